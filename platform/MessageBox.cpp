@@ -1,0 +1,42 @@
+#include "platform/MessageBox.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+std::mutex& SinkMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+MessageBoxSink& Sink() {
+    static MessageBoxSink sink;
+    return sink;
+}
+
+}  // namespace
+
+void ShowMessageBox(const std::string& title, const std::string& text) {
+    MessageBoxSink sink;
+    {
+        std::lock_guard<std::mutex> lock(SinkMutex());
+        sink = Sink();
+    }
+    if (sink) {
+        sink(title, text);
+        return;
+    }
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+}
+
+MessageBoxSink SetMessageBoxSink(MessageBoxSink sink) {
+    std::lock_guard<std::mutex> lock(SinkMutex());
+    MessageBoxSink previous = std::move(Sink());
+    Sink() = std::move(sink);
+    return previous;
+}
+
+}  // namespace platform
