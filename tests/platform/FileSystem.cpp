@@ -1,0 +1,100 @@
+#include "platform/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "platform/File.h"
+#include "platform/Folders.h"
+
+namespace {
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device seed;
+        root_ = platform::TempFolder() + "/vorl_fs_" + std::to_string(seed());
+        for (size_t cut = root_.find('/', 1);; cut = root_.find('/', cut + 1)) {
+            platform::MakeDirectory(cut == std::string::npos ? root_ : root_.substr(0, cut));
+            if (cut == std::string::npos) break;
+        }
+        ASSERT_TRUE(platform::IsDirectory(root_));
+    }
+    void TearDown() override {
+        for (const char* name : {"a", "b", "c"}) platform::RemoveFile(root_ + "/" + name);
+        platform::RemoveDirectory(root_ + "/d");
+        platform::RemoveDirectory(root_);
+    }
+    void Write(const char* name, const char* text) { std::ofstream(root_ + "/" + name) << text; }
+    std::string Read(const char* name) {
+        std::ifstream in(root_ + "/" + name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string root_;
+};
+
+}  // namespace
+
+TEST(FileSystem, AbsolutePathNormalises) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"/", "/"},         {"/a/b/", "/a/b"}, {"//a//b", "/a/b"}, {"/a/./b/../c", "/a/c"},
+        {"/../../x", "/x"}, {"/a/..", "/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::AbsolutePath(c.in), c.out) << c.in;
+    std::string cwd = platform::CurrentDirectory();
+    ASSERT_FALSE(cwd.empty());
+    EXPECT_EQ(platform::AbsolutePath("x/y"), platform::AbsolutePath(cwd + "/x/y"));
+}
+
+TEST_F(FileSystemTest, MovesNeverReplaceAndCopiesCanBeRefused) {
+    Write("a", "first");
+    Write("b", "second");
+    EXPECT_FALSE(platform::MovePath(root_ + "/a", root_ + "/b"));
+    EXPECT_EQ(Read("b"), "second");
+    EXPECT_TRUE(platform::MovePath(root_ + "/a", root_ + "/c"));
+    EXPECT_EQ(Read("c"), "first");
+    EXPECT_FALSE(platform::PathExists(root_ + "/a"));
+
+    EXPECT_FALSE(platform::CopyFile(root_ + "/c", root_ + "/b", true));
+    EXPECT_EQ(Read("b"), "second");
+    EXPECT_TRUE(platform::CopyFile(root_ + "/c", root_ + "/b", false));
+    EXPECT_EQ(Read("b"), "first");
+    EXPECT_FALSE(platform::CopyFile(root_ + "/missing", root_ + "/a", false));
+    EXPECT_FALSE(platform::PathExists(root_ + "/a"));  // no partial file left
+}
+
+TEST_F(FileSystemTest, OpenTellsDirectoriesFromFiles) {
+    ASSERT_TRUE(platform::MakeDirectory(root_ + "/d"));
+    platform::FileHandle handle;
+    using platform::FileAccess;
+    using platform::FileCreation;
+    using platform::OpenResult;
+    EXPECT_EQ(
+        platform::OpenPath(root_ + "/d", FileAccess::kRead, FileCreation::kOpenExisting, handle),
+        OpenResult::kDirectory);
+    EXPECT_EQ(handle, platform::kInvalidFile);
+    EXPECT_EQ(platform::OpenPath(root_ + "/d", FileAccess::kReadWrite, FileCreation::kCreateAlways,
+                                 handle),
+              OpenResult::kDirectory);
+    EXPECT_EQ(
+        platform::OpenPath(root_ + "/a", FileAccess::kRead, FileCreation::kOpenExisting, handle),
+        OpenResult::kFailed);
+    ASSERT_EQ(platform::OpenPath(root_ + "/a", FileAccess::kReadWrite, FileCreation::kCreateAlways,
+                                 handle),
+              OpenResult::kFile);
+    EXPECT_EQ(platform::WriteFile(handle, "12345", 5), 5);
+    EXPECT_EQ(platform::FileSize(handle), 5);
+    EXPECT_TRUE(platform::SetFileLength(handle, 2));
+    EXPECT_EQ(platform::SeekFile(handle, 0, platform::SeekFrom::kEnd), 2);
+    platform::CloseFile(handle);
+
+    platform::PathInfo info;
+    ASSERT_TRUE(platform::GetPathInfo(root_ + "/a", info));
+    EXPECT_FALSE(info.isDirectory);
+    EXPECT_EQ(info.size, 2);
+}
