@@ -1,0 +1,124 @@
+#pragma once
+// Drives the WAV and AIFF readers (and an in-place update) over one file the way their
+// users do. Shared by the fuzz targets and the seed regression test.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "synth/AiffFile.h"
+#include "synth/AudioFile.h"
+#include "synth/WavFile.h"
+
+namespace fuzzaudio {
+
+constexpr uint32_t kInam = 0x494E414D;  // 'INAM'
+constexpr uint32_t kIcmt = 0x49434D54;  // 'ICMT'
+
+inline void CopyFile(const char* from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+}
+
+// Touches every byte of each text, so a missing terminator shows.
+template <typename File>
+size_t ReadTexts(const File& file) {
+    size_t total = 0;
+    uint32_t id = 0;
+    for (int32_t i = 0; i < 64; ++i) {
+        const char* text = file.GetTextAt(i, &id);
+        if (!text) break;
+        total += std::strlen(text);
+    }
+    if (const char* name = file.GetText(kInam)) total += std::strlen(name);
+    return total;
+}
+
+template <typename File, typename Read>
+void ReadAllFrames(File& file, int32_t frameSize, Read read) {
+    if (frameSize <= 0) return;
+    std::vector<uint8_t> buffer(1 << 16);
+    int32_t perCall = std::max<int32_t>(1, static_cast<int32_t>(buffer.size() / frameSize));
+    if (static_cast<size_t>(frameSize) > buffer.size()) return;
+    file.SetReadPosition(0);
+    for (int i = 0; i < 64; ++i) {
+        int32_t count = perCall;
+        if (read(buffer.data(), &count) != 0 || count <= 0) break;
+    }
+}
+
+inline void ExerciseWav(const char* path, const std::string& scratch) {
+    {
+        WavFile file(path, kAudioRead);
+        if (const AudioFormat* format = file.GetFormat()) {
+            (void)format->sampleRate;
+        }
+        int32_t frameSize = 0;
+        file.FrameOffset(3, &frameSize);
+        file.FrameCount();
+        ReadTexts(file);
+        ReadAllFrames(file, file.FrameSize(),
+                      [&](void* b, int32_t* c) { return file.ReadFrames(b, c); });
+    }
+    uint32_t start = 0, end = 0;
+    GetWavLoopPoints(path, &start, &end);
+    char line[kAudioDescriptionSize];
+    DescribeWavFile(path, line);
+    IsWavFile(path);
+    {
+        AudioFile file(path, kAudioFileWav, kAudioRead);
+        if (const AudioFormat* format = file.GetFormat()) {
+            ReadAllFrames(file, AudioFrameSize(*format),
+                          [&](void* b, int32_t* c) { return file.ReadFrames(b, c); });
+        }
+    }
+    // Update in place on a copy, then read the result again.
+    CopyFile(path, scratch);
+    {
+        WavFile file(scratch.c_str(), kAudioUpdate);
+        file.SetText(kIcmt, "fuzz");
+        if (AudioFormat* format = file.GetFormat()) file.SetFormat(*format);
+        file.Close();
+    }
+    WavFile again(scratch.c_str(), kAudioRead);
+    ReadTexts(again);
+}
+
+inline void ExerciseAiff(const char* path, const std::string& scratch) {
+    {
+        AiffFile file(path, kAudioRead);
+        const AudioFormat* format = file.GetFormat();
+        file.FrameCountFromHeader();
+        int32_t frameSize = 0;
+        file.FrameOffset(3, &frameSize);
+        ReadTexts(file);
+        if (format) {
+            ReadAllFrames(file, frameSize,
+                          [&](void* b, int32_t* c) { return file.ReadFrames(b, c); });
+            // 16-bit output needs two bytes per channel, whatever the stored size.
+            int32_t outFrame = std::max<int32_t>(frameSize, 2 * format->channels);
+            ReadAllFrames(file, outFrame, [&](void* b, int32_t* c) {
+                return file.ReadFrames16(static_cast<int16_t*>(b), c);
+            });
+        }
+    }
+    char line[kAudioDescriptionSize];
+    DescribeAiffFile(path, line);
+    IsAiffFile(path);
+    CopyFile(path, scratch);
+    {
+        AiffFile file(scratch.c_str(), kAudioUpdate);
+        file.SetText(kInam, "fuzz");
+        if (AudioFormat* format = file.GetFormat()) file.SetFormat(*format, file.IsAifc());
+        file.Close();
+    }
+    AiffFile again(scratch.c_str(), kAudioRead);
+    ReadTexts(again);
+}
+
+}  // namespace fuzzaudio
