@@ -5,6 +5,7 @@
 #include "base/PBuffer.h"
 #include "base/PFile.h"
 #include "platform/DebugOutput.h"
+#include "platform/FileSystem.h"
 
 int32_t PBuffer::LoadFromFile(const char* path, bool terminator) {
     if (!path) return -1;
@@ -28,13 +29,27 @@ int32_t PBuffer::LoadFromFile(const PString& path, bool terminator) {
     return LoadFromFile(path.String(), terminator);
 }
 
+// Writes beside the target and renames over it, so a failed write (a full disk) leaves
+// the previous file intact instead of a truncated one.
 int32_t PBuffer::SaveToFile(const char* path) const {
-    if (!path) return -1;
-    PFile file(path, PFile::kModeCreate);
-    if (file.InitCheck() != 0 || !file.IsFile()) return -1;
+    if (!path || !*path) return -1;
+    if (platform::IsDirectory(path)) return -1;
+    std::string temporary = std::string(path) + ".saving";
     int32_t count = 0;
     if (data && size > 0 && position > 0) count = position < size ? position : size;
-    if (count > 0 && file.Write(data, count) != count) return -1;
+    {
+        PFile file(temporary.c_str(), PFile::kModeCreate);
+        if (file.InitCheck() != 0 || !file.IsFile()) return -1;
+        if (count > 0 && file.Write(data, count) != count) {
+            file.Unset();
+            platform::RemoveFile(temporary);
+            return -1;
+        }
+    }
+    if (!platform::ReplacePath(temporary, path)) {
+        platform::RemoveFile(temporary);
+        return -1;
+    }
     return 0;
 }
 

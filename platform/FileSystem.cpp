@@ -84,6 +84,11 @@ bool MovePath(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool ReplacePath(const std::string& from, const std::string& to) {
+    if (from.empty() || to.empty()) return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
     FileHandle in;
     if (OpenPath(from, FileAccess::kRead, FileCreation::kOpenExisting, in) != OpenResult::kFile)

@@ -28,6 +28,9 @@ bool RemoveFile(const std::string& path);
 bool RemoveDirectory(const std::string& path);
 // Moves an entry; refuses (false) when the destination exists, so nothing is replaced.
 bool MovePath(const std::string& from, const std::string& to);
+// Renames a file over another in one step (readers see the old or the new file, never a
+// half-written one); the two must be on the same file system.
+bool ReplacePath(const std::string& from, const std::string& to);
 // Copies a file's bytes and permission bits. With failIfExists an existing target is
 // refused; otherwise it is replaced. A failed copy leaves no partial new file.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);

@@ -19,11 +19,10 @@ bool Semaphore::AcquireFor(int64_t microseconds) {
 }
 
 void Semaphore::Release(int32_t n) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        count_ += n;
-        signalled_ = true;
-    }
+    // Signalled under the lock: a waiter may destroy the semaphore as soon as it wakes.
+    std::lock_guard<std::mutex> lock(mutex_);
+    count_ += n;
+    signalled_ = true;
     // Waking a single waiter for several units would leave the others asleep.
     if (n > 1) {
         available_.notify_all();

@@ -622,6 +622,18 @@ TEST_F(PBufferFiles, SaveWritesThePayloadAndLoadReadsItBack) {
     EXPECT_EQ(empty.size, 1);
 }
 
+TEST_F(PBufferFiles, SaveReplacesAnOlderFileWhole) {
+    std::string path = Path("state.bin");
+    ASSERT_EQ(WrittenBuffer({1, 2, 3, 4, 5, 6, 7, 8}).SaveToFile(path.c_str()), 0);
+    ASSERT_EQ(WrittenBuffer({9}).SaveToFile(path.c_str()), 0);
+    PBuffer loaded;
+    ASSERT_EQ(loaded.LoadFromFile(path.c_str()), 0);
+    ASSERT_EQ(loaded.size, 1);
+    EXPECT_EQ(loaded.data[0], 9);
+    // The file is written beside the target and renamed over it; nothing stays behind.
+    EXPECT_FALSE(PFile((path + ".saving").c_str(), PFile::kModeRead).InitCheck() == 0);
+}
+
 TEST_F(PBufferFiles, FailedLoadsAndSavesChangeNothing) {
     PBuffer buffer = WrittenBuffer({5, 6});
     Snapshot before(buffer);
