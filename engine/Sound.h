@@ -1,0 +1,155 @@
+#pragma once
+// Sound: one playable instrument: a graph of processor queues, the voices that play it,
+// its voicing settings and the mutex that keeps rendering, note handling and editing
+// apart. Operations marked "locking" take the mutex themselves; the others expect it to
+// be held, or the sound to be out of every other thread's reach.
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "base/FourCC.h"
+#include "base/PString.h"
+#include "base/TArray.h"
+#include "base/TObjectList.h"
+#include "engine/ProcessorQueue.h"
+#include "engine/SoundVoice.h"
+
+class MIDIParameterRoster;
+class PBuffer;
+class PartialList;
+class PartialProcessor;
+class SoundChannel;
+class SoundManager;
+class Tuning;
+class VirtualControllerRoster;
+
+enum SoundPlayMode : int32_t {
+    kPlayModePoly = 0,
+    kPlayModeMono = 1,
+    kPlayModeMonoLegato = 2,
+};
+
+enum PortamentoShape : int32_t {
+    kPortamentoLinear = 0,
+    kPortamentoExponential = 1,
+    kPortamentoKeepCurve = 2,
+    kPortamentoExponentialSymmetric = 3,
+};
+
+class Sound {
+public:
+    static constexpr uint32_t kTag = FourCC("Pres");
+    static constexpr int32_t kVersion = 6;
+    static constexpr int32_t kDefaultVoiceCount = 32;
+    // Stored voice counts beyond this are taken for corruption.
+    static constexpr int32_t kMaxVoiceCount = 1024;
+    static constexpr int32_t kPortamentoCurveSteps = 4096;
+
+    Sound();
+    Sound(const Sound&) = delete;
+    Sound& operator=(const Sound&) = delete;
+    ~Sound();
+
+    // Locking operations.
+    void Reset();
+    void Flatten(PBuffer& buffer);
+    // Chunk 'Pres' of versions 1 to 6: 0, or -1 on a wrong tag or version, a truncated
+    // chunk or a failing queue; on -1 the sound keeps its graph and settings.
+    int32_t Unflatten(PBuffer& buffer);
+    void FlattenProcessorSpecific(PartialProcessor* processor, PBuffer& buffer);
+    int32_t UnflattenProcessorSpecific(PartialProcessor* processor, PBuffer& buffer);
+    void AddQueue(ProcessorQueue* queue);
+    // 1-based index among the processors of its type; unique when it is the only one.
+    int32_t GetProcessorIndex(const PartialProcessor* processor, bool* unique);
+    void ForEachProcessor(const std::function<void(PartialProcessor*)>& function);
+    void SetVoiceCount(int32_t count);
+
+    // Non-locking operations.
+    PString GetProcessorLabel(const PartialProcessor* processor) const;
+    int32_t GetProcessorIndexPrivate(const PartialProcessor* processor, bool* unique) const;
+    template <typename Function>
+    void ForEachProcessorPrivate(Function function) const;
+    void AddQueuePrivate(ProcessorQueue* queue);
+    void ClearPrivate();
+    ProcessorQueue* FindQueueById(int32_t id) const;
+    bool HasSource() const;
+    int32_t CountActiveEnvelopes() const;
+    bool HasActiveEnvelopes() const { return CountActiveEnvelopes() > 0; }
+    void RegisterParameters(PartialProcessor* processor);
+    void UnregisterParameters(PartialProcessor* processor);
+    const PString& GetErrorMessage() const { return errorMessage; }
+    void SetError(const char* message, PartialProcessor* processor);
+    int32_t CountRenderedPartials() const;
+    void SetVoiceCountPrivate(int32_t count);
+
+    // Accessors.
+    void SetSampleRate(int32_t rate);
+    void SetTuning(Tuning* value) { tuning = value; }
+    void SetTempoPointer(float* value) { tempo = value; }
+    void SetVolumePointer(float* value) { volume = value; }
+    void SetChannel(SoundChannel* value) { channel = value; }
+    SoundChannel* GetChannel() const { return channel; }
+    SoundManager* GetSoundManager() const;
+    VirtualControllerRoster* GetVirtualControllerRoster() const;
+    MIDIParameterRoster* GetParameterRoster() const;
+    float GetPresetVolume() const { return presetVolume; }
+    int32_t GetVoiceCount() const { return voiceCount; }
+    void SetPitchBendRange(int32_t semitones) { pitchBendRange = semitones; }
+    void SetPortamentoTime(int32_t milliseconds) { portamentoTime = milliseconds; }
+    void SetCentsPerOctave(float cents) { centsPerOctave = cents; }
+    void SetPlayMode(int32_t mode);
+    void SetPortamento(int32_t on);
+    void SetPortamentoShape(int32_t shape);
+    void SetPortamentoCurve(float curve);
+    void RebuildPortamentoCurve();
+    // Portamento curve at x in 0..1 (the nearest table entry, or the straight line).
+    float PortamentoCurveValue(float x) const;
+
+    std::mutex& Mutex() { return mutex; }
+
+    std::mutex mutex;
+    TArray<SoundVoice> voices;
+    TObjectList<ProcessorQueue*> queues;
+    PartialList* voiceOutput = nullptr;
+    TArray<uint8_t> heldNotes;
+    PString errorMessage;
+    PartialProcessor* errorProcessor = nullptr;
+    SoundChannel* channel = nullptr;
+    int32_t sampleRate = 0;
+    float inverseSampleRate = 1.0f;
+    int32_t voiceCount = kDefaultVoiceCount;
+    float* tempo = nullptr;
+    Tuning* tuning = nullptr;
+    float* volume = nullptr;
+    float presetVolume = 1.0f;
+    int32_t playMode = kPlayModePoly;
+    int32_t pitchBendRange = 2;
+    int32_t portamento = 0;
+    int32_t portamentoTime = 100;
+    int32_t portamentoShape = kPortamentoLinear;
+    float portamentoCurve = 50.0f;
+    float centsPerOctave = 1200.0f;
+    int32_t nextQueueId = 1;
+    bool useInternalEnvelope = false;
+    // The envelope a sound without one of its own plays its notes with; null while the
+    // envelope type cannot be created.
+    PartialProcessor* internalEnvelope = nullptr;
+    ProcessorQueue internalQueue;
+    GlideState glide;
+    // The portamento curve: a straight line, or a table of kPortamentoCurveSteps + 1
+    // entries whose storage is made once, so rebuilding never allocates.
+    bool portamentoCurveLinear = true;
+    TArray<float> portamentoCurveTable;
+
+private:
+    void ResizeVoices(int32_t count);
+    int32_t ReadControllerChunk(PBuffer& buffer);
+};
+
+template <typename Function>
+void Sound::ForEachProcessorPrivate(Function function) const {
+    for (ProcessorQueue* queue : queues) {
+        for (PartialProcessor* processor : queue->processors) function(processor);
+    }
+}

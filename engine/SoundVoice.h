@@ -1,0 +1,36 @@
+#pragma once
+// One voice of a sound: the note it plays and how far the note has come.
+
+#include <cstdint>
+
+struct SoundVoice {
+    uint8_t active;
+    uint8_t firstBlockPending;  // the renderer primes the processors in the first block
+    uint64_t startTime;         // sample position of the note start
+    uint8_t note;               // 255: none
+    float velocity;             // 0 to 1
+    int32_t runningEnvelopes;
+    uint8_t stopped;
+    uint8_t released;
+    int32_t partialCount;  // partials rendered in the last block
+    int32_t midiChannel;
+
+    void Reset() {
+        *this = SoundVoice{};
+        firstBlockPending = 1;
+        note = 255;
+    }
+};
+
+// Portamento position and frequencies of a sound.
+struct GlideState {
+    bool active = false;
+    float startNote = 0.0f;
+    float targetNote = 0.0f;
+    float startFrequency = 0.0f;
+    float targetFrequency = 0.0f;
+    double slope = 0.0;  // octaves per semitone between start and target
+    float currentNote = 0.0f;
+    float currentFrequency = 0.0f;
+    uint64_t startTime = 0;
+};

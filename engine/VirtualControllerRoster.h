@@ -1,0 +1,91 @@
+#pragma once
+// VirtualControllerRoster: the virtual controllers of a sound manager. Parameters read a
+// controller's value per note with GetValue; the manager reports note events so that
+// controllers can restart per note. The mutex guards the lists and every instance's
+// settings while they are read or written through the roster; it is never held while
+// another lock is taken.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "base/FourCC.h"
+#include "base/PString.h"
+#include "base/TList.h"
+#include "base/TObjectList.h"
+#include "engine/VirtualControllerInstance.h"
+
+class MIDIParameter;
+class PBuffer;
+class SoundManager;
+
+class VirtualControllerRoster {
+public:
+    static constexpr uint32_t kTag = FourCC("VCC!");
+    static constexpr int32_t kVersion = 1;
+    static constexpr int32_t kRandomTableLength = 4096;
+
+    explicit VirtualControllerRoster(SoundManager* manager);
+    VirtualControllerRoster(const VirtualControllerRoster&) = delete;
+    VirtualControllerRoster& operator=(const VirtualControllerRoster&) = delete;
+    ~VirtualControllerRoster();
+
+    // The new id, or -1 when the type is not in the type list (the id is used up anyway).
+    int32_t CreateVirtualController(int32_t type, VirtualControllerInstance** out);
+    int32_t CreateMacro(int32_t index, VirtualControllerInstance** out);
+    void SetMacroValue(int32_t index, float value);
+
+    // The controller's value now for the note; 0 when no controller has the id.
+    float GetValue(uint32_t id, uint8_t note);
+    float Evaluate(const VirtualControllerInstance* instance, uint64_t elapsedMicroseconds) const;
+
+    // With one reference added (the caller releases it), or null.
+    VirtualControllerInstance* FindInstance(uint32_t id);
+    VirtualControllerInstance* FindInstanceNoLock(uint32_t id) const;
+    VirtualControllerInstance* FindMatchingInstance(const VirtualControllerInstance* other) const;
+    PString GetControllerName(uint32_t id);
+    bool HasEditor(uint32_t id);
+    void ShareController(uint32_t id, MIDIParameter* parameter);
+    int32_t CountInstances();
+
+    // Note hooks, on the MIDI input thread.
+    void OnNoteOn(uint8_t note);
+    void OnNoteOff(uint8_t note);
+    void OnAllNotesReleased();
+
+    void RemoveAllInstances();
+    void RemoveLocalVCCFor(MIDIParameter* parameter);
+
+    // Chunk 'VCC!'. Unflatten empties the roster first: 0, or -1 on a wrong tag or version
+    // or a truncated or corrupt record.
+    void Flatten(PBuffer& buffer);
+    int32_t Unflatten(PBuffer& buffer);
+    // One controller record; a single int32 0 stands for no controller.
+    void WriteInstance(const VirtualControllerInstance* instance, PBuffer& buffer) const;
+    void WriteInstanceById(uint32_t id, PBuffer& buffer);
+    // Reads a record; with a parameter the controller becomes local to it and may get a
+    // new id (written back to id). 0, or -1 when the record is cut short or its curve is
+    // corrupt (nothing is added then).
+    int32_t ReadInstance(uint32_t* id, MIDIParameter* parameter, PBuffer& buffer);
+    int32_t ReadInstanceLocked(uint32_t* id, MIDIParameter* parameter, PBuffer& buffer);
+
+    // Milliseconds of a duration setting: seconds when >= 0, else quarter notes.
+    float DurationMilliseconds(float setting) const;
+
+    std::mutex& Mutex() { return mutex_; }
+
+    SoundManager* soundManager;
+    TObjectList<VirtualControllerInfo*> typeList;
+    TList<VirtualControllerInstance*> instances;
+    uint32_t nextId = 1;
+    std::atomic<bool> loading{false};
+    std::atomic<float> tempo{120.0f};
+    std::atomic<float> macroValues[VirtualControllerInstance::kMacroCount];
+
+private:
+    const VirtualControllerInfo* FindType(int32_t type) const;
+    void ReleaseAllInstancesLocked();
+    uint64_t Now() const;
+
+    std::mutex mutex_;
+};

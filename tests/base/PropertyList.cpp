@@ -1,0 +1,435 @@
+#include "base/PropertyList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/PFile.h"
+#include "platform/DebugOutput.h"
+#include "platform/FileSystem.h"
+#include "platform/Folders.h"
+
+namespace {
+
+std::string TempPath(const char* name) {
+    std::string folder = platform::TempFolder() + "/propertylist-test";
+    CreateDirectoryPath(folder.c_str());
+    std::string path = folder + "/" + name;
+    platform::RemoveFile(path);
+    return path;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+const char kTuning[] = "count=3; notes=1.500,2.250; name=\"Just\"; \r\n";
+
+void WriteTuningRecord(PropertyList& list) {
+    list.AddInt32("count", 3);
+    list.AddFloat("notes", 1.5f);
+    list.AddFloat("notes", 2.25f);
+    list.AddString("name", "Just");
+    list.EndRecord();
+}
+
+void ExpectTuningRecord(PropertyList& list) {
+    ASSERT_EQ(list.Status(), 0);
+    int32_t count = 0;
+    EXPECT_EQ(list.GetInt32("count", &count, 0), 0);
+    EXPECT_EQ(count, 3);
+    float note = 0;
+    EXPECT_EQ(list.GetFloat("notes", &note, 1), 0);
+    EXPECT_EQ(note, 2.25f);
+    EXPECT_EQ(list.GetFloat("notes", &note, 2), -1);
+    PString name;
+    EXPECT_EQ(list.GetPString("name", name, 0), 0);
+    EXPECT_EQ(name, "Just");
+}
+
+}  // namespace
+
+TEST(PropertyList, WriterBuildsFieldsAndRecords) {
+    PropertyList list;
+    WriteTuningRecord(list);
+    EXPECT_STREQ(list.Text(), kTuning);
+    // The new record starts behind the line break.
+    EXPECT_STREQ(list.CurrentRecord(), "");
+    list.AddInt32("count", 4);
+    EXPECT_STREQ(list.CurrentRecord(), "count=4; ");
+}
+
+TEST(PropertyList, PlainAndCompressedFilesReadBack) {
+    for (bool compressed : {false, true}) {
+        std::string path = TempPath(compressed ? "tuning.qmcd" : "tuning.txt");
+        {
+            PropertyList writer(path.c_str(), true, compressed);
+            WriteTuningRecord(writer);
+            writer.AddInt32("count", 5);
+            writer.EndRecord();
+        }
+        std::string bytes = ReadFile(path);
+        if (compressed)
+            EXPECT_EQ(bytes.substr(0, 4), "QMCD");
+        else
+            EXPECT_EQ(bytes, std::string(kTuning) + "count=5; \r\n");
+
+        PropertyList reader(path.c_str(), false, false);
+        ExpectTuningRecord(reader);
+        // The tuning preset reader's way: a second list on each record.
+        PropertyList record(reader, false);
+        EXPECT_EQ(reader.NextRecord(), 0);
+        record.SetTo(reader, false);
+        int32_t count = 0;
+        EXPECT_EQ(record.GetInt32("count", &count), 0);
+        EXPECT_EQ(count, 5);
+        EXPECT_EQ(reader.NextRecord(), 0);
+        EXPECT_STREQ(reader.CurrentRecord(), "");
+        EXPECT_EQ(reader.NextRecord(), -1);
+    }
+}
+
+TEST(PropertyList, ScrambledTextsAreReadTransparently) {
+    std::string text = kTuning;
+    std::string scrambled = text;
+    ScrambleBytes(scrambled.data(), static_cast<int32_t>(scrambled.size()));
+    EXPECT_NE(static_cast<unsigned char>(scrambled[0]) & 0x80, 0);
+
+    std::string path = TempPath("scrambled.txt");
+    WriteFile(path, scrambled);
+    PropertyList fromFile(path.c_str(), false, false);
+    ExpectTuningRecord(fromFile);
+
+    std::vector<char> buffer(scrambled.begin(), scrambled.end());
+    PropertyList fromText(buffer.data(), buffer.data() + buffer.size());
+    ExpectTuningRecord(fromText);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), text);
+
+    // Scramble undoes itself.
+    PropertyList list;
+    list.AppendText("a=1; ");
+    list.Scramble();
+    list.Scramble();
+    EXPECT_STREQ(list.Text(), "a=1; ");
+}
+
+TEST(PropertyList, UnreadableOrBinaryFilesGiveAnEmptyReader) {
+    std::string binary = TempPath("binary.txt");
+    WriteFile(binary, "name=Caf\xE9; count=1; \r\n");
+    std::string control = TempPath("control.txt");
+    WriteFile(control, std::string("a=1;\x01 ", 6));
+    std::string truncated = TempPath("truncated.qmcd");
+    WriteFile(truncated, std::string("QMCD\x40\0\0\0\x30\0\0\0xx", 14));
+    for (const std::string& path :
+         {binary, control, truncated, TempPath("missing.txt"), std::string()}) {
+        PropertyList reader(path.c_str(), false, false);
+        EXPECT_EQ(reader.Status(), -1) << path;
+        int32_t value = 42;
+        EXPECT_EQ(reader.GetInt32("count", &value), -1);
+        EXPECT_EQ(value, 42);
+        PString text("kept?");
+        EXPECT_EQ(reader.GetPString("name", text), -1);
+        EXPECT_TRUE(text.IsEmpty());
+        EXPECT_EQ(reader.NextRecord(), -1);
+    }
+    // An empty file is an empty list, not an error.
+    std::string empty = TempPath("empty.txt");
+    WriteFile(empty, "");
+    PropertyList reader(empty.c_str(), false, false);
+    EXPECT_EQ(reader.Status(), 0);
+}
+
+TEST(PropertyList, FieldLookupForms) {
+    char text[] =
+        "_count=7; \tspaced = 1; b={x=\"p;q\"; y=2},{z=3}; c=5; last=9\r\n"
+        "second=1\n";
+    PropertyList list(text, text + std::strlen(text));
+    int32_t value = 0;
+    EXPECT_EQ(list.GetInt32("count", &value), 0);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(list.GetInt32("c", &value), 0);
+    EXPECT_EQ(value, 5);
+    // A last field without ";".
+    EXPECT_EQ(list.GetInt32("last", &value), 0);
+    EXPECT_EQ(value, 9);
+    // A field of the next record is not in this one.
+    EXPECT_EQ(list.FindField("second"), nullptr);
+    EXPECT_EQ(list.FindField("x"), nullptr);
+    EXPECT_EQ(list.FindField("y"), nullptr);
+    ASSERT_NE(list.FindField("c"), nullptr);
+    EXPECT_EQ(std::strncmp(list.FindField("c"), "c=5", 3), 0);
+
+    PropertyList sub;
+    ASSERT_EQ(list.GetSubList("b", sub, 0), 0);
+    EXPECT_EQ(std::string(sub.CurrentRecord(), sub.RecordEnd()), "x=\"p;q\"; y=2");
+    char buffer[16];
+    EXPECT_EQ(sub.GetString("x", buffer, sizeof(buffer)), 0);
+    EXPECT_STREQ(buffer, "p;q");
+    EXPECT_EQ(sub.GetInt32("y", &value), 0);
+    EXPECT_EQ(value, 2);
+    ASSERT_EQ(list.GetSubList("b", sub, 1), 0);
+    EXPECT_EQ(sub.GetInt32("z", &value), 0);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(list.GetSubList("b", sub, 2), -1);
+    // Not a list of groups, or written with a leading underscore.
+    EXPECT_EQ(list.GetSubList("c", sub, 0), -1);
+    EXPECT_EQ(list.GetSubList("count", sub, 0), -1);
+}
+
+TEST(PropertyList, SubListsNeverChangeTheSharedText) {
+    // A group whose text begins with a byte above 0x7F must not be taken as scrambled.
+    char text[] = "b={\xC3\xA9t=1}; c=2; ";
+    const std::string original = text;
+    PropertyList list(text, text + std::strlen(text));
+    PropertyList sub;
+    ASSERT_EQ(list.GetSubList("b", sub), 0);
+    EXPECT_EQ(std::string(text), original);
+    int32_t value = 0;
+    EXPECT_EQ(list.GetInt32("c", &value), 0);
+    EXPECT_EQ(value, 2);
+}
+
+TEST(PropertyList, LineBreaksAndComments) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> records;
+    };
+    const Case cases[] = {
+        {"a=1\nb=2\nc=3\rd=4\n", {"a=1", "b=2", "c=3", "d=4", ""}},
+        {"#comment\r\n\r\na=1\r\n#more\r\nb=2", {"a=1", "b=2"}},
+        {"\n\r\na=1\n\rb=2\r", {"a=1", "b=2", ""}},
+        {"#only a comment", {""}},
+    };
+    for (const Case& c : cases) {
+        std::string copy = c.text;
+        PropertyList list(copy.data(), copy.data() + copy.size());
+        std::vector<std::string> records;
+        do {
+            records.emplace_back(list.CurrentRecord(), list.RecordEnd());
+        } while (list.NextRecord() == 0);
+        EXPECT_EQ(records, c.records) << c.text;
+    }
+}
+
+TEST(PropertyList, ItemsAndOccurrences) {
+    char text[] = "s=\"a\",plain,\"b\\\"q\"; t=1,2,3; s=\"c\"; h=\"00AB10\",FF; ";
+    PropertyList list(text, text + std::strlen(text));
+    char buffer[16];
+    const char* expected[] = {"a", "plain", "b\\\"q", "c"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(list.GetString("s", buffer, sizeof(buffer), i), 0) << i;
+        EXPECT_STREQ(buffer, expected[i]);
+    }
+    EXPECT_EQ(list.GetString("s", buffer, sizeof(buffer), 4), -1);
+    PString item;
+    EXPECT_EQ(list.GetPString("s", item, 3), 0);
+    EXPECT_EQ(item, "c");
+
+    int32_t value = 0;
+    EXPECT_EQ(list.GetInt32("t", &value, -1), 0);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(list.GetInt32("t", &value, 2), 0);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(list.GetInt32("t", &value, 3), -1);
+
+    const uint8_t* bytes = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(list.GetBytes("h", &bytes, &count, 0), 0);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(bytes[0], 0x00);
+    EXPECT_EQ(bytes[1], 0xAB);
+    EXPECT_EQ(bytes[2], 0x10);
+    ASSERT_EQ(list.GetBytes("h", &bytes, &count, 1), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(list.GetBytes("h", &bytes, &count, 2), -1);
+}
+
+TEST(PropertyList, GetStringStaysInsideTheCallersBuffer) {
+    char text[] = "long=\"abcdefghijklmnop\"; plain=qrstuvwxyz; ";
+    PropertyList list(text, text + std::strlen(text));
+    char buffer[12];
+    std::memset(buffer, '#', sizeof(buffer));
+    EXPECT_EQ(list.GetString("long", buffer, 8), 0);
+    EXPECT_STREQ(buffer, "abcdefg");
+    EXPECT_EQ(buffer[8], '#');
+    EXPECT_EQ(list.GetStringUnescaped("plain", buffer, 4), 0);
+    EXPECT_STREQ(buffer, "qrs");
+    EXPECT_EQ(list.GetString("plain", buffer, 0), -1);
+}
+
+TEST(PropertyList, EscapesComeBackAsThemselves) {
+    const char original[] = "cr\rlf\nquote\"back\\slash";
+    PropertyList list;
+    list.AddStringEscaped("text", original);
+    EXPECT_STREQ(list.Text(), "text=\"cr\\nlf\\rquote\\\"back\\slash\"; ");
+    char buffer[64];
+    ASSERT_EQ(list.GetStringUnescaped("text", buffer, sizeof(buffer)), 0);
+    EXPECT_STREQ(buffer, original);
+
+    char escaped[8];
+    EXPECT_EQ(EscapeText("a\"b\"", escaped, sizeof(escaped)), 6);
+    EXPECT_STREQ(escaped, "a\\\"b\\\"");
+    // An escape is never split at the end of the room.
+    EXPECT_EQ(EscapeText("ab\"", escaped, 4), 2);
+    EXPECT_STREQ(escaped, "ab");
+    char unescaped[] = "\\n\\r\\\"\\x\\";
+    UnescapeText(unescaped);
+    EXPECT_STREQ(unescaped, "\r\n\"\\x\\");
+}
+
+TEST(PropertyList, AddedItemsAndTransliteration) {
+    PropertyList list;
+    list.AddString("name", "first");
+    list.AddString("name", "Caf\xE9 \"x\" \xC4\xB5\x80");
+    list.AddBytes("data", "\x00\xAB\x10", 3);
+    list.AddBytes("data", "\x7F", 1);
+    list.AddSubList("sub", list);
+    EXPECT_STREQ(list.Text(),
+                 "name=\"first\",\"Cafe 'x' Au?\"; data=00AB10,7F; "
+                 "sub={name=\"first\",\"Cafe 'x' Au?\"; data=00AB10,7F; }; ");
+
+    char plain[] = "\"\xB5\xF9\xE0\xE8\xEC\xF2\xC0\xC8\xCC\xD2\xD9\xFF";
+    TransliterateToAscii(plain);
+    EXPECT_STREQ(plain, "'uuaeioAEIOU?");
+}
+
+TEST(PropertyList, RemoveCommentClearAndCopies) {
+    PropertyList list;
+    list.AddComment("header");
+    list.AddInt32("a", 1);
+    list.AddInt32("b", 2);
+    list.AddInt32("c", 3);
+    list.RemoveField("b");
+    EXPECT_STREQ(list.Text(), "#header\r\na=1;  c=3; ");
+    list.RemoveField("missing");
+    EXPECT_STREQ(list.CurrentRecord(), "a=1;  c=3; ");
+
+    // A comment inserted before a begun record keeps the record whole.
+    list.AddComment("note");
+    EXPECT_STREQ(list.Text(), "#header\r\n#note\r\na=1;  c=3; ");
+    list.EndRecord();
+    list.AddInt32("d", 4);
+
+    // A copy takes the current record only, and can be written to on its own.
+    PropertyList copy(list, true);
+    EXPECT_STREQ(copy.Text(), "d=4; ");
+    copy.AddInt32("d", 5);
+    EXPECT_STREQ(copy.Text(), "d=4,5; ");
+    EXPECT_STREQ(list.CurrentRecord(), "d=4; ");
+
+    // Writing to a list that shares another's text copies it first.
+    PropertyList shared(list, false);
+    shared.AddInt32("e", 6);
+    EXPECT_STREQ(shared.CurrentRecord(), "d=4; e=6; ");
+    EXPECT_STREQ(list.CurrentRecord(), "d=4; ");
+
+    list.Clear();
+    EXPECT_STREQ(list.Text(), "");
+    EXPECT_EQ(list.FindField("d"), nullptr);
+}
+
+TEST(PropertyList, IntegerCacheFollowsSetToNotNextRecord) {
+    char text[] = "n=1\r\nn=2\r\n";
+    PropertyList reader(text, text + std::strlen(text));
+    int32_t value = 0;
+    reader.GetInt32("n", &value);
+    EXPECT_EQ(value, 1);
+    reader.NextRecord();
+    reader.GetInt32("n", &value);
+    EXPECT_EQ(value, 1);
+    PropertyList record(reader, false);
+    record.GetInt32("n", &value);
+    EXPECT_EQ(value, 2);
+}
+
+TEST(PropertyList, DateTimeKinds) {
+    struct Case {
+        int32_t kind;
+        size_t length;
+    };
+    for (const Case& c :
+         {Case{0, 10}, Case{1, 16}, Case{2, 19}, Case{3, 5}, Case{4, 8}, Case{9, 0}}) {
+        PropertyList list;
+        list.AddDateTime("t", c.kind);
+        PString value;
+        ASSERT_EQ(list.GetPString("t", value), 0);
+        EXPECT_EQ(static_cast<size_t>(value.Length()), c.length) << c.kind;
+    }
+}
+
+TEST(PropertyList, LargeWritesGrowAndSaveEverything) {
+    std::string path = TempPath("large.txt");
+    const int kRecords = 6000;
+    {
+        PropertyList writer(path.c_str(), true, false);
+        for (int i = 0; i < kRecords; ++i) {
+            writer.AddInt32("index", i);
+            writer.AddString("label", "a label long enough to pass the first buffer");
+            writer.EndRecord();
+        }
+        EXPECT_GT(writer.TextLength(), PropertyList::kWriterCapacity);
+    }
+    PropertyList reader(path.c_str(), false, false);
+    ASSERT_EQ(reader.Status(), 0);
+    int records = 0;
+    PropertyList record;
+    do {
+        record.SetTo(reader, false);
+        int32_t index = -1;
+        if (record.GetInt32("index", &index) != 0) break;
+        EXPECT_EQ(index, records);
+        ++records;
+    } while (reader.NextRecord() == 0);
+    EXPECT_EQ(records, kRecords);
+
+    PropertyList reserved;
+    reserved.Reserve(300000);
+    reserved.AppendText("x=1; ");
+    EXPECT_STREQ(reserved.Text(), "x=1; ");
+}
+
+TEST(PropertyList, FailedSaveIsReported) {
+    std::string bad = TempPath("no-such-folder") + "/list.txt";
+    std::mutex lock;
+    std::string notes;
+    platform::DebugOutputSink previous = platform::SetDebugOutputSink([&](const std::string& t) {
+        std::lock_guard<std::mutex> hold(lock);
+        notes += t;
+    });
+    {
+        PropertyList writer(bad.c_str(), true, false);
+        writer.AddInt32("a", 1);
+        EXPECT_EQ(writer.Save(), -1);
+        PropertyList packed(bad.c_str(), true, true);
+        EXPECT_EQ(packed.Save(), -1);
+        PropertyList memory;
+        EXPECT_EQ(memory.Save(), -1);
+    }
+    platform::SetDebugOutputSink(previous);
+    EXPECT_NE(notes.find("could not save"), std::string::npos);
+
+    // A successful Save is not repeated on destruction unless the text changes.
+    std::string good = TempPath("saved.txt");
+    {
+        PropertyList writer(good.c_str(), true, false);
+        writer.AddInt32("a", 1);
+        EXPECT_EQ(writer.Save(), 0);
+        EXPECT_EQ(ReadFile(good), "a=1; ");
+        platform::RemoveFile(good);
+    }
+    EXPECT_FALSE(platform::PathExists(good));
+}

@@ -1,0 +1,301 @@
+#include "base/TimerManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "base/PSemaphore.h"
+#include "base/SystemTime.h"
+
+namespace {
+
+// A short tick keeps passes frequent and destruction quick; the tick never grows.
+constexpr int64_t kFastTick = 1000;
+constexpr int64_t kPatience = 10000000;
+
+// Polls a condition that the timer thread makes true; false after a generous wait.
+template <typename Condition>
+bool WaitUntil(Condition condition) {
+    int64_t end = SystemTimeMicroseconds() + kPatience;
+    while (!condition()) {
+        if (SystemTimeMicroseconds() > end) return false;
+        SleepMicroseconds(1000);
+    }
+    return true;
+}
+
+bool Listed(TimerManager& manager, int32_t id) {
+    return manager.FindTimer(id, nullptr);
+}
+
+// Lets the thread run a few more passes.
+void SomePasses(TimerManager& manager) {
+    for (int i = 0; i < 5; ++i) {
+        SleepMicroseconds(5000);
+        manager.Sync();
+    }
+}
+
+}  // namespace
+
+TEST(TimerManager, NearestPowerOfTwo) {
+    const int32_t cases[][2] = {{-5, 1},
+                                {0, 1},
+                                {1, 1},
+                                {2, 2},
+                                {3, 4},
+                                {6, 8},
+                                {12, 16},
+                                {13, 16},
+                                {62, 64},
+                                {96, 128},
+                                {1 << 30, 1 << 30},
+                                {INT32_MAX, 1 << 30}};
+    for (const auto& c : cases) EXPECT_EQ(NearestPowerOfTwo(c[0]), c[1]) << c[0];
+}
+
+TEST(TimerManager, TickFollowsTheShortestPeriods) {
+    struct Case {
+        int64_t firstDelay;
+        int64_t interval;
+        int64_t withDelays;
+        int64_t withoutDelays;
+    };
+    const Case cases[] = {
+        {60000000, 500000, 64000, 64000}, {60000000, 64000, 64000, 64000},
+        {60000000, 5000, 1000, 1000},     {60000000, 16000000, 1024000, 1024000},
+        {3000000, 0, 256000, 1024000},    {4000000, 0, 512000, 1024000},
+        {2048000, 0, 1024000, 1024000},   {20000000, 2000, 2000, 2000},
+        {60000000, 0, 1024000, 1024000},
+    };
+    for (const Case& c : cases) {
+        TimerManager manager(false, kFastTick);
+        manager.AddTimer([](int32_t) { return true; }, 1, c.firstDelay, c.interval, 0, false);
+        ASSERT_TRUE(WaitUntil([&] { return Listed(manager, 1); }));
+        EXPECT_EQ(manager.GetTick(true), c.withDelays) << c.interval;
+        EXPECT_EQ(manager.GetTick(false), c.withoutDelays) << c.interval;
+        manager.RemoveTimer(1);
+    }
+}
+
+TEST(TimerManager, TheThreadSleepsTheLoweredTick) {
+    TimerManager manager(true, 1024000);
+    EXPECT_EQ(manager.CurrentTick(), 1024000);
+    manager.AddTimer([](int32_t) { return true; }, 1, 60000000, 500000, 0, false);
+    ASSERT_TRUE(WaitUntil([&] { return manager.CurrentTick() == 64000; }));
+    // Removing the timer does not raise it again.
+    manager.RemoveTimer(1);
+    ASSERT_TRUE(WaitUntil([&] { return !Listed(manager, 1); }));
+    EXPECT_EQ(manager.CurrentTick(), 64000);
+}
+
+TEST(TimerManager, PeriodicTimerRunsUntilItAnswersFalse) {
+    TimerManager manager(false, kFastTick);
+    std::vector<int32_t> counts;
+    std::vector<int64_t> times;
+    PSemaphore fifth;
+    manager.AddTimer(
+        [&](int32_t calls) {
+            counts.push_back(calls);
+            times.push_back(SystemTimeMicroseconds());
+            if (calls < 4) return true;
+            fifth.Release(1);
+            return false;
+        },
+        3, 0, 64000, 0, false);
+    fifth.Acquire();
+    ASSERT_TRUE(WaitUntil([&] { return !Listed(manager, 3); }));
+    SomePasses(manager);
+    EXPECT_EQ(counts, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    // About 64 ms apart; only a generous lower bound is checked.
+    EXPECT_GE(times[4] - times[0], 200000);
+}
+
+TEST(TimerManager, RepeatCountsAndIdleTimers) {
+    TimerManager manager(false, kFastTick);
+    std::atomic<int> three{0}, once{0};
+    PSemaphore onceRan;
+    manager.AddTimer(
+        [&](int32_t) {
+            ++three;
+            return true;
+        },
+        1, 0, 5000, 3, false);
+    manager.AddTimer(
+        [&](int32_t) {
+            ++once;
+            onceRan.Release(1);
+            return true;
+        },
+        2, 0, 5000, -1, false);
+
+    ASSERT_TRUE(WaitUntil([&] { return three.load() == 3 && !Listed(manager, 1); }));
+    onceRan.Acquire();
+    SomePasses(manager);
+    EXPECT_EQ(three.load(), 3);
+    EXPECT_EQ(once.load(), 1);
+    // Idle but still listed, until restarted.
+    EXPECT_TRUE(Listed(manager, 2));
+    manager.RestartTimer(2);
+    onceRan.Acquire();
+    SomePasses(manager);
+    EXPECT_EQ(once.load(), 2);
+    EXPECT_TRUE(Listed(manager, 2));
+}
+
+TEST(TimerManager, DisabledOneShotRunsOnceAfterRestart) {
+    TimerManager manager(false, kFastTick);
+    std::atomic<int> calls{0};
+    std::atomic<int64_t> ranAt{0};
+    PSemaphore ran;
+    timer_data* timer = manager.AddTimer(
+        [&](int32_t) {
+            ++calls;
+            ranAt = SystemTimeMicroseconds();
+            ran.Release(1);
+            return true;
+        },
+        4, 30000, 0, 0, false);
+    manager.DisableTimer(timer);
+    ASSERT_TRUE(WaitUntil([&] { return Listed(manager, 4); }));
+    SleepMicroseconds(60000);
+    manager.Sync();
+    EXPECT_EQ(calls.load(), 0);
+
+    int64_t restarted = SystemTimeMicroseconds();
+    manager.RestartTimer(timer);
+    ran.Acquire();
+    EXPECT_GE(ranAt.load() - restarted, 30000 - 2000);
+    ASSERT_TRUE(WaitUntil([&] { return !Listed(manager, 4); }));
+    EXPECT_EQ(calls.load(), 1);
+}
+
+TEST(TimerManager, UniqueTimerWithTakenIdNeverRuns) {
+    TimerManager manager(false, kFastTick);
+    std::atomic<int> first{0}, second{0};
+    manager.AddTimer(
+        [&](int32_t) {
+            ++first;
+            return true;
+        },
+        7, 0, 2000, 0, true);
+    manager.AddTimer(
+        [&](int32_t) {
+            ++second;
+            return true;
+        },
+        7, 0, 2000, 0, true);
+    ASSERT_TRUE(WaitUntil([&] { return first.load() >= 3; }));
+    EXPECT_EQ(second.load(), 0);
+    timer_data* found = nullptr;
+    EXPECT_TRUE(manager.FindTimer(7, &found));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->id, 7);
+    // The refused record is freed at once; the sanitizer's leak check sees any that is not.
+}
+
+TEST(TimerManager, RemoveByIdAndAll) {
+    TimerManager manager(false, kFastTick);
+    for (int32_t id : {1, 2, 2, 3})
+        manager.AddTimer([](int32_t) { return true; }, id, 60000000, 0, 0, false);
+    ASSERT_TRUE(WaitUntil([&] { return Listed(manager, 1) && Listed(manager, 3); }));
+    manager.RemoveTimer(2);
+    ASSERT_TRUE(WaitUntil([&] { return !Listed(manager, 2); }));
+    EXPECT_TRUE(Listed(manager, 1));
+    manager.RemoveTimer(-1);
+    ASSERT_TRUE(WaitUntil([&] { return !Listed(manager, 1) && !Listed(manager, 3); }));
+}
+
+namespace {
+
+struct CallbackProbe {
+    std::atomic<int> calls{0};
+    PSemaphore ran;
+};
+
+bool CountCall(void* userData, int32_t) {
+    auto* probe = static_cast<CallbackProbe*>(userData);
+    ++probe->calls;
+    probe->ran.Release(1);
+    return true;
+}
+
+}  // namespace
+
+TEST(TimerManager, PlainCallbackGetsItsUserData) {
+    TimerManager manager(false, kFastTick);
+    CallbackProbe probe;
+    manager.AddTimer(&CountCall, &probe, 9, 0, 2000, 2, false);
+    probe.ran.Acquire();
+    probe.ran.Acquire();
+    ASSERT_TRUE(WaitUntil([&] { return !Listed(manager, 9); }));
+    EXPECT_EQ(probe.calls.load(), 2);
+}
+
+TEST(TimerManager, CallbacksQueueCommandsForThemselves) {
+    TimerManager manager(false, kFastTick);
+    std::atomic<int> calls{0};
+    PSemaphore done;
+    timer_data* self = nullptr;
+    self = manager.AddTimer(
+        [&](int32_t count) {
+            ++calls;
+            if (count == 0) manager.SetInterval(self, 3000);
+            if (count == 2) {
+                manager.RemoveTimer(self);
+                done.Release(1);
+            }
+            return true;
+        },
+        5, 0, 4000, 0, false);
+    done.Acquire();
+    ASSERT_TRUE(WaitUntil([&] { return !Listed(manager, 5); }));
+    SomePasses(manager);
+    EXPECT_EQ(calls.load(), 3);
+}
+
+TEST(TimerManager, IdleHandlerMayEndTheManager) {
+    PSemaphore asked, ending;
+    std::atomic<int> ran{0};
+    auto* manager = new TimerManager(false, kFastTick);
+    manager->SetIdleHandler([&](TimerManager*) {
+        if (ran.load() == 0) {
+            asked.Release(1);
+            return false;
+        }
+        ending.Release(1);
+        return true;
+    });
+    // Asked while empty, and kept while the handler answers false.
+    asked.Acquire();
+    manager->AddTimer(
+        [&](int32_t) {
+            ++ran;
+            return false;
+        },
+        1, 0, 0, 0, false);
+    // Once the timer has run and gone the manager ends and frees itself (the sanitizer's
+    // leak check confirms the latter).
+    ending.Acquire();
+    EXPECT_EQ(ran.load(), 1);
+    // The handler's release of the semaphore may still be finishing on the timer thread.
+    SleepMicroseconds(20000);
+}
+
+TEST(TimerManager, DestructionFreesTimersAndPendingAdds) {
+    std::atomic<int> calls{0};
+    {
+        TimerManager manager(false, kFastTick);
+        for (int i = 0; i < 50; ++i) {
+            manager.AddTimer(
+                [&](int32_t) {
+                    ++calls;
+                    return true;
+                },
+                i, 60000000, 1000000, 0, false);
+        }
+    }
+    EXPECT_EQ(calls.load(), 0);
+}
