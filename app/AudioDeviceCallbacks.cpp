@@ -1,0 +1,133 @@
+// The device side of the manager (fill callbacks on the device thread) and the render
+// side (the render thread and its handshake).
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/AudioDeviceManager.h"
+#include "base/PSemaphore.h"
+#include "base/PThread.h"
+#include "synth/SharedTables.h"
+
+namespace {
+
+constexpr int32_t kRenderThreadPriority = 120;
+// Fill levels, in blocks, at which the callbacks start discarding.
+constexpr int kDropHighBlocks = 10;
+constexpr int kASIOLowBlocks = 5;
+constexpr int kInterleavedLowBlocks = 3;
+// Callbacks between two discards at those levels.
+constexpr int kDropHighEvery = 2;
+constexpr int kDropLowEvery = 20;
+
+}  // namespace
+
+void AudioDeviceManager::SetBlockSizeFor(int frames) {
+    int32_t block = std::min<int32_t>(frames, kMaxBlockFrames);
+    if (block_size_.load() != block) block_size_.store(block);
+}
+
+int AudioDeviceManager::UnitsFor(int frames) const {
+    int32_t block = std::max<int32_t>(block_size_.load(), 1);
+    return std::max<int>(1, (frames + block - 1) / block);
+}
+
+bool AudioDeviceManager::ShouldDiscard(int fill_frames, int frames, int lower_blocks) {
+    const int64_t fill = fill_frames;
+    const int64_t block = frames;
+    int every = 0;
+    if (fill >= kDropHighBlocks * block) {
+        every = kDropHighEvery;
+    } else if (fill >= lower_blocks * block) {
+        every = kDropLowEvery;
+    } else {
+        return false;
+    }
+    if (++drop_counter_ <= every) return false;
+    drop_counter_ = 0;
+    return true;
+}
+
+void AudioDeviceManager::InterleavedCallback(int16_t* buffer, int frames) {
+    if (!buffer || frames <= 0) return;
+    const size_t bytes = static_cast<size_t>(frames) * 4;
+    AudioDeviceManager* m = Current();
+    if (!m) {
+        std::memset(buffer, 0, bytes);
+        return;
+    }
+    // The render thread's next block follows the device's request.
+    m->SetBlockSizeFor(frames);
+    if (m->muted_.load()) {
+        std::memset(buffer, 0, bytes);
+        return;
+    }
+    m->render_semaphore_->Release(m->UnitsFor(frames));
+    int got = 0;
+    if (m->ShouldDiscard(m->fifo_.GetFillFrames(), frames, kInterleavedLowBlocks)) {
+        m->fifo_.ReadInt16Interleaved(buffer, frames, &got);
+    }
+    m->fifo_.ReadInt16Interleaved(buffer, frames, &got);
+    if (got < frames) std::memset(buffer + 2 * got, 0, static_cast<size_t>(frames - got) * 4);
+}
+
+int AudioDeviceManager::ASIOCallback(float** /*inputs*/, float** outputs, int /*input_count*/,
+                                     int output_count, int frames, int /*position*/) {
+    AudioDeviceManager* m = Current();
+    if (!m || m->asio_stopping_.load()) return 0;
+    if (!outputs || output_count < 2 || !outputs[0] || !outputs[1] || frames <= 0) return 0;
+    float* left = outputs[0];
+    float* right = outputs[1];
+    if (m->muted_.load()) {
+        std::fill(left, left + frames, 0.0f);
+        std::fill(right, right + frames, 0.0f);
+        return 0;
+    }
+    m->render_semaphore_->Release(m->UnitsFor(frames));
+    int got = 0;
+    if (m->ShouldDiscard(m->fifo_.GetFillFrames(), frames, kASIOLowBlocks)) {
+        m->fifo_.ReadPlanar(left, right, frames, &got);
+    }
+    m->fifo_.ReadPlanar(left, right, frames, &got);
+    std::fill(left + got, left + frames, 0.0f);
+    std::fill(right + got, right + frames, 0.0f);
+    return 0;
+}
+
+uint32_t AudioDeviceManager::RenderThreadMain(void* manager) {
+    auto* m = static_cast<AudioDeviceManager*>(manager);
+    // Denormal partial amplitudes would otherwise slow every block down.
+    SetRenderThreadFloatMode();
+    return static_cast<uint32_t>(m->render_entry_(m->render_argument_));
+}
+
+int AudioDeviceManager::StartRenderThread(RenderThreadEntry entry, void* argument) {
+    if (!entry || render_thread_) return kThreadFailed;
+    render_entry_ = entry;
+    render_argument_ = argument ? argument : this;
+    render_stop_.store(false);
+    render_thread_ =
+        std::make_unique<PThread>("AudioRenderer", RenderThreadMain, kRenderThreadPriority, this);
+    int32_t result = render_thread_->Resume();
+    if (result != 0) render_thread_.reset();
+    return result;
+}
+
+void AudioDeviceManager::StopRenderThread() {
+    render_stop_.store(true);
+    render_semaphore_->Release(1);
+    if (render_thread_) {
+        render_thread_->WaitForExit();
+        render_thread_.reset();
+    }
+}
+
+bool AudioDeviceManager::WaitForBlock(uint64_t* position, int* frames) {
+    if (render_stop_.load()) return false;
+    render_semaphore_->Acquire();
+    const int32_t block = block_size_.load();
+    if (position) *position = render_position_;
+    if (frames) *frames = block;
+    render_position_ += static_cast<uint64_t>(std::max<int32_t>(block, 0));
+    return !render_stop_.load();
+}

@@ -1,0 +1,133 @@
+#pragma once
+// AudioDeviceManager: the standalone program's one owner of audio output. It lists the
+// output APIs and their devices, opens one output at a time, and joins it to the render
+// thread through the SampleFIFO (rendered frames) and the render semaphore (one unit per
+// device callback, one block rendered per unit).
+//
+// One exists per process; the device layers reach its fill callbacks through a
+// process-wide pointer.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "app/SampleFIFO.h"
+#include "base/PString.h"
+
+class PSemaphore;
+class PThread;
+class WASAPIDeviceList;
+
+// API codes.
+constexpr int32_t kAudioApiNone = -1;
+constexpr int32_t kAudioApiDisabled = -2;
+constexpr int32_t kAudioApiASIO = -3;
+constexpr int32_t kAudioApiMME = -4;
+constexpr int32_t kAudioApiShared = -5;
+constexpr int32_t kAudioApiExclusive = -6;
+
+// Body of the render thread; its argument is the one given to StartRenderThread.
+using RenderThreadEntry = int (*)(void* argument);
+
+class AudioDeviceManager {
+public:
+    // The render loop's buffer holds this many frames; no block is ever larger.
+    static constexpr int32_t kMaxBlockFrames = 12000;
+
+    AudioDeviceManager();
+    ~AudioDeviceManager();
+    AudioDeviceManager(const AudioDeviceManager&) = delete;
+    AudioDeviceManager& operator=(const AudioDeviceManager&) = delete;
+
+    // The process's manager, or null.
+    static AudioDeviceManager* Current();
+
+    // ASIO comes with its host; until then no driver is found.
+    int InitASIO(void* window_handle);
+    int GetApiCount() const;
+    const char* GetApiName(int index) const;
+    int GetDeviceCount(int api_index) const;
+    const char* GetDeviceName(int api_index, int device_index) const;
+    bool IsDeviceUsable(int api_index, int device_index) const;
+    // 0 when the named output runs. On failure -1; when that leaves the first selection
+    // of this manager without output, the first usable output of the list is opened
+    // instead, else audio is disabled, so that something plays or audio is off.
+    int SelectDevice(const PString& api_name, const PString& device_name, int rate, int latency_ms,
+                     int asio_channel_pair, bool start_asio);
+    void GetCurrentSelection(PString& api_name, PString& device_name) const;
+    void ReconfigureASIO(int rate, int latency_ms);
+    int ShowASIOControlPanel();
+    int Start();
+    void Stop();
+
+    // The entry runs on "AudioRenderer" with flush-to-zero and denormals-are-zero set.
+    // A null argument passes the manager itself.
+    int StartRenderThread(RenderThreadEntry entry, void* argument);
+    void StopRenderThread();
+    // One unit of the render semaphore: the position and frames of the block to render.
+    // False once the render thread is to stop.
+    bool WaitForBlock(uint64_t* position, int* frames);
+
+    static int ASIOCallback(float** inputs, float** outputs, int input_count, int output_count,
+                            int frames, int position);
+    static void InterleavedCallback(int16_t* buffer, int frames);
+
+    bool IsOpen() const { return open_.load(); }
+    int32_t GetApiCode() const { return api_code_.load(); }
+    int32_t GetSampleRate() const { return sample_rate_.load(); }
+    int32_t GetBlockSize() const { return block_size_.load(); }
+    void SetMuted(bool muted) { muted_.store(muted); }
+    bool IsMuted() const { return muted_.load(); }
+    int32_t GetPreviousASIOBufferSize() const { return previous_asio_buffer_size_; }
+    void SetPreviousASIOBufferSize(int32_t frames) { previous_asio_buffer_size_ = frames; }
+    SampleFIFO& GetFIFO() { return fifo_; }
+    WASAPIDeviceList& GetWASAPIDevices() { return *wasapi_devices_; }
+
+private:
+    struct ApiEntry {
+        const char* name;
+        int32_t code;
+    };
+    // The APIs offered now, in list order; returns their count.
+    int ListApis(ApiEntry (&apis)[4]) const;
+    static int32_t ApiCodeForName(const PString& name);
+
+    void StopCurrentDevice();
+    int SelectALSA(const PString& device_name, int rate, int latency_ms, bool shared,
+                   bool show_errors);
+    void SelectFallback(int rate, int latency_ms);
+    void Disable();
+
+    void SetBlockSizeFor(int frames);
+    // Units released per callback: one per block of render size in the callback.
+    int UnitsFor(int frames) const;
+    // The over-full rule; true when one block is to be discarded.
+    bool ShouldDiscard(int fill_frames, int frames, int lower_blocks);
+
+    static uint32_t RenderThreadMain(void* manager);
+
+    std::atomic<bool> open_{false};
+    std::atomic<bool> muted_{false};
+    std::atomic<int32_t> api_code_{kAudioApiNone};
+    bool asio_available_ = false;
+    std::atomic<bool> asio_stopping_{false};
+    int32_t asio_driver_count_ = 0;
+    void* window_handle_ = nullptr;
+    int32_t asio_driver_index_ = 0;
+    int32_t previous_asio_buffer_size_ = 0;
+    int32_t asio_rate_ = 0;
+    char asio_driver_name_[260] = {};
+    PString mme_device_name_;
+    std::unique_ptr<WASAPIDeviceList> wasapi_devices_;
+    PString wasapi_device_name_;
+    std::unique_ptr<PSemaphore> render_semaphore_;
+    std::atomic<int32_t> sample_rate_{48000};
+    std::atomic<int32_t> block_size_{480};
+    uint64_t render_position_ = 0;
+    SampleFIFO fifo_;
+    int32_t drop_counter_ = 0;
+    std::atomic<bool> render_stop_{false};
+    std::unique_ptr<PThread> render_thread_;
+    RenderThreadEntry render_entry_ = nullptr;
+    void* render_argument_ = nullptr;
+};

@@ -1,0 +1,104 @@
+#include "app/MIDIDeviceManager.h"
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/MidiSequencerInput.h"
+
+namespace {
+
+std::mutex gInstanceLock;
+MIDIDeviceManager* gInstance = nullptr;
+
+}  // namespace
+
+MIDIDeviceManager* MIDIDeviceManager::Instance() {
+    std::lock_guard<std::mutex> guard(gInstanceLock);
+    if (!gInstance) gInstance = new MIDIDeviceManager();
+    return gInstance;
+}
+
+MIDIDeviceManager::MIDIDeviceManager() : input_(std::make_unique<platform::MidiSequencerInput>()) {}
+
+MIDIDeviceManager::~MIDIDeviceManager() {
+    CloseInput();
+    std::lock_guard<std::mutex> guard(gInstanceLock);
+    if (gInstance == this) gInstance = nullptr;
+}
+
+void MIDIDeviceManager::CloseInput() {
+    input_->Close();
+    input_device_id_ = -1;
+    input_open_ = false;
+}
+
+int MIDIDeviceManager::ListInputs(TObjectList<MIDIDevice*>& list) {
+    std::vector<platform::MidiInputPort> ports = platform::ListMidiInputPorts();
+    for (size_t i = 0; i < ports.size(); ++i) {
+        auto* device = new MIDIDevice;
+        device->id = static_cast<int32_t>(i);
+        device->name = ports[i].name.c_str();
+        list.AddItem(device);
+    }
+    return list.CountItems();
+}
+
+int MIDIDeviceManager::OpenInput(const char* name) {
+    PString wanted(name);
+    if (wanted.IsEmpty() || wanted == "None") {
+        CloseInput();
+        return 0;
+    }
+    std::vector<platform::MidiInputPort> ports = platform::ListMidiInputPorts();
+    int index = -1;
+    for (size_t i = 0; i < ports.size(); ++i) {
+        if (wanted == ports[i].name.c_str()) {
+            index = static_cast<int>(i);
+            break;
+        }
+    }
+    if (index < 0) return -1;
+    const platform::MidiInputPort& port = ports[static_cast<size_t>(index)];
+    if (input_open_) {
+        // The same port stays open; positions in the list move as devices come and go.
+        if (input_->Port().client == port.client && input_->Port().port == port.port) return 0;
+        CloseInput();
+    }
+    if (input_->Open(port, InputCallback, this) != 0 || input_->Start() != 0) {
+        CloseInput();
+        return -1;
+    }
+    input_device_id_ = index;
+    input_open_ = true;
+    return 0;
+}
+
+void MIDIDeviceManager::SetInputHook(MIDIInputHookFunction function, void* context) {
+    input_hook_context_.store(context);
+    input_hook_.store(function);
+}
+
+void MIDIDeviceManager::ClearInputHook() {
+    input_hook_.store(nullptr);
+    // A message already on its way may still be using the old hook and its context.
+    while (hooks_running_.load() != 0) std::this_thread::yield();
+    input_hook_context_.store(nullptr);
+}
+
+void MIDIDeviceManager::InputCallback(void* instance, uint32_t word) {
+    const uint32_t status = word & 0xFF;
+    if (status >= 0xF0) return;  // system messages, clock and active sensing included
+    auto* self = static_cast<MIDIDeviceManager*>(instance);
+    if (!self) {
+        std::lock_guard<std::mutex> guard(gInstanceLock);
+        self = gInstance;
+    }
+    if (!self) return;
+    // A note on with velocity 0 is a note off on the same channel.
+    if ((status & 0xF0) == 0x90 && ((word >> 16) & 0xFF) == 0) word = (word & ~0xF0u) | 0x80u;
+    self->hooks_running_.fetch_add(1);
+    MIDIInputHookFunction hook = self->input_hook_.load();
+    if (hook) hook(self->input_hook_context_.load(), word);
+    self->hooks_running_.fetch_sub(1);
+}

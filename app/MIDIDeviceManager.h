@@ -1,0 +1,64 @@
+#pragma once
+// MIDIDeviceManager: the process's MIDI input. Lists the input devices (the readable
+// ports of the ALSA sequencer), opens the one named in the settings, normalises each
+// short message and hands it to the input hook that the application installs.
+//
+// Words are packed short messages: status in bits 0-7, first data byte in bits 8-15,
+// second data byte in bits 16-23.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "base/PString.h"
+#include "base/TObjectList.h"
+
+namespace platform {
+class MidiSequencerInput;
+}
+
+struct MIDIDevice {
+    int32_t id = -1;  // position in the device list
+    PString name;
+};
+
+using MIDIInputHookFunction = void (*)(void* context, uint32_t word);
+
+class MIDIDeviceManager {
+public:
+    // The process's object, made on the first call.
+    static MIDIDeviceManager* Instance();
+    // Stops the input; a later Instance call makes a new object.
+    ~MIDIDeviceManager();
+    MIDIDeviceManager(const MIDIDeviceManager&) = delete;
+    MIDIDeviceManager& operator=(const MIDIDeviceManager&) = delete;
+
+    // Empty or "None" closes the input. 0 on success or when nothing had to change; -1
+    // when no device has that exact name or it cannot be opened.
+    int OpenInput(const char* name);
+    // Appends one MIDIDevice per input device and returns the list's new count.
+    int ListInputs(TObjectList<MIDIDevice*>& list);
+
+    // The context is stored before the function, and the function cleared before the
+    // context, so the input thread never sees a function without its context. Clearing
+    // returns once no call of the old hook runs, so its context may then be freed.
+    void SetInputHook(MIDIInputHookFunction function, void* context);
+    void ClearInputHook();
+
+    // Called by the input layer for each short message, on its thread.
+    static void InputCallback(void* instance, uint32_t word);
+
+    int32_t GetInputDeviceId() const { return input_device_id_; }
+    bool IsInputOpen() const { return input_open_; }
+
+private:
+    MIDIDeviceManager();
+    void CloseInput();
+
+    int32_t input_device_id_ = -1;
+    std::unique_ptr<platform::MidiSequencerInput> input_;
+    bool input_open_ = false;
+    std::atomic<MIDIInputHookFunction> input_hook_{nullptr};
+    std::atomic<void*> input_hook_context_{nullptr};
+    std::atomic<int32_t> hooks_running_{0};
+};

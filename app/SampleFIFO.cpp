@@ -1,0 +1,173 @@
+#include "app/SampleFIFO.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int32_t kStereoFloatFrame = 8;
+
+// Held to -1..1; NaN becomes silence instead of reaching a driver or an integer cast.
+float ClampSample(float v) {
+    if (v != v) return 0.0f;
+    if (v < -1.0f) v = -1.0f;
+    if (v > 1.0f) v = 1.0f;
+    return v;
+}
+
+}  // namespace
+
+SampleFIFO::SampleFIFO(int32_t capacity_frames, int32_t frame_limit, int32_t frame_size)
+    : frame_size_(std::max<int32_t>(frame_size, 1)), frame_limit_(frame_limit) {
+    int64_t bytes = static_cast<int64_t>(std::max<int32_t>(capacity_frames, 0)) * frame_size_;
+    if (bytes > 0 && bytes <= std::numeric_limits<int32_t>::max()) {
+        ring_ = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes)));
+        if (ring_) size_ = static_cast<int32_t>(bytes);
+    }
+}
+
+SampleFIFO::~SampleFIFO() {
+    std::free(ring_);
+}
+
+int32_t SampleFIFO::StoredBytes() const {
+    if (write_position_ == read_position_) return full_ ? size_ : 0;
+    if (write_position_ > read_position_) return write_position_ - read_position_;
+    return size_ - read_position_ + write_position_;
+}
+
+void SampleFIFO::WrapPositions() {
+    for (int32_t* p : {&read_position_, &write_position_}) {
+        if (*p < 0) *p += size_;
+        if (*p >= size_) *p -= size_;
+    }
+}
+
+int SampleFIFO::Write(const void* frames, int n) {
+    if (n == 0) return 0;
+    if (n < 0 || !frames) return -1;
+    std::lock_guard<std::mutex> guard(lock_);
+    const int64_t bytes = static_cast<int64_t>(n) * frame_size_;
+    const int32_t stored = StoredBytes();
+    const int32_t free_frames = (size_ - stored) / frame_size_;
+    if (free_frames < n) {
+        int64_t new_size = size_ + static_cast<int64_t>(n - free_frames) * frame_size_;
+        bool over_limit =
+            frame_limit_ > 0 && new_size > static_cast<int64_t>(frame_limit_) * frame_size_;
+        if (over_limit || new_size > std::numeric_limits<int32_t>::max()) return -1;
+        if (ResizeLocked(static_cast<int32_t>(new_size)) != 0) return -1;
+    } else if (write_position_ >= read_position_ && size_ - write_position_ < bytes) {
+        // The free space is split around the end: gather the stored bytes at the start.
+        std::memmove(ring_, ring_ + read_position_, static_cast<size_t>(stored));
+        write_position_ -= read_position_;
+        read_position_ = 0;
+    }
+    std::memcpy(ring_ + write_position_, frames, static_cast<size_t>(bytes));
+    write_position_ += static_cast<int32_t>(bytes);
+    WrapPositions();
+    if (write_position_ == read_position_) full_ = true;
+    return 0;
+}
+
+int SampleFIFO::Resize(int32_t new_size) {
+    std::lock_guard<std::mutex> guard(lock_);
+    return ResizeLocked(new_size);
+}
+
+int SampleFIFO::ResizeLocked(int32_t new_size) {
+    const int32_t stored = StoredBytes();
+    if (new_size == size_) {
+        if (stored == 0) {
+            read_position_ = write_position_ = 0;
+            return 0;
+        }
+        if (full_ && read_position_ == write_position_) return 0;
+        if (write_position_ > read_position_) {
+            std::memmove(ring_, ring_ + read_position_, static_cast<size_t>(stored));
+        } else {
+            auto* head =
+                static_cast<uint8_t*>(std::malloc(static_cast<size_t>(write_position_) + 4));
+            if (!head) return 0;
+            std::memcpy(head, ring_, static_cast<size_t>(write_position_));
+            std::memmove(ring_, ring_ + read_position_,
+                         static_cast<size_t>(size_ - read_position_));
+            std::memcpy(ring_ + size_ - read_position_, head, static_cast<size_t>(write_position_));
+            std::free(head);
+        }
+        read_position_ = 0;
+        write_position_ = stored;
+        WrapPositions();
+        return 0;
+    }
+    if (new_size < stored || new_size <= 0 || new_size % frame_size_ != 0) return -1;
+    auto* ring = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(new_size)));
+    if (!ring) return -1;
+    if (stored > 0) {
+        int32_t first = std::min(stored, size_ - read_position_);
+        std::memcpy(ring, ring_ + read_position_, static_cast<size_t>(first));
+        std::memcpy(ring + first, ring_, static_cast<size_t>(stored - first));
+    }
+    std::free(ring_);
+    ring_ = ring;
+    size_ = new_size;
+    read_position_ = 0;
+    write_position_ = stored;
+    full_ = stored == new_size;
+    WrapPositions();
+    return 0;
+}
+
+int SampleFIFO::GetFillFrames() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return StoredBytes() / frame_size_;
+}
+
+template <typename Take>
+void SampleFIFO::TakeFrames(int n, Take take) {
+    int32_t position = read_position_;
+    for (int i = 0; i < n; ++i) {
+        if (position >= size_) position = 0;
+        take(ring_ + position, i);
+        position += frame_size_;
+    }
+    read_position_ = position;
+    WrapPositions();
+    if (n > 0) full_ = false;
+}
+
+int SampleFIFO::ReadPlanar(float* left, float* right, int n, int* got) {
+    int taken = 0;
+    if (frame_size_ == kStereoFloatFrame && left && right && n > 0) {
+        std::lock_guard<std::mutex> guard(lock_);
+        taken = std::min(n, StoredBytes() / frame_size_);
+        TakeFrames(taken, [&](const uint8_t* frame, int i) {
+            float sample[2];
+            std::memcpy(sample, frame, sizeof(sample));
+            left[i] = ClampSample(sample[0]);
+            right[i] = ClampSample(sample[1]);
+        });
+    }
+    if (got) *got = taken;
+    return 0;
+}
+
+int SampleFIFO::ReadInt16Interleaved(int16_t* out, int n, int* got) {
+    int taken = 0;
+    if (frame_size_ == kStereoFloatFrame && out && n > 0) {
+        std::lock_guard<std::mutex> guard(lock_);
+        taken = std::min(n, StoredBytes() / frame_size_);
+        TakeFrames(taken, [&](const uint8_t* frame, int i) {
+            float sample[2];
+            std::memcpy(sample, frame, sizeof(sample));
+            // Held to -1..1 first: outside it the cast would wrap around or be undefined.
+            out[2 * i] =
+                static_cast<int16_t>(static_cast<double>(ClampSample(sample[0])) * 32767.0);
+            out[2 * i + 1] =
+                static_cast<int16_t>(static_cast<double>(ClampSample(sample[1])) * 32767.0);
+        });
+    }
+    if (got) *got = taken;
+    return 0;
+}

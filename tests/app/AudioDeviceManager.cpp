@@ -1,0 +1,468 @@
+#include "app/AudioDeviceManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/WASAPIDeviceList.h"
+#include "platform/MessageBox.h"
+#include "tests/support/AlsaTestConfig.h"
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+namespace {
+
+struct Message {
+    std::string title;
+    std::string text;
+};
+
+// Message boxes are collected instead of shown.
+class AudioDeviceManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AlsaTestConfig::Install();
+        previous_ =
+            platform::SetMessageBoxSink([this](const std::string& title, const std::string& text) {
+                messages_.push_back({title, text});
+            });
+    }
+    void TearDown() override { platform::SetMessageBoxSink(previous_); }
+
+    // The test configuration reached the library when its hinted device is listed.
+    static bool ConfigLoaded(AudioDeviceManager& m) {
+        for (int i = 0; i < m.GetDeviceCount(0); ++i) {
+            if (PString("vorltest") == m.GetDeviceName(0, i)) return true;
+        }
+        return false;
+    }
+
+    static std::pair<std::string, std::string> Selection(const AudioDeviceManager& m) {
+        PString api;
+        PString device;
+        m.GetCurrentSelection(api, device);
+        return {api.String(), device.String()};
+    }
+
+    std::vector<Message> messages_;
+    platform::MessageBoxSink previous_;
+};
+
+#define SKIP_WITHOUT_TEST_CONFIG(manager)                                       \
+    if (!ConfigLoaded(manager)) {                                               \
+        GTEST_SKIP() << "the ALSA library did not load the test configuration"; \
+    }
+
+// Frame k of a test stream holds +-(k + 0.5) / 32768, which becomes +-k as a 16-bit sample.
+float NumberedSample(int k) {
+    return (static_cast<float>(k) + 0.5f) / 32768.0f;
+}
+
+std::vector<float> NumberedFrames(int first, int count) {
+    std::vector<float> frames;
+    for (int k = first; k < first + count; ++k) {
+        frames.push_back(NumberedSample(k));
+        frames.push_back(-NumberedSample(k));
+    }
+    return frames;
+}
+
+void Fill(AudioDeviceManager& m, int first, int count) {
+    std::vector<float> frames = NumberedFrames(first, count);
+    ASSERT_EQ(m.GetFIFO().Write(frames.data(), count), 0);
+}
+
+// Left samples of one interleaved callback, as frame numbers (0 for silence).
+std::vector<int> InterleavedCall(int frames) {
+    std::vector<int16_t> buffer(2 * static_cast<size_t>(frames), 1234);
+    AudioDeviceManager::InterleavedCallback(buffer.data(), frames);
+    std::vector<int> left;
+    for (int i = 0; i < frames; ++i) {
+        EXPECT_EQ(buffer[2 * i + 1], -buffer[2 * i]);
+        left.push_back(buffer[2 * i]);
+    }
+    return left;
+}
+
+std::vector<int> Numbers(int first, int count) {
+    std::vector<int> v;
+    for (int k = first; k < first + count; ++k) v.push_back(k);
+    return v;
+}
+
+// Runs WaitForBlock n times on another thread. A missing unit would block for good, so the
+// manager's stop is used to free the thread before failing.
+bool UnitsAvailable(AudioDeviceManager& m, int n) {
+    auto done = std::async(std::launch::async, [&] {
+        for (int i = 0; i < n; ++i) m.WaitForBlock(nullptr, nullptr);
+    });
+    if (done.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return true;
+    m.StopRenderThread();
+    done.wait();
+    return false;
+}
+
+}  // namespace
+
+TEST_F(AudioDeviceManagerTest, OffersTheOutputsThatExist) {
+    AudioDeviceManager m;
+    EXPECT_EQ(AudioDeviceManager::Current(), &m);
+    EXPECT_EQ(m.InitASIO(nullptr), 0);
+    ASSERT_EQ(m.GetApiCount(), 2);
+    EXPECT_STREQ(m.GetApiName(0), "ALSA Shared Mode");
+    EXPECT_STREQ(m.GetApiName(1), "ALSA Exclusive Mode");
+    EXPECT_EQ(m.GetApiName(2), nullptr);
+    EXPECT_EQ(m.GetApiName(-1), nullptr);
+    ASSERT_GE(m.GetDeviceCount(0), 1);
+    EXPECT_STREQ(m.GetDeviceName(0, 0), "default");
+    EXPECT_TRUE(m.IsDeviceUsable(0, 0));
+    EXPECT_FALSE(m.IsDeviceUsable(0, m.GetDeviceCount(0)));
+    EXPECT_EQ(m.GetDeviceName(0, m.GetDeviceCount(0)), nullptr);
+    EXPECT_EQ(m.GetDeviceCount(5), 0);
+    EXPECT_EQ(m.GetDeviceName(5, 0), nullptr);
+    EXPECT_EQ(m.GetApiCode(), kAudioApiNone);
+    EXPECT_EQ(Selection(m),
+              std::make_pair(std::string("Default API"), std::string("Default Device")));
+    EXPECT_EQ(m.GetSampleRate(), 48000);
+    EXPECT_EQ(m.GetBlockSize(), 480);
+    EXPECT_EQ(m.Start(), -1);
+}
+
+TEST_F(AudioDeviceManagerTest, NoneDisablesAudio) {
+    for (const char* name : {"None", "Audio Disabled"}) {
+        AudioDeviceManager m;
+        EXPECT_EQ(m.SelectDevice(name, "", 44100, 10, 0, false), 0);
+        EXPECT_EQ(m.GetApiCode(), kAudioApiDisabled);
+        EXPECT_FALSE(m.IsOpen());
+        EXPECT_EQ(m.GetSampleRate(), 48000);
+        EXPECT_EQ(m.GetBlockSize(), 480);
+        EXPECT_EQ(Selection(m),
+                  std::make_pair(std::string("Audio Disabled"), std::string("Audio Disabled")));
+        EXPECT_EQ(m.Start(), -1);
+    }
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(AudioDeviceManagerTest, OpensANamedDeviceAndAcceptsTheWindowsNames) {
+    struct Case {
+        const char* api;
+        const char* device;
+        const char* opened;
+    };
+    const Case cases[] = {{"ALSA Shared Mode", "vorltest", "vorltest"},
+                          {"WASAPI Shared Mode", "vorltest", "vorltest"},
+                          {"ALSA Shared Mode", "", "default"}};
+    for (const Case& c : cases) {
+        AudioDeviceManager m;
+        SKIP_WITHOUT_TEST_CONFIG(m);
+        ASSERT_EQ(m.SelectDevice(c.api, c.device, 44100, 0, 0, false), 0) << c.api;
+        EXPECT_TRUE(m.IsOpen());
+        EXPECT_EQ(m.GetApiCode(), kAudioApiShared);
+        EXPECT_EQ(Selection(m),
+                  std::make_pair(std::string("ALSA Shared Mode"), std::string(c.opened)));
+        EXPECT_EQ(m.GetSampleRate(), 44100);
+        // Shared mode runs at the default period of 10 ms whatever latency was asked.
+        EXPECT_EQ(m.GetBlockSize(), 441);
+        EXPECT_EQ(m.Start(), 0);
+        m.Stop();
+        EXPECT_TRUE(m.IsOpen());
+    }
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(AudioDeviceManagerTest, MissingApiAtStartFallsBackToTheFirstOutput) {
+    for (const char* api : {"Windows MME", "ASIO", "Something Else"}) {
+        AudioDeviceManager m;
+        SKIP_WITHOUT_TEST_CONFIG(m);
+        EXPECT_EQ(m.SelectDevice(api, "Speakers", 0, 0, 0, false), -1) << api;
+        EXPECT_TRUE(m.IsOpen()) << api;
+        EXPECT_EQ(Selection(m),
+                  std::make_pair(std::string("ALSA Shared Mode"), std::string("default")));
+        EXPECT_EQ(m.GetSampleRate(), 48000);
+        EXPECT_EQ(m.GetBlockSize(), 480);
+    }
+    // A missing API is not an error the user is shown here; the caller reports it.
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(AudioDeviceManagerTest, MissingDeviceAtStartIsReportedThenFallsBack) {
+    AudioDeviceManager m;
+    SKIP_WITHOUT_TEST_CONFIG(m);
+    EXPECT_EQ(m.SelectDevice("ALSA Shared Mode", "Unplugged Headset", 0, 0, 0, false), -1);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].title, "ALSA Error");
+    EXPECT_EQ(messages_[0].text, "ALSA device initialization failed.\n");
+    EXPECT_TRUE(m.IsOpen());
+    EXPECT_EQ(Selection(m),
+              std::make_pair(std::string("ALSA Shared Mode"), std::string("default")));
+}
+
+TEST_F(AudioDeviceManagerTest, MissingEverythingEndsWithAudioDisabled) {
+    AudioDeviceManager m;
+    // An exclusive device that does not exist; the fallback's shared "default" then opens
+    // when the test configuration loaded, and audio is disabled when it did not.
+    EXPECT_EQ(m.SelectDevice("ALSA Exclusive Mode", "hw:CARD=Gone,DEV=0", 0, 0, 0, false), -1);
+    ASSERT_EQ(messages_.size(), 1u);
+    if (ConfigLoaded(m)) {
+        EXPECT_EQ(m.GetApiCode(), kAudioApiShared);
+    } else {
+        EXPECT_EQ(m.GetApiCode(), kAudioApiDisabled);
+        EXPECT_EQ(Selection(m),
+                  std::make_pair(std::string("Audio Disabled"), std::string("Audio Disabled")));
+    }
+}
+
+TEST_F(AudioDeviceManagerTest, FailedOpenIsAFailureAndLeavesNothingOpen) {
+    AudioDeviceManager m;
+    SKIP_WITHOUT_TEST_CONFIG(m);
+    ASSERT_EQ(m.SelectDevice("ALSA Shared Mode", "vorltest", 0, 0, 0, false), 0);
+    // Listed, but its sound card is missing: the device is found and does not open.
+    EXPECT_EQ(m.SelectDevice("ALSA Shared Mode", "vorlbroken", 0, 0, 0, false), -1);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, "ALSA device initialization failed.\n");
+    EXPECT_FALSE(m.IsOpen());
+    EXPECT_EQ(m.GetApiCode(), kAudioApiShared);
+    EXPECT_EQ(m.GetWASAPIDevices().GetRenderer(), nullptr);
+    EXPECT_EQ(m.GetSampleRate(), 48000);
+    EXPECT_EQ(m.GetBlockSize(), 0);
+    EXPECT_EQ(m.Start(), -1);
+    // Not the first selection: no fallback replaces the user's choice.
+    EXPECT_EQ(m.SelectDevice("ALSA Exclusive Mode", "", 0, 0, 0, false), -1);
+    EXPECT_EQ(m.GetApiCode(), kAudioApiExclusive);
+    EXPECT_FALSE(m.IsOpen());
+}
+
+TEST_F(AudioDeviceManagerTest, UnknownApiLaterChangesNothing) {
+    AudioDeviceManager m;
+    SKIP_WITHOUT_TEST_CONFIG(m);
+    ASSERT_EQ(m.SelectDevice("ALSA Shared Mode", "vorltest", 0, 0, 0, false), 0);
+    EXPECT_EQ(m.SelectDevice("ASIO", "", 0, 0, 0, true), -1);
+    EXPECT_EQ(m.SelectDevice("alsa shared mode", "vorltest", 0, 0, 0, false), -1);
+    EXPECT_TRUE(m.IsOpen());
+    EXPECT_NE(m.GetWASAPIDevices().GetRenderer(), nullptr);
+    EXPECT_EQ(Selection(m),
+              std::make_pair(std::string("ALSA Shared Mode"), std::string("vorltest")));
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(AudioDeviceManagerTest, InterleavedCallbackReadsOneBlockAndFillsShortfallWithSilence) {
+    AudioDeviceManager m;
+    Fill(m, 1, 6);
+    EXPECT_EQ(InterleavedCall(4), Numbers(1, 4));
+    std::vector<int> expected = Numbers(5, 2);
+    expected.resize(4, 0);
+    EXPECT_EQ(InterleavedCall(4), expected);
+    EXPECT_EQ(InterleavedCall(4), std::vector<int>(4, 0));
+    // Each callback asked the render thread for one block of the callback's size.
+    uint64_t position = 99;
+    int frames = 0;
+    ASSERT_TRUE(m.WaitForBlock(&position, &frames));
+    EXPECT_EQ(position, 0u);
+    EXPECT_EQ(frames, 4);
+    ASSERT_TRUE(m.WaitForBlock(&position, &frames));
+    EXPECT_EQ(position, 4u);
+    EXPECT_TRUE(UnitsAvailable(m, 1));
+}
+
+TEST_F(AudioDeviceManagerTest, BlockSizeFollowsTheDeviceButNeverExceedsTheRenderBuffer) {
+    AudioDeviceManager m;
+    InterleavedCall(441);
+    EXPECT_EQ(m.GetBlockSize(), 441);
+    int frames = 0;
+    ASSERT_TRUE(m.WaitForBlock(nullptr, &frames));
+    EXPECT_EQ(frames, 441);
+    // A device period larger than the render buffer asks for several blocks instead.
+    InterleavedCall(20000);
+    EXPECT_EQ(m.GetBlockSize(), AudioDeviceManager::kMaxBlockFrames);
+    EXPECT_TRUE(UnitsAvailable(m, 2));
+}
+
+TEST_F(AudioDeviceManagerTest, MutedCallbacksPlaySilenceAndLeaveTheFIFO) {
+    AudioDeviceManager m;
+    Fill(m, 1, 8);
+    m.SetMuted(true);
+    EXPECT_EQ(InterleavedCall(4), std::vector<int>(4, 0));
+    float left[4] = {1, 1, 1, 1};
+    float right[4] = {1, 1, 1, 1};
+    float* outputs[2] = {left, right};
+    AudioDeviceManager::ASIOCallback(nullptr, outputs, 0, 2, 4, 0);
+    EXPECT_EQ(left[3], 0.0f);
+    EXPECT_EQ(right[0], 0.0f);
+    EXPECT_EQ(m.GetFIFO().GetFillFrames(), 8);
+    m.SetMuted(false);
+    EXPECT_EQ(InterleavedCall(4), Numbers(1, 4));
+}
+
+TEST_F(AudioDeviceManagerTest, OverfullFIFODropsWholeBlocks) {
+    constexpr int kBlock = 4;
+    {
+        // At ten blocks or more every third callback discards one block.
+        AudioDeviceManager m;
+        Fill(m, 1, 40 * kBlock);
+        EXPECT_EQ(InterleavedCall(kBlock), Numbers(1, kBlock));
+        EXPECT_EQ(InterleavedCall(kBlock), Numbers(5, kBlock));
+        EXPECT_EQ(InterleavedCall(kBlock), Numbers(13, kBlock));
+        EXPECT_EQ(InterleavedCall(kBlock), Numbers(17, kBlock));
+    }
+    {
+        // Between three and ten blocks, every 21st interleaved callback discards one.
+        AudioDeviceManager m;
+        Fill(m, 1, 9 * kBlock);
+        for (int i = 0; i < 20; ++i) {
+            InterleavedCall(kBlock);
+            Fill(m, 1, kBlock);  // back to nine blocks
+        }
+        EXPECT_EQ(m.GetFIFO().GetFillFrames(), 9 * kBlock);
+        InterleavedCall(kBlock);
+        EXPECT_EQ(m.GetFIFO().GetFillFrames(), 7 * kBlock);
+    }
+    {
+        // ASIO's lower threshold is five blocks: at four nothing is dropped.
+        AudioDeviceManager m;
+        float left[kBlock];
+        float right[kBlock];
+        float* outputs[2] = {left, right};
+        Fill(m, 1, 4 * kBlock);
+        for (int i = 0; i < 30; ++i) {
+            AudioDeviceManager::ASIOCallback(nullptr, outputs, 0, 2, kBlock, 0);
+            Fill(m, 1, kBlock);
+        }
+        EXPECT_EQ(m.GetFIFO().GetFillFrames(), 4 * kBlock);
+        // At six blocks the 21st callback reads two.
+        Fill(m, 1, 2 * kBlock);
+        for (int i = 0; i < 20; ++i) {
+            AudioDeviceManager::ASIOCallback(nullptr, outputs, 0, 2, kBlock, 0);
+            Fill(m, 1, kBlock);
+        }
+        EXPECT_EQ(m.GetFIFO().GetFillFrames(), 6 * kBlock);
+        AudioDeviceManager::ASIOCallback(nullptr, outputs, 0, 2, kBlock, 0);
+        EXPECT_EQ(m.GetFIFO().GetFillFrames(), 4 * kBlock);
+    }
+}
+
+TEST_F(AudioDeviceManagerTest, ASIOCallbackReadsPlanarAndZeroesTheShortfall) {
+    AudioDeviceManager m;
+    Fill(m, 1, 2);
+    float left[4] = {9, 9, 9, 9};
+    float right[4] = {9, 9, 9, 9};
+    float* outputs[2] = {left, right};
+    EXPECT_EQ(AudioDeviceManager::ASIOCallback(nullptr, outputs, 0, 2, 4, 0), 0);
+    EXPECT_EQ(left[0], NumberedSample(1));
+    EXPECT_EQ(right[1], -NumberedSample(2));
+    EXPECT_EQ(left[2], 0.0f);
+    EXPECT_EQ(right[3], 0.0f);
+    // Fewer than two output arrays: nothing is touched.
+    EXPECT_EQ(AudioDeviceManager::ASIOCallback(nullptr, outputs, 0, 1, 4, 0), 0);
+    EXPECT_EQ(AudioDeviceManager::ASIOCallback(nullptr, nullptr, 0, 2, 4, 0), 0);
+}
+
+namespace {
+
+// Frame numbers run 1 .. kNumberCycle and start again.
+constexpr int kNumberCycle = 16000;
+
+struct RenderProbe {
+    AudioDeviceManager* manager = nullptr;
+    std::atomic<int> blocks{0};
+    std::atomic<bool> flush_to_zero{false};
+    std::atomic<bool> denormals_are_zero{false};
+    int next_frame = 1;
+};
+
+// A render loop that writes numbered frames, as the application's loop writes its blocks.
+int NumberedRenderLoop(void* argument) {
+    auto* probe = static_cast<RenderProbe*>(argument);
+#if defined(__SSE__)
+    unsigned csr = _mm_getcsr();
+    probe->flush_to_zero.store((csr & 0x8000) != 0);
+    probe->denormals_are_zero.store((csr & 0x0040) != 0);
+#endif
+    uint64_t position = 0;
+    int frames = 0;
+    while (probe->manager->WaitForBlock(&position, &frames)) {
+        std::vector<float> block;
+        for (int i = 0; i < frames; ++i) {
+            block.push_back(NumberedSample(probe->next_frame));
+            block.push_back(-NumberedSample(probe->next_frame));
+            probe->next_frame = probe->next_frame % kNumberCycle + 1;
+        }
+        probe->manager->GetFIFO().Write(block.data(), frames);
+        probe->blocks.fetch_add(1);
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(AudioDeviceManagerTest, RenderThreadRunsWithFlushToZeroAndStopsOnRequest) {
+    AudioDeviceManager m;
+    RenderProbe probe;
+    probe.manager = &m;
+    ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
+    EXPECT_NE(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
+    InterleavedCall(16);
+    m.StopRenderThread();
+#if defined(__SSE__)
+    EXPECT_TRUE(probe.flush_to_zero.load());
+    EXPECT_TRUE(probe.denormals_are_zero.load());
+#endif
+    // After the stop, waiting returns at once.
+    EXPECT_FALSE(m.WaitForBlock(nullptr, nullptr));
+}
+
+// The whole path: device thread -> fill callback -> render thread -> FIFO -> device file.
+TEST_F(AudioDeviceManagerTest, RenderedFramesReachTheDeviceInOrder) {
+    const AlsaTestConfig& config = AlsaTestConfig::Install();
+    RenderProbe probe;
+    {
+        AudioDeviceManager m;
+        SKIP_WITHOUT_TEST_CONFIG(m);
+        probe.manager = &m;
+        ASSERT_EQ(m.SelectDevice("ALSA Shared Mode", "vorltest", 48000, 0, 0, false), 0);
+        ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
+        ASSERT_EQ(m.Start(), 0);
+        // Past the first second, which a sink without a clock takes at once, blocks are
+        // asked for in real time and the renderer keeps up.
+        for (int i = 0; i < 4000 && probe.blocks.load() < 200; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        m.Stop();
+        m.StopRenderThread();
+    }
+    ASSERT_GE(probe.blocks.load(), 200);
+    std::ifstream in(config.OutputFile("vorltest"), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size() % 4, 0u);
+    // Blocks may be late (silence) but never reordered, repeated or altered: each frame
+    // heard comes after the one before it, a little way round the numbering cycle.
+    int last = 0;
+    int played = 0;
+    for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
+        auto sample = [&](size_t at) {
+            return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) |
+                                        (static_cast<uint8_t>(bytes[at + 1]) << 8));
+        };
+        int16_t left = sample(i);
+        int16_t right = sample(i + 2);
+        ASSERT_EQ(right, -left);
+        if (left == 0) continue;
+        int frame = left;
+        if (last != 0) {
+            int step = (frame - last + kNumberCycle) % kNumberCycle;
+            ASSERT_GT(step, 0) << "at byte " << i;
+            ASSERT_LT(step, kNumberCycle / 2) << "at byte " << i;
+        }
+        last = frame;
+        ++played;
+    }
+    EXPECT_GT(played, 0);
+}

@@ -1,0 +1,246 @@
+#include "app/SampleFIFO.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Frame k holds (k / 1024, -k / 1024): exact in float and inside -1..1 for k <= 1024.
+std::vector<float> Frames(int first, int count) {
+    std::vector<float> frames;
+    for (int k = first; k < first + count; ++k) {
+        frames.push_back(static_cast<float>(k) / 1024.0f);
+        frames.push_back(-static_cast<float>(k) / 1024.0f);
+    }
+    return frames;
+}
+
+void Write(SampleFIFO& fifo, int first, int count, int expected = 0) {
+    std::vector<float> frames = Frames(first, count);
+    ASSERT_EQ(fifo.Write(frames.data(), count), expected);
+}
+
+// The frame numbers read back, in order.
+std::vector<int> Read(SampleFIFO& fifo, int n) {
+    std::vector<float> left(static_cast<size_t>(n) + 1, 99.0f);
+    std::vector<float> right(static_cast<size_t>(n) + 1, 99.0f);
+    int got = -1;
+    EXPECT_EQ(fifo.ReadPlanar(left.data(), right.data(), n, &got), 0);
+    std::vector<int> ids;
+    for (int i = 0; i < got; ++i) {
+        EXPECT_EQ(right[i], -left[i]);
+        ids.push_back(static_cast<int>(left[i] * 1024.0f));
+    }
+    EXPECT_EQ(left[got], 99.0f) << "wrote past the frames it reported";
+    return ids;
+}
+
+std::vector<int> Range(int first, int count) {
+    std::vector<int> ids;
+    for (int k = first; k < first + count; ++k) ids.push_back(k);
+    return ids;
+}
+
+}  // namespace
+
+TEST(SampleFIFO, FillsToFullThenGrowsKeepingOrder) {
+    SampleFIFO fifo(4, 0, 8);
+    Write(fifo, 1, 4);
+    EXPECT_EQ(fifo.GetFillFrames(), 4);
+    EXPECT_EQ(fifo.SizeBytes(), 32);
+    Write(fifo, 5, 1);
+    EXPECT_EQ(fifo.SizeBytes(), 40);
+    EXPECT_EQ(fifo.GetFillFrames(), 5);
+    EXPECT_EQ(Read(fifo, 5), Range(1, 5));
+    EXPECT_EQ(fifo.GetFillFrames(), 0);
+}
+
+TEST(SampleFIFO, GrowingAWrappedRingKeepsOrder) {
+    SampleFIFO fifo(4, 0, 8);
+    Write(fifo, 1, 4);
+    EXPECT_EQ(Read(fifo, 2), Range(1, 2));
+    Write(fifo, 5, 2);  // lands at the start: the stored frames wrap around the end
+    EXPECT_EQ(fifo.GetFillFrames(), 4);
+    Write(fifo, 7, 3);
+    EXPECT_EQ(fifo.SizeBytes(), 56);
+    EXPECT_EQ(Read(fifo, 100), Range(3, 7));
+}
+
+TEST(SampleFIFO, RefusesAWriteBeyondTheLimitAndKeepsWhatItHeld) {
+    SampleFIFO fifo(4, 6, 8);
+    Write(fifo, 1, 4);
+    Write(fifo, 5, 3, -1);
+    EXPECT_EQ(fifo.GetFillFrames(), 4);
+    EXPECT_EQ(fifo.SizeBytes(), 32);
+    Write(fifo, 5, 2);  // exactly up to the limit is allowed
+    EXPECT_EQ(Read(fifo, 6), Range(1, 6));
+}
+
+TEST(SampleFIFO, SplitFreeSpaceIsGatheredBeforeAWrite) {
+    SampleFIFO fifo(4, 0, 8);
+    Write(fifo, 1, 3);
+    EXPECT_EQ(Read(fifo, 2), Range(1, 2));
+    // Free: one frame after the write position, two before the read position.
+    Write(fifo, 4, 2);
+    EXPECT_EQ(fifo.SizeBytes(), 32);
+    EXPECT_EQ(Read(fifo, 3), (std::vector<int>{3, 4, 5}));
+}
+
+TEST(SampleFIFO, ReadsAcrossTheEndOfTheRing) {
+    SampleFIFO fifo(4, 0, 8);
+    Write(fifo, 1, 4);
+    EXPECT_EQ(Read(fifo, 3), Range(1, 3));
+    Write(fifo, 5, 2);
+    EXPECT_EQ(fifo.GetFillFrames(), 3);
+    EXPECT_EQ(Read(fifo, 3), Range(4, 3));
+}
+
+TEST(SampleFIFO, ShortAndEmptyReads) {
+    SampleFIFO fifo(8, 0, 8);
+    Write(fifo, 1, 3);
+    EXPECT_EQ(Read(fifo, 10), Range(1, 3));
+    EXPECT_EQ(fifo.GetFillFrames(), 0);
+    EXPECT_TRUE(Read(fifo, 4).empty());
+    std::vector<int16_t> out(8, 7);
+    int got = -1;
+    EXPECT_EQ(fifo.ReadInt16Interleaved(out.data(), 4, &got), 0);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(out[0], 7);
+}
+
+TEST(SampleFIFO, ZeroFramesChangeNothing) {
+    SampleFIFO fifo(4, 0, 8);
+    std::vector<float> none = Frames(1, 1);
+    EXPECT_EQ(fifo.Write(none.data(), 0), 0);
+    EXPECT_EQ(fifo.GetFillFrames(), 0);
+    Write(fifo, 1, 4);
+    EXPECT_EQ(fifo.Write(none.data(), 0), 0);
+    EXPECT_TRUE(Read(fifo, 0).empty());
+    EXPECT_EQ(fifo.GetFillFrames(), 4);
+    EXPECT_EQ(fifo.SizeBytes(), 32);
+}
+
+TEST(SampleFIFO, BadArgumentsAreRefused) {
+    SampleFIFO fifo(4, 0, 8);
+    std::vector<float> frames = Frames(1, 2);
+    EXPECT_EQ(fifo.Write(frames.data(), -1), -1);
+    EXPECT_EQ(fifo.Write(nullptr, 2), -1);
+    EXPECT_EQ(fifo.GetFillFrames(), 0);
+    Write(fifo, 1, 2);
+    float left[2];
+    int got = -1;
+    EXPECT_EQ(fifo.ReadPlanar(left, nullptr, 2, &got), 0);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(fifo.ReadPlanar(left, left, -3, &got), 0);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(fifo.GetFillFrames(), 2);
+
+    // The float readers need stereo float frames.
+    SampleFIFO mono(4, 0, 4);
+    float one = 0.5f;
+    EXPECT_EQ(mono.Write(&one, 1), 0);
+    EXPECT_EQ(mono.ReadPlanar(left, left, 1, &got), 0);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(mono.GetFillFrames(), 1);
+}
+
+TEST(SampleFIFO, PlanarReadsHoldSamplesToFullScale) {
+    SampleFIFO fifo(4, 0, 8);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float frames[] = {1.5f, -2.0f, 0.25f, -0.5f, nan, -nan};
+    ASSERT_EQ(fifo.Write(frames, 3), 0);
+    float left[3];
+    float right[3];
+    int got = 0;
+    fifo.ReadPlanar(left, right, 3, &got);
+    ASSERT_EQ(got, 3);
+    EXPECT_EQ(left[0], 1.0f);
+    EXPECT_EQ(right[0], -1.0f);
+    EXPECT_EQ(left[1], 0.25f);
+    EXPECT_EQ(right[1], -0.5f);
+    EXPECT_EQ(left[2], 0.0f);
+    EXPECT_EQ(right[2], 0.0f);
+}
+
+TEST(SampleFIFO, Int16ReadsScaleTruncateAndInterleave) {
+    struct Case {
+        float in;
+        int16_t out;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Out-of-range values saturate instead of wrapping around 16 bits.
+    const Case cases[] = {{1.0f, 32767}, {-1.0f, -32767}, {0.99999f, 32766}, {0.0f, 0},
+                          {0.5f, 16383}, {-0.5f, -16383}, {1.5f, 32767},     {-3.0f, -32767},
+                          {nan, 0},      {1e30f, 32767}};
+    SampleFIFO fifo(16, 0, 8);
+    std::vector<float> frames;
+    for (const Case& c : cases) {
+        frames.push_back(c.in);
+        frames.push_back(-c.in);
+    }
+    const int n = static_cast<int>(std::size(cases));
+    ASSERT_EQ(fifo.Write(frames.data(), n), 0);
+    std::vector<int16_t> out(2 * static_cast<size_t>(n));
+    int got = 0;
+    fifo.ReadInt16Interleaved(out.data(), n, &got);
+    ASSERT_EQ(got, n);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(out[2 * i], cases[i].out) << "left " << cases[i].in;
+        EXPECT_EQ(out[2 * i + 1], static_cast<int16_t>(-cases[i].out)) << "right " << -cases[i].in;
+    }
+}
+
+TEST(SampleFIFO, ResizeToTheSameSizeLinearisesAWrappedRing) {
+    SampleFIFO fifo(4, 0, 8);
+    Write(fifo, 1, 4);
+    EXPECT_EQ(Read(fifo, 3), Range(1, 3));
+    Write(fifo, 5, 2);  // 4 at the end, 5 and 6 at the start
+    EXPECT_EQ(fifo.Resize(32), 0);
+    // Once linear, a write of two frames fits behind the stored ones without growing.
+    Write(fifo, 7, 1);
+    EXPECT_EQ(fifo.SizeBytes(), 32);
+    EXPECT_EQ(Read(fifo, 4), Range(4, 4));
+    // A size that is no whole number of frames or cannot hold the stored bytes is refused.
+    Write(fifo, 1, 3);
+    EXPECT_EQ(fifo.Resize(36), -1);
+    EXPECT_EQ(fifo.Resize(16), -1);
+    EXPECT_EQ(fifo.Resize(64), 0);
+    EXPECT_EQ(Read(fifo, 3), Range(1, 3));
+}
+
+// One thread writes numbered blocks while another reads: every frame arrives once, in order.
+TEST(SampleFIFO, WriterAndReaderThreadsKeepEveryFrameInOrder) {
+    constexpr int kBlock = 64;
+    constexpr int kBlocks = 400;
+    SampleFIFO fifo(kBlock * 4, 0, 8);
+    std::thread writer([&] {
+        for (int b = 0; b < kBlocks; ++b) {
+            std::vector<float> frames;
+            for (int i = 0; i < kBlock; ++i) {
+                float v = static_cast<float>(b * kBlock + i);
+                frames.push_back(v);
+                frames.push_back(v);
+            }
+            // Reads clamp to full scale, so the numbers travel scaled down.
+            for (float& f : frames) f /= 65536.0f;
+            ASSERT_EQ(fifo.Write(frames.data(), kBlock), 0);
+        }
+    });
+    int next = 0;
+    std::vector<float> left(kBlock), right(kBlock);
+    while (next < kBlock * kBlocks) {
+        int got = 0;
+        fifo.ReadPlanar(left.data(), right.data(), kBlock, &got);
+        for (int i = 0; i < got; ++i) {
+            ASSERT_EQ(static_cast<int>(left[i] * 65536.0f), next);
+            ++next;
+        }
+        if (got == 0) std::this_thread::yield();
+    }
+    writer.join();
+    EXPECT_EQ(fifo.GetFillFrames(), 0);
+}
