@@ -74,7 +74,7 @@ int MIDIDeviceManager::OpenInput(const char* name) {
     return 0;
 }
 
-void MIDIDeviceManager::SetInputHook(MIDIInputHookFunction function, void* context) {
+void MIDIDeviceManager::SetInputHook(MIDIDeviceInputHook function, void* context) {
     input_hook_context_.store(context);
     input_hook_.store(function);
 }
@@ -98,7 +98,7 @@ void MIDIDeviceManager::InputCallback(void* instance, uint32_t word) {
     // A note on with velocity 0 is a note off on the same channel.
     if ((status & 0xF0) == 0x90 && ((word >> 16) & 0xFF) == 0) word = (word & ~0xF0u) | 0x80u;
     self->hooks_running_.fetch_add(1);
-    MIDIInputHookFunction hook = self->input_hook_.load();
+    MIDIDeviceInputHook hook = self->input_hook_.load();
     if (hook) hook(self->input_hook_context_.load(), word);
     self->hooks_running_.fetch_sub(1);
 }

@@ -22,7 +22,7 @@ struct MIDIDevice {
     PString name;
 };
 
-using MIDIInputHookFunction = void (*)(void* context, uint32_t word);
+using MIDIDeviceInputHook = void (*)(void* context, uint32_t word);
 
 class MIDIDeviceManager {
 public:
@@ -42,7 +42,7 @@ public:
     // The context is stored before the function, and the function cleared before the
     // context, so the input thread never sees a function without its context. Clearing
     // returns once no call of the old hook runs, so its context may then be freed.
-    void SetInputHook(MIDIInputHookFunction function, void* context);
+    void SetInputHook(MIDIDeviceInputHook function, void* context);
     void ClearInputHook();
 
     // Called by the input layer for each short message, on its thread.
@@ -58,7 +58,7 @@ private:
     int32_t input_device_id_ = -1;
     std::unique_ptr<platform::MidiSequencerInput> input_;
     bool input_open_ = false;
-    std::atomic<MIDIInputHookFunction> input_hook_{nullptr};
+    std::atomic<MIDIDeviceInputHook> input_hook_{nullptr};
     std::atomic<void*> input_hook_context_{nullptr};
     std::atomic<int32_t> hooks_running_{0};
 };

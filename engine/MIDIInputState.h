@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+class PLooper;
+
 struct MIDIChannelState {
     static constexpr uint16_t kPitchBendCentre = 8192;
 
@@ -35,6 +37,15 @@ public:
     // last-note values stay.
     void Reset();
 
+    // ---- MIDI messages (MIDIInputMessages.cpp) ----
+    // Stores what a packed word (status bits 0-7, data bytes at bits 8 and 16) says and
+    // tells which controller source it moved and on which channel; channel 255 means that
+    // no controller event is to be routed.
+    void ProcessMessage(uint32_t word, uint8_t* source, uint8_t* channel);
+    // Where 'MPE!' (int32 "channels") is posted when the MPE mode changes; null for none.
+    void SetNotificationLooper(PLooper* looper) { notificationLooper.store(looper); }
+    // ---- end of MIDI messages ----
+
     // Channel record, the index clamped to 0-15.
     MIDIChannelState& Channel(int32_t channel);
     const MIDIChannelState& Channel(int32_t channel) const;
@@ -56,4 +67,5 @@ public:
     std::atomic<uint8_t> lastNote{kNone};
     std::atomic<uint8_t> lastNoteChannel{kNone};
     std::atomic<uint8_t> lastChannel{kNone};
+    std::atomic<PLooper*> notificationLooper{nullptr};
 };

@@ -1,6 +1,9 @@
 #include "engine/ProcessorTypes.h"
 
+#include "engine/ADSREnvelopeProcessor.h"
 #include "engine/Adder.h"
+#include "engine/Detune.h"
+#include "engine/SimpleWaveforms.h"
 #include "engine/Splitter.h"
 
 namespace {
@@ -17,7 +20,7 @@ const ProcessorTypeInfo kTypes[] = {
     {1, "SourcePartials", "Partial Editor", 1, 71, nullptr},
     {2, "Adder", "Adder", 2, 71, &Create<Adder>},
     {3, "Splitter", "Splitter", 3, 71, &Create<Splitter>},
-    {4, "ADSREnvelopeProcessor", "ADSR Envelope", 0, 463, nullptr},
+    {4, "ADSREnvelopeProcessor", "ADSR Envelope", 0, 463, &Create<ADSREnvelopeProcessor>},
     {5, "Filter", "Filter", 0, 199, nullptr},
     {6, "Tremolo", "Tremolo", 0, 199, nullptr},
     {7, "Vibrato", "Vibrato", 0, 199, nullptr},
@@ -32,9 +35,9 @@ const ProcessorTypeInfo kTypes[] = {
     {16, "PitchBendCC", "Pitch Bend CC", 0, 71, nullptr},
     {17, "TremoloCC", "Tremolo CC", 0, 327, nullptr},
     {18, "VibratoCC", "Vibrato CC", 0, 327, nullptr},
-    {19, "Detune", "Detune", 0, 327, nullptr},
-    {20, "Volume", "Gain", 0, 327, nullptr},
-    {21, "SimpleWaveforms", "Waveforms", 1, 327, nullptr},
+    {19, "Detune", "Detune", 0, 327, &Create<Detune>},
+    {20, "Volume", "Gain", 0, 327, &Create<Volume>},
+    {21, "SimpleWaveforms", "Waveforms", 1, 327, &Create<SimpleWaveforms>},
     {22, "FilterCC", "Filter CC", 0, 327, nullptr},
     {23, "Noise", "Noise", 1, 327, nullptr},
     {24, "Delay", "Delay", 0, 327, nullptr},

@@ -22,6 +22,7 @@ Sound::Sound() {
         internalEnvelope->parameters.MakeEmpty();
         internalEnvelope->queue = &internalQueue;
         internalEnvelope->SetVoiceCount(kDefaultVoiceCount);
+        SetUpVoiceHandling();  // voices and notes (SoundVoices.cpp)
     }
     RebuildPortamentoCurve();
 }

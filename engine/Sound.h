@@ -11,16 +11,20 @@
 #include "base/FourCC.h"
 #include "base/PString.h"
 #include "base/TArray.h"
+#include "base/TList.h"
 #include "base/TObjectList.h"
 #include "engine/ProcessorQueue.h"
 #include "engine/SoundVoice.h"
 
+class Adder;
+class MIDIInputState;
 class MIDIParameterRoster;
 class PBuffer;
 class PartialList;
 class PartialProcessor;
 class SoundChannel;
 class SoundManager;
+class Splitter;
 class Tuning;
 class VirtualControllerRoster;
 
@@ -108,6 +112,54 @@ public:
 
     std::mutex& Mutex() { return mutex; }
 
+    // ---- Voices, notes and rendering (SoundVoices.cpp, SoundRendering.cpp) ----
+    // Locking operations.
+    void NoteOn(uint64_t time, uint8_t note, float velocity, int32_t channel);
+    void NoteOff(uint64_t time, uint8_t note, float velocity, int32_t channel);
+    void ControllerChange(uint64_t time, uint8_t controller, float value, int32_t channel);
+    // The bend itself is read from the MIDI input state; value stands in without one.
+    void PitchBend(uint64_t time, float value, int32_t channel);
+    void StopAllVoices();
+    void ReleaseAllNotes(uint64_t time);
+    int32_t CountSoundingVoices();
+    int32_t CountActiveVoices();
+    // Adds every active voice's frames [time, time + frames) into buffer.
+    void Render(uint64_t time, int32_t frames, float* buffer);
+    // The active voices as a mono 16-bit WAV file at the sound's rate: 0, or -1 when the
+    // file cannot be written.
+    int32_t RenderToFile(int32_t frames, const char* path);
+
+    // Non-locking operations.
+    void StartVoice(int32_t voice, uint64_t time, uint8_t note, float velocity, int32_t channel);
+    void RestartVoice(int32_t voice);
+    void ResetVoiceProcessors(int32_t voice);
+    void NoteOnProcessors(int32_t voice, uint64_t time, uint8_t note, float velocity,
+                          int32_t legato);
+    void NoteOffProcessors(int32_t voice, uint64_t time, uint8_t note, float velocity);
+    void ControllerProcessors(int32_t voice, uint64_t time, int32_t controller, float value);
+    void PitchBendProcessors(int32_t voice, uint64_t time, float bend);
+    int32_t FindVoiceByNote(uint8_t note) const;
+    int32_t FindHeldVoiceByNote(uint8_t note) const;
+    int32_t FindFirstActiveVoice() const;
+    int32_t FindFreeVoice() const;
+    // Counts one finished envelope (all of them when forced); true when the voice ended.
+    bool EnvelopeFinished(int32_t voice, bool force, PartialProcessor* processor);
+    bool IsVoiceStopped(int32_t voice) const;
+    int32_t GetVoiceChannel(int32_t voice) const;
+    void StartGlide(uint64_t time, bool first);
+    float GetGlideFrequency(uint64_t time);
+    bool IsGlideActive() const { return glide.active; }
+    bool IsGliding() const { return glide.active && glide.currentNote != glide.targetNote; }
+    float GetGlideTargetNote() const { return glide.targetNote; }
+    float GetNoteFrequency(int32_t note) const;
+    float GetFractionalNoteFrequency(float note) const;
+    void RenderVoice(int32_t voice, uint64_t time, int32_t frames, float* buffer);
+    MIDIInputState* GetMIDIInputState() const;
+    // Sizes the held-note stack and gives the internal envelope its fixed settings (a 10 ms
+    // fade in and out at full level).
+    void SetUpVoiceHandling();
+    // ---- end of voices, notes and rendering ----
+
     std::mutex mutex;
     TArray<SoundVoice> voices;
     TObjectList<ProcessorQueue*> queues;
@@ -145,6 +197,22 @@ public:
 private:
     void ResizeVoices(int32_t count);
     int32_t ReadControllerChunk(PBuffer& buffer);
+
+    // ---- Rendering (SoundRendering.cpp) ----
+    void RenderPartials(int32_t voice, uint64_t end, uint64_t frames);
+    PartialList* RunQueue(int32_t voice, ProcessorQueue* queue, int32_t start, PartialList* list,
+                          uint64_t end, uint64_t frames, TList<Adder*>& adders,
+                          TList<Splitter*>& splitters, ProcessorQueue** last);
+    // Serves the pending junctions of one voice; false when a pending Adder can never
+    // collect all of its inputs.
+    bool RunJunctions(int32_t voice, uint64_t end, uint64_t frames, PartialList*& list,
+                      TList<Adder*>& adders, TList<Splitter*>& splitters);
+    void ReportGraphError(PartialProcessor* processor);
+    void RenderSets(int32_t voice, int32_t frames, float* buffer, bool startNew);
+    // An Adder whose inputs never all arrived in the last pass; reported after the voice
+    // has rendered what it could.
+    Adder* stalledAdder_ = nullptr;
+    // ---- end of rendering ----
 };
 
 template <typename Function>

@@ -1,10 +1,77 @@
 #include "engine/SoundChannel.h"
 
+#include <atomic>
+
+#include "base/PBuffer.h"
+#include "engine/MIDIParameterRoster.h"
+#include "engine/PartialProcessor.h"
 #include "engine/Sound.h"
+#include "engine/SoundManager.h"
 
 SoundChannel::SoundChannel(uint8_t number, Sound* ownedSound)
     : channelNumber(number), sound(ownedSound) {}
 
 SoundChannel::~SoundChannel() {
     delete sound;
+}
+
+void SoundChannel::SetupSoundAfterUnflatten() {
+    if (sound == nullptr || manager == nullptr) return;
+    sound->SetTuning(&manager->tuning);
+    sound->SetTempoPointer(&manager->tempo);
+    sound->SetVolumePointer(&manager->volume);
+    if (sound->GetPresetVolume() > 0.0f) {
+        std::atomic_ref<float>(manager->volume).store(sound->GetPresetVolume());
+    }
+    sound->SetSampleRate(manager->sampleRate.load());
+    sound->SetChannel(this);
+    MIDIParameterRoster* roster = manager->GetParameterRoster();
+    if (roster == nullptr) return;
+    sound->ForEachProcessor([roster](PartialProcessor* processor) {
+        for (MIDIParameter* parameter : processor->parameters) roster->AddParameter(parameter);
+    });
+}
+
+int32_t SoundChannel::UnflattenSound(PBuffer& buffer) {
+    if (sound == nullptr || sound->Unflatten(buffer) != 0) return -1;
+    SetupSoundAfterUnflatten();
+    return 0;
+}
+
+void SoundChannel::Flatten(PBuffer& buffer) {
+    buffer.WriteInt32(static_cast<int32_t>(kTag));
+    buffer.WriteInt32(kVersion);
+    buffer.WriteUInt8(channelNumber);
+    if (sound != nullptr) {
+        sound->Flatten(buffer);
+    } else {
+        Sound().Flatten(buffer);
+    }
+}
+
+int32_t SoundChannel::Unflatten(PBuffer& buffer) {
+    if (buffer.Remaining() < 9) return -1;
+    int32_t tag = 0;
+    int32_t version = 0;
+    uint8_t number = 0;
+    buffer.FetchInt32(tag);
+    if (static_cast<uint32_t>(tag) != kTag) return -1;
+    buffer.FetchInt32(version);
+    if (version != kVersion) return -1;
+    buffer.ReadUInt8(number);
+    if (number >= kFirstAuxiliaryChannel) return -1;
+    bool made = sound == nullptr;
+    if (made) {
+        sound = new Sound();
+        sound->SetChannel(this);
+    }
+    if (sound->Unflatten(buffer) != 0) {
+        if (made) {
+            delete sound;
+            sound = nullptr;
+        }
+        return -1;
+    }
+    channelNumber = number;
+    return 0;
 }

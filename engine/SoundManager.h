@@ -1,33 +1,164 @@
 #pragma once
-// SoundManager: the root of the engine. It owns the controller rosters and the MIDI input
-// state that parameters read, and keeps the sample clock of the block being rendered.
+// SoundManager: the root of the engine. It owns the tuning, the channels (each with its
+// Sound), the controller rosters and the MIDI input state; it takes MIDI as packed words,
+// renders whole device blocks and persists everything as the chunk 'SMgr'.
+//
+// The engine mutex guards the channel list and every walk over it. Lock order: the engine
+// mutex before a Sound's mutex. Fields that editors and the render thread share without
+// the mutex are atomic; volume and tempo are plain floats because every Sound keeps a
+// pointer to them, and are read and written here through atomic references.
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+
+#include "base/FourCC.h"
+#include "base/PString.h"
+#include "base/TArray.h"
+#include "base/TObjectList.h"
+#include "engine/SoundChannel.h"
+#include "engine/StereoDelay.h"
+#include "engine/Tuning.h"
 
 class MIDIInputState;
 class MIDIParameterRoster;
+class PBuffer;
+class PLooper;
+class ProcessorQueue;
+class Sound;
 class VirtualControllerRoster;
+
+// A MIDI input hook sees every packed word first: 0 lets it through, 1 consumes it (later
+// hooks are still asked), 2 stops asking further hooks.
+using MIDIInputHookFunction = int32_t (*)(void* context, uint32_t word);
+
+struct MIDIInputHook {
+    MIDIInputHookFunction function;
+    void* context;
+};
 
 class SoundManager {
 public:
+    static constexpr uint32_t kTag = FourCC("SMgr");
+    static constexpr int32_t kVersion = 2;
+    // Channel numbers from here on are auxiliary: never stored, addressed only exactly.
+    static constexpr uint8_t kFirstAuxiliaryChannel = SoundChannel::kFirstAuxiliaryChannel;
+    static constexpr int32_t kDefaultSubBlockSize = 100;
+    static constexpr int32_t kPeakHoldCount = 4;
+    static constexpr int32_t kMessageTextSize = 256;
+
     SoundManager();
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
     ~SoundManager();
 
+    // Channels.
+    void SetSampleRate(int32_t rate);
     // Sample position x 1,000,000 / sample rate (wrapping in 64 bits); 0 without a rate.
     uint64_t GetTimeMicroseconds() const;
+    void SetNotificationLooper(PLooper* looper);
+    PLooper* GetNotificationLooper() const { return notificationLooper.load(); }
+    void RemoveAllChannels();
+    // Takes ownership of the channel.
+    void AddChannel(SoundChannel* channel);
+    SoundChannel* FindChannel(uint8_t number);
+    // Takes ownership of the sound; without a channel the sound is only prepared.
+    void SetChannelSound(SoundChannel* channel, Sound* sound);
+    int32_t CountActiveVoices();
+    int32_t CountSoundingVoices();
+    void CountPartials(int32_t* generator, int32_t* rendered);
 
+    // Prepared sounds: each replaces every channel by one channel 0 with a 32-voice sound
+    // of one queue.
+    Sound* CreateDefaultSound();
+    Sound* CreateBasicSound();
+    Sound* CreateTestSound(int32_t startType, int32_t harmonics);
+    // Microseconds taken to render the blocks of a one-note test sound.
+    int64_t MeasureRenderTime(int32_t partials, int32_t rate, int32_t frames, int32_t blocks);
+
+    // Chunk 'SMgr'. Unflatten: 0, or -1 on a wrong tag or version, a truncated or corrupt
+    // chunk or a failing member chunk; on -1 the manager is as it was.
+    void Flatten(PBuffer& buffer);
+    int32_t Unflatten(PBuffer& buffer);
+
+    // MIDI. Times are sample positions of the manager's clock; 0 means the current one.
+    int32_t HandleMIDIMessage(uint32_t word);
+    void NoteOn(uint64_t time, uint8_t channel, uint8_t note, float velocity);
+    void NoteOff(uint64_t time, uint8_t channel, uint8_t note, float velocity);
+    void ControllerChange(uint64_t time, uint8_t channel, uint8_t controller, float value);
+    void PitchBend(uint64_t time, uint8_t channel, float bend);
+    void ReleaseAllNotes(uint8_t channel);
+    void AddMIDIInputHook(MIDIInputHookFunction function, void* context);
+    void RemoveMIDIInputHook(MIDIInputHookFunction function, void* context);
+    int32_t CountMIDIInputHooks();
+
+    // Rendering. position: frames of the caller's output stream before this block.
+    // RenderMono fills out[0..n); RenderBlock fills out[0..2n) with interleaved stereo.
+    void RenderMono(uint64_t position, int32_t n, float* out);
+    void RenderBlock(uint64_t position, int32_t n, float* out);
+
+    // Level display: the peak holds (left, right, left, right) and the clip flag; only the
+    // owner lowers or clears them.
+    float GetPeakHold(int32_t index) const;
+    void ResetPeakHolds();
+    bool HasClipped() const { return clipped.load(std::memory_order_relaxed); }
+    void ClearClipFlag() { clipped.store(false, std::memory_order_relaxed); }
+
+    // A message for the editor (a graph error met while rendering). Setting it copies the
+    // text into fixed storage and never blocks; a message that arrives while another one
+    // waits is dropped. Take hands the waiting one over and clears it.
+    void SetMessageText(const char* text);
+    bool TakeMessageText(PString* text);
+
+    float GetVolume() const;
+    void SetVolume(float value);
+    float GetTempo() const;
+    void SetTempo(float value);
+
+    std::mutex& Mutex() { return mutex; }
     MIDIParameterRoster* GetParameterRoster() const { return parameterRoster_; }
     VirtualControllerRoster* GetVirtualControllerRoster() const { return controllerRoster_; }
     MIDIInputState* GetMIDIInputState() const { return inputState_; }
 
+    Tuning tuning;
+    TObjectList<SoundChannel*> channels;
+    std::mutex mutex;
+    float volume = 0.5f;
+    std::atomic<float> gain{1.0f};
+    std::atomic<float> stereoDelayAmount{0.5f};
+    StereoDelay stereoDelay;
+    float tempo = 120.0f;
+    std::atomic<int32_t> currentChannelIndex{0};
     std::atomic<int32_t> sampleRate{0};
+    std::atomic<int32_t> subBlockSize{kDefaultSubBlockSize};
     std::atomic<uint64_t> samplePosition{0};
+    std::atomic<bool> renderingEnabled{true};
+    std::atomic<float> peakHolds[kPeakHoldCount];
+    std::atomic<bool> clipped{false};
+    std::atomic<PLooper*> notificationLooper{nullptr};
 
 private:
+    void RemoveAllChannelsLocked();
+    void AddChannelLocked(SoundChannel* channel);
+    void GiveSoundSettings(Sound* sound);
+    // Replaces the channels by one channel 0 with a fresh 32-voice sound of one empty
+    // queue; the queue is returned for the caller to fill before it is added.
+    Sound* PrepareSound(ProcessorQueue** queue);
+    void FinishPreparedSound(Sound* sound, ProcessorQueue* queue);
+    // The release of the voices of every channel addressed by the channel byte.
+    void ReleaseChannelsLocked(uint8_t channel);
+    void ApplyOutputStage(float* out, int32_t n);
+
     MIDIParameterRoster* parameterRoster_ = nullptr;
     VirtualControllerRoster* controllerRoster_ = nullptr;
     MIDIInputState* inputState_ = nullptr;
+
+    // Hook registration and dispatch share this lock: a hook removed by one thread is
+    // never called afterwards by another. Recursive, so a hook may unregister itself.
+    std::recursive_mutex hookMutex_;
+    TArray<MIDIInputHook> hooks_;
+
+    // 0 free, 1 being written, 2 waiting for the editor.
+    std::atomic<int32_t> messageState_{0};
+    char messageText_[kMessageTextSize] = {};
 };

@@ -29,6 +29,7 @@ void BuildRandomTable() {
 }
 
 float Sine(double phase) {
+    if (!std::isfinite(phase)) return 0.0f;
     double f = phase - std::floor(phase);
     int32_t i = static_cast<int32_t>(f * kSharedTableLength);
     return gSineTable[std::clamp(i, 0, kSharedTableLength)];
@@ -41,9 +42,26 @@ constexpr float kRandomSineRatios[4] = {1.0f, 1.213f, 1.452f, 1.781f};
 // settings, k and the reserved word.
 constexpr int32_t kMinRecordBytes = 4 + 4 + 1 + 24 + 4 + 4;
 
+std::atomic<bool> gMacrosEnabled{false};
+
 }  // namespace
 
-VirtualControllerRoster::VirtualControllerRoster(SoundManager* manager) : soundManager(manager) {
+void VirtualControllerStash::Drop() {
+    for (VirtualControllerInstance* instance : instances) instance->Release();
+    instances.MakeEmpty();
+    nextId = 1;
+}
+
+void VirtualControllerRoster::SetMacrosEnabled(bool enabled) {
+    gMacrosEnabled.store(enabled);
+}
+
+bool VirtualControllerRoster::MacrosEnabled() {
+    return gMacrosEnabled.load();
+}
+
+VirtualControllerRoster::VirtualControllerRoster(SoundManager* manager)
+    : soundManager(manager), hasMacros(gMacrosEnabled.load()) {
     BuildSharedTables();
     BuildRandomTable();
     for (auto& value : macroValues) value.store(0.0f);
@@ -56,6 +74,10 @@ VirtualControllerRoster::VirtualControllerRoster(SoundManager* manager) : soundM
     };
     for (const VirtualControllerInfo& info : types)
         typeList.AddItem(new VirtualControllerInfo(info));
+    if (hasMacros) {
+        for (int32_t i = 0; i < VirtualControllerInstance::kMacroCount; ++i)
+            CreateMacro(i, nullptr);
+    }
 }
 
 VirtualControllerRoster::~VirtualControllerRoster() {
@@ -77,6 +99,29 @@ void VirtualControllerRoster::ReleaseAllInstancesLocked() {
 
 uint64_t VirtualControllerRoster::Now() const {
     return soundManager != nullptr ? soundManager->GetTimeMicroseconds() : 0;
+}
+
+uint64_t VirtualControllerRoster::StartTimeNow() const {
+    // A note at the very start of the clock must still count as started.
+    return std::max<uint64_t>(Now(), 1);
+}
+
+VirtualControllerInstance* VirtualControllerRoster::NewMacro(int32_t index) const {
+    auto* instance = new VirtualControllerInstance();
+    instance->id = VirtualControllerInstance::kFirstMacroId + static_cast<uint32_t>(index);
+    instance->trigger = kTriggerFreeRunning;
+    instance->type = kVirtualControllerMacro;
+    instance->name = PString::Format("Macro %d", index + 1);
+    instance->k = index;
+    return instance;
+}
+
+void VirtualControllerRoster::CreateMissingMacrosLocked() {
+    if (!hasMacros) return;
+    for (int32_t i = 0; i < VirtualControllerInstance::kMacroCount; ++i) {
+        uint32_t id = VirtualControllerInstance::kFirstMacroId + static_cast<uint32_t>(i);
+        if (FindInstanceNoLock(id) == nullptr) instances.AddItem(NewMacro(i));
+    }
 }
 
 float VirtualControllerRoster::DurationMilliseconds(float setting) const {
@@ -128,12 +173,7 @@ int32_t VirtualControllerRoster::CreateVirtualController(int32_t type,
 }
 
 int32_t VirtualControllerRoster::CreateMacro(int32_t index, VirtualControllerInstance** out) {
-    auto* instance = new VirtualControllerInstance();
-    instance->id = VirtualControllerInstance::kFirstMacroId + static_cast<uint32_t>(index);
-    instance->trigger = kTriggerFreeRunning;
-    instance->type = kVirtualControllerMacro;
-    instance->name = PString::Format("Macro %d", index + 1);
-    instance->k = index;
+    VirtualControllerInstance* instance = NewMacro(index);
     std::lock_guard<std::mutex> lock(mutex_);
     instances.AddItem(instance);
     if (out != nullptr) *out = instance;
@@ -168,6 +208,13 @@ float VirtualControllerRoster::GetValue(uint32_t id, uint8_t note) {
 
 float VirtualControllerRoster::Evaluate(const VirtualControllerInstance* instance,
                                         uint64_t elapsed) const {
+    float value = EvaluateUnchecked(instance, elapsed);
+    // Settings typed in or left by an old file must not hand a parameter NaN.
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+float VirtualControllerRoster::EvaluateUnchecked(const VirtualControllerInstance* instance,
+                                                 uint64_t elapsed) const {
     const float* p = instance->p;
     double t = static_cast<double>(elapsed) * 0.001;  // milliseconds
     switch (instance->type) {
@@ -201,11 +248,15 @@ float VirtualControllerRoster::Evaluate(const VirtualControllerInstance* instanc
         }
         case kVirtualControllerSampleAndHold: {
             double hold = std::max<double>(DurationMilliseconds(p[1]), 0.1);
-            auto i = static_cast<int64_t>(std::floor(t / hold)) & (kRandomTableLength - 1);
+            double step = std::floor(t / hold);
+            // Wraps like the integer step would; steps beyond 2^53 ms are not reached.
+            int64_t i = std::isfinite(step) && std::fabs(step) < 9.0e15
+                            ? static_cast<int64_t>(step) & (kRandomTableLength - 1)
+                            : 0;
             float v = gRandomTable[i];
             // One step has no spread of values: it holds at 0.
             if (p[0] >= 2.0f) {
-                v = std::floor(v * p[0]) / (p[0] - 1.0f);
+                v = std::clamp(std::floor(v * p[0]) / (p[0] - 1.0f), 0.0f, 1.0f);
             } else if (p[0] > 0.0f) {
                 v = 0.0f;
             }
@@ -301,7 +352,7 @@ int32_t VirtualControllerRoster::CountInstances() {
 void VirtualControllerRoster::OnNoteOn(uint8_t note) {
     int32_t n = std::min<int32_t>(note, VirtualControllerInstance::kNoteCount - 1);
     std::lock_guard<std::mutex> lock(mutex_);
-    uint64_t now = Now();
+    uint64_t now = StartTimeNow();
     for (VirtualControllerInstance* instance : instances) {
         if (instance->trigger == kTriggerKeyPress) {
             instance->startTimes[n].store(now);
@@ -317,7 +368,7 @@ void VirtualControllerRoster::OnNoteOn(uint8_t note) {
 void VirtualControllerRoster::OnNoteOff(uint8_t note) {
     int32_t n = std::min<int32_t>(note, VirtualControllerInstance::kNoteCount - 1);
     std::lock_guard<std::mutex> lock(mutex_);
-    uint64_t now = Now();
+    uint64_t now = StartTimeNow();
     for (VirtualControllerInstance* instance : instances) {
         if (instance->trigger == kTriggerKeyRelease) instance->startTimes[n].store(now);
     }
@@ -325,7 +376,7 @@ void VirtualControllerRoster::OnNoteOff(uint8_t note) {
 
 void VirtualControllerRoster::OnAllNotesReleased() {
     std::lock_guard<std::mutex> lock(mutex_);
-    uint64_t now = Now();
+    uint64_t now = StartTimeNow();
     for (VirtualControllerInstance* instance : instances) {
         if (instance->trigger != kTriggerKeyRelease) continue;
         for (auto& start : instance->startTimes) start.store(now);
@@ -336,6 +387,25 @@ void VirtualControllerRoster::RemoveAllInstances() {
     std::lock_guard<std::mutex> lock(mutex_);
     ReleaseAllInstancesLocked();
     nextId = 1;
+    CreateMissingMacrosLocked();
+}
+
+void VirtualControllerRoster::StashInstances(VirtualControllerStash& stash) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stash.Drop();
+    stash.instances.AddList(instances);
+    stash.nextId = nextId;
+    instances.MakeEmpty();
+    nextId = 1;
+}
+
+void VirtualControllerRoster::RestoreInstances(VirtualControllerStash& stash) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ReleaseAllInstancesLocked();
+    instances.AddList(stash.instances);
+    nextId = stash.nextId;
+    stash.instances.MakeEmpty();
+    stash.nextId = 1;
 }
 
 void VirtualControllerRoster::RemoveLocalVCCFor(MIDIParameter* parameter) {
@@ -358,23 +428,39 @@ void VirtualControllerRoster::Flatten(PBuffer& buffer) {
 
 int32_t VirtualControllerRoster::Unflatten(PBuffer& buffer) {
     std::lock_guard<std::mutex> lock(mutex_);
-    ReleaseAllInstancesLocked();
+    // The records are read into an empty roster; the old controllers come back when the
+    // chunk turns out to be corrupt.
+    TList<VirtualControllerInstance*> previous;
+    previous.AddList(instances);
+    uint32_t previousNextId = nextId;
+    instances.MakeEmpty();
     nextId = 1;
+    auto fail = [&]() {
+        ReleaseAllInstancesLocked();
+        instances.AddList(previous);
+        nextId = previousNextId;
+        return -1;
+    };
     int32_t tag = 0;
     int32_t version = 0;
     buffer.FetchInt32(tag);
-    if (static_cast<uint32_t>(tag) != kTag) return -1;
+    if (static_cast<uint32_t>(tag) != kTag) return fail();
     buffer.FetchInt32(version);
-    if (version != kVersion) return -1;
+    if (version != kVersion) return fail();
     int32_t count = 0;
-    if (buffer.Remaining() < 4) return -1;
+    if (buffer.Remaining() < 4) return fail();
     buffer.ReadInt32(count);
     // Every record takes at least its type word.
-    if (count < 0 || count > buffer.Remaining() / 4) return -1;
+    if (count < 0 || count > buffer.Remaining() / 4) return fail();
     for (int32_t i = 0; i < count; ++i) {
         uint32_t id = 0;
-        if (ReadInstanceLocked(&id, nullptr, buffer) != 0) return -1;
+        int32_t start = buffer.position;
+        if (ReadInstanceLocked(&id, nullptr, buffer) != 0) return fail();
+        // A record refused for its trigger stays unread: inside this chunk it is corrupt.
+        if (buffer.position == start) return fail();
     }
+    for (VirtualControllerInstance* instance : previous) instance->Release();
+    CreateMissingMacrosLocked();
     return 0;
 }
 
@@ -433,11 +519,17 @@ int32_t VirtualControllerRoster::ReadInstanceLocked(uint32_t* id, MIDIParameter*
     buffer.ReadInt32(storedId);
     instance->id = static_cast<uint32_t>(storedId);
     buffer.ReadPString(instance->name);
-    if (buffer.Remaining() < 32) {
+    if (buffer.Remaining() < 32 || instance->id > kMaxId) {
         instance->Release();
         return -1;
     }
-    for (float& value : instance->p) buffer.ReadFloat(value);
+    for (float& value : instance->p) {
+        buffer.ReadFloat(value);
+        if (!std::isfinite(value)) {
+            instance->Release();
+            return -1;
+        }
+    }
     buffer.ReadInt32(instance->k);
     buffer.ReadInt32(instance->reserved);
     if (type == kVirtualControllerCustomEnvelope) {

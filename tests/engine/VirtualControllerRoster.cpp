@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <set>
+#include <thread>
 
 #include "base/PBuffer.h"
 #include "engine/MIDIInputState.h"
@@ -21,6 +24,36 @@ PBuffer View(const PBuffer& written, int32_t n = -1) {
 }
 
 constexpr uint64_t kMs = 1000;  // microseconds
+
+// The roster's chunk as it stands, to compare before and after a refused read.
+PBuffer Snapshot(VirtualControllerRoster& roster) {
+    PBuffer out;
+    roster.Flatten(out);
+    return out;
+}
+
+// One controller record written by hand.
+void WriteRecord(PBuffer& b, int32_t type, int32_t trigger, int32_t id, float p0 = 1.0f) {
+    b.WriteInt32(type).WriteInt32(trigger).WriteInt32(id).WritePString(PString("Rec"));
+    b.WriteFloat(p0);
+    for (int32_t i = 1; i < 6; ++i) b.WriteFloat(0.0f);
+    b.WriteInt32(0).WriteInt32(0);
+}
+
+PBuffer ChunkWith(const PBuffer& records, int32_t count) {
+    PBuffer b;
+    b.WriteInt32(static_cast<int32_t>(VirtualControllerRoster::kTag)).WriteInt32(1);
+    b.WriteInt32(count);
+    PBuffer tail = View(records);
+    tail.ReadRestInto(b);
+    return b;
+}
+
+// Turns the macros on for one test.
+struct MacrosOn {
+    MacrosOn() { VirtualControllerRoster::SetMacrosEnabled(true); }
+    ~MacrosOn() { VirtualControllerRoster::SetMacrosEnabled(false); }
+};
 
 }  // namespace
 
@@ -197,6 +230,221 @@ TEST(VirtualControllerRoster, RecordsAndChunk) {
     PBuffer none;
     roster.WriteInstanceById(99, none);
     EXPECT_EQ(none.position, 4);
+}
+
+TEST(VirtualControllerRoster, CustomEnvelopeAndMacroOverTime) {
+    SoundManager manager;
+    manager.sampleRate = 1000;
+    VirtualControllerRoster& roster = *manager.GetVirtualControllerRoster();
+    VirtualControllerInstance* envelope = nullptr;
+    uint32_t envelopeId =
+        roster.CreateVirtualController(kVirtualControllerCustomEnvelope, &envelope);
+    // -1 at 0 s rising straight to +1 at 1 s, then held: 0..1 after mapping.
+    envelope->curve->ResetToSinglePoint(0.0f, -1.0f, 1.0f, kCurvePower);
+    envelope->curve->InsertPoint(1.0f, 1.0f, 1.0f, kCurvePower, 0);
+    struct Case {
+        uint64_t ms;
+        float expected;
+    };
+    for (Case c :
+         {Case{0, 0.0f}, Case{250, 0.25f}, Case{500, 0.5f}, Case{1000, 1.0f}, Case{7000, 1.0f}}) {
+        EXPECT_NEAR(roster.Evaluate(envelope, c.ms * kMs), c.expected, 1e-5) << c.ms;
+    }
+    // Per note from its key press.
+    manager.samplePosition = 3000;
+    roster.OnNoteOn(40);
+    manager.samplePosition = 3500;
+    EXPECT_NEAR(roster.GetValue(envelopeId, 40), 0.5f, 1e-5);
+    EXPECT_EQ(roster.GetValue(envelopeId, 41), 0.0f);
+
+    // A macro reads the value the host last set, at any time; other indices are ignored.
+    VirtualControllerInstance* macro = nullptr;
+    uint32_t macroId = roster.CreateMacro(2, &macro);
+    EXPECT_EQ(macroId, 10002u);
+    EXPECT_EQ(macro->trigger, kTriggerFreeRunning);
+    roster.SetMacroValue(2, 0.3f);
+    roster.SetMacroValue(10, 0.9f);
+    roster.SetMacroValue(-1, 0.9f);
+    for (uint64_t ms : {0, 10, 100000}) EXPECT_EQ(roster.Evaluate(macro, ms * kMs), 0.3f);
+    EXPECT_EQ(roster.GetValue(macroId, 60), 0.3f);
+    roster.SetMacroValue(2, 0.8f);
+    EXPECT_EQ(roster.GetValue(macroId, 255), 0.8f);
+    macro->k = 10;
+    EXPECT_EQ(roster.Evaluate(macro, 0), 0.0f);
+}
+
+TEST(VirtualControllerRoster, ANoteAtTheVeryStartOfTheClockStarts) {
+    SoundManager manager;
+    manager.sampleRate = 1000;
+    VirtualControllerRoster& roster = *manager.GetVirtualControllerRoster();
+    VirtualControllerInstance* ramp = nullptr;
+    uint32_t id = roster.CreateVirtualController(kVirtualControllerPassingTime, &ramp);
+    VirtualControllerInstance* free = nullptr;
+    uint32_t freeId = roster.CreateVirtualController(kVirtualControllerPassingTime, &free);
+    free->trigger = kTriggerFreeRunning;
+    roster.OnNoteOn(60);  // position 0: time 0 of the clock
+    manager.samplePosition = 1000;
+    EXPECT_NEAR(roster.GetValue(id, 60), 0.25f, 1e-5);
+    EXPECT_NEAR(roster.GetValue(freeId, 60), 0.25f, 1e-5);
+}
+
+TEST(VirtualControllerRoster, EvaluationNeverYieldsNaN) {
+    VirtualControllerRoster roster(nullptr);
+    VirtualControllerInstance* lfo = nullptr;
+    roster.CreateVirtualController(kVirtualControllerLFO, &lfo);
+    VirtualControllerInstance* ramp = nullptr;
+    roster.CreateVirtualController(kVirtualControllerPassingTime, &ramp);
+    VirtualControllerInstance* hold = nullptr;
+    roster.CreateVirtualController(kVirtualControllerSampleAndHold, &hold);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float bad : {nan, inf, -inf}) {
+        for (int32_t i = 0; i < 6; ++i) {
+            for (VirtualControllerInstance* c : {lfo, ramp, hold}) {
+                float saved = c->p[i];
+                c->p[i] = bad;
+                for (uint64_t ms : {0, 1, 5000}) {
+                    float v = roster.Evaluate(c, ms * kMs);
+                    EXPECT_TRUE(std::isfinite(v)) << c->name.String() << " p" << i;
+                }
+                c->p[i] = saved;
+            }
+        }
+    }
+    // A step count between the offered ones still stays within 0..1.
+    hold->p[0] = 2.5f;
+    for (uint64_t ms = 0; ms < 20000; ms += 125) {
+        float v = roster.Evaluate(hold, ms * kMs);
+        EXPECT_GE(v, 0.0f);
+        EXPECT_LE(v, 1.0f);
+    }
+    // A tempo of 0 makes quarter-note durations endless, not a crash.
+    roster.tempo = 0.0f;
+    hold->p[1] = -1.0f;
+    EXPECT_TRUE(std::isfinite(roster.Evaluate(hold, 1000 * kMs)));
+}
+
+TEST(VirtualControllerRoster, CorruptChunksKeepTheControllers) {
+    VirtualControllerRoster roster(nullptr);
+    roster.CreateVirtualController(kVirtualControllerLFO, nullptr);
+    roster.CreateVirtualController(kVirtualControllerSampleAndHold, nullptr);
+    PBuffer before = Snapshot(roster);
+
+    PBuffer good;
+    WriteRecord(good, kVirtualControllerLFO, 1, 7);
+    PBuffer badTrigger = good;
+    WriteRecord(badTrigger, kVirtualControllerLFO, 9, 8);
+    PBuffer nanSetting;
+    WriteRecord(nanSetting, kVirtualControllerLFO, 1, 8, std::numeric_limits<float>::quiet_NaN());
+    PBuffer hugeId;
+    WriteRecord(hugeId, kVirtualControllerLFO, 1, -5);
+    PBuffer wrongTag = ChunkWith(good, 1);
+    wrongTag.data[0] = 'x';
+    PBuffer wrongVersion;
+    wrongVersion.WriteInt32(static_cast<int32_t>(VirtualControllerRoster::kTag)).WriteInt32(2);
+    const PBuffer cases[] = {ChunkWith(good, 2),
+                             ChunkWith(good, -1),
+                             ChunkWith(good, 1 << 30),
+                             ChunkWith(badTrigger, 2),
+                             ChunkWith(nanSetting, 1),
+                             ChunkWith(hugeId, 1),
+                             wrongTag,
+                             wrongVersion};
+    for (const PBuffer& chunk : cases) {
+        PBuffer in = View(chunk);
+        EXPECT_EQ(roster.Unflatten(in), -1);
+        EXPECT_EQ(Snapshot(roster), before);
+        EXPECT_EQ(roster.nextId, 3u);
+    }
+    // The good record alone reads.
+    PBuffer chunk = ChunkWith(good, 1);
+    PBuffer in = View(chunk);
+    ASSERT_EQ(roster.Unflatten(in), 0);
+    EXPECT_EQ(roster.CountInstances(), 1);
+    EXPECT_EQ(roster.nextId, 8u);
+}
+
+TEST(VirtualControllerRoster, StashAndRestore) {
+    VirtualControllerRoster roster(nullptr);
+    roster.CreateVirtualController(kVirtualControllerLFO, nullptr);
+    VirtualControllerInstance* held = roster.FindInstance(1);
+    PBuffer before = Snapshot(roster);
+    {
+        VirtualControllerStash stash;
+        roster.StashInstances(stash);
+        EXPECT_EQ(roster.CountInstances(), 0);
+        EXPECT_EQ(roster.nextId, 1u);
+        roster.CreateVirtualController(kVirtualControllerPassingTime, nullptr);
+        roster.RestoreInstances(stash);
+        EXPECT_EQ(Snapshot(roster), before);
+        EXPECT_EQ(roster.nextId, 2u);
+        // A stash that is dropped releases what it holds.
+        roster.StashInstances(stash);
+    }
+    EXPECT_EQ(roster.CountInstances(), 0);
+    // The evaluator's reference outlives the roster's.
+    EXPECT_EQ(held->references.load(), 1);
+    EXPECT_EQ(held->name, "LFO #1");
+    held->Release();
+}
+
+TEST(VirtualControllerRoster, PlugInMacros) {
+    MacrosOn on;
+    VirtualControllerRoster roster(nullptr);
+    ASSERT_EQ(roster.CountInstances(), 10);
+    for (uint32_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(roster.GetControllerName(10000 + i), PString::Format("Macro %d", i + 1));
+    }
+    EXPECT_EQ(roster.CreateVirtualController(kVirtualControllerLFO, nullptr), 1);
+    roster.RemoveAllInstances();
+    EXPECT_EQ(roster.CountInstances(), 10);
+    EXPECT_EQ(roster.nextId, 1u);
+
+    // A chunk with the macros reads them once; one without them (a standalone sound)
+    // gets them back.
+    roster.CreateVirtualController(kVirtualControllerLFO, nullptr);
+    PBuffer withMacros = Snapshot(roster);
+    PBuffer in = View(withMacros);
+    ASSERT_EQ(roster.Unflatten(in), 0);
+    EXPECT_EQ(roster.CountInstances(), 11);
+    PBuffer standalone;
+    {
+        VirtualControllerRoster::SetMacrosEnabled(false);
+        VirtualControllerRoster plain(nullptr);
+        plain.CreateVirtualController(kVirtualControllerLFO, nullptr);
+        standalone = Snapshot(plain);
+        VirtualControllerRoster::SetMacrosEnabled(true);
+    }
+    in = View(standalone);
+    ASSERT_EQ(roster.Unflatten(in), 0);
+    EXPECT_EQ(roster.CountInstances(), 11);
+    EXPECT_EQ(roster.GetControllerName(10009), "Macro 10");
+}
+
+TEST(VirtualControllerRoster, ValuesWhileControllersComeAndGo) {
+    // The render thread evaluates while a window thread replaces the controllers.
+    SoundManager manager;
+    manager.sampleRate = 1000;
+    manager.samplePosition = 500;
+    VirtualControllerRoster& roster = *manager.GetVirtualControllerRoster();
+    roster.CreateVirtualController(kVirtualControllerLFO, nullptr);
+    PBuffer chunk = Snapshot(roster);
+    roster.OnNoteOn(60);
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done.load()) {
+            float v = roster.GetValue(1, 60);
+            EXPECT_TRUE(v >= 0.0f && v <= 1.0f);
+        }
+    });
+    for (int32_t i = 0; i < 2000; ++i) {
+        PBuffer in = View(chunk);
+        ASSERT_EQ(roster.Unflatten(in), 0);
+        roster.OnNoteOn(60);
+        if (i % 3 == 0) roster.RemoveAllInstances();
+    }
+    done = true;
+    reader.join();
 }
 
 TEST(MIDIInputState, StartValues) {

@@ -1,0 +1,74 @@
+// The application's audio output: opening the output stored in the settings, the render
+// thread, and stopping both at shutdown.
+
+#include "app/AudioDeviceManager.h"
+#include "app/OrvexApp.h"
+#include "base/DebugLog.h"
+#include "platform/KeyboardState.h"
+
+void OrvexApp::OpenAudioOutput() {
+    audio_ = new AudioDeviceManager();
+    audio_->InitASIO(nullptr);
+    audio_->SetPreviousASIOBufferSize(previousASIOBufferSize_);
+
+    if (hostApi_.IsEmpty()) {
+        const char* first = audio_->GetApiName(0);
+        hostApi_ = first != nullptr ? first : "";
+    }
+    if ((platform::GetModifierKeys() & platform::kModifierAlt) != 0) {
+        hostApi_ = "None";
+        startupMessages_ += "Alt key pressed, audio engine was not started\n";
+    }
+
+    int result = audio_->SelectDevice(hostApi_, audioDevice_, audioSampleRate_, millisecs_,
+                                      asioChannelSelection_, false);
+    const bool disabledOnRequest = result == 0 && audio_->GetApiCode() == kAudioApiDisabled;
+    // An output that is not open has failed, whatever the selection answered.
+    if (result != 0 || (!audio_->IsOpen() && !disabledOnRequest)) {
+        startupMessages_ += PString::Format("Could not set '%s' audio device '%s'\n",
+                                            hostApi_.String(), audioDevice_.String());
+    }
+    // Written back only for an output in use or audio turned off on purpose: after a
+    // failed open the stored choice stays, so the next start tries it again.
+    if (audio_->IsOpen() || disabledOnRequest) {
+        audio_->GetCurrentSelection(hostApi_, audioDevice_);
+    }
+}
+
+int32_t OrvexApp::AudioSampleRateInUse() const {
+    return audio_->GetSampleRate();
+}
+
+void OrvexApp::StartRenderThread() {
+    audio_->StartRenderThread(&OrvexApp::RenderThreadLoop, this);
+}
+
+void OrvexApp::StartAudioOutput() {
+    const bool wasOpen = audio_->IsOpen();
+    if (audio_->Start() != 0 && wasOpen) {
+        startupMessages_ += PString::Format("Could not set '%s' audio device '%s'\n",
+                                            hostApi_.String(), audioDevice_.String());
+    }
+}
+
+void OrvexApp::StopAudioOutput() {
+    if (audio_ == nullptr) return;
+    audio_->Stop();
+    audio_->StopRenderThread();
+}
+
+void OrvexApp::DeleteAudioOutput() {
+    delete audio_;
+    audio_ = nullptr;
+}
+
+void OrvexApp::ReportAudioOutput() {
+    PString api, device;
+    audio_->GetCurrentSelection(api, device);
+    if (!audio_->IsOpen()) {
+        DebugLog(0, nullptr, 0, "Audio output: none (%s)", api.String());
+        return;
+    }
+    DebugLog(0, nullptr, 0, "Audio output: %s '%s', %d Hz, %d frames per block", api.String(),
+             device.String(), audio_->GetSampleRate(), audio_->GetBlockSize());
+}

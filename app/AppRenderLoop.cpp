@@ -1,0 +1,41 @@
+// The "AudioRenderer" thread's loop and the MIDI input hook: the two paths between the
+// engine and the devices.
+
+#include <algorithm>
+#include <memory>
+
+#include "app/AudioDeviceManager.h"
+#include "app/OrvexApp.h"
+#include "app/TestTone.h"
+#include "engine/SoundManager.h"
+#include "synth/SharedTables.h"
+
+int OrvexApp::RenderThreadLoop(void* argument) {
+    auto* app = static_cast<OrvexApp*>(argument);
+    // Denormal partial amplitudes would slow every block down; the mode is per thread.
+    SetRenderThreadFloatMode();
+    AudioDeviceManager* audio = app->audio_;
+    SoundManager* engine = app->engine_;
+    constexpr int kBufferFrames = AudioDeviceManager::kMaxBlockFrames;
+    std::unique_ptr<float[]> buffer(new float[2 * kBufferFrames]);
+    TestToneState& tone = ProcessTestToneState();
+
+    uint64_t position = 0;
+    int frames = 0;
+    while (audio->WaitForBlock(&position, &frames)) {
+        // A device block larger than the buffer is rendered in pieces.
+        for (int done = 0; done < frames;) {
+            int n = std::min(frames - done, kBufferFrames);
+            engine->RenderBlock(position + static_cast<uint64_t>(done), n, buffer.get());
+            ApplyTestTone(tone, app->testTone.load(), buffer.get(), n, audio->GetSampleRate());
+            // Over its limit the FIFO refuses the block; it is lost.
+            audio->GetFIFO().Write(buffer.get(), n);
+            done += n;
+        }
+    }
+    return 0;
+}
+
+void OrvexApp::MIDIInputHook(void* context, uint32_t word) {
+    static_cast<SoundManager*>(context)->HandleMIDIMessage(word);
+}

@@ -1,0 +1,141 @@
+#include "app/OrvexApp.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#include "app/ApplicationHandler.h"
+#include "base/CPUFeatures.h"
+#include "base/PApplication.h"
+#include "base/PFile.h"
+#include "base/PMessage.h"
+#include "base/SystemTime.h"
+#include "engine/ProcessorReport.h"
+#include "engine/SoundManager.h"
+#include "platform/Folders.h"
+#include "platform/KeyboardState.h"
+#include "platform/MessageBox.h"
+#include "platform/SdlVideo.h"
+
+namespace {
+
+std::atomic<OrvexApp*> gApplicationObject{nullptr};
+
+// Lets a block in flight finish before the engine is read for the last state.
+constexpr int64_t kRenderSettleMicroseconds = 10000;
+
+PString SettingsFolderPath() {
+    return DataFolderPath() + "/Settings";
+}
+
+}  // namespace
+
+OrvexApp* CurrentOrvexApp() {
+    return gApplicationObject.load();
+}
+
+PString DataFolderPath() {
+    PApplication* app = PApplication::Current();
+    PString documents =
+        app != nullptr ? app->documentsFolder : PString(platform::DocumentsFolder().c_str());
+    return documents + "/Vorl";
+}
+
+OrvexApp::OrvexApp(PMessage* settings) : Context(settings, "app", false, kDefaultPriority) {
+    gApplicationObject.store(this);
+    WriteProcessorReport();
+#if defined(__x86_64__) || defined(__i386__)
+    if (!HasCPUFeature(kCPUFeatureSSE3)) {
+        platform::ShowMessageBox("Cannot run", "Processor with at least SSE3 support is required!");
+        std::_Exit(0);
+    }
+#endif
+    ReadFromContext(this);
+
+    engine_ = new SoundManager();
+    engine_->renderingEnabled.store(false);
+
+    OpenMIDIInput();
+    LoadLastState();
+
+    platform::SetRenderDriverName(storedRenderDriver_.String());
+    if ((platform::GetModifierKeys() & platform::kModifierLeftShift) != 0) {
+        platform::SetSoftwareRenderer(true);
+    }
+
+    OpenAudioOutput();
+    engine_->SetSampleRate(AudioSampleRateInUse());
+    StartRenderThread();
+    InstallMIDIHook();
+    StartAudioOutput();
+    ReportAudioOutput();
+    ReportMIDIInputs();
+    if (!startupMessages_.IsEmpty()) {
+        PString title = PString::Format("%s v%s", kProgramName, kProgramVersion);
+        platform::ShowMessageBox(title.String(), startupMessages_.String());
+    }
+    engine_->renderingEnabled.store(true);
+}
+
+OrvexApp::~OrvexApp() {
+    engine_->renderingEnabled.store(false);
+    engine_->SetNotificationLooper(nullptr);
+    SleepMicroseconds(kRenderSettleMicroseconds);
+    SaveLastState();
+    DeleteChildren();
+    StopAudioOutput();
+    RemoveMIDIHook();
+    delete engine_;
+    engine_ = nullptr;
+    DeleteAudioOutput();
+    DeleteMIDIInput();
+    OrvexApp* self = this;
+    gApplicationObject.compare_exchange_strong(self, nullptr);
+}
+
+void OrvexApp::SaveAppSettings(PMessage* settings) {
+    storedRenderDriver_ = platform::RenderDriverName().c_str();
+    SaveSettings(settings);
+}
+
+void OrvexApp::WriteProcessorReport() {
+    PString report = GetProcessorReport();
+    PBuffer text;
+    text.WriteBytes(report.String(), report.Length());
+    // The data folder may not exist yet on a first start; the report is then skipped.
+    text.SaveToFile(DataFolderPath() + "/ProcessorInfo.txt");
+}
+
+void OrvexApp::LoadLastState() {
+    if ((platform::GetModifierKeys() & platform::kModifierCtrl) != 0) {
+        startupMessages_ += "Control pressed, skipped loading last edited preset\n";
+        engine_->CreateDefaultSound();
+        return;
+    }
+    PFile file(SettingsFolderPath() + "/laststate", PFile::kModeRead);
+    uint8_t* bytes = nullptr;
+    int32_t count = 0;
+    if (file.ReadAll(&bytes, &count) != 0 || bytes == nullptr || count <= 0) {
+        std::free(bytes);
+        engine_->CreateDefaultSound();
+        return;
+    }
+    PBuffer state;
+    state.Borrow(bytes, count);
+    if (engine_->Unflatten(state) != 0) {
+        platform::ShowMessageBox("Error", "Error when loading previous preset!");
+        engine_->CreateDefaultSound();
+    } else {
+        state.ReadRestInto(presetRecord_);
+    }
+    state = PBuffer();
+    std::free(bytes);
+}
+
+void OrvexApp::SaveLastState() {
+    PBuffer state;
+    engine_->Flatten(state);
+    state.Append(presetRecord_);
+    PString folder = SettingsFolderPath();
+    CreateDirectoryPath(folder.String());
+    state.SaveToFile(folder + "/laststate");
+}

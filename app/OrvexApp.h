@@ -1,0 +1,113 @@
+#pragma once
+// OrvexApp: the standalone program's application object and the root "app" of its
+// settings tree. Its constructor is the program's start-up (engine, last state, MIDI
+// input, audio output, render thread, MIDI hook) and its destructor the shutdown (last
+// state written, devices stopped, engine freed). Both run on the application looper.
+//
+// The last state, "laststate" in the data folder's "Settings", is the engine's 'SMgr'
+// chunk followed by the current preset's record, which is kept as read and written back.
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/Context.h"
+#include "base/PBuffer.h"
+#include "base/PString.h"
+
+class AudioDeviceManager;
+class MIDIDeviceManager;
+class PMessage;
+class SoundManager;
+
+class OrvexApp : public Context {
+public:
+    explicit OrvexApp(PMessage* settings);
+    ~OrvexApp() override;
+
+    // The settings of "app" and of its children into the settings message.
+    virtual void SaveAppSettings(PMessage* settings);
+
+    // Body of the "AudioRenderer" thread; its argument is the OrvexApp. 0 when the device
+    // manager stops it.
+    static int RenderThreadLoop(void* app);
+    // Installed as the MIDI input hook with the engine as context.
+    static void MIDIInputHook(void* context, uint32_t word);
+
+    SoundManager* Engine() const { return engine_; }
+    AudioDeviceManager* Audio() const { return audio_; }
+    const PString& StartupMessages() const { return startupMessages_; }
+    // "hostapi" and "audiodevice" as written back after the output was opened.
+    const PString& HostApi() const { return hostApi_; }
+    const PString& AudioDevice() const { return audioDevice_; }
+    const PString& MIDIInputName() const { return midiIn_; }
+
+    // Replaces the rendered output by the 440 Hz test tone while set.
+    std::atomic<bool> testTone{false};
+
+private:
+    void WriteProcessorReport();
+    void LoadLastState();
+    void SaveLastState();
+    // MIDI input (AppMIDIInput.cpp).
+    void OpenMIDIInput();
+    PString FirstKeyboardInput();
+    void InstallMIDIHook();
+    void RemoveMIDIHook();
+    void DeleteMIDIInput();
+    void ReportMIDIInputs();
+    // Audio output (AppAudioOutput.cpp).
+    void OpenAudioOutput();
+    int32_t AudioSampleRateInUse() const;
+    void StartRenderThread();
+    void StartAudioOutput();
+    void StopAudioOutput();
+    void DeleteAudioOutput();
+    void ReportAudioOutput();
+
+    SoundManager* engine_ = nullptr;
+    AudioDeviceManager* audio_ = nullptr;
+    MIDIDeviceManager* midi_ = nullptr;
+    PString startupMessages_;
+    // The preset record read after the 'SMgr' chunk of the last state.
+    PBuffer presetRecord_;
+
+    float lastWindowWidth_ = 1200.0f;
+    AttributeBinder lastWindowWidthBinder_{this, &lastWindowWidth_, sizeof(float),
+                                           "last_window_width", 1200.0f};
+    float lastWindowHeight_ = 800.0f;
+    AttributeBinder lastWindowHeightBinder_{this, &lastWindowHeight_, sizeof(float),
+                                            "last_window_height", 800.0f};
+    float lastWindowX_ = 50.0f;
+    AttributeBinder lastWindowXBinder_{this, &lastWindowX_, sizeof(float), "last_window_x", 50.0f};
+    float lastWindowY_ = 50.0f;
+    AttributeBinder lastWindowYBinder_{this, &lastWindowY_, sizeof(float), "last_window_y", 50.0f};
+    int8_t resetUiScheme_ = 1;
+    AttributeBinder resetUiSchemeBinder_{this, &resetUiScheme_, sizeof(int8_t),
+                                         "v1_5_reset_ui_scheme", static_cast<int8_t>(1)};
+    PString midiIn_;
+    AttributeBinder midiInBinder_{this, &midiIn_, sizeof(PString), "midiin", ""};
+    PString hostApi_;
+    AttributeBinder hostApiBinder_{this, &hostApi_, sizeof(PString), "hostapi", ""};
+    PString audioDevice_;
+    AttributeBinder audioDeviceBinder_{this, &audioDevice_, sizeof(PString), "audiodevice", ""};
+    int32_t asioChannelSelection_ = 0;
+    AttributeBinder asioChannelSelectionBinder_{this, &asioChannelSelection_, sizeof(int32_t),
+                                                "asio_channel_selection", 0};
+    int32_t previousASIOBufferSize_ = 0;
+    AttributeBinder previousASIOBufferSizeBinder_{this, &previousASIOBufferSize_, sizeof(int32_t),
+                                                  "previousASIObuffersize", 0};
+    int32_t audioSampleRate_ = 0;
+    AttributeBinder audioSampleRateBinder_{this, &audioSampleRate_, sizeof(int32_t),
+                                           "audiosamplerate", 0};
+    int32_t millisecs_ = 0;
+    AttributeBinder millisecsBinder_{this, &millisecs_, sizeof(int32_t), "millisecs", 0};
+    PString storedRenderDriver_;
+    AttributeBinder storedRenderDriverBinder_{this, &storedRenderDriver_, sizeof(PString),
+                                              "stored_sdl_render_driver", ""};
+};
+
+// The process's application object while it exists, else null.
+OrvexApp* CurrentOrvexApp();
+
+// The data folder "Vorl" in the user's documents folder.
+PString DataFolderPath();

@@ -1,0 +1,43 @@
+#include "app/ProgramEntry.h"
+
+#include "app/ApplicationHandler.h"
+#include "app/CommandLine.h"
+#include "app/ProgramEventLoop.h"
+#include "base/EventLoop.h"
+#include "base/PApplication.h"
+#include "base/PMessage.h"
+#include "platform/MessageBox.h"
+#include "platform/SdlVideo.h"
+
+bool MakeArgumentsMessage(const CommandLine& commandLine, PMessage* message) {
+    if (!commandLine.hasArguments) return false;
+    *message = PMessage(kWhatArguments);
+    for (const PString& word : commandLine.words) message->AddString("argv", word.String());
+    message->AddInt32("argc", static_cast<int32_t>(commandLine.words.size()));
+    return true;
+}
+
+int RunProgram(const CommandLine& commandLine) {
+    if (platform::InitVideo() < 0) {
+        PString text =
+            PString::Format("SDL Initialization error: %s", platform::VideoError().c_str());
+        platform::ShowMessageBox("SDL Initialization error", text.String());
+        return kExitVideoFailed;
+    }
+    InstallProgramEventLoop();
+
+    auto* app = new PApplication("application/x-vnd-app", true);
+    app->programPath = commandLine.programPath;
+    app->programFolder = commandLine.programFolder;
+    app->argumentText = commandLine.argumentText;
+    PMessage arguments;
+    if (MakeArgumentsMessage(commandLine, &arguments)) app->PostMessage(&arguments);
+    app->PostMessage(kWhatReadyToRun);
+
+    int result = RunApplication(app);
+
+    delete app;
+    InstallToolkitHooks(ToolkitHooks{});
+    platform::QuitVideo();
+    return result;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// The main thread's event loop of the standalone program while SDL video runs and no
+// window exists yet: it waits on SDL's events, posts 'QWIT' to the application when SDL
+// reports a quit request (SIGINT and SIGTERM among them), drains the application's
+// main-thread calls when woken, and returns once the application has quit.
+
+// Installs the loop and its wake-up events as the toolkit hooks. Call on the main thread
+// after SDL video has started; without video the built-in loop stays.
+void InstallProgramEventLoop();

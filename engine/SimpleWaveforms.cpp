@@ -1,0 +1,511 @@
+#include "engine/SimpleWaveforms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "base/PBuffer.h"
+#include "base/PList.h"
+#include "base/Random.h"
+#include "engine/MIDIControllerNames.h"
+#include "engine/MIDIInputState.h"
+#include "engine/ProcessorMutateOption.h"
+#include "engine/Sound.h"
+#include "engine/SoundManager.h"
+#include "synth/HarmonicTables.h"
+#include "synth/PartialList.h"
+#include "synth/PartialsBlockOps.h"
+#include "synth/SpectrumGenerators.h"
+
+namespace {
+
+constexpr const char* kDescription =
+    "Use standard waveforms as the source for harmonics.\n"
+    "Mix the waveforms or use MIDI CC's or automation to control them.";
+constexpr const char* kDampingHelp =
+    "Partial amplitudes exponential damping\n0: all partials have the same amplitude\n"
+    "1: 1/N damping in amplitudes\n2: 1/N^2 damping in amplitudes\n"
+    "3: 1/N^3 damping in amplitudes";
+// A stored harmonic count beyond this is taken for corruption: the tables would not fit.
+constexpr int32_t kMaxHarmonics = 16384;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// n zeroed entries, keeping the storage once it is large enough.
+void ZeroTable(TArray<float>& table, int32_t n) {
+    table.SetCount(n);
+    if (n > 0) std::memset(table.Data(), 0, sizeof(float) * static_cast<size_t>(n));
+}
+
+// Sets whose storage covers n partials, so that copying a set of that size allocates
+// nothing.
+void ReserveSet(Partials& set, int32_t n) {
+    if (set.records.Capacity() < n) set.records.Reserve(n);
+    int32_t floats = Partials::BlocksFor(n) * Partials::kBlockFloats;
+    if (set.blocks.Capacity() < floats) set.blocks.Reserve(floats);
+}
+
+bool SameFloat(float a, float b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+}  // namespace
+
+bool SimpleWaveforms::Inputs::operator==(const Inputs& o) const {
+    for (int32_t i = 0; i < 8; ++i) {
+        if (!SameFloat(levels[i], o.levels[i])) return false;
+    }
+    return SameFloat(octavesDamping, o.octavesDamping) &&
+           SameFloat(fifthsDamping, o.fifthsDamping) && SameFloat(evenDamping, o.evenDamping) &&
+           SameFloat(oddDamping, o.oddDamping) && evenFlip == o.evenFlip && oddFlip == o.oddFlip &&
+           harmonics == o.harmonics && wipe == o.wipe && random == o.random;
+}
+
+SimpleWaveforms::SimpleWaveforms()
+    : wipeNegatives(0, "Ignore negative amplitudes (displayed as purple).",
+                    {{0, "No"}, {1, "Yes"}}),
+      randomPhases(0, "Randomize phases for harmonics.", {{0, "No"}, {1, "Yes"}}),
+      sine("Sine", "%.2f", "%", -100.0f, 100.0f, 1.0f, 1.0f, 0.0f, this, "Amplitude of sine wave"),
+      triangle("Triangle", "%.2f", "%", -100.0f, 100.0f, 1.0f, 1.0f, 0.0f, this,
+               "Amplitude of triangle wave"),
+      saw("Saw", "%.2f", "%", -100.0f, 100.0f, 1.0f, 1.0f, 100.0f, this,
+          "Amplitude of sawtooth wave"),
+      square("Square", "%.2f", "%", -100.0f, 100.0f, 1.0f, 1.0f, 0.0f, this,
+             "Amplitude of square wave"),
+      evenHarmonics("Even Harm.", "%.2f", "%", -100.0f, 100.0f, 1.0f, 1.0f, 0.0f, this,
+                    "Amplitude of even harmonics"),
+      oddHarmonics("Odd Harm.", "%.2f", "%", -100.0f, 100.0f, 1.0f, 1.0f, 0.0f, this,
+                   "Amplitude of odd harmonics"),
+      octaves("Octaves", "%.2f", "%", -100.0f, 100.0f, 1.0f, 1.0f, 0.0f, this,
+              "Amplitude of octaves harmonics (1, 2, 4, 8, etc)"),
+      fifths("Fifths", "%.2f", "%", -100.0f, 100.0f, 1.0f, 1.0f, 0.0f, this,
+             "Amplitude of fifths harmonics (3, 6, 12, 24, etc)"),
+      octavesDamping("Octaves Damping", "%.4f", "", 0.0f, 3.0f, 0.001f, 0.1f, 1.0f, this,
+                     kDampingHelp),
+      fifthsDamping("Fifths Damping", "%.4f", "", 0.0f, 3.0f, 0.001f, 0.1f, 1.0f, this,
+                    kDampingHelp),
+      evenDamping("Even Damping", "%.4f", "", 0.0f, 3.0f, 0.001f, 0.1f, 1.0f, this, kDampingHelp),
+      oddDamping("Odd Damping", "%.4f", "", 0.0f, 3.0f, 0.001f, 0.1f, 1.0f, this, kDampingHelp),
+      evenFlip(0, "Flip the sign of every 2nd even harmonic.", {{0, "No"}, {1, "Yes"}}),
+      oddFlip(0, "Flip the sign of every 2nd odd harmonic.", {{0, "No"}, {1, "Yes"}}),
+      octaveOffset(0, -4, 4, 1, 1, "%+d", "",
+                   "Octave adjustment relative to the note frequency\n"
+                   "It is applied when a note is pressed."),
+      builtOctaves_{kNaN, 0},
+      builtFifths_{kNaN, 0},
+      builtEven_{kNaN, 0},
+      builtOdd_{kNaN, 0} {
+    SetType(21);
+    description = kDescription;
+    for (TArray<float>* table : {&tables_.triangle, &tables_.saw, &tables_.square, &tables_.even,
+                                 &tables_.odd, &tables_.octaves, &tables_.fifths, &tables_.mixed}) {
+        table->SetGrowStep(128);
+    }
+}
+
+SimpleWaveforms::~SimpleWaveforms() {
+    DestroyVoices();
+}
+
+void SimpleWaveforms::DestroyVoices() {
+    for (int32_t i = 0; i < voiceCapacity_; ++i) {
+        delete voices_[i].list;
+        delete voices_[i].partials;
+    }
+    delete[] voices_;
+    voices_ = nullptr;
+}
+
+SimpleWaveformsVoice* SimpleWaveforms::VoiceRecord(int32_t voice) {
+    if (voiceCount_ <= 0 || voices_ == nullptr) return nullptr;
+    return &voices_[std::clamp(voice, 0, voiceCount_ - 1)];
+}
+
+float SimpleWaveforms::EngineSampleRate() const {
+    Sound* sound = GetSound();
+    return sound != nullptr ? static_cast<float>(sound->sampleRate) : 0.0f;
+}
+
+float SimpleWaveforms::OctaveFactor() const {
+    int32_t offset = std::clamp(octaveOffset.Get(), -4, 4);
+    return std::ldexp(1.0f, offset);
+}
+
+bool SimpleWaveforms::IsGliding() const {
+    Sound* sound = GetSound();
+    return sound != nullptr &&
+           (sound->playMode == kPlayModeMono || sound->playMode == kPlayModeMonoLegato) &&
+           sound->IsGliding();
+}
+
+SimpleWaveforms::Inputs SimpleWaveforms::ReadInputs(uint8_t key) {
+    Inputs in{};
+    MIDIParameter* levels[8] = {&sine,          &triangle,     &saw,     &square,
+                                &evenHarmonics, &oddHarmonics, &octaves, &fifths};
+    for (int32_t i = 0; i < 8; ++i) in.levels[i] = levels[i]->GetCurrentValue(key) / 100.0f;
+    in.octavesDamping = octavesDamping.GetCurrentValue(key);
+    in.fifthsDamping = fifthsDamping.GetCurrentValue(key);
+    in.evenDamping = evenDamping.GetCurrentValue(key);
+    in.oddDamping = oddDamping.GetCurrentValue(key);
+    in.evenFlip = evenFlip.Get() != 0 ? 1 : 0;
+    in.oddFlip = oddFlip.Get() != 0 ? 1 : 0;
+    in.harmonics = std::clamp(harmonicCount.load(), 0, kMaxHarmonics);
+    in.wipe = wipeNegatives.Get();
+    in.random = randomPhases.Get() != 0 ? 1 : 0;
+    return in;
+}
+
+void SimpleWaveforms::UpdateTables(const Inputs& in, int32_t n) {
+    auto rebuildOctaves = [&] {
+        FillOctaveHarmonics(tables_.octaves, tableSize_, in.octavesDamping, 2.0f);
+        builtOctaves_ = {in.octavesDamping, 0};
+    };
+    auto rebuildFifths = [&] {
+        FillFifthHarmonics(tables_.fifths, tableSize_, in.fifthsDamping, 2.0f);
+        builtFifths_ = {in.fifthsDamping, 0};
+    };
+    auto rebuildEven = [&] {
+        FillEvenDampedHarmonics(tables_.even, tableSize_, in.evenDamping, in.evenFlip != 0, 10.0f);
+        builtEven_ = {in.evenDamping, in.evenFlip};
+    };
+    auto rebuildOdd = [&] {
+        FillOddDampedHarmonics(tables_.odd, tableSize_, in.oddDamping, in.oddFlip != 0, 10.0f);
+        builtOdd_ = {in.oddDamping, in.oddFlip};
+    };
+    if (!SameFloat(builtOctaves_.damping, in.octavesDamping)) rebuildOctaves();
+    if (!SameFloat(builtFifths_.damping, in.fifthsDamping)) rebuildFifths();
+    if (!SameFloat(builtEven_.damping, in.evenDamping) || builtEven_.flip != in.evenFlip) {
+        rebuildEven();
+    }
+    if (!SameFloat(builtOdd_.damping, in.oddDamping) || builtOdd_.flip != in.oddFlip) {
+        rebuildOdd();
+    }
+    if (tableSize_ < n) {
+        tableSize_ = std::max((n + 8) & ~7, kMinTableSize);
+        FillTriangleHarmonics(tables_.triangle, tableSize_, 1.0f);
+        FillSawHarmonics(tables_.saw, tableSize_, -4.0f);
+        FillSquareHarmonics(tables_.square, tableSize_, 4.0f);
+        rebuildOctaves();
+        rebuildFifths();
+        rebuildEven();
+        rebuildOdd();
+    }
+}
+
+void SimpleWaveforms::GenerateWaveform(Partials& target, uint8_t key, bool force) {
+    Inputs in = ReadInputs(key);
+    if (!force) {
+        if (in == cache_) return;
+        cache_ = in;
+    }
+    const int32_t n = in.harmonics;
+    UpdateTables(in, n);
+
+    TArray<float>& mixed = tables_.mixed;
+    ZeroTable(mixed, n + 8);
+    mixed[0] = in.levels[0];
+    const TArray<float>* sources[7] = {&tables_.triangle, &tables_.saw, &tables_.square,
+                                       &tables_.even,     &tables_.odd, &tables_.octaves,
+                                       &tables_.fifths};
+    const int32_t span = (n + 7) & ~7;
+    float* out = mixed.Data();
+    for (int32_t s = 0; s < 7; ++s) {
+        float weight = in.levels[s + 1];
+        if (weight == 0.0f) continue;
+        const float* table = sources[s]->Data();
+        int32_t m = std::min(span, sources[s]->Count());
+        for (int32_t i = 0; i < m; ++i) out[i] += weight * table[i];
+    }
+    SetFromHarmonicAmplitudes(target, out, n, in.random != 0);
+    if (in.wipe != 0) target.RemoveNegativePartials();
+    // The table sums, not a normalisation, set the level.
+    target.outputGain = 1.0f;
+}
+
+void SimpleWaveforms::Process(int32_t voice, uint64_t time, uint64_t frames, PartialList*,
+                              PartialList** out) {
+    SimpleWaveformsVoice* record = VoiceRecord(voice);
+    if (record == nullptr || voiceStates.Count() == 0) {
+        if (out != nullptr) *out = nullptr;
+        return;
+    }
+    Sound* sound = GetSound();
+    const float rate = EngineSampleRate();
+    const uint8_t note = voiceStates[voice].noteOnNote;
+    const bool gliding = IsGliding();
+    Partials& partials = *record->partials;
+
+    if (note != ProcessorVoiceState::kNoNote && note != record->noteState) {
+        record->noteState = note;
+        float f = gliding            ? sound->GetGlideFrequency(time)
+                  : sound != nullptr ? sound->GetNoteFrequency(note)
+                                     : 440.0f * std::exp2((note - 69) / 12.0f);
+        f *= OctaveFactor();
+        GenerateWaveform(template_, note, true);
+        int32_t random = randomPhases.Get();
+        if (random == record->randomPhaseSetting && partials.GetCount() > 0 &&
+            partials.phasesInTableUnits) {
+            // A retriggered voice keeps its running phases.
+            template_.CopyDataExceptPhasesTo(partials);
+        } else {
+            template_.CopyTo(partials, static_cast<int32_t>(rate * 0.5f), f, true);
+            record->randomPhaseSetting = random;
+            record->phasesPending = random != 0 && frames == 0;
+        }
+        partials.SetBaseFrequency(f, rate, true);
+    } else {
+        if (gliding) {
+            partials.SetBaseFrequency(sound->GetGlideFrequency(time) * OctaveFactor(), rate, true);
+        }
+        GenerateWaveform(template_, note, false);
+        if (record->phasesPending && frames > 0) {
+            // The template's phases do not depend on the key: the same random series.
+            int32_t n = std::min(partials.GetCount(), template_.GetCount());
+            float scale = template_.phasesInTableUnits ? 1.0f : Partials::kTableLength;
+            for (int32_t i = 0; i < n; ++i) {
+                partials.FieldOf(i, Partials::kPhase) =
+                    template_.FieldOf(i, Partials::kPhase) * scale;
+            }
+            record->phasesPending = false;
+        }
+    }
+    template_.CopyAsTargetsTo(partials);
+    record->list->sets.MakeEmpty();
+    record->list->sets.AddItem(&partials);
+    record->flag = 0;
+    if (muted.load() != 0) ClearTargetAmplitudes(partials);
+    if (out != nullptr) *out = record->list;
+}
+
+void SimpleWaveforms::UpdatePitch(int32_t voice, uint64_t time, float bend) {
+    SimpleWaveformsVoice* record = VoiceRecord(voice);
+    Sound* sound = GetSound();
+    if (record == nullptr || sound == nullptr) return;
+    const float range = static_cast<float>(sound->pitchBendRange);
+    const float k = static_cast<float>(sound->voices[voice].note);
+    SoundManager* manager = sound->GetSoundManager();
+    MIDIInputState* input = manager != nullptr ? manager->GetMIDIInputState() : nullptr;
+    const int32_t channel = sound->GetVoiceChannel(voice);
+
+    float e;
+    float f;
+    if (IsGliding()) {
+        e = sound->GetGlideFrequency(time);
+        f = e * std::exp2((bend >= 0.0f ? range : -range) / 12.0f);
+    } else if (channel > 0 && input != nullptr) {
+        // Per-note bend: the note's own channel moves it over 48 semitones; the bend it
+        // arrives with also holds that channel's share, which must not count twice.
+        float own = PitchBendToBipolar(input->Channel(channel).pitchBend.load());
+        float bent = k + 48.0f * own;
+        bend -= own;
+        e = sound->GetFractionalNoteFrequency(bent);
+        f = sound->GetFractionalNoteFrequency(bend >= 0.0f ? bent + range : bent - range);
+    } else {
+        e = sound->GetFractionalNoteFrequency(k);
+        f = sound->GetFractionalNoteFrequency(bend >= 0.0f ? k + range : k - range);
+    }
+    float ratio = e > 0.0f ? f / e : 1.0f;
+    float frequency = e * OctaveFactor() * std::pow(ratio, std::fabs(bend));
+    record->partials->SetBaseFrequency(frequency, EngineSampleRate(), false);
+}
+
+void SimpleWaveforms::SetVoiceCount(int32_t count) {
+    PartialProcessor::SetVoiceCount(count);
+    const int32_t harmonics = std::clamp(harmonicCount.load(), 0, kMaxHarmonics);
+    if (count != voiceCapacity_ && (count > voiceCapacity_ || voiceCapacity_ > 128)) {
+        DestroyVoices();
+        int32_t slots = std::max(count, 1);
+        voices_ = new SimpleWaveformsVoice[slots];
+        for (int32_t i = 0; i < slots; ++i) {
+            voices_[i].partials = new Partials();
+            voices_[i].list = new PartialList(false);
+            ReserveSet(*voices_[i].partials, harmonics + 8);
+        }
+        voiceCapacity_ = slots;
+    }
+    voiceCount_ = std::max(count, 0);
+    // Sized now so that rendering does not allocate: the tables for the harmonic count, the
+    // mixing table and the template.
+    Inputs base{};
+    base.octavesDamping = octavesDamping.GetValue();
+    base.fifthsDamping = fifthsDamping.GetValue();
+    base.evenDamping = evenDamping.GetValue();
+    base.oddDamping = oddDamping.GetValue();
+    base.evenFlip = evenFlip.Get() != 0 ? 1 : 0;
+    base.oddFlip = oddFlip.Get() != 0 ? 1 : 0;
+    UpdateTables(base, harmonics);
+    if (tables_.mixed.Capacity() < harmonics + 8) tables_.mixed.Reserve(harmonics + 8);
+    ReserveSet(template_, harmonics + 8);
+}
+
+void SimpleWaveforms::ResetVoice(int32_t voice) {
+    if (SimpleWaveformsVoice* record = VoiceRecord(voice)) {
+        record->noteState = ProcessorVoiceState::kNoNote;
+        record->randomPhaseSetting = -1;
+        record->phasesPending = false;
+    }
+    PartialProcessor::ResetVoice(voice);
+}
+
+void SimpleWaveforms::ResetToDefaults() {
+    harmonicCount.store(kDefaultHarmonics);
+    wipeNegatives.Set(0);
+    for (MIDIParameter* parameter : parameters) parameter->ResetToDefault();
+    evenFlip.Set(0);
+    oddFlip.Set(0);
+    octaveOffset.Set(0);
+    randomPhases.Set(0);
+}
+
+bool SimpleWaveforms::Randomize() {
+    auto uniform = [](MIDIParameter& p) { p.SetValue(RandomFloatInRange(p.min, p.max)); };
+    auto coin = [] { return RandomUnitFloat(nullptr) > 0.5f ? 1 : 0; };
+    uniform(sine);
+    uniform(triangle);
+    uniform(saw);
+    uniform(square);
+    uniform(evenHarmonics);
+    uniform(evenDamping);
+    evenFlip.Set(coin());
+    uniform(oddHarmonics);
+    uniform(oddDamping);
+    oddFlip.Set(coin());
+    uniform(octaves);
+    uniform(octavesDamping);
+    uniform(fifths);
+    uniform(fifthsDamping);
+    wipeNegatives.Set(coin());
+    randomPhases.Set(0);
+    AutoAdjustLevels();
+    return true;
+}
+
+void SimpleWaveforms::AutoAdjustLevels() {
+    constexpr int32_t kFrames = 1024;
+    Partials scratch;
+    GenerateWaveform(scratch, 60, true);
+    ConvertPhasesToTableUnits(scratch);
+    scratch.CopyAsTargetsTo(scratch);
+    // One cycle of 10 Hz at 10240 Hz is 1024 samples.
+    scratch.SetBaseFrequency(10.0f, 10240.0f, true);
+    scratch.ComputeSteps(kFrames);
+    TArray<float> buffer(kFrames);
+    scratch.Render(kFrames, buffer.Data());
+    float peak = *std::max_element(buffer.begin(), buffer.end());
+    if (!(peak > 0.0f)) return;
+    for (MIDIParameter* level :
+         {&sine, &triangle, &saw, &square, &evenHarmonics, &oddHarmonics, &octaves}) {
+        level->SetValue(level->GetValue() / peak);
+    }
+}
+
+void SimpleWaveforms::GetMutateOptions(PList* options) {
+    if (options == nullptr) return;
+    auto add = [options](const PString& name, int32_t id) {
+        auto* option = new ProcessorParameterMutateOption();
+        option->name = name;
+        option->id = id;
+        options->AddItem(option);
+    };
+    add(sine.name, 1);
+    add(triangle.name, 2);
+    add(saw.name, 3);
+    add(square.name, 4);
+    add(evenHarmonics.name, 5);
+    add(evenDamping.name, 6);
+    add(PString("Even Flip Sign"), 7);
+    add(oddHarmonics.name, 8);
+    add(oddDamping.name, 9);
+    add(PString("Odd Flip Sign"), 10);
+    add(octaves.name, 11);
+    add(octavesDamping.name, 12);
+    add(PString("Wipe Negative Amplitudes"), 13);
+}
+
+void SimpleWaveforms::Mutate(ProcessorMutateOption* option, float amount) {
+    if (option == nullptr) return;
+    MIDIParameter* byId[14] = {
+        nullptr, &sine,         &triangle,   &saw,    &square,  &evenHarmonics,  &evenDamping,
+        nullptr, &oddHarmonics, &oddDamping, nullptr, &octaves, &octavesDamping, nullptr};
+    for (ProcessorParameterMutateOption* entry : option->parameters) {
+        if (entry == nullptr || !entry->Applies() || entry->id < 1 || entry->id > 13) continue;
+        if (MIDIParameter* p = byId[entry->id]) {
+            float d = (p->max - p->min) * amount / 2.0f;
+            float v = p->GetValue();
+            p->SetValue(RandomFloatInRange(v - d, v + d));
+            continue;
+        }
+        if (amount < 0.5f) continue;
+        int32_t flag = RandomUnitFloat(nullptr) > 0.5f ? 1 : 0;
+        if (entry->id == 7) evenFlip.Set(flag);
+        if (entry->id == 10) oddFlip.Set(flag);
+        if (entry->id == 13) wipeNegatives.Set(flag);
+    }
+    AutoAdjustLevels();
+}
+
+void SimpleWaveforms::FlattenSpecific(PBuffer& buffer) {
+    buffer.WriteInt32(static_cast<int32_t>(kTag));
+    buffer.WriteInt32(kVersion);
+    buffer.WriteInt32(harmonicCount.load());
+    wipeNegatives.Flatten(buffer);
+    int32_t flags = (evenFlip.Get() != 0 ? 1 : 0) | (oddFlip.Get() != 0 ? 2 : 0) |
+                    (randomPhases.Get() != 0 ? 4 : 0);
+    buffer.WriteInt32(flags);
+    buffer.WriteInt32(octaveOffset.Get());
+    buffer.WriteInt32(kParameterCount);
+    for (MIDIParameter* p :
+         {&sine, &triangle, &saw, &square, &evenHarmonics, &oddHarmonics, &octaves, &evenDamping,
+          &oddDamping, &octavesDamping, &fifths, &fifthsDamping}) {
+        p->Flatten(buffer);
+    }
+}
+
+int32_t SimpleWaveforms::UnflattenSpecific(PBuffer& buffer) {
+    int32_t tag = 0;
+    int32_t version = 0;
+    buffer.FetchInt32(tag);
+    if (static_cast<uint32_t>(tag) != kTag) return -1;
+    buffer.FetchInt32(version);
+    if (version != kVersion) return -1;
+    if (buffer.Remaining() < 8) return -1;
+    int32_t n = 0;
+    buffer.ReadInt32(n);
+    int32_t peek = 0;
+    int32_t at = buffer.position;
+    buffer.ReadInt32(peek);
+    buffer.position = at;
+    if (static_cast<uint32_t>(peek) == FourCC("Data")) {
+        if (wipeNegatives.Unflatten(buffer) != 0) return -1;
+    } else {
+        int32_t wipe = 0;
+        buffer.ReadInt32(wipe);
+        wipeNegatives.Set(wipe);
+    }
+    harmonicCount.store(std::clamp(n, 0, kMaxHarmonics));
+    int32_t flags = 0;
+    int32_t offset = 0;
+    int32_t count = 0;
+    buffer.ReadInt32(flags);
+    buffer.ReadInt32(offset);
+    buffer.ReadInt32(count);
+    evenFlip.Set((flags & 1) != 0 ? 1 : 0);
+    oddFlip.Set((flags & 2) != 0 ? 1 : 0);
+    randomPhases.Set((flags & 4) != 0 ? 1 : 0);
+    octaveOffset.Set(offset >= -4 && offset <= 4 ? offset : 0);
+    // A parameter that fails to read keeps its value.
+    for (MIDIParameter* p :
+         {&sine, &triangle, &saw, &square, &evenHarmonics, &oddHarmonics, &octaves}) {
+        p->Unflatten(buffer);
+    }
+    if (count > 8) {
+        evenDamping.Unflatten(buffer);
+        oddDamping.Unflatten(buffer);
+    }
+    if (count > 9) octavesDamping.Unflatten(buffer);
+    if (count > 11) {
+        fifths.Unflatten(buffer);
+        fifthsDamping.Unflatten(buffer);
+    }
+    return 0;
+}

@@ -1,0 +1,469 @@
+// The standalone application run as the program runs it: the application looper with the
+// real handler, the real render and output threads through the ALSA library (over a test
+// configuration that writes the output to a raw file), and MIDI words handed in where the
+// sequencer thread delivers them.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/ApplicationHandler.h"
+#include "app/AudioDeviceManager.h"
+#include "app/MIDIDeviceManager.h"
+#include "app/OrvexApp.h"
+#include "base/PApplication.h"
+#include "base/PBuffer.h"
+#include "base/PMessage.h"
+#include "engine/PartialProcessor.h"
+#include "engine/ProcessorQueue.h"
+#include "engine/Sound.h"
+#include "engine/SoundChannel.h"
+#include "engine/SoundManager.h"
+#include "platform/Folders.h"
+#include "platform/MessageBox.h"
+#include "tests/support/AlsaTestConfig.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Generous: a loaded CI machine with two cores under the sanitizers may be slow.
+constexpr auto kPatience = std::chrono::seconds(60);
+
+constexpr uint32_t kNoteOnA4 = 0x90 | (69 << 8) | (100 << 16);
+// Velocity 0: the device layer turns it into a note off.
+constexpr uint32_t kNoteOffA4 = 0x90 | (69 << 8);
+constexpr double kA4 = 440.0;
+
+bool WaitFor(const std::function<bool()>& condition) {
+    const auto end = Clock::now() + kPatience;
+    while (!condition()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// ---- the output file ----
+
+struct Partial {
+    double frequency = 0.0;
+    double amplitude = 0.0;  // of full scale
+};
+
+// The strongest partial between 20 Hz and 5 kHz of a window of samples whose length is a
+// tenth of the rate, so that every bin is 10 Hz wide and 440 Hz falls on a bin.
+Partial StrongestPartial(const std::vector<float>& samples, int rate) {
+    const int n = static_cast<int>(samples.size());
+    std::vector<std::complex<double>> twiddle(static_cast<size_t>(n));
+    for (int m = 0; m < n; ++m)
+        twiddle[static_cast<size_t>(m)] = std::polar(1.0, -2.0 * M_PI * m / n);
+    Partial best;
+    const double binWidth = static_cast<double>(rate) / n;
+    for (int k = static_cast<int>(20 / binWidth); k * binWidth <= 5000.0; ++k) {
+        std::complex<double> sum = 0.0;
+        for (int i = 0; i < n; ++i) {
+            sum += static_cast<double>(samples[static_cast<size_t>(i)]) *
+                   twiddle[static_cast<size_t>((static_cast<int64_t>(k) * i) % n)];
+        }
+        double amplitude = 2.0 * std::abs(sum) / n;
+        if (amplitude > best.amplitude) best = {k * binWidth, amplitude};
+    }
+    return best;
+}
+
+// The left channel of the last `frames` frames of a raw 16-bit stereo file; empty while
+// the file is shorter.
+std::vector<float> TailOfRawFile(const std::string& path, int frames) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    const std::streamoff bytes = static_cast<std::streamoff>(frames) * 4;
+    std::streamoff size = in.tellg();
+    if (size < bytes) return {};
+    // Whole frames only: the writer may be in the middle of one.
+    std::streamoff start = (size / 4) * 4 - bytes;
+    in.seekg(start);
+    std::vector<int16_t> raw(static_cast<size_t>(frames) * 2);
+    in.read(reinterpret_cast<char*>(raw.data()), bytes);
+    if (in.gcount() != bytes) return {};
+    std::vector<float> left(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        left[static_cast<size_t>(i)] = raw[2 * static_cast<size_t>(i)] / 32767.0f;
+    return left;
+}
+
+// The level at which the engine plays A4 with the default sound, rendered here directly.
+double ReferenceLevel(int rate) {
+    SoundManager engine;
+    engine.CreateDefaultSound();
+    engine.SetSampleRate(rate);
+    engine.HandleMIDIMessage(kNoteOnA4);
+    const int block = rate / 100;
+    std::vector<float> out(2 * static_cast<size_t>(block));
+    std::vector<float> left;
+    uint64_t position = 0;
+    for (int b = 0; b < 50; ++b, position += static_cast<uint64_t>(block)) {
+        engine.RenderBlock(position, block, out.data());
+        for (int i = 0; i < block; ++i) left.push_back(out[2 * static_cast<size_t>(i)]);
+    }
+    left.erase(left.begin(), left.end() - rate / 10);
+    Partial partial = StrongestPartial(left, rate);
+    EXPECT_NEAR(partial.frequency, kA4, 1.0);
+    return partial.amplitude;
+}
+
+// ---- the application ----
+
+struct Box {
+    std::string title;
+    std::string text;
+};
+
+// Runs the application as the program's entry does, with a thread of its own standing in
+// for the main thread.
+class RunningApp {
+public:
+    // `prepare` may fill the settings before '_RTR' reads the settings file over them.
+    explicit RunningApp(const std::function<void(PMessage&)>& prepare = nullptr) {
+        app_ = new PApplication("application/x-vnd-app", true);
+        if (prepare) prepare(app_->settings);
+        app_->PostMessage(kWhatReadyToRun);
+        app_->PostLambda([this] { started_.set_value(); });
+        main_ = std::thread([this] { RunApplication(app_); });
+        EXPECT_EQ(started_.get_future().wait_for(kPatience), std::future_status::ready);
+        object_ = CurrentOrvexApp();
+    }
+    ~RunningApp() {
+        if (main_.joinable()) Quit();
+    }
+
+    void Quit(int times = 1) {
+        for (int i = 0; i < times; ++i) app_->PostMessage(kWhatQuitProgram);
+        main_.join();
+        settings_ = app_->settings;
+        delete app_;
+        app_ = nullptr;
+        object_ = nullptr;
+    }
+
+    OrvexApp* Object() const { return object_; }
+    SoundManager* Engine() const { return object_->Engine(); }
+    // The settings as the application last held them (after Quit).
+    PMessage& Settings() { return settings_; }
+
+private:
+    PApplication* app_ = nullptr;
+    OrvexApp* object_ = nullptr;
+    std::promise<void> started_;
+    std::thread main_;
+    PMessage settings_;
+};
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { alsa_ = &AlsaTestConfig::Install(); }
+
+    void SetUp() override {
+        std::string pattern = platform::TempFolder() + "/vorl-app-XXXXXX";
+        fs::create_directories(platform::TempFolder());
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        documents_ = pattern;
+        setenv("VORL_DOCUMENTS_DIR", documents_.c_str(), 1);
+        for (const char* name : {"VORL_START_SAFE", "VORL_START_NO_AUDIO",
+                                 "VORL_START_SOFTWARE_RENDERER", "VORL_MIDI_INPUT"}) {
+            unsetenv(name);
+        }
+        previousSink_ =
+            platform::SetMessageBoxSink([this](const std::string& title, const std::string& text) {
+                std::lock_guard<std::mutex> hold(boxesLock_);
+                boxes_.push_back({title, text});
+            });
+    }
+
+    void TearDown() override {
+        platform::SetMessageBoxSink(previousSink_);
+        for (const char* name : {"VORL_START_SAFE", "VORL_START_NO_AUDIO"}) unsetenv(name);
+        std::error_code ignored;
+        fs::remove_all(documents_, ignored);
+    }
+
+    std::vector<Box> TakeBoxes() {
+        std::lock_guard<std::mutex> hold(boxesLock_);
+        return std::exchange(boxes_, {});
+    }
+
+    std::string LastStatePath() const { return documents_ + "/Vorl/Settings/laststate"; }
+
+    std::string ReadFile(const std::string& path) const {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    void WriteFile(const std::string& path, const std::string& bytes) const {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    // Waits until the tail of the output holds A4 at the engine's level (or, when
+    // `level` is 0, until it is silent). The last measurement goes into `seen`.
+    bool WaitForOutput(int rate, double level, Partial* seen) {
+        const std::string path = alsa_->OutputFile("default");
+        return WaitFor([&] {
+            std::vector<float> tail = TailOfRawFile(path, rate / 10);
+            if (tail.empty()) return false;
+            *seen = StrongestPartial(tail, rate);
+            if (level == 0.0) return seen->amplitude < 1e-3;
+            return std::fabs(seen->frequency - kA4) < 1.0 &&
+                   std::fabs(20 * std::log10(seen->amplitude / level)) < 1.0;
+        });
+    }
+
+    static const AlsaTestConfig* alsa_;
+    std::string documents_;
+    std::mutex boxesLock_;
+    std::vector<Box> boxes_;
+    platform::MessageBoxSink previousSink_;
+};
+
+const AlsaTestConfig* EndToEndTest::alsa_ = nullptr;
+
+void InjectMIDI(uint32_t word) {
+    MIDIDeviceManager::InputCallback(MIDIDeviceManager::Instance(), word);
+}
+
+bool Contains(const std::vector<Box>& boxes, const std::string& text) {
+    for (const Box& box : boxes) {
+        if (box.text.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST_F(EndToEndTest, PlaysTheDefaultSoundFromMIDIAndRestoresTheLastState) {
+    int rate = 0;
+    {
+        RunningApp run;
+        ASSERT_NE(run.Object(), nullptr);
+        EXPECT_STREQ(run.Object()->HostApi().String(), "ALSA Shared Mode");
+        EXPECT_STREQ(run.Object()->AudioDevice().String(), "default");
+        ASSERT_TRUE(run.Object()->Audio()->IsOpen());
+        rate = run.Object()->Audio()->GetSampleRate();
+        EXPECT_EQ(run.Engine()->sampleRate.load(), rate);
+        EXPECT_TRUE(run.Engine()->renderingEnabled.load());
+        EXPECT_TRUE(TakeBoxes().empty());
+
+        const double level = ReferenceLevel(rate);
+        ASSERT_GT(level, 0.01);
+        Partial seen;
+        InjectMIDI(kNoteOnA4);
+        EXPECT_TRUE(WaitForOutput(rate, level, &seen))
+            << "strongest partial " << seen.frequency << " Hz at " << seen.amplitude
+            << ", expected 440 Hz at " << level;
+        InjectMIDI(kNoteOffA4);
+        EXPECT_TRUE(WaitForOutput(rate, 0.0, &seen)) << "still " << seen.amplitude;
+
+        // What the editor would change, so that the restored state can be told apart.
+        run.Engine()->SetVolume(0.25f);
+        run.Engine()->SetTempo(93.0f);
+        run.Quit();
+        EXPECT_STREQ(run.Settings().GetString("hostapi"), "ALSA Shared Mode");
+        EXPECT_STREQ(run.Settings().GetString("audiodevice"), "default");
+    }
+    EXPECT_EQ(CurrentOrvexApp(), nullptr);
+    std::string state = ReadFile(LastStatePath());
+    ASSERT_GE(state.size(), 8u);
+    EXPECT_EQ(state.substr(0, 4), "rgMS");
+
+    RunningApp again;
+    ASSERT_NE(again.Object(), nullptr);
+    EXPECT_FLOAT_EQ(again.Engine()->GetVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(again.Engine()->GetTempo(), 93.0f);
+    EXPECT_STREQ(again.Object()->AudioDevice().String(), "default");
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(EndToEndTest, SafeStartSkipsTheLastStateAndReplacesIt) {
+    {
+        RunningApp run;
+        run.Engine()->SetVolume(0.25f);
+    }
+    ASSERT_FALSE(ReadFile(LastStatePath()).empty());
+    TakeBoxes();
+
+    SoundManager fresh;
+    fresh.CreateDefaultSound();
+    const float defaultVolume = fresh.GetVolume();
+    ASSERT_NE(defaultVolume, 0.25f);
+
+    setenv("VORL_START_SAFE", "1", 1);
+    {
+        RunningApp safe;
+        EXPECT_FLOAT_EQ(safe.Engine()->GetVolume(), defaultVolume);
+        EXPECT_STREQ(safe.Object()->StartupMessages().String(),
+                     "Control pressed, skipped loading last edited preset\n");
+        std::vector<Box> boxes = TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Control pressed, skipped loading last edited preset\n");
+    }
+    unsetenv("VORL_START_SAFE");
+
+    RunningApp after;
+    EXPECT_FLOAT_EQ(after.Engine()->GetVolume(), defaultVolume);
+}
+
+TEST_F(EndToEndTest, KeepsThePresetRecordBehindTheEngineChunk) {
+    SoundManager source;
+    source.CreateDefaultSound();
+    source.SetTempo(101.0f);
+    PBuffer chunk;
+    source.Flatten(chunk);
+    const std::string record("TSRP\x08\x00\x00\x00\x00\x00\x00\x00metadata", 20);
+    WriteFile(LastStatePath(),
+              std::string(reinterpret_cast<const char*>(chunk.data), chunk.position) + record);
+    {
+        RunningApp run;
+        EXPECT_FLOAT_EQ(run.Engine()->GetTempo(), 101.0f);
+        EXPECT_TRUE(TakeBoxes().empty());
+    }
+    std::string state = ReadFile(LastStatePath());
+    ASSERT_GT(state.size(), record.size());
+    EXPECT_EQ(state.substr(state.size() - record.size()), record);
+}
+
+TEST_F(EndToEndTest, AnUnreadableLastStateGivesTheDefaultSound) {
+    SoundManager fresh;
+    fresh.CreateDefaultSound();
+    const struct {
+        std::string bytes;
+        bool complains;
+    } cases[] = {
+        {"", false},                                              // 0 bytes: unreadable, silent
+        {std::string("XXXX\x02\x00\x00\x00", 8), true},           // not an 'SMgr' chunk
+        {std::string("rgMS\x02\x00\x00\x00\x00\x00", 10), true},  // cut short
+    };
+    for (const auto& c : cases) {
+        WriteFile(LastStatePath(), c.bytes);
+        {
+            RunningApp run;
+            ASSERT_NE(run.Object(), nullptr);
+            EXPECT_FLOAT_EQ(run.Engine()->GetVolume(), fresh.GetVolume());
+            EXPECT_EQ(run.Engine()->channels.CountItems(), 1);
+        }
+        std::vector<Box> boxes = TakeBoxes();
+        if (c.complains) {
+            ASSERT_EQ(boxes.size(), 1u) << c.bytes.size() << " bytes";
+            EXPECT_EQ(boxes[0].title, "Error");
+            EXPECT_EQ(boxes[0].text, "Error when loading previous preset!");
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        EXPECT_EQ(ReadFile(LastStatePath()).substr(0, 4), "rgMS");
+    }
+}
+
+TEST_F(EndToEndTest, AltStartsWithoutAudioUntilADeviceIsChosen) {
+    setenv("VORL_START_NO_AUDIO", "1", 1);
+    {
+        RunningApp run;
+        EXPECT_FALSE(run.Object()->Audio()->IsOpen());
+        EXPECT_STREQ(run.Object()->HostApi().String(), "Audio Disabled");
+        EXPECT_TRUE(Contains(TakeBoxes(), "Alt key pressed, audio engine was not started\n"));
+        run.Quit();
+        EXPECT_STREQ(run.Settings().GetString("hostapi"), "Audio Disabled");
+    }
+    unsetenv("VORL_START_NO_AUDIO");
+    RunningApp later;
+    EXPECT_FALSE(later.Object()->Audio()->IsOpen());
+    EXPECT_TRUE(TakeBoxes().empty());
+}
+
+TEST_F(EndToEndTest, DevicesThatDoNotOpenAreReported) {
+    RunningApp run([](PMessage& settings) {
+        settings.AddString("hostapi", "ALSA Shared Mode");
+        settings.AddString("audiodevice", "vorlbroken");
+        settings.AddString("midiin", "No Such Keyboard");
+    });
+    std::vector<Box> boxes = TakeBoxes();
+    EXPECT_TRUE(Contains(boxes, "Could not set 'ALSA Shared Mode' audio device 'vorlbroken'\n"));
+    EXPECT_TRUE(Contains(boxes, "Could not set MIDI input device 'No Such Keyboard'\n"));
+    // The output the device manager fell back to is the one kept.
+    EXPECT_TRUE(run.Object()->Audio()->IsOpen());
+    EXPECT_STREQ(run.Object()->AudioDevice().String(), "default");
+    EXPECT_STREQ(run.Object()->MIDIInputName().String(), "No Such Keyboard");
+}
+
+TEST_F(EndToEndTest, ASecondQuitIsIgnored) {
+    // A file where the data folder should be: neither settings nor last state can be
+    // written, and each failed settings save says so once.
+    WriteFile(documents_ + "/Vorl", "not a folder");
+    RunningApp run;
+    ASSERT_NE(run.Object(), nullptr);
+    TakeBoxes();
+    run.Quit(2);
+    std::vector<Box> boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "File Write Error");
+    EXPECT_EQ(CurrentOrvexApp(), nullptr);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Records the floating-point mode of the thread that renders.
+class FloatModeProbe : public PartialProcessor {
+public:
+    void Process(int32_t, uint64_t, uint64_t, PartialList* in, PartialList** out) override {
+        mode.store(_mm_getcsr() & (kFlushToZero | kDenormalsAreZero));
+        calls.fetch_add(1);
+        *out = in;
+    }
+    static constexpr unsigned kFlushToZero = 0x8000;
+    static constexpr unsigned kDenormalsAreZero = 0x0040;
+    std::atomic<unsigned> mode{0};
+    std::atomic<int> calls{0};
+};
+
+TEST_F(EndToEndTest, TheRenderThreadFlushesDenormals) {
+    setenv("VORL_START_SAFE", "1", 1);
+    RunningApp run;
+    SoundManager* engine = run.Engine();
+    auto* probe = new FloatModeProbe;
+    Sound* sound = engine->channels.ItemAt(0)->sound;
+    {
+        std::lock_guard<std::mutex> engineHold(engine->Mutex());
+        std::lock_guard<std::mutex> soundHold(sound->Mutex());
+        probe->SetVoiceCount(sound->GetVoiceCount());
+        ProcessorQueue* queue = sound->queues.ItemAt(0);
+        queue->InsertProcessor(probe, queue->Tail());
+        probe->queue = queue;
+    }
+    InjectMIDI(kNoteOnA4);
+    EXPECT_TRUE(WaitFor([probe] { return probe->calls.load() > 0; }));
+    EXPECT_EQ(probe->mode.load(), FloatModeProbe::kFlushToZero | FloatModeProbe::kDenormalsAreZero);
+    InjectMIDI(kNoteOffA4);
+    {
+        std::lock_guard<std::mutex> engineHold(engine->Mutex());
+        std::lock_guard<std::mutex> soundHold(sound->Mutex());
+        sound->queues.ItemAt(0)->RemoveProcessor(probe);
+    }
+    probe->Release();
+    run.Quit();
+}
+#endif
+
+}  // namespace

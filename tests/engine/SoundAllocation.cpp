@@ -1,0 +1,68 @@
+// Rendering and note handling allocate nothing once the sound is built.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/engine/SoundRig.h"
+#include "tests/support/AllocationCounter.h"
+
+VORL_COUNT_GLOBAL_ALLOCATIONS();
+
+namespace {
+
+struct Counted {
+    int64_t allocations = 0;
+    int32_t notesStarted = 0;
+    int32_t voicesEnded = 0;
+};
+
+Counted PlayAndRender(SoundRig& rig, int32_t blocks) {
+    constexpr int32_t kFrames = 256;
+    std::vector<float> buffer(kFrames);
+    for (uint8_t n = 0; n < 128; ++n) rig.Strike(n, 100);
+    Counted result;
+    AllocationCounter counter;
+    uint64_t time = 0;
+    for (int32_t b = 0; b < blocks; ++b) {
+        if (b % 4 == 0) {
+            uint8_t note = static_cast<uint8_t>(36 + (b / 4) % 48);
+            // Inside the coming block, so that notes also start between its frames.
+            rig.sound->NoteOn(time + 37, note, 0.8f, 0);
+            rig.sound->NoteOff(time + 37 + 3 * kFrames, note, 0.0f, 0);
+            ++result.notesStarted;
+        }
+        int32_t active = rig.sound->CountActiveVoices();
+        std::fill(buffer.begin(), buffer.end(), 0.0f);
+        rig.sound->Render(time, kFrames, buffer.data());
+        time += kFrames;
+        int32_t after = rig.sound->CountActiveVoices();
+        if (after < active) result.voicesEnded += active - after;
+    }
+    result.allocations = counter.Count();
+    return result;
+}
+
+TEST(SoundAllocation, TheBasicSoundPlaysWithoutAllocating) {
+    SoundRig rig;
+    rig.BuildBasicSound();
+    rig.envelope->releaseTime.SetValue(30.0f);
+    Counted c = PlayAndRender(rig, 400);
+    EXPECT_EQ(c.allocations, 0);
+    EXPECT_EQ(c.notesStarted, 100);
+    EXPECT_GT(c.voicesEnded, 50);  // voices end and are taken again
+}
+
+TEST(SoundAllocation, MonoModesAndTheInternalEnvelopeDoNotAllocate) {
+    for (int32_t mode : {kPlayModeMono, kPlayModeMonoLegato}) {
+        SoundRig rig;
+        rig.Chain({new SimpleWaveforms(), new Detune()});
+        rig.sound->SetPlayMode(mode);
+        rig.sound->SetPortamento(1);
+        Counted c = PlayAndRender(rig, 300);
+        EXPECT_EQ(c.allocations, 0) << mode;
+        EXPECT_TRUE(rig.sound->useInternalEnvelope);
+    }
+}
+
+}  // namespace

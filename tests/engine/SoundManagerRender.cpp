@@ -1,0 +1,195 @@
+// Block rendering of the sound manager: sub-blocks, the rendering flag, output gain,
+// clipping and peak holds, and the stereo delay on the right channel.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/SoundManager.h"
+#include "tests/engine/SoundManagerTesting.h"
+
+namespace {
+
+constexpr int32_t kRate = 48000;
+
+std::vector<std::pair<uint64_t, int32_t>> RenderedIntervals(const RecordingSource* recorder) {
+    std::vector<std::pair<uint64_t, int32_t>> out;
+    for (const auto& e : recorder->Of('R')) {
+        if (e.value > 0) out.emplace_back(e.time, e.value);
+    }
+    return out;
+}
+
+// A manager playing A4 with the default sound.
+struct Playing {
+    Playing() {
+        manager.CreateDefaultSound();
+        manager.SetSampleRate(kRate);
+        manager.HandleMIDIMessage(Word(0x90, 69, 100));
+    }
+    SoundManager manager;
+};
+
+TEST(SoundManagerRender, DeviceBlocksAreCutIntoSubBlocks) {
+    struct Case {
+        int32_t subBlock;
+        int32_t frames;
+        std::vector<std::pair<uint64_t, int32_t>> intervals;  // (end, frames)
+    };
+    const Case cases[] = {
+        {100, 250, {{1100, 100}, {1200, 100}, {1250, 50}}},
+        {100, 100, {{1100, 100}}},
+        {480, 250, {{1250, 250}}},
+        {0, 3, {{1001, 1}, {1002, 1}, {1003, 1}}},  // never below one frame
+        {-5, 2, {{1001, 1}, {1002, 1}}},
+    };
+    for (const Case& c : cases) {
+        SoundManager manager;
+        manager.SetSampleRate(kRate);
+        RecordingSource* first = AddRecordingChannel(manager, 0);
+        RecordingSource* audition = AddRecordingChannel(manager, 16);
+        manager.HandleMIDIMessage(Word(0x90, 60, 100));
+        manager.NoteOn(0, 16, 45, 1.0f);
+        manager.subBlockSize = c.subBlock;
+        std::vector<float> out(static_cast<size_t>(c.frames), 1.0f);
+        manager.RenderMono(1000, c.frames, out.data());
+        EXPECT_EQ(RenderedIntervals(first), c.intervals) << c.subBlock << " " << c.frames;
+        EXPECT_EQ(RenderedIntervals(audition), c.intervals) << c.subBlock << " " << c.frames;
+        EXPECT_EQ(manager.samplePosition.load(), 1000u);
+        // The recorders produce nothing, so the cleared buffer stays silent.
+        for (float v : out) ASSERT_EQ(v, 0.0f);
+    }
+}
+
+TEST(SoundManagerRender, ClearedRenderingFlagGivesSilenceAndStillMovesTheClock) {
+    SoundManager manager;
+    RecordingSource* recorder = AddRecordingChannel(manager, 0);
+    manager.HandleMIDIMessage(Word(0x90, 60, 100));
+    manager.renderingEnabled = false;
+    std::vector<float> out(200, 0.5f);
+    manager.RenderMono(5000, 200, out.data());
+    EXPECT_EQ(manager.samplePosition.load(), 5000u);
+    EXPECT_TRUE(recorder->Of('R').empty());
+    for (float v : out) ASSERT_EQ(v, 0.0f);
+}
+
+TEST(SoundManagerRender, ClearedRenderingFlagLetsTheDelayLineRunOut) {
+    Playing playing;
+    SoundManager& manager = playing.manager;
+    manager.stereoDelayAmount = 0.5f;  // 720 frames
+    std::vector<float> out(2 * 480);
+    std::vector<float> heard;  // left channel, frames 0 .. 959
+    for (int32_t b = 0; b < 2; ++b) {
+        manager.RenderBlock(static_cast<uint64_t>(b) * 480, 480, out.data());
+        for (int32_t i = 0; i < 480; ++i) heard.push_back(out[2 * i]);
+    }
+
+    manager.renderingEnabled = false;
+    manager.RenderBlock(960, 480, out.data());
+    // Left silent; the right channel plays frames 240 .. 719 of what was heard.
+    bool anySound = false;
+    for (int32_t i = 0; i < 480; ++i) {
+        ASSERT_EQ(out[2 * i], 0.0f);
+        ASSERT_EQ(out[2 * i + 1], heard[i + 240]) << i;
+        anySound = anySound || out[2 * i + 1] != 0.0f;
+    }
+    EXPECT_TRUE(anySound);
+    // Then frames 720 .. 959, then the silence the line took in meanwhile.
+    manager.RenderBlock(1440, 480, out.data());
+    for (int32_t i = 0; i < 240; ++i) ASSERT_EQ(out[2 * i + 1], heard[i + 720]) << i;
+    for (int32_t i = 240; i < 480; ++i) ASSERT_EQ(out[2 * i + 1], 0.0f) << i;
+}
+
+TEST(SoundManagerRender, OutputIsGainTimesVolumeClippedWithPeakHoldsAndClipFlag) {
+    Playing reference;
+    Playing played;
+    SoundManager& manager = played.manager;
+    manager.stereoDelayAmount = 0.0f;
+    const float volume = manager.GetVolume();
+    std::vector<float> mono(480);
+    std::vector<float> out(2 * 480);
+
+    // A quiet block: nothing clips and every hold follows the positive peak.
+    reference.manager.RenderMono(0, 480, mono.data());
+    manager.gain = 0.25f;
+    manager.RenderBlock(0, 480, out.data());
+    float g = manager.gain.load() * volume;
+    float quietPeak = 0.0f;
+    for (int32_t i = 0; i < 480; ++i) {
+        ASSERT_EQ(out[2 * i], g * mono[i]);
+        ASSERT_EQ(out[2 * i + 1], g * mono[i]);
+        quietPeak = std::max(quietPeak, g * mono[i]);
+    }
+    ASSERT_GT(quietPeak, 0.0f);
+    for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(manager.GetPeakHold(k), quietPeak);
+    EXPECT_FALSE(manager.HasClipped());
+
+    // A block whose loudest frame comes to 1.5 after gain and volume.
+    reference.manager.RenderMono(480, 480, mono.data());
+    float loudest = *std::max_element(mono.begin(), mono.end());
+    manager.gain = 1.5f / (loudest * volume);
+    manager.RenderBlock(480, 480, out.data());
+    g = manager.gain.load() * volume;
+    float peak = 0.0f;
+    for (int32_t i = 0; i < 480; ++i) {
+        float v = std::clamp(g * mono[i], -1.0f, 1.0f);
+        ASSERT_EQ(out[2 * i], v);
+        ASSERT_EQ(out[2 * i + 1], v);
+        peak = std::max(peak, g * mono[i]);
+    }
+    EXPECT_NEAR(peak, 1.5f, 1e-5f);
+    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 1.0f);
+    for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(manager.GetPeakHold(k), peak);
+    EXPECT_TRUE(manager.HasClipped());
+
+    // The manager never lowers the holds or clears the flag; the owner does.
+    manager.gain = 0.01f;
+    manager.RenderBlock(960, 480, out.data());
+    for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(manager.GetPeakHold(k), peak);
+    EXPECT_TRUE(manager.HasClipped());
+    manager.ResetPeakHolds();
+    manager.ClearClipFlag();
+    for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(manager.GetPeakHold(k), 0.0f);
+    EXPECT_FALSE(manager.HasClipped());
+}
+
+TEST(SoundManagerRender, RightChannelIsTheLeftDelayedAcrossBlocks) {
+    Playing playing;
+    SoundManager& manager = playing.manager;
+    manager.stereoDelayAmount = 0.5f;
+    std::vector<float> left;
+    std::vector<float> right;
+    std::vector<float> out(2 * 480);
+    for (int32_t b = 0; b < 6; ++b) {
+        manager.RenderBlock(static_cast<uint64_t>(b) * 480, 480, out.data());
+        for (int32_t i = 0; i < 480; ++i) {
+            left.push_back(out[2 * i]);
+            right.push_back(out[2 * i + 1]);
+        }
+    }
+    EXPECT_EQ(manager.stereoDelay.CurrentLength(), 720);
+    for (size_t i = 0; i < 720; ++i) ASSERT_EQ(right[i], 0.0f);
+    for (size_t i = 720; i < left.size(); ++i) ASSERT_EQ(right[i], left[i - 720]) << i;
+    EXPECT_GT(*std::max_element(left.begin(), left.end()), 0.0f);
+}
+
+TEST(SoundManagerRender, DelayAmountChangeGlidesOneStepPerBlock) {
+    Playing playing;
+    SoundManager& manager = playing.manager;
+    std::vector<float> out(2 * 64);
+    manager.RenderBlock(0, 64, out.data());
+    EXPECT_EQ(manager.stereoDelay.CurrentLength(), 720);
+    manager.stereoDelayAmount = 1.0f;
+    for (int32_t expected : {752, 784, 816}) {
+        manager.RenderBlock(64, 64, out.data());
+        EXPECT_EQ(manager.stereoDelay.CurrentLength(), expected);
+    }
+    // Bypassed at 0: the delay state waits untouched.
+    manager.stereoDelayAmount = 0.0f;
+    manager.RenderBlock(128, 64, out.data());
+    EXPECT_EQ(manager.stereoDelay.CurrentLength(), 816);
+    for (int32_t i = 0; i < 64; ++i) ASSERT_EQ(out[2 * i], out[2 * i + 1]);
+}
+
+}  // namespace
