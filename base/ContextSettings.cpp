@@ -2,7 +2,6 @@
 // moved between it and the settings.
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "base/Context.h"
@@ -16,64 +15,66 @@ PMessage* Context::EnsureSettings() {
     return settings_;
 }
 
-void Context::SetString(const char* name, const char* text) {
-    PMessage* settings = EnsureSettings();
+namespace {
+
+// Stores the value in place of every field of the name.
+template <typename T, typename Add>
+void StoreSetting(PMessage* settings, const char* name, const T& value, Add add) {
     settings->RemoveName(name);
-    settings->AddString(name, text);
+    (settings->*add)(name, value, -1);
+}
+
+// The stored value of the getter's type, or the default stored in place of every field
+// of the name.
+template <typename T, typename Find, typename Add>
+T GetOrStore(PMessage* settings, const char* name, T defaultValue, Find find, Add add) {
+    T value = defaultValue;
+    if ((settings->*find)(name, &value, 0) == 0) return value;
+    StoreSetting(settings, name, defaultValue, add);
+    return defaultValue;
+}
+
+}  // namespace
+
+// The message's own setters copy a text or message that lives in the field they replace.
+void Context::SetString(const char* name, const char* text) {
+    EnsureSettings()->SetString(name, text);
 }
 
 void Context::SetInt8(const char* name, int8_t value) {
-    PMessage* settings = EnsureSettings();
-    settings->RemoveName(name);
-    settings->AddInt8(name, value);
+    StoreSetting(EnsureSettings(), name, value, &PMessage::AddInt8);
 }
 
 void Context::SetUInt8(const char* name, uint8_t value) {
-    PMessage* settings = EnsureSettings();
-    settings->RemoveName(name);
-    settings->AddUInt8(name, value);
+    StoreSetting(EnsureSettings(), name, value, &PMessage::AddUInt8);
 }
 
 void Context::SetInt16(const char* name, int16_t value) {
-    PMessage* settings = EnsureSettings();
-    settings->RemoveName(name);
-    settings->AddInt16(name, value);
+    StoreSetting(EnsureSettings(), name, value, &PMessage::AddInt16);
 }
 
 void Context::SetInt32(const char* name, int32_t value) {
-    PMessage* settings = EnsureSettings();
-    settings->RemoveName(name);
-    settings->AddInt32(name, value);
+    EnsureSettings()->SetInt32(name, value);
 }
 
 void Context::SetInt64(const char* name, int64_t value) {
-    PMessage* settings = EnsureSettings();
-    settings->RemoveName(name);
-    settings->AddInt64(name, value);
+    EnsureSettings()->SetInt64(name, value);
 }
 
 void Context::SetFloat(const char* name, float value) {
-    PMessage* settings = EnsureSettings();
-    settings->RemoveName(name);
-    settings->AddFloat(name, value);
+    EnsureSettings()->SetFloat(name, value);
 }
 
 void Context::SetRect(const char* name, const PRect& value) {
-    PMessage* settings = EnsureSettings();
-    settings->RemoveName(name);
-    settings->AddRect(name, value);
+    StoreSetting(EnsureSettings(), name, value, &PMessage::AddRect);
 }
 
 void Context::SetMessage(const char* name, const PMessage* value) {
-    PMessage* settings = EnsureSettings();
-    settings->RemoveName(name);
-    settings->AddMessage(name, value);
+    EnsureSettings()->SetMessage(name, value);
 }
 
 void Context::SetBuffer(const char* name, const PBuffer& buffer) {
-    PMessage* settings = EnsureSettings();
-    settings->RemoveName(name);
-    settings->AddBuffer(name, buffer);
+    EnsureSettings()->SetBuffer(name, buffer);
 }
 
 const char* Context::GetString(const char* name, const char* defaultText) {
@@ -84,21 +85,6 @@ const char* Context::GetString(const char* name, const char* defaultText) {
     SetString(name, defaultText);
     return settings->GetString(name);
 }
-
-namespace {
-
-// The stored value of the getter's type, or the default stored in place of every field
-// of the name.
-template <typename T, typename Find, typename Add>
-T GetOrStore(PMessage* settings, const char* name, T defaultValue, Find find, Add add) {
-    T value = defaultValue;
-    if ((settings->*find)(name, &value, 0) == 0) return value;
-    settings->RemoveName(name);
-    (settings->*add)(name, defaultValue, -1);
-    return defaultValue;
-}
-
-}  // namespace
 
 int8_t Context::GetInt8(const char* name, int8_t defaultValue) {
     return GetOrStore(EnsureSettings(), name, defaultValue, &PMessage::FindInt8,
@@ -131,12 +117,8 @@ float Context::GetFloat(const char* name, float defaultValue) {
 }
 
 PRect Context::GetRect(const char* name, const PRect& defaultValue) {
-    PMessage* settings = EnsureSettings();
-    PRect value;
-    if (settings->FindRect(name, &value) == 0) return value;
-    settings->RemoveName(name);
-    settings->AddRect(name, defaultValue);
-    return defaultValue;
+    return GetOrStore(EnsureSettings(), name, defaultValue, &PMessage::FindRect,
+                      &PMessage::AddRect);
 }
 
 int32_t Context::GetMessage(const char* name, PMessage* out) {
@@ -165,14 +147,6 @@ void Context::StoreSharedSettings(const PMessage* msg) {
 }
 
 namespace {
-
-char* HeapCopy(const char* text) {
-    if (text == nullptr) return nullptr;
-    size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(std::malloc(length + 1));
-    if (copy) std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 void ElementName(char (&out)[64], const char* name, int32_t index) {
     std::snprintf(out, sizeof(out), "%s_%d", name, index);
@@ -313,8 +287,7 @@ void ReadVariable(Context* ctx, ObjectAttribute& attribute) {
             attribute.SetCharArrayText(ctx->GetString(name, attribute.DefaultText()));
             break;
         case ObjectAttribute::kTextPointer:
-            *static_cast<char**>(attribute.value) =
-                HeapCopy(ctx->GetString(name, attribute.DefaultText()));
+            attribute.SetTextPointer(ctx->GetString(name, attribute.DefaultText()));
             break;
         case ObjectAttribute::kString:
             static_cast<PString*>(attribute.value)

@@ -88,6 +88,16 @@ void ObjectAttribute::SetCharArrayText(const char* text) const {
     array[length] = 0;
 }
 
+void ObjectAttribute::SetTextPointer(const char* text) const {
+    char* copy = nullptr;
+    if (text != nullptr) {
+        size_t length = std::strlen(text);
+        copy = static_cast<char*>(std::malloc(length + 1));
+        if (copy) std::memcpy(copy, text, length + 1);
+    }
+    *static_cast<char**>(value) = copy;
+}
+
 void ObjectAttribute::SetDefaultBytes(const void* bytes, int32_t count) {
     std::memset(defaultValue, 0, sizeof(defaultValue));
     if (bytes == nullptr || count <= 0) return;
@@ -168,25 +178,28 @@ DataItem* Object::FindDataItem(const char* name) const {
     return index >= 0 ? static_cast<DataItem*>(attributes_->ItemAt(index)->value) : nullptr;
 }
 
-DataItem* Object::FindOrAddDataItem(const char* name, int32_t value, bool saveToSettings) {
-    if (DataItem* found = FindDataItem(name)) return found;
+namespace {
+
+template <typename T>
+DataItem* FindOrAdd(Object* owner, const char* name, const T& value, bool saveToSettings) {
+    if (DataItem* found = owner->FindDataItem(name)) return found;
     auto* item = new DataItem(value);
-    SetDataItem(item, name, saveToSettings);
+    owner->SetDataItem(item, name, saveToSettings);
     return item;
+}
+
+}  // namespace
+
+DataItem* Object::FindOrAddDataItem(const char* name, int32_t value, bool saveToSettings) {
+    return FindOrAdd(this, name, value, saveToSettings);
 }
 
 DataItem* Object::FindOrAddDataItem(const char* name, float value, bool saveToSettings) {
-    if (DataItem* found = FindDataItem(name)) return found;
-    auto* item = new DataItem(value);
-    SetDataItem(item, name, saveToSettings);
-    return item;
+    return FindOrAdd(this, name, value, saveToSettings);
 }
 
 DataItem* Object::FindOrAddDataItem(const char* name, const PString& value, bool saveToSettings) {
-    if (DataItem* found = FindDataItem(name)) return found;
-    auto* item = new DataItem(value);
-    SetDataItem(item, name, saveToSettings);
-    return item;
+    return FindOrAdd(this, name, value, saveToSettings);
 }
 
 void Object::RemoveDataItem(const char* name) {

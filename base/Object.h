@@ -69,6 +69,9 @@ struct ObjectAttribute {
     PString CharArrayText() const;
     // Copies at most size - 1 characters and a zero into a 'CARR' array.
     void SetCharArrayText(const char* text) const;
+    // Points a 'CSTR' variable at a malloc'ed copy of the text, which the variable's owner
+    // frees; null for no text. The pointer it held is left to its owner.
+    void SetTextPointer(const char* text) const;
     void SetDefaultBytes(const void* bytes, int32_t count);
     void SetDefaultText(const char* text);
     const char* DefaultText() const { return reinterpret_cast<const char*>(defaultValue); }

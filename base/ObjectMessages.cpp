@@ -1,6 +1,5 @@
 // Bound variables copied from and to a plain PMessage.
 
-#include <cstdlib>
 #include <cstring>
 
 #include "base/Object.h"
@@ -9,15 +8,6 @@
 #include "base/PRect.h"
 
 namespace {
-
-// A malloc'ed copy that the variable's owner frees; null for no text.
-char* HeapCopy(const char* text) {
-    if (text == nullptr) return nullptr;
-    size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(std::malloc(length + 1));
-    if (copy) std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 // Arrays of these types travel as 'PBUF' fields; 64-bit ones are not read from messages.
 bool IsMessageArray(const ObjectAttribute& attribute) {
@@ -88,7 +78,7 @@ void Object::ReadFromMessage(PMessage* msg) {
                 if (attribute.type == ObjectAttribute::kCharArray) {
                     attribute.SetCharArrayText(text);
                 } else if (attribute.type == ObjectAttribute::kTextPointer) {
-                    *static_cast<char**>(attribute.value) = HeapCopy(text);
+                    attribute.SetTextPointer(text);
                 } else {
                     static_cast<PString*>(attribute.value)->SetTo(text);
                 }

@@ -27,6 +27,26 @@ void* AllocateBlock(uint32_t size) {
     return block;
 }
 
+// The adopted nested message, or a copy of the data: in the inline area, the rest of it
+// zeroed, when it fits, else in a block of its own.
+void FillFieldData(message_field& field, uint32_t type, const void* data, uint32_t size,
+                   PMessage* adopted) {
+    if (type == kTypeMessage) {
+        field.data = adopted;
+        field.size = static_cast<uint32_t>(sizeof(PMessage));
+        return;
+    }
+    field.data = nullptr;
+    field.size = size;
+    if (size > message_field::kInlineSize) {
+        field.data = AllocateBlock(size);
+        std::memcpy(field.data, data, size);
+    } else {
+        std::memset(field.inlineData, 0, sizeof(field.inlineData));
+        if (size > 0 && data != nullptr) std::memcpy(field.inlineData, data, size);
+    }
+}
+
 }  // namespace
 
 PMessage::PMessage() : PMessage(0) {}
@@ -146,18 +166,7 @@ void PMessage::InsertField(const char* name, uint32_t type, const void* data, ui
     std::memset(&field, 0, sizeof(field));
     field.type = type;
     if (name != nullptr) std::strncpy(field.name, name, message_field::kNameSize - 1);
-    if (type == kTypeMessage) {
-        field.data = adopted;
-        field.size = static_cast<uint32_t>(sizeof(PMessage));
-    } else {
-        field.size = size;
-        if (size > message_field::kInlineSize) {
-            field.data = AllocateBlock(size);
-            std::memcpy(field.data, data, size);
-        } else if (size > 0 && data != nullptr) {
-            std::memcpy(field.inlineData, data, size);
-        }
-    }
+    FillFieldData(field, type, data, size, adopted);
     // The position is found with the name as given, before it was cut.
     int32_t position = index >= 0 ? FindIndex(name, type, index) : -1;
     fields_.AddItem(field, position);
@@ -440,20 +449,7 @@ void PMessage::ReplaceField(const char* name, uint32_t type, const void* data, u
     }
     // The new data is copied before the old is freed: it may point into the old.
     message_field fresh = *field;
-    fresh.data = nullptr;
-    if (type == kTypeMessage) {
-        fresh.data = adopted;
-    } else {
-        fresh.size = size;
-        if (size > message_field::kInlineSize) {
-            fresh.data = AllocateBlock(size);
-            std::memcpy(fresh.data, data, size);
-        } else {
-            unsigned char bytes[message_field::kInlineSize] = {};
-            if (size > 0 && data != nullptr) std::memcpy(bytes, data, size);
-            std::memcpy(fresh.inlineData, bytes, sizeof(bytes));
-        }
-    }
+    FillFieldData(fresh, type, data, size, adopted);
     FreeFieldData(*field);
     *field = fresh;
 }

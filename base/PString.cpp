@@ -342,16 +342,14 @@ void PString::MakePrivate() {
 
 // ---- appending and removing ----
 
-PString& PString::operator+=(const char* text) {
-    MakePrivate();
-    if (!text || !*text) return *this;
+void PString::AppendBytes(const char* text, size_t added, size_t room) {
     char* own = Text();
     size_t length = std::strlen(own);
-    size_t added = std::strlen(text);
-    if (length + added < size_t(CurrentCapacity())) {
+    if (length + added < room) {
+        // memmove: the text may be our own.
         std::memmove(own + length, text, added);
         own[length + added] = 0;
-        return *this;
+        return;
     }
     char* p = Allocate(length + added + 1);
     std::memcpy(p, own, length);
@@ -359,6 +357,12 @@ PString& PString::operator+=(const char* text) {
     p[length + added] = 0;
     FreeOwned();
     SetPointer(p, static_cast<uint32_t>(length + added + 1), block_[0] | kHeap);
+}
+
+PString& PString::operator+=(const char* text) {
+    MakePrivate();
+    if (!text || !*text) return *this;
+    AppendBytes(text, std::strlen(text), size_t(CurrentCapacity()));
     return *this;
 }
 
@@ -367,19 +371,9 @@ PString& PString::operator+=(const PString& other) {
     const char* text = other.Text();
     size_t added = std::strlen(text);
     if (added == 0) return *this;
-    char* own = Text();
-    size_t length = std::strlen(own);
-    if (IsInline() && length + added < size_t(InlineCapacity())) {
-        std::memmove(own + length, text, added);
-        own[length + added] = 0;
-        return *this;
-    }
-    char* p = Allocate(length + added + 1);
-    std::memcpy(p, own, length);
-    std::memcpy(p + length, text, added);
-    p[length + added] = 0;
-    FreeOwned();
-    SetPointer(p, static_cast<uint32_t>(length + added + 1), block_[0] | kHeap);
+    // Another string is appended in place only to a built-in buffer; a heap text is
+    // replaced by one of the exact size.
+    AppendBytes(text, added, IsInline() ? size_t(InlineCapacity()) : 0);
     return *this;
 }
 

@@ -288,6 +288,9 @@ private:
     void ResetEmpty();
     void FreeOwned();
     int CurrentCapacity() const;
+    // Appends added bytes of text in place when the result stays below room bytes, else
+    // into a new block of the exact size.
+    void AppendBytes(const char* text, size_t added, size_t room);
     void ConvertToWide() const;
     void ConvertToNarrow() const;
 

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "base/PString.h"
 #include "base/PStringAccents.h"
+#include "base/SystemTime.h"
 #include "platform/Utf.h"
 
 namespace {
@@ -276,18 +276,6 @@ bool SeparatesWords(char c) {
     return static_cast<signed char>(c) <= 32;
 }
 
-// ---- time ----
-
-// Local time is read through the C library's one shared result.
-std::mutex localTimeLock;
-
-std::tm LocalNow() {
-    std::time_t now = std::time(nullptr);
-    std::lock_guard<std::mutex> hold(localTimeLock);
-    const std::tm* local = std::localtime(&now);
-    return local ? *local : std::tm{};
-}
-
 }  // namespace
 
 // ---- formatting ----
@@ -475,21 +463,21 @@ bool PString::ContainsOnly(uint32_t classes) const {
 
 PString PString::CurrentDate() {
     char buffer[80] = {};
-    std::tm now = LocalNow();
+    std::tm now = LocalTimeNow();
     std::strftime(buffer, sizeof(buffer), "%Y-%m-%d", &now);
     return PString(buffer);
 }
 
 PString PString::CurrentTime() {
     char buffer[80] = {};
-    std::tm now = LocalNow();
+    std::tm now = LocalTimeNow();
     std::strftime(buffer, sizeof(buffer), "%X", &now);
     return PString(buffer);
 }
 
 PString PString::CurrentDateTime() {
     char buffer[80] = {};
-    std::tm now = LocalNow();
+    std::tm now = LocalTimeNow();
     std::strftime(buffer, sizeof(buffer), "%Y-%m-%d %X", &now);
     return PString(buffer);
 }

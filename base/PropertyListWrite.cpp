@@ -4,21 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 #include <string>
 
 #include "base/PropertyList.h"
+#include "base/SystemTime.h"
 
 namespace {
-
-std::mutex localTimeLock;
-
-std::tm LocalNow() {
-    std::time_t now = std::time(nullptr);
-    std::lock_guard<std::mutex> hold(localTimeLock);
-    const std::tm* local = std::localtime(&now);
-    return local ? *local : std::tm{};
-}
 
 std::string Escaped(const char* text) {
     size_t length = text ? std::strlen(text) : 0;
@@ -159,7 +150,7 @@ void PropertyList::AddSubList(const char* name, const PropertyList& other) {
 }
 
 void PropertyList::AddDateTime(const char* name, int32_t kind) {
-    std::tm t = LocalNow();
+    std::tm t = LocalTimeNow();
     char text[64] = "";
     int year = t.tm_year + 1900;
     int month = t.tm_mon + 1;

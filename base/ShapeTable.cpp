@@ -49,24 +49,22 @@ void ShapeTable::MakeSine(int steps) {
     linear = false;
 }
 
-void ShapeTable::MakePower(int steps, float shape) {
+void ShapeTable::MakeUnipolarCurve(int steps, float shape, float (*curve)(float x, float k)) {
     int n = PrepareTable(steps);
     float k = ShapeExponent(shape);
     float step = 1.0f / static_cast<float>(n);
-    for (int i = 0; i < n; ++i) table[i] = PowerCurve(static_cast<float>(i) * step, k);
+    for (int i = 0; i < n; ++i) table[i] = curve(static_cast<float>(i) * step, k);
     table[n] = 1.0f;
     unipolar = true;
     linear = false;
 }
 
+void ShapeTable::MakePower(int steps, float shape) {
+    MakeUnipolarCurve(steps, shape, PowerCurve);
+}
+
 void ShapeTable::MakeSCurve(int steps, float shape) {
-    int n = PrepareTable(steps);
-    float k = ShapeExponent(shape);
-    float step = 1.0f / static_cast<float>(n);
-    for (int i = 0; i < n; ++i) table[i] = SCurveValue(static_cast<float>(i) * step, k);
-    table[n] = 1.0f;
-    unipolar = true;
-    linear = false;
+    MakeUnipolarCurve(steps, shape, SCurveValue);
 }
 
 void ShapeTable::MakeRamp() {

@@ -39,4 +39,6 @@ public:
 private:
     // A table needs at least one step; returns the step count used.
     int PrepareTable(int steps);
+    // A unipolar table of curve(x, k) for the shape's exponent k, ending at 1.
+    void MakeUnipolarCurve(int steps, float shape, float (*curve)(float x, float k));
 };

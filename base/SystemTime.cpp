@@ -1,6 +1,7 @@
 #include "base/SystemTime.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/Clock.h"
 
@@ -8,6 +9,8 @@ namespace {
 
 // 0 = no start recorded; the clock itself is never 0.
 std::atomic<int64_t> g_elapsed_start{0};
+
+std::mutex g_local_time_lock;
 
 }  // namespace
 
@@ -35,4 +38,11 @@ double ElapsedSeconds() {
 
 void ResetElapsedSeconds() {
     g_elapsed_start.store(0);
+}
+
+std::tm LocalTimeNow() {
+    std::time_t now = std::time(nullptr);
+    std::lock_guard<std::mutex> hold(g_local_time_lock);
+    const std::tm* local = std::localtime(&now);
+    return local ? *local : std::tm{};
 }

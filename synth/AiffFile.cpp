@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "synth/ByteOrder.h"
 #include "synth/ExtendedFloat.h"
@@ -33,7 +31,6 @@ constexpr uint32_t kCopyright = AudioChunk::FourCC("(c) ");
 constexpr uint32_t kAifcVersion = 0xA2805140;
 constexpr uint32_t kCommonSize = 18;
 constexpr uint32_t kCommonSizeAifc = 38;
-constexpr int64_t kMaxFileSize = 0xFFFFFFFFll;
 
 bool IsTextId(uint32_t id) {
     return id == kCopyright || id == kName || id == kAuth || id == kAnno || id == kComt;
@@ -105,7 +102,7 @@ int16_t FloatTo16(const uint8_t* sample, bool littleEndian) {
 
 }  // namespace
 
-AiffFile::AiffFile(const char* path, int32_t mode) : AudioChunkFile(true) {
+AiffFile::AiffFile(const char* path, int32_t mode) : AudioFrameFile(true) {
     mode_ = mode;
     if (path) Open(path, mode);
 }
@@ -117,30 +114,14 @@ AiffFile::~AiffFile() {
 void AiffFile::Reset() {
     aifc_ = false;
     littleEndianData_ = false;
-    format_ = AudioFormat();
-    status_ = kAudioOk;
-    headerWritten_ = false;
-    headerSize_ = 0;
-    readPosition_ = 0;
-    framesWritten_ = 0;
-    bytesWritten_ = 0;
+    ResetFrames();
     form_ = info_ = comm_ = ssnd_ = junk_ = nullptr;
 }
 
 int32_t AiffFile::Open(const char* path, int32_t mode) {
     Close();
     Reset();
-    mode_ = mode;
-    if (mode == kAudioCreate) {
-        handle_ = OpenHandle(path, kOpenFlagsCreate);
-        status_ = handle_ == platform::kInvalidFile ? kAudioError : kAudioOk;
-        return status_;
-    }
-    handle_ = OpenHandle(path, mode == kAudioUpdate ? kOpenFlagsUpdate : kOpenFlagsRead);
-    if (handle_ == platform::kInvalidFile) {
-        status_ = kAudioError;
-        return status_;
-    }
+    if (!OpenForMode(path, mode)) return status_;
     ParseChunks();
     if (status_ == kAudioOk && comm_) {
         AudioFormat format;
@@ -240,7 +221,7 @@ int32_t AiffFile::CurrentFrameSize() const {
 int32_t AiffFile::SetFormat(const AudioFormat& format, bool aifc) {
     if (status_ != kAudioOk) return kAudioError;
     if (comm_ && comm_->data) {
-        if (mode_ == kAudioUpdate && !parseComplete_) return kAudioError;
+        if (!MayChange()) return kAudioError;
         FillCommon(format, comm_->data.get());
         comm_->dataDirty = true;
         return kAudioOk;
@@ -287,15 +268,12 @@ int32_t AiffFile::SetFormat(const AudioFormat& format, bool aifc) {
 
 int32_t AiffFile::SetText(uint32_t id, const char* text) {
     uint32_t chunkId = TextChunkFor(id);
-    if (status_ != kAudioOk || chunkId == 0 || !form_ || !text) return kAudioError;
-    if (mode_ == kAudioUpdate && !parseComplete_) return kAudioError;
-    size_t length = std::strlen(text);
-    if (length >= kMaxKeptChunkSize) return kAudioError;
-    uint32_t size = static_cast<uint32_t>(length + 1);
-    size += size & 1;
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size + 1]());
+    if (status_ != kAudioOk || chunkId == 0 || !form_ || !text || !MayChange()) {
+        return kAudioError;
+    }
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t[]> buffer = NewTextChunkData(text, &size);
     if (!buffer) return kAudioError;
-    std::memcpy(buffer.get(), text, length);
 
     storedDataMoved_ = false;
     AudioChunk* chunk =
@@ -314,9 +292,7 @@ int32_t AiffFile::SetText(uint32_t id, const char* text) {
 
 const char* AiffFile::GetText(uint32_t id) const {
     uint32_t chunkId = TextChunkFor(id);
-    if (chunkId == 0) return nullptr;
-    AudioChunk* chunk = AudioChunkAt(AudioChunkIndexOf(chunkId));
-    return chunk && chunk->data ? reinterpret_cast<const char*>(chunk->data.get()) : nullptr;
+    return chunkId != 0 ? ChunkText(AudioChunkAt(AudioChunkIndexOf(chunkId))) : nullptr;
 }
 
 const char* AiffFile::GetTextAt(int32_t index, uint32_t* id) const {
@@ -327,41 +303,20 @@ const char* AiffFile::GetTextAt(int32_t index, uint32_t* id) const {
         if (chunk->parent != form_ || !IsTextId(chunk->id)) continue;
         if (seen++ == index) {
             if (id) *id = SwapInt32(chunk->id);
-            return chunk->data ? reinterpret_cast<const char*>(chunk->data.get()) : nullptr;
+            return ChunkText(chunk);
         }
     }
     return nullptr;
 }
 
-int32_t AiffFile::SetReadPosition(int32_t frame) {
-    readPosition_ = frame;
-    return kAudioOk;
-}
-
 int32_t AiffFile::ReadFrames(void* buffer, int32_t* count) {
-    if (!count || !buffer || *count < 0 || mode_ == kAudioCreate) return kAudioError;
-    int32_t frameSize = CurrentFrameSize();
-    if (status_ != kAudioOk || !ssnd_ || frameSize <= 0 || readPosition_ < 0) {
-        *count = 0;
-        return kAudioError;
-    }
-    int64_t start = static_cast<int64_t>(readPosition_) * frameSize;
-    int64_t wanted = static_cast<int64_t>(*count) * frameSize;
+    int32_t frameSize = ssnd_ ? CurrentFrameSize() : 0;
+    if (frameSize <= 0) return ReadSoundFrames(0, 0, 0, buffer, count);
     // The frames start behind the offset and block size fields. "COMM" tells how many
     // there are, so the pad byte of odd-sized sound data is never taken for a frame.
     int64_t sound = std::min<int64_t>(static_cast<int64_t>(ssnd_->size) - 8,
                                       static_cast<int64_t>(FrameCountFromHeader()) * frameSize);
-    int64_t left = sound - start;
-    if (wanted > left) wanted = left;
-    int64_t got = wanted > 0 ? ReadAt(ssnd_->dataOffset + 8 + start, buffer, wanted) : -1;
-    // Less than one whole frame counts as nothing, so a reading loop always ends.
-    if (got < frameSize) {
-        *count = 0;
-        return kAudioError;
-    }
-    *count = static_cast<int32_t>(got / frameSize);
-    readPosition_ += *count;
-    return kAudioOk;
+    return ReadSoundFrames(ssnd_->dataOffset + 8, sound, frameSize, buffer, count);
 }
 
 uint8_t* AiffFile::Scratch(int64_t bytes) {
@@ -430,13 +385,7 @@ int32_t AiffFile::WriteFrames(const void* samples, int32_t count) {
     if (frameSize <= 0) return kAudioError;
     int32_t n = frameSize / static_cast<int16_t>(GetBig16(comm_->data.get()));  // bytes per sample
     int64_t bytes = static_cast<int64_t>(count) * frameSize;
-    if (!headerWritten_) {
-        headerSize_ = static_cast<int32_t>(ssnd_->dataOffset + 8);
-        std::vector<uint8_t> zeros(static_cast<size_t>(headerSize_));
-        if (WriteAt(0, zeros.data(), headerSize_) != headerSize_) return kAudioError;
-        headerWritten_ = true;
-    }
-    if (headerSize_ + bytesWritten_ + bytes >= kMaxFileSize) return kAudioError;
+    if (!WriteHeaderArea(ssnd_->dataOffset + 8) || !HasRoomFor(bytes)) return kAudioError;
     if (bytes > writeBufferSize_) {
         writeBuffer_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]);
         writeBufferSize_ = writeBuffer_ ? bytes : 0;
@@ -448,13 +397,7 @@ int32_t AiffFile::WriteFrames(const void* samples, int32_t count) {
     for (int64_t i = 0; i < bytes; i += n) {
         for (int32_t b = 0; b < n; ++b) out[i + b] = in[i + n - 1 - b];
     }
-    // Positioned each time: UpdateHeaders may have moved the file position.
-    int64_t written = WriteAt(headerSize_ + bytesWritten_, out, bytes);
-    if (written > 0) {
-        bytesWritten_ += written;
-        framesWritten_ = bytesWritten_ / frameSize;
-    }
-    return written == bytes ? kAudioOk : kAudioError;
+    return AppendFrames(out, bytes, frameSize);
 }
 
 int64_t AiffFile::FrameOffset(int32_t frame, int32_t* frameSize) const {
@@ -472,19 +415,11 @@ int32_t AiffFile::UpdateHeaders() {
     if (mode_ == kAudioCreate) {
         if (!ssnd_ || !comm_) return kAudioOk;
         // Without frames the offset and block size fields have not been written yet.
-        if (!headerWritten_) {
-            headerSize_ = static_cast<int32_t>(ssnd_->dataOffset + 8);
-            std::vector<uint8_t> zeros(static_cast<size_t>(headerSize_));
-            if (WriteAt(0, zeros.data(), headerSize_) != headerSize_) return kAudioError;
-            headerWritten_ = true;
-        }
+        if (!WriteHeaderArea(ssnd_->dataOffset + 8)) return kAudioError;
         int64_t size = bytesWritten_ + 8;
         ssnd_->size = static_cast<uint32_t>(size + (size & 1));
         ssnd_->headerDirty = true;
-        if (bytesWritten_ & 1) {
-            const uint8_t pad = 0;
-            if (WriteAt(headerSize_ + bytesWritten_, &pad, 1) != 1) result = kAudioError;
-        }
+        if (WritePadByte(headerSize_) != kAudioOk) result = kAudioError;
         PutBig32(static_cast<uint32_t>(framesWritten_), comm_->data.get() + 2);
         comm_->headerDirty = comm_->dataDirty = true;
     }
@@ -509,17 +444,5 @@ bool IsAiffFile(const char* path) {
 }
 
 bool DescribeAiffFile(const char* path, char* text, size_t size) {
-    if (!text || size == 0) return false;
-    if (!path) {
-        std::snprintf(text, size, "AIFF [prg error]");
-        return false;
-    }
-    AiffFile file(path, kAudioRead);
-    if (file.Status() != kAudioOk) {
-        std::snprintf(text, size, "AIFF [open error]");
-        return false;
-    }
-    const AudioFormat* format = file.GetFormat();
-    FormatAudioDescription("AIFF", format ? *format : AudioFormat(), text, size);
-    return true;
+    return DescribeAudioFile<AiffFile>("AIFF", path, text, size);
 }

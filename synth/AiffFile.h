@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "synth/AudioChunk.h"
 #include "synth/AudioFormat.h"
+#include "synth/AudioFrameFile.h"
 
-class AiffFile : public AudioChunkFile {
+class AiffFile : public AudioFrameFile {
 public:
     explicit AiffFile(const char* path = nullptr, int32_t mode = kAudioRead);
     ~AiffFile() override;
@@ -22,7 +22,6 @@ public:
     int32_t Open(const char* path, int32_t mode);
     // Adds a root and parses the chunk structure from the current file position.
     int32_t ParseChunks();
-    int32_t Status() const { return status_; }
     bool IsAifc() const { return aifc_; }
 
     // Computed from "COMM"; null without one or after a failed open.
@@ -41,8 +40,6 @@ public:
     // own id (first letter high).
     const char* GetTextAt(int32_t index, uint32_t* id) const;
 
-    // Unchecked; 0.
-    int32_t SetReadPosition(int32_t frame);
     // Raw frames as stored (big-endian, or little-endian for "sowt"). count is in/out.
     int32_t ReadFrames(void* buffer, int32_t* count);
     // Frames as native 16-bit samples: 8-bit scaled up, 24- and 32-bit cut to their upper
@@ -72,13 +69,6 @@ private:
 
     bool aifc_ = false;
     bool littleEndianData_ = false;
-    AudioFormat format_;
-    int32_t status_ = kAudioOk;
-    bool headerWritten_ = false;
-    int32_t headerSize_ = 0;
-    int32_t readPosition_ = 0;
-    int64_t framesWritten_ = 0;
-    int64_t bytesWritten_ = 0;
     std::unique_ptr<uint8_t[]> writeBuffer_;
     int64_t writeBufferSize_ = 0;
     // Per object, so readers on different threads never share it.

@@ -19,6 +19,18 @@ int64_t Padded(int64_t size) {
     return size + (size & 1);
 }
 
+// A chunk one level below its parent, not yet in any list; null without memory.
+AudioChunk* NewChunk(uint32_t id, uint32_t formType, uint32_t size, AudioChunk* parent) {
+    auto* chunk = new (std::nothrow) AudioChunk;
+    if (!chunk) return nullptr;
+    chunk->id = id;
+    chunk->formType = formType;
+    chunk->size = size;
+    chunk->parent = parent;
+    chunk->depth = parent ? parent->depth + 1 : 0;
+    return chunk;
+}
+
 }  // namespace
 
 struct AudioChunkFile::Children {
@@ -53,13 +65,8 @@ int64_t AudioChunkFile::WriteAt(int64_t position, const void* buffer, int64_t co
 
 AudioChunk* AudioChunkFile::AppendChunk(uint32_t id, uint32_t formType, uint32_t size,
                                         AudioChunk* parent) {
-    auto* chunk = new (std::nothrow) AudioChunk;
+    AudioChunk* chunk = NewChunk(id, formType, size, parent);
     if (!chunk) return nullptr;
-    chunk->id = id;
-    chunk->formType = formType;
-    chunk->size = size;
-    chunk->parent = parent;
-    chunk->depth = parent ? parent->depth + 1 : 0;
     if (!chunks_.AddItem(chunk)) {
         delete chunk;
         return nullptr;
@@ -70,16 +77,11 @@ AudioChunk* AudioChunkFile::AppendChunk(uint32_t id, uint32_t formType, uint32_t
 AudioChunk* AudioChunkFile::AudioChunkNew(uint32_t id, uint32_t formType, uint32_t size,
                                           AudioChunk* parent, int32_t contentKind,
                                           std::unique_ptr<uint8_t[]> data, AudioChunk* before) {
-    auto* chunk = new (std::nothrow) AudioChunk;
+    AudioChunk* chunk = NewChunk(id, formType, size, parent);
     if (!chunk) return nullptr;
-    chunk->id = id;
-    chunk->formType = formType;
-    chunk->size = size;
-    chunk->parent = parent;
     chunk->contentKind = contentKind;
     chunk->data = std::move(data);
     chunk->container = IsContainerId(id);
-    for (AudioChunk* p = parent; p; p = p->parent) ++chunk->depth;
 
     int32_t count = chunks_.CountItems();
     int32_t at = count;

@@ -1,5 +1,6 @@
 #include "synth/FreqEnvelope.h"
 
+#include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
 
 namespace {
@@ -16,12 +17,7 @@ void FreqEnvelope::Flatten(PBuffer& buffer) const {
 }
 
 int32_t FreqEnvelope::Unflatten(PBuffer& buffer) {
-    int32_t tag = 0;
-    int32_t version = 0;
-    buffer.FetchInt32(tag);
-    if (static_cast<uint32_t>(tag) != kTag) return -1;
-    buffer.FetchInt32(version);
-    if (version != kVersion) return -1;
+    if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
     if (buffer.Remaining() < kFieldBytes) return -1;
 
     int32_t newMode = 0;

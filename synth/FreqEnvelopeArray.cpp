@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
 #include "synth/ParameterSource.h"
 
@@ -320,12 +321,7 @@ void FreqEnvelopeArray::Flatten(PBuffer& buffer) const {
 }
 
 int32_t FreqEnvelopeArray::Unflatten(PBuffer& buffer) {
-    int32_t tag = 0;
-    int32_t version = 0;
-    buffer.FetchInt32(tag);
-    if (static_cast<uint32_t>(tag) != kTag) return -1;
-    buffer.FetchInt32(version);
-    if (version != kVersion) return -1;
+    if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
     if (buffer.Remaining() < kHeaderBytes) return -1;
 
     int32_t reservedInt = 0, n = 0;

@@ -3,6 +3,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "synth/HarmonicSums.h"
+
+using namespace harmonics;
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -17,24 +21,6 @@ void Mix(Partials& set, int32_t n, bool renormalise, Amount amount) {
         set.ClearUnusedTail(true);
         set.UpdateGain();
     }
-}
-
-bool IsOdd(int32_t k) {
-    return (k & 1) != 0;
-}
-
-// Sum of term(k) over the harmonics k <= n that pass the filter.
-template <typename Filter, typename Term>
-double SumOver(int32_t n, Filter filter, Term term) {
-    double sum = 0.0;
-    for (int32_t k = 1; k <= n; ++k) {
-        if (filter(k)) sum += term(k);
-    }
-    return sum;
-}
-
-double Half(int32_t n) {
-    return static_cast<double>(n) * 0.5;
 }
 
 }  // namespace

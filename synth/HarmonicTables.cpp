@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "synth/HarmonicSums.h"
+
+using namespace harmonics;
+
 namespace {
 
 // n zeroed entries; false (table empty) for n <= 0.
@@ -17,29 +21,12 @@ bool Reset(TArray<float>& table, int32_t n) {
     return true;
 }
 
-bool IsOdd(int32_t k) {
-    return (k & 1) != 0;
-}
-
-double Half(int32_t n) {
-    return static_cast<double>(n) * 0.5;
-}
-
 // Writes value(k) at every harmonic k <= n that passes the filter.
 template <typename Filter, typename Value>
 void Write(TArray<float>& table, int32_t n, Filter filter, Value value) {
     for (int32_t k = 1; k <= n; ++k) {
         if (filter(k)) table.Data()[k - 1] = static_cast<float>(value(k));
     }
-}
-
-template <typename Filter, typename Term>
-double SumOver(int32_t n, Filter filter, Term term) {
-    double sum = 0.0;
-    for (int32_t k = 1; k <= n; ++k) {
-        if (filter(k)) sum += term(k);
-    }
-    return sum;
 }
 
 // Harmonics first, 2 first, 4 first ... up to n.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
 #include "base/Random.h"
 #include "synth/SynthMath.h"
@@ -282,12 +283,7 @@ void MultiSegmentCurve::Flatten(PBuffer& buffer) const {
 }
 
 int32_t MultiSegmentCurve::Unflatten(PBuffer& buffer) {
-    int32_t tag = 0;
-    int32_t version = 0;
-    buffer.FetchInt32(tag);
-    if (static_cast<uint32_t>(tag) != kTag) return -1;
-    buffer.FetchInt32(version);
-    if (version != kVersion) return -1;
+    if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
 
     // Every count is bounded by the bytes that remain, so a corrupt count can neither
     // allocate without limit nor read a truncated chunk as zeros.

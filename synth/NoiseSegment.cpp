@@ -1,5 +1,6 @@
 #include "synth/NoiseSegment.h"
 
+#include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
 
 namespace {
@@ -83,13 +84,7 @@ void NoiseSegment::Flatten(PBuffer& buffer) const {
 }
 
 int32_t NoiseSegment::Unflatten(PBuffer& buffer) {
-    int32_t tag = 0;
-    int32_t version = 0;
-    if (buffer.Remaining() < 8) return -1;
-    buffer.FetchInt32(tag);
-    if (static_cast<uint32_t>(tag) != kTag) return -1;
-    buffer.FetchInt32(version);
-    if (version != kVersion) return -1;
+    if (buffer.Remaining() < 8 || !FetchChunkHeader(buffer, kTag, kVersion)) return -1;
     if (buffer.Remaining() < kHeaderBytes) return -1;
 
     int32_t flag = 0, count = 0, reservedInt = 0, n = 0;

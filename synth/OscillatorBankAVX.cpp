@@ -5,21 +5,12 @@
 
 #include <immintrin.h>
 
-#include <cstring>
-
 #include "synth/OscillatorBankJob.h"
 #include "synth/Partials.h"
 
 #define VORL_AVX __attribute__((target("avx"))) VORL_NO_FP_CONTRACT
 
 namespace {
-
-// Blocks advanced together per sample; their state must fit the 16 vector registers.
-constexpr int32_t kGroup = 2;
-
-struct BlockState {
-    __m256 phase, amp, inc, ampStep, freq, freqStep;
-};
 
 VORL_AVX inline __m128 Lookup4(const float* table, __m128i index) {
     uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
@@ -37,83 +28,17 @@ VORL_AVX inline __m256 Lookup8(const float* table, __m256 masked) {
     return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
 }
 
-template <bool kGlide, int32_t kCount>
-VORL_AVX inline void RunGroup(float* blocks, int32_t frames, float* acc, const float* table,
-                              __m256 k) {
-    const __m256 limit = _mm256_set1_ps(kOscillatorMaxIncrement);
-    const __m256 length = _mm256_set1_ps(kOscillatorTableLength);
-    BlockState st[kCount];
-#pragma GCC unroll 8
-    for (int32_t j = 0; j < kCount; ++j) {
-        const float* f = blocks + j * 64;
-        st[j].phase = _mm256_load_ps(f);
-        st[j].amp = _mm256_load_ps(f + 8);
-        st[j].inc = _mm256_load_ps(f + 16);
-        st[j].ampStep = _mm256_load_ps(f + 24);
-        if constexpr (kGlide) {
-            st[j].freqStep = _mm256_load_ps(f + 32);
-            st[j].freq = _mm256_load_ps(f + 40);
-        }
-    }
-    for (int32_t s = 0; s < frames; ++s) {
-        __m256 sum = _mm256_load_ps(acc + s * 8);
-#pragma GCC unroll 8
-        for (int32_t j = 0; j < kCount; ++j) {
-            BlockState& b = st[j];
-            __m256 sounding = _mm256_cmp_ps(b.inc, limit, _CMP_LE_OQ);
-            __m256 p = _mm256_and_ps(sounding, b.phase);
-            __m256 a = _mm256_and_ps(sounding, b.amp);
-            __m256 i = _mm256_and_ps(sounding, b.inc);
-            sum = _mm256_add_ps(sum, _mm256_mul_ps(Lookup8(table, p), a));
-            p = _mm256_add_ps(p, i);
-            __m256 wrap = _mm256_cmp_ps(p, length, _CMP_GE_OQ);
-            b.phase = _mm256_sub_ps(p, _mm256_and_ps(wrap, length));
-            b.amp = _mm256_add_ps(a, b.ampStep);
-            if constexpr (kGlide) {
-                b.freq = _mm256_add_ps(b.freq, b.freqStep);
-                b.inc = _mm256_mul_ps(b.freq, k);
-            }
-        }
-        _mm256_store_ps(acc + s * 8, sum);
-    }
-#pragma GCC unroll 8
-    for (int32_t j = 0; j < kCount; ++j) {
-        float* f = blocks + j * 64;
-        _mm256_store_ps(f, st[j].phase);
-        _mm256_store_ps(f + 8, st[j].amp);
-        if constexpr (kGlide) {
-            _mm256_store_ps(f + 16, st[j].inc);
-            _mm256_store_ps(f + 40, st[j].freq);
-        }
-    }
-}
-
-template <bool kGlide>
-VORL_AVX void RenderAVX(const OscillatorBankJob& job) {
-    alignas(32) float acc[kOscillatorChunk * 8];
-    const __m256 k = _mm256_set1_ps(job.incrementScale);
-    for (int32_t start = 0; start < job.frames; start += kOscillatorChunk) {
-        int32_t frames = job.frames - start;
-        if (frames > kOscillatorChunk) frames = kOscillatorChunk;
-        std::memset(acc, 0, sizeof(float) * 8 * frames);
-        int32_t b = 0;
-        for (; b + kGroup <= job.blockCount; b += kGroup) {
-            RunGroup<kGlide, kGroup>(job.blocks + b * 64, frames, acc, job.table, k);
-        }
-        for (; b < job.blockCount; ++b) {
-            RunGroup<kGlide, 1>(job.blocks + b * 64, frames, acc, job.table, k);
-        }
-        AddChunkSums8(acc, frames, job.gain, job.out + start);
-    }
-}
-
 }  // namespace
+
+#define VORL_LANES8_TARGET VORL_AVX
+#include "synth/OscillatorBankLanes8.h"
+#undef VORL_LANES8_TARGET
 
 void RenderOscillatorBankAVX(const OscillatorBankJob& job, bool glide) {
     if (glide) {
-        RenderAVX<true>(job);
+        RenderLanes8<true>(job);
     } else {
-        RenderAVX<false>(job);
+        RenderLanes8<false>(job);
     }
 }
 

@@ -250,30 +250,25 @@ void Partials::AddPartial(float frequency, float amplitude, float phase, uint8_t
         phase = static_cast<float>(p - std::floor(p));
         if (phase >= 1.0f) phase = 0.0f;  // a tiny negative phase rounds up to a whole cycle
     }
-    if (updateExisting) {
-        int32_t i = FindPartialByFrequency(frequency);
-        if (i >= 0) {
-            FieldOf(i, kPhase) = phase;
-            FieldOf(i, kAmplitude) = amplitude;
-            FieldOf(i, kFrequency) = frequency;
-            FieldOf(i, kIncrement) = 0.0f;
-            FieldOf(i, kAmplitudeStep) = 0.0f;
-            FieldOf(i, kFrequencyStep) = 0.0f;
-            if (i < records.Count()) {
-                records.Data()[i].generated = generated;
-                records.Data()[i].selected = selected;
-            }
-            return;
-        }
+    int32_t i = updateExisting ? FindPartialByFrequency(frequency) : -1;
+    const bool existing = i >= 0;
+    if (!existing) {
+        i = count;
+        EnsureBlockFor(i);
     }
-    int32_t i = count;
-    EnsureBlockFor(i);
     FieldOf(i, kPhase) = phase;
     FieldOf(i, kAmplitude) = amplitude;
     FieldOf(i, kFrequency) = frequency;
     FieldOf(i, kIncrement) = 0.0f;
     FieldOf(i, kAmplitudeStep) = 0.0f;
     FieldOf(i, kFrequencyStep) = 0.0f;
+    if (existing) {
+        if (i < records.Count()) {
+            records.Data()[i].generated = generated;
+            records.Data()[i].selected = selected;
+        }
+        return;
+    }
     count = i + 1;
     PartialRecord record{};
     record.selected = selected;

@@ -1,9 +1,7 @@
 #include "synth/WavFile.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "synth/ByteOrder.h"
 #include "synth/FileHandle.h"
@@ -21,8 +19,6 @@ constexpr uint32_t kJunk = AudioChunk::FourCC("JUNK");
 constexpr uint32_t kSmpl = AudioChunk::FourCC("smpl");
 
 constexpr uint32_t kFormatChunkSize = 16;
-// Everything before the data must stay addressable by 32-bit RIFF sizes.
-constexpr int64_t kMaxFileSize = 0xFFFFFFFFll;
 
 uint16_t TagForEncoding(int32_t encoding) {
     switch (encoding) {
@@ -111,7 +107,7 @@ int32_t CodecFormatToWavFormat(const CodecFormat& format, uint8_t* chunk) {
                          format.sampleRate, chunk);
 }
 
-WavFile::WavFile(const char* path, int32_t mode) : AudioChunkFile(false) {
+WavFile::WavFile(const char* path, int32_t mode) : AudioFrameFile(false) {
     mode_ = mode;
     if (path) Open(path, mode);
 }
@@ -121,30 +117,14 @@ WavFile::~WavFile() {
 }
 
 void WavFile::Reset() {
-    format_ = AudioFormat();
-    status_ = kAudioOk;
-    headerWritten_ = false;
-    headerSize_ = 0;
-    readPosition_ = 0;
-    framesWritten_ = 0;
-    bytesWritten_ = 0;
+    ResetFrames();
     riff_ = info_ = fmt_ = data_ = junk_ = smpl_ = nullptr;
 }
 
 int32_t WavFile::Open(const char* path, int32_t mode) {
     Close();
     Reset();
-    mode_ = mode;
-    if (mode == kAudioCreate) {
-        handle_ = OpenHandle(path, kOpenFlagsCreate);
-        status_ = handle_ == platform::kInvalidFile ? kAudioError : kAudioOk;
-        return status_;
-    }
-    handle_ = OpenHandle(path, mode == kAudioUpdate ? kOpenFlagsUpdate : kOpenFlagsRead);
-    if (handle_ == platform::kInvalidFile) {
-        status_ = kAudioError;
-        return status_;
-    }
+    if (!OpenForMode(path, mode)) return status_;
     ParseChunks();
     if (status_ == kAudioOk && fmt_) {
         AudioFormat format;
@@ -202,7 +182,7 @@ AudioFormat* WavFile::GetFormat() {
 int32_t WavFile::SetFormat(const AudioFormat& format) {
     if (status_ != kAudioOk) return kAudioError;
     if (fmt_ && fmt_->data) {
-        if (mode_ == kAudioUpdate && !parseComplete_) return kAudioError;
+        if (!MayChange()) return kAudioError;
         AudioFormatToWavFormat(format, fmt_->data.get());
         fmt_->dataDirty = true;
         return kAudioOk;
@@ -231,15 +211,10 @@ int32_t WavFile::SetFormat(const AudioFormat& format) {
 }
 
 int32_t WavFile::SetText(uint32_t id, const char* text) {
-    if (status_ != kAudioOk || !riff_ || !text) return kAudioError;
-    if (mode_ == kAudioUpdate && !parseComplete_) return kAudioError;
-    size_t length = std::strlen(text);
-    if (length >= kMaxKeptChunkSize) return kAudioError;
-    uint32_t size = static_cast<uint32_t>(length + 1);
-    size += size & 1;
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size + 1]());
+    if (status_ != kAudioOk || !riff_ || !text || !MayChange()) return kAudioError;
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t[]> buffer = NewTextChunkData(text, &size);
     if (!buffer) return kAudioError;
-    std::memcpy(buffer.get(), text, length);
 
     storedDataMoved_ = false;
     AudioChunk* madeInfo = nullptr;
@@ -266,9 +241,7 @@ int32_t WavFile::SetText(uint32_t id, const char* text) {
 }
 
 const char* WavFile::GetText(uint32_t id) const {
-    int32_t index = AudioChunkIndexOf(SwapInt32(id));
-    AudioChunk* chunk = AudioChunkAt(index);
-    return chunk && chunk->data ? reinterpret_cast<const char*>(chunk->data.get()) : nullptr;
+    return ChunkText(AudioChunkAt(AudioChunkIndexOf(SwapInt32(id))));
 }
 
 const char* WavFile::GetTextAt(int32_t index, uint32_t* id) const {
@@ -279,15 +252,10 @@ const char* WavFile::GetTextAt(int32_t index, uint32_t* id) const {
         if (chunk->parent != info_) continue;
         if (seen++ == index) {
             if (id) *id = SwapInt32(chunk->id);
-            return chunk->data ? reinterpret_cast<const char*>(chunk->data.get()) : nullptr;
+            return ChunkText(chunk);
         }
     }
     return nullptr;
-}
-
-int32_t WavFile::SetReadPosition(int32_t frame) {
-    readPosition_ = frame;
-    return kAudioOk;
 }
 
 int32_t WavFile::CurrentFrameSize() const {
@@ -298,25 +266,9 @@ int32_t WavFile::CurrentFrameSize() const {
 }
 
 int32_t WavFile::ReadFrames(void* buffer, int32_t* count) {
-    if (!count || !buffer || *count < 0 || mode_ == kAudioCreate) return kAudioError;
-    int32_t frameSize = CurrentFrameSize();
-    if (status_ != kAudioOk || frameSize <= 0 || readPosition_ < 0) {
-        *count = 0;
-        return kAudioError;
-    }
-    int64_t start = static_cast<int64_t>(readPosition_) * frameSize;
-    int64_t wanted = static_cast<int64_t>(*count) * frameSize;
-    int64_t left = static_cast<int64_t>(data_->size) - start;
-    if (wanted > left) wanted = left;
-    int64_t got = wanted > 0 ? ReadAt(data_->dataOffset + start, buffer, wanted) : -1;
-    // Less than one whole frame counts as nothing, so a reading loop always ends.
-    if (got < frameSize) {
-        *count = 0;
-        return kAudioError;
-    }
-    *count = static_cast<int32_t>(got / frameSize);
-    readPosition_ += *count;
-    return kAudioOk;
+    int32_t frameSize = CurrentFrameSize();  // a size means "data" is there
+    if (frameSize <= 0) return ReadSoundFrames(0, 0, 0, buffer, count);
+    return ReadSoundFrames(data_->dataOffset, data_->size, frameSize, buffer, count);
 }
 
 int32_t WavFile::WriteFrames(const void* buffer, int32_t count) {
@@ -324,20 +276,8 @@ int32_t WavFile::WriteFrames(const void* buffer, int32_t count) {
     int32_t frameSize = CurrentFrameSize();
     if (frameSize <= 0) return kAudioError;
     int64_t bytes = static_cast<int64_t>(count) * frameSize;
-    if (!headerWritten_) {
-        headerSize_ = static_cast<int32_t>(data_->dataOffset);
-        std::vector<uint8_t> zeros(static_cast<size_t>(headerSize_));
-        if (WriteAt(0, zeros.data(), headerSize_) != headerSize_) return kAudioError;
-        headerWritten_ = true;
-    }
-    if (headerSize_ + bytesWritten_ + bytes >= kMaxFileSize) return kAudioError;
-    // Positioned each time: UpdateHeaders may have moved the file position.
-    int64_t written = WriteAt(headerSize_ + bytesWritten_, buffer, bytes);
-    if (written > 0) {
-        bytesWritten_ += written;
-        framesWritten_ = bytesWritten_ / frameSize;
-    }
-    return written == bytes ? kAudioOk : kAudioError;
+    if (!WriteHeaderArea(data_->dataOffset) || !HasRoomFor(bytes)) return kAudioError;
+    return AppendFrames(buffer, bytes, frameSize);
 }
 
 int64_t WavFile::FrameOffset(int32_t frame, int32_t* frameSize) const {
@@ -367,10 +307,7 @@ int32_t WavFile::UpdateHeaders() {
         data_->size = static_cast<uint32_t>(bytesWritten_);
         data_->headerDirty = true;
         // The pad byte keeps a chunk after odd-sized data where readers look for it.
-        if (bytesWritten_ & 1) {
-            const uint8_t pad = 0;
-            if (WriteAt(data_->dataOffset + bytesWritten_, &pad, 1) != 1) result = kAudioError;
-        }
+        if (WritePadByte(data_->dataOffset) != kAudioOk) result = kAudioError;
         if (fmt_) fmt_->headerDirty = fmt_->dataDirty = true;
     }
     AudioChunkLayoutAll();
@@ -394,19 +331,7 @@ bool IsWavFile(const char* path) {
 }
 
 bool DescribeWavFile(const char* path, char* text, size_t size) {
-    if (!text || size == 0) return false;
-    if (!path) {
-        std::snprintf(text, size, "WAV [prg error]");
-        return false;
-    }
-    WavFile file(path, kAudioRead);
-    if (file.Status() != kAudioOk) {
-        std::snprintf(text, size, "WAV [open error]");
-        return false;
-    }
-    const AudioFormat* format = file.GetFormat();
-    FormatAudioDescription("WAV", format ? *format : AudioFormat(), text, size);
-    return true;
+    return DescribeAudioFile<WavFile>("WAV", path, text, size);
 }
 
 bool GetWavLoopPoints(const char* path, uint32_t* start, uint32_t* end) {

@@ -10,10 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "synth/AudioChunk.h"
 #include "synth/AudioFormat.h"
+#include "synth/AudioFrameFile.h"
 
-class WavFile : public AudioChunkFile {
+class WavFile : public AudioFrameFile {
 public:
     explicit WavFile(const char* path = nullptr, int32_t mode = kAudioRead);
     ~WavFile() override;
@@ -21,7 +21,6 @@ public:
     int32_t Open(const char* path, int32_t mode);
     // Adds a root and parses the chunk structure from the current file position.
     int32_t ParseChunks();
-    int32_t Status() const { return status_; }
 
     // Freshly converted from the "fmt " chunk; null without one or after a failed open.
     AudioFormat* GetFormat();
@@ -33,8 +32,6 @@ public:
     const char* GetText(uint32_t id) const;
     const char* GetTextAt(int32_t index, uint32_t* id) const;
 
-    // Unchecked; 0.
-    int32_t SetReadPosition(int32_t frame);
     // Raw frames as stored, from the read position. count is in/out; 0 or -1.
     int32_t ReadFrames(void* buffer, int32_t* count);
     // Appends frames in file format; 0, or -1 when not every byte was written.
@@ -61,13 +58,6 @@ private:
     // Bytes per frame from "fmt "; 0 without "fmt " and "data" or for an unusable format.
     int32_t CurrentFrameSize() const;
 
-    AudioFormat format_;
-    int32_t status_ = kAudioOk;
-    bool headerWritten_ = false;
-    int32_t headerSize_ = 0;
-    int32_t readPosition_ = 0;
-    int64_t framesWritten_ = 0;
-    int64_t bytesWritten_ = 0;
     AudioChunk* riff_ = nullptr;
     AudioChunk* info_ = nullptr;
     AudioChunk* fmt_ = nullptr;

@@ -9,19 +9,11 @@
 #include <vector>
 
 #include "base/Random.h"
+#include "tests/base/RandomStateGuard.h"
 
 namespace {
 
 using Subset = std::array<int32_t, 4>;  // element 0 unused
-
-class SharedStateGuard {
-public:
-    SharedStateGuard() { GetRandomState(&saved_); }
-    ~SharedStateGuard() { SetRandomState(&saved_); }
-
-private:
-    RandomState saved_;
-};
 
 // The process-wide generator's next output becomes x.
 void NextSharedOutput(uint64_t x) {

@@ -269,6 +269,25 @@ TEST(Context, GettersStoreDefaultsAndSettersReplaceEveryField) {
     EXPECT_EQ(node.GetMessage("none", &out), -1);
 }
 
+TEST(Context, SettersTakeValuesTheSettingItselfHolds) {
+    Context node(nullptr, "self", false);
+    const char* text = "a text longer than what a field keeps inline";
+    node.SetString("name", text);
+    node.SetString("name", node.GetString("name", nullptr));
+    EXPECT_STREQ(node.GetString("name", nullptr), text);
+
+    PMessage nested(FourCC("nest"));
+    nested.AddString("inner", text);
+    node.SetMessage("m", &nested);
+    const message_field* field = node.Settings()->FindField("m", FourCC("MSGG"), 0);
+    ASSERT_NE(field, nullptr);
+    node.SetMessage("m", field->Message());
+    PMessage out;
+    ASSERT_EQ(node.GetMessage("m", &out), 0);
+    EXPECT_STREQ(out.GetString("inner"), text);
+    EXPECT_EQ(node.Settings()->CountFieldsNamed("m"), 1);
+}
+
 TEST(Context, SharedSettingsLiveInTheParent) {
     PMessage settings;
     Context app(&settings, "app", false, 50);

@@ -13,6 +13,7 @@
 #include "base/PBuffer.h"
 #include "base/PMessage.h"
 #include "base/PThread.h"
+#include "tests/base/BufferReading.h"
 
 namespace {
 
@@ -25,16 +26,6 @@ PBuffer Flattened(const DataItem& item) {
     PBuffer buffer;
     item.Flatten(buffer);
     return buffer;
-}
-
-// A buffer holding exactly bytes 0 to position of the written one, ready to read.
-PBuffer ForReading(const PBuffer& written, int32_t count = -1) {
-    PBuffer readable;
-    int32_t n = count < 0 ? written.position : count;
-    if (n > 0) readable.WriteBytes(written.data, n);
-    readable.size = n;
-    readable.position = 0;
-    return readable;
 }
 
 TEST(DataItem, BoundIntNotifiesOnlyOnChange) {

@@ -12,17 +12,9 @@
 #include "base/PMessage.h"
 #include "base/PRect.h"
 #include "base/PString.h"
+#include "tests/base/BufferReading.h"
 
 namespace {
-
-PBuffer ForReading(const PBuffer& written, int32_t count = -1) {
-    PBuffer readable;
-    int32_t n = count < 0 ? written.position : count;
-    if (n > 0) readable.WriteBytes(written.data, n);
-    readable.size = n;
-    readable.position = 0;
-    return readable;
-}
 
 std::vector<int32_t> Words(const PBuffer& buffer) {
     std::vector<int32_t> words(static_cast<size_t>(buffer.position / 4));

@@ -8,21 +8,11 @@
 
 #include "base/PBuffer.h"
 #include "base/SystemTime.h"
+#include "tests/base/RandomStateGuard.h"
 
 namespace {
 
 constexpr RandomState kStart{0x2001DEC171800ABCull, 0x1969FEB24FEB6030ull};
-
-// Runs a test body on the process-wide state and puts the state back afterwards, so the
-// tests do not depend on their order.
-class SharedStateGuard {
-public:
-    SharedStateGuard() { GetRandomState(&saved_); }
-    ~SharedStateGuard() { SetRandomState(&saved_); }
-
-private:
-    RandomState saved_;
-};
 
 // A state whose next output is x.
 RandomState StateGiving(uint64_t x) {

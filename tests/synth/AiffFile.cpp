@@ -15,15 +15,6 @@ using namespace audiotest;
 
 namespace {
 
-AudioFormat Format(int32_t encoding, int16_t channels, int16_t bits, int32_t rate = 44100) {
-    AudioFormat format;
-    format.encoding = encoding;
-    format.channels = channels;
-    format.bitsPerSample = bits;
-    format.sampleRate = rate;
-    return format;
-}
-
 Bytes Extended(double value) {
     Bytes out(10);
     ConvertToExtended(value, out.data());

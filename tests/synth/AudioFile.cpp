@@ -10,19 +10,6 @@
 
 using namespace audiotest;
 
-namespace {
-
-AudioFormat Format(int32_t encoding, int16_t channels, int16_t bits, int32_t rate) {
-    AudioFormat format;
-    format.encoding = encoding;
-    format.channels = channels;
-    format.bitsPerSample = bits;
-    format.sampleRate = rate;
-    return format;
-}
-
-}  // namespace
-
 TEST(AudioFile, ForwardsToTheFileOfItsType) {
     for (int32_t type : {kAudioFileWav, kAudioFileAiff}) {
         SCOPED_TRACE(type);

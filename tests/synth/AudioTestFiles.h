@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "synth/AudioFormat.h"
+
 namespace audiotest {
 
 using Bytes = std::vector<uint8_t>;
@@ -22,6 +24,15 @@ inline std::string TempPath(const std::string& name) {
         if (c == '/') c = '_';
     }
     return ::testing::TempDir() + "vorl_" + prefix + "_" + name;
+}
+
+inline AudioFormat Format(int32_t encoding, int16_t channels, int16_t bits, int32_t rate = 44100) {
+    AudioFormat format;
+    format.encoding = encoding;
+    format.channels = channels;
+    format.bitsPerSample = bits;
+    format.sampleRate = rate;
+    return format;
 }
 
 inline Bytes ReadBytes(const std::string& path) {
@@ -72,39 +83,47 @@ inline uint32_t GetBe16(const Bytes& b, size_t at) {
     return (b[at] << 8) | b[at + 1];
 }
 
-// A chunk: id, size as given (or the payload's), payload and a pad byte when odd.
-inline Bytes RiffChunk(const char* id, const Bytes& payload, int64_t size = -1) {
+// A chunk: id, size as given (or the payload's), payload and a pad byte when odd. RIFF
+// sizes are little-endian, IFF sizes big-endian.
+inline Bytes Chunk(bool bigEndian, const char* id, const Bytes& payload, int64_t size) {
     Bytes out;
     Append(out, id);
-    Le32(out, size >= 0 ? static_cast<uint32_t>(size) : static_cast<uint32_t>(payload.size()));
+    uint32_t stored =
+        size >= 0 ? static_cast<uint32_t>(size) : static_cast<uint32_t>(payload.size());
+    if (bigEndian) {
+        Be32(out, stored);
+    } else {
+        Le32(out, stored);
+    }
     Append(out, payload);
     if (payload.size() & 1) out.push_back(0);
     return out;
+}
+inline Bytes RiffChunk(const char* id, const Bytes& payload, int64_t size = -1) {
+    return Chunk(false, id, payload, size);
 }
 inline Bytes IffChunk(const char* id, const Bytes& payload, int64_t size = -1) {
-    Bytes out;
-    Append(out, id);
-    Be32(out, size >= 0 ? static_cast<uint32_t>(size) : static_cast<uint32_t>(payload.size()));
-    Append(out, payload);
-    if (payload.size() & 1) out.push_back(0);
-    return out;
+    return Chunk(true, id, payload, size);
 }
 // A container: id, size (4 + children), form type and the children.
-inline Bytes RiffContainer(const char* id, const char* form, const Bytes& children) {
+inline Bytes Container(bool bigEndian, const char* id, const char* form, const Bytes& children) {
     Bytes out;
     Append(out, id);
-    Le32(out, static_cast<uint32_t>(children.size() + 4));
+    uint32_t size = static_cast<uint32_t>(children.size() + 4);
+    if (bigEndian) {
+        Be32(out, size);
+    } else {
+        Le32(out, size);
+    }
     Append(out, form);
     Append(out, children);
     return out;
 }
+inline Bytes RiffContainer(const char* id, const char* form, const Bytes& children) {
+    return Container(false, id, form, children);
+}
 inline Bytes IffContainer(const char* id, const char* form, const Bytes& children) {
-    Bytes out;
-    Append(out, id);
-    Be32(out, static_cast<uint32_t>(children.size() + 4));
-    Append(out, form);
-    Append(out, children);
-    return out;
+    return Container(true, id, form, children);
 }
 
 // The 16 bytes of a WAV format chunk.

@@ -17,13 +17,7 @@ VORL_COUNT_GLOBAL_ALLOCATIONS();
 
 namespace {
 
-constexpr int32_t kHz = FreqEnvelope::kModeFrequency;
-constexpr int32_t kHarmonics = FreqEnvelope::kModeHarmonics;
-
-class FilterKernels : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { BuildSharedTables(); }
-};
+using FilterKernels = SharedTablesTest;
 
 // Partials of amplitude 1 at the given frequencies (Hz, frequency scale 1).
 void FillAt(Partials& set, const std::vector<float>& frequencies) {

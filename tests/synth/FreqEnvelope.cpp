@@ -5,14 +5,11 @@
 #include <cstring>
 
 #include "base/PBuffer.h"
+#include "tests/synth/ChunkRejection.h"
+
+using namespace chunktest;
 
 namespace {
-
-PBuffer Prefix(const PBuffer& written, int32_t n) {
-    PBuffer view;
-    view.Borrow(written.data, n);
-    return view;
-}
 
 FreqEnvelope Sample() {
     FreqEnvelope e;
@@ -98,25 +95,12 @@ TEST(FreqEnvelope, RejectedChunksLeaveTheEnvelopeAlone) {
         return target.curve.CountPoints() == 1 && target.GetValue(0) == 0.75f &&
                target.position == 0.9f && target.mode == 0 && !target.selected;
     };
-    for (int32_t n = 0; n < w.position; ++n) {
-        PBuffer r = Prefix(w, n);
-        EXPECT_EQ(target.Unflatten(r), -1) << n << " bytes";
-        EXPECT_TRUE(unchanged()) << n << " bytes";
-    }
-    struct Patch {
-        int32_t offset, value;
-        const char* what;
-    };
-    for (Patch p :
-         {Patch{0, 0x46456E77, "tag"}, Patch{4, 7, "version"}, Patch{20, 0x4D637277, "curve tag"},
-          Patch{24, 0, "curve version"}, Patch{28, 1000, "curve point count"}}) {
-        PBuffer copy;
-        copy.WriteBytes(w.data, w.position);
-        std::memcpy(copy.data + p.offset, &p.value, 4);
-        PBuffer r = Prefix(copy, copy.position);
-        EXPECT_EQ(target.Unflatten(r), -1) << p.what;
-        EXPECT_TRUE(unchanged()) << p.what;
-    }
+    ExpectRejected(target, w, unchanged,
+                   {{0, 0x46456E77, "tag"},
+                    {4, 7, "version"},
+                    {20, 0x4D637277, "curve tag"},
+                    {24, 0, "curve version"},
+                    {28, 1000, "curve point count"}});
 }
 
 }  // namespace

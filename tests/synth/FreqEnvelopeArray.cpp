@@ -9,14 +9,11 @@
 
 #include "base/PBuffer.h"
 #include "synth/ParameterSource.h"
+#include "tests/synth/ChunkRejection.h"
+
+using namespace chunktest;
 
 namespace {
-
-PBuffer Prefix(const PBuffer& written, int32_t n) {
-    PBuffer view;
-    view.Borrow(written.data, n);
-    return view;
-}
 
 // An envelope over three points whose values are scaled by level.
 FreqEnvelope Envelope(float position, float level, int32_t mode = 3, int32_t points = 3) {
@@ -423,33 +420,21 @@ TEST(FreqEnvelopeArray, RejectedChunksKeepTheEnvelopes) {
         return target.CountEnvelopes() == 1 && target.envelopes[0].position == 0.5f &&
                target.envelopes[0].GetValue(0.0f) == 9.0f;
     };
-    for (int32_t n = 0; n < w.position; ++n) {
-        PBuffer r = Prefix(w, n);
-        EXPECT_EQ(target.Unflatten(r), -1) << n << " bytes";
-        EXPECT_TRUE(unchanged()) << n << " bytes";
-    }
 
     // Offsets of the second member and of its curve.
     PBuffer first;
     a.envelopes[0].Flatten(first);
     const int32_t second = 24 + first.position;
-    struct Patch {
-        int32_t offset, value;
-        const char* what;
-    };
-    for (Patch p :
-         {Patch{0, 0x46545646, "tag"}, Patch{4, 2, "version"}, Patch{20, -1, "negative count"},
-          Patch{20, 4, "count beyond the data"}, Patch{20, 0x7FFFFFFF, "huge count"},
-          Patch{second, 0x464E6576, "member tag"}, Patch{second + 4, 2, "member version"},
-          Patch{second + 20, 0x4D637277, "member curve tag"},
-          Patch{second + 28, 0x10000000, "member point count"}}) {
-        PBuffer copy;
-        copy.WriteBytes(w.data, w.position);
-        std::memcpy(copy.data + p.offset, &p.value, 4);
-        PBuffer r = Prefix(copy, copy.position);
-        EXPECT_EQ(target.Unflatten(r), -1) << p.what;
-        EXPECT_TRUE(unchanged()) << p.what;
-    }
+    ExpectRejected(target, w, unchanged,
+                   {{0, 0x46545646, "tag"},
+                    {4, 2, "version"},
+                    {20, -1, "negative count"},
+                    {20, 4, "count beyond the data"},
+                    {20, 0x7FFFFFFF, "huge count"},
+                    {second, 0x464E6576, "member tag"},
+                    {second + 4, 2, "member version"},
+                    {second + 20, 0x4D637277, "member curve tag"},
+                    {second + 28, 0x10000000, "member point count"}});
 }
 
 }  // namespace

@@ -19,13 +19,7 @@ VORL_COUNT_GLOBAL_ALLOCATIONS();
 
 namespace {
 
-constexpr int32_t kHz = FreqEnvelope::kModeFrequency;
-constexpr int32_t kHarmonics = FreqEnvelope::kModeHarmonics;
-
-class ModulationKernels : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { BuildSharedTables(); }
-};
+using ModulationKernels = SharedTablesTest;
 
 std::vector<float> BlockBytes(const Partials& set) {
     return std::vector<float>(set.blocks.begin(), set.blocks.end());

@@ -11,6 +11,9 @@
 #include "base/Random.h"
 #include "synth/SharedTables.h"
 #include "synth/SynthMath.h"
+#include "tests/synth/ChunkRejection.h"
+
+using namespace chunktest;
 
 namespace {
 
@@ -21,13 +24,6 @@ MultiSegmentCurve TwoPoints(float v0, float v1, int32_t type, float shape) {
     c.InsertPoint(0.0f, v0, shape, type, 0);
     c.InsertPoint(10.0f, v1, 1.0f, kCurveSCurve, 0);
     return c;
-}
-
-// A reading view of the first n written bytes.
-PBuffer Prefix(const PBuffer& written, int32_t n) {
-    PBuffer view;
-    view.Borrow(written.data, n);
-    return view;
 }
 
 std::vector<float> Xs(const MultiSegmentCurve& c) {
@@ -371,35 +367,14 @@ TEST(MultiSegmentCurve, RejectedChunksLeaveTheCurveAlone) {
     auto unchanged = [&target] {
         return target.CountPoints() == 1 && target.GetPoint(0)->x == 5.0f && !target.randomEnabled;
     };
-
-    // Every truncation, from an empty buffer to one byte short.
-    for (int32_t n = 0; n < w.position; ++n) {
-        PBuffer r = Prefix(w, n);
-        EXPECT_EQ(target.Unflatten(r), -1) << n << " bytes";
-        EXPECT_TRUE(unchanged()) << n << " bytes";
-    }
-
-    struct Patch {
-        int32_t offset;
-        int32_t value;
-        const char* what;
-    };
-    const Patch patches[] = {
-        {0, 0x12345678, "tag"},
-        {4, 2, "version"},
-        {8, -1, "negative point count"},
-        {8, 3, "point count beyond the data"},
-        {8, 0x7FFFFFFF, "huge point count"},
-        {12 + 2 * 16 + 4, MultiSegmentCurve::kMaxRandomCount + 1, "huge random count"},
-    };
-    for (const Patch& p : patches) {
-        PBuffer copy;
-        copy.WriteBytes(w.data, w.position);
-        std::memcpy(copy.data + p.offset, &p.value, 4);
-        PBuffer r = Prefix(copy, copy.position);
-        EXPECT_EQ(target.Unflatten(r), -1) << p.what;
-        EXPECT_TRUE(unchanged()) << p.what;
-    }
+    ExpectRejected(
+        target, w, unchanged,
+        {{0, 0x12345678, "tag"},
+         {4, 2, "version"},
+         {8, -1, "negative point count"},
+         {8, 3, "point count beyond the data"},
+         {8, 0x7FFFFFFF, "huge point count"},
+         {12 + 2 * 16 + 4, MultiSegmentCurve::kMaxRandomCount + 1, "huge random count"}});
 }
 
 TEST(MultiSegmentCurve, CopiesReuseStorage) {

@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "base/PBuffer.h"
+#include "tests/synth/ChunkRejection.h"
+
+using namespace chunktest;
 
 namespace {
-
-PBuffer Prefix(const PBuffer& written, int32_t n) {
-    PBuffer view;
-    view.Borrow(written.data, n);
-    return view;
-}
 
 NoiseSegment Segment(std::vector<FreqAmpl> points) {
     NoiseSegment s;
@@ -115,25 +112,12 @@ TEST(NoiseSegment, RejectedChunksLeaveTheSegmentAlone) {
     auto unchanged = [&target] {
         return target.points.Count() == 1 && target.partialCount == 5 && !target.selected;
     };
-    for (int32_t n = 0; n < w.position; ++n) {
-        PBuffer r = Prefix(w, n);
-        EXPECT_EQ(target.Unflatten(r), -1) << n << " bytes";
-        EXPECT_TRUE(unchanged()) << n << " bytes";
-    }
-    struct Patch {
-        int32_t offset, value;
-        const char* what;
-    };
-    for (Patch p :
-         {Patch{0, 0x4E536568, "tag"}, Patch{4, 0, "version"}, Patch{32, -2, "negative count"},
-          Patch{32, 4, "count beyond the data"}, Patch{32, 0x7FFFFFFF, "huge count"}}) {
-        PBuffer copy;
-        copy.WriteBytes(w.data, w.position);
-        std::memcpy(copy.data + p.offset, &p.value, 4);
-        PBuffer r = Prefix(copy, copy.position);
-        EXPECT_EQ(target.Unflatten(r), -1) << p.what;
-        EXPECT_TRUE(unchanged()) << p.what;
-    }
+    ExpectRejected(target, w, unchanged,
+                   {{0, 0x4E536568, "tag"},
+                    {4, 0, "version"},
+                    {32, -2, "negative count"},
+                    {32, 4, "count beyond the data"},
+                    {32, 0x7FFFFFFF, "huge count"}});
 }
 
 }  // namespace

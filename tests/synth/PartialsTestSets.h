@@ -1,11 +1,24 @@
 #pragma once
 // Small sets and envelopes for the kernel tests.
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 
 #include "synth/CurvePoint.h"
 #include "synth/FreqEnvelope.h"
 #include "synth/Partials.h"
+#include "synth/SharedTables.h"
+
+// The kernels read the shared tables: built once per test program.
+class SharedTablesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { BuildSharedTables(); }
+};
+
+// Envelope modes by what their positions count.
+inline constexpr int32_t kHz = FreqEnvelope::kModeFrequency;
+inline constexpr int32_t kHarmonics = FreqEnvelope::kModeHarmonics;
 
 struct TestPartial {
     float frequency;

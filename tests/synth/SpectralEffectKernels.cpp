@@ -16,10 +16,7 @@ VORL_COUNT_GLOBAL_ALLOCATIONS();
 
 namespace {
 
-class SpectralEffectKernels : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { BuildSharedTables(); }
-};
+using SpectralEffectKernels = SharedTablesTest;
 
 TEST_F(SpectralEffectKernels, DecayOverABlockIsExactAtItsEnd) {
     Partials set;

@@ -13,15 +13,6 @@ using namespace audiotest;
 
 namespace {
 
-AudioFormat Format(int32_t encoding, int16_t channels, int16_t bits, int32_t rate = 44100) {
-    AudioFormat format;
-    format.encoding = encoding;
-    format.channels = channels;
-    format.bitsPerSample = bits;
-    format.sampleRate = rate;
-    return format;
-}
-
 Bytes Pattern(size_t size) {
     Bytes out(size);
     for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(i * 7 + 3);

@@ -1,0 +1,16 @@
+#pragma once
+// The tag and version words that open a flattened record.
+
+#include <cstdint>
+
+#include "base/PBuffer.h"
+
+// Reads the tag and, when it is the expected one, the version; true when both match.
+inline bool FetchChunkHeader(PBuffer& buffer, uint32_t tag, int32_t version) {
+    int32_t storedTag = 0;
+    buffer.FetchInt32(storedTag);
+    if (static_cast<uint32_t>(storedTag) != tag) return false;
+    int32_t storedVersion = 0;
+    buffer.FetchInt32(storedVersion);
+    return storedVersion == version;
+}
