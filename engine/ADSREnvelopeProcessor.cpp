@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
 #include "base/PList.h"
 #include "base/Random.h"
@@ -322,12 +323,8 @@ void ADSREnvelopeProcessor::FlattenSpecific(PBuffer& buffer) {
 }
 
 int32_t ADSREnvelopeProcessor::UnflattenSpecific(PBuffer& buffer) {
-    int32_t tag = 0;
     int32_t version = 0;
-    buffer.FetchInt32(tag);
-    if (static_cast<uint32_t>(tag) != kTag) return -1;
-    buffer.FetchInt32(version);
-    if (version != 1 && version != 2) return -1;
+    if (!FetchChunkTag(buffer, kTag, version) || (version != 1 && version != 2)) return -1;
     if (version == 2) {
         if (startFromZero.Unflatten(buffer) != 0) return -1;
         int32_t unused = 0;

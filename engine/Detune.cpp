@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
 #include "base/PList.h"
 #include "base/Random.h"
@@ -237,12 +238,8 @@ void Detune::FlattenSpecific(PBuffer& buffer) {
 }
 
 int32_t Detune::UnflattenSpecific(PBuffer& buffer) {
-    int32_t tag = 0;
     int32_t version = 0;
-    buffer.FetchInt32(tag);
-    if (static_cast<uint32_t>(tag) != kTag) return -1;
-    buffer.FetchInt32(version);
-    if (version < 1 || version > 3) return -1;
+    if (!FetchChunkTag(buffer, kTag, version) || version < 1 || version > 3) return -1;
     int32_t k = 0;
     int32_t mode = 0;
     float newRatios[kMaxOscillators];
@@ -322,12 +319,7 @@ void Volume::FlattenSpecific(PBuffer& buffer) {
 }
 
 int32_t Volume::UnflattenSpecific(PBuffer& buffer) {
-    int32_t tag = 0;
-    int32_t version = 0;
-    buffer.FetchInt32(tag);
-    if (static_cast<uint32_t>(tag) != kTag) return -1;
-    buffer.FetchInt32(version);
-    if (version != kVersion) return -1;
+    if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
     buffer.ReadInt32(storedValue);
     gain.Unflatten(buffer);
     return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
 #include "engine/MIDIControllerSources.h"
 #include "engine/MIDIInputState.h"
@@ -294,12 +295,8 @@ void MIDIParameter::Flatten(PBuffer& buffer) {
 }
 
 int32_t MIDIParameter::Unflatten(PBuffer& buffer) {
-    int32_t tag = 0;
     int32_t version = 0;
-    buffer.FetchInt32(tag);
-    if (static_cast<uint32_t>(tag) != kTag) return -1;
-    buffer.FetchInt32(version);
-    if (version < 1 || version > kVersion) return -1;
+    if (!FetchChunkTag(buffer, kTag, version) || version < 1 || version > kVersion) return -1;
 
     PString storedName;
     buffer.ReadPString(storedName);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
 #include "engine/MIDIParameter.h"
 #include "engine/MIDIParameterRoster.h"
@@ -65,12 +66,7 @@ void PartialProcessor::Flatten(PBuffer& buffer) {
 }
 
 int32_t PartialProcessor::Unflatten(PBuffer& buffer) {
-    int32_t tag = 0;
-    int32_t version = 0;
-    buffer.FetchInt32(tag);
-    if (static_cast<uint32_t>(tag) != kTag) return -1;
-    buffer.FetchInt32(version);
-    if (version != kVersion) return -1;
+    if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
     // Class, type, muted, box and the input count must be there.
     if (buffer.Remaining() < 32) return -1;
 

@@ -1,5 +1,6 @@
 #include "engine/ProcessorQueue.h"
 
+#include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
 #include "engine/PartialProcessor.h"
 
@@ -53,12 +54,7 @@ void ProcessorQueue::Flatten(PBuffer& buffer) const {
 }
 
 int32_t ProcessorQueue::Unflatten(PBuffer& buffer) {
-    int32_t tag = 0;
-    int32_t version = 0;
-    buffer.FetchInt32(tag);
-    if (static_cast<uint32_t>(tag) != kTag) return -1;
-    buffer.FetchInt32(version);
-    if (version != kVersion) return -1;
+    if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
     if (buffer.Remaining() < 8) return -1;
     int32_t savedId = 0;
     int32_t count = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
 #include "base/PList.h"
 #include "base/Random.h"
@@ -462,12 +463,7 @@ void SimpleWaveforms::FlattenSpecific(PBuffer& buffer) {
 }
 
 int32_t SimpleWaveforms::UnflattenSpecific(PBuffer& buffer) {
-    int32_t tag = 0;
-    int32_t version = 0;
-    buffer.FetchInt32(tag);
-    if (static_cast<uint32_t>(tag) != kTag) return -1;
-    buffer.FetchInt32(version);
-    if (version != kVersion) return -1;
+    if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
     if (buffer.Remaining() < 8) return -1;
     int32_t n = 0;
     buffer.ReadInt32(n);

@@ -7,13 +7,12 @@
 #include "engine/PartialProcessor.h"
 #include "engine/SoundChannel.h"
 #include "engine/SoundManager.h"
-#include "synth/SynthMath.h"
 
 Sound::Sound() {
     voices.SetGrowStep(128);
     heldNotes.SetGrowStep(128);
     ResizeVoices(kDefaultVoiceCount);
-    portamentoCurveTable.Reserve(kPortamentoCurveSteps + 1);
+    portamentoCurveTable.table.Reserve(kPortamentoCurveSteps + 1);
     internalQueue.sound = this;
 
     internalEnvelope = PartialProcessor::CreateByType(4);
@@ -211,28 +210,23 @@ void Sound::SetPortamentoCurve(float curve) {
 }
 
 void Sound::RebuildPortamentoCurve() {
-    if (portamentoShape == kPortamentoKeepCurve) return;
-    if (portamentoShape != kPortamentoExponential &&
-        portamentoShape != kPortamentoExponentialSymmetric) {
-        portamentoCurveLinear = true;
-        return;
+    float shape = portamentoCurve / 100.0f;
+    switch (portamentoShape) {
+        case kPortamentoKeepCurve:
+            return;
+        case kPortamentoExponential:
+            portamentoCurveTable.MakePower(kPortamentoCurveSteps, shape);
+            return;
+        case kPortamentoExponentialSymmetric:
+            portamentoCurveTable.MakeSCurve(kPortamentoCurveSteps, shape);
+            return;
+        default:
+            portamentoCurveTable.SetLinear(kPortamentoCurveSteps);
     }
-    float k = ShapeToExponent(portamentoCurve / 100.0f);
-    portamentoCurveTable.SetCount(kPortamentoCurveSteps + 1);
-    float step = 1.0f / kPortamentoCurveSteps;
-    for (int32_t i = 0; i < kPortamentoCurveSteps; ++i) {
-        float x = static_cast<float>(i) * step;
-        portamentoCurveTable[i] =
-            portamentoShape == kPortamentoExponential ? PowNonNegative(x, k) : SCurve(x, k);
-    }
-    portamentoCurveTable[kPortamentoCurveSteps] = 1.0f;
-    portamentoCurveLinear = false;
 }
 
 float Sound::PortamentoCurveValue(float x) const {
     if (!(x >= 0.0f)) x = 0.0f;
     if (x > 1.0f) x = 1.0f;
-    if (portamentoCurveLinear || portamentoCurveTable.Count() == 0) return x;
-    auto i = static_cast<int32_t>(x * kPortamentoCurveSteps + 0.5f);
-    return portamentoCurveTable[std::clamp(i, 0, kPortamentoCurveSteps)];
+    return portamentoCurveTable.ValueAt(x);
 }

@@ -10,6 +10,7 @@
 
 #include "base/FourCC.h"
 #include "base/PString.h"
+#include "base/ShapeTable.h"
 #include "base/TArray.h"
 #include "base/TList.h"
 #include "base/TObjectList.h"
@@ -189,10 +190,8 @@ public:
     PartialProcessor* internalEnvelope = nullptr;
     ProcessorQueue internalQueue;
     GlideState glide;
-    // The portamento curve: a straight line, or a table of kPortamentoCurveSteps + 1
-    // entries whose storage is made once, so rebuilding never allocates.
-    bool portamentoCurveLinear = true;
-    TArray<float> portamentoCurveTable;
+    // The portamento curve; its table storage is made once, so rebuilding never allocates.
+    ShapeTable portamentoCurveTable;
 
 private:
     void ResizeVoices(int32_t count);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
 #include "engine/MIDIParameterRoster.h"
 #include "engine/PartialProcessor.h"
@@ -51,13 +52,8 @@ void SoundChannel::Flatten(PBuffer& buffer) {
 
 int32_t SoundChannel::Unflatten(PBuffer& buffer) {
     if (buffer.Remaining() < 9) return -1;
-    int32_t tag = 0;
-    int32_t version = 0;
     uint8_t number = 0;
-    buffer.FetchInt32(tag);
-    if (static_cast<uint32_t>(tag) != kTag) return -1;
-    buffer.FetchInt32(version);
-    if (version != kVersion) return -1;
+    if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
     buffer.ReadUInt8(number);
     if (number >= kFirstAuxiliaryChannel) return -1;
     bool made = sound == nullptr;

@@ -1,5 +1,6 @@
 // The sound's chunk 'Pres' and the module presets of single processors.
 
+#include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
 #include "engine/PartialProcessor.h"
 #include "engine/Sound.h"
@@ -76,12 +77,8 @@ int32_t Sound::ReadControllerChunk(PBuffer& buffer) {
 
 int32_t Sound::Unflatten(PBuffer& buffer) {
     std::lock_guard<std::mutex> lock(mutex);
-    int32_t tag = 0;
     int32_t version = 0;
-    buffer.FetchInt32(tag);
-    if (static_cast<uint32_t>(tag) != kTag) return -1;
-    buffer.FetchInt32(version);
-    if (version < 1 || version > kVersion) return -1;
+    if (!FetchChunkTag(buffer, kTag, version) || version < 1 || version > kVersion) return -1;
 
     if (version == 1) {
         PString discarded;

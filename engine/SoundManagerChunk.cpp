@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
 #include "engine/Sound.h"
 #include "engine/SoundManager.h"
@@ -104,12 +105,8 @@ void SoundManager::Flatten(PBuffer& buffer) {
 
 int32_t SoundManager::Unflatten(PBuffer& buffer) {
     std::lock_guard<std::mutex> lock(mutex);
-    int32_t tag = 0;
     int32_t version = 0;
-    buffer.FetchInt32(tag);
-    if (static_cast<uint32_t>(tag) != kTag) return -1;
-    buffer.FetchInt32(version);
-    if (version != 1 && version != 2) return -1;
+    if (!FetchChunkTag(buffer, kTag, version) || (version != 1 && version != 2)) return -1;
     if (buffer.Remaining() < SettingsBytes(version)) return -1;
 
     StoredSettings stored;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
 #include "engine/TuningDef.h"
 
@@ -102,12 +103,9 @@ void Tuning::Flatten(PBuffer& buffer) const {
 
 int32_t Tuning::Unflatten(PBuffer& buffer) {
     if (buffer.Remaining() < 8) return -1;
-    int32_t tag = 0;
     int32_t version = 0;
-    buffer.FetchInt32(tag);
-    if (static_cast<uint32_t>(tag) != kTag) return -1;
-    buffer.FetchInt32(version);
-    if (version != kVersion1 && version != kVersion) return -1;
+    if (!FetchChunkTag(buffer, kTag, version) || (version != kVersion1 && version != kVersion))
+        return -1;
 
     // Fields past the end read as 0 or empty, as older writers left them out.
     int32_t storedBase = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
 #include "base/Random.h"
 #include "engine/MIDIParameter.h"
@@ -441,12 +442,7 @@ int32_t VirtualControllerRoster::Unflatten(PBuffer& buffer) {
         nextId = previousNextId;
         return -1;
     };
-    int32_t tag = 0;
-    int32_t version = 0;
-    buffer.FetchInt32(tag);
-    if (static_cast<uint32_t>(tag) != kTag) return fail();
-    buffer.FetchInt32(version);
-    if (version != kVersion) return fail();
+    if (!FetchChunkHeader(buffer, kTag, kVersion)) return fail();
     int32_t count = 0;
     if (buffer.Remaining() < 4) return fail();
     buffer.ReadInt32(count);

@@ -16,6 +16,7 @@
 #include "engine/SoundManager.h"
 #include "engine/Splitter.h"
 #include "engine/VirtualControllerRoster.h"
+#include "synth/SynthMath.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST(Sound, FreshSound) {
     EXPECT_EQ(sound.centsPerOctave, 1200.0f);
     EXPECT_EQ(sound.internalQueue.sound, &sound);
     EXPECT_EQ(sound.internalQueue.id, 0);
-    EXPECT_TRUE(sound.portamentoCurveLinear);
+    EXPECT_TRUE(sound.portamentoCurveTable.linear);
     EXPECT_FALSE(sound.HasSource());
     EXPECT_EQ(sound.GetErrorMessage(), "");
 }
@@ -158,7 +159,7 @@ TEST(Sound, PresRoundTripKeepsConnectionsOnBothSides) {
     EXPECT_EQ(back.portamentoShape, kPortamentoExponential);
     EXPECT_EQ(back.portamentoCurve, 80.0f);
     EXPECT_EQ(back.centsPerOctave, 600.0f);
-    EXPECT_FALSE(back.portamentoCurveLinear);
+    EXPECT_FALSE(back.portamentoCurveTable.linear);
 
     ASSERT_EQ(back.queues.CountItems(), 3);
     ProcessorQueue* fork = back.FindQueueById(1);
@@ -366,15 +367,15 @@ TEST(Sound, PortamentoCurve) {
     Sound sound;
     EXPECT_FLOAT_EQ(sound.PortamentoCurveValue(0.3f), 0.3f);
     sound.SetPortamentoShape(kPortamentoExponential);  // curve 50: a straight line
-    EXPECT_FALSE(sound.portamentoCurveLinear);
-    EXPECT_EQ(sound.portamentoCurveTable.Count(), 4097);
+    EXPECT_FALSE(sound.portamentoCurveTable.linear);
+    EXPECT_EQ(sound.portamentoCurveTable.table.Count(), 4097);
     EXPECT_NEAR(sound.PortamentoCurveValue(0.25f), 0.25f, 1e-4);
     sound.SetPortamentoCurve(100.0f);
     EXPECT_NEAR(sound.PortamentoCurveValue(0.5f), std::pow(0.5f, std::exp(2.5f)), 1e-4);
     EXPECT_EQ(sound.PortamentoCurveValue(1.0f), 1.0f);
-    const float* table = sound.portamentoCurveTable.Data();
+    const float* table = sound.portamentoCurveTable.table.Data();
     sound.SetPortamentoShape(kPortamentoExponentialSymmetric);
-    EXPECT_EQ(sound.portamentoCurveTable.Data(), table);  // rebuilt in place
+    EXPECT_EQ(sound.portamentoCurveTable.table.Data(), table);  // rebuilt in place
     EXPECT_NEAR(sound.PortamentoCurveValue(0.5f), 0.5f, 1e-3);
     EXPECT_LT(sound.PortamentoCurveValue(0.25f), 0.25f);
     EXPECT_GT(sound.PortamentoCurveValue(0.75f), 0.75f);
@@ -385,6 +386,29 @@ TEST(Sound, PortamentoCurve) {
     sound.SetPortamentoShape(kPortamentoLinear);
     EXPECT_FLOAT_EQ(sound.PortamentoCurveValue(0.25f), 0.25f);
     EXPECT_EQ(sound.PortamentoCurveValue(std::nanf("")), 0.0f);
+}
+
+// The glide curve must be exactly the synthesis curves, entry for entry, for any bend.
+TEST(Sound, PortamentoCurveEntriesMatchTheCurveFunctions) {
+    Sound sound;
+    for (int32_t shape : {kPortamentoExponential, kPortamentoExponentialSymmetric}) {
+        sound.SetPortamentoShape(shape);
+        for (float curve : {0.0f, 12.5f, 50.0f, 73.0f, 100.0f}) {
+            sound.SetPortamentoCurve(curve);
+            const TArray<float>& table = sound.portamentoCurveTable.table;
+            ASSERT_EQ(table.Count(), Sound::kPortamentoCurveSteps + 1);
+            float k = ShapeToExponent(curve / 100.0f);
+            float step = 1.0f / Sound::kPortamentoCurveSteps;
+            for (int32_t i = 0; i < Sound::kPortamentoCurveSteps; ++i) {
+                float x = static_cast<float>(i) * step;
+                float expected =
+                    shape == kPortamentoExponential ? PowNonNegative(x, k) : SCurve(x, k);
+                ASSERT_EQ(table[i], expected)
+                    << "shape " << shape << " curve " << curve << " i " << i;
+            }
+            EXPECT_EQ(table[Sound::kPortamentoCurveSteps], 1.0f);
+        }
+    }
 }
 
 TEST(Sound, InAManagerTheControllersTravelWithTheSound) {
