@@ -11,6 +11,7 @@
 #include "platform/AlsaLibrary.h"
 #include "platform/MidiEventPacking.h"
 #include "platform/Thread.h"
+#include "platform/WakePipe.h"
 
 namespace platform {
 
@@ -211,10 +212,7 @@ int32_t MidiSequencerInput::Start() {
     if (s.thread) return 0;
     int count = snd_seq_poll_descriptors_count(s.seq, POLLIN);
     if (count < 0) return -1;
-    if (pipe2(s.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-        s.wake[0] = s.wake[1] = -1;
-        return -1;
-    }
+    if (!OpenWakePipe(s.wake)) return -1;
     s.fds.assign(static_cast<size_t>(count) + 1, pollfd{});
     s.running.store(true);
     s.thread = Thread::CreateSuspended(
@@ -234,19 +232,7 @@ int32_t MidiSequencerInput::Start() {
 
 void MidiSequencerInput::Stop() {
     MidiSequencerInputState& s = *state_;
-    s.running.store(false);
-    if (s.wake[1] >= 0) {
-        char byte = 1;
-        [[maybe_unused]] ssize_t n = write(s.wake[1], &byte, 1);
-    }
-    if (s.thread) {
-        s.thread->Join(nullptr);
-        s.thread.reset();
-    }
-    for (int& fd : s.wake) {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
+    StopPollingThread(s.running, s.wake, s.thread);
 }
 
 void MidiSequencerInput::Close() {

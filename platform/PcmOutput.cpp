@@ -12,6 +12,7 @@
 
 #include "platform/AlsaLibrary.h"
 #include "platform/Thread.h"
+#include "platform/WakePipe.h"
 
 namespace platform {
 
@@ -245,10 +246,7 @@ int32_t PcmOutput::Start(PcmFillFunction fill, void* context) {
     if (!fill || s.thread) return kPcmOutputFailed;
     int count = snd_pcm_poll_descriptors_count(s.pcm);
     if (count < 0 || snd_pcm_prepare(s.pcm) < 0) return kPcmOutputFailed;
-    if (pipe2(s.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-        s.wake[0] = s.wake[1] = -1;
-        return kPcmOutputFailed;
-    }
+    if (!OpenWakePipe(s.wake)) return kPcmOutputFailed;
     s.fds.assign(static_cast<size_t>(count) + 1, pollfd{});
     s.fill = fill;
     s.context = context;
@@ -276,19 +274,7 @@ int32_t PcmOutput::Start(PcmFillFunction fill, void* context) {
 
 void PcmOutput::Stop() {
     PcmOutputState& s = *state_;
-    s.running.store(false);
-    if (s.wake[1] >= 0) {
-        char byte = 1;
-        [[maybe_unused]] ssize_t n = write(s.wake[1], &byte, 1);
-    }
-    if (s.thread) {
-        s.thread->Join(nullptr);
-        s.thread.reset();
-    }
-    for (int& fd : s.wake) {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
+    StopPollingThread(s.running, s.wake, s.thread);
     s.alive.store(false);
     if (s.pcm) snd_pcm_drop(s.pcm);
 }
