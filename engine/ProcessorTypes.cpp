@@ -3,7 +3,9 @@
 #include "engine/ADSREnvelopeProcessor.h"
 #include "engine/Adder.h"
 #include "engine/Detune.h"
+#include "engine/NoisePartials.h"
 #include "engine/SimpleWaveforms.h"
+#include "engine/SourcePartials.h"
 #include "engine/Splitter.h"
 
 namespace {
@@ -17,7 +19,7 @@ PartialProcessor* Create() {
 // is not part of the engine yet.
 const ProcessorTypeInfo kTypes[] = {
     {0, nullptr, nullptr, 0, 0, nullptr},
-    {1, "SourcePartials", "Partial Editor", 1, 71, nullptr},
+    {1, "SourcePartials", "Partial Editor", 1, 71, &Create<SourcePartials>},
     {2, "Adder", "Adder", 2, 71, &Create<Adder>},
     {3, "Splitter", "Splitter", 3, 71, &Create<Splitter>},
     {4, "ADSREnvelopeProcessor", "ADSR Envelope", 0, 463, &Create<ADSREnvelopeProcessor>},
@@ -48,7 +50,7 @@ const ProcessorTypeInfo kTypes[] = {
     {29, "Irregulator", "Jitter&Shimmer CC", 0, 359, nullptr},
     {30, "DuplicatePartials", "Duplicate", 0, 327, nullptr},
     {31, "Compressor", "Compressor", 0, 327, nullptr},
-    {32, "NoisePartials", "Noise Editor", 1, 71, nullptr},
+    {32, "NoisePartials", "Noise Editor", 1, 71, &Create<NoisePartials>},
     {33, "RingModulator", "Ring Modulator", 0, 327, nullptr},
     {34, nullptr, nullptr, 0, 0, nullptr},
     {35, "WaveformsWithTimeline", "Wave Morpher", 1, 327, nullptr},

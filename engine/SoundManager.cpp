@@ -13,13 +13,13 @@
 #include "engine/PartialProcessor.h"
 #include "engine/ProcessorQueue.h"
 #include "engine/Sound.h"
+#include "engine/SourcePartials.h"
 #include "engine/VirtualControllerRoster.h"
 #include "synth/SharedTables.h"
 
 namespace {
 
 constexpr int32_t kPreparedVoiceCount = 32;
-constexpr int32_t kTypeSourcePartials = 1;
 constexpr int32_t kTypeADSREnvelope = 4;
 constexpr int32_t kTypeDetune = 19;
 constexpr int32_t kTypeSimpleWaveforms = 21;
@@ -221,10 +221,26 @@ Sound* SoundManager::CreateBasicSound() {
 Sound* SoundManager::CreateTestSound(int32_t startType, int32_t harmonics) {
     ProcessorQueue* queue = nullptr;
     Sound* sound = PrepareSound(&queue);
-    // Shaping the spectrum by start type and harmonics needs the partial editor source;
-    // while that type cannot be created the queue stays empty.
-    (void)harmonics;
-    if (startType >= 0 && startType <= 3) AppendProcessor(queue, kTypeSourcePartials);
+    if (startType >= 0 && startType <= 3) {
+        auto* source = new SourcePartials();
+        Partials& spectrum = source->ownPartials;
+        switch (startType) {
+            case 0:
+                spectrum.MakeAlternatingTriangle(harmonics);
+                break;
+            case 1:
+                spectrum.MakeSine(harmonics);
+                break;
+            case 2:
+                spectrum.MakeSquare(harmonics);
+                break;
+            default:
+                spectrum.MakeSawUp(harmonics);
+                break;
+        }
+        source->ReanalyzeBreakpoints(true);
+        queue->InsertProcessor(source, queue->Tail());
+    }
     FinishPreparedSound(sound, queue);
     tuning.ResetToEqualTemperament();
     return sound;

@@ -1,0 +1,276 @@
+#include "engine/SourcePartials.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/ChunkHeader.h"
+#include "base/PBuffer.h"
+#include "base/PList.h"
+#include "engine/MIDIParameterRoster.h"
+#include "engine/ProcessorMutateOption.h"
+#include "engine/Sound.h"
+#include "engine/SoundManager.h"
+#include "synth/PartialList.h"
+#include "synth/PartialsBlockOps.h"
+#include "synth/PartialsEditing.h"
+
+namespace {
+
+constexpr const char* kDescription =
+    "This is a full-fledged partial editor.\n"
+    "You rarely need to edit partials as you can use the simpler [b]Waveforms[/b]\n"
+    "as a signal source.\n"
+    "On the other hand you can import a wavetable (whole or single frame)\n"
+    "or import partials from CSV files, or just use standard waveforms.\n"
+    "You can drop a wavetable file directly on the editor or on the workspace!";
+constexpr const char* kTimelineName = "Source Partials Timeline";
+
+}  // namespace
+
+SourcePartials::SourcePartials()
+    : octaveOffset(0, -4, 4, 1, 1, "%+d", "",
+                   "Octave adjustment relative to the note frequency.\n"
+                   "It is applied when a note is pressed.") {
+    SetType(1);
+    description = kDescription;
+    timeline = new PartialBreakpointArray();
+    ownPartials.isBreakpoint = true;
+    timeline->breakpoints.AddItem(&ownPartials);
+    MakeTimelineParameter();
+    timeline->AnalyzeBreakpoints(-1);
+}
+
+SourcePartials::~SourcePartials() {
+    delete timeline;  // leaves its first breakpoint, the own partials
+    delete timelineParameter;
+}
+
+void SourcePartials::MakeTimelineParameter() {
+    timelineParameter = new MIDIParameter(kTimelineName, "%.1f", "%", 0.0f, 100.0f, 0.1f, 1.0f,
+                                          0.0f, this, kTimelineName);
+    timeline->timelineParameter = timelineParameter;
+}
+
+float SourcePartials::OctaveFactor() const {
+    return std::ldexp(1.0f, std::clamp(octaveOffset.Get(), -4, 4));
+}
+
+int32_t SourcePartials::VoiceSetSize() const {
+    int32_t n = std::max(timeline->GetIdCount(), ownPartials.GetCount());
+    if (previewSource != nullptr) n = std::max(n, previewSource->GetCount());
+    return n;
+}
+
+Partials* SourcePartials::GetEditedPartials() {
+    if (currentBreakpoint < 0 || currentBreakpoint >= timeline->breakpoints.CountItems()) {
+        return nullptr;
+    }
+    return timeline->breakpoints.ItemAt(currentBreakpoint);
+}
+
+void SourcePartials::ReanalyzeBreakpoints(bool all) {
+    timeline->AnalyzeBreakpoints(all ? -1 : currentBreakpoint);
+}
+
+void SourcePartials::ExtendToHighestHarmonic(float x) {
+    Partials* set = GetEditedPartials();
+    if (set == nullptr || !std::isfinite(x)) return;
+    float highest = 0.0f;
+    for (int32_t i = 0; i < set->GetCount(); ++i)
+        highest = std::max(highest, GetFrequency(*set, i));
+    for (float f = std::floor(highest) + 1.0f; f <= x; f += 1.0f) set->AddPartial(f, 0.0f, 0.0f);
+}
+
+void SourcePartials::TrimAboveFrequency(float x) {
+    Partials* set = GetEditedPartials();
+    if (set == nullptr) return;
+    while (set->GetCount() > 0 && GetFrequency(*set, set->GetCount() - 1) > x) {
+        RemovePartial(*set, set->GetCount() - 1);
+    }
+}
+
+void SourcePartials::Process(int32_t voice, uint64_t time, uint64_t, PartialList*,
+                             PartialList** out) {
+    SourcePartialsVoice* record = VoiceRecord(voice);
+    if (record == nullptr || voiceStates.Count() == 0) {
+        if (out != nullptr) *out = nullptr;
+        return;
+    }
+    Sound* sound = GetSound();
+    const float rate = sound != nullptr ? static_cast<float>(sound->sampleRate) : 0.0f;
+    const uint8_t note = voiceStates[voice].noteOnNote;
+    const bool gliding = SoundIsGliding(sound);
+    const Partials& source = previewSource != nullptr ? *previewSource : ownPartials;
+    const bool useTimeline = previewSource == nullptr;
+    Partials& partials = *record->partials;
+
+    if (note != ProcessorVoiceState::kNoNote && note != record->note) {
+        record->note = note;
+        float f = gliding ? sound->GetGlideFrequency(time) : VoiceNoteFrequency(sound, note);
+        f *= OctaveFactor();
+        if (useTimeline) {
+            const int32_t m = timeline->GetIdCount();
+            const bool sized = partials.blocks.Count() >= Partials::BlocksFor(m) * 64;
+            if (partials.phasesInTableUnits && !record->reinitialise && sized) {
+                timeline->InterpolateForVoiceNoFlag(nullptr, partials, note);
+            } else {
+                partials.InitFrom(*timeline->breakpoints.ItemAt(0), m);
+                timeline->InterpolateForVoice(nullptr, partials, note);
+                partials.phasesInTableUnits = true;
+                record->reinitialise = false;
+            }
+            partials.SetBaseFrequency(f, rate, false);
+        } else {
+            if (partials.GetCount() > 0 && partials.phasesInTableUnits) {
+                source.CopyDataExceptPhasesTo(partials);  // running phases kept
+            } else {
+                int32_t cut = source.fixedScale ? 0 : static_cast<int32_t>(rate) / 2;
+                source.CopyTo(partials, cut, f, true);
+            }
+            partials.SetBaseFrequency(f, rate, true);
+            source.CopyAsTargetsTo(partials);
+        }
+    } else {
+        // A voice without a note has no frequency to follow.
+        if (record->note != note) record->note = note;
+        if (gliding) {
+            partials.SetBaseFrequency(sound->GetGlideFrequency(time) * OctaveFactor(), rate, true);
+        }
+        if (useTimeline) {
+            timeline->InterpolateForVoiceNoFlag(nullptr, partials, note);
+        } else {
+            source.CopyAsTargetsTo(partials);
+        }
+    }
+    record->output->sets.MakeEmpty();
+    record->output->sets.AddItem(&partials);
+    if (muted.load() != 0) ClearTargetAmplitudes(partials);
+    if (out != nullptr) *out = record->output;
+}
+
+void SourcePartials::UpdatePitch(int32_t voice, uint64_t time, float bend) {
+    SourcePartialsVoice* record = VoiceRecord(voice);
+    Sound* sound = GetSound();
+    if (record == nullptr || sound == nullptr || voiceStates.Count() == 0) return;
+    const uint8_t note = voiceStates[voice].noteOnNote;
+    if (note == ProcessorVoiceState::kNoNote) return;
+    float f = BentVoiceFrequency(*sound, voice, note, time, bend) * OctaveFactor();
+    record->partials->SetBaseFrequency(f, static_cast<float>(sound->sampleRate), false);
+}
+
+void SourcePartials::SetVoiceCount(int32_t count) {
+    PartialProcessor::SetVoiceCount(count);
+    voices_.Resize(count, VoiceSetSize(), NeedsNewVoiceStorage(count, voices_.Capacity()));
+}
+
+void SourcePartials::ResetVoice(int32_t voice) {
+    if (SourcePartialsVoice* record = VoiceRecord(voice)) {
+        record->note = ProcessorVoiceState::kNoNote;
+        record->reinitialise = true;
+    }
+    PartialProcessor::ResetVoice(voice);
+}
+
+void SourcePartials::ResetToDefaults() {
+    octaveOffset.Set(0);
+    ownPartials.Clear();
+    ownPartials.MakeSine(1);
+    timeline->MakeEmpty();
+    currentBreakpoint = 0;
+    timeline->AnalyzeBreakpoints(-1);
+}
+
+bool SourcePartials::Randomize() {
+    return false;
+}
+
+void SourcePartials::GetMutateOptions(PList* options) {
+    if (options == nullptr) return;
+    auto* option = new ProcessorParameterMutateOption();
+    option->name = PString("Partial Amplitudes");
+    option->id = 1;
+    options->AddItem(option);
+}
+
+void SourcePartials::Mutate(ProcessorMutateOption* option, float amount) {
+    if (option == nullptr) return;
+    bool changed = false;
+    for (ProcessorParameterMutateOption* entry : option->parameters) {
+        if (entry == nullptr || !entry->Applies() || entry->id != 1) continue;
+        for (Partials* set : timeline->breakpoints) RandomizeAmplitudes(*set, amount);
+        changed = true;
+    }
+    // The voices play the interpolation data, which holds the amplitudes.
+    if (changed) timeline->AnalyzeBreakpoints(-1);
+}
+
+void SourcePartials::FlattenSpecific(PBuffer& buffer) {
+    buffer.WriteInt32(static_cast<int32_t>(kTag));
+    buffer.WriteInt32(kVersion);
+    buffer.WriteInt8(static_cast<int8_t>(editingMode));
+    buffer.WriteInt8(static_cast<int8_t>(std::clamp(octaveOffset.Get(), -4, 4)));
+    buffer.WriteInt8(0);
+    buffer.WriteInt32(1);
+    buffer.WriteInt32(currentBreakpoint);
+    timeline->Flatten(buffer);
+    timelineParameter->Flatten(buffer);
+}
+
+int32_t SourcePartials::UnflattenSpecific(PBuffer& buffer) {
+    int32_t version = 0;
+    if (!FetchChunkTag(buffer, kTag, version) || (version != 1 && version != 2)) return -1;
+    if (buffer.Remaining() < 3) return -1;
+    timeline->MakeEmpty();
+    int8_t mode = 0;
+    int8_t offset = 0;
+    int8_t ignored = 0;
+    buffer.ReadInt8(mode).ReadInt8(offset).ReadInt8(ignored);
+    editingMode = static_cast<uint8_t>(mode);
+    octaveOffset.Set(offset >= -4 && offset <= 4 ? offset : 0);
+
+    int32_t present = 0;
+    if (version == 2) {
+        if (buffer.Remaining() < 4) return -1;
+        buffer.ReadInt32(present);
+    }
+    if (present != 1) {
+        int32_t result = ownPartials.Unflatten(buffer);
+        ownPartials.isBreakpoint = true;
+        timeline->AnalyzeBreakpoints(0);
+        timeline->AnalyzeBreakpoints(-1);
+        return result;
+    }
+    if (buffer.Remaining() < 4) return -1;
+    buffer.ReadInt32(currentBreakpoint);
+    // A failed read leaves the list as it was: the own partials alone.
+    int32_t result = timeline->Unflatten(buffer);
+    if (result == 0) {
+        TList<Partials*>& list = timeline->breakpoints;
+        if (list.CountItems() == 0) {
+            // An empty timeline keeps the own partials as its only breakpoint.
+            list.AddItem(&ownPartials);
+        } else {
+            Partials* first = list.ItemAt(0);
+            first->CopyTo(ownPartials, 0, 0.0f, false);
+            ownPartials.timelinePosition = first->timelinePosition;
+            ownPartials.creationFlag = first->creationFlag;
+            ownPartials.isBreakpoint = true;
+            list.RemoveItemAt(0);
+            list.AddItemAt(&ownPartials, 0);
+            timeline->AnalyzeBreakpoints(0);
+            delete first;
+        }
+        timeline->AnalyzeBreakpoints(-1);
+    }
+    if (result != 0) return result;
+
+    // Exactly one timeline parameter: the one read replaces the constructor's.
+    delete timelineParameter;
+    MakeTimelineParameter();
+    if (SoundManager* manager = GetSoundManager()) {
+        if (MIDIParameterRoster* roster = manager->GetParameterRoster()) {
+            roster->AddParameter(timelineParameter);
+        }
+    }
+    return timelineParameter->Unflatten(buffer);
+}
