@@ -45,3 +45,14 @@ float BentVoiceFrequency(Sound& sound, int32_t voice, int32_t note, uint64_t tim
     float ratio = e > 0.0f ? f / e : 1.0f;
     return e * std::pow(ratio, std::fabs(bend));
 }
+
+void PlayOwnPartials(const Partials& source, Partials& partials, float f, float rate) {
+    if (partials.GetCount() > 0 && partials.phasesInTableUnits) {
+        source.CopyDataExceptPhasesTo(partials);
+    } else {
+        int32_t cut = source.fixedScale ? 0 : static_cast<int32_t>(rate) / 2;
+        source.CopyTo(partials, cut, f, true);
+    }
+    partials.SetBaseFrequency(f, rate, true);
+    source.CopyAsTargetsTo(partials);
+}

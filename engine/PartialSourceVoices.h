@@ -83,3 +83,6 @@ bool SoundIsGliding(const Sound* sound);
 float BentVoiceFrequency(Sound& sound, int32_t voice, int32_t note, uint64_t time, float bend);
 // Note frequency without a sound: equal temperament at A 440.
 float VoiceNoteFrequency(const Sound* sound, int32_t note);
+// Starts a voice's set from the source's own partials at base frequency f, or keeps the
+// running phases of a set that already plays.
+void PlayOwnPartials(const Partials& source, Partials& partials, float f, float rate);

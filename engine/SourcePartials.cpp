@@ -121,14 +121,7 @@ void SourcePartials::Process(int32_t voice, uint64_t time, uint64_t, PartialList
             }
             partials.SetBaseFrequency(f, rate, false);
         } else {
-            if (partials.GetCount() > 0 && partials.phasesInTableUnits) {
-                source.CopyDataExceptPhasesTo(partials);  // running phases kept
-            } else {
-                int32_t cut = source.fixedScale ? 0 : static_cast<int32_t>(rate) / 2;
-                source.CopyTo(partials, cut, f, true);
-            }
-            partials.SetBaseFrequency(f, rate, true);
-            source.CopyAsTargetsTo(partials);
+            PlayOwnPartials(source, partials, f, rate);
         }
     } else {
         // A voice without a note has no frequency to follow.
