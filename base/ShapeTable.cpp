@@ -4,24 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
-
-// The same curve helpers the synthesis layer uses, kept local: base sits below it.
-float ShapeExponent(float shape) {
-    float e = std::clamp(5.0f * shape - 2.5f, -2.5f, 2.5f);
-    return std::exp(e);
-}
-
-float PowerCurve(float x, float k) {
-    return std::pow(std::max(x, 0.0f), k);
-}
-
-float SCurveValue(float x, float k) {
-    if (x < 0.5f) return PowerCurve(2.0f * x, k) * 0.5f;
-    return 1.0f - PowerCurve(2.0f - 2.0f * x, k) * 0.5f;
-}
-
-}  // namespace
+#include "base/ShapeCurves.h"
 
 int ShapeTable::PrepareTable(int steps) {
     if (steps < 1) steps = 1;
@@ -51,7 +34,7 @@ void ShapeTable::MakeSine(int steps) {
 
 void ShapeTable::MakeUnipolarCurve(int steps, float shape, float (*curve)(float x, float k)) {
     int n = PrepareTable(steps);
-    float k = ShapeExponent(shape);
+    float k = ShapeToExponent(shape);
     float step = 1.0f / static_cast<float>(n);
     for (int i = 0; i < n; ++i) table[i] = curve(static_cast<float>(i) * step, k);
     table[n] = 1.0f;
@@ -60,11 +43,11 @@ void ShapeTable::MakeUnipolarCurve(int steps, float shape, float (*curve)(float 
 }
 
 void ShapeTable::MakePower(int steps, float shape) {
-    MakeUnipolarCurve(steps, shape, PowerCurve);
+    MakeUnipolarCurve(steps, shape, PowNonNegative);
 }
 
 void ShapeTable::MakeSCurve(int steps, float shape) {
-    MakeUnipolarCurve(steps, shape, SCurveValue);
+    MakeUnipolarCurve(steps, shape, SCurve);
 }
 
 void ShapeTable::MakeRamp() {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "base/ShapeCurves.h"
+
 // Pitch and level.
 float MIDINoteToFrequency(float note);
 float FrequencyToMIDINote(float frequency);
@@ -36,7 +38,4 @@ float SincKernelWindowed(float u);
 // SincKernel(x - 1) for x - 1 inside [-1, 1], 0 outside.
 float ShiftedSincKernel(float x);
 
-// Shape transfers.
-float ShapeToExponent(float s);
-float PowNonNegative(float a, float b);
-float SCurve(float x, float k);
+// Shape transfers (ShapeToExponent, PowNonNegative, SCurve) come from base/ShapeCurves.h.
