@@ -11,7 +11,6 @@
 #include "base/SystemTime.h"
 #include "engine/ProcessorReport.h"
 #include "engine/SoundManager.h"
-#include "platform/Folders.h"
 #include "platform/KeyboardState.h"
 #include "platform/MessageBox.h"
 #include "platform/SdlVideo.h"
@@ -31,13 +30,6 @@ PString SettingsFolderPath() {
 
 OrvexApp* CurrentOrvexApp() {
     return gApplicationObject.load();
-}
-
-PString DataFolderPath() {
-    PApplication* app = PApplication::Current();
-    PString documents =
-        app != nullptr ? app->documentsFolder : PString(platform::DocumentsFolder().c_str());
-    return documents + "/Vorl";
 }
 
 OrvexApp::OrvexApp(PMessage* settings) : Context(settings, "app", false, kDefaultPriority) {

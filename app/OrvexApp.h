@@ -109,5 +109,3 @@ private:
 // The process's application object while it exists, else null.
 OrvexApp* CurrentOrvexApp();
 
-// The data folder "Vorl" in the user's documents folder.
-PString DataFolderPath();

@@ -6,12 +6,12 @@
 #include <mutex>
 #include <string>
 
+#include "base/PApplication.h"
 #include "base/PFile.h"
 #include "base/SystemTime.h"
 #include "platform/DebugOutput.h"
 #include "platform/File.h"
 #include "platform/FileSystem.h"
-#include "platform/Folders.h"
 
 namespace {
 
@@ -40,10 +40,7 @@ void AppendToFile(const std::string& path, const char* text, size_t length) {
 }  // namespace
 
 PString DebugLogFolder() {
-    std::string folder = platform::DocumentsFolder();
-    folder += platform::kPathSeparator;
-    folder += "Vorl";
-    return PString(folder);
+    return DataFolderPath();
 }
 
 PString ResolveDebugLogPath(const char* path) {

@@ -35,6 +35,10 @@ struct main_thread_call {
     int64_t due = 0;
 };
 
+// The data folder "Vorl" in the user's documents folder: the running application's
+// documents folder, else the platform's.
+PString DataFolderPath();
+
 class PApplication : public PLooper {
 public:
     // The signature text is not kept.

@@ -92,6 +92,13 @@ void PApplication::ReadFolders() {
     }
 }
 
+PString DataFolderPath() {
+    PApplication* app = PApplication::Current();
+    PString documents =
+        app != nullptr ? app->documentsFolder : PString(platform::DocumentsFolder().c_str());
+    return documents + "/Vorl";
+}
+
 PString PApplication::DefaultSettingsFilePath() const {
     return documentsFolder + "/Vorl/Settings/settings";
 }
