@@ -11,6 +11,7 @@
 #include "base/Random.h"
 #include "engine/MIDIControllerNames.h"
 #include "engine/MIDIInputState.h"
+#include "engine/PartialSourceVoices.h"
 #include "engine/ProcessorMutateOption.h"
 #include "engine/Sound.h"
 #include "engine/SoundManager.h"
@@ -133,10 +134,7 @@ float SimpleWaveforms::OctaveFactor() const {
 }
 
 bool SimpleWaveforms::IsGliding() const {
-    Sound* sound = GetSound();
-    return sound != nullptr &&
-           (sound->playMode == kPlayModeMono || sound->playMode == kPlayModeMonoLegato) &&
-           sound->IsGliding();
+    return SoundIsGliding(GetSound());
 }
 
 SimpleWaveforms::Inputs SimpleWaveforms::ReadInputs(uint8_t key) {
@@ -238,9 +236,7 @@ void SimpleWaveforms::Process(int32_t voice, uint64_t time, uint64_t frames, Par
 
     if (note != ProcessorVoiceState::kNoNote && note != record->noteState) {
         record->noteState = note;
-        float f = gliding            ? sound->GetGlideFrequency(time)
-                  : sound != nullptr ? sound->GetNoteFrequency(note)
-                                     : 440.0f * std::exp2((note - 69) / 12.0f);
+        float f = gliding ? sound->GetGlideFrequency(time) : VoiceNoteFrequency(sound, note);
         f *= OctaveFactor();
         GenerateWaveform(template_, note, true);
         int32_t random = randomPhases.Get();
@@ -282,31 +278,8 @@ void SimpleWaveforms::UpdatePitch(int32_t voice, uint64_t time, float bend) {
     SimpleWaveformsVoice* record = VoiceRecord(voice);
     Sound* sound = GetSound();
     if (record == nullptr || sound == nullptr) return;
-    const float range = static_cast<float>(sound->pitchBendRange);
-    const float k = static_cast<float>(sound->voices[voice].note);
-    SoundManager* manager = sound->GetSoundManager();
-    MIDIInputState* input = manager != nullptr ? manager->GetMIDIInputState() : nullptr;
-    const int32_t channel = sound->GetVoiceChannel(voice);
-
-    float e;
-    float f;
-    if (IsGliding()) {
-        e = sound->GetGlideFrequency(time);
-        f = e * std::exp2((bend >= 0.0f ? range : -range) / 12.0f);
-    } else if (channel > 0 && input != nullptr) {
-        // Per-note bend: the note's own channel moves it over 48 semitones; the bend it
-        // arrives with also holds that channel's share, which must not count twice.
-        float own = PitchBendToBipolar(input->Channel(channel).pitchBend.load());
-        float bent = k + 48.0f * own;
-        bend -= own;
-        e = sound->GetFractionalNoteFrequency(bent);
-        f = sound->GetFractionalNoteFrequency(bend >= 0.0f ? bent + range : bent - range);
-    } else {
-        e = sound->GetFractionalNoteFrequency(k);
-        f = sound->GetFractionalNoteFrequency(bend >= 0.0f ? k + range : k - range);
-    }
-    float ratio = e > 0.0f ? f / e : 1.0f;
-    float frequency = e * OctaveFactor() * std::pow(ratio, std::fabs(bend));
+    float frequency =
+        BentVoiceFrequency(*sound, voice, sound->voices[voice].note, time, bend) * OctaveFactor();
     record->partials->SetBaseFrequency(frequency, EngineSampleRate(), false);
 }
 

@@ -6,16 +6,6 @@
 
 namespace {
 
-PartialList* NewCopyOf(const PartialList& source) {
-    auto* copy = new PartialList(true);
-    for (Partials* set : source.sets) {
-        auto* fresh = new Partials();
-        if (set != nullptr) set->CopyTo(*fresh, 0, 0.0f, false);
-        copy->sets.AddItem(fresh);
-    }
-    return copy;
-}
-
 // Brings an existing copy to the source's length and refreshes every entry.
 void RefreshCopy(PartialList& copy, const PartialList& source) {
     int32_t n = source.sets.CountItems();
@@ -30,6 +20,12 @@ void RefreshCopy(PartialList& copy, const PartialList& source) {
             from->CopyDataTo(*copy.sets.ItemAt(i));
         }
     }
+}
+
+PartialList* NewCopyOf(const PartialList& source) {
+    auto* copy = new PartialList(true);
+    RefreshCopy(*copy, source);
+    return copy;
 }
 
 }  // namespace
