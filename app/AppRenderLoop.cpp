@@ -8,12 +8,10 @@
 #include "app/OrvexApp.h"
 #include "app/TestTone.h"
 #include "engine/SoundManager.h"
-#include "synth/SharedTables.h"
 
 int OrvexApp::RenderThreadLoop(void* argument) {
+    // Runs on the device manager's render thread, which has set its floating-point mode.
     auto* app = static_cast<OrvexApp*>(argument);
-    // Denormal partial amplitudes would slow every block down; the mode is per thread.
-    SetRenderThreadFloatMode();
     AudioDeviceManager* audio = app->audio_;
     SoundManager* engine = app->engine_;
     constexpr int kBufferFrames = AudioDeviceManager::kMaxBlockFrames;

@@ -49,16 +49,10 @@ AudioDeviceManager::AudioDeviceManager()
 
 AudioDeviceManager::~AudioDeviceManager() {
     render_stop_.store(true);
-    if (open_.load()) {
-        Stop();
-        if (api_code_.load() == kAudioApiASIO) asio_stopping_.store(true);
-    }
+    Stop();
+    // The device list may still hold a stream after a switch that left nothing open.
     wasapi_devices_->Stop();
-    render_semaphore_->Release(1);
-    if (render_thread_) {
-        render_thread_->WaitForExit();
-        render_thread_.reset();
-    }
+    StopRenderThread();
     AudioDeviceManager* self = this;
     gCurrentManager.compare_exchange_strong(self, nullptr);
 }
@@ -136,17 +130,7 @@ bool AudioDeviceManager::IsDeviceUsable(int api_index, int device_index) const {
 void AudioDeviceManager::StopCurrentDevice() {
     if (!open_.load()) return;
     SleepMicroseconds(kSettleMicroseconds);
-    switch (api_code_.load()) {
-        case kAudioApiShared:
-        case kAudioApiExclusive:
-            wasapi_devices_->Stop();
-            break;
-        case kAudioApiASIO:
-            asio_stopping_.store(true);
-            break;
-        default:
-            break;
-    }
+    Stop();
 }
 
 void AudioDeviceManager::Disable() {
