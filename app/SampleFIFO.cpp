@@ -84,18 +84,8 @@ int SampleFIFO::ResizeLocked(int32_t new_size) {
             return 0;
         }
         if (full_ && read_position_ == write_position_) return 0;
-        if (write_position_ > read_position_) {
-            std::memmove(ring_, ring_ + read_position_, static_cast<size_t>(stored));
-        } else {
-            auto* head =
-                static_cast<uint8_t*>(std::malloc(static_cast<size_t>(write_position_) + 4));
-            if (!head) return 0;
-            std::memcpy(head, ring_, static_cast<size_t>(write_position_));
-            std::memmove(ring_, ring_ + read_position_,
-                         static_cast<size_t>(size_ - read_position_));
-            std::memcpy(ring_ + size_ - read_position_, head, static_cast<size_t>(write_position_));
-            std::free(head);
-        }
+        // Rotating the whole ring brings the stored bytes, wrapped or not, to the start.
+        std::rotate(ring_, ring_ + read_position_, ring_ + size_);
         read_position_ = 0;
         write_position_ = stored;
         WrapPositions();
