@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
@@ -9,6 +10,7 @@
 #include "base/Random.h"
 #include "engine/MIDIControllerSources.h"
 #include "engine/ProcessorMutateOption.h"
+#include "engine/ProcessorParameters.h"
 #include "engine/Sound.h"
 #include "synth/PartialList.h"
 #include "synth/PartialsBlockOps.h"
@@ -19,6 +21,50 @@ constexpr const char* kDescription =
     "This is a traditional parametric envelope that defines the attack, decay\n"
     "and release of the sound. You can assign a MIDI CC to any parameters\n"
     "which modifies or replaces the time, shape or level of the envelope.";
+
+// In the order of the members; Attack Level and Hold Time came later and are stored last.
+// clang-format off
+constexpr ParameterDescription kParameters[] = {
+    {.name = "Attack Time", .format = "%.AMf", .unit = "ms",
+     .min = 0.0f, .max = 10000.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 10.0f,
+     .help = "Envelope attack time in milliseconds",
+     .storedIndex = 0},
+    {.name = "Attack Shape", .format = "%.0f",
+     .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 25.0f,
+     .help = "Envelope attack shape",
+     .storedIndex = 1},
+    {.name = "Decay Time", .format = "%.AMf", .unit = "ms",
+     .min = 0.0f, .max = 10000.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 20.0f,
+     .help = "Envelope decay time",
+     .storedIndex = 2},
+    {.name = "Decay Shape", .format = "%.0f",
+     .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 80.0f,
+     .help = "Envelope decay shape",
+     .storedIndex = 3},
+    {.name = "Sustain Level", .format = "%.3p",
+     .min = 0.0f, .max = 1.0f, .step = 0.001f, .coarseStep = 0.01f, .defaultValue = 0.8f,
+     .help = "Envelope sustain level",
+     .storedIndex = 4},
+    {.name = "Release Time", .format = "%.AMf", .unit = "ms",
+     .min = 0.0f, .max = 10000.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 100.0f,
+     .help = "Envelope release time",
+     .storedIndex = 5},
+    {.name = "Release Shape", .format = "%.0f",
+     .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 80.0f,
+     .help = "Envelope release shape",
+     .storedIndex = 6},
+    {.name = "Attack Level", .format = "%.3p", .unit = "%",
+     .min = 0.0f, .max = 1.0f, .step = 0.001f, .coarseStep = 0.01f, .defaultValue = 1.0f,
+     .help = "Envelope attack level\nUsually this should depend on Note On velocity",
+     .storedIndex = 7, .storedFromCount = 9},
+    {.name = "Hold Time", .format = "%.AMf", .unit = "ms",
+     .min = 0.0f, .max = 10000.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 0.0f,
+     .help = "Envelope hold time, after attack",
+     .storedIndex = 8, .storedFromCount = 9},
+};
+// clang-format on
+
+static_assert(std::size(kParameters) == ADSREnvelopeProcessor::kParameterCount);
 
 // Target ratio of a segment shape: 0 nearly straight (10), 100 strongly curved (1e-5).
 double ShapeRatio(float shape) {
@@ -42,25 +88,16 @@ float Value(MIDIParameter& parameter, uint8_t note, bool useBase) {
 }  // namespace
 
 ADSREnvelopeProcessor::ADSREnvelopeProcessor()
-    : attackTime("Attack Time", "%.AMf", "ms", 0.0f, 10000.0f, 0.1f, 1.0f, 10.0f, this,
-                 "Envelope attack time in milliseconds"),
-      attackShape("Attack Shape", "%.0f", "", 0.0f, 100.0f, 0.1f, 1.0f, 25.0f, this,
-                  "Envelope attack shape"),
-      decayTime("Decay Time", "%.AMf", "ms", 0.0f, 10000.0f, 0.1f, 1.0f, 20.0f, this,
-                "Envelope decay time"),
-      decayShape("Decay Shape", "%.0f", "", 0.0f, 100.0f, 0.1f, 1.0f, 80.0f, this,
-                 "Envelope decay shape"),
-      sustainLevel("Sustain Level", "%.3p", "", 0.0f, 1.0f, 0.001f, 0.01f, 0.8f, this,
-                   "Envelope sustain level"),
-      releaseTime("Release Time", "%.AMf", "ms", 0.0f, 10000.0f, 0.1f, 1.0f, 100.0f, this,
-                  "Envelope release time"),
-      releaseShape("Release Shape", "%.0f", "", 0.0f, 100.0f, 0.1f, 1.0f, 80.0f, this,
-                   "Envelope release shape"),
-      attackLevel("Attack Level", "%.3p", "%", 0.0f, 1.0f, 0.001f, 0.01f, 1.0f, this,
-                  "Envelope attack level\nUsually this should depend on Note On velocity"),
+    : attackTime(kParameters[0], this),
+      attackShape(kParameters[1], this),
+      decayTime(kParameters[2], this),
+      decayShape(kParameters[3], this),
+      sustainLevel(kParameters[4], this),
+      releaseTime(kParameters[5], this),
+      releaseShape(kParameters[6], this),
+      attackLevel(kParameters[7], this),
       startFromZero(0, "Always start attack from zero.", {{0, "No"}, {1, "Yes"}}),
-      holdTime("Hold Time", "%.AMf", "ms", 0.0f, 10000.0f, 0.1f, 1.0f, 0.0f, this,
-               "Envelope hold time, after attack") {
+      holdTime(kParameters[8], this) {
     SetType(4);
     description = kDescription;
     voiceRecords.SetGrowStep(128);
@@ -68,6 +105,10 @@ ADSREnvelopeProcessor::ADSREnvelopeProcessor()
 }
 
 ADSREnvelopeProcessor::~ADSREnvelopeProcessor() = default;
+
+ParameterTable ADSREnvelopeProcessor::Descriptions() {
+    return kParameters;
+}
 
 void ADSREnvelopeProcessor::InstallDefaultAttackLevelController() {
     attackLevel.RemoveAllControllers();
@@ -83,11 +124,7 @@ void ADSREnvelopeProcessor::InstallDefaultAttackLevelController() {
 }
 
 void ADSREnvelopeProcessor::ResetToDefaults() {
-    for (MIDIParameter* parameter :
-         {&attackTime, &attackShape, &decayTime, &decayShape, &sustainLevel, &releaseTime,
-          &releaseShape, &attackLevel, &holdTime}) {
-        parameter->ResetToDefault();
-    }
+    ResetParametersToDefaults(parameters, kParameters);
     startFromZero.Set(0);
     InstallDefaultAttackLevelController();
 }
@@ -315,11 +352,7 @@ void ADSREnvelopeProcessor::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(0);
     buffer.WriteInt32(0);
     buffer.WriteInt32(kParameterCount);
-    for (MIDIParameter* parameter :
-         {&attackTime, &attackShape, &decayTime, &decayShape, &sustainLevel, &releaseTime,
-          &releaseShape, &attackLevel, &holdTime}) {
-        parameter->Flatten(buffer);
-    }
+    FlattenParameters(parameters, kParameters, buffer);
 }
 
 int32_t ADSREnvelopeProcessor::UnflattenSpecific(PBuffer& buffer) {
@@ -333,15 +366,7 @@ int32_t ADSREnvelopeProcessor::UnflattenSpecific(PBuffer& buffer) {
     if (buffer.Remaining() < 4) return -1;
     int32_t count = 0;
     buffer.ReadInt32(count);
-    // A parameter that fails to read keeps its value; the rest of the chunk still counts.
-    for (MIDIParameter* parameter : {&attackTime, &attackShape, &decayTime, &decayShape,
-                                     &sustainLevel, &releaseTime, &releaseShape}) {
-        parameter->Unflatten(buffer);
-    }
-    if (count >= kParameterCount) {
-        attackLevel.Unflatten(buffer);
-        holdTime.Unflatten(buffer);
-    }
+    UnflattenParameters(parameters, kParameters, count, buffer);
     return 0;
 }
 

@@ -32,6 +32,9 @@ public:
     ADSREnvelopeProcessor();
     ~ADSREnvelopeProcessor() override;
 
+    // The parameters in member order.
+    static ParameterTable Descriptions();
+
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
     void Process(int32_t voice, uint64_t time, uint64_t frames, PartialList* in,

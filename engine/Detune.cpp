@@ -1,12 +1,14 @@
 #include "engine/Detune.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
 #include "base/PList.h"
 #include "base/Random.h"
 #include "engine/ProcessorMutateOption.h"
+#include "engine/ProcessorParameters.h"
 #include "engine/Sound.h"
 #include "synth/PartialList.h"
 #include "synth/Partials.h"
@@ -29,6 +31,35 @@ constexpr const char* kVolumeDescription =
     "adjusting the partials volumes in a branch of the processing network.\n"
     "For global adjustments, the preset volume is to be used in the top bar.";
 
+// clang-format off
+constexpr ParameterDescription kDetuneParameters[] = {
+    {.name = "Detune", .format = "%.Af", .unit = "%",
+     .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 32.0f,
+     .help = "Detune amount from 0% to 100%",
+     .storedIndex = 0},
+    {.name = "Mix", .format = "%.Af", .unit = "%",
+     .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 100.0f,
+     .help = "Detuned oscillator amplitude from 0% to 100%",
+     .storedIndex = 1},
+};
+// clang-format on
+
+// Stored after Mix by the first version only; read past.
+constexpr ParameterDescription kRetiredPosition = {.name = "Position",
+                                                   .format = "%.Af",
+                                                   .unit = "%",
+                                                   .max = 100.0f,
+                                                   .step = 0.1f,
+                                                   .coarseStep = 1.0f};
+
+// clang-format off
+constexpr ParameterDescription kVolumeParameters[] = {
+    {.name = "Gain", .format = "%.2f", .unit = "dB",
+     .min = -60.0f, .max = 36.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
+     .help = "Amplification in decibel"},
+};
+// clang-format on
+
 // Room for this many partials in each prepared copy, so that the copies of a usual
 // source are refreshed without allocating.
 constexpr int32_t kPreparedPartials = 256;
@@ -46,11 +77,7 @@ void MoveByRandom(MIDIParameter& p, float amount) {
 
 }  // namespace
 
-Detune::Detune()
-    : detune("Detune", "%.Af", "%", 0.0f, 100.0f, 0.1f, 1.0f, 32.0f, this,
-             "Detune amount from 0% to 100%"),
-      mix("Mix", "%.Af", "%", 0.0f, 100.0f, 0.1f, 1.0f, 100.0f, this,
-          "Detuned oscillator amplitude from 0% to 100%") {
+Detune::Detune() : detune(kDetuneParameters[0], this), mix(kDetuneParameters[1], this) {
     SetType(19);
     description = kDetuneDescription;
     ResetToDefaults();
@@ -58,6 +85,10 @@ Detune::Detune()
 
 Detune::~Detune() {
     DestroyVoices();
+}
+
+ParameterTable Detune::Descriptions() {
+    return kDetuneParameters;
 }
 
 void Detune::DestroyVoices() {
@@ -181,8 +212,7 @@ void Detune::ResetToDefaults() {
         ratios[i] = kDefaultRatios[i];
         levels[i] = 1.0f;
     }
-    detune.ResetToDefault();
-    mix.ResetToDefault();
+    ResetParametersToDefaults(parameters, kDetuneParameters);
     phaseMode.store(kDetunePhasesOffset);
 }
 
@@ -233,8 +263,7 @@ void Detune::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(phaseMode.load());
     for (float r : ratios) buffer.WriteFloat(r);
     for (float l : levels) buffer.WriteFloat(l);
-    detune.Flatten(buffer);
-    mix.Flatten(buffer);
+    FlattenParameters(parameters, kDetuneParameters, buffer);
 }
 
 int32_t Detune::UnflattenSpecific(PBuffer& buffer) {
@@ -256,24 +285,24 @@ int32_t Detune::UnflattenSpecific(PBuffer& buffer) {
     phaseMode.store(mode);
     std::copy(std::begin(newRatios), std::end(newRatios), ratios);
     std::copy(std::begin(newLevels), std::end(newLevels), levels);
-    detune.Unflatten(buffer);
-    mix.Unflatten(buffer);
+    UnflattenParameters(parameters, kDetuneParameters, std::ssize(kDetuneParameters), buffer);
     if (version == 1) {
-        MIDIParameter position("Position", "%.Af", "%", 0.0f, 100.0f, 0.1f, 1.0f, 0.0f, nullptr,
-                               "");
+        MIDIParameter position(kRetiredPosition, nullptr);
         position.Unflatten(buffer);
     }
     return 0;
 }
 
-Volume::Volume()
-    : gain("Gain", "%.2f", "dB", -60.0f, 36.0f, 1.0f, 1.0f, 0.0f, this,
-           "Amplification in decibel") {
+Volume::Volume() : gain(kVolumeParameters[0], this) {
     SetType(20);
     description = kVolumeDescription;
 }
 
 Volume::~Volume() = default;
+
+ParameterTable Volume::Descriptions() {
+    return kVolumeParameters;
+}
 
 void Volume::Process(int32_t, uint64_t, uint64_t, PartialList* in, PartialList** out) {
     if (out != nullptr) *out = in;
@@ -288,7 +317,7 @@ void Volume::Process(int32_t, uint64_t, uint64_t, PartialList* in, PartialList**
 }
 
 void Volume::ResetToDefaults() {
-    gain.ResetToDefault();
+    ResetParametersToDefaults(parameters, kVolumeParameters);
 }
 
 bool Volume::Randomize() {
@@ -315,12 +344,12 @@ void Volume::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(static_cast<int32_t>(kTag));
     buffer.WriteInt32(kVersion);
     buffer.WriteInt32(storedValue);
-    gain.Flatten(buffer);
+    FlattenParameters(parameters, kVolumeParameters, buffer);
 }
 
 int32_t Volume::UnflattenSpecific(PBuffer& buffer) {
     if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
     buffer.ReadInt32(storedValue);
-    gain.Unflatten(buffer);
+    UnflattenParameters(parameters, kVolumeParameters, std::ssize(kVolumeParameters), buffer);
     return 0;
 }

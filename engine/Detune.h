@@ -44,6 +44,9 @@ public:
     Detune();
     ~Detune() override;
 
+    // Detune, then Mix.
+    static ParameterTable Descriptions();
+
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
     void Process(int32_t voice, uint64_t time, uint64_t frames, PartialList* in,
@@ -86,6 +89,8 @@ public:
 
     Volume();
     ~Volume() override;
+
+    static ParameterTable Descriptions();
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;

@@ -33,20 +33,17 @@ void MakeStraightCurve(MultiSegmentCurve& curve, float from, float to) {
 
 }  // namespace
 
-MIDIParameter::MIDIParameter(const char* nameText, const char* formatText, const char* unitText,
-                             float minimum, float maximum, float stepSize, float coarseStepSize,
-                             float initial, PartialProcessor* ownerProcessor,
-                             const char* descriptionText)
-    : name(nameText),
-      format(formatText),
-      unit(unitText),
-      description(descriptionText),
-      min(minimum),
-      max(maximum),
-      value(initial),
-      defaultValue(initial),
-      step(stepSize),
-      coarseStep(coarseStepSize),
+MIDIParameter::MIDIParameter(const ParameterDescription& entry, PartialProcessor* ownerProcessor)
+    : name(entry.name),
+      format(entry.format),
+      unit(entry.unit),
+      description(entry.help),
+      min(entry.min),
+      max(entry.max),
+      value(entry.defaultValue),
+      defaultValue(entry.defaultValue),
+      step(entry.step),
+      coarseStep(entry.coarseStep),
       owner(ownerProcessor) {
     controllers.SetGrowStep(128);
     if (owner != nullptr) owner->parameters.AddItem(this);

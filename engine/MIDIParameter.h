@@ -13,6 +13,7 @@
 #include "base/PString.h"
 #include "base/TArray.h"
 #include "engine/MIDIControllerInfo.h"
+#include "engine/ParameterDescription.h"
 #include "synth/ParameterSource.h"
 
 class MIDIInputState;
@@ -29,10 +30,9 @@ public:
     static constexpr uint8_t kNoNote = 255;
     static constexpr uint8_t kDefaultNote = 60;
 
-    // value becomes the base and the default value; an owner lists the parameter.
-    MIDIParameter(const char* name, const char* format, const char* unit, float min, float max,
-                  float step, float coarseStep, float value, PartialProcessor* owner,
-                  const char* description);
+    // The entry's default becomes the base and the default value; an owner lists the
+    // parameter.
+    MIDIParameter(const ParameterDescription& entry, PartialProcessor* owner);
     MIDIParameter(const MIDIParameter&) = delete;
     MIDIParameter& operator=(const MIDIParameter&) = delete;
     virtual ~MIDIParameter();

@@ -23,6 +23,14 @@ constexpr const char* kDescription =
     "effect but to get a convincing noise you should further randomize\n"
     "partials, e.g. by using [b]Jitter&Shimmer[/b].";
 constexpr const char* kTimelineName = "Noise Timeline";
+// The timeline position; stored last in the chunk, after the timeline it drives.
+// clang-format off
+constexpr ParameterDescription kParameters[] = {
+    {.name = kTimelineName, .format = "%.1f", .unit = "%",
+     .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 0.0f,
+     .help = kTimelineName},
+};
+// clang-format on
 // Fields 3 to 10 of the chunk.
 constexpr int32_t kFixedBytes = 4 + 4 + 4 + 1 + 1 + 4 + 4 + 4;
 
@@ -35,6 +43,10 @@ NoisePartials::NoisePartials() {
     ownPartials.Clear();
 }
 
+ParameterTable NoisePartials::Descriptions() {
+    return kParameters;
+}
+
 NoisePartials::~NoisePartials() {
     delete timeline;  // leaves its first breakpoint, the own partials
     delete timelineParameter;
@@ -42,8 +54,7 @@ NoisePartials::~NoisePartials() {
 
 void NoisePartials::InstallTimeline(PartialBreakpointArray* array) {
     timeline = array;
-    timelineParameter = new MIDIParameter(kTimelineName, "%.1f", "%", 0.0f, 100.0f, 0.1f, 1.0f,
-                                          0.0f, this, kTimelineName);
+    timelineParameter = new MIDIParameter(kParameters[0], this);
     timeline->timelineParameter = timelineParameter;
     if (SoundManager* manager = GetSoundManager()) {
         if (MIDIParameterRoster* roster = manager->GetParameterRoster()) {

@@ -26,6 +26,9 @@ public:
     NoisePartials();
     ~NoisePartials() override;
 
+    // The timeline parameter.
+    static ParameterTable Descriptions();
+
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
     void Process(int32_t voice, uint64_t time, uint64_t frames, PartialList* in,

@@ -15,46 +15,64 @@ PartialProcessor* Create() {
     return new T();
 }
 
+// Flags of the types: the usual module box and what a type adds to it.
+constexpr uint32_t kPlain = kDefaultProcessorFlags;
+constexpr uint32_t kLiveView = kPlain | kProcessorHasLiveView;
+constexpr uint32_t kPlain100 = kPlain | kProcessorFlag100;
+
+constexpr ProcessorClass kEffect = kProcessorEffect;
+constexpr ProcessorClass kSource = kProcessorSource;
+
 // Indexed by type id; id 34 was never given out. A null factory marks a type whose class
 // is not part of the engine yet.
 const ProcessorTypeInfo kTypes[] = {
-    {0, nullptr, nullptr, 0, 0, nullptr},
-    {1, "SourcePartials", "Partial Editor", 1, 71, &Create<SourcePartials>},
-    {2, "Adder", "Adder", 2, 71, &Create<Adder>},
-    {3, "Splitter", "Splitter", 3, 71, &Create<Splitter>},
-    {4, "ADSREnvelopeProcessor", "ADSR Envelope", 0, 463, &Create<ADSREnvelopeProcessor>},
-    {5, "Filter", "Filter", 0, 199, nullptr},
-    {6, "Tremolo", "Tremolo", 0, 199, nullptr},
-    {7, "Vibrato", "Vibrato", 0, 199, nullptr},
-    {8, "PartialScope", "Partial Viewer", 0, 2, nullptr},
-    {9, "PWM", "PWM", 0, 327, nullptr},
-    {10, "Inharmonicity", "Inharmonicity", 0, 327, nullptr},
-    {11, "OctaveFilter", "Octave Filter", 0, 231, nullptr},
-    {12, "OctaveFilterCC", "Octave Filter CC", 0, 375, nullptr},
-    {13, "HarmonicsSetterCC", "Harmonic Modifier", 0, 343, nullptr},
-    {14, "EvenOddHarmonicsCC", "Even/Odd Harmonics Filter", 0, 343, nullptr},
-    {15, "ResonanceCC", "Resonance CC", 0, 327, nullptr},
-    {16, "PitchBendCC", "Pitch Bend CC", 0, 71, nullptr},
-    {17, "TremoloCC", "Tremolo CC", 0, 327, nullptr},
-    {18, "VibratoCC", "Vibrato CC", 0, 327, nullptr},
-    {19, "Detune", "Detune", 0, 327, &Create<Detune>},
-    {20, "Volume", "Gain", 0, 327, &Create<Volume>},
-    {21, "SimpleWaveforms", "Waveforms", 1, 327, &Create<SimpleWaveforms>},
-    {22, "FilterCC", "Filter CC", 0, 327, nullptr},
-    {23, "Noise", "Noise", 1, 327, nullptr},
-    {24, "Delay", "Delay", 0, 327, nullptr},
-    {25, "Decay", "Decay", 0, 199, nullptr},
-    {26, "RandomDecay", "Random Decay", 0, 327, nullptr},
-    {27, "InstrumentEnvelope", "Natural Envelope", 0, 79, nullptr},
-    {28, "Harmonizer", "Harmonizer", 0, 359, nullptr},
-    {29, "Irregulator", "Jitter&Shimmer CC", 0, 359, nullptr},
-    {30, "DuplicatePartials", "Duplicate", 0, 327, nullptr},
-    {31, "Compressor", "Compressor", 0, 327, nullptr},
-    {32, "NoisePartials", "Noise Editor", 1, 71, &Create<NoisePartials>},
-    {33, "RingModulator", "Ring Modulator", 0, 327, nullptr},
-    {34, nullptr, nullptr, 0, 0, nullptr},
-    {35, "WaveformsWithTimeline", "Wave Morpher", 1, 327, nullptr},
-    {36, "FrequencyModulator", "FM", 1, 327, nullptr},
+    {0, nullptr, nullptr, kEffect, 0, nullptr, nullptr},
+    {1, "SourcePartials", "Partial Editor", kSource, kPlain, &Create<SourcePartials>,
+     &SourcePartials::Descriptions},
+    {2, "Adder", "Adder", kProcessorAdder, kPlain, &Create<Adder>, nullptr},
+    {3, "Splitter", "Splitter", kProcessorSplitter, kPlain, &Create<Splitter>, nullptr},
+    {4, "ADSREnvelopeProcessor", "ADSR Envelope", kEffect,
+     kPlain | kProcessorIsEnvelope | kProcessorHasLiveView | kProcessorFlag100,
+     &Create<ADSREnvelopeProcessor>, &ADSREnvelopeProcessor::Descriptions},
+    {5, "Filter", "Filter", kEffect, kLiveView, nullptr, nullptr},
+    {6, "Tremolo", "Tremolo", kEffect, kLiveView, nullptr, nullptr},
+    {7, "Vibrato", "Vibrato", kEffect, kLiveView, nullptr, nullptr},
+    {8, "PartialScope", "Partial Viewer", kEffect, kProcessorCanDetach, nullptr, nullptr},
+    {9, "PWM", "PWM", kEffect, kPlain100, nullptr, nullptr},
+    {10, "Inharmonicity", "Inharmonicity", kEffect, kPlain100, nullptr, nullptr},
+    {11, "OctaveFilter", "Octave Filter", kEffect, kLiveView | kProcessorFlag20, nullptr, nullptr},
+    {12, "OctaveFilterCC", "Octave Filter CC", kEffect,
+     kPlain100 | kProcessorFlag10 | kProcessorFlag20, nullptr, nullptr},
+    {13, "HarmonicsSetterCC", "Harmonic Modifier", kEffect, kPlain100 | kProcessorFlag10, nullptr,
+     nullptr},
+    {14, "EvenOddHarmonicsCC", "Even/Odd Harmonics Filter", kEffect, kPlain100 | kProcessorFlag10,
+     nullptr, nullptr},
+    {15, "ResonanceCC", "Resonance CC", kEffect, kPlain100, nullptr, nullptr},
+    {16, "PitchBendCC", "Pitch Bend CC", kEffect, kPlain, nullptr, nullptr},
+    {17, "TremoloCC", "Tremolo CC", kEffect, kPlain100, nullptr, nullptr},
+    {18, "VibratoCC", "Vibrato CC", kEffect, kPlain100, nullptr, nullptr},
+    {19, "Detune", "Detune", kEffect, kPlain100, &Create<Detune>, &Detune::Descriptions},
+    {20, "Volume", "Gain", kEffect, kPlain100, &Create<Volume>, &Volume::Descriptions},
+    {21, "SimpleWaveforms", "Waveforms", kSource, kPlain100, &Create<SimpleWaveforms>,
+     &SimpleWaveforms::Descriptions},
+    {22, "FilterCC", "Filter CC", kEffect, kPlain100, nullptr, nullptr},
+    {23, "Noise", "Noise", kSource, kPlain100, nullptr, nullptr},
+    {24, "Delay", "Delay", kEffect, kPlain100, nullptr, nullptr},
+    {25, "Decay", "Decay", kEffect, kLiveView, nullptr, nullptr},
+    {26, "RandomDecay", "Random Decay", kEffect, kPlain100, nullptr, nullptr},
+    {27, "InstrumentEnvelope", "Natural Envelope", kEffect, kPlain | kProcessorIsEnvelope, nullptr,
+     nullptr},
+    {28, "Harmonizer", "Harmonizer", kEffect, kPlain100 | kProcessorFlag20, nullptr, nullptr},
+    {29, "Irregulator", "Jitter&Shimmer CC", kEffect, kPlain100 | kProcessorFlag20, nullptr,
+     nullptr},
+    {30, "DuplicatePartials", "Duplicate", kEffect, kPlain100, nullptr, nullptr},
+    {31, "Compressor", "Compressor", kEffect, kPlain100, nullptr, nullptr},
+    {32, "NoisePartials", "Noise Editor", kSource, kPlain, &Create<NoisePartials>,
+     &NoisePartials::Descriptions},
+    {33, "RingModulator", "Ring Modulator", kEffect, kPlain100, nullptr, nullptr},
+    {34, nullptr, nullptr, kEffect, 0, nullptr, nullptr},
+    {35, "WaveformsWithTimeline", "Wave Morpher", kSource, kPlain100, nullptr, nullptr},
+    {36, "FrequencyModulator", "FM", kSource, kPlain100, nullptr, nullptr},
 };
 
 static_assert(sizeof(kTypes) / sizeof(kTypes[0]) == kHighestProcessorType + 1);
@@ -65,4 +83,9 @@ const ProcessorTypeInfo* FindProcessorType(int32_t typeId) {
     if (typeId < 1 || typeId > kHighestProcessorType) return nullptr;
     const ProcessorTypeInfo& info = kTypes[typeId];
     return info.className != nullptr ? &info : nullptr;
+}
+
+ParameterTable ProcessorParameterTable(int32_t typeId) {
+    const ProcessorTypeInfo* info = FindProcessorType(typeId);
+    return info != nullptr && info->parameters != nullptr ? info->parameters() : ParameterTable();
 }

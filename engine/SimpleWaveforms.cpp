@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "base/ChunkHeader.h"
@@ -13,6 +14,7 @@
 #include "engine/MIDIInputState.h"
 #include "engine/PartialSourceVoices.h"
 #include "engine/ProcessorMutateOption.h"
+#include "engine/ProcessorParameters.h"
 #include "engine/Sound.h"
 #include "engine/SoundManager.h"
 #include "synth/HarmonicTables.h"
@@ -29,6 +31,63 @@ constexpr const char* kDampingHelp =
     "Partial amplitudes exponential damping\n0: all partials have the same amplitude\n"
     "1: 1/N damping in amplitudes\n2: 1/N^2 damping in amplitudes\n"
     "3: 1/N^3 damping in amplitudes";
+// In the order of the members. The dampings and Fifths came later: they are stored after
+// the first seven levels, and older chunks leave them out.
+// clang-format off
+constexpr ParameterDescription kParameters[] = {
+    {.name = "Sine", .format = "%.2f", .unit = "%",
+     .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
+     .help = "Amplitude of sine wave",
+     .storedIndex = 0},
+    {.name = "Triangle", .format = "%.2f", .unit = "%",
+     .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
+     .help = "Amplitude of triangle wave",
+     .storedIndex = 1},
+    {.name = "Saw", .format = "%.2f", .unit = "%",
+     .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 100.0f,
+     .help = "Amplitude of sawtooth wave",
+     .storedIndex = 2},
+    {.name = "Square", .format = "%.2f", .unit = "%",
+     .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
+     .help = "Amplitude of square wave",
+     .storedIndex = 3},
+    {.name = "Even Harm.", .format = "%.2f", .unit = "%",
+     .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
+     .help = "Amplitude of even harmonics",
+     .storedIndex = 4},
+    {.name = "Odd Harm.", .format = "%.2f", .unit = "%",
+     .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
+     .help = "Amplitude of odd harmonics",
+     .storedIndex = 5},
+    {.name = "Octaves", .format = "%.2f", .unit = "%",
+     .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
+     .help = "Amplitude of octaves harmonics (1, 2, 4, 8, etc)",
+     .storedIndex = 6},
+    {.name = "Fifths", .format = "%.2f", .unit = "%",
+     .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
+     .help = "Amplitude of fifths harmonics (3, 6, 12, 24, etc)",
+     .storedIndex = 10, .storedFromCount = 12},
+    {.name = "Octaves Damping", .format = "%.4f",
+     .min = 0.0f, .max = 3.0f, .step = 0.001f, .coarseStep = 0.1f, .defaultValue = 1.0f,
+     .help = kDampingHelp,
+     .storedIndex = 9, .storedFromCount = 10},
+    {.name = "Fifths Damping", .format = "%.4f",
+     .min = 0.0f, .max = 3.0f, .step = 0.001f, .coarseStep = 0.1f, .defaultValue = 1.0f,
+     .help = kDampingHelp,
+     .storedIndex = 11, .storedFromCount = 12},
+    {.name = "Even Damping", .format = "%.4f",
+     .min = 0.0f, .max = 3.0f, .step = 0.001f, .coarseStep = 0.1f, .defaultValue = 1.0f,
+     .help = kDampingHelp,
+     .storedIndex = 7, .storedFromCount = 9},
+    {.name = "Odd Damping", .format = "%.4f",
+     .min = 0.0f, .max = 3.0f, .step = 0.001f, .coarseStep = 0.1f, .defaultValue = 1.0f,
+     .help = kDampingHelp,
+     .storedIndex = 8, .storedFromCount = 9},
+};
+// clang-format on
+
+static_assert(std::size(kParameters) == SimpleWaveforms::kParameterCount);
+
 // A stored harmonic count beyond this is taken for corruption: the tables would not fit.
 constexpr int32_t kMaxHarmonics = 16384;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -67,27 +126,18 @@ SimpleWaveforms::SimpleWaveforms()
     : wipeNegatives(0, "Ignore negative amplitudes (displayed as purple).",
                     {{0, "No"}, {1, "Yes"}}),
       randomPhases(0, "Randomize phases for harmonics.", {{0, "No"}, {1, "Yes"}}),
-      sine("Sine", "%.2f", "%", -100.0f, 100.0f, 1.0f, 1.0f, 0.0f, this, "Amplitude of sine wave"),
-      triangle("Triangle", "%.2f", "%", -100.0f, 100.0f, 1.0f, 1.0f, 0.0f, this,
-               "Amplitude of triangle wave"),
-      saw("Saw", "%.2f", "%", -100.0f, 100.0f, 1.0f, 1.0f, 100.0f, this,
-          "Amplitude of sawtooth wave"),
-      square("Square", "%.2f", "%", -100.0f, 100.0f, 1.0f, 1.0f, 0.0f, this,
-             "Amplitude of square wave"),
-      evenHarmonics("Even Harm.", "%.2f", "%", -100.0f, 100.0f, 1.0f, 1.0f, 0.0f, this,
-                    "Amplitude of even harmonics"),
-      oddHarmonics("Odd Harm.", "%.2f", "%", -100.0f, 100.0f, 1.0f, 1.0f, 0.0f, this,
-                   "Amplitude of odd harmonics"),
-      octaves("Octaves", "%.2f", "%", -100.0f, 100.0f, 1.0f, 1.0f, 0.0f, this,
-              "Amplitude of octaves harmonics (1, 2, 4, 8, etc)"),
-      fifths("Fifths", "%.2f", "%", -100.0f, 100.0f, 1.0f, 1.0f, 0.0f, this,
-             "Amplitude of fifths harmonics (3, 6, 12, 24, etc)"),
-      octavesDamping("Octaves Damping", "%.4f", "", 0.0f, 3.0f, 0.001f, 0.1f, 1.0f, this,
-                     kDampingHelp),
-      fifthsDamping("Fifths Damping", "%.4f", "", 0.0f, 3.0f, 0.001f, 0.1f, 1.0f, this,
-                    kDampingHelp),
-      evenDamping("Even Damping", "%.4f", "", 0.0f, 3.0f, 0.001f, 0.1f, 1.0f, this, kDampingHelp),
-      oddDamping("Odd Damping", "%.4f", "", 0.0f, 3.0f, 0.001f, 0.1f, 1.0f, this, kDampingHelp),
+      sine(kParameters[0], this),
+      triangle(kParameters[1], this),
+      saw(kParameters[2], this),
+      square(kParameters[3], this),
+      evenHarmonics(kParameters[4], this),
+      oddHarmonics(kParameters[5], this),
+      octaves(kParameters[6], this),
+      fifths(kParameters[7], this),
+      octavesDamping(kParameters[8], this),
+      fifthsDamping(kParameters[9], this),
+      evenDamping(kParameters[10], this),
+      oddDamping(kParameters[11], this),
       evenFlip(0, "Flip the sign of every 2nd even harmonic.", {{0, "No"}, {1, "Yes"}}),
       oddFlip(0, "Flip the sign of every 2nd odd harmonic.", {{0, "No"}, {1, "Yes"}}),
       octaveOffset(0, -4, 4, 1, 1, "%+d", "",
@@ -107,6 +157,10 @@ SimpleWaveforms::SimpleWaveforms()
 
 SimpleWaveforms::~SimpleWaveforms() {
     DestroyVoices();
+}
+
+ParameterTable SimpleWaveforms::Descriptions() {
+    return kParameters;
 }
 
 void SimpleWaveforms::DestroyVoices() {
@@ -324,7 +378,7 @@ void SimpleWaveforms::ResetVoice(int32_t voice) {
 void SimpleWaveforms::ResetToDefaults() {
     harmonicCount.store(kDefaultHarmonics);
     wipeNegatives.Set(0);
-    for (MIDIParameter* parameter : parameters) parameter->ResetToDefault();
+    ResetParametersToDefaults(parameters, kParameters);
     evenFlip.Set(0);
     oddFlip.Set(0);
     octaveOffset.Set(0);
@@ -428,11 +482,7 @@ void SimpleWaveforms::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(flags);
     buffer.WriteInt32(octaveOffset.Get());
     buffer.WriteInt32(kParameterCount);
-    for (MIDIParameter* p :
-         {&sine, &triangle, &saw, &square, &evenHarmonics, &oddHarmonics, &octaves, &evenDamping,
-          &oddDamping, &octavesDamping, &fifths, &fifthsDamping}) {
-        p->Flatten(buffer);
-    }
+    FlattenParameters(parameters, kParameters, buffer);
 }
 
 int32_t SimpleWaveforms::UnflattenSpecific(PBuffer& buffer) {
@@ -462,19 +512,6 @@ int32_t SimpleWaveforms::UnflattenSpecific(PBuffer& buffer) {
     oddFlip.Set((flags & 2) != 0 ? 1 : 0);
     randomPhases.Set((flags & 4) != 0 ? 1 : 0);
     octaveOffset.Set(offset >= -4 && offset <= 4 ? offset : 0);
-    // A parameter that fails to read keeps its value.
-    for (MIDIParameter* p :
-         {&sine, &triangle, &saw, &square, &evenHarmonics, &oddHarmonics, &octaves}) {
-        p->Unflatten(buffer);
-    }
-    if (count > 8) {
-        evenDamping.Unflatten(buffer);
-        oddDamping.Unflatten(buffer);
-    }
-    if (count > 9) octavesDamping.Unflatten(buffer);
-    if (count > 11) {
-        fifths.Unflatten(buffer);
-        fifthsDamping.Unflatten(buffer);
-    }
+    UnflattenParameters(parameters, kParameters, count, buffer);
     return 0;
 }

@@ -50,6 +50,9 @@ public:
     SimpleWaveforms();
     ~SimpleWaveforms() override;
 
+    // The parameters in member order.
+    static ParameterTable Descriptions();
+
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
     void Process(int32_t voice, uint64_t time, uint64_t frames, PartialList* in,

@@ -24,6 +24,14 @@ constexpr const char* kDescription =
     "or import partials from CSV files, or just use standard waveforms.\n"
     "You can drop a wavetable file directly on the editor or on the workspace!";
 constexpr const char* kTimelineName = "Source Partials Timeline";
+// The timeline position; stored last in the chunk, after the timeline it drives.
+// clang-format off
+constexpr ParameterDescription kParameters[] = {
+    {.name = kTimelineName, .format = "%.1f", .unit = "%",
+     .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 0.0f,
+     .help = kTimelineName},
+};
+// clang-format on
 
 }  // namespace
 
@@ -40,14 +48,17 @@ SourcePartials::SourcePartials()
     timeline->AnalyzeBreakpoints(-1);
 }
 
+ParameterTable SourcePartials::Descriptions() {
+    return kParameters;
+}
+
 SourcePartials::~SourcePartials() {
     delete timeline;  // leaves its first breakpoint, the own partials
     delete timelineParameter;
 }
 
 void SourcePartials::MakeTimelineParameter() {
-    timelineParameter = new MIDIParameter(kTimelineName, "%.1f", "%", 0.0f, 100.0f, 0.1f, 1.0f,
-                                          0.0f, this, kTimelineName);
+    timelineParameter = new MIDIParameter(kParameters[0], this);
     timeline->timelineParameter = timelineParameter;
 }
 

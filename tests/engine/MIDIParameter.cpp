@@ -31,7 +31,15 @@ PBuffer View(const PBuffer& written, int32_t n = -1) {
 class Owner : public PartialProcessor {
 public:
     explicit Owner(float min = 0.0f, float max = 1.0f, float value = 0.5f)
-        : level("Level", "%.2f", "", min, max, 0.001f, 0.01f, value, this, "How loud.") {}
+        : level({.name = "Level",
+                 .format = "%.2f",
+                 .min = min,
+                 .max = max,
+                 .step = 0.001f,
+                 .coarseStep = 0.01f,
+                 .defaultValue = value,
+                 .help = "How loud."},
+                this) {}
     MIDIParameter level;
 };
 
@@ -78,7 +86,14 @@ TEST(MIDIParameter, ConstructionAndBaseValue) {
     p.ResetToDefault();
     EXPECT_EQ(p.GetValue(), 4.0f);
 
-    MIDIParameter global("Tempo", "%.0f", "", 20, 300, 1, 10, 120, nullptr, "");
+    MIDIParameter global({.name = "Tempo",
+                          .format = "%.0f",
+                          .min = 20,
+                          .max = 300,
+                          .step = 1,
+                          .coarseStep = 10,
+                          .defaultValue = 120},
+                         nullptr);
     EXPECT_EQ(global.GetOwnerLabel(), "Global");
     EXPECT_EQ(global.GetCurrentValue(60), 0.0f);
 }
@@ -90,7 +105,7 @@ TEST(MIDIParameter, DestroyedWithItsOwnerAndForgottenByTheRoster) {
     EXPECT_EQ(a.parameter().GetOwnerLabel(), "Unknown");
     EXPECT_EQ(a.parameter().GetMIDIChannel(), 3);
     {
-        auto* extra = new MIDIParameter("Extra", "", "", 0, 1, 0, 0, 0, a.owner, "");
+        auto* extra = new MIDIParameter({.name = "Extra", .max = 1}, a.owner);
         roster->AddParameter(extra);
         EXPECT_EQ(a.owner->parameters.CountItems(), 2);
         delete extra;
@@ -394,7 +409,7 @@ TEST(MIDIParameterChunk, RoundTrip) {
     EXPECT_EQ(std::memcmp(out.data + 8, "Level", 6), 0);
 
     // A parameter keeps the name its constructor gave it.
-    MIDIParameter named("Other", "", "", 0, 100, 1, 10, 0, nullptr, "");
+    MIDIParameter named({.name = "Other", .max = 100, .step = 1, .coarseStep = 10}, nullptr);
     PBuffer in = View(out);
     ASSERT_EQ(named.Unflatten(in), 0);
     EXPECT_EQ(in.Remaining(), 0);
@@ -402,13 +417,13 @@ TEST(MIDIParameterChunk, RoundTrip) {
     EXPECT_EQ(named.GetValue(), 30.0f);
     ExpectSameAssignments(p, named);
 
-    MIDIParameter unnamed("", "", "", 0, 100, 1, 10, 0, nullptr, "");
+    MIDIParameter unnamed({.max = 100, .step = 1, .coarseStep = 10}, nullptr);
     in = View(out);
     ASSERT_EQ(unnamed.Unflatten(in), 0);
     EXPECT_EQ(unnamed.name, "Level");
 
     // The stored value is not clamped.
-    MIDIParameter narrow("N", "", "", 0, 10, 1, 1, 0, nullptr, "");
+    MIDIParameter narrow({.name = "N", .max = 10, .step = 1, .coarseStep = 1}, nullptr);
     in = View(out);
     ASSERT_EQ(narrow.Unflatten(in), 0);
     EXPECT_EQ(narrow.GetValue(), 30.0f);
@@ -417,7 +432,7 @@ TEST(MIDIParameterChunk, RoundTrip) {
 TEST(MIDIParameterChunk, OlderVersions) {
     // Version 1: no controller id.
     PBuffer v1 = OlderChunk(1, 7, 0);
-    MIDIParameter p("", "", "", 0, 1, 0, 0, 0, nullptr, "");
+    MIDIParameter p({.max = 1}, nullptr);
     PBuffer in = View(v1);
     ASSERT_EQ(p.Unflatten(in), 0);
     int32_t after = 0;
@@ -458,7 +473,9 @@ TEST(MIDIParameterChunk, RefusalsLeaveTheParameterUnchanged) {
         EXPECT_EQ(p.name, "");
     };
     auto fresh = [] {
-        auto p = std::make_unique<MIDIParameter>("", "", "", 0, 100, 1, 1, 1, nullptr, "");
+        auto p = std::make_unique<MIDIParameter>(
+            ParameterDescription{.max = 100, .step = 1, .coarseStep = 1, .defaultValue = 1},
+            nullptr);
         p->AddController(64, 0);
         return p;
     };

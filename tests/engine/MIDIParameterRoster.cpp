@@ -20,11 +20,14 @@
 #include "engine/SoundChannel.h"
 #include "engine/SoundManager.h"
 #include "engine/VirtualControllerRoster.h"
+#include "tests/engine/TestParameter.h"
 
 namespace {
 
 MIDIParameter* NewParameter(const char* name) {
-    return new MIDIParameter(name, "%.2f", "", 0.0f, 1.0f, 0.01f, 0.1f, 0.5f, nullptr, "");
+    ParameterDescription entry = kTestLevel;
+    entry.name = name;
+    return new MIDIParameter(entry, nullptr);
 }
 
 // Waits for something the roster's threads do; generous, as sanitizers slow them down.
@@ -86,7 +89,7 @@ public:
 // A processor with one parameter.
 class Owner : public PartialProcessor {
 public:
-    Owner() : level("Level", "%.2f", "", 0.0f, 1.0f, 0.01f, 0.1f, 0.5f, this, "") {}
+    Owner() : level(kTestLevel, this) {}
     MIDIParameter level;
 };
 

@@ -50,7 +50,27 @@ struct Deleted : PartialProcessor {
 
 }  // namespace
 
+TEST(ProcessorTypes, FlagBitsKeepTheirStoredValues) {
+    const struct {
+        uint32_t flag;
+        uint32_t value;
+    } bits[] = {
+        {kProcessorHasMuteButton, 0x1}, {kProcessorCanDetach, 0x2},    {kProcessorHasPresets, 0x4},
+        {kProcessorIsEnvelope, 0x8},    {kProcessorFlag10, 0x10},      {kProcessorFlag20, 0x20},
+        {kProcessorHasReset, 0x40},     {kProcessorHasLiveView, 0x80}, {kProcessorFlag100, 0x100},
+    };
+    for (const auto& bit : bits) EXPECT_EQ(bit.flag, bit.value);
+    EXPECT_EQ(kDefaultProcessorFlags, 71u);
+    EXPECT_EQ(kProcessorEffect, 0);
+    EXPECT_EQ(kProcessorSource, 1);
+    EXPECT_EQ(kProcessorAdder, 2);
+    EXPECT_EQ(kProcessorSplitter, 3);
+}
+
 TEST(ProcessorTypes, NamesClassesAndFlagsOfEveryId) {
+    // The module box's mute, detach, presets and reset buttons.
+    constexpr uint32_t kUsual =
+        kProcessorHasMuteButton | kProcessorCanDetach | kProcessorHasPresets | kProcessorHasReset;
     struct Row {
         int32_t id;
         const char* name;
@@ -58,41 +78,44 @@ TEST(ProcessorTypes, NamesClassesAndFlagsOfEveryId) {
         uint32_t flags;
     };
     const Row rows[] = {
-        {1, "Partial Editor", 1, 71},
-        {2, "Adder", 2, 71},
-        {3, "Splitter", 3, 71},
-        {4, "ADSR Envelope", 0, 463},
-        {5, "Filter", 0, 199},
-        {6, "Tremolo", 0, 199},
-        {7, "Vibrato", 0, 199},
-        {8, "Partial Viewer", 0, 2},
-        {9, "PWM", 0, 327},
-        {10, "Inharmonicity", 0, 327},
-        {11, "Octave Filter", 0, 231},
-        {12, "Octave Filter CC", 0, 375},
-        {13, "Harmonic Modifier", 0, 343},
-        {14, "Even/Odd Harmonics Filter", 0, 343},
-        {15, "Resonance CC", 0, 327},
-        {16, "Pitch Bend CC", 0, 71},
-        {17, "Tremolo CC", 0, 327},
-        {18, "Vibrato CC", 0, 327},
-        {19, "Detune", 0, 327},
-        {20, "Gain", 0, 327},
-        {21, "Waveforms", 1, 327},
-        {22, "Filter CC", 0, 327},
-        {23, "Noise", 1, 327},
-        {24, "Delay", 0, 327},
-        {25, "Decay", 0, 199},
-        {26, "Random Decay", 0, 327},
-        {27, "Natural Envelope", 0, 79},
-        {28, "Harmonizer", 0, 359},
-        {29, "Jitter&Shimmer CC", 0, 359},
-        {30, "Duplicate", 0, 327},
-        {31, "Compressor", 0, 327},
-        {32, "Noise Editor", 1, 71},
-        {33, "Ring Modulator", 0, 327},
-        {35, "Wave Morpher", 1, 327},
-        {36, "FM", 1, 327},
+        {1, "Partial Editor", kProcessorSource, kUsual},
+        {2, "Adder", kProcessorAdder, kUsual},
+        {3, "Splitter", kProcessorSplitter, kUsual},
+        {4, "ADSR Envelope", kProcessorEffect,
+         kUsual | kProcessorIsEnvelope | kProcessorHasLiveView | kProcessorFlag100},
+        {5, "Filter", kProcessorEffect, kUsual | kProcessorHasLiveView},
+        {6, "Tremolo", kProcessorEffect, kUsual | kProcessorHasLiveView},
+        {7, "Vibrato", kProcessorEffect, kUsual | kProcessorHasLiveView},
+        {8, "Partial Viewer", kProcessorEffect, kProcessorCanDetach},
+        {9, "PWM", kProcessorEffect, kUsual | kProcessorFlag100},
+        {10, "Inharmonicity", kProcessorEffect, kUsual | kProcessorFlag100},
+        {11, "Octave Filter", kProcessorEffect, kUsual | kProcessorFlag20 | kProcessorHasLiveView},
+        {12, "Octave Filter CC", kProcessorEffect,
+         kUsual | kProcessorFlag10 | kProcessorFlag20 | kProcessorFlag100},
+        {13, "Harmonic Modifier", kProcessorEffect, kUsual | kProcessorFlag10 | kProcessorFlag100},
+        {14, "Even/Odd Harmonics Filter", kProcessorEffect,
+         kUsual | kProcessorFlag10 | kProcessorFlag100},
+        {15, "Resonance CC", kProcessorEffect, kUsual | kProcessorFlag100},
+        {16, "Pitch Bend CC", kProcessorEffect, kUsual},
+        {17, "Tremolo CC", kProcessorEffect, kUsual | kProcessorFlag100},
+        {18, "Vibrato CC", kProcessorEffect, kUsual | kProcessorFlag100},
+        {19, "Detune", kProcessorEffect, kUsual | kProcessorFlag100},
+        {20, "Gain", kProcessorEffect, kUsual | kProcessorFlag100},
+        {21, "Waveforms", kProcessorSource, kUsual | kProcessorFlag100},
+        {22, "Filter CC", kProcessorEffect, kUsual | kProcessorFlag100},
+        {23, "Noise", kProcessorSource, kUsual | kProcessorFlag100},
+        {24, "Delay", kProcessorEffect, kUsual | kProcessorFlag100},
+        {25, "Decay", kProcessorEffect, kUsual | kProcessorHasLiveView},
+        {26, "Random Decay", kProcessorEffect, kUsual | kProcessorFlag100},
+        {27, "Natural Envelope", kProcessorEffect, kUsual | kProcessorIsEnvelope},
+        {28, "Harmonizer", kProcessorEffect, kUsual | kProcessorFlag20 | kProcessorFlag100},
+        {29, "Jitter&Shimmer CC", kProcessorEffect, kUsual | kProcessorFlag20 | kProcessorFlag100},
+        {30, "Duplicate", kProcessorEffect, kUsual | kProcessorFlag100},
+        {31, "Compressor", kProcessorEffect, kUsual | kProcessorFlag100},
+        {32, "Noise Editor", kProcessorSource, kUsual},
+        {33, "Ring Modulator", kProcessorEffect, kUsual | kProcessorFlag100},
+        {35, "Wave Morpher", kProcessorSource, kUsual | kProcessorFlag100},
+        {36, "FM", kProcessorSource, kUsual | kProcessorFlag100},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(PartialProcessor::GetTypeName(row.id), row.name) << row.id;
@@ -127,9 +150,9 @@ TEST(ProcessorTypes, IdsWithoutTypeAreRefused) {
 
 TEST(PartialProcessor, FreshProcessor) {
     PartialProcessor p;
-    EXPECT_EQ(p.processorClass, 0);
+    EXPECT_EQ(p.processorClass, kProcessorEffect);
     EXPECT_EQ(p.typeId, 0);
-    EXPECT_EQ(p.flags, 71u);
+    EXPECT_EQ(p.flags, kDefaultProcessorFlags);
     EXPECT_EQ(p.muted.load(), 0);
     EXPECT_EQ(p.box.left, 0.0f);
     EXPECT_EQ(p.box.right, -1.0f);
@@ -144,7 +167,7 @@ TEST(PartialProcessor, TrnsLayoutAndRoundTrip) {
     q3.id = 3;
     q7.id = 7;
     Tagged p;
-    p.processorClass = 1;
+    p.processorClass = kProcessorSource;
     p.typeId = 21;
     p.muted = 1;
     p.box = PRect(10, 20, 110, 70);
@@ -165,7 +188,7 @@ TEST(PartialProcessor, TrnsLayoutAndRoundTrip) {
     Tagged back;
     ASSERT_EQ(back.Unflatten(in), 0);
     EXPECT_EQ(in.Remaining(), 0);
-    EXPECT_EQ(back.processorClass, 1);
+    EXPECT_EQ(back.processorClass, kProcessorSource);
     EXPECT_EQ(back.typeId, 21);
     EXPECT_EQ(back.muted.load(), 1);
     EXPECT_EQ(back.box.left, 10.0f);

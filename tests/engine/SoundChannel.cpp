@@ -12,6 +12,7 @@
 #include "engine/ProcessorQueue.h"
 #include "engine/Sound.h"
 #include "engine/SoundManager.h"
+#include "tests/engine/TestParameter.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ PBuffer View(const PBuffer& written, int32_t n = -1) {
 
 class Owner : public PartialProcessor {
 public:
-    Owner() : level("Level", "%.2f", "", 0.0f, 1.0f, 0.01f, 0.1f, 0.5f, this, "") {}
+    Owner() : level(kTestLevel, this) {}
     MIDIParameter level;
 };
 

@@ -79,10 +79,10 @@ TEST(EditorSources, CreatedByTypeIdWithTheirDefaults) {
     auto* noiseSource = dynamic_cast<NoisePartials*>(noise.get());
     ASSERT_NE(source, nullptr);
     ASSERT_NE(noiseSource, nullptr);
-    EXPECT_EQ(source->processorClass, 1);
-    EXPECT_EQ(source->flags, 71u);
+    EXPECT_EQ(source->processorClass, kProcessorSource);
+    EXPECT_EQ(source->flags, kDefaultProcessorFlags);
     EXPECT_EQ(noiseSource->typeId, 32);
-    EXPECT_EQ(noiseSource->flags, 71u);
+    EXPECT_EQ(noiseSource->flags, kDefaultProcessorFlags);
 
     // A pure sine in 100 harmonics, the only breakpoint of the timeline and its parameter.
     EXPECT_EQ(source->ownPartials.GetCount(), 100);

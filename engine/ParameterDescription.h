@@ -1,0 +1,28 @@
+#pragma once
+// ParameterDescription: what a processor's MIDI-controllable parameter is, apart from its
+// value: name, range, steps, default, display format and unit, help text, and where it
+// sits in the processor's own chunk. Each processor type keeps one constant table of them
+// in the order of its parameter list; construction, defaults and chunk reading and writing
+// read that table, and panels and mutation find it by type id (ProcessorParameterTable).
+
+#include <cstdint>
+#include <span>
+
+struct ParameterDescription {
+    const char* name = "";
+    const char* format = "";  // display format of the value
+    const char* unit = "";
+    float min = 0.0f;
+    float max = 0.0f;
+    float step = 0.0f;
+    float coarseStep = 0.0f;
+    float defaultValue = 0.0f;
+    const char* help = "";
+    // Position among the processor's stored 'MPar' chunks.
+    int32_t storedIndex = 0;
+    // Older chunks hold fewer parameters: this one (and every one stored after it) is read
+    // only when the chunk's parameter count is at least this; 0 when it is always there.
+    int32_t storedFromCount = 0;
+};
+
+using ParameterTable = std::span<const ParameterDescription>;
