@@ -17,8 +17,8 @@ namespace {
 
 struct Lanes : Lanes8 {
     VORL_BANK_TARGET static Vec Lookup(const float* table, Vec masked) {
-        __m256i index = _mm256_and_si256(_mm256_cvtps_epi32(masked),
-                                         _mm256_set1_epi32(kOscillatorIndexMask));
+        __m256i index =
+            _mm256_and_si256(_mm256_cvtps_epi32(masked), _mm256_set1_epi32(kOscillatorIndexMask));
         return _mm256_insertf128_ps(
             _mm256_castps128_ps256(Lookup4(table, _mm256_castsi256_si128(index))),
             Lookup4(table, _mm256_extracti128_si256(index, 1)), 1);

@@ -65,8 +65,7 @@ struct Lanes {
         return _mm512_i32gather_ps(index, table, 4);
     }
     // Even blocks' lanes plus odd blocks' lanes, compacted to 8 lanes per frame.
-    VORL_BANK_TARGET static void FinishChunk(float* acc, int32_t frames, float gain,
-                                             float* out) {
+    VORL_BANK_TARGET static void FinishChunk(float* acc, int32_t frames, float gain, float* out) {
         for (int32_t s = 0; s < frames; ++s) {
             __m256 low = _mm256_load_ps(acc + s * 16);
             __m256 high = _mm256_load_ps(acc + s * 16 + 8);

@@ -62,8 +62,8 @@ constexpr int32_t VectorOffset(int32_t u) {
 // Samples from to to - 1 of a chunk for kCount vectors from vector first on. Only the last
 // may be a 16-lane vector with a missing upper block (lastWhole false).
 template <class L, bool kGlide, int32_t kCount>
-VORL_BANK_TARGET inline void RunGroup(float* blocks, int32_t first, bool lastWhole,
-                                      int32_t from, int32_t to, float* acc, const float* table,
+VORL_BANK_TARGET inline void RunGroup(float* blocks, int32_t first, bool lastWhole, int32_t from,
+                                      int32_t to, float* acc, const float* table,
                                       typename L::Vec k) {
     using Vec = typename L::Vec;
     constexpr int32_t kFrameFloats = L::kWidth * L::kAccVectors;
@@ -212,15 +212,13 @@ VORL_BANK_TARGET void RenderBank(const OscillatorBankJob& job) {
         std::memset(acc, 0, sizeof(float) * kFrameFloats * frames);
         int32_t u = 0;
         for (; u + L::kGroup <= vectors; u += L::kGroup) {
-            RenderGroup<L, kGlide, L::kGroup>(job.blocks, u,
-                                              u + L::kGroup < vectors || lastWhole, frames, acc,
-                                              job.table, k, job.skipIdleGroups);
+            RenderGroup<L, kGlide, L::kGroup>(job.blocks, u, u + L::kGroup < vectors || lastWhole,
+                                              frames, acc, job.table, k, job.skipIdleGroups);
         }
         for (; u + L::kAccVectors <= vectors; u += L::kAccVectors) {
             RenderGroup<L, kGlide, L::kAccVectors>(job.blocks, u,
                                                    u + L::kAccVectors < vectors || lastWhole,
-                                                   frames, acc, job.table, k,
-                                                   job.skipIdleGroups);
+                                                   frames, acc, job.table, k, job.skipIdleGroups);
         }
         L::FinishChunk(acc, frames, job.gain, job.out + start);
     }

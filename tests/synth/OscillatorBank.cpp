@@ -42,8 +42,8 @@ std::vector<KernelCase> SupportedKernels() {
          &RenderOscillatorBankAVX},
         {"AVX2", &Partials::RenderAVX2, &Partials::RenderAVX2Glide, kCPUFeatureAVX2, true,
          &RenderOscillatorBankAVX2},
-        {"AVX512", &Partials::RenderAVX512, &Partials::RenderAVX512Glide, kCPUFeatureAVX512F,
-         false, &RenderOscillatorBankAVX512},
+        {"AVX512", &Partials::RenderAVX512, &Partials::RenderAVX512Glide, kCPUFeatureAVX512F, false,
+         &RenderOscillatorBankAVX512},
 #endif
     };
     std::vector<KernelCase> supported;
@@ -243,8 +243,13 @@ protected:
     static void RenderEverySample(const KernelCase& kernel, Partials& set, int32_t n, float* out,
                                   bool glide) {
         set.ClearUnusedTail(false);
-        OscillatorBankJob job{set.BlockData(), set.BlockCount(), n, out, set.outputGain,
-                              set.incrementFactor * set.frequencyScale, gSineTable};
+        OscillatorBankJob job{set.BlockData(),
+                              set.BlockCount(),
+                              n,
+                              out,
+                              set.outputGain,
+                              set.incrementFactor * set.frequencyScale,
+                              gSineTable};
         job.skipIdleGroups = false;
         kernel.bank(job, glide);
     }
