@@ -185,9 +185,9 @@ protected:
                         break;
                     case 'E':
                         if (glide) {
-                            frequency = 2048.0f;
-                            for (int32_t u = 4; u < 8; ++u) {
-                                frequency = std::nextafter(frequency, l < u ? 0.0f : 1e9f);
+                            frequency = 2048.0f;  // lanes 4 units below to 3 above
+                            for (int32_t u = 0; u < std::abs(l - 4); ++u) {
+                                frequency = std::nextafter(frequency, l < 4 ? 0.0f : 1e9f);
                             }
                             increment = frequency * k;
                         } else {
