@@ -1,6 +1,8 @@
 // Oscillator-bank throughput in partial-samples per second (one partial for one sample),
 // for every kernel this processor has, with and without glide, against a plain scalar
-// oscillator that calls std::sin per partial and sample.
+// oscillator that calls std::sin per partial and sample; and the chosen kernel on a set
+// like a detuned copy, whose glide has arrived and whose upper partials are above the
+// Nyquist frequency.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 
 #include "base/CPUFeatures.h"
 #include "synth/Partials.h"
+#include "synth/PartialsBlockOps.h"
 #include "synth/SharedTables.h"
 
 namespace {
@@ -21,8 +24,9 @@ constexpr float kSampleRate = 48000.0f;
 
 using Kernel = void (Partials::*)(int32_t, float*);
 
-// count partials between 20 Hz and 20 kHz, with small amplitude and (for glide) frequency
-// steps, so that a long run neither fades nor leaves the audible range.
+// count partials between 20 Hz and 20 kHz, with small amplitude steps so that a long run
+// neither fades nor leaves the audible range. The glide sets move their frequencies by
+// 0.01% per call, up and down in turn (see FlipGlide), so that every sample really glides.
 void MakeSet(Partials& set, int32_t count, bool glide) {
     set.Clear();
     set.harmonicMode = 0;
@@ -38,7 +42,16 @@ void MakeSet(Partials& set, int32_t count, bool glide) {
     }
     set.SetBaseFrequency(1.0f, kSampleRate, true);
     set.outputGain = 1.0f;
-    set.ComputeSteps(1 << 20);
+    set.ComputeSteps(glide ? kFrames : 1 << 20);
+}
+
+// Sends a glide set back the way it came, with steps for one call.
+void FlipGlide(Partials& set, int32_t count, bool up) {
+    const float ratio = up ? 1.0001f : 1.0f / 1.0001f;
+    for (int32_t i = 0; i < count; ++i) {
+        set.FieldOf(i, Partials::kTargetFrequency) = set.FieldOf(i, Partials::kFrequency) * ratio;
+    }
+    set.ComputeSteps(kFrames);
 }
 
 void SetCounters(benchmark::State& state, int32_t count) {
@@ -53,8 +66,45 @@ void RunKernel(benchmark::State& state, Kernel kernel, bool glide) {
     Partials set;
     MakeSet(set, count, glide);
     std::vector<float> out(kFrames, 0.0f);
+    bool up = false;
     for (auto _ : state) {
         (set.*kernel)(kFrames, out.data());
+        if (glide) FlipGlide(set, count, up = !up);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    SetCounters(state, count);
+}
+
+// A detuned copy of a 70 Hz sawtooth as the voice renderer meets it, block after block:
+// the frequencies sit a few units in the last place below their targets (the rounding a
+// finished glide leaves), so the glide flag is set while no frequency can move, and the
+// increments are rewritten from the targets before each block; about a third of the
+// partials are above the Nyquist frequency.
+void RunDetuned(benchmark::State& state) {
+    BuildSharedTables();
+    SetRenderThreadFloatMode();
+    const auto count = static_cast<int32_t>(state.range(0));
+    Partials set;
+    set.Clear();
+    set.harmonicMode = 0;
+    set.phasesInTableUnits = true;
+    for (int32_t i = 0; i < count; ++i) {
+        float frequency = 70.0f * 1.003f * static_cast<float>(i + 1);
+        set.AddPartial(frequency, 0.5f / static_cast<float>(i + 1), 0.0f);
+        set.FieldOf(i, Partials::kPhase) = static_cast<float>((i * 977) % 16384);
+        set.FieldOf(i, Partials::kTargetAmplitude) = set.FieldOf(i, Partials::kAmplitude);
+        float target = frequency;
+        for (int32_t ulp = 0; ulp < i % 3; ++ulp) target = std::nextafter(target, 1e9f);
+        set.FieldOf(i, Partials::kTargetFrequency) = target;
+    }
+    set.SetBaseFrequency(1.0f, kSampleRate, true);
+    set.outputGain = 1.0f;
+    std::vector<float> out(kFrames, 0.0f);
+    for (auto _ : state) {
+        UpdateIncrements(set, kSampleRate);
+        set.ComputeSteps(kFrames);
+        set.Render(kFrames, out.data());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -126,6 +176,7 @@ void RegisterAll() {
         [](benchmark::State& s) { RunKernel(s, &Partials::Render, false); })
         ->Arg(8)
         ->Arg(512);
+    benchmark::RegisterBenchmark("OscillatorBank/RenderDetuned", RunDetuned)->Arg(512);
     benchmark::RegisterBenchmark("OscillatorBank/ScalarSin", ScalarReference)
         ->Arg(8)
         ->Arg(64)

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "bench/BestOfRepetitions.h"
+
 namespace {
 
 constexpr int32_t kRate = 48000;
@@ -53,7 +55,7 @@ void BM_BasicSound(benchmark::State& state) {
     RenderHeldNotes(state, true);
 }
 
-BENCHMARK(BM_DefaultSound)->Arg(8)->Arg(32)->UseRealTime();
-BENCHMARK(BM_BasicSound)->Arg(8)->Arg(32)->UseRealTime();
+BENCHMARK(BM_DefaultSound)->Arg(8)->Arg(32)->Apply(BestOfRepetitions);
+BENCHMARK(BM_BasicSound)->Arg(8)->Arg(32)->Apply(BestOfRepetitions);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BestOfRepetitions.h"
 #include "engine/ADSREnvelopeProcessor.h"
 #include "engine/Detune.h"
 #include "engine/MIDIInputState.h"
@@ -70,6 +71,6 @@ void RenderSecond(benchmark::State& state) {
 }
 
 // Notes from C1 (all 200 harmonics below the Nyquist frequency) and from C3 (about half).
-BENCHMARK(RenderSecond)->Arg(24)->Arg(48)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RenderSecond)->Arg(24)->Arg(48)->Unit(benchmark::kMillisecond)->Apply(BestOfRepetitions);
 
 }  // namespace

@@ -5,135 +5,80 @@
 #if defined(__x86_64__)
 
 // GCC 12's AVX-512 intrinsics start from deliberately undefined registers, which its
-// -Wmaybe-uninitialized reports at -O2 wherever they are inlined.
+// -Wuninitialized and -Wmaybe-uninitialized report at -O2 wherever they are inlined.
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 #include <immintrin.h>
 
-#include <cstring>
-
 #include "synth/OscillatorBankJob.h"
 #include "synth/Partials.h"
 
-#define VORL_AVX512 __attribute__((target("avx512f"))) VORL_NO_FP_CONTRACT
+#define VORL_BANK_TARGET __attribute__((target("avx512f"))) VORL_NO_FP_CONTRACT
+#include "synth/OscillatorBankDriver.h"
 
 namespace {
 
-// Block pairs advanced together per sample: two gathers in flight.
-constexpr int32_t kGroup = 2;
+struct Lanes {
+    using Vec = __m512;
+    using Mask = __mmask16;
+    static constexpr int32_t kWidth = 16;
+    // Two gathers in flight.
+    static constexpr int32_t kGroup = 2;
+    static constexpr int32_t kAccVectors = 1;
 
-struct PairState {
-    __m512 phase, amp, inc, ampStep, freq, freqStep;
-};
-
-// Field f of blocks b and b + 1; a missing second block reads as zeros (a silent block:
-// its increment 0 sounds, at phase 0 with amplitude 0).
-VORL_AVX512 inline __m512 LoadPair(const float* f, bool second) {
-    __m512d low = _mm512_castpd256_pd512(_mm256_castps_pd(_mm256_load_ps(f)));
-    __m256d high = second ? _mm256_castps_pd(_mm256_load_ps(f + 64)) : _mm256_setzero_pd();
-    return _mm512_castpd_ps(_mm512_insertf64x4(low, high, 1));
-}
-
-VORL_AVX512 inline void StorePair(float* f, __m512 v, bool second) {
-    _mm256_store_ps(f, _mm512_castps512_ps256(v));
-    if (second) {
-        _mm256_store_ps(f + 64, _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1)));
+    // A missing second block reads as zeros: a silent block (its increment 0 sounds, at
+    // phase 0 with amplitude 0).
+    VORL_BANK_TARGET static Vec Load(const float* p, bool whole) {
+        __m512d low = _mm512_castpd256_pd512(_mm256_castps_pd(_mm256_load_ps(p)));
+        __m256d high = whole ? _mm256_castps_pd(_mm256_load_ps(p + Partials::kBlockFloats))
+                             : _mm256_setzero_pd();
+        return _mm512_castpd_ps(_mm512_insertf64x4(low, high, 1));
     }
-}
-
-template <bool kGlide, int32_t kCount>
-VORL_AVX512 inline void RunGroup(float* blocks, bool lastSecond, int32_t frames, float* acc,
-                                 const float* table, __m512 k) {
-    const __m512 limit = _mm512_set1_ps(kOscillatorMaxIncrement);
-    const __m512 length = _mm512_set1_ps(kOscillatorTableLength);
-    const __m512i mask = _mm512_set1_epi32(kOscillatorIndexMask);
-    PairState st[kCount];
-#pragma GCC unroll 8
-    for (int32_t j = 0; j < kCount; ++j) {
-        const float* f = blocks + j * 128;
-        bool second = j + 1 < kCount || lastSecond;
-        st[j].phase = LoadPair(f, second);
-        st[j].amp = LoadPair(f + 8, second);
-        st[j].inc = LoadPair(f + 16, second);
-        st[j].ampStep = LoadPair(f + 24, second);
-        if constexpr (kGlide) {
-            st[j].freqStep = LoadPair(f + 32, second);
-            st[j].freq = LoadPair(f + 40, second);
+    VORL_BANK_TARGET static void Store(float* p, Vec v, bool whole) {
+        _mm256_store_ps(p, _mm512_castps512_ps256(v));
+        if (whole) {
+            _mm256_store_ps(p + Partials::kBlockFloats,
+                            _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1)));
         }
     }
-    for (int32_t s = 0; s < frames; ++s) {
-        __m512 sum = _mm512_load_ps(acc + s * 16);
-#pragma GCC unroll 8
-        for (int32_t j = 0; j < kCount; ++j) {
-            PairState& b = st[j];
-            __mmask16 sounding = _mm512_cmp_ps_mask(b.inc, limit, _CMP_LE_OQ);
-            __m512 p = _mm512_maskz_mov_ps(sounding, b.phase);
-            __m512 a = _mm512_maskz_mov_ps(sounding, b.amp);
-            __m512 i = _mm512_maskz_mov_ps(sounding, b.inc);
-            __m512i index = _mm512_and_si512(_mm512_cvtps_epi32(p), mask);
-            __m512 value = _mm512_i32gather_ps(index, table, 4);
-            sum = _mm512_add_ps(sum, _mm512_mul_ps(value, a));
-            p = _mm512_add_ps(p, i);
-            __mmask16 wrap = _mm512_cmp_ps_mask(p, length, _CMP_GE_OQ);
-            b.phase = _mm512_mask_sub_ps(p, wrap, p, length);
-            b.amp = _mm512_add_ps(a, b.ampStep);
-            if constexpr (kGlide) {
-                b.freq = _mm512_add_ps(b.freq, b.freqStep);
-                b.inc = _mm512_mul_ps(b.freq, k);
-            }
-        }
-        _mm512_store_ps(acc + s * 16, sum);
+    VORL_BANK_TARGET static Vec LoadAcc(const float* p) { return _mm512_load_ps(p); }
+    VORL_BANK_TARGET static void StoreAcc(float* p, Vec v) { _mm512_store_ps(p, v); }
+    VORL_BANK_TARGET static Vec Set1(float x) { return _mm512_set1_ps(x); }
+    VORL_BANK_TARGET static Vec Zero() { return _mm512_setzero_ps(); }
+    VORL_BANK_TARGET static Vec Add(Vec a, Vec b) { return _mm512_add_ps(a, b); }
+    VORL_BANK_TARGET static Vec Mul(Vec a, Vec b) { return _mm512_mul_ps(a, b); }
+    VORL_BANK_TARGET static Mask Sounding(Vec inc, Vec limit) {
+        return _mm512_cmp_ps_mask(inc, limit, _CMP_LE_OQ);
     }
-#pragma GCC unroll 8
-    for (int32_t j = 0; j < kCount; ++j) {
-        float* f = blocks + j * 128;
-        bool second = j + 1 < kCount || lastSecond;
-        StorePair(f, st[j].phase, second);
-        StorePair(f + 8, st[j].amp, second);
-        if constexpr (kGlide) {
-            StorePair(f + 16, st[j].inc, second);
-            StorePair(f + 40, st[j].freq, second);
-        }
+    VORL_BANK_TARGET static bool None(Mask m) { return m == 0; }
+    VORL_BANK_TARGET static Vec Keep(Vec v, Mask m) { return _mm512_maskz_mov_ps(m, v); }
+    VORL_BANK_TARGET static Vec Wrap(Vec p, Vec length) {
+        return _mm512_mask_sub_ps(p, _mm512_cmp_ps_mask(p, length, _CMP_GE_OQ), p, length);
     }
-}
-
-template <bool kGlide>
-VORL_AVX512 void RenderAVX512(const OscillatorBankJob& job) {
-    alignas(64) float acc[kOscillatorChunk * 16];
-    const __m512 k = _mm512_set1_ps(job.incrementScale);
-    const int32_t pairs = (job.blockCount + 1) / 2;
-    const bool lastSecond = (job.blockCount & 1) == 0;
-    for (int32_t start = 0; start < job.frames; start += kOscillatorChunk) {
-        int32_t frames = job.frames - start;
-        if (frames > kOscillatorChunk) frames = kOscillatorChunk;
-        std::memset(acc, 0, sizeof(float) * 16 * frames);
-        int32_t q = 0;
-        for (; q + kGroup <= pairs; q += kGroup) {
-            bool second = q + kGroup < pairs || lastSecond;
-            RunGroup<kGlide, kGroup>(job.blocks + q * 128, second, frames, acc, job.table, k);
-        }
-        for (; q < pairs; ++q) {
-            bool second = q + 1 < pairs || lastSecond;
-            RunGroup<kGlide, 1>(job.blocks + q * 128, second, frames, acc, job.table, k);
-        }
-        // Even blocks' lanes plus odd blocks' lanes, compacted to 8 lanes per frame.
+    VORL_BANK_TARGET static bool SameBits(Vec a, Vec b) {
+        return _mm512_cmpeq_epi32_mask(_mm512_castps_si512(a), _mm512_castps_si512(b)) == 0xFFFF;
+    }
+    VORL_BANK_TARGET static Vec Lookup(const float* table, Vec masked) {
+        __m512i index =
+            _mm512_and_si512(_mm512_cvtps_epi32(masked), _mm512_set1_epi32(kOscillatorIndexMask));
+        return _mm512_i32gather_ps(index, table, 4);
+    }
+    // Even blocks' lanes plus odd blocks' lanes, compacted to 8 lanes per frame.
+    VORL_BANK_TARGET static void FinishChunk(float* acc, int32_t frames, float gain, float* out) {
         for (int32_t s = 0; s < frames; ++s) {
             __m256 low = _mm256_load_ps(acc + s * 16);
             __m256 high = _mm256_load_ps(acc + s * 16 + 8);
             _mm256_store_ps(acc + s * 8, _mm256_add_ps(low, high));
         }
-        AddChunkSums8(acc, frames, job.gain, job.out + start);
+        AddChunkSums8(acc, frames, gain, out);
     }
-}
+};
 
 }  // namespace
 
 void RenderOscillatorBankAVX512(const OscillatorBankJob& job, bool glide) {
-    if (glide) {
-        RenderAVX512<true>(job);
-    } else {
-        RenderAVX512<false>(job);
-    }
+    RenderBank<Lanes>(job, glide);
 }
 
 void Partials::RenderAVX512(int32_t n, float* out) {

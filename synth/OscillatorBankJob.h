@@ -18,6 +18,9 @@ struct OscillatorBankJob {
     float gain;            // output gain
     float incrementScale;  // increment factor x frequency scale: frequency to increment
     const float* table;    // the sine table, kTableLength + 1 entries
+    // Groups of lanes whose frequencies cannot move, or that cannot sound, take a shorter
+    // way to the same bits; off only to check exactly that.
+    bool skipIdleGroups = true;
 };
 
 // Samples per accumulator chunk.

@@ -1,100 +1,66 @@
 #pragma once
-// The 8-lane body of the AVX and AVX2 oscillator-bank kernels, compiled once in each of
-// their files for that file's instruction set. The including file first defines
-// VORL_LANES8_TARGET (its target attributes) and, in an anonymous namespace,
-// Lookup8(table, phases): the eight table entries, read as its instruction set allows.
+// The 8-lane operations the AVX and AVX2 oscillator-bank kernels share, compiled once in
+// each of their files for that file's instruction set: one block per vector, two blocks
+// advanced together. The including file first defines VORL_BANK_TARGET (its target
+// attributes) and then derives its lane operations from Lanes8, adding Lookup.
 
 #if defined(__x86_64__)
 
 #include <immintrin.h>
 
-#include <cstring>
+#include <cstdint>
 
 #include "synth/OscillatorBankJob.h"
 
-#ifndef VORL_LANES8_TARGET
+#ifndef VORL_BANK_TARGET
 #error "OscillatorBankLanes8.h is for the AVX and AVX2 kernel files only"
 #endif
 
 namespace {
 
-// Blocks advanced together per sample: two independent chains, and their state still fits
-// the 16 vector registers.
-constexpr int32_t kGroup = 2;
+struct Lanes8 {
+    using Vec = __m256;
+    using Mask = __m256;
+    static constexpr int32_t kWidth = 8;
+    // Two independent chains, and their state still fits the 16 vector registers.
+    static constexpr int32_t kGroup = 2;
+    static constexpr int32_t kAccVectors = 1;
 
-struct BlockState {
-    __m256 phase, amp, inc, ampStep, freq, freqStep;
+    VORL_BANK_TARGET static Vec Load(const float* p, bool) { return _mm256_load_ps(p); }
+    VORL_BANK_TARGET static void Store(float* p, Vec v, bool) { _mm256_store_ps(p, v); }
+    VORL_BANK_TARGET static Vec LoadAcc(const float* p) { return _mm256_load_ps(p); }
+    VORL_BANK_TARGET static void StoreAcc(float* p, Vec v) { _mm256_store_ps(p, v); }
+    VORL_BANK_TARGET static Vec Set1(float x) { return _mm256_set1_ps(x); }
+    VORL_BANK_TARGET static Vec Zero() { return _mm256_setzero_ps(); }
+    VORL_BANK_TARGET static Vec Add(Vec a, Vec b) { return _mm256_add_ps(a, b); }
+    VORL_BANK_TARGET static Vec Mul(Vec a, Vec b) { return _mm256_mul_ps(a, b); }
+    VORL_BANK_TARGET static Mask Sounding(Vec inc, Vec limit) {
+        return _mm256_cmp_ps(inc, limit, _CMP_LE_OQ);
+    }
+    VORL_BANK_TARGET static bool None(Mask m) { return _mm256_movemask_ps(m) == 0; }
+    VORL_BANK_TARGET static Vec Keep(Vec v, Mask m) { return _mm256_and_ps(m, v); }
+    VORL_BANK_TARGET static Vec Wrap(Vec p, Vec length) {
+        Vec wrap = _mm256_cmp_ps(p, length, _CMP_GE_OQ);
+        return _mm256_sub_ps(p, _mm256_and_ps(wrap, length));
+    }
+    VORL_BANK_TARGET static bool SameBits(Vec a, Vec b) {
+        __m256i x = _mm256_castps_si256(_mm256_xor_ps(a, b));
+        return _mm256_testz_si256(x, x) != 0;
+    }
+    VORL_BANK_TARGET static void FinishChunk(const float* acc, int32_t frames, float gain,
+                                             float* out) {
+        AddChunkSums8(acc, frames, gain, out);
+    }
+
+    // Four table entries by scalar loads: with the blocks' state kept in registers they
+    // measured faster than a gather.
+    VORL_BANK_TARGET static __m128 Lookup4(const float* table, __m128i index) {
+        uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(index));
+        uint64_t high = static_cast<uint64_t>(_mm_extract_epi64(index, 1));
+        return _mm_setr_ps(table[static_cast<uint32_t>(low)], table[low >> 32],
+                           table[static_cast<uint32_t>(high)], table[high >> 32]);
+    }
 };
-
-template <bool kGlide, int32_t kCount>
-VORL_LANES8_TARGET inline void RunGroup(float* blocks, int32_t frames, float* acc,
-                                        const float* table, __m256 k) {
-    const __m256 limit = _mm256_set1_ps(kOscillatorMaxIncrement);
-    const __m256 length = _mm256_set1_ps(kOscillatorTableLength);
-    BlockState st[kCount];
-#pragma GCC unroll 8
-    for (int32_t j = 0; j < kCount; ++j) {
-        const float* f = blocks + j * 64;
-        st[j].phase = _mm256_load_ps(f);
-        st[j].amp = _mm256_load_ps(f + 8);
-        st[j].inc = _mm256_load_ps(f + 16);
-        st[j].ampStep = _mm256_load_ps(f + 24);
-        if constexpr (kGlide) {
-            st[j].freqStep = _mm256_load_ps(f + 32);
-            st[j].freq = _mm256_load_ps(f + 40);
-        }
-    }
-    for (int32_t s = 0; s < frames; ++s) {
-        __m256 sum = _mm256_load_ps(acc + s * 8);
-#pragma GCC unroll 8
-        for (int32_t j = 0; j < kCount; ++j) {
-            BlockState& b = st[j];
-            __m256 sounding = _mm256_cmp_ps(b.inc, limit, _CMP_LE_OQ);
-            __m256 p = _mm256_and_ps(sounding, b.phase);
-            __m256 a = _mm256_and_ps(sounding, b.amp);
-            __m256 i = _mm256_and_ps(sounding, b.inc);
-            sum = _mm256_add_ps(sum, _mm256_mul_ps(Lookup8(table, p), a));
-            p = _mm256_add_ps(p, i);
-            __m256 wrap = _mm256_cmp_ps(p, length, _CMP_GE_OQ);
-            b.phase = _mm256_sub_ps(p, _mm256_and_ps(wrap, length));
-            b.amp = _mm256_add_ps(a, b.ampStep);
-            if constexpr (kGlide) {
-                b.freq = _mm256_add_ps(b.freq, b.freqStep);
-                b.inc = _mm256_mul_ps(b.freq, k);
-            }
-        }
-        _mm256_store_ps(acc + s * 8, sum);
-    }
-#pragma GCC unroll 8
-    for (int32_t j = 0; j < kCount; ++j) {
-        float* f = blocks + j * 64;
-        _mm256_store_ps(f, st[j].phase);
-        _mm256_store_ps(f + 8, st[j].amp);
-        if constexpr (kGlide) {
-            _mm256_store_ps(f + 16, st[j].inc);
-            _mm256_store_ps(f + 40, st[j].freq);
-        }
-    }
-}
-
-template <bool kGlide>
-VORL_LANES8_TARGET void RenderLanes8(const OscillatorBankJob& job) {
-    alignas(32) float acc[kOscillatorChunk * 8];
-    const __m256 k = _mm256_set1_ps(job.incrementScale);
-    for (int32_t start = 0; start < job.frames; start += kOscillatorChunk) {
-        int32_t frames = job.frames - start;
-        if (frames > kOscillatorChunk) frames = kOscillatorChunk;
-        std::memset(acc, 0, sizeof(float) * 8 * frames);
-        int32_t b = 0;
-        for (; b + kGroup <= job.blockCount; b += kGroup) {
-            RunGroup<kGlide, kGroup>(job.blocks + b * 64, frames, acc, job.table, k);
-        }
-        for (; b < job.blockCount; ++b) {
-            RunGroup<kGlide, 1>(job.blocks + b * 64, frames, acc, job.table, k);
-        }
-        AddChunkSums8(acc, frames, job.gain, job.out + start);
-    }
-}
 
 }  // namespace
 

@@ -6,6 +6,9 @@
 #include "synth/OscillatorBankJob.h"
 #include "synth/Partials.h"
 
+#define VORL_BANK_TARGET VORL_NO_FP_CONTRACT
+#include "synth/OscillatorBankDriver.h"
+
 namespace {
 
 // Four lanes in the compiler's generic vectors (SSE2 on x86-64, NEON on ARM64); a block
@@ -13,85 +16,54 @@ namespace {
 using Floats = float __attribute__((vector_size(16)));
 using Ints = int32_t __attribute__((vector_size(16)));
 
-inline Floats Load(const float* p) {
-    Floats v;
-    std::memcpy(&v, p, sizeof(v));
-    return v;
-}
+struct Lanes {
+    using Vec = Floats;
+    using Mask = Ints;
+    static constexpr int32_t kWidth = 4;
+    static constexpr int32_t kGroup = 2;
+    static constexpr int32_t kAccVectors = 2;
 
-inline void Store(float* p, Floats v) {
-    std::memcpy(p, &v, sizeof(v));
-}
-
-// v where the mask is set, +0 elsewhere. Bitwise, as the vector kernels do it: a select
-// of generic vectors may be split into branches.
-inline Floats Keep(Floats v, Ints mask) {
-    return reinterpret_cast<Floats>(reinterpret_cast<Ints>(v) & mask);
-}
-
-// Round to the nearest integer, ties to even, as the vector conversions do in the
-// rendering threads' rounding mode: adding 1.5 x 2^23 leaves no fraction bits. Values out
-// of that range (and NaN) only occur for phases the bank never produces; they read entry 0.
-VORL_NO_FP_CONTRACT inline Ints TableIndex(Floats phase) {
-    constexpr float kRange = 4194304.0f;   // 2^22
-    constexpr float kShift = 12582912.0f;  // 1.5 x 2^23
-    Floats inRange = Keep(phase, (phase > -kRange) & (phase < kRange));
-    Floats rounded = (inRange + kShift) - kShift;
-    return __builtin_convertvector(rounded, Ints) & kOscillatorIndexMask;
-}
-
-inline Floats Lookup(const float* table, Ints index) {
-    return Floats{table[index[0]], table[index[1]], table[index[2]], table[index[3]]};
-}
-
-template <bool kGlide>
-VORL_NO_FP_CONTRACT void RenderPortable(const OscillatorBankJob& job) {
-    constexpr int32_t L = 8;
-    alignas(32) float acc[kOscillatorChunk * L];
-    const float* table = job.table;
-    const Floats zero = {};
-    const Floats k = zero + job.incrementScale;
-    const Floats length = zero + kOscillatorTableLength;
-    for (int32_t start = 0; start < job.frames; start += kOscillatorChunk) {
-        int32_t frames = job.frames - start;
-        if (frames > kOscillatorChunk) frames = kOscillatorChunk;
-        std::memset(acc, 0, sizeof(float) * L * frames);
-        for (int32_t b = 0; b < job.blockCount; ++b) {
-            for (int32_t h = 0; h < 2; ++h) {
-                float* f = job.blocks + b * 64 + h * 4;
-                Floats phase = Load(f);
-                Floats amp = Load(f + 8);
-                Floats inc = Load(f + 16);
-                const Floats ampStep = Load(f + 24);
-                const Floats freqStep = Load(f + 32);
-                Floats freq = Load(f + 40);
-                float* sum = acc + h * 4;
-                for (int32_t s = 0; s < frames; ++s) {
-                    Ints sounding = inc <= kOscillatorMaxIncrement;
-                    Floats p = Keep(phase, sounding);
-                    Floats a = Keep(amp, sounding);
-                    Floats i = Keep(inc, sounding);
-                    Floats product = Lookup(table, TableIndex(p)) * a;
-                    Store(sum + s * L, Load(sum + s * L) + product);
-                    p = p + i;
-                    phase = p - Keep(length, p >= length);
-                    amp = a + ampStep;
-                    if constexpr (kGlide) {
-                        freq = freq + freqStep;
-                        inc = freq * k;
-                    }
-                }
-                Store(f, phase);
-                Store(f + 8, amp);
-                if constexpr (kGlide) {
-                    Store(f + 16, inc);
-                    Store(f + 40, freq);
-                }
-            }
-        }
-        AddChunkSums8(acc, frames, job.gain, job.out + start);
+    VORL_BANK_TARGET static Vec LoadAcc(const float* p) {
+        Floats v;
+        std::memcpy(&v, p, sizeof(v));
+        return v;
     }
-}
+    VORL_BANK_TARGET static void StoreAcc(float* p, Vec v) { std::memcpy(p, &v, sizeof(v)); }
+    VORL_BANK_TARGET static Vec Load(const float* p, bool) { return LoadAcc(p); }
+    VORL_BANK_TARGET static void Store(float* p, Vec v, bool) { StoreAcc(p, v); }
+    VORL_BANK_TARGET static Vec Set1(float x) { return Floats{} + x; }
+    VORL_BANK_TARGET static Vec Zero() { return Floats{}; }
+    VORL_BANK_TARGET static Vec Add(Vec a, Vec b) { return a + b; }
+    VORL_BANK_TARGET static Vec Mul(Vec a, Vec b) { return a * b; }
+    VORL_BANK_TARGET static Mask Sounding(Vec inc, Vec limit) { return inc <= limit; }
+    VORL_BANK_TARGET static bool None(Mask m) { return (m[0] | m[1] | m[2] | m[3]) == 0; }
+    // v where the mask is set, +0 elsewhere. Bitwise, as the vector kernels do it: a
+    // select of generic vectors may be split into branches.
+    VORL_BANK_TARGET static Vec Keep(Vec v, Mask m) {
+        return reinterpret_cast<Floats>(reinterpret_cast<Ints>(v) & m);
+    }
+    VORL_BANK_TARGET static Vec Wrap(Vec p, Vec length) { return p - Keep(length, p >= length); }
+    VORL_BANK_TARGET static bool SameBits(Vec a, Vec b) {
+        Ints equal = reinterpret_cast<Ints>(a) == reinterpret_cast<Ints>(b);
+        return (equal[0] & equal[1] & equal[2] & equal[3]) != 0;
+    }
+    // Rounds to the nearest integer, ties to even, as the vector conversions do in the
+    // rendering threads' rounding mode: adding 1.5 x 2^23 leaves no fraction bits. Values
+    // out of that range (and NaN) only occur for phases the bank never produces; they
+    // read entry 0.
+    VORL_BANK_TARGET static Vec Lookup(const float* table, Vec phase) {
+        constexpr float kRange = 4194304.0f;   // 2^22
+        constexpr float kShift = 12582912.0f;  // 1.5 x 2^23
+        Floats inRange = Keep(phase, (phase > -kRange) & (phase < kRange));
+        Floats rounded = (inRange + kShift) - kShift;
+        Ints index = __builtin_convertvector(rounded, Ints) & kOscillatorIndexMask;
+        return Floats{table[index[0]], table[index[1]], table[index[2]], table[index[3]]};
+    }
+    VORL_BANK_TARGET static void FinishChunk(const float* acc, int32_t frames, float gain,
+                                             float* out) {
+        AddChunkSums8(acc, frames, gain, out);
+    }
+};
 
 }  // namespace
 
@@ -116,11 +88,7 @@ VORL_NO_FP_CONTRACT void AddChunkSums4(const float* lanes, int32_t frames, float
 }
 
 void RenderOscillatorBankPortable(const OscillatorBankJob& job, bool glide) {
-    if (glide) {
-        RenderPortable<true>(job);
-    } else {
-        RenderPortable<false>(job);
-    }
+    RenderBank<Lanes>(job, glide);
 }
 
 void Partials::RenderPortable(int32_t n, float* out) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -19,6 +20,7 @@ VORL_COUNT_GLOBAL_ALLOCATIONS();
 namespace {
 
 using Kernel = void (Partials::*)(int32_t, float*);
+using Bank = void (*)(const OscillatorBankJob&, bool);
 
 struct KernelCase {
     const char* name;
@@ -26,17 +28,22 @@ struct KernelCase {
     Kernel glide;
     int32_t feature;      // processor feature the kernel needs; -1 for none
     bool eightLaneOrder;  // adds its lanes exactly in the order of the reference
+    Bank bank;            // the kernel behind both
 };
 
 std::vector<KernelCase> SupportedKernels() {
     std::vector<KernelCase> all = {
-        {"Portable", &Partials::RenderPortable, &Partials::RenderPortableGlide, -1, true},
+        {"Portable", &Partials::RenderPortable, &Partials::RenderPortableGlide, -1, true,
+         &RenderOscillatorBankPortable},
 #if defined(__x86_64__)
-        {"SSE", &Partials::RenderSSE, &Partials::RenderSSEGlide, -1, false},
-        {"AVX", &Partials::RenderAVX, &Partials::RenderAVXGlide, kCPUFeatureAVX, true},
-        {"AVX2", &Partials::RenderAVX2, &Partials::RenderAVX2Glide, kCPUFeatureAVX2, true},
-        {"AVX512", &Partials::RenderAVX512, &Partials::RenderAVX512Glide, kCPUFeatureAVX512F,
-         false},
+        {"SSE", &Partials::RenderSSE, &Partials::RenderSSEGlide, -1, false,
+         &RenderOscillatorBankSSE},
+        {"AVX", &Partials::RenderAVX, &Partials::RenderAVXGlide, kCPUFeatureAVX, true,
+         &RenderOscillatorBankAVX},
+        {"AVX2", &Partials::RenderAVX2, &Partials::RenderAVX2Glide, kCPUFeatureAVX2, true,
+         &RenderOscillatorBankAVX2},
+        {"AVX512", &Partials::RenderAVX512, &Partials::RenderAVX512Glide, kCPUFeatureAVX512F, false,
+         &RenderOscillatorBankAVX512},
 #endif
     };
     std::vector<KernelCase> supported;
@@ -81,6 +88,17 @@ VORL_NO_FP_CONTRACT void ReferenceRender(Partials& set, int32_t n, float* out, b
     }
 }
 
+// Bit patterns: -0 differs from +0, and a NaN equals itself.
+std::vector<uint32_t> Bits(const float* data, size_t n) {
+    std::vector<uint32_t> bits(n);
+    for (size_t i = 0; i < n; ++i) bits[i] = std::bit_cast<uint32_t>(data[i]);
+    return bits;
+}
+
+std::vector<uint32_t> Bits(const std::vector<float>& data) {
+    return Bits(data.data(), data.size());
+}
+
 class OscillatorBankTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { BuildSharedTables(); }
@@ -121,6 +139,119 @@ protected:
 
     static std::vector<float> Blocks(const Partials& set) {
         return std::vector<float>(set.BlockData(), set.BlockData() + set.BlockCount() * 64);
+    }
+
+    // One block of partials per letter. K puts the Nyquist frequency at 2048 Hz, with
+    // 2048 x K just above 8192.
+    //   S  sounding, frequency and increment constant
+    //   Q  plain sets: every increment above the limit, NaN or infinite; glide sets: every
+    //      frequency above the limit, arrived
+    //   E  plain sets: increments at the limit and one unit in the last place above it;
+    //      glide sets: frequencies a few units around 2048, arrived
+    //   M  gliding: every step moves its frequency
+    //   A  arrived: steps of 0, -0 or far below a unit in the last place; increments are
+    //      frequency x K
+    //   T  arrived, the increments as a copy rewrites them: a little off, or 0 for
+    //      frequencies above the limit (those sound for one sample)
+    //   Z  arrived, but one lane's frequency is -0 with a step of +0: equal as numbers,
+    //      yet the sum is +0, so the group still glides
+    //   R  arriving within 250 samples: one unit in the last place per sample up to 2048,
+    //      where the step falls below half a unit; ends above the limit
+    //   r  the same, arriving at 1024, below the limit
+    static void FillKinds(Partials& set, const std::string& kinds, bool glide, uint32_t seed) {
+        MakeRenderedSet(set);
+        set.outputGain = 0.01f;
+        set.incrementFactor = std::nextafter(4.0f, 5.0f);
+        set.glide = glide;
+        const float k = set.incrementFactor * set.frequencyScale;
+        const float above = std::nextafter(8192.0f, 1e9f);
+        const float silent[] = {above, 8192.5f, 1e5f, INFINITY, std::nanf("")};
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (size_t b = 0; b < kinds.size(); ++b) {
+            for (int32_t l = 0; l < 8; ++l) {
+                float frequency = 20.0f + unit(rng) * 1980.0f;
+                const float tiny[] = {0.0f, -0.0f, frequency * 1e-9f, frequency * -1e-9f};
+                float step = glide ? tiny[l % 4] : 0.0f;
+                float increment = frequency * k;
+                switch (kinds[b]) {
+                    case 'Q':
+                        if (glide) {
+                            frequency = 2049.0f + unit(rng) * 4000.0f;
+                            increment = frequency * k;
+                        } else {
+                            increment = silent[l % 5];
+                        }
+                        break;
+                    case 'E':
+                        if (glide) {
+                            frequency = 2048.0f;  // lanes 4 units below to 3 above
+                            for (int32_t u = 0; u < std::abs(l - 4); ++u) {
+                                frequency = std::nextafter(frequency, l < 4 ? 0.0f : 1e9f);
+                            }
+                            increment = frequency * k;
+                        } else {
+                            increment = l % 3 == 0 ? 8192.0f : above;
+                        }
+                        break;
+                    case 'M':
+                        step = frequency * 1e-5f;
+                        break;
+                    case 'T':
+                        if (l % 2 == 0) {
+                            frequency = 2100.0f + unit(rng) * 3000.0f;
+                            increment = 0.0f;
+                        } else {
+                            increment = frequency * k * 1.001f;
+                        }
+                        break;
+                    case 'Z':
+                        if (l == 5) {
+                            frequency = -0.0f;
+                            step = 0.0f;
+                            increment = 0.0f;
+                        }
+                        break;
+                    case 'R':
+                        frequency = 2047.97f + unit(rng) * 0.02f;
+                        step = 1e-4f;
+                        increment = frequency * k;
+                        break;
+                    case 'r':
+                        frequency = 1023.985f + unit(rng) * 0.01f;
+                        step = 5e-5f;
+                        increment = frequency * k;
+                        break;
+                    default:
+                        break;
+                }
+                const int32_t i = set.count;
+                set.AddPartial(frequency, unit(rng), 0.0f);
+                set.FieldOf(i, Partials::kFrequency) = frequency;
+                set.FieldOf(i, Partials::kTargetFrequency) = frequency;
+                set.FieldOf(i, Partials::kFrequencyStep) = step;
+                set.FieldOf(i, Partials::kIncrement) = increment;
+                set.FieldOf(i, Partials::kPhase) = 1.0f + unit(rng) * 16000.0f;
+                set.FieldOf(i, Partials::kAmplitudeStep) =
+                    l == 1 ? -0.0f : (unit(rng) - 0.5f) * 1e-3f;
+            }
+        }
+    }
+
+    // The kernel with every group rendered sample by sample, by the loop the glide flag
+    // names.
+    static void RenderEverySample(const KernelCase& kernel, Partials& set, int32_t n, float* out,
+                                  bool glide) {
+        set.ClearUnusedTail(false);
+        OscillatorBankJob job{set.BlockData(),
+                              set.BlockCount(),
+                              n,
+                              out,
+                              set.outputGain,
+                              set.incrementFactor * set.frequencyScale,
+                              gSineTable};
+        job.skipIdleGroups = false;
+        kernel.bank(job, glide);
     }
 };
 
@@ -226,6 +357,58 @@ TEST_F(OscillatorBankTest, GlideMovesFrequencyAndIncrementToTheTarget) {
     set.ApplyTargets();
     set.ComputeSteps(64);
     EXPECT_FALSE(set.glide);
+}
+
+// Groups whose frequencies cannot move take the plain loop, and groups that cannot sound
+// only receive their end state: every kernel must leave the same bits, in the output and
+// in the partials, as rendering every group sample by sample, and as the reference.
+TEST_F(OscillatorBankTest, SkippedGroupsLeaveTheSameBits) {
+    struct Case {
+        const char* name;
+        const char* kinds;
+        bool glide;
+    };
+    const Case cases[] = {
+        {"silent between sounding", "SSQQQQQQQQQQEESQQ", false},
+        {"at and above the limit", "EEEEQQQQEQQQQQQQE", false},
+        {"arrived and moving", "MMAATTQQQQAAEEMTQ", true},
+        {"all arrived", "AAAATTTTQQQQTTAAT", true},
+        {"arriving mid-call", "RRRRrrrrMMRRQQAAR", true},
+        {"negative zero frequency", "ZZZZAAAAZZZZ", true},
+    };
+    const int32_t calls[] = {300, 200};  // chunks before and after arrival, then a new call
+    for (const Case& c : cases) {
+        Partials input;
+        FillKinds(input, c.kinds, c.glide, 11);
+        Partials reference;
+        input.CopyTo(reference, 0, 0.0f, false);
+        ASSERT_EQ(Bits(Blocks(reference)), Bits(Blocks(input))) << c.name;
+        std::vector<float> expected(500, 0.25f);
+        int32_t done = 0;
+        for (int32_t n : calls) {
+            ReferenceRender(reference, n, expected.data() + done, c.glide);
+            done += n;
+        }
+        for (const KernelCase& kernel : SupportedKernels()) {
+            SCOPED_TRACE(std::string(kernel.name) + ": " + c.name);
+            Partials skipping, full;
+            input.CopyTo(skipping, 0, 0.0f, false);
+            input.CopyTo(full, 0, 0.0f, false);
+            std::vector<float> fast(500, 0.25f), slow(500, 0.25f);
+            done = 0;
+            for (int32_t n : calls) {
+                (skipping.*(c.glide ? kernel.glide : kernel.plain))(n, fast.data() + done);
+                RenderEverySample(kernel, full, n, slow.data() + done, c.glide);
+                done += n;
+            }
+            EXPECT_EQ(Bits(fast), Bits(slow));
+            EXPECT_EQ(Bits(Blocks(skipping)), Bits(Blocks(full)));
+            EXPECT_EQ(Bits(Blocks(skipping)), Bits(Blocks(reference)));
+            if (kernel.eightLaneOrder) {
+                EXPECT_EQ(Bits(fast), Bits(expected));
+            }
+        }
+    }
 }
 
 TEST_F(OscillatorBankTest, TwoHalfBlocksEqualOneBlock) {
