@@ -32,9 +32,9 @@
 #include "engine/Sound.h"
 #include "engine/SoundChannel.h"
 #include "engine/SoundManager.h"
-#include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "tests/support/AlsaTestConfig.h"
+#include "tests/support/TestFolder.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
@@ -182,10 +182,7 @@ protected:
     static void SetUpTestSuite() { alsa_ = &AlsaTestConfig::Install(); }
 
     void SetUp() override {
-        std::string pattern = platform::TempFolder() + "/vorl-app-XXXXXX";
-        fs::create_directories(platform::TempFolder());
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        documents_ = pattern;
+        documents_ = folder_.Path();
         setenv("VORL_DOCUMENTS_DIR", documents_.c_str(), 1);
         for (const char* name : {"VORL_START_SAFE", "VORL_START_NO_AUDIO",
                                  "VORL_START_SOFTWARE_RENDERER", "VORL_MIDI_INPUT"}) {
@@ -201,8 +198,6 @@ protected:
     void TearDown() override {
         platform::SetMessageBoxSink(previousSink_);
         for (const char* name : {"VORL_START_SAFE", "VORL_START_NO_AUDIO"}) unsetenv(name);
-        std::error_code ignored;
-        fs::remove_all(documents_, ignored);
     }
 
     std::vector<Box> TakeBoxes() {
@@ -237,6 +232,7 @@ protected:
     }
 
     static const AlsaTestConfig* alsa_;
+    TestFolder folder_;
     std::string documents_;
     std::mutex boxesLock_;
     std::vector<Box> boxes_;
