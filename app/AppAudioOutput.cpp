@@ -14,8 +14,7 @@ PString CouldNotSet(const PString& api, const PString& device) {
     if (device.IsEmpty()) {
         return PString::Format("Could not set '%s' audio device: none found\n", api.String());
     }
-    return PString::Format("Could not set '%s' audio device '%s'\n", api.String(),
-                           device.String());
+    return PString::Format("Could not set '%s' audio device '%s'\n", api.String(), device.String());
 }
 
 }  // namespace
@@ -40,10 +39,9 @@ void OrvexApp::OpenAudioOutput() {
     // An output that is not open has failed, whatever the selection answered.
     if (result != 0 || (!audio_->IsOpen() && !disabledOnRequest)) {
         const PString tried = audio_->TriedDeviceName(hostApi_, audioDevice_);
-        audioFailure_ = tried.IsEmpty()
-                            ? PString::Format("%s has no device", hostApi_.String())
-                            : PString::Format("%s '%s' did not open", hostApi_.String(),
-                                              tried.String());
+        audioFailure_ = tried.IsEmpty() ? PString::Format("%s has no device", hostApi_.String())
+                                        : PString::Format("%s '%s' did not open", hostApi_.String(),
+                                                          tried.String());
         startupMessages_ += CouldNotSet(hostApi_, tried);
     }
     // Written back only for an output in use or audio turned off on purpose: after a
@@ -97,7 +95,7 @@ void OrvexApp::ReportAudioOutput() {
         }
         return;
     }
-    DebugLog(0, nullptr, 0, "Audio output: %s '%s', %d Hz, %d frames per block%s%s",
-             api.String(), device.String(), audio_->GetSampleRate(), audio_->GetBlockSize(),
+    DebugLog(0, nullptr, 0, "Audio output: %s '%s', %d Hz, %d frames per block%s%s", api.String(),
+             device.String(), audio_->GetSampleRate(), audio_->GetBlockSize(),
              audioFailure_.IsEmpty() ? "" : "; ", audioFailure_.String());
 }

@@ -15,8 +15,8 @@ namespace {
 
 std::atomic<AlsaErrorSink> gSink{nullptr};
 
-void ErrorToSink(const char* file, int line, const char* function, int error,
-                 const char* format, ...) {
+void ErrorToSink(const char* file, int line, const char* function, int error, const char* format,
+                 ...) {
     char message[512];
     va_list args;
     va_start(args, format);

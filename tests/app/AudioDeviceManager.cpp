@@ -147,12 +147,9 @@ TEST_F(AudioDeviceManagerTest, AnEmptyDeviceNameTriesTheModesFirstDevice) {
         const char* device;
         const char* tried;
     } cases[] = {
-        {"ALSA Shared Mode", "", "default"},
-        {"WASAPI Shared Mode", "", "default"},
-        {"ALSA Shared Mode", "vorltest", "vorltest"},
-        {"ALSA Exclusive Mode", "", ""},
-        {"ALSA Exclusive Mode", "hw:9,0", "hw:9,0"},
-        {"None", "", ""},
+        {"ALSA Shared Mode", "", "default"},          {"WASAPI Shared Mode", "", "default"},
+        {"ALSA Shared Mode", "vorltest", "vorltest"}, {"ALSA Exclusive Mode", "", ""},
+        {"ALSA Exclusive Mode", "hw:9,0", "hw:9,0"},  {"None", "", ""},
         {"ASIO", "Some Driver", "Some Driver"},
     };
     for (const auto& c : cases) {

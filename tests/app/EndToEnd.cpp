@@ -430,8 +430,9 @@ TEST_F(EndToEndTest, StartUpNamesTheOutputTriedAndLogsTheLibrarysOwnMessages) {
          "Could not set 'ALSA Shared Mode' audio device 'vorlbroken'\n", playing,
          "ALSA Shared Mode 'vorlbroken' did not open"},
         // No device of the mode: the message says so rather than naming ''.
-        {"ALSA Exclusive Mode", "", "Could not set 'ALSA Exclusive Mode' audio device: none found\n",
-         playing, "ALSA Exclusive Mode has no device"},
+        {"ALSA Exclusive Mode", "",
+         "Could not set 'ALSA Exclusive Mode' audio device: none found\n", playing,
+         "ALSA Exclusive Mode has no device"},
         // Off on purpose: the line says where that is kept.
         {"Audio Disabled", "", "", "Audio output: off (Audio Disabled is stored in ",
          "/Vorl/Settings/settings)"},

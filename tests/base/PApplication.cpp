@@ -37,9 +37,7 @@ protected:
                 boxes_.push_back(title + "|" + text);
             });
     }
-    void TearDown() override {
-        platform::SetMessageBoxSink(previousSink_);
-    }
+    void TearDown() override { platform::SetMessageBoxSink(previousSink_); }
 
     // An application whose folders lie in the test's own folder.
     std::unique_ptr<PApplication> MakeApp(bool runsGuiLoop = true) {
