@@ -4,7 +4,20 @@
 #include "app/AudioDeviceManager.h"
 #include "app/OrvexApp.h"
 #include "base/DebugLog.h"
+#include "base/PApplication.h"
 #include "platform/KeyboardState.h"
+
+namespace {
+
+// The start-up message for an output that did not play; it names the device tried.
+PString CouldNotSet(const PString& api, const PString& device) {
+    if (device.IsEmpty()) {
+        return PString::Format("Could not set '%s' audio device: none found\n", api.String());
+    }
+    return PString::Format("Could not set '%s' audio device '%s'\n", api.String(), device.String());
+}
+
+}  // namespace
 
 void OrvexApp::OpenAudioOutput() {
     audio_ = new AudioDeviceManager();
@@ -25,8 +38,11 @@ void OrvexApp::OpenAudioOutput() {
     const bool disabledOnRequest = result == 0 && audio_->GetApiCode() == kAudioApiDisabled;
     // An output that is not open has failed, whatever the selection answered.
     if (result != 0 || (!audio_->IsOpen() && !disabledOnRequest)) {
-        startupMessages_ += PString::Format("Could not set '%s' audio device '%s'\n",
-                                            hostApi_.String(), audioDevice_.String());
+        const PString tried = audio_->TriedDeviceName(hostApi_, audioDevice_);
+        audioFailure_ = tried.IsEmpty() ? PString::Format("%s has no device", hostApi_.String())
+                                        : PString::Format("%s '%s' did not open", hostApi_.String(),
+                                                          tried.String());
+        startupMessages_ += CouldNotSet(hostApi_, tried);
     }
     // Written back only for an output in use or audio turned off on purpose: after a
     // failed open the stored choice stays, so the next start tries it again.
@@ -46,8 +62,9 @@ void OrvexApp::StartRenderThread() {
 void OrvexApp::StartAudioOutput() {
     const bool wasOpen = audio_->IsOpen();
     if (audio_->Start() != 0 && wasOpen) {
-        startupMessages_ += PString::Format("Could not set '%s' audio device '%s'\n",
-                                            hostApi_.String(), audioDevice_.String());
+        audioFailure_ =
+            PString::Format("%s '%s' did not start", hostApi_.String(), audioDevice_.String());
+        startupMessages_ += CouldNotSet(hostApi_, audioDevice_);
     }
 }
 
@@ -66,9 +83,19 @@ void OrvexApp::ReportAudioOutput() {
     PString api, device;
     audio_->GetCurrentSelection(api, device);
     if (!audio_->IsOpen()) {
-        DebugLog(0, nullptr, 0, "Audio output: none (%s)", api.String());
+        // Without a failure the output is off on purpose, and stays off while the settings
+        // say so: the line says where, as no settings panel can change it yet.
+        if (audioFailure_.IsEmpty()) {
+            PApplication* app = PApplication::Current();
+            PString settings = app != nullptr ? app->DefaultSettingsFilePath() : "the settings";
+            DebugLog(0, nullptr, 0, "Audio output: off (%s is stored in %s)", api.String(),
+                     settings.String());
+        } else {
+            DebugLog(0, nullptr, 0, "Audio output: none; %s", audioFailure_.String());
+        }
         return;
     }
-    DebugLog(0, nullptr, 0, "Audio output: %s '%s', %d Hz, %d frames per block", api.String(),
-             device.String(), audio_->GetSampleRate(), audio_->GetBlockSize());
+    DebugLog(0, nullptr, 0, "Audio output: %s '%s', %d Hz, %d frames per block%s%s", api.String(),
+             device.String(), audio_->GetSampleRate(), audio_->GetBlockSize(),
+             audioFailure_.IsEmpty() ? "" : "; ", audioFailure_.String());
 }

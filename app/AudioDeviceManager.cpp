@@ -240,6 +240,16 @@ void AudioDeviceManager::GetCurrentSelection(PString& api_name, PString& device_
     }
 }
 
+PString AudioDeviceManager::TriedDeviceName(const PString& api_name,
+                                            const PString& device_name) const {
+    const int32_t code = ApiCodeForName(api_name);
+    if (!device_name.IsEmpty() || (code != kAudioApiShared && code != kAudioApiExclusive)) {
+        return device_name;
+    }
+    const char* first = wasapi_devices_->GetRenderDeviceName(0, code == kAudioApiShared);
+    return first != nullptr ? PString(first) : PString();
+}
+
 void AudioDeviceManager::ReconfigureASIO(int /*rate*/, int /*latency_ms*/) {
     // Only an open ASIO output is reconfigured, and no ASIO driver is found yet.
 }

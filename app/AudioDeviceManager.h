@@ -55,6 +55,9 @@ public:
     int SelectDevice(const PString& api_name, const PString& device_name, int rate, int latency_ms,
                      int asio_channel_pair, bool start_asio);
     void GetCurrentSelection(PString& api_name, PString& device_name) const;
+    // The device a selection of these names tries: the device name, or for an ALSA mode
+    // with none given, the mode's first device (empty when the mode has none).
+    PString TriedDeviceName(const PString& api_name, const PString& device_name) const;
     void ReconfigureASIO(int rate, int latency_ms);
     int ShowASIOControlPanel();
     int Start();

@@ -13,6 +13,7 @@
 #include "base/Context.h"
 #include "base/PBuffer.h"
 #include "base/PString.h"
+#include "platform/AlsaLibrary.h"
 
 class AudioDeviceManager;
 class MIDIDeviceManager;
@@ -63,11 +64,18 @@ private:
     void StopAudioOutput();
     void DeleteAudioOutput();
     void ReportAudioOutput();
+    // The ALSA library's own messages (AppAlsaMessages.cpp).
+    void LogAlsaMessages();
+    void RestoreAlsaMessages();
+    void ReportAlsaMessages();
 
     SoundManager* engine_ = nullptr;
     AudioDeviceManager* audio_ = nullptr;
     MIDIDeviceManager* midi_ = nullptr;
     PString startupMessages_;
+    // What the stored audio output tried and why it did not play; empty when it did.
+    PString audioFailure_;
+    platform::AlsaErrorSink previousAlsaSink_ = nullptr;
     // The preset record read after the 'SMgr' chunk of the last state.
     PBuffer presetRecord_;
 

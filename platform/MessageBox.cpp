@@ -29,7 +29,10 @@ void ShowMessageBox(const std::string& title, const std::string& text) {
         sink(title, text);
         return;
     }
-    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    // Texts often end in a line feed of their own; the terminal gets no empty line for it.
+    size_t end = text.size();
+    while (end > 0 && text[end - 1] == '\n') --end;
+    std::fprintf(stderr, "%s: %.*s\n", title.c_str(), static_cast<int>(end), text.c_str());
 }
 
 MessageBoxSink SetMessageBoxSink(MessageBoxSink sink) {

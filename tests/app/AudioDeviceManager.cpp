@@ -137,6 +137,27 @@ TEST_F(AudioDeviceManagerTest, OffersTheOutputsThatExist) {
     EXPECT_EQ(m.Start(), -1);
 }
 
+TEST_F(AudioDeviceManagerTest, AnEmptyDeviceNameTriesTheModesFirstDevice) {
+    AudioDeviceManager m;
+    SKIP_WITHOUT_TEST_CONFIG(m);
+    // The test configuration defines no hardware device, so exclusive mode has none.
+    ASSERT_EQ(m.GetDeviceCount(1), 0);
+    const struct {
+        const char* api;
+        const char* device;
+        const char* tried;
+    } cases[] = {
+        {"ALSA Shared Mode", "", "default"},          {"WASAPI Shared Mode", "", "default"},
+        {"ALSA Shared Mode", "vorltest", "vorltest"}, {"ALSA Exclusive Mode", "", ""},
+        {"ALSA Exclusive Mode", "hw:9,0", "hw:9,0"},  {"None", "", ""},
+        {"ASIO", "Some Driver", "Some Driver"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(m.TriedDeviceName(c.api, c.device).String(), c.tried)
+            << c.api << " '" << c.device << "'";
+    }
+}
+
 TEST_F(AudioDeviceManagerTest, NoneDisablesAudio) {
     for (const char* name : {"None", "Audio Disabled"}) {
         AudioDeviceManager m;

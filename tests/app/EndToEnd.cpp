@@ -15,6 +15,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -32,9 +33,10 @@
 #include "engine/Sound.h"
 #include "engine/SoundChannel.h"
 #include "engine/SoundManager.h"
-#include "platform/Folders.h"
+#include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
 #include "tests/support/AlsaTestConfig.h"
+#include "tests/support/TestFolder.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
@@ -182,10 +184,7 @@ protected:
     static void SetUpTestSuite() { alsa_ = &AlsaTestConfig::Install(); }
 
     void SetUp() override {
-        std::string pattern = platform::TempFolder() + "/vorl-app-XXXXXX";
-        fs::create_directories(platform::TempFolder());
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        documents_ = pattern;
+        documents_ = folder_.Path();
         setenv("VORL_DOCUMENTS_DIR", documents_.c_str(), 1);
         for (const char* name : {"VORL_START_SAFE", "VORL_START_NO_AUDIO",
                                  "VORL_START_SOFTWARE_RENDERER", "VORL_MIDI_INPUT"}) {
@@ -201,8 +200,6 @@ protected:
     void TearDown() override {
         platform::SetMessageBoxSink(previousSink_);
         for (const char* name : {"VORL_START_SAFE", "VORL_START_NO_AUDIO"}) unsetenv(name);
-        std::error_code ignored;
-        fs::remove_all(documents_, ignored);
     }
 
     std::vector<Box> TakeBoxes() {
@@ -237,6 +234,7 @@ protected:
     }
 
     static const AlsaTestConfig* alsa_;
+    TestFolder folder_;
     std::string documents_;
     std::mutex boxesLock_;
     std::vector<Box> boxes_;
@@ -407,6 +405,78 @@ TEST_F(EndToEndTest, DevicesThatDoNotOpenAreReported) {
     EXPECT_TRUE(run.Object()->Audio()->IsOpen());
     EXPECT_STREQ(run.Object()->AudioDevice().String(), "default");
     EXPECT_STREQ(run.Object()->MIDIInputName().String(), "No Such Keyboard");
+}
+
+// The lines of one start-up that contain the text.
+std::vector<std::string> LinesWith(const std::string& output, const std::string& text) {
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(text) != std::string::npos) found.push_back(line);
+    }
+    return found;
+}
+
+TEST_F(EndToEndTest, StartUpNamesTheOutputTriedAndLogsTheLibrarysOwnMessages) {
+    const std::string playing = "Audio output: ALSA Shared Mode 'default', ";
+    const struct {
+        const char* api;
+        const char* device;
+        const char* box;  // empty: no box at all
+        std::string start;
+        const char* report;
+    } cases[] = {
+        {"ALSA Shared Mode", "vorlbroken",
+         "Could not set 'ALSA Shared Mode' audio device 'vorlbroken'\n", playing,
+         "ALSA Shared Mode 'vorlbroken' did not open"},
+        // No device of the mode: the message says so rather than naming ''.
+        {"ALSA Exclusive Mode", "",
+         "Could not set 'ALSA Exclusive Mode' audio device: none found\n", playing,
+         "ALSA Exclusive Mode has no device"},
+        // Off on purpose: the line says where that is kept.
+        {"Audio Disabled", "", "", "Audio output: off (Audio Disabled is stored in ",
+         "/Vorl/Settings/settings)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.api);
+        // The settings file of the case before would be read over the prepared settings.
+        std::error_code ignored;
+        fs::remove(documents_ + "/Vorl/Settings/settings", ignored);
+        std::mutex outputLock;
+        std::string output;
+        platform::DebugOutputSink previous =
+            platform::SetDebugOutputSink([&](const std::string& text) {
+                std::lock_guard<std::mutex> hold(outputLock);
+                output += text;
+            });
+        {
+            RunningApp run([&c](PMessage& settings) {
+                settings.AddString("hostapi", c.api);
+                settings.AddString("audiodevice", c.device);
+            });
+        }
+        platform::SetDebugOutputSink(previous);
+        std::vector<Box> boxes = TakeBoxes();
+        if (*c.box != 0) {
+            EXPECT_TRUE(Contains(boxes, c.box));
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+
+        // One line for the output: the one playing, and the one tried that did not.
+        std::vector<std::string> audio = LinesWith(output, "Audio output: ");
+        ASSERT_EQ(audio.size(), 1u) << output;
+        EXPECT_EQ(audio[0].rfind(c.start, 0), 0u) << audio[0];
+        EXPECT_NE(audio[0].find(c.report), std::string::npos) << audio[0];
+        // The library's own lines ("ALSA file.c:line (function) ...") stay off the output.
+        for (const std::string& line : LinesWith(output, "ALSA ")) {
+            EXPECT_EQ(line.find(".c:"), std::string::npos) << line;
+        }
+    }
+    // The broken device made the library complain: into the log file, counted at start-up.
+    const std::string log = ReadFile(documents_ + "/Vorl/LogFile.txt");
+    EXPECT_NE(log.find(" ALSA "), std::string::npos) << log;
+    EXPECT_NE(log.find(".c:"), std::string::npos) << log;
 }
 
 TEST_F(EndToEndTest, ASecondQuitIsIgnored) {

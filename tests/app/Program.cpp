@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/Folders.h"
 #include "tests/support/AlsaTestConfig.h"
+#include "tests/support/TestFolder.h"
 
 #ifndef VORL_PROGRAM
 #error "VORL_PROGRAM names the program under test"
@@ -30,10 +30,7 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         alsa_ = &AlsaTestConfig::Install();
-        std::string pattern = platform::TempFolder() + "/vorl-program-XXXXXX";
-        fs::create_directories(platform::TempFolder());
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        documents_ = pattern;
+        documents_ = folder_.Path();
     }
 
     void TearDown() override {
@@ -41,8 +38,6 @@ protected:
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
-        std::error_code ignored;
-        fs::remove_all(documents_, ignored);
     }
 
     void Start(const char* videoDriver) {
@@ -90,6 +85,7 @@ protected:
     }
 
     const AlsaTestConfig* alsa_ = nullptr;
+    TestFolder folder_;
     std::string documents_;
     pid_t pid_ = -1;
 };

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "base/PFile.h"
 #include "base/SystemTime.h"
 #include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -48,24 +48,28 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-// The log files of these tests live in a folder of their own under the temporary folder.
+// The log files of these tests live in the test's own temporary folder.
 std::string TempLog(const char* name) {
-    std::string folder = platform::TempFolder() + "/debuglog-test";
-    CreateDirectoryPath(folder.c_str());
-    std::string path = folder + "/" + name;
-    platform::RemoveFile(path);
-    return path;
+    return TestFolder::OfCurrentTest().File(name);
 }
 
 class DebugLogTest : public testing::Test {
 protected:
+    // Never the real documents folder, nor one other test programs share.
     void SetUp() override {
-        // Never the real documents folder, even when run outside CTest.
-        if (platform::GetEnvironment("VORL_DOCUMENTS_DIR").empty()) {
-            std::string documents = platform::TempFolder() + "/debuglog-documents";
-            setenv("VORL_DOCUMENTS_DIR", documents.c_str(), 1);
+        previousDocuments_ = platform::GetEnvironment("VORL_DOCUMENTS_DIR");
+        std::string documents = TestFolder::OfCurrentTest().File("Documents");
+        setenv("VORL_DOCUMENTS_DIR", documents.c_str(), 1);
+    }
+    void TearDown() override {
+        if (previousDocuments_.empty()) {
+            unsetenv("VORL_DOCUMENTS_DIR");
+        } else {
+            setenv("VORL_DOCUMENTS_DIR", previousDocuments_.c_str(), 1);
         }
     }
+
+    std::string previousDocuments_;
 };
 
 }  // namespace

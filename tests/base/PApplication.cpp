@@ -6,7 +6,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "base/SystemTime.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -31,19 +31,13 @@ bool Eventually(Condition condition) {
 class PApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::random_device seed;
-        root_ = fs::path(platform::TempFolder()) / ("vorl_app_" + std::to_string(seed()));
-        fs::create_directories(root_);
+        root_ = folder_.Path();
         previousSink_ =
             platform::SetMessageBoxSink([this](const std::string& title, const std::string& text) {
                 boxes_.push_back(title + "|" + text);
             });
     }
-    void TearDown() override {
-        platform::SetMessageBoxSink(previousSink_);
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
+    void TearDown() override { platform::SetMessageBoxSink(previousSink_); }
 
     // An application whose folders lie in the test's own folder.
     std::unique_ptr<PApplication> MakeApp(bool runsGuiLoop = true) {
@@ -64,6 +58,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
+    TestFolder folder_;
     fs::path root_;
     std::vector<std::string> boxes_;
     platform::MessageBoxSink previousSink_;

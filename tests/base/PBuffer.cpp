@@ -12,7 +12,7 @@
 #include "base/PFile.h"
 #include "base/PRect.h"
 #include "platform/DebugOutput.h"
-#include "platform/Folders.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -59,8 +59,7 @@ struct Snapshot {
 class PBufferFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::random_device seed;
-        folder_ = platform::TempFolder() + "/vorl_pbuffer_" + std::to_string(seed());
+        folder_ = scratch_.File("buffers");
         ASSERT_EQ(CreateDirectoryPath(folder_.c_str()), 0);
     }
     void TearDown() override {
@@ -69,6 +68,7 @@ protected:
         folder.Delete();
     }
     std::string Path(const char* name) const { return folder_ + "/" + name; }
+    TestFolder scratch_;
     std::string folder_;
 };
 

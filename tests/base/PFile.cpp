@@ -5,21 +5,19 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "base/PList.h"
 #include "platform/FileSystem.h"
-#include "platform/Folders.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
 class PFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::random_device seed;
-        root_ = platform::TempFolder() + "/vorl_pfile_" + std::to_string(seed());
+        root_ = scratch_.File("files");
         ASSERT_EQ(CreateDirectoryPath(root_.c_str()), 0);
     }
     void TearDown() override {
@@ -65,6 +63,7 @@ protected:
         list.MakeEmpty();
     }
 
+    TestFolder scratch_;
     std::string root_;
 };
 

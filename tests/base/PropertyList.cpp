@@ -9,19 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "base/PFile.h"
 #include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
-#include "platform/Folders.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
 std::string TempPath(const char* name) {
-    std::string folder = platform::TempFolder() + "/propertylist-test";
-    CreateDirectoryPath(folder.c_str());
-    std::string path = folder + "/" + name;
-    platform::RemoveFile(path);
-    return path;
+    return TestFolder::OfCurrentTest().File(name);
 }
 
 std::string ReadFile(const std::string& path) {

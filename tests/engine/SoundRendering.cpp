@@ -10,6 +10,7 @@
 #include "engine/Splitter.h"
 #include "synth/WavFile.h"
 #include "tests/engine/SoundRig.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -44,8 +45,7 @@ double Magnitude(const std::vector<float>& x, size_t from, size_t to, double fre
 }
 
 std::string TempPath(const std::string& name) {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "vorl_" + info->name() + "_" + name;
+    return TestFolder::OfCurrentTest().File(name);
 }
 
 std::vector<float> ReadWav(const std::string& path, int32_t* rate) {

@@ -3,35 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "platform/File.h"
-#include "platform/Folders.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
 class FileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::random_device seed;
-        root_ = platform::TempFolder() + "/vorl_fs_" + std::to_string(seed());
-        for (size_t cut = root_.find('/', 1);; cut = root_.find('/', cut + 1)) {
-            platform::MakeDirectory(cut == std::string::npos ? root_ : root_.substr(0, cut));
-            if (cut == std::string::npos) break;
-        }
+        root_ = folder_.File("root");
+        platform::MakeDirectory(root_);
         ASSERT_TRUE(platform::IsDirectory(root_));
-    }
-    void TearDown() override {
-        for (const char* name : {"a", "b", "c"}) platform::RemoveFile(root_ + "/" + name);
-        platform::RemoveDirectory(root_ + "/d");
-        platform::RemoveDirectory(root_);
     }
     void Write(const char* name, const char* text) { std::ofstream(root_ + "/" + name) << text; }
     std::string Read(const char* name) {
         std::ifstream in(root_ + "/" + name);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    TestFolder folder_;
     std::string root_;
 };
 

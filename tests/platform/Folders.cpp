@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/TestFolder.h"
+
 namespace {
 
 // Sets environment variables for one test and restores them afterwards.
@@ -49,7 +51,7 @@ TEST(Folders, OverridesWin) {
 
 TEST(Folders, DocumentsFromUserDirsElseHome) {
     EnvGuard env;
-    std::string home = ::testing::TempDir() + "vorl_home";
+    std::string home = TestFolder::OfCurrentTest().File("home");
     std::string config = home + "/cfg";
     ASSERT_EQ(system(("mkdir -p " + config).c_str()), 0);
     env.Set("VORL_DOCUMENTS_DIR", nullptr);

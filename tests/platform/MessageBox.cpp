@@ -10,3 +10,20 @@ TEST(MessageBox, SinkReceivesTitleAndText) {
     platform::SetMessageBoxSink(previous);
     EXPECT_EQ(got, "Error|100% wrong");
 }
+
+TEST(MessageBox, WithoutSinkEachBoxEndsInOneLineFeedOnStderr) {
+    const struct {
+        const char* text;
+        const char* printed;
+    } cases[] = {
+        {"plain", "Title: plain\n"},
+        {"ends in a line feed\n", "Title: ends in a line feed\n"},
+        {"two\nlines\n\n", "Title: two\nlines\n"},
+        {"", "Title: \n"},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        platform::ShowMessageBox("Title", c.text);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.printed) << c.text;
+    }
+}

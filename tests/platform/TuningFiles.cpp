@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <string>
+
+#include "tests/support/TestFolder.h"
 
 namespace platform {
 namespace {
@@ -23,7 +24,7 @@ TuningTable Untouched() {
 }
 
 std::string TempPath(const char* name) {
-    return ::testing::TempDir() + name;
+    return TestFolder::OfCurrentTest().File(name);
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -173,18 +174,15 @@ TEST(TuningFiles, Files) {
     EXPECT_EQ(error, "not a tuning file: " + other);
     EXPECT_EQ(ReadTunFile(TempPath("vorl_missing.tun"), table, &error), -1);
     EXPECT_EQ(error, "cannot open file: " + TempPath("vorl_missing.tun"));
-    EXPECT_EQ(ReadSclFile(::testing::TempDir(), table, &error), -1);
-    EXPECT_EQ(error, "not a file: " + ::testing::TempDir());
+    const std::string folder = TestFolder::OfCurrentTest().Path();
+    EXPECT_EQ(ReadSclFile(folder, table, &error), -1);
+    EXPECT_EQ(error, "not a file: " + folder);
 
     WriteFile(scl, std::string(static_cast<size_t>(kMaxTuningFileBytes) + 10, '!'));
     EXPECT_EQ(ReadSclFile(scl, table, &error), -1);
     EXPECT_EQ(error, "file too large");
     // No error text wanted: still refused.
     EXPECT_EQ(ReadSclFile(scl, table, nullptr), -1);
-
-    std::remove(tun.c_str());
-    std::remove(scl.c_str());
-    std::remove(other.c_str());
 }
 
 }  // namespace platform

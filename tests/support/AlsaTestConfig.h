@@ -10,17 +10,20 @@
 
 #include <string>
 
+#include "tests/support/TestFolder.h"
+
 class AlsaTestConfig {
 public:
     // Writes the configuration into a fresh folder under the temporary folder and points
     // ALSA at it. Later calls in the same process return the same folder, which is removed
     // when the process ends.
     static const AlsaTestConfig& Install();
-    ~AlsaTestConfig();
 
-    const std::string& Folder() const { return folder_; }
-    std::string OutputFile(const char* device) const { return folder_ + "/" + device + ".raw"; }
+    const std::string& Folder() const { return folder_.Path(); }
+    std::string OutputFile(const char* device) const {
+        return folder_.File(std::string(device) + ".raw");
+    }
 
 private:
-    std::string folder_;
+    TestFolder folder_;
 };

@@ -12,18 +12,15 @@
 #include <vector>
 
 #include "synth/AudioFormat.h"
+#include "tests/support/TestFolder.h"
 
 namespace audiotest {
 
 using Bytes = std::vector<uint8_t>;
 
+// A file of the running test's own temporary folder.
 inline std::string TempPath(const std::string& name) {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string prefix = info ? std::string(info->test_suite_name()) + "_" + info->name() : "t";
-    for (char& c : prefix) {
-        if (c == '/') c = '_';
-    }
-    return ::testing::TempDir() + "vorl_" + prefix + "_" + name;
+    return TestFolder::OfCurrentTest().File(name);
 }
 
 inline AudioFormat Format(int32_t encoding, int16_t channels, int16_t bits, int32_t rate = 44100) {

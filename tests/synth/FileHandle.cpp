@@ -36,7 +36,8 @@ TEST(FileHandle, OpensReadsWritesAndSeeks) {
     EXPECT_EQ(ReadBytes(path), (Bytes{'x', 'b', 'c', 'd', 'e', 'f'}));
     EXPECT_EQ(OpenHandle(TempPath("none").c_str(), kOpenFlagsUpdate), platform::kInvalidFile);
     EXPECT_EQ(OpenHandle(nullptr, kOpenFlagsRead), platform::kInvalidFile);
-    EXPECT_EQ(OpenHandle(::testing::TempDir().c_str(), kOpenFlagsRead), platform::kInvalidFile);
+    const std::string folder = TestFolder::OfCurrentTest().Path();
+    EXPECT_EQ(OpenHandle(folder.c_str(), kOpenFlagsRead), platform::kInvalidFile);
 }
 
 TEST(FileHandle, WholeFilesUpToFourMegabytes) {

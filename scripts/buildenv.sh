@@ -1,0 +1,15 @@
+# shellcheck shell=sh disable=SC2034
+# Sourced by scripts/run, scripts/test and scripts/bench: the generator and the number of
+# parallel jobs for building and testing. JOBS limits the jobs (on a shared machine, say);
+# by default there is one per processor.
+
+GENERATOR=""
+if command -v ninja >/dev/null 2>&1; then GENERATOR="-G Ninja"; fi
+
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+case "$JOBS" in
+    '' | *[!0-9]* | 0)
+        echo "JOBS must be a whole number of at least 1, not '$JOBS'." >&2
+        exit 2
+        ;;
+esac
