@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 
 #include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
@@ -15,6 +16,12 @@
 #include "engine/SoundChannel.h"
 #include "engine/SoundManager.h"
 #include "engine/VirtualControllerRoster.h"
+#include "engine/VoiceContext.h"
+
+// The assignments as published to the render path.
+struct MIDIParameter::ControllerSnapshot {
+    TArray<MIDIControllerInfo> list;
+};
 
 namespace {
 
@@ -62,6 +69,7 @@ MIDIParameter::~MIDIParameter() {
         }
     }
     if (owner != nullptr) owner->parameters.RemoveItem(this);
+    delete published_.load();
 }
 
 SoundManager* MIDIParameter::GetSoundManager() const {
@@ -131,24 +139,73 @@ float MIDIParameter::ApplyControllerInfo(const MIDIControllerInfo& info, float r
     return info.mode == MIDIControllerInfo::kReplace ? out : running + out;
 }
 
+namespace {
+
+// Note 255 (no voice) reads as the default note; the channel is the one the note last
+// arrived on, else the last channel heard, else channel 0.
+uint8_t ResolveNote(uint8_t note) {
+    return note == MIDIParameter::kNoNote ? MIDIParameter::kDefaultNote
+                                          : std::min<uint8_t>(note, 127);
+}
+
+uint8_t ResolveChannel(const MIDIInputState& input, uint8_t note) {
+    uint8_t channel = input.GetNoteChannel(note);
+    if (channel == MIDIInputState::kNone) channel = input.GetLastChannel();
+    if (channel == MIDIInputState::kNone || channel > 15) channel = 0;
+    return channel;
+}
+
+}  // namespace
+
+float MIDIParameter::Resolve(const TArray<MIDIControllerInfo>& list, const MIDIInputState& input,
+                             VirtualControllerRoster* roster, uint8_t note) const {
+    uint8_t n = ResolveNote(note);
+    uint8_t channel = ResolveChannel(input, n);
+    float running = value.load(kRelaxed);
+    for (const MIDIControllerInfo& info : list) {
+        if (info.disabled != 0) continue;
+        running = ApplyControllerInfo(info, running, input, roster, channel, n);
+    }
+    return Clamp(running);
+}
+
+float MIDIParameter::GetCurrentValue(const VoiceContext* context, uint8_t note) {
+    if (context == nullptr) return GetCurrentValue(note);
+    if (context->input == nullptr) return 0.0f;
+    // Without assignments there is nothing to protect: no reader count is needed.
+    if (published_.load(std::memory_order_acquire) == nullptr) {
+        return Clamp(value.load(kRelaxed));
+    }
+    readers_.fetch_add(1);
+    const ControllerSnapshot* snapshot = published_.load();
+    float result = snapshot != nullptr
+                       ? Resolve(snapshot->list, *context->input, context->controllers, note)
+                       : Clamp(value.load(kRelaxed));
+    readers_.fetch_sub(1);
+    return result;
+}
+
 float MIDIParameter::GetCurrentValue(uint8_t note) {
     SoundManager* manager = GetSoundManager();
     MIDIInputState* input = manager != nullptr ? manager->GetMIDIInputState() : nullptr;
     if (input == nullptr) return 0.0f;
-    VirtualControllerRoster* roster = manager->GetVirtualControllerRoster();
-
-    uint8_t n = note == kNoNote ? kDefaultNote : std::min<uint8_t>(note, 127);
-    uint8_t channel = input->GetNoteChannel(n);
-    if (channel == MIDIInputState::kNone) channel = input->GetLastChannel();
-    if (channel == MIDIInputState::kNone || channel > 15) channel = 0;
-
     ScopedPLock hold(lock);
-    float running = value.load(kRelaxed);
-    for (const MIDIControllerInfo& info : controllers) {
-        if (info.disabled != 0) continue;
-        running = ApplyControllerInfo(info, running, *input, roster, channel, n);
+    return Resolve(controllers, *input, manager->GetVirtualControllerRoster(), note);
+}
+
+void MIDIParameter::PublishControllers() {
+    ControllerSnapshot* fresh = nullptr;
+    {
+        ScopedPLock hold(lock);
+        if (controllers.Count() > 0) {
+            fresh = new ControllerSnapshot();
+            fresh->list = controllers;
+        }
     }
-    return Clamp(running);
+    const ControllerSnapshot* old = published_.exchange(fresh);
+    // A reader that found the old copy counted itself in before it loaded the pointer.
+    while (readers_.load() != 0) std::this_thread::yield();
+    delete old;
 }
 
 void MIDIParameter::SetValue(float x) {
@@ -228,12 +285,16 @@ MIDIControllerInfo* MIDIParameter::AddController(uint8_t source, uint32_t contro
         info.max = max - min;
         MakeStraightCurve(info.curve, 0.25f, 0.75f);
     }
+    PublishControllers();
     return &info;
 }
 
 void MIDIParameter::RemoveAllControllers() {
-    ScopedPLock hold(lock);
-    controllers.FreeAll();
+    {
+        ScopedPLock hold(lock);
+        controllers.FreeAll();
+    }
+    PublishControllers();
 }
 
 int32_t MIDIParameter::CountControllers() {
@@ -338,9 +399,12 @@ int32_t MIDIParameter::Unflatten(PBuffer& buffer) {
         }
     }
 
-    ScopedPLock hold(lock);
-    if (name.IsEmpty()) name = storedName;
-    value.store(storedValue, kRelaxed);
-    controllers = std::move(read);
+    {
+        ScopedPLock hold(lock);
+        if (name.IsEmpty()) name = storedName;
+        value.store(storedValue, kRelaxed);
+        controllers = std::move(read);
+    }
+    PublishControllers();
     return 0;
 }

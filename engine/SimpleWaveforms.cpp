@@ -13,8 +13,7 @@
 #include "engine/MIDIInputState.h"
 #include "engine/PartialSourceVoices.h"
 #include "engine/ProcessorMutateOption.h"
-#include "engine/Sound.h"
-#include "engine/SoundManager.h"
+#include "engine/VoiceContext.h"
 #include "synth/HarmonicTables.h"
 #include "synth/PartialList.h"
 #include "synth/PartialsBlockOps.h"
@@ -123,29 +122,22 @@ SimpleWaveformsVoice* SimpleWaveforms::VoiceRecord(int32_t voice) {
     return &voices_[std::clamp(voice, 0, voiceCount_ - 1)];
 }
 
-float SimpleWaveforms::EngineSampleRate() const {
-    Sound* sound = GetSound();
-    return sound != nullptr ? static_cast<float>(sound->sampleRate) : 0.0f;
-}
-
 float SimpleWaveforms::OctaveFactor() const {
     int32_t offset = std::clamp(octaveOffset.Get(), -4, 4);
     return std::ldexp(1.0f, offset);
 }
 
-bool SimpleWaveforms::IsGliding() const {
-    return SoundIsGliding(GetSound());
-}
-
-SimpleWaveforms::Inputs SimpleWaveforms::ReadInputs(uint8_t key) {
+SimpleWaveforms::Inputs SimpleWaveforms::ReadInputs(const VoiceContext* context, uint8_t key) {
     Inputs in{};
     MIDIParameter* levels[8] = {&sine,          &triangle,     &saw,     &square,
                                 &evenHarmonics, &oddHarmonics, &octaves, &fifths};
-    for (int32_t i = 0; i < 8; ++i) in.levels[i] = levels[i]->GetCurrentValue(key) / 100.0f;
-    in.octavesDamping = octavesDamping.GetCurrentValue(key);
-    in.fifthsDamping = fifthsDamping.GetCurrentValue(key);
-    in.evenDamping = evenDamping.GetCurrentValue(key);
-    in.oddDamping = oddDamping.GetCurrentValue(key);
+    for (int32_t i = 0; i < 8; ++i) {
+        in.levels[i] = levels[i]->GetCurrentValue(context, key) / 100.0f;
+    }
+    in.octavesDamping = octavesDamping.GetCurrentValue(context, key);
+    in.fifthsDamping = fifthsDamping.GetCurrentValue(context, key);
+    in.evenDamping = evenDamping.GetCurrentValue(context, key);
+    in.oddDamping = oddDamping.GetCurrentValue(context, key);
     in.evenFlip = evenFlip.Get() != 0 ? 1 : 0;
     in.oddFlip = oddFlip.Get() != 0 ? 1 : 0;
     in.harmonics = std::clamp(harmonicCount.load(), 0, kMaxHarmonics);
@@ -191,8 +183,9 @@ void SimpleWaveforms::UpdateTables(const Inputs& in, int32_t n) {
     }
 }
 
-void SimpleWaveforms::GenerateWaveform(Partials& target, uint8_t key, bool force) {
-    Inputs in = ReadInputs(key);
+void SimpleWaveforms::GenerateWaveform(const VoiceContext* context, Partials& target, uint8_t key,
+                                       bool force) {
+    Inputs in = ReadInputs(context, key);
     if (!force) {
         if (in == cache_) return;
         cache_ = in;
@@ -221,24 +214,21 @@ void SimpleWaveforms::GenerateWaveform(Partials& target, uint8_t key, bool force
     target.outputGain = 1.0f;
 }
 
-void SimpleWaveforms::Process(int32_t voice, uint64_t time, uint64_t frames, PartialList*,
-                              PartialList** out) {
+void SimpleWaveforms::Process(const VoiceContext& context, int32_t voice, uint64_t,
+                              uint64_t frames, PartialList*, PartialList** out) {
     SimpleWaveformsVoice* record = VoiceRecord(voice);
     if (record == nullptr || voiceStates.Count() == 0) {
         if (out != nullptr) *out = nullptr;
         return;
     }
-    Sound* sound = GetSound();
-    const float rate = EngineSampleRate();
+    const float rate = context.Rate();
     const uint8_t note = voiceStates[voice].noteOnNote;
-    const bool gliding = IsGliding();
     Partials& partials = *record->partials;
 
     if (note != ProcessorVoiceState::kNoNote && note != record->noteState) {
         record->noteState = note;
-        float f = gliding ? sound->GetGlideFrequency(time) : VoiceNoteFrequency(sound, note);
-        f *= OctaveFactor();
-        GenerateWaveform(template_, note, true);
+        float f = StartFrequency(context, note) * OctaveFactor();
+        GenerateWaveform(&context, template_, note, true);
         int32_t random = randomPhases.Get();
         if (random == record->randomPhaseSetting && partials.GetCount() > 0 &&
             partials.phasesInTableUnits) {
@@ -251,10 +241,10 @@ void SimpleWaveforms::Process(int32_t voice, uint64_t time, uint64_t frames, Par
         }
         partials.SetBaseFrequency(f, rate, true);
     } else {
-        if (gliding) {
-            partials.SetBaseFrequency(sound->GetGlideFrequency(time) * OctaveFactor(), rate, true);
+        if (context.gliding) {
+            partials.SetBaseFrequency(context.glideFrequency * OctaveFactor(), rate, true);
         }
-        GenerateWaveform(template_, note, false);
+        GenerateWaveform(&context, template_, note, false);
         if (record->phasesPending && frames > 0) {
             // The template's phases do not depend on the key: the same random series.
             int32_t n = std::min(partials.GetCount(), template_.GetCount());
@@ -274,13 +264,12 @@ void SimpleWaveforms::Process(int32_t voice, uint64_t time, uint64_t frames, Par
     if (out != nullptr) *out = record->list;
 }
 
-void SimpleWaveforms::UpdatePitch(int32_t voice, uint64_t time, float bend) {
+void SimpleWaveforms::UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t,
+                                  float bend) {
     SimpleWaveformsVoice* record = VoiceRecord(voice);
-    Sound* sound = GetSound();
-    if (record == nullptr || sound == nullptr) return;
-    float frequency =
-        BentVoiceFrequency(*sound, voice, sound->voices[voice].note, time, bend) * OctaveFactor();
-    record->partials->SetBaseFrequency(frequency, EngineSampleRate(), false);
+    if (record == nullptr) return;
+    float frequency = BentVoiceFrequency(context, context.note, bend) * OctaveFactor();
+    record->partials->SetBaseFrequency(frequency, context.Rate(), false);
 }
 
 void SimpleWaveforms::SetVoiceCount(int32_t count) {
@@ -357,7 +346,7 @@ bool SimpleWaveforms::Randomize() {
 void SimpleWaveforms::AutoAdjustLevels() {
     constexpr int32_t kFrames = 1024;
     Partials scratch;
-    GenerateWaveform(scratch, 60, true);
+    GenerateWaveform(nullptr, scratch, 60, true);
     ConvertPhasesToTableUnits(scratch);
     scratch.CopyAsTargetsTo(scratch);
     // One cycle of 10 Hz at 10240 Hz is 1024 samples.

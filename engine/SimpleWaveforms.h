@@ -52,19 +52,21 @@ public:
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
-    void Process(int32_t voice, uint64_t time, uint64_t frames, PartialList* in,
-                 PartialList** out) override;
+    void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
+                 PartialList* in, PartialList** out) override;
     void SetVoiceCount(int32_t count) override;
     void ResetVoice(int32_t voice) override;
-    void UpdatePitch(int32_t voice, uint64_t time, float bend) override;
+    void UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t time,
+                     float bend) override;
     void ResetToDefaults() override;
     bool Randomize() override;
     void Mutate(ProcessorMutateOption* option, float amount) override;
     void GetMutateOptions(PList* options) override;
 
-    // Fills target with the current waveform for the key. Unless forced, nothing is done
-    // while every input equals the last one used.
-    void GenerateWaveform(Partials& target, uint8_t key, bool force);
+    // Fills target with the current waveform for the key, read against the voice's context
+    // (null: the editors' reading). Unless forced, nothing is done while every input equals
+    // the last one used.
+    void GenerateWaveform(const VoiceContext* context, Partials& target, uint8_t key, bool force);
     // Scales the levels so that the waveform's positive peak is 1.
     void AutoAdjustLevels();
 
@@ -114,13 +116,11 @@ private:
         int32_t flip;
     };
 
-    Inputs ReadInputs(uint8_t key);
+    Inputs ReadInputs(const VoiceContext* context, uint8_t key);
     // Rebuilds the damped tables whose inputs changed and grows every table to cover n
     // harmonics.
     void UpdateTables(const Inputs& inputs, int32_t n);
     float OctaveFactor() const;
-    float EngineSampleRate() const;
-    bool IsGliding() const;
     void DestroyVoices();
 
     Inputs cache_{};

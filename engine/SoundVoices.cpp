@@ -12,7 +12,6 @@
 #include "engine/Sound.h"
 #include "engine/SoundChannel.h"
 #include "engine/SoundManager.h"
-#include "engine/Tuning.h"
 
 namespace {
 
@@ -36,6 +35,30 @@ int32_t CombinedValue(int32_t global, int32_t own, int32_t channel) {
 MIDIInputState* Sound::GetMIDIInputState() const {
     SoundManager* manager = GetSoundManager();
     return manager != nullptr ? manager->GetMIDIInputState() : nullptr;
+}
+
+VoiceContext Sound::MakeVoiceContext(int32_t i, uint64_t t) {
+    VoiceContext context;
+    context.sampleRate = sampleRate;
+    context.voice = i;
+    if (i >= 0 && i < voices.Count()) {
+        const SoundVoice& voice = voices[i];
+        context.note = voice.note;
+        context.velocity = voice.velocity;
+        context.midiChannel = voice.midiChannel;
+    }
+    if (SoundManager* manager = GetSoundManager()) {
+        context.input = manager->GetMIDIInputState();
+        context.controllers = manager->GetVirtualControllerRoster();
+    }
+    if (context.input != nullptr) context.channelState = &context.input->Channel(context.midiChannel);
+    context.pitchBendRange = pitchBendRange;
+    context.gliding = IsMonoMode(playMode) && IsGliding();
+    if (context.gliding) context.glideFrequency = GetGlideFrequency(t);
+    context.tempo = tempo != nullptr ? *tempo : 0.0f;
+    context.time = t;
+    context.frequencies = GetNoteFrequencies();
+    return context;
 }
 
 void Sound::NoteOn(uint64_t t, uint8_t n, float v, int32_t c) {
@@ -262,24 +285,30 @@ void Sound::NoteOnProcessors(int32_t i, uint64_t t, uint8_t n, float v, int32_t 
     voice.startTime = t;
     voice.note = n;
     voice.velocity = v;
-    ForEachProcessorPrivate([&](PartialProcessor* p) { p->NoteOn(i, t, n, v, legato); });
+    const VoiceContext context = MakeVoiceContext(i, t);
+    ForEachProcessorPrivate([&](PartialProcessor* p) { p->NoteOn(context, i, t, n, v, legato); });
     if (useInternalEnvelope && internalEnvelope != nullptr) {
-        internalEnvelope->NoteOn(i, t, n, v, legato);
+        internalEnvelope->NoteOn(context, i, t, n, v, legato);
     }
 }
 
 void Sound::NoteOffProcessors(int32_t i, uint64_t t, uint8_t n, float v) {
-    ForEachProcessorPrivate([&](PartialProcessor* p) { p->NoteOff(i, t, n, v); });
-    if (useInternalEnvelope && internalEnvelope != nullptr) internalEnvelope->NoteOff(i, t, n, v);
+    const VoiceContext context = MakeVoiceContext(i, t);
+    ForEachProcessorPrivate([&](PartialProcessor* p) { p->NoteOff(context, i, t, n, v); });
+    if (useInternalEnvelope && internalEnvelope != nullptr) {
+        internalEnvelope->NoteOff(context, i, t, n, v);
+    }
 }
 
 void Sound::ControllerProcessors(int32_t i, uint64_t t, int32_t controller, float value) {
+    const VoiceContext context = MakeVoiceContext(i, t);
     ForEachProcessorPrivate(
-        [&](PartialProcessor* p) { p->ControllerChange(i, t, controller, value); });
+        [&](PartialProcessor* p) { p->ControllerChange(context, i, t, controller, value); });
 }
 
 void Sound::PitchBendProcessors(int32_t i, uint64_t t, float bend) {
-    ForEachProcessorPrivate([&](PartialProcessor* p) { p->UpdatePitch(i, t, bend); });
+    const VoiceContext context = MakeVoiceContext(i, t);
+    ForEachProcessorPrivate([&](PartialProcessor* p) { p->UpdatePitch(context, i, t, bend); });
 }
 
 int32_t Sound::FindVoiceByNote(uint8_t n) const {
@@ -368,18 +397,11 @@ float Sound::GetGlideFrequency(uint64_t t) {
 }
 
 float Sound::GetNoteFrequency(int32_t note) const {
-    if (centsPerOctave <= 0.0f) return tuning != nullptr ? tuning->GetA4() : 440.0f;
-    if (tuning != nullptr) return tuning->GetNoteFrequency(note, centsPerOctave);
-    // Without a tuning: equal temperament around A4 = 440 Hz, spread by cents per octave.
-    return 440.0f * std::exp2(static_cast<float>(note - 69) * centsPerOctave / 14400.0f);
+    return GetNoteFrequencies().Of(note);
 }
 
 float Sound::GetFractionalNoteFrequency(float x) const {
-    float below = std::floor(x);
-    float f0 = GetNoteFrequency(static_cast<int32_t>(below));
-    if (x == below) return f0;
-    float f1 = GetNoteFrequency(static_cast<int32_t>(below) + 1);
-    return f0 * std::exp2(std::log2(f1 / f0) * (x - below));
+    return GetNoteFrequencies().OfFractional(x);
 }
 
 void Sound::SetUpVoiceHandling() {

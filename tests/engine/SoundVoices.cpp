@@ -16,10 +16,13 @@ public:
         controllerValues.assign(Sound::kDefaultVoiceCount, -1.0f);
         bends.assign(Sound::kDefaultVoiceCount, -9.0f);
     }
-    void ControllerChange(int32_t voice, uint64_t, int32_t, float value) override {
+    void ControllerChange(const VoiceContext&, int32_t voice, uint64_t, int32_t,
+                          float value) override {
         controllerValues[voice] = value;
     }
-    void UpdatePitch(int32_t voice, uint64_t, float bend) override { bends[voice] = bend; }
+    void UpdatePitch(const VoiceContext&, int32_t voice, uint64_t, float bend) override {
+        bends[voice] = bend;
+    }
     std::vector<float> controllerValues;
     std::vector<float> bends;
 };

@@ -147,7 +147,7 @@ TEST(SourcePartials, OctaveOffsetAndPitchBendMoveTheBaseFrequency) {
     EXPECT_FLOAT_EQ(voice->partials->frequencyScale, 440.0f * 0.0625f);
 
     int32_t v = static_cast<int32_t>(voice - source->VoiceRecord(0));
-    source->UpdatePitch(v, 0, -1.0f);  // range 2: two semitones down, offset kept
+    source->UpdatePitch(rig.Context(v), v, 0, -1.0f);  // range 2: two semitones down, offset kept
     EXPECT_NEAR(voice->partials->frequencyScale, 440.0f * 0.0625f * std::exp2(-2.0f / 12.0f), 1e-3);
 }
 
@@ -172,7 +172,7 @@ TEST(SourcePartials, TwoBreakpointTimelineFollowsItsParameter) {
     };
     for (Case c : {Case{0.0f, 1.0f}, Case{50.0f, 0.6f}, Case{100.0f, 0.2f}}) {
         source->TimelineParameter()->SetValue(c.percent);
-        source->Process(v, 4 * kFrames, kFrames, nullptr, nullptr);
+        source->Process(rig.Context(v, 4 * kFrames), v, 4 * kFrames, kFrames, nullptr, nullptr);
         EXPECT_NEAR(voice->partials->FieldOf(0, Partials::kTargetAmplitude), c.amplitude, 1e-4)
             << c.percent;
         EXPECT_FLOAT_EQ(voice->partials->FieldOf(0, Partials::kTargetFrequency), 1.0f);
