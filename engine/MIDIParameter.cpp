@@ -10,11 +10,7 @@
 #include "engine/MIDIInputState.h"
 #include "engine/MIDIParameterRoster.h"
 #include "engine/PartialProcessor.h"
-#include "engine/ProcessorQueue.h"
 #include "engine/ScopedPLock.h"
-#include "engine/Sound.h"
-#include "engine/SoundChannel.h"
-#include "engine/SoundManager.h"
 #include "engine/VirtualControllerRoster.h"
 #include "engine/VoiceContext.h"
 
@@ -60,25 +56,14 @@ MIDIParameter::MIDIParameter(const char* nameText, const char* formatText, const
 }
 
 MIDIParameter::~MIDIParameter() {
-    if (SoundManager* manager = GetSoundManager()) {
-        // Also drops the virtual controllers local to this parameter.
-        if (MIDIParameterRoster* roster = manager->GetParameterRoster()) {
-            roster->RemoveParameter(this);
-        } else if (VirtualControllerRoster* controllers = manager->GetVirtualControllerRoster()) {
-            controllers->RemoveLocalVCCFor(this);
-        }
+    // Also drops the virtual controllers local to this parameter.
+    if (MIDIParameterRoster* roster = owner != nullptr ? owner->GetParameterRoster() : nullptr) {
+        roster->RemoveParameter(this);
+    } else if (VirtualControllerRoster* controllers = GetVirtualControllerRoster()) {
+        controllers->RemoveLocalVCCFor(this);
     }
     if (owner != nullptr) owner->parameters.RemoveItem(this);
     delete published_.load();
-}
-
-SoundManager* MIDIParameter::GetSoundManager() const {
-    return owner != nullptr ? owner->GetSoundManager() : nullptr;
-}
-
-VirtualControllerRoster* MIDIParameter::GetVirtualControllerRoster() const {
-    SoundManager* manager = GetSoundManager();
-    return manager != nullptr ? manager->GetVirtualControllerRoster() : nullptr;
 }
 
 float MIDIParameter::Clamp(float x) const {
@@ -185,14 +170,6 @@ float MIDIParameter::GetCurrentValue(const VoiceContext* context, uint8_t note) 
     return result;
 }
 
-float MIDIParameter::GetCurrentValue(uint8_t note) {
-    SoundManager* manager = GetSoundManager();
-    MIDIInputState* input = manager != nullptr ? manager->GetMIDIInputState() : nullptr;
-    if (input == nullptr) return 0.0f;
-    ScopedPLock hold(lock);
-    return Resolve(controllers, *input, manager->GetVirtualControllerRoster(), note);
-}
-
 void MIDIParameter::PublishControllers() {
     ControllerSnapshot* fresh = nullptr;
     {
@@ -228,18 +205,6 @@ void MIDIParameter::GetModulationRange(float* low, float* high) {
     }
     if (low != nullptr) *low = Clamp(lo);
     if (high != nullptr) *high = Clamp(hi);
-}
-
-PString MIDIParameter::GetOwnerLabel() const {
-    Sound* sound = owner != nullptr ? owner->GetSound() : nullptr;
-    if (sound == nullptr) return PString("Global");
-    return sound->GetProcessorLabel(owner);
-}
-
-uint8_t MIDIParameter::GetMIDIChannel() const {
-    Sound* sound = owner != nullptr ? owner->GetSound() : nullptr;
-    SoundChannel* channel = sound != nullptr ? sound->GetChannel() : nullptr;
-    return channel != nullptr ? channel->channelNumber : 0;
 }
 
 bool MIDIParameter::HasControllers() {
