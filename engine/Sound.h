@@ -150,17 +150,23 @@ public:
     bool IsVoiceStopped(int32_t voice) const;
     int32_t GetVoiceChannel(int32_t voice) const;
     void StartGlide(uint64_t time, bool first);
+    // The glide's frequency at a time; Get also moves the glide there, At only reads it.
     float GetGlideFrequency(uint64_t time);
+    float GlideFrequencyAt(uint64_t time) const;
     bool IsGlideActive() const { return glide.active; }
     bool IsGliding() const { return glide.active && glide.currentNote != glide.targetNote; }
+    // A glide the voices follow: one under way in a monophonic play mode.
+    bool IsMonoGliding() const;
     float GetGlideTargetNote() const { return glide.targetNote; }
     float GetNoteFrequency(int32_t note) const;
     float GetFractionalNoteFrequency(float note) const;
     NoteFrequencies GetNoteFrequencies() const { return {tuning, centsPerOctave}; }
     // What the processors get for a voice at a sample time: the voice's note and channel,
     // the MIDI state and controller values, the sound's settings and the glide at that
-    // time (which this advances).
-    VoiceContext MakeVoiceContext(int32_t voice, uint64_t time);
+    // time. Note events move the glide to their time; a render pass only reads it, and
+    // Render moves it to the end of the block once every voice has rendered, so that the
+    // voices of a block share nothing they write.
+    VoiceContext MakeVoiceContext(int32_t voice, uint64_t time, bool moveGlide = true);
     void RenderVoice(int32_t voice, uint64_t time, int32_t frames, float* buffer);
     MIDIInputState* GetMIDIInputState() const;
     // Sizes the held-note stack and gives the internal envelope its fixed settings (a 10 ms
@@ -201,6 +207,8 @@ public:
 
 private:
     void ResizeVoices(int32_t count);
+    // The glide moved to a time, the glide itself unchanged.
+    GlideState GlideStateAt(uint64_t time) const;
     int32_t ReadControllerChunk(PBuffer& buffer);
 
     // ---- Rendering (SoundRendering.cpp) ----

@@ -93,6 +93,8 @@ void Sound::Render(uint64_t time, int32_t frames, float* buffer) {
     for (int32_t i = 0; i < voices.Count(); ++i) {
         if (voices[i].active != 0) RenderVoice(i, time, frames, buffer);
     }
+    // The voices read the glide; it moves on once all of them have rendered.
+    if (IsMonoGliding()) GetGlideFrequency(time + static_cast<uint64_t>(frames));
 }
 
 void Sound::RenderSets(int32_t v, int32_t frames, float* buffer, bool startNew) {
@@ -205,7 +207,7 @@ void Sound::RenderPartials(VoicePass& pass, uint64_t e, uint64_t f) {
     pass.frames = f;
     pass.adders.MakeEmpty();
     pass.splitters.MakeEmpty();
-    pass.context = MakeVoiceContext(v, e);
+    pass.context = MakeVoiceContext(v, e, false);
     const VoiceContext& context = pass.context;
     SoundVoice& voice = voices[v];
     // A pass that stops early leaves no output: sets of another voice must not be

@@ -37,7 +37,7 @@ MIDIInputState* Sound::GetMIDIInputState() const {
     return manager != nullptr ? manager->GetMIDIInputState() : nullptr;
 }
 
-VoiceContext Sound::MakeVoiceContext(int32_t i, uint64_t t) {
+VoiceContext Sound::MakeVoiceContext(int32_t i, uint64_t t, bool moveGlide) {
     VoiceContext context;
     context.sampleRate = sampleRate;
     context.voice = i;
@@ -53,8 +53,10 @@ VoiceContext Sound::MakeVoiceContext(int32_t i, uint64_t t) {
     }
     if (context.input != nullptr) context.channelState = &context.input->Channel(context.midiChannel);
     context.pitchBendRange = pitchBendRange;
-    context.gliding = IsMonoMode(playMode) && IsGliding();
-    if (context.gliding) context.glideFrequency = GetGlideFrequency(t);
+    context.gliding = IsMonoGliding();
+    if (context.gliding) {
+        context.glideFrequency = moveGlide ? GetGlideFrequency(t) : GlideFrequencyAt(t);
+    }
     context.tempo = tempo != nullptr ? *tempo : 0.0f;
     context.time = t;
     context.frequencies = GetNoteFrequencies();
@@ -374,26 +376,36 @@ void Sound::StartGlide(uint64_t t, bool first) {
     }
 }
 
+bool Sound::IsMonoGliding() const {
+    return IsMonoMode(playMode) && IsGliding();
+}
+
 float Sound::GetGlideFrequency(uint64_t t) {
-    if (t < glide.startTime || !glide.active || glide.currentNote == glide.targetNote) {
-        return glide.currentFrequency;
-    }
+    glide = GlideStateAt(t);
+    return glide.currentFrequency;
+}
+
+float Sound::GlideFrequencyAt(uint64_t t) const {
+    return GlideStateAt(t).currentFrequency;
+}
+
+GlideState Sound::GlideStateAt(uint64_t t) const {
+    GlideState at = glide;
+    if (t < at.startTime || !at.active || at.currentNote == at.targetNote) return at;
     float time = static_cast<float>(portamentoTime > 0 ? portamentoTime : 1);
-    double progress = static_cast<double>(t - glide.startTime) * inverseSampleRate * 1000.0 / time;
+    double progress = static_cast<double>(t - at.startTime) * inverseSampleRate * 1000.0 / time;
     progress = std::min(progress, 1.0);
     float s = PortamentoCurveValue(static_cast<float>(progress));
-    float span = glide.targetNote - glide.startNote;
+    float span = at.targetNote - at.startNote;
     float h = span * s;
-    glide.currentNote = progress >= 1.0 ? glide.targetNote : glide.startNote + h;
-    float frequency;
-    if (centsPerOctave <= 0.0f || span == 0.0f || !(glide.startFrequency > 0.0f)) {
-        frequency = centsPerOctave <= 0.0f ? GetNoteFrequency(69) : glide.targetFrequency;
+    at.currentNote = progress >= 1.0 ? at.targetNote : at.startNote + h;
+    if (centsPerOctave <= 0.0f || span == 0.0f || !(at.startFrequency > 0.0f)) {
+        at.currentFrequency = centsPerOctave <= 0.0f ? GetNoteFrequency(69) : at.targetFrequency;
     } else {
-        glide.slope = std::log2(glide.targetFrequency / glide.startFrequency) / span;
-        frequency = glide.startFrequency * static_cast<float>(std::exp2(h * glide.slope));
+        at.slope = std::log2(at.targetFrequency / at.startFrequency) / span;
+        at.currentFrequency = at.startFrequency * static_cast<float>(std::exp2(h * at.slope));
     }
-    glide.currentFrequency = frequency;
-    return frequency;
+    return at;
 }
 
 float Sound::GetNoteFrequency(int32_t note) const {
