@@ -106,8 +106,19 @@ void ADSREnvelopeProcessor::SetUpGenerator(ADSRGenerator& generator, uint8_t not
     generator.SetSustainLevel(value(sustainLevel));
 }
 
-double ADSREnvelopeProcessor::TakeOverLevel(int32_t voice, uint8_t note, double own) {
-    double level = std::max(0.0, own);
+double ADSREnvelopeProcessor::TakeOverLevel(int32_t voice, double own) const {
+    return std::max({0.0, own, voiceRecords[voice].othersLevel});
+}
+
+void ADSREnvelopeProcessor::NoteOn(const VoiceContext& context, int32_t voice, uint64_t time,
+                                   int32_t note, float velocity, int32_t legato) {
+    PartialProcessor::NoteOn(context, voice, time, note, velocity, legato);
+    if (voice < 0 || voice >= voiceRecords.Count()) return;
+    voiceRecords[voice].othersLevel = OthersLevel(voice, static_cast<uint8_t>(note));
+}
+
+double ADSREnvelopeProcessor::OthersLevel(int32_t voice, uint8_t note) const {
+    double level = 0.0;
     int32_t n = std::min(voiceRecords.Count(), voiceStates.Count());
     for (int32_t i = 0; i < n; ++i) {
         if (i == voice) continue;
@@ -139,7 +150,7 @@ float ADSREnvelopeProcessor::EvaluateEnvelope(const VoiceContext& context, int32
         generator.SetStage(ADSRGenerator::kIdle);
         generator.SetOutput(0.0);
         if (startFromZero.Get() == 0) {
-            double level = TakeOverLevel(voice, state.noteOnNote, previous);
+            double level = TakeOverLevel(voice, previous);
             generator.SetOutput(level);
             record.level = level;
         }
@@ -171,7 +182,7 @@ float ADSREnvelopeProcessor::EvaluateEnvelope(const VoiceContext& context, int32
                 record.startedNote = state.noteOnNote;
                 record.startedNoteOnTime = state.noteOnTime;
                 if (startFromZero.Get() == 0) {
-                    double level = TakeOverLevel(voice, state.noteOnNote, generator.GetOutput());
+                    double level = TakeOverLevel(voice, generator.GetOutput());
                     generator.SetOutput(level);
                     record.level = level;
                 }
@@ -225,6 +236,7 @@ void ADSREnvelopeProcessor::ResetVoice(int32_t voice) {
         record.level = 0.0;
         record.startedNoteOnTime = 0;
         record.startedNote = ProcessorVoiceState::kNoNote;
+        record.othersLevel = 0.0;
     }
     PartialProcessor::ResetVoice(voice);
 }

@@ -18,6 +18,9 @@ struct ADSREnvelopeVoice {
     double level = 0.0;     // generator output at lastTime
     uint64_t startedNoteOnTime = 0;
     uint8_t startedNote = 255;
+    // The highest level among the other unfinished voices on the same note when the note
+    // came; taken at the note event, so that rendering reads no other voice.
+    double othersLevel = 0.0;
     ADSRGenerator generator;
 };
 
@@ -38,6 +41,8 @@ public:
                  PartialList* in, PartialList** out) override;
     void SetVoiceCount(int32_t count) override;
     void ResetVoice(int32_t voice) override;
+    void NoteOn(const VoiceContext& context, int32_t voice, uint64_t time, int32_t note,
+                float velocity, int32_t legato) override;
     void ResetToDefaults() override;
     bool Randomize() override;
     void Mutate(ProcessorMutateOption* option, float amount) override;
@@ -82,9 +87,12 @@ private:
     // voice's context, or from the editors' reading without one.
     void SetUpGenerator(ADSRGenerator& generator, uint8_t note, float sampleRate, bool useBase,
                         const VoiceContext* context);
-    // The largest output among the unfinished voices playing the note (v's own counted as
-    // own), at least 0.
-    double TakeOverLevel(int32_t voice, uint8_t note, double own);
+    // The largest output among the unfinished voices other than v playing the note, at
+    // least 0.
+    double OthersLevel(int32_t voice, uint8_t note) const;
+    // The level a starting note begins from: its own output or the others' level at its
+    // note event, at least 0.
+    double TakeOverLevel(int32_t voice, double own) const;
     void InstallDefaultAttackLevelController();
     void FillCurve(TArray<float>& curve, int32_t sustainSamples, int32_t indices[3],
                    float sampleRate, bool useBase, uint8_t note);
