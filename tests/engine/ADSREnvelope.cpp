@@ -119,6 +119,24 @@ TEST(ADSREnvelope, ANewVoiceOnTheSameNoteTakesOverTheLevelUnlessStartingFromZero
     }
 }
 
+// The level taken over is the other voice's at the note event: whichever voice renders
+// first in the block, the new voice starts from the same level.
+TEST(ADSREnvelope, TheTakenOverLevelDoesNotDependOnTheVoiceOrder) {
+    auto fresh = [](bool newVoiceFirst) {
+        EnvelopeRig rig;
+        rig.Start(0, 0, 60);
+        rig.env->EvaluateEnvelope(rig.Context(0), 0, 0);
+        rig.env->EvaluateEnvelope(rig.Context(0), 0, 4000);
+        rig.env->NoteOff(rig.Context(0), 0, 4000, 60, 0.0f);
+        rig.env->EvaluateEnvelope(rig.Context(0), 0, 4500);
+        rig.Start(1, 4500, 60);
+        if (!newVoiceFirst) rig.env->EvaluateEnvelope(rig.Context(0), 0, 9000);
+        return rig.env->EvaluateEnvelope(rig.Context(1), 1, 4500);
+    };
+    EXPECT_GT(fresh(true), 0.3f);
+    EXPECT_EQ(fresh(true), fresh(false));
+}
+
 TEST(ADSREnvelope, AtMostTenThousandSamplesPerEvaluation) {
     EnvelopeRig rig;
     rig.env->decayTime.SetValue(2000.0f);
