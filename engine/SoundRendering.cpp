@@ -1,7 +1,9 @@
 // Sound: rendering of voices. Per sub-block every active voice runs its processor graph
 // and the oscillator bank adds the resulting partials into the buffer. Nothing here
-// allocates in the steady state: the junction lists are local and small, and every list
-// and set the graph hands on belongs to a processor that sized it in advance.
+// allocates in the steady state: the junction lists live in the call and are small, and
+// every list and set the graph hands on belongs to a processor that sized it in advance.
+// A voice's passes write only the voice's own records and the call's state; faults they
+// find are reported by the sound once the voice is done.
 
 #include <algorithm>
 #include <mutex>
