@@ -47,8 +47,8 @@ public:
     // like) and must not write state shared with other voices.
     // time: sample position of the end of the interval; frames 0 is the priming pass of
     // a new voice; in is null for a source at the head of a queue.
-    virtual void Process(const VoiceContext& context, int32_t voice, uint64_t time,
-                         uint64_t frames, PartialList* in, PartialList** out);
+    virtual void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
+                         PartialList* in, PartialList** out);
     virtual void PublishToViewer(int32_t voice);
     virtual void SetVoiceCount(int32_t count);
     virtual void ResetVoice(int32_t voice);
@@ -58,8 +58,7 @@ public:
                          float velocity);
     virtual void ControllerChange(const VoiceContext& context, int32_t voice, uint64_t time,
                                   int32_t controller, float value);
-    virtual void UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t time,
-                             float bend);
+    virtual void UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t time, float bend);
     virtual void ResetToDefaults();
     virtual void AddedToQueue();
     virtual bool Randomize();

@@ -169,10 +169,12 @@ void SimpleWaveforms::UpdateTables(Builder& builder, const Inputs& in, int32_t n
     };
     if (!SameFloat(builder.builtOctaves.damping, in.octavesDamping)) rebuildOctaves();
     if (!SameFloat(builder.builtFifths.damping, in.fifthsDamping)) rebuildFifths();
-    if (!SameFloat(builder.builtEven.damping, in.evenDamping) || builder.builtEven.flip != in.evenFlip) {
+    if (!SameFloat(builder.builtEven.damping, in.evenDamping) ||
+        builder.builtEven.flip != in.evenFlip) {
         rebuildEven();
     }
-    if (!SameFloat(builder.builtOdd.damping, in.oddDamping) || builder.builtOdd.flip != in.oddFlip) {
+    if (!SameFloat(builder.builtOdd.damping, in.oddDamping) ||
+        builder.builtOdd.flip != in.oddFlip) {
         rebuildOdd();
     }
     if (size < n) {
@@ -192,8 +194,8 @@ void SimpleWaveforms::GenerateWaveform(const VoiceContext* context, Partials& ta
     BuildWaveform(context, editor_, target, key, force);
 }
 
-void SimpleWaveforms::BuildWaveform(const VoiceContext* context, Builder& builder,
-                                    Partials& target, uint8_t key, bool force) {
+void SimpleWaveforms::BuildWaveform(const VoiceContext* context, Builder& builder, Partials& target,
+                                    uint8_t key, bool force) {
     Inputs in = ReadInputs(context, key);
     if (!force) {
         if (in == builder.cache) return;
@@ -224,8 +226,8 @@ void SimpleWaveforms::BuildWaveform(const VoiceContext* context, Builder& builde
     target.outputGain = 1.0f;
 }
 
-void SimpleWaveforms::Process(const VoiceContext& context, int32_t voice, uint64_t,
-                              uint64_t frames, PartialList*, PartialList** out) {
+void SimpleWaveforms::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t frames,
+                              PartialList*, PartialList** out) {
     SimpleWaveformsVoice* record = VoiceRecord(voice);
     if (record == nullptr || voiceStates.Count() == 0) {
         if (out != nullptr) *out = nullptr;

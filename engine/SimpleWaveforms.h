@@ -135,8 +135,8 @@ private:
     // Rebuilds the damped tables whose inputs changed and grows every table to cover n
     // harmonics.
     void UpdateTables(Builder& builder, const Inputs& inputs, int32_t n);
-    void BuildWaveform(const VoiceContext* context, Builder& builder, Partials& target,
-                       uint8_t key, bool force);
+    void BuildWaveform(const VoiceContext* context, Builder& builder, Partials& target, uint8_t key,
+                       bool force);
     // Sizes a builder for n harmonics with the base settings, off the render path.
     void PrepareBuilder(Builder& builder, int32_t n);
     float OctaveFactor() const;

@@ -51,7 +51,8 @@ VoiceContext Sound::MakeVoiceContext(int32_t i, uint64_t t, bool moveGlide) {
         context.input = manager->GetMIDIInputState();
         context.controllers = manager->GetVirtualControllerRoster();
     }
-    if (context.input != nullptr) context.channelState = &context.input->Channel(context.midiChannel);
+    if (context.input != nullptr)
+        context.channelState = &context.input->Channel(context.midiChannel);
     context.pitchBendRange = pitchBendRange;
     context.gliding = IsMonoGliding();
     if (context.gliding) {

@@ -26,8 +26,8 @@ struct VoiceContext {
     const MIDIChannelState* channelState = nullptr;
     // Current values of the virtual controllers; null without a roster.
     VirtualControllerRoster* controllers = nullptr;
-    int32_t pitchBendRange = 2;  // semitones
-    bool gliding = false;        // a monophonic glide is under way
+    int32_t pitchBendRange = 2;   // semitones
+    bool gliding = false;         // a monophonic glide is under way
     float glideFrequency = 0.0f;  // the glide's frequency at `time` while gliding
     float tempo = 0.0f;           // beats per minute; 0 without a tempo
     uint64_t time = 0;            // sample position of the pass's end or of the event

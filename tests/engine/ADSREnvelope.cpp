@@ -22,8 +22,7 @@ struct EnvelopeRig : SoundRig {
 
 // The first sample time, stepping one sample from `from`, at which the voice's stage is
 // `stage`; -1 when not reached within `limit` samples.
-int64_t SamplesUntil(EnvelopeRig& rig, int32_t voice, uint64_t from, int32_t stage,
-                     int64_t limit) {
+int64_t SamplesUntil(EnvelopeRig& rig, int32_t voice, uint64_t from, int32_t stage, int64_t limit) {
     ADSREnvelopeProcessor* env = rig.env;
     const VoiceContext context = rig.Context(voice, from);
     for (int64_t i = 0; i <= limit; ++i) {

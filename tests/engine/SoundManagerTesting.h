@@ -24,8 +24,8 @@ public:
 
     RecordingSource() { SetType(1); }
 
-    void Process(const VoiceContext&, int32_t voice, uint64_t time, uint64_t frames,
-                 PartialList*, PartialList** out) override {
+    void Process(const VoiceContext&, int32_t voice, uint64_t time, uint64_t frames, PartialList*,
+                 PartialList** out) override {
         events.push_back({'R', voice, time, static_cast<int32_t>(frames), 0.0f});
         if (out != nullptr) *out = nullptr;
     }
