@@ -11,7 +11,7 @@
 #include "engine/MIDIControllerSources.h"
 #include "engine/ProcessorMutateOption.h"
 #include "engine/ProcessorParameters.h"
-#include "engine/Sound.h"
+#include "engine/VoiceContext.h"
 #include "synth/PartialList.h"
 #include "synth/PartialsBlockOps.h"
 
@@ -81,8 +81,8 @@ void StepGenerator(ADSRGenerator& generator, uint64_t n) {
     for (uint64_t i = 0; i < n; ++i) generator.Step();
 }
 
-float Value(MIDIParameter& parameter, uint8_t note, bool useBase) {
-    return useBase ? parameter.GetValue() : parameter.GetCurrentValue(note);
+float Value(MIDIParameter& parameter, uint8_t note, bool useBase, const VoiceContext* context) {
+    return useBase ? parameter.GetValue() : parameter.GetCurrentValue(context, note);
 }
 
 }  // namespace
@@ -121,6 +121,7 @@ void ADSREnvelopeProcessor::InstallDefaultAttackLevelController() {
     CurvePoint* first = info->curve.GetPoint(0);
     first->shape = 2.45f;
     first->type = kCurvePower;
+    attackLevel.PublishControllers();
 }
 
 void ADSREnvelopeProcessor::ResetToDefaults() {
@@ -129,25 +130,32 @@ void ADSREnvelopeProcessor::ResetToDefaults() {
     InstallDefaultAttackLevelController();
 }
 
-float ADSREnvelopeProcessor::SampleRate() const {
-    Sound* sound = GetSound();
-    return sound != nullptr ? static_cast<float>(sound->sampleRate) : 0.0f;
-}
-
 void ADSREnvelopeProcessor::SetUpGenerator(ADSRGenerator& generator, uint8_t note, float sampleRate,
-                                           bool useBase) {
-    generator.SetAttackTargetRatio(ShapeRatio(Value(attackShape, note, useBase)));
-    generator.SetDecayTargetRatio(ShapeRatio(Value(decayShape, note, useBase)));
-    generator.SetReleaseTargetRatio(ShapeRatio(Value(releaseShape, note, useBase)));
+                                           bool useBase, const VoiceContext* context) {
+    auto value = [&](MIDIParameter& parameter) { return Value(parameter, note, useBase, context); };
+    generator.SetAttackTargetRatio(ShapeRatio(value(attackShape)));
+    generator.SetDecayTargetRatio(ShapeRatio(value(decayShape)));
+    generator.SetReleaseTargetRatio(ShapeRatio(value(releaseShape)));
     double perMs = static_cast<double>(sampleRate) * 0.001;
-    generator.SetAttackTime(Value(attackTime, note, useBase) * perMs);
-    generator.SetDecayTime(Value(decayTime, note, useBase) * perMs);
-    generator.SetReleaseTime(Value(releaseTime, note, useBase) * perMs);
-    generator.SetSustainLevel(Value(sustainLevel, note, useBase));
+    generator.SetAttackTime(value(attackTime) * perMs);
+    generator.SetDecayTime(value(decayTime) * perMs);
+    generator.SetReleaseTime(value(releaseTime) * perMs);
+    generator.SetSustainLevel(value(sustainLevel));
 }
 
-double ADSREnvelopeProcessor::TakeOverLevel(int32_t voice, uint8_t note, double own) {
-    double level = std::max(0.0, own);
+double ADSREnvelopeProcessor::TakeOverLevel(int32_t voice, double own) const {
+    return std::max({0.0, own, voiceRecords[voice].othersLevel});
+}
+
+void ADSREnvelopeProcessor::NoteOn(const VoiceContext& context, int32_t voice, uint64_t time,
+                                   int32_t note, float velocity, int32_t legato) {
+    PartialProcessor::NoteOn(context, voice, time, note, velocity, legato);
+    if (voice < 0 || voice >= voiceRecords.Count()) return;
+    voiceRecords[voice].othersLevel = OthersLevel(voice, static_cast<uint8_t>(note));
+}
+
+double ADSREnvelopeProcessor::OthersLevel(int32_t voice, uint8_t note) const {
+    double level = 0.0;
     int32_t n = std::min(voiceRecords.Count(), voiceStates.Count());
     for (int32_t i = 0; i < n; ++i) {
         if (i == voice) continue;
@@ -158,7 +166,8 @@ double ADSREnvelopeProcessor::TakeOverLevel(int32_t voice, uint8_t note, double 
     return level;
 }
 
-float ADSREnvelopeProcessor::EvaluateEnvelope(int32_t voice, uint64_t t) {
+float ADSREnvelopeProcessor::EvaluateEnvelope(const VoiceContext& context, int32_t voice,
+                                              uint64_t t) {
     if (voice < 0 || voice >= voiceRecords.Count() || voiceStates.Count() == 0) return 0.0f;
     ProcessorVoiceState& state = voiceStates[voice];
     ADSREnvelopeVoice& record = voiceRecords[voice];
@@ -166,19 +175,19 @@ float ADSREnvelopeProcessor::EvaluateEnvelope(int32_t voice, uint64_t t) {
     if (state.finished != 0) return 0.0f;
 
     const uint8_t kNone = ProcessorVoiceState::kNoNote;
-    float rate = SampleRate();
+    float rate = context.Rate();
     if (record.needsSetup) {
         uint8_t key = state.noteOnNote != kNone    ? state.noteOnNote
                       : state.noteOffNote != kNone ? state.noteOffNote
                                                    : 0;
-        SetUpGenerator(generator, key, rate, false);
+        SetUpGenerator(generator, key, rate, false, &context);
         record.lastTime = state.noteOnNote != kNone ? state.noteOnTime : t;
         double previous = generator.GetOutput();
         record.level = 0.0;
         generator.SetStage(ADSRGenerator::kIdle);
         generator.SetOutput(0.0);
         if (startFromZero.Get() == 0) {
-            double level = TakeOverLevel(voice, state.noteOnNote, previous);
+            double level = TakeOverLevel(voice, previous);
             generator.SetOutput(level);
             record.level = level;
         }
@@ -203,14 +212,14 @@ float ADSREnvelopeProcessor::EvaluateEnvelope(int32_t voice, uint64_t t) {
                         (state.noteOnTime > record.startedNoteOnTime && state.legato == 0);
             }
             if (start) {
-                SetUpGenerator(generator, state.noteOnNote, rate, false);
+                SetUpGenerator(generator, state.noteOnNote, rate, false, &context);
                 generator.SetStage(ADSRGenerator::kAttack);
                 record.lastTime = state.noteOnTime;
                 record.level = 0.0;
                 record.startedNote = state.noteOnNote;
                 record.startedNoteOnTime = state.noteOnTime;
                 if (startFromZero.Get() == 0) {
-                    double level = TakeOverLevel(voice, state.noteOnNote, generator.GetOutput());
+                    double level = TakeOverLevel(voice, generator.GetOutput());
                     generator.SetOutput(level);
                     record.level = level;
                 }
@@ -223,7 +232,8 @@ float ADSREnvelopeProcessor::EvaluateEnvelope(int32_t voice, uint64_t t) {
         return 0.0f;
     }
     if (t == record.lastTime) {
-        return attackLevel.GetCurrentValue(record.startedNote) * static_cast<float>(record.level);
+        return attackLevel.GetCurrentValue(&context, record.startedNote) *
+               static_cast<float>(record.level);
     }
     if (t < record.lastTime) return 0.0f;
     StepGenerator(generator, std::min(t - record.lastTime, kMaxStepsPerEvaluation));
@@ -233,12 +243,13 @@ float ADSREnvelopeProcessor::EvaluateEnvelope(int32_t voice, uint64_t t) {
         SetVoiceFinished(voice);
         return 0.0f;
     }
-    return attackLevel.GetCurrentValue(record.startedNote) * static_cast<float>(record.level);
+    return attackLevel.GetCurrentValue(&context, record.startedNote) *
+           static_cast<float>(record.level);
 }
 
-void ADSREnvelopeProcessor::Process(int32_t voice, uint64_t time, uint64_t, PartialList* in,
-                                    PartialList** out) {
-    float gain = EvaluateEnvelope(voice, time);
+void ADSREnvelopeProcessor::Process(const VoiceContext& context, int32_t voice, uint64_t time,
+                                    uint64_t, PartialList* in, PartialList** out) {
+    float gain = EvaluateEnvelope(context, voice, time);
     if (in != nullptr) {
         for (Partials* set : in->sets) {
             if (set != nullptr) ScaleAmplitudes(*set, gain);
@@ -262,6 +273,7 @@ void ADSREnvelopeProcessor::ResetVoice(int32_t voice) {
         record.level = 0.0;
         record.startedNoteOnTime = 0;
         record.startedNote = ProcessorVoiceState::kNoNote;
+        record.othersLevel = 0.0;
     }
     PartialProcessor::ResetVoice(voice);
 }
@@ -374,7 +386,7 @@ void ADSREnvelopeProcessor::FillCurve(TArray<float>& curve, int32_t sustainSampl
                                       int32_t indices[3], float sampleRate, bool useBase,
                                       uint8_t note) {
     ADSRGenerator generator;
-    SetUpGenerator(generator, note, sampleRate, useBase);
+    SetUpGenerator(generator, note, sampleRate, useBase, nullptr);
     float scale = useBase ? 1.0f : attackLevel.GetCurrentValue(note);
     // Each stage ends within its time; settings that never converge (not-a-number levels)
     // must not hang the editor.

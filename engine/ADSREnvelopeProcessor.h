@@ -18,6 +18,9 @@ struct ADSREnvelopeVoice {
     double level = 0.0;     // generator output at lastTime
     uint64_t startedNoteOnTime = 0;
     uint8_t startedNote = 255;
+    // The highest level among the other unfinished voices on the same note when the note
+    // came; taken at the note event, so that rendering reads no other voice.
+    double othersLevel = 0.0;
     ADSRGenerator generator;
 };
 
@@ -37,17 +40,19 @@ public:
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
-    void Process(int32_t voice, uint64_t time, uint64_t frames, PartialList* in,
-                 PartialList** out) override;
+    void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
+                 PartialList* in, PartialList** out) override;
     void SetVoiceCount(int32_t count) override;
     void ResetVoice(int32_t voice) override;
+    void NoteOn(const VoiceContext& context, int32_t voice, uint64_t time, int32_t note,
+                float velocity, int32_t legato) override;
     void ResetToDefaults() override;
     bool Randomize() override;
     void Mutate(ProcessorMutateOption* option, float amount) override;
     void GetMutateOptions(PList* options) override;
 
     // Brings the voice's generator up to the sample time and returns its gain.
-    float EvaluateEnvelope(int32_t voice, uint64_t time);
+    float EvaluateEnvelope(const VoiceContext& context, int32_t voice, uint64_t time);
 
     // The envelope's shape for the editor, drawn with a local generator: the attack and
     // decay, sustainSamples copies of the sustain level, then the release. indices gets
@@ -81,15 +86,19 @@ public:
 
 private:
     // Ratios, times and sustain of a generator for a note at a sample rate; base values
-    // instead of the note's values when useBase is set.
-    void SetUpGenerator(ADSRGenerator& generator, uint8_t note, float sampleRate, bool useBase);
-    // The largest output among the unfinished voices playing the note (v's own counted as
-    // own), at least 0.
-    double TakeOverLevel(int32_t voice, uint8_t note, double own);
+    // instead of the note's values when useBase is set. The note's values come from the
+    // voice's context, or from the editors' reading without one.
+    void SetUpGenerator(ADSRGenerator& generator, uint8_t note, float sampleRate, bool useBase,
+                        const VoiceContext* context);
+    // The largest output among the unfinished voices other than v playing the note, at
+    // least 0.
+    double OthersLevel(int32_t voice, uint8_t note) const;
+    // The level a starting note begins from: its own output or the others' level at its
+    // note event, at least 0.
+    double TakeOverLevel(int32_t voice, double own) const;
     void InstallDefaultAttackLevelController();
     void FillCurve(TArray<float>& curve, int32_t sustainSamples, int32_t indices[3],
                    float sampleRate, bool useBase, uint8_t note);
-    float SampleRate() const;
 
     TArray<ADSREnvelopeVoice> voiceRecords;
 };

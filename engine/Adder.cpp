@@ -22,7 +22,8 @@ void Adder::BeginBlock(int32_t voice) {
     if (TList<PartialList*>* inputs = Collected(voice)) inputs->MakeEmpty();
 }
 
-void Adder::Process(int32_t voice, uint64_t, uint64_t, PartialList*, PartialList** out) {
+void Adder::Process(const VoiceContext&, int32_t voice, uint64_t, uint64_t, PartialList*,
+                    PartialList** out) {
     TList<PartialList*>* inputs = Collected(voice);
     PartialList* first = inputs != nullptr ? inputs->FirstItem() : nullptr;
     if (out != nullptr) *out = first;

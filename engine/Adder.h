@@ -16,8 +16,8 @@ public:
     ~Adder() override;
 
     void BeginBlock(int32_t voice) override;
-    void Process(int32_t voice, uint64_t time, uint64_t frames, PartialList* in,
-                 PartialList** out) override;
+    void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
+                 PartialList* in, PartialList** out) override;
     void SetVoiceCount(int32_t count) override;
     void ResetVoice(int32_t voice) override;
 

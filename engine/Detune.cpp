@@ -9,7 +9,7 @@
 #include "base/Random.h"
 #include "engine/ProcessorMutateOption.h"
 #include "engine/ProcessorParameters.h"
-#include "engine/Sound.h"
+#include "engine/VoiceContext.h"
 #include "synth/PartialList.h"
 #include "synth/Partials.h"
 #include "synth/PartialsBlockOps.h"
@@ -105,23 +105,23 @@ int32_t Detune::ActiveOscillators() const {
     return std::clamp(oscillatorCount.load(), 0, kMaxOscillators);
 }
 
-void Detune::Process(int32_t voice, uint64_t, uint64_t frames, PartialList* in, PartialList** out) {
+void Detune::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t frames,
+                     PartialList* in, PartialList** out) {
     if (out != nullptr) *out = in;
     DetuneVoice* record = VoiceRecord(voice);
     if (in == nullptr || record == nullptr) return;
     uint8_t note = voiceStates.Count() > 0 ? voiceStates[voice].noteOnNote : 0;
     if (note == ProcessorVoiceState::kNoNote) note = 0;
-    float depth = detune.GetCurrentValue(note);
+    float depth = detune.GetCurrentValue(&context, note);
     const float g = depth * depth * 0.0001f;
-    const float h = mix.GetCurrentValue(note) / 100.0f;
+    const float h = mix.GetCurrentValue(&context, note) / 100.0f;
     const int32_t k = ActiveOscillators();
     if (h == 0.0f || k == 0) return;
 
     float sum = 0.0f;
     for (int32_t i = 0; i < k; ++i) sum += levels[i];
     const float v = 1.0f / (1.0f + h * sum);
-    Sound* sound = GetSound();
-    const float rate = sound != nullptr ? static_cast<float>(sound->sampleRate) : 0.0f;
+    const float rate = context.Rate();
     const int32_t mode = phaseMode.load();
 
     bool applyPending[kMaxOscillators];
@@ -164,8 +164,9 @@ void Detune::Process(int32_t voice, uint64_t, uint64_t frames, PartialList* in, 
     }
 }
 
-void Detune::NoteOn(int32_t voice, uint64_t time, int32_t note, float velocity, int32_t legato) {
-    PartialProcessor::NoteOn(voice, time, note, velocity, legato);
+void Detune::NoteOn(const VoiceContext& context, int32_t voice, uint64_t time, int32_t note,
+                    float velocity, int32_t legato) {
+    PartialProcessor::NoteOn(context, voice, time, note, velocity, legato);
     DetuneVoice* record = VoiceRecord(voice);
     if (record == nullptr) return;
     bool random = phaseMode.load() == kDetunePhasesRandom;
@@ -304,11 +305,12 @@ ParameterTable Volume::Descriptions() {
     return kVolumeParameters;
 }
 
-void Volume::Process(int32_t, uint64_t, uint64_t, PartialList* in, PartialList** out) {
+void Volume::Process(const VoiceContext& context, int32_t, uint64_t, uint64_t, PartialList* in,
+                     PartialList** out) {
     if (out != nullptr) *out = in;
     if (in == nullptr) return;
     // One value for every voice.
-    float db = gain.GetCurrentValue(ProcessorVoiceState::kNoNote);
+    float db = gain.GetCurrentValue(&context, ProcessorVoiceState::kNoNote);
     if (db == 0.0f) return;
     float factor = DBToAmplitude(db, -100.0f);
     for (Partials* set : in->sets) {

@@ -49,12 +49,12 @@ public:
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
-    void Process(int32_t voice, uint64_t time, uint64_t frames, PartialList* in,
-                 PartialList** out) override;
+    void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
+                 PartialList* in, PartialList** out) override;
     void SetVoiceCount(int32_t count) override;
     void ResetVoice(int32_t voice) override;
-    void NoteOn(int32_t voice, uint64_t time, int32_t note, float velocity,
-                int32_t legato) override;
+    void NoteOn(const VoiceContext& context, int32_t voice, uint64_t time, int32_t note,
+                float velocity, int32_t legato) override;
     void ResetToDefaults() override;
     bool Randomize() override;
     void Mutate(ProcessorMutateOption* option, float amount) override;
@@ -94,8 +94,8 @@ public:
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
-    void Process(int32_t voice, uint64_t time, uint64_t frames, PartialList* in,
-                 PartialList** out) override;
+    void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
+                 PartialList* in, PartialList** out) override;
     void ResetToDefaults() override;
     bool Randomize() override;
     void Mutate(ProcessorMutateOption* option, float amount) override;

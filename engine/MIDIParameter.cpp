@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 
 #include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
@@ -9,12 +10,14 @@
 #include "engine/MIDIInputState.h"
 #include "engine/MIDIParameterRoster.h"
 #include "engine/PartialProcessor.h"
-#include "engine/ProcessorQueue.h"
 #include "engine/ScopedPLock.h"
-#include "engine/Sound.h"
-#include "engine/SoundChannel.h"
-#include "engine/SoundManager.h"
 #include "engine/VirtualControllerRoster.h"
+#include "engine/VoiceContext.h"
+
+// The assignments as published to the render path.
+struct MIDIParameter::ControllerSnapshot {
+    TArray<MIDIControllerInfo> list;
+};
 
 namespace {
 
@@ -50,24 +53,14 @@ MIDIParameter::MIDIParameter(const ParameterDescription& entry, PartialProcessor
 }
 
 MIDIParameter::~MIDIParameter() {
-    if (SoundManager* manager = GetSoundManager()) {
-        // Also drops the virtual controllers local to this parameter.
-        if (MIDIParameterRoster* roster = manager->GetParameterRoster()) {
-            roster->RemoveParameter(this);
-        } else if (VirtualControllerRoster* controllers = manager->GetVirtualControllerRoster()) {
-            controllers->RemoveLocalVCCFor(this);
-        }
+    // Also drops the virtual controllers local to this parameter.
+    if (MIDIParameterRoster* roster = owner != nullptr ? owner->GetParameterRoster() : nullptr) {
+        roster->RemoveParameter(this);
+    } else if (VirtualControllerRoster* controllers = GetVirtualControllerRoster()) {
+        controllers->RemoveLocalVCCFor(this);
     }
     if (owner != nullptr) owner->parameters.RemoveItem(this);
-}
-
-SoundManager* MIDIParameter::GetSoundManager() const {
-    return owner != nullptr ? owner->GetSoundManager() : nullptr;
-}
-
-VirtualControllerRoster* MIDIParameter::GetVirtualControllerRoster() const {
-    SoundManager* manager = GetSoundManager();
-    return manager != nullptr ? manager->GetVirtualControllerRoster() : nullptr;
+    delete published_.load();
 }
 
 float MIDIParameter::Clamp(float x) const {
@@ -128,24 +121,65 @@ float MIDIParameter::ApplyControllerInfo(const MIDIControllerInfo& info, float r
     return info.mode == MIDIControllerInfo::kReplace ? out : running + out;
 }
 
-float MIDIParameter::GetCurrentValue(uint8_t note) {
-    SoundManager* manager = GetSoundManager();
-    MIDIInputState* input = manager != nullptr ? manager->GetMIDIInputState() : nullptr;
-    if (input == nullptr) return 0.0f;
-    VirtualControllerRoster* roster = manager->GetVirtualControllerRoster();
+namespace {
 
-    uint8_t n = note == kNoNote ? kDefaultNote : std::min<uint8_t>(note, 127);
-    uint8_t channel = input->GetNoteChannel(n);
-    if (channel == MIDIInputState::kNone) channel = input->GetLastChannel();
+// Note 255 (no voice) reads as the default note; the channel is the one the note last
+// arrived on, else the last channel heard, else channel 0.
+uint8_t ResolveNote(uint8_t note) {
+    return note == MIDIParameter::kNoNote ? MIDIParameter::kDefaultNote
+                                          : std::min<uint8_t>(note, 127);
+}
+
+uint8_t ResolveChannel(const MIDIInputState& input, uint8_t note) {
+    uint8_t channel = input.GetNoteChannel(note);
+    if (channel == MIDIInputState::kNone) channel = input.GetLastChannel();
     if (channel == MIDIInputState::kNone || channel > 15) channel = 0;
+    return channel;
+}
 
-    ScopedPLock hold(lock);
+}  // namespace
+
+float MIDIParameter::Resolve(const TArray<MIDIControllerInfo>& list, const MIDIInputState& input,
+                             VirtualControllerRoster* roster, uint8_t note) const {
+    uint8_t n = ResolveNote(note);
+    uint8_t channel = ResolveChannel(input, n);
     float running = value.load(kRelaxed);
-    for (const MIDIControllerInfo& info : controllers) {
+    for (const MIDIControllerInfo& info : list) {
         if (info.disabled != 0) continue;
-        running = ApplyControllerInfo(info, running, *input, roster, channel, n);
+        running = ApplyControllerInfo(info, running, input, roster, channel, n);
     }
     return Clamp(running);
+}
+
+float MIDIParameter::GetCurrentValue(const VoiceContext* context, uint8_t note) {
+    if (context == nullptr) return GetCurrentValue(note);
+    if (context->input == nullptr) return 0.0f;
+    // Without assignments there is nothing to protect: no reader count is needed.
+    if (published_.load(std::memory_order_acquire) == nullptr) {
+        return Clamp(value.load(kRelaxed));
+    }
+    readers_.fetch_add(1);
+    const ControllerSnapshot* snapshot = published_.load();
+    float result = snapshot != nullptr
+                       ? Resolve(snapshot->list, *context->input, context->controllers, note)
+                       : Clamp(value.load(kRelaxed));
+    readers_.fetch_sub(1);
+    return result;
+}
+
+void MIDIParameter::PublishControllers() {
+    ControllerSnapshot* fresh = nullptr;
+    {
+        ScopedPLock hold(lock);
+        if (controllers.Count() > 0) {
+            fresh = new ControllerSnapshot();
+            fresh->list = controllers;
+        }
+    }
+    const ControllerSnapshot* old = published_.exchange(fresh);
+    // A reader that found the old copy counted itself in before it loaded the pointer.
+    while (readers_.load() != 0) std::this_thread::yield();
+    delete old;
 }
 
 void MIDIParameter::SetValue(float x) {
@@ -168,18 +202,6 @@ void MIDIParameter::GetModulationRange(float* low, float* high) {
     }
     if (low != nullptr) *low = Clamp(lo);
     if (high != nullptr) *high = Clamp(hi);
-}
-
-PString MIDIParameter::GetOwnerLabel() const {
-    Sound* sound = owner != nullptr ? owner->GetSound() : nullptr;
-    if (sound == nullptr) return PString("Global");
-    return sound->GetProcessorLabel(owner);
-}
-
-uint8_t MIDIParameter::GetMIDIChannel() const {
-    Sound* sound = owner != nullptr ? owner->GetSound() : nullptr;
-    SoundChannel* channel = sound != nullptr ? sound->GetChannel() : nullptr;
-    return channel != nullptr ? channel->channelNumber : 0;
 }
 
 bool MIDIParameter::HasControllers() {
@@ -225,12 +247,16 @@ MIDIControllerInfo* MIDIParameter::AddController(uint8_t source, uint32_t contro
         info.max = max - min;
         MakeStraightCurve(info.curve, 0.25f, 0.75f);
     }
+    PublishControllers();
     return &info;
 }
 
 void MIDIParameter::RemoveAllControllers() {
-    ScopedPLock hold(lock);
-    controllers.FreeAll();
+    {
+        ScopedPLock hold(lock);
+        controllers.FreeAll();
+    }
+    PublishControllers();
 }
 
 int32_t MIDIParameter::CountControllers() {
@@ -335,9 +361,12 @@ int32_t MIDIParameter::Unflatten(PBuffer& buffer) {
         }
     }
 
-    ScopedPLock hold(lock);
-    if (name.IsEmpty()) name = storedName;
-    value.store(storedValue, kRelaxed);
-    controllers = std::move(read);
+    {
+        ScopedPLock hold(lock);
+        if (name.IsEmpty()) name = storedName;
+        value.store(storedValue, kRelaxed);
+        controllers = std::move(read);
+    }
+    PublishControllers();
     return 0;
 }

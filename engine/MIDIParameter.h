@@ -2,8 +2,16 @@
 // MIDIParameter: a processor setting that MIDI and automation can move. It holds a base
 // value with its range and display settings, and an ordered list of controller
 // assignments. Values are pulled: every processor asks for the value of each voice's note
-// while it renders, so GetCurrentValue runs on the audio thread and neither allocates nor
-// takes any lock but the parameter's own and the controller roster's.
+// while it renders, against the voice's context.
+//
+// Threads: the assignment list is edited by other threads (MIDI learn, panels, chunk
+// reading) under the parameter's own lock. The render path never takes that lock: it reads
+// an immutable copy of the list that every edit publishes through an atomic pointer. A
+// reader announces itself in a counter before it loads the pointer; the editing thread
+// swaps in the new copy and frees the old one only once the counter has been seen at zero,
+// so the copy is freed on the editing thread and a reader never waits. Code that changes
+// an assignment in place (through AddController's or ControllerAt's pointer) calls
+// PublishControllers afterwards; until then rendering plays the earlier assignments.
 
 #include <atomic>
 #include <cstdint>
@@ -22,6 +30,7 @@ class PartialProcessor;
 class SoundManager;
 class VirtualControllerInstance;
 class VirtualControllerRoster;
+struct VoiceContext;
 
 class MIDIParameter : public ParameterSource {
 public:
@@ -37,9 +46,14 @@ public:
     MIDIParameter& operator=(const MIDIParameter&) = delete;
     virtual ~MIDIParameter();
 
-    // Value for a voice playing the note (255: no voice, read as note 60); 0 while the
-    // parameter is not attached to a sound manager.
-    float GetCurrentValue(uint8_t note) override;
+    // Value for a voice playing the note (255: no voice, read as note 60) from the voice's
+    // context: its MIDI input state and controller roster; 0 when the context has no MIDI
+    // input state. Render path: no lock, no allocation. A null context is the editors'
+    // reading below.
+    float GetCurrentValue(const VoiceContext* context, uint8_t note) override;
+    // The editors' reading, off the render path: against the sound manager the owner
+    // belongs to; 0 while it belongs to none.
+    float GetCurrentValue(uint8_t note);
     // Clamped between the two limits, whichever order they are stored in.
     void SetValue(float x);
     float GetValue() const { return value.load(std::memory_order_relaxed); }
@@ -59,6 +73,9 @@ public:
     MIDIControllerInfo* AddController(uint8_t source, uint32_t controllerId);
     void RemoveAllControllers();
     int32_t CountControllers();
+    // Hands the render path a copy of the assignments as they are now. The edits here do
+    // it themselves; in-place changes through a returned pointer must call it.
+    void PublishControllers();
     MIDIControllerInfo* ControllerAt(int32_t index) { return &controllers[index]; }
 
     void AddPassingTimeController(float duration, VirtualControllerRoster* roster);
@@ -97,5 +114,13 @@ public:
     PartialProcessor* owner;
 
 private:
+    struct ControllerSnapshot;
+
     float Clamp(float x) const;
+    // The base value moved by the enabled assignments, clamped.
+    float Resolve(const TArray<MIDIControllerInfo>& list, const MIDIInputState& input,
+                  VirtualControllerRoster* roster, uint8_t note) const;
+
+    std::atomic<const ControllerSnapshot*> published_{nullptr};
+    std::atomic<int32_t> readers_{0};
 };

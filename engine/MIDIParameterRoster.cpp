@@ -176,6 +176,7 @@ void MIDIParameterRoster::ReassignController(uint16_t oldKey, uint16_t newKey) {
                 if (info.source != kSourceAutomation) info.controllerId = 0;
             }
         }
+        parameter->PublishControllers();
     }
 }
 

@@ -8,8 +8,7 @@
 #include "base/Random.h"
 #include "engine/MIDIParameterRoster.h"
 #include "engine/ProcessorMutateOption.h"
-#include "engine/Sound.h"
-#include "engine/SoundManager.h"
+#include "engine/VoiceContext.h"
 #include "synth/NoiseSegmentEditing.h"
 #include "synth/PartialList.h"
 #include "synth/PartialsBlockOps.h"
@@ -47,20 +46,13 @@ ParameterTable NoisePartials::Descriptions() {
     return kParameters;
 }
 
-NoisePartials::~NoisePartials() {
-    delete timeline;  // leaves its first breakpoint, the own partials
-    delete timelineParameter;
-}
+NoisePartials::~NoisePartials() = default;
 
 void NoisePartials::InstallTimeline(PartialBreakpointArray* array) {
     timeline = array;
     timelineParameter = new MIDIParameter(kParameters[0], this);
     timeline->timelineParameter = timelineParameter;
-    if (SoundManager* manager = GetSoundManager()) {
-        if (MIDIParameterRoster* roster = manager->GetParameterRoster()) {
-            roster->AddParameter(timelineParameter);
-        }
-    }
+    if (MIDIParameterRoster* roster = GetParameterRoster()) roster->AddParameter(timelineParameter);
 }
 
 void NoisePartials::SetTimelineEnabled(bool on) {
@@ -116,82 +108,17 @@ int32_t NoisePartials::VoiceSetSize() const {
     return n;
 }
 
-bool NoisePartials::GlideFollowed() const {
-    return fixedFundamental == 0 && pitchBendEnabled != 0 && SoundIsGliding(GetSound());
+bool NoisePartials::FollowsGlide(const VoiceContext& context) const {
+    return fixedFundamental == 0 && pitchBendEnabled != 0 && context.gliding;
 }
 
-float NoisePartials::NoteFrequency(uint8_t note, uint64_t time) const {
+float NoisePartials::NoteFrequency(const VoiceContext& context, uint8_t note) const {
     if (fixedFundamental != 0) return fundamental;
-    if (GlideFollowed()) return GetSound()->GetGlideFrequency(time);
-    return VoiceNoteFrequency(GetSound(), note);
+    return DrawnSource::NoteFrequency(context, note);
 }
 
-void NoisePartials::Process(int32_t voice, uint64_t time, uint64_t, PartialList*,
-                            PartialList** out) {
-    NoisePartialsVoice* record = VoiceRecord(voice);
-    if (record == nullptr || voiceStates.Count() == 0) {
-        if (out != nullptr) *out = nullptr;
-        return;
-    }
-    Sound* sound = GetSound();
-    const float rate = sound != nullptr ? static_cast<float>(sound->sampleRate) : 0.0f;
-    const uint8_t note = voiceStates[voice].noteOnNote;
-    const Partials& source = previewSource != nullptr ? *previewSource : ownPartials;
-    Partials& partials = *record->partials;
-
-    if (note != ProcessorVoiceState::kNoNote && note != record->note) {
-        record->note = note;
-        const float f = NoteFrequency(note, time);
-        if (timeline != nullptr) {
-            const int32_t m = timeline->GetHighestPartialId();
-            if (partials.GetCount() == m && partials.phasesInTableUnits) {
-                timeline->InterpolateForVoiceNoFlag(nullptr, partials, note);
-            } else {
-                partials.InitFrom(*timeline->breakpoints.ItemAt(0), m);
-                timeline->InterpolateForVoice(nullptr, partials, note);
-                partials.phasesInTableUnits = true;
-            }
-            partials.SetBaseFrequency(f, rate, false);
-        } else {
-            PlayOwnPartials(source, partials, f, rate);
-        }
-    } else {
-        // A voice without a note has no frequency to follow.
-        if (record->note != note) record->note = note;
-        if (GlideFollowed()) partials.SetBaseFrequency(sound->GetGlideFrequency(time), rate, true);
-        if (timeline != nullptr) {
-            timeline->InterpolateForVoiceNoFlag(nullptr, partials, note);
-        } else {
-            source.CopyAsTargetsTo(partials);
-        }
-    }
-    record->output->sets.MakeEmpty();
-    record->output->sets.AddItem(&partials);
-    if (muted.load() != 0) ClearTargetAmplitudes(partials);
-    if (out != nullptr) *out = record->output;
-}
-
-void NoisePartials::UpdatePitch(int32_t voice, uint64_t time, float bend) {
-    if (pitchBendEnabled == 0) return;
-    NoisePartialsVoice* record = VoiceRecord(voice);
-    Sound* sound = GetSound();
-    if (record == nullptr || sound == nullptr || voiceStates.Count() == 0) return;
-    const uint8_t note = voiceStates[voice].noteOnNote;
-    if (note == ProcessorVoiceState::kNoNote) return;
-    float f = BentVoiceFrequency(*sound, voice, note, time, bend);
-    record->partials->SetBaseFrequency(f, static_cast<float>(sound->sampleRate), false);
-}
-
-void NoisePartials::SetVoiceCount(int32_t count) {
-    PartialProcessor::SetVoiceCount(count);
-    voices_.Resize(count, VoiceSetSize(), NeedsNewVoiceStorage(count, voices_.Capacity()));
-}
-
-void NoisePartials::ResetVoice(int32_t voice) {
-    if (NoisePartialsVoice* record = VoiceRecord(voice)) {
-        record->note = ProcessorVoiceState::kNoNote;
-    }
-    PartialProcessor::ResetVoice(voice);
+bool NoisePartials::KeepsVoiceSet(const DrawnSourceVoice& record, int32_t ids) const {
+    return record.partials->GetCount() == ids && record.partials->phasesInTableUnits;
 }
 
 void NoisePartials::ResetToDefaults() {

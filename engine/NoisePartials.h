@@ -6,19 +6,11 @@
 #include <cstdint>
 
 #include "base/FourCC.h"
-#include "engine/MIDIParameter.h"
-#include "engine/PartialProcessor.h"
-#include "engine/PartialSourceVoices.h"
-#include "synth/PartialBreakpointArray.h"
-#include "synth/Partials.h"
+#include "engine/DrawnSource.h"
 
-struct NoisePartialsVoice {
-    uint8_t note = 255;             // the note the set was built for; 255 none
-    Partials* partials = nullptr;   // the voice's own set
-    PartialList* output = nullptr;  // hands the set on; does not own it
-};
+using NoisePartialsVoice = DrawnSourceVoice;
 
-class NoisePartials : public PartialProcessor {
+class NoisePartials : public DrawnSource {
 public:
     static constexpr uint32_t kTag = FourCC("NseP");
     static constexpr int32_t kVersion = 1;
@@ -31,11 +23,6 @@ public:
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
-    void Process(int32_t voice, uint64_t time, uint64_t frames, PartialList* in,
-                 PartialList** out) override;
-    void SetVoiceCount(int32_t count) override;
-    void ResetVoice(int32_t voice) override;
-    void UpdatePitch(int32_t voice, uint64_t time, float bend) override;
     void ResetToDefaults() override;
     bool Randomize() override;
     void Mutate(ProcessorMutateOption* option, float amount) override;
@@ -51,25 +38,24 @@ public:
     // Random changes of every noise segment's peak (id 1) or ends (id 2).
     void ApplyMutation(int32_t id, float amount);
 
-    NoisePartialsVoice* VoiceRecord(int32_t voice) { return voices_.Record(voice); }
     PartialBreakpointArray* Timeline() { return timeline; }
-    MIDIParameter* TimelineParameter() { return timelineParameter; }
 
-    Partials ownPartials;
-    Partials* previewSource = nullptr;  // not owned
-    int32_t currentBreakpoint = 0;
     int32_t pitchBendEnabled = 0;
     int32_t fixedFundamental = 0;
     float fundamental = 1000.0f;
 
+protected:
+    PartialBreakpointArray* PlayedTimeline() const override { return timeline; }
+    int32_t TimelineIds() const override { return timeline->GetHighestPartialId(); }
+    // A set of exactly the ids, already in table units.
+    bool KeepsVoiceSet(const DrawnSourceVoice& record, int32_t ids) const override;
+    int32_t VoiceSetSize() const override;
+    // Only with pitch bend enabled, and never at a fixed fundamental.
+    bool FollowsGlide(const VoiceContext& context) const override;
+    bool FollowsPitchBend() const override { return pitchBendEnabled != 0; }
+    float NoteFrequency(const VoiceContext& context, uint8_t note) const override;
+
 private:
     // Installs a timeline and its new parameter, registered with the manager's roster.
     void InstallTimeline(PartialBreakpointArray* array);
-    int32_t VoiceSetSize() const;
-    float NoteFrequency(uint8_t note, uint64_t time) const;
-    bool GlideFollowed() const;
-
-    PartialBreakpointArray* timeline = nullptr;
-    MIDIParameter* timelineParameter = nullptr;
-    PartialSourceVoices<NoisePartialsVoice> voices_;
 };

@@ -7,9 +7,6 @@
 #include "engine/MIDIParameter.h"
 #include "engine/MIDIParameterRoster.h"
 #include "engine/ProcessorQueue.h"
-#include "engine/Sound.h"
-#include "engine/SoundChannel.h"
-#include "engine/SoundManager.h"
 
 PartialProcessor::PartialProcessor() {
     voiceStates.SetGrowStep(128);
@@ -18,10 +15,8 @@ PartialProcessor::PartialProcessor() {
 PartialProcessor::~PartialProcessor() {
     // Parameters still listed here outlive this base part; the roster must forget them.
     if (parameters.CountItems() > 0) {
-        if (SoundManager* manager = GetSoundManager()) {
-            if (MIDIParameterRoster* roster = manager->GetParameterRoster()) {
-                for (MIDIParameter* parameter : parameters) roster->RemoveParameter(parameter);
-            }
+        if (MIDIParameterRoster* roster = GetParameterRoster()) {
+            for (MIDIParameter* parameter : parameters) roster->RemoveParameter(parameter);
         }
     }
     for (MIDIParameter* parameter : parameters) {
@@ -106,7 +101,8 @@ void PartialProcessor::BeginBlock(int32_t voice) {
     voiceStates[voice].done = 0;
 }
 
-void PartialProcessor::Process(int32_t, uint64_t, uint64_t, PartialList*, PartialList**) {}
+void PartialProcessor::Process(const VoiceContext&, int32_t, uint64_t, uint64_t, PartialList*,
+                               PartialList**) {}
 
 void PartialProcessor::PublishToViewer(int32_t) {}
 
@@ -125,8 +121,8 @@ void PartialProcessor::ResetVoice(int32_t voice) {
     voiceStates[voice].Reset();
 }
 
-void PartialProcessor::NoteOn(int32_t voice, uint64_t time, int32_t note, float velocity,
-                              int32_t legato) {
+void PartialProcessor::NoteOn(const VoiceContext&, int32_t voice, uint64_t time, int32_t note,
+                              float velocity, int32_t legato) {
     if (voiceStates.Count() == 0) return;
     ProcessorVoiceState& state = voiceStates[voice];
     // A note-on and a note-off of one voice never share a sample position.
@@ -137,7 +133,8 @@ void PartialProcessor::NoteOn(int32_t voice, uint64_t time, int32_t note, float 
     state.noteOnNote = static_cast<uint8_t>(note);
 }
 
-void PartialProcessor::NoteOff(int32_t voice, uint64_t time, int32_t note, float velocity) {
+void PartialProcessor::NoteOff(const VoiceContext&, int32_t voice, uint64_t time, int32_t note,
+                               float velocity) {
     if (voiceStates.Count() == 0) return;
     ProcessorVoiceState& state = voiceStates[voice];
     if (state.noteOnNote != ProcessorVoiceState::kNoNote && time == state.noteOnTime) ++time;
@@ -146,9 +143,9 @@ void PartialProcessor::NoteOff(int32_t voice, uint64_t time, int32_t note, float
     state.noteOffNote = static_cast<uint8_t>(note);
 }
 
-void PartialProcessor::ControllerChange(int32_t, uint64_t, int32_t, float) {}
+void PartialProcessor::ControllerChange(const VoiceContext&, int32_t, uint64_t, int32_t, float) {}
 
-void PartialProcessor::UpdatePitch(int32_t, uint64_t, float) {}
+void PartialProcessor::UpdatePitch(const VoiceContext&, int32_t, uint64_t, float) {}
 
 void PartialProcessor::ResetToDefaults() {}
 
@@ -184,22 +181,6 @@ void PartialProcessor::SetType(int32_t id) {
     typeId = info->typeId;
     processorClass = info->processorClass;
     flags = info->flags;
-}
-
-Sound* PartialProcessor::GetSound() const {
-    return queue != nullptr ? queue->sound : nullptr;
-}
-
-SoundManager* PartialProcessor::GetSoundManager() const {
-    Sound* sound = GetSound();
-    if (sound == nullptr) return nullptr;
-    SoundChannel* channel = sound->GetChannel();
-    return channel != nullptr ? channel->manager : nullptr;
-}
-
-VirtualControllerRoster* PartialProcessor::GetVirtualControllerRoster() const {
-    SoundManager* manager = GetSoundManager();
-    return manager != nullptr ? manager->GetVirtualControllerRoster() : nullptr;
 }
 
 void PartialProcessor::ReplaceInputQueue(ProcessorQueue* newQueue, ProcessorQueue* oldQueue) {

@@ -16,6 +16,7 @@
 #include "engine/ProcessorVoiceState.h"
 
 class MIDIParameter;
+class MIDIParameterRoster;
 class PBuffer;
 class PList;
 class PartialList;
@@ -24,6 +25,7 @@ class ProcessorQueue;
 class Sound;
 class SoundManager;
 class VirtualControllerRoster;
+struct VoiceContext;
 
 class PartialProcessor : public Object {
 public:
@@ -40,17 +42,23 @@ public:
     virtual void FlattenSpecific(PBuffer& buffer);
     virtual int32_t UnflattenSpecific(PBuffer& buffer);
     virtual void BeginBlock(int32_t voice);
+    // The note and render operations get the voice's context: everything they may know of
+    // the sound, the manager and MIDI. They must not reach their owners (GetSound and the
+    // like) and must not write state shared with other voices.
     // time: sample position of the end of the interval; frames 0 is the priming pass of
     // a new voice; in is null for a source at the head of a queue.
-    virtual void Process(int32_t voice, uint64_t time, uint64_t frames, PartialList* in,
-                         PartialList** out);
+    virtual void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
+                         PartialList* in, PartialList** out);
     virtual void PublishToViewer(int32_t voice);
     virtual void SetVoiceCount(int32_t count);
     virtual void ResetVoice(int32_t voice);
-    virtual void NoteOn(int32_t voice, uint64_t time, int32_t note, float velocity, int32_t legato);
-    virtual void NoteOff(int32_t voice, uint64_t time, int32_t note, float velocity);
-    virtual void ControllerChange(int32_t voice, uint64_t time, int32_t controller, float value);
-    virtual void UpdatePitch(int32_t voice, uint64_t time, float bend);
+    virtual void NoteOn(const VoiceContext& context, int32_t voice, uint64_t time, int32_t note,
+                        float velocity, int32_t legato);
+    virtual void NoteOff(const VoiceContext& context, int32_t voice, uint64_t time, int32_t note,
+                         float velocity);
+    virtual void ControllerChange(const VoiceContext& context, int32_t voice, uint64_t time,
+                                  int32_t controller, float value);
+    virtual void UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t time, float bend);
     virtual void ResetToDefaults();
     virtual void AddedToQueue();
     virtual bool Randomize();
@@ -64,9 +72,12 @@ public:
     static PartialProcessor* CreateByType(int32_t typeId);
     static bool CanCreateType(int32_t typeId);
 
+    // The processor's owners, for editing and registration only: never while rendering or
+    // handling notes, where the voice's context holds what a processor may use.
     Sound* GetSound() const;
     SoundManager* GetSoundManager() const;
     VirtualControllerRoster* GetVirtualControllerRoster() const;
+    MIDIParameterRoster* GetParameterRoster() const;
 
     void ReplaceInputQueue(ProcessorQueue* newQueue, ProcessorQueue* oldQueue);
     void ReplaceOutputQueue(ProcessorQueue* newQueue, ProcessorQueue* oldQueue);

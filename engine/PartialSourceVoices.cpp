@@ -4,43 +4,33 @@
 
 #include "engine/MIDIControllerNames.h"
 #include "engine/MIDIInputState.h"
-#include "engine/Sound.h"
-#include "engine/SoundManager.h"
+#include "engine/VoiceContext.h"
 
-bool SoundIsGliding(const Sound* sound) {
-    return sound != nullptr &&
-           (sound->playMode == kPlayModeMono || sound->playMode == kPlayModeMonoLegato) &&
-           sound->IsGliding();
+float StartFrequency(const VoiceContext& context, int32_t note) {
+    return context.gliding ? context.glideFrequency : context.NoteFrequency(note);
 }
 
-float VoiceNoteFrequency(const Sound* sound, int32_t note) {
-    if (sound != nullptr) return sound->GetNoteFrequency(note);
-    return 440.0f * std::exp2((static_cast<float>(note) - 69.0f) / 12.0f);
-}
-
-float BentVoiceFrequency(Sound& sound, int32_t voice, int32_t note, uint64_t time, float bend) {
-    const float range = static_cast<float>(sound.pitchBendRange);
+float BentVoiceFrequency(const VoiceContext& context, int32_t note, float bend) {
+    const float range = static_cast<float>(context.pitchBendRange);
     const float k = static_cast<float>(note);
-    SoundManager* manager = sound.GetSoundManager();
-    MIDIInputState* input = manager != nullptr ? manager->GetMIDIInputState() : nullptr;
-    const int32_t channel = sound.GetVoiceChannel(voice);
+    const NoteFrequencies& frequencies = context.frequencies;
 
     float e;
     float f;
-    if (SoundIsGliding(&sound)) {
-        e = sound.GetGlideFrequency(time);
+    if (context.gliding) {
+        e = context.glideFrequency;
         f = e * std::exp2((bend >= 0.0f ? range : -range) / 12.0f);
-    } else if (channel > 0 && input != nullptr) {
+    } else if (context.midiChannel > 0 && context.channelState != nullptr) {
         // Per-note bend: the note's own channel moves it over 48 semitones; the bend it
         // arrives with also holds that channel's share, which must not count twice.
-        float own = PitchBendToBipolar(input->Channel(channel).pitchBend.load());
+        float own = PitchBendToBipolar(context.channelState->pitchBend.load());
         float bent = k + 48.0f * own;
         bend -= own;
-        e = sound.GetFractionalNoteFrequency(bent);
-        f = sound.GetFractionalNoteFrequency(bend >= 0.0f ? bent + range : bent - range);
+        e = frequencies.OfFractional(bent);
+        f = frequencies.OfFractional(bend >= 0.0f ? bent + range : bent - range);
     } else {
-        e = sound.GetFractionalNoteFrequency(k);
-        f = sound.GetFractionalNoteFrequency(bend >= 0.0f ? k + range : k - range);
+        e = frequencies.OfFractional(k);
+        f = frequencies.OfFractional(bend >= 0.0f ? k + range : k - range);
     }
     float ratio = e > 0.0f ? f / e : 1.0f;
     return e * std::pow(ratio, std::fabs(bend));

@@ -9,7 +9,7 @@
 #include "synth/PartialList.h"
 #include "synth/Partials.h"
 
-class Sound;
+struct VoiceContext;
 
 // Records of type V (fields note, partials, output) kept to the base resize rule; the sets
 // are sized when the records are made so that rendering does not allocate.
@@ -75,14 +75,12 @@ private:
     int32_t capacity_ = 0;
 };
 
-// True in a monophonic play mode while a glide is under way.
-bool SoundIsGliding(const Sound* sound);
+// The frequency a note starts at: the glide's while the sound glides, else the note's.
+float StartFrequency(const VoiceContext& context, int32_t note);
 // The frequency a voice plays at pitch bend `bend` (-1..1): from the glide frequency
 // during a glide, from the note moved by its own channel's bend when the voice has a
 // per-note channel, otherwise from its note; the factor is not applied.
-float BentVoiceFrequency(Sound& sound, int32_t voice, int32_t note, uint64_t time, float bend);
-// Note frequency without a sound: equal temperament at A 440.
-float VoiceNoteFrequency(const Sound* sound, int32_t note);
+float BentVoiceFrequency(const VoiceContext& context, int32_t note, float bend);
 // Starts a voice's set from the source's own partials at base frequency f, or keeps the
 // running phases of a set that already plays.
 void PlayOwnPartials(const Partials& source, Partials& partials, float f, float rate);

@@ -15,8 +15,7 @@
 #include "engine/PartialSourceVoices.h"
 #include "engine/ProcessorMutateOption.h"
 #include "engine/ProcessorParameters.h"
-#include "engine/Sound.h"
-#include "engine/SoundManager.h"
+#include "engine/VoiceContext.h"
 #include "synth/HarmonicTables.h"
 #include "synth/PartialList.h"
 #include "synth/PartialsBlockOps.h"
@@ -142,15 +141,15 @@ SimpleWaveforms::SimpleWaveforms()
       oddFlip(0, "Flip the sign of every 2nd odd harmonic.", {{0, "No"}, {1, "Yes"}}),
       octaveOffset(0, -4, 4, 1, 1, "%+d", "",
                    "Octave adjustment relative to the note frequency\n"
-                   "It is applied when a note is pressed."),
-      builtOctaves_{kNaN, 0},
-      builtFifths_{kNaN, 0},
-      builtEven_{kNaN, 0},
-      builtOdd_{kNaN, 0} {
+                   "It is applied when a note is pressed.") {
     SetType(21);
     description = kDescription;
-    for (TArray<float>* table : {&tables_.triangle, &tables_.saw, &tables_.square, &tables_.even,
-                                 &tables_.odd, &tables_.octaves, &tables_.fifths, &tables_.mixed}) {
+}
+
+SimpleWaveforms::Builder::Builder()
+    : builtOctaves{kNaN, 0}, builtFifths{kNaN, 0}, builtEven{kNaN, 0}, builtOdd{kNaN, 0} {
+    for (TArray<float>* table : {&tables.triangle, &tables.saw, &tables.square, &tables.even,
+                                 &tables.odd, &tables.octaves, &tables.fifths, &tables.mixed}) {
         table->SetGrowStep(128);
     }
 }
@@ -170,6 +169,8 @@ void SimpleWaveforms::DestroyVoices() {
     }
     delete[] voices_;
     voices_ = nullptr;
+    delete[] builders_;
+    builders_ = nullptr;
 }
 
 SimpleWaveformsVoice* SimpleWaveforms::VoiceRecord(int32_t voice) {
@@ -177,29 +178,22 @@ SimpleWaveformsVoice* SimpleWaveforms::VoiceRecord(int32_t voice) {
     return &voices_[std::clamp(voice, 0, voiceCount_ - 1)];
 }
 
-float SimpleWaveforms::EngineSampleRate() const {
-    Sound* sound = GetSound();
-    return sound != nullptr ? static_cast<float>(sound->sampleRate) : 0.0f;
-}
-
 float SimpleWaveforms::OctaveFactor() const {
     int32_t offset = std::clamp(octaveOffset.Get(), -4, 4);
     return std::ldexp(1.0f, offset);
 }
 
-bool SimpleWaveforms::IsGliding() const {
-    return SoundIsGliding(GetSound());
-}
-
-SimpleWaveforms::Inputs SimpleWaveforms::ReadInputs(uint8_t key) {
+SimpleWaveforms::Inputs SimpleWaveforms::ReadInputs(const VoiceContext* context, uint8_t key) {
     Inputs in{};
     MIDIParameter* levels[8] = {&sine,          &triangle,     &saw,     &square,
                                 &evenHarmonics, &oddHarmonics, &octaves, &fifths};
-    for (int32_t i = 0; i < 8; ++i) in.levels[i] = levels[i]->GetCurrentValue(key) / 100.0f;
-    in.octavesDamping = octavesDamping.GetCurrentValue(key);
-    in.fifthsDamping = fifthsDamping.GetCurrentValue(key);
-    in.evenDamping = evenDamping.GetCurrentValue(key);
-    in.oddDamping = oddDamping.GetCurrentValue(key);
+    for (int32_t i = 0; i < 8; ++i) {
+        in.levels[i] = levels[i]->GetCurrentValue(context, key) / 100.0f;
+    }
+    in.octavesDamping = octavesDamping.GetCurrentValue(context, key);
+    in.fifthsDamping = fifthsDamping.GetCurrentValue(context, key);
+    in.evenDamping = evenDamping.GetCurrentValue(context, key);
+    in.oddDamping = oddDamping.GetCurrentValue(context, key);
     in.evenFlip = evenFlip.Get() != 0 ? 1 : 0;
     in.oddFlip = oddFlip.Get() != 0 ? 1 : 0;
     in.harmonics = std::clamp(harmonicCount.load(), 0, kMaxHarmonics);
@@ -208,36 +202,40 @@ SimpleWaveforms::Inputs SimpleWaveforms::ReadInputs(uint8_t key) {
     return in;
 }
 
-void SimpleWaveforms::UpdateTables(const Inputs& in, int32_t n) {
+void SimpleWaveforms::UpdateTables(Builder& builder, const Inputs& in, int32_t n) {
+    WaveformTables& tables = builder.tables;
+    int32_t& size = builder.tableSize;
     auto rebuildOctaves = [&] {
-        FillOctaveHarmonics(tables_.octaves, tableSize_, in.octavesDamping, 2.0f);
-        builtOctaves_ = {in.octavesDamping, 0};
+        FillOctaveHarmonics(tables.octaves, size, in.octavesDamping, 2.0f);
+        builder.builtOctaves = {in.octavesDamping, 0};
     };
     auto rebuildFifths = [&] {
-        FillFifthHarmonics(tables_.fifths, tableSize_, in.fifthsDamping, 2.0f);
-        builtFifths_ = {in.fifthsDamping, 0};
+        FillFifthHarmonics(tables.fifths, size, in.fifthsDamping, 2.0f);
+        builder.builtFifths = {in.fifthsDamping, 0};
     };
     auto rebuildEven = [&] {
-        FillEvenDampedHarmonics(tables_.even, tableSize_, in.evenDamping, in.evenFlip != 0, 10.0f);
-        builtEven_ = {in.evenDamping, in.evenFlip};
+        FillEvenDampedHarmonics(tables.even, size, in.evenDamping, in.evenFlip != 0, 10.0f);
+        builder.builtEven = {in.evenDamping, in.evenFlip};
     };
     auto rebuildOdd = [&] {
-        FillOddDampedHarmonics(tables_.odd, tableSize_, in.oddDamping, in.oddFlip != 0, 10.0f);
-        builtOdd_ = {in.oddDamping, in.oddFlip};
+        FillOddDampedHarmonics(tables.odd, size, in.oddDamping, in.oddFlip != 0, 10.0f);
+        builder.builtOdd = {in.oddDamping, in.oddFlip};
     };
-    if (!SameFloat(builtOctaves_.damping, in.octavesDamping)) rebuildOctaves();
-    if (!SameFloat(builtFifths_.damping, in.fifthsDamping)) rebuildFifths();
-    if (!SameFloat(builtEven_.damping, in.evenDamping) || builtEven_.flip != in.evenFlip) {
+    if (!SameFloat(builder.builtOctaves.damping, in.octavesDamping)) rebuildOctaves();
+    if (!SameFloat(builder.builtFifths.damping, in.fifthsDamping)) rebuildFifths();
+    if (!SameFloat(builder.builtEven.damping, in.evenDamping) ||
+        builder.builtEven.flip != in.evenFlip) {
         rebuildEven();
     }
-    if (!SameFloat(builtOdd_.damping, in.oddDamping) || builtOdd_.flip != in.oddFlip) {
+    if (!SameFloat(builder.builtOdd.damping, in.oddDamping) ||
+        builder.builtOdd.flip != in.oddFlip) {
         rebuildOdd();
     }
-    if (tableSize_ < n) {
-        tableSize_ = std::max((n + 8) & ~7, kMinTableSize);
-        FillTriangleHarmonics(tables_.triangle, tableSize_, 1.0f);
-        FillSawHarmonics(tables_.saw, tableSize_, -4.0f);
-        FillSquareHarmonics(tables_.square, tableSize_, 4.0f);
+    if (size < n) {
+        size = std::max((n + 8) & ~7, kMinTableSize);
+        FillTriangleHarmonics(tables.triangle, size, 1.0f);
+        FillSawHarmonics(tables.saw, size, -4.0f);
+        FillSquareHarmonics(tables.square, size, 4.0f);
         rebuildOctaves();
         rebuildFifths();
         rebuildEven();
@@ -245,21 +243,28 @@ void SimpleWaveforms::UpdateTables(const Inputs& in, int32_t n) {
     }
 }
 
-void SimpleWaveforms::GenerateWaveform(Partials& target, uint8_t key, bool force) {
-    Inputs in = ReadInputs(key);
+void SimpleWaveforms::GenerateWaveform(const VoiceContext* context, Partials& target, uint8_t key,
+                                       bool force) {
+    BuildWaveform(context, editor_, target, key, force);
+}
+
+void SimpleWaveforms::BuildWaveform(const VoiceContext* context, Builder& builder, Partials& target,
+                                    uint8_t key, bool force) {
+    Inputs in = ReadInputs(context, key);
     if (!force) {
-        if (in == cache_) return;
-        cache_ = in;
+        if (in == builder.cache) return;
+        builder.cache = in;
     }
     const int32_t n = in.harmonics;
-    UpdateTables(in, n);
+    UpdateTables(builder, in, n);
 
-    TArray<float>& mixed = tables_.mixed;
+    const WaveformTables& tables = builder.tables;
+    TArray<float>& mixed = builder.tables.mixed;
     ZeroTable(mixed, n + 8);
     mixed[0] = in.levels[0];
-    const TArray<float>* sources[7] = {&tables_.triangle, &tables_.saw, &tables_.square,
-                                       &tables_.even,     &tables_.odd, &tables_.octaves,
-                                       &tables_.fifths};
+    const TArray<float>* sources[7] = {&tables.triangle, &tables.saw, &tables.square,
+                                       &tables.even,     &tables.odd, &tables.octaves,
+                                       &tables.fifths};
     const int32_t span = (n + 7) & ~7;
     float* out = mixed.Data();
     for (int32_t s = 0; s < 7; ++s) {
@@ -275,52 +280,51 @@ void SimpleWaveforms::GenerateWaveform(Partials& target, uint8_t key, bool force
     target.outputGain = 1.0f;
 }
 
-void SimpleWaveforms::Process(int32_t voice, uint64_t time, uint64_t frames, PartialList*,
-                              PartialList** out) {
+void SimpleWaveforms::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t frames,
+                              PartialList*, PartialList** out) {
     SimpleWaveformsVoice* record = VoiceRecord(voice);
     if (record == nullptr || voiceStates.Count() == 0) {
         if (out != nullptr) *out = nullptr;
         return;
     }
-    Sound* sound = GetSound();
-    const float rate = EngineSampleRate();
+    const float rate = context.Rate();
     const uint8_t note = voiceStates[voice].noteOnNote;
-    const bool gliding = IsGliding();
     Partials& partials = *record->partials;
+    Builder& builder = builders_[record - voices_];
+    Partials& waveform = builder.templateSet;  // the voice's own template
 
     if (note != ProcessorVoiceState::kNoNote && note != record->noteState) {
         record->noteState = note;
-        float f = gliding ? sound->GetGlideFrequency(time) : VoiceNoteFrequency(sound, note);
-        f *= OctaveFactor();
-        GenerateWaveform(template_, note, true);
+        float f = StartFrequency(context, note) * OctaveFactor();
+        BuildWaveform(&context, builder, waveform, note, true);
         int32_t random = randomPhases.Get();
         if (random == record->randomPhaseSetting && partials.GetCount() > 0 &&
             partials.phasesInTableUnits) {
             // A retriggered voice keeps its running phases.
-            template_.CopyDataExceptPhasesTo(partials);
+            waveform.CopyDataExceptPhasesTo(partials);
         } else {
-            template_.CopyTo(partials, static_cast<int32_t>(rate * 0.5f), f, true);
+            waveform.CopyTo(partials, static_cast<int32_t>(rate * 0.5f), f, true);
             record->randomPhaseSetting = random;
             record->phasesPending = random != 0 && frames == 0;
         }
         partials.SetBaseFrequency(f, rate, true);
     } else {
-        if (gliding) {
-            partials.SetBaseFrequency(sound->GetGlideFrequency(time) * OctaveFactor(), rate, true);
+        if (context.gliding) {
+            partials.SetBaseFrequency(context.glideFrequency * OctaveFactor(), rate, true);
         }
-        GenerateWaveform(template_, note, false);
+        BuildWaveform(&context, builder, waveform, note, false);
         if (record->phasesPending && frames > 0) {
             // The template's phases do not depend on the key: the same random series.
-            int32_t n = std::min(partials.GetCount(), template_.GetCount());
-            float scale = template_.phasesInTableUnits ? 1.0f : Partials::kTableLength;
+            int32_t n = std::min(partials.GetCount(), waveform.GetCount());
+            float scale = waveform.phasesInTableUnits ? 1.0f : Partials::kTableLength;
             for (int32_t i = 0; i < n; ++i) {
                 partials.FieldOf(i, Partials::kPhase) =
-                    template_.FieldOf(i, Partials::kPhase) * scale;
+                    waveform.FieldOf(i, Partials::kPhase) * scale;
             }
             record->phasesPending = false;
         }
     }
-    template_.CopyAsTargetsTo(partials);
+    waveform.CopyAsTargetsTo(partials);
     record->list->sets.MakeEmpty();
     record->list->sets.AddItem(&partials);
     record->flag = 0;
@@ -328,13 +332,12 @@ void SimpleWaveforms::Process(int32_t voice, uint64_t time, uint64_t frames, Par
     if (out != nullptr) *out = record->list;
 }
 
-void SimpleWaveforms::UpdatePitch(int32_t voice, uint64_t time, float bend) {
+void SimpleWaveforms::UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t,
+                                  float bend) {
     SimpleWaveformsVoice* record = VoiceRecord(voice);
-    Sound* sound = GetSound();
-    if (record == nullptr || sound == nullptr) return;
-    float frequency =
-        BentVoiceFrequency(*sound, voice, sound->voices[voice].note, time, bend) * OctaveFactor();
-    record->partials->SetBaseFrequency(frequency, EngineSampleRate(), false);
+    if (record == nullptr) return;
+    float frequency = BentVoiceFrequency(context, context.note, bend) * OctaveFactor();
+    record->partials->SetBaseFrequency(frequency, context.Rate(), false);
 }
 
 void SimpleWaveforms::SetVoiceCount(int32_t count) {
@@ -344,6 +347,7 @@ void SimpleWaveforms::SetVoiceCount(int32_t count) {
         DestroyVoices();
         int32_t slots = std::max(count, 1);
         voices_ = new SimpleWaveformsVoice[slots];
+        builders_ = new Builder[slots];
         for (int32_t i = 0; i < slots; ++i) {
             voices_[i].partials = new Partials();
             voices_[i].list = new PartialList(false);
@@ -352,6 +356,11 @@ void SimpleWaveforms::SetVoiceCount(int32_t count) {
         voiceCapacity_ = slots;
     }
     voiceCount_ = std::max(count, 0);
+    PrepareBuilder(editor_, harmonics);
+    for (int32_t i = 0; i < voiceCapacity_; ++i) PrepareBuilder(builders_[i], harmonics);
+}
+
+void SimpleWaveforms::PrepareBuilder(Builder& builder, int32_t harmonics) {
     // Sized now so that rendering does not allocate: the tables for the harmonic count, the
     // mixing table and the template.
     Inputs base{};
@@ -361,9 +370,10 @@ void SimpleWaveforms::SetVoiceCount(int32_t count) {
     base.oddDamping = oddDamping.GetValue();
     base.evenFlip = evenFlip.Get() != 0 ? 1 : 0;
     base.oddFlip = oddFlip.Get() != 0 ? 1 : 0;
-    UpdateTables(base, harmonics);
-    if (tables_.mixed.Capacity() < harmonics + 8) tables_.mixed.Reserve(harmonics + 8);
-    ReserveSet(template_, harmonics + 8);
+    UpdateTables(builder, base, harmonics);
+    TArray<float>& mixed = builder.tables.mixed;
+    if (mixed.Capacity() < harmonics + 8) mixed.Reserve(harmonics + 8);
+    ReserveSet(builder.templateSet, harmonics + 8);
 }
 
 void SimpleWaveforms::ResetVoice(int32_t voice) {
@@ -411,7 +421,7 @@ bool SimpleWaveforms::Randomize() {
 void SimpleWaveforms::AutoAdjustLevels() {
     constexpr int32_t kFrames = 1024;
     Partials scratch;
-    GenerateWaveform(scratch, 60, true);
+    GenerateWaveform(nullptr, scratch, 60, true);
     ConvertPhasesToTableUnits(scratch);
     scratch.CopyAsTargetsTo(scratch);
     // One cycle of 10 Hz at 10240 Hz is 1024 samples.

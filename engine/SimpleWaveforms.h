@@ -55,29 +55,31 @@ public:
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
-    void Process(int32_t voice, uint64_t time, uint64_t frames, PartialList* in,
-                 PartialList** out) override;
+    void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
+                 PartialList* in, PartialList** out) override;
     void SetVoiceCount(int32_t count) override;
     void ResetVoice(int32_t voice) override;
-    void UpdatePitch(int32_t voice, uint64_t time, float bend) override;
+    void UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t time,
+                     float bend) override;
     void ResetToDefaults() override;
     bool Randomize() override;
     void Mutate(ProcessorMutateOption* option, float amount) override;
     void GetMutateOptions(PList* options) override;
 
-    // Fills target with the current waveform for the key. Unless forced, nothing is done
-    // while every input equals the last one used.
-    void GenerateWaveform(Partials& target, uint8_t key, bool force);
+    // Fills target with the current waveform for the key, read against the voice's context
+    // (null: the editors' reading). Unless forced, nothing is done while every input equals
+    // the last one used.
+    void GenerateWaveform(const VoiceContext* context, Partials& target, uint8_t key, bool force);
     // Scales the levels so that the waveform's positive peak is 1.
     void AutoAdjustLevels();
 
     SimpleWaveformsVoice* VoiceRecord(int32_t voice);
     int32_t CountVoiceRecords() const { return voiceCount_; }
-    int32_t TableSize() const { return tableSize_; }
-    const WaveformTables& Tables() const { return tables_; }
-    Partials& Template() { return template_; }
+    // The editors' tables and template.
+    int32_t TableSize() const { return editor_.tableSize; }
+    const WaveformTables& Tables() const { return editor_.tables; }
+    Partials& Template() { return editor_.templateSet; }
 
-    Partials template_;
     std::atomic<int32_t> harmonicCount{kDefaultHarmonics};
     TData<int32_t> wipeNegatives;
     TData<int32_t> randomPhases;
@@ -117,22 +119,34 @@ private:
         int32_t flip;
     };
 
-    Inputs ReadInputs(uint8_t key);
+    // What building a waveform needs besides the settings: the tables and what they were
+    // built with, and the template the voice's set is copied from. Every voice has its own,
+    // so that voices write nothing another voice reads; the editors use one more.
+    struct Builder {
+        Builder();
+        Inputs cache{};
+        DampedInputs builtOctaves;
+        DampedInputs builtFifths;
+        DampedInputs builtEven;
+        DampedInputs builtOdd;
+        int32_t tableSize = 0;
+        WaveformTables tables;
+        Partials templateSet;
+    };
+
+    Inputs ReadInputs(const VoiceContext* context, uint8_t key);
     // Rebuilds the damped tables whose inputs changed and grows every table to cover n
     // harmonics.
-    void UpdateTables(const Inputs& inputs, int32_t n);
+    void UpdateTables(Builder& builder, const Inputs& inputs, int32_t n);
+    void BuildWaveform(const VoiceContext* context, Builder& builder, Partials& target, uint8_t key,
+                       bool force);
+    // Sizes a builder for n harmonics with the base settings, off the render path.
+    void PrepareBuilder(Builder& builder, int32_t n);
     float OctaveFactor() const;
-    float EngineSampleRate() const;
-    bool IsGliding() const;
     void DestroyVoices();
 
-    Inputs cache_{};
-    DampedInputs builtOctaves_;
-    DampedInputs builtFifths_;
-    DampedInputs builtEven_;
-    DampedInputs builtOdd_;
-    int32_t tableSize_ = 0;
-    WaveformTables tables_;
+    Builder editor_;
+    Builder* builders_ = nullptr;  // one per voice record
     SimpleWaveformsVoice* voices_ = nullptr;
     int32_t voiceCount_ = 0;
     int32_t voiceCapacity_ = 0;

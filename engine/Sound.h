@@ -14,8 +14,10 @@
 #include "base/TArray.h"
 #include "base/TList.h"
 #include "base/TObjectList.h"
+#include "engine/NoteFrequencies.h"
 #include "engine/ProcessorQueue.h"
 #include "engine/SoundVoice.h"
+#include "engine/VoiceContext.h"
 
 class Adder;
 class MIDIInputState;
@@ -148,12 +150,23 @@ public:
     bool IsVoiceStopped(int32_t voice) const;
     int32_t GetVoiceChannel(int32_t voice) const;
     void StartGlide(uint64_t time, bool first);
+    // The glide's frequency at a time; Get also moves the glide there, At only reads it.
     float GetGlideFrequency(uint64_t time);
+    float GlideFrequencyAt(uint64_t time) const;
     bool IsGlideActive() const { return glide.active; }
     bool IsGliding() const { return glide.active && glide.currentNote != glide.targetNote; }
+    // A glide the voices follow: one under way in a monophonic play mode.
+    bool IsMonoGliding() const;
     float GetGlideTargetNote() const { return glide.targetNote; }
     float GetNoteFrequency(int32_t note) const;
     float GetFractionalNoteFrequency(float note) const;
+    NoteFrequencies GetNoteFrequencies() const { return {tuning, centsPerOctave}; }
+    // What the processors get for a voice at a sample time: the voice's note and channel,
+    // the MIDI state and controller values, the sound's settings and the glide at that
+    // time. Note events move the glide to their time; a render pass only reads it, and
+    // Render moves it to the end of the block once every voice has rendered, so that the
+    // voices of a block share nothing they write.
+    VoiceContext MakeVoiceContext(int32_t voice, uint64_t time, bool moveGlide = true);
     void RenderVoice(int32_t voice, uint64_t time, int32_t frames, float* buffer);
     MIDIInputState* GetMIDIInputState() const;
     // Sizes the held-note stack and gives the internal envelope its fixed settings (a 10 ms
@@ -164,7 +177,6 @@ public:
     std::mutex mutex;
     TArray<SoundVoice> voices;
     TObjectList<ProcessorQueue*> queues;
-    PartialList* voiceOutput = nullptr;
     TArray<uint8_t> heldNotes;
     PString errorMessage;
     PartialProcessor* errorProcessor = nullptr;
@@ -195,22 +207,24 @@ public:
 
 private:
     void ResizeVoices(int32_t count);
+    // The glide moved to a time, the glide itself unchanged.
+    GlideState GlideStateAt(uint64_t time) const;
     int32_t ReadControllerChunk(PBuffer& buffer);
 
     // ---- Rendering (SoundRendering.cpp) ----
-    void RenderPartials(int32_t voice, uint64_t end, uint64_t frames);
-    PartialList* RunQueue(int32_t voice, ProcessorQueue* queue, int32_t start, PartialList* list,
-                          uint64_t end, uint64_t frames, TList<Adder*>& adders,
-                          TList<Splitter*>& splitters, ProcessorQueue** last);
+    // One voice's passes through the graph and what they found; it lives in the call, so
+    // that rendering a voice writes nothing another voice reads.
+    struct VoicePass;
+    void RenderVoicePasses(VoicePass& pass, uint64_t time, int32_t frames, float* buffer);
+    void RenderPartials(VoicePass& pass, uint64_t end, uint64_t frames);
+    PartialList* RunQueue(VoicePass& pass, ProcessorQueue* queue, int32_t start, PartialList* list,
+                          ProcessorQueue** last);
     // Serves the pending junctions of one voice; false when a pending Adder can never
     // collect all of its inputs.
-    bool RunJunctions(int32_t voice, uint64_t end, uint64_t frames, PartialList*& list,
-                      TList<Adder*>& adders, TList<Splitter*>& splitters);
-    void ReportGraphError(PartialProcessor* processor);
+    bool RunJunctions(VoicePass& pass, PartialList*& list);
+    // After the voice: the fault its passes found, or none.
+    void ReportVoiceFault(const VoicePass& pass);
     void RenderSets(int32_t voice, int32_t frames, float* buffer, bool startNew);
-    // An Adder whose inputs never all arrived in the last pass; reported after the voice
-    // has rendered what it could.
-    Adder* stalledAdder_ = nullptr;
     // ---- end of rendering ----
 };
 

@@ -1,7 +1,9 @@
 // Sound: rendering of voices. Per sub-block every active voice runs its processor graph
 // and the oscillator bank adds the resulting partials into the buffer. Nothing here
-// allocates in the steady state: the junction lists are local and small, and every list
-// and set the graph hands on belongs to a processor that sized it in advance.
+// allocates in the steady state: the junction lists live in the call and are small, and
+// every list and set the graph hands on belongs to a processor that sized it in advance.
+// A voice's passes write only the voice's own records and the call's state; faults they
+// find are reported by the sound once the voice is done.
 
 #include <algorithm>
 #include <mutex>
@@ -60,17 +62,46 @@ void RemoveDone(TList<T*>& list, int32_t voice) {
 
 }  // namespace
 
+// What went wrong in a pass, reported by the sound once the voice is done.
+enum class PassFault : uint8_t { kNone, kSourceNotFound, kNotAnAdder, kNotASplitter };
+
+struct Sound::VoicePass {
+    explicit VoicePass(int32_t v) : voice(v) {}
+
+    void Fail(PassFault kind, PartialProcessor* processor) {
+        fault = kind;
+        faulty = processor;
+    }
+    bool Failed() const { return fault != PassFault::kNone; }
+
+    int32_t voice;
+    VoiceContext context;
+    uint64_t end = 0;
+    uint64_t frames = 0;
+    TList<Adder*> adders;
+    TList<Splitter*> splitters;
+    PassFault fault = PassFault::kNone;
+    PartialProcessor* faulty = nullptr;
+    // An Adder whose inputs never all arrived; reported once the voice has rendered what
+    // it could to the end of the block.
+    Adder* stalled = nullptr;
+    bool ran = false;       // at least one pass went through the graph
+    bool finished = false;  // the passes reached the end of the block
+};
+
 void Sound::Render(uint64_t time, int32_t frames, float* buffer) {
     if (buffer == nullptr || frames <= 0) return;
     std::lock_guard<std::mutex> lock(mutex);
     for (int32_t i = 0; i < voices.Count(); ++i) {
         if (voices[i].active != 0) RenderVoice(i, time, frames, buffer);
     }
+    // The voices read the glide; it moves on once all of them have rendered.
+    if (IsMonoGliding()) GetGlideFrequency(time + static_cast<uint64_t>(frames));
 }
 
 void Sound::RenderSets(int32_t v, int32_t frames, float* buffer, bool startNew) {
     int32_t count = 0;
-    for (Partials* set : voiceOutput->sets) {
+    for (Partials* set : voices[v].output->sets) {
         if (set == nullptr) continue;
         if (startNew && (set->births > 0 || set->deaths > 0)) set->PrepareNewPartials();
         set->ComputeSteps(frames);
@@ -83,8 +114,14 @@ void Sound::RenderSets(int32_t v, int32_t frames, float* buffer, bool startNew) 
 
 void Sound::RenderVoice(int32_t v, uint64_t t, int32_t n, float* b) {
     if (v < 0 || v >= voices.Count() || n <= 0 || b == nullptr) return;
+    VoicePass pass(v);
+    RenderVoicePasses(pass, t, n, b);
+    ReportVoiceFault(pass);
+}
+
+void Sound::RenderVoicePasses(VoicePass& pass, uint64_t t, int32_t n, float* b) {
+    const int32_t v = pass.voice;
     SoundVoice& voice = voices[v];
-    stalledAdder_ = nullptr;
     const uint64_t s = voice.startTime;
     const uint64_t end = t + static_cast<uint64_t>(n);
     if (voice.note != kNoNote && voice.firstBlockPending != 0) {
@@ -101,23 +138,23 @@ void Sound::RenderVoice(int32_t v, uint64_t t, int32_t n, float* b) {
     } else if (voice.note != kNoNote && t < s && s < end) {
         // The part before a restarted note plays the voice's previous state.
         auto d = static_cast<int32_t>(s - t);
-        RenderPartials(v, s, static_cast<uint64_t>(d));
+        RenderPartials(pass, s, static_cast<uint64_t>(d));
         if (voice.stopped != 0) return;
-        if (errorMessage.IsEmpty() && voiceOutput != nullptr) RenderSets(v, d, b, false);
+        if (!pass.Failed() && voice.output != nullptr) RenderSets(v, d, b, false);
         t = s;
         b += d;
         n -= d;
     }
 
     if (voice.firstBlockPending != 0) {
-        RenderPartials(v, t, 0);
+        RenderPartials(pass, t, 0);
         if (voice.stopped != 0) return;
-        if (!errorMessage.IsEmpty()) {
-            EnvelopeFinished(v, false, errorProcessor);
+        if (pass.Failed()) {
+            EnvelopeFinished(v, false, pass.faulty);
             return;
         }
-        if (voiceOutput != nullptr) {
-            for (Partials* set : voiceOutput->sets) {
+        if (voice.output != nullptr) {
+            for (Partials* set : voice.output->sets) {
                 if (set == nullptr) continue;
                 set->ApplyTargets();
                 ClearPhases(*set);
@@ -126,72 +163,101 @@ void Sound::RenderVoice(int32_t v, uint64_t t, int32_t n, float* b) {
         voice.firstBlockPending = 0;
     }
 
-    RenderPartials(v, t + static_cast<uint64_t>(n), static_cast<uint64_t>(n));
-    if (voice.stopped == 0 && !errorMessage.IsEmpty()) {
-        EnvelopeFinished(v, false, errorProcessor);
-    } else if (voice.stopped == 0 && voiceOutput != nullptr) {
+    RenderPartials(pass, t + static_cast<uint64_t>(n), static_cast<uint64_t>(n));
+    if (voice.stopped == 0 && pass.Failed()) {
+        EnvelopeFinished(v, false, pass.faulty);
+    } else if (voice.stopped == 0 && voice.output != nullptr) {
         RenderSets(v, n, b, true);
     }
-    if (stalledAdder_ != nullptr) ReportGraphError(stalledAdder_);
+    pass.finished = true;
 }
 
-void Sound::ReportGraphError(PartialProcessor* processor) {
+void Sound::ReportVoiceFault(const VoicePass& pass) {
+    if (!pass.ran) return;
+    PartialProcessor* processor = pass.faulty;
+    PassFault fault = pass.fault;
+    if (fault == PassFault::kNone && pass.finished && pass.stalled != nullptr) {
+        fault = PassFault::kSourceNotFound;
+        processor = pass.stalled;
+    }
+    switch (fault) {
+        case PassFault::kNone:
+            if (!errorMessage.IsEmpty()) errorMessage = "";
+            errorProcessor = nullptr;
+            return;
+        case PassFault::kNotAnAdder:
+            SetError("Fatal error #1", processor);
+            return;
+        case PassFault::kNotASplitter:
+            SetError("Fatal error #2", processor);
+            return;
+        case PassFault::kSourceNotFound:
+            break;
+    }
     PString label = GetProcessorLabel(processor);
     SetError(PString::Format(kSourceNotFound, label.String()).String(), processor);
     // The editor shows it.
     if (SoundManager* manager = GetSoundManager()) manager->SetMessageText(errorMessage.String());
 }
 
-void Sound::RenderPartials(int32_t v, uint64_t e, uint64_t f) {
-    if (!errorMessage.IsEmpty()) errorMessage = "";
-    errorProcessor = nullptr;
+void Sound::RenderPartials(VoicePass& pass, uint64_t e, uint64_t f) {
+    const int32_t v = pass.voice;
+    pass.ran = true;
+    pass.fault = PassFault::kNone;
+    pass.faulty = nullptr;
+    pass.end = e;
+    pass.frames = f;
+    pass.adders.MakeEmpty();
+    pass.splitters.MakeEmpty();
+    pass.context = MakeVoiceContext(v, e, false);
+    const VoiceContext& context = pass.context;
+    SoundVoice& voice = voices[v];
     // A pass that stops early leaves no output: sets of another voice must not be
     // rendered or primed in this voice's name.
-    voiceOutput = nullptr;
+    voice.output = nullptr;
     ForEachProcessorPrivate([v](PartialProcessor* p) { p->BeginBlock(v); });
 
-    SoundVoice& voice = voices[v];
-    TList<Adder*> adders;
-    TList<Splitter*> splitters;
     PartialList* list = nullptr;
 
     for (ProcessorQueue* queue : queues) {
         PartialProcessor* head = queue->Head();
         if (head == nullptr || head->inputQueues.CountItems() > 0 || IsDone(head, v)) continue;
         if (head->processorClass != kProcessorSource) {
-            ReportGraphError(head);
+            pass.Fail(PassFault::kSourceNotFound, head);
             return;
         }
-        head->Process(v, e, f, nullptr, &list);
+        head->Process(context, v, e, f, nullptr, &list);
         MarkDone(head, v);
         if (TakeFinish(head, v) && EnvelopeFinished(v, false, head)) return;
         ProcessorQueue* last = queue;
-        list = RunQueue(v, queue, 1, list, e, f, adders, splitters, &last);
+        list = RunQueue(pass, queue, 1, list, &last);
         if (voice.stopped != 0) return;
         while (list != nullptr) {
             PartialProcessor* tail = last->Tail();
             ProcessorQueue* next = tail != nullptr ? tail->outputQueues.FirstItem() : nullptr;
             if (next == nullptr || next->Head() == nullptr || IsDone(next->Head(), v)) break;
-            list = RunQueue(v, next, 0, list, e, f, adders, splitters, &last);
+            list = RunQueue(pass, next, 0, list, &last);
             if (voice.stopped != 0) return;
         }
     }
 
-    if (!RunJunctions(v, e, f, list, adders, splitters)) return;
+    if (!RunJunctions(pass, list)) return;
 
     if (list != nullptr && useInternalEnvelope && internalEnvelope != nullptr) {
-        internalEnvelope->Process(v, e, f, list, &list);
+        internalEnvelope->Process(context, v, e, f, list, &list);
         if (TakeFinish(internalEnvelope, v)) EnvelopeFinished(v, false, internalEnvelope);
     }
-    if (voice.stopped == 0) voiceOutput = list;
+    if (voice.stopped == 0) voice.output = list;
 }
 
-bool Sound::RunJunctions(int32_t v, uint64_t e, uint64_t f, PartialList*& list,
-                         TList<Adder*>& adders, TList<Splitter*>& splitters) {
+bool Sound::RunJunctions(VoicePass& pass, PartialList*& list) {
+    const int32_t v = pass.voice;
     SoundVoice& voice = voices[v];
+    TList<Adder*>& adders = pass.adders;
+    TList<Splitter*>& splitters = pass.splitters;
     auto serveAdder = [&](Adder* adder) {
         PartialList* sum = nullptr;
-        adder->Process(v, e, f, nullptr, &sum);
+        adder->Process(pass.context, v, pass.end, pass.frames, nullptr, &sum);
         MarkDone(adder, v);
         list = sum;
         ProcessorQueue* queue = adder->queue;
@@ -199,12 +265,12 @@ bool Sound::RunJunctions(int32_t v, uint64_t e, uint64_t f, PartialList*& list,
         if (queue == nullptr) return;
         if (queue->Tail() == adder) {
             for (ProcessorQueue* out : adder->outputQueues) {
-                list = RunQueue(v, out, 0, sum, e, f, adders, splitters, &last);
+                list = RunQueue(pass, out, 0, sum, &last);
                 if (voice.stopped != 0) return;
             }
         } else {
             int32_t at = queue->processors.IndexOf(adder);
-            list = RunQueue(v, queue, at + 1, sum, e, f, adders, splitters, &last);
+            list = RunQueue(pass, queue, at + 1, sum, &last);
         }
     };
 
@@ -220,8 +286,8 @@ bool Sound::RunJunctions(int32_t v, uint64_t e, uint64_t f, PartialList*& list,
             }
             for (int32_t k = 0; k < branches; ++k) {
                 ProcessorQueue* last = nullptr;
-                list = RunQueue(v, splitter->outputQueues.ItemAt(k), 0,
-                                splitter->GetBranchList(v, k), e, f, adders, splitters, &last);
+                list = RunQueue(pass, splitter->outputQueues.ItemAt(k), 0,
+                                splitter->GetBranchList(v, k), &last);
                 if (voice.stopped != 0) break;
             }
             MarkDone(splitter, v);
@@ -247,7 +313,7 @@ bool Sound::RunJunctions(int32_t v, uint64_t e, uint64_t f, PartialList*& list,
             for (int32_t i = 0; i < adders.CountItems(); ++i) {
                 Adder* adder = adders.ItemAt(i);
                 if (IsDone(adder, v)) continue;
-                if (stalledAdder_ == nullptr) stalledAdder_ = adder;
+                if (pass.stalled == nullptr) pass.stalled = adder;
                 serveAdder(adder);
                 if (voice.stopped != 0) return false;
             }
@@ -257,9 +323,9 @@ bool Sound::RunJunctions(int32_t v, uint64_t e, uint64_t f, PartialList*& list,
     return voice.stopped == 0;
 }
 
-PartialList* Sound::RunQueue(int32_t v, ProcessorQueue* queue, int32_t start, PartialList* list,
-                             uint64_t e, uint64_t f, TList<Adder*>& adders,
-                             TList<Splitter*>& splitters, ProcessorQueue** last) {
+PartialList* Sound::RunQueue(VoicePass& pass, ProcessorQueue* queue, int32_t start,
+                             PartialList* list, ProcessorQueue** last) {
+    const int32_t v = pass.voice;
     // A chain of single outputs visits each queue at most once; more hops mean a loop.
     const int32_t maxHops = queues.CountItems() + 1;
     int32_t i = start;
@@ -272,29 +338,29 @@ PartialList* Sound::RunQueue(int32_t v, ProcessorQueue* queue, int32_t start, Pa
             if (p->processorClass == kProcessorAdder) {
                 auto* adder = dynamic_cast<Adder*>(p);
                 if (adder == nullptr) {
-                    SetError("Fatal error #1", p);
+                    pass.Fail(PassFault::kNotAnAdder, p);
                     return nullptr;
                 }
                 adder->CollectInput(v, list);
-                AddOnce(adders, adder);
+                AddOnce(pass.adders, adder);
                 return nullptr;
             }
             if (p->processorClass == kProcessorSplitter) {
                 auto* splitter = dynamic_cast<Splitter*>(p);
                 if (splitter == nullptr) {
-                    SetError("Fatal error #2", p);
+                    pass.Fail(PassFault::kNotASplitter, p);
                     return nullptr;
                 }
                 bool isTail = i == n - 1;
                 // Nothing arrived: there is nothing to fork.
                 if (list == nullptr) return nullptr;
                 splitter->Fork(v, list, isTail);
-                AddOnce(splitters, splitter);
+                AddOnce(pass.splitters, splitter);
                 if (isTail) return nullptr;
                 continue;
             }
             if (p->muted.load() != 0) continue;
-            p->Process(v, e, f, list, &list);
+            p->Process(pass.context, v, pass.end, pass.frames, list, &list);
             MarkDone(p, v);
             if (TakeFinish(p, v) && EnvelopeFinished(v, false, p)) return list;
         }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class PartialList;
+
 struct SoundVoice {
     uint8_t active;
     uint8_t firstBlockPending;  // the renderer primes the processors in the first block
@@ -14,6 +16,7 @@ struct SoundVoice {
     uint8_t released;
     int32_t partialCount;  // partials rendered in the last block
     int32_t midiChannel;
+    PartialList* output;  // what the graph handed out in the voice's last pass; not owned
 
     void Reset() {
         *this = SoundVoice{};

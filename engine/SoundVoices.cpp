@@ -12,7 +12,6 @@
 #include "engine/Sound.h"
 #include "engine/SoundChannel.h"
 #include "engine/SoundManager.h"
-#include "engine/Tuning.h"
 
 namespace {
 
@@ -36,6 +35,33 @@ int32_t CombinedValue(int32_t global, int32_t own, int32_t channel) {
 MIDIInputState* Sound::GetMIDIInputState() const {
     SoundManager* manager = GetSoundManager();
     return manager != nullptr ? manager->GetMIDIInputState() : nullptr;
+}
+
+VoiceContext Sound::MakeVoiceContext(int32_t i, uint64_t t, bool moveGlide) {
+    VoiceContext context;
+    context.sampleRate = sampleRate;
+    context.voice = i;
+    if (i >= 0 && i < voices.Count()) {
+        const SoundVoice& voice = voices[i];
+        context.note = voice.note;
+        context.velocity = voice.velocity;
+        context.midiChannel = voice.midiChannel;
+    }
+    if (SoundManager* manager = GetSoundManager()) {
+        context.input = manager->GetMIDIInputState();
+        context.controllers = manager->GetVirtualControllerRoster();
+    }
+    if (context.input != nullptr)
+        context.channelState = &context.input->Channel(context.midiChannel);
+    context.pitchBendRange = pitchBendRange;
+    context.gliding = IsMonoGliding();
+    if (context.gliding) {
+        context.glideFrequency = moveGlide ? GetGlideFrequency(t) : GlideFrequencyAt(t);
+    }
+    context.tempo = tempo != nullptr ? *tempo : 0.0f;
+    context.time = t;
+    context.frequencies = GetNoteFrequencies();
+    return context;
 }
 
 void Sound::NoteOn(uint64_t t, uint8_t n, float v, int32_t c) {
@@ -262,24 +288,30 @@ void Sound::NoteOnProcessors(int32_t i, uint64_t t, uint8_t n, float v, int32_t 
     voice.startTime = t;
     voice.note = n;
     voice.velocity = v;
-    ForEachProcessorPrivate([&](PartialProcessor* p) { p->NoteOn(i, t, n, v, legato); });
+    const VoiceContext context = MakeVoiceContext(i, t);
+    ForEachProcessorPrivate([&](PartialProcessor* p) { p->NoteOn(context, i, t, n, v, legato); });
     if (useInternalEnvelope && internalEnvelope != nullptr) {
-        internalEnvelope->NoteOn(i, t, n, v, legato);
+        internalEnvelope->NoteOn(context, i, t, n, v, legato);
     }
 }
 
 void Sound::NoteOffProcessors(int32_t i, uint64_t t, uint8_t n, float v) {
-    ForEachProcessorPrivate([&](PartialProcessor* p) { p->NoteOff(i, t, n, v); });
-    if (useInternalEnvelope && internalEnvelope != nullptr) internalEnvelope->NoteOff(i, t, n, v);
+    const VoiceContext context = MakeVoiceContext(i, t);
+    ForEachProcessorPrivate([&](PartialProcessor* p) { p->NoteOff(context, i, t, n, v); });
+    if (useInternalEnvelope && internalEnvelope != nullptr) {
+        internalEnvelope->NoteOff(context, i, t, n, v);
+    }
 }
 
 void Sound::ControllerProcessors(int32_t i, uint64_t t, int32_t controller, float value) {
+    const VoiceContext context = MakeVoiceContext(i, t);
     ForEachProcessorPrivate(
-        [&](PartialProcessor* p) { p->ControllerChange(i, t, controller, value); });
+        [&](PartialProcessor* p) { p->ControllerChange(context, i, t, controller, value); });
 }
 
 void Sound::PitchBendProcessors(int32_t i, uint64_t t, float bend) {
-    ForEachProcessorPrivate([&](PartialProcessor* p) { p->UpdatePitch(i, t, bend); });
+    const VoiceContext context = MakeVoiceContext(i, t);
+    ForEachProcessorPrivate([&](PartialProcessor* p) { p->UpdatePitch(context, i, t, bend); });
 }
 
 int32_t Sound::FindVoiceByNote(uint8_t n) const {
@@ -345,41 +377,44 @@ void Sound::StartGlide(uint64_t t, bool first) {
     }
 }
 
+bool Sound::IsMonoGliding() const {
+    return IsMonoMode(playMode) && IsGliding();
+}
+
 float Sound::GetGlideFrequency(uint64_t t) {
-    if (t < glide.startTime || !glide.active || glide.currentNote == glide.targetNote) {
-        return glide.currentFrequency;
-    }
+    glide = GlideStateAt(t);
+    return glide.currentFrequency;
+}
+
+float Sound::GlideFrequencyAt(uint64_t t) const {
+    return GlideStateAt(t).currentFrequency;
+}
+
+GlideState Sound::GlideStateAt(uint64_t t) const {
+    GlideState at = glide;
+    if (t < at.startTime || !at.active || at.currentNote == at.targetNote) return at;
     float time = static_cast<float>(portamentoTime > 0 ? portamentoTime : 1);
-    double progress = static_cast<double>(t - glide.startTime) * inverseSampleRate * 1000.0 / time;
+    double progress = static_cast<double>(t - at.startTime) * inverseSampleRate * 1000.0 / time;
     progress = std::min(progress, 1.0);
     float s = PortamentoCurveValue(static_cast<float>(progress));
-    float span = glide.targetNote - glide.startNote;
+    float span = at.targetNote - at.startNote;
     float h = span * s;
-    glide.currentNote = progress >= 1.0 ? glide.targetNote : glide.startNote + h;
-    float frequency;
-    if (centsPerOctave <= 0.0f || span == 0.0f || !(glide.startFrequency > 0.0f)) {
-        frequency = centsPerOctave <= 0.0f ? GetNoteFrequency(69) : glide.targetFrequency;
+    at.currentNote = progress >= 1.0 ? at.targetNote : at.startNote + h;
+    if (centsPerOctave <= 0.0f || span == 0.0f || !(at.startFrequency > 0.0f)) {
+        at.currentFrequency = centsPerOctave <= 0.0f ? GetNoteFrequency(69) : at.targetFrequency;
     } else {
-        glide.slope = std::log2(glide.targetFrequency / glide.startFrequency) / span;
-        frequency = glide.startFrequency * static_cast<float>(std::exp2(h * glide.slope));
+        at.slope = std::log2(at.targetFrequency / at.startFrequency) / span;
+        at.currentFrequency = at.startFrequency * static_cast<float>(std::exp2(h * at.slope));
     }
-    glide.currentFrequency = frequency;
-    return frequency;
+    return at;
 }
 
 float Sound::GetNoteFrequency(int32_t note) const {
-    if (centsPerOctave <= 0.0f) return tuning != nullptr ? tuning->GetA4() : 440.0f;
-    if (tuning != nullptr) return tuning->GetNoteFrequency(note, centsPerOctave);
-    // Without a tuning: equal temperament around A4 = 440 Hz, spread by cents per octave.
-    return 440.0f * std::exp2(static_cast<float>(note - 69) * centsPerOctave / 14400.0f);
+    return GetNoteFrequencies().Of(note);
 }
 
 float Sound::GetFractionalNoteFrequency(float x) const {
-    float below = std::floor(x);
-    float f0 = GetNoteFrequency(static_cast<int32_t>(below));
-    if (x == below) return f0;
-    float f1 = GetNoteFrequency(static_cast<int32_t>(below) + 1);
-    return f0 * std::exp2(std::log2(f1 / f0) * (x - below));
+    return GetNoteFrequencies().OfFractional(x);
 }
 
 void Sound::SetUpVoiceHandling() {

@@ -8,8 +8,6 @@
 #include "base/PList.h"
 #include "engine/MIDIParameterRoster.h"
 #include "engine/ProcessorMutateOption.h"
-#include "engine/Sound.h"
-#include "engine/SoundManager.h"
 #include "synth/PartialList.h"
 #include "synth/PartialsBlockOps.h"
 #include "synth/PartialsEditing.h"
@@ -52,18 +50,25 @@ ParameterTable SourcePartials::Descriptions() {
     return kParameters;
 }
 
-SourcePartials::~SourcePartials() {
-    delete timeline;  // leaves its first breakpoint, the own partials
-    delete timelineParameter;
-}
+SourcePartials::~SourcePartials() = default;
 
 void SourcePartials::MakeTimelineParameter() {
     timelineParameter = new MIDIParameter(kParameters[0], this);
     timeline->timelineParameter = timelineParameter;
 }
 
-float SourcePartials::OctaveFactor() const {
+float SourcePartials::FrequencyFactor() const {
     return std::ldexp(1.0f, std::clamp(octaveOffset.Get(), -4, 4));
+}
+
+PartialBreakpointArray* SourcePartials::PlayedTimeline() const {
+    return previewSource == nullptr ? timeline : nullptr;
+}
+
+bool SourcePartials::KeepsVoiceSet(const DrawnSourceVoice& record, int32_t ids) const {
+    const Partials& partials = *record.partials;
+    const bool sized = partials.blocks.Count() >= Partials::BlocksFor(ids) * 64;
+    return partials.phasesInTableUnits && !record.reinitialise && sized;
 }
 
 int32_t SourcePartials::VoiceSetSize() const {
@@ -98,81 +103,6 @@ void SourcePartials::TrimAboveFrequency(float x) {
     while (set->GetCount() > 0 && GetFrequency(*set, set->GetCount() - 1) > x) {
         RemovePartial(*set, set->GetCount() - 1);
     }
-}
-
-void SourcePartials::Process(int32_t voice, uint64_t time, uint64_t, PartialList*,
-                             PartialList** out) {
-    SourcePartialsVoice* record = VoiceRecord(voice);
-    if (record == nullptr || voiceStates.Count() == 0) {
-        if (out != nullptr) *out = nullptr;
-        return;
-    }
-    Sound* sound = GetSound();
-    const float rate = sound != nullptr ? static_cast<float>(sound->sampleRate) : 0.0f;
-    const uint8_t note = voiceStates[voice].noteOnNote;
-    const bool gliding = SoundIsGliding(sound);
-    const Partials& source = previewSource != nullptr ? *previewSource : ownPartials;
-    const bool useTimeline = previewSource == nullptr;
-    Partials& partials = *record->partials;
-
-    if (note != ProcessorVoiceState::kNoNote && note != record->note) {
-        record->note = note;
-        float f = gliding ? sound->GetGlideFrequency(time) : VoiceNoteFrequency(sound, note);
-        f *= OctaveFactor();
-        if (useTimeline) {
-            const int32_t m = timeline->GetIdCount();
-            const bool sized = partials.blocks.Count() >= Partials::BlocksFor(m) * 64;
-            if (partials.phasesInTableUnits && !record->reinitialise && sized) {
-                timeline->InterpolateForVoiceNoFlag(nullptr, partials, note);
-            } else {
-                partials.InitFrom(*timeline->breakpoints.ItemAt(0), m);
-                timeline->InterpolateForVoice(nullptr, partials, note);
-                partials.phasesInTableUnits = true;
-                record->reinitialise = false;
-            }
-            partials.SetBaseFrequency(f, rate, false);
-        } else {
-            PlayOwnPartials(source, partials, f, rate);
-        }
-    } else {
-        // A voice without a note has no frequency to follow.
-        if (record->note != note) record->note = note;
-        if (gliding) {
-            partials.SetBaseFrequency(sound->GetGlideFrequency(time) * OctaveFactor(), rate, true);
-        }
-        if (useTimeline) {
-            timeline->InterpolateForVoiceNoFlag(nullptr, partials, note);
-        } else {
-            source.CopyAsTargetsTo(partials);
-        }
-    }
-    record->output->sets.MakeEmpty();
-    record->output->sets.AddItem(&partials);
-    if (muted.load() != 0) ClearTargetAmplitudes(partials);
-    if (out != nullptr) *out = record->output;
-}
-
-void SourcePartials::UpdatePitch(int32_t voice, uint64_t time, float bend) {
-    SourcePartialsVoice* record = VoiceRecord(voice);
-    Sound* sound = GetSound();
-    if (record == nullptr || sound == nullptr || voiceStates.Count() == 0) return;
-    const uint8_t note = voiceStates[voice].noteOnNote;
-    if (note == ProcessorVoiceState::kNoNote) return;
-    float f = BentVoiceFrequency(*sound, voice, note, time, bend) * OctaveFactor();
-    record->partials->SetBaseFrequency(f, static_cast<float>(sound->sampleRate), false);
-}
-
-void SourcePartials::SetVoiceCount(int32_t count) {
-    PartialProcessor::SetVoiceCount(count);
-    voices_.Resize(count, VoiceSetSize(), NeedsNewVoiceStorage(count, voices_.Capacity()));
-}
-
-void SourcePartials::ResetVoice(int32_t voice) {
-    if (SourcePartialsVoice* record = VoiceRecord(voice)) {
-        record->note = ProcessorVoiceState::kNoNote;
-        record->reinitialise = true;
-    }
-    PartialProcessor::ResetVoice(voice);
 }
 
 void SourcePartials::ResetToDefaults() {
@@ -271,10 +201,6 @@ int32_t SourcePartials::UnflattenSpecific(PBuffer& buffer) {
     // Exactly one timeline parameter: the one read replaces the constructor's.
     delete timelineParameter;
     MakeTimelineParameter();
-    if (SoundManager* manager = GetSoundManager()) {
-        if (MIDIParameterRoster* roster = manager->GetParameterRoster()) {
-            roster->AddParameter(timelineParameter);
-        }
-    }
+    if (MIDIParameterRoster* roster = GetParameterRoster()) roster->AddParameter(timelineParameter);
     return timelineParameter->Unflatten(buffer);
 }

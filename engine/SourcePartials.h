@@ -6,21 +6,12 @@
 #include <cstdint>
 
 #include "base/FourCC.h"
-#include "engine/MIDIParameter.h"
-#include "engine/PartialProcessor.h"
-#include "engine/PartialSourceVoices.h"
+#include "engine/DrawnSource.h"
 #include "engine/TData.h"
-#include "synth/PartialBreakpointArray.h"
-#include "synth/Partials.h"
 
-struct SourcePartialsVoice {
-    uint8_t note = 255;             // the note the set was built for; 255 none
-    Partials* partials = nullptr;   // the voice's own set
-    PartialList* output = nullptr;  // hands the set on; does not own it
-    bool reinitialise = true;       // the next note rebuilds the set from the timeline
-};
+using SourcePartialsVoice = DrawnSourceVoice;
 
-class SourcePartials : public PartialProcessor {
+class SourcePartials : public DrawnSource {
 public:
     static constexpr uint32_t kTag = FourCC("SrcP");
     static constexpr int32_t kVersion = 2;
@@ -33,11 +24,6 @@ public:
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
-    void Process(int32_t voice, uint64_t time, uint64_t frames, PartialList* in,
-                 PartialList** out) override;
-    void SetVoiceCount(int32_t count) override;
-    void ResetVoice(int32_t voice) override;
-    void UpdatePitch(int32_t voice, uint64_t time, float bend) override;
     void ResetToDefaults() override;
     bool Randomize() override;
     void Mutate(ProcessorMutateOption* option, float amount) override;
@@ -53,24 +39,22 @@ public:
     // Removes partials from the top while their frequency is above x.
     void TrimAboveFrequency(float x);
 
-    SourcePartialsVoice* VoiceRecord(int32_t voice) { return voices_.Record(voice); }
-    int32_t CountVoiceRecords() const { return voices_.Count(); }
     PartialBreakpointArray& Timeline() { return *timeline; }
-    MIDIParameter* TimelineParameter() { return timelineParameter; }
 
-    Partials ownPartials;
-    Partials* previewSource = nullptr;  // not owned
-    int32_t currentBreakpoint = 0;
     uint8_t editingMode = 1;
     TData<int32_t> octaveOffset;
 
+protected:
+    // The timeline, except while a preview plays.
+    PartialBreakpointArray* PlayedTimeline() const override;
+    int32_t TimelineIds() const override { return timeline->GetIdCount(); }
+    // A set sized for the ids, not marked for rebuilding.
+    bool KeepsVoiceSet(const DrawnSourceVoice& record, int32_t ids) const override;
+    // The timeline's ids and the played set.
+    int32_t VoiceSetSize() const override;
+    // The octave offset.
+    float FrequencyFactor() const override;
+
 private:
     void MakeTimelineParameter();
-    // Partials a voice's set must hold: the timeline's ids and the played set.
-    int32_t VoiceSetSize() const;
-    float OctaveFactor() const;
-
-    PartialBreakpointArray* timeline = nullptr;
-    MIDIParameter* timelineParameter = nullptr;
-    PartialSourceVoices<SourcePartialsVoice> voices_;
 };

@@ -154,10 +154,10 @@ void FreqEnvelopeArray::Monitor(int32_t index, float x) {
     monitors[index].hold.store(monitorHold, std::memory_order_relaxed);
 }
 
-void FreqEnvelopeArray::Process(void* /*unused*/, FreqEnvelope& output, uint8_t note,
+void FreqEnvelopeArray::Process(const VoiceContext* context, FreqEnvelope& output, uint8_t note,
                                 int32_t voice) {
     if (controllingParameter == nullptr) return;
-    float x = controllingParameter->GetCurrentValue(note) * 0.01f;
+    float x = controllingParameter->GetCurrentValue(context, note) * 0.01f;
     ProcessAt(x, output, voice);
 }
 

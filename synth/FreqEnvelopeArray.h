@@ -16,6 +16,7 @@
 
 class PBuffer;
 class ParameterSource;
+struct VoiceContext;
 
 // output[j] = t * second[j] + (1 - t) * first[j] over the output's size, each index
 // clamped to its table's last entry (an empty table reads as 0).
@@ -53,7 +54,7 @@ public:
 
     // Envelope for a voice at the controlling parameter's value for its note (percent);
     // nothing without a controlling parameter.
-    void Process(void* unused, FreqEnvelope& output, uint8_t note, int32_t voice);
+    void Process(const VoiceContext* context, FreqEnvelope& output, uint8_t note, int32_t voice);
     // The same at a given position (0 to 1).
     void ProcessAt(float x, FreqEnvelope& output, int32_t monitor);
     // Copy of, or morph between, the envelopes around x. Leaves the output alone when the

@@ -47,14 +47,16 @@ int32_t PartialBreakpointArray::GetHighestPartialId() const {
     return highest;
 }
 
-void PartialBreakpointArray::InterpolateForVoice(void*, Partials& target, uint8_t note) {
+void PartialBreakpointArray::InterpolateForVoice(const VoiceContext* context, Partials& target,
+                                                 uint8_t note) {
     if (timelineParameter == nullptr) return;
-    InterpolateIntoNext(timelineParameter->GetCurrentValue(note) / 100.0f, target, true);
+    InterpolateIntoNext(timelineParameter->GetCurrentValue(context, note) / 100.0f, target, true);
 }
 
-void PartialBreakpointArray::InterpolateForVoiceNoFlag(void*, Partials& target, uint8_t note) {
+void PartialBreakpointArray::InterpolateForVoiceNoFlag(const VoiceContext* context,
+                                                       Partials& target, uint8_t note) {
     if (timelineParameter == nullptr) return;
-    InterpolateIntoNext(timelineParameter->GetCurrentValue(note) / 100.0f, target, false);
+    InterpolateIntoNext(timelineParameter->GetCurrentValue(context, note) / 100.0f, target, false);
 }
 
 void PartialBreakpointArray::InterpolateSegment(float u, const Partials& a, Partials& target,

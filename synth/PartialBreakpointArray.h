@@ -22,6 +22,7 @@
 class NoiseSegment;
 class PBuffer;
 class ParameterSource;
+struct VoiceContext;
 
 class PartialBreakpointArray {
 public:
@@ -62,8 +63,8 @@ public:
 
     // Interpolates at the timeline parameter's value for the note (in percent); nothing
     // without a parameter. The NoFlag form leaves the phases alone.
-    void InterpolateForVoice(void* unused, Partials& target, uint8_t note);
-    void InterpolateForVoiceNoFlag(void* unused, Partials& target, uint8_t note);
+    void InterpolateForVoice(const VoiceContext* context, Partials& target, uint8_t note);
+    void InterpolateForVoiceNoFlag(const VoiceContext* context, Partials& target, uint8_t note);
     // Target amplitudes, target frequencies and (with phases) phases for position x. The
     // target should hold block storage for GetIdCount partials; only the blocks it holds
     // are written and its count is limited to them.

@@ -497,7 +497,8 @@ TEST_F(EndToEndTest, ASecondQuitIsIgnored) {
 // Records the floating-point mode of the thread that renders.
 class FloatModeProbe : public PartialProcessor {
 public:
-    void Process(int32_t, uint64_t, uint64_t, PartialList* in, PartialList** out) override {
+    void Process(const VoiceContext&, int32_t, uint64_t, uint64_t, PartialList* in,
+                 PartialList** out) override {
         mode.store(_mm_getcsr() & (kFlushToZero | kDenormalsAreZero));
         calls.fetch_add(1);
         *out = in;

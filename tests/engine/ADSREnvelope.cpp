@@ -15,17 +15,18 @@ struct EnvelopeRig : SoundRig {
     }
     void Start(int32_t voice, uint64_t time, uint8_t note, int32_t legato = 0) {
         env->ResetVoice(voice);
-        env->NoteOn(voice, time, note, 1.0f, legato);
+        env->NoteOn(Context(voice, time), voice, time, note, 1.0f, legato);
     }
     ADSREnvelopeProcessor* env;
 };
 
 // The first sample time, stepping one sample from `from`, at which the voice's stage is
 // `stage`; -1 when not reached within `limit` samples.
-int64_t SamplesUntil(ADSREnvelopeProcessor* env, int32_t voice, uint64_t from, int32_t stage,
-                     int64_t limit) {
+int64_t SamplesUntil(EnvelopeRig& rig, int32_t voice, uint64_t from, int32_t stage, int64_t limit) {
+    ADSREnvelopeProcessor* env = rig.env;
+    const VoiceContext context = rig.Context(voice, from);
     for (int64_t i = 0; i <= limit; ++i) {
-        env->EvaluateEnvelope(voice, from + uint64_t(i));
+        env->EvaluateEnvelope(context, voice, from + uint64_t(i));
         if (env->VoiceRecord(voice).generator.GetStage() == stage) return i;
     }
     return -1;
@@ -34,66 +35,66 @@ int64_t SamplesUntil(ADSREnvelopeProcessor* env, int32_t voice, uint64_t from, i
 TEST(ADSREnvelope, StagesInSamples) {
     EnvelopeRig rig;
     rig.Start(0, 1000, 60);
-    EXPECT_EQ(rig.env->EvaluateEnvelope(0, 1000), 0.0f);  // at the note-on itself
+    EXPECT_EQ(rig.env->EvaluateEnvelope(rig.Context(0), 0, 1000), 0.0f);  // at the note-on itself
     // Attack 10 ms, decay 20 ms to 0.8, release 100 ms, at 48 kHz.
-    int64_t attack = SamplesUntil(rig.env, 0, 1000, ADSRGenerator::kDecay, 2000);
+    int64_t attack = SamplesUntil(rig, 0, 1000, ADSRGenerator::kDecay, 2000);
     EXPECT_NEAR(attack, 480, 24);
-    int64_t decay = SamplesUntil(rig.env, 0, 1000 + attack, ADSRGenerator::kSustain, 5000);
+    int64_t decay = SamplesUntil(rig, 0, 1000 + attack, ADSRGenerator::kSustain, 5000);
     EXPECT_NEAR(decay, 960, 48);
-    EXPECT_FLOAT_EQ(rig.env->EvaluateEnvelope(0, 19999), 0.8f);
-    rig.env->NoteOff(0, 20000, 60, 0.0f);
-    float released = rig.env->EvaluateEnvelope(0, 20000);
+    EXPECT_FLOAT_EQ(rig.env->EvaluateEnvelope(rig.Context(0), 0, 19999), 0.8f);
+    rig.env->NoteOff(rig.Context(0), 0, 20000, 60, 0.0f);
+    float released = rig.env->EvaluateEnvelope(rig.Context(0), 0, 20000);
     EXPECT_NEAR(released, 0.8f, 2e-3f);  // one sample into the release
-    int64_t release = SamplesUntil(rig.env, 0, 20000, ADSRGenerator::kIdle, 10000);
+    int64_t release = SamplesUntil(rig, 0, 20000, ADSRGenerator::kIdle, 10000);
     EXPECT_NEAR(release, 4800, 240);
     EXPECT_EQ(rig.env->voiceStates[0].finished, 1);
-    EXPECT_EQ(rig.env->EvaluateEnvelope(0, 30000), 0.0f);
+    EXPECT_EQ(rig.env->EvaluateEnvelope(rig.Context(0), 0, 30000), 0.0f);
 }
 
 TEST(ADSREnvelope, VelocityScalesTheLevelByDefault) {
     EnvelopeRig rig;
     rig.Strike(61, 0);
     rig.Start(0, 0, 61);
-    rig.env->EvaluateEnvelope(0, 0);
-    EXPECT_NEAR(rig.env->EvaluateEnvelope(0, 4000), 0.22f * 0.8f, 1e-4f);
+    rig.env->EvaluateEnvelope(rig.Context(0), 0, 0);
+    EXPECT_NEAR(rig.env->EvaluateEnvelope(rig.Context(0), 0, 4000), 0.22f * 0.8f, 1e-4f);
 }
 
 TEST(ADSREnvelope, NoteOffDueWithTheNoteOnNeverStartsTheAttack) {
     EnvelopeRig rig;
     rig.Start(0, 100, 60);
-    rig.env->NoteOff(0, 150, 60, 0.0f);
-    EXPECT_EQ(rig.env->EvaluateEnvelope(0, 200), 0.0f);
+    rig.env->NoteOff(rig.Context(0), 0, 150, 60, 0.0f);
+    EXPECT_EQ(rig.env->EvaluateEnvelope(rig.Context(0), 0, 200), 0.0f);
     EXPECT_EQ(rig.env->voiceStates[0].finished, 1);
 
     // Evaluated before its note-on the voice finds no note to start.
     EnvelopeRig early;
     early.Start(0, 500, 60);
-    EXPECT_EQ(early.env->EvaluateEnvelope(0, 100), 0.0f);
+    EXPECT_EQ(early.env->EvaluateEnvelope(early.Context(0), 0, 100), 0.0f);
     EXPECT_EQ(early.env->voiceStates[0].finished, 1);
 }
 
 TEST(ADSREnvelope, LateNoteOffTakesEffectAtItsTime) {
     EnvelopeRig rig;
     rig.Start(0, 0, 60);
-    rig.env->EvaluateEnvelope(0, 0);
-    rig.env->NoteOff(0, 3000, 60, 0.0f);
-    rig.env->EvaluateEnvelope(0, 2999);
+    rig.env->EvaluateEnvelope(rig.Context(0), 0, 0);
+    rig.env->NoteOff(rig.Context(0), 0, 3000, 60, 0.0f);
+    rig.env->EvaluateEnvelope(rig.Context(0), 0, 2999);
     EXPECT_EQ(rig.env->VoiceRecord(0).generator.GetStage(), ADSRGenerator::kSustain);
-    rig.env->EvaluateEnvelope(0, 3000);
+    rig.env->EvaluateEnvelope(rig.Context(0), 0, 3000);
     EXPECT_EQ(rig.env->VoiceRecord(0).generator.GetStage(), ADSRGenerator::kRelease);
 }
 
 TEST(ADSREnvelope, LegatoKeepsTheEnvelopeRunning) {
     EnvelopeRig rig;
     rig.Start(0, 0, 60);
-    rig.env->EvaluateEnvelope(0, 0);
-    rig.env->EvaluateEnvelope(0, 4000);
-    rig.env->NoteOn(0, 4000, 64, 1.0f, 1);
-    EXPECT_FLOAT_EQ(rig.env->EvaluateEnvelope(0, 4100), 0.8f);
+    rig.env->EvaluateEnvelope(rig.Context(0), 0, 0);
+    rig.env->EvaluateEnvelope(rig.Context(0), 0, 4000);
+    rig.env->NoteOn(rig.Context(0), 0, 4000, 64, 1.0f, 1);
+    EXPECT_FLOAT_EQ(rig.env->EvaluateEnvelope(rig.Context(0), 0, 4100), 0.8f);
     EXPECT_EQ(rig.env->VoiceRecord(0).startedNote, 60);
     // Without legato the attack starts again.
-    rig.env->NoteOn(0, 5000, 67, 1.0f, 0);
-    rig.env->EvaluateEnvelope(0, 5001);
+    rig.env->NoteOn(rig.Context(0), 0, 5000, 67, 1.0f, 0);
+    rig.env->EvaluateEnvelope(rig.Context(0), 0, 5001);
     EXPECT_EQ(rig.env->VoiceRecord(0).generator.GetStage(), ADSRGenerator::kAttack);
 }
 
@@ -102,12 +103,12 @@ TEST(ADSREnvelope, ANewVoiceOnTheSameNoteTakesOverTheLevelUnlessStartingFromZero
         EnvelopeRig rig;
         rig.env->startFromZero.Set(option);
         rig.Start(0, 0, 60);
-        rig.env->EvaluateEnvelope(0, 0);
-        rig.env->EvaluateEnvelope(0, 4000);
-        rig.env->NoteOff(0, 4000, 60, 0.0f);
-        float old = rig.env->EvaluateEnvelope(0, 4500);
+        rig.env->EvaluateEnvelope(rig.Context(0), 0, 0);
+        rig.env->EvaluateEnvelope(rig.Context(0), 0, 4000);
+        rig.env->NoteOff(rig.Context(0), 0, 4000, 60, 0.0f);
+        float old = rig.env->EvaluateEnvelope(rig.Context(0), 0, 4500);
         rig.Start(1, 4500, 60);
-        float fresh = rig.env->EvaluateEnvelope(1, 4500);
+        float fresh = rig.env->EvaluateEnvelope(rig.Context(1), 1, 4500);
         if (option == 0) {
             EXPECT_NEAR(fresh, old, 1e-6f);
             EXPECT_GT(fresh, 0.3f);
@@ -117,17 +118,35 @@ TEST(ADSREnvelope, ANewVoiceOnTheSameNoteTakesOverTheLevelUnlessStartingFromZero
     }
 }
 
+// The level taken over is the other voice's at the note event: whichever voice renders
+// first in the block, the new voice starts from the same level.
+TEST(ADSREnvelope, TheTakenOverLevelDoesNotDependOnTheVoiceOrder) {
+    auto fresh = [](bool newVoiceFirst) {
+        EnvelopeRig rig;
+        rig.Start(0, 0, 60);
+        rig.env->EvaluateEnvelope(rig.Context(0), 0, 0);
+        rig.env->EvaluateEnvelope(rig.Context(0), 0, 4000);
+        rig.env->NoteOff(rig.Context(0), 0, 4000, 60, 0.0f);
+        rig.env->EvaluateEnvelope(rig.Context(0), 0, 4500);
+        rig.Start(1, 4500, 60);
+        if (!newVoiceFirst) rig.env->EvaluateEnvelope(rig.Context(0), 0, 9000);
+        return rig.env->EvaluateEnvelope(rig.Context(1), 1, 4500);
+    };
+    EXPECT_GT(fresh(true), 0.3f);
+    EXPECT_EQ(fresh(true), fresh(false));
+}
+
 TEST(ADSREnvelope, AtMostTenThousandSamplesPerEvaluation) {
     EnvelopeRig rig;
     rig.env->decayTime.SetValue(2000.0f);
     rig.Start(0, 0, 60);
     rig.Start(1, 0, 61);
     for (int32_t v : {0, 1}) {
-        rig.env->EvaluateEnvelope(v, 0);
-        rig.env->EvaluateEnvelope(v, 100);
+        rig.env->EvaluateEnvelope(rig.Context(v), v, 0);
+        rig.env->EvaluateEnvelope(rig.Context(v), v, 100);
     }
-    float jumped = rig.env->EvaluateEnvelope(0, 20100);  // falls behind by 10000
-    float stepped = rig.env->EvaluateEnvelope(1, 10100);
+    float jumped = rig.env->EvaluateEnvelope(rig.Context(0), 0, 20100);  // falls behind by 10000
+    float stepped = rig.env->EvaluateEnvelope(rig.Context(1), 1, 10100);
     EXPECT_FLOAT_EQ(jumped, stepped);
     EXPECT_EQ(rig.env->VoiceRecord(0).lastTime, 20100u);
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "base/PBuffer.h"
 #include "engine/MIDIControllerSources.h"
@@ -15,6 +17,7 @@
 #include "engine/SoundChannel.h"
 #include "engine/SoundManager.h"
 #include "engine/VirtualControllerRoster.h"
+#include "engine/VoiceContext.h"
 #include "tests/support/AllocationCounter.h"
 
 VORL_COUNT_GLOBAL_ALLOCATIONS();
@@ -557,4 +560,157 @@ TEST(MIDIParameterChunk, AutomationRecords) {
     in = View(loose);
     ASSERT_EQ(p.Unflatten(in), 0);
     EXPECT_EQ(in.Remaining(), 0);
+}
+
+// ---- Values read against a voice's context ----
+
+namespace {
+
+// The context the sound builds for voice 0 of the parameter's sound.
+VoiceContext ContextOf(Attached& a) {
+    a.sound->SetVoiceCount(1);
+    return a.sound->MakeVoiceContext(0, 0);
+}
+
+}  // namespace
+
+// For every kind of source the render path's reading equals the editors' reading and the
+// value the input state gives.
+TEST(MIDIParameter, ContextValueEqualsTheEditorsValueForEverySource) {
+    struct Case {
+        const char* what;
+        uint8_t source;
+        uint8_t note;
+        void (*set)(MIDIChannelState&);
+        float expected;
+    };
+    const Case cases[] = {
+        {"7-bit controller", 80, 60, [](MIDIChannelState& c) { c.controllers[80] = 100; },
+         100.0f / 127.0f},
+        {"14-bit pair from its high half", 7, 60,
+         [](MIDIChannelState& c) {
+             c.controllers[7] = 100;
+             c.controllers[39] = 127;
+         },
+         (100.0f * 128.0f + 127.0f) / 16383.0f},
+        {"14-bit pair with its low half below", 99, 60,
+         [](MIDIChannelState& c) {
+             c.controllers[98] = 3;
+             c.controllers[99] = 5;
+         },
+         (5.0f * 128.0f + 3.0f) / 16383.0f},
+        {"controller that is no source", 40, 60, [](MIDIChannelState& c) { c.controllers[40] = 9; },
+         0.0f},
+        {"pitch bend", kSourcePitchBend, 60, [](MIDIChannelState& c) { c.pitchBend = 4096; },
+         4096.0f / 16384.0f},
+        {"pitch bend at the top", kSourcePitchBend, 60,
+         [](MIDIChannelState& c) { c.pitchBend = 16383; }, 1.0f},
+        {"note-on velocity", kSourceNoteOnVelocity, 64,
+         [](MIDIChannelState& c) { c.noteOnVelocities[64] = 90; }, 90.0f / 127.0f},
+        {"note-off velocity", kSourceNoteOffVelocity, 64,
+         [](MIDIChannelState& c) { c.noteOffVelocities[64] = 30; }, 30.0f / 127.0f},
+        {"channel pressure", kSourceChannelAftertouch, 60,
+         [](MIDIChannelState& c) { c.channelPressure = 77; }, 77.0f / 127.0f},
+        {"key pressure", kSourceKeyPressure, 60, [](MIDIChannelState& c) { c.keyPressure = 12; },
+         12.0f / 127.0f},
+        {"note number", kSourceNoteNumber, 100, [](MIDIChannelState&) {}, 100.0f / 127.0f},
+        {"no voice reads note 60", kSourceNoteNumber, 255, [](MIDIChannelState&) {},
+         60.0f / 127.0f},
+    };
+    for (const Case& c : cases) {
+        Attached a;
+        MIDIParameter& p = a.parameter();
+        p.AddController(c.source, 0);
+        c.set(a.state(0));
+        const VoiceContext context = ContextOf(a);
+        EXPECT_NEAR(p.GetCurrentValue(c.note), c.expected, 1e-6f) << c.what;
+        EXPECT_EQ(p.GetCurrentValue(&context, c.note), p.GetCurrentValue(c.note)) << c.what;
+    }
+}
+
+TEST(MIDIParameter, ContextValueOfAutomationAndOfTheNotesChannel) {
+    Attached a(0.0f, 1.0f, 0.0f);
+    MIDIParameter& p = a.parameter();
+    VirtualControllerRoster* roster = a.manager.GetVirtualControllerRoster();
+    int32_t macro = roster->CreateMacro(0, nullptr);
+    roster->SetMacroValue(0, 0.625f);
+    a.manager.sampleRate = 1000;
+    a.manager.samplePosition = 5000;
+    p.AddController(kSourceAutomation, static_cast<uint32_t>(macro));
+    VoiceContext context = ContextOf(a);
+    EXPECT_FLOAT_EQ(p.GetCurrentValue(&context, 60), 0.625f);
+    EXPECT_EQ(p.GetCurrentValue(&context, 60), p.GetCurrentValue(60));
+    // Without the roster in the context automation reads 0.
+    context.controllers = nullptr;
+    EXPECT_EQ(p.GetCurrentValue(&context, 60), 0.0f);
+
+    // A controller is read on the channel the note last arrived on.
+    Attached b;
+    MIDIParameter& q = b.parameter();
+    q.AddController(80, 0);
+    b.state(5).controllers[80] = 127;
+    b.input().SetNoteChannel(61, 5);
+    const VoiceContext other = ContextOf(b);
+    EXPECT_EQ(q.GetCurrentValue(&other, 61), 1.0f);
+    EXPECT_EQ(q.GetCurrentValue(&other, 60), 0.0f);
+    // No MIDI input state: 0, as for a parameter outside a manager.
+    VoiceContext bare;
+    EXPECT_EQ(q.GetCurrentValue(&bare, 61), 0.0f);
+}
+
+// In-place edits reach the render path only once published; the editors see them at once.
+TEST(MIDIParameter, InPlaceEditsReachTheRenderPathWhenPublished) {
+    Attached a(0.0f, 10.0f, 5.0f);
+    MIDIParameter& p = a.parameter();
+    MIDIControllerInfo* info = p.AddController(80, 0);
+    a.state(0).controllers[80] = 127;
+    const VoiceContext context = ContextOf(a);
+    EXPECT_FLOAT_EQ(p.GetCurrentValue(&context, 60), 10.0f);
+    info->max = 4.0f;
+    EXPECT_FLOAT_EQ(p.GetCurrentValue(60), 4.0f);
+    EXPECT_FLOAT_EQ(p.GetCurrentValue(&context, 60), 10.0f);
+    p.PublishControllers();
+    EXPECT_FLOAT_EQ(p.GetCurrentValue(&context, 60), 4.0f);
+    p.RemoveAllControllers();
+    EXPECT_FLOAT_EQ(p.GetCurrentValue(&context, 60), 5.0f);
+}
+
+TEST(MIDIParameter, ContextValueDoesNotAllocate) {
+    Attached a(0.0f, 10.0f, 5.0f);
+    MIDIParameter& p = a.parameter();
+    p.AddController(7, 0);
+    p.AddController(kSourcePitchBend, 0);
+    const VoiceContext context = ContextOf(a);
+    float sum = 0.0f;
+    AllocationCounter counter;
+    for (int32_t i = 0; i < 100; ++i) {
+        sum += p.GetCurrentValue(&context, static_cast<uint8_t>(i % 2 ? 60 : 255));
+    }
+    EXPECT_EQ(counter.Count(), 0);
+    EXPECT_GE(sum, 0.0f);
+}
+
+// An editing thread replaces the assignments while a reader goes on reading: the reader
+// never sees a freed list (the sanitizer would stop it) and always gets a value of one
+// of the lists.
+TEST(MIDIParameter, EditsWhileTheRenderPathReads) {
+    Attached a(0.0f, 10.0f, 5.0f);
+    MIDIParameter& p = a.parameter();
+    a.state(0).controllers[80] = 127;
+    const VoiceContext context = ContextOf(a);
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> strange{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            float x = p.GetCurrentValue(&context, 60);
+            if (x != 5.0f && x != 10.0f) strange.fetch_add(1);
+        }
+    });
+    for (int32_t i = 0; i < 300; ++i) {
+        p.AddController(80, 0);
+        p.RemoveAllControllers();
+    }
+    stop.store(true);
+    reader.join();
+    EXPECT_EQ(strange.load(), 0);
 }

@@ -9,6 +9,7 @@
 #include "engine/Adder.h"
 #include "engine/ProcessorQueue.h"
 #include "engine/Splitter.h"
+#include "engine/VoiceContext.h"
 
 namespace {
 
@@ -264,18 +265,18 @@ TEST(PartialProcessor, NoteEventsNeverShareASamplePosition) {
     EXPECT_EQ(s.noteOffNote, 255);
 
     // No note-off yet: stored as given.
-    p.NoteOn(2, 1000, 60, 0.5f, 0);
+    p.NoteOn(VoiceContext{}, 2, 1000, 60, 0.5f, 0);
     EXPECT_EQ(s.noteOnTime, 1000u);
     EXPECT_EQ(s.noteOnNote, 60);
     EXPECT_EQ(s.noteOnVelocity, 0.5f);
-    p.NoteOff(2, 1000, 60, 0.25f);
+    p.NoteOff(VoiceContext{}, 2, 1000, 60, 0.25f);
     EXPECT_EQ(s.noteOffTime, 1001u);
     EXPECT_EQ(s.noteOffNote, 60);
     EXPECT_EQ(s.noteOffVelocity, 0.25f);
-    p.NoteOn(2, 1001, 62, 1.0f, 1);
+    p.NoteOn(VoiceContext{}, 2, 1001, 62, 1.0f, 1);
     EXPECT_EQ(s.noteOnTime, 1002u);
     EXPECT_EQ(s.legato, 1);
-    p.NoteOn(2, 5000, 64, 1.0f, 0);
+    p.NoteOn(VoiceContext{}, 2, 5000, 64, 1.0f, 0);
     EXPECT_EQ(s.noteOnTime, 5000u);
 
     p.SetVoiceFinished(99);  // clamped to the last voice
@@ -296,7 +297,7 @@ TEST(PartialProcessor, VoiceCountResizeRule) {
     EXPECT_EQ(p.VoiceStateCapacity(), 32);
     for (int32_t v = 0; v < 32; ++v) EXPECT_EQ(p.VoiceState(v).noteOnNote, 255);
 
-    p.NoteOn(5, 77, 61, 1.0f, 0);
+    p.NoteOn(VoiceContext{}, 5, 77, 61, 1.0f, 0);
     const ProcessorVoiceState* storage = p.voiceStates.Data();
     p.SetVoiceCount(16);  // kept: storage, capacity and the first records
     EXPECT_EQ(p.voiceStates.Data(), storage);
@@ -311,7 +312,7 @@ TEST(PartialProcessor, VoiceCountResizeRule) {
     p.SetVoiceCount(200);  // above the capacity: fresh records
     EXPECT_EQ(p.VoiceStateCapacity(), 200);
     EXPECT_EQ(p.VoiceState(5).noteOnNote, 255);
-    p.NoteOn(5, 77, 61, 1.0f, 0);
+    p.NoteOn(VoiceContext{}, 5, 77, 61, 1.0f, 0);
     p.SetVoiceCount(100);  // the capacity is above 128: reallocated
     EXPECT_EQ(p.VoiceStateCapacity(), 100);
     EXPECT_EQ(p.CountVoiceStates(), 100);

@@ -8,6 +8,7 @@
 #include "engine/Adder.h"
 #include "engine/PartialProcessor.h"
 #include "engine/Splitter.h"
+#include "engine/VoiceContext.h"
 #include "synth/PartialList.h"
 
 namespace {
@@ -194,7 +195,7 @@ TEST(Adder, SumsTheCollectedStreamsWithoutCopies) {
     third.sets.AddItem(&d);
 
     PartialList* out = &third;
-    adder.Process(1, 0, 100, nullptr, &out);
+    adder.Process(VoiceContext{}, 1, 0, 100, nullptr, &out);
     EXPECT_EQ(out, nullptr);  // nothing collected
 
     adder.BeginBlock(1);
@@ -203,7 +204,7 @@ TEST(Adder, SumsTheCollectedStreamsWithoutCopies) {
     adder.CollectInput(1, &third);
     EXPECT_EQ(adder.CountCollected(1), 3);
     EXPECT_EQ(adder.CountCollected(2), 0);
-    adder.Process(1, 0, 100, nullptr, &out);
+    adder.Process(VoiceContext{}, 1, 0, 100, nullptr, &out);
     ASSERT_EQ(out, &first);
     ASSERT_EQ(first.sets.CountItems(), 4);
     EXPECT_EQ(first.sets.ItemAt(0), &a);
@@ -214,7 +215,7 @@ TEST(Adder, SumsTheCollectedStreamsWithoutCopies) {
     adder.BeginBlock(1);
     EXPECT_EQ(adder.CountCollected(1), 0);
     adder.CollectInput(1, nullptr);
-    adder.Process(1, 0, 100, nullptr, &out);
+    adder.Process(VoiceContext{}, 1, 0, 100, nullptr, &out);
     EXPECT_EQ(out, nullptr);  // a null first entry
     adder.ResetVoice(1);
     EXPECT_EQ(adder.CountCollected(1), 0);

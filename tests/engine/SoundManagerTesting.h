@@ -24,24 +24,26 @@ public:
 
     RecordingSource() { SetType(1); }
 
-    void Process(int32_t voice, uint64_t time, uint64_t frames, PartialList*,
+    void Process(const VoiceContext&, int32_t voice, uint64_t time, uint64_t frames, PartialList*,
                  PartialList** out) override {
         events.push_back({'R', voice, time, static_cast<int32_t>(frames), 0.0f});
         if (out != nullptr) *out = nullptr;
     }
-    void NoteOn(int32_t voice, uint64_t time, int32_t note, float velocity,
-                int32_t legato) override {
-        PartialProcessor::NoteOn(voice, time, note, velocity, legato);
+    void NoteOn(const VoiceContext& context, int32_t voice, uint64_t time, int32_t note,
+                float velocity, int32_t legato) override {
+        PartialProcessor::NoteOn(context, voice, time, note, velocity, legato);
         events.push_back({'N', voice, time, note, velocity});
     }
-    void NoteOff(int32_t voice, uint64_t time, int32_t note, float velocity) override {
-        PartialProcessor::NoteOff(voice, time, note, velocity);
+    void NoteOff(const VoiceContext& context, int32_t voice, uint64_t time, int32_t note,
+                 float velocity) override {
+        PartialProcessor::NoteOff(context, voice, time, note, velocity);
         events.push_back({'F', voice, time, note, velocity});
     }
-    void ControllerChange(int32_t voice, uint64_t time, int32_t controller, float value) override {
+    void ControllerChange(const VoiceContext&, int32_t voice, uint64_t time, int32_t controller,
+                          float value) override {
         events.push_back({'C', voice, time, controller, value});
     }
-    void UpdatePitch(int32_t voice, uint64_t time, float bend) override {
+    void UpdatePitch(const VoiceContext&, int32_t voice, uint64_t time, float bend) override {
         events.push_back({'P', voice, time, 0, bend});
     }
 

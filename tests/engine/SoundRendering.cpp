@@ -228,8 +228,8 @@ TEST(SoundRendering, ASplitterJoinedByAnAdderDeliversOneCombinedList) {
     rig.sound->NoteOn(0, 69, 1.0f, 0);
     rig.Render(0, 100);
     EXPECT_TRUE(rig.sound->GetErrorMessage().IsEmpty());
-    ASSERT_NE(rig.sound->voiceOutput, nullptr);
-    EXPECT_EQ(rig.sound->voiceOutput->sets.CountItems(), 3);
+    ASSERT_NE(rig.sound->voices[0].output, nullptr);
+    EXPECT_EQ(rig.sound->voices[0].output->sets.CountItems(), 3);
     EXPECT_EQ(rig.sound->voices[0].partialCount, 3 * 54);
 }
 

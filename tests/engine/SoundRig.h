@@ -52,6 +52,11 @@ struct SoundRig {
 
     MIDIInputState& Input() { return *manager.GetMIDIInputState(); }
 
+    // What the sound hands its processors for a voice at a sample time.
+    VoiceContext Context(int32_t voice = 0, uint64_t time = 0) {
+        return sound->MakeVoiceContext(voice, time);
+    }
+
     // What a keyboard's note-on leaves in the input state (the manager's MIDI entry does
     // this before the sound hears the note).
     void Strike(uint8_t note, uint8_t velocity, uint8_t midiChannel = 0) {

@@ -16,10 +16,13 @@ public:
         controllerValues.assign(Sound::kDefaultVoiceCount, -1.0f);
         bends.assign(Sound::kDefaultVoiceCount, -9.0f);
     }
-    void ControllerChange(int32_t voice, uint64_t, int32_t, float value) override {
+    void ControllerChange(const VoiceContext&, int32_t voice, uint64_t, int32_t,
+                          float value) override {
         controllerValues[voice] = value;
     }
-    void UpdatePitch(int32_t voice, uint64_t, float bend) override { bends[voice] = bend; }
+    void UpdatePitch(const VoiceContext&, int32_t voice, uint64_t, float bend) override {
+        bends[voice] = bend;
+    }
     std::vector<float> controllerValues;
     std::vector<float> bends;
 };
@@ -162,6 +165,32 @@ TEST(SoundVoices, GlideTiming) {
     rig.sound->NoteOn(8000, 67, 0.5f, 0);
     EXPECT_TRUE(rig.sound->IsGliding());
     EXPECT_FLOAT_EQ(rig.sound->GetGlideTargetNote(), 67.0f);
+}
+
+// Within a block the voices read the glide at their pass's time and leave it as it was;
+// the block's end moves it.
+TEST(SoundVoices, RenderingReadsTheGlideAndMovesItAtTheBlockEnd) {
+    SoundRig rig;
+    auto* waves = new SimpleWaveforms();
+    rig.Chain({waves});
+    rig.sound->SetPlayMode(kPlayModeMono);
+    rig.sound->SetPortamento(1);
+    rig.sound->SetPortamentoTime(100);
+    rig.sound->NoteOn(0, 60, 0.5f, 0);
+    rig.Render(0, 1000);
+    rig.sound->NoteOn(1000, 72, 0.5f, 0);
+    ASSERT_TRUE(rig.sound->IsMonoGliding());
+    const float halfway = rig.sound->GlideFrequencyAt(1000 + 2400);
+    EXPECT_FLOAT_EQ(rig.sound->MakeVoiceContext(0, 3400, false).glideFrequency, halfway);
+    EXPECT_FLOAT_EQ(rig.sound->glide.currentNote, 60.0f);  // reading left it alone
+    rig.Render(1000, 2400);
+    EXPECT_FLOAT_EQ(rig.sound->glide.currentNote, 66.0f);
+    EXPECT_FLOAT_EQ(rig.sound->glide.currentFrequency, halfway);
+    // The voice's set reached the same frequency as the glide.
+    EXPECT_FLOAT_EQ(waves->VoiceRecord(0)->partials->frequencyScale, halfway);
+    rig.Render(3400, 2400);
+    EXPECT_FALSE(rig.sound->IsGliding());
+    EXPECT_NEAR(rig.sound->glide.currentFrequency, rig.sound->GetNoteFrequency(72), 0.01f);
 }
 
 TEST(SoundVoices, NoteFrequencies) {

@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "base/PBuffer.h"
 #include "base/PList.h"
+#include "engine/MIDIInputState.h"
 #include "engine/NoisePartials.h"
 #include "engine/ProcessorMutateOption.h"
+#include "engine/VoiceContext.h"
 #include "synth/PartialsEditing.h"
 #include "tests/engine/SoundRig.h"
 #include "tests/support/AllocationCounter.h"
@@ -147,7 +150,7 @@ TEST(SourcePartials, OctaveOffsetAndPitchBendMoveTheBaseFrequency) {
     EXPECT_FLOAT_EQ(voice->partials->frequencyScale, 440.0f * 0.0625f);
 
     int32_t v = static_cast<int32_t>(voice - source->VoiceRecord(0));
-    source->UpdatePitch(v, 0, -1.0f);  // range 2: two semitones down, offset kept
+    source->UpdatePitch(rig.Context(v), v, 0, -1.0f);  // range 2: two semitones down, offset kept
     EXPECT_NEAR(voice->partials->frequencyScale, 440.0f * 0.0625f * std::exp2(-2.0f / 12.0f), 1e-3);
 }
 
@@ -172,7 +175,7 @@ TEST(SourcePartials, TwoBreakpointTimelineFollowsItsParameter) {
     };
     for (Case c : {Case{0.0f, 1.0f}, Case{50.0f, 0.6f}, Case{100.0f, 0.2f}}) {
         source->TimelineParameter()->SetValue(c.percent);
-        source->Process(v, 4 * kFrames, kFrames, nullptr, nullptr);
+        source->Process(rig.Context(v, 4 * kFrames), v, 4 * kFrames, kFrames, nullptr, nullptr);
         EXPECT_NEAR(voice->partials->FieldOf(0, Partials::kTargetAmplitude), c.amplitude, 1e-4)
             << c.percent;
         EXPECT_FLOAT_EQ(voice->partials->FieldOf(0, Partials::kTargetFrequency), 1.0f);
@@ -250,6 +253,67 @@ TEST(NoisePartials, FixedFundamentalIgnoresTheKey) {
         auto* voice = VoiceOf(noise, rig.sound->GetVoiceCount(), note);
         ASSERT_NE(voice, nullptr);
         EXPECT_FLOAT_EQ(voice->partials->frequencyScale, 1000.0f) << int{note};
+    }
+}
+
+// Both editor sources play from the voice's context alone; their settings decide whether
+// they follow the glide and the pitch bend.
+TEST(EditorSources, FollowTheGlideAndTheBendAsTheirSettingsSay) {
+    MIDIInputState input;
+    VoiceContext context;
+    context.sampleRate = SoundRig::kRate;
+    context.note = 69;
+    context.input = &input;
+    context.channelState = &input.Channel(0);
+    VoiceContext gliding = context;
+    gliding.gliding = true;
+    gliding.glideFrequency = 300.0f;
+    const float bentDown = 440.0f * std::exp2(-2.0f / 12.0f);
+
+    struct Case {
+        const char* what;
+        std::function<DrawnSource*()> make;
+        float glided;  // frequency of a note started during a glide
+        float bent;    // after a full bend down outside a glide
+    };
+    const Case cases[] = {
+        {"partial source", [] { return new SourcePartials(); }, 300.0f, bentDown},
+        {"noise source without bend", [] { return NoiseBand(); }, 440.0f, 440.0f},
+        {"noise source with bend",
+         [] {
+             NoisePartials* noise = NoiseBand();
+             noise->pitchBendEnabled = 1;
+             return noise;
+         },
+         300.0f, bentDown},
+        {"noise source at a fixed fundamental",
+         [] {
+             NoisePartials* noise = NoiseBand();
+             noise->pitchBendEnabled = 1;
+             noise->fixedFundamental = 1;
+             noise->fundamental = 1000.0f;
+             return noise;
+         },
+         1000.0f, bentDown},
+    };
+    for (const Case& c : cases) {
+        for (bool glide : {true, false}) {
+            std::unique_ptr<DrawnSource> source(c.make());
+            const VoiceContext& used = glide ? gliding : context;
+            source->SetVoiceCount(1);
+            source->ResetVoice(0);
+            source->NoteOn(used, 0, 0, 69, 1.0f, 0);
+            PartialList* out = nullptr;
+            source->Process(used, 0, 0, 0, nullptr, &out);
+            ASSERT_NE(out, nullptr) << c.what;
+            const Partials& played = *source->VoiceRecord(0)->partials;
+            if (glide) {
+                EXPECT_FLOAT_EQ(played.frequencyScale, c.glided) << c.what;
+            } else {
+                source->UpdatePitch(used, 0, 0, -1.0f);
+                EXPECT_NEAR(played.frequencyScale, c.bent, 1e-3f) << c.what;
+            }
+        }
     }
 }
 

@@ -30,7 +30,7 @@ struct WaveRig : SoundRig {
         Chain({waves});
     }
     Partials& Generate() {
-        waves->GenerateWaveform(waves->Template(), 60, true);
+        waves->GenerateWaveform(nullptr, waves->Template(), 60, true);
         return waves->Template();
     }
     SimpleWaveforms* waves;
@@ -204,7 +204,7 @@ struct DetuneRig : SoundRig {
     DetuneRig() {
         detuneProcessor = new Detune();
         Chain({new SimpleWaveforms(), detuneProcessor});
-        detuneProcessor->NoteOn(0, 0, 60, 1.0f, 0);
+        detuneProcessor->NoteOn(Context(), 0, 0, 60, 1.0f, 0);
         input.Clear();
         for (int32_t k = 1; k <= 10; ++k) input.AddPartial(float(k), 1.0f, 0.0f);
         input.CopyAsTargetsTo(input);
@@ -217,7 +217,7 @@ struct DetuneRig : SoundRig {
             input.FieldOf(i, kTargetFrequency) = input.FieldOf(i, Partials::kFrequency);
         }
         PartialList* out = nullptr;
-        detuneProcessor->Process(0, 100, 100, &list, &out);
+        detuneProcessor->Process(Context(0, 100), 0, 100, 100, &list, &out);
         return out;
     }
     Detune* detuneProcessor;
@@ -272,7 +272,7 @@ TEST(Detune, CopiesKeepTheirPhasesFromBlockToBlock) {
     EXPECT_FLOAT_EQ(copy->FieldOf(1, Partials::kPhase), 1234.0f);
     // A new note starts them again.
     rig.detuneProcessor->ResetVoice(0);
-    rig.detuneProcessor->NoteOn(0, 200, 60, 1.0f, 0);
+    rig.detuneProcessor->NoteOn(rig.Context(0, 200), 0, 200, 60, 1.0f, 0);
     out = rig.Run();
     EXPECT_EQ(out->sets.ItemAt(1), copy);  // the same storage, refilled
     EXPECT_NEAR(copy->FieldOf(0, Partials::kPhase), 13107.2f, 0.5f);
@@ -332,11 +332,11 @@ TEST(Gain, ScalesEveryVoiceByDecibels) {
     PartialList list(false);
     list.sets.AddItem(&set);
     PartialList* out = nullptr;
-    gain->Process(0, 0, 0, &list, &out);
+    gain->Process(rig.Context(0), 0, 0, 0, &list, &out);
     EXPECT_EQ(out, &list);
     EXPECT_FLOAT_EQ(set.FieldOf(0, kTarget), 1.0f);
     gain->gain.SetValue(-60.0f);
-    gain->Process(3, 0, 0, &list, &out);
+    gain->Process(rig.Context(3), 3, 0, 0, &list, &out);
     EXPECT_NEAR(set.FieldOf(0, kTarget), 0.001f, 1e-7f);
 
     PBuffer written;

@@ -35,7 +35,7 @@ std::vector<float> Positions(const FreqEnvelopeArray& a) {
 
 class FakeParameter final : public ParameterSource {
 public:
-    float GetCurrentValue(uint8_t note) override {
+    float GetCurrentValue(const VoiceContext*, uint8_t note) override {
         lastNote = note;
         return value;
     }

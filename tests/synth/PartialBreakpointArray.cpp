@@ -194,7 +194,7 @@ TEST_F(Timeline, SegmentChoiceAtTheBreakpoints) {
 
 class FixedParameter : public ParameterSource {
 public:
-    float GetCurrentValue(uint8_t note) override {
+    float GetCurrentValue(const VoiceContext*, uint8_t note) override {
         lastNote = note;
         return value;
     }
