@@ -28,8 +28,9 @@ namespace {
 inline bool AboveSpace(char c) {
     return static_cast<signed char>(c) > ' ';
 }
+// Tabs and other control characters are blanks here; only these end a line.
 inline bool IsLineBreak(char c) {
-    return c != '\0' && static_cast<signed char>(c) < ' ';
+    return c == '\r' || c == '\n';
 }
 
 // The number at p, read no further than the line's end (a missing value is 0, never the
