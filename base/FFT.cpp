@@ -1,11 +1,17 @@
 #include "base/FFT.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+// Up to this many sub-transforms are merged side by side over the whole array; with more,
+// the array is worked through in tiles of kTile values (32 KiB). Both were measured on the
+// 8192-point transform (bench/SampleAnalysis.cpp).
+constexpr uint32_t kStreams = 4;
+constexpr uint32_t kTile = 2048;
 
 // Adds one to r read with its bits mirrored.
 inline uint32_t AdvanceReversed(uint32_t r, uint32_t n) {
@@ -42,22 +48,31 @@ void FFTButterflies(ComplexDouble* data, uint32_t n, bool inverse) {
         const double half = std::sin(theta / 2);
         const double wpr = -2.0 * half * half;
         const double wpi = std::sin(theta);
-        double wr = 1.0;
-        double wi = 0.0;
-        for (uint32_t k = 0; k < h; ++k) {
-            for (uint32_t i = k; i < n; i += 2 * h) {
-                ComplexDouble& a = data[i];
-                ComplexDouble& b = data[i + h];
-                const double tr = wr * b.re - wi * b.im;
-                const double ti = wr * b.im + wi * b.re;
-                b.re = a.re - tr;
-                b.im = a.im - ti;
-                a.re += tr;
-                a.im += ti;
+        // The twiddle recurrence is one long dependency chain, so it is run once per k for
+        // as many sub-transforms as possible. With many of them, the array is worked through
+        // in tiles that stay in the cache; every tile restarts the recurrence from (1, 0)
+        // and so sees the same twiddle values.
+        const uint32_t span = 2 * h;
+        const uint32_t tile = n / span <= kStreams ? n : std::min(n, std::max(span, kTile));
+        for (uint32_t start = 0; start < n; start += tile) {
+            const uint32_t end = start + tile;
+            double wr = 1.0;
+            double wi = 0.0;
+            for (uint32_t k = 0; k < h; ++k) {
+                for (uint32_t i = start + k; i < end; i += span) {
+                    ComplexDouble& a = data[i];
+                    ComplexDouble& b = data[i + h];
+                    const double tr = wr * b.re - wi * b.im;
+                    const double ti = wr * b.im + wi * b.re;
+                    b.re = a.re - tr;
+                    b.im = a.im - ti;
+                    a.re += tr;
+                    a.im += ti;
+                }
+                const double oldWr = wr;
+                wr = wr + wr * wpr - wi * wpi;
+                wi = wi + oldWr * wpi + wi * wpr;
             }
-            const double oldWr = wr;
-            wr = wr + wr * wpr - wi * wpi;
-            wi = wi + oldWr * wpi + wi * wpr;
         }
     }
 }

@@ -73,6 +73,51 @@ TEST(FFT, AllFourFormsMatchTheDirectTransformOnRandomData) {
     }
 }
 
+// The stages in their plainest order: one twiddle recurrence over k, all sub-transforms
+// for each k. The transform works through large arrays in another order and must give
+// exactly the same numbers.
+void PlainButterflies(Signal& x, double sign) {
+    const uint32_t n = static_cast<uint32_t>(x.size());
+    for (uint32_t h = 1; h < n; h <<= 1) {
+        const double theta = sign * 3.141592653589793 / h;
+        const double wpr = -2.0 * std::sin(theta / 2) * std::sin(theta / 2);
+        const double wpi = std::sin(theta);
+        double wr = 1.0;
+        double wi = 0.0;
+        for (uint32_t k = 0; k < h; ++k) {
+            for (uint32_t i = k; i < n; i += 2 * h) {
+                ComplexDouble& a = x[i];
+                ComplexDouble& b = x[i + h];
+                const double tr = wr * b.re - wi * b.im;
+                const double ti = wr * b.im + wi * b.re;
+                b.re = a.re - tr;
+                b.im = a.im - ti;
+                a.re += tr;
+                a.im += ti;
+            }
+            const double oldWr = wr;
+            wr = wr + wr * wpr - wi * wpi;
+            wi = wi + oldWr * wpi + wi * wpr;
+        }
+    }
+}
+
+TEST(FFT, LargeSizesGiveTheSameNumbersAsThePlainStageOrder) {
+    for (uint32_t n : {4096u, 16384u, 65536u}) {
+        SCOPED_TRACE(n);
+        const Signal x = RandomSignal(n, n + 1);
+        for (bool inverse : {false, true}) {
+            Signal expected(n);
+            FFTBitReverseCopy(x.data(), expected.data(), n);
+            PlainButterflies(expected, inverse ? 1.0 : -1.0);
+            Signal out(n);
+            ASSERT_TRUE(inverse ? FFTInverse(x.data(), out.data(), n, false)
+                                : FFTForward(x.data(), out.data(), n));
+            EXPECT_TRUE(SameBits(out, expected));
+        }
+    }
+}
+
 TEST(FFT, InverseUndoesForwardOnlyWhenScaled) {
     const uint32_t n = 512;
     const Signal x = RandomSignal(n, 3);

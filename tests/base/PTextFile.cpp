@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -115,6 +116,7 @@ TEST(PTextFile, MissingAndEmptyFiles) {
 
 TEST(PTextFile, WriteModeCollectsAndWritesOnClose) {
     std::string path = TempPath("out.csv");
+    std::remove(path.c_str());
     {
         PTextFile file(path, true);
         file.WriteFloat(0.5f);
