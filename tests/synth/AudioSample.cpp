@@ -37,6 +37,18 @@ Bytes AiffBytes(uint32_t channels, uint32_t bits, const Bytes& data) {
                             IffChunk("SSND", sound));
 }
 
+// AIFF-C with a compression type ("sowt" stores its samples low byte first).
+Bytes AifcBytes(const char* type, const Bytes& data) {
+    using namespace audiotest;
+    Bytes common = CommonData(1, static_cast<uint32_t>(data.size() / 2), 16, kRate44100);
+    Append(common, type);
+    common.push_back(0);
+    common.push_back(0);
+    Bytes sound(8, 0);
+    Append(sound, data);
+    return IffContainer("FORM", "AIFC", IffChunk("COMM", common) + IffChunk("SSND", sound));
+}
+
 int32_t Load(AudioSample& sample, const std::string& name, const Bytes& bytes) {
     std::string path = TempPath(name);
     audiotest::WriteBytes(path, bytes);
@@ -54,31 +66,35 @@ std::vector<float> Times(const TObjectList<PeakList*>& lists) {
 TEST(AudioSample, ConvertsEachEncodingAndDepth) {
     struct Case {
         const char* name;
-        bool aiff;
+        int kind;      // 0 WAV, 1 AIFF, 2 AIFF-C "sowt", 3 AIFF-C "twos"
         uint32_t tag;  // WAV format tag
         uint32_t bits;
         Bytes sample;
         float value;
     };
     const Case cases[] = {
-        {"16-bit top", false, 1, 16, {0xFF, 0x7F}, 32767 * 3.051851e-05f},
-        {"16-bit bottom", false, 1, 16, {0x00, 0x80}, -32768 * 3.051851e-05f},
-        {"24-bit bottom", false, 1, 24, {0x00, 0x00, 0x80}, -1.0f},
-        {"24-bit top", false, 1, 24, {0xFF, 0xFF, 0x7F}, 0.99999988f},
-        {"32-bit bottom", false, 1, 32, {0, 0, 0, 0x80}, -1.0f},
-        {"float", false, 3, 32, {0x00, 0x00, 0x80, 0x3E}, 0.25f},
-        {"double", false, 3, 64, {0, 0, 0, 0, 0, 0, 0xE0, 0x3F}, 0.5f},
-        {"8-bit stays silent", false, 1, 8, {0xFF, 0xFF}, 0.0f},
-        {"AIFF 16-bit is big-endian", true, 1, 16, {0x40, 0x00}, 16384 * 3.051851e-05f},
-        {"AIFF 24-bit", true, 1, 24, {0x80, 0x00, 0x00}, -1.0f},
+        {"16-bit top", 0, 1, 16, {0xFF, 0x7F}, 32767 * 3.051851e-05f},
+        {"16-bit bottom", 0, 1, 16, {0x00, 0x80}, -32768 * 3.051851e-05f},
+        {"24-bit bottom", 0, 1, 24, {0x00, 0x00, 0x80}, -1.0f},
+        {"24-bit top", 0, 1, 24, {0xFF, 0xFF, 0x7F}, 0.99999988f},
+        {"32-bit bottom", 0, 1, 32, {0, 0, 0, 0x80}, -1.0f},
+        {"float", 0, 3, 32, {0x00, 0x00, 0x80, 0x3E}, 0.25f},
+        {"double", 0, 3, 64, {0, 0, 0, 0, 0, 0, 0xE0, 0x3F}, 0.5f},
+        {"8-bit stays silent", 0, 1, 8, {0xFF, 0xFF}, 0.0f},
+        {"AIFF 16-bit is big-endian", 1, 1, 16, {0x40, 0x00}, 16384 * 3.051851e-05f},
+        {"AIFF 24-bit", 1, 1, 24, {0x80, 0x00, 0x00}, -1.0f},
+        {"AIFF-C sowt is little-endian", 2, 1, 16, {0x00, 0x40}, 16384 * 3.051851e-05f},
+        {"AIFF-C twos", 3, 1, 16, {0x40, 0x00}, 16384 * 3.051851e-05f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AudioSample sample;
         Bytes data = c.sample;
         audiotest::Append(data, c.sample);  // two frames
-        int32_t status = c.aiff ? Load(sample, "s.aif", AiffBytes(1, c.bits, data))
-                                : Load(sample, "s.wav", WavBytes(c.tag, 1, c.bits, data));
+        const Bytes bytes = c.kind == 0   ? WavBytes(c.tag, 1, c.bits, data)
+                            : c.kind == 1 ? AiffBytes(1, c.bits, data)
+                                          : AifcBytes(c.kind == 2 ? "sowt" : "twos", data);
+        int32_t status = Load(sample, c.kind == 0 ? "s.wav" : "s.aif", bytes);
         ASSERT_EQ(status, kAnalysisOk);
         ASSERT_EQ(sample.ChannelCount(), 1);
         ASSERT_GE(sample.FrameCount(), 1);
