@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "synth/Partials.h"
+#include "synth/PeakListMeasures.h"
 
 void PeakList::SortByAmplitudes() {
     peaks.Sort([](const freq_ampl& a, const freq_ampl& b) { return a.amplitude > b.amplitude; });
@@ -87,4 +88,25 @@ PString MIDINoteName(int32_t note) {
     int32_t octave = note / 12 - 1;
     int32_t index = ((note % 12) + 12) % 12;
     return PString::Format("%s%d", kNames[index], octave);
+}
+
+int32_t LoudestFrame(const TArray<time_frame>& frames) {
+    int32_t best = -1;
+    float bestSum = 0.0f;
+    for (int32_t i = 0; i < frames.Count(); ++i) {
+        float sum = AmplitudeSum(frames[i]);
+        if (best < 0 || sum > bestSum) {
+            best = i;
+            bestSum = sum;
+        }
+    }
+    return best;
+}
+
+int32_t FullestFrame(const TArray<time_frame>& frames) {
+    int32_t best = -1;
+    for (int32_t i = 0; i < frames.Count(); ++i) {
+        if (best < 0 || frames[i].peaks.Count() > frames[best].peaks.Count()) best = i;
+    }
+    return best;
 }
