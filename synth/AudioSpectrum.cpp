@@ -83,7 +83,9 @@ float AudioSpectrum::Analyze(const float* samples, int32_t count, float rate, in
         for (int32_t i = inside; i < count; ++i) buffer[i] *= last;
     }
     std::fill(buffer + count, buffer + size, 0.0f);
-    Transform(buffer, size, static_cast<int32_t>(rate));
+    // Truncated to whole hertz; a rate that is no usable number counts as 0.
+    const int32_t wholeRate = rate > 0.0f && rate < 2e9f ? static_cast<int32_t>(rate) : 0;
+    Transform(buffer, size, wholeRate);
     windowLength = count;
     transformSize = size;
     sampleRate = rate;

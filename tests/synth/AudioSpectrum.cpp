@@ -129,6 +129,9 @@ TEST(AudioSpectrum, AnalyzeWindowRefusalsAndShortChannels) {
     EXPECT_GT(s.AnalyzeWindow(sample, 0, 0, 256, 64, nullptr), 0.4f);
     EXPECT_EQ(s.windowLength, 64);
     EXPECT_EQ(s.bins.Count(), 32);
+    // A sample rate that is no number gives bins at 0 Hz rather than undefined ones.
+    EXPECT_GT(s.AnalyzeSamples(x.data(), 128, NAN, 128, nullptr), 0.4f);
+    EXPECT_EQ(s.bins[3].frequency, 0.0f);
     // A short window table repeats its last entry.
     TArray<float> half = {0.5f};
     EXPECT_GT(s.AnalyzeWindow(sample, 0, 0, 256, 256, &half), 0.4f);

@@ -220,3 +220,34 @@ TEST(PartialListImport, TwoColumnTextSpectra) {
     EXPECT_FLOAT_EQ(s.binSpacing, 100.0f);
     EXPECT_EQ(s.ImportText(TempPath("missing.txt").c_str()), kAnalysisFailed);
 }
+
+TEST(PartialListImport, ArbitraryTextNeverCrashes) {
+    // Seeded texts of the characters the readers care about, behind each format's header.
+    const char alphabet[] = "0123456789.,,-e \t\r\n\n\"\xff\x80x";
+    const char* const heads[] = {
+        "", "f,a,p\n", "Amp\n", "par-text-frame-format\n\npartials-count 1\nframe-count 1\nframe-data\n"};
+    uint32_t state = 12345;
+    for (int round = 0; round < 200; ++round) {
+        std::string text = heads[round % 4];
+        state = state * 1664525u + 1013904223u;
+        const int length = static_cast<int>(state >> 22);
+        for (int i = 0; i < length; ++i) {
+            state = state * 1664525u + 1013904223u;
+            text += alphabet[(state >> 16) % (sizeof alphabet - 1)];
+        }
+        const std::string path = Write(round % 2 == 0 ? "fuzz.csv" : "fuzz.txt", text);
+        TArray<time_frame> frames;
+        PString error;
+        const int32_t status = ImportPartialList(path.c_str(), frames, error);
+        EXPECT_TRUE(status == 0 || !error.IsEmpty()) << round;
+        for (const time_frame& frame : frames) {
+            for (const freq_ampl_phase& p : frame.peaks) {
+                ASSERT_TRUE(std::isfinite(p.frequency) && std::isfinite(p.amplitude) &&
+                            std::isfinite(p.phase))
+                    << round;
+            }
+        }
+        AudioSpectrum s;
+        s.ImportText(path.c_str());
+    }
+}

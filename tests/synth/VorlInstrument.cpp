@@ -154,6 +154,31 @@ TEST(VorlInstrument, DamagedRecordsAreRefusedAndChangeNothing) {
     refuse(version, kAnalysisFailed);
 }
 
+TEST(VorlInstrument, ScrambledRecordsNeverCrash) {
+    VorlInstrument source;
+    MakeInstrument(source);
+    PBuffer good;
+    source.Flatten(good);
+    const int32_t length = good.position;
+    uint32_t state = 777;
+    for (int round = 0; round < 500; ++round) {
+        std::vector<uint8_t> bytes(good.data, good.data + length);
+        for (int flips = 0; flips < 3; ++flips) {
+            state = state * 1664525u + 1013904223u;
+            // The tag and version stay, so the reader goes on into the notes.
+            const int32_t at = 5 + static_cast<int32_t>((state >> 8) % (length - 5));
+            bytes[at] = static_cast<uint8_t>(state >> 24);
+        }
+        PBuffer scrambled;
+        scrambled.Borrow(bytes.data(), length);
+        VorlInstrument target;
+        const int32_t status = target.Unflatten(scrambled);
+        EXPECT_TRUE(status == kAnalysisOk || status == kAnalysisDamaged) << round;
+        PString text;
+        target.Dump(text);
+    }
+}
+
 TEST(VorlInstrument, FileRoundTripAndDamagedFiles) {
     VorlInstrument written;
     MakeInstrument(written);
