@@ -114,6 +114,9 @@ TEST(AudioSample, SplitsChannelsAndKeepsItsName) {
     EXPECT_NEAR(sample.channels[1][0], -0.5f, 1e-4f);
     EXPECT_NEAR(sample.channels[1][1], 1.0f, 1e-4f);
     EXPECT_TRUE(sample.name.EndsWith("stereo.WAV"));
+    // Any spelling of the ending is read as WAV, as the folder listing matches it.
+    ASSERT_EQ(Load(sample, "mixed.Wav", WavBytes(1, 1, 16, {0x00, 0x40})), kAnalysisOk);
+    EXPECT_EQ(sample.ChannelCount(), 1);
 }
 
 TEST(AudioSample, HostileFilesAreRefusedOrBounded) {

@@ -268,6 +268,15 @@ TEST(AudioSpectrum, ToPartialsCutsAndScales) {
     big.ToPartials(&hertz, 50.0f);
     EXPECT_FLOAT_EQ(hertz.FieldOf(1, Partials::kFrequency), 200.0f);
 
+    // Without a positive fundamental there are no harmonic numbers: Hz stay Hz.
+    AudioSpectrum zero;
+    zero.bins.AddItem({0.0f, 1.0f, 0.0f, 0.0f});
+    zero.bins.AddItem({0.0f, 0.5f, 0.0f, 0.0f});
+    Partials kept;
+    zero.ToPartials(&kept, 0.0f);
+    ASSERT_EQ(kept.GetCount(), 2);
+    EXPECT_EQ(kept.FieldOf(0, Partials::kFrequency), 0.0f);
+
     // Back again: amplitudes normalised, levels in dB.
     AudioSpectrum back;
     back.FromPartials(&partials);
