@@ -40,6 +40,8 @@ public:
     // own id (first letter high).
     const char* GetTextAt(int32_t index, uint32_t* id) const;
 
+    // True for "sowt" data, whose samples are stored low byte first.
+    bool DataIsLittleEndian() const { return littleEndianData_; }
     // Raw frames as stored (big-endian, or little-endian for "sowt"). count is in/out.
     int32_t ReadFrames(void* buffer, int32_t* count);
     // Frames as native 16-bit samples: 8-bit scaled up, 24- and 32-bit cut to their upper

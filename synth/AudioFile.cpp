@@ -36,6 +36,10 @@ int32_t AudioFile::SetFormat(const AudioFormat& format) {
     return kAudioUnknownType;
 }
 
+bool AudioFile::DataIsLittleEndian() const {
+    return aiff_ ? aiff_->DataIsLittleEndian() : true;
+}
+
 AudioFormat* AudioFile::GetFormat() {
     if (wav_) return wav_->GetFormat();
     if (aiff_) return aiff_->GetFormat();

@@ -32,6 +32,8 @@ public:
     const char* GetText(uint32_t id) const;
     const char* GetTextAt(int32_t index, uint32_t* id) const;
     int32_t SetReadPosition(int32_t frame);
+    // Whether ReadFrames hands out samples low byte first (WAV, AIFF-C "sowt").
+    bool DataIsLittleEndian() const;
     // Raw frames as the file stores them.
     int32_t ReadFrames(void* buffer, int32_t* count);
     int32_t WriteFrames(const void* buffer, int32_t count);
