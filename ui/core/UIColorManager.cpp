@@ -95,7 +95,7 @@ void UIColorManager::RebuildLookupLocked() {
 }
 
 void UIColorManager::RebuildLookup() {
-    std::unique_lock<std::shared_mutex> hold(lock_);
+    std::lock_guard<std::mutex> hold(lock_);
     RebuildLookupLocked();
 }
 
@@ -104,7 +104,7 @@ void UIColorManager::RegisterDefaultTokens() {
 }
 
 void UIColorManager::AddToken(uint32_t token, uint32_t defaultValue, const char* name) {
-    std::unique_lock<std::shared_mutex> hold(lock_);
+    std::lock_guard<std::mutex> hold(lock_);
     if (color_entry* existing = FindExact(token)) {
         CopyName(existing->name, name);
         return;
@@ -118,7 +118,7 @@ void UIColorManager::AddToken(uint32_t token, uint32_t defaultValue, const char*
 }
 
 void UIColorManager::RemoveToken(uint32_t token) {
-    std::unique_lock<std::shared_mutex> hold(lock_);
+    std::lock_guard<std::mutex> hold(lock_);
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (IndexOf((*it)->token) == IndexOf(token)) {
             entries_.erase(it);
@@ -134,7 +134,7 @@ void UIColorManager::RemoveTokenRange(uint32_t first, uint32_t last) {
 }
 
 void UIColorManager::RemoveInvalidColors() {
-    std::unique_lock<std::shared_mutex> hold(lock_);
+    std::lock_guard<std::mutex> hold(lock_);
     std::erase_if(entries_, [](const std::unique_ptr<color_entry>& e) {
         return e->name[0] == 0 || (e->token & 0x00FFF000u) == 0 || (e->token & 0xFF000000u) != 0;
     });
@@ -145,7 +145,7 @@ void UIColorManager::RemoveInvalidColors() {
 
 uint32_t UIColorManager::GetColor(uint32_t value) const {
     if (IsPlainColour(value)) return value;
-    std::shared_lock<std::shared_mutex> hold(lock_);
+    std::lock_guard<std::mutex> hold(lock_);
     return Resolve(value, 0);
 }
 
@@ -174,7 +174,7 @@ void UIColorManager::SetValueLocked(uint32_t token, uint32_t value) {
 }
 
 void UIColorManager::SetColor(uint32_t token, uint32_t value) {
-    std::unique_lock<std::shared_mutex> hold(lock_);
+    std::lock_guard<std::mutex> hold(lock_);
     SetValueLocked(token, value);
 }
 
@@ -188,12 +188,12 @@ void UIColorManager::SetColorHCL(uint32_t token, const ui_hcl_color* colour) {
 }
 
 int UIColorManager::CountTokens() const {
-    std::shared_lock<std::shared_mutex> hold(lock_);
+    std::lock_guard<std::mutex> hold(lock_);
     return static_cast<int>(entries_.size());
 }
 
 void UIColorManager::GetTokenAt(int index, char* nameOut, uint32_t* tokenOut) const {
-    std::shared_lock<std::shared_mutex> hold(lock_);
+    std::lock_guard<std::mutex> hold(lock_);
     bool inside = index >= 0 && index < static_cast<int>(entries_.size());
     if (nameOut != nullptr) {
         if (inside) {
@@ -206,7 +206,7 @@ void UIColorManager::GetTokenAt(int index, char* nameOut, uint32_t* tokenOut) co
 }
 
 uint32_t UIColorManager::GetTokenLink(uint32_t value) const {
-    std::shared_lock<std::shared_mutex> hold(lock_);
+    std::lock_guard<std::mutex> hold(lock_);
     const color_entry* entry = FindExact(value & ~0xFFFu);
     return entry != nullptr && IsReference(entry->value) ? entry->value : 0;
 }
@@ -261,12 +261,12 @@ uint32_t UIColorManager::ApplyColorModifier(const color_entry* base, uint16_t mo
 // --- images ---
 
 int UIColorManager::FlattenedSize() const {
-    std::shared_lock<std::shared_mutex> hold(lock_);
+    std::lock_guard<std::mutex> hold(lock_);
     return static_cast<int>(8 * entries_.size() + 4);
 }
 
 int UIColorManager::FlattenTo(uint32_t* buffer) const {
-    std::shared_lock<std::shared_mutex> hold(lock_);
+    std::lock_guard<std::mutex> hold(lock_);
     buffer[0] = kImageMagic;
     for (size_t i = 0; i < entries_.size(); ++i) {
         buffer[1 + 2 * i] = entries_[i]->token;
@@ -276,7 +276,7 @@ int UIColorManager::FlattenTo(uint32_t* buffer) const {
 }
 
 std::vector<uint8_t> UIColorManager::FlattenedImage() const {
-    std::shared_lock<std::shared_mutex> hold(lock_);
+    std::lock_guard<std::mutex> hold(lock_);
     std::vector<uint8_t> image;
     image.reserve(4 + 8 * entries_.size());
     AppendImageWord(image, kImageMagic);
@@ -301,7 +301,7 @@ void UIColorManager::ApplyRecordLocked(uint32_t token, uint32_t value, bool only
 int UIColorManager::ApplyThemeData(const void* data, int size, bool onlyExisting) {
     if (data == nullptr || size < 4) return 0;
     const auto* bytes = static_cast<const uint8_t*>(data);
-    std::unique_lock<std::shared_mutex> hold(lock_);
+    std::lock_guard<std::mutex> hold(lock_);
     int applied = 0;
     if (ReadImageWord(bytes) == kImageMagic) {
         for (int at = 4; at + 8 <= size; at += 8) {

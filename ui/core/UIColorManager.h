@@ -5,14 +5,14 @@
 // bits 0-7 its amount. GetColor resolves it for drawing; themes, theme files and the
 // settings are colour table images ("V4cs", then token and value per entry, 8 bytes each).
 //
-// Threads: the table is guarded by a reader-writer lock, and the index lookup is rebuilt
-// by every change while the change holds the lock, so resolutions on any thread never see
-// a half-built table.
+// Threads: the table is guarded by one lock (a reader-writer lock would let a stream of
+// resolutions starve a change), and every change rebuilds the index lookup while it holds
+// the lock, so resolutions on any thread never see a half-built table.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <shared_mutex>
+#include <mutex>
 #include <vector>
 
 class PMessage;
@@ -97,7 +97,7 @@ private:
     void ApplyRecordLocked(uint32_t token, uint32_t value, bool onlyExisting);
     void LoadFromThemeMessageDepth(const PMessage* theme, int depth);
 
-    mutable std::shared_mutex lock_;
+    mutable std::mutex lock_;
     std::vector<std::unique_ptr<color_entry>> entries_;
     color_entry* lookup_[256] = {};
 };

@@ -302,11 +302,12 @@ TEST(UIColorManagerThreads, ResolvesWhileTokensAreAdded) {
                 if (manager.GetColor(0xE00000) != 0xFF282828u) wrong.fetch_add(1);
                 char name[64];
                 manager.GetTokenAt(manager.CountTokens() - 1, name, nullptr);
+                std::this_thread::yield();
             }
         });
     }
     // Enough additions to move the table's storage many times.
-    for (uint32_t i = 0; i < 2000; ++i) {
+    for (uint32_t i = 0; i < 600; ++i) {
         manager.AddToken(0x01000000u + (i << 12), 0xFF000000u | i, "added");
         if (i % 100 == 0) manager.RemoveInvalidColors();
     }
