@@ -101,26 +101,29 @@ void SSE2SourceOverScaled(const uint32_t* s, uint32_t* d, int32_t count, int32_t
     if (i < count) Store1(d + i, ScaledStep(Load1(s + i), Load1(d + i), g));
 }
 
+// Coverage of two pixels: w = floor(m x A / 256) in each pixel's four lanes, and the
+// alpha target A | w.
+inline __m128i CoverageStep(__m128i d, uint32_t twoCoverages, __m128i colour16, __m128i alpha,
+                            __m128i alphaLanes) {
+    __m128i m = _mm_cvtsi32_si128(static_cast<int>(twoCoverages));
+    m = _mm_unpacklo_epi16(m, m);
+    m = _mm_unpacklo_epi32(m, m);
+    __m128i w = _mm_srli_epi16(_mm_mullo_epi16(m, alpha), 8);
+    __m128i target = _mm_or_si128(colour16, _mm_and_si128(w, alphaLanes));
+    return Toward(d, target, _mm_slli_epi16(w, 7));
+}
+
 void SSE2Coverage(const uint8_t* m, uint32_t* d, int32_t count, uint32_t colour) {
-    int a = static_cast<int>(colour >> 24);
-    short b = static_cast<short>(colour & 0xFF);
-    short g = static_cast<short>((colour >> 8) & 0xFF);
-    short r = static_cast<short>((colour >> 16) & 0xFF);
+    __m128i zero = _mm_setzero_si128();
+    __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
+    __m128i alpha = _mm_set1_epi16(static_cast<short>(colour >> 24));
+    __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
     int32_t i = 0;
     for (; i + 2 <= count; i += 2) {
-        short w0 = static_cast<short>((m[i] * a) >> 8);
-        short w1 = static_cast<short>((m[i + 1] * a) >> 8);
-        __m128i target =
-            _mm_set_epi16(static_cast<short>(a | w1), r, g, b, static_cast<short>(a | w0), r, g, b);
-        __m128i weight = _mm_set_epi16(w1, w1, w1, w1, w0, w0, w0, w0);
-        Store2(d + i, Toward(Load2(d + i), target, _mm_slli_epi16(weight, 7)));
+        uint32_t pair = m[i] | (static_cast<uint32_t>(m[i + 1]) << 16);
+        Store2(d + i, CoverageStep(Load2(d + i), pair, colour16, alpha, alphaLanes));
     }
-    if (i < count) {
-        short w0 = static_cast<short>((m[i] * a) >> 8);
-        __m128i target = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(a | w0), r, g, b);
-        __m128i weight = _mm_set1_epi16(static_cast<short>(w0 << 7));
-        Store1(d + i, Toward(Load1(d + i), target, weight));
-    }
+    if (i < count) Store1(d + i, CoverageStep(Load1(d + i), m[i], colour16, alpha, alphaLanes));
 }
 
 }  // namespace
