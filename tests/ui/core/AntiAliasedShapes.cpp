@@ -201,3 +201,26 @@ TEST(FillConicGradient, InsideTheWedgeSlopesOutsideIsFlat) {
     EXPECT_EQ(inside & 0xFF, 0u);
     EXPECT_GT((inside >> 16) & 0xFF, 0u);  // red grows with k
 }
+
+TEST(DegenerateShapes, DrawNothing) {
+    struct Case {
+        const char* what;
+        float cx, cy, r, t;
+    } cases[] = {
+        {"negative radius", 10, 10, -3, -1},
+        {"NaN radius", 10, 10, NAN, -1},
+        {"far outside the frame", -100, -100, 5, -1},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas(20, 20, 0x01020304);
+        canvas.buffer.DrawCircleAA(false, c.cx, c.cy, c.r, c.t, 0xFFFFFFFF, 0, 0, 0, 0, 0, 0, true);
+        canvas.buffer.DrawDiscSampled(false, c.cx, c.cy, c.r, 1);
+        canvas.buffer.DrawBall(c.cx, c.cy, c.r, 0xFFFFFFFF, true);
+        EXPECT_TRUE(canvas.AllEqual(0x01020304)) << c.what;
+    }
+    Canvas canvas(20, 20, 0x01020304);
+    canvas.buffer.DrawCircleAA(false, 10, 10, 5, NAN, 0xFFFFFFFF, 0, 0, 0, 0, 0, 0, true);
+    canvas.buffer.FillConicGradient(false, NAN, 3, 1, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 0, 0);
+    canvas.buffer.DrawLine(3, 3, 3, 3, 0xFFFFFFFF, 3, 1);
+    EXPECT_TRUE(canvas.AllEqual(0x01020304));
+}

@@ -264,3 +264,16 @@ TEST(ThemeFiles, FailedWritesAreReported) {
         EXPECT_EQ(m.SaveThemeFile("/dev/full"), -1);  // a device with no room
     }
 }
+
+TEST(BuiltInThemes, LightThemesDifferFromDarkInMostRecords) {
+    auto dark = ThemeImage("Dark");
+    for (const char* light : {"Desert", "Windy 10", "OS Y Light"}) {
+        auto image = ThemeImage(light);
+        ASSERT_EQ(image.size(), dark.size());
+        int differing = 0;
+        for (size_t at = 4; at + 8 <= image.size(); at += 8)
+            differing += std::memcmp(image.data() + at + 4, dark.data() + at + 4, 4) != 0;
+        EXPECT_GE(differing, 71) << light;
+        EXPECT_LE(differing, 76) << light;
+    }
+}
