@@ -45,7 +45,40 @@ void DrawSample(PBufferWindow& b, UIColorManager& colours) {
     b.DrawLineClipped(PRect(0, 0, 320, 240), PPoint(10, 235), PPoint(150, 200), 0, 0xFFFFFF00);
 }
 
+// One panel per built-in theme: window, list with a selected row, button, slider, tab.
+void DrawThemePanel(PBufferWindow& b, float top, UIColorManager& c) {
+    b.FillRect(PRect(0, top, 320, top + 40), 0, c.GetColor(0xF00000));
+    b.FillRect(PRect(4, top + 4, 80, top + 36), 0, c.GetColor(0xF60000));
+    b.FillRect(PRect(4, top + 14, 80, top + 24), 0, c.GetColor(0xF70000));
+    b.FillRect(PRect(8, top + 17, 60, top + 21), 0, c.GetColor(0xFA0000));
+    b.FillRect(PRect(8, top + 7, 50, top + 11), 0, c.GetColor(0xF90000));
+    b.FillRect(PRect(90, top + 8, 150, top + 32), 0, c.GetColor(0xB00000));
+    b.StrokeRect(PRect(90, top + 8, 150, top + 32), 0, c.GetColor(0xB40000));
+    b.FillRect(PRect(100, top + 18, 140, top + 22), 0, c.GetColor(0xB20000));
+    b.FillRect(PRect(160, top + 16, 250, top + 24), 0, c.GetColor(0xE40000));
+    b.FillRect(PRect(160, top + 16, 210, top + 24), 0, c.GetColor(0xE50000));
+    b.FillRect(PRect(260, top + 6, 316, top + 20), 0, c.GetColor(0xE10000));
+    b.FillRect(PRect(260, top + 20, 316, top + 34), 0, c.GetColor(0xE00000));
+    b.FillRect(PRect(270, top + 25, 300, top + 29), 0, c.GetColor(0xE20000));
+}
+
 }  // namespace
+
+TEST(Pictures, ThemePanels) {
+    const char* names[] = {"Dark V5",        "Dark",         "Dark With Orange",
+                           "Pellin.Default", "Vorl.Default", "Desert",
+                           "Corvid Dark",    "Windy 10",     "OS Y Light"};
+    Canvas canvas(320, 360);
+    for (int i = 0; i < 9; ++i) {
+        UIColorManager colours(nullptr, names[i]);
+        DrawThemePanel(canvas.buffer, 40.0f * static_cast<float>(i), colours);
+    }
+    // Every theme gives its panel an opaque window background.
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(canvas.Alpha(200, 40 * i + 2), 255u) << names[i];
+    if (const char* folder = std::getenv("VORL_PICTURE_DIR")) {
+        EXPECT_TRUE(SaveBMP(canvas.buffer, std::string(folder) + "/themes.bmp"));
+    }
+}
 
 TEST(Pictures, SampleDrawing) {
     UIColorManager colours(nullptr, "Vorl.Default");
