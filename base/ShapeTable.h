@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+#include "base/PRect.h"
 #include "base/TArray.h"
+
+class PBufferWindow;
 
 class ShapeTable {
 public:
@@ -25,6 +28,11 @@ public:
 
     // The line's value, or the table entry nearest to x (index clamped into the table).
     float ValueAt(float x) const;
+
+    // Fills rect with the background and draws the curve over it as an anti-aliased
+    // polyline, 3 pixels inside the edges. Both colours may be colour tokens. Drawing
+    // belongs to the GUI: this is defined in ui/core.
+    void Draw(PBufferWindow& target, PRect rect, uint32_t background, uint32_t curve) const;
 
     bool linear = true;
     float start = 0.0f;
