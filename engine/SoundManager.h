@@ -16,6 +16,7 @@
 #include "base/PString.h"
 #include "base/TArray.h"
 #include "base/TObjectList.h"
+#include "engine/MIDIEventQueue.h"
 #include "engine/SoundChannel.h"
 #include "engine/StereoDelay.h"
 #include "engine/Tuning.h"
@@ -82,7 +83,20 @@ public:
     int32_t Unflatten(PBuffer& buffer);
 
     // MIDI. Times are sample positions of the manager's clock; 0 means the current one.
+    // HandleMIDIMessage runs the hooks, the input state, the controllers' note hooks and
+    // the roster's controller event on the calling thread and queues the message's effect
+    // on the sounds for the start of the next rendered block. It never waits for the
+    // render thread; a message that finds the queue full is counted and dropped (a
+    // note-off never is: see QueueMIDIEvent).
     int32_t HandleMIDIMessage(uint32_t word);
+    // Applies the queued messages now, at the current sample position. Rendering does
+    // this at the start of every block; callers that inspect voices without rendering
+    // call it themselves.
+    void ApplyQueuedEvents();
+    // Messages refused since the manager was made because the queue was full.
+    uint64_t CountDroppedMIDIEvents() const { return droppedMIDIEvents_.load(); }
+    // Note-offs and channel releases that found the queue full and took the overflow way.
+    uint64_t CountOverflowReleases() const { return overflowReleases_.load(); }
     void NoteOn(uint64_t time, uint8_t channel, uint8_t note, float velocity);
     void NoteOff(uint64_t time, uint8_t channel, uint8_t note, float velocity);
     void ControllerChange(uint64_t time, uint8_t channel, uint8_t controller, float value);
@@ -147,6 +161,15 @@ private:
     void FinishPreparedSound(Sound* sound, ProcessorQueue* queue);
     // The release of the voices of every channel addressed by the channel byte.
     void ReleaseChannelsLocked(uint8_t channel);
+    // The effects on the sounds, with the engine mutex held.
+    void NoteOnLocked(uint64_t time, uint8_t channel, uint8_t note, float velocity);
+    void NoteOffLocked(uint64_t time, uint8_t channel, uint8_t note, float velocity);
+    void ControllerChangeLocked(uint64_t time, uint8_t channel, uint8_t controller, float value);
+    void PitchBendLocked(uint64_t time, uint8_t channel, float bend);
+    void ApplyEventLocked(const MIDIEvent& event, uint64_t time);
+    void QueueMIDIEvent(const MIDIEvent& event);
+    // Everything queued (and every overflowed release) at the block's first frame.
+    void ApplyQueuedEventsLocked(uint64_t time);
     void ApplyOutputStage(float* out, int32_t n);
 
     MIDIParameterRoster* parameterRoster_ = nullptr;
@@ -157,6 +180,16 @@ private:
     // never called afterwards by another. Recursive, so a hook may unregister itself.
     std::recursive_mutex hookMutex_;
     TArray<MIDIInputHook> hooks_;
+
+    MIDIEventQueue midiEvents_;
+    std::atomic<uint64_t> droppedMIDIEvents_{0};
+    std::atomic<uint64_t> overflowReleases_{0};
+    // A note-off that finds even the reserved room taken sets its bit here (channel x 128
+    // + note); a channel mode message its channel's bit. Applied after the queue, so no
+    // note is left hanging.
+    static constexpr int32_t kOverflowWords = 16 * 128 / 64;
+    std::atomic<uint64_t> overflowNoteOffs_[kOverflowWords] = {};
+    std::atomic<uint32_t> overflowChannelReleases_{0};
 
     // 0 free, 1 being written, 2 waiting for the editor.
     std::atomic<int32_t> messageState_{0};
