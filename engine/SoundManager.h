@@ -3,10 +3,30 @@
 // Sound), the controller rosters and the MIDI input state; it takes MIDI as packed words,
 // renders whole device blocks and persists everything as the chunk 'SMgr'.
 //
-// The engine mutex guards the channel list and every walk over it. Lock order: the engine
-// mutex before a Sound's mutex. Fields that editors and the render thread share without
-// the mutex are atomic; volume and tempo are plain floats because every Sound keeps a
-// pointer to them, and are read and written here through atomic references.
+// Threads:
+// - The render thread (the audio device's, or the host's) calls RenderMono/RenderBlock. It
+//   never allocates, never does I/O and never runs the destructor of a graph. It takes the
+//   engine mutex for the block, then each Sound's mutex while that sound renders; it waits
+//   only for other threads' short, bounded critical sections under those two mutexes.
+// - MIDI threads (device callback, host, preview worker) call HandleMIDIMessage: hooks,
+//   MIDIInputState, the controllers' note hooks and the roster's controller event run on
+//   the caller; the effect on the sounds goes through a lock-free event queue that the
+//   render thread applies at the start of its next block, at that block's first frame.
+//   A full queue drops the message and counts it; note-offs have room of their own and,
+//   beyond that, an overflow set, so a note is never left hanging.
+// - Window threads and workers call the direct note operations (NoteOn etc., under the
+//   engine mutex), edit sounds under their mutex, and load presets ('Pres') and states
+//   ('SMgr'). A load reads into a detached graph (a new Sound's queues or new channels,
+//   with their controllers in a roster of their own) without any engine lock, registers
+//   the new parameters, then swaps the graph in under the locks and deletes the replaced
+//   one on its own thread after letting go of them.
+//
+// Locks, in the order they are taken: the engine mutex, a Sound's mutex, then the
+// rosters' own locks (the parameter roster's list lock, the controller roster's mutex, a
+// parameter's lock). The hook lock is taken alone. Fields that editors and the render
+// thread share without the mutex are atomic; volume and tempo are plain floats because
+// every Sound keeps a pointer to them, and are read and written here through atomic
+// references.
 
 #include <atomic>
 #include <cstdint>
@@ -152,7 +172,6 @@ public:
     std::atomic<PLooper*> notificationLooper{nullptr};
 
 private:
-    void RemoveAllChannelsLocked();
     void AddChannelLocked(SoundChannel* channel);
     void GiveSoundSettings(Sound* sound);
     // Replaces the channels by one channel 0 with a fresh 32-voice sound of one empty

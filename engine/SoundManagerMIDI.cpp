@@ -95,9 +95,8 @@ int32_t SoundManager::HandleMIDIMessage(uint32_t word) {
 void SoundManager::QueueMIDIEvent(const MIDIEvent& event) {
     const bool noteOff = event.kind == MIDIEvent::kNoteOff ||
                          (event.kind == MIDIEvent::kNoteOn && event.value <= 0.0f);
-    const bool channelRelease =
-        event.kind == MIDIEvent::kController && event.number >= kFirstChannelModeController &&
-        event.number <= 127;
+    const bool channelRelease = event.kind == MIDIEvent::kController &&
+                                event.number >= kFirstChannelModeController && event.number <= 127;
     if (midiEvents_.Push(event, noteOff || channelRelease)) return;
     if (noteOff) {
         // Remembered aside and applied as a plain note-off after the queue.
