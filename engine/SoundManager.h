@@ -187,6 +187,9 @@ private:
     void PitchBendLocked(uint64_t time, uint8_t channel, float bend);
     void ApplyEventLocked(const MIDIEvent& event, uint64_t time);
     void QueueMIDIEvent(const MIDIEvent& event);
+    // Where a message handed in now starts sounding: the next block's first frame, in
+    // microseconds of the manager's clock (0 without a rate or before the first block).
+    uint64_t NextBlockMicroseconds() const;
     // Everything queued (and every overflowed release) at the block's first frame.
     void ApplyQueuedEventsLocked(uint64_t time);
     void ApplyOutputStage(float* out, int32_t n);
@@ -201,6 +204,8 @@ private:
     TArray<MIDIInputHook> hooks_;
 
     MIDIEventQueue midiEvents_;
+    // The frame after the last rendered block: where queued messages will take effect.
+    std::atomic<uint64_t> nextBlockPosition_{0};
     std::atomic<uint64_t> droppedMIDIEvents_{0};
     std::atomic<uint64_t> overflowReleases_{0};
     // A note-off that finds even the reserved room taken sets its bit here (channel x 128

@@ -44,6 +44,9 @@ int32_t SoundManager::HandleMIDIMessage(uint32_t word) {
     uint8_t eventChannel = kNoChannel;
     inputState_->ProcessMessage(word, &source, &eventChannel);
 
+    // The controllers' note hooks count from the frame where the note will sound, like the
+    // note's own envelopes.
+    const uint64_t start = NextBlockMicroseconds();
     MIDIEvent event;
     event.stamp = samplePosition.load();
     event.channel = static_cast<uint8_t>(word & 0x0F);
@@ -52,13 +55,13 @@ int32_t SoundManager::HandleMIDIMessage(uint32_t word) {
     bool queued = true;
     switch ((word >> 4) & 0x0F) {
         case 0x9:
-            controllerRoster_->OnNoteOn(d1);
+            controllerRoster_->OnNoteOn(d1, start);
             event.kind = MIDIEvent::kNoteOn;
             event.number = d1;
             event.value = d2 * kInverse127;
             break;
         case 0x8:
-            controllerRoster_->OnNoteOff(d1);
+            controllerRoster_->OnNoteOff(d1, start);
             event.kind = MIDIEvent::kNoteOff;
             event.number = d1;
             event.value = d2 * kInverse127;
@@ -66,7 +69,7 @@ int32_t SoundManager::HandleMIDIMessage(uint32_t word) {
         case 0xB:
             // The controllers' release hook runs here, so the render thread never waits
             // for the controller roster's mutex.
-            if (d1 >= kFirstChannelModeController) controllerRoster_->OnAllNotesReleased();
+            if (d1 >= kFirstChannelModeController) controllerRoster_->OnAllNotesReleased(start);
             event.kind = MIDIEvent::kController;
             event.number = d1;
             event.value = d2 * kInverse127;
@@ -90,6 +93,12 @@ int32_t SoundManager::HandleMIDIMessage(uint32_t word) {
         parameterRoster_->QueueControllerEvent(source, eventChannel, inputState_->GetLastNote());
     }
     return 0;
+}
+
+uint64_t SoundManager::NextBlockMicroseconds() const {
+    const int32_t rate = sampleRate.load();
+    if (rate <= 0) return 0;
+    return nextBlockPosition_.load() * 1000000ull / static_cast<uint64_t>(rate);
 }
 
 void SoundManager::QueueMIDIEvent(const MIDIEvent& event) {

@@ -12,6 +12,7 @@
 void SoundManager::RenderMono(uint64_t position, int32_t n, float* out) {
     samplePosition.store(position);
     if (n <= 0 || out == nullptr) return;
+    nextBlockPosition_.store(position + static_cast<uint64_t>(n));
     std::memset(out, 0, sizeof(float) * static_cast<size_t>(n));
 
     std::lock_guard<std::mutex> lock(mutex);

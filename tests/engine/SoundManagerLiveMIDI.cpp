@@ -11,6 +11,7 @@
 
 #include "engine/MIDIEventQueue.h"
 #include "engine/SoundManager.h"
+#include "engine/VirtualControllerRoster.h"
 #include "tests/engine/SoundManagerTesting.h"
 
 namespace {
@@ -78,6 +79,37 @@ TEST(SoundManagerLiveMIDI, NoteSentBetweenBlocksStartsWithItsWholeAttack) {
             difference = std::max(difference, std::fabs(out[i] - reference[i]));
         }
         EXPECT_LT(difference, 1e-5f) << silent;
+    }
+}
+
+TEST(SoundManagerLiveMIDI, KeyTriggeredControllersStartWithTheNoteTheyFollow) {
+    struct Case {
+        int32_t trigger;
+        uint32_t status;  // the message that starts the controller
+    };
+    for (const Case& c : {Case{kTriggerKeyPress, 0x90}, Case{kTriggerKeyRelease, 0x80}}) {
+        SoundManager manager;
+        manager.CreateDefaultSound();
+        manager.SetSampleRate(kRate);
+        VirtualControllerRoster* roster = manager.GetVirtualControllerRoster();
+        VirtualControllerInstance* ramp = nullptr;
+        const int32_t id = roster->CreateVirtualController(kVirtualControllerPassingTime, &ramp);
+        ASSERT_NE(ramp, nullptr);
+        ramp->trigger = c.trigger;
+        ramp->p[0] = 1.0f;  // rises over one second
+
+        std::vector<float> block(kBlock);
+        uint64_t position = 0;
+        for (int32_t b = 0; b < 3; ++b, position += kBlock) {
+            manager.RenderMono(position, kBlock, block.data());
+        }
+        manager.HandleMIDIMessage(Word(c.status, 60, 100));
+        // The block in which the message takes effect starts the controller's time.
+        manager.RenderMono(position, kBlock, block.data());
+        EXPECT_FLOAT_EQ(roster->GetValue(static_cast<uint32_t>(id), 60), 0.0f) << c.trigger;
+        position += kBlock;
+        manager.RenderMono(position, kBlock, block.data());
+        EXPECT_NEAR(roster->GetValue(static_cast<uint32_t>(id), 60), 0.01f, 1e-6f) << c.trigger;
     }
 }
 
