@@ -6,8 +6,11 @@
 // Threads:
 // - The render thread (the audio device's, or the host's) calls RenderMono/RenderBlock. It
 //   never allocates, never does I/O and never runs the destructor of a graph. It takes the
-//   engine mutex for the block, then each Sound's mutex while that sound renders; it waits
-//   only for other threads' short, bounded critical sections under those two mutexes.
+//   engine mutex for the block, then each Sound's mutex while that sound renders (and,
+//   through parameter values, a parameter's lock and the controller roster's mutex); it
+//   waits only for other threads' bounded critical sections under those locks, never for
+//   a parse or a graph's deletion. (Writing a chunk, Flatten, still holds the engine
+//   mutex, or the sound's, while it writes.)
 // - MIDI threads (device callback, host, preview worker) call HandleMIDIMessage: hooks,
 //   MIDIInputState, the controllers' note hooks and the roster's controller event run on
 //   the caller; the effect on the sounds goes through a lock-free event queue that the
@@ -22,8 +25,8 @@
 //   one on its own thread after letting go of them.
 //
 // Locks, in the order they are taken: the engine mutex, a Sound's mutex, then the
-// rosters' own locks (the parameter roster's list lock, the controller roster's mutex, a
-// parameter's lock). The hook lock is taken alone. Fields that editors and the render
+// rosters' own locks (the parameter roster's list lock, a parameter's lock, the controller
+// roster's mutex). The hook lock is taken alone. Fields that editors and the render
 // thread share without the mutex are atomic; volume and tempo are plain floats because
 // every Sound keeps a pointer to them, and are read and written here through atomic
 // references.
@@ -105,9 +108,9 @@ public:
     // MIDI. Times are sample positions of the manager's clock; 0 means the current one.
     // HandleMIDIMessage runs the hooks, the input state, the controllers' note hooks and
     // the roster's controller event on the calling thread and queues the message's effect
-    // on the sounds for the start of the next rendered block. It never waits for the
-    // render thread; a message that finds the queue full is counted and dropped (a
-    // note-off never is: see QueueMIDIEvent).
+    // on the sounds for the start of the next rendered block. It takes neither the engine
+    // nor a sound's mutex, so it never waits for a block or a load; a message that finds
+    // the queue full is counted and dropped (a note-off never is: see QueueMIDIEvent).
     int32_t HandleMIDIMessage(uint32_t word);
     // Applies the queued messages now, at the current sample position. Rendering does
     // this at the start of every block; callers that inspect voices without rendering
