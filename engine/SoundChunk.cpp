@@ -171,13 +171,15 @@ void Sound::AttachGraph(Sound& graph, VirtualControllerRoster& controllers,
             for (MIDIParameter* parameter : processor->parameters) roster->AddParameter(parameter);
         });
     }
+    // The controllers change over first, outside the sound's mutex, so that the swap below
+    // holds no other lock: the render thread waits for nothing but the swap itself.
     VirtualControllerStash stash;
     controllers.StashInstances(stash);
-    VirtualControllerRoster* target = GetVirtualControllerRoster();
+    if (VirtualControllerRoster* target = GetVirtualControllerRoster()) {
+        target->RestoreInstances(stash);
+    }
     {
         std::lock_guard<std::mutex> lock(mutex);
-        // The controller roster's mutex inside the sound's, as on the render path.
-        if (target != nullptr) target->RestoreInstances(stash);
         queues.Swap(graph.queues);
         for (ProcessorQueue* queue : queues) queue->sound = this;
         errorMessage = "";
