@@ -61,9 +61,10 @@ public:
 
     MIDIChannelState channels[kChannelCount];
     std::atomic<uint8_t> noteToChannel[128];
-    bool mpeMode = false;
-    uint8_t parameterSelectLSB = 0;
-    uint8_t parameterSelectMSB = 0;
+    // Atomic as well: several threads (device, host, preview) may hand in messages at once.
+    std::atomic<bool> mpeMode{false};
+    std::atomic<uint8_t> parameterSelectLSB{0};
+    std::atomic<uint8_t> parameterSelectMSB{0};
     std::atomic<uint8_t> lastNote{kNone};
     std::atomic<uint8_t> lastNoteChannel{kNone};
     std::atomic<uint8_t> lastChannel{kNone};

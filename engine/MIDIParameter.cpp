@@ -330,7 +330,11 @@ int32_t MIDIParameter::Unflatten(PBuffer& buffer) {
     buffer.ReadInt32(count);
     if (count < 0 || count > buffer.Remaining() / MinAssignmentBytes(version)) return -1;
 
-    VirtualControllerRoster* roster = GetVirtualControllerRoster();
+    // Local controllers go to the roster of the sound being read: for a preset read aside,
+    // the roster of its own that joins the manager's when the sound is attached.
+    Sound* sound = owner != nullptr ? owner->GetSound() : nullptr;
+    VirtualControllerRoster* roster =
+        sound != nullptr ? sound->GetVirtualControllerRoster() : nullptr;
     TArray<MIDIControllerInfo> read;
     read.SetGrowStep(128);
     for (int32_t i = 0; i < count; ++i) {

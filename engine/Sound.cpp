@@ -137,6 +137,7 @@ SoundManager* Sound::GetSoundManager() const {
 }
 
 VirtualControllerRoster* Sound::GetVirtualControllerRoster() const {
+    if (detachedControllers_ != nullptr) return detachedControllers_;
     SoundManager* manager = GetSoundManager();
     return manager != nullptr ? manager->GetVirtualControllerRoster() : nullptr;
 }

@@ -58,11 +58,19 @@ public:
     Sound& operator=(const Sound&) = delete;
     ~Sound();
 
+    // Called on the reading thread once a preset's graph has been read aside and before it
+    // is attached; tests hold a read there to show that nothing else waits for it.
+    using ReadHook = void (*)(void* context);
+    static void SetReadHook(ReadHook hook, void* context);
+
     // Locking operations.
     void Reset();
     void Flatten(PBuffer& buffer);
     // Chunk 'Pres' of versions 1 to 6: 0, or -1 on a wrong tag or version, a truncated
-    // chunk or a failing queue; on -1 the sound keeps its graph and settings.
+    // chunk or a failing queue; on -1 the sound keeps its graph and settings. The chunk is
+    // read into a graph of its own that no other thread can reach, with its controllers
+    // in a roster of its own; the mutex is held only to swap that graph in. The replaced
+    // graph is deleted afterwards on the calling thread.
     int32_t Unflatten(PBuffer& buffer);
     void FlattenProcessorSpecific(PartialProcessor* processor, PBuffer& buffer);
     int32_t UnflattenProcessorSpecific(PartialProcessor* processor, PBuffer& buffer);
@@ -98,7 +106,10 @@ public:
     void SetChannel(SoundChannel* value) { channel = value; }
     SoundChannel* GetChannel() const { return channel; }
     SoundManager* GetSoundManager() const;
+    // The roster of the sound's controllers: the manager's, or for a sound being read
+    // aside the one its controllers are read into.
     VirtualControllerRoster* GetVirtualControllerRoster() const;
+    void SetDetachedControllers(VirtualControllerRoster* roster) { detachedControllers_ = roster; }
     MIDIParameterRoster* GetParameterRoster() const;
     float GetPresetVolume() const { return presetVolume; }
     int32_t GetVoiceCount() const { return voiceCount; }
@@ -206,10 +217,22 @@ public:
     ShapeTable portamentoCurveTable;
 
 private:
+    struct StoredSettings;
+
     void ResizeVoices(int32_t count);
     // The glide moved to a time, the glide itself unchanged.
     GlideState GlideStateAt(uint64_t time) const;
     int32_t ReadControllerChunk(PBuffer& buffer);
+    // Reads the controllers and queues that follow the settings into this sound, which
+    // no other thread reaches yet.
+    int32_t ReadGraph(PBuffer& buffer, const StoredSettings& stored);
+    // Takes over the graph and controllers read aside (registering the parameters, then
+    // swapping under the mutex); `graph` is left with the replaced queues.
+    void AttachGraph(Sound& graph, VirtualControllerRoster& controllers,
+                     const StoredSettings& stored);
+    void ApplyStoredSettings(const StoredSettings& stored);
+
+    VirtualControllerRoster* detachedControllers_ = nullptr;
 
     // ---- Rendering (SoundRendering.cpp) ----
     // One voice's passes through the graph and what they found; it lives in the call, so

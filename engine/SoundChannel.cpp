@@ -1,6 +1,7 @@
 #include "engine/SoundChannel.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
@@ -18,14 +19,18 @@ SoundChannel::~SoundChannel() {
 
 void SoundChannel::SetupSoundAfterUnflatten() {
     if (sound == nullptr || manager == nullptr) return;
-    sound->SetTuning(&manager->tuning);
-    sound->SetTempoPointer(&manager->tempo);
-    sound->SetVolumePointer(&manager->volume);
-    if (sound->GetPresetVolume() > 0.0f) {
-        std::atomic_ref<float>(manager->volume).store(sound->GetPresetVolume());
+    {
+        // The sound may already be playing: its settings change between two of its renders.
+        std::lock_guard<std::mutex> lock(sound->Mutex());
+        sound->SetTuning(&manager->tuning);
+        sound->SetTempoPointer(&manager->tempo);
+        sound->SetVolumePointer(&manager->volume);
+        if (sound->GetPresetVolume() > 0.0f) {
+            std::atomic_ref<float>(manager->volume).store(sound->GetPresetVolume());
+        }
+        sound->SetSampleRate(manager->sampleRate.load());
+        sound->SetChannel(this);
     }
-    sound->SetSampleRate(manager->sampleRate.load());
-    sound->SetChannel(this);
     MIDIParameterRoster* roster = manager->GetParameterRoster();
     if (roster == nullptr) return;
     sound->ForEachProcessor([roster](PartialProcessor* processor) {

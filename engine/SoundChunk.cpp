@@ -1,15 +1,18 @@
 // The sound's chunk 'Pres' and the module presets of single processors.
 
+#include <atomic>
+
 #include "base/ChunkHeader.h"
 #include "base/PBuffer.h"
+#include "engine/MIDIParameter.h"
+#include "engine/MIDIParameterRoster.h"
 #include "engine/PartialProcessor.h"
 #include "engine/Sound.h"
 #include "engine/VirtualControllerRoster.h"
 
-namespace {
-
 // Settings as stored; a version fills in what it carries.
-struct StoredSettings {
+struct Sound::StoredSettings {
+    int32_t version = 0;
     int32_t nextQueueId = 1;
     int32_t voiceCount = Sound::kDefaultVoiceCount;
     int32_t pitchBendRange = 2;
@@ -21,6 +24,8 @@ struct StoredSettings {
     float portamentoCurve = 50.0f;
     int32_t portamento = 0;
 };
+
+namespace {
 
 // Bytes of the settings that follow the version (and, in version 1, the two texts).
 int32_t SettingsBytes(int32_t version) {
@@ -41,7 +46,15 @@ bool NextIsControllerChunk(const PBuffer& buffer) {
     return tag == VirtualControllerRoster::kTag;
 }
 
+std::atomic<Sound::ReadHook> gReadHook{nullptr};
+std::atomic<void*> gReadHookContext{nullptr};
+
 }  // namespace
+
+void Sound::SetReadHook(ReadHook hook, void* context) {
+    gReadHookContext.store(context);
+    gReadHook.store(hook);
+}
 
 void Sound::Flatten(PBuffer& buffer) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -76,17 +89,18 @@ int32_t Sound::ReadControllerChunk(PBuffer& buffer) {
 }
 
 int32_t Sound::Unflatten(PBuffer& buffer) {
-    std::lock_guard<std::mutex> lock(mutex);
-    int32_t version = 0;
-    if (!FetchChunkTag(buffer, kTag, version) || version < 1 || version > kVersion) return -1;
-
+    StoredSettings stored;
+    if (!FetchChunkTag(buffer, kTag, stored.version) || stored.version < 1 ||
+        stored.version > kVersion) {
+        return -1;
+    }
+    const int32_t version = stored.version;
     if (version == 1) {
         PString discarded;
         buffer.ReadPString(discarded);
         buffer.ReadPString(discarded);
     }
     if (buffer.Remaining() < SettingsBytes(version)) return -1;
-    StoredSettings stored;
     int32_t unused = 0;
     buffer.ReadInt32(stored.nextQueueId);
     buffer.ReadInt32(stored.voiceCount);
@@ -107,9 +121,20 @@ int32_t Sound::Unflatten(PBuffer& buffer) {
     }
     if (stored.voiceCount < 1 || stored.voiceCount > kMaxVoiceCount) return -1;
 
-    if (VirtualControllerRoster* roster = GetVirtualControllerRoster()) {
-        roster->RemoveAllInstances();
-    }
+    // The graph and its controllers are read aside; a refused chunk leaves them to go with
+    // these locals, and nothing here has changed. (Declared first, the roster goes last:
+    // the read parameters' controllers name them.)
+    VirtualControllerRoster controllers(nullptr);
+    Sound graph;
+    graph.SetDetachedControllers(&controllers);
+    if (graph.ReadGraph(buffer, stored) != 0) return -1;
+    if (ReadHook hook = gReadHook.load()) hook(gReadHookContext.load());
+    AttachGraph(graph, controllers, stored);
+    return 0;
+}
+
+int32_t Sound::ReadGraph(PBuffer& buffer, const StoredSettings& stored) {
+    const int32_t version = stored.version;
     if (version >= 5 && ReadControllerChunk(buffer) != 0) return -1;
 
     int32_t count = 0;
@@ -117,7 +142,6 @@ int32_t Sound::Unflatten(PBuffer& buffer) {
     buffer.ReadInt32(count);
     if (count < 0 || count > buffer.Remaining() / kMinQueueBytes) return -1;
 
-    // The new graph is read aside and replaces the old one only when all of it was read.
     TObjectList<ProcessorQueue*> read;
     for (int32_t i = 0; i < count; ++i) {
         auto* queue = new ProcessorQueue();
@@ -127,10 +151,50 @@ int32_t Sound::Unflatten(PBuffer& buffer) {
     }
     if (version < 5 && ReadControllerChunk(buffer) != 0) return -1;
 
-    ClearPrivate();
     nextQueueId = stored.nextQueueId;
     if (stored.voiceCount != voiceCount) SetVoiceCountPrivate(stored.voiceCount);
-    if (version >= 4) {
+    read.SetOwning(false);
+    for (ProcessorQueue* queue : read) AddQueuePrivate(queue);
+    read.MakeEmpty();
+    ForEachProcessorPrivate([this](PartialProcessor* processor) {
+        processor->ResolveQueueIds([this](int32_t id) { return FindQueueById(id); });
+    });
+    return 0;
+}
+
+void Sound::AttachGraph(Sound& graph, VirtualControllerRoster& controllers,
+                        const StoredSettings& stored) {
+    // Registration first: the rosters may list the new parameters a moment before they
+    // play, never the other way round.
+    if (MIDIParameterRoster* roster = GetParameterRoster()) {
+        graph.ForEachProcessorPrivate([roster](PartialProcessor* processor) {
+            for (MIDIParameter* parameter : processor->parameters) roster->AddParameter(parameter);
+        });
+    }
+    // The controllers change over first, outside the sound's mutex, so that the swap below
+    // holds no other lock: the render thread waits for nothing but the swap itself.
+    VirtualControllerStash stash;
+    controllers.StashInstances(stash);
+    if (VirtualControllerRoster* target = GetVirtualControllerRoster()) {
+        target->RestoreInstances(stash);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        queues.Swap(graph.queues);
+        for (ProcessorQueue* queue : queues) queue->sound = this;
+        errorMessage = "";
+        errorProcessor = nullptr;
+        heldNotes.SetCount(0);
+        nextQueueId = graph.nextQueueId;
+        if (stored.voiceCount != voiceCount) SetVoiceCountPrivate(stored.voiceCount);
+        ApplyStoredSettings(stored);
+    }
+    // graph now holds the replaced queues; they still name this sound, so that their
+    // parameters leave the roster when graph goes, on this thread.
+}
+
+void Sound::ApplyStoredSettings(const StoredSettings& stored) {
+    if (stored.version >= 4) {
         pitchBendRange = stored.pitchBendRange;
         playMode = stored.playMode;
         portamentoTime = stored.portamentoTime;
@@ -141,19 +205,11 @@ int32_t Sound::Unflatten(PBuffer& buffer) {
         pitchBendRange = 2;
         playMode = kPlayModePoly;
     }
-    if (version >= 6) {
+    if (stored.version >= 6) {
         portamentoCurve = stored.portamentoCurve;
         portamento = stored.portamento;
     }
-
-    read.SetOwning(false);
-    for (ProcessorQueue* queue : read) AddQueuePrivate(queue);
-    read.MakeEmpty();
-    ForEachProcessorPrivate([this](PartialProcessor* processor) {
-        processor->ResolveQueueIds([this](int32_t id) { return FindQueueById(id); });
-    });
     RebuildPortamentoCurve();
-    return 0;
 }
 
 void Sound::FlattenProcessorSpecific(PartialProcessor* processor, PBuffer& buffer) {

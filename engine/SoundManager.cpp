@@ -107,13 +107,13 @@ void SoundManager::SetNotificationLooper(PLooper* looper) {
 }
 
 void SoundManager::RemoveAllChannels() {
-    std::lock_guard<std::mutex> lock(mutex);
-    RemoveAllChannelsLocked();
-}
-
-void SoundManager::RemoveAllChannelsLocked() {
-    channels.MakeEmpty();
-    currentChannelIndex.store(0);
+    TObjectList<SoundChannel*> removed;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        channels.Swap(removed);
+        currentChannelIndex.store(0);
+    }
+    // Deleted after the lock, so a block never waits for a graph's destruction.
 }
 
 void SoundManager::AddChannel(SoundChannel* channel) {
@@ -137,13 +137,16 @@ SoundChannel* SoundManager::FindChannel(uint8_t number) {
 }
 
 void SoundManager::SetChannelSound(SoundChannel* channel, Sound* sound) {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (sound != nullptr) GiveSoundSettings(sound);
-    if (channel == nullptr) return;
-    Sound* old = channel->sound;
-    channel->sound = sound;
+    Sound* old = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (sound != nullptr) GiveSoundSettings(sound);
+        if (channel == nullptr) return;
+        old = channel->sound;
+        channel->sound = sound;
+        if (sound != nullptr) channel->SetupSoundAfterUnflatten();
+    }
     if (old != sound) delete old;
-    if (sound != nullptr) channel->SetupSoundAfterUnflatten();
 }
 
 int32_t SoundManager::CountActiveVoices() {

@@ -3,10 +3,33 @@
 // Sound), the controller rosters and the MIDI input state; it takes MIDI as packed words,
 // renders whole device blocks and persists everything as the chunk 'SMgr'.
 //
-// The engine mutex guards the channel list and every walk over it. Lock order: the engine
-// mutex before a Sound's mutex. Fields that editors and the render thread share without
-// the mutex are atomic; volume and tempo are plain floats because every Sound keeps a
-// pointer to them, and are read and written here through atomic references.
+// Threads:
+// - The render thread (the audio device's, or the host's) calls RenderMono/RenderBlock. It
+//   never allocates, never does I/O and never runs the destructor of a graph. It takes the
+//   engine mutex for the block, then each Sound's mutex while that sound renders (and,
+//   through parameter values, a parameter's lock and the controller roster's mutex); it
+//   waits only for other threads' bounded critical sections under those locks, never for
+//   a parse or a graph's deletion. (Writing a chunk, Flatten, still holds the engine
+//   mutex, or the sound's, while it writes.)
+// - MIDI threads (device callback, host, preview worker) call HandleMIDIMessage: hooks,
+//   MIDIInputState, the controllers' note hooks and the roster's controller event run on
+//   the caller; the effect on the sounds goes through a lock-free event queue that the
+//   render thread applies at the start of its next block, at that block's first frame.
+//   A full queue drops the message and counts it; note-offs have room of their own and,
+//   beyond that, an overflow set, so a note is never left hanging.
+// - Window threads and workers call the direct note operations (NoteOn etc., under the
+//   engine mutex), edit sounds under their mutex, and load presets ('Pres') and states
+//   ('SMgr'). A load reads into a detached graph (a new Sound's queues or new channels,
+//   with their controllers in a roster of their own) without any engine lock, registers
+//   the new parameters, then swaps the graph in under the locks and deletes the replaced
+//   one on its own thread after letting go of them.
+//
+// Locks, in the order they are taken: the engine mutex, a Sound's mutex, then the
+// rosters' own locks (the parameter roster's list lock, a parameter's lock, the controller
+// roster's mutex). The hook lock is taken alone. Fields that editors and the render
+// thread share without the mutex are atomic; volume and tempo are plain floats because
+// every Sound keeps a pointer to them, and are read and written here through atomic
+// references.
 
 #include <atomic>
 #include <cstdint>
@@ -16,6 +39,7 @@
 #include "base/PString.h"
 #include "base/TArray.h"
 #include "base/TObjectList.h"
+#include "engine/MIDIEventQueue.h"
 #include "engine/SoundChannel.h"
 #include "engine/StereoDelay.h"
 #include "engine/Tuning.h"
@@ -82,7 +106,20 @@ public:
     int32_t Unflatten(PBuffer& buffer);
 
     // MIDI. Times are sample positions of the manager's clock; 0 means the current one.
+    // HandleMIDIMessage runs the hooks, the input state, the controllers' note hooks and
+    // the roster's controller event on the calling thread and queues the message's effect
+    // on the sounds for the start of the next rendered block. It takes neither the engine
+    // nor a sound's mutex, so it never waits for a block or a load; a message that finds
+    // the queue full is counted and dropped (a note-off never is: see QueueMIDIEvent).
     int32_t HandleMIDIMessage(uint32_t word);
+    // Applies the queued messages now, at the current sample position. Rendering does
+    // this at the start of every block; callers that inspect voices without rendering
+    // call it themselves.
+    void ApplyQueuedEvents();
+    // Messages refused since the manager was made because the queue was full.
+    uint64_t CountDroppedMIDIEvents() const { return droppedMIDIEvents_.load(); }
+    // Note-offs and channel releases that found the queue full and took the overflow way.
+    uint64_t CountOverflowReleases() const { return overflowReleases_.load(); }
     void NoteOn(uint64_t time, uint8_t channel, uint8_t note, float velocity);
     void NoteOff(uint64_t time, uint8_t channel, uint8_t note, float velocity);
     void ControllerChange(uint64_t time, uint8_t channel, uint8_t controller, float value);
@@ -138,7 +175,6 @@ public:
     std::atomic<PLooper*> notificationLooper{nullptr};
 
 private:
-    void RemoveAllChannelsLocked();
     void AddChannelLocked(SoundChannel* channel);
     void GiveSoundSettings(Sound* sound);
     // Replaces the channels by one channel 0 with a fresh 32-voice sound of one empty
@@ -147,6 +183,18 @@ private:
     void FinishPreparedSound(Sound* sound, ProcessorQueue* queue);
     // The release of the voices of every channel addressed by the channel byte.
     void ReleaseChannelsLocked(uint8_t channel);
+    // The effects on the sounds, with the engine mutex held.
+    void NoteOnLocked(uint64_t time, uint8_t channel, uint8_t note, float velocity);
+    void NoteOffLocked(uint64_t time, uint8_t channel, uint8_t note, float velocity);
+    void ControllerChangeLocked(uint64_t time, uint8_t channel, uint8_t controller, float value);
+    void PitchBendLocked(uint64_t time, uint8_t channel, float bend);
+    void ApplyEventLocked(const MIDIEvent& event, uint64_t time);
+    void QueueMIDIEvent(const MIDIEvent& event);
+    // Where a message handed in now starts sounding: the next block's first frame, in
+    // microseconds of the manager's clock (0 without a rate or before the first block).
+    uint64_t NextBlockMicroseconds() const;
+    // Everything queued (and every overflowed release) at the block's first frame.
+    void ApplyQueuedEventsLocked(uint64_t time);
     void ApplyOutputStage(float* out, int32_t n);
 
     MIDIParameterRoster* parameterRoster_ = nullptr;
@@ -157,6 +205,18 @@ private:
     // never called afterwards by another. Recursive, so a hook may unregister itself.
     std::recursive_mutex hookMutex_;
     TArray<MIDIInputHook> hooks_;
+
+    MIDIEventQueue midiEvents_;
+    // The frame after the last rendered block: where queued messages will take effect.
+    std::atomic<uint64_t> nextBlockPosition_{0};
+    std::atomic<uint64_t> droppedMIDIEvents_{0};
+    std::atomic<uint64_t> overflowReleases_{0};
+    // A note-off that finds even the reserved room taken sets its bit here (channel x 128
+    // + note); a channel mode message its channel's bit. Applied after the queue, so no
+    // note is left hanging.
+    static constexpr int32_t kOverflowWords = 16 * 128 / 64;
+    std::atomic<uint64_t> overflowNoteOffs_[kOverflowWords] = {};
+    std::atomic<uint32_t> overflowChannelReleases_{0};
 
     // 0 free, 1 being written, 2 waiting for the editor.
     std::atomic<int32_t> messageState_{0};

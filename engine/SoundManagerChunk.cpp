@@ -8,7 +8,6 @@
 #include "base/PBuffer.h"
 #include "engine/Sound.h"
 #include "engine/SoundManager.h"
-#include "engine/VirtualControllerInstance.h"
 #include "engine/VirtualControllerRoster.h"
 
 namespace {
@@ -25,44 +24,6 @@ constexpr int32_t kMinChannelBytes = 4 + 4 + 1 + 8;
 bool IsStoredChannel(const SoundChannel* channel) {
     return channel->channelNumber < SoundManager::kFirstAuxiliaryChannel;
 }
-
-// Reading a sound inside the manager replaces the virtual controllers of the manager's
-// roster. The instances of the running sounds are kept aside with a reference of their
-// own and put back when the chunk turns out to be corrupt.
-class ControllerSnapshot {
-public:
-    explicit ControllerSnapshot(VirtualControllerRoster* roster) : roster_(roster) {
-        if (roster_ == nullptr) return;
-        std::lock_guard<std::mutex> lock(roster_->Mutex());
-        for (VirtualControllerInstance* instance : roster_->instances) {
-            instance->AddReference();
-            saved_.AddItem(instance);
-        }
-        nextId_ = roster_->nextId;
-    }
-    ControllerSnapshot(const ControllerSnapshot&) = delete;
-    ControllerSnapshot& operator=(const ControllerSnapshot&) = delete;
-
-    ~ControllerSnapshot() {
-        for (VirtualControllerInstance* instance : saved_) instance->Release();
-    }
-
-    void Restore() {
-        if (roster_ == nullptr) return;
-        std::lock_guard<std::mutex> lock(roster_->Mutex());
-        for (VirtualControllerInstance* instance : roster_->instances) instance->Release();
-        roster_->instances.MakeEmpty();
-        // The roster takes over the references held here.
-        for (VirtualControllerInstance* instance : saved_) roster_->instances.AddItem(instance);
-        saved_.MakeEmpty();
-        roster_->nextId = nextId_;
-    }
-
-private:
-    VirtualControllerRoster* roster_;
-    TList<VirtualControllerInstance*> saved_;
-    uint32_t nextId_ = 1;
-};
 
 // What 'SMgr' stores besides tuning and channels.
 struct StoredSettings {
@@ -104,7 +65,9 @@ void SoundManager::Flatten(PBuffer& buffer) {
 }
 
 int32_t SoundManager::Unflatten(PBuffer& buffer) {
-    std::lock_guard<std::mutex> lock(mutex);
+    // Everything is read aside without a lock: channels that no renderer reaches yet, with
+    // their controllers in a roster of their own. The running engine changes only once all
+    // of it was read, in one short step under the engine mutex.
     int32_t version = 0;
     if (!FetchChunkTag(buffer, kTag, version) || (version != 1 && version != 2)) return -1;
     if (buffer.Remaining() < SettingsBytes(version)) return -1;
@@ -124,7 +87,6 @@ int32_t SoundManager::Unflatten(PBuffer& buffer) {
     }
     if (!IsValid(stored)) return -1;
 
-    // Everything is read aside; the running engine changes only once all of it was read.
     Tuning readTuning;
     if (readTuning.Unflatten(buffer) != 0) return -1;
 
@@ -133,41 +95,42 @@ int32_t SoundManager::Unflatten(PBuffer& buffer) {
     buffer.ReadInt32(count);
     if (count < 0 || count > buffer.Remaining() / kMinChannelBytes) return -1;
 
-    ControllerSnapshot controllers(controllerRoster_);
+    // Declared first, the roster goes last: the read parameters' controllers name them.
+    VirtualControllerRoster controllers(nullptr);
     TObjectList<SoundChannel*> read;
-    bool failed = false;
-    for (int32_t i = 0; i < count && !failed; ++i) {
-        // The channel knows its manager while it reads: the sound's controllers and
-        // parameters go to this manager's rosters.
-        auto* channel = new SoundChannel(0, nullptr);
-        channel->manager = this;
+    for (int32_t i = 0; i < count; ++i) {
+        auto* channel = new SoundChannel(0, new Sound());
+        channel->sound->SetChannel(channel);
+        channel->sound->SetDetachedControllers(&controllers);
         read.AddItem(channel);
-        if (channel->Unflatten(buffer) != 0) failed = true;
-    }
-    if (failed) {
-        // Back to the controllers the running sounds use, before the sounds read aside
-        // (and the parameters they registered) go.
-        controllers.Restore();
-        return -1;
+        // A refused chunk: the channels read so far simply go with `read`.
+        if (channel->Unflatten(buffer) != 0) return -1;
     }
 
     PBuffer tuningCopy;
     readTuning.Flatten(tuningCopy);
     tuningCopy.position = 0;
-    tuning.Unflatten(tuningCopy);
     SetVolume(stored.volume);
     SetTempo(stored.tempo);
-    if (version >= 2) stereoDelayAmount.store(std::clamp(stored.delayAmount, 0.0f, 1.0f));
-
-    RemoveAllChannelsLocked();
-    read.SetOwning(false);
+    // The read channels join the manager and register their parameters before they can
+    // play; a preset volume of theirs overrides the stored one, as when each is loaded.
     for (SoundChannel* channel : read) {
-        channels.AddItem(channel);
+        channel->sound->SetDetachedControllers(nullptr);
+        channel->manager = this;
         channel->SetupSoundAfterUnflatten();
     }
-    read.MakeEmpty();
-    // An index past the channels read would leave the editor on no channel.
-    bool indexInRange = stored.channelIndex >= 0 && stored.channelIndex < count;
-    currentChannelIndex.store(indexInRange ? stored.channelIndex : 0);
+    VirtualControllerStash stash;
+    controllers.StashInstances(stash);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        tuning.Unflatten(tuningCopy);
+        if (version >= 2) stereoDelayAmount.store(std::clamp(stored.delayAmount, 0.0f, 1.0f));
+        controllerRoster_->RestoreInstances(stash);
+        channels.Swap(read);
+        // An index past the channels read would leave the editor on no channel.
+        bool indexInRange = stored.channelIndex >= 0 && stored.channelIndex < count;
+        currentChannelIndex.store(indexInRange ? stored.channelIndex : 0);
+    }
+    // `read` now holds the replaced channels: deleted here, on this thread, after the lock.
     return 0;
 }

@@ -1,6 +1,9 @@
 // MIDI entry of the engine: the input hooks, the input state, and the routing of notes,
 // controllers and pitch bend to the sounds of the channels.
 
+#include <bit>
+
+#include "base/DebugLog.h"
 #include "engine/MIDIControllerNames.h"
 #include "engine/MIDIControllerSources.h"
 #include "engine/MIDIInputState.h"
@@ -41,29 +44,50 @@ int32_t SoundManager::HandleMIDIMessage(uint32_t word) {
     uint8_t eventChannel = kNoChannel;
     inputState_->ProcessMessage(word, &source, &eventChannel);
 
-    const uint64_t time = samplePosition.load();
-    const auto channel = static_cast<uint8_t>(word & 0x0F);
+    // The controllers' note hooks count from the frame where the note will sound, like the
+    // note's own envelopes.
+    const uint64_t start = NextBlockMicroseconds();
+    MIDIEvent event;
+    event.stamp = samplePosition.load();
+    event.channel = static_cast<uint8_t>(word & 0x0F);
     const auto d1 = static_cast<uint8_t>((word >> 8) & 0x7F);
     const auto d2 = static_cast<uint8_t>((word >> 16) & 0x7F);
+    bool queued = true;
     switch ((word >> 4) & 0x0F) {
         case 0x9:
-            NoteOn(time, channel, d1, d2 * kInverse127);
+            controllerRoster_->OnNoteOn(d1, start);
+            event.kind = MIDIEvent::kNoteOn;
+            event.number = d1;
+            event.value = d2 * kInverse127;
             break;
         case 0x8:
-            NoteOff(time, channel, d1, d2 * kInverse127);
+            controllerRoster_->OnNoteOff(d1, start);
+            event.kind = MIDIEvent::kNoteOff;
+            event.number = d1;
+            event.value = d2 * kInverse127;
             break;
         case 0xB:
-            ControllerChange(time, channel, d1, d2 * kInverse127);
+            // The controllers' release hook runs here, so the render thread never waits
+            // for the controller roster's mutex.
+            if (d1 >= kFirstChannelModeController) controllerRoster_->OnAllNotesReleased(start);
+            event.kind = MIDIEvent::kController;
+            event.number = d1;
+            event.value = d2 * kInverse127;
             break;
         case 0xE:
-            PitchBend(time, channel, PitchBendToBipolar(d2 * 128 + d1));
+            event.kind = MIDIEvent::kPitchBend;
+            event.value = PitchBendToBipolar(d2 * 128 + d1);
             break;
         case 0xD:
-            ControllerChange(time, channel, kSourceChannelAftertouch, d1 * kInverse127);
+            event.kind = MIDIEvent::kController;
+            event.number = kSourceChannelAftertouch;
+            event.value = d1 * kInverse127;
             break;
         default:
+            queued = false;
             break;
     }
+    if (queued) QueueMIDIEvent(event);
 
     if (eventChannel != kNoChannel) {
         parameterRoster_->QueueControllerEvent(source, eventChannel, inputState_->GetLastNote());
@@ -71,9 +95,90 @@ int32_t SoundManager::HandleMIDIMessage(uint32_t word) {
     return 0;
 }
 
+uint64_t SoundManager::NextBlockMicroseconds() const {
+    const int32_t rate = sampleRate.load();
+    if (rate <= 0) return 0;
+    return nextBlockPosition_.load() * 1000000ull / static_cast<uint64_t>(rate);
+}
+
+void SoundManager::QueueMIDIEvent(const MIDIEvent& event) {
+    const bool noteOff = event.kind == MIDIEvent::kNoteOff ||
+                         (event.kind == MIDIEvent::kNoteOn && event.value <= 0.0f);
+    const bool channelRelease = event.kind == MIDIEvent::kController &&
+                                event.number >= kFirstChannelModeController && event.number <= 127;
+    if (midiEvents_.Push(event, noteOff || channelRelease)) return;
+    if (noteOff) {
+        // Remembered aside and applied as a plain note-off after the queue.
+        const int32_t bit = (event.channel & 0x0F) * 128 + (event.number & 0x7F);
+        overflowNoteOffs_[bit / 64].fetch_or(uint64_t{1} << (bit % 64));
+        overflowReleases_.fetch_add(1);
+        return;
+    }
+    if (channelRelease) {
+        overflowChannelReleases_.fetch_or(uint32_t{1} << (event.channel & 0x0F));
+        overflowReleases_.fetch_add(1);
+        return;
+    }
+    const uint64_t dropped = droppedMIDIEvents_.fetch_add(1) + 1;
+    // Once per power of two, so that a flood does not flood the log as well.
+    if ((dropped & (dropped - 1)) == 0) {
+        DebugLog(0, nullptr, 0, "MIDI event queue full: %llu message(s) dropped so far",
+                 static_cast<unsigned long long>(dropped));
+    }
+}
+
+void SoundManager::ApplyQueuedEvents() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ApplyQueuedEventsLocked(samplePosition.load());
+}
+
+void SoundManager::ApplyQueuedEventsLocked(uint64_t time) {
+    MIDIEvent event;
+    while (midiEvents_.Pop(&event)) ApplyEventLocked(event, time);
+
+    for (int32_t word = 0; word < kOverflowWords; ++word) {
+        if (overflowNoteOffs_[word].load(std::memory_order_relaxed) == 0) continue;
+        uint64_t bits = overflowNoteOffs_[word].exchange(0);
+        while (bits != 0) {
+            const int32_t bit = word * 64 + std::countr_zero(bits);
+            bits &= bits - 1;
+            NoteOffLocked(time, static_cast<uint8_t>(bit / 128), static_cast<uint8_t>(bit % 128),
+                          0.0f);
+        }
+    }
+    if (overflowChannelReleases_.load(std::memory_order_relaxed) != 0) {
+        uint32_t bits = overflowChannelReleases_.exchange(0);
+        while (bits != 0) {
+            ReleaseChannelsLocked(static_cast<uint8_t>(std::countr_zero(bits)));
+            bits &= bits - 1;
+        }
+    }
+}
+
+void SoundManager::ApplyEventLocked(const MIDIEvent& event, uint64_t time) {
+    switch (event.kind) {
+        case MIDIEvent::kNoteOn:
+            NoteOnLocked(time, event.channel, event.number, event.value);
+            break;
+        case MIDIEvent::kNoteOff:
+            NoteOffLocked(time, event.channel, event.number, event.value);
+            break;
+        case MIDIEvent::kController:
+            ControllerChangeLocked(time, event.channel, event.number, event.value);
+            break;
+        case MIDIEvent::kPitchBend:
+            PitchBendLocked(time, event.channel, event.value);
+            break;
+    }
+}
+
 void SoundManager::NoteOn(uint64_t time, uint8_t channel, uint8_t note, float velocity) {
     controllerRoster_->OnNoteOn(note);
     std::lock_guard<std::mutex> lock(mutex);
+    NoteOnLocked(time, channel, note, velocity);
+}
+
+void SoundManager::NoteOnLocked(uint64_t time, uint8_t channel, uint8_t note, float velocity) {
     if (time == 0) time = samplePosition.load();
     if (!IsAuxiliary(channel)) {
         // Every MIDI channel plays the first channel's sound.
@@ -93,6 +198,10 @@ void SoundManager::NoteOn(uint64_t time, uint8_t channel, uint8_t note, float ve
 void SoundManager::NoteOff(uint64_t time, uint8_t channel, uint8_t note, float velocity) {
     controllerRoster_->OnNoteOff(note);
     std::lock_guard<std::mutex> lock(mutex);
+    NoteOffLocked(time, channel, note, velocity);
+}
+
+void SoundManager::NoteOffLocked(uint64_t time, uint8_t channel, uint8_t note, float velocity) {
     if (time == 0) time = samplePosition.load();
     for (SoundChannel* target : channels) {
         if (target->sound != nullptr) target->sound->NoteOff(time, note, velocity, channel);
@@ -104,6 +213,13 @@ void SoundManager::ControllerChange(uint64_t time, uint8_t channel, uint8_t cont
     std::lock_guard<std::mutex> lock(mutex);
     if (controller >= kFirstChannelModeController && controller <= 127) {
         controllerRoster_->OnAllNotesReleased();
+    }
+    ControllerChangeLocked(time, channel, controller, value);
+}
+
+void SoundManager::ControllerChangeLocked(uint64_t time, uint8_t channel, uint8_t controller,
+                                          float value) {
+    if (controller >= kFirstChannelModeController && controller <= 127) {
         ReleaseChannelsLocked(channel);
         return;
     }
@@ -117,6 +233,10 @@ void SoundManager::ControllerChange(uint64_t time, uint8_t channel, uint8_t cont
 
 void SoundManager::PitchBend(uint64_t time, uint8_t channel, float bend) {
     std::lock_guard<std::mutex> lock(mutex);
+    PitchBendLocked(time, channel, bend);
+}
+
+void SoundManager::PitchBendLocked(uint64_t time, uint8_t channel, float bend) {
     if (time == 0) time = samplePosition.load();
     for (SoundChannel* target : channels) {
         if (target->sound != nullptr) target->sound->PitchBend(time, bend, channel);

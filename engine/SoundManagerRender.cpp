@@ -12,10 +12,14 @@
 void SoundManager::RenderMono(uint64_t position, int32_t n, float* out) {
     samplePosition.store(position);
     if (n <= 0 || out == nullptr) return;
+    nextBlockPosition_.store(position + static_cast<uint64_t>(n));
     std::memset(out, 0, sizeof(float) * static_cast<size_t>(n));
-    if (!renderingEnabled.load(std::memory_order_relaxed)) return;
 
     std::lock_guard<std::mutex> lock(mutex);
+    // Messages that arrived since the last block take effect at this block's first frame,
+    // which is where their notes' envelopes start.
+    ApplyQueuedEventsLocked(position);
+    if (!renderingEnabled.load(std::memory_order_relaxed)) return;
     // A sub-block below one frame would never finish the block.
     const int32_t chunk = std::clamp(subBlockSize.load(std::memory_order_relaxed), 1, n);
     for (int32_t offset = 0; offset < n; offset += chunk) {

@@ -350,10 +350,10 @@ int32_t VirtualControllerRoster::CountInstances() {
     return instances.CountItems();
 }
 
-void VirtualControllerRoster::OnNoteOn(uint8_t note) {
+void VirtualControllerRoster::OnNoteOn(uint8_t note, uint64_t start) {
     int32_t n = std::min<int32_t>(note, VirtualControllerInstance::kNoteCount - 1);
     std::lock_guard<std::mutex> lock(mutex_);
-    uint64_t now = StartTimeNow();
+    uint64_t now = start != 0 ? start : StartTimeNow();
     for (VirtualControllerInstance* instance : instances) {
         if (instance->trigger == kTriggerKeyPress) {
             instance->startTimes[n].store(now);
@@ -366,21 +366,21 @@ void VirtualControllerRoster::OnNoteOn(uint8_t note) {
     }
 }
 
-void VirtualControllerRoster::OnNoteOff(uint8_t note) {
+void VirtualControllerRoster::OnNoteOff(uint8_t note, uint64_t start) {
     int32_t n = std::min<int32_t>(note, VirtualControllerInstance::kNoteCount - 1);
     std::lock_guard<std::mutex> lock(mutex_);
-    uint64_t now = StartTimeNow();
+    uint64_t now = start != 0 ? start : StartTimeNow();
     for (VirtualControllerInstance* instance : instances) {
         if (instance->trigger == kTriggerKeyRelease) instance->startTimes[n].store(now);
     }
 }
 
-void VirtualControllerRoster::OnAllNotesReleased() {
+void VirtualControllerRoster::OnAllNotesReleased(uint64_t start) {
     std::lock_guard<std::mutex> lock(mutex_);
-    uint64_t now = StartTimeNow();
+    uint64_t now = start != 0 ? start : StartTimeNow();
     for (VirtualControllerInstance* instance : instances) {
         if (instance->trigger != kTriggerKeyRelease) continue;
-        for (auto& start : instance->startTimes) start.store(now);
+        for (auto& entry : instance->startTimes) entry.store(now);
     }
 }
 

@@ -71,10 +71,11 @@ public:
     void ShareController(uint32_t id, MIDIParameter* parameter);
     int32_t CountInstances();
 
-    // Note hooks, on the MIDI input thread.
-    void OnNoteOn(uint8_t note);
-    void OnNoteOff(uint8_t note);
-    void OnAllNotesReleased();
+    // Note hooks, on the MIDI input thread. start: microseconds of the manager's clock at
+    // which the note sounds (its first frame); 0 means now.
+    void OnNoteOn(uint8_t note, uint64_t start = 0);
+    void OnNoteOff(uint8_t note, uint64_t start = 0);
+    void OnAllNotesReleased(uint64_t start = 0);
 
     // Empties the roster (next id 1); with macros enabled the ten macros are made again.
     void RemoveAllInstances();

@@ -34,14 +34,14 @@ TEST(SoundManagerMIDI, ConsumingHookKeepsTheNoteFromTheSoundAndTheInputState) {
     Hook learner{"L", 1, &log};
     manager.AddMIDIInputHook(&Hook::Call, &learner);
 
-    manager.HandleMIDIMessage(Word(0x93, 60, 100));
+    Deliver(manager, Word(0x93, 60, 100));
     EXPECT_EQ(log, "L");
     EXPECT_TRUE(recorder->Of('N').empty());
     EXPECT_EQ(manager.GetMIDIInputState()->GetLastNote(), 255);
     EXPECT_EQ(manager.GetMIDIInputState()->GetNoteChannel(60), 255);
 
     manager.RemoveMIDIInputHook(&Hook::Call, &learner);
-    manager.HandleMIDIMessage(Word(0x93, 60, 100));
+    Deliver(manager, Word(0x93, 60, 100));
     EXPECT_EQ(log, "L");
     ASSERT_EQ(recorder->Of('N').size(), 1u);
     EXPECT_EQ(manager.GetMIDIInputState()->GetLastNote(), 60);
@@ -66,7 +66,7 @@ TEST(SoundManagerMIDI, HooksAreAskedLastRegisteredFirstAndTwoEndsTheWalk) {
         Hook hooks[3] = {
             {"A", c.results[0], &log}, {"B", c.results[1], &log}, {"C", c.results[2], &log}};
         for (Hook& hook : hooks) manager.AddMIDIInputHook(&Hook::Call, &hook);
-        manager.HandleMIDIMessage(Word(0x90, 64, 100));
+        Deliver(manager, Word(0x90, 64, 100));
         EXPECT_EQ(log, c.asked);
         EXPECT_EQ(recorder->Of('N').size(), c.sounds ? 1u : 0u) << c.asked;
     }
@@ -83,13 +83,13 @@ TEST(SoundManagerMIDI, HookRegistrationKeepsOnePerPairAndTheOrderOfTheOthers) {
     manager.AddMIDIInputHook(&Hook::Call, &a);
     manager.AddMIDIInputHook(&Hook::Call, &c);
     EXPECT_EQ(manager.CountMIDIInputHooks(), 3);
-    manager.HandleMIDIMessage(Word(0xB0, 1, 1));
+    Deliver(manager, Word(0xB0, 1, 1));
     EXPECT_EQ(log, "CBA");
 
     manager.RemoveMIDIInputHook(&Hook::Call, &b);
     manager.RemoveMIDIInputHook(&Hook::Call, &b);
     log.clear();
-    manager.HandleMIDIMessage(Word(0xB0, 1, 1));
+    Deliver(manager, Word(0xB0, 1, 1));
     EXPECT_EQ(log, "CA");
     EXPECT_EQ(manager.CountMIDIInputHooks(), 2);
 }
@@ -112,8 +112,8 @@ TEST(SoundManagerMIDI, HookMayUnregisterItselfWhileItIsAsked) {
     SelfRemovingHook second{&manager};
     manager.AddMIDIInputHook(&SelfRemovingHook::Call, &first);
     manager.AddMIDIInputHook(&SelfRemovingHook::Call, &second);
-    manager.HandleMIDIMessage(Word(0x90, 60, 1));
-    manager.HandleMIDIMessage(Word(0x90, 60, 1));
+    Deliver(manager, Word(0x90, 60, 1));
+    Deliver(manager, Word(0x90, 60, 1));
     EXPECT_EQ(first.calls, 1);
     EXPECT_EQ(second.calls, 1);
     EXPECT_EQ(manager.CountMIDIInputHooks(), 0);
@@ -124,7 +124,7 @@ TEST(SoundManagerMIDI, NoteOnOfAnyMIDIChannelPlaysOnlyTheFirstChannel) {
     RecordingSource* first = AddRecordingChannel(manager, 0);
     RecordingSource* audition = AddRecordingChannel(manager, 16);
     manager.samplePosition = 4800;
-    manager.HandleMIDIMessage(Word(0x95, 60, 100));
+    Deliver(manager, Word(0x95, 60, 100));
     auto notes = first->Of('N');
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].value, 60);
@@ -146,10 +146,10 @@ TEST(SoundManagerMIDI, NoteOnOfAnyMIDIChannelPlaysOnlyTheFirstChannel) {
 
 TEST(SoundManagerMIDI, NotesWithoutChannelsDoNothing) {
     SoundManager manager;
-    manager.HandleMIDIMessage(Word(0x90, 60, 100));
-    manager.HandleMIDIMessage(Word(0x80, 60, 0));
-    manager.HandleMIDIMessage(Word(0xB0, 123, 0));
-    manager.HandleMIDIMessage(Word(0xE0, 0, 0));
+    Deliver(manager, Word(0x90, 60, 100));
+    Deliver(manager, Word(0x80, 60, 0));
+    Deliver(manager, Word(0xB0, 123, 0));
+    Deliver(manager, Word(0xE0, 0, 0));
     manager.ReleaseAllNotes(16);
     EXPECT_EQ(manager.GetMIDIInputState()->GetLastNote(), 60);
 }
@@ -158,12 +158,12 @@ TEST(SoundManagerMIDI, NoteOffControllersAndPitchBendReachEveryChannel) {
     SoundManager manager;
     RecordingSource* first = AddRecordingChannel(manager, 0);
     RecordingSource* audition = AddRecordingChannel(manager, 16);
-    manager.HandleMIDIMessage(Word(0x92, 62, 100));
+    Deliver(manager, Word(0x92, 62, 100));
     manager.NoteOn(0, 16, 62, 1.0f);
     // The audition voice was started with channel 16; controllers addressed to MIDI
     // channel 2 reach the voices of channel 2 in every sound.
-    manager.HandleMIDIMessage(Word(0xB2, 7, 127));
-    manager.HandleMIDIMessage(Word(0x82, 62, 64));
+    Deliver(manager, Word(0xB2, 7, 127));
+    Deliver(manager, Word(0x82, 62, 64));
     for (RecordingSource* recorder : {first, audition}) {
         auto offs = recorder->Of('F');
         ASSERT_EQ(offs.size(), 1u);
@@ -179,8 +179,8 @@ TEST(SoundManagerMIDI, NoteOffControllersAndPitchBendReachEveryChannel) {
 TEST(SoundManagerMIDI, ChannelPressureArrivesAsController131) {
     SoundManager manager;
     RecordingSource* recorder = AddRecordingChannel(manager, 0);
-    manager.HandleMIDIMessage(Word(0x91, 60, 100));
-    manager.HandleMIDIMessage(Word(0xD1, 127, 0));
+    Deliver(manager, Word(0x91, 60, 100));
+    Deliver(manager, Word(0xD1, 127, 0));
     auto controllers = recorder->Of('C');
     ASSERT_EQ(controllers.size(), 1u);
     EXPECT_EQ(controllers[0].value, 131);
@@ -197,8 +197,8 @@ TEST(SoundManagerMIDI, PitchBendExtremes) {
                           Case{0x0040E1, -(8192.0f - 64.0f) / 8192.0f}}) {
         SoundManager manager;
         RecordingSource* recorder = AddRecordingChannel(manager, 0);
-        manager.HandleMIDIMessage(Word(0x91, 60, 100));
-        manager.HandleMIDIMessage(c.word);
+        Deliver(manager, Word(0x91, 60, 100));
+        Deliver(manager, c.word);
         auto bends = recorder->Of('P');
         ASSERT_EQ(bends.size(), 1u) << std::hex << c.word;
         EXPECT_FLOAT_EQ(bends[0].amount, c.bend) << std::hex << c.word;
@@ -214,12 +214,12 @@ TEST(SoundManagerMIDI, AllNotesOffReleasesTheMIDIChannelsAndLeavesTheAuxiliaryOn
             RecordingSource* audition = AddRecordingChannel(manager, 16);
             // Channel 3's sound only gets notes on channel 3 through the auxiliary path,
             // so give it a note directly.
-            manager.HandleMIDIMessage(Word(0x90, 60, 100));
-            manager.HandleMIDIMessage(Word(0x90, 64, 100));
+            Deliver(manager, Word(0x90, 60, 100));
+            Deliver(manager, Word(0x90, 64, 100));
             manager.FindChannel(3)->sound->NoteOn(0, 67, 0.5f, 3);
             manager.NoteOn(0, 16, 45, 1.0f);
             manager.samplePosition = 9600;
-            manager.HandleMIDIMessage(Word(status, controller, 0));
+            Deliver(manager, Word(status, controller, 0));
 
             auto offs = first->Of('F');
             ASSERT_EQ(offs.size(), 2u);
@@ -240,7 +240,7 @@ TEST(SoundManagerMIDI, ReleaseAllNotesOfAnAuxiliaryChannelReleasesOnlyThatChanne
     RecordingSource* first = AddRecordingChannel(manager, 0);
     RecordingSource* audition = AddRecordingChannel(manager, 16);
     RecordingSource* other = AddRecordingChannel(manager, 17);
-    manager.HandleMIDIMessage(Word(0x90, 60, 100));
+    Deliver(manager, Word(0x90, 60, 100));
     manager.NoteOn(0, 16, 45, 1.0f);
     manager.NoteOn(0, 17, 46, 1.0f);
     manager.ReleaseAllNotes(16);
@@ -257,11 +257,11 @@ TEST(SoundManagerMIDI, ReleaseAllNotesOfAnAuxiliaryChannelReleasesOnlyThatChanne
 TEST(SoundManagerMIDI, UnknownMessagesOnlyReachTheHooksAndTheInputState) {
     SoundManager manager;
     RecordingSource* recorder = AddRecordingChannel(manager, 0);
-    manager.HandleMIDIMessage(Word(0x90, 60, 100));
+    Deliver(manager, Word(0x90, 60, 100));
     size_t before = recorder->events.size();
-    manager.HandleMIDIMessage(Word(0xA0, 60, 90));  // key pressure
-    manager.HandleMIDIMessage(Word(0xC0, 5, 0));    // program change
-    manager.HandleMIDIMessage(Word(0xF8, 0, 0));    // clock
+    Deliver(manager, Word(0xA0, 60, 90));  // key pressure
+    Deliver(manager, Word(0xC0, 5, 0));    // program change
+    Deliver(manager, Word(0xF8, 0, 0));    // clock
     EXPECT_EQ(recorder->events.size(), before);
     EXPECT_EQ(manager.GetMIDIInputState()->Channel(0).keyPressure.load(), 90);
 }

@@ -381,12 +381,12 @@ TEST(SoundManagerState, ChannelOperations) {
     EXPECT_EQ(prepared->GetSoundManager(), &manager);
 
     // Voices: two notes on the first channel, one on the audition channel.
-    manager.HandleMIDIMessage(Word(0x90, 60, 100));
-    manager.HandleMIDIMessage(Word(0x90, 64, 100));
+    Deliver(manager, Word(0x90, 60, 100));
+    Deliver(manager, Word(0x90, 64, 100));
     manager.NoteOn(0, 16, 45, 1.0f);
     EXPECT_EQ(manager.CountActiveVoices(), 3);
     EXPECT_EQ(manager.CountSoundingVoices(), 3);
-    manager.HandleMIDIMessage(Word(0x80, 60, 0));
+    Deliver(manager, Word(0x80, 60, 0));
     EXPECT_EQ(manager.CountActiveVoices(), 3);
     EXPECT_EQ(manager.CountSoundingVoices(), 2);
 

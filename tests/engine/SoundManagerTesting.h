@@ -75,3 +75,11 @@ inline RecordingSource* AddRecordingChannel(SoundManager& manager, uint8_t numbe
 inline uint32_t Word(uint32_t status, uint32_t d1, uint32_t d2) {
     return status | (d1 << 8) | (d2 << 16);
 }
+
+// Hands the word to the manager and applies what it queued, as the next block would, for
+// tests that inspect the voices without rendering.
+inline int32_t Deliver(SoundManager& manager, uint32_t word) {
+    int32_t result = manager.HandleMIDIMessage(word);
+    manager.ApplyQueuedEvents();
+    return result;
+}
