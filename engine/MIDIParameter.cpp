@@ -332,9 +332,7 @@ int32_t MIDIParameter::Unflatten(PBuffer& buffer) {
 
     // Local controllers go to the roster of the sound being read: for a preset read aside,
     // the roster of its own that joins the manager's when the sound is attached.
-    Sound* sound = owner != nullptr ? owner->GetSound() : nullptr;
-    VirtualControllerRoster* roster =
-        sound != nullptr ? sound->GetVirtualControllerRoster() : nullptr;
+    VirtualControllerRoster* roster = GetVirtualControllerRoster();
     TArray<MIDIControllerInfo> read;
     read.SetGrowStep(128);
     for (int32_t i = 0; i < count; ++i) {

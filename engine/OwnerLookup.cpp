@@ -21,9 +21,11 @@ SoundManager* PartialProcessor::GetSoundManager() const {
     return channel != nullptr ? channel->manager : nullptr;
 }
 
+// The roster of the sound: while a preset is read aside, the sound's own, which joins the
+// manager's when the sound is attached.
 VirtualControllerRoster* PartialProcessor::GetVirtualControllerRoster() const {
-    SoundManager* manager = GetSoundManager();
-    return manager != nullptr ? manager->GetVirtualControllerRoster() : nullptr;
+    Sound* sound = GetSound();
+    return sound != nullptr ? sound->GetVirtualControllerRoster() : nullptr;
 }
 
 MIDIParameterRoster* PartialProcessor::GetParameterRoster() const {
