@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "app/OrvexApp.h"
-#include "base/DebugLog.h"
+#include "base/files/DebugLog.h"
 
 namespace {
 

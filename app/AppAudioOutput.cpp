@@ -3,8 +3,8 @@
 
 #include "app/AudioDeviceManager.h"
 #include "app/OrvexApp.h"
-#include "base/DebugLog.h"
-#include "base/PApplication.h"
+#include "base/files/DebugLog.h"
+#include "base/messaging/PApplication.h"
 #include "platform/KeyboardState.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "app/MIDIDeviceManager.h"
 #include "app/OrvexApp.h"
-#include "base/DebugLog.h"
+#include "base/files/DebugLog.h"
 #include "platform/Folders.h"
 
 void OrvexApp::OpenMIDIInput() {

@@ -7,7 +7,7 @@
 #include "app/AudioDeviceManager.h"
 #include "app/OrvexApp.h"
 #include "app/TestTone.h"
-#include "engine/SoundManager.h"
+#include "engine/sound/SoundManager.h"
 
 int OrvexApp::RenderThreadLoop(void* argument) {
     // Runs on the device manager's render thread, which has set its floating-point mode.

@@ -1,8 +1,8 @@
 #include "app/ApplicationHandler.h"
 
 #include "app/OrvexApp.h"
-#include "base/PApplication.h"
-#include "base/PMessage.h"
+#include "base/messaging/PApplication.h"
+#include "base/messaging/PMessage.h"
 #include "platform/MessageBox.h"
 
 const char* const kProgramName = "Vorl";

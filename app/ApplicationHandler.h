@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "base/FourCC.h"
-#include "base/PString.h"
+#include "base/chunks/FourCC.h"
+#include "base/strings/PString.h"
 
 class PApplication;
 class PMessage;

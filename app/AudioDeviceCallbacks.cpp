@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "app/AudioDeviceManager.h"
-#include "base/PSemaphore.h"
-#include "base/PThread.h"
-#include "synth/SharedTables.h"
+#include "base/threads/PSemaphore.h"
+#include "base/threads/PThread.h"
+#include "synth/bank/SharedTables.h"
 
 namespace {
 

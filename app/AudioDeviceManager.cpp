@@ -4,9 +4,9 @@
 
 #include "app/WASAPIDeviceList.h"
 #include "app/WASAPIRenderer.h"
-#include "base/PSemaphore.h"
-#include "base/PThread.h"
-#include "base/SystemTime.h"
+#include "base/threads/PSemaphore.h"
+#include "base/threads/PThread.h"
+#include "base/threads/SystemTime.h"
 #include "platform/MessageBox.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/SampleFIFO.h"
-#include "base/PString.h"
+#include "base/strings/PString.h"
 
 class PSemaphore;
 class PThread;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/PString.h"
+#include "base/strings/PString.h"
 
 struct CommandLineToken {
     size_t textStart = 0;  // first character of the word's text

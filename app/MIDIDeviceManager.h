@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/PString.h"
-#include "base/TObjectList.h"
+#include "base/strings/PString.h"
+#include "base/containers/TObjectList.h"
 
 namespace platform {
 class MidiSequencerInput;

@@ -10,9 +10,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "base/Context.h"
-#include "base/PBuffer.h"
-#include "base/PString.h"
+#include "base/attributes/Context.h"
+#include "base/chunks/PBuffer.h"
+#include "base/strings/PString.h"
 #include "platform/AlsaLibrary.h"
 
 class AudioDeviceManager;

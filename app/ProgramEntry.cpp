@@ -3,9 +3,9 @@
 #include "app/ApplicationHandler.h"
 #include "app/CommandLine.h"
 #include "app/ProgramEventLoop.h"
-#include "base/EventLoop.h"
-#include "base/PApplication.h"
-#include "base/PMessage.h"
+#include "base/messaging/EventLoop.h"
+#include "base/messaging/PApplication.h"
+#include "base/messaging/PMessage.h"
 #include "platform/MessageBox.h"
 #include "platform/SdlVideo.h"
 

@@ -1,7 +1,7 @@
 #include "app/ProgramEventLoop.h"
 
-#include "base/EventLoop.h"
-#include "base/PApplication.h"
+#include "base/messaging/EventLoop.h"
+#include "base/messaging/PApplication.h"
 #include "platform/SdlVideo.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "base/PString.h"
-#include "base/TObjectList.h"
+#include "base/strings/PString.h"
+#include "base/containers/TObjectList.h"
 
 class WASAPIRenderer;
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "base/CPUFeatures.h"
-#include "synth/Partials.h"
-#include "synth/PartialsBlockOps.h"
-#include "synth/SharedTables.h"
+#include "base/system/CPUFeatures.h"
+#include "synth/partials/Partials.h"
+#include "synth/partials/PartialsBlockOps.h"
+#include "synth/bank/SharedTables.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Pixel throughput of the span routines over a 1920 x 1200 ARGB buffer, row by row as the
 // rectangle fill and the bitmap transfers run them; the SSE2 and portable forms side by
 // side. items_per_second is pixels per second.
-#include "base/PixelSpans.h"
+#include "base/pixels/PixelSpans.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "base/PBufferWindow.h"
+#include "base/chunks/PBufferWindow.h"
 
 namespace {
 

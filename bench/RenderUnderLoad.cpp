@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "base/PBuffer.h"
-#include "engine/Sound.h"
-#include "engine/SoundManager.h"
+#include "base/chunks/PBuffer.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/SoundManager.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "base/FFT.h"
-#include "base/TObjectList.h"
-#include "synth/AudioSample.h"
-#include "synth/PeakList.h"
+#include "base/math/FFT.h"
+#include "base/containers/TObjectList.h"
+#include "synth/analysis/AudioSample.h"
+#include "synth/analysis/PeakList.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // (waveforms, detune, ADSR envelope) with 8 and 32 notes held, at 48 kHz in device blocks
 // of 480 frames cut into the default sub-blocks of 100 frames.
 
-#include "engine/SoundManager.h"
+#include "engine/sound/SoundManager.h"
 
 #include <benchmark/benchmark.h>
 

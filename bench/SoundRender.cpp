@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "bench/BestOfRepetitions.h"
-#include "engine/ADSREnvelopeProcessor.h"
-#include "engine/Detune.h"
-#include "engine/MIDIInputState.h"
-#include "engine/ProcessorQueue.h"
-#include "engine/SimpleWaveforms.h"
-#include "engine/Sound.h"
-#include "engine/SoundChannel.h"
-#include "engine/SoundManager.h"
-#include "synth/SharedTables.h"
+#include "engine/processors/ADSREnvelopeProcessor.h"
+#include "engine/processors/Detune.h"
+#include "engine/control/MIDIInputState.h"
+#include "engine/graph/ProcessorQueue.h"
+#include "engine/processors/SimpleWaveforms.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/SoundChannel.h"
+#include "engine/sound/SoundManager.h"
+#include "synth/bank/SharedTables.h"
 
 namespace {
 

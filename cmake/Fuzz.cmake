@@ -18,7 +18,7 @@ if(VORL_FUZZ)
         # Only the audio-file code: the fuzz build does not depend on the rest of the layers.
         set(audio AVList AudioChunk AudioFile AudioFormat AiffFile WavFile ExtendedFloat
                   FileHandle SampleFunctions)
-        list(TRANSFORM audio PREPEND "${CMAKE_SOURCE_DIR}/synth/")
+        list(TRANSFORM audio PREPEND "${CMAKE_SOURCE_DIR}/synth/audiofiles/")
         list(TRANSFORM audio APPEND ".cpp")
         add_library(vorl_fuzz_audio STATIC ${audio})
         target_include_directories(vorl_fuzz_audio PUBLIC "${CMAKE_SOURCE_DIR}")

@@ -5,7 +5,7 @@ set(VORL_LAYERS "" CACHE INTERNAL "")
 
 # vorl_layer(<name> <folder> <libraries it links>...)
 function(vorl_layer name folder)
-    file(GLOB sources CONFIGURE_DEPENDS
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         "${CMAKE_SOURCE_DIR}/${folder}/*.cpp"
         "${CMAKE_SOURCE_DIR}/${folder}/*.c")
     if(NOT sources)

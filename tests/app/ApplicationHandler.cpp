@@ -8,7 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ProgramEntry.h"
-#include "base/PMessage.h"
+#include "base/messaging/PMessage.h"
 #include "platform/MessageBox.h"
 
 namespace {

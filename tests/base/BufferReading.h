@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "base/PBuffer.h"
+#include "base/chunks/PBuffer.h"
 
 // A buffer holding exactly the first count bytes of the written one (all of them by
 // default), ready to read.

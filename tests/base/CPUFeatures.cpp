@@ -1,4 +1,4 @@
-#include "base/CPUFeatures.h"
+#include "base/system/CPUFeatures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/ColorConversions.h"
+#include "base/pixels/ColorConversions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/Combinatorics.h"
+#include "base/system/Combinatorics.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "base/Random.h"
+#include "base/system/Random.h"
 #include "tests/base/RandomStateGuard.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "base/Context.h"
+#include "base/attributes/Context.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <future>
 #include <vector>
 
-#include "base/DataItem.h"
-#include "base/PBuffer.h"
-#include "base/PLooper.h"
-#include "base/PMessage.h"
-#include "base/PRect.h"
-#include "base/PThread.h"
+#include "base/attributes/DataItem.h"
+#include "base/chunks/PBuffer.h"
+#include "base/messaging/PLooper.h"
+#include "base/messaging/PMessage.h"
+#include "base/geometry/PRect.h"
+#include "base/threads/PThread.h"
 
 namespace {
 

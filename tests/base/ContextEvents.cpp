@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "base/Context.h"
-#include "base/PMessage.h"
-#include "base/PThread.h"
+#include "base/attributes/Context.h"
+#include "base/messaging/PMessage.h"
+#include "base/threads/PThread.h"
 
 namespace {
 

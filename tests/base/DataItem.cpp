@@ -1,4 +1,4 @@
-#include "base/DataItem.h"
+#include "base/attributes/DataItem.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <limits>
 #include <vector>
 
-#include "base/Context.h"
-#include "base/PBuffer.h"
-#include "base/PMessage.h"
-#include "base/PThread.h"
+#include "base/attributes/Context.h"
+#include "base/chunks/PBuffer.h"
+#include "base/messaging/PMessage.h"
+#include "base/threads/PThread.h"
 #include "tests/base/BufferReading.h"
 
 namespace {

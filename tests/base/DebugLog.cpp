@@ -1,4 +1,4 @@
-#include "base/DebugLog.h"
+#include "base/files/DebugLog.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/SystemTime.h"
+#include "base/threads/SystemTime.h"
 #include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"

@@ -1,4 +1,4 @@
-#include "base/FFT.h"
+#include "base/math/FFT.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "base/PPoint.h"
-#include "base/PRect.h"
-#include "base/PString.h"
+#include "base/geometry/PPoint.h"
+#include "base/geometry/PRect.h"
+#include "base/strings/PString.h"
 
 namespace {
 

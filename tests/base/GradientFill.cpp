@@ -1,4 +1,4 @@
-#include "base/GradientFill.h"
+#include "base/pixels/GradientFill.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/JobQueue.h"
+#include "base/threads/JobQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "base/PSemaphore.h"
-#include "base/SystemTime.h"
+#include "base/threads/PSemaphore.h"
+#include "base/threads/SystemTime.h"
 #include "platform/DebugOutput.h"
 
 namespace {

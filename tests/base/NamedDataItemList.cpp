@@ -1,4 +1,4 @@
-#include "base/NamedDataItemList.h"
+#include "base/attributes/NamedDataItemList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/Object.h"
+#include "base/attributes/Object.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "base/AttributeNameHash.h"
-#include "base/DataItem.h"
-#include "base/PBuffer.h"
-#include "base/PMessage.h"
-#include "base/PRect.h"
-#include "base/PString.h"
+#include "base/attributes/AttributeNameHash.h"
+#include "base/attributes/DataItem.h"
+#include "base/chunks/PBuffer.h"
+#include "base/messaging/PMessage.h"
+#include "base/geometry/PRect.h"
+#include "base/strings/PString.h"
 #include "tests/base/BufferReading.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "base/PApplication.h"
+#include "base/messaging/PApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "base/PBuffer.h"
-#include "base/PThread.h"
-#include "base/SystemTime.h"
+#include "base/chunks/PBuffer.h"
+#include "base/threads/PThread.h"
+#include "base/threads/SystemTime.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "tests/support/TestFolder.h"

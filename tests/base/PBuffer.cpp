@@ -1,4 +1,4 @@
-#include "base/PBuffer.h"
+#include "base/chunks/PBuffer.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "base/PCompress.h"
-#include "base/PFile.h"
-#include "base/PRect.h"
+#include "base/chunks/PCompress.h"
+#include "base/files/PFile.h"
+#include "base/geometry/PRect.h"
 #include "platform/DebugOutput.h"
 #include "tests/support/TestFolder.h"
 

@@ -1,4 +1,4 @@
-#include "base/PBufferWindow.h"
+#include "base/chunks/PBufferWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/PFile.h"
+#include "base/files/PFile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/PList.h"
+#include "base/containers/PList.h"
 #include "platform/FileSystem.h"
 #include "tests/support/TestFolder.h"
 

@@ -1,4 +1,4 @@
-#include "base/PList.h"
+#include "base/containers/PList.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "base/PString.h"
-#include "base/TList.h"
-#include "base/TObjectList.h"
+#include "base/strings/PString.h"
+#include "base/containers/TList.h"
+#include "base/containers/TObjectList.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "base/PLock.h"
+#include "base/threads/PLock.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "base/PThread.h"
+#include "base/threads/PThread.h"
 
 namespace {
 

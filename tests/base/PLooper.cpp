@@ -1,4 +1,4 @@
-#include "base/PLooper.h"
+#include "base/messaging/PLooper.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/PThread.h"
+#include "base/threads/PThread.h"
 
 namespace {
 

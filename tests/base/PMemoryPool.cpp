@@ -1,4 +1,4 @@
-#include "base/PMemoryPool.h"
+#include "base/containers/PMemoryPool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "base/PMessage.h"
+#include "base/messaging/PMessage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "base/PBuffer.h"
+#include "base/chunks/PBuffer.h"
 #include "platform/DebugOutput.h"
 
 namespace {

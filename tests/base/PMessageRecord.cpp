@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "base/PBuffer.h"
-#include "base/PMessage.h"
+#include "base/chunks/PBuffer.h"
+#include "base/messaging/PMessage.h"
 
 namespace {
 

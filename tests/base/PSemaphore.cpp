@@ -1,4 +1,4 @@
-#include "base/PSemaphore.h"
+#include "base/threads/PSemaphore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/PString.h"
+#include "base/strings/PString.h"
 
 #include <gtest/gtest.h>
 

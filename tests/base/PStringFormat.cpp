@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "base/PString.h"
+#include "base/strings/PString.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/PString.h"
+#include "base/strings/PString.h"
 #include "platform/Folders.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "base/PList.h"
-#include "base/PString.h"
-#include "base/TArray.h"
+#include "base/containers/PList.h"
+#include "base/strings/PString.h"
+#include "base/containers/TArray.h"
 
 namespace {
 

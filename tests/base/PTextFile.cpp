@@ -1,4 +1,4 @@
-#include "base/PTextFile.h"
+#include "base/files/PTextFile.h"
 
 #include <gtest/gtest.h>
 

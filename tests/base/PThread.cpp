@@ -1,4 +1,4 @@
-#include "base/PThread.h"
+#include "base/threads/PThread.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/PSemaphore.h"
+#include "base/threads/PSemaphore.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "base/PTimecode.h"
+#include "base/strings/PTimecode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "base/PURL.h"
+#include "base/strings/PURL.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/XorWords.h"
+#include "base/strings/XorWords.h"
 
 TEST(PURL, TakesAFullUrlApart) {
     PURL url("ftp://anna:secret@files.example.org:2121/dir/file.txt");

@@ -1,4 +1,4 @@
-#include "base/PixelSpans.h"
+#include "base/pixels/PixelSpans.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/PropertyList.h"
+#include "base/chunks/PropertyList.h"
 
 #include <gtest/gtest.h>
 

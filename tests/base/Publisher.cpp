@@ -1,4 +1,4 @@
-#include "base/Publisher.h"
+#include "base/messaging/Publisher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/Random.h"
+#include "base/system/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "base/PBuffer.h"
-#include "base/SystemTime.h"
+#include "base/chunks/PBuffer.h"
+#include "base/threads/SystemTime.h"
 #include "tests/base/RandomStateGuard.h"
 
 namespace {

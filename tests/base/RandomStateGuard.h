@@ -2,7 +2,7 @@
 // Runs a test body on the process-wide random state and puts the state back afterwards,
 // so the tests do not depend on their order.
 
-#include "base/Random.h"
+#include "base/system/Random.h"
 
 class SharedStateGuard {
 public:

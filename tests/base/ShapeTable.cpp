@@ -1,4 +1,4 @@
-#include "base/ShapeTable.h"
+#include "base/curves/ShapeTable.h"
 
 #include <gtest/gtest.h>
 

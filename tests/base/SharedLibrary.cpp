@@ -1,4 +1,4 @@
-#include "base/SharedLibrary.h"
+#include "base/files/SharedLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/SystemTime.h"
+#include "base/threads/SystemTime.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/AtomicCounter.h"
+#include "base/threads/AtomicCounter.h"
 
 using Clock = std::chrono::steady_clock;
 

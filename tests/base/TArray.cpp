@@ -1,4 +1,4 @@
-#include "base/TArray.h"
+#include "base/containers/TArray.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/PString.h"
+#include "base/strings/PString.h"
 
 namespace {
 

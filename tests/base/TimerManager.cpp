@@ -1,4 +1,4 @@
-#include "base/TimerManager.h"
+#include "base/threads/TimerManager.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <mutex>
 #include <vector>
 
-#include "base/PSemaphore.h"
-#include "base/SystemTime.h"
+#include "base/threads/PSemaphore.h"
+#include "base/threads/SystemTime.h"
 
 namespace {
 

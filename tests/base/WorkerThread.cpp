@@ -1,4 +1,4 @@
-#include "base/WorkerThread.h"
+#include "base/threads/WorkerThread.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "base/PSemaphore.h"
-#include "base/SystemTime.h"
+#include "base/threads/PSemaphore.h"
+#include "base/threads/SystemTime.h"
 
 namespace {
 

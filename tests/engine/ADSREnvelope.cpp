@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "base/PBuffer.h"
-#include "engine/ADSREnvelopeProcessor.h"
+#include "base/chunks/PBuffer.h"
+#include "engine/processors/ADSREnvelopeProcessor.h"
 #include "tests/engine/SoundRig.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/MIDIInputState.h"
+#include "engine/control/MIDIInputState.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "base/FourCC.h"
-#include "base/PLooper.h"
-#include "base/PMessage.h"
-#include "engine/MIDIControllerNames.h"
-#include "engine/MIDIControllerSources.h"
+#include "base/chunks/FourCC.h"
+#include "base/messaging/PLooper.h"
+#include "base/messaging/PMessage.h"
+#include "engine/control/MIDIControllerNames.h"
+#include "engine/control/MIDIControllerSources.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/MIDIParameter.h"
+#include "engine/control/MIDIParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,17 +7,17 @@
 #include <memory>
 #include <thread>
 
-#include "base/PBuffer.h"
-#include "engine/MIDIControllerSources.h"
-#include "engine/MIDIInputState.h"
-#include "engine/MIDIParameterRoster.h"
-#include "engine/PartialProcessor.h"
-#include "engine/ProcessorQueue.h"
-#include "engine/Sound.h"
-#include "engine/SoundChannel.h"
-#include "engine/SoundManager.h"
-#include "engine/VirtualControllerRoster.h"
-#include "engine/VoiceContext.h"
+#include "base/chunks/PBuffer.h"
+#include "engine/control/MIDIControllerSources.h"
+#include "engine/control/MIDIInputState.h"
+#include "engine/control/MIDIParameterRoster.h"
+#include "engine/graph/PartialProcessor.h"
+#include "engine/graph/ProcessorQueue.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/SoundChannel.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/control/VirtualControllerRoster.h"
+#include "engine/graph/VoiceContext.h"
 #include "tests/support/AllocationCounter.h"
 
 VORL_COUNT_GLOBAL_ALLOCATIONS();

@@ -1,4 +1,4 @@
-#include "engine/MIDIParameterRoster.h"
+#include "engine/control/MIDIParameterRoster.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +10,16 @@
 #include <thread>
 #include <vector>
 
-#include "base/TObjectList.h"
-#include "engine/MIDIControllerSources.h"
-#include "engine/MIDIParameter.h"
-#include "engine/MIDIParameterRow.h"
-#include "engine/PartialProcessor.h"
-#include "engine/ProcessorQueue.h"
-#include "engine/Sound.h"
-#include "engine/SoundChannel.h"
-#include "engine/SoundManager.h"
-#include "engine/VirtualControllerRoster.h"
+#include "base/containers/TObjectList.h"
+#include "engine/control/MIDIControllerSources.h"
+#include "engine/control/MIDIParameter.h"
+#include "engine/control/MIDIParameterRow.h"
+#include "engine/graph/PartialProcessor.h"
+#include "engine/graph/ProcessorQueue.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/SoundChannel.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/control/VirtualControllerRoster.h"
 #include "tests/engine/TestParameter.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "base/PBuffer.h"
-#include "engine/ADSREnvelopeProcessor.h"
-#include "engine/Detune.h"
-#include "engine/NoisePartials.h"
-#include "engine/ProcessorTypes.h"
-#include "engine/SimpleWaveforms.h"
-#include "engine/SourcePartials.h"
+#include "base/chunks/PBuffer.h"
+#include "engine/processors/ADSREnvelopeProcessor.h"
+#include "engine/processors/Detune.h"
+#include "engine/processors/NoisePartials.h"
+#include "engine/graph/ProcessorTypes.h"
+#include "engine/processors/SimpleWaveforms.h"
+#include "engine/processors/SourcePartials.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "engine/PartialProcessor.h"
+#include "engine/graph/PartialProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "base/PBuffer.h"
-#include "engine/Adder.h"
-#include "engine/ProcessorQueue.h"
-#include "engine/Splitter.h"
-#include "engine/VoiceContext.h"
+#include "base/chunks/PBuffer.h"
+#include "engine/processors/Adder.h"
+#include "engine/graph/ProcessorQueue.h"
+#include "engine/processors/Splitter.h"
+#include "engine/graph/VoiceContext.h"
 
 namespace {
 

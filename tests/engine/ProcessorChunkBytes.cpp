@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "base/PBuffer.h"
-#include "engine/ADSREnvelopeProcessor.h"
-#include "engine/Detune.h"
-#include "engine/MIDIControllerSources.h"
-#include "engine/NoisePartials.h"
-#include "engine/SimpleWaveforms.h"
-#include "engine/SourcePartials.h"
+#include "base/chunks/PBuffer.h"
+#include "engine/processors/ADSREnvelopeProcessor.h"
+#include "engine/processors/Detune.h"
+#include "engine/control/MIDIControllerSources.h"
+#include "engine/processors/NoisePartials.h"
+#include "engine/processors/SimpleWaveforms.h"
+#include "engine/processors/SourcePartials.h"
 #include "tests/engine/SoundRig.h"
 
 namespace {

@@ -1,15 +1,15 @@
-#include "engine/ProcessorQueue.h"
+#include "engine/graph/ProcessorQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "base/PBuffer.h"
-#include "engine/Adder.h"
-#include "engine/PartialProcessor.h"
-#include "engine/Splitter.h"
-#include "engine/VoiceContext.h"
-#include "synth/PartialList.h"
+#include "base/chunks/PBuffer.h"
+#include "engine/processors/Adder.h"
+#include "engine/graph/PartialProcessor.h"
+#include "engine/processors/Splitter.h"
+#include "engine/graph/VoiceContext.h"
+#include "synth/partials/PartialList.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "base/TObjectList.h"
-#include "synth/AnalysisStatus.h"
-#include "synth/AudioSample.h"
-#include "synth/AudioSpectrum.h"
-#include "synth/PeakList.h"
+#include "base/containers/TObjectList.h"
+#include "synth/analysis/AnalysisStatus.h"
+#include "synth/analysis/AudioSample.h"
+#include "synth/analysis/AudioSpectrum.h"
+#include "synth/analysis/PeakList.h"
 #include "tests/engine/SoundRig.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/Sound.h"
+#include "engine/sound/Sound.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +7,16 @@
 #include <memory>
 #include <vector>
 
-#include "base/PBuffer.h"
-#include "engine/Adder.h"
-#include "engine/MIDIParameter.h"
-#include "engine/MIDIParameterRoster.h"
-#include "engine/PartialProcessor.h"
-#include "engine/SoundChannel.h"
-#include "engine/SoundManager.h"
-#include "engine/Splitter.h"
-#include "engine/VirtualControllerRoster.h"
-#include "synth/SynthMath.h"
+#include "base/chunks/PBuffer.h"
+#include "engine/processors/Adder.h"
+#include "engine/control/MIDIParameter.h"
+#include "engine/control/MIDIParameterRoster.h"
+#include "engine/graph/PartialProcessor.h"
+#include "engine/sound/SoundChannel.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/processors/Splitter.h"
+#include "engine/control/VirtualControllerRoster.h"
+#include "synth/dsp/SynthMath.h"
 
 namespace {
 

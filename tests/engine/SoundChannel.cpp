@@ -1,17 +1,17 @@
-#include "engine/SoundChannel.h"
+#include "engine/sound/SoundChannel.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 
-#include "base/PBuffer.h"
-#include "engine/MIDIParameter.h"
-#include "engine/MIDIParameterRoster.h"
-#include "engine/PartialProcessor.h"
-#include "engine/ProcessorQueue.h"
-#include "engine/Sound.h"
-#include "engine/SoundManager.h"
+#include "base/chunks/PBuffer.h"
+#include "engine/control/MIDIParameter.h"
+#include "engine/control/MIDIParameterRoster.h"
+#include "engine/graph/PartialProcessor.h"
+#include "engine/graph/ProcessorQueue.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/SoundManager.h"
 #include "tests/engine/TestParameter.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "base/PBuffer.h"
-#include "engine/ADSREnvelopeProcessor.h"
-#include "engine/MIDIControllerSources.h"
-#include "engine/MIDIParameterRoster.h"
-#include "engine/Sound.h"
-#include "engine/SoundManager.h"
-#include "engine/VirtualControllerRoster.h"
+#include "base/chunks/PBuffer.h"
+#include "engine/processors/ADSREnvelopeProcessor.h"
+#include "engine/control/MIDIControllerSources.h"
+#include "engine/control/MIDIParameterRoster.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/control/VirtualControllerRoster.h"
 #include "tests/engine/SoundManagerTesting.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/MIDIEventQueue.h"
-#include "engine/SoundManager.h"
-#include "engine/VirtualControllerRoster.h"
+#include "engine/control/MIDIEventQueue.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/control/VirtualControllerRoster.h"
 #include "tests/engine/SoundManagerTesting.h"
 
 namespace {

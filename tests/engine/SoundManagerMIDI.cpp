@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/MIDIInputState.h"
-#include "engine/SoundManager.h"
+#include "engine/control/MIDIInputState.h"
+#include "engine/sound/SoundManager.h"
 #include "tests/engine/SoundManagerTesting.h"
 
 namespace {

@@ -5,12 +5,12 @@
 
 #include <vector>
 
-#include "engine/MIDIParameter.h"
-#include "engine/PartialProcessor.h"
-#include "engine/SimpleWaveforms.h"
-#include "engine/SoundManager.h"
-#include "engine/VirtualControllerInstance.h"
-#include "engine/VirtualControllerRoster.h"
+#include "engine/control/MIDIParameter.h"
+#include "engine/graph/PartialProcessor.h"
+#include "engine/processors/SimpleWaveforms.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/control/VirtualControllerInstance.h"
+#include "engine/control/VirtualControllerRoster.h"
 #include "tests/engine/SoundManagerTesting.h"
 #include "tests/support/AllocationCounter.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/SoundManager.h"
+#include "engine/sound/SoundManager.h"
 #include "tests/engine/SoundManagerTesting.h"
 
 namespace {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "base/CPUFeatures.h"
-#include "base/PBuffer.h"
-#include "engine/ADSREnvelopeProcessor.h"
-#include "engine/ProcessorReport.h"
-#include "engine/SoundManager.h"
-#include "engine/VirtualControllerInstance.h"
-#include "engine/VirtualControllerRoster.h"
-#include "synth/SharedTables.h"
+#include "base/system/CPUFeatures.h"
+#include "base/chunks/PBuffer.h"
+#include "engine/processors/ADSREnvelopeProcessor.h"
+#include "engine/sound/ProcessorReport.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/control/VirtualControllerInstance.h"
+#include "engine/control/VirtualControllerRoster.h"
+#include "synth/bank/SharedTables.h"
 #include "tests/engine/SoundManagerTesting.h"
 
 namespace {

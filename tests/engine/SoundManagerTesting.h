@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/PartialProcessor.h"
-#include "engine/ProcessorQueue.h"
-#include "engine/Sound.h"
-#include "engine/SoundChannel.h"
-#include "engine/SoundManager.h"
+#include "engine/graph/PartialProcessor.h"
+#include "engine/graph/ProcessorQueue.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/SoundChannel.h"
+#include "engine/sound/SoundManager.h"
 
 // A source that produces nothing and writes down every call of the sound.
 class RecordingSource : public PartialProcessor {

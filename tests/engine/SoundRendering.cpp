@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Adder.h"
-#include "engine/Detune.h"
-#include "engine/Splitter.h"
-#include "synth/WavFile.h"
+#include "engine/processors/Adder.h"
+#include "engine/processors/Detune.h"
+#include "engine/processors/Splitter.h"
+#include "synth/audiofiles/WavFile.h"
 #include "tests/engine/SoundRig.h"
 #include "tests/support/TestFolder.h"
 

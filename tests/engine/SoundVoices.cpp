@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/MIDIControllerNames.h"
-#include "engine/Tuning.h"
+#include "engine/control/MIDIControllerNames.h"
+#include "engine/tuning/Tuning.h"
 #include "tests/engine/SoundRig.h"
 
 namespace {

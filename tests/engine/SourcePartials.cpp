@@ -1,7 +1,7 @@
 // The partial and noise editor sources: creation, note following, the timeline, noise
 // generation, chunks, and the sound manager's test sound built on them.
 
-#include "engine/SourcePartials.h"
+#include "engine/processors/SourcePartials.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <memory>
 #include <vector>
 
-#include "base/PBuffer.h"
-#include "base/PList.h"
-#include "engine/MIDIInputState.h"
-#include "engine/NoisePartials.h"
-#include "engine/ProcessorMutateOption.h"
-#include "engine/VoiceContext.h"
-#include "synth/PartialsEditing.h"
+#include "base/chunks/PBuffer.h"
+#include "base/containers/PList.h"
+#include "engine/control/MIDIInputState.h"
+#include "engine/processors/NoisePartials.h"
+#include "engine/graph/ProcessorMutateOption.h"
+#include "engine/graph/VoiceContext.h"
+#include "synth/partials/PartialsEditing.h"
 #include "tests/engine/SoundRig.h"
 #include "tests/support/AllocationCounter.h"
 

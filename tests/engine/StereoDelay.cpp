@@ -1,4 +1,4 @@
-#include "engine/StereoDelay.h"
+#include "engine/sound/StereoDelay.h"
 
 #include <gtest/gtest.h>
 

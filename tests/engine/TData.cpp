@@ -1,10 +1,10 @@
-#include "engine/TData.h"
+#include "engine/graph/TData.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/GeneratorVoice.h"
-#include "engine/ProcessorMutateOption.h"
-#include "synth/PartialList.h"
+#include "engine/processors/GeneratorVoice.h"
+#include "engine/graph/ProcessorMutateOption.h"
+#include "synth/partials/PartialList.h"
 
 TEST(TData, ChoiceDescriptor) {
     TData<int32_t> attackFromZero(0, "Always start attack from zero.", {{0, "No"}, {1, "Yes"}});

@@ -1,4 +1,4 @@
-#include "engine/Tuning.h"
+#include "engine/tuning/Tuning.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "base/PBuffer.h"
-#include "engine/TuningDef.h"
+#include "base/chunks/PBuffer.h"
+#include "engine/tuning/TuningDef.h"
 #include "platform/TuningFiles.h"
 
 namespace {

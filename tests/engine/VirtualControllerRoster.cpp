@@ -1,4 +1,4 @@
-#include "engine/VirtualControllerRoster.h"
+#include "engine/control/VirtualControllerRoster.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <set>
 #include <thread>
 
-#include "base/PBuffer.h"
-#include "engine/MIDIInputState.h"
-#include "engine/SoundManager.h"
-#include "synth/MultiSegmentCurve.h"
+#include "base/chunks/PBuffer.h"
+#include "engine/control/MIDIInputState.h"
+#include "engine/sound/SoundManager.h"
+#include "synth/curves/MultiSegmentCurve.h"
 
 namespace {
 

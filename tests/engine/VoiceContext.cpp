@@ -1,18 +1,18 @@
-#include "engine/VoiceContext.h"
+#include "engine/graph/VoiceContext.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "engine/Detune.h"
-#include "engine/MIDIControllerSources.h"
-#include "engine/MIDIInputState.h"
-#include "engine/SimpleWaveforms.h"
-#include "engine/SourcePartials.h"
-#include "synth/PartialList.h"
-#include "synth/Partials.h"
-#include "synth/SharedTables.h"
+#include "engine/processors/Detune.h"
+#include "engine/control/MIDIControllerSources.h"
+#include "engine/control/MIDIInputState.h"
+#include "engine/processors/SimpleWaveforms.h"
+#include "engine/processors/SourcePartials.h"
+#include "synth/partials/PartialList.h"
+#include "synth/partials/Partials.h"
+#include "synth/bank/SharedTables.h"
 #include "tests/engine/SoundRig.h"
 
 namespace {

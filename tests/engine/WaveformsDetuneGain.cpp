@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "base/PBuffer.h"
-#include "synth/PartialList.h"
-#include "synth/PartialsEditing.h"
+#include "base/chunks/PBuffer.h"
+#include "synth/partials/PartialList.h"
+#include "synth/partials/PartialsEditing.h"
 #include "tests/engine/SoundRig.h"
 
 namespace {

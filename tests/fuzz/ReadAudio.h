@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "synth/AiffFile.h"
-#include "synth/AudioFile.h"
-#include "synth/WavFile.h"
+#include "synth/audiofiles/AiffFile.h"
+#include "synth/audiofiles/AudioFile.h"
+#include "synth/audiofiles/WavFile.h"
 
 namespace fuzzaudio {
 

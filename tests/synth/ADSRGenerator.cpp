@@ -1,4 +1,4 @@
-#include "synth/ADSRGenerator.h"
+#include "synth/dsp/ADSRGenerator.h"
 
 #include <gtest/gtest.h>
 

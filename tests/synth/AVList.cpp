@@ -1,4 +1,4 @@
-#include "synth/AVList.h"
+#include "synth/audiofiles/AVList.h"
 
 #include <gtest/gtest.h>
 

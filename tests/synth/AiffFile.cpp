@@ -1,4 +1,4 @@
-#include "synth/AiffFile.h"
+#include "synth/audiofiles/AiffFile.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/FourCC.h"
-#include "synth/ExtendedFloat.h"
+#include "base/chunks/FourCC.h"
+#include "synth/audiofiles/ExtendedFloat.h"
 #include "tests/synth/AudioTestFiles.h"
 
 using namespace audiotest;

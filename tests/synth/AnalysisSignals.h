@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "synth/AudioFile.h"
-#include "synth/AudioSample.h"
+#include "synth/audiofiles/AudioFile.h"
+#include "synth/analysis/AudioSample.h"
 
 namespace analysistest {
 

@@ -1,10 +1,10 @@
-#include "synth/AudioChunk.h"
+#include "synth/audiofiles/AudioChunk.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "synth/WavFile.h"
+#include "synth/audiofiles/WavFile.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "synth/AudioFile.h"
+#include "synth/audiofiles/AudioFile.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/FourCC.h"
-#include "synth/AiffFile.h"
+#include "base/chunks/FourCC.h"
+#include "synth/audiofiles/AiffFile.h"
 #include "tests/synth/AudioTestFiles.h"
 
 using namespace audiotest;

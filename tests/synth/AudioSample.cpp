@@ -1,4 +1,4 @@
-#include "synth/AudioSample.h"
+#include "synth/analysis/AudioSample.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "base/DataItem.h"
-#include "base/TObjectList.h"
-#include "synth/AnalysisStatus.h"
-#include "synth/PeakList.h"
+#include "base/attributes/DataItem.h"
+#include "base/containers/TObjectList.h"
+#include "synth/analysis/AnalysisStatus.h"
+#include "synth/analysis/PeakList.h"
 #include "tests/synth/AnalysisSignals.h"
 #include "tests/synth/AudioTestFiles.h"
 

@@ -1,12 +1,12 @@
-#include "synth/AudioSpectrum.h"
+#include "synth/analysis/AudioSpectrum.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "synth/Partials.h"
-#include "synth/PeakList.h"
+#include "synth/partials/Partials.h"
+#include "synth/analysis/PeakList.h"
 #include "tests/synth/AnalysisSignals.h"
 
 using namespace analysistest;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "synth/AudioFormat.h"
+#include "synth/audiofiles/AudioFormat.h"
 #include "tests/support/TestFolder.h"
 
 namespace audiotest {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "base/PBuffer.h"
+#include "base/chunks/PBuffer.h"
 
 namespace chunktest {
 

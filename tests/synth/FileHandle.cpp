@@ -1,4 +1,4 @@
-#include "synth/FileHandle.h"
+#include "synth/audiofiles/FileHandle.h"
 
 #include <gtest/gtest.h>
 

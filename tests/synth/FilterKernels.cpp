@@ -1,4 +1,4 @@
-#include "synth/FilterKernels.h"
+#include "synth/dsp/FilterKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "synth/FreqEnvelope.h"
-#include "synth/Partials.h"
-#include "synth/SharedTables.h"
-#include "synth/SynthMath.h"
+#include "synth/curves/FreqEnvelope.h"
+#include "synth/partials/Partials.h"
+#include "synth/bank/SharedTables.h"
+#include "synth/dsp/SynthMath.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/synth/PartialsTestSets.h"
 

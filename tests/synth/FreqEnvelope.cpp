@@ -1,10 +1,10 @@
-#include "synth/FreqEnvelope.h"
+#include "synth/curves/FreqEnvelope.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "base/PBuffer.h"
+#include "base/chunks/PBuffer.h"
 #include "tests/synth/ChunkRejection.h"
 
 using namespace chunktest;

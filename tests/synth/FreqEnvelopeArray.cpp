@@ -1,4 +1,4 @@
-#include "synth/FreqEnvelopeArray.h"
+#include "synth/curves/FreqEnvelopeArray.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "base/PBuffer.h"
-#include "synth/ParameterSource.h"
+#include "base/chunks/PBuffer.h"
+#include "synth/curves/ParameterSource.h"
 #include "tests/synth/ChunkRejection.h"
 
 using namespace chunktest;

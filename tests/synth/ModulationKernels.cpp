@@ -1,4 +1,4 @@
-#include "synth/ModulationKernels.h"
+#include "synth/dsp/ModulationKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "synth/FreqEnvelope.h"
-#include "synth/LFOShape.h"
-#include "synth/Partials.h"
-#include "synth/PartialsBlockOps.h"
-#include "synth/PartialsSlots.h"
-#include "synth/SharedTables.h"
+#include "synth/curves/FreqEnvelope.h"
+#include "synth/dsp/LFOShape.h"
+#include "synth/partials/Partials.h"
+#include "synth/partials/PartialsBlockOps.h"
+#include "synth/partials/PartialsSlots.h"
+#include "synth/bank/SharedTables.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/synth/PartialsTestSets.h"
 

@@ -1,4 +1,4 @@
-#include "synth/MultiSegmentCurve.h"
+#include "synth/curves/MultiSegmentCurve.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <limits>
 #include <vector>
 
-#include "base/PBuffer.h"
-#include "base/Random.h"
-#include "synth/SharedTables.h"
-#include "synth/SynthMath.h"
+#include "base/chunks/PBuffer.h"
+#include "base/system/Random.h"
+#include "synth/bank/SharedTables.h"
+#include "synth/dsp/SynthMath.h"
 #include "tests/synth/ChunkRejection.h"
 
 using namespace chunktest;

@@ -1,11 +1,11 @@
-#include "synth/NoiseSegment.h"
+#include "synth/partials/NoiseSegment.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "base/PBuffer.h"
+#include "base/chunks/PBuffer.h"
 #include "tests/synth/ChunkRejection.h"
 
 using namespace chunktest;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "base/CPUFeatures.h"
-#include "synth/OscillatorBankJob.h"
-#include "synth/Partials.h"
-#include "synth/SharedTables.h"
-#include "synth/SynthMath.h"
+#include "base/system/CPUFeatures.h"
+#include "synth/bank/OscillatorBankJob.h"
+#include "synth/partials/Partials.h"
+#include "synth/bank/SharedTables.h"
+#include "synth/dsp/SynthMath.h"
 #include "tests/support/AllocationCounter.h"
 
 VORL_COUNT_GLOBAL_ALLOCATIONS();

@@ -1,4 +1,4 @@
-#include "synth/PartialBreakpointArray.h"
+#include "synth/partials/PartialBreakpointArray.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "base/PBuffer.h"
-#include "synth/NoiseSegment.h"
-#include "synth/ParameterSource.h"
-#include "synth/Partials.h"
+#include "base/chunks/PBuffer.h"
+#include "synth/partials/NoiseSegment.h"
+#include "synth/curves/ParameterSource.h"
+#include "synth/partials/Partials.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/synth/PartialsTestSets.h"
 

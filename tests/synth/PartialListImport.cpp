@@ -1,4 +1,4 @@
-#include "synth/PartialListImport.h"
+#include "synth/analysis/PartialListImport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "synth/AnalysisStatus.h"
-#include "synth/AudioSpectrum.h"
+#include "synth/analysis/AnalysisStatus.h"
+#include "synth/analysis/AudioSpectrum.h"
 #include "tests/synth/AnalysisSignals.h"
 
 using analysistest::TempPath;

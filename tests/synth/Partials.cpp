@@ -1,4 +1,4 @@
-#include "synth/Partials.h"
+#include "synth/partials/Partials.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <numbers>
 #include <vector>
 
-#include "base/PBuffer.h"
-#include "synth/PartialList.h"
+#include "base/chunks/PBuffer.h"
+#include "synth/partials/PartialList.h"
 
 namespace {
 

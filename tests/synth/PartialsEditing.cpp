@@ -1,4 +1,4 @@
-#include "synth/PartialsEditing.h"
+#include "synth/partials/PartialsEditing.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <numbers>
 #include <vector>
 
-#include "base/Random.h"
-#include "synth/NoiseSegment.h"
-#include "synth/NoiseSegmentEditing.h"
-#include "synth/Partials.h"
+#include "base/system/Random.h"
+#include "synth/partials/NoiseSegment.h"
+#include "synth/partials/NoiseSegmentEditing.h"
+#include "synth/partials/Partials.h"
 #include "tests/synth/PartialsTestSets.h"
 
 namespace {

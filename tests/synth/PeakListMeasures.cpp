@@ -1,4 +1,4 @@
-#include "synth/PeakListMeasures.h"
+#include "synth/analysis/PeakListMeasures.h"
 
 #include <gtest/gtest.h>
 

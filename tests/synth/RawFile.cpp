@@ -1,10 +1,10 @@
-#include "synth/RawFile.h"
+#include "synth/audiofiles/RawFile.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "synth/FileHandle.h"
+#include "synth/audiofiles/FileHandle.h"
 #include "tests/synth/AudioTestFiles.h"
 
 using namespace audiotest;

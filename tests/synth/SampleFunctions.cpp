@@ -1,4 +1,4 @@
-#include "synth/SampleFunctions.h"
+#include "synth/audiofiles/SampleFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "synth/SpectralEffectKernels.h"
+#include "synth/dsp/SpectralEffectKernels.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "synth/FilterKernels.h"
-#include "synth/Partials.h"
-#include "synth/PartialsSlots.h"
-#include "synth/SharedTables.h"
+#include "synth/dsp/FilterKernels.h"
+#include "synth/partials/Partials.h"
+#include "synth/partials/PartialsSlots.h"
+#include "synth/bank/SharedTables.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/synth/PartialsTestSets.h"
 

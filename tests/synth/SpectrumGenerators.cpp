@@ -1,4 +1,4 @@
-#include "synth/SpectrumGenerators.h"
+#include "synth/dsp/SpectrumGenerators.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <numbers>
 #include <vector>
 
-#include "base/Random.h"
-#include "synth/HarmonicMixing.h"
-#include "synth/HarmonicTables.h"
-#include "synth/Partials.h"
-#include "synth/SharedTables.h"
+#include "base/system/Random.h"
+#include "synth/dsp/HarmonicMixing.h"
+#include "synth/dsp/HarmonicTables.h"
+#include "synth/partials/Partials.h"
+#include "synth/bank/SharedTables.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "synth/SynthMath.h"
+#include "synth/dsp/SynthMath.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "synth/LFOShapeNames.h"
-#include "synth/SharedTables.h"
+#include "synth/dsp/LFOShapeNames.h"
+#include "synth/bank/SharedTables.h"
 
 namespace {
 

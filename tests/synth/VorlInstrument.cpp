@@ -1,4 +1,4 @@
-#include "synth/VorlInstrument.h"
+#include "synth/analysis/VorlInstrument.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "base/PBuffer.h"
-#include "base/PFile.h"
-#include "synth/AnalysisStatus.h"
-#include "synth/AudioSample.h"
-#include "synth/SynthMath.h"
+#include "base/chunks/PBuffer.h"
+#include "base/files/PFile.h"
+#include "synth/analysis/AnalysisStatus.h"
+#include "synth/analysis/AudioSample.h"
+#include "synth/dsp/SynthMath.h"
 #include "tests/synth/AnalysisSignals.h"
 #include "tests/synth/AudioTestFiles.h"
 

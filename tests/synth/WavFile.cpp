@@ -1,4 +1,4 @@
-#include "synth/WavFile.h"
+#include "synth/audiofiles/WavFile.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/FourCC.h"
+#include "base/chunks/FourCC.h"
 #include "tests/synth/AudioTestFiles.h"
 
 using namespace audiotest;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/PBufferWindow.h"
-#include "base/PixelSpans.h"
+#include "base/chunks/PBufferWindow.h"
+#include "base/pixels/PixelSpans.h"
 
 namespace {
 

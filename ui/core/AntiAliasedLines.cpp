@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/PBufferWindow.h"
+#include "base/chunks/PBufferWindow.h"
 
 namespace {
 

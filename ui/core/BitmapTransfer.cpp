@@ -5,8 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "base/PBufferWindow.h"
-#include "base/PixelSpans.h"
+#include "base/chunks/PBufferWindow.h"
+#include "base/pixels/PixelSpans.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "base/ColorBlend.h"
-#include "base/PBufferWindow.h"
+#include "base/pixels/ColorBlend.h"
+#include "base/chunks/PBufferWindow.h"
 #include "ui/core/LineClipping.h"
 
 namespace {

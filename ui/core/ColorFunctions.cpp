@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/ColorConversions.h"
+#include "base/pixels/ColorConversions.h"
 #include "ui/core/UIColorManager.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "base/ColorBlend.h"
+#include "base/pixels/ColorBlend.h"
 
 // Packed HSV (alpha, hue, saturation, value bytes) back to ARGB, after one change.
 uint32_t HSVToRGBPacked(uint32_t packedHSV);

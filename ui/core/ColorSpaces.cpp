@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/ColorConversions.h"
+#include "base/pixels/ColorConversions.h"
 
 float SRGBToLinear(float x) {
     if (!(x > 0.0f)) return 0.0f;

@@ -2,7 +2,7 @@
 // Segment geometry for the stroke routines: cutting a segment to a rectangle and the
 // distance from a point to a segment.
 
-#include "base/PRect.h"
+#include "base/geometry/PRect.h"
 
 // Clips p1-p2 to r (edges inclusive) in place; false, with the points unchanged, when
 // nothing of the segment lies in r.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/PBufferWindow.h"
-#include "base/PixelSpans.h"
+#include "base/chunks/PBufferWindow.h"
+#include "base/pixels/PixelSpans.h"
 #include "ui/core/ColorSpaces.h"
 
 namespace {

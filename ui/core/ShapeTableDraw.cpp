@@ -1,6 +1,6 @@
 // Drawing a shape table's curve (the glide curve preview of the preset panel).
-#include "base/PBufferWindow.h"
-#include "base/ShapeTable.h"
+#include "base/chunks/PBufferWindow.h"
+#include "base/curves/ShapeTable.h"
 #include "ui/core/UIColorManager.h"
 
 void ShapeTable::Draw(PBufferWindow& target, PRect rect, uint32_t background,

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "base/ColorConversions.h"
-#include "base/FourCC.h"
-#include "base/PMessage.h"
+#include "base/pixels/ColorConversions.h"
+#include "base/chunks/FourCC.h"
+#include "base/messaging/PMessage.h"
 #include "ui/core/ColorFunctions.h"
 #include "ui/core/ColorSpaces.h"
 #include "ui/core/ColorTableImage.h"

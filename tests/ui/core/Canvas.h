@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/PBufferWindow.h"
+#include "base/chunks/PBufferWindow.h"
 
 struct Canvas {
     std::vector<uint32_t> memory;

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/GradientFill.h"
-#include "base/ShapeTable.h"
+#include "base/pixels/GradientFill.h"
+#include "base/curves/ShapeTable.h"
 #include "tests/ui/core/Canvas.h"
 #include "ui/core/ColorSpaces.h"
 #include "ui/core/UIColorManager.h"

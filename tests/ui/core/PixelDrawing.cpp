@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "base/PBufferWindow.h"
+#include "base/chunks/PBufferWindow.h"
 #include "tests/ui/core/Canvas.h"
 #include "ui/core/ColorSpaces.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/ShapeTable.h"
+#include "base/curves/ShapeTable.h"
 #include "tests/ui/core/Canvas.h"
 #include "ui/core/UIColorManager.h"
 

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "base/FourCC.h"
-#include "base/PMessage.h"
+#include "base/chunks/FourCC.h"
+#include "base/messaging/PMessage.h"
 #include "ui/core/ColorSpaces.h"
 
 namespace {

@@ -1,0 +1,443 @@
+// PropertyList: construction, navigation through records, saving and the scanners.
+
+#include "base/chunks/PropertyList.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/chunks/PBuffer.h"
+#include "base/files/PFile.h"
+#include "platform/DebugOutput.h"
+
+namespace {
+
+// Files larger than this are not taken as property lists.
+constexpr int64_t kMaxFileSize = 0x10000000;
+constexpr int32_t kBinaryProbe = 32;
+constexpr int32_t kCompressStart = 4096;
+
+char* AllocateText(int64_t capacity) {
+    auto* text = static_cast<char*>(std::malloc(static_cast<size_t>(capacity > 0 ? capacity : 1)));
+    if (text == nullptr) std::abort();
+    text[0] = 0;
+    return text;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+}  // namespace
+
+PropertyList::Int32Info::Int32Info() {
+    values.SetGrowStep(32);
+    values.Reserve(8);
+}
+
+// ---- construction ----
+
+PropertyList::PropertyList(const char* path, bool writing, bool compressed)
+    : writing_(writing), compressed_(compressed), path_(path) {
+    if (writing) {
+        capacity_ = kWriterCapacity;
+        text_ = AllocateText(capacity_);
+        ownsText_ = true;
+        cursor_ = text_;
+        // Even an empty writer leaves its file behind.
+        dirty_ = true;
+        return;
+    }
+    ReadFile(path);
+}
+
+PropertyList::PropertyList(PropertyList& other, bool copy) {
+    SetTo(other, copy);
+}
+
+PropertyList::PropertyList() {
+    capacity_ = kMemoryCapacity;
+    text_ = AllocateText(capacity_);
+    ownsText_ = true;
+    cursor_ = text_;
+}
+
+PropertyList::PropertyList(char* first, char* last) {
+    AssignRange(first, last, true);
+    SkipLeadingLines();
+}
+
+PropertyList::~PropertyList() {
+    if (writing_ && dirty_ && !path_.IsEmpty() && Save() != 0) {
+        PString note = PString::Format("PropertyList: could not save \"%s\"\n", path_.String());
+        platform::OutputDebugText(note.String());
+    }
+    Reset();
+}
+
+void PropertyList::Reset() {
+    if (ownsText_) std::free(text_);
+    text_ = nullptr;
+    cursor_ = nullptr;
+    end_ = nullptr;
+    ownsText_ = false;
+    capacity_ = 0;
+    length_ = 0;
+    std::free(scratch_);
+    scratch_ = nullptr;
+    scratchSize_ = 0;
+    intCache_.MakeEmpty();
+}
+
+void PropertyList::ReadFile(const char* path) {
+    status_ = -1;
+    if (path == nullptr || *path == 0) return;
+    PFile file(path, PFile::kModeRead);
+    if (file.InitCheck() != 0 || !file.IsFile()) return;
+    int64_t size = file.GetSize();
+    if (size < 0 || size > kMaxFileSize) return;
+
+    char* text = AllocateText(size + 1);
+    if (size > 0 && file.Read(text, static_cast<int32_t>(size)) != size) {
+        std::free(text);
+        return;
+    }
+    text[size] = 0;
+    text_ = text;
+    ownsText_ = true;
+    capacity_ = static_cast<int32_t>(size + 1);
+    length_ = static_cast<int32_t>(size);
+    cursor_ = text_;
+
+    if (length_ >= 4 && std::memcmp(text_, "QMCD", 4) == 0 && Uncompress() != 0) {
+        Reset();
+        return;
+    }
+    if (length_ > 0 && (static_cast<unsigned char>(text_[0]) & 0x80) != 0)
+        ScrambleBytes(text_, length_);
+    for (int32_t i = 0; i < kBinaryProbe && i < length_ && text_[i] != 0; ++i) {
+        if (static_cast<signed char>(text_[i]) < 9) {
+            Reset();
+            return;
+        }
+    }
+    status_ = 0;
+    SkipLeadingLines();
+}
+
+void PropertyList::AssignRange(char* first, char* last, bool unscramble) {
+    Reset();
+    writing_ = false;
+    path_ = nullptr;
+    status_ = 0;
+    if (first == nullptr) return;
+    if (last == nullptr || last < first) last = first + std::strlen(first);
+    if (unscramble && last > first && (static_cast<unsigned char>(*first) & 0x80) != 0)
+        ScrambleBytes(first, static_cast<int32_t>(last - first));
+    text_ = first;
+    cursor_ = first;
+    end_ = last;
+}
+
+void PropertyList::SkipLeadingLines() {
+    while (cursor_ != nullptr && Inside(cursor_) &&
+           (*cursor_ == '\n' || *cursor_ == '\r' || *cursor_ == '#')) {
+        if (NextRecord() != 0) break;
+    }
+}
+
+void PropertyList::Clear() {
+    if (!ownsText_) {
+        Reset();
+        capacity_ = kMemoryCapacity;
+        text_ = AllocateText(capacity_);
+        ownsText_ = true;
+    }
+    intCache_.MakeEmpty();
+    text_[0] = 0;
+    length_ = 0;
+    cursor_ = text_;
+    end_ = nullptr;
+    path_ = nullptr;
+    writing_ = false;
+    status_ = 0;
+    dirty_ = false;
+}
+
+void PropertyList::SetTo(PropertyList& other, bool copy) {
+    if (&other == this) return;
+    Reset();
+    path_ = nullptr;
+    writing_ = false;
+    dirty_ = false;
+    status_ = other.status_;
+    if (!copy) {
+        text_ = other.text_;
+        cursor_ = other.cursor_;
+        end_ = other.end_;
+        return;
+    }
+    const char* from = other.cursor_;
+    const char* to = other.cursor_ ? other.RecordEnd() : nullptr;
+    int32_t length = from ? static_cast<int32_t>(to - from) : 0;
+    capacity_ = length + kCopyRoom;
+    text_ = AllocateText(capacity_);
+    if (length > 0) std::memcpy(text_, from, static_cast<size_t>(length));
+    text_[length] = 0;
+    length_ = length;
+    ownsText_ = true;
+    cursor_ = text_;
+}
+
+void PropertyList::SetText(char* first, char* last) {
+    AssignRange(first, last, true);
+}
+
+const char* PropertyList::TextEnd() const {
+    if (text_ == nullptr) return nullptr;
+    if (ownsText_) return text_ + length_;
+    if (end_ != nullptr) return end_;
+    return text_ + std::strlen(text_);
+}
+
+int32_t PropertyList::TextLength() const {
+    return text_ ? static_cast<int32_t>(TextEnd() - text_) : 0;
+}
+
+// ---- records ----
+
+const char* PropertyList::RecordEnd() const {
+    const char* p = cursor_;
+    if (p == nullptr) return nullptr;
+    while (Inside(p) && *p != 0 && *p != '\r' && *p != '\n') ++p;
+    return p;
+}
+
+int32_t PropertyList::NextRecord() {
+    if (cursor_ == nullptr) return -1;
+    for (;;) {
+        char* p = const_cast<char*>(RecordEnd());
+        if (!Inside(p) || *p == 0) {
+            cursor_ = p;
+            return -1;
+        }
+        // "\r\n", "\n\r", "\r" and "\n" are one line break each.
+        char first = *p++;
+        if (Inside(p) && ((first == '\r' && *p == '\n') || (first == '\n' && *p == '\r'))) ++p;
+        cursor_ = p;
+        if (!Inside(p) || *p != '#') return 0;
+    }
+}
+
+// ---- scanners ----
+
+const char* PropertyList::SkipQuoted(const char* p, const char* limit) {
+    ++p;
+    while (p < limit) {
+        if (*p == '\\' && p + 1 < limit) {
+            p += 2;
+            continue;
+        }
+        if (*p == '"') return p + 1;
+        ++p;
+    }
+    return limit;
+}
+
+const char* PropertyList::MatchingBrace(const char* p, const char* limit) {
+    int depth = 0;
+    while (p < limit) {
+        if (*p == '"') {
+            p = SkipQuoted(p, limit);
+            continue;
+        }
+        if (*p == '{') {
+            ++depth;
+        } else if (*p == '}') {
+            if (--depth == 0) return p;
+        }
+        ++p;
+    }
+    return nullptr;
+}
+
+const char* PropertyList::SkipItem(const char* p, const char* limit) {
+    if (p < limit && *p == '"') return SkipQuoted(p, limit);
+    if (p < limit && *p == '{') {
+        const char* close = MatchingBrace(p, limit);
+        return close ? close + 1 : limit;
+    }
+    while (p < limit && *p != ',' && *p != ';') {
+        if (*p == '"') {
+            p = SkipQuoted(p, limit);
+            continue;
+        }
+        ++p;
+    }
+    return p;
+}
+
+const char* PropertyList::SkipValue(const char* p, const char* limit) {
+    while (p < limit && *p != ';') {
+        if (*p == '"') {
+            p = SkipQuoted(p, limit);
+        } else if (*p == '{') {
+            const char* close = MatchingBrace(p, limit);
+            p = close ? close + 1 : limit;
+        } else {
+            ++p;
+        }
+    }
+    return p;
+}
+
+namespace {
+
+bool IsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Past the name, blanks and "=" of a field.
+const char* SkipFieldHead(const char* p, const char* limit) {
+    while (p < limit && IsNameChar(*p)) ++p;
+    while (p < limit && IsBlank(*p)) ++p;
+    if (p < limit && *p == '=') ++p;
+    while (p < limit && IsBlank(*p)) ++p;
+    return p;
+}
+
+bool NameAt(const char* p, const char* limit, const char* name, size_t length) {
+    return static_cast<size_t>(limit - p) > length && std::strncmp(p, name, length) == 0 &&
+           p[length] == '=';
+}
+
+}  // namespace
+
+const char* PropertyList::EndOfField(const char* p, const char* limit) {
+    return SkipValue(SkipFieldHead(p, limit), limit);
+}
+
+const char* PropertyList::EndOfFirstValue(const char* p, const char* limit) {
+    p = SkipFieldHead(p, limit);
+    if (p < limit && (*p == '"' || *p == '{')) return SkipItem(p, limit);
+    return SkipValue(p, limit);
+}
+
+const char* PropertyList::ValueStart(const char* field, const char* name) {
+    size_t length = std::strlen(name);
+    if (std::strncmp(field, name, length) == 0 && field[length] == '=') return field + length + 1;
+    return field + 1 + length + 1;
+}
+
+const char* PropertyList::FindField(const char* name, int32_t startOffset) const {
+    if (cursor_ == nullptr || name == nullptr || *name == 0 || startOffset < 0) return nullptr;
+    const char* limit = RecordEnd();
+    if (startOffset > limit - cursor_) return nullptr;
+    size_t length = std::strlen(name);
+    const char* p = cursor_ + startOffset;
+    while (p < limit) {
+        while (p < limit && IsBlank(*p)) ++p;
+        if (p >= limit) break;
+        bool named =
+            NameAt(p, limit, name, length) || (*p == '_' && NameAt(p + 1, limit, name, length));
+        if (named &&
+            (p == text_ || p[-1] == ';' || p[-1] == '_' || static_cast<unsigned char>(p[-1]) < '!'))
+            return p;
+        // Over this field: its name, then "=" and its items, or nothing before ";".
+        const char* q = p;
+        while (q < limit && IsNameChar(*q)) ++q;
+        while (q < limit && IsBlank(*q)) ++q;
+        if (q < limit && *q == '=') {
+            q = SkipValue(q + 1, limit);
+        } else if (q < limit && *q != ';') {
+            return nullptr;
+        }
+        if (q < limit && *q == ';') ++q;
+        p = q;
+    }
+    return nullptr;
+}
+
+int32_t PropertyList::FindItem(const char* value, const char* limit, int32_t index,
+                               const char** start, const char** end) {
+    int32_t count = 0;
+    const char* p = value;
+    for (;;) {
+        const char* itemEnd = SkipItem(p, limit);
+        if (count == index) {
+            *start = p;
+            *end = itemEnd;
+        }
+        ++count;
+        p = itemEnd;
+        if (p < limit && *p == ',') {
+            ++p;
+            continue;
+        }
+        return count;
+    }
+}
+
+bool PropertyList::FindStringItem(const char* name, int32_t index, const char** start,
+                                  const char** end) const {
+    if (index < 0) index = 0;
+    const char* limit = RecordEnd();
+    int32_t offset = 0;
+    while (const char* field = FindField(name, offset)) {
+        const char* value = ValueStart(field, name);
+        int32_t count = FindItem(value, limit, index, start, end);
+        if (index < count) return true;
+        index -= count;
+        const char* after = SkipValue(value, limit);
+        if (after < limit) ++after;
+        offset = static_cast<int32_t>(after - cursor_);
+    }
+    return false;
+}
+
+// ---- saving ----
+
+int32_t PropertyList::Save() {
+    if (path_.IsEmpty() || text_ == nullptr) return -1;
+    int32_t length = TextLength();
+    if (compressed_) {
+        PBuffer raw;
+        if (!raw.Reserve(length + 1 > kCompressStart ? length + 1 : kCompressStart, 0)) return -1;
+        raw.WriteBytes(text_, length);
+        raw.WriteUInt8(0);
+        PBuffer packed;
+        if (raw.Compress(packed, kPropertyListCompressedTag) != 0) return -1;
+        if (packed.SaveToFile(path_) != 0) return -1;
+    } else {
+        PFile file(path_, PFile::kModeCreate);
+        if (file.InitCheck() != 0 || !file.IsFile()) return -1;
+        if (length > 0 && file.Write(text_, length) != length) return -1;
+    }
+    dirty_ = false;
+    return 0;
+}
+
+void PropertyList::Scramble() {
+    if (text_ != nullptr) ScrambleBytes(text_, TextLength());
+    dirty_ = true;
+}
+
+int32_t PropertyList::Uncompress() {
+    if (text_ == nullptr) return -1;
+    PBuffer source;
+    source.Borrow(text_, TextLength());
+    PBuffer content;
+    if (content.Uncompress(source) != 0) return -1;
+    int32_t raw = content.size > 0 ? content.size : 0;
+    // The content should end in its terminator; one is added in case it does not.
+    char* text = AllocateText(int64_t{raw} + 1);
+    if (raw > 0) std::memcpy(text, content.data, static_cast<size_t>(raw));
+    text[raw] = 0;
+    Reset();
+    text_ = text;
+    ownsText_ = true;
+    capacity_ = raw + 1;
+    length_ = static_cast<int32_t>(std::strlen(text));
+    cursor_ = text_;
+    dirty_ = true;
+    return 0;
+}

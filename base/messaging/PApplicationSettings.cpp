@@ -1,0 +1,77 @@
+// The settings file: the 'Sett' container (PBuffer::Compress) around one 'PMSG' record of
+// the settings message. A plain 'PMSG' record is read as well.
+
+#include <cstring>
+
+#include "base/messaging/PApplication.h"
+#include "base/chunks/PBuffer.h"
+#include "base/files/PFile.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+int32_t ReadSettingsRecord(PBuffer& file, PMessage& out) {
+    uint32_t tag = 0;
+    if (file.data != nullptr && file.size >= 4) std::memcpy(&tag, file.data, 4);
+    if (tag != kSettingsFileTag) {
+        return out.Unflatten(file.data, static_cast<uint32_t>(file.size > 0 ? file.size : 0));
+    }
+    PBuffer raw;
+    file.position = 0;
+    if (raw.Uncompress(file) != 0) return -1;
+    return out.Unflatten(raw.data, static_cast<uint32_t>(raw.size > 0 ? raw.size : 0));
+}
+
+}  // namespace
+
+int32_t PApplication::LoadSettingsFile(const char* path, bool remember) {
+    if (path == nullptr) return -1;
+    if (settingsFilePath_ == path) return 0;
+    PString previous = settingsFilePath_;
+    // Remembered also when the file cannot be read, so that the first save creates it.
+    if (remember) settingsFilePath_ = path;
+
+    PBuffer file;
+    if (file.LoadFromFile(path) != 0) return -1;
+    PMessage loaded;
+    if (ReadSettingsRecord(file, loaded) != 0) {
+        // Saving over it would destroy whatever the file holds.
+        settingsFilePath_ = previous;
+        platform::ShowMessageBox(
+            "Error", PString::Format("The file\n%s\nis not a settings file. It was left as it "
+                                     "is and the settings were not loaded.",
+                                     path)
+                         .String());
+        return -1;
+    }
+    settings = loaded;
+    return 0;
+}
+
+int32_t PApplication::SaveSettingsFile(bool final) {
+    settingsSaved_ = final;
+    // Nothing was loaded and no file was named: there is nowhere to save to.
+    if (settingsFilePath_.IsEmpty()) return -1;
+
+    uint32_t size = settings.FlattenedSize();
+    PBuffer record;
+    PBuffer container;
+    bool ready =
+        record.Reserve(static_cast<int32_t>(size), 0) && settings.Flatten(record.data, size) == 0;
+    if (ready) {
+        record.position = static_cast<int32_t>(size);
+        ready = record.Compress(container, kSettingsFileTag) == 0;
+    }
+    if (ready) {
+        PString folder = settingsFilePath_.ParentPath();
+        if (!folder.IsEmpty()) CreateDirectoryPath(folder.String());
+    }
+    if (!ready || container.SaveToFile(settingsFilePath_) != 0) {
+        platform::ShowMessageBox(
+            "File Write Error",
+            PString::Format("Cannot save settings file into\n%s", settingsFilePath_.String())
+                .String());
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,27 @@
+#include "base/strings/PStringAccents.h"
+
+namespace {
+
+struct AccentRange {
+    unsigned char first;
+    unsigned char low;
+    unsigned char high;
+    char letter;
+};
+
+constexpr AccentRange kAccents[] = {
+    {0xC3, 0x80, 0x85, 'A'}, {0xC3, 0x88, 0x8B, 'E'}, {0xC3, 0x8C, 0x8F, 'I'},
+    {0xC3, 0x92, 0x96, 'O'}, {0xC3, 0x99, 0x9C, 'U'}, {0xC3, 0xA0, 0xA5, 'a'},
+    {0xC3, 0xA8, 0xAB, 'e'}, {0xC3, 0xAC, 0xAF, 'i'}, {0xC3, 0xB2, 0xB6, 'o'},
+    {0xC3, 0xB9, 0xBC, 'u'}, {0xC5, 0x90, 0x90, 'O'}, {0xC5, 0x91, 0x91, 'o'},
+    {0xC5, 0xB0, 0xB0, 'U'}, {0xC5, 0xB1, 0xB1, 'u'},
+};
+
+}  // namespace
+
+char AccentFoldedLetter(unsigned char first, unsigned char second) {
+    for (const AccentRange& r : kAccents) {
+        if (first == r.first && second >= r.low && second <= r.high) return r.letter;
+    }
+    return 0;
+}

@@ -1,7 +1,0 @@
-#pragma once
-// The processor report written at start ("ProcessorInfo.txt"): vendor, family, model and
-// the instruction sets the oscillator bank can choose from.
-
-#include "base/PString.h"
-
-PString GetProcessorReport();

@@ -1,0 +1,141 @@
+#pragma once
+// PartialProcessor: a module of a sound. It takes the partials of one voice, transforms
+// them and hands them on. The virtual operations keep a fixed order; subclasses override
+// them by position. Created with one reference; Release deletes it at the last one.
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/chunks/FourCC.h"
+#include "base/attributes/Object.h"
+#include "base/geometry/PRect.h"
+#include "base/strings/PString.h"
+#include "base/containers/TArray.h"
+#include "base/containers/TList.h"
+#include "engine/graph/ProcessorTypes.h"
+#include "engine/graph/ProcessorVoiceState.h"
+
+class MIDIParameter;
+class MIDIParameterRoster;
+class PBuffer;
+class PList;
+class PartialList;
+class ProcessorMutateOption;
+class ProcessorQueue;
+class Sound;
+class SoundManager;
+class VirtualControllerRoster;
+struct VoiceContext;
+
+class PartialProcessor : public Object {
+public:
+    static constexpr uint32_t kTag = FourCC("Trns");
+    static constexpr int32_t kVersion = 1;
+
+    PartialProcessor();
+    ~PartialProcessor() override;
+
+    // Chunk 'Trns', then the class's own chunk. Unflatten: 0, or -1 on a wrong tag or
+    // version, a truncated chunk, or a failing class chunk.
+    void Flatten(PBuffer& buffer) override;
+    int32_t Unflatten(PBuffer& buffer) override;
+    virtual void FlattenSpecific(PBuffer& buffer);
+    virtual int32_t UnflattenSpecific(PBuffer& buffer);
+    virtual void BeginBlock(int32_t voice);
+    // The note and render operations get the voice's context: everything they may know of
+    // the sound, the manager and MIDI. They must not reach their owners (GetSound and the
+    // like) and must not write state shared with other voices.
+    // time: sample position of the end of the interval; frames 0 is the priming pass of
+    // a new voice; in is null for a source at the head of a queue.
+    virtual void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
+                         PartialList* in, PartialList** out);
+    virtual void PublishToViewer(int32_t voice);
+    virtual void SetVoiceCount(int32_t count);
+    virtual void ResetVoice(int32_t voice);
+    virtual void NoteOn(const VoiceContext& context, int32_t voice, uint64_t time, int32_t note,
+                        float velocity, int32_t legato);
+    virtual void NoteOff(const VoiceContext& context, int32_t voice, uint64_t time, int32_t note,
+                         float velocity);
+    virtual void ControllerChange(const VoiceContext& context, int32_t voice, uint64_t time,
+                                  int32_t controller, float value);
+    virtual void UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t time, float bend);
+    virtual void ResetToDefaults();
+    virtual void AddedToQueue();
+    virtual bool Randomize();
+    virtual void Mutate(ProcessorMutateOption* option, float amount);
+    virtual void GetMutateOptions(PList* options);
+
+    // Display name of a type id; "Unknown" for ids without a type.
+    static PString GetTypeName(int32_t typeId);
+    // A new processor of that type, or null for ids without a type and for types whose
+    // class is not available.
+    static PartialProcessor* CreateByType(int32_t typeId);
+    static bool CanCreateType(int32_t typeId);
+
+    // The processor's owners, for editing and registration only: never while rendering or
+    // handling notes, where the voice's context holds what a processor may use.
+    Sound* GetSound() const;
+    SoundManager* GetSoundManager() const;
+    VirtualControllerRoster* GetVirtualControllerRoster() const;
+    MIDIParameterRoster* GetParameterRoster() const;
+
+    void ReplaceInputQueue(ProcessorQueue* newQueue, ProcessorQueue* oldQueue);
+    void ReplaceOutputQueue(ProcessorQueue* newQueue, ProcessorQueue* oldQueue);
+    // Connections read from a chunk are queue ids until the sound resolves them: each id
+    // becomes the queue of that id; ids that name no queue are dropped.
+    template <typename Lookup>
+    void ResolveQueueIds(Lookup findQueue);
+    const TArray<int32_t>& PendingInputIds() const { return pendingInputIds; }
+    const TArray<int32_t>& PendingOutputIds() const { return pendingOutputIds; }
+
+    void SetVoiceFinished(int32_t voice);
+    void Release();
+    int32_t ReferenceCount() const { return referenceCount.load(); }
+
+    // Records of a voice; the index is clamped to the array.
+    ProcessorVoiceState& VoiceState(int32_t voice) { return voiceStates[voice]; }
+    int32_t CountVoiceStates() const { return voiceStates.Count(); }
+    int32_t VoiceStateCapacity() const { return voiceStates.Capacity(); }
+
+    int32_t processorClass = kProcessorEffect;
+    int32_t typeId = 0;
+    uint32_t flags = kDefaultProcessorFlags;
+    PString description;
+    ProcessorQueue* queue = nullptr;
+    TList<ProcessorQueue*> inputQueues;
+    TList<ProcessorQueue*> outputQueues;
+    TList<MIDIParameter*> parameters;
+    std::atomic<int32_t> muted{0};
+    std::atomic<int32_t> referenceCount{1};
+    PRect box;
+    TArray<ProcessorVoiceState> voiceStates;
+
+protected:
+    // Takes class, type id and flags from the type table.
+    void SetType(int32_t id);
+    // The base resize rule of per-voice arrays: true when storage for `count` records
+    // must be allocated afresh.
+    static bool NeedsNewVoiceStorage(int32_t count, int32_t capacity) {
+        return count != capacity && (count >= capacity || capacity > 128);
+    }
+
+private:
+    static void WriteQueueIds(PBuffer& buffer, const TList<ProcessorQueue*>& queues,
+                              const TArray<int32_t>& pending);
+    static int32_t ReadQueueIds(PBuffer& buffer, TArray<int32_t>& ids);
+
+    TArray<int32_t> pendingInputIds;
+    TArray<int32_t> pendingOutputIds;
+};
+
+template <typename Lookup>
+void PartialProcessor::ResolveQueueIds(Lookup findQueue) {
+    for (int32_t id : pendingInputIds) {
+        if (ProcessorQueue* q = findQueue(id)) inputQueues.AddItem(q);
+    }
+    for (int32_t id : pendingOutputIds) {
+        if (ProcessorQueue* q = findQueue(id)) outputQueues.AddItem(q);
+    }
+    pendingInputIds.FreeAll();
+    pendingOutputIds.FreeAll();
+}

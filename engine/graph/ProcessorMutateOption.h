@@ -1,0 +1,34 @@
+#pragma once
+// What preset mutation may change in a processor: one entry per parameter, numbered by
+// the processor itself from 1. An entry is applied when it is selected or its name
+// contains '|'.
+
+#include <cstdint>
+
+#include "base/strings/PString.h"
+#include "base/containers/TObjectList.h"
+
+class PartialProcessor;
+
+struct ProcessorParameterMutateOption {
+    PString name;
+    int32_t id = 0;
+    bool selected = true;
+    int64_t reserved = 0;
+
+    bool Applies() const { return selected || name.Contains('|'); }
+};
+
+class ProcessorMutateOption {
+public:
+    PartialProcessor* processor = nullptr;
+    TObjectList<ProcessorParameterMutateOption*> parameters;
+
+    // The entry with that id, or null.
+    const ProcessorParameterMutateOption* Find(int32_t id) const {
+        for (ProcessorParameterMutateOption* option : parameters) {
+            if (option->id == id) return option;
+        }
+        return nullptr;
+    }
+};

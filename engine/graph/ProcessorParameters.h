@@ -1,0 +1,25 @@
+#pragma once
+// The routines a processor's defaults and chunk reading and writing share: they walk its
+// parameter table. Entry i of the table describes the i-th parameter of the processor's
+// list, because the processor constructs its parameters in table order.
+
+#include <cstdint>
+
+#include "base/containers/TList.h"
+#include "engine/graph/ParameterDescription.h"
+
+class MIDIParameter;
+class PBuffer;
+
+// Every listed parameter back to its table default; controller assignments stay.
+void ResetParametersToDefaults(const TList<MIDIParameter*>& parameters, ParameterTable table);
+
+// The parameters' 'MPar' chunks in stored order.
+void FlattenParameters(const TList<MIDIParameter*>& parameters, ParameterTable table,
+                       PBuffer& buffer);
+
+// Reads the 'MPar' chunks in stored order, stopping before the first parameter that a
+// chunk with storedCount parameters does not hold; those keep their values. A parameter
+// that fails to read keeps its value and the rest are still read.
+void UnflattenParameters(const TList<MIDIParameter*>& parameters, ParameterTable table,
+                         int32_t storedCount, PBuffer& buffer);

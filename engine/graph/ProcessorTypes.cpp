@@ -1,0 +1,91 @@
+#include "engine/graph/ProcessorTypes.h"
+
+#include "engine/processors/ADSREnvelopeProcessor.h"
+#include "engine/processors/Adder.h"
+#include "engine/processors/Detune.h"
+#include "engine/processors/NoisePartials.h"
+#include "engine/processors/SimpleWaveforms.h"
+#include "engine/processors/SourcePartials.h"
+#include "engine/processors/Splitter.h"
+
+namespace {
+
+template <typename T>
+PartialProcessor* Create() {
+    return new T();
+}
+
+// Flags of the types: the usual module box and what a type adds to it.
+constexpr uint32_t kPlain = kDefaultProcessorFlags;
+constexpr uint32_t kLiveView = kPlain | kProcessorHasLiveView;
+constexpr uint32_t kPlain100 = kPlain | kProcessorFlag100;
+
+constexpr ProcessorClass kEffect = kProcessorEffect;
+constexpr ProcessorClass kSource = kProcessorSource;
+
+// Indexed by type id; id 34 was never given out. A null factory marks a type whose class
+// is not part of the engine yet.
+const ProcessorTypeInfo kTypes[] = {
+    {0, nullptr, nullptr, kEffect, 0, nullptr, nullptr},
+    {1, "SourcePartials", "Partial Editor", kSource, kPlain, &Create<SourcePartials>,
+     &SourcePartials::Descriptions},
+    {2, "Adder", "Adder", kProcessorAdder, kPlain, &Create<Adder>, nullptr},
+    {3, "Splitter", "Splitter", kProcessorSplitter, kPlain, &Create<Splitter>, nullptr},
+    {4, "ADSREnvelopeProcessor", "ADSR Envelope", kEffect,
+     kPlain | kProcessorIsEnvelope | kProcessorHasLiveView | kProcessorFlag100,
+     &Create<ADSREnvelopeProcessor>, &ADSREnvelopeProcessor::Descriptions},
+    {5, "Filter", "Filter", kEffect, kLiveView, nullptr, nullptr},
+    {6, "Tremolo", "Tremolo", kEffect, kLiveView, nullptr, nullptr},
+    {7, "Vibrato", "Vibrato", kEffect, kLiveView, nullptr, nullptr},
+    {8, "PartialScope", "Partial Viewer", kEffect, kProcessorCanDetach, nullptr, nullptr},
+    {9, "PWM", "PWM", kEffect, kPlain100, nullptr, nullptr},
+    {10, "Inharmonicity", "Inharmonicity", kEffect, kPlain100, nullptr, nullptr},
+    {11, "OctaveFilter", "Octave Filter", kEffect, kLiveView | kProcessorFlag20, nullptr, nullptr},
+    {12, "OctaveFilterCC", "Octave Filter CC", kEffect,
+     kPlain100 | kProcessorFlag10 | kProcessorFlag20, nullptr, nullptr},
+    {13, "HarmonicsSetterCC", "Harmonic Modifier", kEffect, kPlain100 | kProcessorFlag10, nullptr,
+     nullptr},
+    {14, "EvenOddHarmonicsCC", "Even/Odd Harmonics Filter", kEffect, kPlain100 | kProcessorFlag10,
+     nullptr, nullptr},
+    {15, "ResonanceCC", "Resonance CC", kEffect, kPlain100, nullptr, nullptr},
+    {16, "PitchBendCC", "Pitch Bend CC", kEffect, kPlain, nullptr, nullptr},
+    {17, "TremoloCC", "Tremolo CC", kEffect, kPlain100, nullptr, nullptr},
+    {18, "VibratoCC", "Vibrato CC", kEffect, kPlain100, nullptr, nullptr},
+    {19, "Detune", "Detune", kEffect, kPlain100, &Create<Detune>, &Detune::Descriptions},
+    {20, "Volume", "Gain", kEffect, kPlain100, &Create<Volume>, &Volume::Descriptions},
+    {21, "SimpleWaveforms", "Waveforms", kSource, kPlain100, &Create<SimpleWaveforms>,
+     &SimpleWaveforms::Descriptions},
+    {22, "FilterCC", "Filter CC", kEffect, kPlain100, nullptr, nullptr},
+    {23, "Noise", "Noise", kSource, kPlain100, nullptr, nullptr},
+    {24, "Delay", "Delay", kEffect, kPlain100, nullptr, nullptr},
+    {25, "Decay", "Decay", kEffect, kLiveView, nullptr, nullptr},
+    {26, "RandomDecay", "Random Decay", kEffect, kPlain100, nullptr, nullptr},
+    {27, "InstrumentEnvelope", "Natural Envelope", kEffect, kPlain | kProcessorIsEnvelope, nullptr,
+     nullptr},
+    {28, "Harmonizer", "Harmonizer", kEffect, kPlain100 | kProcessorFlag20, nullptr, nullptr},
+    {29, "Irregulator", "Jitter&Shimmer CC", kEffect, kPlain100 | kProcessorFlag20, nullptr,
+     nullptr},
+    {30, "DuplicatePartials", "Duplicate", kEffect, kPlain100, nullptr, nullptr},
+    {31, "Compressor", "Compressor", kEffect, kPlain100, nullptr, nullptr},
+    {32, "NoisePartials", "Noise Editor", kSource, kPlain, &Create<NoisePartials>,
+     &NoisePartials::Descriptions},
+    {33, "RingModulator", "Ring Modulator", kEffect, kPlain100, nullptr, nullptr},
+    {34, nullptr, nullptr, kEffect, 0, nullptr, nullptr},
+    {35, "WaveformsWithTimeline", "Wave Morpher", kSource, kPlain100, nullptr, nullptr},
+    {36, "FrequencyModulator", "FM", kSource, kPlain100, nullptr, nullptr},
+};
+
+static_assert(sizeof(kTypes) / sizeof(kTypes[0]) == kHighestProcessorType + 1);
+
+}  // namespace
+
+const ProcessorTypeInfo* FindProcessorType(int32_t typeId) {
+    if (typeId < 1 || typeId > kHighestProcessorType) return nullptr;
+    const ProcessorTypeInfo& info = kTypes[typeId];
+    return info.className != nullptr ? &info : nullptr;
+}
+
+ParameterTable ProcessorParameterTable(int32_t typeId) {
+    const ProcessorTypeInfo* info = FindProcessorType(typeId);
+    return info != nullptr && info->parameters != nullptr ? info->parameters() : ParameterTable();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The table of processor types: every type id a sound may store, with its class name,
+// display name, processor class, flags and parameter table. Types whose class is not part
+// of the engine yet keep a null factory and cannot be created.
+
+#include <cstdint>
+
+#include "engine/graph/ParameterDescription.h"
+
+class PartialProcessor;
+
+enum ProcessorClass : int32_t {
+    kProcessorEffect = 0,  // takes partials in, gives partials out
+    kProcessorSource = 1,  // generates partials; may head a queue without inputs
+    kProcessorAdder = 2,
+    kProcessorSplitter = 3,
+};
+
+// Flags bits. Most tell the module box which buttons to show; an envelope counts toward a
+// voice's running envelopes.
+enum ProcessorFlags : uint32_t {
+    kProcessorHasMuteButton = 0x1,
+    kProcessorCanDetach = 0x2,
+    kProcessorHasPresets = 0x4,
+    kProcessorIsEnvelope = 0x8,
+    // 0x10, 0x20 and 0x100 are carried per type as they always were; nothing reads them.
+    kProcessorFlag10 = 0x10,
+    kProcessorFlag20 = 0x20,
+    kProcessorHasReset = 0x40,
+    kProcessorHasLiveView = 0x80,
+    kProcessorFlag100 = 0x100,
+};
+
+// The usual module box: mute, detach, presets and reset.
+inline constexpr uint32_t kDefaultProcessorFlags =
+    kProcessorHasMuteButton | kProcessorCanDetach | kProcessorHasPresets | kProcessorHasReset;
+inline constexpr int32_t kHighestProcessorType = 36;
+
+using ProcessorFactory = PartialProcessor* (*)();
+using ParameterTableSource = ParameterTable (*)();
+
+struct ProcessorTypeInfo {
+    int32_t typeId;
+    const char* className;
+    const char* displayName;
+    ProcessorClass processorClass;
+    uint32_t flags;
+    ProcessorFactory factory;         // null while the class is not built
+    ParameterTableSource parameters;  // null for a type without (known) parameters
+};
+
+// The entry of a type id, or null for ids without a type (0, 34, outside 1 to 36).
+const ProcessorTypeInfo* FindProcessorType(int32_t typeId);
+
+// The parameter table of a type id; empty for ids without a type and for types without
+// parameters or whose class is not built.
+ParameterTable ProcessorParameterTable(int32_t typeId);

@@ -1,0 +1,259 @@
+#pragma once
+// Sound: one playable instrument: a graph of processor queues, the voices that play it,
+// its voicing settings and the mutex that keeps rendering, note handling and editing
+// apart. Operations marked "locking" take the mutex themselves; the others expect it to
+// be held, or the sound to be out of every other thread's reach.
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "base/chunks/FourCC.h"
+#include "base/strings/PString.h"
+#include "base/curves/ShapeTable.h"
+#include "base/containers/TArray.h"
+#include "base/containers/TList.h"
+#include "base/containers/TObjectList.h"
+#include "engine/graph/NoteFrequencies.h"
+#include "engine/graph/ProcessorQueue.h"
+#include "engine/sound/SoundVoice.h"
+#include "engine/graph/VoiceContext.h"
+
+class Adder;
+class MIDIInputState;
+class MIDIParameterRoster;
+class PBuffer;
+class PartialList;
+class PartialProcessor;
+class SoundChannel;
+class SoundManager;
+class Splitter;
+class Tuning;
+class VirtualControllerRoster;
+
+enum SoundPlayMode : int32_t {
+    kPlayModePoly = 0,
+    kPlayModeMono = 1,
+    kPlayModeMonoLegato = 2,
+};
+
+enum PortamentoShape : int32_t {
+    kPortamentoLinear = 0,
+    kPortamentoExponential = 1,
+    kPortamentoKeepCurve = 2,
+    kPortamentoExponentialSymmetric = 3,
+};
+
+class Sound {
+public:
+    static constexpr uint32_t kTag = FourCC("Pres");
+    static constexpr int32_t kVersion = 6;
+    static constexpr int32_t kDefaultVoiceCount = 32;
+    // Stored voice counts beyond this are taken for corruption.
+    static constexpr int32_t kMaxVoiceCount = 1024;
+    static constexpr int32_t kPortamentoCurveSteps = 4096;
+
+    Sound();
+    Sound(const Sound&) = delete;
+    Sound& operator=(const Sound&) = delete;
+    ~Sound();
+
+    // Called on the reading thread once a preset's graph has been read aside and before it
+    // is attached; tests hold a read there to show that nothing else waits for it.
+    using ReadHook = void (*)(void* context);
+    static void SetReadHook(ReadHook hook, void* context);
+
+    // Locking operations.
+    void Reset();
+    void Flatten(PBuffer& buffer);
+    // Chunk 'Pres' of versions 1 to 6: 0, or -1 on a wrong tag or version, a truncated
+    // chunk or a failing queue; on -1 the sound keeps its graph and settings. The chunk is
+    // read into a graph of its own that no other thread can reach, with its controllers
+    // in a roster of its own; the mutex is held only to swap that graph in. The replaced
+    // graph is deleted afterwards on the calling thread.
+    int32_t Unflatten(PBuffer& buffer);
+    void FlattenProcessorSpecific(PartialProcessor* processor, PBuffer& buffer);
+    int32_t UnflattenProcessorSpecific(PartialProcessor* processor, PBuffer& buffer);
+    void AddQueue(ProcessorQueue* queue);
+    // 1-based index among the processors of its type; unique when it is the only one.
+    int32_t GetProcessorIndex(const PartialProcessor* processor, bool* unique);
+    void ForEachProcessor(const std::function<void(PartialProcessor*)>& function);
+    void SetVoiceCount(int32_t count);
+
+    // Non-locking operations.
+    PString GetProcessorLabel(const PartialProcessor* processor) const;
+    int32_t GetProcessorIndexPrivate(const PartialProcessor* processor, bool* unique) const;
+    template <typename Function>
+    void ForEachProcessorPrivate(Function function) const;
+    void AddQueuePrivate(ProcessorQueue* queue);
+    void ClearPrivate();
+    ProcessorQueue* FindQueueById(int32_t id) const;
+    bool HasSource() const;
+    int32_t CountActiveEnvelopes() const;
+    bool HasActiveEnvelopes() const { return CountActiveEnvelopes() > 0; }
+    void RegisterParameters(PartialProcessor* processor);
+    void UnregisterParameters(PartialProcessor* processor);
+    const PString& GetErrorMessage() const { return errorMessage; }
+    void SetError(const char* message, PartialProcessor* processor);
+    int32_t CountRenderedPartials() const;
+    void SetVoiceCountPrivate(int32_t count);
+
+    // Accessors.
+    void SetSampleRate(int32_t rate);
+    void SetTuning(Tuning* value) { tuning = value; }
+    void SetTempoPointer(float* value) { tempo = value; }
+    void SetVolumePointer(float* value) { volume = value; }
+    void SetChannel(SoundChannel* value) { channel = value; }
+    SoundChannel* GetChannel() const { return channel; }
+    SoundManager* GetSoundManager() const;
+    // The roster of the sound's controllers: the manager's, or for a sound being read
+    // aside the one its controllers are read into.
+    VirtualControllerRoster* GetVirtualControllerRoster() const;
+    void SetDetachedControllers(VirtualControllerRoster* roster) { detachedControllers_ = roster; }
+    MIDIParameterRoster* GetParameterRoster() const;
+    float GetPresetVolume() const { return presetVolume; }
+    int32_t GetVoiceCount() const { return voiceCount; }
+    void SetPitchBendRange(int32_t semitones) { pitchBendRange = semitones; }
+    void SetPortamentoTime(int32_t milliseconds) { portamentoTime = milliseconds; }
+    void SetCentsPerOctave(float cents) { centsPerOctave = cents; }
+    void SetPlayMode(int32_t mode);
+    void SetPortamento(int32_t on);
+    void SetPortamentoShape(int32_t shape);
+    void SetPortamentoCurve(float curve);
+    void RebuildPortamentoCurve();
+    // Portamento curve at x in 0..1 (the nearest table entry, or the straight line).
+    float PortamentoCurveValue(float x) const;
+
+    std::mutex& Mutex() { return mutex; }
+
+    // ---- Voices, notes and rendering (SoundVoices.cpp, SoundRendering.cpp) ----
+    // Locking operations.
+    void NoteOn(uint64_t time, uint8_t note, float velocity, int32_t channel);
+    void NoteOff(uint64_t time, uint8_t note, float velocity, int32_t channel);
+    void ControllerChange(uint64_t time, uint8_t controller, float value, int32_t channel);
+    // The bend itself is read from the MIDI input state; value stands in without one.
+    void PitchBend(uint64_t time, float value, int32_t channel);
+    void StopAllVoices();
+    void ReleaseAllNotes(uint64_t time);
+    int32_t CountSoundingVoices();
+    int32_t CountActiveVoices();
+    // Adds every active voice's frames [time, time + frames) into buffer.
+    void Render(uint64_t time, int32_t frames, float* buffer);
+    // The active voices as a mono 16-bit WAV file at the sound's rate: 0, or -1 when the
+    // file cannot be written.
+    int32_t RenderToFile(int32_t frames, const char* path);
+
+    // Non-locking operations.
+    void StartVoice(int32_t voice, uint64_t time, uint8_t note, float velocity, int32_t channel);
+    void RestartVoice(int32_t voice);
+    void ResetVoiceProcessors(int32_t voice);
+    void NoteOnProcessors(int32_t voice, uint64_t time, uint8_t note, float velocity,
+                          int32_t legato);
+    void NoteOffProcessors(int32_t voice, uint64_t time, uint8_t note, float velocity);
+    void ControllerProcessors(int32_t voice, uint64_t time, int32_t controller, float value);
+    void PitchBendProcessors(int32_t voice, uint64_t time, float bend);
+    int32_t FindVoiceByNote(uint8_t note) const;
+    int32_t FindHeldVoiceByNote(uint8_t note) const;
+    int32_t FindFirstActiveVoice() const;
+    int32_t FindFreeVoice() const;
+    // Counts one finished envelope (all of them when forced); true when the voice ended.
+    bool EnvelopeFinished(int32_t voice, bool force, PartialProcessor* processor);
+    bool IsVoiceStopped(int32_t voice) const;
+    int32_t GetVoiceChannel(int32_t voice) const;
+    void StartGlide(uint64_t time, bool first);
+    // The glide's frequency at a time; Get also moves the glide there, At only reads it.
+    float GetGlideFrequency(uint64_t time);
+    float GlideFrequencyAt(uint64_t time) const;
+    bool IsGlideActive() const { return glide.active; }
+    bool IsGliding() const { return glide.active && glide.currentNote != glide.targetNote; }
+    // A glide the voices follow: one under way in a monophonic play mode.
+    bool IsMonoGliding() const;
+    float GetGlideTargetNote() const { return glide.targetNote; }
+    float GetNoteFrequency(int32_t note) const;
+    float GetFractionalNoteFrequency(float note) const;
+    NoteFrequencies GetNoteFrequencies() const { return {tuning, centsPerOctave}; }
+    // What the processors get for a voice at a sample time: the voice's note and channel,
+    // the MIDI state and controller values, the sound's settings and the glide at that
+    // time. Note events move the glide to their time; a render pass only reads it, and
+    // Render moves it to the end of the block once every voice has rendered, so that the
+    // voices of a block share nothing they write.
+    VoiceContext MakeVoiceContext(int32_t voice, uint64_t time, bool moveGlide = true);
+    void RenderVoice(int32_t voice, uint64_t time, int32_t frames, float* buffer);
+    MIDIInputState* GetMIDIInputState() const;
+    // Sizes the held-note stack and gives the internal envelope its fixed settings (a 10 ms
+    // fade in and out at full level).
+    void SetUpVoiceHandling();
+    // ---- end of voices, notes and rendering ----
+
+    std::mutex mutex;
+    TArray<SoundVoice> voices;
+    TObjectList<ProcessorQueue*> queues;
+    TArray<uint8_t> heldNotes;
+    PString errorMessage;
+    PartialProcessor* errorProcessor = nullptr;
+    SoundChannel* channel = nullptr;
+    int32_t sampleRate = 0;
+    float inverseSampleRate = 1.0f;
+    int32_t voiceCount = kDefaultVoiceCount;
+    float* tempo = nullptr;
+    Tuning* tuning = nullptr;
+    float* volume = nullptr;
+    float presetVolume = 1.0f;
+    int32_t playMode = kPlayModePoly;
+    int32_t pitchBendRange = 2;
+    int32_t portamento = 0;
+    int32_t portamentoTime = 100;
+    int32_t portamentoShape = kPortamentoLinear;
+    float portamentoCurve = 50.0f;
+    float centsPerOctave = 1200.0f;
+    int32_t nextQueueId = 1;
+    bool useInternalEnvelope = false;
+    // The envelope a sound without one of its own plays its notes with; null while the
+    // envelope type cannot be created.
+    PartialProcessor* internalEnvelope = nullptr;
+    ProcessorQueue internalQueue;
+    GlideState glide;
+    // The portamento curve; its table storage is made once, so rebuilding never allocates.
+    ShapeTable portamentoCurveTable;
+
+private:
+    struct StoredSettings;
+
+    void ResizeVoices(int32_t count);
+    // The glide moved to a time, the glide itself unchanged.
+    GlideState GlideStateAt(uint64_t time) const;
+    int32_t ReadControllerChunk(PBuffer& buffer);
+    // Reads the controllers and queues that follow the settings into this sound, which
+    // no other thread reaches yet.
+    int32_t ReadGraph(PBuffer& buffer, const StoredSettings& stored);
+    // Takes over the graph and controllers read aside (registering the parameters, then
+    // swapping under the mutex); `graph` is left with the replaced queues.
+    void AttachGraph(Sound& graph, VirtualControllerRoster& controllers,
+                     const StoredSettings& stored);
+    void ApplyStoredSettings(const StoredSettings& stored);
+
+    VirtualControllerRoster* detachedControllers_ = nullptr;
+
+    // ---- Rendering (SoundRendering.cpp) ----
+    // One voice's passes through the graph and what they found; it lives in the call, so
+    // that rendering a voice writes nothing another voice reads.
+    struct VoicePass;
+    void RenderVoicePasses(VoicePass& pass, uint64_t time, int32_t frames, float* buffer);
+    void RenderPartials(VoicePass& pass, uint64_t end, uint64_t frames);
+    PartialList* RunQueue(VoicePass& pass, ProcessorQueue* queue, int32_t start, PartialList* list,
+                          ProcessorQueue** last);
+    // Serves the pending junctions of one voice; false when a pending Adder can never
+    // collect all of its inputs.
+    bool RunJunctions(VoicePass& pass, PartialList*& list);
+    // After the voice: the fault its passes found, or none.
+    void ReportVoiceFault(const VoicePass& pass);
+    void RenderSets(int32_t voice, int32_t frames, float* buffer, bool startNew);
+    // ---- end of rendering ----
+};
+
+template <typename Function>
+void Sound::ForEachProcessorPrivate(Function function) const {
+    for (ProcessorQueue* queue : queues) {
+        for (PartialProcessor* processor : queue->processors) function(processor);
+    }
+}

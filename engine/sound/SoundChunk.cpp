@@ -1,0 +1,230 @@
+// The sound's chunk 'Pres' and the module presets of single processors.
+
+#include <atomic>
+
+#include "base/chunks/ChunkHeader.h"
+#include "base/chunks/PBuffer.h"
+#include "engine/control/MIDIParameter.h"
+#include "engine/control/MIDIParameterRoster.h"
+#include "engine/graph/PartialProcessor.h"
+#include "engine/sound/Sound.h"
+#include "engine/control/VirtualControllerRoster.h"
+
+// Settings as stored; a version fills in what it carries.
+struct Sound::StoredSettings {
+    int32_t version = 0;
+    int32_t nextQueueId = 1;
+    int32_t voiceCount = Sound::kDefaultVoiceCount;
+    int32_t pitchBendRange = 2;
+    int32_t playMode = 0;
+    int32_t portamentoTime = 100;
+    int32_t portamentoShape = 0;
+    float volume = 1.0f;
+    float centsPerOctave = 1200.0f;
+    float portamentoCurve = 50.0f;
+    int32_t portamento = 0;
+};
+
+namespace {
+
+// Bytes of the settings that follow the version (and, in version 1, the two texts).
+int32_t SettingsBytes(int32_t version) {
+    if (version <= 3) return 8;
+    if (version <= 5) return 32;
+    return 48;
+}
+
+// The smallest stored queue: tag, version, id and processor count.
+constexpr int32_t kMinQueueBytes = 16;
+
+bool NextIsControllerChunk(const PBuffer& buffer) {
+    if (buffer.Remaining() < 4) return false;
+    uint32_t tag = static_cast<uint32_t>(buffer.ByteAt(buffer.position)) |
+                   static_cast<uint32_t>(buffer.ByteAt(buffer.position + 1)) << 8 |
+                   static_cast<uint32_t>(buffer.ByteAt(buffer.position + 2)) << 16 |
+                   static_cast<uint32_t>(buffer.ByteAt(buffer.position + 3)) << 24;
+    return tag == VirtualControllerRoster::kTag;
+}
+
+std::atomic<Sound::ReadHook> gReadHook{nullptr};
+std::atomic<void*> gReadHookContext{nullptr};
+
+}  // namespace
+
+void Sound::SetReadHook(ReadHook hook, void* context) {
+    gReadHookContext.store(context);
+    gReadHook.store(hook);
+}
+
+void Sound::Flatten(PBuffer& buffer) {
+    std::lock_guard<std::mutex> lock(mutex);
+    buffer.WriteInt32(static_cast<int32_t>(kTag));
+    buffer.WriteInt32(kVersion);
+    buffer.WriteInt32(nextQueueId);
+    buffer.WriteInt32(voiceCount);
+    buffer.WriteInt32(pitchBendRange);
+    buffer.WriteInt32(playMode);
+    buffer.WriteInt32(portamentoTime);
+    buffer.WriteInt32(portamentoShape);
+    buffer.WriteFloat(volume != nullptr ? *volume : 1.0f);
+    buffer.WriteFloat(centsPerOctave);
+    buffer.WriteFloat(portamentoCurve);
+    buffer.WriteInt32(portamento);
+    buffer.WriteInt32(0);
+    buffer.WriteInt32(0);
+    if (VirtualControllerRoster* roster = GetVirtualControllerRoster()) roster->Flatten(buffer);
+    buffer.WriteInt32(queues.CountItems());
+    for (ProcessorQueue* queue : queues) queue->Flatten(buffer);
+}
+
+int32_t Sound::ReadControllerChunk(PBuffer& buffer) {
+    // Written only for a sound in a manager's channel; read whenever it is there, so that
+    // a sound saved outside a manager still loads inside one and the other way round.
+    if (!NextIsControllerChunk(buffer)) return 0;
+    if (VirtualControllerRoster* roster = GetVirtualControllerRoster()) {
+        return roster->Unflatten(buffer);
+    }
+    VirtualControllerRoster aside(nullptr);
+    return aside.Unflatten(buffer);
+}
+
+int32_t Sound::Unflatten(PBuffer& buffer) {
+    StoredSettings stored;
+    if (!FetchChunkTag(buffer, kTag, stored.version) || stored.version < 1 ||
+        stored.version > kVersion) {
+        return -1;
+    }
+    const int32_t version = stored.version;
+    if (version == 1) {
+        PString discarded;
+        buffer.ReadPString(discarded);
+        buffer.ReadPString(discarded);
+    }
+    if (buffer.Remaining() < SettingsBytes(version)) return -1;
+    int32_t unused = 0;
+    buffer.ReadInt32(stored.nextQueueId);
+    buffer.ReadInt32(stored.voiceCount);
+    if (version >= 4) {
+        buffer.ReadInt32(stored.pitchBendRange);
+        buffer.ReadInt32(stored.playMode);
+        buffer.ReadInt32(stored.portamentoTime);
+        buffer.ReadInt32(stored.portamentoShape);
+        buffer.ReadFloat(stored.volume);
+    }
+    if (version == 4 || version == 5) buffer.ReadInt32(unused);
+    if (version >= 6) {
+        buffer.ReadFloat(stored.centsPerOctave);
+        buffer.ReadFloat(stored.portamentoCurve);
+        buffer.ReadInt32(stored.portamento);
+        buffer.ReadInt32(unused);
+        buffer.ReadInt32(unused);
+    }
+    if (stored.voiceCount < 1 || stored.voiceCount > kMaxVoiceCount) return -1;
+
+    // The graph and its controllers are read aside; a refused chunk leaves them to go with
+    // these locals, and nothing here has changed. (Declared first, the roster goes last:
+    // the read parameters' controllers name them.)
+    VirtualControllerRoster controllers(nullptr);
+    Sound graph;
+    graph.SetDetachedControllers(&controllers);
+    if (graph.ReadGraph(buffer, stored) != 0) return -1;
+    if (ReadHook hook = gReadHook.load()) hook(gReadHookContext.load());
+    AttachGraph(graph, controllers, stored);
+    return 0;
+}
+
+int32_t Sound::ReadGraph(PBuffer& buffer, const StoredSettings& stored) {
+    const int32_t version = stored.version;
+    if (version >= 5 && ReadControllerChunk(buffer) != 0) return -1;
+
+    int32_t count = 0;
+    if (buffer.Remaining() < 4) return -1;
+    buffer.ReadInt32(count);
+    if (count < 0 || count > buffer.Remaining() / kMinQueueBytes) return -1;
+
+    TObjectList<ProcessorQueue*> read;
+    for (int32_t i = 0; i < count; ++i) {
+        auto* queue = new ProcessorQueue();
+        read.AddItem(queue);
+        queue->sound = this;
+        if (queue->Unflatten(buffer) != 0) return -1;
+    }
+    if (version < 5 && ReadControllerChunk(buffer) != 0) return -1;
+
+    nextQueueId = stored.nextQueueId;
+    if (stored.voiceCount != voiceCount) SetVoiceCountPrivate(stored.voiceCount);
+    read.SetOwning(false);
+    for (ProcessorQueue* queue : read) AddQueuePrivate(queue);
+    read.MakeEmpty();
+    ForEachProcessorPrivate([this](PartialProcessor* processor) {
+        processor->ResolveQueueIds([this](int32_t id) { return FindQueueById(id); });
+    });
+    return 0;
+}
+
+void Sound::AttachGraph(Sound& graph, VirtualControllerRoster& controllers,
+                        const StoredSettings& stored) {
+    // Registration first: the rosters may list the new parameters a moment before they
+    // play, never the other way round.
+    if (MIDIParameterRoster* roster = GetParameterRoster()) {
+        graph.ForEachProcessorPrivate([roster](PartialProcessor* processor) {
+            for (MIDIParameter* parameter : processor->parameters) roster->AddParameter(parameter);
+        });
+    }
+    // The controllers change over first, outside the sound's mutex, so that the swap below
+    // holds no other lock: the render thread waits for nothing but the swap itself.
+    VirtualControllerStash stash;
+    controllers.StashInstances(stash);
+    if (VirtualControllerRoster* target = GetVirtualControllerRoster()) {
+        target->RestoreInstances(stash);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        queues.Swap(graph.queues);
+        for (ProcessorQueue* queue : queues) queue->sound = this;
+        errorMessage = "";
+        errorProcessor = nullptr;
+        heldNotes.SetCount(0);
+        nextQueueId = graph.nextQueueId;
+        if (stored.voiceCount != voiceCount) SetVoiceCountPrivate(stored.voiceCount);
+        ApplyStoredSettings(stored);
+    }
+    // graph now holds the replaced queues; they still name this sound, so that their
+    // parameters leave the roster when graph goes, on this thread.
+}
+
+void Sound::ApplyStoredSettings(const StoredSettings& stored) {
+    if (stored.version >= 4) {
+        pitchBendRange = stored.pitchBendRange;
+        playMode = stored.playMode;
+        portamentoTime = stored.portamentoTime;
+        portamentoShape = stored.portamentoShape;
+        presetVolume = stored.volume;
+        centsPerOctave = stored.centsPerOctave;
+    } else {
+        pitchBendRange = 2;
+        playMode = kPlayModePoly;
+    }
+    if (stored.version >= 6) {
+        portamentoCurve = stored.portamentoCurve;
+        portamento = stored.portamento;
+    }
+    RebuildPortamentoCurve();
+}
+
+void Sound::FlattenProcessorSpecific(PartialProcessor* processor, PBuffer& buffer) {
+    if (processor == nullptr) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    processor->FlattenSpecific(buffer);
+}
+
+int32_t Sound::UnflattenProcessorSpecific(PartialProcessor* processor, PBuffer& buffer) {
+    if (processor == nullptr) return -1;
+    std::lock_guard<std::mutex> lock(mutex);
+    VirtualControllerRoster* roster = GetVirtualControllerRoster();
+    if (roster != nullptr) roster->loading.store(true);
+    buffer.position = 0;
+    int32_t result = processor->UnflattenSpecific(buffer);
+    if (roster != nullptr) roster->loading.store(false);
+    return result;
+}

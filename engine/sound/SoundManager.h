@@ -1,0 +1,224 @@
+#pragma once
+// SoundManager: the root of the engine. It owns the tuning, the channels (each with its
+// Sound), the controller rosters and the MIDI input state; it takes MIDI as packed words,
+// renders whole device blocks and persists everything as the chunk 'SMgr'.
+//
+// Threads:
+// - The render thread (the audio device's, or the host's) calls RenderMono/RenderBlock. It
+//   never allocates, never does I/O and never runs the destructor of a graph. It takes the
+//   engine mutex for the block, then each Sound's mutex while that sound renders (and,
+//   through parameter values, a parameter's lock and the controller roster's mutex); it
+//   waits only for other threads' bounded critical sections under those locks, never for
+//   a parse or a graph's deletion. (Writing a chunk, Flatten, still holds the engine
+//   mutex, or the sound's, while it writes.)
+// - MIDI threads (device callback, host, preview worker) call HandleMIDIMessage: hooks,
+//   MIDIInputState, the controllers' note hooks and the roster's controller event run on
+//   the caller; the effect on the sounds goes through a lock-free event queue that the
+//   render thread applies at the start of its next block, at that block's first frame.
+//   A full queue drops the message and counts it; note-offs have room of their own and,
+//   beyond that, an overflow set, so a note is never left hanging.
+// - Window threads and workers call the direct note operations (NoteOn etc., under the
+//   engine mutex), edit sounds under their mutex, and load presets ('Pres') and states
+//   ('SMgr'). A load reads into a detached graph (a new Sound's queues or new channels,
+//   with their controllers in a roster of their own) without any engine lock, registers
+//   the new parameters, then swaps the graph in under the locks and deletes the replaced
+//   one on its own thread after letting go of them.
+//
+// Locks, in the order they are taken: the engine mutex, a Sound's mutex, then the
+// rosters' own locks (the parameter roster's list lock, a parameter's lock, the controller
+// roster's mutex). The hook lock is taken alone. Fields that editors and the render
+// thread share without the mutex are atomic; volume and tempo are plain floats because
+// every Sound keeps a pointer to them, and are read and written here through atomic
+// references.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "base/chunks/FourCC.h"
+#include "base/strings/PString.h"
+#include "base/containers/TArray.h"
+#include "base/containers/TObjectList.h"
+#include "engine/control/MIDIEventQueue.h"
+#include "engine/sound/SoundChannel.h"
+#include "engine/sound/StereoDelay.h"
+#include "engine/tuning/Tuning.h"
+
+class MIDIInputState;
+class MIDIParameterRoster;
+class PBuffer;
+class PLooper;
+class ProcessorQueue;
+class Sound;
+class VirtualControllerRoster;
+
+// A MIDI input hook sees every packed word first: 0 lets it through, 1 consumes it (later
+// hooks are still asked), 2 stops asking further hooks.
+using MIDIInputHookFunction = int32_t (*)(void* context, uint32_t word);
+
+struct MIDIInputHook {
+    MIDIInputHookFunction function;
+    void* context;
+};
+
+class SoundManager {
+public:
+    static constexpr uint32_t kTag = FourCC("SMgr");
+    static constexpr int32_t kVersion = 2;
+    // Channel numbers from here on are auxiliary: never stored, addressed only exactly.
+    static constexpr uint8_t kFirstAuxiliaryChannel = SoundChannel::kFirstAuxiliaryChannel;
+    static constexpr int32_t kDefaultSubBlockSize = 100;
+    static constexpr int32_t kPeakHoldCount = 4;
+    static constexpr int32_t kMessageTextSize = 256;
+
+    SoundManager();
+    SoundManager(const SoundManager&) = delete;
+    SoundManager& operator=(const SoundManager&) = delete;
+    ~SoundManager();
+
+    // Channels.
+    void SetSampleRate(int32_t rate);
+    // Sample position x 1,000,000 / sample rate (wrapping in 64 bits); 0 without a rate.
+    uint64_t GetTimeMicroseconds() const;
+    void SetNotificationLooper(PLooper* looper);
+    PLooper* GetNotificationLooper() const { return notificationLooper.load(); }
+    void RemoveAllChannels();
+    // Takes ownership of the channel.
+    void AddChannel(SoundChannel* channel);
+    SoundChannel* FindChannel(uint8_t number);
+    // Takes ownership of the sound; without a channel the sound is only prepared.
+    void SetChannelSound(SoundChannel* channel, Sound* sound);
+    int32_t CountActiveVoices();
+    int32_t CountSoundingVoices();
+    void CountPartials(int32_t* generator, int32_t* rendered);
+
+    // Prepared sounds: each replaces every channel by one channel 0 with a 32-voice sound
+    // of one queue.
+    Sound* CreateDefaultSound();
+    Sound* CreateBasicSound();
+    Sound* CreateTestSound(int32_t startType, int32_t harmonics);
+    // Microseconds taken to render the blocks of a one-note test sound.
+    int64_t MeasureRenderTime(int32_t partials, int32_t rate, int32_t frames, int32_t blocks);
+
+    // Chunk 'SMgr'. Unflatten: 0, or -1 on a wrong tag or version, a truncated or corrupt
+    // chunk or a failing member chunk; on -1 the manager is as it was.
+    void Flatten(PBuffer& buffer);
+    int32_t Unflatten(PBuffer& buffer);
+
+    // MIDI. Times are sample positions of the manager's clock; 0 means the current one.
+    // HandleMIDIMessage runs the hooks, the input state, the controllers' note hooks and
+    // the roster's controller event on the calling thread and queues the message's effect
+    // on the sounds for the start of the next rendered block. It takes neither the engine
+    // nor a sound's mutex, so it never waits for a block or a load; a message that finds
+    // the queue full is counted and dropped (a note-off never is: see QueueMIDIEvent).
+    int32_t HandleMIDIMessage(uint32_t word);
+    // Applies the queued messages now, at the current sample position. Rendering does
+    // this at the start of every block; callers that inspect voices without rendering
+    // call it themselves.
+    void ApplyQueuedEvents();
+    // Messages refused since the manager was made because the queue was full.
+    uint64_t CountDroppedMIDIEvents() const { return droppedMIDIEvents_.load(); }
+    // Note-offs and channel releases that found the queue full and took the overflow way.
+    uint64_t CountOverflowReleases() const { return overflowReleases_.load(); }
+    void NoteOn(uint64_t time, uint8_t channel, uint8_t note, float velocity);
+    void NoteOff(uint64_t time, uint8_t channel, uint8_t note, float velocity);
+    void ControllerChange(uint64_t time, uint8_t channel, uint8_t controller, float value);
+    void PitchBend(uint64_t time, uint8_t channel, float bend);
+    void ReleaseAllNotes(uint8_t channel);
+    void AddMIDIInputHook(MIDIInputHookFunction function, void* context);
+    void RemoveMIDIInputHook(MIDIInputHookFunction function, void* context);
+    int32_t CountMIDIInputHooks();
+
+    // Rendering. position: frames of the caller's output stream before this block.
+    // RenderMono fills out[0..n); RenderBlock fills out[0..2n) with interleaved stereo.
+    void RenderMono(uint64_t position, int32_t n, float* out);
+    void RenderBlock(uint64_t position, int32_t n, float* out);
+
+    // Level display: the peak holds (left, right, left, right) and the clip flag; only the
+    // owner lowers or clears them.
+    float GetPeakHold(int32_t index) const;
+    void ResetPeakHolds();
+    bool HasClipped() const { return clipped.load(std::memory_order_relaxed); }
+    void ClearClipFlag() { clipped.store(false, std::memory_order_relaxed); }
+
+    // A message for the editor (a graph error met while rendering). Setting it copies the
+    // text into fixed storage and never blocks; a message that arrives while another one
+    // waits is dropped. Take hands the waiting one over and clears it.
+    void SetMessageText(const char* text);
+    bool TakeMessageText(PString* text);
+
+    float GetVolume() const;
+    void SetVolume(float value);
+    float GetTempo() const;
+    void SetTempo(float value);
+
+    std::mutex& Mutex() { return mutex; }
+    MIDIParameterRoster* GetParameterRoster() const { return parameterRoster_; }
+    VirtualControllerRoster* GetVirtualControllerRoster() const { return controllerRoster_; }
+    MIDIInputState* GetMIDIInputState() const { return inputState_; }
+
+    Tuning tuning;
+    TObjectList<SoundChannel*> channels;
+    std::mutex mutex;
+    float volume = 0.5f;
+    std::atomic<float> gain{1.0f};
+    std::atomic<float> stereoDelayAmount{0.5f};
+    StereoDelay stereoDelay;
+    float tempo = 120.0f;
+    std::atomic<int32_t> currentChannelIndex{0};
+    std::atomic<int32_t> sampleRate{0};
+    std::atomic<int32_t> subBlockSize{kDefaultSubBlockSize};
+    std::atomic<uint64_t> samplePosition{0};
+    std::atomic<bool> renderingEnabled{true};
+    std::atomic<float> peakHolds[kPeakHoldCount];
+    std::atomic<bool> clipped{false};
+    std::atomic<PLooper*> notificationLooper{nullptr};
+
+private:
+    void AddChannelLocked(SoundChannel* channel);
+    void GiveSoundSettings(Sound* sound);
+    // Replaces the channels by one channel 0 with a fresh 32-voice sound of one empty
+    // queue; the queue is returned for the caller to fill before it is added.
+    Sound* PrepareSound(ProcessorQueue** queue);
+    void FinishPreparedSound(Sound* sound, ProcessorQueue* queue);
+    // The release of the voices of every channel addressed by the channel byte.
+    void ReleaseChannelsLocked(uint8_t channel);
+    // The effects on the sounds, with the engine mutex held.
+    void NoteOnLocked(uint64_t time, uint8_t channel, uint8_t note, float velocity);
+    void NoteOffLocked(uint64_t time, uint8_t channel, uint8_t note, float velocity);
+    void ControllerChangeLocked(uint64_t time, uint8_t channel, uint8_t controller, float value);
+    void PitchBendLocked(uint64_t time, uint8_t channel, float bend);
+    void ApplyEventLocked(const MIDIEvent& event, uint64_t time);
+    void QueueMIDIEvent(const MIDIEvent& event);
+    // Where a message handed in now starts sounding: the next block's first frame, in
+    // microseconds of the manager's clock (0 without a rate or before the first block).
+    uint64_t NextBlockMicroseconds() const;
+    // Everything queued (and every overflowed release) at the block's first frame.
+    void ApplyQueuedEventsLocked(uint64_t time);
+    void ApplyOutputStage(float* out, int32_t n);
+
+    MIDIParameterRoster* parameterRoster_ = nullptr;
+    VirtualControllerRoster* controllerRoster_ = nullptr;
+    MIDIInputState* inputState_ = nullptr;
+
+    // Hook registration and dispatch share this lock: a hook removed by one thread is
+    // never called afterwards by another. Recursive, so a hook may unregister itself.
+    std::recursive_mutex hookMutex_;
+    TArray<MIDIInputHook> hooks_;
+
+    MIDIEventQueue midiEvents_;
+    // The frame after the last rendered block: where queued messages will take effect.
+    std::atomic<uint64_t> nextBlockPosition_{0};
+    std::atomic<uint64_t> droppedMIDIEvents_{0};
+    std::atomic<uint64_t> overflowReleases_{0};
+    // A note-off that finds even the reserved room taken sets its bit here (channel x 128
+    // + note); a channel mode message its channel's bit. Applied after the queue, so no
+    // note is left hanging.
+    static constexpr int32_t kOverflowWords = 16 * 128 / 64;
+    std::atomic<uint64_t> overflowNoteOffs_[kOverflowWords] = {};
+    std::atomic<uint32_t> overflowChannelReleases_{0};
+
+    // 0 free, 1 being written, 2 waiting for the editor.
+    std::atomic<int32_t> messageState_{0};
+    char messageText_[kMessageTextSize] = {};
+};

@@ -1,0 +1,283 @@
+// MIDI entry of the engine: the input hooks, the input state, and the routing of notes,
+// controllers and pitch bend to the sounds of the channels.
+
+#include <bit>
+
+#include "base/files/DebugLog.h"
+#include "engine/control/MIDIControllerNames.h"
+#include "engine/control/MIDIControllerSources.h"
+#include "engine/control/MIDIInputState.h"
+#include "engine/control/MIDIParameterRoster.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/control/VirtualControllerRoster.h"
+
+namespace {
+
+constexpr float kInverse127 = 1.0f / 127.0f;
+constexpr uint8_t kNoChannel = 255;
+constexpr uint8_t kFirstChannelModeController = 120;
+
+bool IsAuxiliary(uint8_t channel) {
+    return channel >= SoundManager::kFirstAuxiliaryChannel;
+}
+
+}  // namespace
+
+int32_t SoundManager::HandleMIDIMessage(uint32_t word) {
+    bool consumed = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(hookMutex_);
+        for (int32_t i = hooks_.Count() - 1; i >= 0; --i) {
+            // A hook may have unregistered itself or others.
+            if (i >= hooks_.Count()) continue;
+            MIDIInputHook hook = hooks_[i];
+            if (hook.function == nullptr) continue;
+            int32_t result = hook.function(hook.context, word);
+            if (result == 1) consumed = true;
+            if (result == 2) break;
+        }
+    }
+    if (consumed) return 1;
+
+    uint8_t source = 0;
+    uint8_t eventChannel = kNoChannel;
+    inputState_->ProcessMessage(word, &source, &eventChannel);
+
+    // The controllers' note hooks count from the frame where the note will sound, like the
+    // note's own envelopes.
+    const uint64_t start = NextBlockMicroseconds();
+    MIDIEvent event;
+    event.stamp = samplePosition.load();
+    event.channel = static_cast<uint8_t>(word & 0x0F);
+    const auto d1 = static_cast<uint8_t>((word >> 8) & 0x7F);
+    const auto d2 = static_cast<uint8_t>((word >> 16) & 0x7F);
+    bool queued = true;
+    switch ((word >> 4) & 0x0F) {
+        case 0x9:
+            controllerRoster_->OnNoteOn(d1, start);
+            event.kind = MIDIEvent::kNoteOn;
+            event.number = d1;
+            event.value = d2 * kInverse127;
+            break;
+        case 0x8:
+            controllerRoster_->OnNoteOff(d1, start);
+            event.kind = MIDIEvent::kNoteOff;
+            event.number = d1;
+            event.value = d2 * kInverse127;
+            break;
+        case 0xB:
+            // The controllers' release hook runs here, so the render thread never waits
+            // for the controller roster's mutex.
+            if (d1 >= kFirstChannelModeController) controllerRoster_->OnAllNotesReleased(start);
+            event.kind = MIDIEvent::kController;
+            event.number = d1;
+            event.value = d2 * kInverse127;
+            break;
+        case 0xE:
+            event.kind = MIDIEvent::kPitchBend;
+            event.value = PitchBendToBipolar(d2 * 128 + d1);
+            break;
+        case 0xD:
+            event.kind = MIDIEvent::kController;
+            event.number = kSourceChannelAftertouch;
+            event.value = d1 * kInverse127;
+            break;
+        default:
+            queued = false;
+            break;
+    }
+    if (queued) QueueMIDIEvent(event);
+
+    if (eventChannel != kNoChannel) {
+        parameterRoster_->QueueControllerEvent(source, eventChannel, inputState_->GetLastNote());
+    }
+    return 0;
+}
+
+uint64_t SoundManager::NextBlockMicroseconds() const {
+    const int32_t rate = sampleRate.load();
+    if (rate <= 0) return 0;
+    return nextBlockPosition_.load() * 1000000ull / static_cast<uint64_t>(rate);
+}
+
+void SoundManager::QueueMIDIEvent(const MIDIEvent& event) {
+    const bool noteOff = event.kind == MIDIEvent::kNoteOff ||
+                         (event.kind == MIDIEvent::kNoteOn && event.value <= 0.0f);
+    const bool channelRelease = event.kind == MIDIEvent::kController &&
+                                event.number >= kFirstChannelModeController && event.number <= 127;
+    if (midiEvents_.Push(event, noteOff || channelRelease)) return;
+    if (noteOff) {
+        // Remembered aside and applied as a plain note-off after the queue.
+        const int32_t bit = (event.channel & 0x0F) * 128 + (event.number & 0x7F);
+        overflowNoteOffs_[bit / 64].fetch_or(uint64_t{1} << (bit % 64));
+        overflowReleases_.fetch_add(1);
+        return;
+    }
+    if (channelRelease) {
+        overflowChannelReleases_.fetch_or(uint32_t{1} << (event.channel & 0x0F));
+        overflowReleases_.fetch_add(1);
+        return;
+    }
+    const uint64_t dropped = droppedMIDIEvents_.fetch_add(1) + 1;
+    // Once per power of two, so that a flood does not flood the log as well.
+    if ((dropped & (dropped - 1)) == 0) {
+        DebugLog(0, nullptr, 0, "MIDI event queue full: %llu message(s) dropped so far",
+                 static_cast<unsigned long long>(dropped));
+    }
+}
+
+void SoundManager::ApplyQueuedEvents() {
+    std::lock_guard<std::mutex> lock(mutex);
+    ApplyQueuedEventsLocked(samplePosition.load());
+}
+
+void SoundManager::ApplyQueuedEventsLocked(uint64_t time) {
+    MIDIEvent event;
+    while (midiEvents_.Pop(&event)) ApplyEventLocked(event, time);
+
+    for (int32_t word = 0; word < kOverflowWords; ++word) {
+        if (overflowNoteOffs_[word].load(std::memory_order_relaxed) == 0) continue;
+        uint64_t bits = overflowNoteOffs_[word].exchange(0);
+        while (bits != 0) {
+            const int32_t bit = word * 64 + std::countr_zero(bits);
+            bits &= bits - 1;
+            NoteOffLocked(time, static_cast<uint8_t>(bit / 128), static_cast<uint8_t>(bit % 128),
+                          0.0f);
+        }
+    }
+    if (overflowChannelReleases_.load(std::memory_order_relaxed) != 0) {
+        uint32_t bits = overflowChannelReleases_.exchange(0);
+        while (bits != 0) {
+            ReleaseChannelsLocked(static_cast<uint8_t>(std::countr_zero(bits)));
+            bits &= bits - 1;
+        }
+    }
+}
+
+void SoundManager::ApplyEventLocked(const MIDIEvent& event, uint64_t time) {
+    switch (event.kind) {
+        case MIDIEvent::kNoteOn:
+            NoteOnLocked(time, event.channel, event.number, event.value);
+            break;
+        case MIDIEvent::kNoteOff:
+            NoteOffLocked(time, event.channel, event.number, event.value);
+            break;
+        case MIDIEvent::kController:
+            ControllerChangeLocked(time, event.channel, event.number, event.value);
+            break;
+        case MIDIEvent::kPitchBend:
+            PitchBendLocked(time, event.channel, event.value);
+            break;
+    }
+}
+
+void SoundManager::NoteOn(uint64_t time, uint8_t channel, uint8_t note, float velocity) {
+    controllerRoster_->OnNoteOn(note);
+    std::lock_guard<std::mutex> lock(mutex);
+    NoteOnLocked(time, channel, note, velocity);
+}
+
+void SoundManager::NoteOnLocked(uint64_t time, uint8_t channel, uint8_t note, float velocity) {
+    if (time == 0) time = samplePosition.load();
+    if (!IsAuxiliary(channel)) {
+        // Every MIDI channel plays the first channel's sound.
+        SoundChannel* first = channels.FirstItem();
+        if (first != nullptr && first->sound != nullptr) {
+            first->sound->NoteOn(time, note, velocity, channel);
+        }
+        return;
+    }
+    for (SoundChannel* target : channels) {
+        if (target->channelNumber == channel && target->sound != nullptr) {
+            target->sound->NoteOn(time, note, velocity, channel);
+        }
+    }
+}
+
+void SoundManager::NoteOff(uint64_t time, uint8_t channel, uint8_t note, float velocity) {
+    controllerRoster_->OnNoteOff(note);
+    std::lock_guard<std::mutex> lock(mutex);
+    NoteOffLocked(time, channel, note, velocity);
+}
+
+void SoundManager::NoteOffLocked(uint64_t time, uint8_t channel, uint8_t note, float velocity) {
+    if (time == 0) time = samplePosition.load();
+    for (SoundChannel* target : channels) {
+        if (target->sound != nullptr) target->sound->NoteOff(time, note, velocity, channel);
+    }
+}
+
+void SoundManager::ControllerChange(uint64_t time, uint8_t channel, uint8_t controller,
+                                    float value) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (controller >= kFirstChannelModeController && controller <= 127) {
+        controllerRoster_->OnAllNotesReleased();
+    }
+    ControllerChangeLocked(time, channel, controller, value);
+}
+
+void SoundManager::ControllerChangeLocked(uint64_t time, uint8_t channel, uint8_t controller,
+                                          float value) {
+    if (controller >= kFirstChannelModeController && controller <= 127) {
+        ReleaseChannelsLocked(channel);
+        return;
+    }
+    if (time == 0) time = samplePosition.load();
+    for (SoundChannel* target : channels) {
+        if (target->sound != nullptr) {
+            target->sound->ControllerChange(time, controller, value, channel);
+        }
+    }
+}
+
+void SoundManager::PitchBend(uint64_t time, uint8_t channel, float bend) {
+    std::lock_guard<std::mutex> lock(mutex);
+    PitchBendLocked(time, channel, bend);
+}
+
+void SoundManager::PitchBendLocked(uint64_t time, uint8_t channel, float bend) {
+    if (time == 0) time = samplePosition.load();
+    for (SoundChannel* target : channels) {
+        if (target->sound != nullptr) target->sound->PitchBend(time, bend, channel);
+    }
+}
+
+void SoundManager::ReleaseAllNotes(uint8_t channel) {
+    std::lock_guard<std::mutex> lock(mutex);
+    controllerRoster_->OnAllNotesReleased();
+    ReleaseChannelsLocked(channel);
+}
+
+void SoundManager::ReleaseChannelsLocked(uint8_t channel) {
+    const uint64_t time = samplePosition.load();
+    for (SoundChannel* target : channels) {
+        bool addressed = IsAuxiliary(channel) ? target->channelNumber == channel
+                                              : !IsAuxiliary(target->channelNumber);
+        if (addressed && target->sound != nullptr) target->sound->ReleaseAllNotes(time);
+    }
+}
+
+void SoundManager::AddMIDIInputHook(MIDIInputHookFunction function, void* context) {
+    std::lock_guard<std::recursive_mutex> lock(hookMutex_);
+    for (const MIDIInputHook& hook : hooks_) {
+        if (hook.function == function && hook.context == context) return;
+    }
+    hooks_.AddItem(MIDIInputHook{function, context});
+}
+
+void SoundManager::RemoveMIDIInputHook(MIDIInputHookFunction function, void* context) {
+    std::lock_guard<std::recursive_mutex> lock(hookMutex_);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < hooks_.Count(); ++i) {
+        MIDIInputHook hook = hooks_[i];
+        if (hook.function == function && hook.context == context) continue;
+        hooks_[kept++] = hook;
+    }
+    hooks_.SetCount(kept);
+}
+
+int32_t SoundManager::CountMIDIInputHooks() {
+    std::lock_guard<std::recursive_mutex> lock(hookMutex_);
+    return hooks_.Count();
+}

@@ -1,0 +1,408 @@
+// Sound: rendering of voices. Per sub-block every active voice runs its processor graph
+// and the oscillator bank adds the resulting partials into the buffer. Nothing here
+// allocates in the steady state: the junction lists live in the call and are small, and
+// every list and set the graph hands on belongs to a processor that sized it in advance.
+// A voice's passes write only the voice's own records and the call's state; faults they
+// find are reported by the sound once the voice is done.
+
+#include <algorithm>
+#include <mutex>
+
+#include "engine/processors/Adder.h"
+#include "engine/graph/PartialProcessor.h"
+#include "engine/graph/ProcessorQueue.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/processors/Splitter.h"
+#include "synth/audiofiles/AudioFormat.h"
+#include "synth/partials/PartialList.h"
+#include "synth/partials/Partials.h"
+#include "synth/partials/PartialsBlockOps.h"
+#include "synth/audiofiles/WavFile.h"
+
+namespace {
+
+constexpr uint8_t kNoNote = 255;
+constexpr const char* kSourceNotFound = "Wrong connections, source not found for '%s'";
+constexpr int32_t kFileBlockFrames = 200;
+
+ProcessorVoiceState* StateOf(PartialProcessor* processor, int32_t voice) {
+    if (processor == nullptr || processor->voiceStates.Count() == 0) return nullptr;
+    return &processor->voiceStates[voice];
+}
+
+bool IsDone(PartialProcessor* processor, int32_t voice) {
+    ProcessorVoiceState* state = StateOf(processor, voice);
+    return state != nullptr && state->done != 0;
+}
+
+void MarkDone(PartialProcessor* processor, int32_t voice) {
+    if (ProcessorVoiceState* state = StateOf(processor, voice)) state->done = 1;
+}
+
+// True once when the processor finished for the voice and the finish is not yet counted.
+bool TakeFinish(PartialProcessor* processor, int32_t voice) {
+    ProcessorVoiceState* state = StateOf(processor, voice);
+    if (state == nullptr || state->finished == 0 || state->finishCounted != 0) return false;
+    state->finishCounted = 1;
+    return true;
+}
+
+template <typename T>
+void AddOnce(TList<T*>& list, T* item) {
+    if (list.IndexOf(item) < 0) list.AddItem(item);
+}
+
+template <typename T>
+void RemoveDone(TList<T*>& list, int32_t voice) {
+    for (int32_t i = list.CountItems() - 1; i >= 0; --i) {
+        if (IsDone(list.ItemAt(i), voice)) list.RemoveItemAt(i);
+    }
+}
+
+}  // namespace
+
+// What went wrong in a pass, reported by the sound once the voice is done.
+enum class PassFault : uint8_t { kNone, kSourceNotFound, kNotAnAdder, kNotASplitter };
+
+struct Sound::VoicePass {
+    explicit VoicePass(int32_t v) : voice(v) {}
+
+    void Fail(PassFault kind, PartialProcessor* processor) {
+        fault = kind;
+        faulty = processor;
+    }
+    bool Failed() const { return fault != PassFault::kNone; }
+
+    int32_t voice;
+    VoiceContext context;
+    uint64_t end = 0;
+    uint64_t frames = 0;
+    TList<Adder*> adders;
+    TList<Splitter*> splitters;
+    PassFault fault = PassFault::kNone;
+    PartialProcessor* faulty = nullptr;
+    // An Adder whose inputs never all arrived; reported once the voice has rendered what
+    // it could to the end of the block.
+    Adder* stalled = nullptr;
+    bool ran = false;       // at least one pass went through the graph
+    bool finished = false;  // the passes reached the end of the block
+};
+
+void Sound::Render(uint64_t time, int32_t frames, float* buffer) {
+    if (buffer == nullptr || frames <= 0) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (int32_t i = 0; i < voices.Count(); ++i) {
+        if (voices[i].active != 0) RenderVoice(i, time, frames, buffer);
+    }
+    // The voices read the glide; it moves on once all of them have rendered.
+    if (IsMonoGliding()) GetGlideFrequency(time + static_cast<uint64_t>(frames));
+}
+
+void Sound::RenderSets(int32_t v, int32_t frames, float* buffer, bool startNew) {
+    int32_t count = 0;
+    for (Partials* set : voices[v].output->sets) {
+        if (set == nullptr) continue;
+        if (startNew && (set->births > 0 || set->deaths > 0)) set->PrepareNewPartials();
+        set->ComputeSteps(frames);
+        if (startNew) set->births = set->deaths = 0;
+        set->Render(frames, buffer);
+        count += set->GetCount();
+    }
+    voices[v].partialCount = count;
+}
+
+void Sound::RenderVoice(int32_t v, uint64_t t, int32_t n, float* b) {
+    if (v < 0 || v >= voices.Count() || n <= 0 || b == nullptr) return;
+    VoicePass pass(v);
+    RenderVoicePasses(pass, t, n, b);
+    ReportVoiceFault(pass);
+}
+
+void Sound::RenderVoicePasses(VoicePass& pass, uint64_t t, int32_t n, float* b) {
+    const int32_t v = pass.voice;
+    SoundVoice& voice = voices[v];
+    const uint64_t s = voice.startTime;
+    const uint64_t end = t + static_cast<uint64_t>(n);
+    if (voice.note != kNoNote && voice.firstBlockPending != 0) {
+        // A new voice has nothing to play before its note: it waits for the sub-block of
+        // its start and begins at its own frame. (Evaluated earlier, its envelope would find
+        // no note yet and end the voice.)
+        if (s >= end) return;
+        if (s > t) {
+            auto d = static_cast<int32_t>(s - t);
+            t = s;
+            b += d;
+            n -= d;
+        }
+    } else if (voice.note != kNoNote && t < s && s < end) {
+        // The part before a restarted note plays the voice's previous state.
+        auto d = static_cast<int32_t>(s - t);
+        RenderPartials(pass, s, static_cast<uint64_t>(d));
+        if (voice.stopped != 0) return;
+        if (!pass.Failed() && voice.output != nullptr) RenderSets(v, d, b, false);
+        t = s;
+        b += d;
+        n -= d;
+    }
+
+    if (voice.firstBlockPending != 0) {
+        RenderPartials(pass, t, 0);
+        if (voice.stopped != 0) return;
+        if (pass.Failed()) {
+            EnvelopeFinished(v, false, pass.faulty);
+            return;
+        }
+        if (voice.output != nullptr) {
+            for (Partials* set : voice.output->sets) {
+                if (set == nullptr) continue;
+                set->ApplyTargets();
+                ClearPhases(*set);
+            }
+        }
+        voice.firstBlockPending = 0;
+    }
+
+    RenderPartials(pass, t + static_cast<uint64_t>(n), static_cast<uint64_t>(n));
+    if (voice.stopped == 0 && pass.Failed()) {
+        EnvelopeFinished(v, false, pass.faulty);
+    } else if (voice.stopped == 0 && voice.output != nullptr) {
+        RenderSets(v, n, b, true);
+    }
+    pass.finished = true;
+}
+
+void Sound::ReportVoiceFault(const VoicePass& pass) {
+    if (!pass.ran) return;
+    PartialProcessor* processor = pass.faulty;
+    PassFault fault = pass.fault;
+    if (fault == PassFault::kNone && pass.finished && pass.stalled != nullptr) {
+        fault = PassFault::kSourceNotFound;
+        processor = pass.stalled;
+    }
+    switch (fault) {
+        case PassFault::kNone:
+            if (!errorMessage.IsEmpty()) errorMessage = "";
+            errorProcessor = nullptr;
+            return;
+        case PassFault::kNotAnAdder:
+            SetError("Fatal error #1", processor);
+            return;
+        case PassFault::kNotASplitter:
+            SetError("Fatal error #2", processor);
+            return;
+        case PassFault::kSourceNotFound:
+            break;
+    }
+    PString label = GetProcessorLabel(processor);
+    SetError(PString::Format(kSourceNotFound, label.String()).String(), processor);
+    // The editor shows it.
+    if (SoundManager* manager = GetSoundManager()) manager->SetMessageText(errorMessage.String());
+}
+
+void Sound::RenderPartials(VoicePass& pass, uint64_t e, uint64_t f) {
+    const int32_t v = pass.voice;
+    pass.ran = true;
+    pass.fault = PassFault::kNone;
+    pass.faulty = nullptr;
+    pass.end = e;
+    pass.frames = f;
+    pass.adders.MakeEmpty();
+    pass.splitters.MakeEmpty();
+    pass.context = MakeVoiceContext(v, e, false);
+    const VoiceContext& context = pass.context;
+    SoundVoice& voice = voices[v];
+    // A pass that stops early leaves no output: sets of another voice must not be
+    // rendered or primed in this voice's name.
+    voice.output = nullptr;
+    ForEachProcessorPrivate([v](PartialProcessor* p) { p->BeginBlock(v); });
+
+    PartialList* list = nullptr;
+
+    for (ProcessorQueue* queue : queues) {
+        PartialProcessor* head = queue->Head();
+        if (head == nullptr || head->inputQueues.CountItems() > 0 || IsDone(head, v)) continue;
+        if (head->processorClass != kProcessorSource) {
+            pass.Fail(PassFault::kSourceNotFound, head);
+            return;
+        }
+        head->Process(context, v, e, f, nullptr, &list);
+        MarkDone(head, v);
+        if (TakeFinish(head, v) && EnvelopeFinished(v, false, head)) return;
+        ProcessorQueue* last = queue;
+        list = RunQueue(pass, queue, 1, list, &last);
+        if (voice.stopped != 0) return;
+        while (list != nullptr) {
+            PartialProcessor* tail = last->Tail();
+            ProcessorQueue* next = tail != nullptr ? tail->outputQueues.FirstItem() : nullptr;
+            if (next == nullptr || next->Head() == nullptr || IsDone(next->Head(), v)) break;
+            list = RunQueue(pass, next, 0, list, &last);
+            if (voice.stopped != 0) return;
+        }
+    }
+
+    if (!RunJunctions(pass, list)) return;
+
+    if (list != nullptr && useInternalEnvelope && internalEnvelope != nullptr) {
+        internalEnvelope->Process(context, v, e, f, list, &list);
+        if (TakeFinish(internalEnvelope, v)) EnvelopeFinished(v, false, internalEnvelope);
+    }
+    if (voice.stopped == 0) voice.output = list;
+}
+
+bool Sound::RunJunctions(VoicePass& pass, PartialList*& list) {
+    const int32_t v = pass.voice;
+    SoundVoice& voice = voices[v];
+    TList<Adder*>& adders = pass.adders;
+    TList<Splitter*>& splitters = pass.splitters;
+    auto serveAdder = [&](Adder* adder) {
+        PartialList* sum = nullptr;
+        adder->Process(pass.context, v, pass.end, pass.frames, nullptr, &sum);
+        MarkDone(adder, v);
+        list = sum;
+        ProcessorQueue* queue = adder->queue;
+        ProcessorQueue* last = nullptr;
+        if (queue == nullptr) return;
+        if (queue->Tail() == adder) {
+            for (ProcessorQueue* out : adder->outputQueues) {
+                list = RunQueue(pass, out, 0, sum, &last);
+                if (voice.stopped != 0) return;
+            }
+        } else {
+            int32_t at = queue->processors.IndexOf(adder);
+            list = RunQueue(pass, queue, at + 1, sum, &last);
+        }
+    };
+
+    while (adders.CountItems() > 0 || splitters.CountItems() > 0) {
+        bool progressed = false;
+        for (int32_t i = 0; i < splitters.CountItems(); ++i) {
+            Splitter* splitter = splitters.ItemAt(i);
+            if (IsDone(splitter, v)) continue;
+            int32_t branches = splitter->outputQueues.CountItems();
+            if (branches == 0) {
+                SplitterVoice* record = splitter->VoiceRecord(v);
+                list = record != nullptr ? record->input : nullptr;
+            }
+            for (int32_t k = 0; k < branches; ++k) {
+                ProcessorQueue* last = nullptr;
+                list = RunQueue(pass, splitter->outputQueues.ItemAt(k), 0,
+                                splitter->GetBranchList(v, k), &last);
+                if (voice.stopped != 0) break;
+            }
+            MarkDone(splitter, v);
+            progressed = true;
+            if (voice.stopped != 0) return false;
+        }
+        RemoveDone(splitters, v);
+
+        for (int32_t i = 0; i < adders.CountItems(); ++i) {
+            Adder* adder = adders.ItemAt(i);
+            if (IsDone(adder, v) || adder->CountCollected(v) != adder->inputQueues.CountItems()) {
+                continue;
+            }
+            serveAdder(adder);
+            progressed = true;
+            if (voice.stopped != 0) return false;
+        }
+        RemoveDone(adders, v);
+
+        if (!progressed) {
+            // Every pending Adder waits for an input that can no longer arrive: each plays
+            // what it collected, and the broken connection is reported after the voice.
+            for (int32_t i = 0; i < adders.CountItems(); ++i) {
+                Adder* adder = adders.ItemAt(i);
+                if (IsDone(adder, v)) continue;
+                if (pass.stalled == nullptr) pass.stalled = adder;
+                serveAdder(adder);
+                if (voice.stopped != 0) return false;
+            }
+            RemoveDone(adders, v);
+        }
+    }
+    return voice.stopped == 0;
+}
+
+PartialList* Sound::RunQueue(VoicePass& pass, ProcessorQueue* queue, int32_t start,
+                             PartialList* list, ProcessorQueue** last) {
+    const int32_t v = pass.voice;
+    // A chain of single outputs visits each queue at most once; more hops mean a loop.
+    const int32_t maxHops = queues.CountItems() + 1;
+    int32_t i = start;
+    for (int32_t hop = 0; queue != nullptr; ++hop) {
+        if (last != nullptr) *last = queue;
+        const int32_t n = queue->processors.CountItems();
+        for (; i < n; ++i) {
+            PartialProcessor* p = queue->processors.ItemAt(i);
+            if (p == nullptr) continue;
+            if (p->processorClass == kProcessorAdder) {
+                auto* adder = dynamic_cast<Adder*>(p);
+                if (adder == nullptr) {
+                    pass.Fail(PassFault::kNotAnAdder, p);
+                    return nullptr;
+                }
+                adder->CollectInput(v, list);
+                AddOnce(pass.adders, adder);
+                return nullptr;
+            }
+            if (p->processorClass == kProcessorSplitter) {
+                auto* splitter = dynamic_cast<Splitter*>(p);
+                if (splitter == nullptr) {
+                    pass.Fail(PassFault::kNotASplitter, p);
+                    return nullptr;
+                }
+                bool isTail = i == n - 1;
+                // Nothing arrived: there is nothing to fork.
+                if (list == nullptr) return nullptr;
+                splitter->Fork(v, list, isTail);
+                AddOnce(pass.splitters, splitter);
+                if (isTail) return nullptr;
+                continue;
+            }
+            if (p->muted.load() != 0) continue;
+            p->Process(pass.context, v, pass.end, pass.frames, list, &list);
+            MarkDone(p, v);
+            if (TakeFinish(p, v) && EnvelopeFinished(v, false, p)) return list;
+        }
+        PartialProcessor* tail = queue->Tail();
+        if (tail == nullptr || tail->outputQueues.CountItems() != 1) return list;
+        ProcessorQueue* next = tail->outputQueues.FirstItem();
+        PartialProcessor* head = next != nullptr ? next->Head() : nullptr;
+        bool headRan = head != nullptr && IsDone(head, v) &&
+                       head->processorClass != kProcessorAdder &&
+                       head->processorClass != kProcessorSplitter;
+        if (next == nullptr || headRan || hop >= maxHops) return list;
+        queue = next;
+        i = 0;
+    }
+    return list;
+}
+
+int32_t Sound::RenderToFile(int32_t frames, const char* path) {
+    if (path == nullptr || frames < 0) return -1;
+    WavFile file(path, kAudioCreate);
+    if (file.Status() != kAudioOk) return -1;
+    AudioFormat format;
+    format.encoding = kEncodingPCM;
+    format.channels = 1;
+    format.bitsPerSample = 16;
+    format.sampleRate = sampleRate;
+    if (file.SetFormat(format) != kAudioOk) return -1;
+    float block[kFileBlockFrames];
+    int16_t samples[kFileBlockFrames];
+    int32_t result = 0;
+    for (int32_t done = 0; done < frames; done += kFileBlockFrames) {
+        int32_t m = std::min(kFileBlockFrames, frames - done);
+        std::fill(block, block + m, 0.0f);
+        Render(static_cast<uint64_t>(done), m, block);
+        for (int32_t i = 0; i < m; ++i) {
+            // Held to the 16-bit range: a louder sample clips instead of wrapping around.
+            float x = block[i] * 32767.0f;
+            x = x == x ? std::clamp(x, -32768.0f, 32767.0f) : 0.0f;
+            samples[i] = static_cast<int16_t>(x);
+        }
+        if (file.WriteFrames(samples, m) != kAudioOk) result = -1;
+    }
+    if (file.Close() != kAudioOk) result = -1;
+    return result;
+}

@@ -1,0 +1,217 @@
+#include "synth/analysis/AudioSpectrum.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/math/FFT.h"
+#include "synth/analysis/AudioSample.h"
+#include "synth/analysis/PeakList.h"
+#include "synth/dsp/SynthMath.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// The work buffers of the calling thread, allocated on first use.
+struct AnalysisWork {
+    std::vector<float> samples;
+    std::vector<ComplexDouble> input;
+    std::vector<ComplexDouble> output;
+};
+
+AnalysisWork& Work() {
+    thread_local AnalysisWork work;
+    if (work.samples.empty()) work.samples.resize(AudioSpectrum::kMaxTransformSize);
+    return work;
+}
+
+float PhaseOf(double re, double im) {
+    // The real part comes first: phases are measured from the sine, not the cosine.
+    double phase = std::atan2(re, im);
+    if (phase < 0.0) phase += kTwoPi;
+    return static_cast<float>(phase);
+}
+
+// A neighbour of exactly 0 has no logarithm; the floor keeps the parabola's offset within
+// half a bin instead of turning it into NaN.
+float LogMagnitude(float amplitude) {
+    return std::log(std::max(std::fabs(amplitude), 1e-30f));
+}
+
+}  // namespace
+
+float AudioSpectrum::AnalyzeWindow(const AudioSample& sample, int32_t channel, int32_t start,
+                                   int32_t length, int32_t size,
+                                   const TArray<float>* window) {
+    if (channel < 0) channel = 0;
+    if (channel >= sample.ChannelCount() || length <= 0) return 0.0f;
+    const int32_t transform = size > 0 ? size : length;
+    if (transform > kMaxTransformSize) return 0.0f;
+    const TArray<float>& data = sample.channels[channel];
+    const int32_t available = data.Count();
+    if (available == 0) return 0.0f;
+    if (start > available - length) start = available - length;
+    start = std::clamp(start, 0, available - 1);
+    // A window longer than the channel or the transform takes what exists; the rest of the
+    // transform input is zeros.
+    const int32_t taken = std::min({length, available - start, transform});
+    return Analyze(data.Data() + start, taken, sample.sampleRate, transform, window);
+}
+
+float AudioSpectrum::AnalyzeSamples(const float* samples, int32_t count, float rate,
+                                    int32_t size, const TArray<float>* window) {
+    if (samples == nullptr || count <= 0) return 0.0f;
+    int32_t transform = size > 0 ? size : count;
+    transform = std::min(transform, kMaxTransformSize);
+    return Analyze(samples, std::min(count, transform), rate, transform, window);
+}
+
+float AudioSpectrum::Analyze(const float* samples, int32_t count, float rate, int32_t size,
+                             const TArray<float>* window) {
+    float* buffer = Work().samples.data();
+    float peak = 0.0f;
+    for (int32_t i = 0; i < count; ++i) {
+        buffer[i] = samples[i];
+        peak = std::max(peak, std::fabs(samples[i]));
+    }
+    if (window != nullptr && window->Count() > 0) {
+        const float* table = window->Data();
+        const int32_t inside = std::min(count, window->Count());
+        for (int32_t i = 0; i < inside; ++i) buffer[i] *= table[i];
+        const float last = table[window->Count() - 1];
+        for (int32_t i = inside; i < count; ++i) buffer[i] *= last;
+    }
+    std::fill(buffer + count, buffer + size, 0.0f);
+    // Truncated to whole hertz; a rate that is no usable number counts as 0.
+    const int32_t wholeRate = rate > 0.0f && rate < 2e9f ? static_cast<int32_t>(rate) : 0;
+    Transform(buffer, size, wholeRate);
+    windowLength = count;
+    transformSize = size;
+    sampleRate = rate;
+    return peak;
+}
+
+void AudioSpectrum::Transform(const float* samples, int32_t size, int32_t rate) {
+    if (size >= 64 && IsFFTSize(static_cast<uint32_t>(size)))
+        TransformFFT(samples, size, rate);
+    else
+        TransformDFT(samples, size, rate);
+}
+
+void AudioSpectrum::TransformFFT(const float* samples, int32_t size, int32_t rate) {
+    AnalysisWork& work = Work();
+    work.input.resize(static_cast<size_t>(size));
+    work.output.resize(static_cast<size_t>(size));
+    for (int32_t i = 0; i < size; ++i) work.input[i] = {samples[i], 0.0};
+    FFTForward(work.input.data(), work.output.data(), static_cast<uint32_t>(size));
+    const int32_t half = size / 2;
+    const double scale = 1.0 / half;
+    bins.SetCount(half);
+    freq_ampl* out = bins.Data();
+    for (int32_t k = 1; k <= half; ++k) {
+        const ComplexDouble& x = work.output[k];
+        out[k - 1].frequency = static_cast<float>(static_cast<double>(k) * rate / size);
+        out[k - 1].amplitude = static_cast<float>(std::sqrt(x.re * x.re + x.im * x.im) * scale);
+        out[k - 1].phase = PhaseOf(x.re, x.im);
+    }
+    FinishBins();
+}
+
+void AudioSpectrum::TransformDFT(const float* samples, int32_t size, int32_t rate) {
+    const int32_t half = size / 2;
+    bins.SetCount(std::max(half, 0));
+    std::vector<double> reversed(samples, samples + std::max(size, 0));
+    std::reverse(reversed.begin(), reversed.end());
+    freq_ampl* out = bins.Data();
+    for (int32_t k = 1; k <= half; ++k) {
+        const double w = kTwoPi * k / size;
+        double re = 0.0;
+        double im = 0.0;
+        for (int32_t n = 0; n < size; ++n) {
+            re += reversed[n] * std::cos(n * w);
+            im -= reversed[n] * std::sin(n * w);
+        }
+        out[k - 1].frequency = static_cast<float>(static_cast<double>(rate) * k / size);
+        out[k - 1].amplitude = static_cast<float>(std::sqrt(re * re + im * im));
+        out[k - 1].phase = PhaseOf(re, im);
+    }
+    FinishBins();
+}
+
+void AudioSpectrum::FinishBins() {
+    binSpacing = bins.Count() > 1 ? bins[1].frequency - bins[0].frequency : 0.0f;
+    for (freq_ampl& b : bins) b.level = AmplitudeToDB(b.amplitude, kFloorDB);
+}
+
+void AudioSpectrum::TruncatePeaks(int32_t n) {
+    if (n >= 0 && bins.Count() > n) bins.SetCount(n);
+}
+
+float AudioSpectrum::PeakSpacing() const {
+    if (sampleRate > 0.0f && transformSize > 0) return sampleRate / transformSize;
+    return bins.Count() > 1 ? bins[1].frequency - bins[0].frequency : 0.0f;
+}
+
+float AudioSpectrum::InterpolateBinLinear(int32_t i, float* curvature) const {
+    const float a = bins[i - 1].amplitude;
+    const float b = bins[i].amplitude;
+    const float c = bins[i + 1].amplitude;
+    if (curvature != nullptr) *curvature = (a - 2.0f * b + c) / 2.0f;
+    const float denominator = 2.0f * b - c - a;
+    return denominator != 0.0f ? 0.5f * (c - a) / denominator : 0.0f;
+}
+
+float AudioSpectrum::InterpolateBinLog(int32_t i) const {
+    const float la = LogMagnitude(bins[i - 1].amplitude);
+    const float lb = LogMagnitude(bins[i].amplitude);
+    const float lc = LogMagnitude(bins[i + 1].amplitude);
+    const float denominator = la - 2.0f * lb + lc;
+    return denominator != 0.0f ? 0.5f * (la - lc) / denominator : 0.0f;
+}
+
+void AudioSpectrum::FindPeaks(PeakList& out, float* strongest, float minLevel,
+                              float minFrequency, float maxFrequency, bool logarithmic,
+                              bool strict) const {
+    out.peaks.SetCount(0);
+    if (strongest != nullptr) *strongest = 0.0f;
+    const int32_t count = bins.Count();
+    if (count < 4) return;
+    const float d = PeakSpacing();
+    const freq_ampl* v = bins.Data();
+    float best = 0.0f;
+    bool any = false;
+    for (int32_t i = 1; i < count - 2; ++i) {
+        const float b = v[i].amplitude;
+        if (!(v[i - 1].amplitude < b && v[i + 1].amplitude < b)) continue;
+        if (!(v[i].level > minLevel && v[i].frequency > minFrequency &&
+              v[i].frequency < maxFrequency))
+            continue;
+        if (strict && ((i > 1 && v[i - 2].amplitude > v[i - 1].amplitude) ||
+                       v[i + 2].amplitude > v[i + 1].amplitude))
+            continue;
+        freq_ampl peak;
+        if (logarithmic) {
+            const float p = InterpolateBinLog(i);
+            const float la = LogMagnitude(v[i - 1].amplitude);
+            const float lb = LogMagnitude(b);
+            const float lc = LogMagnitude(v[i + 1].amplitude);
+            peak.frequency = sampleRate > 0.0f && transformSize > 0
+                                 ? (i + 1 + p) * sampleRate / transformSize
+                                 : v[i].frequency + p * d;
+            peak.amplitude = std::exp(lb + 0.25f * (la - lc) * p);
+        } else {
+            const float p = InterpolateBinLinear(i, nullptr);
+            peak.frequency = v[i].frequency + p * d;
+            peak.amplitude = b - 0.25f * (v[i - 1].amplitude - v[i + 1].amplitude) * p;
+        }
+        peak.level = v[i].level;
+        peak.phase = static_cast<float>(v[i].phase / kTwoPi);
+        out.peaks.AddItem(peak);
+        if (!any || peak.amplitude > best) {
+            best = peak.amplitude;
+            any = true;
+            if (strongest != nullptr) *strongest = peak.frequency;
+        }
+    }
+}
