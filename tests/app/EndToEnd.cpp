@@ -35,6 +35,7 @@
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "tests/support/AlsaTestConfig.h"
+#include "tests/support/JackTestServer.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
@@ -179,7 +180,11 @@ private:
 
 class EndToEndTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { alsa_ = &AlsaTestConfig::Install(); }
+    static void SetUpTestSuite() {
+        alsa_ = &AlsaTestConfig::Install();
+        // A JACK server of the machine would be the first output of a fresh start.
+        JackTestServer::UseAbsentServer();
+    }
 
     void SetUp() override {
         std::string pattern = platform::TempFolder() + "/vorl-app-XXXXXX";
