@@ -34,6 +34,7 @@
 #include "engine/SoundManager.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
+#include "tests/app/JackRecorder.h"
 #include "tests/support/AlsaTestConfig.h"
 #include "tests/support/JackTestServer.h"
 
@@ -472,3 +473,47 @@ TEST_F(EndToEndTest, TheRenderThreadFlushesDenormals) {
 #endif
 
 }  // namespace
+
+TEST_F(EndToEndTest, PlaysThroughJackAndReportsAMissingServer) {
+    const JackTestServer* server = JackTestServer::Use();
+    struct Absent {
+        ~Absent() { JackTestServer::UseAbsentServer(); }
+    } absent;
+    if (!server) GTEST_SKIP() << "no JACK server could be started";
+    {
+        Recorder recorder;
+        ASSERT_TRUE(recorder.IsOpen());
+        // The name the Windows build stored for its low-latency output.
+        RunningApp run([](PMessage& settings) { settings.AddString("hostapi", "ASIO"); });
+        EXPECT_TRUE(TakeBoxes().empty());
+        EXPECT_STREQ(run.Object()->HostApi().String(), "JACK");
+        EXPECT_EQ(server->Name(), run.Object()->AudioDevice().String());
+        ASSERT_TRUE(run.Object()->Audio()->IsOpen());
+        const int rate = run.Object()->Audio()->GetSampleRate();
+        EXPECT_EQ(rate, recorder.Client().Rate());
+        EXPECT_EQ(run.Engine()->sampleRate.load(), rate);
+        ASSERT_TRUE(recorder.Listen());
+
+        const double level = ReferenceLevel(rate);
+        Partial seen;
+        InjectMIDI(kNoteOnA4);
+        EXPECT_TRUE(WaitFor([&] {
+            std::vector<float> tail = recorder.LeftTail(static_cast<size_t>(rate / 10));
+            if (tail.empty()) return false;
+            seen = StrongestPartial(tail, rate);
+            return std::fabs(seen.frequency - kA4) < 1.0 &&
+                   std::fabs(20 * std::log10(seen.amplitude / level)) < 1.0;
+        })) << "strongest partial " << seen.frequency << " Hz at " << seen.amplitude
+            << ", expected 440 Hz at " << level;
+        InjectMIDI(kNoteOffA4);
+        run.Quit();
+        EXPECT_STREQ(run.Settings().GetString("hostapi"), "JACK");
+    }
+    // The server is gone at the next start: the start-up says so and the first output
+    // that opens plays.
+    JackTestServer::UseAbsentServer();
+    RunningApp run;
+    EXPECT_TRUE(Contains(TakeBoxes(), "Could not set 'JACK' audio device '" + server->Name() + "'\n"));
+    EXPECT_TRUE(run.Object()->Audio()->IsOpen());
+    EXPECT_STREQ(run.Object()->HostApi().String(), "ALSA Shared Mode");
+}
