@@ -194,7 +194,8 @@ protected:
         documents_ = pattern;
         setenv("VORL_DOCUMENTS_DIR", documents_.c_str(), 1);
         for (const char* name : {"VORL_START_SAFE", "VORL_START_NO_AUDIO",
-                                 "VORL_START_SOFTWARE_RENDERER", "VORL_MIDI_INPUT"}) {
+                                 "VORL_START_SOFTWARE_RENDERER", "VORL_MIDI_INPUT",
+                                 "VORL_AUDIO_API", "VORL_AUDIO_DEVICE"}) {
             unsetenv(name);
         }
         previousSink_ =
@@ -509,10 +510,16 @@ TEST_F(EndToEndTest, PlaysThroughJackAndReportsAMissingServer) {
         run.Quit();
         EXPECT_STREQ(run.Settings().GetString("hostapi"), "JACK");
     }
-    // The server is gone at the next start: the start-up says so and the first output
-    // that opens plays.
+    // The server is gone at the next start, which asks for it through the environment
+    // (the stored settings are gone): the start-up says so and the first output that
+    // opens plays.
+    ASSERT_TRUE(fs::remove(documents_ + "/Vorl/Settings/settings"));
     JackTestServer::UseAbsentServer();
+    setenv("VORL_AUDIO_API", "JACK", 1);
+    setenv("VORL_AUDIO_DEVICE", server->Name().c_str(), 1);
     RunningApp run;
+    unsetenv("VORL_AUDIO_API");
+    unsetenv("VORL_AUDIO_DEVICE");
     EXPECT_TRUE(Contains(TakeBoxes(), "Could not set 'JACK' audio device '" + server->Name() + "'\n"));
     EXPECT_TRUE(run.Object()->Audio()->IsOpen());
     EXPECT_STREQ(run.Object()->HostApi().String(), "ALSA Shared Mode");
