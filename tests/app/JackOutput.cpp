@@ -18,8 +18,11 @@
 #include "platform/MessageBox.h"
 #include "tests/app/JackRecorder.h"
 #include "tests/app/NumberedAudio.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/AlsaTestConfig.h"
 #include "tests/support/JackTestServer.h"
+
+VORL_COUNT_GLOBAL_ALLOCATIONS();
 
 namespace {
 
@@ -313,4 +316,37 @@ TEST_F(JackOutputTest, ReconfiguringKeepsTheServerRateAndCycle) {
     EXPECT_TRUE(recorder.Feeding("system:playback_1").empty());
     m.ShowASIOControlPanel();
     EXPECT_TRUE(messages_.empty());
+}
+
+namespace {
+
+// Cycles seen by the counting fill, and allocations their thread made between the second
+// cycle and the latest (the first may set up what the thread keeps).
+std::atomic<int> gCycles{0};
+std::atomic<int64_t> gSecondCycleCount{0};
+std::atomic<int64_t> gCycleAllocations{0};
+
+int CountingFill(float** inputs, float** outputs, int input_count, int output_count, int frames,
+                 int position) {
+    const int cycle = gCycles.fetch_add(1) + 1;
+    const int64_t now = ThreadAllocationCount();
+    if (cycle == 2) gSecondCycleCount.store(now);
+    if (cycle > 2) gCycleAllocations.store(now - gSecondCycleCount.load());
+    return AudioDeviceManager::ASIOCallback(inputs, outputs, input_count, output_count, frames,
+                                            position);
+}
+
+}  // namespace
+
+TEST_F(JackOutputTest, CyclesDoNotAllocate) {
+    AudioDeviceManager m;
+    ASSERT_EQ(m.InitASIO(nullptr), 1);
+    ASSERT_EQ(m.SelectDevice("JACK", "", 0, 0, 0, false), 0);
+    // The same path with a fill in front that counts on the server's thread.
+    ASIOHostCommand(kASIOInit, reinterpret_cast<intptr_t>(&CountingFill), nullptr);
+    Recorder recorder;
+    ASSERT_TRUE(recorder.IsOpen());
+    EXPECT_GT(PlayAndCount(m, recorder, kServerRate / 2), 0);
+    EXPECT_GT(gCycles.load(), 50);
+    EXPECT_EQ(gCycleAllocations.load(), 0);
 }

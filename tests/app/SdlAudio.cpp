@@ -19,8 +19,11 @@
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "tests/app/NumberedAudio.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/AlsaTestConfig.h"
 #include "tests/support/JackTestServer.h"
+
+VORL_COUNT_GLOBAL_ALLOCATIONS();
 
 namespace {
 
@@ -198,4 +201,36 @@ TEST_F(SdlAudioTest, DeviceThatCannotOpenIsReported) {
     // And open again.
     ASSERT_EQ(m.SelectDevice("SDL Audio", kDiskDevice, 48000, 10, 0, false), 0);
     EXPECT_TRUE(m.IsOpen());
+}
+
+namespace {
+
+// Fill calls made on the buffer thread, and the allocations that thread made between the
+// first of them and the latest.
+std::atomic<int> gThreadFills{0};
+std::atomic<int64_t> gFirstThreadCount{0};
+std::atomic<int64_t> gThreadAllocations{0};
+std::thread::id gOpeningThread;
+
+void ThreadCountingFill(int16_t* buffer, int frames) {
+    std::fill(buffer, buffer + 2 * frames, int16_t{0});
+    if (std::this_thread::get_id() == gOpeningThread) return;
+    const int64_t now = ThreadAllocationCount();
+    if (gThreadFills.fetch_add(1) == 0) gFirstThreadCount.store(now);
+    gThreadAllocations.store(now - gFirstThreadCount.load());
+}
+
+}  // namespace
+
+TEST_F(SdlAudioTest, BufferThreadDoesNotAllocate) {
+    gOpeningThread = std::this_thread::get_id();
+    CSoundOut out(16);
+    ASSERT_EQ(out.Open("", 48000, 10, ThreadCountingFill, 3), 0);
+    for (int i = 0; i < 1000 && gThreadFills.load() < 30; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    out.Reset();
+    out.Close();
+    EXPECT_GE(gThreadFills.load(), 30);
+    EXPECT_EQ(gThreadAllocations.load(), 0);
 }
