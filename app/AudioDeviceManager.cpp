@@ -159,8 +159,7 @@ const char* AudioDeviceManager::GetDeviceName(int api_index, int device_index) c
     int32_t code = apis[api_index].code;
     if (device_index < 0 || device_index >= GetDeviceCount(api_index)) return nullptr;
     if (code == kAudioApiASIO) {
-        auto* self = const_cast<AudioDeviceManager*>(this);
-        HostCommand(kASIODriverName, device_index, self->asio_driver_name_);
+        HostCommand(kASIODriverName, device_index, asio_driver_name_);
         return asio_driver_name_;
     }
     if (code == kAudioApiMME) return sound_out_->GetDeviceName(device_index);

@@ -130,7 +130,8 @@ private:
     int32_t asio_driver_index_ = 0;
     int32_t previous_asio_buffer_size_ = 0;
     int32_t asio_rate_ = 0;
-    char asio_driver_name_[260] = {};
+    // Written by name queries too, which are const.
+    mutable char asio_driver_name_[260] = {};
     std::unique_ptr<CSoundOut> sound_out_;
     PString mme_device_name_;
     std::unique_ptr<WASAPIDeviceList> wasapi_devices_;
