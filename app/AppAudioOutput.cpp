@@ -1,10 +1,13 @@
 // The application's audio output: opening the output stored in the settings, the render
 // thread, and stopping both at shutdown.
 
+#include <string>
+
 #include "app/AudioDeviceManager.h"
 #include "app/OrvexApp.h"
 #include "base/files/DebugLog.h"
 #include "base/messaging/PApplication.h"
+#include "platform/Folders.h"
 #include "platform/KeyboardState.h"
 
 namespace {
@@ -23,6 +26,12 @@ void OrvexApp::OpenAudioOutput() {
     audio_ = new AudioDeviceManager();
     audio_->InitASIO(nullptr);
     audio_->SetPreviousASIOBufferSize(previousASIOBufferSize_);
+    // Stand in for the audio settings panel, which this build has not got.
+    std::string api = platform::GetEnvironment("VORL_AUDIO_API");
+    if (!api.empty()) {
+        hostApi_ = api.c_str();
+        audioDevice_ = platform::GetEnvironment("VORL_AUDIO_DEVICE").c_str();
+    }
 
     if (hostApi_.IsEmpty()) {
         const char* first = audio_->GetApiName(0);

@@ -76,6 +76,8 @@ int AudioDeviceManager::ASIOCallback(float** /*inputs*/, float** outputs, int /*
     AudioDeviceManager* m = Current();
     if (!m || m->asio_stopping_.load()) return 0;
     if (!outputs || output_count < 2 || !outputs[0] || !outputs[1] || frames <= 0) return 0;
+    // The render thread's next block is the size of this cycle, which the server may change.
+    m->SetBlockSizeFor(frames);
     float* left = outputs[0];
     float* right = outputs[1];
     if (m->muted_.load()) {

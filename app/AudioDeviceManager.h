@@ -14,6 +14,7 @@
 #include "app/SampleFIFO.h"
 #include "base/strings/PString.h"
 
+class CSoundOut;
 class PSemaphore;
 class PThread;
 class WASAPIDeviceList;
@@ -42,7 +43,7 @@ public:
     // The process's manager, or null.
     static AudioDeviceManager* Current();
 
-    // ASIO comes with its host; until then no driver is found.
+    // Lists the low-latency drivers: the JACK server, while one runs.
     int InitASIO(void* window_handle);
     int GetApiCount() const;
     const char* GetApiName(int index) const;
@@ -52,6 +53,10 @@ public:
     // 0 when the named output runs. On failure -1; when that leaves the first selection
     // of this manager without output, the first usable output of the list is opened
     // instead, else audio is disabled, so that something plays or audio is off.
+    // The API names are "JACK", "SDL Audio", "ALSA Shared Mode", "ALSA Exclusive Mode",
+    // "None" and "Audio Disabled"; the names stored by the Windows build ("ASIO",
+    // "Windows MME", "WASAPI ...") select the same outputs. A JACK channel pair outside
+    // 0..15 is refused.
     int SelectDevice(const PString& api_name, const PString& device_name, int rate, int latency_ms,
                      int asio_channel_pair, bool start_asio);
     void GetCurrentSelection(PString& api_name, PString& device_name) const;
@@ -85,6 +90,10 @@ public:
     void SetPreviousASIOBufferSize(int32_t frames) { previous_asio_buffer_size_ = frames; }
     SampleFIFO& GetFIFO() { return fifo_; }
     WASAPIDeviceList& GetWASAPIDevices() { return *wasapi_devices_; }
+    CSoundOut& GetSoundOut() { return *sound_out_; }
+
+    // Channel pairs a JACK selection accepts: 0 (outputs 1 and 2) to 15 (31 and 32).
+    static constexpr int kMaxChannelPairs = 16;
 
 private:
     struct ApiEntry {
@@ -98,6 +107,11 @@ private:
     void StopCurrentDevice();
     int SelectALSA(const PString& device_name, int rate, int latency_ms, bool shared,
                    bool show_errors);
+    int SelectJACK(const PString& device_name, int rate, int latency_ms, int channel_pair,
+                   bool start);
+    int SelectSDL(const PString& device_name, int rate, int latency_ms, bool show_errors);
+    // The driver of that name, the first for an empty name; -1 when none matches.
+    int FindASIODriver(const PString& device_name);
     void SelectFallback(int rate, int latency_ms);
     void Disable();
 
@@ -119,7 +133,9 @@ private:
     int32_t asio_driver_index_ = 0;
     int32_t previous_asio_buffer_size_ = 0;
     int32_t asio_rate_ = 0;
-    char asio_driver_name_[260] = {};
+    // Written by name queries too, which are const.
+    mutable char asio_driver_name_[260] = {};
+    std::unique_ptr<CSoundOut> sound_out_;
     PString mme_device_name_;
     std::unique_ptr<WASAPIDeviceList> wasapi_devices_;
     PString wasapi_device_name_;

@@ -13,11 +13,9 @@
 
 #include "app/WASAPIDeviceList.h"
 #include "platform/MessageBox.h"
+#include "tests/app/NumberedAudio.h"
 #include "tests/support/AlsaTestConfig.h"
-
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
+#include "tests/support/JackTestServer.h"
 
 namespace {
 
@@ -31,6 +29,8 @@ class AudioDeviceManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AlsaTestConfig::Install();
+        // A JACK server of the machine would head the list of outputs.
+        JackTestServer::UseAbsentServer();
         previous_ =
             platform::SetMessageBoxSink([this](const std::string& title, const std::string& text) {
                 messages_.push_back({title, text});
@@ -61,11 +61,6 @@ protected:
     if (!ConfigLoaded(manager)) {                                               \
         GTEST_SKIP() << "the ALSA library did not load the test configuration"; \
     }
-
-// Frame k of a test stream holds +-(k + 0.5) / 32768, which becomes +-k as a 16-bit sample.
-float NumberedSample(int k) {
-    return (static_cast<float>(k) + 0.5f) / 32768.0f;
-}
 
 std::vector<float> NumberedFrames(int first, int count) {
     std::vector<float> frames;
@@ -117,10 +112,11 @@ TEST_F(AudioDeviceManagerTest, OffersTheOutputsThatExist) {
     AudioDeviceManager m;
     EXPECT_EQ(AudioDeviceManager::Current(), &m);
     EXPECT_EQ(m.InitASIO(nullptr), 0);
-    ASSERT_EQ(m.GetApiCount(), 2);
+    ASSERT_EQ(m.GetApiCount(), 3);
     EXPECT_STREQ(m.GetApiName(0), "ALSA Shared Mode");
     EXPECT_STREQ(m.GetApiName(1), "ALSA Exclusive Mode");
-    EXPECT_EQ(m.GetApiName(2), nullptr);
+    EXPECT_STREQ(m.GetApiName(2), "SDL Audio");
+    EXPECT_EQ(m.GetApiName(3), nullptr);
     EXPECT_EQ(m.GetApiName(-1), nullptr);
     ASSERT_GE(m.GetDeviceCount(0), 1);
     EXPECT_STREQ(m.GetDeviceName(0, 0), "default");
@@ -201,7 +197,8 @@ TEST_F(AudioDeviceManagerTest, OpensANamedDeviceAndAcceptsTheWindowsNames) {
 }
 
 TEST_F(AudioDeviceManagerTest, MissingApiAtStartFallsBackToTheFirstOutput) {
-    for (const char* api : {"Windows MME", "ASIO", "Something Else"}) {
+    // Without a JACK server "ASIO" (the stored name of the JACK output) is missing too.
+    for (const char* api : {"DirectSound", "ASIO", "Something Else"}) {
         AudioDeviceManager m;
         SKIP_WITHOUT_TEST_CONFIG(m);
         EXPECT_EQ(m.SelectDevice(api, "Speakers", 0, 0, 0, false), -1) << api;
@@ -386,44 +383,6 @@ TEST_F(AudioDeviceManagerTest, ASIOCallbackReadsPlanarAndZeroesTheShortfall) {
     EXPECT_EQ(AudioDeviceManager::ASIOCallback(nullptr, nullptr, 0, 2, 4, 0), 0);
 }
 
-namespace {
-
-// Frame numbers run 1 .. kNumberCycle and start again.
-constexpr int kNumberCycle = 16000;
-
-struct RenderProbe {
-    AudioDeviceManager* manager = nullptr;
-    std::atomic<int> blocks{0};
-    std::atomic<bool> flush_to_zero{false};
-    std::atomic<bool> denormals_are_zero{false};
-    int next_frame = 1;
-};
-
-// A render loop that writes numbered frames, as the application's loop writes its blocks.
-int NumberedRenderLoop(void* argument) {
-    auto* probe = static_cast<RenderProbe*>(argument);
-#if defined(__SSE__)
-    unsigned csr = _mm_getcsr();
-    probe->flush_to_zero.store((csr & 0x8000) != 0);
-    probe->denormals_are_zero.store((csr & 0x0040) != 0);
-#endif
-    uint64_t position = 0;
-    int frames = 0;
-    while (probe->manager->WaitForBlock(&position, &frames)) {
-        std::vector<float> block;
-        for (int i = 0; i < frames; ++i) {
-            block.push_back(NumberedSample(probe->next_frame));
-            block.push_back(-NumberedSample(probe->next_frame));
-            probe->next_frame = probe->next_frame % kNumberCycle + 1;
-        }
-        probe->manager->GetFIFO().Write(block.data(), frames);
-        probe->blocks.fetch_add(1);
-    }
-    return 0;
-}
-
-}  // namespace
-
 TEST_F(AudioDeviceManagerTest, RenderThreadRunsWithFlushToZeroAndStopsOnRequest) {
     AudioDeviceManager m;
     RenderProbe probe;
@@ -463,27 +422,8 @@ TEST_F(AudioDeviceManagerTest, RenderedFramesReachTheDeviceInOrder) {
     std::ifstream in(config.OutputFile("vorltest"), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size() % 4, 0u);
-    // Blocks may be late (silence) but never reordered, repeated or altered: each frame
-    // heard comes after the one before it, a little way round the numbering cycle.
-    int last = 0;
-    int played = 0;
-    for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
-        auto sample = [&](size_t at) {
-            return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) |
-                                        (static_cast<uint8_t>(bytes[at + 1]) << 8));
-        };
-        int16_t left = sample(i);
-        int16_t right = sample(i + 2);
-        ASSERT_EQ(right, -left);
-        if (left == 0) continue;
-        int frame = left;
-        if (last != 0) {
-            int step = (frame - last + kNumberCycle) % kNumberCycle;
-            ASSERT_GT(step, 0) << "at byte " << i;
-            ASSERT_LT(step, kNumberCycle / 2) << "at byte " << i;
-        }
-        last = frame;
-        ++played;
-    }
-    EXPECT_GT(played, 0);
+    std::vector<int> left;
+    std::vector<int> right;
+    ReadInt16Frames(bytes, &left, &right);
+    EXPECT_GT(CountFramesInOrder(left, right), 0);
 }

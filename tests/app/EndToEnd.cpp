@@ -35,7 +35,9 @@
 #include "engine/sound/SoundManager.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
+#include "tests/app/JackRecorder.h"
 #include "tests/support/AlsaTestConfig.h"
+#include "tests/support/JackTestServer.h"
 #include "tests/support/TestFolder.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -181,13 +183,18 @@ private:
 
 class EndToEndTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { alsa_ = &AlsaTestConfig::Install(); }
+    static void SetUpTestSuite() {
+        alsa_ = &AlsaTestConfig::Install();
+        // A JACK server of the machine would be the first output of a fresh start.
+        JackTestServer::UseAbsentServer();
+    }
 
     void SetUp() override {
         documents_ = folder_.Path();
         setenv("VORL_DOCUMENTS_DIR", documents_.c_str(), 1);
         for (const char* name : {"VORL_START_SAFE", "VORL_START_NO_AUDIO",
-                                 "VORL_START_SOFTWARE_RENDERER", "VORL_MIDI_INPUT"}) {
+                                 "VORL_START_SOFTWARE_RENDERER", "VORL_MIDI_INPUT",
+                                 "VORL_AUDIO_API", "VORL_AUDIO_DEVICE"}) {
             unsetenv(name);
         }
         previousSink_ =
@@ -538,3 +545,53 @@ TEST_F(EndToEndTest, TheRenderThreadFlushesDenormals) {
 #endif
 
 }  // namespace
+
+TEST_F(EndToEndTest, PlaysThroughJackAndReportsAMissingServer) {
+    const JackTestServer* server = JackTestServer::Use();
+    struct Absent {
+        ~Absent() { JackTestServer::UseAbsentServer(); }
+    } absent;
+    if (!server) GTEST_SKIP() << "no JACK server could be started";
+    {
+        Recorder recorder;
+        ASSERT_TRUE(recorder.IsOpen());
+        // The name the Windows build stored for its low-latency output.
+        RunningApp run([](PMessage& settings) { settings.AddString("hostapi", "ASIO"); });
+        EXPECT_TRUE(TakeBoxes().empty());
+        EXPECT_STREQ(run.Object()->HostApi().String(), "JACK");
+        EXPECT_EQ(server->Name(), run.Object()->AudioDevice().String());
+        ASSERT_TRUE(run.Object()->Audio()->IsOpen());
+        const int rate = run.Object()->Audio()->GetSampleRate();
+        EXPECT_EQ(rate, recorder.Client().Rate());
+        EXPECT_EQ(run.Engine()->sampleRate.load(), rate);
+        ASSERT_TRUE(recorder.Listen());
+
+        const double level = ReferenceLevel(rate);
+        Partial seen;
+        InjectMIDI(kNoteOnA4);
+        EXPECT_TRUE(WaitFor([&] {
+            std::vector<float> tail = recorder.LeftTail(static_cast<size_t>(rate / 10));
+            if (tail.empty()) return false;
+            seen = StrongestPartial(tail, rate);
+            return std::fabs(seen.frequency - kA4) < 1.0 &&
+                   std::fabs(20 * std::log10(seen.amplitude / level)) < 1.0;
+        })) << "strongest partial " << seen.frequency << " Hz at " << seen.amplitude
+            << ", expected 440 Hz at " << level;
+        InjectMIDI(kNoteOffA4);
+        run.Quit();
+        EXPECT_STREQ(run.Settings().GetString("hostapi"), "JACK");
+    }
+    // The server is gone at the next start, which asks for it through the environment
+    // (the stored settings are gone): the start-up says so and the first output that
+    // opens plays.
+    ASSERT_TRUE(fs::remove(documents_ + "/Vorl/Settings/settings"));
+    JackTestServer::UseAbsentServer();
+    setenv("VORL_AUDIO_API", "JACK", 1);
+    setenv("VORL_AUDIO_DEVICE", server->Name().c_str(), 1);
+    RunningApp run;
+    unsetenv("VORL_AUDIO_API");
+    unsetenv("VORL_AUDIO_DEVICE");
+    EXPECT_TRUE(Contains(TakeBoxes(), "Could not set 'JACK' audio device '" + server->Name() + "'\n"));
+    EXPECT_TRUE(run.Object()->Audio()->IsOpen());
+    EXPECT_STREQ(run.Object()->HostApi().String(), "ALSA Shared Mode");
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The low-latency host: one JACK client behind the command entry point that the device
+// manager and the audio settings call. The driver list is the JACK server (one entry
+// while it runs, none otherwise); the channels are the server's physical ports; buffer
+// size and rate are the server's. Each server cycle hands our output ports' float
+// buffers to the fill callback; the selected channels are connected to the physical
+// ports of the same numbers.
+//
+// Commands run on the caller's thread, one at a time; the cycles run on the server's
+// real-time thread and touch only the running flag, the position and the ports.
+
+#include <cstdint>
+
+// (inputs, outputs, input count, output count, frames, position) -> 0.
+using ASIOFillCallback = int (*)(float** inputs, float** outputs, int input_count,
+                                 int output_count, int frames, int position);
+
+enum ASIOHostCommandCode : int {
+    kASIOInit = 0,              // n: fill callback, p: window handle; lists the drivers
+    kASIOLoad = 1,              // n: driver index; joins the server and starts cycles
+    kASIOUnload = 2,
+    kASIOStart = 3,             // cycles reach the fill callback
+    kASIOStop = 4,              // cycles play silence
+    kASIOExit = 5,              // forgets the driver list
+    kASIOControlPanel = 6,
+    kASIODriverCount = 7,
+    kASIODriverName = 8,        // n: index, p: char[128]
+    kASIOBufferSize = 9,        // n > 0 sets; n = 0 reads the selector p (kASIOSize...)
+    kASIOSampleRate = 10,       // n > 0 sets; n = 0 writes the rate as float to p
+    kASIOChannelCounts = 13,    // n: int* inputs, p: int* outputs
+    kASIOOutputChannelName = 14,  // n: channel, p: char[32]
+    kASIOChannelMasks = 15,     // n: input mask, p: output mask (as an integer)
+    kASIOInputChannelName = 16,
+    kASIOReset = 17,
+};
+
+// Selectors of kASIOBufferSize reads.
+enum ASIOBufferSizeSelector : int {
+    kASIOSizeCurrent = 0,
+    kASIOSizeMinimum = 1,
+    kASIOSizeMaximum = 2,
+    kASIOSizeGranularity = 3,
+};
+
+// Channels one direction processes at most.
+constexpr int kASIOMaxChannels = 8;
+// Length of a driver name buffer.
+constexpr int kASIODriverNameLength = 128;
+constexpr int kASIOChannelNameLength = 32;
+
+int ASIOHostCommand(int command, intptr_t n, void* p);

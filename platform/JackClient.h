@@ -1,0 +1,84 @@
+#pragma once
+// A client of a running JACK server: its own audio ports, the server's physical ports it
+// connects them to, and the process function that runs on the server's real-time thread
+// with the ports' buffers. Rate and buffer size are the server's; a client cannot set
+// them. The client never starts a server of its own.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The server a client reaches: JACK_DEFAULT_SERVER when set, else "default".
+std::string JackServerName();
+
+// True when the server answers: a client is opened and closed again.
+bool JackServerRuns();
+
+enum JackStatus : int32_t {
+    kJackOk = 0,
+    kJackFailed = -1,
+    kJackNoServer = -2,
+    kJackTooManyPorts = -3,
+};
+
+// Most ports of one direction a client registers.
+constexpr int kJackMaxPorts = 32;
+
+// Runs once per server cycle on its real-time thread; the buffers hold `frames` samples.
+using JackProcessFunction = void (*)(void* context, float* const* inputs, int input_count,
+                                     float* const* outputs, int output_count, int frames);
+// The server's buffer size or rate changed, or the server went away (value 0).
+using JackNoticeFunction = void (*)(void* context, int value);
+
+struct JackCallbacks {
+    JackProcessFunction process = nullptr;
+    JackNoticeFunction buffer_size_changed = nullptr;
+    JackNoticeFunction rate_changed = nullptr;
+    JackNoticeFunction server_gone = nullptr;
+    void* context = nullptr;
+};
+
+struct JackClientState;
+
+class JackClient {
+public:
+    JackClient();
+    ~JackClient();  // closes
+    JackClient(const JackClient&) = delete;
+    JackClient& operator=(const JackClient&) = delete;
+
+    // Connects to the server under the given client name (the server may add a suffix).
+    int32_t Open(const char* client_name, const JackCallbacks& callbacks);
+    // Registers "in_1".."in_<inputs>" and "out_1".."out_<outputs>" once, before Activate.
+    int32_t RegisterPorts(int inputs, int outputs);
+    // From now on the process function runs every cycle.
+    int32_t Activate();
+    // Connects our output port k to the named port of the server (a physical playback
+    // port), or the named port to our input port k.
+    int32_t ConnectOutput(int k, const std::string& port);
+    int32_t ConnectInput(const std::string& port, int k);
+    // No process call runs after it returns; the ports are freed with the client.
+    void Close();
+
+    bool IsOpen() const;
+    int Rate() const;
+    int BufferFrames() const;
+    std::string ClientName() const;
+    // Full names ("client:port") of our ports.
+    std::string OutputPortName(int k) const;
+    // Physical ports of the server: those that play (our outputs go there) or capture.
+    std::vector<std::string> PhysicalPorts(bool playback) const;
+    // Full names of the ports the named port is connected to.
+    std::vector<std::string> PortConnections(const std::string& port) const;
+    // Asks the server to run every client at another buffer size from the next cycle on.
+    int32_t RequestBufferFrames(int frames);
+
+private:
+    std::unique_ptr<JackClientState> state_;
+};
+
+}  // namespace platform

@@ -1,0 +1,352 @@
+// The JACK output through the device manager, against a real JACK server with the dummy
+// backend: what reaches the server's playback ports is recorded by a second client of
+// the test, connected to the same ports of ours.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ASIOHost.h"
+#include "app/AudioDeviceManager.h"
+#include "platform/JackClient.h"
+#include "platform/MessageBox.h"
+#include "tests/app/JackRecorder.h"
+#include "tests/app/NumberedAudio.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/AlsaTestConfig.h"
+#include "tests/support/JackTestServer.h"
+
+VORL_COUNT_GLOBAL_ALLOCATIONS();
+
+namespace {
+
+constexpr int kServerRate = 48000;
+constexpr int kServerFrames = 256;
+
+bool WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 3000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+class JackOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AlsaTestConfig::Install();
+        server_ = JackTestServer::Use();
+        if (!server_) GTEST_SKIP() << "no JACK server could be started";
+        previous_ = platform::SetMessageBoxSink(
+            [this](const std::string& title, const std::string& text) {
+                messages_.push_back(title + ": " + text);
+            });
+    }
+    void TearDown() override {
+        if (server_) platform::SetMessageBoxSink(previous_);
+    }
+
+    static std::pair<std::string, std::string> Selection(const AudioDeviceManager& m) {
+        PString api;
+        PString device;
+        m.GetCurrentSelection(api, device);
+        return {api.String(), device.String()};
+    }
+
+    // Renders numbered frames into the open output until the recorder has heard `frames`
+    // of them, then stops; returns how many arrived in order.
+    static int PlayAndCount(AudioDeviceManager& m, Recorder& recorder, size_t frames) {
+        // Both ports are heard from the same cycle on before anything but silence plays.
+        EXPECT_TRUE(recorder.Listen());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        RenderProbe probe;
+        probe.manager = &m;
+        EXPECT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
+        EXPECT_EQ(m.Start(), 0);
+        const size_t start = recorder.Count();
+        EXPECT_TRUE(WaitFor([&] { return recorder.Count() >= start + frames; }));
+        m.Stop();
+        m.StopRenderThread();
+        std::vector<int> left;
+        std::vector<int> right;
+        recorder.Frames(&left, &right);
+        return CountFramesInOrder(left, right);
+    }
+
+    const JackTestServer* server_ = nullptr;
+    std::vector<std::string> messages_;
+    platform::MessageBoxSink previous_;
+};
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+TEST_F(JackOutputTest, ServerIsListedFirstAndPlaysAtItsRateAndBlockSize) {
+    AudioDeviceManager m;
+    ASSERT_EQ(m.InitASIO(nullptr), 1);
+    ASSERT_EQ(m.GetApiCount(), 4);
+    EXPECT_STREQ(m.GetApiName(0), "JACK");
+    ASSERT_EQ(m.GetDeviceCount(0), 1);
+    EXPECT_EQ(std::string(m.GetDeviceName(0, 0)), server_->Name());
+    EXPECT_EQ(m.GetDeviceName(0, 1), nullptr);
+
+    ASSERT_EQ(m.SelectDevice("JACK", "", 44100, 10, 0, false), 0);
+    EXPECT_TRUE(m.IsOpen());
+    EXPECT_EQ(m.GetApiCode(), kAudioApiASIO);
+    EXPECT_EQ(Selection(m), std::make_pair(std::string("JACK"), server_->Name()));
+    // The server's rate and cycle, whatever was asked for.
+    EXPECT_EQ(m.GetSampleRate(), kServerRate);
+    EXPECT_EQ(m.GetBlockSize(), kServerFrames);
+
+    Recorder recorder;
+    ASSERT_TRUE(recorder.IsOpen());
+    EXPECT_GT(PlayAndCount(m, recorder, 4 * kServerRate / 10), kServerRate / 10);
+    EXPECT_EQ(recorder.LastCycleFrames(), kServerFrames);
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(JackOutputTest, PlaysAgainAfterStopAndReopen) {
+    AudioDeviceManager m;
+    ASSERT_EQ(m.InitASIO(nullptr), 1);
+    Recorder recorder;
+    ASSERT_TRUE(recorder.IsOpen());
+    // The name stored by the Windows build selects the same output.
+    for (const char* api : {"JACK", "ASIO"}) {
+        ASSERT_EQ(m.SelectDevice(api, server_->Name().c_str(), 0, 0, 0, false), 0) << api;
+        EXPECT_EQ(Selection(m).first, "JACK");
+        EXPECT_GT(PlayAndCount(m, recorder, kServerRate / 4), 0) << api;
+    }
+    // Audio off and on again.
+    ASSERT_EQ(m.SelectDevice("None", "", 0, 0, 0, false), 0);
+    EXPECT_TRUE(recorder.Feeding("system:playback_1").empty());
+    ASSERT_EQ(m.SelectDevice("JACK", "", 0, 0, 0, true), 0);
+    EXPECT_EQ(recorder.Feeding("system:playback_1").size(), 1u);
+}
+
+TEST_F(JackOutputTest, ChannelPairConnectsThePhysicalPortsOrIsRefused) {
+    struct Case {
+        int pair;
+        int result;
+        const char* left;  // physical port fed by our first output, null when refused
+        const char* right;
+    };
+    // The dummy server has four playback ports: pairs past the last one play there.
+    const Case cases[] = {
+        {0, 0, "system:playback_1", "system:playback_2"},
+        {1, 0, "system:playback_3", "system:playback_4"},
+        {5, 0, "system:playback_3", "system:playback_4"},
+        {15, 0, "system:playback_3", "system:playback_4"},
+        {16, -1, nullptr, nullptr},
+        {40, -1, nullptr, nullptr},
+        {-1, -1, nullptr, nullptr},
+    };
+    Recorder recorder;
+    ASSERT_TRUE(recorder.IsOpen());
+    for (const Case& c : cases) {
+        AudioDeviceManager m;
+        ASSERT_EQ(m.InitASIO(nullptr), 1);
+        ASSERT_EQ(m.SelectDevice("ALSA Shared Mode", "vorltest", 0, 0, 0, false), 0);
+        EXPECT_EQ(m.SelectDevice("JACK", "", 0, 0, c.pair, true), c.result) << c.pair;
+        if (!c.left) {
+            // Refused before anything was stopped: the output in use stays.
+            EXPECT_EQ(Selection(m).first, "ALSA Shared Mode") << c.pair;
+            EXPECT_TRUE(m.IsOpen());
+            continue;
+        }
+        std::vector<std::string> left = recorder.Feeding(c.left);
+        std::vector<std::string> right = recorder.Feeding(c.right);
+        ASSERT_EQ(left.size(), 1u) << c.pair;
+        ASSERT_EQ(right.size(), 1u) << c.pair;
+        EXPECT_TRUE(EndsWith(left[0], ":out_1")) << left[0];
+        EXPECT_TRUE(EndsWith(right[0], ":out_2")) << right[0];
+    }
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(JackOutputTest, BlockSizeIsTheServerCycleEvenOutsideTheUsualRange) {
+    Recorder recorder;
+    ASSERT_TRUE(recorder.IsOpen());
+    struct Restore {
+        Recorder& r;
+        ~Restore() { r.Client().RequestBufferFrames(kServerFrames); }
+    } restore{recorder};
+    // 16 frames lies below what a driver was trusted with: the block is still 16 frames.
+    ASSERT_EQ(recorder.Client().RequestBufferFrames(16), platform::kJackOk);
+    ASSERT_TRUE(WaitFor([&] { return recorder.Client().BufferFrames() == 16; }));
+    AudioDeviceManager m;
+    ASSERT_EQ(m.InitASIO(nullptr), 1);
+    ASSERT_EQ(m.SelectDevice("JACK", "", 0, 0, 0, false), 0);
+    EXPECT_EQ(m.GetBlockSize(), 16);
+    EXPECT_GT(PlayAndCount(m, recorder, kServerRate / 4), 0);
+    EXPECT_EQ(recorder.LastCycleFrames(), 16);
+
+    // The server changes its cycle while we play: the blocks follow.
+    RenderProbe probe;
+    probe.manager = &m;
+    ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
+    ASSERT_EQ(m.Start(), 0);
+    ASSERT_EQ(recorder.Client().RequestBufferFrames(1024), platform::kJackOk);
+    EXPECT_TRUE(WaitFor([&] { return m.GetBlockSize() == 1024; }));
+    const size_t heard = recorder.Count();
+    EXPECT_TRUE(WaitFor([&] { return recorder.Count() >= heard + kServerRate / 4; }));
+    m.Stop();
+    m.StopRenderThread();
+    std::vector<int> left;
+    std::vector<int> right;
+    recorder.Frames(&left, &right);
+    EXPECT_GT(CountFramesInOrder(left, right), 0);
+    EXPECT_EQ(recorder.LastCycleFrames(), 1024);
+}
+
+TEST_F(JackOutputTest, HostCommandsAnswerAsDocumented) {
+    ASIOHostCommand(kASIOInit, 0, nullptr);
+    ASSERT_EQ(ASIOHostCommand(kASIODriverCount, 0, nullptr), 1);
+    char name[kASIODriverNameLength] = {};
+    EXPECT_EQ(ASIOHostCommand(kASIODriverName, 5, name), -1);
+    EXPECT_STREQ(name, "Out Of Range");
+    EXPECT_EQ(ASIOHostCommand(kASIODriverName, 0, name), 0);
+    EXPECT_EQ(server_->Name(), name);
+
+    // Before a load: no channels, no control panel, sizes as set.
+    int inputs = -1;
+    int outputs = -1;
+    EXPECT_EQ(ASIOHostCommand(kASIOChannelCounts, reinterpret_cast<intptr_t>(&inputs), &outputs), -1);
+    EXPECT_EQ(inputs, 0);
+    EXPECT_EQ(outputs, 0);
+    char channel[kASIOChannelNameLength] = "x";
+    ASIOHostCommand(kASIOOutputChannelName, 0, channel);
+    EXPECT_STREQ(channel, "");
+    EXPECT_EQ(ASIOHostCommand(kASIOBufferSize, 256, nullptr), 0);
+    EXPECT_EQ(ASIOHostCommand(kASIOBufferSize, 0, reinterpret_cast<void*>(kASIOSizeCurrent)), 256);
+    EXPECT_EQ(ASIOHostCommand(kASIOBufferSize, 0, reinterpret_cast<void*>(7)), 0);
+    ASIOHostCommand(kASIOControlPanel, 0, nullptr);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], "JACK Control Panel: Driver is not active");
+
+    // Loaded: the server's ports, rate and size; the panel says there is none.
+    ASIOHostCommand(kASIOChannelMasks, 0, reinterpret_cast<void*>(uintptr_t{3}));
+    ASIOHostCommand(kASIOBufferSize, 4096, nullptr);
+    ASIOHostCommand(kASIOSampleRate, 22050, nullptr);
+    ASSERT_EQ(ASIOHostCommand(kASIOLoad, 0, nullptr), 0);
+    EXPECT_EQ(ASIOHostCommand(kASIOChannelCounts, reinterpret_cast<intptr_t>(&inputs), &outputs), 0);
+    EXPECT_EQ(inputs, 2);
+    EXPECT_EQ(outputs, 4);
+    ASIOHostCommand(kASIOOutputChannelName, 3, channel);
+    EXPECT_STREQ(channel, "system:playback_4");
+    ASIOHostCommand(kASIOOutputChannelName, 9, channel);
+    EXPECT_STREQ(channel, "system:playback_4");
+    ASIOHostCommand(kASIOInputChannelName, 1, channel);
+    EXPECT_STREQ(channel, "system:capture_2");
+    EXPECT_EQ(ASIOHostCommand(kASIOBufferSize, 0, reinterpret_cast<void*>(kASIOSizeCurrent)),
+              kServerFrames);
+    ASIOHostCommand(kASIOSampleRate, 44100, nullptr);
+    float rate = 0.0f;
+    ASIOHostCommand(kASIOSampleRate, 0, &rate);
+    EXPECT_EQ(rate, static_cast<float>(kServerRate));
+    ASIOHostCommand(kASIOControlPanel, 0, nullptr);
+    ASSERT_EQ(messages_.size(), 2u);
+    EXPECT_NE(messages_[1].find("no control panel"), std::string::npos) << messages_[1];
+    EXPECT_EQ(ASIOHostCommand(kASIOUnload, 0, nullptr), 0);
+    EXPECT_EQ(ASIOHostCommand(kASIOChannelCounts, reinterpret_cast<intptr_t>(&inputs), &outputs), -1);
+    // An index past the list loads nothing.
+    EXPECT_EQ(ASIOHostCommand(kASIOLoad, 1, nullptr), -1);
+    ASIOHostCommand(kASIOExit, 0, nullptr);
+    EXPECT_EQ(ASIOHostCommand(kASIODriverCount, 0, nullptr), 0);
+}
+
+TEST_F(JackOutputTest, MissingServerFallsBackAndLaterSelectionsFail) {
+    struct ServerBack {
+        std::string name;
+        ~ServerBack() { setenv("JACK_DEFAULT_SERVER", name.c_str(), 1); }
+    } back{server_->Name()};
+    {
+        // The server is listed, then gone before the output opens.
+        AudioDeviceManager m;
+        ASSERT_EQ(m.InitASIO(nullptr), 1);
+        JackTestServer::UseAbsentServer();
+        EXPECT_EQ(m.SelectDevice("JACK", "", 0, 0, 0, false), -1);
+        // The first selection of a manager falls back to the first output that opens.
+        EXPECT_TRUE(m.IsOpen());
+        EXPECT_EQ(Selection(m).first, "ALSA Shared Mode");
+    }
+    {
+        AudioDeviceManager m;
+        EXPECT_EQ(m.InitASIO(nullptr), 0);
+        ASSERT_EQ(m.GetApiCount(), 3);
+        EXPECT_STREQ(m.GetApiName(0), "ALSA Shared Mode");
+        EXPECT_EQ(m.SelectDevice("JACK", "", 0, 0, 0, false), -1);
+        EXPECT_EQ(Selection(m).first, "ALSA Shared Mode");
+        // Not the first selection: nothing changes.
+        EXPECT_EQ(m.SelectDevice("JACK", "", 0, 0, 0, true), -1);
+        EXPECT_EQ(Selection(m).first, "ALSA Shared Mode");
+        EXPECT_TRUE(m.IsOpen());
+    }
+    // A missing server is not a message of its own: the application reports the failure.
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(JackOutputTest, ReconfiguringKeepsTheServerRateAndCycle) {
+    AudioDeviceManager m;
+    ASSERT_EQ(m.InitASIO(nullptr), 1);
+    ASSERT_EQ(m.SelectDevice("JACK", "", 0, 0, 1, true), 0);
+    // What the settings ask for cannot change the server: its rate and cycle stay, and
+    // the first pair of outputs plays.
+    m.ReconfigureASIO(44100, 10);
+    EXPECT_TRUE(m.IsOpen());
+    EXPECT_EQ(m.GetSampleRate(), kServerRate);
+    EXPECT_EQ(m.GetBlockSize(), kServerFrames);
+    Recorder recorder;
+    ASSERT_TRUE(recorder.IsOpen());
+    EXPECT_EQ(recorder.Feeding("system:playback_1").size(), 1u);
+    EXPECT_TRUE(recorder.Feeding("system:playback_3").empty());
+    EXPECT_GT(PlayAndCount(m, recorder, kServerRate / 4), 0);
+    // Only an open JACK output is reconfigured.
+    ASSERT_EQ(m.SelectDevice("None", "", 0, 0, 0, false), 0);
+    m.ReconfigureASIO(44100, 10);
+    EXPECT_FALSE(m.IsOpen());
+    EXPECT_TRUE(recorder.Feeding("system:playback_1").empty());
+    m.ShowASIOControlPanel();
+    EXPECT_TRUE(messages_.empty());
+}
+
+namespace {
+
+// Cycles seen by the counting fill, and allocations their thread made between the second
+// cycle and the latest (the first may set up what the thread keeps).
+std::atomic<int> gCycles{0};
+std::atomic<int64_t> gSecondCycleCount{0};
+std::atomic<int64_t> gCycleAllocations{0};
+
+int CountingFill(float** inputs, float** outputs, int input_count, int output_count, int frames,
+                 int position) {
+    const int cycle = gCycles.fetch_add(1) + 1;
+    const int64_t now = ThreadAllocationCount();
+    if (cycle == 2) gSecondCycleCount.store(now);
+    if (cycle > 2) gCycleAllocations.store(now - gSecondCycleCount.load());
+    return AudioDeviceManager::ASIOCallback(inputs, outputs, input_count, output_count, frames,
+                                            position);
+}
+
+}  // namespace
+
+TEST_F(JackOutputTest, CyclesDoNotAllocate) {
+    AudioDeviceManager m;
+    ASSERT_EQ(m.InitASIO(nullptr), 1);
+    ASSERT_EQ(m.SelectDevice("JACK", "", 0, 0, 0, false), 0);
+    // The same path with a fill in front that counts on the server's thread.
+    ASIOHostCommand(kASIOInit, reinterpret_cast<intptr_t>(&CountingFill), nullptr);
+    Recorder recorder;
+    ASSERT_TRUE(recorder.IsOpen());
+    EXPECT_GT(PlayAndCount(m, recorder, kServerRate / 2), 0);
+    EXPECT_GT(gCycles.load(), 50);
+    EXPECT_EQ(gCycleAllocations.load(), 0);
+}
