@@ -1,6 +1,5 @@
 // The icon factory: every template code, sizes and colours, the cache, waveforms,
 // embedded images, run-length packing and use from several threads.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "base/chunks/PBufferWindow.h"
 #include "tests/ui/core/Canvas.h"
 #include "tests/ui/core/FontEngine.h"
+#include "tests/ui/core/SavePicture.h"
 #include "ui/core/UIColorManager.h"
 #include "ui/core/icons/IconFactory.h"
 #include "ui/core/text/PTextLayout.h"
@@ -306,19 +306,8 @@ TEST_F(Icons, SheetOfEveryIcon) {
     for (const char* c : {"Splt", "Addr", "EDIT", "PRST", "SETT", "EDI1", "PRS1", "SET1"})
         place(GetEmbeddedImage(IconCode({c[0], c[1], c[2], c[3], 0})));
     EXPECT_GT(Covered(&sheet.buffer, 0), 1000);
-    if (const char* dir = std::getenv("VORL_PICTURE_DIR")) {
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-            sheet.buffer.pixels, sheet.buffer.width, sheet.buffer.height, 32, 4 * sheet.buffer.width,
-            SDL_PIXELFORMAT_ARGB8888);
-        ASSERT_NE(surface, nullptr);
-        EXPECT_EQ(SDL_SaveBMP(surface, (std::string(dir) + "/icons.bmp").c_str()), 0);
-        SDL_FreeSurface(surface);
-        const PBufferWindow* logo = GetEmbeddedImage(IconCode("LOGO"));
-        SDL_Surface* logoSurface = SDL_CreateRGBSurfaceWithFormatFrom(
-            logo->pixels, logo->width, logo->height, 32, 4 * logo->width, SDL_PIXELFORMAT_ARGB8888);
-        SDL_SaveBMP(logoSurface, (std::string(dir) + "/logo.bmp").c_str());
-        SDL_FreeSurface(logoSurface);
-    }
+    EXPECT_TRUE(SavePicture(sheet.buffer, "icons"));
+    EXPECT_TRUE(SavePicture(*GetEmbeddedImage(IconCode("LOGO")), "logo"));
 }
 
 }  // namespace

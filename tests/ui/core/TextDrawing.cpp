@@ -1,5 +1,4 @@
 // UTF-8 decoding, the glyph cache and measuring and drawing text through it.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include "tests/ui/core/Canvas.h"
 #include "tests/ui/core/FontEngine.h"
+#include "tests/ui/core/SavePicture.h"
 #include "ui/core/text/PSmallBitmapCache.h"
 #include "ui/core/text/Utf8Decode.h"
 
@@ -363,14 +363,7 @@ TEST_F(TextDrawing, PageOfEveryFaceAndSize) {
         y += static_cast<int32_t>(engine->LineHeight(nullptr, font.get()));
     }
     EXPECT_GT(CountInked(page, 0xFF202428), 10000);
-    if (const char* dir = std::getenv("VORL_PICTURE_DIR")) {
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-            page.buffer.pixels, page.buffer.width, page.buffer.height, 32, 4 * page.buffer.width,
-            SDL_PIXELFORMAT_ARGB8888);
-        ASSERT_NE(surface, nullptr);
-        EXPECT_EQ(SDL_SaveBMP(surface, (std::string(dir) + "/text.bmp").c_str()), 0);
-        SDL_FreeSurface(surface);
-    }
+    EXPECT_TRUE(SavePicture(page.buffer, "text"));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // Plain and rich text layout: lines, every markup tag, wrapping, tab columns, ellipsis,
 // inline bitmaps, icons and elements, and markup from outside text.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +9,7 @@
 
 #include "tests/ui/core/Canvas.h"
 #include "tests/ui/core/FontEngine.h"
+#include "tests/ui/core/SavePicture.h"
 #include "ui/core/UIColorManager.h"
 #include "ui/core/text/PTextLayout.h"
 
@@ -391,14 +391,7 @@ TEST_F(TextLayout, PictureOfEveryTag) {
     PTextLayout cut("A long name shortened with an ellipsis at the end", font.get(), 0xFFFFD080);
     cut.Ellipsize(250, false);
     cut.Draw(&page.buffer, PPoint(8, y));
-    if (const char* dir = std::getenv("VORL_PICTURE_DIR")) {
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-            page.buffer.pixels, page.buffer.width, page.buffer.height, 32, 4 * page.buffer.width,
-            SDL_PIXELFORMAT_ARGB8888);
-        ASSERT_NE(surface, nullptr);
-        EXPECT_EQ(SDL_SaveBMP(surface, (std::string(dir) + "/richtext.bmp").c_str()), 0);
-        SDL_FreeSurface(surface);
-    }
+    EXPECT_TRUE(SavePicture(page.buffer, "richtext"));
     SetTextLayoutIconSource(nullptr);
     UIColorManager::ReleaseInstance(nullptr);
 }
