@@ -257,6 +257,43 @@ TEST_F(TextLayout, CopiesDrawTheMarkupNotTheTags) {
     EXPECT_LT(copy.Width(), Measure(engine, font.get(), copy.Text()));
 }
 
+TEST_F(TextLayout, FittingToABoxGrowsAndShrinksTheFont) {
+    struct Case {
+        const char* text;
+        float size;
+        int32_t w, h;
+        bool grows;
+    } cases[] = {{"Fit", 12, 300, 60, true}, {"Fit", -12, 300, 60, true},
+                 {"A text far too long for its little box", 20, 60, 30, false},
+                 {"Overflowing", 12, 1, 1, false}};
+    for (const auto& c : cases) {
+        HeldFont font(engine->GetFont(nullptr, 0, c.size));
+        PTextLayout layout(c.text, font.get(), 0);
+        HeldFont fitted(engine->FitTextToBox(&layout, c.w, c.h));
+        ASSERT_NE(fitted.get(), nullptr);
+        EXPECT_EQ(fitted.get(), layout.Font());
+        if (c.grows) {
+            EXPECT_GT(std::fabs(fitted->Size()), std::fabs(c.size)) << c.text;
+            EXPECT_LT(layout.Height(), c.h) << c.text;  // the last step is undone
+        } else {
+            EXPECT_LT(fitted->Size(), c.size) << c.text;
+            EXPECT_GE(fitted->Size(), 3) << c.text;
+        }
+    }
+    // A box nothing fits in ends at size 3, not below.
+    HeldFont font(engine->GetFont(nullptr, 0, 12));
+    PTextLayout tiny("Overflowing", font.get(), 0);
+    HeldFont three(engine->FitTextToBox(&tiny, 1, 1));
+    EXPECT_EQ(three->Size(), 3);
+    // Fitting a tall box reaches size 200 and draws without overrunning the glyph cache.
+    PTextLayout huge("Wg", font.get(), 0xFFFFFFFF);
+    HeldFont big(engine->FitTextToBox(&huge, 5000, 400));
+    EXPECT_GE(big->Size(), 200);
+    Canvas canvas(700, 420, 0xFF000000);
+    huge.Draw(&canvas.buffer, PPoint(0, 0));
+    EXPECT_FALSE(canvas.AllEqual(0xFF000000));
+}
+
 // Icons from a source that knows one code.
 const PBufferWindow* TestIcons(uint32_t code, uint32_t, int32_t height, int32_t) {
     static std::vector<uint32_t> memory(static_cast<size_t>(64 * 64), 0xFF00FF00);

@@ -19,6 +19,7 @@ struct FT_FaceRec_;
 struct FT_LibraryRec_;
 class PBufferWindow;
 class PSmallBitmapCache;
+class PTextLayout;
 
 struct FaceInfo {
     PString family;
@@ -90,6 +91,9 @@ public:
     // The line height for given metrics: h + floor(0.35 h) + extra, h = a + d + l.
     static float LineHeightFor(int32_t ascent, int32_t descent, int32_t leading, int32_t extra,
                                float* textOffset);
+    // Grows or shrinks the layout's font one size at a time until its text fits the box;
+    // the layout keeps the font found, which is also returned with a reference.
+    PFont* FitTextToBox(PTextLayout* layout, int32_t maxWidth, int32_t maxHeight);
     PFont* FitFontToBox(const char* text, int32_t maxWidth, int32_t maxHeight, const char* name,
                         int32_t style);
 

@@ -7,6 +7,7 @@
 
 #include "base/threads/ScopedPLock.h"
 #include "ui/core/text/PFontEngine.h"
+#include "ui/core/text/PTextLayout.h"
 
 namespace {
 
@@ -307,4 +308,49 @@ PFont* PFontEngine::FitFontToBox(const char* text, int32_t maxWidth, int32_t max
         MeasureString(text, length, font, &w, &h);
     }
     return font;
+}
+
+PFont* PFontEngine::FitTextToBox(PTextLayout* layout, int32_t maxWidth, int32_t maxHeight) {
+    if (layout == nullptr || layout->Font() == nullptr) return nullptr;
+    int32_t w0 = 0, h0 = 0;
+    layout->GetTextSize(&w0, &h0);
+    int32_t w = w0, h = h0;
+    int32_t unchanged = 0;
+    // A pixel-height font (negative size) grows by going more negative.
+    auto step = [](PFont* font, float by) { return font->Size() < 0 ? font->Size() - by : font->Size() + by; };
+    auto measure = [&] {
+        layout->GetTextSize(&w, &h);
+        if (w == w0 && h == h0) ++unchanged;
+    };
+    if (h0 < maxHeight && w0 < maxWidth) {
+        PFont* previous = nullptr;
+        while (h < maxHeight) {
+            PFont* font = layout->Font();
+            if (std::fabs(font->Size()) > 200) break;
+            PFont* bigger = MakeFontLike(font, step(font, 1));
+            if (bigger == nullptr) break;
+            if (previous != nullptr) previous->Release();
+            previous = font->Retain();
+            layout->SetFont(bigger);
+            bigger->Release();
+            measure();
+            if (w >= maxWidth || unchanged >= 5) break;
+        }
+        if (previous != nullptr) {
+            layout->SetFont(previous);  // undo the last step
+            previous->Release();
+        }
+    } else {
+        while (w > maxWidth || h > maxHeight) {
+            PFont* font = layout->Font();
+            if (std::fabs(font->Size()) < 4) break;
+            PFont* smaller = MakeFontLike(font, step(font, -1));
+            if (smaller == nullptr) break;
+            layout->SetFont(smaller);
+            smaller->Release();
+            measure();
+            if (unchanged >= 5) break;
+        }
+    }
+    return layout->Font()->Retain();
 }
