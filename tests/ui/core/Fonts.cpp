@@ -2,6 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 #include <cstring>
 
 #include "tests/ui/core/FontEngine.h"
@@ -92,6 +98,52 @@ TEST_F(Fonts, FontFilesRegisterWithStyleBitsFromTheirNames) {
     FaceInfo* broken = engine->FindFace("broken", 0);
     ASSERT_NE(broken, nullptr);
     EXPECT_EQ(broken->family, "Roboto");
+}
+
+TEST_F(Fonts, DamagedFontFilesAreRefusedAndChangeNothing) {
+    const std::string dir = std::getenv("VORL_TEMP_DIR") ? std::getenv("VORL_TEMP_DIR") : "/tmp";
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"empty.ttf", ""},
+                 {"garbage.ttf", std::string(4096, '\x5A')},
+                 {"truncated.ttf", std::string("\x00\x01\x00\x00\x00\x10\x00\x80", 8)}};
+    FaceInfo* before = engine->FindFace("system", 0);
+    for (const auto& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << c.bytes;
+        }
+        EXPECT_EQ(engine->RegisterFontFile(path.c_str()), nullptr) << c.name;
+        engine->SetFontForFunction("damaged", path.c_str());
+        EXPECT_EQ(engine->FindFace("damaged", 0), before) << c.name;
+        std::filesystem::remove(path);
+    }
+    engine->SetFallbackFontFile((dir + "/none.ttf").c_str());
+    HeldFont font(engine->GetFont(nullptr, 0, 12));
+    uint32_t w = 0;
+    engine->StringWidth("still measures \xE2\x86\x92", &w, nullptr, font.get());
+    EXPECT_GT(w, 50u);
+}
+
+TEST_F(Fonts, ThreadsGetAndReleaseTheSameFonts) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < 300; ++i) {
+                PFont* font = engine->GetFont(nullptr, t % 2, static_cast<float>(10 + i % 3));
+                ASSERT_NE(font, nullptr);
+                int32_t w = 0, h = 0;
+                engine->MeasureString("abc", 3, font, &w, &h);
+                font->Release();
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    HeldFont font(engine->GetFont(nullptr, 0, 10));
+    EXPECT_EQ(font->ReferenceCount(), 1);
 }
 
 TEST_F(Fonts, NamesChooseSizeAndStyle) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,29 @@ TEST_F(TextLayout, FittingToABoxGrowsAndShrinksTheFont) {
     Canvas canvas(700, 420, 0xFF000000);
     huge.Draw(&canvas.buffer, PPoint(0, 0));
     EXPECT_FALSE(canvas.AllEqual(0xFF000000));
+}
+
+TEST_F(TextLayout, HostileMarkupLaysOutAndDraws) {
+    HeldFont font(engine->GetFont(nullptr, 0, 14));
+    const std::string longFace = "[f:" + std::string(200, 'F') + "]x";
+    const char* texts[] = {"[", "]", "[c:", "[c:12345678", "['", "['abc", "['abcd'", "[*", "[=",
+                           "[*1e40]huge", "[*-1e40]x", "[=1e30]x", "[*nan]x", "[*0]zero",
+                           "[=-7]x", "[d", "[t9", "[d9:", "[0x", "[ui", "[ucffffffffffffffffffff]",
+                           "a\xF0", "\xE2\x82[b]", "[/b][/b][/b]x[b]", longFace.c_str()};
+    for (const char* text : texts) {
+        PTextLayout layout(text, font.get(), 0xFFFFFFFF);
+        layout.SetWrapWidth(50);
+        Canvas canvas(120, 60);
+        layout.Draw(&canvas.buffer, PPoint(0, 0));
+        int32_t w = 0, h = 0;
+        layout.GetBounds(&w, &h);
+        EXPECT_GE(w, 0) << text;
+        EXPECT_GE(h, 0) << text;
+        for (const auto& run : layout.Runs()) {
+            EXPECT_LE(std::fabs(run.font->Size()), PFontEngine::kLargestSize) << text;
+            EXPECT_LT(std::strlen(run.faceName), sizeof run.faceName) << text;
+        }
+    }
 }
 
 // Icons from a source that knows one code.

@@ -110,6 +110,8 @@ public:
     int64_t RenderCount() const { return renders_; }
 
     static constexpr int32_t kResolution = 72;
+    // Larger sizes, in either sign, are taken as this one.
+    static constexpr float kLargestSize = 2000.0f;
 
 private:
     enum CachedFont { kSystem, kSystemBold, kSystemMedium, kSmall, kSmallMedium, kReduced,

@@ -2,6 +2,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -29,6 +30,9 @@ const NamedSize kFixedSizeNames[] = {
 
 void PFontEngine::SizeFace(FT_Face face, float width, float size) {
     if (face == nullptr) return;
+    // Sizes from markup can be anything; FreeType's fixed-point sizes cannot.
+    size = std::clamp(size, -kLargestSize, kLargestSize);
+    width = std::clamp(width, 0.0f, kLargestSize);
     if (size >= 0) {
         FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(width * 64), static_cast<FT_F26Dot6>(size * 64),
                          kResolution, kResolution);
@@ -44,7 +48,8 @@ void PFontEngine::SizeFace(FT_Face face, float width, float size) {
 PFont* PFontEngine::GetFont(const char* name, int32_t style, float size, int32_t rotation) {
     ScopedPLock hold(lock_);
     const char* asked = name != nullptr ? name : "system";
-    if (size == 0) size = static_cast<float>(BaseFontSize());
+    if (size == 0 || !std::isfinite(size)) size = static_cast<float>(BaseFontSize());
+    size = std::clamp(size, -kLargestSize, kLargestSize);
     const char* lookupName = asked;
     int32_t lookupStyle = style;
     int32_t storedStyle = style;
