@@ -1,0 +1,154 @@
+// Measuring and drawing UTF-8 text glyph by glyph through the glyph cache.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstring>
+
+#include "base/chunks/PBufferWindow.h"
+#include "base/threads/ScopedPLock.h"
+#include "ui/core/text/PFontEngine.h"
+#include "ui/core/text/PSmallBitmapCache.h"
+#include "ui/core/text/Utf8Decode.h"
+
+namespace {
+
+constexpr int32_t kFlatSign = 0x266D;
+
+int32_t NextDrawnChar(const uint8_t** cursor, const uint8_t* end) {
+    const int32_t code = NextUtf8Char(cursor, end);
+    return code == '\t' ? ' ' : code;
+}
+
+}  // namespace
+
+void PFontEngine::MeasureString(const char* text, int32_t byteLength, PFont* font,
+                                int32_t* width, int32_t* height) {
+    int32_t sum = 0;
+    int32_t lineHeight = 0;
+    ScopedPLock hold(lock_);
+    if (font != nullptr && font->Face() != nullptr) {
+        FT_Face face = font->Face();
+        SizeFace(face, font->Width(), font->Size());
+        lineHeight = static_cast<int32_t>(face->size->metrics.height >> 6);
+        if (text != nullptr && byteLength > 0) {
+            const auto* p = reinterpret_cast<const uint8_t*>(text);
+            const uint8_t* end = p + byteLength;
+            bool fallbackSized = false;
+            while (p < end && *p != 0) {
+                const int32_t code = NextDrawnChar(&p, end);
+                PGlyphPlacement placement;
+                if (glyphCache_ != nullptr &&
+                    glyphCache_->FindGlyph(face, font->Width(), font->Size(), code, &placement)) {
+                    sum += placement.advanceX;
+                    continue;
+                }
+                const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
+                if (index != 0) {
+                    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0)
+                        sum += static_cast<int32_t>(face->glyph->advance.x >> 6);
+                    continue;
+                }
+                FT_Face symbols = SymbolFace();
+                if (symbols == nullptr) continue;
+                if (!fallbackSized) {
+                    SizeFace(symbols, font->Width(), font->Size());
+                    fallbackSized = true;
+                }
+                const FT_UInt other = FT_Get_Char_Index(symbols, static_cast<FT_ULong>(code));
+                if (FT_Load_Glyph(symbols, other, FT_LOAD_DEFAULT) == 0)
+                    sum += static_cast<int32_t>(symbols->glyph->advance.x >> 6);
+            }
+        }
+    }
+    if (width != nullptr) *width = sum;
+    if (height != nullptr) *height = lineHeight;
+}
+
+uint32_t PFontEngine::StringWidth(const char* text, uint32_t* width, int32_t* height,
+                                  PFont* font) {
+    PFont* used = font != nullptr ? font->Retain() : SystemFont();
+    int32_t w = 0, h = 0;
+    if (used != nullptr) {
+        MeasureString(text, text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0, used,
+                      &w, &h);
+        used->Release();
+    }
+    if (width != nullptr) *width = static_cast<uint32_t>(w);
+    if (height != nullptr) *height = h;
+    return static_cast<uint32_t>(w);
+}
+
+void PFontEngine::DrawString(const char* text, int32_t byteLength, PFont* font, int32_t width,
+                             int32_t height, uint32_t colour, PBufferWindow* target, int32_t x,
+                             int32_t y) {
+    if (text == nullptr || byteLength <= 0 || font == nullptr || target == nullptr ||
+        font->Face() == nullptr || glyphCache_ == nullptr)
+        return;
+    const PRect clip = target->ClipRect();
+    if (x + width < clip.left || x > clip.right || y + height < clip.top || y > clip.bottom)
+        return;
+    FT_Face face = font->Face();
+    const float fontWidth = font->Width();
+    const float fontSize = font->Size();
+    bool sized = false;
+    int32_t ascender = 0;
+    int32_t penX = 0, penY = 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(text);
+    const uint8_t* end = p + byteLength;
+    while (p < end && *p != 0) {
+        const int32_t code = NextDrawnChar(&p, end);
+        PGlyphPlacement placement;
+        const PBufferWindow* glyph = glyphCache_->FindGlyph(face, fontWidth, fontSize, code, &placement);
+        if (glyph == nullptr) {
+            if (!sized) {
+                SizeFace(face, fontWidth, fontSize);
+                ascender = static_cast<int32_t>(face->size->metrics.ascender >> 6);
+                sized = true;
+            }
+            FT_Face from = face;
+            FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
+            if (index == 0) {
+                if (FT_Face symbols = SymbolFace(); symbols != nullptr) {
+                    // The flat sign keeps its natural proportions in narrow fonts.
+                    const float w = code == kFlatSign ? 0.0f : fontWidth;
+                    SizeFace(symbols, w, fontSize);
+                    from = symbols;
+                    index = FT_Get_Char_Index(symbols, static_cast<FT_ULong>(code));
+                    if (index == 0 && fileFallbackFace_ != nullptr) {
+                        SizeFace(fileFallbackFace_, w, fontSize);
+                        from = fileFallbackFace_;
+                        index = FT_Get_Char_Index(from, static_cast<FT_ULong>(code));
+                    }
+                }
+            }
+            if (FT_Load_Glyph(from, index, FT_LOAD_DEFAULT) != 0 ||
+                FT_Render_Glyph(from->glyph, FT_RENDER_MODE_NORMAL) != 0)
+                continue;
+            ++renders_;
+            const FT_GlyphSlot slot = from->glyph;
+            placement.left = slot->bitmap_left;
+            placement.top = ascender - slot->bitmap_top;
+            placement.advanceX = static_cast<int32_t>(slot->advance.x >> 6);
+            placement.advanceY = static_cast<int32_t>(slot->advance.y >> 6);
+            const auto w = static_cast<int32_t>(slot->bitmap.width);
+            const auto rows = static_cast<int32_t>(slot->bitmap.rows);
+            glyphCache_->AddGlyph(face, fontWidth, fontSize, code, placement, slot->bitmap.buffer,
+                                  w, rows, slot->bitmap.pitch);
+            glyph = glyphCache_->FindGlyph(face, fontWidth, fontSize, code, &placement);
+            if (glyph == nullptr) {
+                penX += placement.advanceX;
+                penY += placement.advanceY;
+                continue;
+            }
+        }
+        if (glyph->width > 0 && glyph->height > 0) {
+            const float left = static_cast<float>(x + penX + placement.left);
+            const float top = static_cast<float>(y + penY + placement.top);
+            target->DrawAlphaMask(glyph, PRect(left, top, left + static_cast<float>(glyph->width),
+                                               top + static_cast<float>(glyph->height)),
+                                  colour);
+        }
+        penX += placement.advanceX;
+        penY += placement.advanceY;
+    }
+}
