@@ -102,6 +102,32 @@ TEST(DamagedSounds, WhateverLoadsSavesToBytesThatLoadAgainTheSame) {
     EXPECT_EQ(loaded, 4);
 }
 
+// Bytes all over a stored sound changed in turn (every fifth, each field kind is hit): what
+// still loads must save to bytes that load again to the same bytes, or the next start
+// would lose the sound.
+TEST(DamagedSounds, AnyChangedByteThatLoadsSavesToBytesThatLoadAgain) {
+    SoundRig source;
+    BuildAutomatedSound(source);
+    const std::vector<uint8_t> good = Flattened(source.sound);
+    SoundRig target;
+    SoundRig again;
+    int32_t loaded = 0;
+    for (size_t at = 0; at < good.size(); at += 5) {
+        for (uint8_t flip : {uint8_t{0x01}, uint8_t{0x80}}) {
+            std::vector<uint8_t> bytes = good;
+            bytes[at] ^= flip;
+            PBuffer in = View(bytes);
+            if (target.sound->Unflatten(in) != 0) continue;
+            ++loaded;
+            const std::vector<uint8_t> saved = Flattened(target.sound);
+            PBuffer back = View(saved);
+            ASSERT_EQ(again.sound->Unflatten(back), 0) << at << " ^ " << int{flip};
+            ASSERT_EQ(Flattened(again.sound), saved) << at << " ^ " << int{flip};
+        }
+    }
+    EXPECT_GT(loaded, 0);
+}
+
 TEST(DamagedSounds, EveryCutIsRefusedAndChangesNothing) {
     SoundRig source;
     BuildAutomatedSound(source);
