@@ -20,7 +20,29 @@ PString CouldNotSet(const PString& api, const PString& device) {
     return PString::Format("Could not set '%s' audio device '%s'\n", api.String(), device.String());
 }
 
+// What an output and the engine can run at; stored values outside leave the choice to the
+// device (0).
+constexpr int32_t kMinSampleRate = 8000;
+constexpr int32_t kMaxSampleRate = 384000;
+constexpr int32_t kMaxLatencyMilliseconds = 1000;
+
 }  // namespace
+
+void OrvexApp::DropUnusableAudioSettings() {
+    if (audioSampleRate_ != 0 &&
+        (audioSampleRate_ < kMinSampleRate || audioSampleRate_ > kMaxSampleRate)) {
+        startupMessages_ += PString::Format(
+            "Stored sample rate %d Hz cannot be used, the device's own rate is used\n",
+            audioSampleRate_);
+        audioSampleRate_ = 0;
+    }
+    if (millisecs_ != 0 && (millisecs_ < 1 || millisecs_ > kMaxLatencyMilliseconds)) {
+        startupMessages_ += PString::Format(
+            "Stored block length %d ms cannot be used, the device's own block size is used\n",
+            millisecs_);
+        millisecs_ = 0;
+    }
+}
 
 void OrvexApp::OpenAudioOutput() {
     audio_ = new AudioDeviceManager();
@@ -42,6 +64,7 @@ void OrvexApp::OpenAudioOutput() {
         startupMessages_ += "Alt key pressed, audio engine was not started\n";
     }
 
+    DropUnusableAudioSettings();
     int result = audio_->SelectDevice(hostApi_, audioDevice_, audioSampleRate_, millisecs_,
                                       asioChannelSelection_, false);
     const bool disabledOnRequest = result == 0 && audio_->GetApiCode() == kAudioApiDisabled;

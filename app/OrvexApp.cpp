@@ -11,6 +11,7 @@
 #include "base/threads/SystemTime.h"
 #include "engine/sound/ProcessorReport.h"
 #include "engine/sound/SoundManager.h"
+#include "platform/FileSystem.h"
 #include "platform/KeyboardState.h"
 #include "platform/MessageBox.h"
 #include "platform/SdlVideo.h"
@@ -106,27 +107,42 @@ void OrvexApp::LoadLastState() {
         engine_->CreateDefaultSound();
         return;
     }
-    PFile file(SettingsFolderPath() + "/laststate", PFile::kModeRead);
-    uint8_t* bytes = nullptr;
-    int32_t count = 0;
-    if (file.ReadAll(&bytes, &count) != 0 || bytes == nullptr || count <= 0) {
-        std::free(bytes);
+    const PString path = SettingsFolderPath() + "/laststate";
+    PBuffer state;
+    if (state.LoadFromFile(path) != 0) {
+        // Only a state that is not there may simply be written at quit; one that cannot be
+        // read (too large, a read error, no memory) is the user's sound all the same.
+        if (platform::PathExists(path.String())) {
+            KeepDamagedLastState(path);
+            platform::ShowMessageBox(
+                "Error", PString::Format("The last state\n%s\ncould not be read; it was kept as "
+                                         "%s.bad.",
+                                         path.String(), path.String())
+                             .String());
+        }
         engine_->CreateDefaultSound();
         return;
     }
-    PBuffer state;
-    state.Borrow(bytes, count);
+    if (state.size <= 0) {  // nothing was stored
+        engine_->CreateDefaultSound();
+        return;
+    }
     if (engine_->Unflatten(state) != 0) {
+        KeepDamagedLastState(path);
         platform::ShowMessageBox("Error", "Error when loading previous preset!");
         engine_->CreateDefaultSound();
     } else {
         state.ReadRestInto(presetRecord_);
     }
-    state = PBuffer();
-    std::free(bytes);
+}
+
+void OrvexApp::KeepDamagedLastState(const PString& path) {
+    PString kept = path + ".bad";
+    if (!platform::ReplacePath(path.String(), kept.String())) lastStateKept_ = true;
 }
 
 void OrvexApp::SaveLastState() {
+    if (lastStateKept_) return;
     PBuffer state;
     engine_->Flatten(state);
     state.Append(presetRecord_);

@@ -49,6 +49,12 @@ private:
     void WriteProcessorReport();
     void LoadLastState();
     void SaveLastState();
+    // Moves a last state that could not be used beside the one written at quit; where it
+    // cannot be moved, nothing is written over it.
+    void KeepDamagedLastState(const PString& path);
+    // Stored rates and block lengths that no output takes become the device's own (0),
+    // with a start-up message.
+    void DropUnusableAudioSettings();
     // MIDI input (AppMIDIInput.cpp).
     void OpenMIDIInput();
     PString FirstKeyboardInput();
@@ -78,6 +84,7 @@ private:
     platform::AlsaErrorSink previousAlsaSink_ = nullptr;
     // The preset record read after the 'SMgr' chunk of the last state.
     PBuffer presetRecord_;
+    bool lastStateKept_ = false;  // the stored last state is left as it is at quit
 
     float lastWindowWidth_ = 1200.0f;
     AttributeBinder lastWindowWidthBinder_{this, &lastWindowWidth_, sizeof(float),

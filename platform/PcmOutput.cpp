@@ -9,8 +9,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "platform/AlsaLibrary.h"
+#include "platform/ClocklessPacer.h"
 #include "platform/Thread.h"
 #include "platform/WakePipe.h"
 
@@ -21,6 +23,12 @@ namespace {
 constexpr int kDefaultRate = 48000;
 // The writer gives up when the device takes nothing for this long.
 constexpr int kStallMilliseconds = 10000;
+
+int64_t MonotonicMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
@@ -94,15 +102,15 @@ struct PcmOutputState {
     std::atomic<bool> running{false};
     std::atomic<bool> alive{false};
     ThreadHandle thread;
-    // Frames written since the device last made the writer wait.
-    int64_t unpaced = 0;
+    ClocklessPacer pacer;
 
     void Run();
     bool WritePeriod();
     // Waits for room or a wake-up; false on a stall or a poll failure.
     bool WaitForRoom();
     // A device without a clock of its own (a null or file sink) takes everything at
-    // once; once it has taken more than a second ahead, periods go out in real time.
+    // once: periods then go out in real time, no further ahead than a device's buffer.
+    // False when a Stop woke the wait.
     bool PaceIfClockless();
     bool Recover(int error) { return snd_pcm_recover(pcm, error, 1) >= 0; }
 };
@@ -137,17 +145,23 @@ bool PcmOutputState::WritePeriod() {
             if (!Recover(static_cast<int>(n))) return false;
         } else {
             done += static_cast<int>(n);
-            unpaced += n;
+            pacer.Wrote(n, MonotonicMicroseconds());
         }
     }
     return true;
 }
 
 bool PcmOutputState::PaceIfClockless() {
-    if (unpaced < std::max<int64_t>(rate, 2 * static_cast<int64_t>(buffer))) return true;
-    pollfd wake_fd{wake[0], POLLIN, 0};
-    int r = poll(&wake_fd, 1, std::max(1, static_cast<int>(int64_t{period} * 1000 / rate)));
-    return r >= 0 || errno == EINTR;
+    for (;;) {
+        int64_t wait = pacer.WaitBefore(MonotonicMicroseconds());
+        if (wait <= 0) return true;
+        pollfd wake_fd{wake[0], POLLIN, 0};
+        timespec timeout{static_cast<time_t>(wait / 1000000),
+                         static_cast<long>(wait % 1000000) * 1000};
+        int r = ppoll(&wake_fd, 1, &timeout, nullptr);
+        if (r > 0) return true;  // Stop: the loop sees running cleared
+        if (r < 0 && errno != EINTR) return false;
+    }
 }
 
 bool PcmOutputState::WaitForRoom() {
@@ -158,7 +172,7 @@ bool PcmOutputState::WaitForRoom() {
     if (r == 0) return false;
     if (r < 0) return errno == EINTR;
     if (fds[count].revents & POLLIN) return true;  // Stop: the loop sees running cleared
-    unpaced = 0;
+    pacer.OutputWaited();
     unsigned short revents = 0;
     snd_pcm_poll_descriptors_revents(pcm, fds.data(), static_cast<unsigned>(count), &revents);
     // Errors show up again in the next avail query, which recovers from them.
@@ -250,7 +264,7 @@ int32_t PcmOutput::Start(PcmFillFunction fill, void* context) {
     s.fds.assign(static_cast<size_t>(count) + 1, pollfd{});
     s.fill = fill;
     s.context = context;
-    s.unpaced = 0;
+    s.pacer.Start(s.rate, s.buffer);
     s.running.store(true);
     s.alive.store(true);
     s.thread = Thread::CreateSuspended(

@@ -56,9 +56,10 @@ public:
     // Quits the "APP" looper (which is not deleted) and lets the event loop return.
     void Quit() override;
 
-    // 0 when loaded (or when path is already the settings file); -1 when unreadable
-    // (settings unchanged) or not a settings record (refused with a message, settings and
-    // file left as they are, the path not remembered).
+    // 0 when loaded (or when path is already the settings file); -1 when the file does not
+    // exist (settings unchanged, the path remembered so that the first save creates it),
+    // or when it exists but cannot be read or is not a settings record (refused with a
+    // message, settings and file left as they are, the path not remembered).
     int32_t LoadSettingsFile(const char* path, bool remember);
     // Writes the settings as the 'Sett' container of one 'PMSG' record. 0, or -1 (with the
     // "File Write Error" message when the file cannot be written).

@@ -6,6 +6,7 @@
 #include "base/messaging/PApplication.h"
 #include "base/chunks/PBuffer.h"
 #include "base/files/PFile.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -31,19 +32,25 @@ int32_t PApplication::LoadSettingsFile(const char* path, bool remember) {
     // Remembered also when the file cannot be read, so that the first save creates it.
     if (remember) settingsFilePath_ = path;
 
-    PBuffer file;
-    if (file.LoadFromFile(path) != 0) return -1;
-    PMessage loaded;
-    if (ReadSettingsRecord(file, loaded) != 0) {
-        // Saving over it would destroy whatever the file holds.
+    // A file that is there but not used is never saved over: it would be lost.
+    auto refuse = [&](const char* what) {
         settingsFilePath_ = previous;
         platform::ShowMessageBox(
-            "Error", PString::Format("The file\n%s\nis not a settings file. It was left as it "
-                                     "is and the settings were not loaded.",
-                                     path)
-                         .String());
+            "Error",
+            PString::Format("The file\n%s\n%s. It was left as it is and the settings were not "
+                            "loaded.",
+                            path, what)
+                .String());
         return -1;
+    };
+    PBuffer file;
+    if (file.LoadFromFile(path) != 0) {
+        // Only a file that is not there may be created at quit.
+        if (!platform::PathExists(path)) return -1;
+        return refuse("could not be read");  // too large, a read error, no memory
     }
+    PMessage loaded;
+    if (ReadSettingsRecord(file, loaded) != 0) return refuse("is not a settings file");
     settings = loaded;
     return 0;
 }

@@ -318,6 +318,13 @@ void MIDIParameter::Flatten(PBuffer& buffer) {
 }
 
 int32_t MIDIParameter::Unflatten(PBuffer& buffer) {
+    const int32_t start = buffer.position;
+    if (ReadChunk(buffer) == 0) return 0;
+    buffer.position = start;
+    return -1;
+}
+
+int32_t MIDIParameter::ReadChunk(PBuffer& buffer) {
     int32_t version = 0;
     if (!FetchChunkTag(buffer, kTag, version) || version < 1 || version > kVersion) return -1;
 

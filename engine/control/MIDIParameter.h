@@ -83,7 +83,8 @@ public:
     VirtualControllerInstance* FindPassingTimeController(VirtualControllerRoster* roster);
 
     // Chunk 'MPar'. Unflatten: 0, or -1 on a wrong tag or version, a truncated chunk or a
-    // corrupt curve or controller record; on -1 the parameter is unchanged.
+    // corrupt curve or controller record; on -1 the parameter is unchanged and the read
+    // position is back at the chunk's start.
     void Flatten(PBuffer& buffer);
     int32_t Unflatten(PBuffer& buffer);
 
@@ -117,6 +118,7 @@ private:
     struct ControllerSnapshot;
 
     float Clamp(float x) const;
+    int32_t ReadChunk(PBuffer& buffer);
     // The base value moved by the enabled assignments, clamped.
     float Resolve(const TArray<MIDIControllerInfo>& list, const MIDIInputState& input,
                   VirtualControllerRoster* roster, uint8_t note) const;

@@ -76,13 +76,14 @@ int32_t PartialProcessor::Unflatten(PBuffer& buffer) {
     buffer.ReadFloat(savedBox.top);
     buffer.ReadFloat(savedBox.right);
     buffer.ReadFloat(savedBox.bottom);
+    // The created class decides what this processor is: a chunk that names another type
+    // or class would be saved back under ids that no longer match and could not be read.
+    if (savedType != typeId || savedClass != processorClass) return -1;
     TArray<int32_t> inputs;
     TArray<int32_t> outputs;
     if (ReadQueueIds(buffer, inputs) != 0 || ReadQueueIds(buffer, outputs) != 0) return -1;
 
     if (UnflattenSpecific(buffer) != 0) return -1;
-    processorClass = savedClass;
-    typeId = savedType;
     muted.store(savedMuted);
     box = savedBox;
     for (int32_t id : inputs) pendingInputIds.AddItem(id);

@@ -33,14 +33,16 @@ void FlattenParameters(const TList<MIDIParameter*>& parameters, ParameterTable t
     }
 }
 
-void UnflattenParameters(const TList<MIDIParameter*>& parameters, ParameterTable table,
-                         int32_t storedCount, PBuffer& buffer) {
+int32_t UnflattenParameters(const TList<MIDIParameter*>& parameters, ParameterTable table,
+                            int32_t storedCount, PBuffer& buffer) {
     const int32_t n = static_cast<int32_t>(table.size());
     for (int32_t s = 0; s < n; ++s) {
         int32_t i = EntryStoredAt(table, s);
         if (i < 0) continue;
         int32_t from = table[static_cast<size_t>(i)].storedFromCount;
-        if (from > 0 && storedCount < from) return;
-        if (MIDIParameter* parameter = parameters.ItemAt(i)) parameter->Unflatten(buffer);
+        if (from > 0 && storedCount < from) return 0;
+        MIDIParameter* parameter = parameters.ItemAt(i);
+        if (parameter != nullptr && parameter->Unflatten(buffer) != 0) return -1;
     }
+    return 0;
 }

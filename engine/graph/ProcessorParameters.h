@@ -19,7 +19,8 @@ void FlattenParameters(const TList<MIDIParameter*>& parameters, ParameterTable t
                        PBuffer& buffer);
 
 // Reads the 'MPar' chunks in stored order, stopping before the first parameter that a
-// chunk with storedCount parameters does not hold; those keep their values. A parameter
-// that fails to read keeps its value and the rest are still read.
-void UnflattenParameters(const TList<MIDIParameter*>& parameters, ParameterTable table,
+// chunk with storedCount parameters does not hold; those keep their values. Returns 0, or
+// -1 when a parameter that the chunk holds fails to read: what follows it cannot be found,
+// so the class chunk holding it fails as a whole.
+int32_t UnflattenParameters(const TList<MIDIParameter*>& parameters, ParameterTable table,
                          int32_t storedCount, PBuffer& buffer);

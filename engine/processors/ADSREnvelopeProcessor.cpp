@@ -378,8 +378,7 @@ int32_t ADSREnvelopeProcessor::UnflattenSpecific(PBuffer& buffer) {
     if (buffer.Remaining() < 4) return -1;
     int32_t count = 0;
     buffer.ReadInt32(count);
-    UnflattenParameters(parameters, kParameters, count, buffer);
-    return 0;
+    return UnflattenParameters(parameters, kParameters, count, buffer);
 }
 
 void ADSREnvelopeProcessor::FillCurve(TArray<float>& curve, int32_t sustainSamples,

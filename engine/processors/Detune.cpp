@@ -286,10 +286,13 @@ int32_t Detune::UnflattenSpecific(PBuffer& buffer) {
     phaseMode.store(mode);
     std::copy(std::begin(newRatios), std::end(newRatios), ratios);
     std::copy(std::begin(newLevels), std::end(newLevels), levels);
-    UnflattenParameters(parameters, kDetuneParameters, std::ssize(kDetuneParameters), buffer);
+    if (UnflattenParameters(parameters, kDetuneParameters, std::ssize(kDetuneParameters),
+                            buffer) != 0) {
+        return -1;
+    }
     if (version == 1) {
         MIDIParameter position(kRetiredPosition, nullptr);
-        position.Unflatten(buffer);
+        if (position.Unflatten(buffer) != 0) return -1;
     }
     return 0;
 }
@@ -352,6 +355,6 @@ void Volume::FlattenSpecific(PBuffer& buffer) {
 int32_t Volume::UnflattenSpecific(PBuffer& buffer) {
     if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
     buffer.ReadInt32(storedValue);
-    UnflattenParameters(parameters, kVolumeParameters, std::ssize(kVolumeParameters), buffer);
-    return 0;
+    return UnflattenParameters(parameters, kVolumeParameters, std::ssize(kVolumeParameters),
+                               buffer);
 }

@@ -522,6 +522,5 @@ int32_t SimpleWaveforms::UnflattenSpecific(PBuffer& buffer) {
     oddFlip.Set((flags & 2) != 0 ? 1 : 0);
     randomPhases.Set((flags & 4) != 0 ? 1 : 0);
     octaveOffset.Set(offset >= -4 && offset <= 4 ? offset : 0);
-    UnflattenParameters(parameters, kParameters, count, buffer);
-    return 0;
+    return UnflattenParameters(parameters, kParameters, count, buffer);
 }

@@ -9,6 +9,7 @@
 #include "engine/graph/PartialProcessor.h"
 #include "engine/sound/Sound.h"
 #include "engine/control/VirtualControllerRoster.h"
+#include "synth/curves/CurveTableBudget.h"
 
 // Settings as stored; a version fills in what it carries.
 struct Sound::StoredSettings {
@@ -120,6 +121,9 @@ int32_t Sound::Unflatten(PBuffer& buffer) {
         buffer.ReadInt32(unused);
     }
     if (stored.voiceCount < 1 || stored.voiceCount > kMaxVoiceCount) return -1;
+    // One bound on the curve tables that the whole sound may build (inside a state's
+    // load, the state's bound holds).
+    CurveTableBudget budget;
 
     // The graph and its controllers are read aside; a refused chunk leaves them to go with
     // these locals, and nothing here has changed. (Declared first, the roster goes last:
@@ -224,6 +228,7 @@ int32_t Sound::UnflattenProcessorSpecific(PartialProcessor* processor, PBuffer& 
     VirtualControllerRoster* roster = GetVirtualControllerRoster();
     if (roster != nullptr) roster->loading.store(true);
     buffer.position = 0;
+    CurveTableBudget budget;
     int32_t result = processor->UnflattenSpecific(buffer);
     if (roster != nullptr) roster->loading.store(false);
     return result;

@@ -9,6 +9,7 @@
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/control/VirtualControllerRoster.h"
+#include "synth/curves/CurveTableBudget.h"
 
 namespace {
 
@@ -87,6 +88,8 @@ int32_t SoundManager::Unflatten(PBuffer& buffer) {
     }
     if (!IsValid(stored)) return -1;
 
+    // One bound on the curve tables that the whole state may build.
+    CurveTableBudget budget;
     Tuning readTuning;
     if (readTuning.Unflatten(buffer) != 0) return -1;
 

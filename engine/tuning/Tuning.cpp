@@ -12,6 +12,12 @@ namespace {
 constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr int32_t kVersion1 = 1;
 
+// An entry as the table may hold it: Hz per note, or cents per pitch class.
+float BoundEntry(float value, bool perNote) {
+    if (perNote) return std::clamp(value, 0.0f, Tuning::kMaxHz);
+    return std::clamp(value, -Tuning::kMaxCents, Tuning::kMaxCents);
+}
+
 }  // namespace
 
 Tuning::Tuning() : name("Equal Temperament") {
@@ -41,7 +47,8 @@ float Tuning::GetNoteFrequency(int32_t note, float centsPerOctave) const {
     float a = a4.load(kRelaxed);
     if (perNoteTable.load(kRelaxed)) {
         if (count <= 0) return a;
-        return data[std::clamp(note, 0, count - 1)];
+        float hz = data[std::clamp(note, 0, count - 1)];
+        return hz >= 0.0f ? std::min(hz, kMaxHz) : 0.0f;
     }
     if (centsPerOctave <= 0.0f) return a;
     // The dividend keeps its sign; a negative class takes entry 0.
@@ -49,8 +56,12 @@ float Tuning::GetNoteFrequency(int32_t note, float centsPerOctave) const {
     if (i < 0) i = 0;
     double cents = count > 0 ? data[std::min<int64_t>(i, count - 1)] : 0.0;
     double hz = a * std::exp2((cents / 100.0 + note - 69) * centsPerOctave / 14400.0);
-    if (!std::isfinite(hz)) return 0.0f;
-    return static_cast<float>(hz);
+    if (!(hz >= 0.0)) return 0.0f;  // NaN from a stretch that is not a number
+    return static_cast<float>(std::min(hz, double{kMaxHz}));
+}
+
+void Tuning::SetA4(float hz) {
+    a4.store(std::isnan(hz) ? 440.0f : std::clamp(hz, kMinReferenceHz, kMaxHz), kRelaxed);
 }
 
 float Tuning::GetPitchClassOffset(int32_t i) const {
@@ -60,13 +71,15 @@ float Tuning::GetPitchClassOffset(int32_t i) const {
 
 void Tuning::SetPitchClassOffset(int32_t i, float cents) {
     if (perNoteTable.load(kRelaxed) || offsets.Count() == 0) return;
-    offsets.Data()[PitchClassIndex(i)] = cents;
+    if (std::isnan(cents)) return;
+    offsets.Data()[PitchClassIndex(i)] = BoundEntry(cents, false);
 }
 
 void Tuning::SetNoteValue(int32_t note, float hz) {
     int32_t count = offsets.Count();
     if (!perNoteTable.load(kRelaxed) || count == 0) return;
-    offsets.Data()[std::clamp(note, 0, count - 1)] = hz;
+    if (std::isnan(hz)) return;
+    offsets.Data()[std::clamp(note, 0, count - 1)] = BoundEntry(hz, true);
 }
 
 void Tuning::ResetToEqualTemperament() {
@@ -114,7 +127,7 @@ int32_t Tuning::Unflatten(PBuffer& buffer) {
     buffer.ReadInt32(storedBase);
     buffer.ReadFloat(storedA4);
     buffer.ReadPString(storedName);
-    if (!std::isfinite(storedA4) || storedA4 <= 0.0f) return -1;
+    if (!(storedA4 >= kMinReferenceHz && storedA4 <= kMaxHz)) return -1;
 
     float table[kMaxEntries] = {};
     int32_t count = 0;
@@ -124,7 +137,7 @@ int32_t Tuning::Unflatten(PBuffer& buffer) {
         for (int32_t i = 0; i < kPitchClasses; ++i) {
             int16_t cents = 0;
             buffer.ReadInt16(cents);
-            table[i] = cents;
+            table[i] = BoundEntry(cents, false);
         }
     } else {
         int8_t flag = 0;
@@ -138,6 +151,7 @@ int32_t Tuning::Unflatten(PBuffer& buffer) {
                 buffer.ReadFloat(table[i]);
                 if (!std::isfinite(table[i])) return -1;
                 if (perNote && table[i] < 0.0f) return -1;
+                table[i] = BoundEntry(table[i], perNote);
             }
         }
     }

@@ -25,6 +25,11 @@ public:
     // Every MIDI note once; larger stored tables are taken for corruption.
     static constexpr int32_t kMaxEntries = 128;
     static constexpr int32_t kPitchClasses = 12;
+    // What a note may sound at: stored values beyond hearing are taken in to its edge, and
+    // a reference (A4) outside it is refused as corrupt.
+    static constexpr float kMinReferenceHz = 20.0f;
+    static constexpr float kMaxHz = 20000.0f;
+    static constexpr float kMaxCents = 12000.0f;
 
     Tuning();
     Tuning(const Tuning&) = delete;
@@ -32,7 +37,7 @@ public:
     ~Tuning() = default;
 
     // Hz of the note; cents per octave scale every interval from A4 (1200: equal
-    // temperament). Always finite.
+    // temperament). Always finite, from 0 to kMaxHz.
     float GetNoteFrequency(int32_t note, float centsPerOctave) const;
     // Cents of pitch class i (0 in per-note mode or with an empty table).
     float GetPitchClassOffset(int32_t i) const;
@@ -45,13 +50,15 @@ public:
     void SetFromPreset(const TuningDef* preset);
 
     // Chunk 'Tuni'. Unflatten: 0, or -1 on a wrong tag or version, a count that is
-    // negative, above kMaxEntries or longer than the data, an A4 that is not a positive
-    // number, or an entry that is not a finite number; on -1 nothing is changed.
+    // negative, above kMaxEntries or longer than the data, an A4 outside kMinReferenceHz
+    // to kMaxHz, or an entry that is not a finite number (or a negative frequency); on -1
+    // nothing is changed. Entries beyond kMaxHz or kMaxCents are taken in to those.
     void Flatten(PBuffer& buffer) const;
     int32_t Unflatten(PBuffer& buffer);
 
     float GetA4() const { return a4.load(std::memory_order_relaxed); }
-    void SetA4(float hz) { a4.store(hz, std::memory_order_relaxed); }
+    // Taken into kMinReferenceHz to kMaxHz (NaN gives 440).
+    void SetA4(float hz);
     int32_t GetBaseNote() const { return baseNote.load(std::memory_order_relaxed); }
     void SetBaseNote(int32_t note) { baseNote.store(note, std::memory_order_relaxed); }
     bool IsPerNoteTable() const { return perNoteTable.load(std::memory_order_relaxed); }

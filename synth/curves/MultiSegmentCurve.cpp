@@ -6,6 +6,7 @@
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 #include "base/system/Random.h"
+#include "synth/curves/CurveTableBudget.h"
 #include "synth/dsp/SynthMath.h"
 
 namespace {
@@ -307,6 +308,7 @@ int32_t MultiSegmentCurve::Unflatten(PBuffer& buffer) {
     buffer.ReadFloat(amount).ReadFloat(damping);
     buffer.ReadUInt64(s0).ReadUInt64(s1);
     if (count > kMaxRandomCount) return -1;
+    if (enabled != 0 && !CurveTableBudget::Take(count)) return -1;
 
     points = std::move(read);
     randomEnabled = enabled != 0;

@@ -21,8 +21,9 @@ class MultiSegmentCurve {
 public:
     static constexpr uint32_t kTag = FourCC("Mcrv");
     static constexpr int32_t kVersion = 1;
-    // Random tables larger than this are refused as corrupt (a table entry per x step).
-    static constexpr int32_t kMaxRandomCount = 1 << 20;
+    // Random tables larger than this are refused as corrupt: the editor makes one entry
+    // per density step of its axis, at most one per harmonic of the largest harmonic set.
+    static constexpr int32_t kMaxRandomCount = 65536 + 1;
     // Bit set of Randomize.
     static constexpr int32_t kRandomizeValues = 1;
     static constexpr int32_t kRandomizePositions = 2;
@@ -68,8 +69,9 @@ public:
     // Random variation of values, inner positions and shapes (kRandomize* bits).
     void Randomize(float amount, int32_t what, bool clampToOne);
 
-    // Chunk 'Mcrv'. Unflatten: 0, or -1 on a wrong tag or version, a truncated chunk or
-    // an impossible count; on -1 the curve is unchanged.
+    // Chunk 'Mcrv'. Unflatten: 0, or -1 on a wrong tag or version, a truncated chunk, an
+    // impossible count or a random table beyond the open CurveTableBudget; on -1 the curve
+    // is unchanged.
     void Flatten(PBuffer& buffer) const;
     int32_t Unflatten(PBuffer& buffer);
 

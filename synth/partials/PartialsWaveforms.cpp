@@ -77,7 +77,8 @@ void Partials::MakeAlternatingTriangle(int32_t n) {
     for (int32_t i = 0; i < n / 2; ++i) {
         int32_t k = 2 * i + 1;
         float sign = (i & 1) == 0 ? 1.0f : -1.0f;
-        AddPartial(static_cast<float>(k), sign / static_cast<float>(k * k), 0.0f);
+        // k * k in a wide type: 32 bits overflow from k = 46341.
+        AddPartial(static_cast<float>(k), sign / static_cast<float>(double(k) * k), 0.0f);
         AddPartial(static_cast<float>(k + 1), 0.0f, 0.0f);
     }
     FlipNegativeAmplitudes();

@@ -383,6 +383,89 @@ TEST_F(EndToEndTest, AnUnreadableLastStateGivesTheDefaultSound) {
     }
 }
 
+// A last state that is there but cannot be used is the user's sound: it is reported and
+// kept beside the state written at quit, never written over.
+TEST_F(EndToEndTest, ALastStateThatCannotBeUsedIsKeptBesideTheNewOne) {
+    const std::string kept = LastStatePath() + ".bad";
+    const std::string damaged("rgMS\x02\x00\x00\x00\x00\x00", 10);
+    const struct {
+        const char* what;
+        int kind;  // 0 damaged bytes, 1 a folder, 2 a file too large to read
+        const char* message;
+    } cases[] = {
+        {"damaged", 0, "Error when loading previous preset!"},
+        {"folder", 1, "could not be read"},
+        {"too large", 2, "could not be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(LastStatePath());
+        fs::remove_all(kept);
+        if (c.kind == 0) WriteFile(LastStatePath(), damaged);
+        if (c.kind == 1) fs::create_directories(LastStatePath() + "/inside");
+        if (c.kind == 2) {
+            WriteFile(LastStatePath(), "x");
+            fs::resize_file(LastStatePath(), uintmax_t{3} << 30);
+        }
+        {
+            RunningApp run;
+            ASSERT_NE(run.Object(), nullptr);
+            EXPECT_EQ(run.Engine()->channels.CountItems(), 1);
+        }
+        std::vector<Box> boxes = TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "Error");
+        EXPECT_NE(boxes[0].text.find(c.message), std::string::npos) << boxes[0].text;
+        if (c.kind == 0) {
+            EXPECT_EQ(ReadFile(kept), damaged);
+        } else if (c.kind == 1) {
+            EXPECT_TRUE(fs::is_directory(kept + "/inside"));
+        } else {
+            EXPECT_EQ(fs::file_size(kept), uintmax_t{3} << 30);
+        }
+        EXPECT_EQ(ReadFile(LastStatePath()).substr(0, 4), "rgMS");
+    }
+    fs::remove_all(kept);
+}
+
+// Stored rates and block lengths that no output takes never reach the device or the
+// engine: the device's own are used, and the start-up says so.
+TEST_F(EndToEndTest, UnusableStoredRatesAndBlockLengthsFallBackToTheDevicesOwn) {
+    int ownRate = 0;
+    {
+        RunningApp run;
+        ASSERT_TRUE(run.Object()->Audio()->IsOpen());
+        ownRate = run.Object()->Audio()->GetSampleRate();
+        TakeBoxes();
+    }
+    const struct {
+        int32_t rate;
+        int32_t milliseconds;
+        const char* message;
+    } cases[] = {
+        {1, 0, "Stored sample rate 1 Hz cannot be used"},
+        {2147483647, 0, "Stored sample rate 2147483647 Hz cannot be used"},
+        {0, -20, "Stored block length -20 ms cannot be used"},
+        {0, 2147483647, "Stored block length 2147483647 ms cannot be used"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        fs::remove(documents_ + "/Vorl/Settings/settings");
+        RunningApp run([&c](PMessage& settings) {
+            settings.AddString("hostapi", "ALSA Shared Mode");
+            settings.AddString("audiodevice", "default");
+            settings.AddInt32("audiosamplerate", c.rate);
+            settings.AddInt32("millisecs", c.milliseconds);
+        });
+        ASSERT_TRUE(run.Object()->Audio()->IsOpen());
+        EXPECT_EQ(run.Object()->Audio()->GetSampleRate(), ownRate);
+        EXPECT_EQ(run.Engine()->sampleRate.load(), ownRate);
+        EXPECT_GT(run.Object()->Audio()->GetBlockSize(), 0);
+        EXPECT_LE(run.Object()->Audio()->GetBlockSize(), ownRate);
+        EXPECT_TRUE(Contains(TakeBoxes(), c.message));
+    }
+}
+
 TEST_F(EndToEndTest, AltStartsWithoutAudioUntilADeviceIsChosen) {
     setenv("VORL_START_NO_AUDIO", "1", 1);
     {

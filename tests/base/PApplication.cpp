@@ -49,6 +49,20 @@ protected:
 
     std::string Path(const std::string& relative) const { return (root_ / relative).string(); }
 
+    // Loading the file is refused with one error box; the settings and the remembered
+    // path stay as they were, so that the file is never saved over.
+    void ExpectRefused(const std::string& path) {
+        SCOPED_TRACE(path);
+        boxes_.clear();
+        auto app = MakeApp();
+        app->settings.AddInt32("kept", 7);
+        EXPECT_EQ(app->LoadSettingsFile(path.c_str(), true), -1);
+        EXPECT_EQ(app->settings.GetInt32("kept"), 7);
+        EXPECT_TRUE(app->SettingsFilePath().IsEmpty());
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].rfind("Error|", 0), 0u) << boxes_[0];
+    }
+
     static void WriteFile(const std::string& path, const std::string& content) {
         fs::create_directories(fs::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << content;
@@ -262,18 +276,29 @@ TEST_F(PApplicationTest, AFileThatIsNotASettingsRecordIsRefusedAndKept) {
         SCOPED_TRACE(what);
         std::string path = Path(std::string("bad/") + what);
         WriteFile(path, content);
-        boxes_.clear();
-        {
-            auto app = MakeApp();
-            app->settings.AddInt32("kept", 7);
-            EXPECT_EQ(app->LoadSettingsFile(path.c_str(), true), -1);
-            EXPECT_EQ(app->settings.GetInt32("kept"), 7);
-            EXPECT_TRUE(app->SettingsFilePath().IsEmpty());
-            ASSERT_EQ(boxes_.size(), 1u);
-            EXPECT_EQ(boxes_[0].rfind("Error|", 0), 0u) << boxes_[0];
-        }
+        ExpectRefused(path);
         EXPECT_EQ(ReadFile(path), content);
     }
+}
+
+// Only a missing file may be created at quit: one that is there but cannot be read is
+// reported and left alone.
+TEST_F(PApplicationTest, ASettingsFileThatCannotBeReadIsReportedAndKept) {
+    const std::string folder = Path("unreadable/folder");  // a folder where a file is named
+    fs::create_directories(folder);
+    const std::string large = Path("unreadable/large");  // beyond what one read may take
+    WriteFile(large, "x");
+    fs::resize_file(large, uintmax_t{3} << 30);
+    for (const std::string& path : {folder, large}) {
+        ExpectRefused(path);
+        if (!boxes_.empty()) {
+            EXPECT_NE(boxes_[0].find(path), std::string::npos) << boxes_[0];
+        }
+        EXPECT_TRUE(fs::exists(path));
+    }
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(fs::file_size(large), uintmax_t{3} << 30);
+    fs::remove(large);
 }
 
 TEST_F(PApplicationTest, AnUnwritableSettingsFileIsReported) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -503,6 +505,34 @@ TEST(MIDIParameterChunk, RefusalsLeaveTheParameterUnchanged) {
         PBuffer in = View(bad);
         EXPECT_EQ(p->Unflatten(in), -1) << d.offset;
         expectUnchanged(*p);
+    }
+}
+
+// A caller that reads on after a refused parameter, or reports where the damage lies,
+// finds the read position at the chunk's start, not somewhere inside it.
+TEST(MIDIParameterChunk, ARefusedChunkLeavesTheReadPositionAtItsStart) {
+    Owner source(0.0f, 100.0f, 30.0f);
+    source.level.AddController(7, 0);
+    source.level.AddController(1, 0);
+    PBuffer out;
+    out.WriteInt32(1).WriteInt32(2);  // what stands before the chunk
+    const int32_t start = out.position;
+    source.level.Flatten(out);
+
+    struct Damage {
+        int32_t offset;  // from the chunk's start; -1: the chunk cut there instead
+        int32_t value;
+    };
+    std::vector<Damage> damages = {{4, 9}, {18, -1}, {37, 0x11223344}};
+    for (int32_t cut = start + 1; cut < out.position; cut += 3) damages.push_back({-1, cut});
+    for (Damage d : damages) {
+        PBuffer bad(out);
+        if (d.offset >= 0) std::memcpy(bad.data + start + d.offset, &d.value, 4);
+        PBuffer in = View(bad, d.offset >= 0 ? -1 : d.value);
+        in.position = start;
+        MIDIParameter p(ParameterDescription{.max = 100, .step = 1, .coarseStep = 1}, nullptr);
+        EXPECT_EQ(p.Unflatten(in), -1) << d.offset << " " << d.value;
+        EXPECT_EQ(in.position, start) << d.offset << " " << d.value;
     }
 }
 

@@ -186,7 +186,9 @@ TEST(PartialProcessor, TrnsLayoutAndRoundTrip) {
     EXPECT_EQ(std::memcmp(out.data + 52, "dgaT", 4), 0);
 
     PBuffer in = View(out);
-    Tagged back;
+    Tagged back;  // created as the type it reads, as the queue does
+    back.processorClass = kProcessorSource;
+    back.typeId = 21;
     ASSERT_EQ(back.Unflatten(in), 0);
     EXPECT_EQ(in.Remaining(), 0);
     EXPECT_EQ(back.processorClass, kProcessorSource);
@@ -226,6 +228,7 @@ TEST(PartialProcessor, TrnsRefusals) {
     EXPECT_EQ(back.Unflatten(in), -1);
     EXPECT_EQ(in.position, 8);
     EXPECT_EQ(back.typeId, 99);
+    back.typeId = 5;  // from here on the ids agree: each refusal has its own cause
 
     PBuffer wrongTag(out);
     wrongTag.data[0] = 'x';
@@ -236,10 +239,11 @@ TEST(PartialProcessor, TrnsRefusals) {
     int32_t full = out.position;
     for (int32_t n = 0; n < full; ++n) {
         Tagged t;
-        t.typeId = 99;
+        t.typeId = 5;
+        t.muted = 7;
         PBuffer cut = View(out, n);
         EXPECT_EQ(t.Unflatten(cut), -1) << n;
-        EXPECT_EQ(t.typeId, 99) << n;
+        EXPECT_EQ(t.muted.load(), 7) << n;
         EXPECT_EQ(t.PendingOutputIds().Count(), 0) << n;
     }
 
@@ -255,6 +259,37 @@ TEST(PartialProcessor, TrnsRefusals) {
     badClass.data[48] = 'x';
     in = View(badClass);
     EXPECT_EQ(back.Unflatten(in), -1);
+}
+
+// The created class decides type and class: a 'Trns' naming others would be saved back
+// under ids that no longer match the object and could not be read again.
+TEST(PartialProcessor, TrnsNamingAnotherTypeOrClassIsRefused) {
+    Tagged stored;
+    stored.typeId = 19;
+    stored.processorClass = kProcessorEffect;
+    stored.payload = 3;
+    PBuffer out;
+    stored.Flatten(out);
+    const struct {
+        int32_t type;
+        int32_t processorClass;
+        int32_t expected;
+    } cases[] = {
+        {19, kProcessorEffect, 0},  {20, kProcessorEffect, -1}, {19, kProcessorSource, -1},
+        {21, kProcessorSource, -1}, {0, kProcessorEffect, -1},
+    };
+    for (const auto& c : cases) {
+        Tagged t;
+        t.typeId = c.type;
+        t.processorClass = c.processorClass;
+        t.muted = 5;
+        PBuffer in = View(out);
+        EXPECT_EQ(t.Unflatten(in), c.expected) << c.type << " " << c.processorClass;
+        EXPECT_EQ(t.typeId, c.type);
+        EXPECT_EQ(t.processorClass, c.processorClass);
+        EXPECT_EQ(t.payload, c.expected == 0 ? 3 : 0);
+        EXPECT_EQ(t.muted.load(), c.expected == 0 ? 0 : 5);
+    }
 }
 
 TEST(PartialProcessor, NoteEventsNeverShareASamplePosition) {

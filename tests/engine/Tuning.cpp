@@ -253,3 +253,53 @@ TEST(Tuning, CorruptChunksLeaveTheTuningAsItWas) {
         EXPECT_EQ(tuning.Unflatten(in), -1) << n;
     }
 }
+
+// Stored values past hearing: a reference that is refused, entries taken in to the edge,
+// and frequencies that stay finite and audible whatever is asked.
+TEST(Tuning, ReferenceAndEntriesAreBoundedToAudibleValues) {
+    const struct {
+        float a4;
+        int32_t expected;
+    } references[] = {{3e38f, -1}, {20001.0f, -1}, {19.0f, -1}, {-440.0f, -1},
+                      {20.0f, 0},  {20000.0f, 0},  {415.0f, 0}};
+    for (const auto& c : references) {
+        Tuning tuning;
+        PBuffer chunk = ChunkHead(c.a4, 0, 0);
+        PBuffer in = View(chunk);
+        EXPECT_EQ(tuning.Unflatten(in), c.expected) << c.a4;
+        EXPECT_EQ(tuning.GetA4(), c.expected == 0 ? c.a4 : 440.0f) << c.a4;
+        for (int32_t note : {0, 69, 127}) {
+            float hz = tuning.GetNoteFrequency(note, 1200.0f);
+            EXPECT_TRUE(std::isfinite(hz) && hz >= 0.0f && hz <= Tuning::kMaxHz) << note;
+        }
+    }
+
+    // Per-note entries above hearing play at its edge; cents beyond ten octaves likewise.
+    PBuffer perNote = ChunkHead(440.0f, 1, 2);
+    perNote.WriteFloat(3e38f).WriteFloat(100.0f);
+    PBuffer cents = ChunkHead(440.0f, 0, 2);
+    cents.WriteFloat(3e38f).WriteFloat(-3e38f);
+    Tuning tuning;
+    PBuffer in = View(perNote);
+    ASSERT_EQ(tuning.Unflatten(in), 0);
+    EXPECT_EQ(tuning.GetNoteFrequency(0, 1200.0f), Tuning::kMaxHz);
+    EXPECT_EQ(tuning.GetNoteFrequency(1, 1200.0f), 100.0f);
+    in = View(cents);
+    ASSERT_EQ(tuning.Unflatten(in), 0);
+    EXPECT_EQ(tuning.GetPitchClassOffset(0), Tuning::kMaxCents);
+    EXPECT_EQ(tuning.GetPitchClassOffset(1), -Tuning::kMaxCents);
+    for (int32_t note = 0; note < 128; ++note) {
+        for (float stretch : {1200.0f, 1e30f}) {
+            float hz = tuning.GetNoteFrequency(note, stretch);
+            EXPECT_TRUE(std::isfinite(hz) && hz >= 0.0f && hz <= Tuning::kMaxHz) << note;
+        }
+    }
+
+    // The setters bound as well.
+    tuning.SetA4(3e38f);
+    EXPECT_EQ(tuning.GetA4(), Tuning::kMaxHz);
+    tuning.SetA4(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(tuning.GetA4(), 440.0f);
+    tuning.SetPitchClassOffset(2, 1e20f);
+    EXPECT_EQ(tuning.GetPitchClassOffset(2), Tuning::kMaxCents);
+}

@@ -10,6 +10,7 @@
 #include "base/chunks/PBuffer.h"
 #include "base/system/Random.h"
 #include "synth/bank/SharedTables.h"
+#include "synth/curves/CurveTableBudget.h"
 #include "synth/dsp/SynthMath.h"
 #include "tests/synth/ChunkRejection.h"
 
@@ -407,3 +408,42 @@ TEST(MultiSegmentCurve, CopiesReuseStorage) {
 }
 
 }  // namespace
+
+// One load may build only so many random-table entries; the outermost open budget is the
+// one charged, and a refused curve stays as it was.
+TEST(MultiSegmentCurve, RandomTablesAreChargedToTheOpenBudget) {
+    auto stored = [](int32_t count, bool enabled) {
+        MultiSegmentCurve c;
+        c.ResetToSinglePoint(0.0f, 0.25f, 1.0f, 0);
+        c.randomCount = count;
+        c.randomEnabled = enabled;
+        PBuffer out;
+        c.Flatten(out);
+        return std::vector<uint8_t>(out.data, out.data + out.position);
+    };
+    auto load = [](MultiSegmentCurve& c, const std::vector<uint8_t>& bytes) {
+        PBuffer in;
+        in.Borrow(bytes.data(), static_cast<int32_t>(bytes.size()));
+        return c.Unflatten(in);
+    };
+    const std::vector<uint8_t> sixty = stored(60, true);
+    const std::vector<uint8_t> off = stored(60, false);
+    {
+        CurveTableBudget budget(100);
+        CurveTableBudget inner(1000);  // nested: the outer one counts
+        MultiSegmentCurve a;
+        ASSERT_EQ(load(a, sixty), 0);
+        EXPECT_EQ(a.randomTable.Count(), 60);
+        MultiSegmentCurve b;
+        EXPECT_EQ(load(b, off), 0);  // a table switched off builds nothing
+        MultiSegmentCurve c;
+        EXPECT_EQ(load(c, sixty), -1);
+        EXPECT_EQ(c.CountPoints(), 0);
+        EXPECT_EQ(c.randomTable.Count(), 0);
+    }
+    // Without a budget only the per-curve limit holds.
+    MultiSegmentCurve free;
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(load(free, sixty), 0);
+    EXPECT_EQ(load(free, stored(MultiSegmentCurve::kMaxRandomCount, true)), 0);
+    EXPECT_EQ(load(free, stored(MultiSegmentCurve::kMaxRandomCount + 1, true)), -1);
+}

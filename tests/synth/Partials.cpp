@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <numbers>
@@ -713,3 +714,22 @@ TEST(PartialsTest, PartialListOwnsItsSetsOnlyWhenAsked) {
 }
 
 }  // namespace
+
+// Old generators accept up to 65,536 harmonics; their series are computed in a type wide
+// enough for the square of the highest one.
+TEST(PartialsTest, LegacyGeneratorsAtTheirLargestHarmonicCount) {
+    const int32_t harmonics = 65536;
+    for (int32_t kind : {1, 2, 3, 4, 5, 13, 14, 103, 104}) {
+        PBuffer b;
+        WriteHeader(b, 2, kind, 1.0f);
+        b.WriteInt32(0);  // no noise segments
+        b.WriteInt32(harmonics).WriteInt32(0).WriteFloat(0.3f);
+        for (int32_t i = 0; i < 3; ++i) b.WriteFloat(0).WriteInt32(0).WriteFloat(0);
+        Partials set;
+        ASSERT_EQ(Load(set, Bytes(b)), 0) << kind;
+        ASSERT_GT(set.count, 0) << kind;
+        for (int32_t i = 0; i < set.count; ++i) {
+            ASSERT_TRUE(std::isfinite(set.FieldOf(i, Partials::kAmplitude))) << kind << " " << i;
+        }
+    }
+}
