@@ -26,17 +26,21 @@ void PartialScope::ReleaseWaiter() {
     ready_.Release(1);
 }
 
-const TArray<ScopePoint>& PartialScope::Capture() {
+const TArray<ScopePoint>* PartialScope::Capture() {
+    abandoned_.store(false);
     lastVoice_.store(-1);
     waitingForBlock_.store(true);
     capturing_.store(true);
     ready_.Acquire();
+    const bool abandoned = abandoned_.load();
+    // The last touch of this object: once capturing is clear, Detach may let it be freed.
     capturing_.store(false);
-    return points_;
+    return abandoned ? nullptr : &points_;
 }
 
 void PartialScope::Detach() {
     if (!capturing_.load()) return;
+    abandoned_.store(true);
     ReleaseWaiter();
     for (int32_t i = 0; i < kWaitRounds && capturing_.load(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kWaitStepMs));

@@ -33,9 +33,9 @@ public:
     PartialScope();
     ~PartialScope() override;
 
-    // Requests a snapshot and waits for it (or for Detach or destruction to give up on it).
-    // The points stay valid until the next Capture.
-    const TArray<ScopePoint>& Capture();
+    // Requests a snapshot and waits for it: the points, valid until the next Capture; null
+    // when Detach or destruction gave up on the request (the scope may be gone then).
+    const TArray<ScopePoint>* Capture();
     // Lets a waiting Capture return and waits (at most 2 s) until it has.
     void Detach();
 
@@ -61,6 +61,7 @@ private:
     std::atomic<bool> capturing_{false};
     std::atomic<bool> waitingForBlock_{false};
     std::atomic<bool> cleared_{false};
+    std::atomic<bool> abandoned_{false};
     std::atomic<int32_t> lastVoice_{0};
     PSemaphore ready_;
     TArray<ScopePoint> points_;

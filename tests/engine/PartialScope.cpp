@@ -30,8 +30,8 @@ struct ScopeRig {
     // Capture on a thread of its own, as the viewer does; returns once it waits.
     void Request() {
         viewer = std::thread([this] {
-            const TArray<ScopePoint>& points = scope->Capture();
-            captured.store(points.Count());
+            const TArray<ScopePoint>* points = scope->Capture();
+            captured.store(points != nullptr ? points->Count() : kAbandoned);
             returned.store(true);
         });
         while (!scope->IsCapturing()) std::this_thread::yield();
@@ -52,6 +52,7 @@ struct ScopeRig {
     PartialList one{false};
     PartialList two{false};
     std::thread viewer;
+    static constexpr int32_t kAbandoned = -2;
     std::atomic<int32_t> captured{-1};
     std::atomic<bool> returned{false};
 };
@@ -126,7 +127,7 @@ TEST(PartialScope, DetachAndDestructionReturnAWaitingCapture) {
         rig.Request();
         rig.scope->Detach();
         rig.Wait();
-        EXPECT_TRUE(rig.returned.load());
+        EXPECT_EQ(rig.captured.load(), ScopeRig::kAbandoned);
         rig.scope->Release();
     }
     {
@@ -134,7 +135,7 @@ TEST(PartialScope, DetachAndDestructionReturnAWaitingCapture) {
         rig.Request();
         rig.scope->Release();  // destroyed while the viewer waits
         rig.Wait();
-        EXPECT_TRUE(rig.returned.load());
+        EXPECT_EQ(rig.captured.load(), ScopeRig::kAbandoned);
     }
     // Without a waiting capture Detach returns at once.
     PartialScope idle;
@@ -166,7 +167,12 @@ TEST(PartialScope, CapturesWhileASoundRenders) {
     const int32_t expected =
         static_cast<int32_t>(24000.0f / f60) + static_cast<int32_t>(24000.0f / f64);
     for (int round = 0; round < 5; ++round) {
-        const TArray<ScopePoint>& points = scope->Capture();
+        const TArray<ScopePoint>* snapshot = scope->Capture();
+        if (snapshot == nullptr) {
+            ADD_FAILURE() << "abandoned";
+            break;
+        }
+        const TArray<ScopePoint>& points = *snapshot;
         EXPECT_EQ(points.Count(), expected) << round;
         int32_t voices[2] = {0, 0};
         for (const ScopePoint& p : points) ++voices[p.voice & 1];
