@@ -93,11 +93,23 @@ void Harmonizer::FlattenSpecific(PBuffer& buffer) {
 int32_t Harmonizer::UnflattenSpecific(PBuffer& buffer) {
     int32_t version = 0;
     if (!FetchChunkTag(buffer, kTag, version) || version < 1 || version > 2) return -1;
-    UnflattenParameters(parameters, kParameters, std::ssize(kParameters), buffer);
     if (version == 1) {
+        UnflattenParameters(parameters, kParameters, std::ssize(kParameters), buffer);
         grid.Set(1);
-    } else if (grid.Unflatten(buffer) != 0) {
+        return 0;
+    }
+    // The grid follows Amount: it is checked first, so that a chunk refused for it leaves
+    // Amount as it was.
+    const int32_t start = buffer.position;
+    MIDIParameter probe(kParameters[0], nullptr);
+    probe.Unflatten(buffer);
+    TData<int32_t> storedGrid(1, "", {});
+    if (storedGrid.Unflatten(buffer) != 0) {
+        buffer.position = start;
         return -1;
     }
+    buffer.position = start;
+    UnflattenParameters(parameters, kParameters, std::ssize(kParameters), buffer);
+    grid.Unflatten(buffer);
     return 0;
 }

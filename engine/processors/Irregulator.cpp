@@ -221,7 +221,13 @@ int32_t Irregulator::UnflattenSpecific(PBuffer& buffer) {
     if (!IsOfferedShape(shape.Get())) shape.Set(kLFOSine);
     int32_t storedCount = 0;
     buffer.ReadInt32(storedCount);
-    UnflattenParameters(parameters, kParameters, std::ssize(kParameters), buffer);
+    // The chunk always holds the eight parameters; a count that says otherwise marks a
+    // corrupt chunk.
+    if (storedCount != kParameterCount) {
+        shape.Set(before);
+        return -1;
+    }
+    UnflattenParameters(parameters, kParameters, kParameterCount, buffer);
     InvalidateTables();
     return 0;
 }

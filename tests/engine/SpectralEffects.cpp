@@ -126,7 +126,13 @@ TEST(Harmonizer, ChunkVersionsAndRefusals) {
         Finish(bad);
         EXPECT_EQ(read.UnflattenSpecific(bad), -1) << version;
     }
+    // Amount without the grid after it: refused before Amount changes.
+    PBuffer noGrid = ChunkStart(Harmonizer::kTag, 2);
+    WriteParameter(noGrid, read.amount, 90.0f);
+    Finish(noGrid);
+    EXPECT_EQ(read.UnflattenSpecific(noGrid), -1);
     EXPECT_EQ(read.amount.GetValue(), 30.0f);
+    EXPECT_EQ(read.grid.Get(), 1);
 }
 
 // ---- Duplicate --------------------------------------------------------------------------
@@ -405,13 +411,53 @@ TEST(Irregulator, LoadingRebuildsTablesAndRefusesBadChunks) {
     ASSERT_EQ(rig.effect->UnflattenSpecific(buffer = Flattened(*rig.effect)), 0);
     EXPECT_FALSE(rig.effect->TablesBuilt());
 
+    // Cut short, or a parameter count other than eight: refused, nothing changes.
+    for (int32_t count : {-1, 0, 7, 9, 0x7FFFFFFF}) {
+        PBuffer bad = ChunkStart(Irregulator::kTag, 1);
+        read.shape.Flatten(bad);
+        bad.WriteInt32(count);
+        for (MIDIParameter* p : read.parameters) WriteParameter(bad, *p, 1.0f);
+        Finish(bad);
+        EXPECT_EQ(read.UnflattenSpecific(bad), -1) << count;
+    }
     PBuffer cut = ChunkStart(Irregulator::kTag, 1);
     Finish(cut);
     EXPECT_EQ(read.UnflattenSpecific(cut), -1);
     EXPECT_EQ(read.shape.Get(), kLFORandomSine2);
+    EXPECT_EQ(read.settings[4]->GetValue(), 42.0f);
 }
 
 // ---- All five ---------------------------------------------------------------------------
+
+// Allocations of ten blocks after the first, in which per-partial state slots are taken.
+template <typename P>
+int64_t SteadyAllocations() {
+    EffectRig<P> rig;
+    rig.list.sets.Reserve(8);
+    auto block = [&rig] {
+        rig.list.sets.MakeEmpty();
+        rig.list.sets.AddItem(&rig.set);
+        for (int32_t i = 0; i < rig.set.GetCount(); ++i) {
+            rig.set.FieldOf(i, Partials::kTargetAmplitude) = 0.5f;
+            rig.set.FieldOf(i, Partials::kTargetFrequency) = i + 1.0f;
+        }
+        rig.Process();
+    };
+    FillHarmonics(rig.set, 64);
+    block();
+    AllocationCounter counter;
+    for (int i = 0; i < 10; ++i) block();
+    return counter.Count();
+}
+
+TEST(SpectralEffects, RenderingAllocatesNothing) {
+    BuildSharedTables();
+    EXPECT_EQ(SteadyAllocations<Harmonizer>(), 0);
+    EXPECT_EQ(SteadyAllocations<DuplicatePartials>(), 0);
+    EXPECT_EQ(SteadyAllocations<Irregulator>(), 0);
+    EXPECT_EQ(SteadyAllocations<Compressor>(), 0);
+    EXPECT_EQ(SteadyAllocations<RingModulator>(), 0);
+}
 
 TEST(SpectralEffects, CreatedByTypeWithTheirParametersAndMutation) {
     struct Case {
