@@ -77,7 +77,8 @@ bool Irregulator::TableKey::Matches(const float (&v)[4]) const {
 
 Irregulator::Irregulator()
     : shape(kLFOSine, kShapeHelp,
-            {{kLFOSine, "Sine"}, {kLFORandomSine1, "Random Sine 1"},
+            {{kLFOSine, "Sine"},
+             {kLFORandomSine1, "Random Sine 1"},
              {kLFORandomSine2, "Random Sine 2"}}) {
     for (int32_t i = 0; i < kParameterCount; ++i) {
         settings[i] = new MIDIParameter(kParameters[i], this);
@@ -186,7 +187,8 @@ bool Irregulator::Randomize() {
 }
 
 void Irregulator::GetMutateOptions(PList* options) {
-    for (int32_t i = 0; i < kParameterCount; ++i) AddMutateOption(options, settings[i]->name, i + 1);
+    for (int32_t i = 0; i < kParameterCount; ++i)
+        AddMutateOption(options, settings[i]->name, i + 1);
     AddMutateOption(options, PString("LFO Shape"), kParameterCount + 1);
 }
 

@@ -60,8 +60,7 @@ void PartialScope::Record(int32_t voice, PartialList* in) {
             const int32_t n = set->GetCount();
             for (int32_t j = 0; j < n && points_.Count() < kMaxPoints; ++j) {
                 ScopePoint point;
-                point.frequency =
-                    set->FieldOf(j, Partials::kTargetFrequency) * set->frequencyScale;
+                point.frequency = set->FieldOf(j, Partials::kTargetFrequency) * set->frequencyScale;
                 point.amplitude = set->FieldOf(j, Partials::kTargetAmplitude);
                 point.voice = voice;
                 maxAmplitude_ = std::max(maxAmplitude_, point.amplitude);
@@ -73,8 +72,8 @@ void PartialScope::Record(int32_t voice, PartialList* in) {
     lastVoice_.store(voice);
 }
 
-void PartialScope::Process(const VoiceContext&, int32_t voice, uint64_t, uint64_t,
-                           PartialList* in, PartialList** out) {
+void PartialScope::Process(const VoiceContext&, int32_t voice, uint64_t, uint64_t, PartialList* in,
+                           PartialList** out) {
     if (out != nullptr) *out = in;
     if (!capturing_.load()) {
         lastVoice_.store(voice);

@@ -80,9 +80,9 @@ TEST(PartialScope, ASnapshotHoldsOneWholeBlockOfEveryVoice) {
     ScopeRig rig;
     rig.Block({0});
     rig.Request();
-    rig.Block({1});        // the request came mid-block: wait for the next one
-    rig.Block({0, 1});     // recorded
-    rig.Block({0, 1});     // voice 0 of the next block completes it
+    rig.Block({1});     // the request came mid-block: wait for the next one
+    rig.Block({0, 1});  // recorded
+    rig.Block({0, 1});  // voice 0 of the next block completes it
     rig.Wait();
     ASSERT_EQ(rig.captured.load(), 5);
     const TArray<ScopePoint>& points = rig.scope->Points();

@@ -21,8 +21,8 @@ TEST(SoundPartialCounts, SourcesAreCountedAndEffectsAddedOnTopAreNot) {
         int32_t notes;
         bool duplicate;
     };
-    const Case cases[] = {{"one voice", 1, false}, {"two voices", 2, false},
-                          {"duplicated", 1, true}};
+    const Case cases[] = {
+        {"one voice", 1, false}, {"two voices", 2, false}, {"duplicated", 1, true}};
     for (const Case& c : cases) {
         SoundRig rig;
         auto* waves = new SimpleWaveforms();

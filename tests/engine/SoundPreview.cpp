@@ -1,5 +1,3 @@
-#include "engine/sound/SoundPreviewManager.h"
-
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "engine/sound/SoundManager.h"
+#include "engine/sound/SoundPreviewManager.h"
 
 namespace {
 

@@ -481,7 +481,8 @@ TEST(SpectralEffects, CreatedByTypeWithTheirParametersAndMutation) {
         p->GetMutateOptions(&list);
         EXPECT_EQ(list.CountItems(), c.mutateOptions) << c.typeId;
         for (int32_t i = 0; i < list.CountItems(); ++i) {
-            options.parameters.AddItem(static_cast<ProcessorParameterMutateOption*>(list.ItemAt(i)));
+            options.parameters.AddItem(
+                static_cast<ProcessorParameterMutateOption*>(list.ItemAt(i)));
         }
         EXPECT_TRUE(p->Randomize());
         p->Mutate(&options, 1.0f);
