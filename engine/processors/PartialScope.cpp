@@ -72,9 +72,12 @@ void PartialScope::Record(int32_t voice, PartialList* in) {
     lastVoice_.store(voice);
 }
 
-void PartialScope::Process(const VoiceContext&, int32_t voice, uint64_t, uint64_t, PartialList* in,
-                           PartialList** out) {
+void PartialScope::Process(const VoiceContext&, int32_t voice, uint64_t, uint64_t frames,
+                           PartialList* in, PartialList** out) {
     if (out != nullptr) *out = in;
+    // A new voice's priming pass is not a block: counted, it would make the voice appear
+    // twice in one block and end the snapshot early.
+    if (frames == 0) return;
     if (!capturing_.load()) {
         lastVoice_.store(voice);
         return;

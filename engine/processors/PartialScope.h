@@ -8,7 +8,7 @@
 // render thread under the sound's mutex. The flags they share are atomics; the points and
 // maxima pass to the viewer through the semaphore, and the render thread leaves them alone
 // until the next request. The points are never grown on the render thread: a snapshot
-// holds at most kMaxPoints.
+// holds at most kMaxPoints. Priming passes (no frames) are not blocks and are passed by.
 
 #include <atomic>
 #include <cstdint>

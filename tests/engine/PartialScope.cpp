@@ -93,6 +93,25 @@ TEST(PartialScope, ASnapshotHoldsOneWholeBlockOfEveryVoice) {
     rig.scope->Release();
 }
 
+TEST(PartialScope, PrimingPassesAreNotBlocks) {
+    ScopeRig rig;
+    rig.Request();
+    auto prime = [&rig](int32_t v) {
+        PartialList* out = nullptr;
+        rig.scope->Process(rig.context, v, 0, 0, v == 0 ? &rig.one : &rig.two, &out);
+    };
+    // Voice 1 is new in the first block: its priming pass comes right before its first
+    // rendered pass, in the same block.
+    rig.Block({0});
+    prime(1);
+    rig.Block({1});
+    rig.Block({0, 1});  // recorded
+    rig.Block({0});     // completes
+    rig.Wait();
+    EXPECT_EQ(rig.captured.load(), 5);
+    rig.scope->Release();
+}
+
 TEST(PartialScope, StoppedVoicesEndARequestOrClearTheView) {
     {
         // Nothing sounds: a stopped voice ends the wait with an empty snapshot.
