@@ -44,7 +44,8 @@ public:
     void Stop();
 
     int32_t CountPendingJobs() { return queue_.CountJobs(); }
-    bool IsBusy() const { return queue_.IsBusy(); }
+    // Everything queued has been sent (and waited for).
+    bool IsIdle() { return queue_.IsIdle(); }
 
 private:
     bool ProcessPreviewJob(int32_t word);

@@ -41,7 +41,7 @@ struct PreviewRig {
     }
     // Until the worker has nothing left to do.
     void Drain() {
-        while (preview.CountPendingJobs() > 0 || preview.IsBusy()) std::this_thread::yield();
+        while (!preview.IsIdle()) std::this_thread::yield();
         manager.ApplyQueuedEvents();
     }
     void WaitUntilSleeping() {
@@ -111,7 +111,7 @@ TEST(SoundPreview, NothingPlaysWithoutStorageOrSelection) {
     unset.Play();
     unset.SetSelection(&rig.mode, nullptr);
     unset.Play();
-    while (unset.CountPendingJobs() > 0 || unset.IsBusy()) std::this_thread::yield();
+    while (!unset.IsIdle()) std::this_thread::yield();
     EXPECT_TRUE(rig.Log().empty());
     EXPECT_EQ(rig.manager.CountActiveVoices(), 0);
 }
