@@ -506,4 +506,30 @@ TEST(SpectralEffects, CreatedByTypeWithTheirParametersAndMutation) {
     }
 }
 
+TEST(SpectralEffects, ChainedInASoundTheyRenderBlockAfterBlock) {
+    SoundRig rig;
+    auto* waves = new SimpleWaveforms();
+    waves->harmonicCount.store(20);
+    auto* ring = new RingModulator();
+    ring->modulator.SetValue(0.5f);
+    rig.Chain({waves, new DuplicatePartials(), ring, new Irregulator(), new Harmonizer(),
+               new Compressor()});
+    rig.sound->SetVoiceCount(4);
+    rig.sound->NoteOn(0, 48, 0.8f, 0);
+    rig.sound->NoteOn(0, 55, 0.8f, 0);
+    uint64_t time = 0;
+    float peak = 0.0f;
+    for (int block = 0; block < 200; ++block) {
+        std::vector<float> out = rig.Render(time, 256);
+        time += 256;
+        for (float x : out) {
+            ASSERT_TRUE(std::isfinite(x)) << block;
+            peak = std::max(peak, std::fabs(x));
+        }
+        // Each voice: its 20 harmonics, their duplicates, and both sidebands of all of them.
+        ASSERT_EQ(rig.sound->CountRenderedPartials(), 2 * 20 * 2 * 2) << block;
+    }
+    EXPECT_GT(peak, 0.0f);
+}
+
 }  // namespace
