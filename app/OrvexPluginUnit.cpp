@@ -12,7 +12,10 @@ constexpr const char* kNoSSE3 = "Processor with at least SSE3 support is require
 
 }  // namespace
 
-OrvexPluginUnit::OrvexPluginUnit() {
+OrvexPluginUnit::OrvexPluginUnit(PMessage* settings)
+    : Context(settings, "plugin", false, kDefaultPriority) {
+    // The base read the settings before the values were bound.
+    ReadFromContext(this);
     if (!HasCPUFeature(kCPUFeatureSSE3)) {
         platform::ShowMessageBox("Fatal error!", kNoSSE3);
         return;
@@ -26,6 +29,7 @@ OrvexPluginUnit::OrvexPluginUnit() {
 }
 
 OrvexPluginUnit::~OrvexPluginUnit() {
+    if (Settings() != nullptr) SaveSettings(nullptr);
     // The preview's worker sends to the engine: it stops first.
     delete preview_;
     delete engine_;

@@ -12,12 +12,14 @@
 
 #include <cstdint>
 
+#include "base/attributes/Context.h"
 #include "base/chunks/PBuffer.h"
 
+class PMessage;
 class SoundManager;
 class SoundPreviewManager;
 
-class OrvexPluginUnit {
+class OrvexPluginUnit : public Context {
 public:
     // Longest blob a load accepts; a host's chunk beyond it is refused unread.
     static constexpr int32_t kMaxStateBytes = 64 * 1024 * 1024;
@@ -26,11 +28,13 @@ public:
     static constexpr float kDefaultWindowX = 80.0f;
     static constexpr float kDefaultWindowY = 80.0f;
 
-    // Without SSE3 the unit says so once and stays without an engine.
-    OrvexPluginUnit();
+    // The context "plugin" over the application's settings message (the caller's, which
+    // must outlive the unit; null for none), whose window values it reads now and writes
+    // back when it goes. Without SSE3 the unit says so once and stays without an engine.
+    explicit OrvexPluginUnit(PMessage* settings = nullptr);
     OrvexPluginUnit(const OrvexPluginUnit&) = delete;
     OrvexPluginUnit& operator=(const OrvexPluginUnit&) = delete;
-    ~OrvexPluginUnit();
+    ~OrvexPluginUnit() override;
 
     // Appends the state blob; nothing without an engine.
     void Flatten(PBuffer& buffer);
@@ -49,6 +53,7 @@ public:
     // Bytes 0 to position.
     const PBuffer& StoredRecord() const { return record_; }
 
+    // The editor window's last frame, shared by key with the standalone program's.
     float lastWindowWidth = kDefaultWindowWidth;
     float lastWindowHeight = kDefaultWindowHeight;
     float lastWindowX = kDefaultWindowX;
@@ -58,6 +63,12 @@ private:
     // Gives the default sound to an engine that has no channel or a channel without one.
     void EnsureEverySoundExists();
 
+    AttributeBinder widthBinder_{this, &lastWindowWidth, sizeof(float), "last_window_width",
+                                 kDefaultWindowWidth};
+    AttributeBinder heightBinder_{this, &lastWindowHeight, sizeof(float), "last_window_height",
+                                  kDefaultWindowHeight};
+    AttributeBinder xBinder_{this, &lastWindowX, sizeof(float), "last_window_x", kDefaultWindowX};
+    AttributeBinder yBinder_{this, &lastWindowY, sizeof(float), "last_window_y", kDefaultWindowY};
     SoundManager* engine_ = nullptr;
     SoundPreviewManager* preview_ = nullptr;
     PBuffer record_;

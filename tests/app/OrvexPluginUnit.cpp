@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/chunks/FourCC.h"
+#include "base/messaging/PMessage.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
@@ -149,6 +150,21 @@ TEST(OrvexPluginUnit, RefusedBlobsLeaveTheEngineAndRecordAsTheyWere) {
     PBuffer empty;
     EXPECT_EQ(unit.Unflatten(empty), -1);
     EXPECT_EQ(Blob(unit), good);
+}
+
+TEST(OrvexPluginUnit, WindowValuesComeFromAndGoBackToTheSettings) {
+    PMessage settings;
+    settings.AddFloat("last_window_width", 900.0f);
+    {
+        OrvexPluginUnit unit(&settings);
+        EXPECT_EQ(unit.lastWindowWidth, 900.0f);
+        EXPECT_EQ(unit.lastWindowHeight, 800.0f);
+        EXPECT_EQ(unit.lastWindowX, 80.0f);
+        unit.lastWindowX = 300.0f;
+    }
+    EXPECT_EQ(settings.GetFloat("last_window_x"), 300.0f);
+    EXPECT_EQ(settings.GetFloat("last_window_width"), 900.0f);
+    EXPECT_EQ(settings.GetFloat("last_window_y"), 80.0f);
 }
 
 // Offset of the first controller chunk in the bytes, or -1.
