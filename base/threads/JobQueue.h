@@ -118,6 +118,14 @@ public:
     }
 
     bool IsBusy() const { return state_->busy.load(); }
+    // No job waits or runs. A handler's own new jobs are queued before it ends, so a queue
+    // that answers true has finished everything it was given.
+    bool IsIdle() {
+        state_->queueLock.Lock();
+        bool idle = state_->jobs.Count() == 0 && !state_->busy.load();
+        state_->queueLock.Unlock();
+        return idle;
+    }
 
 private:
     static int32_t FirstAccepted(TArray<Job>& jobs, const Predicate& predicate) {
@@ -175,9 +183,11 @@ private:
             int32_t index = ChooseJob(state);
             Job job = state->jobs[index];
             RemoveJob(state->jobs, index);
+            // Busy from the moment the job leaves the list: no one sees the queue empty
+            // and idle while a taken job has yet to run.
+            state->busy.store(true);
             state->queueLock.Unlock();
 
-            state->busy.store(true);
             bool goOn = state->handler ? state->handler(job) : true;
             state->busy.store(false);
             if (!goOn) break;

@@ -406,6 +406,8 @@ void VirtualControllerRoster::RestoreInstances(VirtualControllerStash& stash) {
     nextId = stash.nextId;
     stash.instances.MakeEmpty();
     stash.nextId = 1;
+    // A stash from a roster without macros must not leave a plug-in without them.
+    CreateMissingMacrosLocked();
 }
 
 void VirtualControllerRoster::RemoveLocalVCCFor(MIDIParameter* parameter) {
@@ -439,6 +441,7 @@ int32_t VirtualControllerRoster::Unflatten(PBuffer& buffer) {
         ReleaseAllInstancesLocked();
         instances.AddList(previous);
         nextId = previousNextId;
+        CreateMissingMacrosLocked();
         return -1;
     };
     if (!FetchChunkHeader(buffer, kTag, kVersion)) return fail();

@@ -2,8 +2,14 @@
 
 #include "engine/processors/ADSREnvelopeProcessor.h"
 #include "engine/processors/Adder.h"
+#include "engine/processors/Compressor.h"
 #include "engine/processors/Detune.h"
+#include "engine/processors/DuplicatePartials.h"
+#include "engine/processors/Harmonizer.h"
+#include "engine/processors/Irregulator.h"
 #include "engine/processors/NoisePartials.h"
+#include "engine/processors/PartialScope.h"
+#include "engine/processors/RingModulator.h"
 #include "engine/processors/SimpleWaveforms.h"
 #include "engine/processors/SourcePartials.h"
 #include "engine/processors/Splitter.h"
@@ -37,7 +43,8 @@ const ProcessorTypeInfo kTypes[] = {
     {5, "Filter", "Filter", kEffect, kLiveView, nullptr, nullptr},
     {6, "Tremolo", "Tremolo", kEffect, kLiveView, nullptr, nullptr},
     {7, "Vibrato", "Vibrato", kEffect, kLiveView, nullptr, nullptr},
-    {8, "PartialScope", "Partial Viewer", kEffect, kProcessorCanDetach, nullptr, nullptr},
+    {8, "PartialScope", "Partial Viewer", kEffect, kProcessorCanDetach, &Create<PartialScope>,
+     nullptr},
     {9, "PWM", "PWM", kEffect, kPlain100, nullptr, nullptr},
     {10, "Inharmonicity", "Inharmonicity", kEffect, kPlain100, nullptr, nullptr},
     {11, "OctaveFilter", "Octave Filter", kEffect, kLiveView | kProcessorFlag20, nullptr, nullptr},
@@ -62,14 +69,18 @@ const ProcessorTypeInfo kTypes[] = {
     {26, "RandomDecay", "Random Decay", kEffect, kPlain100, nullptr, nullptr},
     {27, "InstrumentEnvelope", "Natural Envelope", kEffect, kPlain | kProcessorIsEnvelope, nullptr,
      nullptr},
-    {28, "Harmonizer", "Harmonizer", kEffect, kPlain100 | kProcessorFlag20, nullptr, nullptr},
-    {29, "Irregulator", "Jitter&Shimmer CC", kEffect, kPlain100 | kProcessorFlag20, nullptr,
-     nullptr},
-    {30, "DuplicatePartials", "Duplicate", kEffect, kPlain100, nullptr, nullptr},
-    {31, "Compressor", "Compressor", kEffect, kPlain100, nullptr, nullptr},
+    {28, "Harmonizer", "Harmonizer", kEffect, kPlain100 | kProcessorFlag20, &Create<Harmonizer>,
+     &Harmonizer::Descriptions},
+    {29, "Irregulator", "Jitter&Shimmer CC", kEffect, kPlain100 | kProcessorFlag20,
+     &Create<Irregulator>, &Irregulator::Descriptions},
+    {30, "DuplicatePartials", "Duplicate", kEffect, kPlain100, &Create<DuplicatePartials>,
+     &DuplicatePartials::Descriptions},
+    {31, "Compressor", "Compressor", kEffect, kPlain100, &Create<Compressor>,
+     &Compressor::Descriptions},
     {32, "NoisePartials", "Noise Editor", kSource, kPlain, &Create<NoisePartials>,
      &NoisePartials::Descriptions},
-    {33, "RingModulator", "Ring Modulator", kEffect, kPlain100, nullptr, nullptr},
+    {33, "RingModulator", "Ring Modulator", kEffect, kPlain100, &Create<RingModulator>,
+     &RingModulator::Descriptions},
     {34, nullptr, nullptr, kEffect, 0, nullptr, nullptr},
     {35, "WaveformsWithTimeline", "Wave Morpher", kSource, kPlain100, nullptr, nullptr},
     {36, "FrequencyModulator", "FM", kSource, kPlain100, nullptr, nullptr},

@@ -164,6 +164,15 @@ void Sound::SetError(const char* message, PartialProcessor* processor) {
     errorProcessor = processor;
 }
 
+int32_t Sound::CountPartials() {
+    std::lock_guard<std::mutex> lock(mutex);
+    int32_t total = 0;
+    for (const SoundVoice& voice : voices) {
+        if (voice.active != 0) total += voice.sourcePartials;
+    }
+    return total;
+}
+
 int32_t Sound::CountRenderedPartials() const {
     int32_t total = 0;
     for (const SoundVoice& voice : voices) {

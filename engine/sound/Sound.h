@@ -96,6 +96,9 @@ public:
     const PString& GetErrorMessage() const { return errorMessage; }
     void SetError(const char* message, PartialProcessor* processor);
     int32_t CountRenderedPartials() const;
+    // Locking: the partials the sources of every queue hand on for the active voices, of
+    // whatever kind the sources are.
+    int32_t CountPartials();
     void SetVoiceCountPrivate(int32_t count);
 
     // Accessors.

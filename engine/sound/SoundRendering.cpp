@@ -24,6 +24,15 @@ namespace {
 
 constexpr uint8_t kNoNote = 255;
 constexpr const char* kSourceNotFound = "Wrong connections, source not found for '%s'";
+
+int32_t CountListPartials(const PartialList* list) {
+    int32_t n = 0;
+    if (list == nullptr) return n;
+    for (const Partials* set : list->sets) {
+        if (set != nullptr) n += set->GetCount();
+    }
+    return n;
+}
 constexpr int32_t kFileBlockFrames = 200;
 
 ProcessorVoiceState* StateOf(PartialProcessor* processor, int32_t voice) {
@@ -218,6 +227,7 @@ void Sound::RenderPartials(VoicePass& pass, uint64_t e, uint64_t f) {
     ForEachProcessorPrivate([v](PartialProcessor* p) { p->BeginBlock(v); });
 
     PartialList* list = nullptr;
+    voice.sourcePartials = 0;
 
     for (ProcessorQueue* queue : queues) {
         PartialProcessor* head = queue->Head();
@@ -227,6 +237,7 @@ void Sound::RenderPartials(VoicePass& pass, uint64_t e, uint64_t f) {
             return;
         }
         head->Process(context, v, e, f, nullptr, &list);
+        voice.sourcePartials += CountListPartials(list);
         MarkDone(head, v);
         if (TakeFinish(head, v) && EnvelopeFinished(v, false, head)) return;
         ProcessorQueue* last = queue;

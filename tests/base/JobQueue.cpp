@@ -262,3 +262,23 @@ TEST(JobQueue, CarriesRecordJobs) {
     EXPECT_EQ(seen[0].x, 10.5f);
     EXPECT_EQ(seen[1].button, 2);
 }
+
+TEST(JobQueue, IdleOnlyOnceEveryJobAndTheJobsItQueuedHaveRun) {
+    JobQueue<int> queue("idle");
+    PSemaphore gate;
+    std::atomic<int> handled{0};
+    queue.SetHandler([&](const int& job) {
+        if (job == 1) {
+            gate.Acquire();
+            queue.AddJob(2);  // a job that queues the next one, as the preview's chords do
+        }
+        ++handled;
+        return true;
+    });
+    EXPECT_TRUE(queue.IsIdle());
+    queue.AddJob(1);
+    EXPECT_FALSE(queue.IsIdle());  // waiting or running, never idle
+    gate.Release(1);
+    while (!queue.IsIdle()) std::this_thread::yield();
+    EXPECT_EQ(handled.load(), 2);
+}

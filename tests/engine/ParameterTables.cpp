@@ -44,7 +44,8 @@ TEST(ParameterTables, EveryBuiltTypeWithParametersHasOne) {
     const struct {
         int32_t typeId;
         size_t count;
-    } expected[] = {{1, 1}, {4, 9}, {19, 2}, {20, 1}, {21, 12}, {32, 1}};
+    } expected[] = {{1, 1},  {4, 9},  {19, 2}, {20, 1}, {21, 12}, {28, 1},
+                    {29, 8}, {30, 2}, {31, 1}, {32, 1}, {33, 1}};
     std::vector<int32_t> ids;
     for (const auto& row : expected) {
         ids.push_back(row.typeId);

@@ -421,6 +421,36 @@ TEST(VirtualControllerRoster, PlugInMacros) {
     EXPECT_EQ(roster.GetControllerName(10009), "Macro 10");
 }
 
+TEST(VirtualControllerRoster, MacrosComeBackAfterRefusedChunksAndRestores) {
+    MacrosOn on;
+    VirtualControllerRoster roster(nullptr);
+    VirtualControllerStash emptied;
+    roster.StashInstances(emptied);
+    ASSERT_EQ(roster.CountInstances(), 0);
+    // A refused chunk puts back what the roster had, and the macros it must hold.
+    PBuffer refused;
+    refused.WriteInt32(static_cast<int32_t>(VirtualControllerRoster::kTag));
+    refused.WriteInt32(VirtualControllerRoster::kVersion);
+    refused.WriteInt32(1000);
+    PBuffer in = View(refused);
+    EXPECT_EQ(roster.Unflatten(in), -1);
+    EXPECT_EQ(roster.CountInstances(), 10);
+    EXPECT_EQ(roster.GetControllerName(10000), "Macro 1");
+
+    // A stash without macros (read where they were off) gets them when restored.
+    VirtualControllerStash plain;
+    {
+        VirtualControllerRoster::SetMacrosEnabled(false);
+        VirtualControllerRoster standalone(nullptr);
+        standalone.CreateVirtualController(kVirtualControllerLFO, nullptr);
+        standalone.StashInstances(plain);
+        VirtualControllerRoster::SetMacrosEnabled(true);
+    }
+    roster.RestoreInstances(plain);
+    EXPECT_EQ(roster.CountInstances(), 11);
+    EXPECT_EQ(roster.GetControllerName(10009), "Macro 10");
+}
+
 TEST(VirtualControllerRoster, ValuesWhileControllersComeAndGo) {
     // The render thread evaluates while a window thread replaces the controllers.
     SoundManager manager;

@@ -1,0 +1,84 @@
+#include "app/OrvexPluginUnit.h"
+
+#include "base/system/CPUFeatures.h"
+#include "engine/control/VirtualControllerRoster.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/sound/SoundPreviewManager.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+constexpr const char* kNoSSE3 = "Processor with at least SSE3 support is required for Vorl!";
+
+}  // namespace
+
+OrvexPluginUnit::OrvexPluginUnit(PMessage* settings)
+    : Context(settings, "plugin", false, kDefaultPriority) {
+    // The base read the settings before the values were bound.
+    ReadFromContext(this);
+    if (!HasCPUFeature(kCPUFeatureSSE3)) {
+        platform::ShowMessageBox("Fatal error!", kNoSSE3);
+        return;
+    }
+    // A host's parameters drive the ten macros: every roster of this process holds them.
+    VirtualControllerRoster::SetMacrosEnabled(true);
+    engine_ = new SoundManager();
+    engine_->renderingEnabled.store(false);
+    engine_->CreateDefaultSound();
+    engine_->renderingEnabled.store(true);
+}
+
+OrvexPluginUnit::~OrvexPluginUnit() {
+    if (Settings() != nullptr) SaveSettings(nullptr);
+    // The preview's worker sends to the engine: it stops first.
+    delete preview_;
+    delete engine_;
+}
+
+SoundPreviewManager* OrvexPluginUnit::Preview() {
+    if (preview_ == nullptr && engine_ != nullptr) preview_ = new SoundPreviewManager(engine_);
+    return preview_;
+}
+
+void OrvexPluginUnit::SetSampleRate(int32_t rate) {
+    if (engine_ != nullptr) engine_->SetSampleRate(rate);
+}
+
+void OrvexPluginUnit::SetTempo(float beatsPerMinute) {
+    if (engine_ == nullptr) return;
+    engine_->SetTempo(beatsPerMinute);
+    engine_->GetVirtualControllerRoster()->tempo.store(beatsPerMinute);
+}
+
+void OrvexPluginUnit::Flatten(PBuffer& buffer) {
+    if (engine_ == nullptr) return;
+    engine_->Flatten(buffer);
+    if (hasRecord_ && record_.position > 0) buffer.WriteBytes(record_.data, record_.position);
+}
+
+int32_t OrvexPluginUnit::Unflatten(PBuffer& buffer) {
+    if (engine_ == nullptr) return -1;
+    if (buffer.Remaining() > kMaxStateBytes) return -1;
+    if (engine_->Unflatten(buffer) != 0) {
+        EnsureEverySoundExists();
+        return -1;
+    }
+    EnsureEverySoundExists();
+    // The record's bytes are bytes 0 to position, as written.
+    record_ = PBuffer();
+    buffer.ReadRestInto(record_);
+    hasRecord_ = true;
+    return 0;
+}
+
+void OrvexPluginUnit::EnsureEverySoundExists() {
+    bool complete = false;
+    {
+        std::lock_guard<std::mutex> lock(engine_->Mutex());
+        complete = engine_->channels.CountItems() > 0;
+        for (SoundChannel* channel : engine_->channels) {
+            if (channel == nullptr || channel->sound == nullptr) complete = false;
+        }
+    }
+    if (!complete) engine_->CreateDefaultSound();
+}

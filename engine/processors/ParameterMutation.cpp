@@ -1,0 +1,29 @@
+#include "engine/processors/ParameterMutation.h"
+
+#include "base/containers/PList.h"
+#include "base/system/Random.h"
+#include "engine/control/MIDIParameter.h"
+#include "engine/graph/PartialProcessor.h"
+#include "engine/graph/ProcessorMutateOption.h"
+
+uint8_t VoiceKey(PartialProcessor& processor, int32_t voice, bool fallBackToNoteOff) {
+    if (processor.CountVoiceStates() <= 0) return 0;
+    const ProcessorVoiceState& state = processor.VoiceState(voice);
+    uint8_t note = state.noteOnNote;
+    if (note == ProcessorVoiceState::kNoNote && fallBackToNoteOff) note = state.noteOffNote;
+    return note == ProcessorVoiceState::kNoNote ? 0 : note;
+}
+
+void MoveByRandom(MIDIParameter& parameter, float amount) {
+    float d = (parameter.max - parameter.min) * amount / 2.0f;
+    float v = parameter.GetValue();
+    parameter.SetValue(RandomFloatInRange(v - d, v + d));
+}
+
+void AddMutateOption(PList* options, const PString& name, int32_t id) {
+    if (options == nullptr) return;
+    auto* option = new ProcessorParameterMutateOption();
+    option->name = name;
+    option->id = id;
+    options->AddItem(option);
+}
