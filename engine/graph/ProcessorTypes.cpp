@@ -2,7 +2,9 @@
 
 #include "engine/processors/ADSREnvelopeProcessor.h"
 #include "engine/processors/Adder.h"
+#include "engine/processors/ControllerFilters.h"
 #include "engine/processors/Detune.h"
+#include "engine/processors/HarmonicLevelFilters.h"
 #include "engine/processors/NoisePartials.h"
 #include "engine/processors/SimpleWaveforms.h"
 #include "engine/processors/SourcePartials.h"
@@ -42,12 +44,14 @@ const ProcessorTypeInfo kTypes[] = {
     {10, "Inharmonicity", "Inharmonicity", kEffect, kPlain100, nullptr, nullptr},
     {11, "OctaveFilter", "Octave Filter", kEffect, kLiveView | kProcessorFlag20, nullptr, nullptr},
     {12, "OctaveFilterCC", "Octave Filter CC", kEffect,
-     kPlain100 | kProcessorFlag10 | kProcessorFlag20, nullptr, nullptr},
-    {13, "HarmonicsSetterCC", "Harmonic Modifier", kEffect, kPlain100 | kProcessorFlag10, nullptr,
-     nullptr},
+     kPlain100 | kProcessorFlag10 | kProcessorFlag20, &Create<OctaveFilterCC>,
+     &OctaveFilterCC::Descriptions},
+    {13, "HarmonicsSetterCC", "Harmonic Modifier", kEffect, kPlain100 | kProcessorFlag10,
+     &Create<HarmonicsSetterCC>, &HarmonicsSetterCC::Descriptions},
     {14, "EvenOddHarmonicsCC", "Even/Odd Harmonics Filter", kEffect, kPlain100 | kProcessorFlag10,
-     nullptr, nullptr},
-    {15, "ResonanceCC", "Resonance CC", kEffect, kPlain100, nullptr, nullptr},
+     &Create<EvenOddHarmonicsCC>, &EvenOddHarmonicsCC::Descriptions},
+    {15, "ResonanceCC", "Resonance CC", kEffect, kPlain100, &Create<ResonanceCC>,
+     &ResonanceCC::Descriptions},
     {16, "PitchBendCC", "Pitch Bend CC", kEffect, kPlain, nullptr, nullptr},
     {17, "TremoloCC", "Tremolo CC", kEffect, kPlain100, nullptr, nullptr},
     {18, "VibratoCC", "Vibrato CC", kEffect, kPlain100, nullptr, nullptr},
@@ -55,7 +59,8 @@ const ProcessorTypeInfo kTypes[] = {
     {20, "Volume", "Gain", kEffect, kPlain100, &Create<Volume>, &Volume::Descriptions},
     {21, "SimpleWaveforms", "Waveforms", kSource, kPlain100, &Create<SimpleWaveforms>,
      &SimpleWaveforms::Descriptions},
-    {22, "FilterCC", "Filter CC", kEffect, kPlain100, nullptr, nullptr},
+    {22, "FilterCC", "Filter CC", kEffect, kPlain100, &Create<FilterCC>,
+     &FilterCC::Descriptions},
     {23, "Noise", "Noise", kSource, kPlain100, nullptr, nullptr},
     {24, "Delay", "Delay", kEffect, kPlain100, nullptr, nullptr},
     {25, "Decay", "Decay", kEffect, kLiveView, nullptr, nullptr},

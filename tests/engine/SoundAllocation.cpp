@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "engine/processors/ControllerFilters.h"
+#include "engine/processors/HarmonicLevelFilters.h"
 #include "tests/engine/SoundRig.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -63,6 +65,22 @@ TEST(SoundAllocation, MonoModesAndTheInternalEnvelopeDoNotAllocate) {
         EXPECT_EQ(c.allocations, 0) << mode;
         EXPECT_TRUE(rig.sound->useInternalEnvelope);
     }
+}
+
+TEST(SoundAllocation, TheFiltersAndLevelSettersPlayWithoutAllocating) {
+    SoundRig rig;
+    auto* resonance = new ResonanceCC();
+    resonance->frequencyMode.store(kFilterModeHertz);
+    resonance->UpdateParameterRanges();
+    auto* setter = new HarmonicsSetterCC();
+    setter->mode.store(kHarmonicLevelsReplace);
+    auto* envelope = new ADSREnvelopeProcessor();
+    envelope->releaseTime.SetValue(30.0f);
+    rig.Chain({new SimpleWaveforms(), new FilterCC(), resonance, new OctaveFilterCC(), setter,
+               new EvenOddHarmonicsCC(), envelope});
+    Counted c = PlayAndRender(rig, 300);
+    EXPECT_EQ(c.allocations, 0);
+    EXPECT_GT(c.voicesEnded, 0);
 }
 
 }  // namespace
