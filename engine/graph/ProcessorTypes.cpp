@@ -4,6 +4,7 @@
 #include "engine/processors/Adder.h"
 #include "engine/processors/ControllerFilters.h"
 #include "engine/processors/Detune.h"
+#include "engine/processors/EnvelopeFilters.h"
 #include "engine/processors/HarmonicLevelFilters.h"
 #include "engine/processors/NoisePartials.h"
 #include "engine/processors/SimpleWaveforms.h"
@@ -36,13 +37,14 @@ const ProcessorTypeInfo kTypes[] = {
     {4, "ADSREnvelopeProcessor", "ADSR Envelope", kEffect,
      kPlain | kProcessorIsEnvelope | kProcessorHasLiveView | kProcessorFlag100,
      &Create<ADSREnvelopeProcessor>, &ADSREnvelopeProcessor::Descriptions},
-    {5, "Filter", "Filter", kEffect, kLiveView, nullptr, nullptr},
+    {5, "Filter", "Filter", kEffect, kLiveView, &Create<Filter>, &Filter::Descriptions},
     {6, "Tremolo", "Tremolo", kEffect, kLiveView, nullptr, nullptr},
     {7, "Vibrato", "Vibrato", kEffect, kLiveView, nullptr, nullptr},
     {8, "PartialScope", "Partial Viewer", kEffect, kProcessorCanDetach, nullptr, nullptr},
     {9, "PWM", "PWM", kEffect, kPlain100, nullptr, nullptr},
     {10, "Inharmonicity", "Inharmonicity", kEffect, kPlain100, nullptr, nullptr},
-    {11, "OctaveFilter", "Octave Filter", kEffect, kLiveView | kProcessorFlag20, nullptr, nullptr},
+    {11, "OctaveFilter", "Octave Filter", kEffect, kLiveView | kProcessorFlag20,
+     &Create<OctaveFilter>, &OctaveFilter::Descriptions},
     {12, "OctaveFilterCC", "Octave Filter CC", kEffect,
      kPlain100 | kProcessorFlag10 | kProcessorFlag20, &Create<OctaveFilterCC>,
      &OctaveFilterCC::Descriptions},

@@ -1,6 +1,5 @@
-// The controller-driven filters and the harmonic level setters, played inside a sound: a
-// probe before and after the processor under test records what it did to each harmonic of
-// a saw.
+// The filters and the harmonic level setters, played inside a sound: a probe before and
+// after the processor under test records what it did to each harmonic of a saw.
 
 #include <gtest/gtest.h>
 
@@ -9,11 +8,13 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "base/chunks/PBuffer.h"
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/processors/ControllerFilters.h"
+#include "engine/processors/EnvelopeFilters.h"
 #include "engine/processors/HarmonicLevelFilters.h"
 #include "synth/dsp/FilterKernels.h"
 #include "synth/partials/PartialList.h"
@@ -74,6 +75,27 @@ struct Expected {
     int32_t harmonic;
     float factor;
 };
+
+// Runs the processor once over a set of the given target frequencies (at amplitude 1) and
+// returns the target amplitudes it left.
+std::vector<float> ProcessTargets(SoundRig& rig, PartialProcessor& processor, float scale,
+                                  std::span<const float> frequencies) {
+    Partials set;
+    set.frequencyScale = scale;
+    set.SetPartialCount(static_cast<int32_t>(frequencies.size()));
+    for (int32_t i = 0; i < set.GetCount(); ++i) {
+        set.FieldOf(i, Partials::kTargetFrequency) = frequencies[static_cast<size_t>(i)];
+        set.FieldOf(i, kTarget) = 1.0f;
+    }
+    PartialList list(false);
+    list.sets.AddItem(&set);
+    PartialList* out = nullptr;
+    processor.Process(rig.Context(0), 0, 0, 0, &list, &out);
+    EXPECT_EQ(out, &list);
+    std::vector<float> after;
+    for (int32_t i = 0; i < set.GetCount(); ++i) after.push_back(set.FieldOf(i, kTarget));
+    return after;
+}
 
 void ExpectFactors(const FilterRig& rig, std::initializer_list<Expected> cases,
                    const char* label) {
@@ -275,7 +297,12 @@ TEST(FilterProcessors, EveryTypeRoundTripsThroughASound) {
     auto* evenOdd = new EvenOddHarmonicsCC();
     evenOdd->mode.store(kHarmonicLevelsReplace);
     evenOdd->Parameter(2)->SetValue(0.5f);
-    rig.Chain({new SimpleWaveforms(), filter, resonance, octave, setter, evenOdd});
+    auto* curves = new Filter();
+    curves->timeline.SetValue(40.0f);
+    auto* octaveCurves = new OctaveFilter();
+    octaveCurves->envelopes.GetEnvelope(0)->SetMode(FreqEnvelope::kModeHarmonics);
+    rig.Chain({new SimpleWaveforms(), filter, resonance, octave, setter, evenOdd, curves,
+               octaveCurves});
     PBuffer written;
     rig.sound->Flatten(written);
 
@@ -289,7 +316,7 @@ TEST(FilterProcessors, EveryTypeRoundTripsThroughASound) {
 
     ProcessorQueue* queue = other.sound->queues.FirstItem();
     ASSERT_NE(queue, nullptr);
-    ASSERT_EQ(queue->CountProcessors(), 6);
+    ASSERT_EQ(queue->CountProcessors(), 8);
     auto* readFilter = dynamic_cast<FilterCC*>(queue->processors.ItemAt(1));
     ASSERT_NE(readFilter, nullptr);
     EXPECT_EQ(readFilter->filterType.load(), kFilterBandPass);
@@ -302,6 +329,12 @@ TEST(FilterProcessors, EveryTypeRoundTripsThroughASound) {
     ASSERT_NE(readSetter, nullptr);
     EXPECT_EQ(readSetter->mode.load(), kHarmonicLevelsReplace);
     EXPECT_EQ(readSetter->Parameter(10)->GetValue(), 3.0f);
+    auto* readCurves = dynamic_cast<Filter*>(queue->processors.ItemAt(6));
+    ASSERT_NE(readCurves, nullptr);
+    EXPECT_EQ(readCurves->timeline.GetValue(), 40.0f);
+    auto* readOctave = dynamic_cast<OctaveFilter*>(queue->processors.ItemAt(7));
+    ASSERT_NE(readOctave, nullptr);
+    EXPECT_EQ(readOctave->envelopes.GetEnvelope(0)->GetMode(), FreqEnvelope::kModeHarmonics);
 }
 
 TEST(FilterProcessors, RefusedChunksChangeNothing) {
@@ -384,22 +417,161 @@ TEST(FilterProcessors, OctaveLevelsEndOnPartialsThatCannotFold) {
     auto* octave = new OctaveFilterCC();
     rig.Chain({new SimpleWaveforms(), octave});
     for (int32_t i = 0; i < OctaveFilterCC::kLevelCount; ++i) octave->Parameter(i)->SetValue(0.5f);
-    Partials set;
     const float frequencies[] = {std::numeric_limits<float>::infinity(),
                                  -std::numeric_limits<float>::infinity(),
                                  std::numeric_limits<float>::quiet_NaN(), 1e38f, 3.0f};
-    set.SetPartialCount(static_cast<int32_t>(std::size(frequencies)));
-    for (int32_t i = 0; i < set.GetCount(); ++i) {
-        set.FieldOf(i, Partials::kTargetFrequency) = frequencies[i];
-        set.FieldOf(i, kTarget) = 1.0f;
+    std::vector<float> after = ProcessTargets(rig, *octave, 1.0f, frequencies);
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i], std::isfinite(frequencies[i]) ? 0.5f : 1.0f) << frequencies[i];
     }
-    PartialList list(false);
-    list.sets.AddItem(&set);
-    PartialList* out = nullptr;
-    octave->Process(rig.Context(0), 0, 0, 0, &list, &out);
-    EXPECT_EQ(out, &list);
-    for (int32_t i = 0; i < set.GetCount(); ++i) {
-        const float f = set.FieldOf(i, Partials::kTargetFrequency);
-        EXPECT_EQ(set.FieldOf(i, kTarget), std::isfinite(f) ? 0.5f : 1.0f) << f;
+}
+
+namespace {
+
+// A curve over harmonic numbers at a timeline position.
+FreqEnvelope HarmonicCurve(float position, std::initializer_list<std::pair<float, float>> points) {
+    FreqEnvelope curve;
+    curve.SetMode(FreqEnvelope::kModeHarmonics);
+    curve.position = position;
+    bool first = true;
+    for (auto [x, value] : points) {
+        if (first) {
+            curve.curve.ResetToSinglePoint(x, value, 1.0f, 1);
+        } else {
+            curve.curve.InsertPoint(x, value, 1.0f, 1, 0);
+        }
+        first = false;
     }
+    return curve;
+}
+
+void ReplaceCurves(EnvelopeFilterBase& filter, std::initializer_list<FreqEnvelope> curves) {
+    while (filter.envelopes.CountEnvelopes() > 0) filter.envelopes.RemoveEnvelopeAt(0);
+    for (const FreqEnvelope& curve : curves) filter.envelopes.InsertEnvelope(curve, -1);
+}
+
+}  // namespace
+
+TEST(EnvelopeFilters, ANewFilterPassesEverything) {
+    for (float position : {0.0f, 50.0f, 100.0f}) {
+        for (int32_t type : {5, 11}) {
+            PartialProcessor* p = PartialProcessor::CreateByType(type);
+            ASSERT_NE(p, nullptr);
+            FilterRig rig(p);
+            static_cast<EnvelopeFilterBase*>(p)->timeline.SetValue(position);
+            rig.Play();
+            ExpectFactors(rig, {{1, 1.0f}, {3, 1.0f}, {7, 1.0f}, {40, 1.0f}}, "new");
+        }
+    }
+}
+
+TEST(EnvelopeFilters, VoicesMorphAlongTheTimeline) {
+    struct Case {
+        const char* label;
+        FreqEnvelope second;
+        float factor;
+    };
+    const Case cases[] = {
+        // Same number of points: the pointwise average.
+        {"morph", HarmonicCurve(1.0f, {{0.0f, 0.0f}}), 0.5f},
+        // Different numbers of points: the lower curve unchanged.
+        {"no morph", HarmonicCurve(1.0f, {{0.0f, 0.0f}, {100.0f, 0.0f}}), 1.0f},
+    };
+    for (const Case& c : cases) {
+        auto* filter = new Filter();
+        FilterRig rig(filter);
+        ReplaceCurves(*filter, {HarmonicCurve(0.0f, {{0.0f, 1.0f}}), c.second});
+        filter->SetVoiceCount(rig.sound->GetVoiceCount());
+        filter->timeline.SetValue(50.0f);
+        rig.Play();
+        ExpectFactors(rig, {{1, c.factor}, {5, c.factor}, {30, c.factor}}, c.label);
+    }
+}
+
+TEST(EnvelopeFilters, OctaveFilterFoldsHarmonicsIntoOneOctave) {
+    auto* octave = new OctaveFilter();
+    FilterRig rig(octave);
+    ReplaceCurves(*octave, {HarmonicCurve(0.0f, {{1.0f, 0.2f}, {2.0f, 1.0f}})});
+    rig.Play();
+    const float atOne = rig.Factor(1);
+    EXPECT_NEAR(atOne, 0.2f, 1e-4f);
+    for (int32_t h : {2, 4, 8, 16, 32, 64}) EXPECT_NEAR(rig.Factor(h), atOne, 1e-5f) << h;
+    for (int32_t h : {6, 12, 24, 48}) EXPECT_NEAR(rig.Factor(h), rig.Factor(3), 1e-5f) << h;
+    for (int32_t h : {10, 20, 40}) EXPECT_NEAR(rig.Factor(h), rig.Factor(5), 1e-5f) << h;
+    EXPECT_GT(rig.Factor(3), rig.Factor(5));
+    EXPECT_GT(rig.Factor(5), atOne);
+}
+
+TEST(EnvelopeFilters, OctaveFilterInHertzLeavesUnfoldablePartials) {
+    // Partials at 0 Hz or below, or not finite, have no octave: the fold must end and
+    // leave them as they are.
+    SoundRig rig;
+    auto* octave = new OctaveFilter();
+    rig.Chain({new SimpleWaveforms(), octave});
+    FreqEnvelope half;
+    half.SetMode(FreqEnvelope::kModeFrequency);
+    half.ResetToConstant(0.5f);
+    ReplaceCurves(*octave, {half});
+    const float frequencies[] = {0.0f, -3.0f, std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(), 1.0f, 2.0f};
+    std::vector<float> after = ProcessTargets(rig, *octave, 261.62558f, frequencies);
+    for (size_t i = 0; i < after.size(); ++i) {
+        const float f = frequencies[i];
+        EXPECT_EQ(after[i], std::isfinite(f) && f > 0.0f ? 0.5f : 1.0f) << f;
+    }
+}
+
+TEST(EnvelopeFilters, Chunks) {
+    // Round trip, with two curves and a controller on the timeline.
+    Filter written;
+    ReplaceCurves(written, {HarmonicCurve(0.0f, {{1.0f, 1.0f}, {10.0f, 0.0f}}),
+                            HarmonicCurve(1.0f, {{1.0f, 0.5f}, {20.0f, 0.0f}})});
+    written.timeline.SetValue(25.0f);
+    written.timeline.AddController(1, 0);
+    written.editorHarmonicRange = 64;
+    PBuffer bytes;
+    written.FlattenSpecific(bytes);
+    Filter read;
+    PBuffer view;
+    view.Borrow(bytes.data, bytes.position);
+    ASSERT_EQ(read.UnflattenSpecific(view), 0);
+    EXPECT_EQ(read.envelopes.CountEnvelopes(), 2);
+    EXPECT_EQ(read.timeline.GetValue(), 25.0f);
+    EXPECT_EQ(read.timeline.CountControllers(), 1);
+    EXPECT_EQ(read.editorHarmonicRange, 64);
+    EXPECT_EQ(read.envelopes.controllingParameter, &read.timeline);
+    PBuffer again;
+    read.FlattenSpecific(again);
+    EXPECT_EQ(again, bytes);
+
+    // A stored range of 0 reads as 200.
+    const int32_t zero = 0;
+    std::memcpy(bytes.data + 8, &zero, 4);
+    view.Borrow(bytes.data, bytes.position);
+    ASSERT_EQ(read.UnflattenSpecific(view), 0);
+    EXPECT_EQ(read.editorHarmonicRange, 200);
+
+    // A curve set cut short: refused, the timeline as it was.
+    Filter untouched;
+    untouched.timeline.SetValue(70.0f);
+    view.Borrow(bytes.data, bytes.position - 6);
+    EXPECT_EQ(untouched.UnflattenSpecific(view), -1);
+    EXPECT_EQ(untouched.timeline.GetValue(), 70.0f);
+    EXPECT_EQ(untouched.envelopes.CountEnvelopes(), 1);
+
+    // A stored set without curves gets the default curve, which passes everything.
+    OctaveFilter empty;
+    ReplaceCurves(empty, {});
+    PBuffer none;
+    empty.FlattenSpecific(none);
+    OctaveFilter fromEmpty;
+    view.Borrow(none.data, none.position);
+    ASSERT_EQ(fromEmpty.UnflattenSpecific(view), 0);
+    ASSERT_EQ(fromEmpty.envelopes.CountEnvelopes(), 1);
+    EXPECT_EQ(fromEmpty.envelopes.GetEnvelope(0)->GetValue(1.5f), 1.0f);
+
+    // Another tag or version.
+    view.Borrow(none.data, none.position);
+    Filter other;
+    EXPECT_EQ(other.UnflattenSpecific(view), -1);
 }

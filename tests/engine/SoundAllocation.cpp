@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/processors/ControllerFilters.h"
+#include "engine/processors/EnvelopeFilters.h"
 #include "engine/processors/HarmonicLevelFilters.h"
 #include "tests/engine/SoundRig.h"
 #include "tests/support/AllocationCounter.h"
@@ -76,8 +77,15 @@ TEST(SoundAllocation, TheFiltersAndLevelSettersPlayWithoutAllocating) {
     setter->mode.store(kHarmonicLevelsReplace);
     auto* envelope = new ADSREnvelopeProcessor();
     envelope->releaseTime.SetValue(30.0f);
+    // Two curves along the filter's timeline, so that the voices morph between them.
+    auto* filter = new Filter();
+    FreqEnvelope second = *filter->envelopes.GetEnvelope(0);
+    second.position = 1.0f;
+    second.curve.ResetToSinglePoint(0.0f, 0.5f, 1.0f, 1);
+    filter->envelopes.InsertEnvelope(second, -1);
+    filter->timeline.SetValue(50.0f);
     rig.Chain({new SimpleWaveforms(), new FilterCC(), resonance, new OctaveFilterCC(), setter,
-               new EvenOddHarmonicsCC(), envelope});
+               new EvenOddHarmonicsCC(), filter, new OctaveFilter(), envelope});
     Counted c = PlayAndRender(rig, 300);
     EXPECT_EQ(c.allocations, 0);
     EXPECT_GT(c.voicesEnded, 0);
