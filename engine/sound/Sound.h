@@ -79,6 +79,8 @@ public:
     int32_t GetProcessorIndex(const PartialProcessor* processor, bool* unique);
     void ForEachProcessor(const std::function<void(PartialProcessor*)>& function);
     void SetVoiceCount(int32_t count);
+    // Partials the generators hold for the active voices, over all queues.
+    int32_t CountPartials();
 
     // Non-locking operations.
     PString GetProcessorLabel(const PartialProcessor* processor) const;
