@@ -57,7 +57,7 @@ protected:
     float NoteFrequency(const VoiceContext& context, uint8_t note) const override;
 
 private:
-    int32_t ReadChunk(PBuffer& buffer);
+    int32_t ReadChunk(PBuffer& buffer) override;
     // Installs a timeline and its new parameter, registered with the manager's roster.
     void InstallTimeline(PartialBreakpointArray* array);
 };

@@ -151,23 +151,8 @@ void SourcePartials::FlattenSpecific(PBuffer& buffer) {
 }
 
 int32_t SourcePartials::UnflattenSpecific(PBuffer& buffer) {
-    // Read first into a processor of no sound, so that a chunk refused halfway leaves
-    // this one as it was and registers nothing.
-    const int32_t start = buffer.position;
-    {
-        SourcePartials trial;
-        if (trial.ReadChunk(buffer) != 0) {
-            buffer.position = start;
-            return -1;
-        }
-    }
-    buffer.position = start;
-    int32_t result = ReadChunk(buffer);
-    // The breakpoint being edited lies inside the timeline.
-    const PartialBreakpointArray* read = timeline;
-    const int32_t last = read != nullptr ? read->breakpoints.CountItems() - 1 : 0;
-    if (currentBreakpoint < 0 || currentBreakpoint > last) currentBreakpoint = 0;
-    return result;
+    SourcePartials trial;
+    return UnflattenWhole(buffer, trial);
 }
 
 int32_t SourcePartials::ReadChunk(PBuffer& buffer) {

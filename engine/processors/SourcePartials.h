@@ -57,6 +57,6 @@ protected:
     float FrequencyFactor() const override;
 
 private:
-    int32_t ReadChunk(PBuffer& buffer);
+    int32_t ReadChunk(PBuffer& buffer) override;
     void MakeTimelineParameter();
 };
