@@ -1,7 +1,6 @@
 #include "engine/processors/DrawnSource.h"
 
 #include "base/chunks/PBuffer.h"
-
 #include "engine/graph/VoiceContext.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/PartialsBlockOps.h"
