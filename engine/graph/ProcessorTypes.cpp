@@ -10,6 +10,7 @@
 #include "engine/processors/SimpleWaveforms.h"
 #include "engine/processors/SourcePartials.h"
 #include "engine/processors/Splitter.h"
+#include "engine/processors/WaveMorpher.h"
 
 namespace {
 
@@ -78,7 +79,8 @@ const ProcessorTypeInfo kTypes[] = {
      &NoisePartials::Descriptions},
     {33, "RingModulator", "Ring Modulator", kEffect, kPlain100, nullptr, nullptr},
     {34, nullptr, nullptr, kEffect, 0, nullptr, nullptr},
-    {35, "WaveformsWithTimeline", "Wave Morpher", kSource, kPlain100, nullptr, nullptr},
+    {35, "WaveformsWithTimeline", "Wave Morpher", kSource, kPlain100,
+     &Create<WaveformsWithTimeline>, &WaveformsWithTimeline::Descriptions},
     {36, "FrequencyModulator", "FM", kSource, kPlain100, nullptr, nullptr},
 };
 

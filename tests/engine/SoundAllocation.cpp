@@ -7,6 +7,7 @@
 #include "engine/processors/ControllerFilters.h"
 #include "engine/processors/EnvelopeFilters.h"
 #include "engine/processors/HarmonicLevelFilters.h"
+#include "engine/processors/WaveMorpher.h"
 #include "tests/engine/SoundRig.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -86,6 +87,18 @@ TEST(SoundAllocation, TheFiltersAndLevelSettersPlayWithoutAllocating) {
     filter->timeline.SetValue(50.0f);
     rig.Chain({new SimpleWaveforms(), new FilterCC(), resonance, new OctaveFilterCC(), setter,
                new EvenOddHarmonicsCC(), filter, new OctaveFilter(), envelope});
+    Counted c = PlayAndRender(rig, 300);
+    EXPECT_EQ(c.allocations, 0);
+    EXPECT_GT(c.voicesEnded, 0);
+}
+
+TEST(SoundAllocation, TheWaveMorpherPlaysWithoutAllocating) {
+    SoundRig rig;
+    auto* morpher = new WaveformsWithTimeline();
+    morpher->TimelineParameter()->SetValue(50.0f);
+    auto* envelope = new ADSREnvelopeProcessor();
+    envelope->releaseTime.SetValue(30.0f);
+    rig.Chain({morpher, envelope});
     Counted c = PlayAndRender(rig, 300);
     EXPECT_EQ(c.allocations, 0);
     EXPECT_GT(c.voicesEnded, 0);
