@@ -22,13 +22,15 @@ constexpr const char* kResonanceDescription =
     "Resonant filter that is controlled by time or MIDI CC's.\nThis filter makes a resonant "
     "peak in the spectrum.\nIt works on either harmonics or absolute frequencies.";
 
+// Frequency and bandwidth as a new processor has them, in the harmonic mode; the mode
+// gives them their ranges (SetFrequencyRanges).
 // clang-format off
 constexpr ParameterDescription kFilterParameters[] = {
-    {.name = "Frequency", .format = "%.3f", .unit = "",
-     .min = 0.0f, .max = 24000.0f, .step = 0.001f, .coarseStep = 0.01f, .defaultValue = 6.0f,
+    {.name = "Frequency", .format = "%.1f", .unit = "",
+     .min = 0.0f, .max = 200.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 6.0f,
      .help = "Filter cutoff frequency", .storedIndex = 0},
-    {.name = "Bandwidth", .format = "%.3f", .unit = "",
-     .min = 1.0f, .max = 24000.0f, .step = 0.001f, .coarseStep = 0.01f, .defaultValue = 3.0f,
+    {.name = "Bandwidth", .format = "%.1f", .unit = "",
+     .min = 1.0f, .max = 200.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 3.0f,
      .help = "[b]LP/HP[/b]: transition band between passband and stopband\n"
              "[b]BP/BR[/b]: bandwidth around center frequency", .storedIndex = 1},
     {.name = "Curve", .format = "%.1p", .unit = "",
@@ -38,11 +40,11 @@ constexpr ParameterDescription kFilterParameters[] = {
 
 // Stored as centre, gain, bandwidth, curve.
 constexpr ParameterDescription kResonanceParameters[] = {
-    {.name = "Center Frequency", .format = "%.3f", .unit = "",
-     .min = 0.0f, .max = 24000.0f, .step = 0.001f, .coarseStep = 0.01f, .defaultValue = 6.0f,
+    {.name = "Center Frequency", .format = "%.1f", .unit = "",
+     .min = 0.0f, .max = 200.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 6.0f,
      .help = "Resonance center frequency", .storedIndex = 0},
-    {.name = "Resonator Bandwidth", .format = "%.3f", .unit = "",
-     .min = 1.0f, .max = 24000.0f, .step = 0.001f, .coarseStep = 0.01f, .defaultValue = 3.0f,
+    {.name = "Resonator Bandwidth", .format = "%.1f", .unit = "",
+     .min = 1.0f, .max = 200.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 3.0f,
      .help = "Resonance bandwidth", .storedIndex = 2},
     {.name = "Gain", .format = "%.2f", .unit = "dB",
      .min = -30.0f, .max = 30.0f, .step = 0.01f, .coarseStep = 0.1f, .defaultValue = 3.0f,
