@@ -7,9 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <vector>
-
 #include "bench/BestOfRepetitions.h"
+#include "bench/HeldNotes.h"
 #include "engine/processors/ControllerFilters.h"
 #include "engine/processors/EnvelopeFilters.h"
 #include "engine/processors/HarmonicLevelFilters.h"
@@ -17,9 +16,6 @@
 #include "engine/sound/Sound.h"
 
 namespace {
-
-constexpr int32_t kRate = 48000;
-constexpr int32_t kFrames = 480;
 
 enum Variant { kPlain, kFilters, kMorpher };
 
@@ -46,42 +42,22 @@ void BuildVariant(Sound& sound, Variant variant) {
     }
 }
 
-void RenderHeldNotes(benchmark::State& state, Variant variant) {
-    const auto notes = static_cast<int32_t>(state.range(0));
+void RenderVariant(benchmark::State& state, Variant variant) {
     SoundManager manager;
-    Sound* sound = manager.CreateBasicSound();
-    BuildVariant(*sound, variant);
-    manager.SetSampleRate(kRate);
-    for (int32_t i = 0; i < notes; ++i) {
-        auto note = static_cast<uint32_t>(36 + i);
-        manager.HandleMIDIMessage(0x90u | (note << 8) | (100u << 16));
-    }
-    std::vector<float> out(2 * kFrames);
-    uint64_t position = 0;
-    for (int32_t i = 0; i < 20; ++i, position += kFrames) {
-        manager.RenderBlock(position, kFrames, out.data());
-    }
-    for (auto _ : state) {
-        manager.RenderBlock(position, kFrames, out.data());
-        position += kFrames;
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["realtime_factor"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kFrames / kRate, benchmark::Counter::kIsRate);
-    state.counters["voices"] = manager.CountSoundingVoices();
+    BuildVariant(*manager.CreateBasicSound(), variant);
+    RenderHeldNotes(state, manager);
 }
 
 void BM_BasicSoundPlain(benchmark::State& state) {
-    RenderHeldNotes(state, kPlain);
+    RenderVariant(state, kPlain);
 }
 
 void BM_BasicSoundWithFilters(benchmark::State& state) {
-    RenderHeldNotes(state, kFilters);
+    RenderVariant(state, kFilters);
 }
 
 void BM_BasicSoundWithMorpher(benchmark::State& state) {
-    RenderHeldNotes(state, kMorpher);
+    RenderVariant(state, kMorpher);
 }
 
 BENCHMARK(BM_BasicSoundPlain)->Arg(8)->Arg(32)->Apply(BestOfRepetitions);
