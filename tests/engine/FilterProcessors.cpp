@@ -265,17 +265,29 @@ TEST(FilterProcessors, HarmonicClasses) {
 }
 
 TEST(FilterProcessors, LevelsFollowTheKeyOfTheVoice) {
-    // The note number drives the fundamental's level over the whole range 0..4.
+    // The note number drives the fundamental's level from 0.5 (key 0) to 3 (key 127).
     for (uint8_t note : {uint8_t{0}, uint8_t{127}}) {
         auto* setter = new HarmonicsSetterCC();
         FilterRig rig(setter);
         MIDIControllerInfo* info = setter->Parameter(0)->AddController(kSourceNoteNumber, 0);
         ASSERT_NE(info, nullptr);
-        info->min = 0.0f;
-        info->max = 4.0f;
+        info->min = 0.5f;
+        info->max = 3.0f;
+        setter->Parameter(0)->PublishControllers();
         rig.Play(note);
-        EXPECT_NEAR(rig.Factor(1), note == 0 ? 0.0f : 4.0f, 1e-3f) << int{note};
+        EXPECT_NEAR(rig.Factor(1), note == 0 ? 0.5f : 3.0f, 1e-3f) << int{note};
     }
+
+    // A voice without a note reads its levels for key 0.
+    SoundRig rig;
+    auto* setter = new HarmonicsSetterCC();
+    rig.Chain({new SimpleWaveforms(), setter});
+    MIDIControllerInfo* info = setter->Parameter(0)->AddController(kSourceNoteNumber, 0);
+    info->min = 1.0f;
+    info->max = 4.0f;
+    setter->Parameter(0)->PublishControllers();
+    const float frequencies[] = {1.0f};
+    EXPECT_NEAR(ProcessTargets(rig, *setter, 1.0f, frequencies).at(0), 1.0f, 1e-4f);
 }
 
 TEST(FilterProcessors, EveryTypeRoundTripsThroughASound) {

@@ -268,6 +268,22 @@ TEST(SoundGraphEditing, RemovingJunctionsJoinsTheFirstBranches) {
     }
 }
 
+TEST(SoundGraphEditing, NoLinkOutlivesADeletedQueue) {
+    // A junction with an input and no output: its rules unlink nothing, yet its queue goes.
+    GraphRig rig;
+    rig.BuildBasicSound();
+    auto* adder = new Adder();
+    rig.Chain({adder});
+    rig.sound->Connect(adder, rig.envelope);
+    rig.sound->RemoveProcessor(adder);
+    adder->Release();
+    EXPECT_TRUE(rig.envelope->outputQueues.IsEmpty());
+    ExpectConsistent(*rig.sound);
+    rig.sound->NoteOn(0, 60, 1.0f, 0);
+    rig.Render(0, 512);
+    EXPECT_GT(rig.sound->CountRenderedPartials(), 0);
+}
+
 TEST(SoundGraphEditing, WalkingAndUpstream) {
     GraphRig rig;
     Volume* a[2];
