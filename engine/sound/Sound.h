@@ -142,6 +142,8 @@ public:
     bool InsertProcessorBetween(PartialProcessor* processor, PartialProcessor* before,
                                 PartialProcessor* after);
     void Connect(PartialProcessor* destination, PartialProcessor* source);
+    // Undoes Connect: every link between the source's queue and the destination's goes.
+    void Disconnect(PartialProcessor* destination, PartialProcessor* source);
     // Takes the processor out of the graph, keeping its neighbours linked where a junction
     // or a queue's middle allows; the caller keeps the reference and releases it.
     void RemoveProcessor(PartialProcessor* processor);

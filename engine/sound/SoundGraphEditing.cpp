@@ -67,6 +67,17 @@ void Sound::Connect(PartialProcessor* destination, PartialProcessor* source) {
     source->outputQueues.AddItem(to);
 }
 
+void Sound::Disconnect(PartialProcessor* destination, PartialProcessor* source) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (destination == nullptr || source == nullptr) return;
+    ProcessorQueue* to = destination->queue;
+    ProcessorQueue* from = source->queue;
+    if (to == nullptr || from == nullptr) return;
+    // Connect adds without checking for duplicates: take every copy.
+    destination->inputQueues.RemoveIf([from](ProcessorQueue* q) { return q == from; });
+    source->outputQueues.RemoveIf([to](ProcessorQueue* q) { return q == to; });
+}
+
 bool Sound::InsertProcessorBetween(PartialProcessor* processor, PartialProcessor* before,
                                    PartialProcessor* after) {
     if (processor == nullptr) return false;

@@ -284,6 +284,28 @@ TEST(SoundGraphEditing, NoLinkOutlivesADeletedQueue) {
     EXPECT_GT(rig.sound->CountRenderedPartials(), 0);
 }
 
+TEST(SoundGraphEditing, DisconnectUndoesConnect) {
+    GraphRig rig;
+    Volume* a[1];
+    Volume* b[1];
+    Volume* c[1];
+    ProcessorQueue* qa = rig.Effects(1, a);
+    rig.Effects(1, b);
+    ProcessorQueue* qc = rig.Effects(1, c);
+    rig.sound->Connect(b[0], a[0]);
+    rig.sound->Connect(b[0], a[0]);  // twice: Connect does not look for duplicates
+    rig.sound->Connect(b[0], c[0]);
+    rig.sound->Disconnect(b[0], a[0]);
+    EXPECT_FALSE(Lists(b[0]->inputQueues, qa));
+    EXPECT_TRUE(Lists(b[0]->inputQueues, qc));
+    EXPECT_TRUE(a[0]->outputQueues.IsEmpty());
+    EXPECT_EQ(rig.sound->FindNextProcessor(a[0]), nullptr);
+    EXPECT_EQ(rig.sound->FindNextProcessor(c[0]), b[0]);
+    rig.sound->Disconnect(nullptr, c[0]);
+    rig.sound->Disconnect(b[0], nullptr);
+    ExpectConsistent(*rig.sound);
+}
+
 TEST(SoundGraphEditing, WalkingAndUpstream) {
     GraphRig rig;
     Volume* a[2];
