@@ -7,10 +7,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "base/chunks/PBuffer.h"
 #include "engine/control/VirtualControllerInstance.h"
 #include "synth/partials/PartialBreakpointArray.h"
+#include "engine/sound/SoundManager.h"
 #include "tests/engine/SoundRig.h"
 
 namespace {
@@ -209,4 +211,36 @@ TEST(WaveMorpher, DamagedChunksAreRefusedWithoutChange) {
     EXPECT_EQ(old.GetCurrentWaveformOptions()->values[WaveformOptions::kSaw], 100.0f);
     EXPECT_NEAR(Amplitude(*old.Breakpoint(0), 1) / Amplitude(*old.Breakpoint(0), 0), 0.5f,
                 1e-4f);
+}
+
+TEST(WaveMorpher, TheDefaultControllerSweepsInTwoSeconds) {
+    SoundManager manager;
+    Sound* sound = manager.CreateDefaultSound();
+    manager.SetSampleRate(48000);
+    PartialProcessor* waveforms = sound->queues.FirstItem()->Head();
+    auto* morpher = new WaveformsWithTimeline();
+    // In a queue of its own: joining a queue is what attaches the controller.
+    ASSERT_TRUE(sound->InsertProcessorBetween(morpher, nullptr, nullptr));
+    sound->RemoveProcessor(waveforms);
+    waveforms->Release();
+    ASSERT_EQ(morpher->TimelineParameter()->CountControllers(), 1);
+
+    manager.HandleMIDIMessage(0x90u | (48u << 8) | (100u << 16));
+    std::vector<float> block(2 * 480);
+    uint64_t position = 0;
+    auto ratioAfter = [&](double seconds) {
+        while (position < static_cast<uint64_t>(seconds * 48000.0)) {
+            manager.RenderBlock(position, 480, block.data());
+            position += 480;
+        }
+        const Partials& set = *morpher->VoiceRecord(0)->partials;
+        return set.FieldOf(1, kTarget) / set.FieldOf(0, kTarget);
+    };
+    const float early = ratioAfter(0.05);
+    const float halfway = ratioAfter(1.0);
+    const float done = ratioAfter(2.5);
+    EXPECT_LT(early, 0.05f);
+    EXPECT_GT(halfway, 0.1f);
+    EXPECT_LT(halfway, 0.4f);
+    EXPECT_NEAR(done, 0.5f, 1e-3f);
 }
