@@ -3,8 +3,11 @@
 #include "engine/processors/ADSREnvelopeProcessor.h"
 #include "engine/processors/Adder.h"
 #include "engine/processors/Compressor.h"
+#include "engine/processors/ControllerFilters.h"
 #include "engine/processors/Detune.h"
 #include "engine/processors/DuplicatePartials.h"
+#include "engine/processors/EnvelopeFilters.h"
+#include "engine/processors/HarmonicLevelFilters.h"
 #include "engine/processors/Harmonizer.h"
 #include "engine/processors/Irregulator.h"
 #include "engine/processors/NoisePartials.h"
@@ -13,6 +16,7 @@
 #include "engine/processors/SimpleWaveforms.h"
 #include "engine/processors/SourcePartials.h"
 #include "engine/processors/Splitter.h"
+#include "engine/processors/WaveMorpher.h"
 
 namespace {
 
@@ -40,21 +44,24 @@ const ProcessorTypeInfo kTypes[] = {
     {4, "ADSREnvelopeProcessor", "ADSR Envelope", kEffect,
      kPlain | kProcessorIsEnvelope | kProcessorHasLiveView | kProcessorFlag100,
      &Create<ADSREnvelopeProcessor>, &ADSREnvelopeProcessor::Descriptions},
-    {5, "Filter", "Filter", kEffect, kLiveView, nullptr, nullptr},
+    {5, "Filter", "Filter", kEffect, kLiveView, &Create<Filter>, &Filter::Descriptions},
     {6, "Tremolo", "Tremolo", kEffect, kLiveView, nullptr, nullptr},
     {7, "Vibrato", "Vibrato", kEffect, kLiveView, nullptr, nullptr},
     {8, "PartialScope", "Partial Viewer", kEffect, kProcessorCanDetach, &Create<PartialScope>,
      nullptr},
     {9, "PWM", "PWM", kEffect, kPlain100, nullptr, nullptr},
     {10, "Inharmonicity", "Inharmonicity", kEffect, kPlain100, nullptr, nullptr},
-    {11, "OctaveFilter", "Octave Filter", kEffect, kLiveView | kProcessorFlag20, nullptr, nullptr},
+    {11, "OctaveFilter", "Octave Filter", kEffect, kLiveView | kProcessorFlag20,
+     &Create<OctaveFilter>, &OctaveFilter::Descriptions},
     {12, "OctaveFilterCC", "Octave Filter CC", kEffect,
-     kPlain100 | kProcessorFlag10 | kProcessorFlag20, nullptr, nullptr},
-    {13, "HarmonicsSetterCC", "Harmonic Modifier", kEffect, kPlain100 | kProcessorFlag10, nullptr,
-     nullptr},
+     kPlain100 | kProcessorFlag10 | kProcessorFlag20, &Create<OctaveFilterCC>,
+     &OctaveFilterCC::Descriptions},
+    {13, "HarmonicsSetterCC", "Harmonic Modifier", kEffect, kPlain100 | kProcessorFlag10,
+     &Create<HarmonicsSetterCC>, &HarmonicsSetterCC::Descriptions},
     {14, "EvenOddHarmonicsCC", "Even/Odd Harmonics Filter", kEffect, kPlain100 | kProcessorFlag10,
-     nullptr, nullptr},
-    {15, "ResonanceCC", "Resonance CC", kEffect, kPlain100, nullptr, nullptr},
+     &Create<EvenOddHarmonicsCC>, &EvenOddHarmonicsCC::Descriptions},
+    {15, "ResonanceCC", "Resonance CC", kEffect, kPlain100, &Create<ResonanceCC>,
+     &ResonanceCC::Descriptions},
     {16, "PitchBendCC", "Pitch Bend CC", kEffect, kPlain, nullptr, nullptr},
     {17, "TremoloCC", "Tremolo CC", kEffect, kPlain100, nullptr, nullptr},
     {18, "VibratoCC", "Vibrato CC", kEffect, kPlain100, nullptr, nullptr},
@@ -62,7 +69,8 @@ const ProcessorTypeInfo kTypes[] = {
     {20, "Volume", "Gain", kEffect, kPlain100, &Create<Volume>, &Volume::Descriptions},
     {21, "SimpleWaveforms", "Waveforms", kSource, kPlain100, &Create<SimpleWaveforms>,
      &SimpleWaveforms::Descriptions},
-    {22, "FilterCC", "Filter CC", kEffect, kPlain100, nullptr, nullptr},
+    {22, "FilterCC", "Filter CC", kEffect, kPlain100, &Create<FilterCC>,
+     &FilterCC::Descriptions},
     {23, "Noise", "Noise", kSource, kPlain100, nullptr, nullptr},
     {24, "Delay", "Delay", kEffect, kPlain100, nullptr, nullptr},
     {25, "Decay", "Decay", kEffect, kLiveView, nullptr, nullptr},
@@ -82,7 +90,8 @@ const ProcessorTypeInfo kTypes[] = {
     {33, "RingModulator", "Ring Modulator", kEffect, kPlain100, &Create<RingModulator>,
      &RingModulator::Descriptions},
     {34, nullptr, nullptr, kEffect, 0, nullptr, nullptr},
-    {35, "WaveformsWithTimeline", "Wave Morpher", kSource, kPlain100, nullptr, nullptr},
+    {35, "WaveformsWithTimeline", "Wave Morpher", kSource, kPlain100,
+     &Create<WaveformsWithTimeline>, &WaveformsWithTimeline::Descriptions},
     {36, "FrequencyModulator", "FM", kSource, kPlain100, nullptr, nullptr},
 };
 

@@ -1,5 +1,6 @@
 #include "engine/processors/DrawnSource.h"
 
+#include "base/chunks/PBuffer.h"
 #include "engine/graph/VoiceContext.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/PartialsBlockOps.h"
@@ -83,4 +84,17 @@ void DrawnSource::ResetVoice(int32_t voice) {
         record->reinitialise = true;
     }
     PartialProcessor::ResetVoice(voice);
+}
+
+int32_t DrawnSource::UnflattenWhole(PBuffer& buffer, DrawnSource& trial) {
+    const int32_t start = buffer.position;
+    if (trial.ReadChunk(buffer) != 0) {
+        buffer.position = start;
+        return -1;
+    }
+    buffer.position = start;
+    int32_t result = ReadChunk(buffer);
+    const int32_t last = timeline != nullptr ? timeline->breakpoints.CountItems() - 1 : 0;
+    if (currentBreakpoint < 0 || currentBreakpoint > last) currentBreakpoint = 0;
+    return result;
 }

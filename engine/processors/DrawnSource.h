@@ -57,6 +57,13 @@ protected:
     // The frequency a note starts at.
     virtual float NoteFrequency(const VoiceContext& context, uint8_t note) const;
 
+    // The class's own chunk, read straight into this processor.
+    virtual int32_t ReadChunk(PBuffer& buffer) = 0;
+    // Reads the chunk first into `trial`, a processor of no sound, so that a chunk refused
+    // halfway leaves this one as it was and registers nothing; then into this one, with
+    // the edited breakpoint held inside the timeline.
+    int32_t UnflattenWhole(PBuffer& buffer, DrawnSource& trial);
+
     PartialBreakpointArray* timeline = nullptr;
     MIDIParameter* timelineParameter = nullptr;
 

@@ -201,6 +201,11 @@ void NoisePartials::FlattenSpecific(PBuffer& buffer) {
 }
 
 int32_t NoisePartials::UnflattenSpecific(PBuffer& buffer) {
+    NoisePartials trial;
+    return UnflattenWhole(buffer, trial);
+}
+
+int32_t NoisePartials::ReadChunk(PBuffer& buffer) {
     if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
     if (buffer.Remaining() < kFixedBytes) return -1;
     int8_t byte = 0;

@@ -22,6 +22,7 @@ public:
     static ParameterTable Descriptions();
 
     void FlattenSpecific(PBuffer& buffer) override;
+    // A chunk that does not read whole is refused with -1 and changes nothing.
     int32_t UnflattenSpecific(PBuffer& buffer) override;
     void ResetToDefaults() override;
     bool Randomize() override;
@@ -56,6 +57,7 @@ protected:
     float NoteFrequency(const VoiceContext& context, uint8_t note) const override;
 
 private:
+    int32_t ReadChunk(PBuffer& buffer) override;
     // Installs a timeline and its new parameter, registered with the manager's roster.
     void InstallTimeline(PartialBreakpointArray* array);
 };

@@ -418,10 +418,10 @@ bool SimpleWaveforms::Randomize() {
     return true;
 }
 
-void SimpleWaveforms::AutoAdjustLevels() {
+void SimpleWaveforms::AutoAdjustLevels(const VoiceContext* context) {
     constexpr int32_t kFrames = 1024;
     Partials scratch;
-    GenerateWaveform(nullptr, scratch, 60, true);
+    GenerateWaveform(context, scratch, 60, true);
     ConvertPhasesToTableUnits(scratch);
     scratch.CopyAsTargetsTo(scratch);
     // One cycle of 10 Hz at 10240 Hz is 1024 samples.

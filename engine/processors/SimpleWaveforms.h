@@ -70,8 +70,9 @@ public:
     // (null: the editors' reading). Unless forced, nothing is done while every input equals
     // the last one used.
     void GenerateWaveform(const VoiceContext* context, Partials& target, uint8_t key, bool force);
-    // Scales the levels so that the waveform's positive peak is 1.
-    void AutoAdjustLevels();
+    // Scales the levels so that the waveform's positive peak is 1; the levels are read
+    // against the context (null: the editors' reading).
+    void AutoAdjustLevels(const VoiceContext* context = nullptr);
 
     SimpleWaveformsVoice* VoiceRecord(int32_t voice);
     int32_t CountVoiceRecords() const { return voiceCount_; }

@@ -151,6 +151,11 @@ void SourcePartials::FlattenSpecific(PBuffer& buffer) {
 }
 
 int32_t SourcePartials::UnflattenSpecific(PBuffer& buffer) {
+    SourcePartials trial;
+    return UnflattenWhole(buffer, trial);
+}
+
+int32_t SourcePartials::ReadChunk(PBuffer& buffer) {
     int32_t version = 0;
     if (!FetchChunkTag(buffer, kTag, version) || (version != 1 && version != 2)) return -1;
     if (buffer.Remaining() < 3) return -1;

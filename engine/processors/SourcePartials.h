@@ -23,6 +23,7 @@ public:
     static ParameterTable Descriptions();
 
     void FlattenSpecific(PBuffer& buffer) override;
+    // A chunk that does not read whole is refused with -1 and changes nothing.
     int32_t UnflattenSpecific(PBuffer& buffer) override;
     void ResetToDefaults() override;
     bool Randomize() override;
@@ -56,5 +57,6 @@ protected:
     float FrequencyFactor() const override;
 
 private:
+    int32_t ReadChunk(PBuffer& buffer) override;
     void MakeTimelineParameter();
 };

@@ -129,6 +129,33 @@ public:
 
     std::mutex& Mutex() { return mutex; }
 
+    // ---- Graph editing (SoundGraphEditing.cpp) ----
+    // The operations the workspace and the preset generator change the graph with. The
+    // public ones lock, so an edit falls between two rendered sub-blocks.
+    // Moves every processor behind `processor` into a new queue and returns it (the queue
+    // itself when the processor is its tail or not in it); readers of the old queue read
+    // the new one.
+    ProcessorQueue* BreakQueue(ProcessorQueue* queue, PartialProcessor* processor);
+    ProcessorQueue* BreakQueuePrivate(ProcessorQueue* queue, PartialProcessor* processor);
+    // Links a processor that is in no queue yet between `before` (upstream) and `after`
+    // (downstream); either may be null. True when it was linked and the sound holds its
+    // reference; false (downstream processor heads no queue) leaves it to the caller.
+    bool InsertProcessorBetween(PartialProcessor* processor, PartialProcessor* before,
+                                PartialProcessor* after);
+    void Connect(PartialProcessor* destination, PartialProcessor* source);
+    // Undoes Connect: every link between the source's queue and the destination's goes.
+    void Disconnect(PartialProcessor* destination, PartialProcessor* source);
+    // Takes the processor out of the graph, keeping its neighbours linked where a junction
+    // or a queue's middle allows; the caller keeps the reference and releases it.
+    void RemoveProcessor(PartialProcessor* processor);
+    PartialProcessor* GetNextProcessor(PartialProcessor* processor);
+    PartialProcessor* GetPreviousProcessor(PartialProcessor* processor);
+    PartialProcessor* FindNextProcessor(PartialProcessor* processor) const;
+    PartialProcessor* FindPreviousProcessor(PartialProcessor* processor) const;
+    // True when `other` is met walking upstream from `processor` (itself included).
+    bool IsUpstream(PartialProcessor* processor, PartialProcessor* other);
+    // ---- end of graph editing ----
+
     // ---- Voices, notes and rendering (SoundVoices.cpp, SoundRendering.cpp) ----
     // Locking operations.
     void NoteOn(uint64_t time, uint8_t note, float velocity, int32_t channel);

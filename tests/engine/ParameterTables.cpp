@@ -44,8 +44,9 @@ TEST(ParameterTables, EveryBuiltTypeWithParametersHasOne) {
     const struct {
         int32_t typeId;
         size_t count;
-    } expected[] = {{1, 1},  {4, 9},  {19, 2}, {20, 1}, {21, 12}, {28, 1},
-                    {29, 8}, {30, 2}, {31, 1}, {32, 1}, {33, 1}};
+    } expected[] = {{1, 1},   {4, 9},  {5, 1},   {11, 1},  {12, 5},  {13, 13}, {14, 3},
+                    {15, 4},  {19, 2}, {20, 1},  {21, 12}, {22, 3},  {28, 1},  {29, 8},
+                    {30, 2},  {31, 1}, {32, 1},  {33, 1},  {35, 1}};
     std::vector<int32_t> ids;
     for (const auto& row : expected) {
         ids.push_back(row.typeId);

@@ -4,6 +4,10 @@
 
 #include <vector>
 
+#include "engine/processors/ControllerFilters.h"
+#include "engine/processors/EnvelopeFilters.h"
+#include "engine/processors/HarmonicLevelFilters.h"
+#include "engine/processors/WaveMorpher.h"
 #include "tests/engine/SoundRig.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -63,6 +67,41 @@ TEST(SoundAllocation, MonoModesAndTheInternalEnvelopeDoNotAllocate) {
         EXPECT_EQ(c.allocations, 0) << mode;
         EXPECT_TRUE(rig.sound->useInternalEnvelope);
     }
+}
+
+TEST(SoundAllocation, TheFiltersAndLevelSettersPlayWithoutAllocating) {
+    SoundRig rig;
+    auto* resonance = new ResonanceCC();
+    resonance->frequencyMode.store(kFilterModeHertz);
+    resonance->UpdateParameterRanges();
+    auto* setter = new HarmonicsSetterCC();
+    setter->mode.store(kHarmonicLevelsReplace);
+    auto* envelope = new ADSREnvelopeProcessor();
+    envelope->releaseTime.SetValue(30.0f);
+    // Two curves along the filter's timeline, so that the voices morph between them.
+    auto* filter = new Filter();
+    FreqEnvelope second = *filter->envelopes.GetEnvelope(0);
+    second.position = 1.0f;
+    second.curve.ResetToSinglePoint(0.0f, 0.5f, 1.0f, 1);
+    filter->envelopes.InsertEnvelope(second, -1);
+    filter->timeline.SetValue(50.0f);
+    rig.Chain({new SimpleWaveforms(), new FilterCC(), resonance, new OctaveFilterCC(), setter,
+               new EvenOddHarmonicsCC(), filter, new OctaveFilter(), envelope});
+    Counted c = PlayAndRender(rig, 300);
+    EXPECT_EQ(c.allocations, 0);
+    EXPECT_GT(c.voicesEnded, 0);
+}
+
+TEST(SoundAllocation, TheWaveMorpherPlaysWithoutAllocating) {
+    SoundRig rig;
+    auto* morpher = new WaveformsWithTimeline();
+    morpher->TimelineParameter()->SetValue(50.0f);
+    auto* envelope = new ADSREnvelopeProcessor();
+    envelope->releaseTime.SetValue(30.0f);
+    rig.Chain({morpher, envelope});
+    Counted c = PlayAndRender(rig, 300);
+    EXPECT_EQ(c.allocations, 0);
+    EXPECT_GT(c.voicesEnded, 0);
 }
 
 }  // namespace

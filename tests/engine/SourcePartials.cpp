@@ -458,3 +458,66 @@ TEST(SoundManagerTestSound, SpectrumByStartTypeAndRenderTime) {
 }
 
 }  // namespace
+
+TEST(EditorSources, SoundCountsThePartialsItsGeneratorsHold) {
+    SoundRig rig;
+    auto* source = new SourcePartials();
+    rig.Chain({source});
+    rig.Chain({new SimpleWaveforms()});
+    EXPECT_EQ(rig.sound->CountPartials(), 0);
+    rig.sound->NoteOn(0, 60, 1.0f, 0);
+    rig.Render(0, 256);
+    const int32_t one = rig.sound->CountPartials();
+    // The editor's default 100 harmonics, and the saw up to half the rate at note 60.
+    EXPECT_EQ(one, 100 + 91);
+    rig.sound->NoteOn(256, 60 + 12, 1.0f, 0);
+    rig.Render(256, 256);
+    EXPECT_GT(rig.sound->CountPartials(), one);
+    rig.sound->StopAllVoices();
+    EXPECT_EQ(rig.sound->CountPartials(), 0);
+}
+
+TEST(EditorSources, RefusedChunksLeaveTheSourceAsItWas) {
+    SourcePartials stored;
+    stored.ownPartials.MakeSawUp(4);
+    stored.Timeline().GetBreakpointAt(1.0f, true)->AddPartial(2.0f, 0.5f, 0.0f);
+    stored.ReanalyzeBreakpoints(true);
+    stored.octaveOffset.Set(3);
+    stored.currentBreakpoint = 1;
+    PBuffer written = Flattened(stored);
+
+    for (int32_t n = 0; n < written.position; ++n) {
+        SourcePartials kept;
+        kept.ownPartials.MakeSawUp(8);
+        kept.ReanalyzeBreakpoints(true);
+        kept.octaveOffset.Set(-2);
+        kept.TimelineParameter()->SetValue(55.0f);
+        PBuffer cut = Reader(written, n);
+        ASSERT_EQ(kept.UnflattenSpecific(cut), -1) << n;
+        EXPECT_EQ(kept.octaveOffset.Get(), -2) << n;
+        EXPECT_EQ(kept.ownPartials.GetCount(), 8) << n;
+        EXPECT_EQ(kept.Timeline().breakpoints.CountItems(), 1) << n;
+        EXPECT_EQ(kept.TimelineParameter()->GetValue(), 55.0f) << n;
+    }
+
+    // A breakpoint index outside the stored timeline reads as the first.
+    stored.currentBreakpoint = 7;
+    PBuffer outside = Flattened(stored);
+    SourcePartials read;
+    PBuffer in = Reader(outside, outside.position);
+    ASSERT_EQ(read.UnflattenSpecific(in), 0);
+    EXPECT_EQ(read.Timeline().breakpoints.CountItems(), 2);
+    EXPECT_EQ(read.currentBreakpoint, 0);
+
+    // The noise editor: a cut timeline chunk keeps the settings and segments it had.
+    std::unique_ptr<NoisePartials> band(NoiseBand());
+    band->SetTimelineEnabled(true);
+    band->fundamental = 250.0f;
+    PBuffer noiseWritten = Flattened(*band);
+    PBuffer noiseCut = Reader(noiseWritten, noiseWritten.position - 2);
+    NoisePartials noise;
+    noise.fundamental = 777.0f;
+    EXPECT_EQ(noise.UnflattenSpecific(noiseCut), -1);
+    EXPECT_EQ(noise.fundamental, 777.0f);
+    EXPECT_EQ(noise.Timeline(), nullptr);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Renders a manager's sound with state.range(0) notes held, from C2 up, in device blocks
+// of 480 frames at 48 kHz, past the attacks first; reports the real-time factor (seconds
+// of audio per second of processor time) and the sounding voices.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/sound/SoundManager.h"
+
+inline void RenderHeldNotes(benchmark::State& state, SoundManager& manager) {
+    constexpr int32_t kRate = 48000;
+    constexpr int32_t kFrames = 480;
+    const auto notes = static_cast<int32_t>(state.range(0));
+    manager.SetSampleRate(kRate);
+    for (int32_t i = 0; i < notes; ++i) {
+        auto note = static_cast<uint32_t>(36 + i);
+        manager.HandleMIDIMessage(0x90u | (note << 8) | (100u << 16));
+    }
+    std::vector<float> out(2 * kFrames);
+    uint64_t position = 0;
+    for (int32_t i = 0; i < 20; ++i, position += kFrames) {
+        manager.RenderBlock(position, kFrames, out.data());
+    }
+    for (auto _ : state) {
+        manager.RenderBlock(position, kFrames, out.data());
+        position += kFrames;
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["realtime_factor"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kFrames / kRate, benchmark::Counter::kIsRate);
+    state.counters["voices"] = manager.CountSoundingVoices();
+}
