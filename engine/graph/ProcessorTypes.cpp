@@ -2,10 +2,13 @@
 
 #include "engine/processors/ADSREnvelopeProcessor.h"
 #include "engine/processors/Adder.h"
+#include "engine/processors/ControllerLFO.h"
+#include "engine/processors/Decay.h"
 #include "engine/processors/Detune.h"
 #include "engine/processors/NoisePartials.h"
 #include "engine/processors/SimpleWaveforms.h"
 #include "engine/processors/SourcePartials.h"
+#include "engine/processors/SpectrumShapers.h"
 #include "engine/processors/Splitter.h"
 
 namespace {
@@ -38,8 +41,9 @@ const ProcessorTypeInfo kTypes[] = {
     {6, "Tremolo", "Tremolo", kEffect, kLiveView, nullptr, nullptr},
     {7, "Vibrato", "Vibrato", kEffect, kLiveView, nullptr, nullptr},
     {8, "PartialScope", "Partial Viewer", kEffect, kProcessorCanDetach, nullptr, nullptr},
-    {9, "PWM", "PWM", kEffect, kPlain100, nullptr, nullptr},
-    {10, "Inharmonicity", "Inharmonicity", kEffect, kPlain100, nullptr, nullptr},
+    {9, "PWM", "PWM", kEffect, kPlain100, &Create<PWM>, &PWM::Descriptions},
+    {10, "Inharmonicity", "Inharmonicity", kEffect, kPlain100, &Create<Inharmonicity>,
+     &Inharmonicity::Descriptions},
     {11, "OctaveFilter", "Octave Filter", kEffect, kLiveView | kProcessorFlag20, nullptr, nullptr},
     {12, "OctaveFilterCC", "Octave Filter CC", kEffect,
      kPlain100 | kProcessorFlag10 | kProcessorFlag20, nullptr, nullptr},
@@ -48,9 +52,12 @@ const ProcessorTypeInfo kTypes[] = {
     {14, "EvenOddHarmonicsCC", "Even/Odd Harmonics Filter", kEffect, kPlain100 | kProcessorFlag10,
      nullptr, nullptr},
     {15, "ResonanceCC", "Resonance CC", kEffect, kPlain100, nullptr, nullptr},
-    {16, "PitchBendCC", "Pitch Bend CC", kEffect, kPlain, nullptr, nullptr},
-    {17, "TremoloCC", "Tremolo CC", kEffect, kPlain100, nullptr, nullptr},
-    {18, "VibratoCC", "Vibrato CC", kEffect, kPlain100, nullptr, nullptr},
+    {16, "PitchBendCC", "Pitch Bend CC", kEffect, kPlain, &Create<PitchBendCC>,
+     &PitchBendCC::Descriptions},
+    {17, "TremoloCC", "Tremolo CC", kEffect, kPlain100, &Create<TremoloCC>,
+     &TremoloCC::Descriptions},
+    {18, "VibratoCC", "Vibrato CC", kEffect, kPlain100, &Create<VibratoCC>,
+     &VibratoCC::Descriptions},
     {19, "Detune", "Detune", kEffect, kPlain100, &Create<Detune>, &Detune::Descriptions},
     {20, "Volume", "Gain", kEffect, kPlain100, &Create<Volume>, &Volume::Descriptions},
     {21, "SimpleWaveforms", "Waveforms", kSource, kPlain100, &Create<SimpleWaveforms>,
@@ -58,8 +65,9 @@ const ProcessorTypeInfo kTypes[] = {
     {22, "FilterCC", "Filter CC", kEffect, kPlain100, nullptr, nullptr},
     {23, "Noise", "Noise", kSource, kPlain100, nullptr, nullptr},
     {24, "Delay", "Delay", kEffect, kPlain100, nullptr, nullptr},
-    {25, "Decay", "Decay", kEffect, kLiveView, nullptr, nullptr},
-    {26, "RandomDecay", "Random Decay", kEffect, kPlain100, nullptr, nullptr},
+    {25, "Decay", "Decay", kEffect, kLiveView, &Create<Decay>, &Decay::Descriptions},
+    {26, "RandomDecay", "Random Decay", kEffect, kPlain100, &Create<RandomDecay>,
+     &RandomDecay::Descriptions},
     {27, "InstrumentEnvelope", "Natural Envelope", kEffect, kPlain | kProcessorIsEnvelope, nullptr,
      nullptr},
     {28, "Harmonizer", "Harmonizer", kEffect, kPlain100 | kProcessorFlag20, nullptr, nullptr},
