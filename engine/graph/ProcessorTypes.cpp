@@ -5,6 +5,7 @@
 #include "engine/processors/ControllerLFO.h"
 #include "engine/processors/Decay.h"
 #include "engine/processors/Detune.h"
+#include "engine/processors/InstrumentEnvelope.h"
 #include "engine/processors/NoisePartials.h"
 #include "engine/processors/SimpleWaveforms.h"
 #include "engine/processors/SourcePartials.h"
@@ -68,8 +69,8 @@ const ProcessorTypeInfo kTypes[] = {
     {25, "Decay", "Decay", kEffect, kLiveView, &Create<Decay>, &Decay::Descriptions},
     {26, "RandomDecay", "Random Decay", kEffect, kPlain100, &Create<RandomDecay>,
      &RandomDecay::Descriptions},
-    {27, "InstrumentEnvelope", "Natural Envelope", kEffect, kPlain | kProcessorIsEnvelope, nullptr,
-     nullptr},
+    {27, "InstrumentEnvelope", "Natural Envelope", kEffect, kPlain | kProcessorIsEnvelope,
+     &Create<InstrumentEnvelope>, &InstrumentEnvelope::Descriptions},
     {28, "Harmonizer", "Harmonizer", kEffect, kPlain100 | kProcessorFlag20, nullptr, nullptr},
     {29, "Irregulator", "Jitter&Shimmer CC", kEffect, kPlain100 | kProcessorFlag20, nullptr,
      nullptr},
