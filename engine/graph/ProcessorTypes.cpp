@@ -5,6 +5,7 @@
 #include "engine/processors/ControllerLFO.h"
 #include "engine/processors/Decay.h"
 #include "engine/processors/Detune.h"
+#include "engine/processors/FrequencyLFO.h"
 #include "engine/processors/InstrumentEnvelope.h"
 #include "engine/processors/NoisePartials.h"
 #include "engine/processors/SimpleWaveforms.h"
@@ -39,8 +40,8 @@ const ProcessorTypeInfo kTypes[] = {
      kPlain | kProcessorIsEnvelope | kProcessorHasLiveView | kProcessorFlag100,
      &Create<ADSREnvelopeProcessor>, &ADSREnvelopeProcessor::Descriptions},
     {5, "Filter", "Filter", kEffect, kLiveView, nullptr, nullptr},
-    {6, "Tremolo", "Tremolo", kEffect, kLiveView, nullptr, nullptr},
-    {7, "Vibrato", "Vibrato", kEffect, kLiveView, nullptr, nullptr},
+    {6, "Tremolo", "Tremolo", kEffect, kLiveView, &Create<Tremolo>, &Tremolo::Descriptions},
+    {7, "Vibrato", "Vibrato", kEffect, kLiveView, &Create<Vibrato>, &Vibrato::Descriptions},
     {8, "PartialScope", "Partial Viewer", kEffect, kProcessorCanDetach, nullptr, nullptr},
     {9, "PWM", "PWM", kEffect, kPlain100, &Create<PWM>, &PWM::Descriptions},
     {10, "Inharmonicity", "Inharmonicity", kEffect, kPlain100, &Create<Inharmonicity>,

@@ -188,14 +188,24 @@ void Decay::FlattenSpecific(PBuffer& buffer) {
 
 int32_t Decay::UnflattenSpecific(PBuffer& buffer) {
     if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
-    int32_t reserved = 0;
-    int64_t reservedWide = 0;
-    int32_t hasTimeline = 0;
-    buffer.ReadInt32(reserved);
-    buffer.ReadInt64(reservedWide);
-    buffer.ReadInt32(hasTimeline);
-    if (hasTimeline != 0) timeline.Unflatten(buffer);
-    if (rateCurves.Unflatten(buffer) != 0) return -1;
+    // A dry run into scratch objects first, so that a chunk that does not hold leaves
+    // everything as it was.
+    const int32_t start = buffer.position;
+    for (bool apply : {false, true}) {
+        buffer.position = start;
+        int32_t reserved = 0;
+        int64_t reservedWide = 0;
+        int32_t hasTimeline = 0;
+        buffer.ReadInt32(reserved);
+        buffer.ReadInt64(reservedWide);
+        buffer.ReadInt32(hasTimeline);
+        MIDIParameter scratchTimeline(kDecayParameters[0], nullptr);
+        FreqEnvelopeArray scratchCurves;
+        if (hasTimeline != 0 && (apply ? timeline : scratchTimeline).Unflatten(buffer) != 0) {
+            return -1;
+        }
+        if ((apply ? rateCurves : scratchCurves).Unflatten(buffer) != 0) return -1;
+    }
     rateCurves.controllingParameter = &timeline;
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "base/chunks/PBuffer.h"
 #include "engine/processors/ControllerLFO.h"
 #include "engine/processors/Decay.h"
+#include "engine/processors/InstrumentEnvelope.h"
+#include "engine/processors/FrequencyLFO.h"
 #include "engine/processors/SpectrumShapers.h"
 #include "synth/dsp/LFOShape.h"
 #include "synth/dsp/ModulationKernels.h"
@@ -91,6 +93,53 @@ TEST(ControllerLFO, EverySetOfAVoiceGetsTheSameValue) {
     // Three sets, one LFO step per block: phase 4 x 100 x 4 / 48000 after four blocks.
     const float phase = 4.0f * 100.0f * static_cast<float>(blocks.size()) / 48000.0f;
     EXPECT_NEAR(tremolo->VoicePhase(0), phase, 1e-6);
+}
+
+TEST(FrequencyLFO, EachPartialsPhaseStepsOncePerBlockAtEverySampleRate) {
+    for (int32_t rate : kRates) {
+        auto* tremolo = new Tremolo();
+        auto* vibrato = new Vibrato();
+        ModulationRig rig({tremolo, vibrato}, rate);
+        tremolo->shape.store(kLFOSawUp);
+        vibrato->shape.store(kLFOSquare);
+        rig.sound->NoteOn(0, 60, 1.0f, 0);
+        rig.Play(0, 480 * 6, 480);
+        auto blocks = ModulationRig::Processed(rig.after);
+        ASSERT_GE(blocks.size(), 5u) << rate;
+        for (size_t b = 0; b < 5; ++b) {
+            // 4 Hz from phase 0: 0.04 cycle per 480-frame block at 48 kHz.
+            double phase = 4.0 * 480.0 * static_cast<double>(b + 1) / rate;
+            phase -= std::floor(phase);
+            const float saw = 2.0f * static_cast<float>(phase) - 1.0f;
+            EXPECT_NEAR(rig.AmplitudeRatio(b, 3), 1.0f + 0.2f * saw, 1e-4) << rate << " " << b;
+            const float square = phase < 0.5 ? 1.0f : -1.0f;
+            EXPECT_NEAR(rig.FrequencyRatio(b, 3), 1.0f + 0.01f * square, 1e-5) << rate << " " << b;
+        }
+    }
+}
+
+TEST(FrequencyLFO, CurvesInAnotherModeLeaveThePartialsAlone) {
+    auto* tremolo = new Tremolo();
+    ModulationRig rig({tremolo});
+    tremolo->depthCurves.GetEnvelope(0)->SetMode(1);
+    rig.sound->NoteOn(0, 60, 1.0f, 0);
+    rig.Play(0, 1000, 100);
+    auto blocks = ModulationRig::Processed(rig.after);
+    ASSERT_FALSE(blocks.empty());
+    for (size_t b = 0; b < blocks.size(); ++b) EXPECT_FLOAT_EQ(rig.AmplitudeRatio(b, 0), 1.0f);
+}
+
+TEST(FrequencyLFO, AStoredValueOfZeroReadsAsTheDefault) {
+    Tremolo source;
+    source.storedA = 0;
+    PBuffer chunk;
+    source.FlattenSpecific(chunk);
+    chunk.size = chunk.position;
+    chunk.position = 0;
+    Tremolo read;
+    read.storedA = 55;
+    ASSERT_EQ(read.UnflattenSpecific(chunk), 0);
+    EXPECT_EQ(read.storedA, 200);
 }
 
 TEST(SpectrumShapers, ReshapeEveryPartialByItsFormula) {
@@ -222,13 +271,31 @@ void SetNonDefaults(PartialProcessor& p) {
         decay->rateCurves.GetEnvelope(0)->ResetToConstant(0.25f);
         decay->rateCurves.GetEnvelope(0)->SetMode(3);
     }
+    if (auto* lfo = dynamic_cast<FrequencyLFO*>(&p)) {
+        lfo->shape.store(kLFOSineCube);
+        lfo->rateTimeline.SetValue(40.0f);
+        lfo->depthTimeline.SetValue(60.0f);
+        lfo->rateCurves.GetEnvelope(0)->ResetToConstant(6.0f);
+        lfo->depthCurves.GetEnvelope(0)->SetMode(3);
+        lfo->initialPhase.ResetToConstant(0.25f);
+        lfo->storedA = 300;
+        lfo->storedB = 7;
+    }
+    if (auto* natural = dynamic_cast<InstrumentEnvelope*>(&p)) {
+        natural->samples.AddItem(0.5f);
+        natural->samples.AddItem(0.75f);
+        natural->sustainMode.Set(kSustainContinueEnvelope);
+        natural->sustainPosition = 15.0f;
+        natural->endPosition = 40.0f;
+        natural->releaseShape.SetValue(20.0f);
+    }
     if (auto* random = dynamic_cast<RandomDecay*>(&p)) {
         random->average.SetValue(0.6f);
         random->difference.SetValue(0.05f);
     }
 }
 
-constexpr int32_t kNewTypes[] = {9, 10, 16, 17, 18, 25, 26};
+constexpr int32_t kNewTypes[] = {6, 7, 9, 10, 16, 17, 18, 25, 26, 27};
 
 // The bytes written so far.
 std::string Bytes(const PBuffer& buffer) {
@@ -268,9 +335,30 @@ TEST(ModulationChunks, AnotherVersionIsRefusedAndChangesNothing) {
         source->Release();
         const int32_t end = chunk.position;
         chunk.position = 4;
-        chunk.WriteInt32(2);  // the version field
+        chunk.WriteInt32(7);  // a version no reader knows
         chunk.position = end;
         chunk.size = end;
+
+        PartialProcessor* p = PartialProcessor::CreateByType(type);
+        PBuffer before;
+        p->FlattenSpecific(before);
+        chunk.position = 0;
+        EXPECT_EQ(p->UnflattenSpecific(chunk), -1) << type;
+        PBuffer after;
+        p->FlattenSpecific(after);
+        EXPECT_EQ(Bytes(after), Bytes(before)) << type;
+        p->Release();
+    }
+}
+
+TEST(ModulationChunks, ACutChunkOfCurvesIsRefusedAndChangesNothing) {
+    for (int32_t type : {6, 7, 25, 27}) {
+        PartialProcessor* source = PartialProcessor::CreateByType(type);
+        SetNonDefaults(*source);
+        PBuffer chunk;
+        source->FlattenSpecific(chunk);
+        source->Release();
+        chunk.size = chunk.position - 6;  // the last field is cut short
 
         PartialProcessor* p = PartialProcessor::CreateByType(type);
         PBuffer before;
