@@ -29,10 +29,10 @@ constexpr const char* kVibratoText =
 constexpr ParameterDescription kTimelines[] = {
     {.name = "LFO Depth Timeline", .format = "%.1f", .unit = "%",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 0.0f,
-     .help = "LFO Depth timeline"},
+     .help = "LFO Depth timeline", .storedIndex = 1},
     {.name = "LFO Rate Timeline", .format = "%.1f", .unit = "%",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 0.0f,
-     .help = "LFO Rate timeline"},
+     .help = "LFO Rate timeline", .storedIndex = 0},
 };
 // clang-format on
 
