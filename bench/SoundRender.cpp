@@ -4,36 +4,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <vector>
-
+#include "bench/BenchSound.h"
 #include "bench/BestOfRepetitions.h"
 #include "engine/processors/ADSREnvelopeProcessor.h"
 #include "engine/processors/Detune.h"
-#include "engine/control/MIDIInputState.h"
-#include "engine/graph/ProcessorQueue.h"
 #include "engine/processors/SimpleWaveforms.h"
-#include "engine/sound/Sound.h"
-#include "engine/sound/SoundChannel.h"
-#include "engine/sound/SoundManager.h"
-#include "synth/bank/SharedTables.h"
 
 namespace {
 
-constexpr int32_t kRate = 48000;
-constexpr int32_t kSubBlock = 256;
 constexpr int32_t kNotes = 16;
 
 void RenderSecond(benchmark::State& state) {
-    BuildSharedTables();
-    SetRenderThreadFloatMode();
-    const auto firstNote = static_cast<uint8_t>(state.range(0));
-    SoundManager manager;
-    auto* sound = new Sound();
-    SoundChannel channel(0, sound);
-    channel.manager = &manager;
-    sound->SetChannel(&channel);
-    sound->SetSampleRate(kRate);
+    BenchSound bench;
     auto* waves = new SimpleWaveforms();
     waves->harmonicCount.store(200);
     auto* envelope = new ADSREnvelopeProcessor();
@@ -43,30 +25,19 @@ void RenderSecond(benchmark::State& state) {
     queue->InsertProcessor(waves, nullptr);
     queue->InsertProcessor(new Detune(), nullptr);
     queue->InsertProcessor(envelope, nullptr);
-    sound->AddQueue(queue);
-    MIDIInputState& input = *manager.GetMIDIInputState();
-    for (int32_t i = 0; i < kNotes; ++i) {
-        auto note = static_cast<uint8_t>(firstNote + i);
-        input.ProcessMessage(0x90u | (note << 8) | (100u << 16), nullptr, nullptr);
-        sound->NoteOn(0, note, 0.8f, 0);
-    }
-    std::vector<float> buffer(kSubBlock);
-    uint64_t time = 0;
+    bench.sound->AddQueue(queue);
+    bench.HoldNotes(static_cast<uint8_t>(state.range(0)), kNotes);
     int64_t partials = 0;
     for (auto _ : state) {
-        for (int32_t done = 0; done < kRate; done += kSubBlock) {
-            std::fill(buffer.begin(), buffer.end(), 0.0f);
-            sound->Render(time, kSubBlock, buffer.data());
-            time += kSubBlock;
-            benchmark::DoNotOptimize(buffer.data());
-        }
-        partials = sound->CountRenderedPartials();
+        bench.RenderSecond();
+        partials = bench.sound->CountRenderedPartials();
     }
     state.counters["realtime_factor"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["partials"] = static_cast<double>(partials);
     state.counters["partial_samples"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(partials) * kRate,
+        static_cast<double>(state.iterations()) * static_cast<double>(partials) *
+            BenchSound::kRate,
         benchmark::Counter::kIsRate);
 }
 

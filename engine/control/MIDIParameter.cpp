@@ -1,6 +1,7 @@
 #include "engine/control/MIDIParameter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <thread>
 
@@ -66,6 +67,13 @@ MIDIParameter::~MIDIParameter() {
 float MIDIParameter::Clamp(float x) const {
     float lo = std::min(min, max);
     float hi = std::max(min, max);
+    // NaN passes every comparison: it becomes the base value (the default if that is NaN
+    // too), so a bad controller or curve never reaches the partials.
+    if (std::isnan(x)) {
+        x = value.load(kRelaxed);
+        if (std::isnan(x)) x = defaultValue;
+        if (std::isnan(x)) return lo;
+    }
     if (x < lo) return lo;
     if (x > hi) return hi;
     return x;

@@ -4,17 +4,22 @@
 #include "engine/processors/Adder.h"
 #include "engine/processors/Compressor.h"
 #include "engine/processors/ControllerFilters.h"
+#include "engine/processors/ControllerLFO.h"
+#include "engine/processors/Decay.h"
 #include "engine/processors/Detune.h"
 #include "engine/processors/DuplicatePartials.h"
 #include "engine/processors/EnvelopeFilters.h"
+#include "engine/processors/FrequencyLFO.h"
 #include "engine/processors/HarmonicLevelFilters.h"
 #include "engine/processors/Harmonizer.h"
+#include "engine/processors/InstrumentEnvelope.h"
 #include "engine/processors/Irregulator.h"
 #include "engine/processors/NoisePartials.h"
 #include "engine/processors/PartialScope.h"
 #include "engine/processors/RingModulator.h"
 #include "engine/processors/SimpleWaveforms.h"
 #include "engine/processors/SourcePartials.h"
+#include "engine/processors/SpectrumShapers.h"
 #include "engine/processors/Splitter.h"
 #include "engine/processors/WaveMorpher.h"
 
@@ -45,12 +50,13 @@ const ProcessorTypeInfo kTypes[] = {
      kPlain | kProcessorIsEnvelope | kProcessorHasLiveView | kProcessorFlag100,
      &Create<ADSREnvelopeProcessor>, &ADSREnvelopeProcessor::Descriptions},
     {5, "Filter", "Filter", kEffect, kLiveView, &Create<Filter>, &Filter::Descriptions},
-    {6, "Tremolo", "Tremolo", kEffect, kLiveView, nullptr, nullptr},
-    {7, "Vibrato", "Vibrato", kEffect, kLiveView, nullptr, nullptr},
+    {6, "Tremolo", "Tremolo", kEffect, kLiveView, &Create<Tremolo>, &Tremolo::Descriptions},
+    {7, "Vibrato", "Vibrato", kEffect, kLiveView, &Create<Vibrato>, &Vibrato::Descriptions},
     {8, "PartialScope", "Partial Viewer", kEffect, kProcessorCanDetach, &Create<PartialScope>,
      nullptr},
-    {9, "PWM", "PWM", kEffect, kPlain100, nullptr, nullptr},
-    {10, "Inharmonicity", "Inharmonicity", kEffect, kPlain100, nullptr, nullptr},
+    {9, "PWM", "PWM", kEffect, kPlain100, &Create<PWM>, &PWM::Descriptions},
+    {10, "Inharmonicity", "Inharmonicity", kEffect, kPlain100, &Create<Inharmonicity>,
+     &Inharmonicity::Descriptions},
     {11, "OctaveFilter", "Octave Filter", kEffect, kLiveView | kProcessorFlag20,
      &Create<OctaveFilter>, &OctaveFilter::Descriptions},
     {12, "OctaveFilterCC", "Octave Filter CC", kEffect,
@@ -62,9 +68,12 @@ const ProcessorTypeInfo kTypes[] = {
      &Create<EvenOddHarmonicsCC>, &EvenOddHarmonicsCC::Descriptions},
     {15, "ResonanceCC", "Resonance CC", kEffect, kPlain100, &Create<ResonanceCC>,
      &ResonanceCC::Descriptions},
-    {16, "PitchBendCC", "Pitch Bend CC", kEffect, kPlain, nullptr, nullptr},
-    {17, "TremoloCC", "Tremolo CC", kEffect, kPlain100, nullptr, nullptr},
-    {18, "VibratoCC", "Vibrato CC", kEffect, kPlain100, nullptr, nullptr},
+    {16, "PitchBendCC", "Pitch Bend CC", kEffect, kPlain, &Create<PitchBendCC>,
+     &PitchBendCC::Descriptions},
+    {17, "TremoloCC", "Tremolo CC", kEffect, kPlain100, &Create<TremoloCC>,
+     &TremoloCC::Descriptions},
+    {18, "VibratoCC", "Vibrato CC", kEffect, kPlain100, &Create<VibratoCC>,
+     &VibratoCC::Descriptions},
     {19, "Detune", "Detune", kEffect, kPlain100, &Create<Detune>, &Detune::Descriptions},
     {20, "Volume", "Gain", kEffect, kPlain100, &Create<Volume>, &Volume::Descriptions},
     {21, "SimpleWaveforms", "Waveforms", kSource, kPlain100, &Create<SimpleWaveforms>,
@@ -73,10 +82,11 @@ const ProcessorTypeInfo kTypes[] = {
      &FilterCC::Descriptions},
     {23, "Noise", "Noise", kSource, kPlain100, nullptr, nullptr},
     {24, "Delay", "Delay", kEffect, kPlain100, nullptr, nullptr},
-    {25, "Decay", "Decay", kEffect, kLiveView, nullptr, nullptr},
-    {26, "RandomDecay", "Random Decay", kEffect, kPlain100, nullptr, nullptr},
-    {27, "InstrumentEnvelope", "Natural Envelope", kEffect, kPlain | kProcessorIsEnvelope, nullptr,
-     nullptr},
+    {25, "Decay", "Decay", kEffect, kLiveView, &Create<Decay>, &Decay::Descriptions},
+    {26, "RandomDecay", "Random Decay", kEffect, kPlain100, &Create<RandomDecay>,
+     &RandomDecay::Descriptions},
+    {27, "InstrumentEnvelope", "Natural Envelope", kEffect, kPlain | kProcessorIsEnvelope,
+     &Create<InstrumentEnvelope>, &InstrumentEnvelope::Descriptions},
     {28, "Harmonizer", "Harmonizer", kEffect, kPlain100 | kProcessorFlag20, &Create<Harmonizer>,
      &Harmonizer::Descriptions},
     {29, "Irregulator", "Jitter&Shimmer CC", kEffect, kPlain100 | kProcessorFlag20,

@@ -9,6 +9,7 @@
 #include "base/system/Random.h"
 #include "engine/graph/ProcessorMutateOption.h"
 #include "engine/graph/ProcessorParameters.h"
+#include "engine/processors/ParameterMutation.h"
 #include "engine/graph/VoiceContext.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/Partials.h"
@@ -67,12 +68,6 @@ constexpr int32_t kPreparedPartials = 256;
 void PrepareCopy(Partials& set) {
     set.ClearPartialsOnly();
     if (set.records.Capacity() < kPreparedPartials) set.records.Reserve(kPreparedPartials);
-}
-
-void MoveByRandom(MIDIParameter& p, float amount) {
-    float d = (p.max - p.min) * amount / 2.0f;
-    float v = p.GetValue();
-    p.SetValue(RandomFloatInRange(v - d, v + d));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "base/system/Random.h"
 #include "engine/graph/ProcessorMutateOption.h"
 #include "engine/graph/ProcessorParameters.h"
+#include "engine/processors/ParameterMutation.h"
 
 ParameterEffect::ParameterEffect(ParameterTable table) : table_(table) {
     for (const ParameterDescription& entry : table_) owned_.AddItem(new MIDIParameter(entry, this));
@@ -43,12 +44,6 @@ uint8_t ParameterEffect::KeyOf(int32_t voice) const {
     if (voiceStates.Count() == 0) return 0;
     uint8_t note = voiceStates[voice].noteOnNote;
     return note == ProcessorVoiceState::kNoNote ? 0 : note;
-}
-
-void ParameterEffect::MoveByRandom(MIDIParameter& parameter, float amount) {
-    float d = (parameter.max - parameter.min) * amount / 2.0f;
-    float v = parameter.GetValue();
-    parameter.SetValue(RandomFloatInRange(v - d, v + d));
 }
 
 void ParameterEffect::FlattenAllParameters(PBuffer& buffer) {

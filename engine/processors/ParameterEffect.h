@@ -30,7 +30,6 @@ protected:
     // The note a voice's parameters are read for: its note-on note, 0 without one.
     uint8_t KeyOf(int32_t voice) const;
     // Moves a parameter to a random value within amount x half its range of where it is.
-    static void MoveByRandom(MIDIParameter& parameter, float amount);
     // Reads the parameters' 'MPar' chunks in stored order. A chunk that fails to read
     // refuses the whole set: -1, every parameter as it was and the buffer where it was.
     int32_t UnflattenAllParameters(PBuffer& buffer);

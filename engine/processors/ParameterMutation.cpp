@@ -5,6 +5,7 @@
 #include "engine/control/MIDIParameter.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorMutateOption.h"
+#include "engine/graph/VoiceContext.h"
 
 uint8_t VoiceKey(PartialProcessor& processor, int32_t voice, bool fallBackToNoteOff) {
     if (processor.CountVoiceStates() <= 0) return 0;
@@ -12,6 +13,10 @@ uint8_t VoiceKey(PartialProcessor& processor, int32_t voice, bool fallBackToNote
     uint8_t note = state.noteOnNote;
     if (note == ProcessorVoiceState::kNoNote && fallBackToNoteOff) note = state.noteOffNote;
     return note == ProcessorVoiceState::kNoNote ? 0 : note;
+}
+
+uint8_t VoiceKey(const VoiceContext& context) {
+    return context.note == VoiceContext::kNoNote ? 0 : context.note;
 }
 
 void MoveByRandom(MIDIParameter& parameter, float amount) {
@@ -26,4 +31,12 @@ void AddMutateOption(PList* options, const PString& name, int32_t id) {
     option->name = name;
     option->id = id;
     options->AddItem(option);
+}
+
+bool MutateOptionApplies(const ProcessorMutateOption* option, int32_t id) {
+    if (option == nullptr) return false;
+    for (const ProcessorParameterMutateOption* entry : option->parameters) {
+        if (entry != nullptr && entry->id == id && entry->Applies()) return true;
+    }
+    return false;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include <atomic>
@@ -135,6 +136,18 @@ TEST(MIDIParameter, BaseValueWithoutAssignments) {
     EXPECT_FLOAT_EQ(r.parameter().GetValue(), 0.7f);
     r.parameter().SetValue(5.0f);
     EXPECT_FLOAT_EQ(r.parameter().GetValue(), 1.0f);
+}
+
+TEST(MIDIParameter, NaNNeverPassesTheClamp) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Attached a(0.0f, 1.0f, 0.25f);
+    a.parameter().SetValue(0.75f);
+    a.parameter().SetValue(nan);  // keeps the base value
+    EXPECT_FLOAT_EQ(a.parameter().GetValue(), 0.75f);
+    a.parameter().value = nan;  // a stored NaN reads as the default
+    EXPECT_FLOAT_EQ(a.parameter().GetCurrentValue(60), 0.25f);
+    a.parameter().SetValue(nan);
+    EXPECT_FLOAT_EQ(a.parameter().GetValue(), 0.25f);
 }
 
 TEST(MIDIParameter, FirstAssignmentReplacesAlongAStraightCurve) {

@@ -44,9 +44,11 @@ TEST(ParameterTables, EveryBuiltTypeWithParametersHasOne) {
     const struct {
         int32_t typeId;
         size_t count;
-    } expected[] = {{1, 1},   {4, 9},  {5, 1},   {11, 1},  {12, 5},  {13, 13}, {14, 3},
-                    {15, 4},  {19, 2}, {20, 1},  {21, 12}, {22, 3},  {28, 1},  {29, 8},
-                    {30, 2},  {31, 1}, {32, 1},  {33, 1},  {35, 1}};
+    } expected[] = {{1, 1},  {4, 9},   {5, 1},  {6, 2},  {7, 2},  {9, 1},  {10, 1},
+                    {11, 1}, {12, 5},  {13, 13}, {14, 3}, {15, 4}, {16, 2}, {17, 2},
+                    {18, 2}, {19, 2},  {20, 1},  {21, 12}, {22, 3}, {25, 1}, {26, 2},
+                    {27, 3}, {28, 1},  {29, 8},  {30, 2}, {31, 1}, {32, 1}, {33, 1},
+                    {35, 1}};
     std::vector<int32_t> ids;
     for (const auto& row : expected) {
         ids.push_back(row.typeId);
@@ -67,9 +69,13 @@ TEST(ParameterTables, EntriesAreWellFormed) {
             SCOPED_TRACE(std::to_string(id) + " " + entry.name);
             EXPECT_GT(std::strlen(entry.name), 0u);
             EXPECT_TRUE(names.insert(entry.name).second) << "name used twice";
-            EXPECT_LT(entry.min, entry.max);
-            EXPECT_GE(entry.defaultValue, entry.min);
-            EXPECT_LE(entry.defaultValue, entry.max);
+            // Limits may be stored in reverse order (a control that runs downwards); the
+            // parameter clamps between them either way.
+            const float lo = std::min(entry.min, entry.max);
+            const float hi = std::max(entry.min, entry.max);
+            EXPECT_LT(lo, hi);
+            EXPECT_GE(entry.defaultValue, lo);
+            EXPECT_LE(entry.defaultValue, hi);
             EXPECT_GT(entry.step, 0.0f);
             EXPECT_GE(entry.coarseStep, entry.step);
             EXPECT_NE(entry.format, nullptr);

@@ -7,6 +7,7 @@
 #include "engine/processors/ControllerFilters.h"
 #include "engine/processors/EnvelopeFilters.h"
 #include "engine/processors/HarmonicLevelFilters.h"
+#include "engine/processors/InstrumentEnvelope.h"
 #include "engine/processors/WaveMorpher.h"
 #include "tests/engine/SoundRig.h"
 #include "tests/support/AllocationCounter.h"
@@ -102,6 +103,42 @@ TEST(SoundAllocation, TheWaveMorpherPlaysWithoutAllocating) {
     Counted c = PlayAndRender(rig, 300);
     EXPECT_EQ(c.allocations, 0);
     EXPECT_GT(c.voicesEnded, 0);
+}
+
+TEST(SoundAllocation, ModulationEnvelopeAndDecayTypesPlayWithoutAllocating) {
+    const struct {
+        const char* name;
+        std::vector<int32_t> types;
+    } chains[] = {
+        {"tremolo and vibrato", {6, 7}},
+        {"controller LFOs", {17, 18}},
+        {"shapers", {9, 10, 16}},
+        {"decays", {25, 26}},
+    };
+    for (const auto& chain : chains) {
+        SoundRig rig;
+        auto* queue = new ProcessorQueue();
+        queue->InsertProcessor(new SimpleWaveforms(), nullptr);
+        for (int32_t type : chain.types) {
+            queue->InsertProcessor(PartialProcessor::CreateByType(type), nullptr);
+        }
+        auto* envelope = new ADSREnvelopeProcessor();
+        envelope->releaseTime.SetValue(30.0f);
+        queue->InsertProcessor(envelope, nullptr);
+        rig.sound->AddQueue(queue);
+        Counted c = PlayAndRender(rig, 400);
+        EXPECT_EQ(c.allocations, 0) << chain.name;
+        EXPECT_GT(c.voicesEnded, 50) << chain.name;
+    }
+    // The natural envelope ends its own voices.
+    SoundRig rig;
+    auto* natural = new InstrumentEnvelope();
+    for (float level : {0.2f, 1.0f, 0.8f, 0.5f}) natural->samples.AddItem(level);
+    natural->releaseTime.SetValue(30.0f);
+    rig.Chain({new SimpleWaveforms(), natural});
+    Counted c = PlayAndRender(rig, 400);
+    EXPECT_EQ(c.allocations, 0);
+    EXPECT_GT(c.voicesEnded, 50);
 }
 
 }  // namespace

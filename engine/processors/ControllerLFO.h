@@ -1,0 +1,91 @@
+#pragma once
+// TremoloCC and VibratoCC: one LFO per voice, the same for every partial, whose rate and
+// depth are controller-driven parameters. The LFO runs freely (one phase shared by all
+// voices) or restarts at note-on or note-off. At rate 0 the depth is a plain gain from 0
+// to 2, so an automation assigned to it can act as the LFO.
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/chunks/FourCC.h"
+#include "engine/control/MIDIParameter.h"
+#include "engine/graph/PartialProcessor.h"
+
+class Partials;
+
+enum LFOTrigger : int32_t {
+    kLFOFreeRunning = 0,
+    kLFONoteOn = 1,
+    kLFONoteOff = 2,
+};
+
+class ControllerLFO : public PartialProcessor {
+public:
+    static constexpr int32_t kVersion = 1;
+
+    ~ControllerLFO() override;
+
+    void FlattenSpecific(PBuffer& buffer) override;
+    int32_t UnflattenSpecific(PBuffer& buffer) override;
+    void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
+                 PartialList* in, PartialList** out) override;
+    void SetVoiceCount(int32_t count) override;
+    void ResetVoice(int32_t voice) override;
+    void NoteOn(const VoiceContext& context, int32_t voice, uint64_t time, int32_t note,
+                float velocity, int32_t legato) override;
+    void NoteOff(const VoiceContext& context, int32_t voice, uint64_t time, int32_t note,
+                 float velocity) override;
+    void ResetToDefaults() override;
+    void Mutate(ProcessorMutateOption* option, float amount) override;
+    void GetMutateOptions(PList* options) override;
+
+    // The voice's LFO phase in cycles; 0 outside the array.
+    float VoicePhase(int32_t voice) const;
+    float FreePhase() const { return freePhase_; }
+
+    std::atomic<int32_t> shape{0};
+    std::atomic<int32_t> trigger{kLFONoteOn};
+    MIDIParameter rate;   // Hz
+    MIDIParameter depth;  // percent
+
+protected:
+    ControllerLFO(int32_t typeId, uint32_t tag, ParameterTable table, const char* text);
+    // Multiplies the modulated value of every partial of the set.
+    virtual void Scale(Partials& set, float factor) = 0;
+
+private:
+    float* Phase(int32_t voice);
+    void FreeVoices();
+
+    uint32_t tag_;
+    ParameterTable table_;
+    // Free-running state, shared by every voice and never reset after construction.
+    bool freeStarted_ = false;
+    float freePhase_ = 0.0f;
+    uint64_t freeTime_ = 0;
+    float* phases_ = nullptr;
+    int32_t phaseCount_ = 0;
+    int32_t phaseCapacity_ = 0;
+};
+
+class TremoloCC : public ControllerLFO {
+public:
+    static constexpr uint32_t kTag = FourCC("TrmC");
+    TremoloCC();
+    static ParameterTable Descriptions();
+    bool Randomize() override;
+
+protected:
+    void Scale(Partials& set, float factor) override;
+};
+
+class VibratoCC : public ControllerLFO {
+public:
+    static constexpr uint32_t kTag = FourCC("VibC");
+    VibratoCC();
+    static ParameterTable Descriptions();
+    bool Randomize() override;
+
+protected:
+    void Scale(Partials& set, float factor) override;
+};

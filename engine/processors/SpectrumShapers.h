@@ -1,0 +1,83 @@
+#pragma once
+// Three effects that reshape every set of a voice by one formula per partial: pulse-width
+// weighting of harmonics (PWM), stiff-string stretching (Inharmonicity) and a controller
+// pitch bend (PitchBendCC). None keeps per-voice state.
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/chunks/FourCC.h"
+#include "engine/control/MIDIParameter.h"
+#include "engine/graph/PartialProcessor.h"
+
+class PWM : public PartialProcessor {
+public:
+    static constexpr uint32_t kTag = FourCC("PWM_");
+    static constexpr int32_t kVersion = 1;
+    static constexpr int32_t kDefaultType = 1;
+
+    PWM();
+    ~PWM() override;
+    static ParameterTable Descriptions();
+
+    void FlattenSpecific(PBuffer& buffer) override;
+    int32_t UnflattenSpecific(PBuffer& buffer) override;
+    void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
+                 PartialList* in, PartialList** out) override;
+    void ResetToDefaults() override;
+    bool Randomize() override;
+    void Mutate(ProcessorMutateOption* option, float amount) override;
+    void GetMutateOptions(PList* options) override;
+
+    const int32_t defaultType = kDefaultType;
+    std::atomic<int32_t> type{kDefaultType};  // 0 normal, 1 strong, 2 aggressive
+    MIDIParameter duty;                       // percent, limits stored as 50 then 1
+};
+
+class Inharmonicity : public PartialProcessor {
+public:
+    static constexpr uint32_t kTag = FourCC("InHa");
+    static constexpr int32_t kVersion = 1;
+
+    Inharmonicity();
+    ~Inharmonicity() override;
+    static ParameterTable Descriptions();
+
+    // The stretch coefficient B for an amount, and the piano's for a note.
+    static float CoefficientOfAmount(float amount);
+    static float PianoCoefficient(int32_t note);
+
+    void FlattenSpecific(PBuffer& buffer) override;
+    int32_t UnflattenSpecific(PBuffer& buffer) override;
+    void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
+                 PartialList* in, PartialList** out) override;
+    void ResetToDefaults() override;
+    bool Randomize() override;
+    void Mutate(ProcessorMutateOption* option, float amount) override;
+    void GetMutateOptions(PList* options) override;
+
+    std::atomic<int32_t> pianoMode{0};
+    MIDIParameter amount;
+};
+
+class PitchBendCC : public PartialProcessor {
+public:
+    static constexpr uint32_t kTag = FourCC("PBnd");
+    static constexpr int32_t kVersion = 1;
+
+    PitchBendCC();
+    ~PitchBendCC() override;
+    static ParameterTable Descriptions();
+
+    void FlattenSpecific(PBuffer& buffer) override;
+    int32_t UnflattenSpecific(PBuffer& buffer) override;
+    void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
+                 PartialList* in, PartialList** out) override;
+    void ResetToDefaults() override;
+    bool Randomize() override;
+    void Mutate(ProcessorMutateOption* option, float amount) override;
+    void GetMutateOptions(PList* options) override;
+
+    MIDIParameter range;  // semitones
+    MIDIParameter bend;   // percent
+};
