@@ -29,8 +29,8 @@ void WeightedCoverage(const uint8_t* m, uint32_t* d, int32_t count, uint32_t col
 }  // namespace
 
 const PixelSpanRoutines& WeightedPixelSpans() {
-    static const PixelSpanRoutines routines = {"weighted",         WeightedFill,
-                                               WeightedBlend,      WeightedSourceOver,
-                                               WeightedSourceOverScaled, WeightedCoverage};
+    static const PixelSpanRoutines routines = {
+        "weighted",      WeightedFill, WeightedBlend, WeightedSourceOver, WeightedSourceOverScaled,
+        WeightedCoverage};
     return routines;
 }

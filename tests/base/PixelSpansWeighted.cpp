@@ -1,5 +1,7 @@
 // The ARM64 build's span arithmetic: its portable forms everywhere, its NEON forms where
 // the processor has them, and which arithmetic the public routines follow.
+#include "base/pixels/PixelSpansWeighted.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "base/pixels/PixelSpans.h"
-#include "base/pixels/PixelSpansWeighted.h"
 
 namespace {
 
@@ -53,8 +54,7 @@ TEST(PixelSpansWeighted, RulesFromTheTable) {
         uint32_t expected;
     } cases[] = {
         {"half red over opaque black", kBlend, 0xFF000000, 0x80FF0000, 0, 0xFF7F0000},
-        {"alpha 0 still weighs the pixel 255/256", kBlend, 0x12345678, 0x00FFFFFF, 0,
-         0xFF335577},
+        {"alpha 0 still weighs the pixel 255/256", kBlend, 0x12345678, 0x00FFFFFF, 0, 0xFF335577},
         {"opaque white over zero", kBlend, 0x00000000, 0xFFFFFFFF, 0, 0xFFFEFEFE},
         {"opaque black over opaque white", kBlend, 0xFFFFFFFF, 0xFF000000, 0, 0xFF000000},
         {"source alpha weighs it", kSourceOver, 0x00204060, 0x40FF8000, 0, 0xFF574F47},
@@ -74,17 +74,22 @@ TEST(PixelSpansWeighted, RulesFromTheTable) {
                 std::vector<uint8_t> coverage(count, static_cast<uint8_t>(c.opacityOrCoverage));
                 uint32_t* d = row.data() + 1;  // an odd start as well
                 switch (c.routine) {
-                    case kBlend: form->blend(d, count, c.colourOrSource); break;
-                    case kSourceOver: form->sourceOver(source.data(), d, count); break;
+                    case kBlend:
+                        form->blend(d, count, c.colourOrSource);
+                        break;
+                    case kSourceOver:
+                        form->sourceOver(source.data(), d, count);
+                        break;
                     case kScaled:
                         form->sourceOverScaled(source.data(), d, count, c.opacityOrCoverage);
                         break;
-                    case kCoverage: form->coverage(coverage.data(), d, count, c.colourOrSource);
+                    case kCoverage:
+                        form->coverage(coverage.data(), d, count, c.colourOrSource);
                 }
                 EXPECT_EQ(row[0], c.dest) << form->name << ": " << c.what;
                 for (int32_t i = 0; i < count; ++i)
-                    ASSERT_EQ(d[i], c.expected) << form->name << ": " << c.what << ", count "
-                                                << count << ", pixel " << i;
+                    ASSERT_EQ(d[i], c.expected)
+                        << form->name << ": " << c.what << ", count " << count << ", pixel " << i;
             }
         }
     }
@@ -111,7 +116,8 @@ TEST(PixelSpansWeighted, EveryFormEqualsTheRulesOnRandomPixels) {
             const uint32_t* base = start.data() + offset;
             row = start;
             form->blend(d, count, colour);
-            for (int i = 0; i < count; ++i) ASSERT_EQ(d[i], Weighted(base[i], colour, colour >> 24));
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(d[i], Weighted(base[i], colour, colour >> 24));
             row = start;
             form->sourceOver(source.data(), d, count);
             for (int i = 0; i < count; ++i)

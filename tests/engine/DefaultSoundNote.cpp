@@ -63,8 +63,7 @@ void WriteRender(const std::string& path, const std::vector<float>& samples) {
     WavFile file(path.c_str(), kAudioCreate);
     ASSERT_EQ(file.Status(), kAudioOk) << path;
     ASSERT_EQ(file.SetFormat(StereoFloat()), kAudioOk);
-    ASSERT_EQ(file.WriteFrames(samples.data(), static_cast<int32_t>(samples.size() / 2)),
-              kAudioOk);
+    ASSERT_EQ(file.WriteFrames(samples.data(), static_cast<int32_t>(samples.size() / 2)), kAudioOk);
     ASSERT_EQ(file.Close(), kAudioOk);
 }
 
