@@ -157,6 +157,9 @@ void RegisterAll() {
         {"AVX2", &Partials::RenderAVX2, &Partials::RenderAVX2Glide, kCPUFeatureAVX2},
         {"AVX512", &Partials::RenderAVX512, &Partials::RenderAVX512Glide, kCPUFeatureAVX512F},
 #endif
+#if defined(__aarch64__)
+        {"NEON", &Partials::RenderNEON, &Partials::RenderNEONGlide, -1},
+#endif
     };
     for (const KernelEntry& k : kernels) {
         if (k.feature >= 0 && !HasCPUFeature(k.feature)) continue;

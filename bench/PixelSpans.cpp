@@ -1,6 +1,7 @@
 // Pixel throughput of the span routines over a 1920 x 1200 ARGB buffer, row by row as the
 // rectangle fill and the bitmap transfers run them; the SSE2 and portable forms side by
-// side. items_per_second is pixels per second.
+// side, and the NEON and portable forms of the ARM64 arithmetic. items_per_second is
+// pixels per second.
 #include "base/pixels/PixelSpans.h"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "base/chunks/PBufferWindow.h"
+#include "base/pixels/PixelSpansWeighted.h"
 
 namespace {
 
@@ -35,8 +37,18 @@ Screen& TheScreen() {
     return screen;
 }
 
+// Null where the processor has no such form.
 const PixelSpanRoutines* Form(int which) {
-    return which == 0 ? SSE2PixelSpans() : &PortablePixelSpans();
+    switch (which) {
+        case 0:
+            return SSE2PixelSpans();
+        case 1:
+            return &PortablePixelSpans();
+        case 2:
+            return NEONPixelSpans();
+        default:
+            return &WeightedPixelSpans();
+    }
 }
 
 template <typename Row>
@@ -50,7 +62,7 @@ void RunRows(benchmark::State& state, Row row) {
 
 void SpanFill(benchmark::State& state) {
     const PixelSpanRoutines* f = Form(static_cast<int>(state.range(0)));
-    if (f == nullptr) return state.SkipWithError("no SSE2 form");
+    if (f == nullptr) return state.SkipWithError("no such form on this processor");
     state.SetLabel(f->name);
     Screen& s = TheScreen();
     RunRows(state, [&](int at) { f->fill(s.destination.data() + at, kWidth, 0xFF336699u); });
@@ -58,7 +70,7 @@ void SpanFill(benchmark::State& state) {
 
 void SpanBlend(benchmark::State& state) {
     const PixelSpanRoutines* f = Form(static_cast<int>(state.range(0)));
-    if (f == nullptr) return state.SkipWithError("no SSE2 form");
+    if (f == nullptr) return state.SkipWithError("no such form on this processor");
     state.SetLabel(f->name);
     Screen& s = TheScreen();
     RunRows(state, [&](int at) { f->blend(s.destination.data() + at, kWidth, 0x80336699u); });
@@ -66,7 +78,7 @@ void SpanBlend(benchmark::State& state) {
 
 void SpanSourceOver(benchmark::State& state) {
     const PixelSpanRoutines* f = Form(static_cast<int>(state.range(0)));
-    if (f == nullptr) return state.SkipWithError("no SSE2 form");
+    if (f == nullptr) return state.SkipWithError("no such form on this processor");
     state.SetLabel(f->name);
     Screen& s = TheScreen();
     RunRows(state, [&](int at) {
@@ -76,7 +88,7 @@ void SpanSourceOver(benchmark::State& state) {
 
 void SpanSourceOverScaled(benchmark::State& state) {
     const PixelSpanRoutines* f = Form(static_cast<int>(state.range(0)));
-    if (f == nullptr) return state.SkipWithError("no SSE2 form");
+    if (f == nullptr) return state.SkipWithError("no such form on this processor");
     state.SetLabel(f->name);
     Screen& s = TheScreen();
     RunRows(state, [&](int at) {
@@ -86,7 +98,7 @@ void SpanSourceOverScaled(benchmark::State& state) {
 
 void SpanCoverage(benchmark::State& state) {
     const PixelSpanRoutines* f = Form(static_cast<int>(state.range(0)));
-    if (f == nullptr) return state.SkipWithError("no SSE2 form");
+    if (f == nullptr) return state.SkipWithError("no such form on this processor");
     state.SetLabel(f->name);
     Screen& s = TheScreen();
     RunRows(state, [&](int at) {
@@ -117,11 +129,12 @@ void FillRectWholeBuffer(benchmark::State& state) {
 
 }  // namespace
 
-// Argument 0: the SSE2 form; 1: the portable form.
-BENCHMARK(SpanFill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(SpanBlend)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(SpanSourceOver)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(SpanSourceOverScaled)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(SpanCoverage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Argument 0: the SSE2 form; 1: the portable form; 2: the NEON form; 3: the portable form
+// of the ARM64 arithmetic.
+BENCHMARK(SpanFill)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SpanBlend)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SpanSourceOver)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SpanSourceOverScaled)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SpanCoverage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(SpanCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(FillRectWholeBuffer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

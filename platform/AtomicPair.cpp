@@ -8,6 +8,7 @@ namespace platform {
 
 namespace {
 
+#if defined(__x86_64__)
 bool HasCmpxchg16b() {
     static const bool has = [] {
         CpuIdRegisters r;
@@ -15,6 +16,7 @@ bool HasCmpxchg16b() {
     }();
     return has;
 }
+#endif
 
 std::atomic_flag g_fallback_lock = ATOMIC_FLAG_INIT;
 
@@ -43,6 +45,28 @@ bool CompareExchangePair(WordPair* target, WordPair& expected, WordPair desired)
                              : "b"(desired.first), "c"(desired.second)
                              : "memory");
         return equal;
+    }
+#elif defined(__aarch64__)
+    // An exclusive pair load is only known to be one atomic read once the paired store
+    // succeeds, so a mismatch stores back what it read.
+    for (;;) {
+        uint64_t first, second;
+        uint32_t failed;
+        __asm__ __volatile__("ldaxp %0, %1, %2"
+                             : "=&r"(first), "=&r"(second)
+                             : "Q"(*target)
+                             : "memory");
+        const bool equal = first == expected.first && second == expected.second;
+        const uint64_t newFirst = equal ? desired.first : first;
+        const uint64_t newSecond = equal ? desired.second : second;
+        __asm__ __volatile__("stlxp %w0, %2, %3, %1"
+                             : "=&r"(failed), "=Q"(*target)
+                             : "r"(newFirst), "r"(newSecond)
+                             : "memory");
+        if (failed == 0) {
+            if (!equal) expected = {first, second};
+            return equal;
+        }
     }
 #endif
     return CompareExchangeLocked(target, expected, desired);

@@ -1,6 +1,6 @@
 #pragma once
-// Two 64-bit words read and replaced as one unit without a lock (cmpxchg16b on x86-64;
-// a short spin lock on processors without it).
+// Two 64-bit words read and replaced as one unit without a lock (cmpxchg16b on x86-64,
+// an exclusive pair load and store on ARM64; a short spin lock on processors without either).
 
 #include <cstdint>
 

@@ -1,11 +1,15 @@
 // The public span routines run the vector forms where the processor has them.
 #include "base/pixels/PixelSpans.h"
 
+#include "base/pixels/PixelSpansWeighted.h"
+
 namespace {
 
+// The ARM64 build keeps its own arithmetic (PixelSpansWeighted.h).
 const PixelSpanRoutines& Active() {
-    static const PixelSpanRoutines& routines =
-        SSE2PixelSpans() != nullptr ? *SSE2PixelSpans() : PortablePixelSpans();
+    static const PixelSpanRoutines& routines = NEONPixelSpans() != nullptr   ? *NEONPixelSpans()
+                                               : SSE2PixelSpans() != nullptr ? *SSE2PixelSpans()
+                                                                             : PortablePixelSpans();
     return routines;
 }
 

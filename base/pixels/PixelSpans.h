@@ -8,7 +8,8 @@
 //   coverage          w = floor(m A / 256); colour d + floor((c - d) w / 256),
 //                     alpha d + floor(((A | w) - d) w / 256)
 // On x86-64 the public routines are the SSE2 forms (two pixels per step, channels widened
-// to 16 bits); the portable forms give the same results and serve other processors.
+// to 16 bits); the portable forms give the same results and serve other processors. The
+// ARM64 build has NEON forms with an arithmetic of their own (PixelSpansWeighted.h).
 // A count <= 0 does nothing; spans never overlap their source.
 
 #include <cstdint>

@@ -1,8 +1,18 @@
 #include "engine/sound/ProcessorReport.h"
 
+#include <thread>
+
 #include "base/system/CPUFeatures.h"
 
+PString ArchitectureProcessorReport(const char* architecture, uint32_t hardwareThreads) {
+    return PString::Format("Processor Info: Architecture: %s\r\nHardware concurrency: %u\r\n",
+                           architecture, hardwareThreads);
+}
+
 PString GetProcessorReport() {
+#if defined(__aarch64__)
+    return ArchitectureProcessorReport("ARM64", std::thread::hardware_concurrency());
+#else
     auto flag = [](int32_t feature) { return HasCPUFeature(feature) ? 1 : 0; };
     PString report("Processor Info: ");
     report += PString::Format("Vendor: %s, Family: %d, Model: %d\r\n", GetCPUVendor().String(),
@@ -13,4 +23,5 @@ PString GetProcessorReport() {
     report += PString::Format(", AVX=%d, AVX2=%d, AVX512F=%d", flag(kCPUFeatureAVX),
                               flag(kCPUFeatureAVX2), flag(kCPUFeatureAVX512F));
     return report;
+#endif
 }

@@ -37,6 +37,9 @@ void Partials::Render(int32_t n, float* out) {
     } else {
         glide ? RenderSSEGlide(n, out) : RenderSSE(n, out);
     }
+#elif defined(__aarch64__)
+    // Every ARM64 processor has NEON: one kernel per mode, no feature probe.
+    glide ? RenderNEONGlide(n, out) : RenderNEON(n, out);
 #else
     glide ? RenderPortableGlide(n, out) : RenderPortable(n, out);
 #endif

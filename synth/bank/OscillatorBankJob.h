@@ -52,3 +52,6 @@ void RenderOscillatorBankAVX(const OscillatorBankJob& job, bool glide);
 void RenderOscillatorBankAVX2(const OscillatorBankJob& job, bool glide);
 void RenderOscillatorBankAVX512(const OscillatorBankJob& job, bool glide);
 #endif
+#if defined(__aarch64__)
+void RenderOscillatorBankNEON(const OscillatorBankJob& job, bool glide);
+#endif

@@ -1,5 +1,5 @@
-// Oscillator-bank kernel in plain C++: builds for any processor (the ARM64 build uses it)
-// and serves as the reference the vector kernels are tested against.
+// Oscillator-bank kernel in plain C++: builds for any processor and serves as the
+// reference the vector kernels are tested against.
 
 #include <cstring>
 

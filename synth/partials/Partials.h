@@ -136,6 +136,10 @@ public:
     void RenderAVX512(int32_t n, float* out);
     void RenderAVX512Glide(int32_t n, float* out);
 #endif
+#if defined(__aarch64__)
+    void RenderNEON(int32_t n, float* out);
+    void RenderNEONGlide(int32_t n, float* out);
+#endif
 
     // Legacy and waveform generators the chunk reader and the constructor need.
     void MakeSine(int32_t n);

@@ -18,6 +18,7 @@
 #ifndef VORL_PROGRAM
 #error "VORL_PROGRAM names the program under test"
 #endif
+// VORL_PROGRAM_LAUNCHER, when defined, is the emulator that runs a cross-built program.
 
 namespace {
 
@@ -52,7 +53,12 @@ protected:
             } else {
                 unsetenv("SDL_VIDEODRIVER");
             }
+#if defined(VORL_PROGRAM_LAUNCHER)
+            execl(VORL_PROGRAM_LAUNCHER, VORL_PROGRAM_LAUNCHER, VORL_PROGRAM,
+                  static_cast<char*>(nullptr));
+#else
             execl(VORL_PROGRAM, VORL_PROGRAM, static_cast<char*>(nullptr));
+#endif
             _exit(127);
         }
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/system/CPUFeatures.h"
@@ -432,6 +433,14 @@ TEST(SoundManagerState, MessageTextWaitsForTheEditorAndIsTakenOnce) {
 TEST(SoundManagerState, ProcessorReport) {
     PString report = GetProcessorReport();
     std::string text = report.String();
+#if defined(__aarch64__)
+    // No feature probe: the architecture and the hardware threads, nothing of x86.
+    EXPECT_EQ(text, std::string(ArchitectureProcessorReport(
+                                    "ARM64", std::thread::hardware_concurrency())
+                                    .String()));
+    EXPECT_EQ(text.find("SSE"), std::string::npos);
+    return;
+#endif
     EXPECT_EQ(text.rfind("Processor Info: Vendor: ", 0), 0u);
     auto flag = [](int32_t feature) { return HasCPUFeature(feature) ? "1" : "0"; };
     std::string flags = std::string("SSE3=") + flag(kCPUFeatureSSE3) +
@@ -441,6 +450,11 @@ TEST(SoundManagerState, ProcessorReport) {
     EXPECT_NE(text.find(", Family: "), std::string::npos);
     EXPECT_NE(text.find(", Model: "), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - flags.size()), flags);
+}
+
+TEST(SoundManagerState, ArchitectureReportNamesArchitectureAndThreads) {
+    EXPECT_EQ(std::string(ArchitectureProcessorReport("ARM64", 8).String()),
+              "Processor Info: Architecture: ARM64\r\nHardware concurrency: 8\r\n");
 }
 
 }  // namespace

@@ -45,6 +45,10 @@ std::vector<KernelCase> SupportedKernels() {
         {"AVX512", &Partials::RenderAVX512, &Partials::RenderAVX512Glide, kCPUFeatureAVX512F, false,
          &RenderOscillatorBankAVX512},
 #endif
+#if defined(__aarch64__)
+        {"NEON", &Partials::RenderNEON, &Partials::RenderNEONGlide, -1, true,
+         &RenderOscillatorBankNEON},
+#endif
     };
     std::vector<KernelCase> supported;
     for (const KernelCase& k : all) {
