@@ -16,10 +16,13 @@ OrvexPluginUnit::OrvexPluginUnit(PMessage* settings)
     : Context(settings, "plugin", false, kDefaultPriority) {
     // The base read the settings before the values were bound.
     ReadFromContext(this);
+#if defined(__x86_64__) || defined(__i386__)
+    // Only the x86 builds need the instruction-set check; ARM64 has no feature probe.
     if (!HasCPUFeature(kCPUFeatureSSE3)) {
         platform::ShowMessageBox("Fatal error!", kNoSSE3);
         return;
     }
+#endif
     // A host's parameters drive the ten macros: every roster of this process holds them.
     VirtualControllerRoster::SetMacrosEnabled(true);
     engine_ = new SoundManager();
