@@ -1,9 +1,9 @@
-# libFuzzer targets for the file readers (tests/fuzz/*.cpp -> fuzz_<Name>), built only with
-# -DVORL_FUZZ=ON and clang. scripts/deps fuzz installs what they need; then:
-#   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DVORL_FUZZ=ON -DVORL_SANITIZE=ON \
-#       -DVORL_TESTS=OFF
-#   cmake --build build/fuzz --target fuzz_WavReader
-#   build/fuzz/fuzz_WavReader -max_total_time=300 <scratch corpus dir> tests/fuzz/corpus/wav
+# libFuzzer targets for the readers of outside data (tests/fuzz/*.cpp -> fuzz_<Name>) and
+# the program that writes their seed corpora with the system's own writers
+# (tests/fuzz/seeds/WriteSeeds.cpp -> fuzz_seeds), built only with -DVORL_FUZZ=ON and
+# clang. scripts/deps fuzz installs what they need; scripts/fuzz builds and runs them:
+#   scripts/fuzz                 regression run of every target over its seeds
+#   scripts/fuzz WavReader 300   fuzzes one target for 300 seconds
 
 option(VORL_FUZZ "Build the libFuzzer targets in tests/fuzz (needs clang)" OFF)
 
@@ -15,22 +15,17 @@ if(VORL_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)
 
     function(vorl_fuzz_targets)
-        # Only the audio-file code: the fuzz build does not depend on the rest of the layers.
-        set(audio AVList AudioChunk AudioFile AudioFormat AiffFile WavFile ExtendedFloat
-                  FileHandle SampleFunctions)
-        list(TRANSFORM audio PREPEND "${CMAKE_SOURCE_DIR}/synth/audiofiles/")
-        list(TRANSFORM audio APPEND ".cpp")
-        add_library(vorl_fuzz_audio STATIC ${audio})
-        target_include_directories(vorl_fuzz_audio PUBLIC "${CMAKE_SOURCE_DIR}")
-        target_link_libraries(vorl_fuzz_audio PUBLIC vorl_platform)
-
+        # Every layer up to the engine, as the program has them: no hand-kept source list
+        # to fall behind the folders.
         file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp")
         foreach(src ${sources})
             get_filename_component(stem "${src}" NAME_WE)
             add_executable(fuzz_${stem} "${src}")
-            target_link_libraries(fuzz_${stem} PRIVATE vorl_fuzz_audio)
+            target_link_libraries(fuzz_${stem} PRIVATE vorl_engine)
             target_link_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
         endforeach()
+        add_executable(fuzz_seeds "${CMAKE_SOURCE_DIR}/tests/fuzz/seeds/WriteSeeds.cpp")
+        target_link_libraries(fuzz_seeds PRIVATE vorl_engine)
     endfunction()
     # The layers are defined further down; the targets follow once they exist.
     cmake_language(DEFER CALL vorl_fuzz_targets)

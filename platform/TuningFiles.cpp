@@ -1,5 +1,6 @@
 #include "platform/TuningFiles.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -65,6 +66,40 @@ bool ParseUnsigned(std::string_view s, uint64_t& out) {
     if (ec != std::errc() || end != s.data() + s.size()) return false;
     out = value;
     return true;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The number at the start of a pitch token and whether what follows may be ignored. A
+// word may follow ("100.0cents", "3/2G"); another '.', '/' or an exponent makes the token
+// malformed.
+struct LeadingNumber {
+    std::string_view number;
+    bool wellEnded = true;
+};
+
+LeadingNumber SplitLeadingNumber(std::string_view token) {
+    size_t end = 0;
+    if (end < token.size() && (token[end] == '-' || token[end] == '+')) ++end;
+    while (end < token.size() && IsDigit(token[end])) ++end;
+    if (end < token.size() && token[end] == '.') {
+        ++end;
+        while (end < token.size() && IsDigit(token[end])) ++end;
+    } else if (end < token.size() && token[end] == '/') {
+        ++end;
+        while (end < token.size() && IsDigit(token[end])) ++end;
+    }
+    LeadingNumber out;
+    out.number = token.substr(0, end);
+    if (end < token.size()) {
+        char next = token[end];
+        bool exponent = (next == 'e' || next == 'E') && end + 1 < token.size() &&
+                        (IsDigit(token[end + 1]) || token[end + 1] == '-' || token[end + 1] == '+');
+        out.wellEnded = !IsDigit(next) && next != '.' && next != '/' && !exponent;
+    }
+    return out;
 }
 
 std::string_view FirstToken(std::string_view line) {
@@ -166,10 +201,18 @@ int32_t ReadTunEntry(std::string_view line, int32_t number, TunNotes& notes, dou
         return 0;
     }
     if (!StartsWithIgnoringCase(key, "note")) return 0;  // other keys carry nothing we use
+    std::string_view digits = Trim(key.substr(4));
+    bool negative = !digits.empty() && digits.front() == '-';
+    if (negative) digits.remove_prefix(1);
+    if (digits.empty()) return FailAt(error, number, "bad note number");
+    for (char c : digits) {
+        if (!IsDigit(c)) return FailAt(error, number, "bad note number");
+    }
+    // Notes beyond the MIDI range belong to other instruments: they are skipped.
     uint64_t note = 0;
-    if (!ParseUnsigned(key.substr(4), note)) return FailAt(error, number, "bad note number");
-    if (note >= static_cast<uint64_t>(kTuningNoteCount)) {
-        return FailAt(error, number, "note number out of range (0 to 127)");
+    if (negative || !ParseUnsigned(digits, note) ||
+        note >= static_cast<uint64_t>(kTuningNoteCount)) {
+        return 0;
     }
     double cents = 0.0;
     if (!ParseDouble(value, cents)) return FailAt(error, number, "not a number");
@@ -178,9 +221,28 @@ int32_t ReadTunEntry(std::string_view line, int32_t number, TunNotes& notes, dou
     return 0;
 }
 
+// An exact table that lists only notes 0..H goes on above H by repeating its period, the
+// interval from note 0 to note H.
+void RepeatExactPeriod(TunNotes& exact) {
+    int32_t highest = -1;
+    while (highest + 1 < kTuningNoteCount && exact.set[highest + 1]) ++highest;
+    if (highest < 1 || highest + 1 >= kTuningNoteCount) return;
+    for (int32_t n = highest + 1; n < kTuningNoteCount; ++n) {
+        if (exact.set[n]) return;  // not a table of the first notes alone
+    }
+    double period = exact.cents[highest] - exact.cents[0];
+    for (int32_t n = highest + 1; n < kTuningNoteCount; ++n) {
+        exact.cents[n] = exact.cents[n - highest] + period;
+        exact.set[n] = true;
+    }
+}
+
 // One pitch of a scale as a frequency ratio: cents when the text holds a '.', else a
 // ratio "a/b" or a whole number.
 int32_t ReadPitch(std::string_view token, int32_t number, double& ratio, std::string* error) {
+    LeadingNumber leading = SplitLeadingNumber(token);
+    if (!leading.wellEnded) return FailAt(error, number, "not a pitch");
+    token = leading.number;
     if (token.find('.') != std::string_view::npos) {
         double cents = 0.0;
         if (!ParseDouble(token, cents)) return FailAt(error, number, "not a pitch");
@@ -243,6 +305,7 @@ int32_t ReadTunText(std::string_view text, TuningTable& out, std::string* error)
     if (result < 0) return -1;
     if (!tuning.seen && !exact.seen) return Fail(error, "no [Tuning] or [Exact Tuning] section");
 
+    RepeatExactPeriod(exact);
     TuningTable table;
     for (int32_t n = 0; n < kTuningNoteCount; ++n) {
         double base = exact.seen ? exactBase : kTunDefaultBaseFrequency;
@@ -283,7 +346,6 @@ int32_t ReadSclText(std::string_view text, TuningTable& out, std::string* error)
             if (!ParseUnsigned(token, count)) {
                 return FailAt(error, reader.Number(), "note count is not a number");
             }
-            if (count == 0) return FailAt(error, reader.Number(), "scale has no notes");
             if (count > static_cast<uint64_t>(kMaxScaleDegrees)) {
                 return FailAt(error, reader.Number(), "too many notes");
             }
@@ -291,6 +353,7 @@ int32_t ReadSclText(std::string_view text, TuningTable& out, std::string* error)
             ratios.reserve(static_cast<size_t>(count));
             continue;
         }
+        if (count == 0) break;
         if (token.empty()) continue;
         double ratio = 1.0;
         if (ReadPitch(token, reader.Number(), ratio, error) != 0) return -1;
@@ -304,11 +367,12 @@ int32_t ReadSclText(std::string_view text, TuningTable& out, std::string* error)
                                std::to_string(ratios.size()));
     }
 
-    // Degree 0 is the implicit 1/1; the last pitch is the period.
+    // Degree 0 is the implicit 1/1; the last pitch is the period. A scale without pitches
+    // is the 1/1 alone, repeating at unison.
     TuningTable table;
     table.description = std::move(description);
-    auto degrees = static_cast<int64_t>(count);
-    double period = ratios.back();
+    auto degrees = std::max<int64_t>(1, static_cast<int64_t>(count));
+    double period = ratios.empty() ? 1.0 : ratios.back();
     for (int32_t n = 0; n < kTuningNoteCount; ++n) {
         int64_t d = n - kScaleReferenceNote;
         int64_t octave = d >= 0 ? d / degrees : -((-d + degrees - 1) / degrees);

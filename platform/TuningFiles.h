@@ -6,7 +6,10 @@
 // message naming the line for anything they cannot read.
 //
 // A ".scl" scale starts at note 60 with 261.6255653 Hz (middle C of equal temperament at
-// A4 = 440 Hz) and maps its degrees to consecutive notes, repeating at its last pitch.
+// A4 = 440 Hz) and maps its degrees to consecutive notes, repeating at its last pitch; a
+// scale of 0 notes is the 1/1 alone. Text right after a pitch ("100.0cents", "3/2G") is a
+// comment. In ".tun" files, notes outside 0..127 are skipped, and an "[Exact Tuning]" table
+// of notes 0..H alone continues above H by repeating the interval of note H.
 
 #include <cstdint>
 #include <string>

@@ -57,9 +57,9 @@ public:
     // Drops the contents: a fresh zeroed block of exactly n elements, except that the block
     // is kept as it is when n equals the capacity or is below a capacity of at most 128.
     // The caller sets the count.
-    void AllocateZeroed(int n) requires kPlain;
+    void AllocateZeroed(int n) requires kPlain { AllocateFresh(n, false); }
     // As AllocateZeroed, with new elements value-initialised instead of zeroed.
-    void AllocateInitialized(int n) requires kPlain;
+    void AllocateInitialized(int n) requires kPlain { AllocateFresh(n, true); }
     // count 0, storage freed.
     void FreeAll() { FreeStorage(); }
     void FreeStorage();
@@ -108,7 +108,24 @@ private:
         return data_ != nullptr && !std::less<const T*>()(p, data_) &&
                std::less<const T*>()(p, data_ + capacity_);
     }
-    void AllocateFresh(int n, bool initialize) requires kPlain;
+    // Defined in the class: clang 14 cannot match an out-of-line trailing requires clause
+    // that names a member.
+    void AllocateFresh(int n, bool initialize) requires kPlain {
+        bool keep = n == capacity_ || (n < capacity_ && capacity_ <= 128);
+        if (!keep) {
+            int slots = n > 0 ? n : 1;
+            void* allocation;
+            T* data = NewStorage(slots, &allocation);
+            if (initialize) {
+                for (int i = 0; i < slots; ++i) ::new (static_cast<void*>(data + i)) T();
+            } else {
+                std::memset(static_cast<void*>(data), 0, sizeof(T) * slots);
+            }
+            Adopt(data, allocation, n > 0 ? n : 0);
+        }
+        // The caller sets the count; until then it must not reach past the storage.
+        if (count_ > capacity_) count_ = capacity_;
+    }
 
     T* data_ = nullptr;
     void* allocation_ = nullptr;
@@ -313,30 +330,3 @@ void TArray<T>::SetCount(int n) {
     count_ = n;
 }
 
-template <typename T>
-void TArray<T>::AllocateFresh(int n, bool initialize) requires kPlain {
-    bool keep = n == capacity_ || (n < capacity_ && capacity_ <= 128);
-    if (!keep) {
-        int slots = n > 0 ? n : 1;
-        void* allocation;
-        T* data = NewStorage(slots, &allocation);
-        if (initialize) {
-            for (int i = 0; i < slots; ++i) ::new (static_cast<void*>(data + i)) T();
-        } else {
-            std::memset(static_cast<void*>(data), 0, sizeof(T) * slots);
-        }
-        Adopt(data, allocation, n > 0 ? n : 0);
-    }
-    // The caller sets the count; until then it must not reach past the storage.
-    if (count_ > capacity_) count_ = capacity_;
-}
-
-template <typename T>
-void TArray<T>::AllocateZeroed(int n) requires kPlain {
-    AllocateFresh(n, false);
-}
-
-template <typename T>
-void TArray<T>::AllocateInitialized(int n) requires kPlain {
-    AllocateFresh(n, true);
-}

@@ -18,6 +18,7 @@
 #include "synth/partials/PartialList.h"
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsBlockOps.h"
+#include "synth/audiofiles/SampleFunctions.h"
 #include "synth/audiofiles/WavFile.h"
 
 namespace {
@@ -406,12 +407,7 @@ int32_t Sound::RenderToFile(int32_t frames, const char* path) {
         int32_t m = std::min(kFileBlockFrames, frames - done);
         std::fill(block, block + m, 0.0f);
         Render(static_cast<uint64_t>(done), m, block);
-        for (int32_t i = 0; i < m; ++i) {
-            // Held to the 16-bit range: a louder sample clips instead of wrapping around.
-            float x = block[i] * 32767.0f;
-            x = x == x ? std::clamp(x, -32768.0f, 32767.0f) : 0.0f;
-            samples[i] = static_cast<int16_t>(x);
-        }
+        for (int32_t i = 0; i < m; ++i) samples[i] = FloatToSample16(block[i]);
         if (file.WriteFrames(samples, m) != kAudioOk) result = -1;
     }
     if (file.Close() != kAudioOk) result = -1;

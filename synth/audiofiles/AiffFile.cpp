@@ -116,6 +116,8 @@ void AiffFile::Reset() {
     littleEndianData_ = false;
     ResetFrames();
     form_ = info_ = comm_ = ssnd_ = junk_ = nullptr;
+    soundOffset_ = 0;
+    comments_.clear();
 }
 
 int32_t AiffFile::Open(const char* path, int32_t mode) {
@@ -135,9 +137,57 @@ int32_t AiffFile::Open(const char* path, int32_t mode) {
     return status_;
 }
 
+void AiffFile::ReadSoundOffset() {
+    soundOffset_ = 0;
+    if (!ssnd_ || ssnd_->size < 8) return;
+    uint8_t field[4];
+    if (ReadAt(ssnd_->dataOffset, field, 4) != 4) return;
+    // An offset past the chunk leaves no frames rather than frames from outside it.
+    soundOffset_ = std::min<uint32_t>(GetBig32(field), ssnd_->size - 8);
+}
+
+void AiffFile::ReadComments() {
+    comments_.clear();
+    for (int32_t i = 0; i < AudioChunkCount(); ++i) {
+        const AudioChunk* chunk = AudioChunkAt(i);
+        if (chunk->id != kComt || chunk->parent != form_ || !chunk->data) continue;
+        // A count, then per comment a time stamp, a marker id, the text's length and the
+        // text, padded to an even length. The comments join line by line.
+        const uint8_t* data = chunk->data.get();
+        const uint32_t size = chunk->size;
+        std::string text;
+        uint32_t at = 2;
+        const uint32_t count = size >= 2 ? GetBig16(data) : 0;
+        for (uint32_t c = 0; c < count && at + 8 <= size; ++c) {
+            uint32_t length = GetBig16(data + at + 6);
+            at += 8;
+            length = std::min(length, size - at);
+            if (!text.empty()) text += '\n';
+            // A stored zero would end the text early.
+            for (uint32_t b = 0; b < length; ++b) {
+                if (data[at + b] != 0) text += static_cast<char>(data[at + b]);
+            }
+            at += length + (length & 1);
+        }
+        comments_.emplace_back(chunk, std::move(text));
+    }
+}
+
+const char* AiffFile::TextOf(const AudioChunk* chunk) const {
+    if (chunk && chunk->id == kComt) {
+        for (const auto& [comt, text] : comments_) {
+            if (comt == chunk) return text.c_str();
+        }
+        return "";
+    }
+    return ChunkText(chunk);
+}
+
 int32_t AiffFile::ParseChunks() {
     form_ = info_ = comm_ = ssnd_ = junk_ = nullptr;
     status_ = ParseStructure();
+    ReadSoundOffset();
+    ReadComments();
     return status_;
 }
 
@@ -303,7 +353,7 @@ const char* AiffFile::GetTextAt(int32_t index, uint32_t* id) const {
         if (chunk->parent != form_ || !IsTextId(chunk->id)) continue;
         if (seen++ == index) {
             if (id) *id = SwapInt32(chunk->id);
-            return ChunkText(chunk);
+            return TextOf(chunk);
         }
     }
     return nullptr;
@@ -312,11 +362,13 @@ const char* AiffFile::GetTextAt(int32_t index, uint32_t* id) const {
 int32_t AiffFile::ReadFrames(void* buffer, int32_t* count) {
     int32_t frameSize = ssnd_ ? CurrentFrameSize() : 0;
     if (frameSize <= 0) return ReadSoundFrames(0, 0, 0, buffer, count);
-    // The frames start behind the offset and block size fields. "COMM" tells how many
-    // there are, so the pad byte of odd-sized sound data is never taken for a frame.
-    int64_t sound = std::min<int64_t>(static_cast<int64_t>(ssnd_->size) - 8,
-                                      static_cast<int64_t>(FrameCountFromHeader()) * frameSize);
-    return ReadSoundFrames(ssnd_->dataOffset + 8, sound, frameSize, buffer, count);
+    // The frames start behind the offset and block size fields and the offset's bytes.
+    // "COMM" tells how many there are, so the pad byte of odd-sized sound data is never
+    // taken for a frame.
+    int64_t sound =
+        std::min<int64_t>(static_cast<int64_t>(ssnd_->size) - 8 - soundOffset_,
+                          static_cast<int64_t>(FrameCountFromHeader()) * frameSize);
+    return ReadSoundFrames(SoundStart(), sound, frameSize, buffer, count);
 }
 
 uint8_t* AiffFile::Scratch(int64_t bytes) {
@@ -404,7 +456,7 @@ int64_t AiffFile::FrameOffset(int32_t frame, int32_t* frameSize) const {
     int32_t size = CurrentFrameSize();
     if (frame < 0 || !ssnd_ || size <= 0) return -1;
     if (frameSize) *frameSize = size;
-    return ssnd_->dataOffset + 8 + static_cast<int64_t>(frame) * size;
+    return SoundStart() + static_cast<int64_t>(frame) * size;
 }
 
 int32_t AiffFile::UpdateHeaders() {
@@ -416,8 +468,8 @@ int32_t AiffFile::UpdateHeaders() {
         if (!ssnd_ || !comm_) return kAudioOk;
         // Without frames the offset and block size fields have not been written yet.
         if (!WriteHeaderArea(ssnd_->dataOffset + 8)) return kAudioError;
-        int64_t size = bytesWritten_ + 8;
-        ssnd_->size = static_cast<uint32_t>(size + (size & 1));
+        // The pad byte of odd-sized data follows the chunk; its size does not count it.
+        ssnd_->size = static_cast<uint32_t>(bytesWritten_ + 8);
         ssnd_->headerDirty = true;
         if (WritePadByte(headerSize_) != kAudioOk) result = kAudioError;
         PutBig32(static_cast<uint32_t>(framesWritten_), comm_->data.get() + 2);

@@ -10,6 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "synth/audiofiles/AudioFormat.h"
 #include "synth/audiofiles/AudioFrameFile.h"
@@ -37,7 +40,7 @@ public:
     int32_t SetText(uint32_t id, const char* text);
     const char* GetText(uint32_t id) const;
     // The index-th of the FORM's "(c) ", "NAME", "AUTH", "ANNO" and "COMT" chunks, with its
-    // own id (first letter high).
+    // own id (first letter high). A "COMT" chunk answers its comments, one per line.
     const char* GetTextAt(int32_t index, uint32_t* id) const;
 
     // True for "sowt" data, whose samples are stored low byte first.
@@ -68,6 +71,11 @@ private:
     bool ComputeFormat(AudioFormat* format, bool* littleEndian) const;
     int32_t CurrentFrameSize() const;
     uint8_t* Scratch(int64_t bytes);
+    // The "SSND" offset field: bytes to skip before the first frame.
+    void ReadSoundOffset();
+    int64_t SoundStart() const { return ssnd_->dataOffset + 8 + soundOffset_; }
+    void ReadComments();
+    const char* TextOf(const AudioChunk* chunk) const;
 
     bool aifc_ = false;
     bool littleEndianData_ = false;
@@ -81,6 +89,9 @@ private:
     AudioChunk* comm_ = nullptr;
     AudioChunk* ssnd_ = nullptr;
     AudioChunk* junk_ = nullptr;
+    uint32_t soundOffset_ = 0;
+    // The texts of the "COMT" chunks, by chunk.
+    std::vector<std::pair<const AudioChunk*, std::string>> comments_;
 };
 
 // Up to 100 bytes read hold at least 12, "FORM" at 0 and "AIFF" or "AIFC" at 8.

@@ -1,5 +1,8 @@
 #include "synth/audiofiles/SampleFunctions.h"
 
+#include <algorithm>
+#include <cmath>
+
 uint32_t SwapInt32(uint32_t value) {
     return (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
 }
@@ -71,4 +74,11 @@ float ClampFloat(float value, float low, float high) {
     if (value < low) value = low;
     if (value > high) value = high;
     return value;
+}
+
+int16_t FloatToSample16(float value) {
+    float x = value * 32767.0f;
+    if (!(x == x)) return 0;
+    x = std::clamp(x, -32768.0f, 32767.0f);
+    return static_cast<int16_t>(std::lround(x));
 }

@@ -19,6 +19,10 @@ void JoinQuad16(int16_t* frames, int32_t byteCount, const int16_t* const channel
 // destination[i] += source[i], held to -32767 .. 32767.
 void MixAdd16(int16_t* destination, const int16_t* source, int32_t count);
 
+// A sample of -1 .. 1 as 16 bits: scaled by 32767, rounded to the nearest step and held
+// to the 16-bit range (a louder sample clips instead of wrapping around); NaN is silence.
+int16_t FloatToSample16(float value);
+
 // Holds the value to low .. high; low is applied first, then high.
 double ClampDouble(double value, double low, double high);
 float ClampFloat(float value, float low, float high);

@@ -17,8 +17,29 @@ constexpr uint32_t kFmt = AudioChunk::FourCC("fmt ");
 constexpr uint32_t kData = AudioChunk::FourCC("data");
 constexpr uint32_t kJunk = AudioChunk::FourCC("JUNK");
 constexpr uint32_t kSmpl = AudioChunk::FourCC("smpl");
+constexpr uint32_t kFact = AudioChunk::FourCC("fact");
 
 constexpr uint32_t kFormatChunkSize = 16;
+// Non-PCM data carries the extension size field (zero) and a "fact" chunk with the
+// frame count, which readers of such files expect.
+constexpr uint32_t kFormatChunkSizeExtended = 18;
+constexpr uint32_t kFactChunkSize = 4;
+
+constexpr uint16_t kTagExtensible = 0xFFFE;
+// The extensible format's layout: the sub-format's GUID starts at 24 and is the tag in
+// its first two bytes followed by this fixed tail.
+constexpr uint32_t kExtensibleSize = 40;
+constexpr uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+// The tag the samples are stored in: an extensible chunk's sub-format, 0 when it has none.
+uint16_t SampleTag(const uint8_t* chunk, uint32_t size) {
+    uint16_t tag = GetLittle16(chunk);
+    if (tag != kTagExtensible) return tag;
+    if (size < kExtensibleSize || GetLittle16(chunk + 16) < 22) return 0;
+    if (std::memcmp(chunk + 26, kSubFormatTail, sizeof kSubFormatTail) != 0) return 0;
+    return GetLittle16(chunk + 24);
+}
 
 uint16_t TagForEncoding(int32_t encoding) {
     switch (encoding) {
@@ -66,11 +87,10 @@ int32_t FillWavFormat(uint16_t tag, int32_t channels, int32_t bits, int32_t rate
 
 }  // namespace
 
-void WavFormatToAudioFormat(const uint8_t* chunk, AudioFormat* format) {
+void WavFormatToAudioFormat(const uint8_t* chunk, AudioFormat* format, uint32_t size) {
     if (!chunk || !format) return;
-    switch (GetLittle16(chunk)) {
+    switch (SampleTag(chunk, size)) {
         case 1:
-        case 0xFFFE:  // extensible: the sub-format is not read
         case 0xFFFF:
             format->encoding = kEncodingPCM;
             break;
@@ -118,7 +138,7 @@ WavFile::~WavFile() {
 
 void WavFile::Reset() {
     ResetFrames();
-    riff_ = info_ = fmt_ = data_ = junk_ = smpl_ = nullptr;
+    riff_ = info_ = fmt_ = fact_ = data_ = junk_ = smpl_ = nullptr;
 }
 
 int32_t WavFile::Open(const char* path, int32_t mode) {
@@ -128,7 +148,7 @@ int32_t WavFile::Open(const char* path, int32_t mode) {
     ParseChunks();
     if (status_ == kAudioOk && fmt_) {
         AudioFormat format;
-        WavFormatToAudioFormat(fmt_->data.get(), &format);
+        WavFormatToAudioFormat(fmt_->data.get(), &format, fmt_->size);
         bool readable = format.encoding == kEncodingPCM || format.encoding == kEncodingFloat;
         if (!readable || AudioFrameSize(format) <= 0) status_ = kAudioUnsupported;
     }
@@ -136,7 +156,7 @@ int32_t WavFile::Open(const char* path, int32_t mode) {
 }
 
 int32_t WavFile::ParseChunks() {
-    riff_ = info_ = fmt_ = data_ = junk_ = smpl_ = nullptr;
+    riff_ = info_ = fmt_ = fact_ = data_ = junk_ = smpl_ = nullptr;
     status_ = ParseStructure();
     return status_;
 }
@@ -175,7 +195,7 @@ void WavFile::NoteChunk(AudioChunk* chunk) {
 
 AudioFormat* WavFile::GetFormat() {
     if (status_ != kAudioOk || !fmt_ || !fmt_->data) return nullptr;
-    WavFormatToAudioFormat(fmt_->data.get(), &format_);
+    WavFormatToAudioFormat(fmt_->data.get(), &format_, fmt_->size);
     return &format_;
 }
 
@@ -196,13 +216,23 @@ int32_t WavFile::SetFormat(const AudioFormat& format) {
             AudioChunkNew(kRiff, kWave, 4, AudioChunkAt(0), kChunkContentNone, nullptr, nullptr);
         if (!riff_) return kAudioError;
     }
-    std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[kFormatChunkSize + 1]());
+    const bool pcm = TagForEncoding(format.encoding) == 1;
+    const uint32_t formatSize = pcm ? kFormatChunkSize : kFormatChunkSizeExtended;
+    std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[formatSize + 1]());
     if (!chunk) return kAudioError;
     AudioFormatToWavFormat(format, chunk.get());
-    fmt_ = AudioChunkNew(kFmt, 0, kFormatChunkSize, riff_, kChunkContentWavFormat, std::move(chunk),
+    fmt_ = AudioChunkNew(kFmt, 0, formatSize, riff_, kChunkContentWavFormat, std::move(chunk),
                          data_);
     if (!fmt_) return kAudioError;
     fmt_->headerDirty = fmt_->dataDirty = true;
+    if (!pcm && !fact_) {
+        std::unique_ptr<uint8_t[]> count(new (std::nothrow) uint8_t[kFactChunkSize + 1]());
+        if (!count) return kAudioError;
+        fact_ = AudioChunkNew(kFact, 0, kFactChunkSize, riff_, kChunkContentNone,
+                              std::move(count), data_);
+        if (!fact_) return kAudioError;
+        fact_->headerDirty = fact_->dataDirty = true;
+    }
     if (!data_) {
         data_ = AudioChunkNew(kData, 0, 0, riff_, kChunkContentNone, nullptr, nullptr);
         if (!data_) return kAudioError;
@@ -261,7 +291,7 @@ const char* WavFile::GetTextAt(int32_t index, uint32_t* id) const {
 int32_t WavFile::CurrentFrameSize() const {
     if (status_ != kAudioOk || !fmt_ || !fmt_->data || !data_) return 0;
     AudioFormat format;
-    WavFormatToAudioFormat(fmt_->data.get(), &format);
+    WavFormatToAudioFormat(fmt_->data.get(), &format, fmt_->size);
     return AudioFrameSize(format);
 }
 
@@ -309,6 +339,10 @@ int32_t WavFile::UpdateHeaders() {
         // The pad byte keeps a chunk after odd-sized data where readers look for it.
         if (WritePadByte(data_->dataOffset) != kAudioOk) result = kAudioError;
         if (fmt_) fmt_->headerDirty = fmt_->dataDirty = true;
+        if (fact_) {
+            PutLittle32(static_cast<uint32_t>(framesWritten_), fact_->data.get());
+            fact_->headerDirty = fact_->dataDirty = true;
+        }
     }
     AudioChunkLayoutAll();
     if (AudioChunkFlush() != 0) result = kAudioError;
@@ -318,7 +352,7 @@ int32_t WavFile::UpdateHeaders() {
 int32_t WavFile::Close() {
     int32_t result = UpdateHeaders();
     CloseHandle();
-    riff_ = info_ = fmt_ = data_ = junk_ = smpl_ = nullptr;
+    riff_ = info_ = fmt_ = fact_ = data_ = junk_ = smpl_ = nullptr;
     headerWritten_ = false;
     return result;
 }

@@ -24,7 +24,8 @@ public:
 
     // Freshly converted from the "fmt " chunk; null without one or after a failed open.
     AudioFormat* GetFormat();
-    // Builds "fmt " and "data" for writing, or rewrites an existing "fmt ".
+    // Builds "fmt " and "data" for writing (with "fact" for data other than PCM), or
+    // rewrites an existing "fmt ".
     int32_t SetFormat(const AudioFormat& format);
 
     // Text ids are four letters as a number, the first letter in the high byte ('INAM').
@@ -61,6 +62,7 @@ private:
     AudioChunk* riff_ = nullptr;
     AudioChunk* info_ = nullptr;
     AudioChunk* fmt_ = nullptr;
+    AudioChunk* fact_ = nullptr;  // written with non-PCM data
     AudioChunk* data_ = nullptr;
     AudioChunk* junk_ = nullptr;
     AudioChunk* smpl_ = nullptr;
@@ -74,8 +76,10 @@ bool DescribeWavFile(const char* path, char* text, size_t size = kAudioDescripti
 // The first loop of the "smpl" chunk, in sample frames; true when start < end.
 bool GetWavLoopPoints(const char* path, uint32_t* start, uint32_t* end);
 
-// The 16 bytes of a format chunk and the AudioFormat they describe.
-void WavFormatToAudioFormat(const uint8_t* chunk, AudioFormat* format);
+// A format chunk of size bytes (at least 16) and the AudioFormat it describes. The
+// extensible tag (0xFFFE) stands for its sub-format, PCM or float; without a complete
+// sub-format, or with another, the encoding is unknown.
+void WavFormatToAudioFormat(const uint8_t* chunk, AudioFormat* format, uint32_t size = 16);
 // Fills a 16-byte format chunk; answers the bytes per sample.
 int32_t AudioFormatToWavFormat(const AudioFormat& format, uint8_t* chunk);
 

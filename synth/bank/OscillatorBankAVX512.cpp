@@ -7,7 +7,9 @@
 // GCC 12's AVX-512 intrinsics start from deliberately undefined registers, which its
 // -Wuninitialized and -Wmaybe-uninitialized report at -O2 wherever they are inlined.
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)  // a GCC-only warning; clang rejects the name
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <immintrin.h>
 

@@ -238,18 +238,24 @@ TEST(TimerManager, CallbacksQueueCommandsForThemselves) {
     TimerManager manager(false, kFastTick);
     std::atomic<int> calls{0};
     PSemaphore done;
-    timer_data* self = nullptr;
+    // The first call may come before AddTimer has returned the handle: it waits for it.
+    PSemaphore published;
+    std::atomic<timer_data*> self{nullptr};
     self = manager.AddTimer(
         [&](int32_t count) {
             ++calls;
-            if (count == 0) manager.SetInterval(self, 3000);
+            if (count == 0) {
+                published.Acquire();
+                manager.SetInterval(self.load(), 3000);
+            }
             if (count == 2) {
-                manager.RemoveTimer(self);
+                manager.RemoveTimer(self.load());
                 done.Release(1);
             }
             return true;
         },
         5, 0, 4000, 0, false);
+    published.Release(1);
     done.Acquire();
     ASSERT_TRUE(WaitUntil([&] { return !Listed(manager, 5); }));
     SomePasses(manager);

@@ -96,10 +96,8 @@ TEST(TuningFiles, MalformedTextIsRefusedWithAMessage) {
         {false, "note 1 = 5\n", "no [Tuning] or [Exact Tuning] section"},
         {false, "[Tuning\nnote 1=0\n", "line 1: section header without ']'"},
         {false, "[Tuning]\nnote 1\n", "line 2: expected key = value"},
-        {false, "[Tuning]\nnote 128 = 0\n", "line 2: note number out of range (0 to 127)"},
-        {false, "[Tuning]\nnote -1 = 0\n", "line 2: bad note number"},
         {false, "[Tuning]\nnote x = 0\n", "line 2: bad note number"},
-        {false, "[Tuning]\nnote 99999999999999999999 = 0\n", "line 2: bad note number"},
+        {false, "[Tuning]\nnote 1x = 0\n", "line 2: bad note number"},
         {false, "[Tuning]\nnote 1 = abc\n", "line 2: not a number"},
         {false, "[Tuning]\nnote 1 = 1e999\n", "line 2: not a number"},
         {false, "[Tuning]\nnote 1 = nan\n", "line 2: not a number"},
@@ -120,7 +118,6 @@ TEST(TuningFiles, MalformedTextIsRefusedWithAMessage) {
         {true, "desc\n\n", "line 2: missing note count"},
         {true, "desc\ntwelve\n", "line 2: note count is not a number"},
         {true, "desc\n-3\n", "line 2: note count is not a number"},
-        {true, "desc\n0\n", "line 2: scale has no notes"},
         {true, manyDegrees, "line 2: too many notes"},
         {true, "desc\n3\n5/4\n3/2\n", "expected 3 pitches, found 2"},
         {true, "desc\n1\n3/0\n", "line 3: ratio must be positive"},
@@ -129,6 +126,8 @@ TEST(TuningFiles, MalformedTextIsRefusedWithAMessage) {
         {true, "desc\n1\n3/\n", "line 3: not a pitch"},
         {true, "desc\n1\nabc\n", "line 3: not a pitch"},
         {true, "desc\n1\n1.2.3\n", "line 3: not a pitch"},
+        {true, "desc\n1\n3/2/1\n", "line 3: not a pitch"},
+        {true, "desc\n1\n3/2.5\n", "line 3: not a pitch"},
         {true, "desc\n1\n1e400.0\n", "line 3: not a pitch"},
         {true, "desc\n1\n99999999999999999999999/1\n", "line 3: not a pitch"},
         {true, "desc\n1\n100000.0\n", "note 0: frequency out of range"},
@@ -143,6 +142,47 @@ TEST(TuningFiles, MalformedTextIsRefusedWithAMessage) {
         EXPECT_EQ(error, c.message);
         EXPECT_EQ(table.frequencies[0], 123.0) << c.message;
         EXPECT_EQ(table.description, "before") << c.message;
+    }
+}
+
+TEST(TuningFiles, PublishedConventionsOfBothFormats) {
+    const double c = kScaleReferenceFrequency;
+    struct Case {
+        const char* name;
+        bool scl;
+        const char* text;
+        int32_t note;
+        double frequency;
+    } cases[] = {
+        {"scale of no notes is the unison", true, "empty\n0\n", 72, c},
+        {"scale of no notes, others below", true, "empty\n 0 \n! end\n", 0, c},
+        {"cents with a word after them", true, "x\n2\n100.0cents\n2/1\n", 61,
+         c * std::exp2(100.0 / 1200.0)},
+        {"ratio with a letter after it", true, "x\n2\n3/2G\n2/1\n", 61, c * 1.5},
+        {"whole number with a word", true, "x\n1\n2octave\n", 61, c * 2.0},
+        {"tun note above 127 skipped", false, "[Tuning]\nnote 128 = 0\nnote 1 = 0\n", 1,
+         kTunDefaultBaseFrequency},
+        {"tun negative note skipped", false, "[Tuning]\nnote -1 = 0\n", 60, EqualTemperament(60)},
+        {"tun huge note skipped", false, "[Tuning]\nnote 99999999999999999999 = 0\n", 69,
+         EqualTemperament(69)},
+        // Notes 0..2 of a two-step period of 700 cents: note 3 = note 1 + 700 and so on.
+        {"exact table repeats its period", false,
+         "[Exact Tuning]\nBaseFreq = 100\nnote 0 = 0\nnote 1 = 500\nnote 2 = 700\n", 3,
+         100.0 * std::exp2(1200.0 / 1200.0)},
+        {"exact period, far above", false,
+         "[Exact Tuning]\nBaseFreq = 10\nnote 0 = 0\nnote 1 = 500\nnote 2 = 700\n", 6,
+         10.0 * std::exp2(2100.0 / 1200.0)},
+        {"exact table with a gap keeps equal steps", false,
+         "[Exact Tuning]\nBaseFreq = 10\nnote 0 = 0\nnote 1 = 500\nnote 3 = 700\n", 4,
+         10.0 * std::exp2(400.0 / 1200.0)},
+    };
+    for (const Case& t : cases) {
+        TuningTable table;
+        std::string error;
+        int32_t result =
+            t.scl ? ReadSclText(t.text, table, &error) : ReadTunText(t.text, table, &error);
+        ASSERT_EQ(result, 0) << t.name << ": " << error;
+        EXPECT_NEAR(table.frequencies[t.note], t.frequency, t.frequency * 1e-9) << t.name;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -354,4 +355,101 @@ TEST(AiffFile, TextChunksAndRefusedWrites) {
     const int16_t frame[2] = {};
     EXPECT_EQ(full.WriteFrames(frame, 2), kAudioError);
     EXPECT_EQ(full.Close(), kAudioError);
+}
+
+TEST(AiffFile, OddSoundDataIsSizedWithoutItsPadByte) {
+    std::string path = TempPath("odd.aiff");
+    const int8_t samples[3] = {1, -2, 3};
+    {
+        AiffFile file(path.c_str(), kAudioCreate);
+        ASSERT_EQ(file.SetFormat(Format(kEncodingPCM, 1, 8), false), kAudioOk);
+        ASSERT_EQ(file.WriteFrames(samples, 3), kAudioOk);
+        ASSERT_EQ(file.Close(), kAudioOk);
+    }
+    Bytes b = ReadBytes(path);
+    ASSERT_EQ(b.size(), 54u + 3 + 1);
+    EXPECT_EQ(std::string(b.begin() + 38, b.begin() + 42), "SSND");
+    EXPECT_EQ(GetBe32(b, 42), 8u + 3);  // offset and block size fields and three frames
+    EXPECT_EQ(GetBe32(b, 4), b.size() - 8);
+    EXPECT_EQ(b.back(), 0);
+
+    AiffFile file(path.c_str(), kAudioRead);
+    ASSERT_EQ(file.Status(), kAudioOk);
+    int8_t back[8] = {};
+    int32_t count = 8;
+    ASSERT_EQ(file.ReadFrames(back, &count), kAudioOk);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(back[2], 3);
+}
+
+TEST(AiffFile, FramesStartBehindTheSoundOffset) {
+    const Bytes frames = {0x12, 0x34, 0x56, 0x78};
+    struct Case {
+        uint32_t offset;
+        int32_t frames;
+    } cases[] = {{0, 2}, {4, 2}, {6, 2}, {1000, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        Bytes sound;
+        Be32(sound, c.offset);
+        Be32(sound, 0);
+        Append(sound, Bytes(std::min<uint32_t>(c.offset, 6), 0xEE));
+        Append(sound, frames);
+        std::string path = Open(Aiff(IffChunk("COMM", CommonData(1, 2, 16, kRate44100)) +
+                                     IffChunk("SSND", sound)));
+        AiffFile file(path.c_str(), kAudioRead);
+        ASSERT_EQ(file.Status(), kAudioOk);
+        Bytes raw(16);
+        int32_t count = 8;
+        int32_t result = file.ReadFrames(raw.data(), &count);
+        EXPECT_EQ(count, c.frames);
+        if (c.frames == 0) {
+            EXPECT_EQ(result, kAudioError);
+            continue;
+        }
+        EXPECT_EQ(Bytes(raw.begin(), raw.begin() + 4), frames);
+        EXPECT_EQ(file.FrameOffset(1, nullptr), 12 + 26 + 16 + c.offset + 2);
+    }
+}
+
+TEST(AiffFile, CommentChunkAnswersItsComments) {
+    Bytes comments;
+    Be16(comments, 2);
+    for (const char* text : {"first take", "odd"}) {
+        Be32(comments, 0);  // time stamp
+        Be16(comments, 0);  // marker
+        Be16(comments, static_cast<uint32_t>(std::strlen(text)));
+        Append(comments, text);
+        if (std::strlen(text) & 1) comments.push_back(0);
+    }
+    Bytes broken;
+    Be16(broken, 3);  // claims more comments than it holds
+    Be32(broken, 0);
+    Be16(broken, 0);
+    Be16(broken, 500);
+    Append(broken, "cut");
+    struct Case {
+        const char* name;
+        Bytes chunk;
+        const char* text;
+    } cases[] = {
+        {"two comments", comments, "first take\nodd"},
+        {"cut short", broken, "cut"},
+        {"empty", Bytes{0, 0}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes sound(8, 0);
+        Append(sound, Bytes{0, 1});
+        std::string path =
+            Open(Aiff(IffChunk("COMM", CommonData(1, 1, 16, kRate44100)) +
+                      IffChunk("COMT", c.chunk) + IffChunk("SSND", sound)));
+        AiffFile file(path.c_str(), kAudioRead);
+        ASSERT_EQ(file.Status(), kAudioOk);
+        uint32_t id = 0;
+        const char* text = file.GetTextAt(0, &id);
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(text, c.text);
+        EXPECT_EQ(id, FourCC("COMT"));
+    }
 }

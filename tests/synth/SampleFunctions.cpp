@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(SampleFunctions, SwapsSplitsJoinsAndMixes) {
     EXPECT_EQ(SwapInt32(0x11223344u), 0x44332211u);
     EXPECT_EQ(SwapInt16(0x1122), 0x2211);
@@ -52,4 +54,17 @@ TEST(SampleFunctions, SwapsSplitsJoinsAndMixes) {
     EXPECT_EQ(ClampDouble(-5, 0, 1), 0);
     EXPECT_EQ(ClampDouble(0.5, 2, 1), 1);  // low first, then high
     EXPECT_EQ(ClampFloat(0.5f, 0, 1), 0.5f);
+}
+
+TEST(SampleFunctions, FloatSamplesRoundToTheNearest16BitStep) {
+    struct Case {
+        float value;
+        int16_t expected;
+    } cases[] = {
+        {0.0f, 0},          {0.5f, 16384},         {-0.5f, -16384},     {1.0f, 32767},
+        {-1.0f, -32767},    {0.9999f, 32764},      {1.0f / 32767.0f * 2.6f, 3},
+        {-2.0f, -32768},    {7.0f, 32767},         {1e30f, 32767},      {-1e30f, -32768},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FloatToSample16(c.value), c.expected) << c.value;
+    EXPECT_EQ(FloatToSample16(std::nanf("")), 0);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/chunks/FourCC.h"
+#include "synth/audiofiles/AudioFile.h"
 #include "tests/synth/AudioTestFiles.h"
 
 using namespace audiotest;
@@ -100,8 +101,10 @@ TEST(WavFile, EveryFormatReadsBackAsWritten) {
             std::memcpy(frames.data(), values.data(), frames.size());
         }
         Bytes written = WriteWav(path, Format(c.encoding, c.channels, c.bits), frames, c.frames);
+        // Float data has the extension size field and a "fact" chunk ahead of "data".
+        const size_t header = c.encoding == kEncodingFloat ? 44 + 2 + 12 : 44;
         // An odd data chunk is followed by its pad byte.
-        EXPECT_EQ(written.size(), 44 + frames.size() + (frames.size() & 1));
+        EXPECT_EQ(written.size(), header + frames.size() + (frames.size() & 1));
         EXPECT_EQ(GetLe32(written, 4), written.size() - 8);
 
         WavFile file(path.c_str(), kAudioRead);
@@ -114,7 +117,7 @@ TEST(WavFile, EveryFormatReadsBackAsWritten) {
         EXPECT_EQ(format->sampleRate, 44100);
         EXPECT_EQ(file.FrameCount(), c.frames);
         EXPECT_EQ(file.FrameSize(), frameSize);
-        EXPECT_EQ(file.FrameOffset(2, nullptr), 44 + 2 * frameSize);
+        EXPECT_EQ(file.FrameOffset(2, nullptr), static_cast<int64_t>(header) + 2 * frameSize);
 
         Bytes back(frames.size() + 64);
         int32_t count = c.frames + 10;
@@ -239,7 +242,8 @@ TEST(WavFile, RefusesDamagedAndForeignFilesWithTheirCodes) {
 
 TEST(WavFile, AcceptsExtensibleAndTruncatedFiles) {
     std::string path = TempPath("ext.wav");
-    WriteBytes(path, PcmWav({1, 2, 3, 4}, 0xFFFE));
+    WriteBytes(path, Wav(RiffChunk("fmt ", ExtensibleFormatData(1, 1, 22050, 16)) +
+                         RiffChunk("data", {1, 2, 3, 4})));
     WavFile extensible(path.c_str(), kAudioRead);
     EXPECT_EQ(extensible.Status(), kAudioOk);
     ASSERT_NE(extensible.GetFormat(), nullptr);
@@ -479,4 +483,63 @@ TEST(WavFile, FormatTagsBothWays) {
     AudioFormat format;
     WavFormatToAudioFormat(tag, &format);
     EXPECT_EQ(format.encoding, kEncodingPCM);
+}
+
+TEST(WavFile, ExtensibleFilesAreReadByTheirSubFormat) {
+    const float values[2] = {0.5f, -0.25f};
+    Bytes floats(reinterpret_cast<const uint8_t*>(values),
+                 reinterpret_cast<const uint8_t*>(values) + sizeof values);
+    Bytes shortExtensible = WavFormatData(0xFFFE, 1, 22050, 32);
+    struct Case {
+        const char* name;
+        Bytes format;
+        int32_t status;
+        int32_t encoding;
+    } cases[] = {
+        {"PCM", ExtensibleFormatData(1, 1, 22050, 32), kAudioOk, kEncodingPCM},
+        {"float", ExtensibleFormatData(3, 1, 22050, 32), kAudioOk, kEncodingFloat},
+        {"a-law", ExtensibleFormatData(6, 1, 22050, 32), kAudioUnsupported, 0},
+        {"foreign GUID", ExtensibleFormatData(3, 1, 22050, 32, 0x72), kAudioUnsupported, 0},
+        {"no sub-format", shortExtensible, kAudioUnsupported, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = TempPath("ext.wav");
+        WriteBytes(path, Wav(RiffChunk("fmt ", c.format) + RiffChunk("data", floats)));
+        WavFile file(path.c_str(), kAudioRead);
+        EXPECT_EQ(file.Status(), c.status);
+        if (c.status != kAudioOk) continue;
+        ASSERT_NE(file.GetFormat(), nullptr);
+        EXPECT_EQ(file.GetFormat()->encoding, c.encoding);
+        EXPECT_EQ(file.FrameCount(), 2);
+        // The generic reader tells float samples from integers the same way.
+        AudioFile generic(path.c_str(), kAudioFileWav, kAudioRead);
+        ASSERT_NE(generic.GetFormat(), nullptr);
+        EXPECT_EQ(generic.GetFormat()->encoding, c.encoding);
+    }
+}
+
+TEST(WavFile, FloatFilesCarryTheFormatExtensionAndAFactChunk) {
+    std::string path = TempPath("float.wav");
+    const float values[6] = {0.5f, -0.5f, 0.25f, -0.25f, 1.0f, -1.0f};
+    Bytes frames(reinterpret_cast<const uint8_t*>(values),
+                 reinterpret_cast<const uint8_t*>(values) + sizeof values);
+    Bytes b = WriteWav(path, Format(kEncodingFloat, 2, 32, 48000), frames, 3);
+    ASSERT_EQ(b.size(), 58u + frames.size());
+    EXPECT_EQ(std::string(b.begin() + 12, b.begin() + 16), "fmt ");
+    EXPECT_EQ(GetLe32(b, 16), 18u);
+    EXPECT_EQ(GetLe16(b, 20), 3u);
+    EXPECT_EQ(GetLe16(b, 36), 0u);  // no further extension bytes
+    EXPECT_EQ(std::string(b.begin() + 38, b.begin() + 42), "fact");
+    EXPECT_EQ(GetLe32(b, 42), 4u);
+    EXPECT_EQ(GetLe32(b, 46), 3u);  // frames
+    EXPECT_EQ(std::string(b.begin() + 50, b.begin() + 54), "data");
+    EXPECT_EQ(GetLe32(b, 54), frames.size());
+    EXPECT_EQ(GetLe32(b, 4), b.size() - 8);
+    EXPECT_EQ(Bytes(b.begin() + 58, b.end()), frames);
+
+    // PCM stays in the plain 16-byte form without "fact".
+    Bytes pcm = WriteWav(path, Format(kEncodingPCM, 1, 16), Bytes{1, 2}, 1);
+    EXPECT_EQ(GetLe32(pcm, 16), 16u);
+    EXPECT_EQ(std::string(pcm.begin() + 36, pcm.begin() + 40), "data");
 }

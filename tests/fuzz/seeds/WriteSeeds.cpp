@@ -1,0 +1,215 @@
+// Writes the seed corpus of every fuzz target with the system's own writers, one folder
+// per target below the folder given: fuzz_seeds <folder>.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/attributes/DataItem.h"
+#include "base/attributes/Object.h"
+#include "base/chunks/PBuffer.h"
+#include "base/chunks/PropertyList.h"
+#include "base/messaging/PMessage.h"
+#include "engine/control/MIDIParameter.h"
+#include "engine/control/VirtualControllerRoster.h"
+#include "engine/tuning/Tuning.h"
+#include "synth/audiofiles/AiffFile.h"
+#include "synth/audiofiles/WavFile.h"
+#include "synth/curves/FreqEnvelope.h"
+#include "synth/curves/FreqEnvelopeArray.h"
+#include "synth/curves/MultiSegmentCurve.h"
+#include "synth/partials/Partials.h"
+#include "tests/fuzz/EngineChunks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Seeds {
+public:
+    Seeds(const fs::path& root, const char* target) : folder_(root / target) {
+        fs::create_directories(folder_);
+    }
+    // The seed's bytes behind an optional selector byte.
+    void Add(const void* bytes, size_t size, int selector = -1) {
+        std::ofstream out(folder_ / ("seed-" + std::to_string(next_++)), std::ios::binary);
+        if (selector >= 0) out.put(static_cast<char>(selector));
+        out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    }
+    void Add(const PBuffer& buffer, int selector = -1) {
+        Add(buffer.data, static_cast<size_t>(buffer.position), selector);
+    }
+    void Add(const std::string& text, int selector = -1) { Add(text.data(), text.size(), selector); }
+    fs::path Path(const char* name) const { return folder_ / name; }
+
+private:
+    fs::path folder_;
+    int next_ = 0;
+};
+
+template <typename T>
+PBuffer Flattened(T& object) {
+    PBuffer buffer;
+    object.Flatten(buffer);
+    return buffer;
+}
+
+void MessageSeeds(const fs::path& root) {
+    Seeds seeds(root, "MessageRecord");
+    PMessage message;
+    message.what = FourCC("Sett");
+    message.AddInt32("rate", 48000).AddFloat("gain", 0.5f).AddString("device", "default");
+    message.AddInt32("rate", 44100);
+    std::vector<uint8_t> bytes(message.FlattenedSize());
+    message.Flatten(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    seeds.Add(bytes.data(), bytes.size());
+    PMessage empty;
+    bytes.assign(empty.FlattenedSize(), 0);
+    empty.Flatten(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    seeds.Add(bytes.data(), bytes.size());
+}
+
+void SoundSeeds(const fs::path& root) {
+    Seeds presets(root, "SoundPreset");
+    Seeds states(root, "ManagerState");
+    Seeds partials(root, "PartialsChunk");
+    fuzzchunks::PrepareEngine();
+    SoundManager manager;
+    manager.SetSampleRate(48000);
+    if (Sound* sound = manager.CreateBasicSound()) presets.Add(Flattened(*sound));
+    states.Add(Flattened(manager));
+    if (Sound* sound = manager.CreateTestSound(0, 16)) presets.Add(Flattened(*sound));
+    states.Add(Flattened(manager));
+    if (Sound* sound = manager.CreateDefaultSound()) presets.Add(Flattened(*sound));
+    Partials set;
+    partials.Add(Flattened(set));
+}
+
+void TuningSeeds(const fs::path& root) {
+    Seeds chunks(root, "TuningChunk");
+    Tuning tuning;
+    chunks.Add(Flattened(tuning));
+    for (int32_t i = 0; i < 12; ++i) tuning.SetPitchClassOffset(i, 3.0f * i);
+    tuning.SetA4(432.0f);
+    chunks.Add(Flattened(tuning));
+
+    Seeds files(root, "TuningFiles");
+    files.Add(std::string("! just.scl\n!\nJust triad\n 3\n!\n5/4 major third\n3/2\n2/1\n"), 0);
+    files.Add(std::string("Equal\n12\n100.0\n200.0\n300.0\n400.0\n500.0\n600.0\n700.0\n"
+                          "800.0\n900.0\n1000.0\n1100.0\n2/1\n"),
+              0);
+    files.Add(std::string("[Tuning]\nnote 69 = 6950\nnote 0 = 0\n"
+                          "[Exact Tuning]\nBaseFreq = 8.1757989156\nnote 0 = 0\nnote 1 = 100\n"
+                          "note 12 = 1200\n"),
+              1);
+}
+
+void CurveSeeds(const fs::path& root) {
+    Seeds seeds(root, "CurvesAndControllers");
+    MultiSegmentCurve curve;
+    curve.InsertPoint(0.5f, 0.9f, 2.0f, 1, 0);
+    seeds.Add(Flattened(curve), 0);
+    FreqEnvelope envelope;
+    seeds.Add(Flattened(envelope), 1);
+    FreqEnvelopeArray envelopes;
+    seeds.Add(Flattened(envelopes), 2);
+    MIDIParameter parameter({.name = "Level", .max = 100, .step = 1, .coarseStep = 10}, nullptr);
+    parameter.AddController(7, 0);
+    seeds.Add(Flattened(parameter), 3);
+    auto manager = fuzzchunks::NewManager();
+    seeds.Add(Flattened(*manager->GetVirtualControllerRoster()), 4);
+}
+
+void BaseSeeds(const fs::path& root) {
+    Seeds compressed(root, "CompressedContainer");
+    PBuffer text;
+    text.WriteCString("a text that packs well, a text that packs well, a text that packs well");
+    PBuffer packed;
+    text.Compress(packed);
+    compressed.Add(packed);
+    PBuffer packedTagged;
+    text.Compress(packedTagged, kPropertyListCompressedTag);
+    compressed.Add(packedTagged);
+
+    Seeds items(root, "DataItemRecord");
+    const int32_t value = 1234;
+    DataItem item(&value, sizeof value);
+    items.Add(Flattened(item), 0);
+    Object object;
+    items.Add(Flattened(object), 1);
+
+    Seeds lists(root, "PropertyListText");
+    PropertyList list;
+    list.AddInt32("a", 5);
+    list.AddInt32("a", -7);
+    list.AddFloat("v", 0.25f);
+    list.AddStringEscaped("name", "quoted \"text\"");
+    const uint8_t bytes[3] = {1, 0xAB, 0xFF};
+    list.AddBytes("x", bytes, 3);
+    list.EndRecord();
+    PropertyList inner;
+    inner.AddInt32("a", 1);
+    inner.EndRecord();
+    list.AddSubList("_", inner);
+    list.EndRecord();
+    lists.Add(list.Text(), static_cast<size_t>(list.TextLength()));
+}
+
+void AudioSeeds(const fs::path& root) {
+    Seeds wav(root, "WavReader");
+    Seeds aiff(root, "AiffReader");
+    const int16_t samples[8] = {0, 1000, -1000, 32767, -32768, 5, -5, 0};
+    const float floats[4] = {0.5f, -0.5f, 1.0f, -1.0f};
+    struct Written {
+        int32_t encoding;
+        int16_t bits;
+        const void* frames;
+        int32_t count;
+    } formats[] = {{kEncodingPCM, 16, samples, 4}, {kEncodingFloat, 32, floats, 2}};
+    for (const Written& w : formats) {
+        AudioFormat format;
+        format.encoding = w.encoding;
+        format.channels = 2;
+        format.bitsPerSample = w.bits;
+        format.sampleRate = 44100;
+        std::string path = wav.Path(w.encoding == kEncodingFloat ? "float.wav" : "pcm.wav");
+        WavFile file(path.c_str(), kAudioCreate);
+        file.SetFormat(format);
+        file.SetText(0x494E414D, "seed");  // 'INAM'
+        file.WriteFrames(w.frames, w.count);
+        file.Close();
+    }
+    for (bool aifc : {false, true}) {
+        AudioFormat format;
+        format.encoding = aifc ? kEncodingPCMAifc : kEncodingPCM;
+        format.channels = 1;
+        format.bitsPerSample = 16;
+        format.sampleRate = 22050;
+        std::string path = aiff.Path(aifc ? "written.aifc" : "written.aiff");
+        AiffFile file(path.c_str(), kAudioCreate);
+        file.SetFormat(format, aifc);
+        file.SetText(0x494E414D, "seed");
+        file.WriteFrames(samples, 7);
+        file.Close();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    const fs::path root(argv[1]);
+    MessageSeeds(root);
+    SoundSeeds(root);
+    TuningSeeds(root);
+    CurveSeeds(root);
+    BaseSeeds(root);
+    AudioSeeds(root);
+    return 0;
+}
