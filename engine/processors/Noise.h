@@ -24,6 +24,8 @@ public:
 
     Noise();
     ~Noise() override;
+    // ResetToDefaults, Randomize, Mutate and UnflattenSpecific may change the partial count
+    // and so size the voices' sets: like SetHarmonicCount they run under the sound's mutex.
     static ParameterTable Descriptions();
 
     void FlattenSpecific(PBuffer& buffer) override;

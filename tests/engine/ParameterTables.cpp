@@ -126,7 +126,7 @@ TEST(ParameterTables, ProcessorsListTheirParametersAsDescribed) {
 
 TEST(ParameterTables, ResetToDefaultsRestoresEveryDescribedDefault) {
     // The editor sources keep their timeline position on a reset.
-    for (int32_t id : {4, 19, 20, 21}) {
+    for (int32_t id : {4, 19, 20, 21, 23, 36}) {
         ParameterTable table = ProcessorParameterTable(id);
         ProcessorPtr p = CreateWithAllParameters(id);
         for (MIDIParameter* parameter : p->parameters) {
