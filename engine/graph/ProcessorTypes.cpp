@@ -6,6 +6,7 @@
 #include "engine/processors/ControllerFilters.h"
 #include "engine/processors/ControllerLFO.h"
 #include "engine/processors/Decay.h"
+#include "engine/processors/Delay.h"
 #include "engine/processors/Detune.h"
 #include "engine/processors/DuplicatePartials.h"
 #include "engine/processors/EnvelopeFilters.h"
@@ -83,7 +84,7 @@ const ProcessorTypeInfo kTypes[] = {
     {22, "FilterCC", "Filter CC", kEffect, kPlain100, &Create<FilterCC>,
      &FilterCC::Descriptions},
     {23, "Noise", "Noise", kSource, kPlain100, &Create<Noise>, &Noise::Descriptions},
-    {24, "Delay", "Delay", kEffect, kPlain100, nullptr, nullptr},
+    {24, "Delay", "Delay", kEffect, kPlain100, &Create<Delay>, nullptr},
     {25, "Decay", "Decay", kEffect, kLiveView, &Create<Decay>, &Decay::Descriptions},
     {26, "RandomDecay", "Random Decay", kEffect, kPlain100, &Create<RandomDecay>,
      &RandomDecay::Descriptions},

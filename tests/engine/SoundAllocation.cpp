@@ -117,6 +117,7 @@ TEST(SoundAllocation, ModulationEnvelopeAndDecayTypesPlayWithoutAllocating) {
         {"decays", {25, 26}},
         {"noise band", {23}},
         {"FM", {36}},
+        {"delay", {24}},
     };
     for (const auto& chain : chains) {
         SoundRig rig;
