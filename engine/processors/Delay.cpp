@@ -8,7 +8,6 @@
 #include "base/system/Random.h"
 #include "engine/graph/VoiceContext.h"
 #include "engine/processors/ParameterMutation.h"
-#include "engine/processors/PartialSourceVoices.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsBlockOps.h"
@@ -16,6 +15,19 @@
 namespace {
 
 constexpr int32_t kRingSlack = 3;  // the snapshot before the target, the current one, a priming pass
+
+// An empty set with room for exactly kSnapshotPartials partials: a new set starts with a
+// block store far larger, which a ring of hundreds of snapshots cannot afford.
+Partials* NewSnapshot() {
+    auto* set = new Partials();
+    set->Clear();
+    set->records.Reserve(Delay::kSnapshotPartials + Partials::kLanes, true);
+    set->blocks.SetCount(0);
+    set->blocks.Reserve(Partials::BlocksFor(Delay::kSnapshotPartials + Partials::kLanes) *
+                            Partials::kBlockFloats,
+                        true);
+    return set;
+}
 
 void ReleaseRing(DelayVoice& v) {
     for (int32_t i = 0; i < v.capacity; ++i) delete v.ring[i].set;
@@ -80,10 +92,7 @@ void Delay::SizeRings() {
         if (v.capacity >= n) continue;
         ReleaseRing(v);
         v.ring = new DelaySnapshot[n];
-        for (int32_t k = 0; k < n; ++k) {
-            v.ring[k].set = new Partials();
-            PartialSourceVoices<DelayVoice>::Reserve(*v.ring[k].set, kSnapshotPartials);
-        }
+        for (int32_t k = 0; k < n; ++k) v.ring[k].set = NewSnapshot();
         v.capacity = n;
     }
 }

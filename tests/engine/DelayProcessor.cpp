@@ -205,3 +205,24 @@ TEST(Delay, ARingTooShortForItsBlocksShortensTheDelayWithoutAllocating) {
     }
     EXPECT_EQ(counter.Count(), 0);
 }
+
+// Rings follow the delay: a few snapshots for the default, each small.
+TEST(Delay, RingsAreSizedFromTheDelay) {
+    const struct {
+        float seconds;
+        int32_t snapshots;  // at 96 kHz in blocks of 100, plus three
+    } cases[] = {{0.0f, 0}, {0.01f, 13}, {0.1f, 99}, {1.0f, 963}};
+    for (const auto& c : cases) {
+        Delay delay;
+        delay.SetDelay(c.seconds);
+        delay.SetVoiceCount(4);
+        for (int32_t v = 0; v < 4; ++v) {
+            const DelayVoice* record = delay.VoiceRecord(v);
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->capacity, c.snapshots) << c.seconds;
+            for (int32_t k = 0; k < record->capacity; ++k) {
+                EXPECT_LE(record->ring[k].set->blocks.Capacity(), 17 * Partials::kBlockFloats);
+            }
+        }
+    }
+}
