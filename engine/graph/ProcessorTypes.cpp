@@ -6,14 +6,17 @@
 #include "engine/processors/ControllerFilters.h"
 #include "engine/processors/ControllerLFO.h"
 #include "engine/processors/Decay.h"
+#include "engine/processors/Delay.h"
 #include "engine/processors/Detune.h"
 #include "engine/processors/DuplicatePartials.h"
 #include "engine/processors/EnvelopeFilters.h"
 #include "engine/processors/FrequencyLFO.h"
+#include "engine/processors/FrequencyModulator.h"
 #include "engine/processors/HarmonicLevelFilters.h"
 #include "engine/processors/Harmonizer.h"
 #include "engine/processors/InstrumentEnvelope.h"
 #include "engine/processors/Irregulator.h"
+#include "engine/processors/Noise.h"
 #include "engine/processors/NoisePartials.h"
 #include "engine/processors/PartialScope.h"
 #include "engine/processors/RingModulator.h"
@@ -80,8 +83,8 @@ const ProcessorTypeInfo kTypes[] = {
      &SimpleWaveforms::Descriptions},
     {22, "FilterCC", "Filter CC", kEffect, kPlain100, &Create<FilterCC>,
      &FilterCC::Descriptions},
-    {23, "Noise", "Noise", kSource, kPlain100, nullptr, nullptr},
-    {24, "Delay", "Delay", kEffect, kPlain100, nullptr, nullptr},
+    {23, "Noise", "Noise", kSource, kPlain100, &Create<Noise>, &Noise::Descriptions},
+    {24, "Delay", "Delay", kEffect, kPlain100, &Create<Delay>, nullptr},
     {25, "Decay", "Decay", kEffect, kLiveView, &Create<Decay>, &Decay::Descriptions},
     {26, "RandomDecay", "Random Decay", kEffect, kPlain100, &Create<RandomDecay>,
      &RandomDecay::Descriptions},
@@ -102,7 +105,8 @@ const ProcessorTypeInfo kTypes[] = {
     {34, nullptr, nullptr, kEffect, 0, nullptr, nullptr},
     {35, "WaveformsWithTimeline", "Wave Morpher", kSource, kPlain100,
      &Create<WaveformsWithTimeline>, &WaveformsWithTimeline::Descriptions},
-    {36, "FrequencyModulator", "FM", kSource, kPlain100, nullptr, nullptr},
+    {36, "FrequencyModulator", "FM", kSource, kPlain100, &Create<FrequencyModulator>,
+     &FrequencyModulator::Descriptions},
 };
 
 static_assert(sizeof(kTypes) / sizeof(kTypes[0]) == kHighestProcessorType + 1);

@@ -445,20 +445,30 @@ void Partials::SortByFrequency() {
     }
 }
 
+void Partials::ReserveSortStorage(int32_t n) {
+    if (sortOrder_.Capacity() < n) sortOrder_.Reserve(n);
+    if (sortFields_.Capacity() < n * kFieldCount) sortFields_.Reserve(n * kFieldCount);
+    if (sortRecords_.Capacity() < n) sortRecords_.Reserve(n);
+}
+
 bool Partials::SortDistinctFrequencies() {
-    std::vector<int32_t> order(static_cast<size_t>(count));
+    ReserveSortStorage(count);
+    sortOrder_.SetCount(count);
+    int32_t* order = sortOrder_.Data();
     for (int32_t i = 0; i < count; ++i) {
         if (std::isnan(FieldOf(i, kFrequency))) return false;
         order[i] = i;
     }
-    std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) {
+    std::sort(order, order + count, [this](int32_t a, int32_t b) {
         return FieldOf(a, kFrequency) < FieldOf(b, kFrequency);
     });
     for (int32_t i = 1; i < count; ++i) {
         if (FieldOf(order[i - 1], kFrequency) == FieldOf(order[i], kFrequency)) return false;
     }
-    std::vector<float> fields(static_cast<size_t>(count) * kFieldCount);
-    std::vector<PartialRecord> moved(order.size());
+    sortFields_.SetCount(count * kFieldCount);
+    sortRecords_.SetCount(count);
+    float* fields = sortFields_.Data();
+    PartialRecord* moved = sortRecords_.Data();
     for (int32_t i = 0; i < count; ++i) {
         for (int32_t f = 0; f < kFieldCount; ++f)
             fields[i * kFieldCount + f] = FieldOf(order[i], f);

@@ -103,6 +103,9 @@ public:
     // Sorting, merging and noise partials.
     void MergeDuplicateFrequencies();
     void SortByFrequency();
+    // Sizes the sort's working storage for n partials, so that sorting a set of up to n
+    // partials (as a generator on the audio thread does) allocates nothing.
+    void ReserveSortStorage(int32_t n);
     void GenerateNoisePartials();
     void AddNoisePartialsFromSegment(const NoiseSegment& segment, RandomState* state,
                                      uint8_t generated, uint8_t selected);
@@ -205,6 +208,11 @@ public:
     int32_t deaths = 0;
 
 private:
+    // The large sort's working storage, kept between sorts.
+    TArray<int32_t> sortOrder_;
+    TArray<float> sortFields_;
+    TArray<PartialRecord> sortRecords_;
+
     // Makes the block data cover whole blocks for n partials, all zero.
     void ResetBlocks(int32_t n);
     // Makes sure the block data reaches 64 floats past partial i's phase lane.

@@ -8,6 +8,7 @@
 #include "engine/processors/EnvelopeFilters.h"
 #include "engine/processors/HarmonicLevelFilters.h"
 #include "engine/processors/InstrumentEnvelope.h"
+#include "engine/processors/Noise.h"
 #include "engine/processors/WaveMorpher.h"
 #include "tests/engine/SoundRig.h"
 #include "tests/support/AllocationCounter.h"
@@ -114,6 +115,9 @@ TEST(SoundAllocation, ModulationEnvelopeAndDecayTypesPlayWithoutAllocating) {
         {"controller LFOs", {17, 18}},
         {"shapers", {9, 10, 16}},
         {"decays", {25, 26}},
+        {"noise band", {23}},
+        {"FM", {36}},
+        {"delay", {24}},
     };
     for (const auto& chain : chains) {
         SoundRig rig;
@@ -142,3 +146,25 @@ TEST(SoundAllocation, ModulationEnvelopeAndDecayTypesPlayWithoutAllocating) {
 }
 
 }  // namespace
+
+// Octave bands hold more partials than their count; bands in Hz and wide bands at the
+// largest count are sized before playing too.
+TEST(SoundAllocation, NoiseBandsOfEveryShapePlayWithoutAllocating) {
+    for (int32_t type : {0, 1, 2, 3}) {
+        for (int32_t mode : {Noise::kModeRelative, Noise::kModeAbsolute}) {
+            SoundRig rig;
+            auto* noise = new Noise();
+            noise->noiseType.Set(type);
+            noise->frequencyMode.store(mode);
+            noise->UpdateParameterRanges();
+            noise->SetHarmonicCount(Noise::kMaxHarmonics);
+            noise->center.SetValue(mode == Noise::kModeRelative ? 40.0f : 3000.0f);
+            noise->bandwidth.SetValue(mode == Noise::kModeRelative ? 79.0f : 5999.0f);
+            auto* envelope = new ADSREnvelopeProcessor();
+            envelope->releaseTime.SetValue(30.0f);
+            rig.Chain({noise, envelope});
+            Counted c = PlayAndRender(rig, 120);
+            EXPECT_EQ(c.allocations, 0) << type << " mode " << mode;
+        }
+    }
+}
