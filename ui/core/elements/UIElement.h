@@ -1,0 +1,182 @@
+#pragma once
+// UIElement: the base of every element of the GUI. An element owns its children; its frame
+// is in window coordinates. Limits are computed bottom-up and sizes handed top-down by the
+// layout engine (UIElementLayout.cpp); groups of type horizontal, vertical and vertical
+// matrix are laid out here, other group types by their own overrides.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/geometry/PRect.h"
+#include "ui/core/text/PTextLayout.h"
+
+class PBufferWindow;
+class UIWindowBase;
+
+enum UIElementFlags : uint32_t {
+    UI_FLAGS_NONE = 0,
+    UI_TEMPORARILY_EXCLUDED_FROM_LAYOUT = 0x1,
+    UI_REQUIRES_MOUSE_MOVED_EVENTS = 0x2,
+    UI_REQUIRES_MOUSE_DOWN_EVENTS = 0x8,
+    UI_WILL_DRAW = 0x40,
+    UI_REMOVE_WHEN_SIZED_TO_SMALLER_THAN_MINIMUM = 0x200,
+    UI_USE_PARENTS_DATAPOSITION = 0x800,
+    UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT = 0x800,
+    UI_MAXIMUM_WIDTH_IS_MINIMUM_OF_MAXWS = 0x200000,
+    UI_MAXIMUM_HEIGHT_IS_MINIMUM_OF_MAXHS = 0x400000,
+    UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN = 0x800000,
+};
+
+enum UIGroupType : int32_t {
+    UI_NOT_GROUP = 0,
+    UI_HORIZONTAL = 1,
+    UI_VERTICAL = 2,
+    UI_VERTICAL_MATRIX = 3,
+};
+
+constexpr float UI_NO_RESIZE = -2.0f;
+constexpr float UI_TAB_STOP = -3.0f;
+constexpr float UI_PROPORTIONAL_RESIZE = 0.0f;
+constexpr float UI_UNBOUNDED = 64000.0f;
+
+class UIElement : public PInlineElement {
+public:
+    UIElement(PRect frame, const char* name, uint32_t flags, float minW, float maxW, float minH,
+              float maxH, float weight, float ortho);
+    static UIElement* UIElementLimits(uint32_t flags, float minW, float maxW, float minH, float maxH,
+                                      float weight, float ortho);
+    static UIElement* UIElementGroup(int32_t groupType, const char* name, float weight, float ortho);
+    ~UIElement() override;
+    UIElement(const UIElement&) = delete;
+    UIElement& operator=(const UIElement&) = delete;
+
+    // Tree. The structural operations take the window lock when attached and refuse (null,
+    // -1 or nothing done) when it cannot be taken.
+    UIElement* Parent() const { return parent_; }
+    UIElement* RootElement();
+    UIWindowBase* Window() const { return window_; }
+    UIElement* AddChild(UIElement* child, int index = -1);
+    UIElement* AddChildSimple(UIElement* child, int index);
+    UIElement* AddFixedSpace(float width);
+    int RemoveChild(UIElement* child, bool relayout);
+    int DetachChild(UIElement* child, bool relayout);
+    int ReplaceChild(UIElement* old, UIElement* replacement, bool relayout);
+    // Return false when the window could not be locked (the tree is left unchanged).
+    bool RemoveAllChildren(bool relayout, bool deleteChildren);
+    bool MoveAllChildrenTo(bool relayout, std::vector<UIElement*>* target);
+    void UnlinkChild(UIElement* child);
+    void UnlinkAllChildren();
+    UIElement* ChildAt(int index) const;
+    int IndexOfChild(const UIElement* child) const;
+    const std::vector<UIElement*>& Children() const { return children_; }
+    int CountChildren() const { return static_cast<int>(children_.size()); }
+    int CountLayoutChildren() const;
+    bool IsLayoutChild(const UIElement* child) const;
+    bool HasDescendant(const UIElement* element) const;
+    UIElement* FindChildByName(const char* name) const;
+
+    // Window attachment walks.
+    void AttachToWindow(UIWindowBase* window);
+    void DetachFromWindow();
+    bool IsAttached() const { return attached_; }
+
+    // Visibility.
+    void Hide();
+    void Show();
+    void SetHideCount(int32_t count);
+    int32_t HideCount() const { return hideCount_; }
+    bool IsHidden() const;
+    bool IsHiddenWithin(const UIElement* ancestor = nullptr) const;
+    void PropagateHideCount(int32_t delta);
+    void SetEnabled(bool enabled);
+    bool IsEnabled() const { return enabled_; }
+
+    uint32_t Flags() const { return flags_; }
+    void SetFlags(uint32_t flags) { flags_ = flags; }
+    const char* Name() const { return name_.empty() ? nullptr : name_.c_str(); }
+    void SetName(const char* name) { name_ = name ? name : ""; }
+
+    // Geometry.
+    PRect Frame() const override { return frame_; }
+    void SetFrame(PRect frame);
+    void MoveTo(PPoint topLeft) override { MoveTo(topLeft, false); }
+    void MoveTo(PPoint topLeft, bool invalidate);
+    void ResizeTo(float w, float h, bool invalidate);
+    void Invalidate(bool now);
+    void InvalidateRect(PRect rect, int mode);
+    void SetMargins(float left, float top, float right, float bottom);
+    void GetMargins(float* left, float* top, float* right, float* bottom) const;
+
+    // Layout.
+    UIElement* SetLimits(float minW, float maxW, float minH, float maxH, float weight, float ortho);
+    float MinW() const { return minW_; }
+    float MaxW() const { return maxW_; }
+    float MinH() const { return minH_; }
+    float MaxH() const { return maxH_; }
+    float PrefW() const { return prefW_; }
+    float PrefH() const { return prefH_; }
+    void SetPreferredSize(float w, float h);
+    float Weight() const { return weight_; }
+    float Ortho() const { return ortho_; }
+    int32_t GroupType() const { return groupType_; }
+    void SetGroupType(int32_t type) { groupType_ = type; }
+    float Spacing() const { return spacing_; }
+    void SetSpacing(float spacing) { spacing_ = spacing; }
+    // Appends a rule (code, value); dropped when all slots are used.
+    void AddLayoutRule(uint16_t code, float value);
+    void FixSizeToPreferred();
+    void FixWidthToPreferred() { AddLayoutRule(0x0C10, 0); }
+    void FixHeightToPreferred() { AddLayoutRule(0x3020, 0); }
+    void SetFixedWidth(float value) { AddLayoutRule(0x0D00, value); }
+    void SetFixedHeight(float value) { AddLayoutRule(0x3200, value); }
+    void ApplyLayoutRules();
+    int RequestLayout(int mode, PPoint where);
+    void Relayout(float w, float h);
+
+    virtual void AddedToParent() {}
+    virtual void WindowAttached(UIWindowBase*) {}
+    virtual void WindowDetached() {}
+    virtual void Notify(uint32_t) {}
+    // Draws the element; the bitmap's clip is the dirty part of the frame.
+    virtual void Render(PBufferWindow*) {}
+    virtual void ComputeOwnSize();
+    virtual bool LayoutChildren(float w, float h);
+    virtual void ComputeLimits();
+    virtual bool ContainsPoint(PPoint p) const { return frame_.Contains(p); }
+
+private:
+    struct ChildSums;
+    void AggregateChildLimits(bool forceOwnSize, ChildSums& out);
+    void LineUpMatrixColumns();
+    bool LayoutAlongAxis(bool horizontal, float aw, float ah);
+    bool DropRemovableChild();
+    int TakeOutChild(UIElement* child, bool relayout, bool deleteIt, UIElement* replacement);
+    void InsertChild(UIElement* child, int index);
+    bool LockIfAttached(bool& locked);
+    void UnlockIfLocked(bool locked);
+    void NotifySubtreeRemoved();
+    void ShowOrHideChanged();
+
+    uint16_t ruleCodes_[8] = {};
+    float ruleValues_[8] = {};
+    UIWindowBase* window_ = nullptr;
+    UIElement* parent_ = nullptr;
+    uint32_t flags_ = 0;
+    std::string name_;
+    int32_t hideCount_ = 0;
+    bool enabled_ = true;
+    bool attached_ = false;
+    float minW_ = 0, maxW_ = UI_UNBOUNDED, minH_ = 0, maxH_ = UI_UNBOUNDED;
+    float prefW_ = -1, prefH_ = -1;
+    float weight_ = 0;
+    float ortho_ = 0;
+    float declMinW_ = 0, declMaxW_ = UI_UNBOUNDED, declMinH_ = 0, declMaxH_ = UI_UNBOUNDED;
+    float axisSize_ = 0;
+    bool settled_ = false;
+    float margins_[4] = {0, 0, 0, 0};
+    int32_t groupType_ = 0;
+    float spacing_ = 0;
+    PRect frame_{0, 0, 1, 1};
+    std::vector<UIElement*> children_;
+};

@@ -1,0 +1,180 @@
+#include "ui/core/elements/UIWindowBase.h"
+
+#include "base/chunks/PBufferWindow.h"
+#include "ui/core/elements/UIElement.h"
+
+UIWindowBase::UIWindowBase() = default;
+
+UIWindowBase::~UIWindowBase() {
+    Quit();
+}
+
+bool UIWindowBase::LockWindow() {
+    if (quit_.load())
+        return false;
+    std::thread::id owner = owner_.load();
+    if (owner != std::thread::id() && owner != std::this_thread::get_id())
+        return false;
+    lock_.lock();
+    // Quit may have run while this thread waited.
+    if (quit_.load() && lockHolder_.load() != std::this_thread::get_id()) {
+        lock_.unlock();
+        return false;
+    }
+    lockHolder_.store(std::this_thread::get_id());
+    ++lockDepth_;
+    return true;
+}
+
+void UIWindowBase::UnlockWindow() {
+    if (!IsLockedByCaller())
+        return;
+    if (--lockDepth_ == 0)
+        lockHolder_.store(std::thread::id());
+    lock_.unlock();
+}
+
+bool UIWindowBase::IsLockedByCaller() const {
+    return lockHolder_.load() == std::this_thread::get_id() && lockDepth_ > 0;
+}
+
+void UIWindowBase::SetOwnerThread(std::thread::id owner) {
+    owner_.store(owner);
+}
+
+void UIWindowBase::Quit() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (quit_.exchange(true) && !root_)
+        return;
+    hover_ = nullptr;
+    pressed_ = nullptr;
+    if (root_) {
+        root_->DetachFromWindow();
+        delete root_;
+        root_ = nullptr;
+    }
+}
+
+void UIWindowBase::SetRoot(UIElement* root) {
+    if (!LockWindow())
+        return;
+    if (root_) {
+        ClearTrackedBelow(root_);
+        root_->DetachFromWindow();
+        delete root_;
+    }
+    root_ = root;
+    if (root_) {
+        root_->AttachToWindow(this);
+        root_->RequestLayout(0, PPoint());
+    }
+    UnlockWindow();
+}
+
+void UIWindowBase::Invalidate(const PRect& rect, int, UIElement*) {
+    if (!rect.IsValid())
+        return;
+    auto inside = [](const PRect& a, const PRect& b) {
+        return b.left <= a.left && b.top <= a.top && b.right >= a.right && b.bottom >= a.bottom;
+    };
+    std::lock_guard<std::mutex> guard(dirtyLock_);
+    // A rectangle inside one already dirty adds nothing; those inside it are dropped.
+    for (const PRect& r : dirty_)
+        if (inside(rect, r))
+            return;
+    std::erase_if(dirty_, [&](const PRect& r) { return inside(r, rect); });
+    dirty_.push_back(rect);
+}
+
+std::vector<PRect> UIWindowBase::DirtyRects() const {
+    std::lock_guard<std::mutex> guard(dirtyLock_);
+    return dirty_;
+}
+
+void UIWindowBase::ClearDirtyRects() {
+    std::lock_guard<std::mutex> guard(dirtyLock_);
+    dirty_.clear();
+}
+
+int UIWindowBase::ScheduleLayout(UIElement*, int, PPoint) {
+    relayoutPending_ = true;
+    return 0;
+}
+
+void UIWindowBase::PerformPendingLayouts() {
+    if (!relayoutPending_ || !root_)
+        return;
+    root_->Relayout(width_, height_);
+    relayoutPending_ = false;
+}
+
+void UIWindowBase::SetSize(float width, float height) {
+    width_ = width;
+    height_ = height;
+    if (root_)
+        ScheduleLayout(root_, 0, PPoint());
+}
+
+void UIWindowBase::SetDefaultMargins(float left, float top, float right, float bottom) {
+    defaultMargins_[0] = left;
+    defaultMargins_[1] = top;
+    defaultMargins_[2] = right;
+    defaultMargins_[3] = bottom;
+}
+
+void UIWindowBase::GetDefaultMargins(float* margins) const {
+    for (int i = 0; i < 4; ++i)
+        margins[i] = defaultMargins_[i];
+}
+
+void UIWindowBase::ClearTrackedBelow(UIElement* ancestor) {
+    if (hover_ && ancestor->HasDescendant(hover_))
+        hover_ = nullptr;
+    if (pressed_ && ancestor->HasDescendant(pressed_))
+        pressed_ = nullptr;
+}
+
+void UIWindowBase::ForgetElement(UIElement* element) {
+    if (hover_ == element)
+        hover_ = nullptr;
+    if (pressed_ == element)
+        pressed_ = nullptr;
+}
+
+bool UIWindowBase::Render(PBufferWindow& bitmap) {
+    if (!LockWindow())
+        return false;
+    PerformPendingLayouts();
+    rendered_ = 0;
+    PRect whole(bitmap.origin.x, bitmap.origin.y, bitmap.origin.x + static_cast<float>(bitmap.width),
+                bitmap.origin.y + static_cast<float>(bitmap.height));
+    PRect saved = bitmap.clip;
+    std::vector<PRect> dirty;
+    {
+        std::lock_guard<std::mutex> guard(dirtyLock_);
+        dirty.swap(dirty_);
+    }
+    for (const PRect& rect : dirty) {
+        PRect area = rect & whole;
+        if (root_ && area.HasArea())
+            RenderElement(root_, area, bitmap);
+    }
+    bitmap.clip = saved;
+    UnlockWindow();
+    return true;
+}
+
+void UIWindowBase::RenderElement(UIElement* element, const PRect& dirty, PBufferWindow& bitmap) {
+    if (element->HideCount() > 0)
+        return;
+    PRect area = element->Frame() & dirty;
+    if (!area.HasArea())
+        return;
+    if (element->Flags() & UI_WILL_DRAW) {
+        bitmap.clip = area;
+        element->Render(&bitmap);
+        ++rendered_;
+    }
+    for (UIElement* child : element->Children())
+        RenderElement(child, dirty, bitmap);
+}
