@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/chunks/PBufferWindow.h"
 #include "ui/core/elements/UIWindowBase.h"
 #include "ui/core/text/PFontEngine.h"
 
@@ -415,4 +416,14 @@ void UIElement::GetMargins(float* left, float* top, float* right, float* bottom)
     for (int i = 0; i < 4; ++i)
         if (out[i])
             *out[i] = margins_[i];
+}
+
+void DrawResizeGrip(PBufferWindow* buffer, PPoint corner) {
+    float s = std::max(1.0f, std::floor(PFontEngine::ScaledSize(1) * 0.083333336f));
+    for (int r = 0; r < 7; ++r)
+        for (int j = 0; j < 7 - r; ++j) {
+            float x = corner.x - 3 - 2 * s * static_cast<float>(j);
+            float y = corner.y - 3 - 2 * s * static_cast<float>(r);
+            buffer->FillRect(PRect(x, y, x + s, y + s), 1, (r + j) % 2 ? 0xa0000000u : 0xa0ffffffu);
+        }
 }

@@ -19,13 +19,23 @@ enum UIElementFlags : uint32_t {
     UI_TEMPORARILY_EXCLUDED_FROM_LAYOUT = 0x1,
     UI_REQUIRES_MOUSE_MOVED_EVENTS = 0x2,
     UI_REQUIRES_MOUSE_DOWN_EVENTS = 0x8,
+    UI_SHOW_HELP_TEXT = 0x10,
     UI_WILL_DRAW = 0x40,
     UI_REMOVE_WHEN_SIZED_TO_SMALLER_THAN_MINIMUM = 0x200,
+    // One bit, two meanings: the parent's data position is used, and removable children
+    // may be dropped when the group is too small.
     UI_USE_PARENTS_DATAPOSITION = 0x800,
     UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT = 0x800,
-    UI_MAXIMUM_WIDTH_IS_MINIMUM_OF_MAXWS = 0x200000,
-    UI_MAXIMUM_HEIGHT_IS_MINIMUM_OF_MAXHS = 0x400000,
-    UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN = 0x800000,
+    UI_ALLOW_H_RESIZE = 0x1000,
+    UI_ALLOW_V_RESIZE = 0x2000,
+    UI_ADJUST_MINIMUM_WIDTH = 0x40000,
+    UI_ADJUST_MINIMUM_HEIGHT = 0x80000,
+    UI_ADJUST_MAXIMUM_WIDTH = 0x100000,
+    UI_ADJUST_MAXIMUM_HEIGHT = 0x200000,
+    UI_MAXIMUM_WIDTH_IS_MINIMUM_OF_MAXWS = 0x1000000,
+    UI_MAXIMUM_HEIGHT_IS_MINIMUM_OF_MAXHS = 0x2000000,
+    UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN = 0x4000000,
+    UI_FORWARD_MOUSE_WHEEL_TO_PARENT = 0x80000000,
 };
 
 enum UIGroupType : int32_t {
@@ -33,12 +43,17 @@ enum UIGroupType : int32_t {
     UI_HORIZONTAL = 1,
     UI_VERTICAL = 2,
     UI_VERTICAL_MATRIX = 3,
+    UI_WRAPPING_STRING = 8,
+    UI_LABEL_GROUP = 104,
 };
 
 constexpr float UI_NO_RESIZE = -2.0f;
 constexpr float UI_TAB_STOP = -3.0f;
 constexpr float UI_PROPORTIONAL_RESIZE = 0.0f;
 constexpr float UI_UNBOUNDED = 64000.0f;
+
+// The grip of squares that marks a resizable corner, growing up and left of the corner.
+void DrawResizeGrip(PBufferWindow* buffer, PPoint corner);
 
 class UIElement : public PInlineElement {
 public:
@@ -117,6 +132,8 @@ public:
     float PrefW() const { return prefW_; }
     float PrefH() const { return prefH_; }
     void SetPreferredSize(float w, float h);
+    // Current limits only; the declared ones stay (a measuring leaf reports its size here).
+    void SetCurrentLimits(float minW, float maxW, float minH, float maxH);
     float Weight() const { return weight_; }
     float Ortho() const { return ortho_; }
     int32_t GroupType() const { return groupType_; }
@@ -144,6 +161,14 @@ public:
     virtual bool LayoutChildren(float w, float h);
     virtual void ComputeLimits();
     virtual bool ContainsPoint(PPoint p) const { return frame_.Contains(p); }
+
+    // Label column alignment of a vertical group: children of group type UI_LABEL_GROUP
+    // measure their label column and report the width they asked for (-2 = aligned);
+    // the group hands the widest column to those that asked for alignment.
+    void AlignLabelColumns();
+    virtual float MeasureLabelColumn() { return 0; }
+    virtual float RequestedLabelWidth() const { return 0; }
+    virtual void SetAlignedLabelWidth(float) {}
 
 private:
     struct ChildSums;

@@ -43,6 +43,13 @@ void UIElement::SetPreferredSize(float w, float h) {
     prefH_ = h;
 }
 
+void UIElement::SetCurrentLimits(float minW, float maxW, float minH, float maxH) {
+    minW_ = minW;
+    maxW_ = maxW;
+    minH_ = minH;
+    maxH_ = maxH;
+}
+
 void UIElement::AddLayoutRule(uint16_t code, float value) {
     for (int i = 0; i < 8; ++i) {
         if (ruleCodes_[i] == 0) {
@@ -212,6 +219,8 @@ void UIElement::ComputeLimits() {
         }
         return;
     }
+    if (groupType_ == UI_VERTICAL && !children_.empty())
+        AlignLabelColumns();
     ChildSums o;
     AggregateChildLimits(prefW_ < 0, o);
     int n = CountLayoutChildren();
@@ -248,6 +257,22 @@ void UIElement::ComputeLimits() {
             break;
     }
     ApplyLayoutRules();
+}
+
+void UIElement::AlignLabelColumns() {
+    float widest = 0;
+    bool aligned = false;
+    for (UIElement* c : children_) {
+        if (c->groupType_ != UI_LABEL_GROUP)
+            continue;
+        widest = std::max(widest, c->MeasureLabelColumn());
+        aligned = aligned || c->RequestedLabelWidth() == -2;
+    }
+    if (!aligned)
+        return;
+    for (UIElement* c : children_)
+        if (c->groupType_ == UI_LABEL_GROUP && c->RequestedLabelWidth() == -2)
+            c->SetAlignedLabelWidth(widest);
 }
 
 bool UIElement::DropRemovableChild() {

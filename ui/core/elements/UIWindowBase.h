@@ -64,6 +64,14 @@ public:
     // Elements whose Render ran during the last Render call.
     int32_t RenderedElements() const { return rendered_; }
 
+    // How disabled elements are drawn: their colour blended towards the tint at this alpha.
+    uint32_t DisabledTint() const { return disabledTint_; }
+    int32_t DisabledAlpha() const { return disabledAlpha_; }
+    void SetDisabledLook(uint32_t tint, int32_t alpha) {
+        disabledTint_ = tint;
+        disabledAlpha_ = alpha;
+    }
+
     void SetDefaultMargins(float left, float top, float right, float bottom);
     void GetDefaultMargins(float* margins) const;
 
@@ -93,6 +101,8 @@ private:
     bool shown_ = false;
     float width_ = 1;
     float height_ = 1;
+    uint32_t disabledTint_ = 0;
+    int32_t disabledAlpha_ = 128;
     float defaultMargins_[4] = {0, 0, 0, 0};
     UIElement* hover_ = nullptr;
     UIElement* pressed_ = nullptr;
