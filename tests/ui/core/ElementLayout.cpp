@@ -255,3 +255,47 @@ TEST(ElementLayout, NestedGroupsAreLaidOutInsideTheirFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A horizontal size switch that swaps two children around the group's preferred width.
+TEST(ElementLayout, SizeSwitchSwapsChildrenAroundThePreferredWidth) {
+    UIElement* g = Group(UI_HORIZONTAL, {{100, 10, 0}, {40, 10, 0}}, 0);
+    UIElement* wide = g->ChildAt(0);
+    UIElement* narrow = g->ChildAt(1);
+    g->SetSizeSwitch(true, -2, 2, wide, narrow);
+    struct Step {
+        float width;
+        bool wideShown, narrowShown;
+        int32_t state;
+    };
+    // The preferred width is the sum of both children until one is excluded.
+    const Step steps[] = {{200, true, false, 2}, {50, false, true, 1}, {30, false, true, 1}, {300, true, false, 2}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.width);
+        g->Relayout(s.width, 10);
+        EXPECT_EQ(wide->HideCount() <= 0, s.wideShown);
+        EXPECT_EQ(narrow->HideCount() <= 0, s.narrowShown);
+        EXPECT_EQ(g->SizeSwitch()->state, s.state);
+        UIElement* shown = s.wideShown ? wide : narrow;
+        EXPECT_EQ(g->CountLayoutChildren(), 1);
+        EXPECT_EQ(shown->Frame().left, 0);
+    }
+    delete g;
+}
+
+TEST(ElementLayout, SizeSwitchTurnsAGroup) {
+    UIElement* outer = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
+    UIElement* inner = Group(UI_HORIZONTAL, {{50, 10, 0}, {50, 10, 0}}, 0);
+    outer->AddChild(inner);
+    outer->SetSizeSwitch(true, 80, 3, inner, nullptr);
+    outer->Relayout(60, 40);
+    EXPECT_EQ(inner->GroupType(), UI_VERTICAL) << "narrow: stacked";
+    EXPECT_EQ(inner->ChildAt(1)->Frame().top, inner->ChildAt(0)->Frame().bottom);
+    outer->Relayout(120, 40);
+    EXPECT_EQ(inner->GroupType(), UI_HORIZONTAL);
+    EXPECT_EQ(inner->ChildAt(1)->Frame().left, 60);
+    delete outer;
+}
+
+}  // namespace

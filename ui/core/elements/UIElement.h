@@ -5,6 +5,7 @@
 // matrix are laid out here, other group types by their own overrides.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,21 @@ constexpr float UI_UNBOUNDED = 64000.0f;
 
 // The grip of squares that marks a resizable corner, growing up and left of the corner.
 void DrawResizeGrip(PBufferWindow* buffer, PPoint corner);
+
+class UIElement;
+
+// Changes an element's subtree when its laid-out size crosses a threshold: mode 1 shows or
+// hides the first element, 2 swaps the first and second, 3 and 4 turn the first into a
+// horizontal or vertical group (3: horizontal when large, 4: vertical when large).
+struct UISizeSwitch {
+    bool active = false;
+    bool horizontal = true;
+    float threshold = 0;  // -1 own minimum, -2 own preferred size on that axis
+    int32_t mode = 1;
+    int32_t state = 0;  // 0 undecided, 1 small, 2 large
+    UIElement* first = nullptr;
+    UIElement* second = nullptr;
+};
 
 class UIElement : public PInlineElement {
 public:
@@ -148,6 +164,8 @@ public:
     void SetFixedWidth(float value) { AddLayoutRule(0x0D00, value); }
     void SetFixedHeight(float value) { AddLayoutRule(0x3200, value); }
     void ApplyLayoutRules();
+    void SetSizeSwitch(bool horizontal, float threshold, int32_t mode, UIElement* first, UIElement* second);
+    const UISizeSwitch* SizeSwitch() const { return sizeSwitch_.get(); }
     int RequestLayout(int mode, PPoint where);
     void Relayout(float w, float h);
 
@@ -176,6 +194,7 @@ private:
     void LineUpMatrixColumns();
     bool LayoutAlongAxis(bool horizontal, float aw, float ah);
     bool DropRemovableChild();
+    bool CheckSizeSwitch(float w, float h);
     int TakeOutChild(UIElement* child, bool relayout, bool deleteIt, UIElement* replacement);
     void InsertChild(UIElement* child, int index);
     bool LockIfAttached(bool& locked);
@@ -204,4 +223,5 @@ private:
     float spacing_ = 0;
     PRect frame_{0, 0, 1, 1};
     std::vector<UIElement*> children_;
+    std::unique_ptr<UISizeSwitch> sizeSwitch_;
 };

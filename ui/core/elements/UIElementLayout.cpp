@@ -438,7 +438,69 @@ bool UIElement::LayoutAlongAxis(bool horizontal, float aw, float ah) {
     return again;
 }
 
+void UIElement::SetSizeSwitch(bool horizontal, float threshold, int32_t mode, UIElement* first, UIElement* second) {
+    if (!sizeSwitch_)
+        sizeSwitch_ = std::make_unique<UISizeSwitch>();
+    *sizeSwitch_ = UISizeSwitch{true, horizontal, threshold, mode, 0, first, second};
+}
+
+namespace {
+void HideExcluded(UIElement* e) {
+    if (!e || (e->Parent() && e->IsHiddenWithin()))
+        return;
+    e->SetFlags(e->Flags() | UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN);
+    e->Hide();
+}
+
+void ShowIfHidden(UIElement* e) {
+    if (e && e->IsHiddenWithin())
+        e->Show();
+}
+}  // namespace
+
+bool UIElement::CheckSizeSwitch(float w, float h) {
+    UISizeSwitch& s = *sizeSwitch_;
+    float size = s.horizontal ? w : h;
+    float threshold = s.threshold;
+    if (threshold == -1)
+        threshold = s.horizontal ? minW_ : minH_;
+    else if (threshold == -2)
+        threshold = s.horizontal ? prefW_ : prefH_;
+    else if (threshold < 0)
+        threshold = 0;
+    bool large = size > threshold;
+    int32_t state = large ? 2 : 1;
+    if (s.state == state)
+        return false;
+    switch (s.mode) {
+        case 1: large ? ShowIfHidden(s.first) : HideExcluded(s.first); break;
+        case 2:
+            if (large) {
+                ShowIfHidden(s.first);
+                HideExcluded(s.second);
+            } else {
+                HideExcluded(s.first);
+                ShowIfHidden(s.second);
+            }
+            break;
+        case 3:
+            if (s.first)
+                s.first->SetGroupType(large ? UI_HORIZONTAL : UI_VERTICAL);
+            break;
+        case 4:
+            if (s.first)
+                s.first->SetGroupType(large ? UI_VERTICAL : UI_HORIZONTAL);
+            break;
+        default: break;
+    }
+    s.state = state;
+    RequestLayout(0, PPoint());
+    return true;
+}
+
 bool UIElement::LayoutChildren(float w, float h) {
+    if (sizeSwitch_ && sizeSwitch_->active && CheckSizeSwitch(w, h))
+        return true;
     float aw = std::max(w - (margins_[0] + margins_[2]), 0.0f);
     float ah = std::max(h - (margins_[1] + margins_[3]), 0.0f);
     if (flags_ & UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT)
