@@ -166,7 +166,8 @@ bool UILabelGroup::LayoutChildren(float w, float h) {
 void UILabelGroup::Render(PBufferWindow* buffer) {
     if (!labelVisible_)
         return;
-    PPoint origin = Frame().LeftTop();
+    PPoint scrolled = DataPosition();
+    PPoint origin = Frame().LeftTop() - PPoint(std::floor(scrolled.x + 0.499f), std::floor(scrolled.y + 0.499f));
     if (!(options_ & UI_LABEL_OWN_HEIGHT)) {
         float offset = 0;
         SystemLineHeight(&offset);

@@ -216,6 +216,8 @@ void UIString::Render(PBufferWindow* buffer) {
         buffer->FillRect(f, 1, ResolveWidgetColor(background_, background_));
     int32_t tw = 0, th = 0;
     layout_->GetBounds(&tw, &th);
+    PPoint scrolled = DataPosition();
+    f.OffsetBy(-std::floor(scrolled.x + 0.499f), -std::floor(scrolled.y + 0.499f));
     PPoint p = f.LeftTop();
     if (alignment_ == 2)
         p.x = f.right - static_cast<float>(tw);

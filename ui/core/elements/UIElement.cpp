@@ -390,6 +390,7 @@ void UIElement::ResizeTo(float w, float h, bool invalidate) {
         frame_.right = frame_.left + std::floor(w + 0.5f);
     if (h >= 0)
         frame_.bottom = frame_.top + std::floor(h + 0.5f);
+    DataPositionAfterResize();
     if (invalidate && attached_ && window_ && (flags_ & UI_WILL_DRAW))
         window_->Invalidate(old | frame_, 0, nullptr);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/geometry/PRect.h"
+#include "ui/core/elements/UIDataPosition.h"
 #include "ui/core/text/PTextLayout.h"
 
 class PBufferWindow;
@@ -36,6 +37,7 @@ enum UIElementFlags : uint32_t {
     UI_MAXIMUM_WIDTH_IS_MINIMUM_OF_MAXWS = 0x1000000,
     UI_MAXIMUM_HEIGHT_IS_MINIMUM_OF_MAXHS = 0x2000000,
     UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN = 0x4000000,
+    UI_KEEP_DATA_POSITION_ON_RESIZE = 0x40000000,
     UI_FORWARD_MOUSE_WHEEL_TO_PARENT = 0x80000000,
 };
 
@@ -169,6 +171,24 @@ public:
     int RequestLayout(int mode, PPoint where);
     void Relayout(float w, float h);
 
+    // Scrolling over a data rectangle. Elements with UI_USE_PARENTS_DATAPOSITION and a
+    // parent use the parent's record; the "own" operations ignore that flag.
+    PRect* DataRect(PRect* out, float* scaleX = nullptr, float* scaleY = nullptr) const;
+    PRect* VisibleDataRect(PRect* out);
+    PRect* ViewportRect(PRect* out) const;
+    PPoint DataPosition() const;
+    PPoint PreciseDataPosition() const;
+    virtual void SetDataPosition(PPoint where, bool clamp);
+    void SetDataRect(PRect rect, float scaleX, float scaleY, bool invalidate);
+    void SetOwnDataRect(PRect rect, float scaleX, float scaleY);
+    void StoreDataPosition(PPoint where, bool clamp);
+    void ClampOwnDataPosition();
+    void SetDataInsets(PRect insets);
+    void SetDataRectOnly(PRect rect);
+    UIElement* LinkScrollbars(UIElement* horizontal, UIElement* vertical);
+    UIElement* LinkedScrollbar(bool vertical) const;
+    const UIDataPosition* OwnDataPositionRecord() const { return dataPosition_.get(); }
+
     virtual void AddedToParent() {}
     virtual void WindowAttached(UIWindowBase*) {}
     virtual void WindowDetached() {}
@@ -195,6 +215,10 @@ private:
     bool LayoutAlongAxis(bool horizontal, float aw, float ah);
     bool DropRemovableChild();
     bool CheckSizeSwitch(float w, float h);
+    UIDataPosition* Record() const;
+    UIDataPosition& RecordForWriting();
+    UIDataPosition& OwnRecordForWriting();
+    void DataPositionAfterResize();
     int TakeOutChild(UIElement* child, bool relayout, bool deleteIt, UIElement* replacement);
     void InsertChild(UIElement* child, int index);
     bool LockIfAttached(bool& locked);
@@ -224,4 +248,5 @@ private:
     PRect frame_{0, 0, 1, 1};
     std::vector<UIElement*> children_;
     std::unique_ptr<UISizeSwitch> sizeSwitch_;
+    std::unique_ptr<UIDataPosition> dataPosition_;
 };
