@@ -1,5 +1,7 @@
 #include "ui/core/elements/UIWindowBase.h"
 
+#include <chrono>
+
 #include "base/chunks/PBufferWindow.h"
 #include "ui/core/elements/UIElement.h"
 
@@ -9,14 +11,23 @@ UIWindowBase::~UIWindowBase() {
     Quit();
 }
 
+void UIWindowBase::StopAndJoinAnimationThread() {
+    StopAnimationThread();
+    if (animationThread_.joinable() && animationThread_.get_id() != std::this_thread::get_id())
+        animationThread_.join();
+}
+
 bool UIWindowBase::LockWindow() {
     if (quit_.load())
         return false;
     std::thread::id owner = owner_.load();
     if (owner != std::thread::id() && owner != std::this_thread::get_id())
         return false;
-    lock_.lock();
-    // Quit may have run while this thread waited.
+    // Waiters look at the quit flag now and then, so that Quit, even from a thread that
+    // holds the lock, releases them.
+    while (!lock_.try_lock_for(std::chrono::milliseconds(5)))
+        if (quit_.load())
+            return false;
     if (quit_.load() && lockHolder_.load() != std::this_thread::get_id()) {
         lock_.unlock();
         return false;
@@ -43,9 +54,10 @@ void UIWindowBase::SetOwnerThread(std::thread::id owner) {
 }
 
 void UIWindowBase::Quit() {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (quit_.exchange(true) && !root_)
-        return;
+    quit_.store(true);
+    // The animation thread ends at its next check; it must be gone before the tree is.
+    StopAndJoinAnimationThread();
+    std::lock_guard<std::recursive_timed_mutex> guard(lock_);
     hover_ = nullptr;
     pressed_ = nullptr;
     if (root_) {

@@ -6,7 +6,11 @@
 // thread may once the window has quit.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -15,6 +19,19 @@
 
 class PBufferWindow;
 class UIElement;
+
+using bigtime_t = int64_t;
+using UIAnimationCallback = bool (*)(void* userData, bigtime_t elapsed);
+
+// One running animation: called with the time since its start until it asks to stop or
+// its duration is over (end 0: open-ended).
+struct UIAnimation {
+    std::function<bool(bigtime_t)> function;
+    UIAnimationCallback callback = nullptr;
+    void* userData = nullptr;
+    bigtime_t start = 0;
+    bigtime_t end = 0;
+};
 
 class UIWindowBase {
 public:
@@ -72,6 +89,29 @@ public:
         disabledAlpha_ = alpha;
     }
 
+    // Animations, stepped about 60 times a second by the window's animation thread with the
+    // window lock held. The clock is replaceable so that timing can be tested.
+    static constexpr bigtime_t kAnimationPeriod = 16666;
+    void SetClock(std::function<bigtime_t()> clock);
+    bigtime_t Now() const;
+    UIAnimation* AddAnimation(bigtime_t duration, std::function<bool(bigtime_t)> fn);
+    UIAnimation* AddAnimationAt(bigtime_t start, bigtime_t duration, std::function<bool(bigtime_t)> fn);
+    UIAnimation* AddAnimationCallback(UIAnimationCallback callback, bigtime_t duration, void* userData);
+    UIAnimation* AddAnimationCallbackAt(UIAnimationCallback callback, bigtime_t start, bigtime_t duration,
+                                        void* userData);
+    // Adds only when nothing runs; else null, with the first running one in *existing.
+    UIAnimation* AddAnimationCallbackIfIdle(UIAnimationCallback callback, bigtime_t duration, void* userData,
+                                            UIAnimation** existing);
+    void RemoveAnimation(UIAnimation* animation);
+    bool HasAnimation(const UIAnimation* animation);
+    UIAnimation* FirstAnimation();
+    size_t CountAnimations();
+    // One step of every due animation; the caller holds the window lock.
+    void RunAnimations();
+    // Without a thread, tests step the animations themselves.
+    void SetAnimationThreadEnabled(bool enabled) { animationThreadEnabled_ = enabled; }
+    bool AnimationThreadStarted() const { return animationThread_.joinable(); }
+
     void SetDefaultMargins(float left, float top, float right, float bottom);
     void GetDefaultMargins(float* margins) const;
 
@@ -85,9 +125,24 @@ public:
     void ForgetElement(UIElement* element);
 
 private:
+    UIAnimation* AppendAnimation(std::unique_ptr<UIAnimation> animation);
+    void StartAnimationThread();
+    void StopAnimationThread();
+    void StopAndJoinAnimationThread();
+    void AnimationThreadMain();
     void RenderElement(UIElement* element, const PRect& dirty, PBufferWindow& bitmap);
 
-    std::recursive_mutex lock_;
+    std::function<bigtime_t()> clock_;
+    std::recursive_mutex animationLock_;
+    std::list<std::unique_ptr<UIAnimation>> animations_;
+    std::thread animationThread_;
+    bool animationThreadEnabled_ = true;
+    std::atomic<bool> stopAnimations_{false};
+    std::mutex wakeLock_;
+    std::condition_variable wake_;
+    bool wakeSignalled_ = false;
+
+    std::recursive_timed_mutex lock_;
     int32_t rendered_ = 0;
     std::atomic<std::thread::id> lockHolder_{};
     int32_t lockDepth_ = 0;
