@@ -1,5 +1,6 @@
 #include "ui/core/elements/UIWindowBase.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "base/chunks/PBufferWindow.h"
@@ -58,6 +59,8 @@ void UIWindowBase::Quit() {
     // The animation thread ends at its next check; it must be gone before the tree is.
     StopAndJoinAnimationThread();
     std::lock_guard<std::recursive_timed_mutex> guard(lock_);
+    while (!layers_.empty())
+        RemoveLayerRecord(layers_.back(), true);
     hover_ = nullptr;
     pressed_ = nullptr;
     if (root_) {
@@ -168,8 +171,21 @@ bool UIWindowBase::Render(PBufferWindow& bitmap) {
     }
     for (const PRect& rect : dirty) {
         PRect area = rect & whole;
-        if (root_ && area.HasArea())
+        if (!area.HasArea())
+            continue;
+        if (root_)
             RenderElement(root_, area, bitmap);
+        for (layer_info* layer : layers_) {
+            if (!LayerShown(*layer))
+                continue;
+            if (layer->flags & LAYER_DIMMING) {
+                bitmap.clip = area;
+                uint32_t alpha = static_cast<uint32_t>(std::clamp(layer->opacity, 0.0f, 1.0f) * 255.0f + 0.5f);
+                bitmap.FillRect(area, 1, alpha << 24);
+            } else if (layer->element) {
+                RenderElement(layer->element, area, bitmap);
+            }
+        }
     }
     bitmap.clip = saved;
     UnlockWindow();

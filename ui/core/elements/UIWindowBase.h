@@ -33,6 +33,44 @@ struct UIAnimation {
     bigtime_t end = 0;
 };
 
+using layer_id = int32_t;
+
+// Layer behaviour flags.
+enum LayerFlag : uint32_t {
+    LAYER_FOLLOWS_WINDOW_SIZE = 0x1,
+    LAYER_CLOSE_ON_PRESS_INSIDE = 0x2,
+    LAYER_MODAL = 0x4,
+    LAYER_IGNORES_MOUSE = 0x8,
+    LAYER_CLOSE_ON_PRESS_OUTSIDE = 0x80,
+    LAYER_CLASS_1 = 0x400,
+    LAYER_CLASS_2 = 0x800,
+    LAYER_DIMMING = 0x4000,
+    LAYER_NOTIFY_LINKED_ON_CLOSE = 0x8000,
+    LAYER_CLOSE_LINKED_ON_CLOSE = 0x10000,
+};
+
+// Where AddLayer puts an element relative to the point it is given.
+enum PositionHint : uint32_t {
+    HINT_POINT_IS_RIGHT = 0x1,
+    HINT_POINT_IS_BOTTOM = 0x8,
+    HINT_ALLOW_BELOW_ROOT = 0x80,
+    HINT_ALLOW_RIGHT_OF_ROOT = 0x100,
+    HINT_ALLOW_NEGATIVE_X = 0x200,
+    HINT_ALLOW_NEGATIVE_Y = 0x400,
+};
+
+// A tree floating above the window body.
+struct layer_info {
+    UIElement* element = nullptr;
+    layer_id id = 0;
+    std::function<void(layer_id)> closeHandler;
+    float opacity = 1;
+    float opacityChange = 0;
+    uint32_t groupMask = 0;
+    layer_id linkedLayer = 0;
+    uint32_t flags = 0;
+};
+
 class UIWindowBase {
 public:
     UIWindowBase();
@@ -73,6 +111,31 @@ public:
     PRect Bounds() const { return PRect(0, 0, width_, height_); }
     void SetShown(bool shown) { shown_ = shown; }
     bool IsShown() const { return shown_; }
+
+    // Layers, bottom to top: plain layers, then class 1, then class 2. AddLayer returns 0
+    // (the caller keeps the element) when the window is closed or its lock is refused.
+    layer_id AddLayer(UIElement* element, PPoint where, float opacity, uint32_t flags, uint32_t hint,
+                      bool layoutFirst, uint32_t groupMask, layer_id linkedLayer);
+    void SetLayerCloseHandler(layer_id id, std::function<void(layer_id)> handler);
+    void CloseLayer(layer_id id, bool deleteElement, bool notify);
+    void CloseLayerRecord(layer_info* layer, bool deleteElement, bool notify);
+    void RemoveLayerRecord(layer_info* layer, bool deleteElement);
+    void CloseTopLayer(bool deleteElement);
+    void CloseAllLayers();
+    bool CloseTopModalLayer();
+    void HideLayer(layer_id id);
+    void ShowLayer(layer_id id);
+    void MoveLayerTo(layer_id id, PPoint where);
+    UIElement* GetLayer(layer_id id, PPoint* where, float* opacity, bool* modal);
+    layer_id TopLayerID();
+    bool HasLayer(layer_id id) { return FindLayer(id) != nullptr; }
+    layer_info* FindLayer(layer_id id);
+    layer_info* LayerAt(int index);
+    int CountLayers() const { return static_cast<int>(layers_.size()); }
+    layer_id LayerIdOf(const UIElement* element);
+    uint32_t GetLayerFlags(layer_id id);
+    uint32_t LayerGroups() const { return layerGroups_; }
+    void SetLayerGroups(uint32_t groups);
 
     // Lays out what is pending, then redraws the dirty rectangles into the bitmap (window
     // coordinates = bitmap pixels) under the window lock; false when the lock is refused.
@@ -125,6 +188,9 @@ public:
     void ForgetElement(UIElement* element);
 
 private:
+    bool LayerShown(const layer_info& layer) const;
+    void ForgetTrackedBelow(UIElement* element);
+    void DisposeLayer(layer_info* layer, bool deleteElement);
     UIAnimation* AppendAnimation(std::unique_ptr<UIAnimation> animation);
     void StartAnimationThread();
     void StopAnimationThread();
@@ -132,6 +198,8 @@ private:
     void AnimationThreadMain();
     void RenderElement(UIElement* element, const PRect& dirty, PBufferWindow& bitmap);
 
+    std::vector<layer_info*> layers_;
+    uint32_t layerGroups_ = 0;
     std::function<bigtime_t()> clock_;
     std::recursive_mutex animationLock_;
     std::list<std::unique_ptr<UIAnimation>> animations_;
