@@ -88,6 +88,64 @@ TEST_F(Animations, IdleAddAndRemoval) {
     EXPECT_EQ(window.FirstAnimation(), nullptr);
 }
 
+// An element that reports its deletion.
+class Watched : public UIElement {
+public:
+    explicit Watched(bool* deleted)
+        : UIElement(PRect(0, 0, 40, 20), nullptr, 0, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0), deleted_(deleted) {}
+    ~Watched() override { *deleted_ = true; }
+
+private:
+    bool* deleted_;
+};
+
+TEST_F(Animations, FadingLayerClosesAtTheEnd) {
+    bool deleted = false;
+    layer_id id = window.AddLayer(new Watched(&deleted), PPoint(), 1, 0, 0, false, 0, 0);
+    std::vector<layer_id> closed;
+    window.SetLayerCloseHandler(id, [&](layer_id l) { closed.push_back(l); });
+    window.AnimateLayer(id, 500'000, true, 1, 0, false, false, PRect(), PRect(), true, true, false);
+    StepTo(now + 250'000);
+    float opacity = -1;
+    window.GetLayer(id, nullptr, &opacity, nullptr);
+    EXPECT_FLOAT_EQ(opacity, 0.5f);
+    StepTo(now + 300'000);
+    EXPECT_FALSE(window.HasLayer(id));
+    EXPECT_EQ(closed, (std::vector<layer_id>{id}));
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(window.CountAnimations(), 0u);
+}
+
+TEST_F(Animations, SecondRequestUpdatesTheRunningAnimation) {
+    layer_id id = window.AddLayer(nullptr, PPoint(), 0, LAYER_DIMMING, 0, false, 0, 0);
+    window.AnimateLayer(id, 100'000, true, 0, 1, false, false, PRect(), PRect(), false, false, false);
+    StepTo(now + 50'000);
+    window.AnimateLayer(id, 200'000, true, 0, 0.2f, false, false, PRect(), PRect(), false, false, false);
+    EXPECT_EQ(window.CountAnimations(), 1u);
+    StepTo(now + 100'000);
+    float opacity = -1;
+    window.GetLayer(id, nullptr, &opacity, nullptr);
+    EXPECT_FLOAT_EQ(opacity, 0.5f + (0.2f - 0.5f) * 0.5f) << "from the opacity it had reached";
+    StepTo(now + 100'000);
+    window.GetLayer(id, nullptr, &opacity, nullptr);
+    EXPECT_FLOAT_EQ(opacity, 0.2f) << "ends on the target";
+}
+
+TEST_F(Animations, EaseOutMoveAndClosingDuringTheAnimation) {
+    bool deleted = false;
+    layer_id id = window.AddLayer(new Watched(&deleted), PPoint(), 1, 0, 0, false, 0, 0);
+    window.AnimateLayer(id, 100'000, false, 1, 1, true, false, PRect(0, 0, 40, 20), PRect(100, 0, 140, 21), false,
+                        false, true);
+    StepTo(now + 50'000);
+    UIElement* e = window.GetLayer(id, nullptr, nullptr, nullptr);
+    EXPECT_EQ(e->Frame().left, 75) << "three quarters of the way at half time";
+    EXPECT_EQ(e->Frame().Height(), 21) << "whole pixels, half rounds up";
+    window.CloseLayer(id, true, false);
+    EXPECT_EQ(window.CountAnimations(), 0u);
+    StepTo(now + 50'000);
+    EXPECT_TRUE(deleted);
+}
+
 TEST(AnimationThread, StepsUntilDoneAndStopsWithTheWindow) {
     HeadlessWindow window(20, 20);
     std::promise<void> done;

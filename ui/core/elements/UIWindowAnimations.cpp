@@ -1,5 +1,6 @@
 // Window animations: the list, its lock and the thread that steps it.
 #include <algorithm>
+#include <vector>
 
 #include "base/threads/SystemTime.h"
 #include "ui/core/elements/UIWindowBase.h"
@@ -46,6 +47,15 @@ UIAnimation* UIWindowBase::AddAnimationCallback(UIAnimationCallback callback, bi
 
 UIAnimation* UIWindowBase::AddAnimationCallbackAt(UIAnimationCallback callback, bigtime_t start, bigtime_t duration,
                                                   void* userData) {
+    if (callback == LayerAnimationStep && userData) {
+        std::lock_guard<std::recursive_mutex> guard(animationLock_);
+        auto* request = static_cast<UILayerAnimation*>(userData);
+        for (auto& a : animations_)
+            if (a->callback == LayerAnimationStep && a->userData &&
+                static_cast<UILayerAnimation*>(a->userData)->layer == request->layer && a->start <= start &&
+                start < a->end && MergeLayerAnimation(a.get(), request, start, duration))
+                return a.get();
+    }
     auto a = std::make_unique<UIAnimation>();
     a->callback = callback;
     a->userData = userData;
@@ -70,6 +80,19 @@ void UIWindowBase::RemoveAnimation(UIAnimation* animation) {
     animations_.remove_if([animation](const std::unique_ptr<UIAnimation>& a) { return a.get() == animation; });
 }
 
+void UIWindowBase::RemoveAnimationsFor(const layer_info* layer) {
+    std::lock_guard<std::recursive_mutex> guard(animationLock_);
+    animations_.remove_if([layer](const std::unique_ptr<UIAnimation>& a) {
+        if (a->callback != LayerAnimationStep || !a->userData)
+            return false;
+        auto* record = static_cast<UILayerAnimation*>(a->userData);
+        if (record->layer != layer)
+            return false;
+        delete record;
+        return true;
+    });
+}
+
 bool UIWindowBase::HasAnimation(const UIAnimation* animation) {
     std::lock_guard<std::recursive_mutex> guard(animationLock_);
     return std::any_of(animations_.begin(), animations_.end(),
@@ -89,20 +112,29 @@ size_t UIWindowBase::CountAnimations() {
 void UIWindowBase::RunAnimations() {
     std::lock_guard<std::recursive_mutex> guard(animationLock_);
     bigtime_t now = Now();
-    for (auto it = animations_.begin(); it != animations_.end();) {
-        UIAnimation& a = **it;
-        if (now < a.start) {
-            ++it;
+    // Callbacks may add or remove animations (closing a layer removes its own), so the
+    // step walks a snapshot and looks each one up before calling it.
+    std::vector<UIAnimation*> due;
+    for (auto& a : animations_)
+        if (now >= a->start)
+            due.push_back(a.get());
+    for (UIAnimation* a : due) {
+        if (!HasAnimation(a))
             continue;
-        }
-        bool finished = a.end != 0 && now >= a.end;
-        bigtime_t elapsed = finished ? a.end - a.start : now - a.start;
-        bool keep = a.function ? a.function(elapsed) : (a.callback ? a.callback(a.userData, elapsed) : false);
+        bool finished = a->end != 0 && now >= a->end;
+        bigtime_t elapsed = finished ? a->end - a->start : now - a->start;
+        bool keep = a->function ? a->function(elapsed) : (a->callback ? a->callback(a->userData, elapsed) : false);
         if (finished || !keep)
-            it = animations_.erase(it);
-        else
-            ++it;
+            RemoveAnimation(a);
     }
+}
+
+void UIWindowBase::FreeAnimations() {
+    std::lock_guard<std::recursive_mutex> guard(animationLock_);
+    for (auto& a : animations_)
+        if (a->callback == LayerAnimationStep)
+            delete static_cast<UILayerAnimation*>(a->userData);
+    animations_.clear();
 }
 
 void UIWindowBase::StartAnimationThread() {

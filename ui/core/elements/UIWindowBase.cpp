@@ -59,6 +59,7 @@ void UIWindowBase::Quit() {
     // The animation thread ends at its next check; it must be gone before the tree is.
     StopAndJoinAnimationThread();
     std::lock_guard<std::recursive_timed_mutex> guard(lock_);
+    FreeAnimations();
     while (!layers_.empty())
         RemoveLayerRecord(layers_.back(), true);
     hover_ = nullptr;

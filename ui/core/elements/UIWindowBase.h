@@ -19,6 +19,7 @@
 
 class PBufferWindow;
 class UIElement;
+class UIWindowBase;
 
 using bigtime_t = int64_t;
 using UIAnimationCallback = bool (*)(void* userData, bigtime_t elapsed);
@@ -69,6 +70,23 @@ struct layer_info {
     uint32_t groupMask = 0;
     layer_id linkedLayer = 0;
     uint32_t flags = 0;
+    bool animating = false;
+};
+
+// What a layer animation fades, moves or resizes, and whether it closes the layer at the end.
+struct UILayerAnimation {
+    layer_info* layer = nullptr;
+    UIWindowBase* window = nullptr;
+    bigtime_t duration = 0;
+    bool fade = false;
+    float fromOpacity = 0, toOpacity = 0;
+    bool move = false;
+    bool relayout = false;
+    PRect fromFrame, toFrame;
+    bool closeAtEnd = false;
+    bool deleteElement = false;
+    bool easeOut = false;
+    int32_t steps = 0;
 };
 
 class UIWindowBase {
@@ -166,6 +184,15 @@ public:
     UIAnimation* AddAnimationCallbackIfIdle(UIAnimationCallback callback, bigtime_t duration, void* userData,
                                             UIAnimation** existing);
     void RemoveAnimation(UIAnimation* animation);
+    // Removes the animations of that layer with their records.
+    void RemoveAnimationsFor(const layer_info* layer);
+    void AnimateLayer(layer_id id, bigtime_t duration, bool fade, float fromOpacity, float toOpacity, bool move,
+                      bool relayout, PRect from, PRect to, bool closeAtEnd, bool deleteElement, bool easeOut);
+    void AnimateLayerAt(layer_id id, bigtime_t start, bigtime_t duration, bool fade, float fromOpacity,
+                        float toOpacity, bool move, bool relayout, PRect from, PRect to, bool closeAtEnd,
+                        bool deleteElement, bool easeOut);
+    static bool LayerAnimationStep(void* record, bigtime_t elapsed);
+    bool IsLayerAnimating(const layer_info* layer) const { return layer && layer->animating; }
     bool HasAnimation(const UIAnimation* animation);
     UIAnimation* FirstAnimation();
     size_t CountAnimations();
@@ -192,9 +219,11 @@ private:
     void ForgetTrackedBelow(UIElement* element);
     void DisposeLayer(layer_info* layer, bool deleteElement);
     UIAnimation* AppendAnimation(std::unique_ptr<UIAnimation> animation);
+    bool MergeLayerAnimation(UIAnimation* existing, UILayerAnimation* request, bigtime_t start, bigtime_t duration);
     void StartAnimationThread();
     void StopAnimationThread();
     void StopAndJoinAnimationThread();
+    void FreeAnimations();
     void AnimationThreadMain();
     void RenderElement(UIElement* element, const PRect& dirty, PBufferWindow& bitmap);
 

@@ -122,6 +122,7 @@ void UIWindowBase::CloseLayerRecord(layer_info* layer, bool deleteElement, bool 
         return;
     }
     layers_.erase(it);
+    RemoveAnimationsFor(layer);
     if (layer->element) {
         Invalidate(layer->element->Frame(), 0, nullptr);
         NotifyHidden(layer->element);
@@ -195,6 +196,7 @@ void UIWindowBase::HideLayer(layer_id id) {
     if (!l)
         return;
     l->opacity = 0;
+    RemoveAnimationsFor(l);
     if (l->element) {
         NotifyHidden(l->element);
         Invalidate(l->element->Frame(), 0, nullptr);
@@ -205,6 +207,7 @@ void UIWindowBase::ShowLayer(layer_id id) {
     layer_info* l = FindLayer(id);
     if (!l)
         return;
+    RemoveAnimationsFor(l);
     l->opacity = 1;
     if (l->element)
         Invalidate(l->element->Frame(), 0, nullptr);
