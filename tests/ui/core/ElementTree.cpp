@@ -207,7 +207,7 @@ TEST(ElementTree, MoveAndResizeRoundAndCarryChildren) {
     EXPECT_EQ(e->Frame().Width(), 10);
     EXPECT_EQ(e->Frame().Height(), 20);
 
-    // Only drawing elements invalidate; near frames merge into one rectangle.
+    // Only drawing elements invalidate; what is dirty gathers into one rectangle.
     window.ClearDirtyRects();
     e->MoveTo(PPoint(12, 3), true);
     EXPECT_TRUE(window.DirtyRects().empty());
@@ -218,7 +218,9 @@ TEST(ElementTree, MoveAndResizeRoundAndCarryChildren) {
     EXPECT_EQ(window.DirtyRects()[0].right, 24);
     window.ClearDirtyRects();
     e->MoveTo(PPoint(100, 100), true);
-    EXPECT_EQ(window.DirtyRects().size(), 2u) << "far apart frames stay separate";
+    ASSERT_EQ(window.DirtyRects().size(), 1u);
+    EXPECT_EQ(window.DirtyRects()[0].left, 14);
+    EXPECT_EQ(window.DirtyRects()[0].right, 110) << "old and new frame in one rectangle";
 }
 
 // Tree changes from a thread that may not lock the window are refused, the tree is left
@@ -320,10 +322,47 @@ TEST(ElementTree, RedrawVisitsOnlyTheDirtyArea) {
     EXPECT_EQ(root->ChildAt(3)->Frame().left, 75);
     window.Invalidate(PRect(30, 10, 40, 20), 0, nullptr);
     window.Invalidate(PRect(32, 12, 38, 18), 0, nullptr);
-    EXPECT_EQ(window.DirtyRects().size(), 1u) << "a rectangle inside a dirty one adds nothing";
+    ASSERT_EQ(window.DirtyRects().size(), 1u);
+    EXPECT_EQ(window.DirtyRects()[0].left, 30) << "a rectangle inside the dirty one adds nothing";
+    EXPECT_EQ(window.DirtyRects()[0].right, 40);
     ASSERT_TRUE(window.Draw());
     EXPECT_EQ(window.RenderedElements(), 1);
     EXPECT_TRUE(window.DirtyRects().empty());
+}
+
+// Invalidations while updates are held are dropped; the end of a hold redraws everything
+// unless only the holding thread itself was busy.
+TEST(ElementTree, UpdateHolds) {
+    HeadlessWindow window(100, 100);
+    window.SetRoot(NewGroup());
+    window.ClearDirtyRects();
+    window.Invalidate(PRect(-50, -50, 10, 10), 0, nullptr);
+    ASSERT_EQ(window.DirtyRects().size(), 1u);
+    EXPECT_EQ(window.DirtyRects()[0].left, 0) << "cut to the window";
+    window.ClearDirtyRects();
+    window.Invalidate(PRect(5, 5, 5, 9), 0, nullptr);
+    EXPECT_TRUE(window.DirtyRects().empty()) << "no area";
+
+    window.DisableUpdates();
+    window.Invalidate(PRect(0, 0, 10, 10), 0, nullptr);
+    EXPECT_TRUE(window.DirtyRects().empty()) << "dropped while held";
+    window.EnableUpdates();
+    EXPECT_TRUE(window.DirtyRects().empty()) << "only this thread was busy: no full redraw";
+
+    window.DisableUpdates();
+    std::thread other([&] { window.Invalidate(PRect(0, 0, 10, 10), 0, nullptr); });
+    other.join();
+    window.EnableUpdates();
+    ASSERT_EQ(window.DirtyRects().size(), 1u);
+    EXPECT_EQ(window.DirtyRects()[0].right, 100) << "another thread's area was dropped: all redrawn";
+
+    window.ClearDirtyRects();
+    window.SetUpdatesEnabled(false, true);
+    window.SetUpdatesEnabled(false, true);
+    window.SetUpdatesEnabled(true, true);
+    EXPECT_TRUE(window.DirtyRects().empty()) << "nested guards redraw once, at the outermost end";
+    window.SetUpdatesEnabled(true, true);
+    EXPECT_EQ(window.DirtyRects().size(), 1u);
 }
 
 }  // namespace

@@ -88,28 +88,81 @@ void UIWindowBase::SetRoot(UIElement* root) {
 }
 
 void UIWindowBase::Invalidate(const PRect& rect, int, UIElement*) {
-    if (!rect.IsValid())
+    if (!rect.HasArea())
         return;
-    auto inside = [](const PRect& a, const PRect& b) {
-        return b.left <= a.left && b.top <= a.top && b.right >= a.right && b.bottom >= a.bottom;
-    };
+    PRect area = rect & Bounds();
+    if (!area.HasArea())
+        return;
     std::lock_guard<std::mutex> guard(dirtyLock_);
-    // A rectangle inside one already dirty adds nothing; those inside it are dropped.
-    for (const PRect& r : dirty_)
-        if (inside(rect, r))
-            return;
-    std::erase_if(dirty_, [&](const PRect& r) { return inside(r, rect); });
-    dirty_.push_back(rect);
+    if (updateCounter_ < 0) {
+        if (holdingThread_ != std::thread::id() && holdingThread_ != std::this_thread::get_id())
+            holdingThread_ = std::thread::id();
+        return;
+    }
+    dirty_ = dirty_.IsValid() ? (dirty_ | area) : area;
+    dirtyPending_ = true;
+}
+
+void UIWindowBase::RedrawAll() {
+    if (quit_.load())
+        return;
+    std::lock_guard<std::mutex> guard(dirtyLock_);
+    if (updateCounter_ < 0)
+        return;
+    dirty_ = Bounds();
+    dirtyPending_ = true;
 }
 
 std::vector<PRect> UIWindowBase::DirtyRects() const {
     std::lock_guard<std::mutex> guard(dirtyLock_);
-    return dirty_;
+    if (!dirtyPending_ || !dirty_.IsValid())
+        return {};
+    return {dirty_};
 }
 
 void UIWindowBase::ClearDirtyRects() {
     std::lock_guard<std::mutex> guard(dirtyLock_);
-    dirty_.clear();
+    dirty_ = PRect();
+    dirtyPending_ = false;
+}
+
+void UIWindowBase::SetUpdatesEnabled(bool enable, bool redraw) {
+    bool redrawNow;
+    {
+        std::lock_guard<std::mutex> guard(dirtyLock_);
+        updateCounter_ += enable ? 1 : -1;
+        redrawNow = updateCounter_ >= 0 && redraw;
+    }
+    if (redrawNow)
+        RedrawAll();
+}
+
+void UIWindowBase::DisableUpdates() {
+    std::lock_guard<std::mutex> guard(dirtyLock_);
+    std::thread::id me = std::this_thread::get_id();
+    if (holdingThread_ == std::thread::id())
+        holdingThread_ = me;
+    else if (holdingThread_ != me)
+        holdingThread_ = std::thread::id();
+    --updateCounter_;
+}
+
+void UIWindowBase::EnableUpdates() {
+    bool redrawNow;
+    {
+        std::lock_guard<std::mutex> guard(dirtyLock_);
+        ++updateCounter_;
+        redrawNow = updateCounter_ >= 0 && holdingThread_ != std::this_thread::get_id();
+        if (updateCounter_ >= 0)
+            holdingThread_ = std::thread::id();
+    }
+    if (redrawNow)
+        RedrawAll();
+}
+
+bool UIWindowBase::UpdatesHeld() const {
+    std::lock_guard<std::mutex> guard(dirtyLock_);
+    return updateCounter_ < 0;
 }
 
 int UIWindowBase::ScheduleLayout(UIElement*, int, PPoint) {
@@ -165,15 +218,16 @@ bool UIWindowBase::Render(PBufferWindow& bitmap) {
     PRect whole(bitmap.origin.x, bitmap.origin.y, bitmap.origin.x + static_cast<float>(bitmap.width),
                 bitmap.origin.y + static_cast<float>(bitmap.height));
     PRect saved = bitmap.clip;
-    std::vector<PRect> dirty;
+    PRect dirty;
     {
         std::lock_guard<std::mutex> guard(dirtyLock_);
-        dirty.swap(dirty_);
+        if (dirtyPending_)
+            dirty = dirty_;
+        dirty_ = PRect();
+        dirtyPending_ = false;
     }
-    for (const PRect& rect : dirty) {
-        PRect area = rect & whole;
-        if (!area.HasArea())
-            continue;
+    PRect area = dirty & whole;
+    if (area.HasArea()) {
         if (root_)
             RenderElement(root_, area, bitmap);
         for (layer_info* layer : layers_) {

@@ -109,17 +109,21 @@ public:
     void SetRoot(UIElement* root);
     UIElement* Root() const { return root_; }
 
-    // Safe from any thread: the dirty list has its own small lock.
+    // Adds the area (cut to the window) to the one dirty rectangle that the next Render
+    // draws. While updates are held the area is dropped: the end of the hold redraws.
+    // Safe from any thread: the dirty rectangle has its own small lock.
     void Invalidate(const PRect& rect, int mode, UIElement* source);
+    void RedrawAll();
+    // The pending area: none or one rectangle.
     std::vector<PRect> DirtyRects() const;
     void ClearDirtyRects();
 
-    void DisableUpdates() { ++updateHolds_; }
-    void EnableUpdates() {
-        if (updateHolds_ > 0)
-            --updateHolds_;
-    }
-    int32_t UpdateHolds() const { return updateHolds_; }
+    // Update holds. The guards' kind counts only; the thread-aware kind (around a relayout)
+    // redraws everything at its end only when another thread invalidated meanwhile.
+    void SetUpdatesEnabled(bool enable, bool redraw);
+    void DisableUpdates();
+    void EnableUpdates();
+    bool UpdatesHeld() const;
 
     int ScheduleLayout(UIElement* element, int mode, PPoint where);
     bool RelayoutPending() const { return relayoutPending_; }
@@ -247,8 +251,10 @@ private:
     std::atomic<bool> quit_{false};
     UIElement* root_ = nullptr;
     mutable std::mutex dirtyLock_;
-    std::vector<PRect> dirty_;
-    int32_t updateHolds_ = 0;
+    PRect dirty_;
+    bool dirtyPending_ = false;
+    int32_t updateCounter_ = 0;
+    std::thread::id holdingThread_;
     bool relayoutPending_ = false;
     bool shown_ = false;
     float width_ = 1;
