@@ -16,6 +16,9 @@ public:
         SetShown(true);
     }
 
+    // The animation thread and the tree go before the bitmap does.
+    ~HeadlessWindow() override { Quit(); }
+
     // Renders what is dirty; false when the window lock was refused.
     bool Draw() { return Render(bitmap_); }
     const PBufferWindow& Bitmap() const { return bitmap_; }
