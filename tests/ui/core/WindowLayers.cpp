@@ -168,6 +168,26 @@ TEST_F(Layers, HiddenAndGroupedLayersAreNotDrawn) {
     window.CloseLayer(grouped, true, false);
 }
 
+TEST_F(Layers, LayoutRequestsInALayerLayOutThatLayer) {
+    UIElement* panel = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
+    panel->SetSpacing(0);
+    UIElement* grow = UIElement::UIElementLimits(0, 30, UI_UNBOUNDED, 10, 10, 0, 0);
+    panel->AddChild(grow);
+    layer_id id = window.AddLayer(panel, PPoint(100, 100), 1, 0, 0, true, 0, 0);
+    EXPECT_EQ(panel->Frame().Width(), 30);
+    EXPECT_FALSE(window.RootLayoutPending());
+
+    panel->AddChild(UIElement::UIElementLimits(0, 50, UI_UNBOUNDED, 20, 20, 0, 0));
+    EXPECT_TRUE(window.RelayoutPending());
+    EXPECT_FALSE(window.RootLayoutPending()) << "the root stays as it is";
+    window.ScheduleLayerLayout(id, nullptr, true);
+    window.PerformPendingLayouts();
+    EXPECT_EQ(panel->Frame().Width(), 50);
+    EXPECT_EQ(panel->Frame().Height(), 30);
+    EXPECT_EQ(panel->Frame().left, 100) << "laid out where it stands";
+    EXPECT_FALSE(window.RelayoutPending());
+}
+
 TEST_F(Layers, RefusedWhenTheLockIsNotOurs) {
     window.SetOwnerThread(std::this_thread::get_id());
     std::thread other([&] {

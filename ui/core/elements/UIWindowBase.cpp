@@ -165,16 +165,42 @@ bool UIWindowBase::UpdatesHeld() const {
     return updateCounter_ < 0;
 }
 
-int UIWindowBase::ScheduleLayout(UIElement*, int, PPoint) {
-    relayoutPending_ = true;
+int UIWindowBase::ScheduleLayout(UIElement* element, int mode, PPoint size) {
+    if (element) {
+        for (auto it = layers_.rbegin(); it != layers_.rend(); ++it) {
+            UIElement* tree = (*it)->element;
+            if (tree && (tree == element || tree->HasDescendant(element))) {
+                (*it)->needsLayout = true;
+                (*it)->requestingElement = element;
+                layerLayoutPending_ = true;
+                return 0;
+            }
+        }
+    }
+    requestingElement_ = element;
+    if (!rootLayoutPending_ || mode != 0 || (rootLayoutMode_ != 1 && rootLayoutMode_ != 2)) {
+        rootLayoutMode_ = mode;
+        layoutSize_ = size;
+    }
+    rootLayoutPending_ = true;
     return 0;
 }
 
 void UIWindowBase::PerformPendingLayouts() {
-    if (!relayoutPending_ || !root_)
+    if (layerLayoutPending_)
+        PerformLayerLayouts();
+    if (!rootLayoutPending_ || !root_)
         return;
-    root_->Relayout(width_, height_);
-    relayoutPending_ = false;
+    if (rootLayoutMode_ == 1) {
+        root_->SetPreferredSize(-1, -1);
+        root_->Relayout(0, 0);
+    } else if (rootLayoutMode_ == 2) {
+        root_->Relayout(layoutSize_.x, layoutSize_.y);
+    } else {
+        // The root follows the window: its current size is the window's.
+        root_->Relayout(width_, height_);
+    }
+    rootLayoutPending_ = false;
 }
 
 void UIWindowBase::SetSize(float width, float height) {

@@ -71,6 +71,9 @@ struct layer_info {
     layer_id linkedLayer = 0;
     uint32_t flags = 0;
     bool animating = false;
+    bool needsLayout = false;
+    bool layoutAtPreferredSize = false;
+    UIElement* requestingElement = nullptr;
 };
 
 // What a layer animation fades, moves or resizes, and whether it closes the layer at the end.
@@ -125,8 +128,13 @@ public:
     void EnableUpdates();
     bool UpdatesHeld() const;
 
-    int ScheduleLayout(UIElement* element, int mode, PPoint where);
-    bool RelayoutPending() const { return relayoutPending_; }
+    // A layout request: an element inside a layer's tree schedules that layer; anything
+    // else the root, mode 0 at the window's size, 1 at its preferred size, 2 at the size
+    // given (a pending 1 or 2 is not downgraded by a later 0).
+    int ScheduleLayout(UIElement* element, int mode, PPoint size);
+    void ScheduleLayerLayout(layer_id id, UIElement* element, bool atPreferredSize);
+    bool RelayoutPending() const { return rootLayoutPending_ || layerLayoutPending_; }
+    bool RootLayoutPending() const { return rootLayoutPending_; }
     // Lays out the root at the window's size when a layout was asked for.
     void PerformPendingLayouts();
     void SetSize(float width, float height);
@@ -222,6 +230,7 @@ private:
     bool LayerShown(const layer_info& layer) const;
     void ForgetTrackedBelow(UIElement* element);
     void DisposeLayer(layer_info* layer, bool deleteElement);
+    void PerformLayerLayouts();
     UIAnimation* AppendAnimation(std::unique_ptr<UIAnimation> animation);
     bool MergeLayerAnimation(UIAnimation* existing, UILayerAnimation* request, bigtime_t start, bigtime_t duration);
     void StartAnimationThread();
@@ -255,7 +264,11 @@ private:
     bool dirtyPending_ = false;
     int32_t updateCounter_ = 0;
     std::thread::id holdingThread_;
-    bool relayoutPending_ = false;
+    bool rootLayoutPending_ = false;
+    bool layerLayoutPending_ = false;
+    int32_t rootLayoutMode_ = 0;
+    PPoint layoutSize_;
+    UIElement* requestingElement_ = nullptr;
     bool shown_ = false;
     float width_ = 1;
     float height_ = 1;

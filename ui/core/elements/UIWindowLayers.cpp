@@ -268,3 +268,30 @@ void UIWindowBase::SetLayerGroups(uint32_t groups) {
 bool UIWindowBase::LayerShown(const layer_info& layer) const {
     return layer.opacity > 0 && (layer.groupMask == 0 || (layer.groupMask & layerGroups_) != 0);
 }
+
+void UIWindowBase::ScheduleLayerLayout(layer_id id, UIElement* element, bool atPreferredSize) {
+    layer_info* l = FindLayer(id);
+    if (!l)
+        return;
+    layerLayoutPending_ = true;
+    l->needsLayout = true;
+    l->layoutAtPreferredSize = atPreferredSize;
+    l->requestingElement = element;
+}
+
+void UIWindowBase::PerformLayerLayouts() {
+    for (layer_info* l : layers_) {
+        if (!l->needsLayout || !l->element)
+            continue;
+        UIElement* e = l->element;
+        PRect old = e->Frame();
+        if (l->layoutAtPreferredSize)
+            e->Relayout(-1, -1);
+        else
+            e->Relayout(old.Width(), old.Height());
+        Invalidate(old | e->Frame(), 1, nullptr);
+        l->needsLayout = false;
+        l->layoutAtPreferredSize = false;
+    }
+    layerLayoutPending_ = false;
+}
