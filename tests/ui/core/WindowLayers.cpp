@@ -135,7 +135,15 @@ TEST_F(Layers, TopModalLayer) {
     }
 }
 
-TEST_F(Layers, HiddenAndGroupedLayersAreNotDrawn) {
+// Channels of a blended pixel may be off by one from exact arithmetic.
+void ExpectNear(uint32_t got, uint32_t want) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        int g = static_cast<int>((got >> shift) & 0xFF), w = static_cast<int>((want >> shift) & 0xFF);
+        EXPECT_NEAR(g, w, 1) << std::hex << got << " vs " << want;
+    }
+}
+
+TEST_F(Layers, LayersAreBlendedAtTheirOpacity) {
     layer_id id = window.AddLayer(new Patch(100, 100, 0xffff0000), PPoint(10, 10), 0.5f, 0, 0, false, 0, 0);
     layer_id grouped = window.AddLayer(new Patch(50, 50, 0xff0000ff), PPoint(200, 200), 1, 0, 0, false, 0x2, 0);
     auto draw = [&] {
@@ -143,13 +151,14 @@ TEST_F(Layers, HiddenAndGroupedLayersAreNotDrawn) {
         ASSERT_TRUE(window.Draw());
     };
     draw();
-    EXPECT_EQ(window.PixelAt(50, 50), 0xffff0000u);
+    ExpectNear(window.PixelAt(50, 50), 0xff7f0000u);
+    EXPECT_EQ(window.PixelAt(5, 5), 0xff000000u) << "outside the layer";
     EXPECT_EQ(window.PixelAt(220, 220), 0xff000000u) << "group not visible";
     window.SetLayerGroups(0x2);
     window.HideLayer(id);
     draw();
     EXPECT_EQ(window.PixelAt(50, 50), 0xff000000u);
-    EXPECT_EQ(window.PixelAt(220, 220), 0xff0000ffu);
+    ExpectNear(window.PixelAt(220, 220), 0xff0000ffu);
     window.ShowLayer(id);
     float opacity = 0;
     window.GetLayer(id, nullptr, &opacity, nullptr);
@@ -186,6 +195,23 @@ TEST_F(Layers, LayoutRequestsInALayerLayOutThatLayer) {
     EXPECT_EQ(panel->Frame().Height(), 30);
     EXPECT_EQ(panel->Frame().left, 100) << "laid out where it stands";
     EXPECT_FALSE(window.RelayoutPending());
+}
+
+TEST_F(Layers, UndrawnPartsShowWhatLiesBelowAndBuffersNeverShrink) {
+    UIElement* panel = new UIElement(PRect(0, 0, 60, 60), nullptr, 0, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0);
+    UIElement* spot = new Patch(10, 10, 0xff00ff00);
+    panel->AddChild(spot);
+    layer_id id = window.AddLayer(panel, PPoint(100, 100), 1, 0, 0, false, 0, 0);
+    window.Invalidate(window.Bounds(), 0, nullptr);
+    ASSERT_TRUE(window.Draw());
+    ExpectNear(window.PixelAt(105, 105), 0xff00ff00u);
+    EXPECT_EQ(window.PixelAt(140, 140), 0xff000000u) << "the root shows through";
+    size_t capacity = window.FindLayer(id)->pixels.size();
+    EXPECT_GE(capacity, 3600u);
+    panel->ResizeTo(20, 20, false);
+    window.Invalidate(window.Bounds(), 0, nullptr);
+    ASSERT_TRUE(window.Draw());
+    EXPECT_EQ(window.FindLayer(id)->pixels.size(), capacity);
 }
 
 TEST_F(Layers, RefusedWhenTheLockIsNotOurs) {

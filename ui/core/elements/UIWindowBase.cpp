@@ -263,8 +263,17 @@ bool UIWindowBase::Render(PBufferWindow& bitmap) {
                 bitmap.clip = area;
                 uint32_t alpha = static_cast<uint32_t>(std::clamp(layer->opacity, 0.0f, 1.0f) * 255.0f + 0.5f);
                 bitmap.FillRect(area, 1, alpha << 24);
-            } else if (layer->element) {
-                RenderElement(layer->element, area, bitmap);
+            } else if (layer->element && RenderLayerToBuffer(*layer, area)) {
+                PRect frame = layer->element->Frame();
+                PRect r = area & frame;
+                r.left = std::max(r.left, 0.0f);
+                r.top = std::max(r.top, 0.0f);
+                if (!r.IsValid())
+                    continue;
+                bitmap.clip = r;
+                layer->buffer.clip = layer->buffer.Frame();
+                int32_t opacity = static_cast<int32_t>(std::clamp(layer->opacity, 0.0f, 1.0f) * 255.0f);
+                bitmap.DrawBitmapAlpha(&layer->buffer, layer->buffer.Frame(), 1, opacity);
             }
         }
     }
@@ -286,4 +295,18 @@ void UIWindowBase::RenderElement(UIElement* element, const PRect& dirty, PBuffer
     }
     for (UIElement* child : element->Children())
         RenderElement(child, dirty, bitmap);
+}
+
+bool UIWindowBase::RenderLayerToBuffer(layer_info& layer, const PRect& area) {
+    PRect frame = layer.element->Frame().RoundOut();
+    PRect part = area & frame;
+    if (!part.HasArea() || !frame.HasArea())
+        return false;
+    size_t need = static_cast<size_t>(frame.IntegerWidth()) * static_cast<size_t>(frame.IntegerHeight());
+    if (layer.pixels.size() < need)
+        layer.pixels.resize(need);
+    layer.buffer.SetTo(frame, part, 4, layer.pixels.data());
+    layer.buffer.FillRect(part, 0, 0);
+    RenderElement(layer.element, part, layer.buffer);
+    return true;
 }

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/chunks/PBufferWindow.h"
 #include "base/geometry/PRect.h"
 
 class PBufferWindow;
@@ -73,6 +74,10 @@ struct layer_info {
     bool animating = false;
     bool needsLayout = false;
     bool layoutAtPreferredSize = false;
+    // The layer's own pixels, blended onto the window at the layer's opacity; the storage
+    // grows with the layer and never shrinks.
+    std::vector<uint32_t> pixels;
+    PBufferWindow buffer;
     UIElement* requestingElement = nullptr;
 };
 
@@ -231,6 +236,8 @@ private:
     void ForgetTrackedBelow(UIElement* element);
     void DisposeLayer(layer_info* layer, bool deleteElement);
     void PerformLayerLayouts();
+    // Draws the layer's tree for the area into its buffer; false when nothing to draw.
+    bool RenderLayerToBuffer(layer_info& layer, const PRect& area);
     UIAnimation* AppendAnimation(std::unique_ptr<UIAnimation> animation);
     bool MergeLayerAnimation(UIAnimation* existing, UILayerAnimation* request, bigtime_t start, bigtime_t duration);
     void StartAnimationThread();
