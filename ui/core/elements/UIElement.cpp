@@ -1,0 +1,430 @@
+#include "ui/core/elements/UIElement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "base/chunks/PBufferWindow.h"
+#include "ui/core/elements/UIWindowBase.h"
+#include "ui/core/text/PFontEngine.h"
+
+namespace {
+constexpr uint32_t kNotifyRemoved = 0x52656d6f;  // 'Remo'
+constexpr uint32_t kNotifyHide = 0x48696465;     // 'Hide'
+constexpr uint32_t kNotifyShow = 0x53686f77;     // 'Show'
+
+bool Hidden(int32_t count) {
+    return count > 0;
+}
+}  // namespace
+
+UIElement::UIElement(PRect frame, const char* name, uint32_t flags, float minW, float maxW, float minH,
+                     float maxH, float weight, float ortho)
+    : flags_(flags), name_(name ? name : ""), minW_(minW), maxW_(maxW), minH_(minH), maxH_(maxH),
+      weight_(weight), ortho_(ortho), declMinW_(minW), declMaxW_(maxW), declMinH_(minH),
+      declMaxH_(maxH), spacing_(std::floor(0.6f * PFontEngine::ScaledSize(1))), frame_(frame) {}
+
+UIElement* UIElement::UIElementLimits(uint32_t flags, float minW, float maxW, float minH, float maxH,
+                                      float weight, float ortho) {
+    return new UIElement(PRect(0, 0, 1, 1), nullptr, flags, minW, maxW, minH, maxH, weight, ortho);
+}
+
+UIElement* UIElement::UIElementGroup(int32_t groupType, const char* name, float weight, float ortho) {
+    UIElement* e = new UIElement(PRect(0, 0, 1, 1), name, 0, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, weight, ortho);
+    e->groupType_ = groupType;
+    return e;
+}
+
+UIElement::~UIElement() {
+    enabled_ = false;
+    for (UIElement* child : children_)
+        delete child;
+}
+
+UIElement* UIElement::RootElement() {
+    UIElement* e = this;
+    while (e->parent_)
+        e = e->parent_;
+    return e;
+}
+
+bool UIElement::LockIfAttached(bool& locked) {
+    locked = false;
+    if (!window_)
+        return true;
+    locked = window_->LockWindow();
+    return locked;
+}
+
+void UIElement::UnlockIfLocked(bool locked) {
+    if (locked && window_)
+        window_->UnlockWindow();
+}
+
+void UIElement::InsertChild(UIElement* child, int index) {
+    if (index < 0 || index >= CountChildren())
+        children_.push_back(child);
+    else
+        children_.insert(children_.begin() + index, child);
+}
+
+UIElement* UIElement::AddChild(UIElement* child, int index) {
+    if (!child || child->parent_ || child == this)
+        return nullptr;
+    bool locked;
+    if (!LockIfAttached(locked))
+        return nullptr;
+    InsertChild(child, index);
+    if (window_ && child->margins_[0] == 0 && child->margins_[1] == 0 && child->margins_[2] == 0 &&
+        child->margins_[3] == 0)
+        window_->GetDefaultMargins(child->margins_);
+    if (child->hideCount_ != hideCount_) {
+        int32_t before = child->hideCount_;
+        child->hideCount_ = hideCount_;
+        child->PropagateHideCount(hideCount_ - before);
+        if (Hidden(before) != Hidden(child->hideCount_) && child->attached_)
+            child->Invalidate(false);
+    }
+    child->parent_ = this;
+    child->AddedToParent();
+    child->AttachToWindow(window_);
+    child->RequestLayout(0, PPoint());
+    UnlockIfLocked(locked);
+    if (child->attached_)
+        child->Invalidate(false);
+    return this;
+}
+
+UIElement* UIElement::AddChildSimple(UIElement* child, int index) {
+    if (!child || child->parent_)
+        return nullptr;
+    bool locked;
+    if (!LockIfAttached(locked))
+        return nullptr;
+    InsertChild(child, index);
+    if (window_)
+        window_->GetDefaultMargins(child->margins_);
+    child->AttachToWindow(window_);
+    child->parent_ = this;
+    child->RequestLayout(0, PPoint());
+    UnlockIfLocked(locked);
+    return this;
+}
+
+UIElement* UIElement::AddFixedSpace(float width) {
+    return AddChild(UIElementLimits(0, width, width, 1, 1, 0, 0));
+}
+
+int UIElement::TakeOutChild(UIElement* child, bool relayout, bool deleteIt, UIElement* replacement) {
+    if (!child || children_.empty())
+        return -1;
+    bool locked;
+    if (!LockIfAttached(locked))
+        return -1;
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) {
+        UnlockIfLocked(locked);
+        return -1;
+    }
+    UIWindowBase* window = window_;
+    if (window) {
+        window->ClearTrackedBelow(this);
+        window->ForgetElement(child);
+    }
+    child->DetachFromWindow();
+    child->parent_ = nullptr;
+    PRect frame = child->frame_;
+    if (replacement) {
+        *it = replacement;
+        replacement->parent_ = this;
+        replacement->frame_ = frame;
+    } else {
+        children_.erase(it);
+    }
+    child->NotifySubtreeRemoved();
+    if (replacement)
+        replacement->AttachToWindow(window);
+    if (deleteIt)
+        delete child;
+    if (relayout && window && window->IsShown())
+        window->ScheduleLayout(nullptr, 0, PPoint());
+    if (window && frame.IsValid())
+        window->Invalidate(frame, 0, this);
+    UnlockIfLocked(locked);
+    return 0;
+}
+
+int UIElement::RemoveChild(UIElement* child, bool relayout) {
+    return TakeOutChild(child, relayout, true, nullptr);
+}
+
+int UIElement::DetachChild(UIElement* child, bool relayout) {
+    return TakeOutChild(child, relayout, false, nullptr);
+}
+
+int UIElement::ReplaceChild(UIElement* old, UIElement* replacement, bool relayout) {
+    if (!replacement || replacement->parent_ || replacement == this)
+        return -1;
+    return TakeOutChild(old, relayout, false, replacement);
+}
+
+bool UIElement::RemoveAllChildren(bool relayout, bool deleteChildren) {
+    if (children_.empty())
+        return true;
+    bool locked;
+    if (!LockIfAttached(locked))
+        return false;
+    UIWindowBase* window = window_;
+    if (window)
+        window->ClearTrackedBelow(this);
+    for (UIElement* child : children_) {
+        if (window)
+            window->ForgetElement(child);
+        child->DetachFromWindow();
+        child->parent_ = nullptr;
+        if (deleteChildren)
+            delete child;
+    }
+    children_.clear();
+    if (relayout && window && window->IsShown()) {
+        window->ScheduleLayout(nullptr, 0, PPoint());
+        Invalidate(false);
+    }
+    UnlockIfLocked(locked);
+    return true;
+}
+
+bool UIElement::MoveAllChildrenTo(bool relayout, std::vector<UIElement*>* target) {
+    if (children_.empty())
+        return true;
+    if (!target)
+        return false;
+    std::vector<UIElement*> moved = children_;
+    if (!RemoveAllChildren(relayout, false))
+        return false;
+    target->insert(target->end(), moved.begin(), moved.end());
+    return true;
+}
+
+void UIElement::UnlinkChild(UIElement* child) {
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end())
+        return;
+    child->DetachFromWindow();
+    children_.erase(it);
+    child->parent_ = nullptr;
+}
+
+void UIElement::UnlinkAllChildren() {
+    for (UIElement* child : children_) {
+        child->DetachFromWindow();
+        child->parent_ = nullptr;
+    }
+    children_.clear();
+}
+
+UIElement* UIElement::ChildAt(int index) const {
+    if (index < 0 || index >= CountChildren())
+        return nullptr;
+    return children_[static_cast<size_t>(index)];
+}
+
+int UIElement::IndexOfChild(const UIElement* child) const {
+    auto it = std::find(children_.begin(), children_.end(), child);
+    return it == children_.end() ? -1 : static_cast<int>(it - children_.begin());
+}
+
+bool UIElement::IsLayoutChild(const UIElement* child) const {
+    if (child->flags_ & UI_TEMPORARILY_EXCLUDED_FROM_LAYOUT)
+        return false;
+    return !(child->flags_ & UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN) || child->hideCount_ <= hideCount_;
+}
+
+int UIElement::CountLayoutChildren() const {
+    return static_cast<int>(
+        std::count_if(children_.begin(), children_.end(), [this](UIElement* c) { return IsLayoutChild(c); }));
+}
+
+bool UIElement::HasDescendant(const UIElement* element) const {
+    for (UIElement* child : children_)
+        if (child == element)
+            return true;
+    for (UIElement* child : children_)
+        if (child->HasDescendant(element))
+            return true;
+    return false;
+}
+
+UIElement* UIElement::FindChildByName(const char* name) const {
+    if (!name)
+        return nullptr;
+    for (UIElement* child : children_)
+        if (child->name_ == name)
+            return child;
+    for (UIElement* child : children_)
+        if (UIElement* hit = child->FindChildByName(name))
+            return hit;
+    return nullptr;
+}
+
+void UIElement::AttachToWindow(UIWindowBase* window) {
+    if (!window) {
+        DetachFromWindow();
+        return;
+    }
+    window_ = window;
+    if (!attached_) {
+        attached_ = true;
+        WindowAttached(window);
+    }
+    for (UIElement* child : children_)
+        child->AttachToWindow(window);
+}
+
+void UIElement::DetachFromWindow() {
+    if (attached_) {
+        attached_ = false;
+        WindowDetached();
+    }
+    window_ = nullptr;
+    for (UIElement* child : children_)
+        child->DetachFromWindow();
+}
+
+void UIElement::NotifySubtreeRemoved() {
+    Notify(kNotifyRemoved);
+    for (UIElement* child : children_)
+        child->NotifySubtreeRemoved();
+}
+
+void UIElement::PropagateHideCount(int32_t delta) {
+    if (delta == 0)
+        return;
+    for (UIElement* child : children_) {
+        child->hideCount_ += delta;
+        child->Notify(delta > 0 ? kNotifyHide : kNotifyShow);
+        child->PropagateHideCount(delta);
+    }
+}
+
+void UIElement::ShowOrHideChanged() {
+    if (flags_ & UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN)
+        RequestLayout(0, PPoint());
+    if (attached_)
+        Invalidate(false);
+}
+
+void UIElement::Hide() {
+    ++hideCount_;
+    PropagateHideCount(1);
+    if (hideCount_ == 1)
+        ShowOrHideChanged();
+}
+
+void UIElement::Show() {
+    --hideCount_;
+    PropagateHideCount(-1);
+    if (hideCount_ == 0)
+        ShowOrHideChanged();
+}
+
+void UIElement::SetHideCount(int32_t count) {
+    if (count == hideCount_)
+        return;
+    int32_t before = hideCount_;
+    hideCount_ = count;
+    PropagateHideCount(count - before);
+    bool changed = (before > 0 && count <= 0) || (before <= 0 && count >= 2);
+    if (changed && attached_)
+        Invalidate(false);
+}
+
+bool UIElement::IsHidden() const {
+    return !(hideCount_ <= 0 && attached_ && window_);
+}
+
+bool UIElement::IsHiddenWithin(const UIElement* ancestor) const {
+    if (!ancestor)
+        ancestor = parent_;
+    return ancestor && hideCount_ > ancestor->hideCount_;
+}
+
+void UIElement::SetEnabled(bool enabled) {
+    if (enabled == enabled_)
+        return;
+    enabled_ = enabled;
+    Invalidate(false);
+}
+
+void UIElement::SetFrame(PRect frame) {
+    MoveTo(frame.LeftTop(), false);
+    ResizeTo(frame.Width(), frame.Height(), false);
+}
+
+void UIElement::MoveTo(PPoint topLeft, bool invalidate) {
+    if (topLeft == frame_.LeftTop())
+        return;
+    PRect old = frame_;
+    PPoint to(std::floor(topLeft.x + 0.5f), std::floor(topLeft.y + 0.5f));
+    PPoint offset = to - old.LeftTop();
+    frame_.OffsetTo(to);
+    if (offset != PPoint())
+        for (UIElement* child : children_)
+            child->MoveTo(child->frame_.LeftTop() + offset, invalidate);
+    if (!invalidate || !attached_ || !window_ || !(flags_ & UI_WILL_DRAW))
+        return;
+    PRect both = old | frame_;
+    if (both.IntegerArea() < old.IntegerArea() + frame_.IntegerArea()) {
+        window_->Invalidate(both, 0, nullptr);
+    } else {
+        window_->Invalidate(old, 0, nullptr);
+        window_->Invalidate(frame_, 0, nullptr);
+    }
+}
+
+void UIElement::ResizeTo(float w, float h, bool invalidate) {
+    if (w == frame_.Width() && h == frame_.Height())
+        return;
+    PRect old = frame_;
+    if (w >= 0)
+        frame_.right = frame_.left + std::floor(w + 0.5f);
+    if (h >= 0)
+        frame_.bottom = frame_.top + std::floor(h + 0.5f);
+    DataPositionAfterResize();
+    if (invalidate && attached_ && window_ && (flags_ & UI_WILL_DRAW))
+        window_->Invalidate(old | frame_, 0, nullptr);
+}
+
+void UIElement::Invalidate(bool now) {
+    if (window_)
+        window_->Invalidate(frame_, now ? 1 : 0, nullptr);
+}
+
+void UIElement::InvalidateRect(PRect rect, int mode) {
+    if (rect.IsValid() && window_)
+        window_->Invalidate(rect, mode, this);
+}
+
+void UIElement::SetMargins(float left, float top, float right, float bottom) {
+    margins_[0] = left;
+    margins_[1] = top;
+    margins_[2] = right;
+    margins_[3] = bottom;
+}
+
+void UIElement::GetMargins(float* left, float* top, float* right, float* bottom) const {
+    float* out[4] = {left, top, right, bottom};
+    for (int i = 0; i < 4; ++i)
+        if (out[i])
+            *out[i] = margins_[i];
+}
+
+void DrawResizeGrip(PBufferWindow* buffer, PPoint corner) {
+    float s = std::max(1.0f, std::floor(PFontEngine::ScaledSize(1) * 0.083333336f));
+    for (int r = 0; r < 7; ++r)
+        for (int j = 0; j < 7 - r; ++j) {
+            float x = corner.x - 3 - 2 * s * static_cast<float>(j);
+            float y = corner.y - 3 - 2 * s * static_cast<float>(r);
+            buffer->FillRect(PRect(x, y, x + s, y + s), 1, (r + j) % 2 ? 0xa0000000u : 0xa0ffffffu);
+        }
+}

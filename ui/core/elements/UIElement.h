@@ -1,0 +1,252 @@
+#pragma once
+// UIElement: the base of every element of the GUI. An element owns its children; its frame
+// is in window coordinates. Limits are computed bottom-up and sizes handed top-down by the
+// layout engine (UIElementLayout.cpp); groups of type horizontal, vertical and vertical
+// matrix are laid out here, other group types by their own overrides.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/geometry/PRect.h"
+#include "ui/core/elements/UIDataPosition.h"
+#include "ui/core/text/PTextLayout.h"
+
+class PBufferWindow;
+class UIWindowBase;
+
+enum UIElementFlags : uint32_t {
+    UI_FLAGS_NONE = 0,
+    UI_TEMPORARILY_EXCLUDED_FROM_LAYOUT = 0x1,
+    UI_REQUIRES_MOUSE_MOVED_EVENTS = 0x2,
+    UI_REQUIRES_MOUSE_DOWN_EVENTS = 0x8,
+    UI_SHOW_HELP_TEXT = 0x10,
+    UI_WILL_DRAW = 0x40,
+    UI_REMOVE_WHEN_SIZED_TO_SMALLER_THAN_MINIMUM = 0x200,
+    // One bit, two meanings: the parent's data position is used, and removable children
+    // may be dropped when the group is too small.
+    UI_USE_PARENTS_DATAPOSITION = 0x800,
+    UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT = 0x800,
+    UI_ALLOW_H_RESIZE = 0x1000,
+    UI_ALLOW_V_RESIZE = 0x2000,
+    UI_ADJUST_MINIMUM_WIDTH = 0x40000,
+    UI_ADJUST_MINIMUM_HEIGHT = 0x80000,
+    UI_ADJUST_MAXIMUM_WIDTH = 0x100000,
+    UI_ADJUST_MAXIMUM_HEIGHT = 0x200000,
+    UI_MAXIMUM_WIDTH_IS_MINIMUM_OF_MAXWS = 0x1000000,
+    UI_MAXIMUM_HEIGHT_IS_MINIMUM_OF_MAXHS = 0x2000000,
+    UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN = 0x4000000,
+    UI_KEEP_DATA_POSITION_ON_RESIZE = 0x40000000,
+    UI_FORWARD_MOUSE_WHEEL_TO_PARENT = 0x80000000,
+};
+
+enum UIGroupType : int32_t {
+    UI_NOT_GROUP = 0,
+    UI_HORIZONTAL = 1,
+    UI_VERTICAL = 2,
+    UI_VERTICAL_MATRIX = 3,
+    UI_WRAPPING_STRING = 8,
+    UI_LABEL_GROUP = 104,
+};
+
+constexpr float UI_NO_RESIZE = -2.0f;
+constexpr float UI_TAB_STOP = -3.0f;
+constexpr float UI_PROPORTIONAL_RESIZE = 0.0f;
+constexpr float UI_UNBOUNDED = 64000.0f;
+
+// The grip of squares that marks a resizable corner, growing up and left of the corner.
+void DrawResizeGrip(PBufferWindow* buffer, PPoint corner);
+
+class UIElement;
+
+// Changes an element's subtree when its laid-out size crosses a threshold: mode 1 shows or
+// hides the first element, 2 swaps the first and second, 3 and 4 turn the first into a
+// horizontal or vertical group (3: horizontal when large, 4: vertical when large).
+struct UISizeSwitch {
+    bool active = false;
+    bool horizontal = true;
+    float threshold = 0;  // -1 own minimum, -2 own preferred size on that axis
+    int32_t mode = 1;
+    int32_t state = 0;  // 0 undecided, 1 small, 2 large
+    UIElement* first = nullptr;
+    UIElement* second = nullptr;
+};
+
+class UIElement : public PInlineElement {
+public:
+    UIElement(PRect frame, const char* name, uint32_t flags, float minW, float maxW, float minH,
+              float maxH, float weight, float ortho);
+    static UIElement* UIElementLimits(uint32_t flags, float minW, float maxW, float minH, float maxH,
+                                      float weight, float ortho);
+    static UIElement* UIElementGroup(int32_t groupType, const char* name, float weight, float ortho);
+    ~UIElement() override;
+    UIElement(const UIElement&) = delete;
+    UIElement& operator=(const UIElement&) = delete;
+
+    // Tree. The structural operations take the window lock when attached and refuse (null,
+    // -1 or nothing done) when it cannot be taken.
+    UIElement* Parent() const { return parent_; }
+    UIElement* RootElement();
+    UIWindowBase* Window() const { return window_; }
+    UIElement* AddChild(UIElement* child, int index = -1);
+    UIElement* AddChildSimple(UIElement* child, int index);
+    UIElement* AddFixedSpace(float width);
+    int RemoveChild(UIElement* child, bool relayout);
+    int DetachChild(UIElement* child, bool relayout);
+    int ReplaceChild(UIElement* old, UIElement* replacement, bool relayout);
+    // Return false when the window could not be locked (the tree is left unchanged).
+    bool RemoveAllChildren(bool relayout, bool deleteChildren);
+    bool MoveAllChildrenTo(bool relayout, std::vector<UIElement*>* target);
+    void UnlinkChild(UIElement* child);
+    void UnlinkAllChildren();
+    UIElement* ChildAt(int index) const;
+    int IndexOfChild(const UIElement* child) const;
+    const std::vector<UIElement*>& Children() const { return children_; }
+    int CountChildren() const { return static_cast<int>(children_.size()); }
+    int CountLayoutChildren() const;
+    bool IsLayoutChild(const UIElement* child) const;
+    bool HasDescendant(const UIElement* element) const;
+    UIElement* FindChildByName(const char* name) const;
+
+    // Window attachment walks.
+    void AttachToWindow(UIWindowBase* window);
+    void DetachFromWindow();
+    bool IsAttached() const { return attached_; }
+
+    // Visibility.
+    void Hide();
+    void Show();
+    void SetHideCount(int32_t count);
+    int32_t HideCount() const { return hideCount_; }
+    bool IsHidden() const;
+    bool IsHiddenWithin(const UIElement* ancestor = nullptr) const;
+    void PropagateHideCount(int32_t delta);
+    void SetEnabled(bool enabled);
+    bool IsEnabled() const { return enabled_; }
+
+    uint32_t Flags() const { return flags_; }
+    void SetFlags(uint32_t flags) { flags_ = flags; }
+    const char* Name() const { return name_.empty() ? nullptr : name_.c_str(); }
+    void SetName(const char* name) { name_ = name ? name : ""; }
+
+    // Geometry.
+    PRect Frame() const override { return frame_; }
+    void SetFrame(PRect frame);
+    void MoveTo(PPoint topLeft) override { MoveTo(topLeft, false); }
+    void MoveTo(PPoint topLeft, bool invalidate);
+    void ResizeTo(float w, float h, bool invalidate);
+    void Invalidate(bool now);
+    void InvalidateRect(PRect rect, int mode);
+    void SetMargins(float left, float top, float right, float bottom);
+    void GetMargins(float* left, float* top, float* right, float* bottom) const;
+
+    // Layout.
+    UIElement* SetLimits(float minW, float maxW, float minH, float maxH, float weight, float ortho);
+    float MinW() const { return minW_; }
+    float MaxW() const { return maxW_; }
+    float MinH() const { return minH_; }
+    float MaxH() const { return maxH_; }
+    float PrefW() const { return prefW_; }
+    float PrefH() const { return prefH_; }
+    void SetPreferredSize(float w, float h);
+    // Current limits only; the declared ones stay (a measuring leaf reports its size here).
+    void SetCurrentLimits(float minW, float maxW, float minH, float maxH);
+    float Weight() const { return weight_; }
+    float Ortho() const { return ortho_; }
+    int32_t GroupType() const { return groupType_; }
+    void SetGroupType(int32_t type) { groupType_ = type; }
+    float Spacing() const { return spacing_; }
+    void SetSpacing(float spacing) { spacing_ = spacing; }
+    // Appends a rule (code, value); dropped when all slots are used.
+    void AddLayoutRule(uint16_t code, float value);
+    void FixSizeToPreferred();
+    void FixWidthToPreferred() { AddLayoutRule(0x0C10, 0); }
+    void FixHeightToPreferred() { AddLayoutRule(0x3020, 0); }
+    void SetFixedWidth(float value) { AddLayoutRule(0x0D00, value); }
+    void SetFixedHeight(float value) { AddLayoutRule(0x3200, value); }
+    void ApplyLayoutRules();
+    void SetSizeSwitch(bool horizontal, float threshold, int32_t mode, UIElement* first, UIElement* second);
+    const UISizeSwitch* SizeSwitch() const { return sizeSwitch_.get(); }
+    int RequestLayout(int mode, PPoint where);
+    void Relayout(float w, float h);
+
+    // Scrolling over a data rectangle. Elements with UI_USE_PARENTS_DATAPOSITION and a
+    // parent use the parent's record; the "own" operations ignore that flag.
+    PRect* DataRect(PRect* out, float* scaleX = nullptr, float* scaleY = nullptr) const;
+    PRect* VisibleDataRect(PRect* out);
+    PRect* ViewportRect(PRect* out) const;
+    PPoint DataPosition() const;
+    PPoint PreciseDataPosition() const;
+    virtual void SetDataPosition(PPoint where, bool clamp);
+    void SetDataRect(PRect rect, float scaleX, float scaleY, bool invalidate);
+    void SetOwnDataRect(PRect rect, float scaleX, float scaleY);
+    void StoreDataPosition(PPoint where, bool clamp);
+    void ClampOwnDataPosition();
+    void SetDataInsets(PRect insets);
+    void SetDataRectOnly(PRect rect);
+    UIElement* LinkScrollbars(UIElement* horizontal, UIElement* vertical);
+    UIElement* LinkedScrollbar(bool vertical) const;
+    const UIDataPosition* OwnDataPositionRecord() const { return dataPosition_.get(); }
+
+    virtual void AddedToParent() {}
+    virtual void WindowAttached(UIWindowBase*) {}
+    virtual void WindowDetached() {}
+    virtual void Notify(uint32_t) {}
+    // Draws the element; the bitmap's clip is the dirty part of the frame.
+    virtual void Render(PBufferWindow*) {}
+    virtual void ComputeOwnSize();
+    virtual bool LayoutChildren(float w, float h);
+    virtual void ComputeLimits();
+    virtual bool ContainsPoint(PPoint p) const { return frame_.Contains(p); }
+
+    // Label column alignment of a vertical group: children of group type UI_LABEL_GROUP
+    // measure their label column and report the width they asked for (-2 = aligned);
+    // the group hands the widest column to those that asked for alignment.
+    void AlignLabelColumns();
+    virtual float MeasureLabelColumn() { return 0; }
+    virtual float RequestedLabelWidth() const { return 0; }
+    virtual void SetAlignedLabelWidth(float) {}
+
+private:
+    struct ChildSums;
+    void AggregateChildLimits(bool forceOwnSize, ChildSums& out);
+    void LineUpMatrixColumns();
+    bool LayoutAlongAxis(bool horizontal, float aw, float ah);
+    bool DropRemovableChild();
+    bool CheckSizeSwitch(float w, float h);
+    UIDataPosition* Record() const;
+    UIDataPosition& RecordForWriting();
+    UIDataPosition& OwnRecordForWriting();
+    void DataPositionAfterResize();
+    int TakeOutChild(UIElement* child, bool relayout, bool deleteIt, UIElement* replacement);
+    void InsertChild(UIElement* child, int index);
+    bool LockIfAttached(bool& locked);
+    void UnlockIfLocked(bool locked);
+    void NotifySubtreeRemoved();
+    void ShowOrHideChanged();
+
+    uint16_t ruleCodes_[8] = {};
+    float ruleValues_[8] = {};
+    UIWindowBase* window_ = nullptr;
+    UIElement* parent_ = nullptr;
+    uint32_t flags_ = 0;
+    std::string name_;
+    int32_t hideCount_ = 0;
+    bool enabled_ = true;
+    bool attached_ = false;
+    float minW_ = 0, maxW_ = UI_UNBOUNDED, minH_ = 0, maxH_ = UI_UNBOUNDED;
+    float prefW_ = -1, prefH_ = -1;
+    float weight_ = 0;
+    float ortho_ = 0;
+    float declMinW_ = 0, declMaxW_ = UI_UNBOUNDED, declMinH_ = 0, declMaxH_ = UI_UNBOUNDED;
+    float axisSize_ = 0;
+    bool settled_ = false;
+    float margins_[4] = {0, 0, 0, 0};
+    int32_t groupType_ = 0;
+    float spacing_ = 0;
+    PRect frame_{0, 0, 1, 1};
+    std::vector<UIElement*> children_;
+    std::unique_ptr<UISizeSwitch> sizeSwitch_;
+    std::unique_ptr<UIDataPosition> dataPosition_;
+};

@@ -1,0 +1,287 @@
+#pragma once
+// UIWindowBase: the part of a window that its element tree relies on: the window lock with
+// its owner-thread rule, invalidation requests, update holds, scheduled layouts, default
+// child margins and the elements the pointer tracks. The window lock is recursive; only
+// the registered owner thread (any thread while none is registered) may take it, and no
+// thread may once the window has quit.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/chunks/PBufferWindow.h"
+#include "base/geometry/PRect.h"
+
+class PBufferWindow;
+class UIElement;
+class UIWindowBase;
+
+using bigtime_t = int64_t;
+using UIAnimationCallback = bool (*)(void* userData, bigtime_t elapsed);
+
+// One running animation: called with the time since its start until it asks to stop or
+// its duration is over (end 0: open-ended).
+struct UIAnimation {
+    std::function<bool(bigtime_t)> function;
+    UIAnimationCallback callback = nullptr;
+    void* userData = nullptr;
+    bigtime_t start = 0;
+    bigtime_t end = 0;
+};
+
+using layer_id = int32_t;
+
+// Layer behaviour flags.
+enum LayerFlag : uint32_t {
+    LAYER_FOLLOWS_WINDOW_SIZE = 0x1,
+    LAYER_CLOSE_ON_PRESS_INSIDE = 0x2,
+    LAYER_MODAL = 0x4,
+    LAYER_IGNORES_MOUSE = 0x8,
+    LAYER_CLOSE_ON_PRESS_OUTSIDE = 0x80,
+    LAYER_CLASS_1 = 0x400,
+    LAYER_CLASS_2 = 0x800,
+    LAYER_DIMMING = 0x4000,
+    LAYER_NOTIFY_LINKED_ON_CLOSE = 0x8000,
+    LAYER_CLOSE_LINKED_ON_CLOSE = 0x10000,
+};
+
+// Where AddLayer puts an element relative to the point it is given.
+enum PositionHint : uint32_t {
+    HINT_POINT_IS_RIGHT = 0x1,
+    HINT_POINT_IS_BOTTOM = 0x8,
+    HINT_ALLOW_BELOW_ROOT = 0x80,
+    HINT_ALLOW_RIGHT_OF_ROOT = 0x100,
+    HINT_ALLOW_NEGATIVE_X = 0x200,
+    HINT_ALLOW_NEGATIVE_Y = 0x400,
+};
+
+// A tree floating above the window body.
+struct layer_info {
+    UIElement* element = nullptr;
+    layer_id id = 0;
+    std::function<void(layer_id)> closeHandler;
+    float opacity = 1;
+    float opacityChange = 0;
+    uint32_t groupMask = 0;
+    layer_id linkedLayer = 0;
+    uint32_t flags = 0;
+    bool animating = false;
+    bool needsLayout = false;
+    bool layoutAtPreferredSize = false;
+    // The layer's own pixels, blended onto the window at the layer's opacity; the storage
+    // grows with the layer and never shrinks.
+    std::vector<uint32_t> pixels;
+    PBufferWindow buffer;
+    UIElement* requestingElement = nullptr;
+};
+
+// What a layer animation fades, moves or resizes, and whether it closes the layer at the end.
+struct UILayerAnimation {
+    layer_info* layer = nullptr;
+    UIWindowBase* window = nullptr;
+    bigtime_t duration = 0;
+    bool fade = false;
+    float fromOpacity = 0, toOpacity = 0;
+    bool move = false;
+    bool relayout = false;
+    PRect fromFrame, toFrame;
+    bool closeAtEnd = false;
+    bool deleteElement = false;
+    bool easeOut = false;
+    int32_t steps = 0;
+};
+
+class UIWindowBase {
+public:
+    UIWindowBase();
+    virtual ~UIWindowBase();
+    UIWindowBase(const UIWindowBase&) = delete;
+    UIWindowBase& operator=(const UIWindowBase&) = delete;
+
+    // False (and nothing locked) after Quit or on a thread other than the owner.
+    bool LockWindow();
+    void UnlockWindow();
+    bool IsLockedByCaller() const;
+    void SetOwnerThread(std::thread::id owner);
+    // Refuses further locking, then tears the tree down under the lock.
+    void Quit();
+    bool HasQuit() const { return quit_.load(); }
+
+    // The window takes the root and attaches its subtree; the old root is deleted.
+    void SetRoot(UIElement* root);
+    UIElement* Root() const { return root_; }
+
+    // Adds the area (cut to the window) to the one dirty rectangle that the next Render
+    // draws. While updates are held the area is dropped: the end of the hold redraws.
+    // Safe from any thread: the dirty rectangle has its own small lock.
+    void Invalidate(const PRect& rect, int mode, UIElement* source);
+    void RedrawAll();
+    // The pending area: none or one rectangle.
+    std::vector<PRect> DirtyRects() const;
+    void ClearDirtyRects();
+
+    // Update holds. The guards' kind counts only; the thread-aware kind (around a relayout)
+    // redraws everything at its end only when another thread invalidated meanwhile.
+    void SetUpdatesEnabled(bool enable, bool redraw);
+    void DisableUpdates();
+    void EnableUpdates();
+    bool UpdatesHeld() const;
+
+    // A layout request: an element inside a layer's tree schedules that layer; anything
+    // else the root, mode 0 at the window's size, 1 at its preferred size, 2 at the size
+    // given (a pending 1 or 2 is not downgraded by a later 0).
+    int ScheduleLayout(UIElement* element, int mode, PPoint size);
+    void ScheduleLayerLayout(layer_id id, UIElement* element, bool atPreferredSize);
+    bool RelayoutPending() const { return rootLayoutPending_ || layerLayoutPending_; }
+    bool RootLayoutPending() const { return rootLayoutPending_; }
+    // Lays out the root at the window's size when a layout was asked for.
+    void PerformPendingLayouts();
+    void SetSize(float width, float height);
+    PRect Bounds() const { return PRect(0, 0, width_, height_); }
+    void SetShown(bool shown) { shown_ = shown; }
+    bool IsShown() const { return shown_; }
+
+    // Layers, bottom to top: plain layers, then class 1, then class 2. AddLayer returns 0
+    // (the caller keeps the element) when the window is closed or its lock is refused.
+    layer_id AddLayer(UIElement* element, PPoint where, float opacity, uint32_t flags, uint32_t hint,
+                      bool layoutFirst, uint32_t groupMask, layer_id linkedLayer);
+    void SetLayerCloseHandler(layer_id id, std::function<void(layer_id)> handler);
+    void CloseLayer(layer_id id, bool deleteElement, bool notify);
+    void CloseLayerRecord(layer_info* layer, bool deleteElement, bool notify);
+    void RemoveLayerRecord(layer_info* layer, bool deleteElement);
+    void CloseTopLayer(bool deleteElement);
+    void CloseAllLayers();
+    bool CloseTopModalLayer();
+    void HideLayer(layer_id id);
+    void ShowLayer(layer_id id);
+    void MoveLayerTo(layer_id id, PPoint where);
+    UIElement* GetLayer(layer_id id, PPoint* where, float* opacity, bool* modal);
+    layer_id TopLayerID();
+    bool HasLayer(layer_id id) { return FindLayer(id) != nullptr; }
+    layer_info* FindLayer(layer_id id);
+    layer_info* LayerAt(int index);
+    int CountLayers() const { return static_cast<int>(layers_.size()); }
+    layer_id LayerIdOf(const UIElement* element);
+    uint32_t GetLayerFlags(layer_id id);
+    uint32_t LayerGroups() const { return layerGroups_; }
+    void SetLayerGroups(uint32_t groups);
+
+    // Lays out what is pending, then redraws the dirty rectangles into the bitmap (window
+    // coordinates = bitmap pixels) under the window lock; false when the lock is refused.
+    // Elements outside the dirty rectangles are not visited.
+    bool Render(PBufferWindow& bitmap);
+    // Elements whose Render ran during the last Render call.
+    int32_t RenderedElements() const { return rendered_; }
+
+    // How disabled elements are drawn: their colour blended towards the tint at this alpha.
+    uint32_t DisabledTint() const { return disabledTint_; }
+    int32_t DisabledAlpha() const { return disabledAlpha_; }
+    void SetDisabledLook(uint32_t tint, int32_t alpha) {
+        disabledTint_ = tint;
+        disabledAlpha_ = alpha;
+    }
+
+    // Animations, stepped about 60 times a second by the window's animation thread with the
+    // window lock held. The clock is replaceable so that timing can be tested.
+    static constexpr bigtime_t kAnimationPeriod = 16666;
+    void SetClock(std::function<bigtime_t()> clock);
+    bigtime_t Now() const;
+    UIAnimation* AddAnimation(bigtime_t duration, std::function<bool(bigtime_t)> fn);
+    UIAnimation* AddAnimationAt(bigtime_t start, bigtime_t duration, std::function<bool(bigtime_t)> fn);
+    UIAnimation* AddAnimationCallback(UIAnimationCallback callback, bigtime_t duration, void* userData);
+    UIAnimation* AddAnimationCallbackAt(UIAnimationCallback callback, bigtime_t start, bigtime_t duration,
+                                        void* userData);
+    // Adds only when nothing runs; else null, with the first running one in *existing.
+    UIAnimation* AddAnimationCallbackIfIdle(UIAnimationCallback callback, bigtime_t duration, void* userData,
+                                            UIAnimation** existing);
+    void RemoveAnimation(UIAnimation* animation);
+    // Removes the animations of that layer with their records.
+    void RemoveAnimationsFor(const layer_info* layer);
+    void AnimateLayer(layer_id id, bigtime_t duration, bool fade, float fromOpacity, float toOpacity, bool move,
+                      bool relayout, PRect from, PRect to, bool closeAtEnd, bool deleteElement, bool easeOut);
+    void AnimateLayerAt(layer_id id, bigtime_t start, bigtime_t duration, bool fade, float fromOpacity,
+                        float toOpacity, bool move, bool relayout, PRect from, PRect to, bool closeAtEnd,
+                        bool deleteElement, bool easeOut);
+    static bool LayerAnimationStep(void* record, bigtime_t elapsed);
+    bool IsLayerAnimating(const layer_info* layer) const { return layer && layer->animating; }
+    bool HasAnimation(const UIAnimation* animation);
+    UIAnimation* FirstAnimation();
+    size_t CountAnimations();
+    // One step of every due animation; the caller holds the window lock.
+    void RunAnimations();
+    // Without a thread, tests step the animations themselves.
+    void SetAnimationThreadEnabled(bool enabled) { animationThreadEnabled_ = enabled; }
+    bool AnimationThreadStarted() const { return animationThread_.joinable(); }
+
+    void SetDefaultMargins(float left, float top, float right, float bottom);
+    void GetDefaultMargins(float* margins) const;
+
+    UIElement* HoverElement() const { return hover_; }
+    UIElement* PressedElement() const { return pressed_; }
+    void SetHoverElement(UIElement* e) { hover_ = e; }
+    void SetPressedElement(UIElement* e) { pressed_ = e; }
+    // Clears the tracked elements that lie below the ancestor.
+    void ClearTrackedBelow(UIElement* ancestor);
+    // Forgets every reference the window keeps to the element.
+    void ForgetElement(UIElement* element);
+
+private:
+    bool LayerShown(const layer_info& layer) const;
+    void ForgetTrackedBelow(UIElement* element);
+    void DisposeLayer(layer_info* layer, bool deleteElement);
+    void PerformLayerLayouts();
+    // Draws the layer's tree for the area into its buffer; false when nothing to draw.
+    bool RenderLayerToBuffer(layer_info& layer, const PRect& area);
+    UIAnimation* AppendAnimation(std::unique_ptr<UIAnimation> animation);
+    bool MergeLayerAnimation(UIAnimation* existing, UILayerAnimation* request, bigtime_t start, bigtime_t duration);
+    void StartAnimationThread();
+    void StopAnimationThread();
+    void StopAndJoinAnimationThread();
+    void FreeAnimations();
+    void AnimationThreadMain();
+    void RenderElement(UIElement* element, const PRect& dirty, PBufferWindow& bitmap);
+
+    std::vector<layer_info*> layers_;
+    uint32_t layerGroups_ = 0;
+    std::function<bigtime_t()> clock_;
+    std::recursive_mutex animationLock_;
+    std::list<std::unique_ptr<UIAnimation>> animations_;
+    std::thread animationThread_;
+    bool animationThreadEnabled_ = true;
+    std::atomic<bool> stopAnimations_{false};
+    std::mutex wakeLock_;
+    std::condition_variable wake_;
+    bool wakeSignalled_ = false;
+
+    std::recursive_timed_mutex lock_;
+    int32_t rendered_ = 0;
+    std::atomic<std::thread::id> lockHolder_{};
+    int32_t lockDepth_ = 0;
+    std::atomic<std::thread::id> owner_{};
+    std::atomic<bool> quit_{false};
+    UIElement* root_ = nullptr;
+    mutable std::mutex dirtyLock_;
+    PRect dirty_;
+    bool dirtyPending_ = false;
+    int32_t updateCounter_ = 0;
+    std::thread::id holdingThread_;
+    bool rootLayoutPending_ = false;
+    bool layerLayoutPending_ = false;
+    int32_t rootLayoutMode_ = 0;
+    PPoint layoutSize_;
+    UIElement* requestingElement_ = nullptr;
+    bool shown_ = false;
+    float width_ = 1;
+    float height_ = 1;
+    uint32_t disabledTint_ = 0;
+    int32_t disabledAlpha_ = 128;
+    float defaultMargins_[4] = {0, 0, 0, 0};
+    UIElement* hover_ = nullptr;
+    UIElement* pressed_ = nullptr;
+};

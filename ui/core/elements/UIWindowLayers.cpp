@@ -1,0 +1,297 @@
+// Window layers: element trees floating above the window body.
+#include <algorithm>
+#include <atomic>
+
+#include "ui/core/elements/UIElement.h"
+#include "ui/core/elements/UIWindowBase.h"
+
+namespace {
+// Ids come from one counter for every window and are never reused.
+std::atomic<layer_id> layerCounter{0};
+constexpr uint32_t kNotifyHide = 0x48696465;  // 'Hide'
+
+void NotifyHidden(UIElement* e) {
+    e->Notify(kNotifyHide);
+    for (UIElement* child : e->Children())
+        NotifyHidden(child);
+}
+
+void OffsetTree(UIElement* e, PPoint by) {
+    e->MoveTo(e->Frame().LeftTop() + by, false);
+}
+}  // namespace
+
+layer_id UIWindowBase::AddLayer(UIElement* element, PPoint where, float opacity, uint32_t flags, uint32_t hint,
+                                bool layoutFirst, uint32_t groupMask, layer_id linkedLayer) {
+    if (!LockWindow())
+        return 0;
+    auto* layer = new layer_info;
+    layer->id = ++layerCounter;
+    layer->element = element;
+    layer->opacity = opacity;
+    layer->flags = flags;
+    layer->groupMask = groupMask;
+    layer->linkedLayer = linkedLayer;
+    auto below = std::find_if(layers_.begin(), layers_.end(), [flags](layer_info* l) {
+        if (flags & LAYER_CLASS_1)
+            return (l->flags & LAYER_CLASS_2) != 0;
+        return (l->flags & (LAYER_CLASS_1 | LAYER_CLASS_2)) != 0;
+    });
+    if (flags & LAYER_CLASS_2)
+        below = layers_.end();
+    layers_.insert(below, layer);
+    if (element) {
+        element->MoveTo(PPoint(0, 0), false);
+        if (layoutFirst) {
+            element->ComputeLimits();
+            element->ResizeTo(element->PrefW(), element->PrefH(), false);
+        }
+        PRect f = element->Frame();
+        element->LayoutChildren(f.Width(), f.Height());
+        float w = f.Width(), h = f.Height();
+        PRect root = root_ ? root_->Frame() : Bounds();
+        if (hint & HINT_POINT_IS_BOTTOM)
+            where.y -= h;
+        if (hint & HINT_POINT_IS_RIGHT)
+            where.x -= w;
+        if (!(hint & HINT_ALLOW_BELOW_ROOT) && where.y + h > root.bottom)
+            where.y = root.bottom - h;
+        if (!(hint & HINT_ALLOW_RIGHT_OF_ROOT) && where.x + w > root.right)
+            where.x = root.right - w;
+        if (!(hint & HINT_ALLOW_NEGATIVE_X) && where.x < 0)
+            where.x = 0;
+        if (!(hint & HINT_ALLOW_NEGATIVE_Y) && where.y < 0)
+            where.y = 0;
+        OffsetTree(element, where);
+        element->AttachToWindow(this);
+        Invalidate(PRect(where.x, where.y, where.x + w, where.y + h), 0, nullptr);
+    }
+    UnlockWindow();
+    return layer->id;
+}
+
+layer_info* UIWindowBase::FindLayer(layer_id id) {
+    for (layer_info* l : layers_)
+        if (l->id == id && id != 0)
+            return l;
+    return nullptr;
+}
+
+layer_info* UIWindowBase::LayerAt(int index) {
+    if (index < 0 || index >= CountLayers())
+        return nullptr;
+    return layers_[static_cast<size_t>(index)];
+}
+
+void UIWindowBase::SetLayerCloseHandler(layer_id id, std::function<void(layer_id)> handler) {
+    if (layer_info* l = FindLayer(id))
+        l->closeHandler = std::move(handler);
+}
+
+void UIWindowBase::ForgetTrackedBelow(UIElement* element) {
+    if (!element)
+        return;
+    if (hover_ && (hover_ == element || element->HasDescendant(hover_)))
+        hover_ = nullptr;
+    if (pressed_ && (pressed_ == element || element->HasDescendant(pressed_)))
+        pressed_ = nullptr;
+}
+
+void UIWindowBase::DisposeLayer(layer_info* layer, bool deleteElement) {
+    ForgetTrackedBelow(layer->element);
+    if (layer->element) {
+        layer->element->DetachFromWindow();
+        if (deleteElement)
+            delete layer->element;
+    }
+    delete layer;
+}
+
+void UIWindowBase::CloseLayer(layer_id id, bool deleteElement, bool notify) {
+    CloseLayerRecord(FindLayer(id), deleteElement, notify);
+}
+
+void UIWindowBase::CloseLayerRecord(layer_info* layer, bool deleteElement, bool notify) {
+    if (!layer)
+        return;
+    bool locked = LockWindow();
+    auto it = std::find(layers_.begin(), layers_.end(), layer);
+    if (it == layers_.end()) {
+        if (locked)
+            UnlockWindow();
+        return;
+    }
+    layers_.erase(it);
+    RemoveAnimationsFor(layer);
+    if (layer->element) {
+        Invalidate(layer->element->Frame(), 0, nullptr);
+        NotifyHidden(layer->element);
+    }
+    // The handler runs without the lock held here, so that it may lock the window itself.
+    if (locked)
+        UnlockWindow();
+    if (notify && layer->closeHandler)
+        layer->closeHandler(layer->id);
+    locked = LockWindow();
+    if (layer_info* linked = FindLayer(layer->linkedLayer)) {
+        if (layer->flags & LAYER_NOTIFY_LINKED_ON_CLOSE) {
+            if (linked->closeHandler)
+                linked->closeHandler(layer->id);
+        } else if (layer->flags & LAYER_CLOSE_LINKED_ON_CLOSE) {
+            RemoveLayerRecord(linked, true);
+        }
+    }
+    DisposeLayer(layer, deleteElement);
+    if (locked)
+        UnlockWindow();
+}
+
+void UIWindowBase::RemoveLayerRecord(layer_info* layer, bool deleteElement) {
+    auto it = std::find(layers_.begin(), layers_.end(), layer);
+    if (it == layers_.end())
+        return;
+    layers_.erase(it);
+    if (layer->element) {
+        Invalidate(layer->element->Frame(), 0, nullptr);
+        NotifyHidden(layer->element);
+    } else {
+        Invalidate(Bounds(), 0, nullptr);
+    }
+    if (layer->closeHandler)
+        layer->closeHandler(layer->id);
+    DisposeLayer(layer, deleteElement);
+}
+
+void UIWindowBase::CloseTopLayer(bool deleteElement) {
+    if (!LockWindow())
+        return;
+    if (!layers_.empty())
+        CloseLayerRecord(layers_.back(), deleteElement, true);
+    UnlockWindow();
+}
+
+void UIWindowBase::CloseAllLayers() {
+    if (!LockWindow())
+        return;
+    while (!layers_.empty())
+        CloseLayerRecord(layers_.back(), true, true);
+    UnlockWindow();
+}
+
+bool UIWindowBase::CloseTopModalLayer() {
+    layer_id top = TopLayerID();
+    layer_info* layer = FindLayer(top);
+    if (!layer)
+        return false;
+    bool modal = (layer->flags & LAYER_MODAL) != 0;
+    if (modal && (layer->flags & (LAYER_CLOSE_ON_PRESS_INSIDE | LAYER_CLOSE_ON_PRESS_OUTSIDE))) {
+        CloseLayerRecord(layer, true, true);
+        return false;
+    }
+    return modal;
+}
+
+void UIWindowBase::HideLayer(layer_id id) {
+    layer_info* l = FindLayer(id);
+    if (!l)
+        return;
+    l->opacity = 0;
+    RemoveAnimationsFor(l);
+    if (l->element) {
+        NotifyHidden(l->element);
+        Invalidate(l->element->Frame(), 0, nullptr);
+    }
+}
+
+void UIWindowBase::ShowLayer(layer_id id) {
+    layer_info* l = FindLayer(id);
+    if (!l)
+        return;
+    RemoveAnimationsFor(l);
+    l->opacity = 1;
+    if (l->element)
+        Invalidate(l->element->Frame(), 0, nullptr);
+}
+
+void UIWindowBase::MoveLayerTo(layer_id id, PPoint where) {
+    layer_info* l = FindLayer(id);
+    if (!l || !l->element)
+        return;
+    PRect r = l->element->Frame();
+    PRect n = PRect(r).OffsetTo(where);
+    if (n.left == r.left && n.top == r.top)
+        return;
+    l->element->MoveTo(where, false);
+    Invalidate((r | l->element->Frame()).InsetCopy(-10, -10), 1, nullptr);
+}
+
+UIElement* UIWindowBase::GetLayer(layer_id id, PPoint* where, float* opacity, bool* modal) {
+    layer_info* l = FindLayer(id);
+    if (!l)
+        return nullptr;
+    if (where)
+        *where = l->element ? l->element->Frame().LeftTop() : PPoint();
+    if (opacity)
+        *opacity = l->opacity;
+    if (modal)
+        *modal = (l->flags & LAYER_MODAL) != 0;
+    return l->element;
+}
+
+layer_id UIWindowBase::TopLayerID() {
+    if (!LockWindow())
+        return 0;
+    layer_id id = layers_.empty() ? 0 : layers_.back()->id;
+    UnlockWindow();
+    return id;
+}
+
+layer_id UIWindowBase::LayerIdOf(const UIElement* element) {
+    for (layer_info* l : layers_)
+        if (l->element == element)
+            return l->id;
+    return 0;
+}
+
+uint32_t UIWindowBase::GetLayerFlags(layer_id id) {
+    layer_info* l = FindLayer(id);
+    return l ? l->flags : 0;
+}
+
+void UIWindowBase::SetLayerGroups(uint32_t groups) {
+    if (groups == layerGroups_)
+        return;
+    layerGroups_ = groups;
+    Invalidate(Bounds(), 0, nullptr);
+}
+
+bool UIWindowBase::LayerShown(const layer_info& layer) const {
+    return layer.opacity > 0 && (layer.groupMask == 0 || (layer.groupMask & layerGroups_) != 0);
+}
+
+void UIWindowBase::ScheduleLayerLayout(layer_id id, UIElement* element, bool atPreferredSize) {
+    layer_info* l = FindLayer(id);
+    if (!l)
+        return;
+    layerLayoutPending_ = true;
+    l->needsLayout = true;
+    l->layoutAtPreferredSize = atPreferredSize;
+    l->requestingElement = element;
+}
+
+void UIWindowBase::PerformLayerLayouts() {
+    for (layer_info* l : layers_) {
+        if (!l->needsLayout || !l->element)
+            continue;
+        UIElement* e = l->element;
+        PRect old = e->Frame();
+        if (l->layoutAtPreferredSize)
+            e->Relayout(-1, -1);
+        else
+            e->Relayout(old.Width(), old.Height());
+        Invalidate(old | e->Frame(), 1, nullptr);
+        l->needsLayout = false;
+        l->layoutAtPreferredSize = false;
+    }
+    layerLayoutPending_ = false;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// UILabelGroup: a label in a column left of one control (its first child). Label groups
+// in one vertical group line their controls up when they ask for width -2.
+
+#include <cstdint>
+#include <memory>
+
+#include "ui/core/elements/UIElement.h"
+#include "ui/core/text/PTextLayout.h"
+
+class PFont;
+class PString;
+
+enum UILabelGroupOptions : int32_t {
+    UI_LABEL_MAY_GIVE_WAY = 0x1,
+    UI_LABEL_HIDE_WHEN_NARROW = 0x2,
+    UI_LABEL_ABOVE_WHEN_NARROW = 0x4,
+    UI_LABEL_OWN_HEIGHT = 0x100,
+};
+
+class UILabelGroup : public UIElement {
+public:
+    UILabelGroup(const char* text, float labelWidth, UIElement* control, int32_t options, PFont* font,
+                 uint32_t colour);
+    static UILabelGroup* UILabelGroupControlFirst(const char* text, UIElement* control, float labelWidth,
+                                                  int32_t options, PFont* font, uint32_t colour);
+    static UILabelGroup* UILabelGroupFromString(const PString& text, uint32_t colour);
+    ~UILabelGroup() override;
+
+    void SetLabel(const char* text, bool redraw);
+    const char* Label() const { return label_->Text(); }
+    float ColumnWidth() const { return column_; }
+    bool LabelVisible() const { return labelVisible_; }
+    bool LabelAbove() const { return labelAbove_; }
+
+    void Render(PBufferWindow* buffer) override;
+    bool LayoutChildren(float w, float h) override;
+    void ComputeLimits() override;
+    float MeasureLabelColumn() override;
+    float RequestedLabelWidth() const override { return requested_; }
+    void SetAlignedLabelWidth(float width) override { effective_ = width; }
+
+private:
+    void MeasureLabel();
+    float ColumnRule() const;
+
+    uint32_t colour_;
+    std::unique_ptr<PTextLayout> label_;
+    float requested_;
+    float effective_;
+    float column_ = -1;
+    int32_t options_;
+    bool labelVisible_ = true;
+    bool labelAbove_ = false;
+    float textW_ = 0, textH_ = 0;
+};
