@@ -7,7 +7,8 @@
 // - The render thread (the audio device's, or the host's) calls RenderMono/RenderBlock. It
 //   never allocates, never does I/O and never runs the destructor of a graph. It takes the
 //   engine mutex for the block, then each Sound's mutex while that sound renders (and,
-//   through parameter values, a parameter's lock and the controller roster's mutex); it
+//   through automation values, the controller roster's mutex; parameter values are read
+//   from published snapshots without a lock); it
 //   waits only for other threads' bounded critical sections under those locks, never for
 //   a parse or a graph's deletion. (Writing a chunk, Flatten, still holds the engine
 //   mutex, or the sound's, while it writes.)
@@ -25,8 +26,8 @@
 //   one on its own thread after letting go of them.
 //
 // Locks, in the order they are taken: the engine mutex, a Sound's mutex, then the
-// rosters' own locks (the parameter roster's list lock, a parameter's lock, the controller
-// roster's mutex). The hook lock is taken alone. Fields that editors and the render
+// rosters' own locks (the parameter roster's list lock, a parameter's lock for editors,
+// the controller roster's mutex). The hook lock is taken alone. Fields that editors and the render
 // thread share without the mutex are atomic; volume and tempo are plain floats because
 // every Sound keeps a pointer to them, and are read and written here through atomic
 // references.
