@@ -185,7 +185,7 @@ void Detune::ResetVoice(int32_t voice) {
 
 void Detune::SetVoiceCount(int32_t count) {
     PartialProcessor::SetVoiceCount(count);
-    if (count != voiceCapacity_ && (count > voiceCapacity_ || voiceCapacity_ > 128)) {
+    if (NeedsNewVoiceStorage(count, voiceCapacity_)) {
         DestroyVoices();
         int32_t slots = std::max(count, 1);
         voices_ = new DetuneVoice[slots];

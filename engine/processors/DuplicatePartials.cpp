@@ -104,7 +104,7 @@ void DuplicatePartials::Process(const VoiceContext& context, int32_t voice, uint
 
 void DuplicatePartials::SetVoiceCount(int32_t count) {
     PartialProcessor::SetVoiceCount(count);
-    copies_.Resize(count);
+    copies_.Resize(count, NeedsNewVoiceStorage(count, copies_.Capacity()));
 }
 
 void DuplicatePartials::ResetVoice(int32_t voice) {

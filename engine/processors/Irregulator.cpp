@@ -156,7 +156,7 @@ void Irregulator::Process(const VoiceContext& context, int32_t voice, uint64_t, 
 void Irregulator::SetVoiceCount(int32_t count) {
     PartialProcessor::SetVoiceCount(count);
     int32_t capacity = voicesCleared_.Capacity();
-    if (count != capacity && (count > capacity || capacity > 128)) {
+    if (NeedsNewVoiceStorage(count, capacity)) {
         voicesCleared_.FreeAll();
         voicesCleared_.Reserve(std::max(count, 1));
     }

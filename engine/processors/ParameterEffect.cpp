@@ -25,10 +25,7 @@ bool ParameterEffect::Randomize() {
 void ParameterEffect::GetMutateOptions(PList* options) {
     if (options == nullptr) return;
     for (int32_t i = 0; i < owned_.CountItems(); ++i) {
-        auto* option = new ProcessorParameterMutateOption();
-        option->name = owned_.ItemAt(i)->name;
-        option->id = i + 1;
-        options->AddItem(option);
+        AddMutateOption(options, owned_.ItemAt(i)->name, i + 1);
     }
 }
 
@@ -40,10 +37,8 @@ void ParameterEffect::Mutate(ProcessorMutateOption* option, float amount) {
     }
 }
 
-uint8_t ParameterEffect::KeyOf(int32_t voice) const {
-    if (voiceStates.Count() == 0) return 0;
-    uint8_t note = voiceStates[voice].noteOnNote;
-    return note == ProcessorVoiceState::kNoNote ? 0 : note;
+uint8_t ParameterEffect::KeyOf(int32_t voice) {
+    return VoiceKey(*this, voice, false);
 }
 
 void ParameterEffect::FlattenAllParameters(PBuffer& buffer) {

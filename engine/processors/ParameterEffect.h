@@ -28,7 +28,7 @@ public:
 
 protected:
     // The note a voice's parameters are read for: its note-on note, 0 without one.
-    uint8_t KeyOf(int32_t voice) const;
+    uint8_t KeyOf(int32_t voice);
     // Moves a parameter to a random value within amount x half its range of where it is.
     // Reads the parameters' 'MPar' chunks in stored order. A chunk that fails to read
     // refuses the whole set: -1, every parameter as it was and the buffer where it was.

@@ -88,7 +88,7 @@ void RingModulator::Process(const VoiceContext& context, int32_t voice, uint64_t
 
 void RingModulator::SetVoiceCount(int32_t count) {
     PartialProcessor::SetVoiceCount(count);
-    copies_.Resize(count);
+    copies_.Resize(count, NeedsNewVoiceStorage(count, copies_.Capacity()));
 }
 
 void RingModulator::ResetVoice(int32_t voice) {

@@ -343,7 +343,7 @@ void SimpleWaveforms::UpdatePitch(const VoiceContext& context, int32_t voice, ui
 void SimpleWaveforms::SetVoiceCount(int32_t count) {
     PartialProcessor::SetVoiceCount(count);
     const int32_t harmonics = std::clamp(harmonicCount.load(), 0, kMaxHarmonics);
-    if (count != voiceCapacity_ && (count > voiceCapacity_ || voiceCapacity_ > 128)) {
+    if (NeedsNewVoiceStorage(count, voiceCapacity_)) {
         DestroyVoices();
         int32_t slots = std::max(count, 1);
         voices_ = new SimpleWaveformsVoice[slots];

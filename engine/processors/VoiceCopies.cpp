@@ -29,8 +29,8 @@ void VoiceCopies::Destroy() {
     capacity_ = 0;
 }
 
-void VoiceCopies::Resize(int32_t count) {
-    if (count != capacity_ && (count > capacity_ || capacity_ > 128)) {
+void VoiceCopies::Resize(int32_t count, bool reallocate) {
+    if (reallocate) {
         Destroy();
         int32_t slots = std::max(count, 1);
         voices_ = new TObjectList<Partials*>[slots];

@@ -18,8 +18,8 @@ public:
     VoiceCopies& operator=(const VoiceCopies&) = delete;
     ~VoiceCopies();
 
-    // The base resize rule of per-voice arrays; fresh lists when reallocated.
-    void Resize(int32_t count);
+    // Fresh lists for count voices when reallocate is set (the owner's resize rule).
+    void Resize(int32_t count, bool reallocate);
     // Deletes the voice's copies (a new note starts from fresh ones).
     void ResetVoice(int32_t voice);
     // The voice's copy at position i, refilled from source; null for a voice without a
@@ -27,6 +27,7 @@ public:
     Partials* Refill(int32_t voice, int32_t i, const Partials& source);
 
     int32_t Count() const { return count_; }
+    int32_t Capacity() const { return capacity_; }
     int32_t CountCopies(int32_t voice) const;
 
 private:
