@@ -170,11 +170,9 @@ void Sound::AttachGraph(Sound& graph, VirtualControllerRoster& controllers,
                         const StoredSettings& stored) {
     // Registration first: the rosters may list the new parameters a moment before they
     // play, never the other way round.
-    if (MIDIParameterRoster* roster = GetParameterRoster()) {
-        graph.ForEachProcessorPrivate([roster](PartialProcessor* processor) {
-            for (MIDIParameter* parameter : processor->parameters) roster->AddParameter(parameter);
-        });
-    }
+    graph.ForEachProcessorPrivate([this](PartialProcessor* processor) {
+        RegisterParameters(processor);
+    });
     // The controllers change over first, outside the sound's mutex, so that the swap below
     // holds no other lock: the render thread waits for nothing but the swap itself.
     VirtualControllerStash stash;

@@ -32,17 +32,6 @@ PartialProcessor* AppendProcessor(ProcessorQueue* queue, int32_t type) {
     return processor;
 }
 
-// Partials the sound's generators hold, from the sound's own (locking) count where the
-// sound offers one.
-template <typename S>
-int32_t GeneratorPartials(S& sound) {
-    if constexpr (requires { sound.CountPartials(); }) {
-        return sound.CountPartials();
-    } else {
-        return 0;
-    }
-}
-
 }  // namespace
 
 SoundManager::SoundManager() {
@@ -101,9 +90,13 @@ void SoundManager::SetSampleRate(int32_t rate) {
 }
 
 uint64_t SoundManager::GetTimeMicroseconds() const {
-    int32_t rate = sampleRate.load();
+    return MicrosecondsAt(samplePosition.load());
+}
+
+uint64_t SoundManager::MicrosecondsAt(uint64_t position) const {
+    const int32_t rate = sampleRate.load();
     if (rate <= 0) return 0;
-    return samplePosition.load() * 1000000ull / static_cast<uint64_t>(rate);
+    return position * 1000000ull / static_cast<uint64_t>(rate);
 }
 
 void SoundManager::SetNotificationLooper(PLooper* looper) {
@@ -180,7 +173,7 @@ void SoundManager::CountPartials(int32_t* generator, int32_t* rendered) {
         for (SoundChannel* channel : channels) {
             Sound* sound = channel->sound;
             if (sound == nullptr) continue;
-            held += GeneratorPartials(*sound);
+            held += sound->CountPartials();
             std::lock_guard<std::mutex> soundLock(sound->Mutex());
             played += sound->CountRenderedPartials();
         }

@@ -194,6 +194,8 @@ private:
     // Where a message handed in now starts sounding: the next block's first frame, in
     // microseconds of the manager's clock (0 without a rate or before the first block).
     uint64_t NextBlockMicroseconds() const;
+    // A sample position of the manager's clock in microseconds; 0 without a rate.
+    uint64_t MicrosecondsAt(uint64_t position) const;
     // Everything queued (and every overflowed release) at the block's first frame.
     void ApplyQueuedEventsLocked(uint64_t time);
     void ApplyOutputStage(float* out, int32_t n);

@@ -96,9 +96,7 @@ int32_t SoundManager::HandleMIDIMessage(uint32_t word) {
 }
 
 uint64_t SoundManager::NextBlockMicroseconds() const {
-    const int32_t rate = sampleRate.load();
-    if (rate <= 0) return 0;
-    return nextBlockPosition_.load() * 1000000ull / static_cast<uint64_t>(rate);
+    return MicrosecondsAt(nextBlockPosition_.load());
 }
 
 void SoundManager::QueueMIDIEvent(const MIDIEvent& event) {
