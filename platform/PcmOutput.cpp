@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "platform/AlsaLibrary.h"
+#include "platform/Clock.h"
 #include "platform/ClocklessPacer.h"
 #include "platform/Thread.h"
 #include "platform/WakePipe.h"
@@ -23,12 +24,6 @@ namespace {
 constexpr int kDefaultRate = 48000;
 // The writer gives up when the device takes nothing for this long.
 constexpr int kStallMilliseconds = 10000;
-
-int64_t MonotonicMicroseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
@@ -145,7 +140,7 @@ bool PcmOutputState::WritePeriod() {
             if (!Recover(static_cast<int>(n))) return false;
         } else {
             done += static_cast<int>(n);
-            pacer.Wrote(n, MonotonicMicroseconds());
+            pacer.Wrote(n, SystemMicroseconds());
         }
     }
     return true;
@@ -153,7 +148,7 @@ bool PcmOutputState::WritePeriod() {
 
 bool PcmOutputState::PaceIfClockless() {
     for (;;) {
-        int64_t wait = pacer.WaitBefore(MonotonicMicroseconds());
+        int64_t wait = pacer.WaitBefore(SystemMicroseconds());
         if (wait <= 0) return true;
         pollfd wake_fd{wake[0], POLLIN, 0};
         timespec timeout{static_cast<time_t>(wait / 1000000),
