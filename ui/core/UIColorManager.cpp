@@ -215,10 +215,8 @@ uint32_t UIColorManager::ApplyColorModifier(const color_entry* base, uint16_t mo
     uint32_t colour = base->value;
     uint32_t kind = modifier & 0xF00;
     uint32_t n = modifier & 0xFF;
-    uint32_t sum =
-        76 * ((colour >> 16) & 0xFF) + 152 * ((colour >> 8) & 0xFF) + 28 * (colour & 0xFF);
-    bool light = (sum & ~0xFFu) > 0x8C00;
-    uint32_t luminance = sum >> 8;
+    uint32_t luminance = ColorLuminance(colour);
+    bool light = luminance > 0x8C;
     switch (kind) {
         case 0x100: {
             uint32_t out = colour & 0xFF000000u;

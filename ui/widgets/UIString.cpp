@@ -244,8 +244,7 @@ void UIString::Render(PBufferWindow* buffer) {
             if (x >= 0 && y >= 0 && x < buffer->width && y < buffer->height)
                 under = buffer->Pixels()[static_cast<size_t>(y) * static_cast<size_t>(buffer->width) +
                                          static_cast<size_t>(x)];
-            uint32_t luma = 76 * ((under >> 16) & 0xFF) + 152 * ((under >> 8) & 0xFF) + 28 * (under & 0xFF);
-            if (luma < 40960) {
+            if (ColorLuminance(under) < 160) {
                 uint32_t dark = textColour_ == 0xff787878 ? (IsEnabled() ? 0xffbbbbbb : 0xff808080) : c;
                 DrawPass(buffer, p, dark);
                 return;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/chunks/PBufferWindow.h"
+#include "ui/core/ColorFunctions.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ int32_t HalfWindow(int32_t n, int32_t length) { return std::min(std::min(n, 255)
 void GreyscalePixels(uint32_t* pixels, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t p = pixels[i];
-        const uint32_t g = (76 * ((p >> 16) & 0xFF) + 152 * ((p >> 8) & 0xFF) + 28 * (p & 0xFF)) >> 8;
+        const uint32_t g = ColorLuminance(p);
         pixels[i] = 0xFF000000u + g * 0x010101u;
     }
 }
