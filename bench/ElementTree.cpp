@@ -2,8 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include "base/chunks/PBufferWindow.h"
-#include "ui/core/elements/UIElement.h"
-#include "ui/core/elements/UIWindowBase.h"
+#include "ui/core/element/UIElement.h"
+#include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIBackground.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ui/core/elements/UIElement.h"
+#include "ui/core/element/UIElement.h"
 
 class UIBackground : public UIElement {
 public:

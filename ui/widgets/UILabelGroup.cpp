@@ -6,7 +6,7 @@
 
 #include "base/strings/PString.h"
 #include "ui/core/ColorFunctions.h"
-#include "ui/core/elements/UIWindowBase.h"
+#include "ui/core/window/UIWindowBase.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/widgets/WidgetColors.h"
 

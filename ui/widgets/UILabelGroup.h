@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ui/core/elements/UIElement.h"
+#include "ui/core/element/UIElement.h"
 #include "ui/core/text/PTextLayout.h"
 
 class PFont;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "ui/core/elements/UIElement.h"
+#include "ui/core/element/UIElement.h"
 #include "ui/core/text/PTextLayout.h"
 
 class PFont;

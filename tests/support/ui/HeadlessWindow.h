@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "base/chunks/PBufferWindow.h"
-#include "ui/core/elements/UIElement.h"
-#include "ui/core/elements/UIWindowBase.h"
+#include "ui/core/element/UIElement.h"
+#include "ui/core/window/UIWindowBase.h"
 
 class HeadlessWindow : public UIWindowBase {
 public:

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ui/core/elements/UIElement.h"
+#include "ui/core/element/UIElement.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ui/HeadlessWindow.h"
-#include "ui/core/elements/UIElement.h"
+#include "ui/core/element/UIElement.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/support/ui/HeadlessWindow.h"
-#include "ui/core/elements/UIElement.h"
+#include "ui/core/element/UIElement.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/core/elements/UIElement.h"
-#include "ui/core/elements/UIWindowBase.h"
+#include "ui/core/element/UIElement.h"
+#include "ui/core/window/UIWindowBase.h"
 
 void UIWindowBase::AnimateLayer(layer_id id, bigtime_t duration, bool fade, float fromOpacity, float toOpacity,
                                 bool move, bool relayout, PRect from, PRect to, bool closeAtEnd, bool deleteElement,

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/core/elements/UIElement.h"
-#include "ui/core/elements/UIWindowBase.h"
+#include "ui/core/element/UIElement.h"
+#include "ui/core/window/UIWindowBase.h"
 
 struct UIElement::ChildSums {
     float largestMinW = 0, largestMinH = 0, largestMaxW = 0, largestMaxH = 0;

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <atomic>
 
-#include "ui/core/elements/UIElement.h"
-#include "ui/core/elements/UIWindowBase.h"
+#include "ui/core/element/UIElement.h"
+#include "ui/core/window/UIWindowBase.h"
 
 namespace {
 // Ids come from one counter for every window and are never reused.

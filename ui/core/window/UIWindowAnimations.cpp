@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/threads/SystemTime.h"
-#include "ui/core/elements/UIWindowBase.h"
+#include "ui/core/window/UIWindowBase.h"
 
 void UIWindowBase::SetClock(std::function<bigtime_t()> clock) {
     clock_ = std::move(clock);

@@ -1,11 +1,11 @@
-#include "ui/core/elements/UIElement.h"
+#include "ui/core/element/UIElement.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "base/chunks/PBufferWindow.h"
-#include "ui/core/elements/UIWindowBase.h"
+#include "ui/core/window/UIWindowBase.h"
 #include "ui/core/text/PFontEngine.h"
 
 namespace {

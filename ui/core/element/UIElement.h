@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/geometry/PRect.h"
-#include "ui/core/elements/UIDataPosition.h"
+#include "ui/core/element/UIDataPosition.h"
 #include "ui/core/text/PTextLayout.h"
 
 class PBufferWindow;

@@ -1,10 +1,10 @@
-#include "ui/core/elements/UIWindowBase.h"
+#include "ui/core/window/UIWindowBase.h"
 
 #include <algorithm>
 #include <chrono>
 
 #include "base/chunks/PBufferWindow.h"
-#include "ui/core/elements/UIElement.h"
+#include "ui/core/element/UIElement.h"
 
 UIWindowBase::UIWindowBase() = default;
 

@@ -1,8 +1,8 @@
 // The data-position record of UIElement: scrolling over a data rectangle.
 #include <cmath>
 
-#include "ui/core/elements/UIElement.h"
-#include "ui/core/elements/UIWindowBase.h"
+#include "ui/core/element/UIElement.h"
+#include "ui/core/window/UIWindowBase.h"
 
 namespace {
 // Scales are pixels per data unit; a non-positive one would divide by zero or flip the view.
