@@ -46,7 +46,7 @@ uint32_t RenderBackgroundPixel(UIBackground* b, PRect frame, uint32_t before) {
     b->SetFrame(frame);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
-            const_cast<PBufferWindow&>(window.Bitmap()).Pixels()[y * 20 + x] = before;
+            window.Bitmap()->Pixels()[y * 20 + x] = before;
     window.ClearDirtyRects();
     window.Invalidate(window.Bounds(), 0, nullptr);
     window.Draw();
@@ -208,7 +208,7 @@ TEST_F(Widgets, SmallFormPicture) {
     EXPECT_GT(lightPixels, 20);
 
     if (const char* dir = std::getenv("VORL_PICTURE_DIR")) {
-        const PBufferWindow& b = window.Bitmap();
+        const PBufferWindow& b = *window.Bitmap();
         SDL_Surface* surface =
             SDL_CreateRGBSurfaceWithFormatFrom(b.pixels, b.width, b.height, 32, 4 * b.width, SDL_PIXELFORMAT_ARGB8888);
         ASSERT_NE(surface, nullptr);

@@ -4,12 +4,69 @@
 #include <chrono>
 
 #include "base/chunks/PBufferWindow.h"
+#include "base/messaging/PMessage.h"
+#include "base/threads/PThread.h"
 #include "ui/core/element/UIElement.h"
 
-UIWindowBase::UIWindowBase() = default;
+UIWindowBase::UIWindowBase(PRect frame, const char* name, const char*, int look, uint32_t flags)
+    : PLooper(name), look_(look), flags_(flags), requestedFrame_(frame) {
+    if (requestedFrame_.left >= requestedFrame_.right)
+        requestedFrame_.right = requestedFrame_.left + 1;
+    if (requestedFrame_.top >= requestedFrame_.bottom)
+        requestedFrame_.bottom = requestedFrame_.top + 1;
+}
 
 UIWindowBase::~UIWindowBase() {
-    Quit();
+    // The platform class is gone by now: only the base's own teardown is left.
+    CloseWindow(false);
+}
+
+bool UIWindowBase::CanUpdateImmediately(PRect) {
+    return true;
+}
+
+void UIWindowBase::TextEditingEnding(bool) {}
+
+bool UIWindowBase::HasPlatformWindow() {
+    return false;
+}
+
+void UIWindowBase::Show() {
+    Run();
+    ShowWindow();
+}
+
+uint32_t UIWindowBase::Run() {
+    if (ThreadId() != 0)
+        return 0;
+    return PLooper::Run();
+}
+
+bool UIWindowBase::MessageReceived(PMessage* message) {
+    if (message->what == kWhatQuitRequest && (flags_ & UI_WINDOW_HIDE_ON_CLOSE)) {
+        HideWindow();
+        message->AddBool("quit", false);
+    }
+    return PLooper::MessageReceived(message);
+}
+
+void UIWindowBase::FocusChanged(bool focused) {
+    if (focusHandler_)
+        focusHandler_(this, focused);
+}
+
+void UIWindowBase::StoreSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) {
+    sizeLimits_[0] = minWidth;
+    sizeLimits_[1] = maxWidth;
+    sizeLimits_[2] = minHeight;
+    sizeLimits_[3] = maxHeight;
+}
+
+void UIWindowBase::StoredSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const {
+    float* out[4] = {minWidth, maxWidth, minHeight, maxHeight};
+    for (int i = 0; i < 4; ++i)
+        if (out[i])
+            *out[i] = sizeLimits_[i];
 }
 
 void UIWindowBase::StopAndJoinAnimationThread() {
@@ -23,6 +80,9 @@ bool UIWindowBase::LockWindow() {
         return false;
     std::thread::id owner = owner_.load();
     if (owner != std::thread::id() && owner != std::this_thread::get_id())
+        return false;
+    uint32_t ownerId = ownerId_.load();
+    if (ownerId != 0 && ownerId != CurrentThreadId())
         return false;
     // Waiters look at the quit flag now and then, so that Quit, even from a thread that
     // holds the lock, releases them.
@@ -51,10 +111,29 @@ bool UIWindowBase::IsLockedByCaller() const {
 }
 
 void UIWindowBase::SetOwnerThread(std::thread::id owner) {
+    ownerId_.store(0);
     owner_.store(owner);
 }
 
+void UIWindowBase::SetLockOwner(uint32_t threadId) {
+    owner_.store(std::thread::id());
+    ownerId_.store(threadId);
+    PLooper::SetLockOwner(threadId);
+}
+
 void UIWindowBase::Quit() {
+    CloseWindow(true);
+    // The looper's own quit ends its thread and deletes the window.
+    if (ThreadId() != 0)
+        PLooper::Quit();
+}
+
+void UIWindowBase::CloseWindow(bool destroyPlatform) {
+    if (closed_)
+        return;
+    closed_ = true;
+    if (quitHandler_)
+        quitHandler_(this);
     quit_.store(true);
     // The animation thread ends at its next check; it must be gone before the tree is.
     StopAndJoinAnimationThread();
@@ -69,6 +148,8 @@ void UIWindowBase::Quit() {
         delete root_;
         root_ = nullptr;
     }
+    if (destroyPlatform)
+        DestroyPlatformWindow();
 }
 
 void UIWindowBase::SetRoot(UIElement* root) {
@@ -88,7 +169,7 @@ void UIWindowBase::SetRoot(UIElement* root) {
 }
 
 void UIWindowBase::Invalidate(const PRect& rect, int, UIElement*) {
-    if (!rect.HasArea())
+    if (!rect.HasArea() || quit_.load())
         return;
     PRect area = rect & Bounds();
     if (!area.HasArea())

@@ -15,11 +15,17 @@
 #include <thread>
 #include <vector>
 
+#include <string>
+
 #include "base/chunks/PBufferWindow.h"
 #include "base/geometry/PRect.h"
+#include "base/messaging/PLooper.h"
 
 class PBufferWindow;
+class PMessage;
 class UIElement;
+class UIMenuItem;
+class UIPopUp;
 class UIWindowBase;
 
 using bigtime_t = int64_t;
@@ -97,20 +103,131 @@ struct UILayerAnimation {
     int32_t steps = 0;
 };
 
-class UIWindowBase {
+// Window flag bits that the window base itself reads.
+enum UIWindowFlag : uint32_t {
+    // A close request hides the window instead of quitting it.
+    UI_WINDOW_HIDE_ON_CLOSE = 0x10000,
+    // After each root layout the root is shrunk to the display when it is larger.
+    UI_WINDOW_FIT_DISPLAY = 0x40000,
+    // The platform window accepts no drops.
+    UI_WINDOW_NO_DROP_TARGET = 0x8000000,
+};
+
+// A window: a looper that owns a tree of elements, the layers above it, its animations and
+// what must be laid out and redrawn. Everything that touches the operating system is a
+// virtual operation of the platform class; sizes called logical are pixels divided by the
+// display scale.
+class UIWindowBase : public PLooper {
 public:
-    UIWindowBase();
-    virtual ~UIWindowBase();
+    // The frame gets right > left and bottom > top; the name is the looper's. The title is
+    // the platform class's business.
+    UIWindowBase(PRect frame = PRect(0, 0, 1, 1), const char* name = nullptr, const char* title = nullptr,
+                 int look = 0, uint32_t flags = 0);
+    // A running window is ended by Quit (which deletes it); one that never ran by its owner.
+    ~UIWindowBase() override;
     UIWindowBase(const UIWindowBase&) = delete;
     UIWindowBase& operator=(const UIWindowBase&) = delete;
+
+    // ---- the looper side ----
+    // Closes the layers, stops the animations, empties the root, destroys the platform window
+    // and waits for any thread inside the window lock; then, when the looper thread runs,
+    // ends it, which deletes the window.
+    void Quit() override;
+    // Lays the root out once and starts the looper thread; 0 when it already runs.
+    uint32_t Run() override;
+    // Gives the window lock and the looper lock this owner thread (0: any thread).
+    void SetLockOwner(uint32_t threadId) override;
+    // A close request of a window with UI_WINDOW_HIDE_ON_CLOSE hides it and keeps it running.
+    bool MessageReceived(PMessage* message) override;
+    // Run, then ShowWindow.
+    virtual void Show();
+
+    // ---- the platform operations ----
+    virtual PPoint ConvertToScreen(PPoint where) = 0;
+    virtual PPoint ConvertFromScreen(PPoint where) = 0;
+    // (0, 0, content width, content height) in pixels.
+    virtual PRect Bounds() = 0;
+    // The window's screen rectangle, logical.
+    virtual PRect Frame() = 0;
+    virtual void MoveTo(PPoint screenPosition) = 0;
+    // Content size, logical; false when the size is unchanged.
+    virtual bool ResizeTo(float width, float height) = 0;
+    // Logical; -1 = no limit. Implementations keep them with StoreSizeLimits.
+    virtual void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) = 0;
+    virtual void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) = 0;
+    virtual const char* Title() = 0;
+    virtual void SetTitle(const char* title) = 0;
+    virtual void Raise() = 0;
+    virtual void SetAlwaysOnTop(bool onTop) = 0;
+    virtual void ShowWindow() = 0;
+    // Ends a running native text edit first.
+    virtual void HideWindow() = 0;
+    virtual bool IsHidden() = 0;
+    virtual bool IsMinimized() = 0;
+    virtual void Restore() = 0;
+    // Has the input focus (always for a window inside a host window).
+    virtual bool IsActive() = 0;
+    virtual bool HasKeyboardFocus() = 0;
+    // Calls FocusChanged.
+    virtual void SetKeyboardFocus(bool focused, bool post) = 0;
+    // Shows pending drawing at once where the platform can.
+    virtual void Flush() = 0;
+    // The window bitmap becomes at least width x height logical units (times the scale).
+    virtual void AllocateBitmap(int width, int height) = 0;
+    // The bitmap that rendering draws into.
+    virtual PBufferWindow* Bitmap() = 0;
+    // The dirty rectangle grew by this; the platform shows it later.
+    virtual void FlushRect(PRect rect) = 0;
+    // This rectangle was just drawn outside the platform's own cycle.
+    virtual void ShowRect(PRect rect) = 0;
+    // Whether an invalidation that asks for it may render at once.
+    virtual bool CanUpdateImmediately(PRect rect);
+    // Returns when the platform window is gone.
+    virtual void DestroyPlatformWindow() = 0;
+    // Pointer in window pixels; buttons 1 left, 2 right, 4 middle.
+    virtual void GetMouse(PPoint* where, int* buttons) = 0;
+    virtual void DragMessage(PMessage* message, PBufferWindow* image, PPoint hotspot, PBufferWindow* copyImage,
+                             PBufferWindow* linkImage) = 0;
+    // Modal system boxes: the index of the pressed button, -1 when no box can be shown.
+    virtual int AlertOKCancel(const char* title, const char* text) = 0;
+    virtual int AlertYesNo(const char* title, const char* text) = 0;
+    virtual int AlertYesNoCancel(const char* title, const char* text) = 0;
+    virtual void ShowAlert(const char* title, const char* text, bool error) = 0;
+    // The chosen item or null.
+    virtual UIMenuItem* PopUpMenu(PPoint where, UIPopUp* menu) = 0;
+    // Queues a synthetic left-button press.
+    virtual void PostMouseClick(PPoint where) = 0;
+    // The system's context menu for these files (UTF-8 paths).
+    virtual void ShowShellMenu(PPoint where, std::vector<std::string> files) = 0;
+    virtual void* NativeHandle() = 0;
+    // The host's window, null for a top-level window.
+    virtual void* ParentHandle() = 0;
+    // Told by the native text entry before an edit ends.
+    virtual void TextEditingEnding(bool accept);
+    virtual bool HasPlatformWindow();
+    // The window's size follows the pointer until the button is released.
+    virtual void PlatformSmoothResize() = 0;
+    // Runs the function on the UI thread.
+    virtual void RunOnMainThread(std::function<void()> function) = 0;
+    virtual void SetTransparency(float opacity) = 0;
+
+    // ---- window state ----
+    int Look() const { return look_; }
+    uint32_t Flags() const { return flags_; }
+    // The construction frame with its sides in order.
+    PRect RequestedFrame() const { return requestedFrame_; }
+    // Pixels per logical unit; 1 until the platform class sets it.
+    float DisplayScale() const { return displayScale_; }
+    // Calls the focus handler with (window, focused) when one is set.
+    void FocusChanged(bool focused);
+    void SetFocusHandler(std::function<void(UIWindowBase*, bool)> handler) { focusHandler_ = std::move(handler); }
+    void SetQuitHandler(std::function<void(UIWindowBase*)> handler) { quitHandler_ = std::move(handler); }
 
     // False (and nothing locked) after Quit or on a thread other than the owner.
     bool LockWindow();
     void UnlockWindow();
     bool IsLockedByCaller() const;
     void SetOwnerThread(std::thread::id owner);
-    // Refuses further locking, then tears the tree down under the lock.
-    void Quit();
     bool HasQuit() const { return quit_.load(); }
 
     // The window takes the root and attaches its subtree; the old root is deleted.
@@ -143,7 +260,6 @@ public:
     // Lays out the root at the window's size when a layout was asked for.
     void PerformPendingLayouts();
     void SetSize(float width, float height);
-    PRect Bounds() const { return PRect(0, 0, width_, height_); }
     void SetShown(bool shown) { shown_ = shown; }
     bool IsShown() const { return shown_; }
 
@@ -231,7 +347,17 @@ public:
     // Forgets every reference the window keeps to the element.
     void ForgetElement(UIElement* element);
 
+protected:
+    // For the platform class.
+    void SetDisplayScale(float scale) { displayScale_ = scale; }
+    void StoreSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
+    void StoredSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const;
+    // The content size last given to SetSize.
+    PRect ContentBounds() const { return PRect(0, 0, width_, height_); }
+
 private:
+    // Quit's work on the window itself, without ending the looper; done once.
+    void CloseWindow(bool destroyPlatform);
     bool LayerShown(const layer_info& layer) const;
     void ForgetTrackedBelow(UIElement* element);
     void DisposeLayer(layer_info* layer, bool deleteElement);
@@ -264,6 +390,7 @@ private:
     std::atomic<std::thread::id> lockHolder_{};
     int32_t lockDepth_ = 0;
     std::atomic<std::thread::id> owner_{};
+    std::atomic<uint32_t> ownerId_{0};
     std::atomic<bool> quit_{false};
     UIElement* root_ = nullptr;
     mutable std::mutex dirtyLock_;
@@ -282,6 +409,14 @@ private:
     uint32_t disabledTint_ = 0;
     int32_t disabledAlpha_ = 128;
     float defaultMargins_[4] = {0, 0, 0, 0};
+    int look_ = 0;
+    uint32_t flags_ = 0;
+    PRect requestedFrame_;
+    float sizeLimits_[4] = {-1, -1, -1, -1};
+    float displayScale_ = 1;
+    bool closed_ = false;
+    std::function<void(UIWindowBase*, bool)> focusHandler_;
+    std::function<void(UIWindowBase*)> quitHandler_;
     UIElement* hover_ = nullptr;
     UIElement* pressed_ = nullptr;
 };
