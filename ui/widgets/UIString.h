@@ -43,9 +43,12 @@ public:
     bool IsHovered() const { return hovered_; }
 
     void Render(PBufferWindow* buffer) override;
-    void MouseDown(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers);
+    void MouseDown(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers) override;
     // transit: 1 inside, 2 entered, 3 left.
     void MouseMoved(PPoint point, int32_t transit);
+    void MouseMoved(PPoint point, UITransitMode transit, PMessage*) override {
+        MouseMoved(point, static_cast<int32_t>(transit));
+    }
     void ComputeOwnSize() override;
     bool LayoutChildren(float w, float h) override;
     void ComputeLimits() override;

@@ -255,6 +255,12 @@ bool UIElement::HasDescendant(const UIElement* element) const {
     return false;
 }
 
+void UIElement::PropagateScaleChanged() {
+    for (UIElement* child : children_)
+        child->PropagateScaleChanged();
+    ScaleChanged();
+}
+
 UIElement* UIElement::FindChildByName(const char* name) const {
     if (!name)
         return nullptr;

@@ -5,38 +5,63 @@
 // matrix are laid out here, other group types by their own overrides.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/geometry/PRect.h"
+#include "base/strings/PString.h"
 #include "ui/core/element/UIDataPosition.h"
 #include "ui/core/text/PTextLayout.h"
 
 class PBufferWindow;
+class PMessage;
+class UIElement;
 class UIWindowBase;
 
 enum UIElementFlags : uint32_t {
     UI_FLAGS_NONE = 0,
     UI_TEMPORARILY_EXCLUDED_FROM_LAYOUT = 0x1,
     UI_REQUIRES_MOUSE_MOVED_EVENTS = 0x2,
+    UI_RADIO_BUTTON = 0x4,
     UI_REQUIRES_MOUSE_DOWN_EVENTS = 0x8,
     UI_SHOW_HELP_TEXT = 0x10,
+    // A hit in this element ends the search among its later siblings.
+    UI_STOP_MOUSE_DOWN_SEARCH_HORIZONTALLY = 0x20,
     UI_WILL_DRAW = 0x40,
+    // The element may choose its children's clip while it renders.
+    UI_RESTRICT_CHILDREN_CLIPPING_RECT = 0x80,
+    UI_RADIO_BUTTON_IN_PARENT = 0x100,
     UI_REMOVE_WHEN_SIZED_TO_SMALLER_THAN_MINIMUM = 0x200,
+    UI_RADIO_BUTTON_CHECK_FIRST_CHILD = 0x400,
     // One bit, two meanings: the parent's data position is used, and removable children
     // may be dropped when the group is too small.
     UI_USE_PARENTS_DATAPOSITION = 0x800,
     UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT = 0x800,
     UI_ALLOW_H_RESIZE = 0x1000,
     UI_ALLOW_V_RESIZE = 0x2000,
+    // A child that holds the point but yields no hit does not end the element search.
+    UI_SCROLLGROUP_BORDER_SPECIAL_HANDLING = 0x4000,
+    // The mouse-down search asks AcceptsMouseDownAt.
+    UI_ASK_ACCEPTS_MOUSE_DOWN = 0x8000,
+    // The next six are named for the debug dump only; nothing acts on them. The dump
+    // writes the first two with a leading underscore, a form C++ reserves.
+    UI_MAXIMUM_SIZE_IS_PREFERRED = 0x10000,
+    UI_CURRENT_SIZE_IS_PREFERRED = 0x20000,
     UI_ADJUST_MINIMUM_WIDTH = 0x40000,
     UI_ADJUST_MINIMUM_HEIGHT = 0x80000,
     UI_ADJUST_MAXIMUM_WIDTH = 0x100000,
     UI_ADJUST_MAXIMUM_HEIGHT = 0x200000,
+    // RenderOverlay runs after the children are drawn.
+    UI_RENDER_OVERLAY = 0x400000,
     UI_MAXIMUM_WIDTH_IS_MINIMUM_OF_MAXWS = 0x1000000,
     UI_MAXIMUM_HEIGHT_IS_MINIMUM_OF_MAXHS = 0x2000000,
     UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN = 0x4000000,
+    // A press target with this flag (or under an ancestor with it) wins the search at once.
+    UI_STOP_MOUSE_DOWN_SEARCH = 0x8000000,
+    UI_SET_PREFERRED_WIDTH_TO_MINIMUM = 0x10000000,
+    UI_FORWARD_MOUSE_MOVED_TO_PARENT = 0x20000000,
     UI_KEEP_DATA_POSITION_ON_RESIZE = 0x40000000,
     UI_FORWARD_MOUSE_WHEEL_TO_PARENT = 0x80000000,
 };
@@ -50,6 +75,13 @@ enum UIGroupType : int32_t {
     UI_LABEL_GROUP = 104,
 };
 
+// How the pointer moved relative to an element.
+enum UITransitMode : int32_t {
+    UI_TRANSIT_INSIDE = 1,
+    UI_TRANSIT_ENTERED = 2,
+    UI_TRANSIT_EXITED = 3,
+};
+
 constexpr float UI_NO_RESIZE = -2.0f;
 constexpr float UI_TAB_STOP = -3.0f;
 constexpr float UI_PROPORTIONAL_RESIZE = 0.0f;
@@ -58,7 +90,19 @@ constexpr float UI_UNBOUNDED = 64000.0f;
 // The grip of squares that marks a resizable corner, growing up and left of the corner.
 void DrawResizeGrip(PBufferWindow* buffer, PPoint corner);
 
-class UIElement;
+// Behaviour that code gives an element without subclassing it. The wheel, down and up
+// hooks replace the element's own operation; the others run from the base operation, so
+// a class that overrides it without calling the base skips them.
+struct UIHookSet {
+    std::function<void(UIElement*, PMessage*)> messageDropped;
+    std::function<void(UIElement*, float delta, int modifiers)> mouseWheel;
+    std::function<void(UIElement*, PPoint, int buttons, int clicks, int modifiers)> mouseDown;
+    std::function<void(UIElement*, PPoint)> mouseUp;
+    std::function<void(UIElement*, PPoint)> helpText;
+    std::function<void(UIElement*)> attached;
+    std::function<void(UIElement*)> detached;
+    std::function<void(UIElement*)> scaleChanged;
+};
 
 // Changes an element's subtree when its laid-out size crosses a threshold: mode 1 shows or
 // hides the first element, 2 swaps the first and second, 3 and 4 turn the first into a
@@ -108,6 +152,8 @@ public:
     bool IsLayoutChild(const UIElement* child) const;
     bool HasDescendant(const UIElement* element) const;
     UIElement* FindChildByName(const char* name) const;
+    // ScaleChanged on the whole subtree, children before their parent.
+    void PropagateScaleChanged();
 
     // Window attachment walks.
     void AttachToWindow(UIWindowBase* window);
@@ -129,6 +175,19 @@ public:
     void SetFlags(uint32_t flags) { flags_ = flags; }
     const char* Name() const { return name_.empty() ? nullptr : name_.c_str(); }
     void SetName(const char* name) { name_ = name ? name : ""; }
+
+    // Pop-up help: a text, or an element shown once in its place (not owned).
+    const char* HelpText() const { return helpText_.IsEmpty() ? nullptr : helpText_.String(); }
+    void SetHelpText(const char* text);
+    void SetHelpTextString(const PString& text);
+    UIElement* HelpElement() const { return helpElement_; }
+    void SetHelpElement(UIElement* element);
+    void ClearHelpElement() { helpElement_ = nullptr; }
+
+    // What codes of dragged messages the element takes as a drop target (four slots).
+    bool AddAcceptedDragCode(uint32_t code);
+    uint32_t AcceptedDragCode(int slot) const;
+    bool AcceptsDragCode(uint32_t code) const;
 
     // Geometry.
     PRect Frame() const override { return frame_; }
@@ -189,15 +248,54 @@ public:
     UIElement* LinkedScrollbar(bool vertical) const;
     const UIDataPosition* OwnDataPositionRecord() const { return dataPosition_.get(); }
 
+    // Hooks; setting one replaces the previous one. The wheel, down and up hooks also make
+    // the element a press target, the help hook makes it show help.
+    void SetMessageDroppedHook(std::function<void(UIElement*, PMessage*)> hook);
+    void SetMouseWheelHook(std::function<void(UIElement*, float, int)> hook);
+    void SetMouseDownHook(std::function<void(UIElement*, PPoint, int, int, int)> hook);
+    void SetMouseUpHook(std::function<void(UIElement*, PPoint)> hook);
+    void SetHelpTextHook(std::function<void(UIElement*, PPoint)> hook);
+    void SetAttachedHook(std::function<void(UIElement*)> hook);
+    void SetDetachedHook(std::function<void(UIElement*)> hook);
+    void SetScaleChangedHook(std::function<void(UIElement*)> hook);
+    const UIHookSet* Hooks() const { return hooks_.get(); }
+
+    // What the window calls: the hook when one is set, else the operation.
+    void DispatchMouseDown(PPoint where, int buttons, int clicks, int modifiers);
+    void DispatchMouseUp(PPoint where);
+    void DispatchMouseMoved(PPoint where, UITransitMode transit, PMessage* drag);
+    void DispatchMouseWheel(PPoint where, float delta, int modifiers);
+    void DispatchPreciseScroll(PPoint where, float dx, float dy, int modifiers);
+
     virtual void AddedToParent() {}
-    virtual void WindowAttached(UIWindowBase*) {}
-    virtual void WindowDetached() {}
+    virtual void WindowAttached(UIWindowBase*);
+    virtual void WindowDetached();
+    // The display scale or font size changed: a leaf measures itself again.
+    virtual void ScaleChanged();
     virtual void Notify(uint32_t) {}
     // Draws the element; the bitmap's clip is the dirty part of the frame.
     virtual void Render(PBufferWindow*) {}
+    // Draws over the children (with UI_RENDER_OVERLAY).
+    virtual void RenderOverlay(PBufferWindow*) {}
+    virtual void MouseDown(PPoint, int /*buttons*/, int /*clicks*/, int /*modifiers*/) {}
+    virtual void MouseUp(PPoint) {}
+    // With UI_FORWARD_MOUSE_MOVED_TO_PARENT the parent sees the motion too.
+    virtual void MouseMoved(PPoint where, UITransitMode transit, PMessage* drag);
+    // Passes the wheel up to the parent.
+    virtual void MouseWheel(PPoint where, float delta, int modifiers);
+    // Two-axis scrolling: to the linked scroll bars of the element or of one of its five
+    // nearest ancestors, else a wheel event (at most one per 12 ms in the process).
+    virtual void PreciseScroll(PPoint where, float dx, float dy, int modifiers);
+    virtual bool AcceptsMouseDownAt(PPoint) { return true; }
+    virtual void GlobalMouseMoved(PPoint, PMessage*) {}
+    virtual void GlobalMouseDown(PPoint, int /*buttons*/, int /*clicks*/, int /*modifiers*/) {}
+    virtual void GlobalMouseUp(PPoint, int /*buttons*/, int /*clicks*/, int /*modifiers*/) {}
+    virtual void MessageDropped(PPoint, PMessage* message);
     virtual void ComputeOwnSize();
     virtual bool LayoutChildren(float w, float h);
     virtual void ComputeLimits();
+    // Lets the owner set the help text for the point before the help shows.
+    virtual void UpdateHelpText(PPoint where);
     virtual bool ContainsPoint(PPoint p) const { return frame_.Contains(p); }
 
     // Label column alignment of a vertical group: children of group type UI_LABEL_GROUP
@@ -225,13 +323,19 @@ private:
     void UnlockIfLocked(bool locked);
     void NotifySubtreeRemoved();
     void ShowOrHideChanged();
+    UIHookSet& HooksForWriting();
+    bool ForwardToLinkedBars(PPoint where, float dx, float dy, int modifiers);
 
+    uint32_t acceptedDragCodes_[4] = {};
+    std::unique_ptr<UIHookSet> hooks_;
     uint16_t ruleCodes_[8] = {};
     float ruleValues_[8] = {};
     UIWindowBase* window_ = nullptr;
     UIElement* parent_ = nullptr;
     uint32_t flags_ = 0;
     std::string name_;
+    PString helpText_;
+    UIElement* helpElement_ = nullptr;
     int32_t hideCount_ = 0;
     bool enabled_ = true;
     bool attached_ = false;

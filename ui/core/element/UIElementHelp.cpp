@@ -1,0 +1,22 @@
+// Pop-up help content.
+#include "ui/core/element/UIElement.h"
+
+void UIElement::SetHelpText(const char* text) {
+    SetHelpTextString(PString(text));
+}
+
+void UIElement::SetHelpTextString(const PString& text) {
+    helpText_ = text;
+    // Clearing the text keeps the flag: a help hook may still supply one.
+    if (!helpText_.IsEmpty())
+        flags_ |= UI_SHOW_HELP_TEXT;
+}
+
+void UIElement::SetHelpElement(UIElement* element) {
+    if (element) {
+        element->ComputeLimits();
+        element->Relayout(element->PrefW(), element->PrefH());
+        flags_ |= UI_SHOW_HELP_TEXT;
+    }
+    helpElement_ = element;
+}
