@@ -24,6 +24,18 @@ UIElement::UIElement(PRect frame, const char* name, uint32_t flags, float minW, 
       weight_(weight), ortho_(ortho), declMinW_(minW), declMaxW_(maxW), declMinH_(minH),
       declMaxH_(maxH), spacing_(std::floor(0.6f * PFontEngine::ScaledSize(1))), frame_(frame) {}
 
+// The copy starts detached and without a window: a window pointer it did not get through
+// attachment could outlive the window.
+UIElement::UIElement(const UIElement& other)
+    : PInlineElement(), context_(other.context_), flags_(other.flags_), name_(other.name_),
+      helpText_(other.helpText_), hideCount_(other.hideCount_), enabled_(other.enabled_), prefW_(other.prefW_),
+      prefH_(other.prefH_), declMinW_(other.declMinW_), declMaxW_(other.declMaxW_), declMinH_(other.declMinH_),
+      declMaxH_(other.declMaxH_), groupType_(other.groupType_), spacing_(other.spacing_), frame_(other.frame_) {
+    std::copy(std::begin(other.ruleCodes_), std::end(other.ruleCodes_), ruleCodes_);
+    std::copy(std::begin(other.ruleValues_), std::end(other.ruleValues_), ruleValues_);
+    std::copy(std::begin(other.margins_), std::end(other.margins_), margins_);
+}
+
 UIElement* UIElement::UIElementLimits(uint32_t flags, float minW, float maxW, float minH, float maxH,
                                       float weight, float ortho) {
     return new UIElement(PRect(0, 0, 1, 1), nullptr, flags, minW, maxW, minH, maxH, weight, ortho);
@@ -141,7 +153,7 @@ int UIElement::TakeOutChild(UIElement* child, bool relayout, bool deleteIt, UIEl
     } else {
         children_.erase(it);
     }
-    child->NotifySubtreeRemoved();
+    child->NotifySubtree(kNotifyRemoved);
     if (replacement)
         replacement->AttachToWindow(window);
     if (deleteIt)
@@ -255,10 +267,27 @@ bool UIElement::HasDescendant(const UIElement* element) const {
     return false;
 }
 
+UIElement* UIElement::FindElement(const std::function<bool(UIElement*)>& predicate, UIElement* start) {
+    UIElement* from = start ? start : this;
+    if (predicate(from))
+        return from;
+    for (UIElement* child : from->children_)
+        if (UIElement* hit = FindElement(predicate, child))
+            return hit;
+    return nullptr;
+}
+
 void UIElement::PropagateScaleChanged() {
     for (UIElement* child : children_)
         child->PropagateScaleChanged();
     ScaleChanged();
+}
+
+bool UIElement::HasFlagInAncestors(uint32_t mask) const {
+    for (const UIElement* e = parent_; e; e = e->parent_)
+        if (e->flags_ & mask)
+            return true;
+    return false;
 }
 
 UIElement* UIElement::FindChildByName(const char* name) const {
@@ -297,10 +326,10 @@ void UIElement::DetachFromWindow() {
         child->DetachFromWindow();
 }
 
-void UIElement::NotifySubtreeRemoved() {
-    Notify(kNotifyRemoved);
+void UIElement::NotifySubtree(uint32_t code) {
+    Notify(code);
     for (UIElement* child : children_)
-        child->NotifySubtreeRemoved();
+        child->NotifySubtree(code);
 }
 
 void UIElement::PropagateHideCount(int32_t delta) {
@@ -362,6 +391,12 @@ void UIElement::SetEnabled(bool enabled) {
     Invalidate(false);
 }
 
+void UIElement::SetEnabledAll(bool enabled) {
+    SetEnabled(enabled);
+    for (UIElement* child : children_)
+        child->SetEnabledAll(enabled);
+}
+
 void UIElement::SetFrame(PRect frame) {
     MoveTo(frame.LeftTop(), false);
     ResizeTo(frame.Width(), frame.Height(), false);
@@ -406,9 +441,12 @@ void UIElement::Invalidate(bool now) {
         window_->Invalidate(frame_, now ? 1 : 0, nullptr);
 }
 
-void UIElement::InvalidateRect(PRect rect, int mode) {
-    if (rect.IsValid() && window_)
-        window_->Invalidate(rect, mode, this);
+void UIElement::InvalidateRect(PRect rect, bool flush, int mode) {
+    if (!rect.IsValid() || !window_)
+        return;
+    window_->Invalidate(rect, mode, this);
+    if (flush)
+        window_->Flush();
 }
 
 void UIElement::SetMargins(float left, float top, float right, float bottom) {
@@ -423,6 +461,23 @@ void UIElement::GetMargins(float* left, float* top, float* right, float* bottom)
     for (int i = 0; i < 4; ++i)
         if (out[i])
             *out[i] = margins_[i];
+}
+
+void UIElement::SetStandardMargins() {
+    float m = StandardMargin();
+    SetMargins(m, m, m, m);
+}
+
+PRect UIElement::ClippedFrame() const {
+    return clip_.IsValid() ? (frame_ & clip_) : frame_;
+}
+
+float EmSize(float units) {
+    return PFontEngine::ScaledSize(units);
+}
+
+float StandardMargin() {
+    return EmSize(1.5f);
 }
 
 void DrawResizeGrip(PBufferWindow* buffer, PPoint corner) {

@@ -8,13 +8,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "base/attributes/DataItem.h"
 #include "base/geometry/PRect.h"
 #include "base/strings/PString.h"
 #include "ui/core/element/UIDataPosition.h"
 #include "ui/core/text/PTextLayout.h"
 
+class Context;
 class PBufferWindow;
 class PMessage;
 class UIElement;
@@ -90,6 +93,17 @@ constexpr float UI_UNBOUNDED = 64000.0f;
 // The grip of squares that marks a resizable corner, growing up and left of the corner.
 void DrawResizeGrip(PBufferWindow* buffer, PPoint corner);
 
+// A length in units of the UI font size, in whole pixels (1 is the font size itself).
+float EmSize(float units);
+// Whole and double-precision numbers of units give the same as the float.
+template <typename T>
+    requires std::is_arithmetic_v<T>
+float EmSize(T units) {
+    return EmSize(static_cast<float>(units));
+}
+// The usual space around a group's content.
+float StandardMargin();
+
 // Behaviour that code gives an element without subclassing it. The wheel, down and up
 // hooks replace the element's own operation; the others run from the base operation, so
 // a class that overrides it without calling the base skips them.
@@ -124,8 +138,12 @@ public:
     static UIElement* UIElementLimits(uint32_t flags, float minW, float maxW, float minH, float maxH,
                                       float weight, float ortho);
     static UIElement* UIElementGroup(int32_t groupType, const char* name, float weight, float ortho);
+    // A detached copy of the element's own settings: frame, name, flags, declared limits,
+    // preferred size, margins, layout rules, help text, hide count, enabled, message target,
+    // group type and spacing. No parent, children, window, hooks or scroll record.
+    UIElement(const UIElement& other);
+    static UIElement* UIElementCopy(const UIElement& other) { return new UIElement(other); }
     ~UIElement() override;
-    UIElement(const UIElement&) = delete;
     UIElement& operator=(const UIElement&) = delete;
 
     // Tree. The structural operations take the window lock when attached and refuse (null,
@@ -152,8 +170,13 @@ public:
     bool IsLayoutChild(const UIElement* child) const;
     bool HasDescendant(const UIElement* element) const;
     UIElement* FindChildByName(const char* name) const;
+    // Depth first, parents before children, from start (this element when null).
+    UIElement* FindElement(const std::function<bool(UIElement*)>& predicate, UIElement* start = nullptr);
     // ScaleChanged on the whole subtree, children before their parent.
     void PropagateScaleChanged();
+    // Notify(code) on the element, then on each child's subtree in order.
+    void NotifySubtree(uint32_t code);
+    bool HasFlagInAncestors(uint32_t mask) const;
 
     // Window attachment walks.
     void AttachToWindow(UIWindowBase* window);
@@ -169,6 +192,7 @@ public:
     bool IsHiddenWithin(const UIElement* ancestor = nullptr) const;
     void PropagateHideCount(int32_t delta);
     void SetEnabled(bool enabled);
+    void SetEnabledAll(bool enabled);
     bool IsEnabled() const { return enabled_; }
 
     uint32_t Flags() const { return flags_; }
@@ -184,6 +208,21 @@ public:
     void SetHelpElement(UIElement* element);
     void ClearHelpElement() { helpElement_ = nullptr; }
 
+    // The element's messages go to its own target, else its nearest ancestor's, else the
+    // window's default one.
+    void SetContext(Context* target) { context_ = target; }
+    Context* OwnContext() const { return context_; }
+    Context* FindContext() const;
+
+    // Values kept for the element's owner.
+    void SetUserData(uint64_t data) { userData_ = data; }
+    uint64_t UserData() const { return userData_; }
+    void SetUserElement(UIElement* element) { userElement_ = element; }
+    UIElement* UserElement() const { return userElement_; }
+    void SetGroupIndex(int32_t index) { groupIndex_ = index; }
+    int32_t GroupIndex() const { return groupIndex_; }
+    DataItem& Value() { return value_; }
+
     // What codes of dragged messages the element takes as a drop target (four slots).
     bool AddAcceptedDragCode(uint32_t code);
     uint32_t AcceptedDragCode(int slot) const;
@@ -196,9 +235,17 @@ public:
     void MoveTo(PPoint topLeft, bool invalidate);
     void ResizeTo(float w, float h, bool invalidate);
     void Invalidate(bool now);
-    void InvalidateRect(PRect rect, int mode);
+    // With flush the window shows the change at once where the platform can.
+    void InvalidateRect(PRect rect, bool flush, int mode);
     void SetMargins(float left, float top, float right, float bottom);
     void GetMargins(float* left, float* top, float* right, float* bottom) const;
+    void SetStandardMargins();
+    // An extra clip for drawing and hit search; invalid (the default) for none, valid but
+    // empty to keep the element and its children from being drawn.
+    PRect ClipRect() const { return clip_; }
+    void SetClipRect(PRect clip) { clip_ = clip; }
+    // The frame cut by the clip rectangle when that is valid.
+    PRect ClippedFrame() const;
 
     // Layout.
     UIElement* SetLimits(float minW, float maxW, float minH, float maxH, float weight, float ortho);
@@ -321,13 +368,13 @@ private:
     void InsertChild(UIElement* child, int index);
     bool LockIfAttached(bool& locked);
     void UnlockIfLocked(bool locked);
-    void NotifySubtreeRemoved();
     void ShowOrHideChanged();
     UIHookSet& HooksForWriting();
     bool ForwardToLinkedBars(PPoint where, float dx, float dy, int modifiers);
 
     uint32_t acceptedDragCodes_[4] = {};
     std::unique_ptr<UIHookSet> hooks_;
+    Context* context_ = nullptr;
     uint16_t ruleCodes_[8] = {};
     float ruleValues_[8] = {};
     UIWindowBase* window_ = nullptr;
@@ -350,7 +397,12 @@ private:
     int32_t groupType_ = 0;
     float spacing_ = 0;
     PRect frame_{0, 0, 1, 1};
+    PRect clip_{0, 0, -1, -1};
     std::vector<UIElement*> children_;
     std::unique_ptr<UISizeSwitch> sizeSwitch_;
     std::unique_ptr<UIDataPosition> dataPosition_;
+    uint64_t userData_ = 0;
+    UIElement* userElement_ = nullptr;
+    int32_t groupIndex_ = 0;
+    DataItem value_;
 };

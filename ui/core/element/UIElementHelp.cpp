@@ -1,5 +1,6 @@
-// Pop-up help content.
+// Pop-up help content and the element's message target.
 #include "ui/core/element/UIElement.h"
+#include "ui/core/window/UIWindowBase.h"
 
 void UIElement::SetHelpText(const char* text) {
     SetHelpTextString(PString(text));
@@ -19,4 +20,11 @@ void UIElement::SetHelpElement(UIElement* element) {
         flags_ |= UI_SHOW_HELP_TEXT;
     }
     helpElement_ = element;
+}
+
+Context* UIElement::FindContext() const {
+    for (const UIElement* e = this; e; e = e->parent_)
+        if (e->context_)
+            return e->context_;
+    return window_ ? window_->DefaultContext() : nullptr;
 }

@@ -21,6 +21,7 @@
 #include "base/geometry/PRect.h"
 #include "base/messaging/PLooper.h"
 
+class Context;
 class PBufferWindow;
 class PMessage;
 class UIElement;
@@ -347,6 +348,11 @@ public:
     // Forgets every reference the window keeps to the element.
     void ForgetElement(UIElement* element);
 
+    // Where the messages of elements go that have no target of their own, nor an ancestor
+    // with one; null until set.
+    Context* DefaultContext() const { return defaultContext_; }
+    void SetDefaultContext(Context* context) { defaultContext_ = context; }
+
 protected:
     // For the platform class.
     void SetDisplayScale(float scale) { displayScale_ = scale; }
@@ -419,4 +425,5 @@ private:
     std::function<void(UIWindowBase*)> quitHandler_;
     UIElement* hover_ = nullptr;
     UIElement* pressed_ = nullptr;
+    Context* defaultContext_ = nullptr;
 };
