@@ -51,6 +51,8 @@ UIElement::~UIElement() {
     enabled_ = false;
     for (UIElement* child : children_)
         delete child;
+    for (UIElement* child : secondary_)
+        child->parent_ = nullptr;
 }
 
 UIElement* UIElement::RootElement() {
@@ -257,12 +259,17 @@ int UIElement::CountLayoutChildren() const {
         std::count_if(children_.begin(), children_.end(), [this](UIElement* c) { return IsLayoutChild(c); }));
 }
 
+// Secondary children count as below their parent too, so that the window forgets a
+// tracked element that leaves with them.
 bool UIElement::HasDescendant(const UIElement* element) const {
     for (UIElement* child : children_)
         if (child == element)
             return true;
     for (UIElement* child : children_)
         if (child->HasDescendant(element))
+            return true;
+    for (UIElement* child : secondary_)
+        if (child == element || child->HasDescendant(element))
             return true;
     return false;
 }
@@ -314,6 +321,8 @@ void UIElement::AttachToWindow(UIWindowBase* window) {
     }
     for (UIElement* child : children_)
         child->AttachToWindow(window);
+    for (UIElement* child : secondary_)
+        child->AttachToWindow(window);
 }
 
 void UIElement::DetachFromWindow() {
@@ -323,6 +332,10 @@ void UIElement::DetachFromWindow() {
     }
     window_ = nullptr;
     for (UIElement* child : children_)
+        child->DetachFromWindow();
+    // Secondary children leave with their parent, so that none keeps a window it is no
+    // longer part of.
+    for (UIElement* child : secondary_)
         child->DetachFromWindow();
 }
 

@@ -143,6 +143,7 @@ public:
     // group type and spacing. No parent, children, window, hooks or scroll record.
     UIElement(const UIElement& other);
     static UIElement* UIElementCopy(const UIElement& other) { return new UIElement(other); }
+    // Deletes the children; secondary children stay alive (their parent is cleared).
     ~UIElement() override;
     UIElement& operator=(const UIElement&) = delete;
 
@@ -168,6 +169,7 @@ public:
     int CountChildren() const { return static_cast<int>(children_.size()); }
     int CountLayoutChildren() const;
     bool IsLayoutChild(const UIElement* child) const;
+    // Anywhere below: children first, then their subtrees, then secondary children.
     bool HasDescendant(const UIElement* element) const;
     UIElement* FindChildByName(const char* name) const;
     // Depth first, parents before children, from start (this element when null).
@@ -177,6 +179,14 @@ public:
     // Notify(code) on the element, then on each child's subtree in order.
     void NotifySubtree(uint32_t code);
     bool HasFlagInAncestors(uint32_t mask) const;
+
+    // Secondary children take part in the window's element search but not in layout or
+    // drawing; the element does not delete them. -1 (nothing changed) when refused.
+    int AddSecondaryChild(UIElement* child, UIWindowBase* window);
+    int RemoveSecondaryChild(UIElement* child, bool deleteIt);
+    // False when the window lock was refused before the list was empty.
+    bool RemoveAllSecondaryChildren(bool deleteThem);
+    const std::vector<UIElement*>& SecondaryChildren() const { return secondary_; }
 
     // Window attachment walks.
     void AttachToWindow(UIWindowBase* window);
@@ -371,6 +381,7 @@ private:
     void ShowOrHideChanged();
     UIHookSet& HooksForWriting();
     bool ForwardToLinkedBars(PPoint where, float dx, float dy, int modifiers);
+    void TakeOutSecondaryChild(size_t index, bool deleteIt);
 
     uint32_t acceptedDragCodes_[4] = {};
     std::unique_ptr<UIHookSet> hooks_;
@@ -399,6 +410,7 @@ private:
     PRect frame_{0, 0, 1, 1};
     PRect clip_{0, 0, -1, -1};
     std::vector<UIElement*> children_;
+    std::vector<UIElement*> secondary_;
     std::unique_ptr<UISizeSwitch> sizeSwitch_;
     std::unique_ptr<UIDataPosition> dataPosition_;
     uint64_t userData_ = 0;
