@@ -1,6 +1,6 @@
 // What an element keeps besides its tree: copies, help, message targets, enabled state
 // of a subtree, searches, the clip rectangle, lengths in font units, flushing
-// invalidation.
+// invalidation, and the debug dump.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -243,6 +243,50 @@ TEST(ElementState, InvalidateRectCanFlush) {
     UIElement loose(PRect(), nullptr, 0, 0, 1, 0, 1, 0, 0);
     loose.InvalidateRect(PRect(0, 0, 5, 5), true, 0);  // detached: nothing to tell
     EXPECT_EQ(window.Told().flushes, 1);
+}
+
+TEST(ElementState, DumpDescribesTheSubtree) {
+    UIElement* root = UIElement::UIElementGroup(UI_HORIZONTAL, "top", UI_NO_RESIZE, 0.5f);
+    root->SetFlags(UI_USE_PARENTS_DATAPOSITION | UI_WILL_DRAW | UI_RENDER_OVERLAY);
+    root->SetFrame(PRect(0, 0, 40, 20));
+    root->FixWidthToPreferred();
+    root->SetFixedHeight(16);
+    UIElement* first = NewLeaf("first");
+    UIElement* second = NewLeaf("second");
+    root->AddChild(first);
+    root->AddChild(second);
+    second->SetDataRect(PRect(0, 0, 200, 100), 1, 1, false);
+
+    std::string tagged = root->Dump(0, true, 0).String();
+    EXPECT_NE(tagged.find("[b]name[/b]=\"top\" \n"), std::string::npos);
+    EXPECT_NE(tagged.find(" [b]Flags:[/b] [n]UI_WILL_DRAW|UI_USE_PARENTS_DATAPOSITION|"
+                          "UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT[/n]\n"),
+              std::string::npos)
+        << "one bit under both names; the overlay bit is not listed\n"
+        << tagged;
+
+    std::string plain = root->Dump(0, false, 0).String();
+    EXPECT_EQ(plain.find("[b]"), std::string::npos);
+    const char* const pieces[] = {
+        " Frame: 0.00 0.00 40.00 20.00  (w=40.00, h=20.00)  Margin: 0.00 0.00 0.00 0.00  Ortho=0.500\n",
+        " Group:1 (HORIZONTAL)  Weight=-2.00 (NO_RESIZE)   #-1 in PARENT (nil) (name=)\n",
+        " Layout rules: \n  UI_SET_MINW|UI_SET_MAXW|UI_TO_PREFW  0.000\n  UI_SET_MINH|UI_SET_MAXH|UI_SET_PREFH  16.000\n",
+        " Data Rect: x=0.00 y=0.00 w=-1.00 h=-1.00\n",
+        " 2 children:\n    UIElement*=",
+        "  name=\"second\" \n",
+        "     Group:0 (Not Group)      Weight=0.00 (PROPORTIONAL_RESIZE)   #1 in PARENT",
+        "     Layout rules: none\n",
+        "     Data Rect: x=0.00 y=0.00 w=200.00 h=100.00\n",
+        " Flags: UI_FLAGS_NONE\n",
+    };
+    for (const char* piece : pieces) {
+        std::string want(piece);
+        EXPECT_NE(plain.find(want), std::string::npos) << "missing: " << want << "\nin:\n" << plain;
+    }
+    std::string fromSecond = root->Dump(0, false, 1).String();
+    EXPECT_EQ(fromSecond.find("name=\"first\""), std::string::npos) << "children before the first asked are left out";
+    EXPECT_NE(fromSecond.find("name=\"second\""), std::string::npos);
+    delete root;
 }
 
 }  // namespace

@@ -355,6 +355,10 @@ public:
     virtual void UpdateHelpText(PPoint where);
     virtual bool ContainsPoint(PPoint p) const { return frame_.Contains(p); }
 
+    // A readable description of the subtree, for debugging; with keepTags false the
+    // markup tags are left out.
+    PString Dump(int indent, bool keepTags, int firstChild) const;
+
     // Label column alignment of a vertical group: children of group type UI_LABEL_GROUP
     // measure their label column and report the width they asked for (-2 = aligned);
     // the group hands the widest column to those that asked for alignment.
@@ -382,6 +386,7 @@ private:
     UIHookSet& HooksForWriting();
     bool ForwardToLinkedBars(PPoint where, float dx, float dy, int modifiers);
     void TakeOutSecondaryChild(size_t index, bool deleteIt);
+    void DumpInto(PString& out, int indent, int firstChild) const;
 
     uint32_t acceptedDragCodes_[4] = {};
     std::unique_ptr<UIHookSet> hooks_;
