@@ -21,6 +21,8 @@ class Context;
 class PBufferWindow;
 class PMessage;
 class UIElement;
+class UILabelGroup;
+class UIString;
 class UIWindowBase;
 
 enum UIElementFlags : uint32_t {
@@ -155,6 +157,10 @@ public:
     UIElement* AddChild(UIElement* child, int index = -1);
     UIElement* AddChildSimple(UIElement* child, int index);
     UIElement* AddFixedSpace(float width);
+    // Append a new label, or a label column beside the control; null (nothing added, the
+    // control still the caller's) when the child cannot be added.
+    UIString* AddString(const char* text);
+    UILabelGroup* AddLabeled(const char* label, UIElement* control, int labelWidth);
     int RemoveChild(UIElement* child, bool relayout);
     int DetachChild(UIElement* child, bool relayout);
     int ReplaceChild(UIElement* old, UIElement* replacement, bool relayout);
