@@ -147,7 +147,7 @@ void Delay::Process(const VoiceContext& context, int32_t voice, uint64_t time, u
             --v->count;
         }
         DelaySnapshot& s = v->ring[(v->head + v->count) % v->capacity];
-        set->CopyDataTo(*s.set);
+        set->CopyUsedDataTo(*s.set);
         s.time = time;
         s.index = i;
         ++v->count;
@@ -177,7 +177,7 @@ void Delay::Process(const VoiceContext& context, int32_t voice, uint64_t time, u
     for (int32_t k = 0; k < v->count && at(k).time == chosen; ++k) {
         const DelaySnapshot& s = at(k);
         if (s.index < sets && in->sets.ItemAt(s.index) != nullptr) {
-            s.set->CopyDataTo(*in->sets.ItemAt(s.index));
+            s.set->CopyUsedDataTo(*in->sets.ItemAt(s.index));
         }
     }
 }

@@ -134,8 +134,8 @@ void Partials::CopyTo(Partials& d, int32_t cutFrequency, float baseFrequency,
 
 void Partials::CopyDataTo(Partials& d) const {
     if (&d == this) return;
-    d.CopyHeaderFrom(*this);
     if (d.records.Count() == records.Count()) {
+        d.CopyHeaderFrom(*this);
         int32_t n = std::min(d.BlockCount(), std::min(d.blocks.Count(), blocks.Count()) / 64);
         for (int32_t b = 0; b < n; ++b) {
             const float* from = blocks.Data() + b * kBlockFloats;
@@ -147,7 +147,26 @@ void Partials::CopyDataTo(Partials& d) const {
         }
         return;
     }
-    CopyArray(d.blocks, blocks);
+    ReplaceDataOf(d, blocks.Count(), blocks.Count());
+}
+
+void Partials::CopyUsedDataTo(Partials& d) const {
+    if (&d == this) return;
+    if (d.records.Count() == records.Count()) {
+        CopyDataTo(d);
+        return;
+    }
+    const int32_t used = std::min(blocks.Count(), BlocksFor(records.Count()) * kBlockFloats);
+    ReplaceDataOf(d, used, std::max(used, d.blocks.Count()));
+}
+
+void Partials::ReplaceDataOf(Partials& d, int32_t floats, int32_t length) const {
+    d.CopyHeaderFrom(*this);
+    d.blocks.SetCount(length);
+    if (floats > 0) std::memcpy(d.blocks.Data(), blocks.Data(), sizeof(float) * floats);
+    if (length > floats) {
+        std::memset(d.blocks.Data() + floats, 0, sizeof(float) * (length - floats));
+    }
     d.count = count;
     CopyArray(d.records, records);
     for (PartialRecord& r : d.records) std::memset(r.slots, 0, sizeof(r.slots));

@@ -68,6 +68,10 @@ public:
     void CopyTo(Partials& destination, int32_t cutFrequency, float baseFrequency,
                 bool convertPhases) const;
     void CopyDataTo(Partials& destination) const;
+    // As CopyDataTo, except that into a set of another size only the blocks that hold
+    // partials are copied (a block store grows in large steps, far beyond them) and the
+    // destination's store keeps its length when that is longer, the rest of it zero.
+    void CopyUsedDataTo(Partials& destination) const;
     void CopyDataExceptPhasesTo(Partials& destination) const;
     void InitFrom(const Partials& source, int32_t n);
     void CopyAsTargetsTo(Partials& destination) const;
@@ -213,6 +217,9 @@ private:
     TArray<float> sortFields_;
     TArray<PartialRecord> sortRecords_;
 
+    // The whole-set part of the data copies: header, count and records (slots cleared),
+    // and `floats` floats of block data into a store of `length` floats, zero beyond them.
+    void ReplaceDataOf(Partials& destination, int32_t floats, int32_t length) const;
     // Makes the block data cover whole blocks for n partials, all zero.
     void ResetBlocks(int32_t n);
     // Makes sure the block data reaches 64 floats past partial i's phase lane.

@@ -355,6 +355,47 @@ TEST(PartialsTest, CopyDataKeepsOrReplacesTheDestinationsPartials) {
     EXPECT_EQ(fresh.FieldOf(1, Partials::kPhase), 4096.0f);
 }
 
+// A set's block store grows far beyond its partials; a copy sized for the partials takes
+// only the blocks in use and keeps its storage.
+TEST(PartialsTest, CopyUsedDataTakesOnlyTheBlocksInUse) {
+    Partials large;  // 100 partials in a store of many more
+    large.Clear();
+    for (int32_t k = 1; k <= 100; ++k) large.AddPartial(static_cast<float>(k), 0.01f * k, 0.5f);
+    large.records[3].slots[1] = 2.0f;
+    const int32_t used = Partials::BlocksFor(100) * Partials::kBlockFloats;
+    ASSERT_GT(large.blocks.Count(), used);
+
+    Partials copy;
+    copy.Clear();
+    copy.records.Reserve(100, true);
+    copy.blocks.SetCount(0);
+    copy.blocks.Reserve(used, true);
+    const float* storage = copy.BlockData();
+    large.CopyUsedDataTo(copy);
+    EXPECT_EQ(copy.BlockData(), storage);
+    EXPECT_EQ(copy.blocks.Count(), used);
+    EXPECT_EQ(PartialsOf(copy), PartialsOf(large));
+    EXPECT_EQ(copy.records[3].slots[1], 0.0f);
+
+    // A smaller set into it: the store keeps its length, zero past the new partials.
+    Partials small;
+    Fill(small, {{1, 0.5f, 0.25f}, {2, 0.5f, 0.25f}});
+    small.CopyUsedDataTo(copy);
+    EXPECT_EQ(copy.BlockData(), storage);
+    EXPECT_EQ(copy.blocks.Count(), used);
+    EXPECT_EQ(PartialsOf(copy), PartialsOf(small));
+    EXPECT_EQ(copy.records.Count(), 2);
+    for (int32_t i = Partials::kBlockFloats; i < used; ++i) ASSERT_EQ(copy.blocks[i], 0.0f) << i;
+
+    // Of the same size, only the moving fields arrive, as with CopyDataTo.
+    Partials same;
+    Fill(same, {{5, 0.1f, 0.1f}, {6, 0.1f, 0.1f}});
+    small.FieldOf(1, Partials::kTargetAmplitude) = 0.7f;
+    small.CopyUsedDataTo(same);
+    EXPECT_EQ(PartialsOf(same), (std::vector<Partial>{{5, 0.1f, 0.1f}, {6, 0.1f, 0.1f}}));
+    EXPECT_EQ(same.FieldOf(1, Partials::kTargetAmplitude), 0.7f);
+}
+
 TEST(PartialsTest, TargetsAndInitialisation) {
     Partials source;
     Fill(source, {{1, 0.5f, 0}, {2, 0.25f, 0}, {3, 0.125f, 0}});
