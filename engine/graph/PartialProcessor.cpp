@@ -160,6 +160,12 @@ void PartialProcessor::Mutate(ProcessorMutateOption*, float) {}
 
 void PartialProcessor::GetMutateOptions(PList*) {}
 
+int32_t PartialProcessor::MostPartials() const {
+    return 0;
+}
+
+void PartialProcessor::PrepareInputPartials(int32_t) {}
+
 PString PartialProcessor::GetTypeName(int32_t id) {
     const ProcessorTypeInfo* info = FindProcessorType(id);
     return PString(info != nullptr ? info->displayName : "Unknown");

@@ -64,6 +64,12 @@ public:
     virtual bool Randomize();
     virtual void Mutate(ProcessorMutateOption* option, float amount);
     virtual void GetMutateOptions(PList* options);
+    // The most partials one set this processor makes can hold with its current settings;
+    // 0 for the processors that hand on or copy the sets they get, none of which grows a set.
+    virtual int32_t MostPartials() const;
+    // Sizes what the processor keeps of its input for sets of up to `most` partials. The
+    // sound calls it off the render path whenever it sizes voices or processors join it.
+    virtual void PrepareInputPartials(int32_t most);
 
     // Display name of a type id; "Unknown" for ids without a type.
     static PString GetTypeName(int32_t typeId);

@@ -16,16 +16,21 @@ namespace {
 
 constexpr int32_t kRingSlack = 3;  // the snapshot before the target, the current one, a priming pass
 
-// An empty set with room for exactly kSnapshotPartials partials: a new set starts with a
-// block store far larger, which a ring of hundreds of snapshots cannot afford.
-Partials* NewSnapshot() {
+// Storage for n partials, so that copying a set of that size in allocates nothing; exactly
+// that much when `exactly`, else at least.
+void ReserveSnapshot(Partials& set, int32_t n, bool exactly) {
+    n += Partials::kLanes;
+    set.records.Reserve(n, exactly);
+    set.blocks.Reserve(Partials::BlocksFor(n) * Partials::kBlockFloats, exactly);
+}
+
+// An empty set with room for exactly n partials: a new set starts with a block store far
+// larger, which a ring of hundreds of snapshots cannot afford.
+Partials* NewSnapshot(int32_t n) {
     auto* set = new Partials();
     set->Clear();
-    set->records.Reserve(Delay::kSnapshotPartials + Partials::kLanes, true);
     set->blocks.SetCount(0);
-    set->blocks.Reserve(Partials::BlocksFor(Delay::kSnapshotPartials + Partials::kLanes) *
-                            Partials::kBlockFloats,
-                        true);
+    ReserveSnapshot(*set, n, true);
     return set;
 }
 
@@ -92,7 +97,7 @@ void Delay::SizeRings() {
         if (v.capacity >= n) continue;
         ReleaseRing(v);
         v.ring = new DelaySnapshot[n];
-        for (int32_t k = 0; k < n; ++k) v.ring[k].set = NewSnapshot();
+        for (int32_t k = 0; k < n; ++k) v.ring[k].set = NewSnapshot(snapshotPartials_);
         v.capacity = n;
     }
 }
@@ -107,6 +112,15 @@ void Delay::SetVoiceCount(int32_t count) {
     }
     voiceCount_ = std::min(n, voiceCapacity_);
     SizeRings();
+}
+
+void Delay::PrepareInputPartials(int32_t most) {
+    if (most <= snapshotPartials_) return;
+    snapshotPartials_ = most;
+    for (int32_t i = 0; i < voiceCapacity_; ++i) {
+        const DelayVoice& v = voices_[i];
+        for (int32_t k = 0; k < v.capacity; ++k) ReserveSnapshot(*v.ring[k].set, most, false);
+    }
 }
 
 void Delay::SetDelay(float value) {

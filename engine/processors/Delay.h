@@ -4,11 +4,12 @@
 // delay time earlier, so the resolution is one block.
 //
 // Snapshots live in a ring per voice, sized off the render path for the delay at the
-// highest sample rate the processor has played at, at least 96 kHz, assuming
-// blocks of at least kShortestBlock frames; each snapshot holds kSnapshotPartials partials
-// without growing. A ring found too short on the render path (shorter blocks, a higher
-// rate, a slower tempo for a delay in beats) drops its oldest snapshot instead of
-// allocating: the delay then shortens to what the ring holds.
+// highest sample rate the processor has played at, at least 96 kHz, assuming blocks of at
+// least kShortestBlock frames; each snapshot holds, without growing, the most partials the
+// sound says a set can carry (at least kSnapshotPartials). A ring found too short on the
+// render path (shorter blocks, a higher rate, a slower tempo for a delay in beats) drops
+// its oldest snapshot instead of allocating: the delay then shortens to what the ring
+// holds.
 
 #include <atomic>
 #include <cstdint>
@@ -40,6 +41,7 @@ public:
     static constexpr int32_t kVersion = 1;
     static constexpr float kDefaultDelay = 0.01f;
     static constexpr int32_t kShortestBlock = 100;
+    // Snapshots hold at least this many partials.
     static constexpr int32_t kSnapshotPartials = 128;
     // A voice never keeps more snapshots than this, whatever the delay in beats.
     static constexpr int32_t kMostSnapshots = 2000;
@@ -61,6 +63,8 @@ public:
     bool Randomize() override;
     void Mutate(ProcessorMutateOption* option, float amount) override;
     void GetMutateOptions(PList* options) override;
+    // Grows every snapshot, and those made later, to hold `most` partials.
+    void PrepareInputPartials(int32_t most) override;
 
     // Sets the delay and sizes the rings for it; it resizes what rendering reads, so the
     // caller holds the sound's mutex (as for Randomize, Mutate and ResetToDefaults).
@@ -78,6 +82,7 @@ private:
 
     std::atomic<float> sizingRate_{96000.0f};
     std::atomic<float> sizingTempo_{120.0f};
+    int32_t snapshotPartials_ = kSnapshotPartials;
     DelayVoice* voices_ = nullptr;
     int32_t voiceCount_ = 0;
     int32_t voiceCapacity_ = 0;

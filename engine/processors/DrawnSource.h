@@ -32,6 +32,7 @@ public:
     void ResetVoice(int32_t voice) override;
     void UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t time,
                      float bend) override;
+    int32_t MostPartials() const override { return VoiceSetSize(); }
 
     DrawnSourceVoice* VoiceRecord(int32_t voice) { return voices_.Record(voice); }
     int32_t CountVoiceRecords() const { return voices_.Count(); }

@@ -360,6 +360,10 @@ void SimpleWaveforms::SetVoiceCount(int32_t count) {
     for (int32_t i = 0; i < voiceCapacity_; ++i) PrepareBuilder(builders_[i], harmonics);
 }
 
+int32_t SimpleWaveforms::MostPartials() const {
+    return std::clamp(harmonicCount.load(), 0, kMaxHarmonics);
+}
+
 void SimpleWaveforms::PrepareBuilder(Builder& builder, int32_t harmonics) {
     // Sized now so that rendering does not allocate: the tables for the harmonic count, the
     // mixing table and the template.

@@ -65,6 +65,7 @@ public:
     bool Randomize() override;
     void Mutate(ProcessorMutateOption* option, float amount) override;
     void GetMutateOptions(PList* options) override;
+    int32_t MostPartials() const override;
 
     // Fills target with the current waveform for the key, read against the voice's context
     // (null: the editors' reading). Unless forced, nothing is done while every input equals

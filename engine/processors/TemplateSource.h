@@ -33,6 +33,9 @@ public:
     void UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t time,
                      float bend) override;
 
+    // Partials a template or voice set can hold with the current settings.
+    int32_t MostPartials() const override = 0;
+
     TemplateSourceVoice* VoiceRecord(int32_t voice) { return voices_.Record(voice); }
     int32_t CountVoiceRecords() const { return voices_.Count(); }
 
@@ -43,8 +46,6 @@ protected:
     // equals the record's cache.
     virtual void Generate(const VoiceContext& context, TemplateSourceVoice& record, uint8_t note,
                           bool force) = 0;
-    // Partials a template or voice set can hold with the current settings.
-    virtual int32_t MostPartials() const = 0;
     // Whether the template's frequencies are in Hz: the voice then plays at base 1.0 and
     // glide and bend act as a ratio around it.
     virtual bool AbsoluteFrequencies() const { return false; }

@@ -72,6 +72,7 @@ void Sound::AddQueuePrivate(ProcessorQueue* queue) {
             RegisterParameters(processor);
         }
     }
+    PrepareInputPartials();
 }
 
 int32_t Sound::GetProcessorIndex(const PartialProcessor* processor, bool* unique) {
@@ -192,6 +193,16 @@ void Sound::SetVoiceCountPrivate(int32_t count) {
     ForEachProcessorPrivate(
         [count](PartialProcessor* processor) { processor->SetVoiceCount(count); });
     if (internalEnvelope != nullptr) internalEnvelope->SetVoiceCount(count);
+    PrepareInputPartials();
+}
+
+void Sound::PrepareInputPartials() {
+    int32_t most = 0;
+    ForEachProcessorPrivate(
+        [&most](PartialProcessor* processor) { most = std::max(most, processor->MostPartials()); });
+    ForEachProcessorPrivate(
+        [most](PartialProcessor* processor) { processor->PrepareInputPartials(most); });
+    if (internalEnvelope != nullptr) internalEnvelope->PrepareInputPartials(most);
 }
 
 void Sound::SetSampleRate(int32_t rate) {

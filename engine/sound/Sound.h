@@ -100,6 +100,10 @@ public:
     // whatever kind the sources are.
     int32_t CountPartials();
     void SetVoiceCountPrivate(int32_t count);
+    // Tells every processor the most partials a set can carry anywhere in the graph: the
+    // most any processor makes, since none grows a set it gets. Called wherever voices are
+    // sized or processors join, so that nothing kept per input set grows while rendering.
+    void PrepareInputPartials();
 
     // Accessors.
     void SetSampleRate(int32_t rate);

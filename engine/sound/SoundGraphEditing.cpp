@@ -175,6 +175,7 @@ bool Sound::InsertProcessorBetween(PartialProcessor* processor, PartialProcessor
     }
 
     p->SetVoiceCount(voiceCount);
+    PrepareInputPartials();
     RegisterParameters(p);
     return linked;
 }

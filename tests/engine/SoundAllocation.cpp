@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "base/chunks/PBuffer.h"
 #include "engine/processors/ControllerFilters.h"
+#include "engine/processors/Delay.h"
 #include "engine/processors/EnvelopeFilters.h"
 #include "engine/processors/HarmonicLevelFilters.h"
 #include "engine/processors/InstrumentEnvelope.h"
@@ -21,6 +24,7 @@ struct Counted {
     int64_t allocations = 0;
     int32_t notesStarted = 0;
     int32_t voicesEnded = 0;
+    int32_t mostVoicePartials = 0;  // the most partials a voice rendered in one block
 };
 
 Counted PlayAndRender(SoundRig& rig, int32_t blocks) {
@@ -44,6 +48,9 @@ Counted PlayAndRender(SoundRig& rig, int32_t blocks) {
         time += kFrames;
         int32_t after = rig.sound->CountActiveVoices();
         if (after < active) result.voicesEnded += active - after;
+        for (const SoundVoice& voice : rig.sound->voices) {
+            result.mostVoicePartials = std::max(result.mostVoicePartials, voice.partialCount);
+        }
     }
     result.allocations = counter.Count();
     return result;
@@ -166,5 +173,96 @@ TEST(SoundAllocation, NoiseBandsOfEveryShapePlayWithoutAllocating) {
             Counted c = PlayAndRender(rig, 120);
             EXPECT_EQ(c.allocations, 0) << type << " mode " << mode;
         }
+    }
+}
+
+namespace {
+
+SimpleWaveforms* Harmonics(int32_t count) {
+    auto* waves = new SimpleWaveforms();
+    waves->harmonicCount.store(count);
+    return waves;
+}
+
+ADSREnvelopeProcessor* ShortRelease() {
+    auto* envelope = new ADSREnvelopeProcessor();
+    envelope->releaseTime.SetValue(30.0f);
+    return envelope;
+}
+
+// Where every snapshot of the sound's delays keeps its partials: the counter does not see
+// the plain storage of a set, so growing shows as moved storage.
+std::vector<const void*> SnapshotStorage(Sound& sound) {
+    std::vector<const void*> storage;
+    sound.ForEachProcessor([&storage](PartialProcessor* processor) {
+        auto* delay = dynamic_cast<Delay*>(processor);
+        if (delay == nullptr) return;
+        for (int32_t v = 0; v < delay->CountVoiceRecords(); ++v) {
+            const DelayVoice* record = delay->VoiceRecord(v);
+            for (int32_t k = 0; k < record->capacity; ++k) {
+                storage.push_back(record->ring[k].set->records.Data());
+                storage.push_back(record->ring[k].set->blocks.Data());
+            }
+        }
+    });
+    return storage;
+}
+
+}  // namespace
+
+// A delay snapshots every set it gets; sets larger than a fresh delay holds are copied in
+// without allocating however the graph came together.
+TEST(SoundAllocation, ADelayBehindLargeSetsPlaysWithoutAllocating) {
+    const struct {
+        const char* name;
+        int32_t partials;  // a voice reaches at least this many
+        void (*build)(SoundRig& rig);
+    } cases[] = {
+        {"the default waveform, then the delay", 100,
+         [](SoundRig& rig) { rig.Chain({new SimpleWaveforms(), new Delay(), ShortRelease()}); }},
+        {"500 harmonics, then the delay", 300,
+         [](SoundRig& rig) { rig.Chain({Harmonics(500), new Delay(), ShortRelease()}); }},
+        {"the delay inserted behind the source", 300,
+         [](SoundRig& rig) {
+             SimpleWaveforms* waves = Harmonics(500);
+             ADSREnvelopeProcessor* envelope = ShortRelease();
+             rig.Chain({waves, envelope});
+             ASSERT_TRUE(rig.sound->InsertProcessorBetween(new Delay(), waves, envelope));
+         }},
+        {"the source's queue added after the delay's", 300,
+         [](SoundRig& rig) {
+             auto* delay = new Delay();
+             rig.Chain({delay, ShortRelease()});
+             SimpleWaveforms* waves = Harmonics(500);
+             rig.Chain({waves});
+             rig.sound->Connect(delay, waves);
+         }},
+        {"more voices after building", 300,
+         [](SoundRig& rig) {
+             rig.Chain({Harmonics(500), new Delay(), ShortRelease()});
+             rig.sound->SetVoiceCount(48);
+         }},
+        {"read from a preset", 300,
+         [](SoundRig& rig) {
+             SoundRig written;
+             written.Chain({Harmonics(500), new Delay(), ShortRelease()});
+             PBuffer buffer;
+             written.sound->Flatten(buffer);
+             PBuffer in;
+             in.Borrow(buffer.data, buffer.position);
+             ASSERT_EQ(rig.sound->Unflatten(in), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundRig rig;
+        c.build(rig);
+        const std::vector<const void*> storage = SnapshotStorage(*rig.sound);
+        ASSERT_FALSE(storage.empty());
+        Counted counted = PlayAndRender(rig, 300);
+        EXPECT_EQ(counted.allocations, 0);
+        EXPECT_TRUE(SnapshotStorage(*rig.sound) == storage) << "snapshots grew while playing";
+        EXPECT_GT(counted.voicesEnded, 30);
+        EXPECT_GE(counted.mostVoicePartials, c.partials);
     }
 }
