@@ -108,6 +108,37 @@ TEST(Delay, DelaysInSecondsAndInBeats) {
     }
 }
 
+// A delay in beats inside a playing sound: the input sets in at one block, the output one
+// delay later, at the manager's tempo; before that it is silent.
+TEST(Delay, ADelayInBeatsSetsInWhereTheTempoSays) {
+    constexpr int32_t kFrames = 100;
+    constexpr uint64_t kInputOnset = 2000;  // the first block the input sounds in starts here
+    const struct {
+        float value;
+        float tempo;
+        uint64_t samples;  // at 48 kHz
+    } cases[] = {{-0.5f, 120.0f, 12000}, {-0.5f, 150.0f, 9600}, {-1.0f, 240.0f, 12000},
+                 {0.0f, 120.0f, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " at " + std::to_string(c.tempo));
+        DelayRig rig(c.value);
+        rig.sound->SetTempoPointer(&rig.manager.tempo);
+        rig.manager.SetTempo(c.tempo);
+        rig.waves->saw.SetValue(0.0f);
+        rig.sound->NoteOn(0, 60, 1.0f, 0);
+        std::vector<float> out;
+        for (uint64_t t = 0; t < kInputOnset + c.samples + 10 * kFrames; t += kFrames) {
+            if (t == kInputOnset) rig.waves->saw.SetValue(100.0f);
+            std::vector<float> block = rig.Render(t, kFrames);
+            out.insert(out.end(), block.begin(), block.end());
+        }
+        size_t onset = 0;
+        while (onset < out.size() && out[onset] == 0.0f) ++onset;
+        EXPECT_GE(onset, kInputOnset + c.samples);
+        EXPECT_LT(onset, kInputOnset + c.samples + kFrames);
+    }
+}
+
 TEST(Delay, AChangedDelayTakesEffectAtTheNextNote) {
     DelayRig rig(0.01f);
     rig.PlayNumbered(20, 100);
