@@ -1,0 +1,75 @@
+#pragma once
+// Shows pop-up menus without a display: the test thread plays the main thread. Work posted
+// by a waiting caller runs when the test asks for it; the test then drives the shown
+// menu's tracker with scripted input and hands the result back.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "ui/widgets/UIMenuRunner.h"
+#include "ui/widgets/UIMenuTracker.h"
+
+class HeadlessMenuShower : public UIMenuShower {
+public:
+    explicit HeadlessMenuShower(UIWindowBase* window, PRect area = PRect(0, 0, 800, 600))
+        : window_(window), area_(area), thread_(std::this_thread::get_id()) {
+        SetMenuShower(window_, this);
+    }
+    ~HeadlessMenuShower() override {
+        SetMenuShower(window_, nullptr);
+        if (tracker_ != nullptr) {
+            tracker_->Dismiss();
+            Complete();
+        }
+    }
+
+    bool IsShowingThread() const override { return std::this_thread::get_id() == thread_; }
+    void Post(std::function<void()> work) override {
+        std::lock_guard<std::mutex> hold(lock_);
+        work_.push_back(std::move(work));
+        wake_.notify_all();
+    }
+    PRect Area() override { return area_; }
+    void Show(std::shared_ptr<UIMenuTracker> tracker, std::function<void()> finished) override {
+        tracker_ = std::move(tracker);
+        finished_ = std::move(finished);
+    }
+
+    // Runs posted work until a menu is shown; the tracker, or null after five seconds.
+    UIMenuTracker* WaitForMenu() {
+        while (tracker_ == nullptr) {
+            std::function<void()> work;
+            {
+                std::unique_lock<std::mutex> hold(lock_);
+                if (!wake_.wait_for(hold, std::chrono::seconds(5), [this] { return !work_.empty(); }))
+                    return nullptr;
+                work = std::move(work_.front());
+                work_.pop_front();
+            }
+            work();
+        }
+        return tracker_.get();
+    }
+    // Hands the result to the waiting caller once the tracker is done; false before.
+    bool Complete() {
+        if (tracker_ == nullptr || !tracker_->IsDone()) return false;
+        auto finished = std::move(finished_);
+        tracker_.reset();
+        finished();
+        return true;
+    }
+
+private:
+    UIWindowBase* window_;
+    PRect area_;
+    std::thread::id thread_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> work_;
+    std::shared_ptr<UIMenuTracker> tracker_;
+    std::function<void()> finished_;
+};

@@ -1,0 +1,54 @@
+#include "ui/widgets/UIMenuRunner.h"
+
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "base/threads/PSemaphore.h"
+#include "ui/widgets/UIMenuTracker.h"
+
+namespace {
+
+std::mutex showersLock;
+std::map<UIWindowBase*, UIMenuShower*>& Showers() {
+    static std::map<UIWindowBase*, UIMenuShower*> showers;
+    return showers;
+}
+
+// Lives until both the caller and the showing thread are done with it.
+struct MenuRequest {
+    PSemaphore done;
+    int32_t result = 0;
+};
+
+}  // namespace
+
+void SetMenuShower(UIWindowBase* window, UIMenuShower* shower) {
+    std::lock_guard<std::mutex> hold(showersLock);
+    if (shower == nullptr)
+        Showers().erase(window);
+    else
+        Showers()[window] = shower;
+}
+
+UIMenuShower* MenuShowerFor(UIWindowBase* window) {
+    std::lock_guard<std::mutex> hold(showersLock);
+    auto found = Showers().find(window);
+    return found == Showers().end() ? nullptr : found->second;
+}
+
+int32_t RunPopUpMenu(UIWindowBase* window, PPoint where, UIPopUp* menu) {
+    UIMenuShower* shower = MenuShowerFor(window);
+    if (shower == nullptr || menu == nullptr || shower->IsShowingThread()) return 0;
+    const PPoint at(std::trunc(where.x), std::trunc(where.y));
+    auto request = std::make_shared<MenuRequest>();
+    shower->Post([shower, menu, at, request] {
+        auto tracker = std::make_shared<UIMenuTracker>(menu, at, shower->Area());
+        shower->Show(tracker, [tracker, request] {
+            request->result = tracker->Result();
+            request->done.Release(1);
+        });
+    });
+    request->done.Acquire();
+    return request->result;
+}
