@@ -37,17 +37,21 @@ UIMenuShower* MenuShowerFor(UIWindowBase* window) {
     return found == Showers().end() ? nullptr : found->second;
 }
 
+void ShowMenu(UIMenuShower* shower, UIPopUp* menu, PPoint where, std::function<void(int32_t)> done) {
+    const PPoint at(std::trunc(where.x), std::trunc(where.y));
+    shower->Post([shower, menu, at, done = std::move(done)] {
+        auto tracker = std::make_shared<UIMenuTracker>(menu, at, shower->Area());
+        shower->Show(tracker, [tracker, done] { done(tracker->Result()); });
+    });
+}
+
 int32_t RunPopUpMenu(UIWindowBase* window, PPoint where, UIPopUp* menu) {
     UIMenuShower* shower = MenuShowerFor(window);
     if (shower == nullptr || menu == nullptr || shower->IsShowingThread()) return 0;
-    const PPoint at(std::trunc(where.x), std::trunc(where.y));
     auto request = std::make_shared<MenuRequest>();
-    shower->Post([shower, menu, at, request] {
-        auto tracker = std::make_shared<UIMenuTracker>(menu, at, shower->Area());
-        shower->Show(tracker, [tracker, request] {
-            request->result = tracker->Result();
-            request->done.Release(1);
-        });
+    ShowMenu(shower, menu, where, [request](int32_t result) {
+        request->result = result;
+        request->done.Release(1);
     });
     request->done.Acquire();
     return request->result;

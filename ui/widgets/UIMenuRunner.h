@@ -32,6 +32,11 @@ public:
 void SetMenuShower(UIWindowBase* window, UIMenuShower* shower);
 UIMenuShower* MenuShowerFor(UIWindowBase* window);
 
+// Shows the menu through the shower without waiting (the point truncated to whole pixels);
+// done runs on the showing thread with the chosen id (0: nothing). The menu must live
+// until then.
+void ShowMenu(UIMenuShower* shower, UIPopUp* menu, PPoint where, std::function<void(int32_t)> done);
+
 // Shows the menu at the point (window coordinates, truncated to whole pixels) and blocks
 // until the user chose or dismissed it. The chosen id, or 0: nothing chosen, no shower for
 // the window, or called on the showing thread (which would wait for itself).
