@@ -1,19 +1,13 @@
 #include "ui/widgets/UIMenuRunner.h"
 
 #include <cmath>
-#include <map>
-#include <mutex>
+#include <memory>
 
 #include "base/threads/PSemaphore.h"
 #include "ui/widgets/UIMenuTracker.h"
+#include "ui/widgets/UIPopUp.h"
 
 namespace {
-
-std::mutex showersLock;
-std::map<UIWindowBase*, UIMenuShower*>& Showers() {
-    static std::map<UIWindowBase*, UIMenuShower*> showers;
-    return showers;
-}
 
 // Lives until both the caller and the showing thread are done with it.
 struct MenuRequest {
@@ -22,20 +16,6 @@ struct MenuRequest {
 };
 
 }  // namespace
-
-void SetMenuShower(UIWindowBase* window, UIMenuShower* shower) {
-    std::lock_guard<std::mutex> hold(showersLock);
-    if (shower == nullptr)
-        Showers().erase(window);
-    else
-        Showers()[window] = shower;
-}
-
-UIMenuShower* MenuShowerFor(UIWindowBase* window) {
-    std::lock_guard<std::mutex> hold(showersLock);
-    auto found = Showers().find(window);
-    return found == Showers().end() ? nullptr : found->second;
-}
 
 void ShowMenu(UIMenuShower* shower, UIPopUp* menu, PPoint where, std::function<void(int32_t)> done) {
     const PPoint at(std::trunc(where.x), std::trunc(where.y));
@@ -55,4 +35,9 @@ int32_t RunPopUpMenu(UIWindowBase* window, PPoint where, UIPopUp* menu) {
     });
     request->done.Acquire();
     return request->result;
+}
+
+UIMenuItem* PopUpMenuAndWait(UIWindowBase* window, PPoint where, UIPopUp* menu) {
+    if (menu == nullptr) return nullptr;
+    return menu->FindItemById(RunPopUpMenu(window, where, menu));
 }

@@ -11,32 +11,32 @@
 #include <vector>
 
 #include "base/geometry/PRect.h"
+#include "ui/core/platform/UIMenuShower.h"
 #include "ui/widgets/UIMenuPanel.h"
 
 class UIPopUp;
 
-enum class UIMenuKey { kUp, kDown, kLeft, kRight, kEnter, kEscape };
-
-class UIMenuTracker {
+class UIMenuTracker : public UIShownMenu {
 public:
     // Opens the menu with its top-left corner at the point, moved inside the area.
     UIMenuTracker(UIPopUp* menu, PPoint where, PRect area);
 
-    void PointerMoved(PPoint p);
-    void Pressed(PPoint p);
-    void Released(PPoint p);
-    void Key(UIMenuKey key);
+    void PointerMoved(PPoint p) override;
+    void Pressed(PPoint p) override;
+    void Released(PPoint p) override;
+    void Key(UIMenuKey key) override;
     // Ends the menu without a choice (the shower lost its window, the owner closed).
-    void Dismiss() { Finish(0); }
+    void Dismiss() override { Finish(0); }
 
-    bool IsDone() const { return done_; }
+    bool IsDone() const override { return done_; }
     // The chosen id; 0 for none.
     int32_t Result() const { return result_; }
 
-    int CountLevels() const { return static_cast<int>(levels_.size()); }
+    int CountLevels() const override { return static_cast<int>(levels_.size()); }
     UIMenuPanel* Level(int index) const { return levels_[static_cast<size_t>(index)].get(); }
-    // Counts changes of what is shown, so that a shower redraws only after one.
-    uint32_t Generation() const { return generation_; }
+    PRect LevelFrame(int level) const override { return Level(level)->Frame(); }
+    void DrawLevel(int level, PBufferWindow* bitmap) override { Level(level)->Draw(bitmap); }
+    uint32_t Generation() const override { return generation_; }
 
 private:
     int LevelAt(PPoint p) const;

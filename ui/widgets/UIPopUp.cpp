@@ -3,10 +3,23 @@
 #include <cstring>
 
 #include "base/messaging/PMessage.h"
+#include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIMenuItem.h"
 #include "ui/widgets/UIMenuRunner.h"
+#include "ui/widgets/UIShellMenu.h"
 
-UIPopUp::UIPopUp() = default;
+namespace {
+
+// Platform windows reach the menus of this layer through these runners, installed when
+// the program starts; every program that shows menus links this file.
+const bool runnersInstalled = [] {
+    InstallMenuRunners(PopUpMenuAndWait, ShowShellMenu);
+    return true;
+}();
+
+}  // namespace
+
+UIPopUp::UIPopUp() { (void)runnersInstalled; }
 
 UIPopUp* UIPopUp::UIPopUpFromStrings(TArray<PString> strings) {
     auto* menu = new UIPopUp();
@@ -181,7 +194,7 @@ void UIPopUp::Build() {
 UIMenuItem* UIPopUp::Go(PPoint where, UIWindowBase* window, UIElement* source) {
     (void)source;
     if (!built_) Build();
-    UIMenuItem* chosen = FindItemById(RunPopUpMenu(window, where, this));
+    UIMenuItem* chosen = window ? window->PopUpMenu(where, this) : nullptr;
     if (chosen == nullptr) return nullptr;
     if (chosen->handler_) {
         chosen->handler_(chosen);

@@ -31,10 +31,10 @@ UIPopUp* BuildShellMenu(const std::vector<std::string>& files, const UIShellTool
     return menu;
 }
 
-void ShowShellMenu(UIWindowBase* window, PPoint where, std::unique_ptr<std::vector<std::string>> files) {
+void ShowShellMenu(UIWindowBase* window, PPoint where, std::vector<std::string> files) {
     UIMenuShower* shower = MenuShowerFor(window);
-    if (shower == nullptr || files == nullptr) return;
-    std::shared_ptr<UIPopUp> menu(BuildShellMenu(*files, UIShellTools::Find()));
+    if (shower == nullptr) return;
+    std::shared_ptr<UIPopUp> menu(BuildShellMenu(files, UIShellTools::Find()));
     if (menu == nullptr) return;
     menu->Build();
     ShowMenu(shower, menu.get(), where, [menu](int32_t id) {

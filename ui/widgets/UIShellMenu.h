@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,4 +22,4 @@ UIPopUp* BuildShellMenu(const std::vector<std::string>& files, const UIShellTool
 
 // Returns at once: the window's menu shower shows the menu and the chosen tool starts.
 // Nothing shows for an empty list or a window without shower.
-void ShowShellMenu(UIWindowBase* window, PPoint where, std::unique_ptr<std::vector<std::string>> files);
+void ShowShellMenu(UIWindowBase* window, PPoint where, std::vector<std::string> files);

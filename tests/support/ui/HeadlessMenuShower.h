@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "ui/widgets/UIMenuRunner.h"
+#include "ui/core/platform/UIMenuShower.h"
 #include "ui/widgets/UIMenuTracker.h"
 
 class HeadlessMenuShower : public UIMenuShower {
@@ -34,7 +34,7 @@ public:
         wake_.notify_all();
     }
     PRect Area() override { return area_; }
-    void Show(std::shared_ptr<UIMenuTracker> tracker, std::function<void()> finished) override {
+    void Show(std::shared_ptr<UIShownMenu> tracker, std::function<void()> finished) override {
         tracker_ = std::move(tracker);
         finished_ = std::move(finished);
     }
@@ -52,7 +52,8 @@ public:
             }
             work();
         }
-        return tracker_.get();
+        // Menus of the widget layer are shown through their trackers.
+        return static_cast<UIMenuTracker*>(tracker_.get());
     }
     // Hands the result to the waiting caller once the tracker is done; false before.
     bool Complete() {
@@ -70,6 +71,6 @@ private:
     std::mutex lock_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> work_;
-    std::shared_ptr<UIMenuTracker> tracker_;
+    std::shared_ptr<UIShownMenu> tracker_;
     std::function<void()> finished_;
 };

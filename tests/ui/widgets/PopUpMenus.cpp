@@ -15,6 +15,7 @@
 #include "tests/ui/core/SavePicture.h"
 #include "ui/widgets/UIMenuItem.h"
 #include "ui/widgets/UIMenuPanel.h"
+#include "ui/widgets/UIMenuRunner.h"
 #include "ui/widgets/UIPopUp.h"
 
 namespace {
@@ -319,6 +320,13 @@ TEST_F(PopUpMenus, PanelsStayInsideTheDisplay) {
     EXPECT_GE(sub.left, area.left);
 }
 
+// A window whose pop-up operation shows menus through its shower, as a platform window's does.
+class ShowingWindow : public HeadlessWindow {
+public:
+    ShowingWindow() : HeadlessWindow(400, 300) {}
+    UIMenuItem* PopUpMenu(PPoint where, UIPopUp* menu) override { return RunPopUpMenuFor(this, where, menu); }
+};
+
 // A caller blocked in Go while the test thread plays the main thread.
 struct ShowRun {
     UIMenuItem* result = nullptr;
@@ -332,16 +340,33 @@ struct ShowRun {
     }
 };
 
-TEST_F(PopUpMenus, GoBlocksUntilChosenAndRunsTheRightHandler) {
-    HeadlessWindow window(400, 300);
-    HeadlessMenuShower shower(&window);
+TEST_F(PopUpMenus, GoRunsTheRightHandler) {
+    HeadlessWindow window(200, 200);
     std::unique_ptr<UIPopUp> menu(SampleMenu());
     int itemHandlerRuns = 0;
     std::vector<std::string> menuHandlerSaw;
-    menu->AddItem(UIMenuItem::UIMenuItemWithHandler("Own", [&](UIMenuItem*) { ++itemHandlerRuns; }));
+    UIMenuItem* own = menu->AddItem(UIMenuItem::UIMenuItemWithHandler("Own", [&](UIMenuItem*) { ++itemHandlerRuns; }));
     menu->handler = [&](UIMenuItem* item) { menuHandlerSaw.push_back(item->Label()); };
+    UIMenuItem* inSubmenu = menu->ItemAt(1)->Submenu()->ItemAt(2);
 
-    {  // an entry inside a sub-menu comes back, handled by the shown menu's handler
+    window.ScriptMenuChoice(inSubmenu);
+    EXPECT_EQ(menu->Go(PPoint(1, 1), &window, nullptr), inSubmenu);
+    EXPECT_TRUE(menu->IsBuilt());
+    window.ScriptMenuChoice(own);
+    EXPECT_EQ(menu->Go(PPoint(1, 1), &window, nullptr), nullptr);
+    window.ScriptMenuChoice(nullptr);
+    EXPECT_EQ(menu->Go(PPoint(1, 1), &window, nullptr), nullptr);
+    EXPECT_EQ(menu->Go(PPoint(1, 1), nullptr, nullptr), nullptr);
+    // The shown menu's handler sees the sub-menu's item; the item handler ran once.
+    EXPECT_EQ(menuHandlerSaw, std::vector<std::string>{"b.txt"});
+    EXPECT_EQ(itemHandlerRuns, 1);
+}
+
+TEST_F(PopUpMenus, ShownMenuBlocksTheCallerUntilChosenOrDismissed) {
+    ShowingWindow window;
+    HeadlessMenuShower shower(&window);
+    std::unique_ptr<UIPopUp> menu(SampleMenu());
+    {  // an entry inside a sub-menu comes back
         ShowRun run(menu.get(), &window, PPoint(20.7f, 30.2f));
         UIMenuTracker* t = shower.WaitForMenu();
         ASSERT_NE(t, nullptr);
@@ -354,30 +379,19 @@ TEST_F(PopUpMenus, GoBlocksUntilChosenAndRunsTheRightHandler) {
         ASSERT_NE(chosen, nullptr);
         EXPECT_STREQ(chosen->Label(), "a.txt");
     }
-    {  // an item with its own handler: it runs once, nothing comes back
+    {  // dismissed: nothing
         ShowRun run(menu.get(), &window, PPoint(20, 30));
         UIMenuTracker* t = shower.WaitForMenu();
         ASSERT_NE(t, nullptr);
-        t->Released(RowCentre(*t, 0, 5));
-        ASSERT_TRUE(shower.Complete());
-        EXPECT_EQ(run.Join(), nullptr);
-        EXPECT_EQ(itemHandlerRuns, 1);
-    }
-    {  // dismissed: nothing, and no handler
-        ShowRun run(menu.get(), &window, PPoint(20, 30));
-        UIMenuTracker* t = shower.WaitForMenu();
-        ASSERT_NE(t, nullptr);
-        t->Key(UIMenuKey::kEscape);
+        EXPECT_FALSE(shower.Complete()) << "not done yet";
+        t->Pressed(PPoint(5, 5));
         ASSERT_TRUE(shower.Complete());
         EXPECT_EQ(run.Join(), nullptr);
     }
-    EXPECT_EQ(menuHandlerSaw, std::vector<std::string>{"a.txt"});
-    EXPECT_EQ(itemHandlerRuns, 1);
-    EXPECT_TRUE(menu->IsBuilt());
 }
 
-TEST_F(PopUpMenus, GoRefusesOnTheShowingThreadAndWithoutShower) {
-    HeadlessWindow window(200, 200);
+TEST_F(PopUpMenus, ShowingRefusesOnTheShowingThreadAndWithoutShower) {
+    ShowingWindow window;
     std::unique_ptr<UIPopUp> menu(SampleMenu());
     bool ran = false;
     menu->handler = [&](UIMenuItem*) { ran = true; };
@@ -389,7 +403,7 @@ TEST_F(PopUpMenus, GoRefusesOnTheShowingThreadAndWithoutShower) {
 }
 
 TEST_F(PopUpMenus, ShowerGoingAwayReleasesTheCaller) {
-    HeadlessWindow window(200, 200);
+    ShowingWindow window;
     std::unique_ptr<UIPopUp> menu(SampleMenu());
     std::unique_ptr<ShowRun> run;
     {

@@ -188,11 +188,20 @@ TEST_F(ShellMenu, EntriesFollowTheInstalledTools) {
     EXPECT_EQ(BuildShellMenu({}, UIShellTools::Find()), nullptr);
 }
 
+// A window whose file menu goes to the widget layer, as a platform window's does.
+class ShellWindow : public HeadlessWindow {
+public:
+    ShellWindow() : HeadlessWindow(300, 200) {}
+    void ShowShellMenu(PPoint where, std::vector<std::string> files) override {
+        RunShellMenuFor(this, where, std::move(files));
+    }
+};
+
 TEST_F(ShellMenu, ShownMenuStartsTheChosenToolWithoutBlocking) {
-    HeadlessWindow window(300, 200);
+    ShellWindow window;
     HeadlessMenuShower shower(&window);
     const std::string file = folder.File("a b.txt");
-    ShowShellMenu(&window, PPoint(10, 10), std::make_unique<Args>(Args{file}));
+    window.ShowShellMenu(PPoint(10, 10), Args{file});
     UIMenuTracker* tracker = shower.WaitForMenu();
     ASSERT_NE(tracker, nullptr);
     const PRect row = tracker->Level(0)->RowFrame(0);
@@ -204,8 +213,7 @@ TEST_F(ShellMenu, ShownMenuStartsTheChosenToolWithoutBlocking) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadArgs(bin + "/xdg-open"), Args{folder.Path()});
     // An empty list shows nothing.
-    ShowShellMenu(&window, PPoint(10, 10), std::make_unique<Args>());
-    ShowShellMenu(&window, PPoint(10, 10), nullptr);
+    window.ShowShellMenu(PPoint(10, 10), Args{});
 }
 
 }  // namespace
