@@ -353,6 +353,10 @@ public:
     Context* DefaultContext() const { return defaultContext_; }
     void SetDefaultContext(Context* context) { defaultContext_ = context; }
 
+    // The mouse cursor kind last set for this window (SetMouseCursor); 0 at first.
+    int32_t CursorKind() const { return cursorKind_.load(); }
+    void RecordCursorKind(int32_t kind) { cursorKind_.store(kind); }
+
 protected:
     // For the platform class.
     void SetDisplayScale(float scale) { displayScale_ = scale; }
@@ -426,4 +430,5 @@ private:
     UIElement* hover_ = nullptr;
     UIElement* pressed_ = nullptr;
     Context* defaultContext_ = nullptr;
+    std::atomic<int32_t> cursorKind_{0};
 };
