@@ -19,10 +19,12 @@ struct MenuRequest {
 
 void ShowMenu(UIMenuShower* shower, UIPopUp* menu, PPoint where, std::function<void(int32_t)> done) {
     const PPoint at(std::trunc(where.x), std::trunc(where.y));
-    shower->Post([shower, menu, at, done = std::move(done)] {
-        auto tracker = std::make_shared<UIMenuTracker>(menu, at, shower->Area());
-        shower->Show(tracker, [tracker, done] { done(tracker->Result()); });
-    });
+    shower->Post(
+        [shower, menu, at, done] {
+            auto tracker = std::make_shared<UIMenuTracker>(menu, at, shower->Area());
+            shower->Show(tracker, [tracker, done] { done(tracker->Result()); });
+        },
+        [done] { done(0); });
 }
 
 int32_t RunPopUpMenu(UIWindowBase* window, PPoint where, UIPopUp* menu) {

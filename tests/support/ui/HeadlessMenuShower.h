@@ -25,12 +25,13 @@ public:
             tracker_->Dismiss();
             Complete();
         }
+        for (auto& posted : work_) posted.second();
     }
 
     bool IsShowingThread() const override { return std::this_thread::get_id() == thread_; }
-    void Post(std::function<void()> work) override {
+    void Post(std::function<void()> work, std::function<void()> dropped) override {
         std::lock_guard<std::mutex> hold(lock_);
-        work_.push_back(std::move(work));
+        work_.push_back({std::move(work), std::move(dropped)});
         wake_.notify_all();
     }
     PRect Area() override { return area_; }
@@ -42,7 +43,7 @@ public:
     // Runs posted work until a menu is shown; the tracker, or null after five seconds.
     UIMenuTracker* WaitForMenu() {
         while (tracker_ == nullptr) {
-            std::function<void()> work;
+            std::pair<std::function<void()>, std::function<void()>> work;
             {
                 std::unique_lock<std::mutex> hold(lock_);
                 if (!wake_.wait_for(hold, std::chrono::seconds(5), [this] { return !work_.empty(); }))
@@ -50,10 +51,15 @@ public:
                 work = std::move(work_.front());
                 work_.pop_front();
             }
-            work();
+            work.first();
         }
         // Menus of the widget layer are shown through their trackers.
         return static_cast<UIMenuTracker*>(tracker_.get());
+    }
+    // Waits until a caller has asked for a menu, without showing it (five seconds at most).
+    bool WaitForRequest() {
+        std::unique_lock<std::mutex> hold(lock_);
+        return wake_.wait_for(hold, std::chrono::seconds(5), [this] { return !work_.empty(); });
     }
     // Hands the result to the waiting caller once the tracker is done; false before.
     bool Complete() {
@@ -70,7 +76,7 @@ private:
     std::thread::id thread_;
     std::mutex lock_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> work_;
+    std::deque<std::pair<std::function<void()>, std::function<void()>>> work_;
     std::shared_ptr<UIShownMenu> tracker_;
     std::function<void()> finished_;
 };

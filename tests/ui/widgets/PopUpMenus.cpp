@@ -405,13 +405,19 @@ TEST_F(PopUpMenus, ShowingRefusesOnTheShowingThreadAndWithoutShower) {
 TEST_F(PopUpMenus, ShowerGoingAwayReleasesTheCaller) {
     ShowingWindow window;
     std::unique_ptr<UIPopUp> menu(SampleMenu());
-    std::unique_ptr<ShowRun> run;
-    {
-        HeadlessMenuShower shower(&window);
-        run = std::make_unique<ShowRun>(menu.get(), &window, PPoint(1, 1));
-        ASSERT_NE(shower.WaitForMenu(), nullptr);
+    for (bool shown : {true, false}) {
+        std::unique_ptr<ShowRun> run;
+        {
+            HeadlessMenuShower shower(&window);
+            run = std::make_unique<ShowRun>(menu.get(), &window, PPoint(1, 1));
+            // While shown, or while the request still waits for the main thread.
+            if (shown)
+                ASSERT_NE(shower.WaitForMenu(), nullptr);
+            else
+                ASSERT_TRUE(shower.WaitForRequest());
+        }
+        EXPECT_EQ(run->Join(), nullptr) << shown;
     }
-    EXPECT_EQ(run->Join(), nullptr);
 }
 
 TEST_F(PopUpMenus, RemovingAllItemsShowsOnlyTheNewOnes) {

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/SdlVideo.h"
@@ -41,7 +42,11 @@ protected:
         ASSERT_NE(owner, nullptr) << SDL_GetError();
         const std::thread::id main = std::this_thread::get_id();
         shower = std::make_unique<UIMenuShowerSDL>(
-            owner, [this](std::function<void()> work) { posted.push_back(std::move(work)); },
+            owner,
+            [this](std::function<void()> work) {
+                std::lock_guard<std::mutex> hold(postedLock);
+                posted.push_back(std::move(work));
+            },
             [main] { return std::this_thread::get_id() == main; });
         SetMenuShower(&window, shower.get());
     }
@@ -57,14 +62,17 @@ protected:
     // Plays the main thread until the shower shows something (five seconds at most).
     bool RunUntilShown() {
         for (int i = 0; i < 5000 && !shower->IsShowing(); ++i) {
-            while (!posted.empty()) {
-                auto work = std::move(posted.front());
-                posted.pop_front();
-                work();
-            }
+            while (std::function<void()> work = TakePosted()) work();
             if (!shower->IsShowing()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return shower->IsShowing();
+    }
+    std::function<void()> TakePosted() {
+        std::lock_guard<std::mutex> hold(postedLock);
+        if (posted.empty()) return nullptr;
+        auto work = std::move(posted.front());
+        posted.pop_front();
+        return work;
     }
     // The centre of a row of a level, in the pop-up window's own coordinates.
     static SDL_Point RowInWindow(const UIMenuPanel* panel, int row) {
@@ -91,6 +99,7 @@ protected:
     OwnerWindow window;
     SDL_Window* owner = nullptr;
     std::unique_ptr<UIMenuShowerSDL> shower;
+    std::mutex postedLock;
     std::deque<std::function<void()>> posted;
 };
 
@@ -163,6 +172,24 @@ TEST_F(MenusOnScreen, PressOnTheOwnerOrEscapeDismisses) {
         caller.join();
         EXPECT_EQ(chosen, nullptr) << round;
     }
+    // A shower that goes away while a request waits for the main thread releases the
+    // caller; the stale request then does nothing.
+    UIMenuItem* chosen = menu->ItemAt(0);
+    std::thread caller([&] { chosen = menu->Go(PPoint(10, 10), &window, nullptr); });
+    std::function<void()> request;
+    for (int i = 0; i < 5000 && !request; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        request = TakePosted();
+    }
+    SetMenuShower(&window, nullptr);
+    shower.reset();
+    caller.join();
+    EXPECT_EQ(chosen, nullptr);
+    ASSERT_TRUE(request);
+    request();
+}
+
+TEST_F(MenusOnScreen, EventsNotForTheMenuGoOn) {
     // Events that are not the menu's go on to the loop.
     SDL_Event other{};
     other.type = SDL_MOUSEMOTION;

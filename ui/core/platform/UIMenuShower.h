@@ -44,8 +44,9 @@ public:
     virtual ~UIMenuShower() = default;
     // True on the thread that shows menus (the main thread).
     virtual bool IsShowingThread() const = 0;
-    // Runs the work on the showing thread, soon.
-    virtual void Post(std::function<void()> work) = 0;
+    // Runs the work on the showing thread, soon; a shower that goes away before runs
+    // dropped instead (on its own thread), so that exactly one of the two runs.
+    virtual void Post(std::function<void()> work, std::function<void()> dropped) = 0;
     // Where panels may go, in the window's coordinates (the display the window is on).
     virtual PRect Area() = 0;
     // Starts showing (on the showing thread) and calls finished there once the menu is

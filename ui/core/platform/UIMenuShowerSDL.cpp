@@ -30,6 +30,30 @@ UIMenuShowerSDL::~UIMenuShowerSDL() {
         menu_->Dismiss();
         FinishIfDone();
     }
+    std::map<uint64_t, std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> hold(pending_->lock);
+        dropped.swap(pending_->dropped);
+    }
+    for (auto& entry : dropped) entry.second();
+}
+
+void UIMenuShowerSDL::Post(std::function<void()> work, std::function<void()> dropped) {
+    uint64_t id = 0;
+    {
+        std::lock_guard<std::mutex> hold(pending_->lock);
+        id = pending_->next++;
+        pending_->dropped[id] = std::move(dropped);
+    }
+    post_([weak = std::weak_ptr<Pending>(pending_), id, work = std::move(work)] {
+        const std::shared_ptr<Pending> pending = weak.lock();
+        if (pending == nullptr) return;
+        {
+            std::lock_guard<std::mutex> hold(pending->lock);
+            if (pending->dropped.erase(id) == 0) return;
+        }
+        work();
+    });
 }
 
 PPoint UIMenuShowerSDL::OwnerPosition() const {

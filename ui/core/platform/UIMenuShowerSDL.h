@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "ui/core/platform/UIMenuShower.h"
@@ -25,7 +27,7 @@ public:
     UIMenuShowerSDL& operator=(const UIMenuShowerSDL&) = delete;
 
     bool IsShowingThread() const override { return isMainThread_(); }
-    void Post(std::function<void()> work) override { post_(std::move(work)); }
+    void Post(std::function<void()> work, std::function<void()> dropped) override;
     // The owner's display in the owner's coordinates.
     PRect Area() override;
     void Show(std::shared_ptr<UIShownMenu> menu, std::function<void()> finished) override;
@@ -53,6 +55,14 @@ private:
 
     SDL_Window* owner_;
     std::function<void(std::function<void()>)> post_;
+    // Posted work not yet run, with what to do should it never run; the posted calls
+    // reach it only while the shower lives.
+    struct Pending {
+        std::mutex lock;
+        uint64_t next = 0;
+        std::map<uint64_t, std::function<void()>> dropped;
+    };
+    std::shared_ptr<Pending> pending_ = std::make_shared<Pending>();
     std::function<bool()> isMainThread_;
     std::shared_ptr<UIShownMenu> menu_;
     std::function<void()> finished_;
