@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/SdlVideo.h"
 #include "tests/support/ui/HeadlessWindow.h"
@@ -187,6 +188,40 @@ TEST_F(MenusOnScreen, PressOnTheOwnerOrEscapeDismisses) {
     EXPECT_EQ(chosen, nullptr);
     ASSERT_TRUE(request);
     request();
+}
+
+TEST_F(MenusOnScreen, KeysAndTheOwnerLosingFocus) {
+    std::unique_ptr<UIPopUp> menu(Menu());
+    struct Case {
+        const char* what;
+        std::vector<SDL_Event> events;
+        const char* chosen;
+    };
+    auto key = [](SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        return e;
+    };
+    SDL_Event focusLost{};
+    focusLost.type = SDL_WINDOWEVENT;
+    focusLost.window.windowID = SDL_GetWindowID(owner);
+    focusLost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    const std::vector<Case> cases = {
+        {"down, down, return", {key(SDLK_DOWN), key(SDLK_DOWN), key(SDLK_RETURN)}, "Second"},
+        {"into the sub-menu", {key(SDLK_UP), key(SDLK_RIGHT), key(SDLK_DOWN), key(SDLK_KP_ENTER)}, "Inner B"},
+        {"focus lost", {key(SDLK_DOWN), focusLost}, nullptr},
+    };
+    for (const Case& c : cases) {
+        UIMenuItem* chosen = nullptr;
+        std::thread caller([&] { chosen = menu->Go(PPoint(10, 10), &window, nullptr); });
+        ASSERT_TRUE(RunUntilShown()) << c.what;
+        for (const SDL_Event& e : c.events) shower->HandleEvent(e);
+        EXPECT_FALSE(shower->IsShowing()) << c.what;
+        if (shower->IsShowing()) shower->HandleEvent(key(SDLK_ESCAPE));
+        caller.join();
+        EXPECT_STREQ(chosen ? chosen->Label() : nullptr, c.chosen) << c.what;
+    }
 }
 
 TEST_F(MenusOnScreen, EventsNotForTheMenuGoOn) {
