@@ -7,6 +7,9 @@
 
 #include "ui/core/platform/UIMenuShower.h"
 
+class UIMenuItem;
+class UIPopUp;
+
 // Shows the menu through the shower without waiting (the point truncated to whole pixels);
 // done runs on the showing thread with the chosen id (0: nothing). The menu must live
 // until then.
@@ -16,5 +19,5 @@ void ShowMenu(UIMenuShower* shower, UIPopUp* menu, PPoint where, std::function<v
 // dismissed it. The chosen id, or 0: nothing chosen, no shower for the window, or called
 // on the showing thread (which would wait for itself).
 int32_t RunPopUpMenu(UIWindowBase* window, PPoint where, UIPopUp* menu);
-// The same, with the chosen item: what a platform window's PopUpMenu does.
+// The same, with the chosen item: what a platform window's PopUpMenu does with its menus.
 UIMenuItem* PopUpMenuAndWait(UIWindowBase* window, PPoint where, UIPopUp* menu);

@@ -5,21 +5,8 @@
 #include "base/messaging/PMessage.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIMenuItem.h"
-#include "ui/widgets/UIMenuRunner.h"
-#include "ui/widgets/UIShellMenu.h"
 
-namespace {
-
-// Platform windows reach the menus of this layer through these runners, installed when
-// the program starts; every program that shows menus links this file.
-const bool runnersInstalled = [] {
-    InstallMenuRunners(PopUpMenuAndWait, ShowShellMenu);
-    return true;
-}();
-
-}  // namespace
-
-UIPopUp::UIPopUp() { (void)runnersInstalled; }
+UIPopUp::UIPopUp() = default;
 
 UIPopUp* UIPopUp::UIPopUpFromStrings(TArray<PString> strings) {
     auto* menu = new UIPopUp();

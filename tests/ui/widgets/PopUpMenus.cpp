@@ -324,7 +324,7 @@ TEST_F(PopUpMenus, PanelsStayInsideTheDisplay) {
 class ShowingWindow : public HeadlessWindow {
 public:
     ShowingWindow() : HeadlessWindow(400, 300) {}
-    UIMenuItem* PopUpMenu(PPoint where, UIPopUp* menu) override { return RunPopUpMenuFor(this, where, menu); }
+    UIMenuItem* PopUpMenu(PPoint where, UIPopUp* menu) override { return PopUpMenuAndWait(this, where, menu); }
 };
 
 // A caller blocked in Go while the test thread plays the main thread.

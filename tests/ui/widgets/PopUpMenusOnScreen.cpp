@@ -20,6 +20,7 @@
 #include "ui/core/platform/UIMenuShowerSDL.h"
 #include "ui/widgets/UIMenuItem.h"
 #include "ui/widgets/UIMenuPanel.h"
+#include "ui/widgets/UIMenuRunner.h"
 #include "ui/widgets/UIMenuTracker.h"
 #include "ui/widgets/UIPopUp.h"
 
@@ -30,7 +31,7 @@ namespace {
 class OwnerWindow : public HeadlessWindow {
 public:
     OwnerWindow() : HeadlessWindow(300, 200) {}
-    UIMenuItem* PopUpMenu(PPoint where, UIPopUp* menu) override { return RunPopUpMenuFor(this, where, menu); }
+    UIMenuItem* PopUpMenu(PPoint where, UIPopUp* menu) override { return PopUpMenuAndWait(this, where, menu); }
 };
 
 class MenusOnScreen : public FontEngineTest {

@@ -193,7 +193,7 @@ class ShellWindow : public HeadlessWindow {
 public:
     ShellWindow() : HeadlessWindow(300, 200) {}
     void ShowShellMenu(PPoint where, std::vector<std::string> files) override {
-        RunShellMenuFor(this, where, std::move(files));
+        ::ShowShellMenu(this, where, std::move(files));
     }
 };
 

@@ -2,20 +2,17 @@
 // Showing pop-up menus on the main thread. The widget layer hands a shown menu (its open
 // panels and the way input drives it) to the window's shower, which puts the panels on
 // screen (borderless pop-up windows, or a bitmap in tests) and feeds the menu the pointer
-// and key input; the thread that asked for the menu waits elsewhere. The window's menu
-// operations reach the widget layer through the runners it installs.
+// and key input; the thread that asked for the menu waits elsewhere. A platform window's
+// PopUpMenu and ShowShellMenu hand their menus to the widget side (UIMenuRunner.h,
+// UIShellMenu.h), which comes back here.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "base/geometry/PRect.h"
 
 class PBufferWindow;
-class UIMenuItem;
-class UIPopUp;
 class UIWindowBase;
 
 enum class UIMenuKey { kUp, kDown, kLeft, kRight, kEnter, kEscape };
@@ -58,13 +55,3 @@ public:
 // The shower of a window; null removes it. The shower must outlive its registration.
 void SetMenuShower(UIWindowBase* window, UIMenuShower* shower);
 UIMenuShower* MenuShowerFor(UIWindowBase* window);
-
-// Installed by the widget layer: shows the menu through the window's shower and waits
-// (null: nothing chosen), and shows the file context menu without waiting.
-using UIPopUpMenuRunner = UIMenuItem* (*)(UIWindowBase* window, PPoint where, UIPopUp* menu);
-using UIShellMenuRunner = void (*)(UIWindowBase* window, PPoint where, std::vector<std::string> files);
-void InstallMenuRunners(UIPopUpMenuRunner popUp, UIShellMenuRunner shell);
-// What a platform window's PopUpMenu and ShowShellMenu call; nothing happens while no
-// runner is installed.
-UIMenuItem* RunPopUpMenuFor(UIWindowBase* window, PPoint where, UIPopUp* menu);
-void RunShellMenuFor(UIWindowBase* window, PPoint where, std::vector<std::string> files);
