@@ -1,0 +1,115 @@
+#include "ui/core/platform/UIKeyInput.h"
+
+#include <algorithm>
+
+#include "ui/core/platform/InputState.h"
+#include "ui/core/platform/KeyTables.h"
+
+UIKeyInput::UIKeyInput(Handlers handlers) : handlers_(std::move(handlers)) {
+    scheduler_ = [this](int64_t delay, std::function<void()> fn) { ScheduleOnThread(delay, std::move(fn)); };
+}
+
+UIKeyInput::~UIKeyInput() {
+    {
+        std::lock_guard<std::mutex> guard(delayLock_);
+        stopping_ = true;
+    }
+    delayWake_.notify_all();
+    if (delayThread_.joinable())
+        delayThread_.join();
+}
+
+PMessage UIKeyInput::KeyMessage(int32_t key, int32_t character, const char* text, uint32_t modifiers) {
+    PMessage message(kKeyDownWhat);
+    message.AddInt32("key", key);
+    message.AddInt32("char", character);
+    message.AddString("mappedchar", text);
+    message.AddInt32("modifiers", static_cast<int32_t>(modifiers));
+    return message;
+}
+
+void UIKeyInput::KeyDown(int32_t sdlKey) {
+    if (handlers_.textEditRunning && handlers_.textEditRunning())
+        return;
+    if (IsHoverModifierSDLKey(sdlKey)) {
+        if (handlers_.refreshHover)
+            handlers_.refreshHover();
+        return;
+    }
+    int32_t key = KeyCodeForSDLKey(sdlKey);
+    if (key == 0)
+        return;
+    uint64_t press;
+    {
+        std::lock_guard<std::mutex> guard(pendingLock_);
+        press = ++pressCounter_;
+        pending_.press = press;
+        pending_.key = key;
+        pending_.character = PlainCharForSDLKey(sdlKey);
+        pending_.modifiers = handlers_.modifiers ? handlers_.modifiers() : GetModifierKeys();
+    }
+    scheduler_(kKeyTextWait, [this, press] { Expire(press); });
+}
+
+void UIKeyInput::KeyUp(int32_t sdlKey) {
+    if (IsHoverModifierSDLKey(sdlKey) && handlers_.refreshHover)
+        handlers_.refreshHover();
+}
+
+void UIKeyInput::TextInput(const char* utf8) {
+    Pending taken;
+    if (!TakePending(0, &taken))
+        return;
+    if (handlers_.post)
+        handlers_.post(KeyMessage(taken.key, taken.character, utf8, taken.modifiers));
+}
+
+bool UIKeyInput::TakePending(uint64_t press, Pending* out) {
+    std::lock_guard<std::mutex> guard(pendingLock_);
+    if (pending_.press == 0 || (press != 0 && pending_.press != press))
+        return false;
+    *out = pending_;
+    pending_.press = 0;
+    return true;
+}
+
+void UIKeyInput::Expire(uint64_t press) {
+    Pending taken;
+    if (!TakePending(press, &taken))
+        return;
+    if (handlers_.post)
+        handlers_.post(KeyMessage(taken.key, taken.character, "", taken.modifiers));
+}
+
+void UIKeyInput::ScheduleOnThread(int64_t delay, std::function<void()> fn) {
+    {
+        std::lock_guard<std::mutex> guard(delayLock_);
+        if (stopping_)
+            return;
+        delayed_.push_back({std::chrono::steady_clock::now() + std::chrono::microseconds(delay), std::move(fn)});
+        if (!delayThread_.joinable())
+            delayThread_ = std::thread(&UIKeyInput::DelayThreadMain, this);
+    }
+    delayWake_.notify_all();
+}
+
+void UIKeyInput::DelayThreadMain() {
+    std::unique_lock<std::mutex> lock(delayLock_);
+    while (!stopping_) {
+        if (delayed_.empty()) {
+            delayWake_.wait(lock);
+            continue;
+        }
+        auto first = std::min_element(delayed_.begin(), delayed_.end(),
+                                      [](const Delayed& a, const Delayed& b) { return a.due < b.due; });
+        if (std::chrono::steady_clock::now() < first->due) {
+            delayWake_.wait_until(lock, first->due);
+            continue;
+        }
+        std::function<void()> fn = std::move(first->fn);
+        delayed_.erase(first);
+        lock.unlock();
+        fn();
+        lock.lock();
+    }
+}
