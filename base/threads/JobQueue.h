@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <thread>
 
 #include "base/threads/PLock.h"
 #include "base/threads/PSemaphore.h"
@@ -48,6 +49,7 @@ public:
         std::atomic<bool> busy{false};
         bool started = false;
         std::atomic<int32_t> references{1};
+        std::atomic<std::thread::id> worker{};
     };
 
     // A null or empty name runs the worker as "processorthread". Without a thread no
@@ -63,11 +65,15 @@ public:
     JobQueue& operator=(const JobQueue&) = delete;
 
     // Stops taking jobs and waits for a handler that is still running to return, so the
-    // handler never runs on into a freed owner. Queued jobs are dropped.
+    // handler never runs on into a freed owner. Queued jobs are dropped. Deleted from inside
+    // its own handler, the queue cannot wait for itself: the worker ends once that handler
+    // returns, and the state goes with the worker's reference.
     ~JobQueue() {
         State* state = state_;
         state_ = nullptr;
-        if (!state->stopped.exchange(true)) {
+        if (state->worker.load() == std::this_thread::get_id()) {
+            state->stopped.store(true);
+        } else if (!state->stopped.exchange(true)) {
             state->work.Release(1);
             int64_t steps = stopTimeout_ / kStopPollStep;
             for (int64_t i = 0; i < steps && state->busy.load(); ++i)
@@ -173,6 +179,7 @@ private:
         auto* state = static_cast<State*>(argument);
         SetCurrentThreadName(state->threadName.IsEmpty() ? "processorthread"
                                                          : state->threadName.String());
+        state->worker.store(std::this_thread::get_id());
         while (!state->stopped.load()) {
             state->queueLock.Lock();
             if (state->jobs.Count() == 0) {
@@ -193,6 +200,7 @@ private:
             if (!goOn) break;
         }
         state->busy.store(false);
+        state->worker.store(std::thread::id());
         state->exit.Release(1);
         ReleaseState(state);
         return 0;

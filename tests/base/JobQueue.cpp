@@ -240,6 +240,34 @@ TEST(JobQueue, DestructionWaitsForTheRunningHandlerEvenPastTheStopTimeout) {
     EXPECT_NE(notes.find("still running after the stop timeout"), std::string::npos);
 }
 
+TEST(JobQueue, HandlerThatDeletesItsOwnQueueReturnsSafelyAndTheWorkerEnds) {
+    // Waiting for the running handler would wait for itself: the worker must end after
+    // that job instead, still holding what the handler returns into.
+    struct Owner {
+        JobQueue<int> queue{"selfdelete"};
+    };
+    PSemaphore done, gate;
+    std::atomic<int> handled{0};
+    auto* owner = new Owner;
+    int before = CountProcessThreads();
+    owner->queue.SetHandler([&, owner](const int& job) {
+        ++handled;
+        if (job == 1) {
+            gate.Acquire();  // job 2 is queued by now
+            delete owner;
+            done.Release(1);
+        }
+        return true;
+    });
+    owner->queue.AddJob(1);
+    owner->queue.AddJob(2);
+    gate.Release(1);
+    done.Acquire();
+    while (CountProcessThreads() > before)
+        SleepMicroseconds(1000);
+    EXPECT_EQ(handled.load(), 1);
+}
+
 TEST(JobQueue, CarriesRecordJobs) {
     struct Press {
         int button;
