@@ -13,6 +13,7 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "ui/core/element/UIElement.h"
+#include "ui/core/platform/InputState.h"
 #include "ui/core/window/UIWindowBase.h"
 
 class HeadlessWindow : public UIWindowBase {
@@ -33,6 +34,8 @@ public:
     ~HeadlessWindow() override {
         if (!HasQuit())
             Quit();
+        // No press may run on into the scripted pointer or the bitmap.
+        EndMouseInput();
     }
 
     // Renders what is dirty; false when the window lock was refused.
@@ -44,7 +47,11 @@ public:
     void SetPointer(PPoint p) { pointer_ = p; }
     PPoint Pointer() const { return pointer_; }
     void SetButtons(int buttons) { buttons_ = buttons; }
-    void SetModifiers(int32_t modifiers) { modifiers_ = modifiers; }
+    // Also what GetModifierKeys answers.
+    void SetModifiers(int32_t modifiers) {
+        modifiers_ = modifiers;
+        SetModifierKeys(static_cast<uint32_t>(modifiers));
+    }
     int32_t Modifiers() const { return modifiers_; }
     // Answers of the next message boxes, in order; an empty list answers -1 (no box).
     void ScriptAlertAnswers(std::vector<int> answers) { alertAnswers_.assign(answers.begin(), answers.end()); }

@@ -19,6 +19,7 @@ UIWindowBase::UIWindowBase(PRect frame, const char* name, const char*, int look,
 UIWindowBase::~UIWindowBase() {
     // The platform class is gone by now: only the base's own teardown is left.
     CloseWindow(false);
+    EndMouseInput();
 }
 
 bool UIWindowBase::CanUpdateImmediately(PRect) {
@@ -311,6 +312,7 @@ void UIWindowBase::ClearTrackedBelow(UIElement* ancestor) {
 }
 
 void UIWindowBase::ForgetElement(UIElement* element) {
+    ForgetListenersBelow(element);
     if (hover_ == element)
         hover_ = nullptr;
     if (pressed_ == element)

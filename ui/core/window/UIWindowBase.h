@@ -86,7 +86,32 @@ struct layer_info {
     std::vector<uint32_t> pixels;
     PBufferWindow buffer;
     UIElement* requestingElement = nullptr;
+    // Called with the layer's id after the user resized the layer by dragging its corner.
+    std::function<void(layer_id)> resizeHandler;
 };
+
+// How layers take presses (plain constants: they combine with the LayerFlag values).
+// With LAYER_MODAL: a press outside goes on below (after closing the layer when
+// LAYER_CLOSE_ON_PRESS_OUTSIDE closed it, and only while the layer is the lowest).
+constexpr uint32_t LAYER_PRESS_OUTSIDE_PASSES = 0x10;
+constexpr uint32_t LAYER_MOVABLE = 0x20;
+// As movable; a press near the bottom-right corner resizes instead.
+constexpr uint32_t LAYER_RESIZABLE = 0x40;
+constexpr uint32_t LAYER_RAISE_ON_PRESS = 0x100;
+// With LAYER_CLOSE_ON_PRESS_OUTSIDE: a press outside closes every such modal layer.
+constexpr uint32_t LAYER_CLOSE_ALL_ON_PRESS_OUTSIDE = 0x200;
+
+// One press or release on its way to the mouse-event worker.
+struct mouse_down_info {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t clicks = 0;  // -1 for a release
+    int32_t buttons = 0;
+    int32_t modifiers = 0;
+};
+
+struct UIMouseEventQueue;
+class PMessage;
 
 // What a layer animation fades, moves or resizes, and whether it closes the layer at the end.
 struct UILayerAnimation {
@@ -356,6 +381,63 @@ public:
     // The mouse cursor kind last set for this window (SetMouseCursor); 0 at first.
     int32_t CursorKind() const { return cursorKind_.load(); }
     void RecordCursorKind(int32_t kind) { cursorKind_.store(kind); }
+    // Mouse input (UIWindowMouse.cpp). Motion, wheel and scrolling run on the UI thread;
+    // presses and releases are queued and handled in order by the window's mouse-event
+    // worker, so that an element's MouseDown may run a modal mouse loop while the UI thread
+    // goes on drawing. A press whose element destroys the window returns without touching
+    // it; the queue itself goes once that job has returned.
+    int PostMouseDown(int x, int y, int modifiers, int clicks, int buttons);
+    int PostMouseUp(int x, int y);
+    void HandleMouseButton(mouse_down_info info);
+    void MouseMovedAt(int x, int y, int buttons, PMessage* drag);
+    // One motion pass at the last pointer position although it did not change (hover
+    // feedback that depends on the modifier keys).
+    void RefreshHover();
+    // The element that got the wheel or scroll, or null.
+    UIElement* MouseWheelAt(int x, int y, int modifiers, float delta);
+    UIElement* PreciseScrollAt(int x, int y, int modifiers, float dx, float dy);
+    // No press or release waits or runs.
+    bool MouseEventsIdle();
+    // Stops the mouse-event queue (waiting for a running press, unless the press itself is
+    // destroying the window) and marks the window destroyed. Derived windows call it first
+    // in their destructor, so that no press runs on into their members.
+    void EndMouseInput();
+
+    UIElement* FindElementAt(PPoint where, bool hover, bool press);
+    UIElement* LayerElementAt(PPoint where, bool hover, bool press, int* hitLayer, int* modalLayer);
+    UIElement* ElementAtInLayer(int index, PPoint where, bool hover, bool press, bool* inside);
+    UIElement* ElementAt(PPoint where, UIElement* root, int depth, int* depthOut, bool hover, bool press,
+                         uint32_t typeCode);
+    UIElement* DropTargetAt(PPoint where, uint32_t typeCode, bool* inLayer);
+    UIElement* LayerDropTargetAt(PPoint where, uint32_t typeCode, bool* inLayer);
+    UIElement* DropTargetAtInLayer(int index, PPoint where, uint32_t typeCode, bool* covers);
+    void SetLayerResizeHandler(layer_id id, std::function<void(layer_id)> handler);
+
+    void ClearTrackedElements();
+    void EndHover(UIElement* element);
+    void RegisterGlobalMouseListener(UIElement* element, bool press, bool motion, bool release);
+    void UnregisterGlobalMouseListener(UIElement* element);
+
+    // Modal mouse loops, for an element's MouseDown on the mouse-event worker. They read
+    // the pointer themselves and end when the window quits.
+    static constexpr bigtime_t kDragStartTimeout = 1200000;
+    bool WaitForLongPress();
+    bool WaitForDragStart();
+    bigtime_t DragStartTimeout() const { return kDragStartTimeout; }
+    void TrackMouse(std::function<void(PPoint)> fn, bool onlyWhenMoved);
+    void TrackMouseRepeat(std::function<int(PPoint)> fn);
+    void WaitForClick(PPoint* where);
+    void WaitForClickUntracked(PPoint* where);
+    void SetInModalLoop(bool inLoop) { inModalLoop_ = inLoop; }
+    bool InModalLoop() const { return inModalLoop_; }
+    int32_t TrackingDepth() const { return trackingDepth_.load(); }
+    PPoint LastPressPoint() const { return lastPress_; }
+
+    // How the modal loops wait (microseconds); tests step a fake clock instead.
+    void SetSleepFunction(std::function<void(bigtime_t)> sleep) { sleep_ = std::move(sleep); }
+    // The window whose destructor ran last: code that calls into elements clears it first
+    // and, when it points at its window afterwards, touches nothing of that window.
+    static std::atomic<UIWindowBase*> destroyedWindow;
 
 protected:
     // For the platform class.
@@ -431,4 +513,23 @@ private:
     UIElement* pressed_ = nullptr;
     Context* defaultContext_ = nullptr;
     std::atomic<int32_t> cursorKind_{0};
+
+    // Mouse input (UIWindowMouse.cpp).
+    void MovedAt(int x, int y, PMessage* drag, bool force);
+    bool TreeHasElement(UIElement* element);
+    void DragLayer(layer_info* layer);
+    void MouseSleep(bigtime_t us);
+    void CallGlobalListeners(int list, const std::function<void(UIElement*)>& call);
+    void ForgetListenersBelow(UIElement* element);
+    UIMouseEventQueue* MouseQueue();
+    std::mutex mouseQueueLock_;
+    UIMouseEventQueue* mouseQueue_ = nullptr;
+    std::recursive_mutex listenerLock_;
+    std::vector<UIElement*> globalListeners_[3];  // motion, press, release
+    std::function<void(bigtime_t)> sleep_;
+    int32_t lastPointerX_ = 0;
+    int32_t lastPointerY_ = 0;
+    PPoint lastPress_;
+    std::atomic<int32_t> trackingDepth_{0};
+    std::atomic<bool> inModalLoop_{false};
 };

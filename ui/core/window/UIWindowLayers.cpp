@@ -91,6 +91,7 @@ void UIWindowBase::SetLayerCloseHandler(layer_id id, std::function<void(layer_id
 void UIWindowBase::ForgetTrackedBelow(UIElement* element) {
     if (!element)
         return;
+    ForgetListenersBelow(element);
     if (hover_ && (hover_ == element || element->HasDescendant(hover_)))
         hover_ = nullptr;
     if (pressed_ && (pressed_ == element || element->HasDescendant(pressed_)))

@@ -1,0 +1,711 @@
+// Mouse input of the window: the mouse-event queue and its worker, the search for the
+// element under the pointer through the layers and the root tree, hover transits, the
+// pressed element, global listeners, click counting, layer dragging and the modal mouse
+// loops that elements run from their MouseDown.
+#include <algorithm>
+#include <cmath>
+
+#include "base/attributes/Context.h"
+#include "base/messaging/PMessage.h"
+#include "base/threads/JobQueue.h"
+#include "base/threads/PLock.h"
+#include "base/threads/SystemTime.h"
+#include "ui/core/element/UIElement.h"
+#include "ui/core/platform/InputState.h"
+#include "ui/core/platform/KeyTables.h"
+#include "ui/core/window/UIWindowBase.h"
+
+std::atomic<UIWindowBase*> UIWindowBase::destroyedWindow{nullptr};
+
+// The queue and the mouse-down lock live apart from the window: when a press destroys its
+// window, the job that runs the press still holds both, and they go once it has returned.
+struct UIMouseEventQueue {
+    explicit UIMouseEventQueue(UIWindowBase* w) : window(w), queue(nullptr, 2000000) {}
+    std::atomic<UIWindowBase*> window;
+    std::atomic<std::thread::id> worker{};
+    std::atomic<bool> orphaned{false};
+    bool downLockHeld = false;
+    PLock downLock;
+    JobQueue<mouse_down_info> queue;  // destroyed first
+};
+
+namespace {
+
+enum ListenerList { kMotionListeners = 0, kPressListeners = 1, kReleaseListeners = 2 };
+
+constexpr float kClickSlop = 5;
+constexpr float kHoverMargin = 50;
+constexpr float kResizeCorner = 16;
+constexpr bigtime_t kLayerDragStep = 10000;
+constexpr int kLongPressPolls = 150;
+constexpr bigtime_t kLongPressPoll = 4000;
+constexpr float kDragStartSlop = 5;
+constexpr bigtime_t kTrackStep = 20000;
+constexpr bigtime_t kRepeatStep = 10000;
+constexpr bigtime_t kClickWaitStep = 50000;
+constexpr uint32_t kLayerMovedWhat = FourCC("layM");
+constexpr uint32_t kDragNotice = FourCC("Drag");
+
+}  // namespace
+
+UIMouseEventQueue* UIWindowBase::MouseQueue() {
+    std::lock_guard<std::mutex> guard(mouseQueueLock_);
+    if (!mouseQueue_) {
+        auto* q = new UIMouseEventQueue(this);
+        q->queue.SetHandler([q](const mouse_down_info& info) {
+            q->worker.store(std::this_thread::get_id());
+            if (UIWindowBase* w = q->window.load())
+                w->HandleMouseButton(info);
+            // A press that ended its window returned at once, still holding the lock.
+            if (q->downLockHeld) {
+                q->downLockHeld = false;
+                q->downLock.Unlock();
+            }
+            if (!q->orphaned.load()) {
+                q->worker.store(std::thread::id());
+                return true;
+            }
+            // The window went while this job ran, on this thread: its queue is ours to end.
+            delete q;
+            return false;
+        });
+        mouseQueue_ = q;
+    }
+    return mouseQueue_;
+}
+
+void UIWindowBase::EndMouseInput() {
+    destroyedWindow.store(this);
+    UIMouseEventQueue* q = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(mouseQueueLock_);
+        std::swap(q, mouseQueue_);
+    }
+    {
+        std::lock_guard<std::recursive_mutex> guard(listenerLock_);
+        for (auto& list : globalListeners_)
+            list.clear();
+    }
+    if (!q)
+        return;
+    q->window.store(nullptr);
+    if (q->worker.load() == std::this_thread::get_id())
+        q->orphaned.store(true);
+    else
+        delete q;  // waits for a job that runs on the worker
+}
+
+int UIWindowBase::PostMouseDown(int x, int y, int modifiers, int clicks, int buttons) {
+    if (HasQuit())
+        return -1;
+    mouse_down_info info;
+    info.x = x;
+    info.y = y;
+    info.modifiers = modifiers;
+    info.clicks = clicks < 1 ? 1 : clicks;
+    info.buttons = buttons > 2 ? 2 : buttons;
+    MouseQueue()->queue.AddJob(info);
+    return 0;
+}
+
+int UIWindowBase::PostMouseUp(int x, int y) {
+    if (HasQuit())
+        return -1;
+    mouse_down_info info;
+    info.x = x;
+    info.y = y;
+    info.clicks = -1;
+    MouseQueue()->queue.AddJob(info);
+    return 0;
+}
+
+bool UIWindowBase::MouseEventsIdle() {
+    std::lock_guard<std::mutex> guard(mouseQueueLock_);
+    return !mouseQueue_ || mouseQueue_->queue.IsIdle();
+}
+
+void UIWindowBase::MouseSleep(bigtime_t us) {
+    if (sleep_)
+        sleep_(us);
+    else
+        SleepMicroseconds(us);
+}
+
+bool UIWindowBase::TreeHasElement(UIElement* element) {
+    if (!element || !LockWindow())
+        return false;
+    bool found = root_ && (root_ == element || root_->HasDescendant(element));
+    for (auto it = layers_.rbegin(); !found && it != layers_.rend(); ++it) {
+        UIElement* top = (*it)->element;
+        found = top && (top == element || top->HasDescendant(element));
+    }
+    UnlockWindow();
+    return found;
+}
+
+void UIWindowBase::CallGlobalListeners(int list, const std::function<void(UIElement*)>& call) {
+    if (HasQuit())
+        return;
+    std::lock_guard<std::recursive_mutex> guard(listenerLock_);
+    std::vector<UIElement*> snapshot = globalListeners_[list];
+    for (UIElement* e : snapshot) {
+        // A listener may unregister others (or itself) while the list is walked.
+        auto& current = globalListeners_[list];
+        if (std::find(current.begin(), current.end(), e) != current.end() && e->IsEnabled())
+            call(e);
+    }
+}
+
+void UIWindowBase::HandleMouseButton(mouse_down_info info) {
+    PPoint p(static_cast<float>(info.x), static_cast<float>(info.y));
+    if (info.clicks < 1) {
+        CallGlobalListeners(kReleaseListeners, [&](UIElement* e) {
+            e->GlobalMouseUp(p, info.buttons, info.clicks, info.modifiers);
+        });
+        // The pressed element is taken under the window lock, and only while it is still
+        // in the window; a closed window forgets it.
+        UIElement* e = nullptr;
+        if (LockWindow()) {
+            if (pressed_ && TreeHasElement(pressed_))
+                e = pressed_;
+            pressed_ = nullptr;
+            UnlockWindow();
+        } else {
+            pressed_ = nullptr;
+        }
+        if (e)
+            e->DispatchMouseUp(p);
+        return;
+    }
+
+    info.modifiers |= static_cast<int32_t>(GetModifierKeys() & UI_MOD_ALT);
+    if (std::fabs(p.x - lastPress_.x) > kClickSlop || std::fabs(p.y - lastPress_.y) > kClickSlop)
+        info.clicks = 1;
+    lastPress_ = p;
+    inModalLoop_ = false;
+    CallGlobalListeners(kPressListeners, [&](UIElement* e) {
+        e->GlobalMouseDown(p, info.buttons, info.clicks, info.modifiers);
+    });
+
+    UIMouseEventQueue* q = MouseQueue();
+    bool downLocked = q->downLock.Lock();
+    q->downLockHeld = downLocked;
+    UIElement* e = FindElementAt(p, false, true);
+    if (e && e->IsEnabled() && LockWindow()) {
+        pressed_ = e;
+        UnlockWindow();
+        destroyedWindow.store(nullptr);
+        e->DispatchMouseDown(p, info.buttons, info.clicks, info.modifiers);
+        if (destroyedWindow.load() == this)
+            return;  // the press ended the window; its queue unlocks and goes after this job
+        if (pressed_ == e && !TreeHasElement(e))
+            pressed_ = nullptr;
+    }
+    q->downLockHeld = false;
+    if (downLocked)
+        q->downLock.Unlock();
+}
+
+UIElement* UIWindowBase::FindElementAt(PPoint where, bool hover, bool press) {
+    if (HasQuit() || !LockWindow())
+        return nullptr;
+    int hit = -1;
+    int modal = -1;
+    UIElement* e = LayerElementAt(where, hover, press, &hit, &modal);
+    layer_info* h = LayerAt(hit);
+    layer_info* m = LayerAt(modal);
+    bool closedModal = false;
+    bool pressOnLayer = false;
+    auto stillListed = [this](layer_info* l) {
+        return l && std::find(layers_.begin(), layers_.end(), l) != layers_.end();
+    };
+    auto consumed = [this]() -> UIElement* {
+        UnlockWindow();
+        return nullptr;
+    };
+
+    if (m && m != h) {
+        uint32_t mFlags = m->flags;
+        if (press && (mFlags & LAYER_CLOSE_ON_PRESS_OUTSIDE) && !(mFlags & LAYER_CLOSE_ALL_ON_PRESS_OUTSIDE)) {
+            CloseLayerRecord(m, true, true);
+            closedModal = true;
+            if (!((mFlags & LAYER_PRESS_OUTSIDE_PASSES) && modal == 0))
+                return consumed();
+        } else if (h && (h->flags & LAYER_MODAL)) {
+            pressOnLayer = press;
+        } else if (press) {
+            if (mFlags & LAYER_CLOSE_ON_PRESS_OUTSIDE) {
+                bool mClosed = false;
+                for (int i = CountLayers() - 1; i >= 0; --i) {
+                    layer_info* l = LayerAt(i);
+                    if (!l)
+                        continue;  // a close took linked layers with it
+                    if (l->flags & LAYER_MODAL) {
+                        if (l->flags & LAYER_CLOSE_ON_PRESS_OUTSIDE) {
+                            mClosed = mClosed || l == m;
+                            CloseLayerRecord(l, true, true);
+                        }
+                    } else if (mClosed) {
+                        break;
+                    }
+                }
+            }
+            if (!(mFlags & LAYER_PRESS_OUTSIDE_PASSES))
+                return consumed();
+        }
+        // Closing may have closed linked layers: the hit layer must still be there.
+        if (!stillListed(h)) {
+            h = nullptr;
+            e = nullptr;
+        }
+    }
+
+    if (h && !pressOnLayer) {
+        if (closedModal && (h->flags & LAYER_MODAL) && press && (h->flags & LAYER_CLOSE_ON_PRESS_INSIDE)) {
+            CloseLayerRecord(h, true, true);
+            return consumed();
+        }
+        pressOnLayer = press;
+    }
+
+    if (pressOnLayer && h) {
+        if ((h->flags & LAYER_RAISE_ON_PRESS) && layers_.back() != h) {
+            layers_.erase(std::find(layers_.begin(), layers_.end(), h));
+            layers_.push_back(h);
+            if (h->element)
+                Invalidate(h->element->Frame(), 1, h->element);
+        }
+        if (h->flags & LAYER_CLOSE_ON_PRESS_INSIDE) {
+            CloseLayerRecord(h, true, true);
+            return consumed();
+        }
+        if (!e && (h->flags & (LAYER_MOVABLE | LAYER_RESIZABLE))) {
+            DragLayer(h);
+            if (IsLockedByCaller())
+                UnlockWindow();
+            return nullptr;
+        }
+    }
+
+    UIElement* result = e;
+    if (!result && !h)
+        result = ElementAt(where, root_, 0, nullptr, hover, press, 0);
+    UnlockWindow();
+    return result;
+}
+
+UIElement* UIWindowBase::ElementAtInLayer(int index, PPoint where, bool hover, bool press, bool* inside) {
+    layer_info* l = LayerAt(index);
+    if (inside)
+        *inside = false;
+    if (!l || !l->element)
+        return nullptr;
+    if (inside)
+        *inside = l->element->Frame().Contains(where);
+    return ElementAt(where, l->element, 0, nullptr, hover, press, 0);
+}
+
+UIElement* UIWindowBase::LayerElementAt(PPoint where, bool hover, bool press, int* hitLayer, int* modalLayer) {
+    *hitLayer = -1;
+    *modalLayer = -1;
+    UIElement* e = nullptr;
+    for (int i = CountLayers() - 1; i >= 0; --i) {
+        layer_info* l = LayerAt(i);
+        bool eligible = l->element && l->opacity >= 0.2f && l->opacityChange >= 0 &&
+                        !(l->flags & LAYER_IGNORES_MOUSE) && (l->groupMask == 0 || (l->groupMask & layerGroups_));
+        if (!eligible)
+            continue;
+        bool inside = false;
+        e = ElementAtInLayer(i, where, hover, press, &inside);
+        if (e || inside) {
+            *hitLayer = i;
+            break;
+        }
+    }
+    for (int i = CountLayers() - 1; i >= 0; --i) {
+        if (LayerAt(i)->flags & LAYER_MODAL) {
+            *modalLayer = i;
+            break;
+        }
+    }
+    return e;
+}
+
+UIElement* UIWindowBase::ElementAt(PPoint where, UIElement* element, int depth, int* depthOut, bool hover,
+                                   bool press, uint32_t typeCode) {
+    if (!element)
+        return nullptr;
+    UIElement* result = nullptr;
+    int resultDepth = -1;
+    uint32_t f = element->Flags();
+    if (element->ClippedFrame().Contains(where) && !IsHidden()) {
+        bool accept = true;
+        if (press && (f & UI_REQUIRES_MOUSE_DOWN_EVENTS) && (f & UI_ASK_ACCEPTS_MOUSE_DOWN))
+            accept = element->AcceptsMouseDownAt(where);
+        bool qualifies;
+        if (typeCode != 0)
+            qualifies = element->AcceptsDragCode(typeCode);
+        else if (hover)
+            qualifies = (f & UI_REQUIRES_MOUSE_MOVED_EVENTS) != 0;
+        else if (press)
+            qualifies = accept && (f & UI_REQUIRES_MOUSE_DOWN_EVENTS) && !element->IsHidden() && element->IsEnabled();
+        else
+            qualifies = true;
+        if (qualifies) {
+            if (typeCode == 0 && (f & UI_REQUIRES_MOUSE_DOWN_EVENTS) &&
+                ((f & UI_STOP_MOUSE_DOWN_SEARCH) || element->HasFlagInAncestors(UI_STOP_MOUSE_DOWN_SEARCH))) {
+                if (depthOut)
+                    *depthOut = 10000;
+                return element;
+            }
+            result = element;
+            resultDepth = depth;
+        }
+    }
+    // Children, then secondary children (cut by their clip): a deeper or equally deep hit
+    // of a later one wins; a child that holds the point but yields nothing ends the search.
+    bool ended = false;
+    auto searchAmong = [&](const std::vector<UIElement*>& list, bool clipped) {
+        for (UIElement* child : list) {
+            PRect frame = clipped ? child->ClippedFrame() : child->Frame();
+            if (!frame.Contains(where) || child->IsHidden())
+                continue;
+            int childDepth = 0;
+            UIElement* found = ElementAt(where, child, depth + 1, &childDepth, hover, press, typeCode);
+            if (found) {
+                if (!result || childDepth >= resultDepth) {
+                    result = found;
+                    resultDepth = childDepth;
+                }
+                if (child->Flags() & UI_STOP_MOUSE_DOWN_SEARCH_HORIZONTALLY)
+                    return;
+            } else if (!(child->Flags() & UI_SCROLLGROUP_BORDER_SPECIAL_HANDLING)) {
+                ended = true;
+                return;
+            }
+        }
+    };
+    searchAmong(element->Children(), false);
+    if (!ended)
+        searchAmong(element->SecondaryChildren(), true);
+    if (depthOut)
+        *depthOut = resultDepth;
+    return result;
+}
+
+UIElement* UIWindowBase::DropTargetAtInLayer(int index, PPoint where, uint32_t typeCode, bool* covers) {
+    layer_info* l = LayerAt(index);
+    *covers = false;
+    if (!l || !l->element)
+        return nullptr;
+    if (UIElement* e = ElementAt(where, l->element, 0, nullptr, false, false, typeCode))
+        return e;
+    *covers = !(l->flags & LAYER_IGNORES_MOUSE) && l->element->Frame().Contains(where);
+    return nullptr;
+}
+
+UIElement* UIWindowBase::LayerDropTargetAt(PPoint where, uint32_t typeCode, bool* inLayer) {
+    *inLayer = false;
+    for (int i = CountLayers() - 1; i >= 0; --i) {
+        layer_info* l = LayerAt(i);
+        bool eligible = l->element && l->opacity >= 0.2f && l->opacityChange >= 0 &&
+                        !(l->flags & LAYER_IGNORES_MOUSE) && l->groupMask == layerGroups_;
+        if (!eligible)
+            continue;
+        bool covers = false;
+        if (UIElement* e = DropTargetAtInLayer(i, where, typeCode, &covers)) {
+            *inLayer = true;
+            return e;
+        }
+        if (covers) {
+            *inLayer = true;
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+UIElement* UIWindowBase::DropTargetAt(PPoint where, uint32_t typeCode, bool* inLayer) {
+    bool covered = false;
+    if (inLayer)
+        *inLayer = false;
+    if (HasQuit() || !LockWindow())
+        return nullptr;
+    UIElement* e = LayerDropTargetAt(where, typeCode, &covered);
+    if (!e && !covered)
+        e = ElementAt(where, root_, 0, nullptr, false, false, typeCode);
+    if (inLayer)
+        *inLayer = covered;
+    UnlockWindow();
+    return e;
+}
+
+void UIWindowBase::SetLayerResizeHandler(layer_id id, std::function<void(layer_id)> handler) {
+    if (layer_info* l = FindLayer(id))
+        l->resizeHandler = std::move(handler);
+}
+
+void UIWindowBase::DragLayer(layer_info* layer) {
+    PPoint start;
+    int buttons = 0;
+    GetMouse(&start, &buttons);
+    UIElement* element = layer->element;
+    layer_id id = layer->id;
+    PRect frame = element->Frame();
+    bool resizing = (layer->flags & LAYER_RESIZABLE) && start.x > frame.right - kResizeCorner &&
+                    start.y > frame.bottom - kResizeCorner && start.x < frame.right && start.y < frame.bottom;
+    float startW = frame.Width();
+    float startH = frame.Height();
+    ++trackingDepth_;
+    bool moved = false;
+    bool cursorChanged = resizing;
+    PPoint last = start;
+    PPoint now = start;
+    bool locked = true;
+    while (buttons & 1) {
+        if (now.x != last.x || now.y != last.y) {
+            cursorChanged = true;
+            if (!moved)
+                element->NotifySubtree(kDragNotice);
+            moved = true;
+            if (resizing) {
+                PRect old = element->Frame();
+                float w = std::clamp(startW + now.x - start.x, element->MinW(), element->MaxW());
+                float h = std::clamp(startH + now.y - start.y, element->MinH(), element->MaxH());
+                element->Relayout(w, h);
+                Invalidate(old | element->Frame(), 1, element);
+            } else {
+                PRect f = element->Frame();
+                MoveLayerTo(id, PPoint(f.left + now.x - last.x, f.top + now.y - last.y));
+            }
+            last = now;
+        }
+        UnlockWindow();
+        locked = false;
+        MouseSleep(kLayerDragStep);
+        if (HasQuit() || !LockWindow() || !FindLayer(id))
+            break;
+        locked = true;
+        GetMouse(&now, &buttons);
+    }
+    // The record is looked up again: the layer may have closed while the lock was free.
+    layer_info* current = locked ? FindLayer(id) : nullptr;
+    if (current) {
+        if (cursorChanged) {
+            if (Context* target = element->FindContext()) {
+                PMessage message(kLayerMovedWhat);
+                message.AddPointer("layer", current);
+                target->SendMessage(&message, false, 0);
+            }
+        }
+        if (resizing && current->resizeHandler)
+            current->resizeHandler(id);
+    }
+    --trackingDepth_;
+}
+
+void UIWindowBase::MouseMovedAt(int x, int y, int, PMessage* drag) {
+    MovedAt(x, y, drag, false);
+}
+
+void UIWindowBase::RefreshHover() {
+    MovedAt(lastPointerX_, lastPointerY_, nullptr, true);
+}
+
+void UIWindowBase::MovedAt(int x, int y, PMessage* drag, bool force) {
+    if (HasQuit())
+        return;
+    bool locked = LockWindow();
+    if (trackingDepth_.load() > 0 || (!force && x == lastPointerX_ && y == lastPointerY_)) {
+        if (locked)
+            UnlockWindow();
+        return;
+    }
+    lastPointerX_ = x;
+    lastPointerY_ = y;
+    PPoint p(static_cast<float>(x), static_cast<float>(y));
+    if (hover_ && !TreeHasElement(hover_))
+        hover_ = nullptr;
+    PRect bounds = Bounds();
+    if (!bounds.Contains(p) && pressed_) {
+        UIElement* e = pressed_;
+        pressed_ = nullptr;
+        if (TreeHasElement(e))
+            e->DispatchMouseUp(p);
+    }
+    PRect near(bounds.left - kHoverMargin, bounds.top - kHoverMargin, bounds.right + kHoverMargin,
+               bounds.bottom + kHoverMargin);
+    if (near.Contains(p) || hover_) {
+        CallGlobalListeners(kMotionListeners, [&](UIElement* e) { e->GlobalMouseMoved(p, drag); });
+        UIElement* n = FindElementAt(p, true, false);
+        if (!n) {
+            if (UIElement* old = hover_) {
+                hover_ = nullptr;
+                old->DispatchMouseMoved(p, UI_TRANSIT_EXITED, drag);
+            }
+        } else if (n == hover_) {
+            if (n->IsEnabled())
+                n->DispatchMouseMoved(p, UI_TRANSIT_INSIDE, drag);
+        } else {
+            if (hover_)
+                hover_->DispatchMouseMoved(p, UI_TRANSIT_EXITED, drag);
+            if (n->IsEnabled())
+                n->DispatchMouseMoved(p, UI_TRANSIT_ENTERED, drag);
+            hover_ = n;
+        }
+    }
+    if (locked)
+        UnlockWindow();
+}
+
+UIElement* UIWindowBase::MouseWheelAt(int x, int y, int modifiers, float delta) {
+    PPoint p(static_cast<float>(x), static_cast<float>(y));
+    UIElement* e = FindElementAt(p, false, false);
+    if (!e || !e->IsEnabled())
+        return nullptr;
+    e->DispatchMouseWheel(p, delta, modifiers | static_cast<int>(GetModifierKeys() & UI_MOD_ALT));
+    return e;
+}
+
+UIElement* UIWindowBase::PreciseScrollAt(int x, int y, int modifiers, float dx, float dy) {
+    PPoint p(static_cast<float>(x), static_cast<float>(y));
+    UIElement* e = FindElementAt(p, false, false);
+    if (!e || !e->IsEnabled())
+        return nullptr;
+    e->DispatchPreciseScroll(p, dx, dy, modifiers | static_cast<int>(GetModifierKeys() & UI_MOD_ALT));
+    return e;
+}
+
+void UIWindowBase::EndHover(UIElement* element) {
+    if (element && element != hover_ && !element->HasDescendant(hover_))
+        return;
+    if (hover_)
+        hover_->DispatchMouseMoved(PPoint(), UI_TRANSIT_EXITED, nullptr);
+}
+
+void UIWindowBase::ClearTrackedElements() {
+    bool locked = LockWindow();
+    pressed_ = nullptr;
+    hover_ = nullptr;
+    if (locked)
+        UnlockWindow();
+}
+
+void UIWindowBase::RegisterGlobalMouseListener(UIElement* element, bool press, bool motion, bool release) {
+    if (!element)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(listenerLock_);
+    if (motion)
+        globalListeners_[kMotionListeners].push_back(element);
+    if (press)
+        globalListeners_[kPressListeners].push_back(element);
+    if (release)
+        globalListeners_[kReleaseListeners].push_back(element);
+}
+
+void UIWindowBase::UnregisterGlobalMouseListener(UIElement* element) {
+    std::lock_guard<std::recursive_mutex> guard(listenerLock_);
+    for (auto& list : globalListeners_)
+        list.erase(std::remove(list.begin(), list.end(), element), list.end());
+}
+
+void UIWindowBase::ForgetListenersBelow(UIElement* element) {
+    if (!element)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(listenerLock_);
+    for (auto& list : globalListeners_)
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [element](UIElement* e) { return e == element || element->HasDescendant(e); }),
+                   list.end());
+}
+
+bool UIWindowBase::WaitForLongPress() {
+    PPoint start;
+    int buttons = 0;
+    GetMouse(&start, &buttons);
+    for (int i = 0; i < kLongPressPolls; ++i) {
+        PPoint now;
+        GetMouse(&now, &buttons);
+        if (!buttons || HasQuit() || now.x != start.x || now.y != start.y)
+            return false;
+        MouseSleep(kLongPressPoll);
+    }
+    return true;
+}
+
+bool UIWindowBase::WaitForDragStart() {
+    PPoint start;
+    int buttons = 0;
+    GetMouse(&start, &buttons);
+    bigtime_t t0 = Now();
+    while (buttons && !HasQuit()) {
+        if (Now() > t0 + kDragStartTimeout)
+            return true;
+        PPoint p;
+        GetMouse(&p, &buttons);
+        if (p.x < start.x - kDragStartSlop || p.x > start.x + kDragStartSlop || p.y < start.y - kDragStartSlop ||
+            p.y > start.y + kDragStartSlop)
+            return true;
+        MouseSleep(kLongPressPoll);
+    }
+    return false;
+}
+
+void UIWindowBase::TrackMouse(std::function<void(PPoint)> fn, bool onlyWhenMoved) {
+    ++trackingDepth_;
+    inModalLoop_ = true;
+    PPoint last;
+    int buttons = 0;
+    GetMouse(&last, &buttons);
+    PPoint now = last;
+    while (buttons && !HasQuit()) {
+        if (!onlyWhenMoved || now.x != last.x || now.y != last.y)
+            fn(now);
+        last = now;
+        MouseSleep(kTrackStep);
+        GetMouse(&now, &buttons);
+    }
+    --trackingDepth_;
+    fn = nullptr;
+}
+
+void UIWindowBase::TrackMouseRepeat(std::function<int(PPoint)> fn) {
+    ++trackingDepth_;
+    inModalLoop_ = true;
+    PPoint p;
+    int buttons = 0;
+    GetMouse(&p, &buttons);
+    while (buttons && !HasQuit()) {
+        int delay = fn(p);
+        for (int step = 0; step < delay / kRepeatStep && buttons && !HasQuit(); ++step) {
+            MouseSleep(kRepeatStep);
+            GetMouse(&p, &buttons);
+        }
+        GetMouse(&p, &buttons);
+    }
+    --trackingDepth_;
+    fn = nullptr;
+}
+
+void UIWindowBase::WaitForClickUntracked(PPoint* where) {
+    inModalLoop_ = true;
+    PPoint p;
+    int buttons = 0;
+    GetMouse(&p, &buttons);
+    while (buttons && !HasQuit()) {
+        MouseSleep(kClickWaitStep);
+        GetMouse(&p, &buttons);
+    }
+    while (!buttons && !HasQuit()) {
+        MouseSleep(kClickWaitStep);
+        GetMouse(&p, &buttons);
+    }
+    if (where)
+        *where = p;
+}
+
+void UIWindowBase::WaitForClick(PPoint* where) {
+    ++trackingDepth_;
+    WaitForClickUntracked(where);
+    --trackingDepth_;
+}
