@@ -10,6 +10,9 @@
 #include "ui/core/platform/InputState.h"
 #include "ui/core/platform/KeyTables.h"
 #include "ui/core/platform/UIKeyInput.h"
+#include "ui/core/window/UIWindowKeys.h"
+#include "base/threads/PSemaphore.h"
+#include "tests/support/ui/HeadlessWindow.h"
 
 namespace {
 
@@ -266,6 +269,53 @@ TEST(KeyboardDelayThread, DestructionWithAnExpiryStillWaitingEndsCleanly) {
         input.TextInput("");
     }
     EXPECT_EQ(posts, 1);
+}
+
+// Counts the motion it hears.
+class HoverProbe : public UIElement {
+public:
+    explicit HoverProbe(PRect frame)
+        : UIElement(frame, nullptr, UI_REQUIRES_MOUSE_MOVED_EVENTS, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0) {}
+    void MouseMoved(PPoint, UITransitMode transit, PMessage*) override { transits.push_back(transit); }
+    std::vector<int32_t> transits;
+};
+
+struct Received {
+    PSemaphore arrived;
+    std::vector<PMessage> messages;
+};
+
+bool KeepKey(void* userData, PMessage* message) {
+    auto* received = static_cast<Received*>(userData);
+    received->messages.push_back(*message);
+    received->arrived.Release(1);
+    return true;
+}
+
+TEST(WindowKeys, KeysReachTheWindowLooperAndShiftRefreshesTheHoveredElement) {
+    auto* window = new HeadlessWindow(100, 100);
+    window->ShowWindow();
+    auto* probe = new HoverProbe(PRect(0, 0, 100, 100));
+    window->SetRoot(probe);
+    probe->SetFrame(PRect(0, 0, 100, 100));
+    Received received;
+    window->AddMessageHandler(kKeyDownWhat, &KeepKey, &received);
+    window->Run();
+    {
+        UIKeyInput input(WindowKeyHandlers(window));
+        input.SetScheduler([](int64_t, std::function<void()>) {});
+        window->MouseMovedAt(50, 50, 0, nullptr);
+        input.KeyDown(Scan(0xE1));  // left Shift: hover feedback follows, nothing is posted
+        input.KeyUp(Scan(0xE1));
+        EXPECT_EQ(probe->transits, (std::vector<int32_t>{2, 1, 1}));
+        input.KeyDown('q');
+        input.TextInput("q");
+        received.arrived.Acquire();
+    }
+    window->Quit();  // the running window deletes itself
+    ASSERT_EQ(received.messages.size(), 1u);
+    EXPECT_EQ(received.messages[0].GetInt32("key"), 'Q');
+    EXPECT_STREQ(received.messages[0].GetString("mappedchar"), "q");
 }
 
 }  // namespace
