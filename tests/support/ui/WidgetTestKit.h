@@ -1,0 +1,100 @@
+#pragma once
+// What the widget tests share: the built-in fonts (and, when asked, the dark theme's colour
+// manager), a headless window with a fake clock and no animation thread, a root group to
+// hang widgets on, and a scripted pointer for loops that follow a held button.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "tests/support/ui/HeadlessWindow.h"
+#include "ui/core/UIColorManager.h"
+#include "ui/core/element/UIElement.h"
+#include "ui/core/text/PFontEngine.h"
+#include "ui/widgets/WidgetWindow.h"
+
+class WidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PFontEngine::AcquireInstance();
+        PFontEngine::Instance()->LoadBuiltInFaces();
+        PFontEngine::Instance()->SetFontForFunction("system", "Roboto");
+    }
+    void TearDown() override {
+        SetWidgetLoopPause(nullptr);
+        window_.reset();
+        if (theme_) UIColorManager::ReleaseInstance(nullptr);
+        PFontEngine::ReleaseInstance();
+    }
+
+    void UseTheme() {
+        UIColorManager::AcquireInstance(nullptr, "Dark");
+        theme_ = true;
+    }
+
+    // A window whose root is a plain group covering it; the clock is the test's.
+    HeadlessWindow& Window(int32_t width = 200, int32_t height = 120) {
+        window_ = std::make_unique<HeadlessWindow>(width, height);
+        window_->SetAnimationThreadEnabled(false);
+        window_->SetClock([this] { return now_; });
+        UIElement* root = UIElement::UIElementGroup(0, nullptr, 0, 0);
+        root->SetFrame(PRect(0, 0, static_cast<float>(width), static_cast<float>(height)));
+        window_->SetRoot(root);
+        return *window_;
+    }
+    UIElement* Root() { return window_->Root(); }
+    // Adds the element to the root at the frame.
+    template <typename T>
+    T* Place(T* element, PRect frame) {
+        Root()->AddChild(element);
+        element->SetFrame(frame);
+        return element;
+    }
+    void Fill(uint32_t colour) {
+        PBufferWindow* b = window_->Bitmap();
+        for (int32_t i = 0; i < b->width * b->height; ++i) b->Pixels()[i] = colour;
+    }
+    // Redraws everything onto the given background.
+    void Redraw(uint32_t background = 0xff000000) {
+        Fill(background);
+        window_->ClearDirtyRects();
+        window_->Invalidate(window_->Bounds(), 0, nullptr);
+        window_->Draw();
+    }
+    uint32_t Pixel(float x, float y) { return window_->PixelAt(static_cast<int32_t>(x), static_cast<int32_t>(y)); }
+
+    void Advance(int64_t us) { now_ += us; }
+    int64_t Now() const { return now_; }
+
+    // Each pause of a held-button loop advances the clock and takes the next scripted pointer
+    // state; when the script runs out the buttons are released.
+    struct PointerStep {
+        PPoint where;
+        int buttons;
+    };
+    void ScriptPointer(std::deque<PointerStep> steps) {
+        script_ = std::move(steps);
+        pauses_ = 0;
+        SetWidgetLoopPause([this](UIWindowBase*, int64_t us) {
+            ++pauses_;
+            now_ += us;
+            if (script_.empty()) {
+                window_->SetButtons(0);
+                return;
+            }
+            window_->SetPointer(script_.front().where);
+            window_->SetButtons(script_.front().buttons);
+            script_.pop_front();
+        });
+    }
+    int pauses_ = 0;
+
+private:
+    std::unique_ptr<HeadlessWindow> window_;
+    bool theme_ = false;
+    int64_t now_ = 1000000;
+    std::deque<PointerStep> script_;
+};

@@ -1,0 +1,50 @@
+#include "ui/widgets/WidgetWindow.h"
+
+#include <mutex>
+
+#include "base/threads/SystemTime.h"
+#include "ui/core/element/UIElement.h"
+#include "ui/core/window/UIWindowBase.h"
+
+namespace {
+std::mutex gPauseLock;
+std::function<void(UIWindowBase*, int64_t)> gPause;
+}  // namespace
+
+bool WidgetInWindow(UIWindowBase* window, const UIElement* element) {
+    if (window == nullptr || element == nullptr) return false;
+    UIElement* root = window->Root();
+    if (root != nullptr && (root == element || root->HasDescendant(element))) return true;
+    for (int i = 0; i < window->CountLayers(); ++i) {
+        layer_info* layer = window->LayerAt(i);
+        if (layer != nullptr && layer->element != nullptr &&
+            (layer->element == element || layer->element->HasDescendant(element)))
+            return true;
+    }
+    return false;
+}
+
+void WidgetMouse(UIWindowBase* window, PPoint* where, int32_t* buttons) {
+    PPoint p;
+    int held = 0;
+    if (window != nullptr) window->GetMouse(&p, &held);
+    if (where != nullptr) *where = p;
+    if (buttons != nullptr) *buttons = held;
+}
+
+void WidgetLoopPause(UIWindowBase* window, int64_t microseconds) {
+    std::function<void(UIWindowBase*, int64_t)> pause;
+    {
+        std::lock_guard<std::mutex> guard(gPauseLock);
+        pause = gPause;
+    }
+    if (pause)
+        pause(window, microseconds);
+    else
+        SleepMicroseconds(microseconds);
+}
+
+void SetWidgetLoopPause(std::function<void(UIWindowBase*, int64_t)> pause) {
+    std::lock_guard<std::mutex> guard(gPauseLock);
+    gPause = std::move(pause);
+}
