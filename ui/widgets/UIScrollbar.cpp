@@ -9,6 +9,7 @@
 #include "ui/core/icons/IconFactory.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/widgets/ScrollbarIcons.h"
 #include "ui/widgets/WidgetColors.h"
 #include "ui/widgets/WidgetFlags.h"
 #include "ui/widgets/WidgetWindow.h"
@@ -24,15 +25,11 @@ constexpr int32_t kSecondaryButton = 2;
 constexpr int64_t kArrowRepeat = 50000;
 constexpr int64_t kRepeatPoll = 10000;
 
-// The arrow icons, made once at the thickness of the first bar: plain and held.
-struct ArrowIcons {
-    const PBufferWindow* plain[4] = {};
-    const PBufferWindow* held[4] = {};
-};
+}  // namespace
 
-const ArrowIcons& Icons(float thickness) {
-    static const ArrowIcons icons = [thickness] {
-        ArrowIcons made;
+const ScrollbarIcons& ScrollbarIconSet(float thickness) {
+    static const ScrollbarIcons icons = [thickness] {
+        ScrollbarIcons made;
         const uint32_t codes[4] = {FourCC("arr^"), FourCC("arrv"), FourCC("arr<"), FourCC("arr>")};
         const auto size = static_cast<int32_t>(thickness);
         const uint32_t plain = ResolveWidgetColor(kArrowToken, 0xffb0b0b0);
@@ -41,10 +38,13 @@ const ArrowIcons& Icons(float thickness) {
             made.plain[i] = GetIcon(codes[i], plain, size, size);
             made.held[i] = GetIcon(codes[i], held, size, size);
         }
+        made.zoom = GetIcon(FourCC("zoom"), plain, size, size);
         return made;
     }();
     return icons;
 }
+
+namespace {
 
 float ThemeThickness() {
     const uint32_t t = ResolveWidgetColor(kWidthToken, 0);
@@ -70,7 +70,7 @@ float UIScrollbar::Span::Last() const {
 UIScrollbar::UIScrollbar(PRect frame, const char* name, int32_t orientation, UIElement* target, float minZoomThumb)
     : UIElement(frame, name, kBarFlags, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0),
       target_(target), orientation_(orientation), thickness_(ThemeThickness()), minZoomThumb_(minZoomThumb) {
-    Icons(thickness_);
+    ScrollbarIconSet(thickness_);
 }
 
 UIScrollbar::~UIScrollbar() {
@@ -319,19 +319,20 @@ void UIScrollbar::Render(PBufferWindow* buffer) {
     buffer->FillRect(PRect(s.left, s.top, s.left + 1, s.bottom), 1, dark);
     buffer->FillRect(PRect(s.right - 1, s.top, s.right, s.bottom), 1, dark);
     if (IsEnabled()) {
-        PRect thumb = ThumbRect();
+        PRect thumb = zoomDragActive_ ? thumbRect_ : ThumbRect();
         if (IsVertical())
             thumb = PRect(thumb.left + 1, thumb.top + 1, thumb.right - 1, thumb.bottom - 1);
         else
             thumb = PRect(thumb.left - 1, thumb.top + 1, thumb.right + 1, thumb.bottom - 1);
         const uint32_t token = thumbPressed_ ? kKnobDragToken : thumbHovered_ ? kKnobHoverToken : kKnobToken;
         buffer->FillRect(thumb, 1, ResolveWidgetColor(token, 0xff606060));
+        if ((styleFlags_ & kStyleZoomHandles) != 0) DrawZoomHandles(buffer);
     }
     DrawArrows(buffer, background, dark, light);
 }
 
 void UIScrollbar::DrawArrows(PBufferWindow* buffer, uint32_t background, uint32_t dark, uint32_t light) {
-    const ArrowIcons& icons = Icons(thickness_);
+    const ScrollbarIcons& icons = ScrollbarIconSet(thickness_);
     auto line = [buffer](float l, float t, float r, float b, uint32_t c) { buffer->FillRect(PRect(l, t, r, b), 1, c); };
     // Each arrow square is inset by one pixel on the three sides away from the track.
     PRect a = arrow1Rect_, z = arrow2Rect_;
@@ -369,6 +370,19 @@ void UIScrollbar::DrawArrows(PBufferWindow* buffer, uint32_t background, uint32_
     DrawCentred(buffer, arrow2Pressed_ ? icons.held[second] : icons.plain[second], z);
 }
 
+void UIScrollbar::DrawZoomHandles(PBufferWindow* buffer) {
+    const PBufferWindow* icon = ScrollbarIconSet(thickness_).zoom;
+    const PRect t = thumbRect_;
+    const float side = IsVertical() ? t.Width() : t.Height();
+    if (IsVertical()) {
+        DrawCentred(buffer, icon, PRect(t.left, t.top, t.right, t.top + side));
+        DrawCentred(buffer, icon, PRect(t.left, t.bottom - side, t.right, t.bottom));
+    } else {
+        DrawCentred(buffer, icon, PRect(t.left, t.top, t.left + side, t.bottom));
+        DrawCentred(buffer, icon, PRect(t.right - side, t.top, t.right, t.bottom));
+    }
+}
+
 void UIScrollbar::JumpToEnd(bool toEnd) {
     const Span s = ReadSpan();
     const float wanted = toEnd ? s.Last() : s.start;
@@ -380,7 +394,10 @@ void UIScrollbar::MouseDown(PPoint point, int32_t buttons, int32_t clicks, int32
     if (inMouseDown_ || target_ == nullptr) return;
     inMouseDown_ = true;
     const PRect thumb = ThumbRect();
-    if (arrow1Rect_.Contains(point) || arrow2Rect_.Contains(point)) {
+    const int32_t handle = (styleFlags_ & kStyleZoomHandles) != 0 ? ZoomHandleAt(point) : -1;
+    if (handle >= 0) {
+        DragZoomHandle(point, buttons, handle);
+    } else if (arrow1Rect_.Contains(point) || arrow2Rect_.Contains(point)) {
         const bool second = arrow2Rect_.Contains(point);
         if (clicks == 2 && (styleFlags_ & kStyleDoubleClickJumps) != 0) {
             JumpToEnd(second);
@@ -392,7 +409,10 @@ void UIScrollbar::MouseDown(PPoint point, int32_t buttons, int32_t clicks, int32
             Invalidate(false);
         }
     } else if (thumb.Contains(point)) {
-        DragThumb(point, buttons);
+        if (clicks >= 2 && zoomCallback_ != nullptr)
+            ToggleZoom();
+        else
+            DragThumb(point, buttons);
     } else if (stripRect_.Contains(point)) {
         PageTowards(point, buttons);
     }

@@ -13,9 +13,15 @@
 
 class PMessage;
 
+// Told of a zoom: (visible extent, start as a fraction of the track, user data, what: 0 the
+// end handle was dragged, 1 the start handle, 2 the zoom toggle).
+using UIScrollZoomCallback = void (*)(float extent, float start, void* userData, int32_t what);
+
 class UIScrollbar : public UIElement {
 public:
     static constexpr uint32_t kStyleDoubleClickJumps = 0x1;
+    // The thumb's end squares become handles that change the visible extent.
+    static constexpr uint32_t kStyleZoomHandles = 0x2;
     static constexpr uint32_t kStyleCollapse = 0x8;
     static constexpr uint32_t kStyleInvalidateWindow = 0x10;
 
@@ -52,6 +58,12 @@ public:
     bool IsThumbHovered() const { return thumbHovered_; }
     const UISmoothScroller& Scroller() const { return scroller_; }
 
+    // The zoom handles and the zoom toggle report here; nothing is installed by default.
+    void SetZoomCallback(UIScrollZoomCallback callback, void* userData);
+    // Remember and put back the target's data rectangle and position (the zoom toggle).
+    void SaveZoomState();
+    void RestoreZoomState();
+
     void HandleArrowHold(float direction, int32_t modifiers);
     bool SmoothScrollStep();
 
@@ -83,6 +95,11 @@ private:
     void PageTowards(PPoint press, int32_t buttons);
     void JumpToEnd(bool toEnd);
     void DrawArrows(PBufferWindow* buffer, uint32_t background, uint32_t dark, uint32_t light);
+    void DrawZoomHandles(PBufferWindow* buffer);
+    // 0 the end handle, 1 the start handle, -1 neither.
+    int32_t ZoomHandleAt(PPoint point) const;
+    void DragZoomHandle(PPoint press, int32_t buttons, int32_t handle);
+    void ToggleZoom();
 
     UIElement* target_;
     UIElement* companion_ = nullptr;
@@ -101,5 +118,10 @@ private:
     bool thumbHovered_ = false;
     bool thumbPressed_ = false;
     bool collapsed_ = false;
+    bool zoomDragActive_ = false;
+    UIScrollZoomCallback zoomCallback_ = nullptr;
+    void* zoomUserData_ = nullptr;
+    PRect savedDataRect_{0, 0, -1, -1};
+    PPoint savedPosition_;
     UISmoothScroller scroller_;
 };

@@ -256,12 +256,77 @@ TEST_F(ScrollbarTest, OwnSizeFollowsTheTarget) {
     alone.Render(nullptr);
 }
 
+struct ZoomReport {
+    float extent = -1, start = -1;
+    int32_t what = -1;
+    int calls = 0;
+};
+
+void RecordZoom(float extent, float start, void* userData, int32_t what) {
+    auto* r = static_cast<ZoomReport*>(userData);
+    *r = ZoomReport{extent, start, what, r->calls + 1};
+}
+
+TEST_F(ScrollbarTest, ZoomHandlesResizeTheThumbAndReportTheExtent) {
+    struct Case {
+        const char* what;
+        float pressY, moveTo;
+        int buttons;
+        int32_t handle;
+        float extent, start;
+    };
+    // 150 of data in a view of 100: the thumb spans 14..62 of the track 14..86 (72 long).
+    const Case cases[] = {
+        {"end handle grows the thumb", 55, 65, 1, 0, std::floor(100 * 72 / 58.0f + 0.5f), 0},
+        {"end handle stops at the smallest thumb", 55, -100, 1, 0, std::floor(100 * 72 / 16.0f + 0.5f), 0},
+        {"start handle follows", 20, 30, 1, 1, std::floor(100 * 72 / 38.0f + 0.5f), 10 / 72.0f},
+        {"secondary button moves a tenth", 20, 120, 2, 1, std::floor(100 * 72 / 38.0f + 0.5f), 10 / 72.0f},
+        {"start handle stays in the track", 20, -50, 1, 1, std::floor(100 * 72 / 48.0f + 0.5f), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build(150);
+        ZoomReport report;
+        bar_->SetStyleFlags(UIScrollbar::kStyleZoomHandles);
+        bar_->SetZoomCallback(RecordZoom, &report);
+        const PPoint press(107, c.pressY);
+        ScriptPointer({{PPoint(107, c.moveTo), c.buttons}});
+        bar_->MouseDown(press, c.buttons, 1, 0);
+        EXPECT_EQ(report.what, c.handle);
+        EXPECT_FLOAT_EQ(report.extent, c.extent);
+        EXPECT_NEAR(report.start, c.start, 1e-5);
+        EXPECT_EQ(Position(), 0) << "the handles do not scroll";
+    }
+}
+
+TEST_F(ScrollbarTest, ZoomToggleSavesAndRestoresTheView) {
+    Build(150);
+    SetPosition(20);
+    ZoomReport report;
+    bar_->SetZoomCallback(RecordZoom, &report);
+    const PPoint thumb(107, 30);
+    bar_->MouseDown(thumb, 1, 2, 0);
+    EXPECT_EQ(report.what, 2);
+    EXPECT_EQ(report.extent, 100) << "the viewport's extent";
+    // The owner zooms out to show everything; the next toggle goes back.
+    target_->SetDataRect(PRect(0, 0, 100, 100), 1, 1, false);
+    bar_->MouseDown(thumb, 1, 2, 0);
+    EXPECT_EQ(report.calls, 2);
+    EXPECT_EQ(report.extent, 150);
+    EXPECT_FLOAT_EQ(report.start, 20 / 150.0f);
+    PRect data;
+    target_->DataRect(&data);
+    EXPECT_EQ(data, PRect(0, 0, 100, 150));
+    EXPECT_EQ(Position(), 20);
+}
+
 TEST_F(ScrollbarTest, Picture) {
     UseTheme();
     Build();
     SetPosition(300);
     auto* horizontal = Place(new UIScrollbar(PRect(0, 100, 100, 114), nullptr, 0, target_, 16), PRect(0, 100, 100, 114));
     horizontal->SetThickness(14);
+    horizontal->SetStyleFlags(UIScrollbar::kStyleZoomHandles);
     target_->SetDataRect(PRect(0, 0, 250, 1000), 1, 1, false);
     target_->SetDataPosition(PPoint(60, 300), true);
     Redraw(0xff1e1e1e);
