@@ -202,6 +202,8 @@ TEST_F(ButtonTest, RadioPressSwitchesOffItsGroup) {
     UIButton* other = new UIButton("Other", nullptr, nullptr);
     other->SetState(1);
     row->AddChild(other);
+    // An element that is not a button but carries the radio flag is left alone.
+    row->AddChild(new UIElement(PRect(0, 0, 5, 5), nullptr, widget_flags::kRadioButton, 1, 5, 1, 5, 0, 0));
     delete buttons[3];
 
     buttons[0]->SetState(0);
