@@ -252,6 +252,22 @@ TEST_F(PanelTest, HelpBubbleWithoutThemeAndImmediateClose) {
     EXPECT_EQ(withElement.Element()->ChildAt(0), element);
     HelpBubble empty(&w, PPoint(0, 0), nullptr, nullptr);
     EXPECT_EQ(empty.Element()->CountChildren(), 0);
+
+    HelpBubble fading(&w, PPoint(50, 50), "Fading", nullptr);
+    const int32_t fadingId = fading.LayerId();
+    for (int i = 0; i < 5; ++i) Advance(UIWindowBase::kAnimationPeriod), w.RunAnimations();
+    float reached = 0;
+    w.GetLayer(fadingId, nullptr, &reached, nullptr);
+    EXPECT_GT(reached, 0);
+    EXPECT_LT(reached, 1);
+    fading.Close(false);
+    Advance(UIWindowBase::kAnimationPeriod);
+    w.RunAnimations();
+    float next = 0;
+    w.GetLayer(fadingId, nullptr, &next, nullptr);
+    EXPECT_LT(next, reached) << "closing during the fade-in fades out from where it was";
+    for (int i = 0; i < 20; ++i) Advance(UIWindowBase::kAnimationPeriod), w.RunAnimations();
+    EXPECT_FALSE(w.HasLayer(fadingId));
 }
 
 TEST_F(PanelTest, ProgressBarShowsTheFractionUnclamped) {
