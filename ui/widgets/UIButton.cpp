@@ -58,6 +58,7 @@ UIButton* UIButton::UIButtonIcon(uint32_t icon, bool push, const char* helpText,
 }
 
 UIButton::~UIButton() {
+    StopHoverTimer();
     if (ownsOffImage_) delete offImage_;
     if (ownsOnImage_) delete onImage_;
     if (ownsDisabledImage_) delete disabledImage_;
@@ -560,8 +561,10 @@ void UIButton::MouseUp(PPoint point) {
     Report(point, lastButtons_, lastClicks_, lastModifiers_, false);
 }
 
-void UIButton::MouseMoved(PPoint, int32_t transit, const PMessage*) {
+void UIButton::MouseMoved(PPoint, int32_t transit, const PMessage* dragMessage) {
     constexpr int32_t kEntered = 2, kExited = 3;
+    if (transit == kEntered && dragMessage != nullptr && hoverDelay_ > 0 && hoverHandler_) StartHoverTimer();
+    if (transit == kExited && hoverDelay_ > 0) StopHoverTimer();
     if (transit == kEntered || transit == kExited) {
         hovered_ = transit == kEntered;
         Redraw();

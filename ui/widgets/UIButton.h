@@ -19,6 +19,7 @@ class PFont;
 class PMessage;
 class PTextLayout;
 class UIButton;
+struct UIAnimation;
 
 // (button, press point, buttons, clicks, modifiers) -> handled.
 using UIButtonCallback = bool (*)(UIButton* button, PPoint* point, int32_t buttons, int32_t clicks,
@@ -107,8 +108,14 @@ public:
     // Highlighted spin arrow of a value-selector face: 0 none, 1 upper, 2 lower.
     void SetSpinHalf(int32_t half) { spinHalf_ = half; }
 
+    // While something is dragged onto the button, the handler runs delay microseconds after
+    // the entry and then every interval (once with interval 0) until the drag leaves.
+    UIButton* SetHoverHandler(std::function<void(UIButton*)> handler, int64_t delay, int64_t interval);
+    bool HoverTimerRunning() const { return hoverTimer_ != nullptr; }
+
     void ComputeOwnSize() override;
     void Render(PBufferWindow* buffer) override;
+    void WindowDetached() override;
     void MouseDown(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers);
     void MouseUp(PPoint point);
     // transit: 2 entered, 3 left, anything else a move inside.
@@ -120,6 +127,8 @@ private:
     friend void ClearRadioGroup(UIElement* container, int32_t depth, UIElement* except);
 
     void MirrorState();
+    void StartHoverTimer();
+    void StopHoverTimer();
     void FlatLook(int32_t radius);
     void ChangeState(int32_t state);
     // The report of a click; false when the button left its window meanwhile.
@@ -177,6 +186,10 @@ private:
     int32_t truncationMode_ = 0;
     std::function<void(UIButton*)> clickHandler_;
     PString helpText_;
+    std::function<void(UIButton*)> hoverHandler_;
+    int64_t hoverDelay_ = 0, hoverInterval_ = 0;
+    UIAnimation* hoverTimer_ = nullptr;
+    UIWindowBase* hoverWindow_ = nullptr;
 };
 
 // Switches off the radio buttons among the container's children except one, searching

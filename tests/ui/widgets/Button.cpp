@@ -440,6 +440,45 @@ TEST_F(ButtonTest, ClickReportsLikeAPress) {
     EXPECT_EQ(count, 1);
 }
 
+TEST_F(ButtonTest, DragHoverCallsTheHandlerAfterTheDelay) {
+    struct Case {
+        const char* what;
+        int64_t interval;
+        int64_t leaveAfter;  // 0: stays
+        int calls;
+    };
+    const Case cases[] = {
+        {"once after half a second", 0, 0, 1},
+        {"leaving earlier calls it never", 0, 400000, 0},
+        {"repeating every 100 ms until it leaves", 100000, 850000, 4},
+    };
+    PMessage drag(FourCC("drag"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessWindow& w = Window();
+        int calls = 0;
+        UIButton* b = Place(new UIButton("Drop", nullptr, nullptr), PRect(10, 10, 60, 30));
+        b->SetHoverHandler([&calls](UIButton*) { ++calls; }, 500000, c.interval);
+        b->MouseMoved(kInside, 2, nullptr);
+        EXPECT_FALSE(b->HoverTimerRunning()) << "only a drag starts it";
+        b->MouseMoved(kOutside, 3, nullptr);
+        b->MouseMoved(kInside, 2, &drag);
+        for (int64_t t = 0; t < 1200000; t += UIWindowBase::kAnimationPeriod) {
+            if (c.leaveAfter != 0 && t >= c.leaveAfter && b->HoverTimerRunning()) b->MouseMoved(kOutside, 3, &drag);
+            Advance(UIWindowBase::kAnimationPeriod);
+            w.RunAnimations();
+        }
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_FALSE(b->HoverTimerRunning());
+    }
+    HeadlessWindow& w = Window();
+    UIButton* b = Place(new UIButton("Drop", nullptr, nullptr), PRect(10, 10, 60, 30));
+    b->SetHoverHandler([](UIButton*) {}, 500000, 0);
+    b->MouseMoved(kInside, 2, &drag);
+    Root()->RemoveChild(b, false);
+    EXPECT_EQ(w.CountAnimations(), 0u) << "removing the button removes its timer";
+}
+
 TEST_F(ButtonTest, Picture) {
     UseTheme();
     HeadlessWindow& w = Window(260, 130);
