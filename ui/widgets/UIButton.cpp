@@ -408,6 +408,7 @@ UIButton* UIButton::MakeSegment(int32_t state, const char* helpText, bool neighb
 UIButton* UIButton::MakeFlatRow(const char* helpText) {
     offFill_ = onFill_ = disabledFill_ = 0;
     style_ &= ~kStyleNoBox;
+    ClearLayoutRules();
     activeFill_ = 0xf10000;
     const float textHeight = PFontEngine::Instance()->TextHeight(nullptr);
     int32_t radius = static_cast<int32_t>(textHeight + 2) / 4;

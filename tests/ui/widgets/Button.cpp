@@ -3,6 +3,7 @@
 // the looks that depend on state, hover and enabling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -88,6 +89,13 @@ TEST_F(ButtonTest, SizesFollowTheStyle) {
     caption.SetSecondText("Mode");
     caption.ComputeOwnSize();
     EXPECT_FLOAT_EQ(caption.PrefW(), 2 * Ascent() + text + 8 + TextWidth("Mode") + 10) << "the caption widens it";
+
+    UIButton row("Row", nullptr, nullptr);
+    row.MakeFlatRow("help");
+    row.ComputeOwnSize();
+    EXPECT_FLOAT_EQ(row.MinW(), std::max(TextWidth("Row") + 10, 32.0f)) << "a flat row is not pinned to its preferred size";
+    EXPECT_FLOAT_EQ(row.MaxW(), UI_UNBOUNDED);
+    EXPECT_EQ(row.Style(), kStyleText | kStyleAlignLeft);
 
     UIButton image("", nullptr, nullptr);
     image.SetStyle(kStyleImage);

@@ -293,6 +293,11 @@ public:
     int RequestLayout(int mode, PPoint where);
     void Relayout(float w, float h);
 
+    // Removes every layout rule (elements that start out fixed in size and become stretchable).
+    void ClearLayoutRules() {
+        for (uint16_t& code : ruleCodes_) code = 0;
+    }
+
     // Scrolling over a data rectangle. Elements with UI_USE_PARENTS_DATAPOSITION and a
     // parent use the parent's record; the "own" operations ignore that flag.
     PRect* DataRect(PRect* out, float* scaleX = nullptr, float* scaleY = nullptr) const;
