@@ -384,8 +384,16 @@ void UIButton::DrawFace(PBufferWindow* buffer, PRect k, const Look& look, bool o
         DrawText(buffer, sideRight_, font, ResolveWidgetColor(sideRightColour_, sideRightColour_),
                  PPoint(fr.right - Bound(&right, true) - 2, fr.bottom - Bound(&right, false)));
     }
-    if ((style_ & kStyleDrawsImage) != 0 && image != nullptr && !(IsCheckKind(kind))) {
-        const PRect r(ix, iy, ix + iw, iy + ih);
+    // Check kinds show only an on image, centred in the box.
+    if (IsCheckKind(kind)) {
+        image = on ? onImage_ : nullptr;
+        if (image != nullptr) {
+            ix = k.left + Centred(k.Width(), static_cast<float>(image->Width()));
+            iy = k.top + Centred(k.Height(), static_cast<float>(image->Height()));
+        }
+    }
+    if ((style_ & kStyleDrawsImage) != 0 && image != nullptr) {
+        const PRect r(ix, iy, ix + static_cast<float>(image->Width()), iy + static_cast<float>(image->Height()));
         if (!enabled && image != disabledImage_)
             buffer->DrawBitmapAlpha(image, r, 1, 128);
         else
