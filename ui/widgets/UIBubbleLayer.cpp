@@ -79,9 +79,9 @@ void UIBubbleLayer::SetClickMessage(uint32_t what) {
     SetFlags(what != 0 ? Flags() | UI_REQUIRES_MOUSE_DOWN_EVENTS : Flags() & ~UI_REQUIRES_MOUSE_DOWN_EVENTS);
 }
 
-void UIBubbleLayer::MouseDown(PPoint, int32_t, int32_t, int32_t) {
+void UIBubbleLayer::MouseDown(PPoint, int, int, int) {
     if (clickMessage_ != 0 && Window() != nullptr)
-        Window()->PostMessage(clickMessage_);
+        Window()->PostMessage(clickMessage_, FindContext());
 }
 
 void UIBubbleLayer::Render(PBufferWindow* buffer) {

@@ -33,7 +33,7 @@ public:
 
     void SetClickMessage(uint32_t what);
     void Render(PBufferWindow* buffer) override;
-    void MouseDown(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers);
+    void MouseDown(PPoint point, int buttons, int clicks, int modifiers) override;
 
     int32_t edgeWidth = 1;
 

@@ -11,13 +11,14 @@
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/core/ColorFunctions.h"
 #include "ui/widgets/WidgetColors.h"
-#include "ui/widgets/WidgetFlags.h"
 #include "ui/widgets/WidgetWindow.h"
 
 namespace {
 
 constexpr uint32_t kButtonElementFlags = UI_REQUIRES_MOUSE_MOVED_EVENTS | UI_REQUIRES_MOUSE_DOWN_EVENTS |
                                          UI_WILL_DRAW | UI_ADJUST_MINIMUM_WIDTH | UI_ADJUST_MINIMUM_HEIGHT;
+// Element flag without a name: radio clearing searches two levels deep.
+constexpr uint32_t kRadioTwoLevels = 0x800000;
 constexpr int32_t kCtrl = 0x2;
 constexpr int32_t kShiftOrCtrl = 0x3;
 
@@ -372,7 +373,7 @@ UIButton* UIButton::MakeIconButton(uint32_t offIcon, uint32_t onIcon, bool push,
     }
     SetLimits(static_cast<float>(size), static_cast<float>(size), static_cast<float>(size), static_cast<float>(size),
               UI_NO_RESIZE, 0.5f);
-    if (helpText != nullptr) helpText_ = PString(helpText);
+    if (helpText != nullptr) SetHelpText(helpText);
     return this;
 }
 
@@ -386,8 +387,8 @@ UIButton* UIButton::MakeIconToggle(uint32_t icon, int32_t size, float scale, uin
 
 UIButton* UIButton::MakeRadioCheck() {
     buttonFlags_ = kButtonRadio | kButtonToggle;
-    SetFlags(Flags() | widget_flags::kRadioButton | widget_flags::kRadioButtonInParent |
-             widget_flags::kRadioButtonCheckFirstChild);
+    SetFlags(Flags() | UI_RADIO_BUTTON | UI_RADIO_BUTTON_IN_PARENT |
+             UI_RADIO_BUTTON_CHECK_FIRST_CHILD);
     style_ = kStyleRadioCheck;
     return this;
 }
@@ -395,11 +396,11 @@ UIButton* UIButton::MakeRadioCheck() {
 UIButton* UIButton::MakeSegment(int32_t state, const char* helpText, bool neighbourRight, bool neighbourLeft) {
     buttonFlags_ = kButtonRadio | kButtonToggle | (neighbourRight ? kButtonNeighbourRight : 0) |
                    (neighbourLeft ? kButtonNeighbourLeft : 0);
-    SetFlags(Flags() | widget_flags::kRadioButton | widget_flags::kRadioButtonInParent);
+    SetFlags(Flags() | UI_RADIO_BUTTON | UI_RADIO_BUTTON_IN_PARENT);
     onFill_ = 0xc00000;
     onText_ = 0xf40000;
     ChangeState(state);
-    if (helpText != nullptr) helpText_ = PString(helpText);
+    if (helpText != nullptr) SetHelpText(helpText);
     SetLimits(-1, -1, -1, -1, UI_NO_RESIZE, Ortho());
     ComputeOwnSize();
     return this;
@@ -417,7 +418,7 @@ UIButton* UIButton::MakeFlatRow(const char* helpText) {
     SetLimits(32, UI_UNBOUNDED, 10, textHeight + 2, 0, Ortho());
     style_ = kStyleText | kStyleAlignLeft;
     SetFlags(Flags() | UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN);
-    if (helpText != nullptr) helpText_ = PString(helpText);
+    if (helpText != nullptr) SetHelpText(helpText);
     return this;
 }
 
@@ -425,7 +426,7 @@ void ClearRadioGroup(UIElement* container, int32_t depth, UIElement* except) {
     if (container == nullptr) return;
     for (UIElement* child : container->Children()) {
         const uint32_t flags = child->Flags();
-        if ((flags & (widget_flags::kRadioButton | widget_flags::kRadioButtonInParent)) != 0 && child != except) {
+        if ((flags & (UI_RADIO_BUTTON | UI_RADIO_BUTTON_IN_PARENT)) != 0 && child != except) {
             // Only buttons carry the radio flags; anything else is left alone.
             if (auto* button = dynamic_cast<UIButton*>(child)) {
                 button->ChangeState(0);
@@ -441,16 +442,16 @@ void ClearRadioGroup(UIElement* container, int32_t depth, UIElement* except) {
 
 void UIButton::ClearRadioSiblings() {
     const uint32_t flags = Flags();
-    if ((flags & widget_flags::kRadioButton) == 0) return;
-    const bool twoLevels = (flags & widget_flags::kRadioTwoLevels) != 0;
+    if ((flags & UI_RADIO_BUTTON) == 0) return;
+    const bool twoLevels = (flags & kRadioTwoLevels) != 0;
     UIElement* container = nullptr;
     int32_t depth = 0;
-    if ((flags & widget_flags::kRadioButtonInParent) != 0) {
+    if ((flags & UI_RADIO_BUTTON_IN_PARENT) != 0) {
         container = Parent() != nullptr ? Parent()->Parent() : nullptr;
         depth = twoLevels ? 2 : 1;
     } else {
         container = Parent();
-        depth = twoLevels ? 2 : (flags & widget_flags::kRadioButtonCheckFirstChild) != 0 ? 1 : 0;
+        depth = twoLevels ? 2 : (flags & UI_RADIO_BUTTON_CHECK_FIRST_CHILD) != 0 ? 1 : 0;
     }
     UIWindowBase* window = Window();
     if (window != nullptr && !window->LockWindow()) return;
@@ -464,7 +465,7 @@ void UIButton::ClearRadioGroupOnPress(int32_t modifiers) {
     ClearRadioSiblings();
 }
 
-void UIButton::MouseDown(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers) {
+void UIButton::MouseDown(PPoint point, int buttons, int clicks, int modifiers) {
     if ((buttonFlags_ & kButtonInert) != 0) return;
     lastButtons_ = buttons, lastModifiers_ = modifiers, lastClicks_ = clicks;
     pressPoint_ = point;
@@ -500,7 +501,7 @@ void UIButton::MouseDown(PPoint point, int32_t buttons, int32_t clicks, int32_t 
     Report(point, buttons, clicks, modifiers, false);
 }
 
-void UIButton::Report(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers, bool release) {
+void UIButton::Report(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers, bool keepOwnTarget) {
     UIWindowBase* window = Window();
     bool handled = false;
     if (clickHandler_) {
@@ -513,12 +514,20 @@ void UIButton::Report(PPoint point, int32_t buttons, int32_t clicks, int32_t mod
     // The handler may have deleted the button.
     if (!WidgetInWindow(window, this)) return;
     if (handled || !message_) return;
-    PostReport(window, !release, release);
+    PostReport(window, true, false, keepOwnTarget);
 }
 
-// The message's target would be the element's message context; until elements carry one
-// the window's looper decides where an untargeted report goes.
-void UIButton::PostReport(UIWindowBase* window, bool mouseDown, bool release) {
+// A report goes to the button's message context unless the message has a handler (or, when
+// asked, a target) of its own.
+void UIButton::TargetMessage(bool keepOwnTarget) {
+    PMessage& m = *message_;
+    if (m.handler || m.callback != nullptr) return;
+    if (keepOwnTarget && m.target != nullptr) return;
+    m.target = FindContext();
+}
+
+void UIButton::PostReport(UIWindowBase* window, bool mouseDown, bool release, bool keepOwnTarget) {
+    TargetMessage(keepOwnTarget);
     PMessage& m = *message_;
     m.ReplaceInt32("state", state_);
     if (!release) {
@@ -553,17 +562,17 @@ void UIButton::MouseUp(PPoint point) {
             handled = callback_(this, &p, 0, 0, 0);
         }
         if (!WidgetInWindow(window, this) || handled || !message_) return;
-        PostReport(window, false, true);
+        PostReport(window, false, true, false);
         return;
     }
     if ((buttonFlags_ & kButtonPush) == 0) return;
     if (lastButtons_ != 1 && (buttonFlags_ & kButtonRightToggles) != 0) return;
     if (!ContainsPoint(point)) return;
-    Report(point, lastButtons_, lastClicks_, lastModifiers_, false);
+    Report(point, lastButtons_, lastClicks_, lastModifiers_, true);
 }
 
-void UIButton::MouseMoved(PPoint, int32_t transit, const PMessage* dragMessage) {
-    constexpr int32_t kEntered = 2, kExited = 3;
+void UIButton::MouseMoved(PPoint, UITransitMode transit, PMessage* dragMessage) {
+    constexpr UITransitMode kEntered = UI_TRANSIT_ENTERED, kExited = UI_TRANSIT_EXITED;
     if (transit == kEntered && dragMessage != nullptr && hoverDelay_ > 0 && hoverHandler_) StartHoverTimer();
     if (transit == kExited && hoverDelay_ > 0) StopHoverTimer();
     if (transit == kEntered || transit == kExited) {
@@ -610,6 +619,7 @@ void UIButton::Click(int32_t buttons) {
     message_->ReplaceInt32("buttons", 0);
     message_->ReplaceInt32("modifiers", 0);
     message_->ReplaceBool("mousedown", true);
+    TargetMessage(false);
     window->PostMessage(message_.get());
 }
 

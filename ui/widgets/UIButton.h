@@ -103,8 +103,6 @@ public:
     // Reports a click as if the button had been pressed.
     void Click(int32_t buttons);
     void ClearRadioSiblings();
-    // The help text given to the icon, segment and row makers.
-    const char* HelpText() const { return helpText_.String(); }
     // Highlighted spin arrow of a value-selector face: 0 none, 1 upper, 2 lower.
     void SetSpinHalf(int32_t half) { spinHalf_ = half; }
 
@@ -116,10 +114,9 @@ public:
     void ComputeOwnSize() override;
     void Render(PBufferWindow* buffer) override;
     void WindowDetached() override;
-    void MouseDown(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers);
-    void MouseUp(PPoint point);
-    // transit: 2 entered, 3 left, anything else a move inside.
-    void MouseMoved(PPoint point, int32_t transit, const PMessage* dragMessage);
+    void MouseDown(PPoint point, int buttons, int clicks, int modifiers) override;
+    void MouseUp(PPoint point) override;
+    void MouseMoved(PPoint point, UITransitMode transit, PMessage* dragMessage) override;
     virtual void Hide();
     virtual void SetEnabled(bool enabled);
 
@@ -131,9 +128,10 @@ private:
     void StopHoverTimer();
     void FlatLook(int32_t radius);
     void ChangeState(int32_t state);
-    // The report of a click; false when the button left its window meanwhile.
-    void Report(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers, bool release);
-    void PostReport(UIWindowBase* window, bool mouseDown, bool release);
+    // Handler, else callback, else the posted message, unless the button left its window.
+    void Report(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers, bool keepOwnTarget);
+    void PostReport(UIWindowBase* window, bool mouseDown, bool release, bool keepOwnTarget);
+    void TargetMessage(bool keepOwnTarget);
     void ClearRadioGroupOnPress(int32_t modifiers);
     void Redraw();
     bool ChangeLabel(const PString& label, bool redraw);
@@ -185,7 +183,6 @@ private:
     bool truncated_ = false;
     int32_t truncationMode_ = 0;
     std::function<void(UIButton*)> clickHandler_;
-    PString helpText_;
     std::function<void(UIButton*)> hoverHandler_;
     int64_t hoverDelay_ = 0, hoverInterval_ = 0;
     UIAnimation* hoverTimer_ = nullptr;

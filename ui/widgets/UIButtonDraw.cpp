@@ -14,7 +14,6 @@
 #include "ui/widgets/DrawShadedBox.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/WidgetColors.h"
-#include "ui/widgets/WidgetFlags.h"
 #include "ui/widgets/WidgetWindow.h"
 
 namespace {
@@ -186,7 +185,7 @@ void UIButton::ComputeOwnSize() {
     } else {
         SetPreferredSize(Frame().Width(), Frame().Height());
     }
-    if ((flags & widget_flags::kPreferredWidthIsMinimum) != 0) SetPreferredSize(MinW(), PrefH());
+    if ((flags & UI_SET_PREFERRED_WIDTH_TO_MINIMUM) != 0) SetPreferredSize(MinW(), PrefH());
     ApplyLayoutRules();
 }
 

@@ -51,11 +51,11 @@ void UIRoundedBackground::Render(PBufferWindow* buffer) {
     if (hole.IsValid()) buffer->FillRect(hole & buffer->ClipRect(), 0, 0x00ffffff);
 }
 
-void UIRoundedBackground::MouseDown(PPoint point, int32_t buttons, int32_t, int32_t) {
+void UIRoundedBackground::MouseDown(PPoint point, int buttons, int, int) {
     if (mouseDownHook) mouseDownHook(point, buttons);
     UIWindowBase* window = Window();
     if (window == nullptr) return;
-    if (clickMessage_ != 0) window->PostMessage(clickMessage_);
+    if (clickMessage_ != 0) window->PostMessage(clickMessage_, FindContext());
     if (!dragsWindow) return;
     const PRect f = Frame();
     if (point.y > f.bottom - kResizeCorner && point.x > f.right - kResizeCorner) {

@@ -23,7 +23,7 @@ public:
     uint32_t ClickMessage() const { return clickMessage_; }
 
     void Render(PBufferWindow* buffer) override;
-    void MouseDown(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers);
+    void MouseDown(PPoint point, int buttons, int clicks, int modifiers) override;
 
     float edgeWidth = 1.0f;
     // A press moves the window; in the bottom-right 16 x 16 pixels it resizes it.

@@ -11,13 +11,12 @@
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/ScrollbarIcons.h"
 #include "ui/widgets/WidgetColors.h"
-#include "ui/widgets/WidgetFlags.h"
 #include "ui/widgets/WidgetWindow.h"
 
 namespace {
 
 constexpr uint32_t kBarFlags = UI_REQUIRES_MOUSE_MOVED_EVENTS | UI_REQUIRES_MOUSE_DOWN_EVENTS | UI_WILL_DRAW |
-                               widget_flags::kStopMouseDownSearch;
+                               UI_STOP_MOUSE_DOWN_SEARCH;
 constexpr uint32_t kBackgroundToken = 0x800000, kKnobToken = 0x810000, kKnobHoverToken = 0x820000,
                    kKnobDragToken = 0x830000, kWidthToken = 0x840000, kBevelToken = 0x850000,
                    kArrowToken = 0x860000, kSelectionToken = 0xf10000;
@@ -209,7 +208,7 @@ void UIScrollbar::InvalidateMoved() {
     if (target_ != nullptr) window->Invalidate(target_->Frame(), 0, this);
 }
 
-void UIScrollbar::MouseWheel(PPoint, float delta, int32_t) {
+void UIScrollbar::MouseWheel(PPoint, float delta, int) {
     scroller_.AddImpulse(delta, Window(), [this](int64_t) { return SmoothScrollStep(); });
 }
 
@@ -240,7 +239,7 @@ bool UIScrollbar::SmoothScrollStep() {
     return true;
 }
 
-void UIScrollbar::PreciseScroll(PPoint, float dx, float dy, int32_t) {
+void UIScrollbar::PreciseScroll(PPoint, float dx, float dy, int) {
     const float d = IsVertical() ? dy : dx;
     if (d == 0 || !std::isfinite(d) || target_ == nullptr) return;
     const Span s = ReadSpan();
@@ -250,9 +249,8 @@ void UIScrollbar::PreciseScroll(PPoint, float dx, float dy, int32_t) {
     MoveTarget(position);
 }
 
-void UIScrollbar::MouseMoved(PPoint point, int32_t transit, const PMessage*) {
-    constexpr int32_t kExited = 3;
-    const bool over = transit != kExited && ThumbRect().Contains(point);
+void UIScrollbar::MouseMoved(PPoint point, UITransitMode transit, PMessage*) {
+    const bool over = transit != UI_TRANSIT_EXITED && ThumbRect().Contains(point);
     if (over == thumbHovered_) return;
     thumbHovered_ = over;
     Invalidate(false);
@@ -390,7 +388,7 @@ void UIScrollbar::JumpToEnd(bool toEnd) {
     MoveTarget(wanted);
 }
 
-void UIScrollbar::MouseDown(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers) {
+void UIScrollbar::MouseDown(PPoint point, int buttons, int clicks, int modifiers) {
     if (inMouseDown_ || target_ == nullptr) return;
     inMouseDown_ = true;
     const PRect thumb = ThumbRect();

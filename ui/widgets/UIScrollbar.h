@@ -11,8 +11,6 @@
 #include "ui/core/element/UIElement.h"
 #include "ui/widgets/UISmoothScroller.h"
 
-class PMessage;
-
 // Told of a zoom: (visible extent, start as a fraction of the track, user data, what: 0 the
 // end handle was dragged, 1 the start handle, 2 the zoom toggle).
 using UIScrollZoomCallback = void (*)(float extent, float start, void* userData, int32_t what);
@@ -69,10 +67,10 @@ public:
 
     void Render(PBufferWindow* buffer) override;
     void ComputeOwnSize() override;
-    void MouseDown(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers);
-    void MouseMoved(PPoint point, int32_t transit, const PMessage* dragMessage);
-    void MouseWheel(PPoint point, float delta, int32_t modifiers);
-    void PreciseScroll(PPoint point, float dx, float dy, int32_t modifiers);
+    void MouseDown(PPoint point, int buttons, int clicks, int modifiers) override;
+    void MouseMoved(PPoint point, UITransitMode transit, PMessage* dragMessage) override;
+    void MouseWheel(PPoint point, float delta, int modifiers) override;
+    void PreciseScroll(PPoint point, float dx, float dy, int modifiers) override;
 
 private:
     // The scrolled extent along the bar's axis.

@@ -14,7 +14,6 @@
 #include "ui/core/text/PFont.h"
 #include "ui/core/text/PTextLayout.h"
 #include "ui/widgets/UIButton.h"
-#include "ui/widgets/WidgetFlags.h"
 
 namespace {
 
@@ -121,10 +120,14 @@ TEST_F(ButtonTest, PushButtonReportsOnceOnReleaseInside) {
     EXPECT_EQ(count, 1);
     EXPECT_FALSE(b->IsPressed());
 
+    b->DispatchMouseDown(kInside, 1, 1, 0);
+    b->DispatchMouseUp(kInside);
+    EXPECT_EQ(count, 2) << "the element's dispatch reaches the button";
+
     b->SetButtonFlags(kButtonPush | kButtonReportEveryChange);
     b->MouseDown(kInside, 1, 1, 0);
     b->MouseUp(kOutside);
-    EXPECT_EQ(count, 3) << "reporting every change reports press and release";
+    EXPECT_EQ(count, 4) << "reporting every change reports press and release";
 }
 
 TEST_F(ButtonTest, TogglesCycleAndReportOnPress) {
@@ -175,7 +178,7 @@ TEST_F(ButtonTest, IgnoredButtonsAndModifiersLeaveTheStateButReport) {
     int count = 0;
     UIButton* inert = Counted(kButtonInert | kButtonToggle, &count);
     inert->MouseDown(kInside, 1, 1, 0);
-    inert->MouseMoved(kInside, 2, nullptr);
+    inert->MouseMoved(kInside, UI_TRANSIT_ENTERED, nullptr);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(inert->GetState(), 0);
 }
@@ -200,7 +203,7 @@ TEST_F(ButtonTest, RadioPressSwitchesOffItsGroup) {
     for (int i = 0; i < 4; ++i) {
         buttons[i] = new UIButton("R", nullptr, nullptr);
         buttons[i]->SetButtonFlags(kButtonToggle | kButtonRadio);
-        buttons[i]->SetFlags(buttons[i]->Flags() | widget_flags::kRadioButton);
+        buttons[i]->SetFlags(buttons[i]->Flags() | UI_RADIO_BUTTON);
         buttons[i]->SetState(1);
     }
     row->AddChild(buttons[0]);
@@ -211,7 +214,7 @@ TEST_F(ButtonTest, RadioPressSwitchesOffItsGroup) {
     other->SetState(1);
     row->AddChild(other);
     // An element that is not a button but carries the radio flag is left alone.
-    row->AddChild(new UIElement(PRect(0, 0, 5, 5), nullptr, widget_flags::kRadioButton, 1, 5, 1, 5, 0, 0));
+    row->AddChild(new UIElement(PRect(0, 0, 5, 5), nullptr, UI_RADIO_BUTTON, 1, 5, 1, 5, 0, 0));
     delete buttons[3];
 
     buttons[0]->SetState(0);
@@ -221,7 +224,7 @@ TEST_F(ButtonTest, RadioPressSwitchesOffItsGroup) {
     EXPECT_EQ(buttons[2]->GetState(), 1) << "groups below are searched only with the check-first-child flag";
     EXPECT_EQ(other->GetState(), 1) << "buttons without the radio flag stay";
 
-    buttons[1]->SetFlags(buttons[1]->Flags() | widget_flags::kRadioButtonCheckFirstChild);
+    buttons[1]->SetFlags(buttons[1]->Flags() | UI_RADIO_BUTTON_CHECK_FIRST_CHILD);
     buttons[1]->MouseDown(kInside, 1, 1, 0);
     EXPECT_EQ(buttons[0]->GetState(), 0);
     EXPECT_EQ(buttons[1]->GetState(), 1);
@@ -327,23 +330,23 @@ TEST_F(ButtonTest, PointerMovesDriveHoverAndPushState) {
     int count = 0;
     UIButton* b = Counted(kButtonPush, &count);
     b->MouseDown(kInside, 1, 1, 0);
-    b->MouseMoved(kOutside, 3, nullptr);
+    b->MouseMoved(kOutside, UI_TRANSIT_EXITED, nullptr);
     EXPECT_EQ(b->GetState(), 0) << "leaving drops the pressed state";
     EXPECT_FALSE(b->IsHovered());
     w.SetButtons(1);
-    b->MouseMoved(kInside, 2, nullptr);
+    b->MouseMoved(kInside, UI_TRANSIT_ENTERED, nullptr);
     EXPECT_EQ(b->GetState(), 1) << "coming back with the button held presses again";
     EXPECT_TRUE(b->IsHovered());
-    b->MouseMoved(kOutside, 3, nullptr);
+    b->MouseMoved(kOutside, UI_TRANSIT_EXITED, nullptr);
     w.SetButtons(0);
-    b->MouseMoved(kInside, 2, nullptr);
+    b->MouseMoved(kInside, UI_TRANSIT_ENTERED, nullptr);
     EXPECT_EQ(b->GetState(), 0) << "coming back released does not";
     EXPECT_FALSE(b->IsPressed());
 
     UIButton* hover = Counted(kButtonPush | kButtonOnWhileHovered, &count);
-    hover->MouseMoved(kInside, 2, nullptr);
+    hover->MouseMoved(kInside, UI_TRANSIT_ENTERED, nullptr);
     EXPECT_EQ(hover->GetState(), 1);
-    hover->MouseMoved(kOutside, 3, nullptr);
+    hover->MouseMoved(kOutside, UI_TRANSIT_EXITED, nullptr);
     EXPECT_EQ(hover->GetState(), 0);
 
     UIButton* momentary = Counted(kButtonToggle | kButtonMomentary, &count);
@@ -428,7 +431,7 @@ TEST_F(ButtonTest, FlatButtonShowsItsActiveFillOnlyUnderThePointer) {
     Redraw(0xff000000);
     EXPECT_EQ(Pixel(30, 12), 0xff000000u) << "no fill away from the pointer";
     w.SetPointer(PPoint(30, 12));
-    b->MouseMoved(PPoint(30, 12), 2, nullptr);
+    b->MouseMoved(PPoint(30, 12), UI_TRANSIT_ENTERED, nullptr);
     Redraw(0xff000000);
     EXPECT_TRUE(Near(Pixel(30, 12), 0xff00ff00));
     w.SetPointer(PPoint(70, 30));
@@ -467,12 +470,12 @@ TEST_F(ButtonTest, DragHoverCallsTheHandlerAfterTheDelay) {
         int calls = 0;
         UIButton* b = Place(new UIButton("Drop", nullptr, nullptr), PRect(10, 10, 60, 30));
         b->SetHoverHandler([&calls](UIButton*) { ++calls; }, 500000, c.interval);
-        b->MouseMoved(kInside, 2, nullptr);
+        b->MouseMoved(kInside, UI_TRANSIT_ENTERED, nullptr);
         EXPECT_FALSE(b->HoverTimerRunning()) << "only a drag starts it";
-        b->MouseMoved(kOutside, 3, nullptr);
-        b->MouseMoved(kInside, 2, &drag);
+        b->MouseMoved(kOutside, UI_TRANSIT_EXITED, nullptr);
+        b->MouseMoved(kInside, UI_TRANSIT_ENTERED, &drag);
         for (int64_t t = 0; t < 1200000; t += UIWindowBase::kAnimationPeriod) {
-            if (c.leaveAfter != 0 && t >= c.leaveAfter && b->HoverTimerRunning()) b->MouseMoved(kOutside, 3, &drag);
+            if (c.leaveAfter != 0 && t >= c.leaveAfter && b->HoverTimerRunning()) b->MouseMoved(kOutside, UI_TRANSIT_EXITED, &drag);
             Advance(UIWindowBase::kAnimationPeriod);
             w.RunAnimations();
         }
@@ -482,7 +485,7 @@ TEST_F(ButtonTest, DragHoverCallsTheHandlerAfterTheDelay) {
     HeadlessWindow& w = Window();
     UIButton* b = Place(new UIButton("Drop", nullptr, nullptr), PRect(10, 10, 60, 30));
     b->SetHoverHandler([](UIButton*) {}, 500000, 0);
-    b->MouseMoved(kInside, 2, &drag);
+    b->MouseMoved(kInside, UI_TRANSIT_ENTERED, &drag);
     Root()->RemoveChild(b, false);
     EXPECT_EQ(w.CountAnimations(), 0u) << "removing the button removes its timer";
 }

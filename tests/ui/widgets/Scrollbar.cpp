@@ -72,8 +72,8 @@ TEST_F(ScrollbarTest, ThumbIsAtLeastTheThicknessAndFollowsTheFraction) {
 
 TEST_F(ScrollbarTest, WheelImpulsesAreSpacedAndCapped) {
     Build();
-    bar_->MouseWheel(PPoint(), -1, 0);
-    EXPECT_FLOAT_EQ(bar_->Scroller().velocity, 4);
+    bar_->DispatchMouseWheel(PPoint(), -1, 0);
+    EXPECT_FLOAT_EQ(bar_->Scroller().velocity, 4) << "through the element's dispatch";
     Advance(5000);
     bar_->MouseWheel(PPoint(), -1, 0);
     EXPECT_FLOAT_EQ(bar_->Scroller().velocity, 4) << "5 ms later adds nothing";
