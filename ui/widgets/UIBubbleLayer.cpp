@@ -53,7 +53,8 @@ PPoint UIBubbleLayer::GetArrowPoint() const {
         case kLeft: return PPoint(0, along(h));
         case kRight: return PPoint(w, along(h));
         case kBottom: return PPoint(along(w), h);
-        default: return PPoint(along(w), 0);
+        case kTop: return PPoint(along(w), 0);
+        default: return PPoint(0, 0);
     }
 }
 
@@ -92,7 +93,8 @@ void UIBubbleLayer::Render(PBufferWindow* buffer) {
         case kLeft: body.left += s; break;
         case kRight: body.right -= s; break;
         case kBottom: body.bottom -= s; break;
-        default: body.top += s; break;
+        case kTop: body.top += s; break;
+        default: break;
     }
     const uint32_t c = ResolveWidgetColor(colour, colour);
     if ((c >> 24) == 0 && fillMode == 1) return;
@@ -103,7 +105,7 @@ void UIBubbleLayer::Render(PBufferWindow* buffer) {
         DrawPanelEdge(buffer, body, r, static_cast<float>(edgeWidth), edgeColour);
     else if (edgeStyle == 2)
         DrawPanelBevel(buffer, body, r, 1, kBevelLight, kBevelDark);
-    DrawArrow(buffer, body, c);
+    if (arrowSide_ >= kLeft && arrowSide_ <= kBottom) DrawArrow(buffer, body, c);
     if (showResizeGrip && (MaxW() != MinW() || MaxH() != MinH())) DrawGrip(buffer);
 }
 

@@ -20,6 +20,7 @@ public:
     static UIBubbleLayer* UIBubbleLayerNamed(const char* name, uint32_t colour, int32_t fillMode);
     ~UIBubbleLayer() override = default;
 
+    // A side outside 0..3 (a panel centred on its target) has no arrow; its tip is (0, 0).
     void SetArrow(int32_t side, float position, float size);
     // The tip relative to the frame's left-top.
     PPoint GetArrowPoint() const;

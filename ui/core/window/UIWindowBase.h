@@ -19,6 +19,7 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "base/geometry/PRect.h"
+#include "base/strings/PString.h"
 #include "base/messaging/PLooper.h"
 
 class Context;
@@ -28,6 +29,11 @@ class UIElement;
 class UIMenuItem;
 class UIPopUp;
 class UIWindowBase;
+class HelpBubble;
+class PFont;
+class UIRoundedBackground;
+class UIString;
+struct UIRecentItem;
 
 using bigtime_t = int64_t;
 using UIAnimationCallback = bool (*)(void* userData, bigtime_t elapsed);
@@ -43,6 +49,18 @@ struct UIAnimation {
 };
 
 using layer_id = int32_t;
+
+// Where a panel opens beside its anchor rectangle: right of it (arrow on the panel's left
+// edge), below, left of it, above; -1 centred on it without arrow. UI_SIDE_CENTRED_ARROW
+// added to 0..3 puts the arrow at the middle of its edge.
+enum UISide : int32_t {
+    UI_SIDE_CENTRE = -1,
+    UI_SIDE_RIGHT = 0,
+    UI_SIDE_BELOW = 1,
+    UI_SIDE_LEFT = 2,
+    UI_SIDE_ABOVE = 3,
+    UI_SIDE_CENTRED_ARROW = 0x10,
+};
 
 // Layer behaviour flags.
 enum LayerFlag : uint32_t {
@@ -439,6 +457,98 @@ public:
     // and, when it points at its window afterwards, touches nothing of that window.
     static std::atomic<UIWindowBase*> destroyedWindow;
 
+    // ---- modal panels (ui/core/dialogs) ----
+    enum ModalButtons : uint32_t { kModalNoButtons = 0, kModalOK = 1, kModalCancel = 2 };
+    // The content in a bubble beside the anchor, with an optional title and OK / Cancel
+    // row, opened as a modal layer. Minimum sizes <= 0 are ignored; the out sizes receive
+    // the panel's size after the user resized it.
+    layer_id OpenStandardModalLayer(PRect anchor, int32_t side, UIElement* content, const char* title,
+                                    uint32_t buttons, uint32_t edgeColour, std::function<void()> onOK,
+                                    bool closeOnOutsideClick, bool noTitleSpacing, bool fitHeightBelow,
+                                    bool resizable, float minWidth, float minHeight, float* outWidth,
+                                    float* outHeight);
+    layer_id OpenStandardModalLayer(PRect anchor, int32_t side, UIElement* content, bool resizable, float minWidth,
+                                    float minHeight, float* outWidth, float* outHeight, const char* title,
+                                    bool closeOnOutsideClick, bool noTitleSpacing, bool fitHeightBelow);
+    // Centred over a fading shade; edge colour 1 makes the content itself the panel.
+    layer_id OpenStandardModalLayer2(UIElement* content, const char* title, uint32_t buttons, uint32_t edgeColour,
+                                     std::function<void()> onOK, bool closeOnOutsideClick, bool noTitleSpacing,
+                                     bool fitHeightBelow, bool resizable, float minWidth, float minHeight,
+                                     float* outWidth, float* outHeight);
+    layer_id OpenStandardMovableLayer(PPoint where, UIElement* content, const char* title, bool closeButton,
+                                      bool resizable, uint32_t fillColour, uint32_t secondColour,
+                                      int32_t cornerRadius, uint32_t edgeColour, int32_t edgeWidth);
+    // Builds, lays out and returns (without opening) a rounded panel with a title row.
+    static UIRoundedBackground* PrepareBackgroundWithTitle(bool closeQuitsWindow, UIElement* content,
+                                                           const char* title, bool closeButton, bool resizable,
+                                                           bool windowResizeCorner, uint32_t fillColour,
+                                                           uint32_t secondColour, int32_t cornerRadius,
+                                                           uint32_t edgeColour, int32_t edgeWidth);
+
+    // ---- bubbles, notifications and message panels (ui/core/dialogs) ----
+    // A bubble whose arrow tip lies on the point; a press anywhere closes it.
+    layer_id OpenBubble(PPoint point, int32_t side, const PString& text, UIElement* content, uint32_t colour,
+                        PFont* font);
+    // Kinds: 0 done, 1 warning, 2 plain, 3 large notice. Display time 0: by text length.
+    layer_id ShowNotification(PPoint point, int32_t side, const PString& text, int32_t kind, bool autoClose,
+                              int64_t displayTime);
+    void SetBubbleText(layer_id id, const char* text);
+    layer_id ShowMessagePanel(uint32_t colour, int32_t cornerRadius, int32_t margin, const char* text,
+                              float textSize, uint32_t textColour, const char* detail, float detailSize,
+                              uint32_t detailColour, bool autoClose);
+    static UIRoundedBackground* BuildMessagePanel(uint32_t colour, int32_t cornerRadius, int32_t margin,
+                                                  const char* text, float textSize, uint32_t textColour,
+                                                  const char* detail, float detailSize, uint32_t detailColour,
+                                                  int64_t* displayTime);
+    static void ShowErrorMessage(UIWindowBase* window, const char* text);
+    static void ShowErrorMessageString(UIWindowBase* window, const PString& text);
+    static layer_id ShowInfoMessage(UIWindowBase* window, const char* title, const char* detail, bool autoClose);
+    static layer_id ShowInfoMessageString(UIWindowBase* window, const PString& text, bool autoClose);
+    void SetMessageText(layer_id id, const char* text);
+    void SetMessageDetail(layer_id id, const char* text);
+    void FadeOutMessage(layer_id id);
+    // How long short feedback stays: 3 s, or 50 ms per byte when that is longer.
+    static int64_t FeedbackDisplayTime(const char* text);
+
+    // ---- recent files (ui/core/dialogs) ----
+    // Rows from the message's indexed "info", "date", "info2", "info3" and "path" fields,
+    // newest first, at most maxRows; the callbacks get the row's path.
+    void OpenRecentsPanel(Context* context, PRect anchor, const PMessage* recents, int32_t maxRows,
+                          const char* title, std::function<void(const char*)> open,
+                          std::function<void(const char*)> remove);
+
+    // ---- pop-up help (UIWindowHelp.cpp) ----
+    // Mode 0 none, 1 the status label, 2 bubbles beside the pointer.
+    void SetHelpMode(int32_t mode, uint64_t value, UIString* statusLabel);
+    int32_t HelpMode() const { return helpMode_; }
+    uint64_t HelpValue() const { return helpValue_; }
+    void ShowHelpText(const char* text, PPoint where, UIElement* helpElement);
+    void HideHelpBubble(bool immediately);
+    bool IsHelpShowing() const { return helpShowing_; }
+    HelpBubble* OpenHelpBubble() const { return helpBubble_.get(); }
+    // false suppresses help, true ends one suppression.
+    void HoldHelp(bool release);
+    // Shows the help of the element under the pointer when it has some.
+    void HelpCheck();
+    // Restarted by pointer motion and presses; PollHelpTimer runs the help check once the
+    // pointer has rested for the help delay (on the window's clock).
+    void RestartHelpTimer();
+    void StopHelpTimer() { helpDue_ = -1; }
+    bool HelpTimerRunning() const { return helpDue_ >= 0; }
+    bool PollHelpTimer();
+    // Pointer motion over the element: closes help that no longer applies.
+    void HelpPointerMoved(PPoint where, UIElement* element);
+    // The hover element changed to this one (null: the pointer left every element).
+    void HelpHoverChanged(UIElement* element);
+    UIElement* HelpElementAt(PPoint where);
+    UIElement* LayerHelpElementAt(PPoint where, bool* insideLayer, bool* modalFound);
+    UIElement* HelpElementAtInLayer(int index, PPoint where, bool* inside);
+    UIElement* HelpElementInTree(PPoint where, UIElement* root, int depth);
+    UIElement* HelpSourceElement() const { return helpSource_; }
+    // The delay shared by all windows: kind 0 128 ms, 1 512 ms, 2 1024 ms.
+    static void SetHelpDelay(int32_t kind);
+    static int64_t HelpDelay();
+
 protected:
     // For the platform class.
     void SetDisplayScale(float scale) { displayScale_ = scale; }
@@ -532,4 +642,20 @@ private:
     PPoint lastPress_;
     std::atomic<int32_t> trackingDepth_{0};
     std::atomic<bool> inModalLoop_{false};
+
+
+    // Pop-up help.
+    void CloseHelpFading();
+    int32_t helpMode_ = 0;
+    uint64_t helpValue_ = 0;
+    UIString* helpStatusLabel_ = nullptr;
+    bool helpShowing_ = false;
+    std::shared_ptr<HelpBubble> helpBubble_;
+    PPoint helpPoint_;
+    int32_t helpHold_ = 0;
+    UIElement* helpSource_ = nullptr;
+    UIElement* lastHelpElement_ = nullptr;
+    bigtime_t helpDue_ = -1;
+    // Recent-file rows of the last recents panel.
+    std::vector<std::shared_ptr<UIRecentItem>> recentItems_;
 };

@@ -1,0 +1,44 @@
+#include "ui/core/dialogs/ModalPanelParts.h"
+
+#include "ui/core/element/UIElement.h"
+#include "ui/core/text/PFont.h"
+#include "ui/core/text/PFontEngine.h"
+#include "ui/widgets/UIString.h"
+#include "ui/widgets/WidgetColors.h"
+
+namespace {
+constexpr uint32_t kNormalTextToken = 0xf30000;
+}  // namespace
+
+uint32_t ResolveTokenValue(uint32_t token, uint32_t withoutManager) {
+    return ResolveWidgetColor(token, withoutManager);
+}
+
+float ModalButtonWidth() {
+    PFontEngine* engine = PFontEngine::Instance();
+    if (engine == nullptr) return 0;
+    PFont* font = engine->SystemFont();
+    const float width = static_cast<float>(engine->StringWidth("____Cancel____", nullptr, nullptr, font));
+    if (font != nullptr) font->Release();
+    return width;
+}
+
+UIString* MakeLabel(const char* text, PFont* font, uint32_t colour) {
+    return new UIString(text, font, colour, true);
+}
+
+UIString* MakeTitleLabel(const char* title) {
+    PFontEngine* engine = PFontEngine::Instance();
+    PFont* font = engine != nullptr ? engine->SmallSystemMediumFont() : nullptr;
+    UIString* label = MakeLabel(title, font, kNormalTextToken);
+    if (font != nullptr) font->Release();
+    return label;
+}
+
+void ClosePanelLayer(UIElement* panel) {
+    UIWindowBase* window = panel->Window();
+    if (window == nullptr) return;
+    window->CloseLayerRecord(window->FindLayer(window->LayerIdOf(panel)), true, true);
+}
+
+void WatchPanelSize(UIWindowBase*, layer_id, float*, float*) {}
