@@ -317,6 +317,10 @@ void UIWindowBase::ForgetElement(UIElement* element) {
         hover_ = nullptr;
     if (pressed_ == element)
         pressed_ = nullptr;
+    if (helpSource_ == element)
+        helpSource_ = nullptr;
+    if (lastHelpElement_ == element)
+        lastHelpElement_ = nullptr;
 }
 
 bool UIWindowBase::Render(PBufferWindow& bitmap) {
