@@ -204,6 +204,38 @@ TEST_F(ModalTest, AnchorNearTheLeftEdgeKeepsTheTipOnItsPoint) {
     EXPECT_EQ(TipInWindow(panel), PPoint(30, 60)) << "the arrow slid along its edge to the anchor";
 }
 
+TEST_F(ModalTest, ResizingAResizablePanelReportsItsSize) {
+    HeadlessWindow& w = Window(400, 300);
+    w.ShowWindow();
+    float width = -1, height = -1;
+    UIElement* content = Content(100, 40);
+    const layer_id id = w.OpenStandardModalLayer(PRect(20, 20, 60, 40), UI_SIDE_BELOW, content, nullptr, 0, 0,
+                                                 nullptr, false, false, false, true, -1, -1, &width, &height);
+    UIElement* panel = w.GetLayer(id, nullptr, nullptr, nullptr);
+    content->SetLimits(100, 500, 40, 400, 1, 0);
+    panel->ComputeLimits();
+    const PRect f = panel->Frame();
+    w.CloseLayer(w.OpenStandardModalLayer(PRect(20, 20, 60, 40), UI_SIDE_BELOW, Content(100, 40), false, -1, -1,
+                                          &width, &height, nullptr, false, false, false),
+                 true, true);
+    EXPECT_EQ(width, -1) << "nothing is stored on a plain close";
+
+    // Press in the bottom-right corner, drag 30 x 20 px, release.
+    int steps = 0;
+    w.SetSleepFunction([&](bigtime_t) {
+        ++steps;
+        w.SetPointer(PPoint(f.right + 27, f.bottom + 17));
+        w.SetButtons(steps < 2 ? 1 : 0);
+    });
+    w.SetPointer(PPoint(f.right - 3, f.bottom - 3));
+    w.SetButtons(1);
+    w.HandleMouseButton(mouse_down_info{static_cast<int32_t>(f.right - 3), static_cast<int32_t>(f.bottom - 3), 1,
+                                        1, 0});
+    EXPECT_EQ(width, f.Width() + 30);
+    EXPECT_EQ(height, f.Height() + 20);
+    EXPECT_EQ(panel->Frame().Width(), width);
+}
+
 TEST_F(ModalTest, CentredPanelOverAFadingShade) {
     HeadlessWindow& w = Window(400, 300);
     int closes = 0;

@@ -41,4 +41,12 @@ void ClosePanelLayer(UIElement* panel) {
     window->CloseLayerRecord(window->FindLayer(window->LayerIdOf(panel)), true, true);
 }
 
-void WatchPanelSize(UIWindowBase*, layer_id, float*, float*) {}
+void WatchPanelSize(UIWindowBase* window, layer_id id, float* outWidth, float* outHeight) {
+    if (outWidth == nullptr && outHeight == nullptr) return;
+    window->SetLayerResizeHandler(id, [window, outWidth, outHeight](layer_id resized) {
+        UIElement* panel = window->GetLayer(resized, nullptr, nullptr, nullptr);
+        if (panel == nullptr) return;
+        if (outWidth != nullptr) *outWidth = panel->Frame().Width();
+        if (outHeight != nullptr) *outHeight = panel->Frame().Height();
+    });
+}
