@@ -3,6 +3,8 @@
 // elements the layers leave reachable.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/support/ui/WidgetTestKit.h"
 #include "tests/ui/core/SavePicture.h"
 #include "ui/widgets/HelpBubble.h"
@@ -115,9 +117,9 @@ TEST_F(HelpTest, MovingAwayClosesHelpAndKeepsItOffOnThatElement) {
     Advance(200000);
     win->PollHelpTimer();
     ASSERT_TRUE(win->IsHelpShowing());
-    win->HelpPointerMoved(PPoint(120, 80), helped);
+    win->HelpPointerMoved(PPoint(120, 80));
     EXPECT_TRUE(win->IsHelpShowing()) << "20 px on the same element keeps it";
-    win->HelpPointerMoved(PPoint(140, 80), helped);
+    win->HelpPointerMoved(PPoint(140, 80));
     EXPECT_FALSE(win->IsHelpShowing()) << "40 px away closes it";
 
     RestAt(PPoint(140, 80));
@@ -132,7 +134,7 @@ TEST_F(HelpTest, MovingAwayClosesHelpAndKeepsItOffOnThatElement) {
     Advance(200000);
     win->PollHelpTimer();
     EXPECT_TRUE(win->IsHelpShowing());
-    win->HelpPointerMoved(PPoint(100, 100), helped);
+    win->HelpPointerMoved(PPoint(100, 100));
     EXPECT_FALSE(win->IsHelpShowing());
     RestAt(PPoint(100, 100));
     Advance(200000);
@@ -141,6 +143,41 @@ TEST_F(HelpTest, MovingAwayClosesHelpAndKeepsItOffOnThatElement) {
 
     win->HelpHoverChanged(nullptr);
     EXPECT_FALSE(win->IsHelpShowing()) << "leaving every element closes help";
+}
+
+TEST_F(HelpTest, PointerMotionPressesAndWheelDriveTheHelp) {
+    win->SetHelpMode(2, 0, nullptr);
+    win->SetPointer(PPoint(100, 80));
+    win->MouseMovedAt(100, 80, 0, nullptr);
+    EXPECT_TRUE(win->HelpTimerRunning()) << "motion restarts the timer";
+    Advance(128000);
+    win->PollHelpTimer();
+    ASSERT_TRUE(win->IsHelpShowing());
+    win->MouseMovedAt(140, 80, 0, nullptr);
+    EXPECT_FALSE(win->IsHelpShowing()) << "40 px of motion on the element closes its help";
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a press", [&] { win->HandleMouseButton(mouse_down_info{300, 100, 1, 1, 0}); }},
+        {"the wheel", [&] { win->MouseWheelAt(100, 80, 0, 1); }},
+        {"leaving every element", [&] { win->MouseMovedAt(395, 290, 0, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        win->ShowHelpText("help", PPoint(100, 80), nullptr);
+        ASSERT_TRUE(win->IsHelpShowing());
+        c.act();
+        EXPECT_FALSE(win->IsHelpShowing());
+    }
+
+    win->StopHelpTimer();
+    win->SetInModalLoop(true);
+    win->MouseMovedAt(120, 90, 0, nullptr);
+    EXPECT_FALSE(win->HelpTimerRunning()) << "a modal loop keeps the timer from restarting";
+    win->SetInModalLoop(false);
 }
 
 TEST_F(HelpTest, WhichElementsLayersLeaveReachable) {

@@ -536,8 +536,9 @@ public:
     void StopHelpTimer() { helpDue_ = -1; }
     bool HelpTimerRunning() const { return helpDue_ >= 0; }
     bool PollHelpTimer();
-    // Pointer motion over the element: closes help that no longer applies.
-    void HelpPointerMoved(PPoint where, UIElement* element);
+    // Pointer motion: closes help when the pointer left the help's element or went far
+    // from where the help appeared.
+    void HelpPointerMoved(PPoint where);
     // The hover element changed to this one (null: the pointer left every element).
     void HelpHoverChanged(UIElement* element);
     UIElement* HelpElementAt(PPoint where);

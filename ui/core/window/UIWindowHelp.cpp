@@ -102,9 +102,9 @@ void UIWindowBase::HelpCheck() {
     UnlockWindow();
 }
 
-void UIWindowBase::HelpPointerMoved(PPoint where, UIElement* element) {
+void UIWindowBase::HelpPointerMoved(PPoint where) {
     if (!helpShowing_) return;
-    if (element != helpSource_) {
+    if (HelpElementAt(where) != helpSource_) {
         CloseHelpFading();
         return;
     }

@@ -183,6 +183,8 @@ void UIWindowBase::HandleMouseButton(mouse_down_info info) {
         info.clicks = 1;
     lastPress_ = p;
     inModalLoop_ = false;
+    HideHelpBubble(false);
+    RestartHelpTimer();
     CallGlobalListeners(kPressListeners, [&](UIElement* e) {
         e->GlobalMouseDown(p, info.buttons, info.clicks, info.modifiers);
     });
@@ -524,6 +526,9 @@ void UIWindowBase::MovedAt(int x, int y, PMessage* drag, bool force) {
     lastPointerX_ = x;
     lastPointerY_ = y;
     PPoint p(static_cast<float>(x), static_cast<float>(y));
+    if (!inModalLoop_)
+        RestartHelpTimer();
+    HelpPointerMoved(p);
     if (hover_ && !TreeHasElement(hover_))
         hover_ = nullptr;
     PRect bounds = Bounds();
@@ -538,6 +543,8 @@ void UIWindowBase::MovedAt(int x, int y, PMessage* drag, bool force) {
     if (near.Contains(p) || hover_) {
         CallGlobalListeners(kMotionListeners, [&](UIElement* e) { e->GlobalMouseMoved(p, drag); });
         UIElement* n = FindElementAt(p, true, false);
+        if (n != hover_)
+            HelpHoverChanged(n);
         if (!n) {
             if (UIElement* old = hover_) {
                 hover_ = nullptr;
@@ -560,6 +567,7 @@ void UIWindowBase::MovedAt(int x, int y, PMessage* drag, bool force) {
 
 UIElement* UIWindowBase::MouseWheelAt(int x, int y, int modifiers, float delta) {
     PPoint p(static_cast<float>(x), static_cast<float>(y));
+    HideHelpBubble(false);
     UIElement* e = FindElementAt(p, false, false);
     if (!e || !e->IsEnabled())
         return nullptr;
@@ -569,6 +577,7 @@ UIElement* UIWindowBase::MouseWheelAt(int x, int y, int modifiers, float delta) 
 
 UIElement* UIWindowBase::PreciseScrollAt(int x, int y, int modifiers, float dx, float dy) {
     PPoint p(static_cast<float>(x), static_cast<float>(y));
+    HideHelpBubble(false);
     UIElement* e = FindElementAt(p, false, false);
     if (!e || !e->IsEnabled())
         return nullptr;
@@ -579,6 +588,8 @@ UIElement* UIWindowBase::PreciseScrollAt(int x, int y, int modifiers, float dx, 
 void UIWindowBase::EndHover(UIElement* element) {
     if (element && element != hover_ && !element->HasDescendant(hover_))
         return;
+    if (element && (element->Flags() & UI_SHOW_HELP_TEXT))
+        HideHelpBubble(false);
     if (hover_)
         hover_->DispatchMouseMoved(PPoint(), UI_TRANSIT_EXITED, nullptr);
 }
