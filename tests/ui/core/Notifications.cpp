@@ -7,6 +7,8 @@
 
 #include "tests/support/ui/WidgetTestKit.h"
 #include "tests/ui/core/SavePicture.h"
+#include "ui/core/icons/IconFactory.h"
+#include "ui/core/text/PTextLayout.h"
 #include "ui/widgets/UIBubbleLayer.h"
 #include "ui/widgets/UIRoundedBackground.h"
 #include "ui/widgets/UIString.h"
@@ -249,7 +251,9 @@ TEST_F(NotificationTest, PictureOfANotification) {
     w.ShowMessagePanel(0xff0070d3, 0, 0, "Sound loaded", 0, 0, "Warm Pad, 8 voices", 0, 0, false);
     Advance(400000);
     w.RunAnimations();
+    InstallIconsInTextLayouts();
     Redraw(0xff404040);
+    SetTextLayoutIconSource(nullptr);
     EXPECT_TRUE(SavePicture(*w.Bitmap(), "notification"));
 }
 
