@@ -236,6 +236,33 @@ TEST_F(ModalTest, ResizingAResizablePanelReportsItsSize) {
     EXPECT_EQ(panel->Frame().Width(), width);
 }
 
+TEST_F(ModalTest, PressesOutsideAModalPanel) {
+    struct Case {
+        const char* what;
+        bool closeOnOutsideClick;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"closes when asked to, without reaching below", true, true},
+        {"stays otherwise, and nothing below gets the press", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessWindow& w = Window(400, 300);
+        w.ShowWindow();
+        int presses = 0;
+        UIElement* below = Place(UIElement::UIElementLimits(0, 0, 500, 0, 500, 0, 0), PRect(0, 0, 400, 300));
+        below->SetMouseDownHook([&](UIElement*, PPoint, int, int, int) { ++presses; });
+        const layer_id id = w.OpenStandardModalLayer(PRect(20, 20, 60, 40), UI_SIDE_BELOW, Content(100, 40), nullptr,
+                                                     0, 0, nullptr, c.closeOnOutsideClick, false, false, false, -1,
+                                                     -1, nullptr, nullptr);
+        w.HandleMouseButton(mouse_down_info{350, 250, 1, 1, 0});
+        w.HandleMouseButton(mouse_down_info{350, 250, -1, 0, 0});
+        EXPECT_EQ(w.HasLayer(id), !c.closed);
+        EXPECT_EQ(presses, 0);
+    }
+}
+
 TEST_F(ModalTest, CentredPanelOverAFadingShade) {
     HeadlessWindow& w = Window(400, 300);
     int closes = 0;

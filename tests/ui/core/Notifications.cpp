@@ -228,6 +228,34 @@ TEST_F(NotificationTest, MessageTextCallsLeaveOtherLayersAlone) {
     EXPECT_STREQ(outside.Text(), "outside");
 }
 
+TEST_F(NotificationTest, PressesCloseBubblesAndPassThroughMessagePanels) {
+    HeadlessWindow& w = Window(400, 300);
+    w.ShowWindow();
+    int presses = 0;
+    UIElement* below = Place(UIElement::UIElementLimits(0, 0, 500, 0, 500, 0, 0), PRect(0, 0, 400, 300));
+    below->SetMouseDownHook([&](UIElement*, PPoint, int, int, int) { ++presses; });
+    auto press = [&](PPoint p) {
+        w.HandleMouseButton(mouse_down_info{static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), 1, 1, 0});
+        w.HandleMouseButton(mouse_down_info{static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), -1, 0, 0});
+    };
+
+    layer_id id = w.OpenBubble(PPoint(100, 100), 1, PString("Bubble"), nullptr, 0, nullptr);
+    press(PPoint(350, 250));
+    EXPECT_FALSE(w.HasLayer(id)) << "a press outside closes the bubble";
+    EXPECT_EQ(presses, 1) << "and reaches the element below";
+    id = w.OpenBubble(PPoint(100, 100), 1, PString("Bubble"), nullptr, 0, nullptr);
+    press(w.GetLayer(id, nullptr, nullptr, nullptr)->Frame().Center());
+    EXPECT_FALSE(w.HasLayer(id)) << "a press inside closes it too";
+
+    id = w.ShowMessagePanel(0xff0070d3, 0, 0, "Panel", 0, 0, nullptr, 0, 0, false);
+    Advance(400000);
+    w.RunAnimations();
+    presses = 0;
+    press(PPoint(200, 150));
+    EXPECT_EQ(presses, 1) << "the press went through the panel";
+    EXPECT_TRUE(w.HasLayer(id));
+}
+
 TEST_F(NotificationTest, ErrorAndInfoMessagesNeedAWindow) {
     UIWindowBase::ShowErrorMessage(nullptr, "no window");
     EXPECT_EQ(UIWindowBase::ShowInfoMessage(nullptr, "Title", "detail", true), 0);
