@@ -26,6 +26,8 @@ bool IsSet(const char* name) {
 }
 
 // Hints only matter before a renderer is made; they carry the choice to SDL.
+// The software renderer draws straight into the window; without the framebuffer hint SDL
+// would show its pixels through an OpenGL texture, loading the GL driver for nothing.
 void ApplyRendererHint(const std::string& driver, bool software) {
     if (software) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -33,6 +35,11 @@ void ApplyRendererHint(const std::string& driver, bool software) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver.c_str());
     } else {
         SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    }
+    if (software || driver == "software") {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    } else {
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     }
 }
 

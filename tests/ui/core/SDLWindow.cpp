@@ -1,0 +1,596 @@
+// SDL windows over a real X server (scripts/test starts Xvfb): creation on and off the
+// main thread, what a present shows, the routing of injected SDL events into the window's
+// input, main-thread requests and calls, and a full upload after a render reset. Without
+// DISPLAY every test here skips.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/SdlVideo.h"
+#include "ui/core/element/UIElement.h"
+#include "ui/core/platform/SDLEventLoop.h"
+#include "ui/core/platform/SDLMainThread.h"
+#include "ui/core/platform/SDLWindowRules.h"
+#include "ui/core/platform/UIKeyInput.h"
+#include "ui/core/platform/UIWindowSDL.h"
+
+namespace {
+
+constexpr uint32_t kRootColour = 0xFF2060A0;
+constexpr uint32_t kRectColour = 0xFFE0C020;
+const PRect kRect(20, 30, 60, 70);
+
+// Fills the window with one colour and draws one rectangle.
+class Picture : public UIElement {
+public:
+    explicit Picture(uint32_t root = kRootColour)
+        : UIElement(PRect(0, 0, 10, 10), nullptr, UI_WILL_DRAW, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0),
+          root_(root) {}
+    void Render(PBufferWindow* b) override {
+        b->FillRect(Frame(), 0, root_);
+        b->FillRect(kRect, 0, kRectColour);
+    }
+
+private:
+    uint32_t root_;
+};
+
+// What the window's tree was told, in order; presses and releases arrive on the window's
+// mouse-event worker.
+struct Input {
+    std::string kind;
+    PPoint where;
+    int32_t clicks = 0, buttons = 0;
+    float delta = 0, dx = 0, dy = 0;
+};
+
+class Recorder : public UIElement {
+public:
+    Recorder()
+        : UIElement(PRect(0, 0, 10, 10), nullptr, UI_WILL_DRAW | UI_REQUIRES_MOUSE_DOWN_EVENTS, 1, UI_UNBOUNDED, 1,
+                    UI_UNBOUNDED, 0, 0) {}
+    void Render(PBufferWindow* b) override { b->FillRect(Frame(), 0, kRootColour); }
+    void MouseDown(PPoint where, int buttons, int clicks, int) override {
+        Input i{"down", where};
+        i.buttons = buttons;
+        i.clicks = clicks;
+        Add(i);
+    }
+    void MouseUp(PPoint where) override { Add(Input{"up", where}); }
+    void MouseWheel(PPoint, float delta, int) override {
+        Input i{"wheel", PPoint()};
+        i.delta = delta;
+        Add(i);
+    }
+    void PreciseScroll(PPoint, float dx, float dy, int) override {
+        Input i{"precise", PPoint()};
+        i.dx = dx;
+        i.dy = dy;
+        Add(i);
+    }
+    std::vector<Input> Of(const std::string& kind) {
+        std::lock_guard<std::mutex> hold(lock_);
+        std::vector<Input> out;
+        for (const Input& i : inputs_)
+            if (i.kind == kind) out.push_back(i);
+        return out;
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> hold(lock_);
+        inputs_.clear();
+    }
+
+private:
+    void Add(const Input& i) {
+        std::lock_guard<std::mutex> hold(lock_);
+        inputs_.push_back(i);
+    }
+    std::mutex lock_;
+    std::vector<Input> inputs_;
+};
+
+// Keeps the messages its looper receives; a close request is only kept.
+class RecordingWindow : public UIWindowSDL {
+public:
+    explicit RecordingWindow(uint32_t flags = 0, PRect frame = PRect(40, 40, 240, 190))
+        : UIWindowSDL(frame, "test", "SDL window test", kLookDocument, static_cast<int>(flags), nullptr, nullptr) {
+        SetFocusHandler([this](UIWindowBase*, bool focused) { (focused ? gained : lost)++; });
+    }
+    bool MessageReceived(PMessage* message) override {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            messages_.push_back(*message);
+        }
+        if (message->what == kWhatQuitRequest) return false;
+        return UIWindowSDL::MessageReceived(message);
+    }
+    std::vector<PMessage> Messages(uint32_t what) {
+        std::lock_guard<std::mutex> hold(lock_);
+        std::vector<PMessage> out;
+        for (const PMessage& m : messages_)
+            if (m.what == what) out.push_back(m);
+        return out;
+    }
+    Recorder* InstallRecorder() {
+        auto* recorder = new Recorder();
+        SetRoot(recorder);
+        PerformPendingLayouts();
+        return recorder;
+    }
+
+    std::atomic<int> gained{0}, lost{0};
+
+private:
+    std::mutex lock_;
+    std::vector<PMessage> messages_;
+};
+
+// A window whose looper runs; it ends (and is deleted) by Quit.
+struct RunningWindow {
+    RunningWindow() : window(new RecordingWindow()) { window->Run(); }
+    ~RunningWindow() { window->Quit(); }
+    RecordingWindow* operator->() { return window; }
+    RecordingWindow* window;
+};
+
+std::vector<std::string> gFailures;
+
+void RecordFailure(const char* title, const char* text) {
+    gFailures.push_back(std::string(title) + ": " + text);
+}
+
+class SDLWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || display[0] == 0) GTEST_SKIP() << "DISPLAY is not set: no X server for window tests";
+        ASSERT_EQ(platform::InitVideo(), 0) << SDL_GetError();
+        platform::SetSoftwareRenderer(true);
+        SetSDLMainThread();
+        UIWindowSDL::SetFailureReporter(&RecordFailure);
+        gFailures.clear();
+    }
+    void TearDown() override {
+        UIWindowSDL::SetFailureReporter(nullptr);
+        platform::QuitVideo();
+    }
+
+    // What the main thread's loop does with each event, without an application.
+    static void Pump() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) DispatchSDLEvent(&event);
+    }
+
+    // Pumps until the condition holds; false when it never did within many passes.
+    template <typename Condition>
+    static bool PumpUntil(Condition done) {
+        for (int pass = 0; pass < 5000; ++pass) {
+            Pump();
+            if (done()) return true;
+            SDL_Delay(1);
+        }
+        return false;
+    }
+
+    static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+
+    static int CountRequests() {
+        SDL_PumpEvents();
+        const uint32_t type = SDLRequestEventType();
+        return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type);
+    }
+
+    // The presented picture, read back from the renderer.
+    static std::vector<uint32_t> ReadBack(UIWindowSDL& window, int* width) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(window.SDLRenderer(), &w, &h);
+        std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+        EXPECT_EQ(SDL_RenderReadPixels(window.SDLRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4), 0)
+            << SDL_GetError();
+        *width = w;
+        return pixels;
+    }
+
+    static void ExpectPicture(UIWindowSDL& window) {
+        int w = 0;
+        std::vector<uint32_t> pixels = ReadBack(window, &w);
+        auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] | 0xFF000000u; };
+        EXPECT_EQ(at(2, 2), kRootColour);
+        EXPECT_EQ(at(150, 120), kRootColour);
+        EXPECT_EQ(at(20, 30), kRectColour);
+        EXPECT_EQ(at(59, 69), kRectColour);
+        EXPECT_EQ(at(60, 70), kRootColour);
+    }
+};
+
+TEST_F(SDLWindowTest, CreatedOnTheMainThreadWithTheSoftwareRenderer) {
+    RecordingWindow window;
+    ASSERT_TRUE(window.HasSDLWindow());
+    EXPECT_TRUE(gFailures.empty());
+    SDL_RendererInfo info;
+    ASSERT_EQ(SDL_GetRendererInfo(window.SDLRenderer(), &info), 0);
+    EXPECT_STREQ(info.name, "software");
+    EXPECT_EQ(window.DisplayScale(), 1);
+    EXPECT_EQ(FindSDLWindow(window.SDLWindowID()), &window);
+    EXPECT_STREQ(window.Title(), "SDL window test");
+    EXPECT_EQ(window.Bounds(), PRect(0, 0, 200, 150));
+    EXPECT_FALSE(window.IsHidden());
+    // The bitmap covers the window.
+    EXPECT_GE(window.Bitmap()->Width(), 200);
+    EXPECT_GE(window.Bitmap()->Height(), 150);
+    int minW = 0, minH = 0;
+    SDL_GetWindowMinimumSize(window.SDLWindow(), &minW, &minH);
+    EXPECT_EQ(minW, 128);
+    EXPECT_EQ(minH, 128);
+}
+
+TEST_F(SDLWindowTest, PresentShowsTheRootColourAndADrawnRectangle) {
+    RecordingWindow window;
+    window.SetRoot(new Picture());
+    ASSERT_TRUE(window.Present(false));
+    ExpectPicture(window);
+    // Nothing dirty: nothing presented.
+    EXPECT_FALSE(window.Present(false));
+}
+
+TEST_F(SDLWindowTest, OnlyTheChangedRectangleIsUploaded) {
+    RecordingWindow window;
+    window.SetRoot(new Picture());
+    ASSERT_TRUE(window.Present(false));
+    // Pixels outside the dirty area change in the bitmap, behind the tree's back: they do
+    // not reach the screen until a full upload.
+    window.Bitmap()->FillRect(PRect(100, 100, 110, 110), 0, 0xFF00FF00);
+    window.Invalidate(PRect(0, 0, 10, 10), 0, nullptr);
+    ASSERT_TRUE(window.Present(false));
+    int w = 0;
+    std::vector<uint32_t> pixels = ReadBack(window, &w);
+    EXPECT_EQ(pixels[105 * static_cast<size_t>(w) + 105] | 0xFF000000u, kRootColour);
+    ASSERT_TRUE(window.Present(true));
+    pixels = ReadBack(window, &w);
+    EXPECT_EQ(pixels[105 * static_cast<size_t>(w) + 105] | 0xFF000000u, 0xFF00FF00u);
+}
+
+TEST_F(SDLWindowTest, AfterARenderResetBothWindowsShowTheirWholeContent) {
+    RecordingWindow first;
+    RecordingWindow second(0, PRect(300, 40, 500, 190));
+    first.SetRoot(new Picture());
+    second.SetRoot(new Picture());
+    EXPECT_TRUE(PresentSDLWindows(false));
+    EXPECT_FALSE(PresentSDLWindows(false));
+    // The renderer lost its picture.
+    for (UIWindowSDL* w : {static_cast<UIWindowSDL*>(&first), static_cast<UIWindowSDL*>(&second)}) {
+        SDL_SetRenderDrawColor(w->SDLRenderer(), 0, 0, 0, 255);
+        SDL_RenderClear(w->SDLRenderer());
+    }
+    EXPECT_TRUE(PresentSDLWindows(true));
+    ExpectPicture(first);
+    ExpectPicture(second);
+}
+
+TEST_F(SDLWindowTest, CreatedFromAnotherThreadThroughARequest) {
+    std::unique_ptr<RecordingWindow> made;
+    std::atomic<bool> done{false};
+    std::thread maker([&] {
+        made = std::make_unique<RecordingWindow>();
+        done = true;
+    });
+    // The maker waits until this (main) thread has handled its request.
+    while (!done) {
+        Pump();
+        SDL_Delay(1);
+    }
+    maker.join();
+    ASSERT_TRUE(made->HasSDLWindow());
+    EXPECT_EQ(FindSDLWindow(made->SDLWindowID()), made.get());
+    // Destroying from another thread waits for the main thread too.
+    done = false;
+    std::thread destroyer([&] {
+        made->DestroyPlatformWindow();
+        done = true;
+    });
+    while (!done) {
+        Pump();
+        SDL_Delay(1);
+    }
+    destroyer.join();
+    EXPECT_FALSE(made->HasSDLWindow());
+    EXPECT_EQ(CountSDLWindows(), 0);
+}
+
+TEST_F(SDLWindowTest, PressesAndReleasesReachTheTree) {
+    RecordingWindow window;
+    Recorder* tree = window.InstallRecorder();
+    Pump();
+    tree->Clear();
+    const uint32_t id = window.SDLWindowID();
+
+    window.PostMouseClick(PPoint(30.7f, 40.2f));
+    SDL_Event up = {};
+    up.button.type = SDL_MOUSEBUTTONUP;
+    up.button.windowID = id;
+    up.button.button = SDL_BUTTON_LEFT;
+    up.button.x = 31;
+    up.button.y = 41;
+    Push(up);
+    SDL_Event right = {};
+    right.button.type = SDL_MOUSEBUTTONDOWN;
+    right.button.windowID = id;
+    right.button.button = SDL_BUTTON_RIGHT;
+    right.button.clicks = 1;
+    right.button.x = 120;
+    right.button.y = 60;
+    Push(right);
+    ASSERT_TRUE(PumpUntil([&] { return tree->Of("down").size() == 2 && window.MouseEventsIdle(); }));
+
+    std::vector<Input> downs = tree->Of("down");
+    EXPECT_EQ(downs[0].where, PPoint(30, 40));
+    EXPECT_EQ(downs[0].buttons, 1);
+    EXPECT_EQ(downs[0].clicks, 1);
+    EXPECT_EQ(downs[1].where, PPoint(120, 60));
+    EXPECT_EQ(downs[1].buttons, 2);
+    std::vector<Input> ups = tree->Of("up");
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(ups[0].where, PPoint(31, 41));
+    // Worker threads read the pointer from what the events told.
+    PPoint where;
+    int buttons = -1;
+    window.GetMouse(&where, &buttons);
+    EXPECT_EQ(where, PPoint(120, 60));
+    EXPECT_EQ(buttons, 2);
+}
+
+TEST_F(SDLWindowTest, WheelEventsInNotchAndPreciseMode) {
+    RecordingWindow window;
+    Recorder* tree = window.InstallRecorder();
+    Pump();
+    // The pointer over the window, as a motion event tells it.
+    SDL_Event motion = {};
+    motion.motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = window.SDLWindowID();
+    motion.motion.x = 100;
+    motion.motion.y = 80;
+    Push(motion);
+    Pump();
+    struct Case {
+        int32_t x, y;
+        uint32_t direction;
+        float preciseX, preciseY;
+        const char* kind;
+        float value;
+    };
+    // In order: notch events, then one precise event decides for good.
+    const Case cases[] = {
+        {0, 1, SDL_MOUSEWHEEL_NORMAL, 0, 1, "wheel", 1},
+        {1, 0, SDL_MOUSEWHEEL_NORMAL, 1, 0, "wheel", -1},
+        {0, 2, SDL_MOUSEWHEEL_FLIPPED, 0, 2, "wheel", -2},
+        {0, 0, SDL_MOUSEWHEEL_NORMAL, 0.5f, 0.5f, "precise", 0.5f},
+        {0, 3, SDL_MOUSEWHEEL_NORMAL, 0, 3, "precise", 3},
+    };
+    for (const Case& c : cases) {
+        tree->Clear();
+        SDL_Event e = {};
+        e.wheel.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = window.SDLWindowID();
+        e.wheel.x = c.x;
+        e.wheel.y = c.y;
+        e.wheel.direction = c.direction;
+        e.wheel.preciseX = c.preciseX;
+        e.wheel.preciseY = c.preciseY;
+        Push(e);
+        Pump();
+        std::vector<Input> got = tree->Of(c.kind);
+        ASSERT_EQ(got.size(), 1u) << c.kind << " for " << c.x << "," << c.y;
+        EXPECT_EQ(std::string(c.kind) == "wheel" ? got[0].delta : got[0].dy, c.value) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(window.PreciseScrollMode(), 1);
+}
+
+TEST_F(SDLWindowTest, DroppedFilesArriveAsOneMessageInOrder) {
+    RunningWindow window;
+    Pump();
+    const char* items[] = {"/tmp/one.wav", "/tmp/two file.wav"};
+    SDL_Event begin = {};
+    begin.drop.type = SDL_DROPBEGIN;
+    begin.drop.windowID = window->SDLWindowID();
+    Push(begin);
+    for (const char* item : items) {
+        SDL_Event e = {};
+        e.drop.type = SDL_DROPFILE;
+        e.drop.windowID = window->SDLWindowID();
+        e.drop.file = SDL_strdup(item);
+        Push(e);
+    }
+    SDL_Event complete = begin;
+    complete.drop.type = SDL_DROPCOMPLETE;
+    Push(complete);
+    ASSERT_TRUE(PumpUntil([&] { return !window->Messages(kWhatDropped).empty(); }));
+    std::vector<PMessage> drops = window->Messages(kWhatDropped);
+    ASSERT_EQ(drops.size(), 1u);
+    const PMessage& m = drops[0];
+    const char* text = nullptr;
+    ASSERT_EQ(m.FindString("file", &text, 0), 0);
+    EXPECT_STREQ(text, items[0]);
+    ASSERT_EQ(m.FindString("file", &text, 1), 0);
+    EXPECT_STREQ(text, items[1]);
+    EXPECT_NE(m.FindString("file", &text, 2), 0);
+    PPoint where;
+    EXPECT_EQ(m.FindPoint("drop_point", &where), 0);
+}
+
+TEST_F(SDLWindowTest, KeysAndTextBecomeKeyMessages) {
+    RunningWindow window;
+    Pump();
+    SDL_Event key = {};
+    key.key.type = SDL_KEYDOWN;
+    key.key.windowID = window->SDLWindowID();
+    key.key.keysym.sym = SDLK_a;
+    Push(key);
+    SDL_Event text = {};
+    text.text.type = SDL_TEXTINPUT;
+    text.text.windowID = window->SDLWindowID();
+    SDL_strlcpy(text.text.text, "a", sizeof text.text.text);
+    Push(text);
+    ASSERT_TRUE(PumpUntil([&] { return !window->Messages(kKeyDownWhat).empty(); }));
+    PMessage m = window->Messages(kKeyDownWhat).front();
+    EXPECT_STREQ(m.GetString("mappedchar"), "a");
+    EXPECT_EQ(m.GetInt32("char"), static_cast<int32_t>('a'));
+}
+
+TEST_F(SDLWindowTest, CloseButtonAsksTheWindowAndClosesNothing) {
+    RunningWindow window;
+    Pump();
+    SDL_Event close = {};
+    close.window.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = window->SDLWindowID();
+    Push(close);
+    ASSERT_TRUE(PumpUntil([&] { return !window->Messages(kWhatQuitRequest).empty(); }));
+    EXPECT_EQ(window->Messages(kWhatQuitRequest).size(), 1u);
+    EXPECT_TRUE(window->HasSDLWindow());
+    EXPECT_FALSE(window->IsHidden());
+}
+
+void CountForeign(SDL_Event*);
+int gForeignEvents = 0;
+void CountForeign(SDL_Event*) {
+    ++gForeignEvents;
+}
+
+TEST_F(SDLWindowTest, EventsForOtherWindowsGoToTheirHandlerOrNowhere) {
+    RecordingWindow window;
+    Recorder* tree = window.InstallRecorder();
+    Pump();
+    tree->Clear();
+    SDL_Window* foreign = SDL_CreateWindow("foreign", 0, 0, 50, 50, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(foreign, nullptr);
+    gForeignEvents = 0;
+    SDL_Event e = {};
+    e.button.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    // No window has this id: dropped without a trace.
+    e.button.windowID = 0x7FFFFF;
+    Push(e);
+    // A window of SDL's that is not ours and has no handler: dropped too.
+    e.button.windowID = SDL_GetWindowID(foreign);
+    Push(e);
+    Pump();
+    EXPECT_EQ(gForeignEvents, 0);
+    SDL_SetWindowData(foreign, "EventHandler", reinterpret_cast<void*>(&CountForeign));
+    Push(e);
+    Pump();
+    EXPECT_EQ(gForeignEvents, 1);
+    EXPECT_TRUE(window.MouseEventsIdle());
+    EXPECT_TRUE(tree->Of("down").empty());
+    SDL_DestroyWindow(foreign);
+}
+
+TEST_F(SDLWindowTest, RequestsAreOnlyPostedForChanges) {
+    RecordingWindow window;
+    Pump();
+    EXPECT_FALSE(window.ResizeTo(200, 150));
+    window.SetSizeLimits(-1, -1, -1, -1);
+    EXPECT_EQ(CountRequests(), 0);
+    window.SetSizeLimits(150, 600, 140, 500);
+    EXPECT_EQ(CountRequests(), 1);
+    Pump();
+    int minW = 0, minH = 0, maxW = 0, maxH = 0;
+    SDL_GetWindowMinimumSize(window.SDLWindow(), &minW, &minH);
+    SDL_GetWindowMaximumSize(window.SDLWindow(), &maxW, &maxH);
+    EXPECT_EQ(minW, 150);
+    EXPECT_EQ(minH, 140);
+    EXPECT_EQ(maxW, 600);
+    EXPECT_EQ(maxH, 500);
+    float limits[4] = {};
+    window.GetSizeLimits(&limits[0], &limits[1], &limits[2], nullptr);
+    EXPECT_EQ(limits[0], 150);
+    EXPECT_EQ(limits[1], 600);
+    EXPECT_EQ(limits[2], 140);
+    window.SetSizeLimits(150, 600, 140, 500);
+    EXPECT_EQ(CountRequests(), 0);
+}
+
+TEST_F(SDLWindowTest, HideAndShowRequests) {
+    RecordingWindow window(kWindowCreateHidden);
+    EXPECT_TRUE(window.IsHidden());
+    window.ShowWindow();
+    EXPECT_TRUE(window.IsHidden());
+    Pump();
+    EXPECT_FALSE(window.IsHidden());
+    window.HideWindow();
+    Pump();
+    EXPECT_TRUE(window.IsHidden());
+}
+
+TEST_F(SDLWindowTest, KeyboardFocusRequest) {
+    // Never shown, so the X server's own focus events stay out of the way.
+    RecordingWindow window(kWindowCreateHidden);
+    Pump();
+    window.gained = 0;
+    window.SetKeyboardFocus(true, true);
+    EXPECT_EQ(window.gained, 0);
+    Pump();
+    EXPECT_EQ(window.gained, 1);
+    EXPECT_TRUE(window.HasKeyboardFocus());
+    // Unchanged: nothing happens.
+    window.SetKeyboardFocus(true, false);
+    EXPECT_EQ(window.gained, 1);
+    window.SetKeyboardFocus(false, false);
+    EXPECT_EQ(window.lost, 1);
+    EXPECT_FALSE(window.HasKeyboardFocus());
+}
+
+TEST_F(SDLWindowTest, CallsQueuedFromAnyThreadRunOnTheMainThreadInOrder) {
+    RecordingWindow window;
+    Pump();
+    std::vector<int> order;
+    const SDL_threadID main = SDL_ThreadID();
+    bool allOnMain = true;
+    std::thread other([&] {
+        window.RunOnMainThread([&] {
+            allOnMain = allOnMain && SDL_ThreadID() == main;
+            order.push_back(1);
+            // Queued from inside a call: runs in the same pass.
+            window.RunOnMainThread([&] { order.push_back(3); });
+        });
+        window.RunOnMainThread([&] { order.push_back(2); });
+    });
+    other.join();
+    EXPECT_TRUE(order.empty());
+    Pump();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(allOnMain);
+}
+
+TEST_F(SDLWindowTest, TheConfiguredSoftwareDriverIsUsedWithoutTheSwitch) {
+    platform::SetSoftwareRenderer(false);
+    platform::SetRenderDriverName("software");
+    RecordingWindow window;
+    platform::SetRenderDriverName("");
+    ASSERT_TRUE(window.HasSDLWindow());
+    SDL_RendererInfo info;
+    ASSERT_EQ(SDL_GetRendererInfo(window.SDLRenderer(), &info), 0);
+    EXPECT_STREQ(info.name, "software");
+    EXPECT_EQ(window.DisplayScale(), 1);
+    EXPECT_TRUE(gFailures.empty());
+}
+
+TEST_F(SDLWindowTest, FailedBitmapAllocationIsReportedAndLeavesNoPixels) {
+    RecordingWindow window;
+    window.AllocateBitmap(600000000, 2);
+    ASSERT_EQ(gFailures.size(), 1u);
+    EXPECT_NE(gFailures[0].find("Window surface allocation failed."), std::string::npos);
+    EXPECT_EQ(window.Bitmap()->Pixels(), nullptr);
+    // A window without pixels presents nothing and draws nothing.
+    window.RedrawAll();
+    EXPECT_FALSE(window.Present(false));
+}
+
+}  // namespace

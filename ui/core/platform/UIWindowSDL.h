@@ -1,0 +1,175 @@
+#pragma once
+// UIWindowSDL: the toolkit's window on an SDL window. One SDL window, renderer and
+// streaming texture per window; the element tree renders into the window bitmap, whose
+// pixels are an SDL surface, and each present copies the changed part of the bitmap into
+// the texture and shows it.
+//
+// Only the main thread M (the one running the SDL event loop) creates, changes or destroys
+// SDL windows, renderers and textures. Other threads push main-thread requests (SDL user
+// events) and, where they need the result, wait on a semaphore that M releases.
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/geometry/PRect.h"
+#include "base/messaging/PMessage.h"
+#include "base/strings/PString.h"
+#include "ui/core/platform/InputState.h"
+#include "ui/core/platform/SDLWindowSurface.h"
+#include "ui/core/window/UIWindowBase.h"
+
+class PApplication;
+class PSemaphore;
+class UIKeyInput;
+class UIMenuShowerSDL;
+
+// Posted to a window when files or texts were dropped on it.
+constexpr uint32_t kWhatDropped = FourCC("_DRP");
+
+class UIWindowSDL : public UIWindowBase {
+public:
+    // Returns with the SDL window made (or its creation failed: HasSDLWindow is false).
+    UIWindowSDL(PRect frame, const char* name, const char* title, int look, int flags, void* parentHandle,
+                PApplication* app);
+    ~UIWindowSDL() override;
+
+    // The platform window operations.
+    PPoint ConvertToScreen(PPoint p) override;
+    PPoint ConvertFromScreen(PPoint p) override;
+    PRect Bounds() override;
+    PRect Frame() override;
+    void MoveTo(PPoint where) override;
+    bool ResizeTo(float width, float height) override;
+    void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) override;
+    void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) override;
+    const char* Title() override;
+    void SetTitle(const char* title) override;
+    void Raise() override;
+    void SetAlwaysOnTop(bool onTop) override;
+    void ShowWindow() override;
+    void HideWindow() override;
+    bool IsHidden() override;
+    bool IsMinimized() override;
+    void Restore() override;
+    bool IsActive() override;
+    bool HasKeyboardFocus() override;
+    void SetKeyboardFocus(bool focused, bool post) override;
+    void Flush() override {}
+    void AllocateBitmap(int width, int height) override;
+    PBufferWindow* Bitmap() override { return &surface_.Bitmap(); }
+    void FlushRect(PRect) override {}
+    void ShowRect(PRect) override {}
+    bool CanUpdateImmediately(PRect) override { return false; }
+    void DestroyPlatformWindow() override;
+    void GetMouse(PPoint* where, int* buttons) override;
+    void DragMessage(PMessage*, PBufferWindow*, PPoint, PBufferWindow*, PBufferWindow*) override {}
+    int AlertOKCancel(const char* title, const char* text) override;
+    int AlertYesNo(const char* title, const char* text) override;
+    int AlertYesNoCancel(const char* title, const char* text) override;
+    void ShowAlert(const char* title, const char* text, bool error) override;
+    UIMenuItem* PopUpMenu(PPoint where, UIPopUp* menu) override;
+    void PostMouseClick(PPoint where) override;
+    void ShowShellMenu(PPoint where, std::vector<std::string> files) override;
+    void* NativeHandle() override { return window_; }
+    void* ParentHandle() override { return parentHandle_; }
+    bool HasPlatformWindow() override { return true; }
+    void PlatformSmoothResize() override;
+    void RunOnMainThread(std::function<void()> fn) override;
+    void SetTransparency(float opacity) override;
+
+    // Further services.
+    void StartMouseFollow(bool endOnRelease, std::function<void(UIWindowSDL*, PPoint)> move,
+                          std::function<void(UIWindowSDL*)> end);
+    void StopMouseFollow();
+    bool IsFollowingMouse() const { return following_; }
+    void SetSizeCallback(std::function<void(int32_t, int32_t)> callback) { sizeCallback_ = std::move(callback); }
+
+    bool HasSDLWindow() const { return window_ != nullptr && renderer_ != nullptr; }
+    uint32_t SDLWindowID() const { return sdlWindowId_; }
+    SDL_Window* SDLWindow() const { return window_; }
+    SDL_Renderer* SDLRenderer() const { return renderer_; }
+    int8_t PreciseScrollMode() const { return preciseScrollMode_; }
+    // The window's menu shower; it sees every event first while it shows a menu.
+    UIMenuShowerSDL* MenuShower() const { return menuShower_.get(); }
+
+    // On M, from the event loop's presenting pass: renders what is dirty and shows it.
+    // True when something was presented.
+    bool Present(bool fullUpload);
+    // On M: the handler of every SDL event that belongs to this window.
+    void OnSDLEvent(const SDL_Event& event);
+    // On M: creates the window from a creation request (the event's data1).
+    static void CreateFromRequest(const SDL_UserEvent& request);
+
+    // How failures are reported (a message box by default); tests and headless runs replace it.
+    using FailureReporter = void (*)(const char* title, const char* text);
+    static void SetFailureReporter(FailureReporter reporter);
+    static void ReportFailure(const char* title, const char* text);
+
+    // The text of a failed creation's report, with the list of render drivers.
+    static std::string RenderDriverListing();
+
+    // Holds the window's creation arguments until M has made it.
+    struct CreationRecord;
+
+private:
+    void CreateOnMainThread(CreationRecord& record);
+    bool CreateRenderer();
+    void DestroyOnMainThread();
+    void ExecuteRequest(const SDL_UserEvent& request);
+    void RunQueuedCalls();
+    void ApplyPendingSize();
+    // The window's new size in pixels: a bitmap that covers it, the tree laid out anew.
+    void SizeChanged(float width, float height);
+    void OnWindowEvent(const SDL_WindowEvent& event);
+    void OnWheel(const SDL_MouseWheelEvent& event);
+    void OnDrop(const SDL_DropEvent& event);
+    void PostRequest(int32_t code, void* data1 = nullptr, void* data2 = nullptr);
+    void SmoothResizeMove(PPoint where);
+    int32_t Scale() const { return static_cast<int32_t>(DisplayScale()); }
+    PRect RenderDirty();
+    int ShowButtons(uint32_t icon, const char* title, const char* text, const SDL_MessageBoxButtonData* buttons,
+                    int count);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    void* parentHandle_ = nullptr;
+    SDLWindowSurface surface_;
+    SDL_Texture* texture_ = nullptr;
+    PMessage* dragMessage_ = nullptr;
+    uint32_t sdlWindowId_ = 0;
+    std::string initialTitle_;
+    PPoint pendingPosition_;
+    float pendingWidth_ = 0;
+    float pendingHeight_ = 0;
+    float resizeStartWidth_ = -1;
+    float resizeStartHeight_ = -1;
+    int32_t resizeMinWidth_ = 0, resizeMaxWidth_ = -1, resizeMinHeight_ = 0, resizeMaxHeight_ = -1;
+    PPoint resizeStartPoint_, resizeLastPoint_;
+    bool following_ = false;
+    bool endFollowOnRelease_ = false;
+    std::function<void(UIWindowSDL*, PPoint)> followMove_;
+    std::function<void(UIWindowSDL*)> followEnd_;
+    std::vector<PString> droppedItems_;
+    bool resizing_ = false;
+    std::function<void(int32_t, int32_t)> sizeCallback_;
+    std::atomic<bool> forcedKeyboardFocus_{false};
+    int8_t preciseScrollMode_ = -1;
+    std::recursive_mutex callQueueMutex_;
+    std::vector<std::function<void()>> callQueue_;
+    PApplication* app_ = nullptr;
+    // What worker threads read instead of asking the X server.
+    UIPointerState pointer_;
+    std::unique_ptr<UIKeyInput> keys_;
+    std::unique_ptr<UIMenuShowerSDL> menuShower_;
+};
+
+// A top-level window with no parent handle.
+UIWindowSDL* CreateUIWindow(PRect frame, const char* name, const char* title, int look, int flags,
+                            PApplication* app);
