@@ -17,7 +17,7 @@ bool MakeArgumentsMessage(const CommandLine& commandLine, PMessage* message) {
     return true;
 }
 
-int RunProgram(const CommandLine& commandLine) {
+int RunProgram(const CommandLine& commandLine, const ProgramWindowHooks& window) {
     if (platform::InitVideo() < 0) {
         PString text =
             PString::Format("SDL Initialization error: %s", platform::VideoError().c_str());
@@ -33,9 +33,12 @@ int RunProgram(const CommandLine& commandLine) {
     PMessage arguments;
     if (MakeArgumentsMessage(commandLine, &arguments)) app->PostMessage(&arguments);
     app->PostMessage(kWhatReadyToRun);
+    const bool windowed = platform::HasDisplay() && window.open != nullptr;
+    if (windowed) window.open(app);
 
     int result = RunApplication(app);
 
+    if (windowed && window.close != nullptr) window.close();
     delete app;
     InstallToolkitHooks(ToolkitHooks{});
     platform::QuitVideo();

@@ -7,6 +7,7 @@
 
 struct CommandLine;
 class PMessage;
+class PApplication;
 
 // Returned when SDL video cannot start.
 constexpr int32_t kExitVideoFailed = static_cast<int32_t>(0x80000013);
@@ -15,5 +16,13 @@ constexpr int32_t kExitVideoFailed = static_cast<int32_t>(0x80000013);
 // when something followed the program path.
 bool MakeArgumentsMessage(const CommandLine& commandLine, PMessage* message);
 
+// The program's window, when the build has one: opened after the application exists and
+// before it runs (only when a display is there), closed after it has quit and before video
+// stops.
+struct ProgramWindowHooks {
+    void (*open)(PApplication* app) = nullptr;
+    void (*close)() = nullptr;
+};
+
 // 0 after a normal run, kExitVideoFailed when SDL video cannot start.
-int RunProgram(const CommandLine& commandLine);
+int RunProgram(const CommandLine& commandLine, const ProgramWindowHooks& window = ProgramWindowHooks{});

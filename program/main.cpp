@@ -1,7 +1,14 @@
 #include "app/CommandLine.h"
 #include "app/ProgramEntry.h"
+#if defined(VORL_PROGRAM_WINDOW)
+#include "program/ProgramWindow.h"
+#endif
 
 int main(int argc, char** argv) {
+    ProgramWindowHooks window;
+#if defined(VORL_PROGRAM_WINDOW)
+    window = ProgramWindow();
+#endif
     // The system has split the words already; they are taken as they are.
-    return RunProgram(CommandLineFromWords(argc, argv));
+    return RunProgram(CommandLineFromWords(argc, argv), window);
 }

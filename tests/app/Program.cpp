@@ -1,5 +1,6 @@
 // The standalone program as a process: it starts without a display, runs until it is
-// interrupted, and then leaves through the quit path that stores its state.
+// interrupted, and then leaves through the quit path that stores its state. With a display
+// (scripts/test starts Xvfb) it opens its window and quits when the window is closed.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +12,10 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+
+#if defined(VORL_PROGRAM_WINDOW)
+#include <X11/Xlib.h>
+#endif
 
 #include "tests/support/AlsaTestConfig.h"
 #include "tests/support/TestFolder.h"
@@ -41,12 +46,20 @@ protected:
         }
     }
 
-    void Start(const char* videoDriver) {
+    // Without a display unless one is given.
+    void Start(const char* videoDriver, const char* display = nullptr) {
         pid_ = fork();
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
             setenv("VORL_DOCUMENTS_DIR", documents_.c_str(), 1);
-            unsetenv("DISPLAY");
+            if (display != nullptr) {
+                setenv("DISPLAY", display, 1);
+                // No GPU under the test server: SDL's software renderer.
+                setenv("SDL_RENDER_DRIVER", "software", 1);
+                setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+            } else {
+                unsetenv("DISPLAY");
+            }
             unsetenv("WAYLAND_DISPLAY");
             if (videoDriver != nullptr) {
                 setenv("SDL_VIDEODRIVER", videoDriver, 1);
@@ -116,5 +129,53 @@ TEST_F(ProgramTest, EndsWithItsOwnCodeWhenVideoCannotStart) {
     EXPECT_EQ(WaitForExit(), 0x13);
     EXPECT_FALSE(fs::exists(documents_ + "/Vorl"));
 }
+
+#if defined(VORL_PROGRAM_WINDOW)
+// The first window of the process whose title starts with the text, found with xdotool;
+// 0 when none appeared in time.
+unsigned long WaitForWindowOf(pid_t pid, const char* title) {
+    const std::string command =
+        "xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '^" + title + "' 2>/dev/null";
+    const auto end = Clock::now() + kPatience;
+    while (Clock::now() < end) {
+        if (FILE* out = popen(command.c_str(), "r")) {
+            unsigned long window = 0;
+            int found = fscanf(out, "%lu", &window);
+            pclose(out);
+            if (found == 1 && window != 0) return window;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
+}
+
+// What a window manager sends when the window's close button is pressed.
+void RequestClose(const char* displayName, unsigned long window) {
+    Display* display = XOpenDisplay(displayName);
+    ASSERT_NE(display, nullptr);
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+}
+
+TEST_F(ProgramTest, OpensItsWindowOnADisplayAndQuitsWhenItIsClosed) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == 0) GTEST_SKIP() << "DISPLAY is not set: no X server for the window test";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    Start(nullptr, display);
+    unsigned long window = WaitForWindowOf(pid_, "Vorl v");
+    ASSERT_NE(window, 0u) << "no window of the program appeared";
+    RequestClose(display, window);
+    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_TRUE(fs::exists(documents_ + "/Vorl/Settings/laststate"));
+}
+#endif
 
 }  // namespace
