@@ -275,6 +275,62 @@ TEST_F(SDLWindowTest, AfterARenderResetBothWindowsShowTheirWholeContent) {
     ExpectPicture(second);
 }
 
+TEST_F(SDLWindowTest, AWindowGrownPastItsBitmapGetsALargerOneBeforeTheUpload) {
+    RecordingWindow window;
+    window.SetRoot(new Picture());
+    ASSERT_TRUE(window.Present(false));
+    SDL_SetWindowSize(window.SDLWindow(), 400, 300);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(window.SDLRenderer(), &w, &h);
+    ASSERT_EQ(w, 400) << "the renderer did not follow the new size";
+    // Presented before the size events arrive.
+    window.RedrawAll();
+    ASSERT_TRUE(window.Present(false));
+    EXPECT_GE(window.Bitmap()->Width(), 400);
+    EXPECT_GE(window.Bitmap()->Height(), 300);
+    int width = 0;
+    std::vector<uint32_t> pixels = ReadBack(window, &width);
+    EXPECT_EQ(pixels[290 * static_cast<size_t>(width) + 390] | 0xFF000000u, kRootColour);
+    EXPECT_EQ(pixels[40 * static_cast<size_t>(width) + 30] | 0xFF000000u, kRectColour);
+}
+
+TEST_F(SDLWindowTest, SmoothResizeFollowsThePointerWithinTheLimits) {
+    RecordingWindow window;
+    Pump();
+    window.PlatformSmoothResize();
+    ASSERT_TRUE(window.IsFollowingMouse());
+    struct Step {
+        int32_t x, y;
+        int expectedWidth, expectedHeight;
+    };
+    // From (100, 100): 200 x 150 grows by the pointer's travel; never below 128 x 128.
+    const Step steps[] = {{150, 130, 250, 180}, {100, 100, 200, 150}, {-100, 0, 128, 128}};
+    SDL_Event motion = {};
+    motion.motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = window.SDLWindowID();
+    motion.motion.x = 100;
+    motion.motion.y = 100;
+    Push(motion);
+    Pump();
+    for (const Step& step : steps) {
+        motion.motion.x = step.x;
+        motion.motion.y = step.y;
+        Push(motion);
+        Pump();
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window.SDLWindow(), &w, &h);
+        EXPECT_EQ(w, step.expectedWidth) << step.x << "," << step.y;
+        EXPECT_EQ(h, step.expectedHeight) << step.x << "," << step.y;
+    }
+    SDL_Event up = {};
+    up.button.type = SDL_MOUSEBUTTONUP;
+    up.button.windowID = window.SDLWindowID();
+    up.button.button = SDL_BUTTON_LEFT;
+    Push(up);
+    Pump();
+    EXPECT_FALSE(window.IsFollowingMouse());
+}
+
 TEST_F(SDLWindowTest, CreatedFromAnotherThreadThroughARequest) {
     std::unique_ptr<RecordingWindow> made;
     std::atomic<bool> done{false};
