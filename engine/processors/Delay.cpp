@@ -16,21 +16,13 @@ namespace {
 
 constexpr int32_t kRingSlack = 3;  // the snapshot before the target, the current one, a priming pass
 
-// Storage for n partials, so that copying a set of that size in allocates nothing; exactly
-// that much when `exactly`, else at least.
-void ReserveSnapshot(Partials& set, int32_t n, bool exactly) {
-    n += Partials::kLanes;
-    set.records.Reserve(n, exactly);
-    set.blocks.Reserve(Partials::BlocksFor(n) * Partials::kBlockFloats, exactly);
-}
-
 // An empty set with room for exactly n partials: a new set starts with a block store far
 // larger, which a ring of hundreds of snapshots cannot afford.
 Partials* NewSnapshot(int32_t n) {
     auto* set = new Partials();
     set->Clear();
     set->blocks.SetCount(0);
-    ReserveSnapshot(*set, n, true);
+    set->ReserveFor(n, true);
     return set;
 }
 
@@ -119,7 +111,7 @@ void Delay::PrepareInputPartials(int32_t most) {
     snapshotPartials_ = most;
     for (int32_t i = 0; i < voiceCapacity_; ++i) {
         const DelayVoice& v = voices_[i];
-        for (int32_t k = 0; k < v.capacity; ++k) ReserveSnapshot(*v.ring[k].set, most, false);
+        for (int32_t k = 0; k < v.capacity; ++k) v.ring[k].set->ReserveFor(most);
     }
 }
 
@@ -161,7 +153,7 @@ void Delay::Process(const VoiceContext& context, int32_t voice, uint64_t time, u
             --v->count;
         }
         DelaySnapshot& s = v->ring[(v->head + v->count) % v->capacity];
-        set->CopyUsedDataTo(*s.set);
+        set->CopyDataTo(*s.set);
         s.time = time;
         s.index = i;
         ++v->count;
@@ -191,7 +183,7 @@ void Delay::Process(const VoiceContext& context, int32_t voice, uint64_t time, u
     for (int32_t k = 0; k < v->count && at(k).time == chosen; ++k) {
         const DelaySnapshot& s = at(k);
         if (s.index < sets && in->sets.ItemAt(s.index) != nullptr) {
-            s.set->CopyUsedDataTo(*in->sets.ItemAt(s.index));
+            s.set->CopyDataTo(*in->sets.ItemAt(s.index));
         }
     }
 }

@@ -34,7 +34,7 @@ public:
             capacity_ = slots;
         }
         count_ = std::max(count, 0);
-        for (int32_t i = 0; i < capacity_; ++i) Reserve(*records_[i].partials, reserve);
+        for (int32_t i = 0; i < capacity_; ++i) records_[i].partials->ReserveFor(reserve);
         for (int32_t i = 0; i < capacity_; ++i) {
             // Grows the list's storage once, off the audio thread.
             records_[i].output->sets.AddItem(records_[i].partials);
@@ -48,15 +48,6 @@ public:
     }
     int32_t Count() const { return count_; }
     int32_t Capacity() const { return capacity_; }
-
-    // Storage for n partials, so copying or interpolating a set of that size allocates
-    // nothing.
-    static void Reserve(Partials& set, int32_t n) {
-        n += Partials::kLanes;
-        if (set.records.Capacity() < n) set.records.Reserve(n);
-        int32_t floats = Partials::BlocksFor(n) * Partials::kBlockFloats;
-        if (set.blocks.Capacity() < floats) set.blocks.Reserve(floats);
-    }
 
 private:
     void Destroy() {

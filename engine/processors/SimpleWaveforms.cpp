@@ -97,14 +97,6 @@ void ZeroTable(TArray<float>& table, int32_t n) {
     if (n > 0) std::memset(table.Data(), 0, sizeof(float) * static_cast<size_t>(n));
 }
 
-// Sets whose storage covers n partials, so that copying a set of that size allocates
-// nothing.
-void ReserveSet(Partials& set, int32_t n) {
-    if (set.records.Capacity() < n) set.records.Reserve(n);
-    int32_t floats = Partials::BlocksFor(n) * Partials::kBlockFloats;
-    if (set.blocks.Capacity() < floats) set.blocks.Reserve(floats);
-}
-
 bool SameFloat(float a, float b) {
     return a == b || (std::isnan(a) && std::isnan(b));
 }
@@ -351,7 +343,7 @@ void SimpleWaveforms::SetVoiceCount(int32_t count) {
         for (int32_t i = 0; i < slots; ++i) {
             voices_[i].partials = new Partials();
             voices_[i].list = new PartialList(false);
-            ReserveSet(*voices_[i].partials, harmonics + 8);
+            voices_[i].partials->ReserveFor(harmonics);
         }
         voiceCapacity_ = slots;
     }
@@ -377,7 +369,7 @@ void SimpleWaveforms::PrepareBuilder(Builder& builder, int32_t harmonics) {
     UpdateTables(builder, base, harmonics);
     TArray<float>& mixed = builder.tables.mixed;
     if (mixed.Capacity() < harmonics + 8) mixed.Reserve(harmonics + 8);
-    ReserveSet(builder.templateSet, harmonics + 8);
+    builder.templateSet.ReserveFor(harmonics);
 }
 
 void SimpleWaveforms::ResetVoice(int32_t voice) {

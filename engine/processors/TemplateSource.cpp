@@ -72,8 +72,8 @@ void TemplateSource::ReserveVoiceSets() {
     const int32_t n = MostPartials();
     for (int32_t i = 0; i < voices_.Count(); ++i) {
         TemplateSourceVoice* record = voices_.Record(i);
-        PartialSourceVoices<TemplateSourceVoice>::Reserve(*record->partials, n);
-        PartialSourceVoices<TemplateSourceVoice>::Reserve(record->templateSet, n);
+        record->partials->ReserveFor(n);
+        record->templateSet.ReserveFor(n);
         record->templateSet.ReserveSortStorage(n);
     }
 }

@@ -147,17 +147,17 @@ void Partials::CopyDataTo(Partials& d) const {
         }
         return;
     }
-    ReplaceDataOf(d, blocks.Count(), blocks.Count());
-}
-
-void Partials::CopyUsedDataTo(Partials& d) const {
-    if (&d == this) return;
-    if (d.records.Count() == records.Count()) {
-        CopyDataTo(d);
-        return;
-    }
+    // A block store grows in large steps, far beyond its partials: only the blocks in use
+    // are copied, and a longer destination store keeps its length (zero past them), so
+    // that copying into a set sized beforehand never allocates while rendering.
     const int32_t used = std::min(blocks.Count(), BlocksFor(records.Count()) * kBlockFloats);
     ReplaceDataOf(d, used, std::max(used, d.blocks.Count()));
+}
+
+void Partials::ReserveFor(int32_t n, bool exactly) {
+    n += kLanes;
+    records.Reserve(n, exactly);
+    blocks.Reserve(BlocksFor(n) * kBlockFloats, exactly);
 }
 
 void Partials::ReplaceDataOf(Partials& d, int32_t floats, int32_t length) const {

@@ -67,11 +67,12 @@ public:
     void ClearPartialsOnly();
     void CopyTo(Partials& destination, int32_t cutFrequency, float baseFrequency,
                 bool convertPhases) const;
+    // Into a set of the same size only the moving fields; into another size the partials
+    // and the blocks that hold them.
     void CopyDataTo(Partials& destination) const;
-    // As CopyDataTo, except that into a set of another size only the blocks that hold
-    // partials are copied (a block store grows in large steps, far beyond them) and the
-    // destination's store keeps its length when that is longer, the rest of it zero.
-    void CopyUsedDataTo(Partials& destination) const;
+    // Storage for n partials and their lane padding, so that copying a set of that size in
+    // allocates nothing; exactly that much when `exactly`, else at least.
+    void ReserveFor(int32_t n, bool exactly = false);
     void CopyDataExceptPhasesTo(Partials& destination) const;
     void InitFrom(const Partials& source, int32_t n);
     void CopyAsTargetsTo(Partials& destination) const;

@@ -371,7 +371,7 @@ TEST(PartialsTest, CopyUsedDataTakesOnlyTheBlocksInUse) {
     copy.blocks.SetCount(0);
     copy.blocks.Reserve(used, true);
     const float* storage = copy.BlockData();
-    large.CopyUsedDataTo(copy);
+    large.CopyDataTo(copy);
     EXPECT_EQ(copy.BlockData(), storage);
     EXPECT_EQ(copy.blocks.Count(), used);
     EXPECT_EQ(PartialsOf(copy), PartialsOf(large));
@@ -380,7 +380,7 @@ TEST(PartialsTest, CopyUsedDataTakesOnlyTheBlocksInUse) {
     // A smaller set into it: the store keeps its length, zero past the new partials.
     Partials small;
     Fill(small, {{1, 0.5f, 0.25f}, {2, 0.5f, 0.25f}});
-    small.CopyUsedDataTo(copy);
+    small.CopyDataTo(copy);
     EXPECT_EQ(copy.BlockData(), storage);
     EXPECT_EQ(copy.blocks.Count(), used);
     EXPECT_EQ(PartialsOf(copy), PartialsOf(small));
@@ -391,7 +391,7 @@ TEST(PartialsTest, CopyUsedDataTakesOnlyTheBlocksInUse) {
     Partials same;
     Fill(same, {{5, 0.1f, 0.1f}, {6, 0.1f, 0.1f}});
     small.FieldOf(1, Partials::kTargetAmplitude) = 0.7f;
-    small.CopyUsedDataTo(same);
+    small.CopyDataTo(same);
     EXPECT_EQ(PartialsOf(same), (std::vector<Partial>{{5, 0.1f, 0.1f}, {6, 0.1f, 0.1f}}));
     EXPECT_EQ(same.FieldOf(1, Partials::kTargetAmplitude), 0.7f);
 }
