@@ -229,6 +229,37 @@ TEST(ElementLayout, RuleSlotsAreLimited) {
     EXPECT_EQ(e.PrefW(), 88);
 }
 
+// A rule that builds on its own value must act once however the leaf is measured.
+TEST(ElementLayout, RuleOnItsOwnValueActsOnceWhereverTheLeafIsMeasured) {
+    enum Way { kOwnSize, kLimits, kRelayout };
+    const int32_t alone = -1;
+    for (int32_t parent : {alone, int32_t(UI_HORIZONTAL), int32_t(UI_VERTICAL)}) {
+        for (Way way : {kOwnSize, kLimits, kRelayout}) {
+            if (way == kOwnSize && parent != alone)
+                continue;  // a group's own size does not measure its children
+            SCOPED_TRACE(testing::Message() << "parent " << parent << ", way " << way);
+            auto* leaf = new SizedLeaf(80, 10, 0, 0, 150);
+            leaf->AddLayoutRule(0x0112, 5);
+            UIElement* root = leaf;
+            if (parent != alone) {
+                root = UIElement::UIElementGroup(parent, nullptr, 0, 0);
+                root->AddChild(leaf);
+            }
+            if (way == kOwnSize)
+                root->ComputeOwnSize();
+            else if (way == kLimits)
+                root->ComputeLimits();
+            else
+                root->Relayout(0, 0);
+            EXPECT_EQ(leaf->PrefW(), 85);
+            if (way == kRelayout) {
+                EXPECT_EQ(leaf->Frame().Width(), 85);
+            }
+            delete root;
+        }
+    }
+}
+
 TEST(ElementLayout, RelayoutWithoutSizeUsesThePreferredSize) {
     UIElement* g = Group(UI_VERTICAL, {{60, 20, 0}, {40, 30, 0}}, 5);
     g->Relayout(0, 0);

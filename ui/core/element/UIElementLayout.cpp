@@ -145,11 +145,6 @@ void UIElement::AggregateChildLimits(bool forceOwnSize, ChildSums& o) {
             c->ComputeLimits();
         } else if (forceOwnSize || !(c->prefW_ > 0)) {
             c->ComputeOwnSize();
-            c->ApplyLayoutRules();
-            if (c->prefW_ < 0) {
-                c->ComputeOwnSize();
-                c->ApplyLayoutRules();
-            }
         }
         c->minW_ = std::max(c->minW_, c->declMinW_);
         c->minH_ = std::max(c->minH_, c->declMinH_);
@@ -212,7 +207,6 @@ void UIElement::LineUpMatrixColumns() {
 void UIElement::ComputeLimits() {
     if (groupType_ == UI_NOT_GROUP) {
         ComputeOwnSize();
-        ApplyLayoutRules();
         if (!children_.empty()) {
             ChildSums ignored;
             AggregateChildLimits(false, ignored);
@@ -531,7 +525,6 @@ void UIElement::Relayout(float w, float h) {
             ComputeLimits();
         } else {
             ComputeOwnSize();
-            ApplyLayoutRules();
         }
     };
     if (!window_ || window_->RelayoutPending())
