@@ -123,6 +123,10 @@ public:
         return count;
     }
 
+    // True on the worker thread, that is inside the handler: there, the owner must not wait
+    // for the queue to finish.
+    bool RunsOnWorker() const { return state_->worker.load() == std::this_thread::get_id(); }
+
     bool IsBusy() const { return state_->busy.load(); }
     // No job waits or runs. A handler's own new jobs are queued before it ends, so a queue
     // that answers true has finished everything it was given.

@@ -90,6 +90,26 @@ TEST(JobQueue, HandlesJobsInArrivalOrderOnItsOwnThread) {
     }
 }
 
+TEST(JobQueue, OnlyTheHandlerRunsOnTheWorker) {
+    JobQueue<int> queue("onworker");
+    std::atomic<int> inside{-1};
+    PSemaphore handled;
+    queue.SetHandler([&](const int&) {
+        inside.store(queue.RunsOnWorker() ? 1 : 0);
+        handled.Release(1);
+        return true;
+    });
+    EXPECT_FALSE(queue.RunsOnWorker());
+    queue.AddJob(1);
+    handled.Acquire();
+    EXPECT_EQ(inside.load(), 1);
+    EXPECT_FALSE(queue.RunsOnWorker());
+
+    JobQueue<int> collector("collect", JobQueue<int>::kDefaultStopTimeout, false, false);
+    collector.AddJob(1);
+    EXPECT_FALSE(collector.RunsOnWorker());
+}
+
 TEST(JobQueue, JobsFromManyThreadsAreEachHandledOnce) {
     Log log;
     JobQueue<int> queue("many");

@@ -22,7 +22,6 @@ std::atomic<UIWindowBase*> UIWindowBase::destroyedWindow{nullptr};
 struct UIMouseEventQueue {
     explicit UIMouseEventQueue(UIWindowBase* w) : window(w), queue(nullptr, 2000000) {}
     std::atomic<UIWindowBase*> window;
-    std::atomic<std::thread::id> worker{};
     std::atomic<bool> orphaned{false};
     bool downLockHeld = false;
     PLock downLock;
@@ -53,7 +52,6 @@ UIMouseEventQueue* UIWindowBase::MouseQueue() {
     if (!mouseQueue_) {
         auto* q = new UIMouseEventQueue(this);
         q->queue.SetHandler([q](const mouse_down_info& info) {
-            q->worker.store(std::this_thread::get_id());
             if (UIWindowBase* w = q->window.load())
                 w->HandleMouseButton(info);
             // A press that ended its window returned at once, still holding the lock.
@@ -61,10 +59,8 @@ UIMouseEventQueue* UIWindowBase::MouseQueue() {
                 q->downLockHeld = false;
                 q->downLock.Unlock();
             }
-            if (!q->orphaned.load()) {
-                q->worker.store(std::thread::id());
+            if (!q->orphaned.load())
                 return true;
-            }
             // The window went while this job ran, on this thread: its queue is ours to end.
             delete q;
             return false;
@@ -89,7 +85,7 @@ void UIWindowBase::EndMouseInput() {
     if (!q)
         return;
     q->window.store(nullptr);
-    if (q->worker.load() == std::this_thread::get_id())
+    if (q->queue.RunsOnWorker())
         q->orphaned.store(true);
     else
         delete q;  // waits for a job that runs on the worker
