@@ -4,15 +4,10 @@
 #include "ui/core/text/PFont.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/widgets/UIString.h"
-#include "ui/widgets/WidgetColors.h"
 
 namespace {
 constexpr uint32_t kNormalTextToken = 0xf30000;
 }  // namespace
-
-uint32_t ResolveTokenValue(uint32_t token, uint32_t withoutManager) {
-    return ResolveWidgetColor(token, withoutManager);
-}
 
 float ModalButtonWidth() {
     PFontEngine* engine = PFontEngine::Instance();

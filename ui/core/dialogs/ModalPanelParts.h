@@ -9,8 +9,6 @@ class PFont;
 class UIElement;
 class UIString;
 
-// A colour token or a numeric setting of the colour manager; the fallback without one.
-uint32_t ResolveTokenValue(uint32_t token, uint32_t withoutManager);
 // The width both OK and Cancel get: that of "____Cancel____" in the system font.
 float ModalButtonWidth();
 // A title label in the small medium system font and the normal text colour.

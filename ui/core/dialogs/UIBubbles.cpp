@@ -10,6 +10,7 @@
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIBubbleLayer.h"
 #include "ui/widgets/UIString.h"
+#include "ui/widgets/WidgetColors.h"
 
 namespace {
 constexpr uint32_t kHelpTextToken = 0xfe0000, kHelpBackgroundToken = 0xfd0000;
@@ -45,10 +46,10 @@ int64_t UIWindowBase::FeedbackDisplayTime(const char* text) {
 
 layer_id UIWindowBase::OpenBubble(PPoint point, int32_t side, const PString& text, UIElement* content,
                                   uint32_t colour, PFont* font) {
-    const uint32_t fill = ResolveTokenValue(colour != 0 ? colour : kHelpBackgroundToken, kNoManagerFill);
-    const uint32_t textColour = ResolveTokenValue(kHelpTextToken, kNoManagerText);
+    const uint32_t fill = ResolveWidgetColor(colour != 0 ? colour : kHelpBackgroundToken, kNoManagerFill);
+    const uint32_t textColour = ResolveWidgetColor(kHelpTextToken, kNoManagerText);
     UIBubbleLayer* bubble = UIBubbleLayer::UIBubbleLayerTwoColors(BlendColor(fill, 0x20ffffff), fill, true, 0);
-    bubble->cornerRadius = static_cast<int32_t>(ResolveTokenValue(kModalCornerToken, 8));
+    bubble->cornerRadius = static_cast<int32_t>(ResolveWidgetColor(kModalCornerToken, 8));
     bubble->edgeColour = BlendColor(ColorIncreaseSaturation(fill, 100), 0x40000000);
     bubble->edgeWidth = 1;
     bubble->edgeStyle = 1;

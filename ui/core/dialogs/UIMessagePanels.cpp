@@ -11,6 +11,7 @@
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIRoundedBackground.h"
 #include "ui/widgets/UIString.h"
+#include "ui/widgets/WidgetColors.h"
 
 namespace {
 constexpr uint32_t kErrorToken = 0xae0000, kInfoToken = 0xaf0000;
@@ -58,7 +59,7 @@ UIRoundedBackground* UIWindowBase::BuildMessagePanel(uint32_t colour, int32_t co
                                                      const char* text, float textSize, uint32_t textColour,
                                                      const char* detail, float detailSize, uint32_t detailColour,
                                                      int64_t* displayTime) {
-    const uint32_t fill = ResolveTokenValue(colour, colour);
+    const uint32_t fill = ResolveWidgetColor(colour, colour);
     auto* panel = UIRoundedBackground::UIRoundedBackgroundWithGradient(BlendColor(fill, 0x40ffffff), fill, true);
     panel->cornerRadius = cornerRadius != 0 ? cornerRadius : static_cast<int32_t>(EmSize(0.66f));
     panel->edgeColour = 0x80ffffff;
@@ -113,7 +114,7 @@ layer_id UIWindowBase::ShowMessagePanel(uint32_t colour, int32_t cornerRadius, i
 
 void UIWindowBase::ShowErrorMessage(UIWindowBase* window, const char* text) {
     if (window == nullptr) return;
-    window->ShowMessagePanel(ResolveTokenValue(kErrorToken, kErrorDefault), 8, 10, text, 0, 0xff000000, nullptr, 0,
+    window->ShowMessagePanel(ResolveWidgetColor(kErrorToken, kErrorDefault), 8, 10, text, 0, 0xff000000, nullptr, 0,
                              0, true);
 }
 
@@ -124,7 +125,7 @@ void UIWindowBase::ShowErrorMessageString(UIWindowBase* window, const PString& t
 layer_id UIWindowBase::ShowInfoMessage(UIWindowBase* window, const char* title, const char* detail,
                                        bool autoClose) {
     if (window == nullptr) return 0;
-    return window->ShowMessagePanel(ResolveTokenValue(kInfoToken, kInfoDefault), 0, 0, title, 0, 0, detail, 0, 0,
+    return window->ShowMessagePanel(ResolveWidgetColor(kInfoToken, kInfoDefault), 0, 0, title, 0, 0, detail, 0, 0,
                                     autoClose);
 }
 

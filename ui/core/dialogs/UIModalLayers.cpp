@@ -9,6 +9,7 @@
 #include "ui/widgets/UIBubbleLayer.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
+#include "ui/widgets/WidgetColors.h"
 
 namespace {
 constexpr uint32_t kWindowBackgroundToken = 0xf00000;
@@ -51,9 +52,9 @@ void AddButtonRow(UIElement* panel, uint32_t buttons, std::function<void()> onOK
 UIBubbleLayer* BuildBubblePanel(UIElement* content, const char* title, uint32_t buttons, uint32_t edgeColour,
                                 std::function<void()> onOK, bool noTitleSpacing) {
     auto* bubble = new UIBubbleLayer(kWindowBackgroundToken, 0);
-    bubble->cornerRadius = static_cast<int32_t>(ResolveTokenValue(kModalCornerToken, 8));
-    bubble->edgeColour = edgeColour != 0 ? edgeColour : ResolveTokenValue(kModalEdgeColourToken, 0xff089efd);
-    bubble->edgeWidth = static_cast<int32_t>(ResolveTokenValue(kModalEdgeWidthToken, 2));
+    bubble->cornerRadius = static_cast<int32_t>(ResolveWidgetColor(kModalCornerToken, 8));
+    bubble->edgeColour = edgeColour != 0 ? edgeColour : ResolveWidgetColor(kModalEdgeColourToken, 0xff089efd);
+    bubble->edgeWidth = static_cast<int32_t>(ResolveWidgetColor(kModalEdgeWidthToken, 2));
     bubble->edgeStyle = 1;
     bubble->SetGroupType(UI_VERTICAL);
     if (title != nullptr) {
@@ -103,31 +104,33 @@ layer_id UIWindowBase::OpenStandardModalLayer(PRect anchor, int32_t side, UIElem
     // The fit tests use the tip of the arrow as it will be set.
     panel->SetArrow(side, centredArrow ? 0.5f : 0, kArrowSize);
     PPoint tip = panel->GetArrowPoint();
-    PPoint a = Floored(anchor.LeftCenter());
+    auto anchorPoint = [&anchor](int32_t s) -> PPoint {
+        switch (s) {
+            case UI_SIDE_RIGHT: return Floored(anchor.RightCenter());
+            case UI_SIDE_BELOW: return Floored(anchor.CenterBottom());
+            case UI_SIDE_ABOVE: return Floored(anchor.CenterTop());
+            case UI_SIDE_CENTRE: return anchor.LeftTop();
+            default: return Floored(anchor.LeftCenter());
+        }
+    };
+    PPoint a = anchorPoint(side);
     switch (side) {
         case UI_SIDE_RIGHT:
-            a = Floored(anchor.RightCenter());
             if (a.x - tip.x + panel->PrefW() > W) side = UI_SIDE_LEFT;
             break;
         case UI_SIDE_BELOW:
-            a = Floored(anchor.CenterBottom());
             if (a.y - tip.y + panel->PrefH() > H && !fitHeightBelow) side = UI_SIDE_ABOVE;
             break;
         case UI_SIDE_LEFT:
             if (a.x - tip.x - panel->PrefW() < 0) side = UI_SIDE_RIGHT;
             break;
         case UI_SIDE_ABOVE:
-            a = Floored(anchor.CenterTop());
             if (a.y - tip.y - panel->PrefH() < 0) side = UI_SIDE_BELOW;
             break;
-        case UI_SIDE_CENTRE: a = anchor.LeftTop(); break;
         default: break;
     }
     // A flipped side takes its own anchor point.
-    if (side == UI_SIDE_LEFT) a = Floored(anchor.LeftCenter());
-    if (side == UI_SIDE_RIGHT) a = Floored(anchor.RightCenter());
-    if (side == UI_SIDE_ABOVE) a = Floored(anchor.CenterTop());
-    if (side == UI_SIDE_BELOW) a = Floored(anchor.CenterBottom());
+    a = anchorPoint(side);
 
     panel->SetArrow(side, centredArrow ? 0.5f : 0, kArrowSize);
     const float top = title != nullptr ? 2 : 10;
@@ -206,7 +209,6 @@ layer_id UIWindowBase::OpenStandardModalLayer2(UIElement* content, const char* t
         bubble->SetArrow(UI_SIDE_CENTRE, 0, 0);
         panel = bubble;
     }
-    ApplyLimits(panel, minWidth, minHeight);
     panel->SetContext(nullptr);
     panel->SetMargins(10, 10, 10, 10);
     ApplyLimits(panel, minWidth, minHeight);

@@ -12,6 +12,7 @@
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
+#include "ui/widgets/WidgetColors.h"
 
 struct UIRecentItem {
     int64_t date = 0;
@@ -137,7 +138,7 @@ void UIWindowBase::OpenRecentsPanel(Context*, PRect anchor, const PMessage* rece
     PFontEngine* engine = PFontEngine::Instance();
     const float textHeight = engine != nullptr ? engine->TextHeight() : 12;
     const float lineHeight = engine != nullptr ? engine->LineHeight() : 16;
-    const uint32_t normal = ResolveTokenValue(kNormalTextToken, 0xffffffff);
+    const uint32_t normal = ResolveWidgetColor(kNormalTextToken, 0xffffffff);
     const RowLook look{textHeight, lineHeight, static_cast<int32_t>(lineHeight) >> 1,
                        (normal & 0xffffff) | 0x80000000u};
 
