@@ -141,10 +141,10 @@ UIMenuPanel::UIMenuPanel(UIPopUp* menu)
     for (int i = 0; i < menu->CountItems(); ++i) AddChild(new UIMenuRow(this, menu->ItemAt(i), i));
 }
 
-PPoint UIMenuPanel::Measure() {
+PPoint MeasureMenuPanel(const UIPopUp* menu) {
     float labels = kMinimumTextWidth, shortcuts = 0, height = 0;
-    for (int i = 0; i < menu_->CountItems(); ++i) {
-        const UIMenuItem* item = menu_->ItemAt(i);
+    for (int i = 0; i < menu->CountItems(); ++i) {
+        const UIMenuItem* item = menu->ItemAt(i);
         height += RowHeight(item);
         if (item->IsSeparator()) continue;
         const UIMenuRowText text = MenuRowText(item->DisplayText());
@@ -155,8 +155,11 @@ PPoint UIMenuPanel::Measure() {
     return PPoint(width + 2 * kBorder, std::max(height, 4.0f) + 2 * kBorder);
 }
 
-void UIMenuPanel::PlaceAt(PPoint topLeft) {
-    const PPoint size = Measure();
+PPoint UIMenuPanel::Measure() const { return MeasureMenuPanel(menu_); }
+
+void UIMenuPanel::PlaceAt(PPoint topLeft) { PlaceAt(topLeft, Measure()); }
+
+void UIMenuPanel::PlaceAt(PPoint topLeft, PPoint size) {
     SetFrame(PRect(topLeft.x, topLeft.y, topLeft.x + size.x, topLeft.y + size.y));
     // Rows stack from the panel's corner, inside the border, at their fixed heights.
     float y = topLeft.y + kBorder;
@@ -206,8 +209,7 @@ PRect MenuRowFrameRelative(const UIMenuItem* item) {
         const UIMenuItem* other = menu->ItemAt(i);
         const float h = RowHeight(other);
         if (other == item) {
-            UIMenuPanel panel(const_cast<UIPopUp*>(menu));
-            const float w = panel.Measure().x - 2 * kBorder;
+            const float w = MeasureMenuPanel(menu).x - 2 * kBorder;
             return PRect(0, top, w, top + h);
         }
         top += h;

@@ -36,9 +36,11 @@ public:
 
     UIPopUp* Menu() const { return menu_; }
     // The panel's size for its entries.
-    PPoint Measure();
+    PPoint Measure() const;
     // Lays the rows out with the panel's top-left corner at the point.
     void PlaceAt(PPoint topLeft);
+    // The same with the size already measured.
+    void PlaceAt(PPoint topLeft, PPoint size);
     // Row index under the point, -1 outside the rows (the border counts as outside).
     int RowAt(PPoint p) const;
     PRect RowFrame(int index) const;
@@ -56,5 +58,7 @@ private:
     int highlight_ = -1;
 };
 
+// The size of a panel showing the menu's entries.
+PPoint MeasureMenuPanel(const UIPopUp* menu);
 // The row of an item relative to the first row, as the menu would lay it out.
 PRect MenuRowFrameRelative(const UIMenuItem* item);

@@ -1,24 +1,21 @@
 #include "ui/widgets/UIMenuTracker.h"
 
-#include <algorithm>
-
 #include "ui/widgets/UIMenuItem.h"
 #include "ui/widgets/UIPopUp.h"
 
 namespace {
 
-// The top-left corner that keeps a panel of that size inside the area where it can.
-PPoint KeepInside(PPoint p, PPoint size, PRect area) {
-    p.x = std::max(area.left, std::min(p.x, area.right - size.x));
-    p.y = std::max(area.top, std::min(p.y, area.bottom - size.y));
-    return p;
+// Places the measured panel at the point, moved inside the area where it can.
+void PlaceInside(UIMenuPanel* panel, PPoint at, PPoint size, PRect area) {
+    const PRect frame = PRect(at.x, at.y, at.x + size.x, at.y + size.y).MoveInside(area);
+    panel->PlaceAt(frame.LeftTop(), size);
 }
 
 }  // namespace
 
 UIMenuTracker::UIMenuTracker(UIPopUp* menu, PPoint where, PRect area) : area_(area) {
     auto panel = std::make_unique<UIMenuPanel>(menu);
-    panel->PlaceAt(KeepInside(where, panel->Measure(), area));
+    PlaceInside(panel.get(), where, panel->Measure(), area);
     levels_.push_back(std::move(panel));
 }
 
@@ -54,7 +51,7 @@ void UIMenuTracker::OpenSubmenu(int level, int row) {
     // To the right of the parent; to its left when the right side has no room.
     PPoint at(parent.right - 2, rowFrame.top - 1);
     if (at.x + size.x > area_.right && parent.left - size.x + 2 >= area_.left) at.x = parent.left - size.x + 2;
-    panel->PlaceAt(KeepInside(at, size, area_));
+    PlaceInside(panel.get(), at, size, area_);
     levels_.push_back(std::move(panel));
     ++generation_;
 }
