@@ -485,7 +485,7 @@ void UIButton::MouseDown(PPoint point, int buttons, int clicks, int modifiers) {
             }
             Redraw();
         }
-        Report(point, buttons, clicks, modifiers, false);
+        Report(point, buttons, clicks, modifiers, false, true, false);
         return;
     }
     const bool radioReportsAgain = (buttonFlags_ & kButtonRadio) != 0 && state_ > 0 &&
@@ -498,10 +498,11 @@ void UIButton::MouseDown(PPoint point, int buttons, int clicks, int modifiers) {
         }
         if ((buttonFlags_ & kButtonPush) != 0 && (buttonFlags_ & kButtonReportEveryChange) == 0) return;
     }
-    Report(point, buttons, clicks, modifiers, false);
+    Report(point, buttons, clicks, modifiers, false, true, false);
 }
 
-void UIButton::Report(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers, bool keepOwnTarget) {
+void UIButton::Report(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers, bool keepOwnTarget,
+                      bool mouseDown, bool release) {
     UIWindowBase* window = Window();
     bool handled = false;
     if (clickHandler_) {
@@ -514,7 +515,7 @@ void UIButton::Report(PPoint point, int32_t buttons, int32_t clicks, int32_t mod
     // The handler may have deleted the button.
     if (!WidgetInWindow(window, this)) return;
     if (handled || !message_) return;
-    PostReport(window, true, false, keepOwnTarget);
+    PostReport(window, mouseDown, release, keepOwnTarget);
 }
 
 // A report goes to the button's message context unless the message has a handler (or, when
@@ -552,23 +553,13 @@ void UIButton::MouseUp(PPoint point) {
     }
     Redraw();
     if (reportsEvery) {
-        UIWindowBase* window = Window();
-        bool handled = false;
-        if (clickHandler_) {
-            clickHandler_(this);
-            handled = true;
-        } else if (callback_ != nullptr) {
-            PPoint p = point;
-            handled = callback_(this, &p, 0, 0, 0);
-        }
-        if (!WidgetInWindow(window, this) || handled || !message_) return;
-        PostReport(window, false, true, false);
+        Report(point, 0, 0, 0, false, false, true);
         return;
     }
     if ((buttonFlags_ & kButtonPush) == 0) return;
     if (lastButtons_ != 1 && (buttonFlags_ & kButtonRightToggles) != 0) return;
     if (!ContainsPoint(point)) return;
-    Report(point, lastButtons_, lastClicks_, lastModifiers_, true);
+    Report(point, lastButtons_, lastClicks_, lastModifiers_, true, true, false);
 }
 
 void UIButton::MouseMoved(PPoint, UITransitMode transit, PMessage* dragMessage) {

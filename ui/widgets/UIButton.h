@@ -129,7 +129,8 @@ private:
     void FlatLook(int32_t radius);
     void ChangeState(int32_t state);
     // Handler, else callback, else the posted message, unless the button left its window.
-    void Report(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers, bool keepOwnTarget);
+    void Report(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers, bool keepOwnTarget, bool mouseDown,
+                bool release);
     void PostReport(UIWindowBase* window, bool mouseDown, bool release, bool keepOwnTarget);
     void TargetMessage(bool keepOwnTarget);
     void ClearRadioGroupOnPress(int32_t modifiers);

@@ -66,10 +66,8 @@ void DrawEndArrow(PBufferWindow* buffer, uint32_t code, uint32_t colour, PRect b
     buffer->DrawBitmap(icon, PRect(x, y, x + w, y + h), 1);
 }
 
-void DrawText(PBufferWindow* buffer, const PString& text, PFont* font, uint32_t colour, PPoint at) {
-    if (text.IsEmpty()) return;
-    PTextLayout layout(text, font, colour);
-    layout.Draw(buffer, at);
+void DrawUnlessEmpty(PBufferWindow* buffer, const PString& text, PTextLayout* layout, PPoint at) {
+    if (!text.IsEmpty()) layout->Draw(buffer, at);
 }
 
 }  // namespace
@@ -377,11 +375,11 @@ void UIButton::DrawFace(PBufferWindow* buffer, PRect k, const Look& look, bool o
     }
     if ((buttonFlags_ & kButtonSideTexts) != 0) {
         PFont* font = secondLayout_ ? secondLayout_->Font() : labelLayout_->Font();
-        PTextLayout left(sideLeft_, font, sideLeftColour_), right(sideRight_, font, sideRightColour_);
-        DrawText(buffer, sideLeft_, font, ResolveWidgetColor(sideLeftColour_, sideLeftColour_),
-                 PPoint(fr.left + 2, fr.bottom - Bound(&left, false)));
-        DrawText(buffer, sideRight_, font, ResolveWidgetColor(sideRightColour_, sideRightColour_),
-                 PPoint(fr.right - Bound(&right, true) - 2, fr.bottom - Bound(&right, false)));
+        PTextLayout left(sideLeft_, font, ResolveWidgetColor(sideLeftColour_, sideLeftColour_));
+        PTextLayout right(sideRight_, font, ResolveWidgetColor(sideRightColour_, sideRightColour_));
+        DrawUnlessEmpty(buffer, sideLeft_, &left, PPoint(fr.left + 2, fr.bottom - Bound(&left, false)));
+        DrawUnlessEmpty(buffer, sideRight_, &right,
+                        PPoint(fr.right - Bound(&right, true) - 2, fr.bottom - Bound(&right, false)));
     }
     // Check kinds show only an on image, centred in the box.
     if (IsCheckKind(kind)) {
