@@ -419,7 +419,6 @@ void UIScrollbar::MouseDown(PPoint point, int buttons, int clicks, int modifiers
 
 void UIScrollbar::HandleArrowHold(float direction, int32_t modifiers) {
     UIWindowBase* window = Window();
-    MouseWheel(PPoint(0, 0), -direction, modifiers);
     int32_t held = 0;
     for (;;) {
         MouseWheel(PPoint(0, 0), -direction, modifiers);
