@@ -95,8 +95,7 @@ void UIString::ComputeOwnSize() {
 
 void UIString::ComputeLimits() {
     if (GroupType() != UI_WRAPPING_STRING) {
-        ComputeOwnSize();
-        ApplyLayoutRules();
+        ComputeOwnSize();  // applies the layout rules itself
         return;
     }
     float frameW = Frame().Width();

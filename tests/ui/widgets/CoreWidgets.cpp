@@ -113,6 +113,15 @@ TEST_F(Widgets, StringMeasuresAndChangesText) {
     EXPECT_GE(wrapping->PrefW(), TextWidth("word word word word word word word word word"));
     EXPECT_EQ(wrapping->MinH(), wrapping->PrefH()) << "one line: height fixed to the text";
     delete wrapping;
+
+    // A rule that builds on its own value acts once, however the label is measured.
+    UIString plain("Hello", nullptr, 0xff000000, false);
+    plain.AddLayoutRule(0x0112, 5);
+    plain.ComputeOwnSize();
+    const float once = plain.PrefW();
+    EXPECT_EQ(once, TextWidth("Hello") + 5);
+    plain.ComputeLimits();
+    EXPECT_EQ(plain.PrefW(), once);
 }
 
 TEST_F(Widgets, LabelGroupColumns) {
