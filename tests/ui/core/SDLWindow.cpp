@@ -153,6 +153,9 @@ protected:
         const char* display = std::getenv("DISPLAY");
         if (display == nullptr || display[0] == 0) GTEST_SKIP() << "DISPLAY is not set: no X server for window tests";
         ASSERT_EQ(platform::InitVideo(), 0) << SDL_GetError();
+        // The X server's real pointer would send motion of its own into a window that
+        // opens under it: keep it in a corner no test window covers.
+        SDL_WarpMouseGlobal(1270, 1010);
         platform::SetSoftwareRenderer(true);
         SetSDLMainThread();
         UIWindowSDL::SetFailureReporter(&RecordFailure);
@@ -178,6 +181,23 @@ protected:
             SDL_Delay(1);
         }
         return false;
+    }
+
+    // Handles what the X server sends about a window just opened (mapping, focus, the
+    // pointer's place) until it has been quiet for a while, so that events a test injects
+    // afterwards are the only input.
+    static void Settle() {
+        int quiet = 0;
+        for (int pass = 0; pass < 2000 && quiet < 100; ++pass) {
+            SDL_Event event;
+            bool any = false;
+            while (SDL_PollEvent(&event)) {
+                DispatchSDLEvent(&event);
+                any = true;
+            }
+            quiet = any ? 0 : quiet + 1;
+            SDL_Delay(1);
+        }
     }
 
     static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
@@ -364,7 +384,10 @@ TEST_F(SDLWindowTest, CreatedFromAnotherThreadThroughARequest) {
 TEST_F(SDLWindowTest, PressesAndReleasesReachTheTree) {
     RecordingWindow window;
     Recorder* tree = window.InstallRecorder();
-    Pump();
+    // The real pointer rests where the last injected press happens: a press makes the
+    // window follow the pointer, and the X server then reports where it really is.
+    SDL_WarpMouseInWindow(window.SDLWindow(), 120, 60);
+    Settle();
     tree->Clear();
     const uint32_t id = window.SDLWindowID();
 
@@ -406,7 +429,7 @@ TEST_F(SDLWindowTest, PressesAndReleasesReachTheTree) {
 TEST_F(SDLWindowTest, WheelEventsInNotchAndPreciseMode) {
     RecordingWindow window;
     Recorder* tree = window.InstallRecorder();
-    Pump();
+    Settle();
     // The pointer over the window, as a motion event tells it.
     SDL_Event motion = {};
     motion.motion.type = SDL_MOUSEMOTION;
