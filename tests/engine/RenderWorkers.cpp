@@ -1,0 +1,66 @@
+// The render workers run every job of a batch exactly once and return only when all are
+// done, for any number of threads and jobs, batch after batch.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "engine/render/RenderWorkers.h"
+
+namespace {
+
+struct Tally {
+    std::vector<std::atomic<int32_t>> calls;
+    std::atomic<int32_t> finished{0};
+    explicit Tally(int32_t n) : calls(static_cast<size_t>(n)) {}
+};
+
+// Unequal work per job, so that jobs end out of order and late ones are still joined.
+void CountJob(void* context, int32_t index) {
+    auto* tally = static_cast<Tally*>(context);
+    volatile int32_t sink = 0;
+    for (int32_t i = 0; i < (index % 5) * 2000; ++i) sink = sink + i;
+    tally->calls[static_cast<size_t>(index)].fetch_add(1);
+    tally->finished.fetch_add(1);
+}
+
+TEST(RenderWorkers, EveryJobRunsOnceAndTheBatchIsJoined) {
+    const struct {
+        int32_t threads;
+        int32_t active;
+    } pools[] = {{1, 1}, {2, 2}, {4, 4}, {8, 8}, {8, 3}};
+    for (const auto& pool : pools) {
+        RenderWorkers workers(pool.threads);
+        workers.SetActiveThreads(pool.active);
+        for (int32_t jobs : {0, 1, 2, 7, 64}) {
+            for (int32_t batch = 0; batch < 50; ++batch) {
+                Tally tally(jobs);
+                workers.Run(jobs, CountJob, &tally);
+                ASSERT_EQ(tally.finished.load(), jobs) << pool.threads << " threads, " << jobs;
+                for (int32_t i = 0; i < jobs; ++i) {
+                    ASSERT_EQ(tally.calls[static_cast<size_t>(i)].load(), 1)
+                        << pool.threads << " threads, job " << i << " of " << jobs;
+                }
+            }
+        }
+    }
+}
+
+TEST(RenderWorkers, TheActiveCountStaysWithinThePool) {
+    RenderWorkers workers(3);
+    ASSERT_EQ(workers.Capacity(), 3);
+    EXPECT_EQ(workers.ActiveThreads(), 3);
+    const struct {
+        int32_t asked;
+        int32_t active;
+    } cases[] = {{1, 1}, {2, 2}, {0, 1}, {-4, 1}, {9, 3}};
+    for (const auto& c : cases) {
+        workers.SetActiveThreads(c.asked);
+        EXPECT_EQ(workers.ActiveThreads(), c.active) << c.asked;
+    }
+    EXPECT_EQ(RenderWorkers(0).Capacity(), 1);
+    EXPECT_LE(RenderWorkers(RenderWorkers::kMaxThreads + 5).Capacity(), RenderWorkers::kMaxThreads);
+}
+
+}  // namespace
