@@ -61,8 +61,10 @@ function(vorl_layer_tests name)
             target_link_libraries(${target} PRIVATE vorl_testsupport)
         endif()
         add_test(NAME ${group}.${stem} COMMAND ${target})
+        # Engines render their voices on four threads, so every test of the engine runs
+        # the parallel path whatever the machine has.
         set_tests_properties(${group}.${stem} PROPERTIES TIMEOUT 300
-            ENVIRONMENT "VORL_DOCUMENTS_DIR=${CMAKE_BINARY_DIR}/testhome/Documents;VORL_TEMP_DIR=${CMAKE_BINARY_DIR}/testhome/tmp")
+            ENVIRONMENT "VORL_DOCUMENTS_DIR=${CMAKE_BINARY_DIR}/testhome/Documents;VORL_TEMP_DIR=${CMAKE_BINARY_DIR}/testhome/tmp;VORL_RENDER_THREADS=4")
     endforeach()
 endfunction()
 

@@ -70,6 +70,9 @@ public:
     // Sizes what the processor keeps of its input for sets of up to `most` partials. The
     // sound calls it off the render path whenever it sizes voices or processors join it.
     virtual void PrepareInputPartials(int32_t most);
+    // True while rendering one voice reads or writes what another voice's render uses: the
+    // sound then renders its voices one after another, in voice order.
+    virtual bool SharesStateAcrossVoices() const { return false; }
 
     // Display name of a type id; "Unknown" for ids without a type.
     static PString GetTypeName(int32_t typeId);

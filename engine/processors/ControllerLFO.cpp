@@ -133,10 +133,11 @@ void ControllerLFO::Process(const VoiceContext& context, int32_t voice, uint64_t
         (state.noteOffNote == ProcessorVoiceState::kNoNote || time < state.noteOffTime)) {
         return;
     }
-    if (mode == kLFOFreeRunning && !freeStarted_) {
-        freeStarted_ = true;
-        freePhase_ = 0.0f;
-        freeTime_ = time;
+    constexpr auto kRelaxed = std::memory_order_relaxed;
+    if (mode == kLFOFreeRunning && !freeStarted_.load(kRelaxed)) {
+        freeStarted_.store(true, kRelaxed);
+        freePhase_.store(0.0f, kRelaxed);
+        freeTime_.store(time, kRelaxed);
     }
     const uint8_t key = VoiceKey(context);
     const float r = rate.GetCurrentValue(&context, key);
@@ -152,13 +153,16 @@ void ControllerLFO::Process(const VoiceContext& context, int32_t voice, uint64_t
             *p = Wrap(*p + r * static_cast<float>(frames) / sampleRate);
             phase = *p;
         } else if (mode == kLFOFreeRunning) {
-            if (time != freeTime_) {
+            const uint64_t last = freeTime_.load(kRelaxed);
+            if (time != last) {
                 // Time may run backwards when a sound is restarted; the step is signed.
-                const double elapsed = static_cast<double>(time) - static_cast<double>(freeTime_);
-                freePhase_ = Wrap(freePhase_ + static_cast<float>(r * elapsed / sampleRate));
-                freeTime_ = time;
+                const double elapsed = static_cast<double>(time) - static_cast<double>(last);
+                freePhase_.store(
+                    Wrap(freePhase_.load(kRelaxed) + static_cast<float>(r * elapsed / sampleRate)),
+                    kRelaxed);
+                freeTime_.store(time, kRelaxed);
             }
-            phase = freePhase_;
+            phase = freePhase_.load(kRelaxed);
         } else {
             return;
         }

@@ -38,10 +38,12 @@ public:
     void ResetToDefaults() override;
     void Mutate(ProcessorMutateOption* option, float amount) override;
     void GetMutateOptions(PList* options) override;
+    // A free-running LFO moves one phase for every voice.
+    bool SharesStateAcrossVoices() const override { return trigger.load() == kLFOFreeRunning; }
 
     // The voice's LFO phase in cycles; 0 outside the array.
     float VoicePhase(int32_t voice) const;
-    float FreePhase() const { return freePhase_; }
+    float FreePhase() const { return freePhase_.load(std::memory_order_relaxed); }
 
     std::atomic<int32_t> shape{0};
     std::atomic<int32_t> trigger{kLFONoteOn};
@@ -59,10 +61,12 @@ private:
 
     uint32_t tag_;
     ParameterTable table_;
-    // Free-running state, shared by every voice and never reset after construction.
-    bool freeStarted_ = false;
-    float freePhase_ = 0.0f;
-    uint64_t freeTime_ = 0;
+    // Free-running state, shared by every voice and never reset after construction. Its
+    // voices render one after another; atomic only for the sub-block in which an editor
+    // switches the trigger while voices render on several threads.
+    std::atomic<bool> freeStarted_{false};
+    std::atomic<float> freePhase_{0.0f};
+    std::atomic<uint64_t> freeTime_{0};
     float* phases_ = nullptr;
     int32_t phaseCount_ = 0;
     int32_t phaseCapacity_ = 0;

@@ -43,6 +43,9 @@ public:
     bool Randomize() override;
     void Mutate(ProcessorMutateOption* option, float amount) override;
     void GetMutateOptions(PList* options) override;
+    // The tables are rebuilt in a voice's render when its parameter values differ from
+    // the last voice's, and read by every voice.
+    bool SharesStateAcrossVoices() const override { return true; }
 
     // Forces both table sets to be rebuilt at the next Process.
     void InvalidateTables();

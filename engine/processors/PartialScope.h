@@ -42,6 +42,8 @@ public:
     void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
                  PartialList* in, PartialList** out) override;
     void PublishToViewer(int32_t voice) override;
+    // A snapshot collects the voices of a block in voice order.
+    bool SharesStateAcrossVoices() const override { return true; }
 
     bool IsCapturing() const { return capturing_.load(); }
     // True when voices stopped since the last snapshot without a request waiting: the

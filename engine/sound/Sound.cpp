@@ -41,6 +41,17 @@ void Sound::ResizeVoices(int32_t count) {
         for (int32_t i = 0; i < std::max(count, 1); ++i) records[i].Reset();
     }
     voices.SetCount(std::max(count, 0));
+    // Storage for parallel sub-blocks, made here because rendering never allocates.
+    const int32_t slots = std::max(count, 0);
+    if (parallelVoices_.Capacity() != slots) {
+        parallelVoices_.AllocateZeroed(slots);
+        passRecords_.FreeAll();
+        passRecords_.Reserve(std::max(slots, 1));
+        voiceBuffers_.AllocateZeroed(slots * kParallelFrames);
+    }
+    parallelVoices_.SetCount(slots);
+    passRecords_.SetCount(slots);
+    voiceBuffers_.SetCount(slots * kParallelFrames);
 }
 
 void Sound::Reset() {

@@ -25,6 +25,7 @@ class MIDIParameterRoster;
 class PBuffer;
 class PartialList;
 class PartialProcessor;
+class RenderWorkers;
 class SoundChannel;
 class SoundManager;
 class Splitter;
@@ -52,6 +53,9 @@ public:
     // Stored voice counts beyond this are taken for corruption.
     static constexpr int32_t kMaxVoiceCount = 1024;
     static constexpr int32_t kPortamentoCurveSteps = 4096;
+    // Voices rendered on several threads write into buffers of their own of this many
+    // frames; a longer sub-block renders its voices one after another.
+    static constexpr int32_t kParallelFrames = 1024;
 
     Sound();
     Sound(const Sound&) = delete;
@@ -171,8 +175,12 @@ public:
     void ReleaseAllNotes(uint64_t time);
     int32_t CountSoundingVoices();
     int32_t CountActiveVoices();
-    // Adds every active voice's frames [time, time + frames) into buffer.
+    // Adds every active voice's frames [time, time + frames) into buffer. With the
+    // manager's render workers the voices render on several threads, each into its own
+    // buffer, and are added in voice order: the same sum on every run.
     void Render(uint64_t time, int32_t frames, float* buffer);
+    // True when every processor lets its voices render at the same time.
+    bool CanRenderVoicesInParallel() const;
     // The active voices as a mono 16-bit WAV file at the sound's rate: 0, or -1 when the
     // file cannot be written.
     int32_t RenderToFile(int32_t frames, const char* path);
@@ -269,9 +277,25 @@ private:
     VirtualControllerRoster* detachedControllers_ = nullptr;
 
     // ---- Rendering (SoundRendering.cpp) ----
+    // What went wrong in a voice's passes, reported by the sound once the voice is done.
+    enum class PassFault : uint8_t { kNone, kSourceNotFound, kNotAnAdder, kNotASplitter };
+    struct PassRecord {
+        PassFault fault = PassFault::kNone;
+        PartialProcessor* faulty = nullptr;
+        // An Adder whose inputs never all arrived; reported once the voice has rendered
+        // what it could to the end of the block.
+        Adder* stalled = nullptr;
+        bool ran = false;       // at least one pass went through the graph
+        bool finished = false;  // the passes reached the end of the block
+    };
     // One voice's passes through the graph and what they found; it lives in the call, so
     // that rendering a voice writes nothing another voice reads.
     struct VoicePass;
+    struct ParallelBatch;
+    // The active voices on the workers, each into its own buffer; false (nothing done)
+    // when the sub-block or the graph does not allow it.
+    bool RenderParallel(RenderWorkers* workers, uint64_t time, int32_t frames, float* buffer);
+    static void RenderVoiceJob(void* batch, int32_t index);
     void RenderVoicePasses(VoicePass& pass, uint64_t time, int32_t frames, float* buffer);
     void RenderPartials(VoicePass& pass, uint64_t end, uint64_t frames);
     PartialList* RunQueue(VoicePass& pass, ProcessorQueue* queue, int32_t start, PartialList* list,
@@ -280,8 +304,13 @@ private:
     // collect all of its inputs.
     bool RunJunctions(VoicePass& pass, PartialList*& list);
     // After the voice: the fault its passes found, or none.
-    void ReportVoiceFault(const VoicePass& pass);
+    void ReportVoiceFault(const PassRecord& pass);
     void RenderSets(int32_t voice, int32_t frames, float* buffer, bool startNew);
+    // Sized with the voices, off the render path: a buffer of kParallelFrames per voice,
+    // the voices of a parallel sub-block in order, and what each voice's passes found.
+    TArray<float> voiceBuffers_;
+    TArray<int32_t> parallelVoices_;
+    TArray<PassRecord> passRecords_;
     // ---- end of rendering ----
 };
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "base/system/CPUFeatures.h"
 #include "base/messaging/PLooper.h"
@@ -12,6 +14,7 @@
 #include "engine/control/MIDIParameterRoster.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
+#include "engine/render/RenderWorkers.h"
 #include "engine/sound/Sound.h"
 #include "engine/processors/SourcePartials.h"
 #include "engine/control/VirtualControllerRoster.h"
@@ -34,7 +37,7 @@ PartialProcessor* AppendProcessor(ProcessorQueue* queue, int32_t type) {
 
 }  // namespace
 
-SoundManager::SoundManager() {
+SoundManager::SoundManager(int32_t renderThreads) {
     for (auto& peak : peakHolds) peak.store(0.0f, std::memory_order_relaxed);
     hooks_.SetGrowStep(16);
     BuildSharedTables();
@@ -50,6 +53,28 @@ SoundManager::SoundManager() {
     parameterRoster_ = new MIDIParameterRoster(controllerRoster_);
     inputState_ = new MIDIInputState();
     SetRenderThreadFloatMode();
+    renderWorkers_ = std::make_unique<RenderWorkers>(renderThreads > 0 ? renderThreads
+                                                                       : DefaultRenderThreads());
+}
+
+int32_t SoundManager::DefaultRenderThreads() {
+    if (const char* text = std::getenv("VORL_RENDER_THREADS")) {
+        char* end = nullptr;
+        const long value = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && value > 0) {
+            return static_cast<int32_t>(std::min<long>(value, RenderWorkers::kMaxThreads));
+        }
+    }
+    const auto hardware = static_cast<int32_t>(std::thread::hardware_concurrency());
+    return std::clamp(hardware, 1, RenderWorkers::kMaxThreads);
+}
+
+void SoundManager::SetRenderThreads(int32_t threads) {
+    renderWorkers_->SetActiveThreads(threads > 0 ? threads : renderWorkers_->Capacity());
+}
+
+int32_t SoundManager::GetRenderThreads() const {
+    return renderWorkers_->ActiveThreads();
 }
 
 SoundManager::~SoundManager() {

@@ -12,6 +12,13 @@
 //   waits only for other threads' bounded critical sections under those locks, never for
 //   a parse or a graph's deletion. (Writing a chunk, Flatten, still holds the engine
 //   mutex, or the sound's, while it writes.)
+// - Render workers (engine/render/RenderWorkers) render the voices of a sub-block beside
+//   the render thread while it holds the sound's mutex, and are joined before the sound
+//   adds the voices' buffers in voice order. A worker takes no lock of its own and
+//   allocates nothing; it writes only its voice's records, buffer and pass record, and
+//   reads parameters as the render thread does (snapshots, the controller roster's
+//   mutex for automation values). A graph with a processor that shares state across
+//   voices renders on the render thread alone.
 // - MIDI threads (device callback, host, preview worker) call HandleMIDIMessage: hooks,
 //   MIDIInputState, the controllers' note hooks and the roster's controller event run on
 //   the caller; the effect on the sounds goes through a lock-free event queue that the
@@ -34,6 +41,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "base/chunks/FourCC.h"
@@ -50,6 +58,7 @@ class MIDIParameterRoster;
 class PBuffer;
 class PLooper;
 class ProcessorQueue;
+class RenderWorkers;
 class Sound;
 class VirtualControllerRoster;
 
@@ -72,7 +81,9 @@ public:
     static constexpr int32_t kPeakHoldCount = 4;
     static constexpr int32_t kMessageTextSize = 256;
 
-    SoundManager();
+    // renderThreads: the threads that render voices, the render thread counted; its
+    // workers start here. 0 takes DefaultRenderThreads().
+    explicit SoundManager(int32_t renderThreads = 0);
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
     ~SoundManager();
@@ -134,6 +145,14 @@ public:
     // RenderMono fills out[0..n); RenderBlock fills out[0..2n) with interleaved stereo.
     void RenderMono(uint64_t position, int32_t n, float* out);
     void RenderBlock(uint64_t position, int32_t n, float* out);
+    // The environment's VORL_RENDER_THREADS when it holds a positive number (tests and
+    // measurements), else the machine's hardware threads.
+    static int32_t DefaultRenderThreads();
+    // How many of the started threads render from the next sub-block on, from any
+    // thread: 1 renders every voice on the render thread, 0 all that were started.
+    void SetRenderThreads(int32_t threads);
+    int32_t GetRenderThreads() const;
+    RenderWorkers* GetRenderWorkers() const { return renderWorkers_.get(); }
 
     // Level display: the peak holds (left, right, left, right) and the clip flag; only the
     // owner lowers or clears them.
@@ -200,6 +219,7 @@ private:
     void ApplyQueuedEventsLocked(uint64_t time);
     void ApplyOutputStage(float* out, int32_t n);
 
+    std::unique_ptr<RenderWorkers> renderWorkers_;
     MIDIParameterRoster* parameterRoster_ = nullptr;
     VirtualControllerRoster* controllerRoster_ = nullptr;
     MIDIInputState* inputState_ = nullptr;

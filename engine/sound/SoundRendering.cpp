@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "engine/processors/Adder.h"
+#include "engine/render/RenderWorkers.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
 #include "engine/sound/Sound.h"
@@ -35,6 +36,10 @@ int32_t CountListPartials(const PartialList* list) {
     return n;
 }
 constexpr int32_t kFileBlockFrames = 200;
+
+void AddBlock(const float* from, float* to, int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) to[i] += from[i];
+}
 
 ProcessorVoiceState* StateOf(PartialProcessor* processor, int32_t voice) {
     if (processor == nullptr || processor->voiceStates.Count() == 0) return nullptr;
@@ -72,10 +77,7 @@ void RemoveDone(TList<T*>& list, int32_t voice) {
 
 }  // namespace
 
-// What went wrong in a pass, reported by the sound once the voice is done.
-enum class PassFault : uint8_t { kNone, kSourceNotFound, kNotAnAdder, kNotASplitter };
-
-struct Sound::VoicePass {
+struct Sound::VoicePass : Sound::PassRecord {
     explicit VoicePass(int32_t v) : voice(v) {}
 
     void Fail(PassFault kind, PartialProcessor* processor) {
@@ -90,20 +92,17 @@ struct Sound::VoicePass {
     uint64_t frames = 0;
     TList<Adder*> adders;
     TList<Splitter*> splitters;
-    PassFault fault = PassFault::kNone;
-    PartialProcessor* faulty = nullptr;
-    // An Adder whose inputs never all arrived; reported once the voice has rendered what
-    // it could to the end of the block.
-    Adder* stalled = nullptr;
-    bool ran = false;       // at least one pass went through the graph
-    bool finished = false;  // the passes reached the end of the block
 };
 
 void Sound::Render(uint64_t time, int32_t frames, float* buffer) {
     if (buffer == nullptr || frames <= 0) return;
     std::lock_guard<std::mutex> lock(mutex);
-    for (int32_t i = 0; i < voices.Count(); ++i) {
-        if (voices[i].active != 0) RenderVoice(i, time, frames, buffer);
+    SoundManager* manager = GetSoundManager();
+    RenderWorkers* workers = manager != nullptr ? manager->GetRenderWorkers() : nullptr;
+    if (!RenderParallel(workers, time, frames, buffer)) {
+        for (int32_t i = 0; i < voices.Count(); ++i) {
+            if (voices[i].active != 0) RenderVoice(i, time, frames, buffer);
+        }
     }
     // The voices read the glide; it moves on once all of them have rendered.
     if (IsMonoGliding()) GetGlideFrequency(time + static_cast<uint64_t>(frames));
@@ -182,7 +181,60 @@ void Sound::RenderVoicePasses(VoicePass& pass, uint64_t t, int32_t n, float* b) 
     pass.finished = true;
 }
 
-void Sound::ReportVoiceFault(const VoicePass& pass) {
+bool Sound::CanRenderVoicesInParallel() const {
+    bool shared = false;
+    ForEachProcessorPrivate([&shared](PartialProcessor* p) {
+        if (p->SharesStateAcrossVoices()) shared = true;
+    });
+    return !shared;
+}
+
+// What the workers need for one parallel sub-block.
+struct Sound::ParallelBatch {
+    Sound* sound;
+    uint64_t time;
+    int32_t frames;
+};
+
+bool Sound::RenderParallel(RenderWorkers* workers, uint64_t time, int32_t frames,
+                           float* buffer) {
+    if (workers == nullptr || workers->ActiveThreads() < 2 || frames > kParallelFrames) {
+        return false;
+    }
+    const int32_t slots = std::min(voices.Count(), parallelVoices_.Count());
+    if (voiceBuffers_.Count() < slots * kParallelFrames || passRecords_.Count() < slots) {
+        return false;
+    }
+    int32_t count = 0;
+    for (int32_t i = 0; i < slots; ++i) {
+        if (voices[i].active != 0) parallelVoices_[count++] = i;
+    }
+    if (count < 2 || !CanRenderVoicesInParallel()) return false;
+    ParallelBatch batch{this, time, frames};
+    workers->Run(count, &Sound::RenderVoiceJob, &batch);
+    // In voice order, like the voices that render one after another: the same sum on
+    // every run, whichever thread rendered which voice.
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t v = parallelVoices_[k];
+        const float* own = voiceBuffers_.Data() + static_cast<ptrdiff_t>(v) * kParallelFrames;
+        AddBlock(own, buffer, frames);
+        ReportVoiceFault(passRecords_[v]);
+    }
+    return true;
+}
+
+void Sound::RenderVoiceJob(void* context, int32_t index) {
+    auto& batch = *static_cast<ParallelBatch*>(context);
+    Sound& sound = *batch.sound;
+    const int32_t v = sound.parallelVoices_[index];
+    float* own = sound.voiceBuffers_.Data() + static_cast<ptrdiff_t>(v) * kParallelFrames;
+    std::fill(own, own + batch.frames, 0.0f);
+    VoicePass pass(v);
+    sound.RenderVoicePasses(pass, batch.time, batch.frames, own);
+    sound.passRecords_[v] = pass;
+}
+
+void Sound::ReportVoiceFault(const PassRecord& pass) {
     if (!pass.ran) return;
     PartialProcessor* processor = pass.faulty;
     PassFault fault = pass.fault;

@@ -52,7 +52,8 @@ Counted PlayAndRender(SoundRig& rig, int32_t blocks) {
             result.mostVoicePartials = std::max(result.mostVoicePartials, voice.partialCount);
         }
     }
-    result.allocations = counter.Count();
+    // The voices render on the manager's workers too: their allocations count as well.
+    result.allocations = counter.CountAllThreads();
     return result;
 }
 

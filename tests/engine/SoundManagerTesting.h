@@ -24,6 +24,9 @@ public:
 
     RecordingSource() { SetType(1); }
 
+    // One list of every voice's events, in the order they happen.
+    bool SharesStateAcrossVoices() const override { return true; }
+
     void Process(const VoiceContext&, int32_t voice, uint64_t time, uint64_t frames, PartialList*,
                  PartialList** out) override {
         events.push_back({'R', voice, time, static_cast<int32_t>(frames), 0.0f});

@@ -17,17 +17,21 @@
 #include <cstdint>
 #include <new>
 
-// Allocations counted on the calling thread since the program started.
+// Allocations counted on the calling thread, and on every thread, since the program started.
 int64_t ThreadAllocationCount();
+int64_t ProcessAllocationCount();
 
 class AllocationCounter {
 public:
-    AllocationCounter() : start_(ThreadAllocationCount()) {}
+    AllocationCounter() : start_(ThreadAllocationCount()), processStart_(ProcessAllocationCount()) {}
     // Allocations made by the calling thread since construction.
     int64_t Count() const { return ThreadAllocationCount() - start_; }
+    // Allocations made by any thread since construction: for work handed to other threads.
+    int64_t CountAllThreads() const { return ProcessAllocationCount() - processStart_; }
 
 private:
     int64_t start_;
+    int64_t processStart_;
 };
 
 // What the replacement operators call: count, then malloc / aligned_alloc / free. The

@@ -1,0 +1,189 @@
+// Voices rendered on several threads sound as they do on one: the same samples within
+// float rounding, the same voices ending, the same graph errors reported.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "engine/processors/Adder.h"
+#include "engine/processors/ControllerLFO.h"
+#include "engine/processors/PartialScope.h"
+#include "engine/processors/SimpleWaveforms.h"
+#include "engine/processors/Splitter.h"
+#include "engine/processors/Detune.h"
+#include "engine/processors/ADSREnvelopeProcessor.h"
+#include "engine/graph/ProcessorQueue.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/SoundManager.h"
+#include "synth/bank/SharedTables.h"
+
+namespace {
+
+constexpr int32_t kRate = 48000;
+constexpr int32_t kBlock = 480;
+constexpr int32_t kParallelThreads = 4;
+
+ProcessorQueue* AddChain(Sound* sound, std::initializer_list<PartialProcessor*> processors) {
+    auto* queue = new ProcessorQueue();
+    for (PartialProcessor* p : processors) queue->InsertProcessor(p, nullptr);
+    sound->AddQueue(queue);
+    return queue;
+}
+
+// A source forked into three gain branches and joined again by an Adder.
+Sound* ForkedSound(SoundManager& manager) {
+    Sound* sound = manager.CreateTestSound(-1, 0);
+    auto* splitter = new Splitter();
+    ProcessorQueue* fork = AddChain(sound, {new SimpleWaveforms(), splitter});
+    auto* adder = new Adder();
+    ProcessorQueue* join = AddChain(sound, {adder, new ADSREnvelopeProcessor()});
+    for (int32_t k = 0; k < 3; ++k) {
+        ProcessorQueue* branch = AddChain(sound, {new Volume()});
+        splitter->outputQueues.AddItem(branch);
+        branch->Head()->inputQueues.AddItem(fork);
+        branch->Tail()->outputQueues.AddItem(join);
+        adder->inputQueues.AddItem(branch);
+    }
+    return sound;
+}
+
+// An Adder waiting for a queue that never delivers: every voice plays what arrived and
+// the sound reports the broken connection.
+Sound* BrokenSound(SoundManager& manager) {
+    Sound* sound = manager.CreateTestSound(-1, 0);
+    ProcessorQueue* source = AddChain(sound, {new SimpleWaveforms()});
+    auto* adder = new Adder();
+    ProcessorQueue* sum = AddChain(sound, {adder, new ADSREnvelopeProcessor()});
+    ProcessorQueue* dead = AddChain(sound, {new Volume()});
+    for (ProcessorQueue* q : {source, dead}) {
+        q->Tail()->outputQueues.AddItem(sum);
+        adder->inputQueues.AddItem(q);
+    }
+    dead->Head()->inputQueues.AddItem(dead);
+    return sound;
+}
+
+struct Played {
+    std::vector<float> samples;
+    std::vector<int32_t> activeVoices;  // after every block
+    PString error;
+};
+
+// Notes struck inside blocks, some released again, over a third of a second of sound.
+Played Play(int32_t threads, const std::function<Sound*(SoundManager&)>& build, int32_t notes) {
+    SoundManager manager(threads);
+    manager.SetSampleRate(kRate);
+    Sound* sound = build(manager);
+    Played played;
+    std::vector<float> out(kBlock);
+    uint64_t position = 0;
+    for (int32_t block = 0; block < kRate / kBlock / 3; ++block, position += kBlock) {
+        if (block == 0) {
+            for (int32_t i = 0; i < notes; ++i) {
+                auto note = static_cast<uint8_t>(36 + i);
+                manager.NoteOn(position + static_cast<uint64_t>(7 * i), 0, note, 0.8f);
+            }
+        }
+        if (block == 12) {
+            for (int32_t i = 0; i < notes; i += 2) {
+                manager.NoteOff(position + 91, 0, static_cast<uint8_t>(36 + i), 0.0f);
+            }
+        }
+        manager.RenderMono(position, kBlock, out.data());
+        played.samples.insert(played.samples.end(), out.begin(), out.end());
+        played.activeVoices.push_back(sound->CountActiveVoices());
+    }
+    played.error = sound->GetErrorMessage();
+    return played;
+}
+
+TEST(ParallelRender, VoicesOnSeveralThreadsSoundAsOnOne) {
+    BuildSharedTables();
+    const struct {
+        const char* name;
+        std::function<Sound*(SoundManager&)> build;
+    } sounds[] = {
+        {"default", [](SoundManager& m) { return m.CreateDefaultSound(); }},
+        {"basic", [](SoundManager& m) { return m.CreateBasicSound(); }},
+        {"test spectrum", [](SoundManager& m) { return m.CreateTestSound(3, 100); }},
+        {"forked", ForkedSound},
+        {"broken", BrokenSound},
+    };
+    for (const auto& sound : sounds) {
+        for (int32_t notes : {1, 9, 32}) {
+            const Played one = Play(1, sound.build, notes);
+            const Played many = Play(kParallelThreads, sound.build, notes);
+            ASSERT_EQ(one.samples.size(), many.samples.size());
+            float peak = 0.0f;
+            size_t worst = 0;
+            float worstDifference = 0.0f;
+            for (size_t i = 0; i < one.samples.size(); ++i) {
+                peak = std::max(peak, std::fabs(one.samples[i]));
+                const float d = std::fabs(one.samples[i] - many.samples[i]);
+                if (d > worstDifference) {
+                    worstDifference = d;
+                    worst = i;
+                }
+            }
+            EXPECT_GT(peak, 0.01f) << sound.name << ", " << notes << " notes";
+            // Each voice rounds once more when its own buffer is added to the sum.
+            EXPECT_LE(worstDifference, 1e-5f * std::max(1.0f, peak))
+                << sound.name << ", " << notes << " notes, at frame " << worst;
+            EXPECT_EQ(one.activeVoices, many.activeVoices) << sound.name << ", " << notes;
+            EXPECT_STREQ(one.error.String(), many.error.String()) << sound.name;
+        }
+    }
+}
+
+TEST(ParallelRender, RunsAgainGiveTheSameSamples) {
+    BuildSharedTables();
+    auto basic = [](SoundManager& m) { return m.CreateBasicSound(); };
+    const Played first = Play(kParallelThreads, basic, 32);
+    const Played second = Play(kParallelThreads, basic, 32);
+    EXPECT_EQ(first.samples, second.samples);
+}
+
+TEST(ParallelRender, GraphsThatShareStateAcrossVoicesRenderOnOneThread) {
+    BuildSharedTables();
+    const struct {
+        const char* name;
+        std::function<PartialProcessor*()> make;
+        bool parallel;
+    } cases[] = {
+        {"waveforms only", [] { return new Volume(); }, true},
+        {"partial viewer", [] { return new PartialScope(); }, false},
+        {"free-running tremolo",
+         [] {
+             auto* lfo = new TremoloCC();
+             lfo->trigger.store(kLFOFreeRunning);
+             return lfo;
+         },
+         false},
+        {"tremolo from note-on", [] { return new TremoloCC(); }, true},
+    };
+    for (const auto& c : cases) {
+        SoundManager manager(kParallelThreads);
+        Sound* sound = manager.CreateTestSound(-1, 0);
+        AddChain(sound, {new SimpleWaveforms(), c.make()});
+        EXPECT_EQ(sound->CanRenderVoicesInParallel(), c.parallel) << c.name;
+    }
+}
+
+TEST(ParallelRender, TheRenderThreadCountFollowsTheSetting) {
+    SoundManager manager(kParallelThreads);
+    EXPECT_EQ(manager.GetRenderThreads(), kParallelThreads);
+    const struct {
+        int32_t asked;
+        int32_t used;
+    } cases[] = {{1, 1}, {2, 2}, {0, kParallelThreads}, {100, kParallelThreads}};
+    for (const auto& c : cases) {
+        manager.SetRenderThreads(c.asked);
+        EXPECT_EQ(manager.GetRenderThreads(), c.used) << c.asked;
+    }
+    EXPECT_EQ(SoundManager(1).GetRenderThreads(), 1);
+}
+
+}  // namespace
