@@ -45,7 +45,7 @@ OrvexApp::OrvexApp(PMessage* settings) : Context(settings, "app", false, kDefaul
 #endif
     ReadFromContext(this);
 
-    engine_ = new SoundManager();
+    engine_ = new SoundManager(renderThreads_);
     engine_->renderingEnabled.store(false);
 
     OpenMIDIInput();

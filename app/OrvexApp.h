@@ -116,6 +116,10 @@ private:
                                            "audiosamplerate", 0};
     int32_t millisecs_ = 0;
     AttributeBinder millisecsBinder_{this, &millisecs_, sizeof(int32_t), "millisecs", 0};
+    // Threads that render voices, the render thread counted; 0: the hardware threads.
+    int32_t renderThreads_ = 0;
+    AttributeBinder renderThreadsBinder_{this, &renderThreads_, sizeof(int32_t), "render_threads",
+                                         0};
     PString storedRenderDriver_;
     AttributeBinder storedRenderDriverBinder_{this, &storedRenderDriver_, sizeof(PString),
                                               "stored_sdl_render_driver", ""};

@@ -25,7 +25,7 @@ OrvexPluginUnit::OrvexPluginUnit(PMessage* settings)
 #endif
     // A host's parameters drive the ten macros: every roster of this process holds them.
     VirtualControllerRoster::SetMacrosEnabled(true);
-    engine_ = new SoundManager();
+    engine_ = new SoundManager(renderThreads);
     engine_->renderingEnabled.store(false);
     engine_->CreateDefaultSound();
     engine_->renderingEnabled.store(true);
@@ -51,6 +51,10 @@ void OrvexPluginUnit::SetTempo(float beatsPerMinute) {
     if (engine_ == nullptr) return;
     engine_->SetTempo(beatsPerMinute);
     engine_->GetVirtualControllerRoster()->tempo.store(beatsPerMinute);
+}
+
+void OrvexPluginUnit::SetExtraThreadsAllowed(bool allowed) {
+    if (engine_ != nullptr) engine_->SetRenderThreads(allowed ? renderThreads : 1);
 }
 
 void OrvexPluginUnit::Flatten(PBuffer& buffer) {

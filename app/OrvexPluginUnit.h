@@ -45,6 +45,9 @@ public:
     void SetSampleRate(int32_t rate);
     // The engine's tempo and its controllers' tempo.
     void SetTempo(float beatsPerMinute);
+    // A host that wants no threads but its own gets every voice rendered on its audio
+    // thread; allowed again, the engine renders on "render_threads" threads.
+    void SetExtraThreadsAllowed(bool allowed);
 
     SoundManager* Engine() const { return engine_; }
     // Made at the first request, beside the engine; null without an engine.
@@ -58,6 +61,9 @@ public:
     float lastWindowHeight = kDefaultWindowHeight;
     float lastWindowX = kDefaultWindowX;
     float lastWindowY = kDefaultWindowY;
+    // Threads that render voices, the host's audio thread counted; 0 means as many as the
+    // machine has hardware threads.
+    int32_t renderThreads = 0;
 
 private:
     // Gives the default sound to an engine that has no channel or a channel without one.
@@ -69,6 +75,8 @@ private:
                                   kDefaultWindowHeight};
     AttributeBinder xBinder_{this, &lastWindowX, sizeof(float), "last_window_x", kDefaultWindowX};
     AttributeBinder yBinder_{this, &lastWindowY, sizeof(float), "last_window_y", kDefaultWindowY};
+    AttributeBinder renderThreadsBinder_{this, &renderThreads, sizeof(int32_t), "render_threads",
+                                         0};
     SoundManager* engine_ = nullptr;
     SoundPreviewManager* preview_ = nullptr;
     PBuffer record_;

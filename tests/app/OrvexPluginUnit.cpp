@@ -167,6 +167,24 @@ TEST(OrvexPluginUnit, WindowValuesComeFromAndGoBackToTheSettings) {
     EXPECT_EQ(settings.GetFloat("last_window_y"), 80.0f);
 }
 
+TEST(OrvexPluginUnit, RenderThreadsComeFromTheSettingsUnlessTheHostWantsNone) {
+    const struct {
+        int32_t setting;
+        int32_t threads;
+    } cases[] = {{1, 1}, {3, 3}, {0, SoundManager::DefaultRenderThreads()}};
+    for (const auto& c : cases) {
+        PMessage settings;
+        settings.AddInt32("render_threads", c.setting);
+        OrvexPluginUnit unit(&settings);
+        ASSERT_NE(unit.Engine(), nullptr);
+        EXPECT_EQ(unit.Engine()->GetRenderThreads(), c.threads) << c.setting;
+        unit.SetExtraThreadsAllowed(false);
+        EXPECT_EQ(unit.Engine()->GetRenderThreads(), 1) << c.setting;
+        unit.SetExtraThreadsAllowed(true);
+        EXPECT_EQ(unit.Engine()->GetRenderThreads(), c.threads) << c.setting;
+    }
+}
+
 // Offset of the first controller chunk in the bytes, or -1.
 long FindControllerChunk(const std::vector<uint8_t>& bytes) {
     const int32_t tag = static_cast<int32_t>(VirtualControllerRoster::kTag);
