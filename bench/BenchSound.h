@@ -46,7 +46,7 @@ struct BenchSound {
         }
     }
 
-    SoundManager manager;
+    SoundManager manager{1};  // the render thread alone
     Sound* sound;
     SoundChannel channel;
     std::vector<float> buffer = std::vector<float>(kSubBlock);

@@ -43,7 +43,7 @@ void BuildVariant(Sound& sound, Variant variant) {
 }
 
 void RenderVariant(benchmark::State& state, Variant variant) {
-    SoundManager manager;
+    SoundManager manager(1);  // the render thread alone
     BuildVariant(*manager.CreateBasicSound(), variant);
     RenderHeldNotes(state, manager);
 }

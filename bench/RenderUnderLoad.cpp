@@ -73,7 +73,7 @@ enum Mode : int64_t { kQuiet = 0, kLoaded = 1, kControl = 2 };
 
 void BM_LongestBlock(benchmark::State& state) {
     const auto mode = static_cast<Mode>(state.range(0));
-    SoundManager manager;
+    SoundManager manager(1);  // the render thread alone
     manager.CreateDefaultSound();
     manager.SetSampleRate(kRate);
     PBuffer chunk;

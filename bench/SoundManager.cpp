@@ -13,7 +13,7 @@
 namespace {
 
 void RenderSound(benchmark::State& state, bool basic) {
-    SoundManager manager;
+    SoundManager manager(1);  // the render thread alone
     if (basic) {
         manager.CreateBasicSound();
     } else {

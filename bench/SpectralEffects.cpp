@@ -31,7 +31,7 @@ void FillSet(Partials& set) {
 void EffectBlock(benchmark::State& state) {
     BuildSharedTables();
     SetRenderThreadFloatMode();
-    SoundManager manager;
+    SoundManager manager(1);  // the render thread alone
     auto* sound = new Sound();
     SoundChannel channel(0, sound);
     channel.manager = &manager;
