@@ -97,7 +97,7 @@ void RenderWorkers::RunJobs() {
 void RenderWorkers::Run(int32_t count, Job job, void* context) {
     if (count <= 0 || job == nullptr) return;
     const int32_t helpers = std::min({ActiveThreads() - 1, count - 1, Capacity() - 1});
-    if (helpers <= 0) {
+    if (helpers <= 0 || busy_.exchange(true, std::memory_order_acquire)) {
         for (int32_t i = 0; i < count; ++i) job(context, i);
         return;
     }
@@ -110,6 +110,7 @@ void RenderWorkers::Run(int32_t count, Job job, void* context) {
     if (sleepers_.load() > 0) platform::FutexWakeAll(&generation_);
     RunJobs();
     WaitForBatch();
+    busy_.store(false, std::memory_order_release);
 }
 
 void RenderWorkers::WaitForBatch() {

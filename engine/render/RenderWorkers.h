@@ -35,8 +35,9 @@ public:
     void SetActiveThreads(int32_t threads);
 
     // Calls job(context, i) once for every i in [0, count) on the active threads, the
-    // caller among them, and returns when all calls have returned. Only one thread runs
-    // batches at a time (the render thread, under the engine's or a sound's mutex).
+    // caller among them, and returns when all calls have returned. One batch runs at a
+    // time: a caller that finds another's batch under way (a sound rendered to a file
+    // while the render thread plays) runs its jobs itself rather than wait.
     void Run(int32_t count, Job job, void* context);
 
 private:
@@ -55,6 +56,8 @@ private:
     std::vector<std::unique_ptr<Worker>> workers_;
     std::atomic<int32_t> active_{1};
     std::atomic<bool> stop_{false};
+    // A batch is under way.
+    std::atomic<bool> busy_{false};
     // Bumped for every batch; sleeping workers wait on it.
     std::atomic<uint32_t> generation_{0};
     std::atomic<int32_t> sleepers_{0};

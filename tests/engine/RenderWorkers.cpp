@@ -1,9 +1,10 @@
 // The render workers run every job of a batch exactly once and return only when all are
-// done, for any number of threads and jobs, batch after batch.
+// done, for any number of threads and jobs, batch after batch, whoever hands them out.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "engine/render/RenderWorkers.h"
@@ -45,6 +46,25 @@ TEST(RenderWorkers, EveryJobRunsOnceAndTheBatchIsJoined) {
             }
         }
     }
+}
+
+TEST(RenderWorkers, BatchesFromTwoThreadsAtOnceEachRunEveryJob) {
+    RenderWorkers workers(4);
+    constexpr int32_t kJobs = 24;
+    auto runBatches = [&workers](std::atomic<int32_t>* failures) {
+        for (int32_t batch = 0; batch < 200; ++batch) {
+            Tally tally(kJobs);
+            workers.Run(kJobs, CountJob, &tally);
+            for (int32_t i = 0; i < kJobs; ++i) {
+                if (tally.calls[static_cast<size_t>(i)].load() != 1) failures->fetch_add(1);
+            }
+        }
+    };
+    std::atomic<int32_t> failures{0};
+    std::thread other(runBatches, &failures);
+    runBatches(&failures);
+    other.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 TEST(RenderWorkers, TheActiveCountStaysWithinThePool) {
