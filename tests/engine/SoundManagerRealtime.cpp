@@ -71,7 +71,7 @@ TEST(SoundManagerRealtime, RenderingBlocksAllocatesNothingWhileMIDIMoves) {
             }
             AllocationCounter counter;
             manager.RenderBlock(static_cast<uint64_t>(block) * kFrames, kFrames, out.data());
-            allocations += counter.Count();
+            allocations += counter.CountAllThreads();  // the render workers too
         }
         EXPECT_EQ(allocations, 0) << (basic ? "basic sound" : "default sound");
         EXPECT_GT(manager.CountActiveVoices(), 0);
