@@ -10,6 +10,7 @@
 
 #include "engine/processors/Adder.h"
 #include "engine/processors/ControllerLFO.h"
+#include "engine/processors/Irregulator.h"
 #include "engine/processors/PartialScope.h"
 #include "engine/processors/SimpleWaveforms.h"
 #include "engine/processors/Splitter.h"
@@ -155,6 +156,7 @@ TEST(ParallelRender, GraphsThatShareStateAcrossVoicesRenderOnOneThread) {
     } cases[] = {
         {"waveforms only", [] { return new Volume(); }, true},
         {"partial viewer", [] { return new PartialScope(); }, false},
+        {"jitter and shimmer", [] { return new Irregulator(); }, false},
         {"free-running tremolo",
          [] {
              auto* lfo = new TremoloCC();
