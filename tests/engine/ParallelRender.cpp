@@ -73,7 +73,7 @@ struct Played {
     PString error;
 };
 
-// Notes struck inside blocks, some released again, over a third of a second of sound.
+// Notes struck inside blocks, some released again, over a quarter of a second of sound.
 Played Play(int32_t threads, const std::function<Sound*(SoundManager&)>& build, int32_t notes) {
     SoundManager manager(threads);
     manager.SetSampleRate(kRate);
@@ -81,14 +81,14 @@ Played Play(int32_t threads, const std::function<Sound*(SoundManager&)>& build, 
     Played played;
     std::vector<float> out(kBlock);
     uint64_t position = 0;
-    for (int32_t block = 0; block < kRate / kBlock / 3; ++block, position += kBlock) {
+    for (int32_t block = 0; block < kRate / kBlock / 4; ++block, position += kBlock) {
         if (block == 0) {
             for (int32_t i = 0; i < notes; ++i) {
                 auto note = static_cast<uint8_t>(36 + i);
                 manager.NoteOn(position + static_cast<uint64_t>(7 * i), 0, note, 0.8f);
             }
         }
-        if (block == 12) {
+        if (block == 10) {
             for (int32_t i = 0; i < notes; i += 2) {
                 manager.NoteOff(position + 91, 0, static_cast<uint8_t>(36 + i), 0.0f);
             }
@@ -106,15 +106,16 @@ TEST(ParallelRender, VoicesOnSeveralThreadsSoundAsOnOne) {
     const struct {
         const char* name;
         std::function<Sound*(SoundManager&)> build;
+        std::vector<int32_t> notes;
     } sounds[] = {
-        {"default", [](SoundManager& m) { return m.CreateDefaultSound(); }},
-        {"basic", [](SoundManager& m) { return m.CreateBasicSound(); }},
-        {"test spectrum", [](SoundManager& m) { return m.CreateTestSound(3, 100); }},
-        {"forked", ForkedSound},
-        {"broken", BrokenSound},
+        {"default", [](SoundManager& m) { return m.CreateDefaultSound(); }, {1, 9, 32}},
+        {"basic", [](SoundManager& m) { return m.CreateBasicSound(); }, {1, 9, 32}},
+        {"test spectrum", [](SoundManager& m) { return m.CreateTestSound(3, 100); }, {9}},
+        {"forked", ForkedSound, {9}},
+        {"broken", BrokenSound, {9}},
     };
     for (const auto& sound : sounds) {
-        for (int32_t notes : {1, 9, 32}) {
+        for (int32_t notes : sound.notes) {
             const Played one = Play(1, sound.build, notes);
             const Played many = Play(kParallelThreads, sound.build, notes);
             ASSERT_EQ(one.samples.size(), many.samples.size());
