@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/chunks/PBufferWindow.h"
@@ -77,6 +78,8 @@ public:
         std::vector<PPoint> postedClicks;
         std::vector<std::string> alerts;
         std::vector<std::string> shellMenuFiles;
+        // Keys that the running text field left to the window (key code, modifiers).
+        std::vector<std::pair<int32_t, uint32_t>> windowKeys;
     };
     const Record& Told() const { return told_; }
 
@@ -167,6 +170,17 @@ public:
             function();
     }
     void SetTransparency(float opacity) override { told_.transparency = opacity; }
+
+    // ---- typing, as the platform's key and text events would ----
+    // The key goes to the running text field first; what it leaves is the window's.
+    void PressKey(int32_t key, uint32_t modifiers = 0) {
+        if (!TextEditingKeyDown(key, modifiers))
+            told_.windowKeys.emplace_back(key, modifiers);
+    }
+    bool TypeText(const char* utf8) { return TextEditingInput(utf8); }
+    bool ComposeText(const char* utf8, int32_t cursor, int32_t length = 0) {
+        return TextEditingComposition(utf8, cursor, length);
+    }
 
 private:
     int Alert(const char* title, const char* text) {

@@ -52,6 +52,8 @@ bool UIWindowBase::MessageReceived(PMessage* message) {
 }
 
 void UIWindowBase::FocusChanged(bool focused) {
+    if (!focused)
+        EndTextEditing(true);
     if (focusHandler_)
         focusHandler_(this, focused);
 }
@@ -135,6 +137,7 @@ void UIWindowBase::CloseWindow(bool destroyPlatform) {
     closed_ = true;
     if (quitHandler_)
         quitHandler_(this);
+    EndTextEditing(false);
     quit_.store(true);
     // The animation thread ends at its next check; it must be gone before the tree is.
     StopAndJoinAnimationThread();
@@ -363,6 +366,7 @@ bool UIWindowBase::Render(PBufferWindow& bitmap) {
                 bitmap.DrawBitmapAlpha(&layer->buffer, layer->buffer.Frame(), 1, opacity);
             }
         }
+        RenderTextEditing(bitmap, area);
     }
     bitmap.clip = saved;
     UnlockWindow();

@@ -21,11 +21,14 @@
 #include "base/geometry/PRect.h"
 #include "base/strings/PString.h"
 #include "base/messaging/PLooper.h"
+#include "base/strings/PString.h"
 
 class Context;
 class PBufferWindow;
 class PMessage;
+class PFont;
 class UIElement;
+class UIFlyingTextControl;
 class UIMenuItem;
 class UIPopUp;
 class UIWindowBase;
@@ -550,6 +553,36 @@ public:
     static void SetHelpDelay(int32_t kind);
     static int64_t HelpDelay();
 
+    // ---- text entry (UIWindowTextEditing.cpp) ----
+    // At most one edit runs: a field the toolkit draws over the rectangle, fed by the
+    // platform's keys and text. The done handler runs once when it ends (accepted for
+    // Enter, focus loss, a press elsewhere and Ctrl shortcuts; not for Escape or an end
+    // forced by the window), the changed handler for every key and text with the low
+    // byte of the key code or character.
+    using TextEditDoneHandler = std::function<void(const PString& text, bool accepted)>;
+    using TextEditChangedHandler = std::function<void(const PString& text, char code)>;
+    // Commits a running edit first. The style word is flags, plus 0x200 (all text
+    // selected) for a single-line field (flags bit 0x1), plus 0x1000 when centred.
+    void BeginTextEditing(PRect rect, const char* text, TextEditDoneHandler done, TextEditChangedHandler changed,
+                          bool unused, PFont* font, bool centred, int flags);
+    void EndTextEditing(bool accept);
+    // Ends the edit without calling a handler.
+    void AbortTextEditing();
+    // The running edit's text; empty when none runs.
+    void CurrentEditText(PString& out);
+    bool IsTextEditing() const { return textEditState_.load() == 1; }
+    // The running field's rectangle, else (0, 0, 0, 0).
+    PRect TextEditingRect();
+    // Input from the platform's event handling. False when no edit runs or the input is
+    // not the field's: a Ctrl shortcut ends the edit and returns false, so that the key
+    // goes on to the window. A press outside the field commits the edit and returns false
+    // (the press goes on); inside it places the caret and returns true.
+    bool TextEditingKeyDown(int32_t key, uint32_t modifiers);
+    bool TextEditingInput(const char* utf8);
+    bool TextEditingComposition(const char* utf8, int32_t cursor, int32_t length);
+    bool TextEditingPress(PPoint where, int clicks, int modifiers);
+    bool TextEditingDrag(PPoint where, int buttons);
+
 protected:
     // For the platform class.
     void SetDisplayScale(float scale) { displayScale_ = scale; }
@@ -659,4 +692,18 @@ private:
     bigtime_t helpDue_ = -1;
     // Recent-file rows of the last recents panel.
     std::vector<std::shared_ptr<UIRecentItem>> recentItems_;
+
+    // Text entry: the state is 0 idle, 1 editing, 2 finishing; the field and the
+    // handlers are guarded by the text-edit lock.
+    void RenderTextEditing(PBufferWindow& bitmap, const PRect& area);
+    void ReportTextChange(const PString& text, char code);
+    // Runs the edit on the running field under the text-edit lock and redraws the field;
+    // false when no edit runs.
+    bool EditTextField(const std::function<void(UIFlyingTextControl&)>& edit, PString* text);
+    std::atomic<int32_t> textEditState_{0};
+    std::mutex textEditLock_;
+    std::condition_variable textEditIdle_;
+    std::shared_ptr<UIFlyingTextControl> textEdit_;
+    TextEditDoneHandler textEditDone_;
+    TextEditChangedHandler textEditChanged_;
 };

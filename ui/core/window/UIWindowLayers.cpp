@@ -131,6 +131,7 @@ void UIWindowBase::CloseLayerRecord(layer_info* layer, bool deleteElement, bool 
     // The handler runs without the lock held here, so that it may lock the window itself.
     if (locked)
         UnlockWindow();
+    EndTextEditing(true);
     if (notify && layer->closeHandler)
         layer->closeHandler(layer->id);
     locked = LockWindow();
