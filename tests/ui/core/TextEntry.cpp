@@ -10,6 +10,7 @@
 
 #include "tests/support/ui/HeadlessWindow.h"
 #include "tests/ui/core/SavePicture.h"
+#include "tests/ui/core/TypingTest.h"
 #include "ui/core/platform/UITextServices.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/text/UIEditText.h"
@@ -46,19 +47,8 @@ struct Type {
 };
 using Step = std::variant<Key, Type>;
 
-class TextEntry : public ::testing::Test {
+class TextEntry : public TypingTest {
 protected:
-    void SetUp() override {
-        PFontEngine::AcquireInstance();
-        PFontEngine::Instance()->LoadBuiltInFaces();
-        PFontEngine::Instance()->SetFontForFunction("system", "Roboto");
-        UITextServices::Install(&services);
-    }
-    void TearDown() override {
-        UITextServices::Install(nullptr);
-        PFontEngine::ReleaseInstance();
-    }
-
     void Begin(const char* text, int flags = 0x1, bool centred = false) {
         window.BeginTextEditing(PRect(10, 30, 210, 52), text, caller.Done(), caller.Changed(),
                                 false, nullptr, centred, flags);
@@ -78,7 +68,6 @@ protected:
     }
 
     // The window goes first: quitting ends a running edit, which tells its caller.
-    UIMemoryTextServices services;
     Caller caller;
     HeadlessWindow window{240, 80};
 };
