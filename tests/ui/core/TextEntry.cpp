@@ -451,3 +451,61 @@ TEST_F(TextEntry, TheFieldIsDrawnOverTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Columns of the field that hold dark (text or caret) pixels.
+std::vector<int32_t> DarkColumns(HeadlessWindow& window, PRect frame) {
+    std::vector<int32_t> columns;
+    for (int32_t x = static_cast<int32_t>(frame.left); x < static_cast<int32_t>(frame.right); ++x)
+        for (int32_t y = static_cast<int32_t>(frame.top); y < static_cast<int32_t>(frame.bottom);
+             ++y)
+            if ((window.PixelAt(x, y) & 0xFF) < 0x60 &&
+                ((window.PixelAt(x, y) >> 16) & 0xFF) < 0x60) {
+                columns.push_back(x);
+                break;
+            }
+    return columns;
+}
+
+TEST_F(TextEntry, ALongTextScrollsToKeepTheCaretInView) {
+    window.SetRoot(UIElement::UIElementGroup(0, nullptr, 0, 0));
+    window.BeginTextEditing(PRect(10, 30, 110, 52), "", nullptr, nullptr, false, nullptr, false,
+                            0x1);
+    const PRect frame(10, 30, 109, 50);
+    window.TypeText("The quick brown fox jumps over the lazy dog");
+    ASSERT_TRUE(window.Draw());
+    SavePicture(*window.Bitmap(), "text_entry_scrolled_end");
+    std::vector<int32_t> atEnd = DarkColumns(window, frame);
+    ASSERT_FALSE(atEnd.empty());
+    // The caret stands at the right end, inside the field.
+    EXPECT_GE(atEnd.back(), 100);
+    EXPECT_LT(atEnd.back(), 109);
+    window.PressKey(kHome);
+    ASSERT_TRUE(window.Draw());
+    std::vector<int32_t> atStart = DarkColumns(window, frame);
+    ASSERT_FALSE(atStart.empty());
+    EXPECT_LE(atStart.front(), 14);  // the caret before the first letter
+}
+
+TEST_F(TextEntry, MultiLineTextAndAComposition) {
+    window.SetRoot(UIElement::UIElementGroup(0, nullptr, 0, 0));
+    for (int32_t i = 0; i < 240 * 80; ++i) window.Bitmap()->Pixels()[i] = 0xFF808080;
+    window.BeginTextEditing(PRect(10, 6, 230, 76), "first line\nsecond ", nullptr, nullptr, false,
+                            nullptr, false, 0x8000);
+    window.ComposeText("\xE3\x81\xAB\xE3\x81\xBB\xE3\x82\x93", 1);
+    ASSERT_TRUE(window.Draw());
+    SavePicture(*window.Bitmap(), "text_entry_multiline_composing");
+    // Two lines of text: dark rows in two bands.
+    int32_t bands = 0;
+    bool inBand = false;
+    for (int32_t y = 6; y < 75; ++y) {
+        bool dark = false;
+        for (int32_t x = 10; x < 229; ++x) dark |= (window.PixelAt(x, y) & 0xFF) < 0x60;
+        bands += dark && !inBand;
+        inBand = dark;
+    }
+    EXPECT_EQ(bands, 2);
+}
+
+}  // namespace
