@@ -29,14 +29,20 @@ protected:
         root->SetMargins(8, 8, 8, 8);
         root->SetSpacing(8);
         window.SetRoot(root);
+        window.ShowWindow();  // a hidden window takes no presses
         for (UIElement* c : controls) root->AddChild(c);
         window.Invalidate(window.Bounds(), 0, nullptr);
         ASSERT_TRUE(window.Draw());
     }
+    // A press and release as the window's mouse-event worker handles them.
+    static void Press(HeadlessWindow& w, PPoint p) {
+        const auto x = static_cast<int32_t>(p.x), y = static_cast<int32_t>(p.y);
+        w.HandleMouseButton({x, y, 1, 1, 0});
+        w.HandleMouseButton({x, y, -1, 1, 0});
+    }
     void Click(UITextControl* c) {
         PRect box = c->EntryRect();
-        PPoint p(box.left + 6, box.top + 4);
-        if (!window.TextEditingPress(p, 1, 0)) c->DispatchMouseDown(p, 1, 1, 0);
+        Press(window, PPoint(box.left + 6, box.top + 4));
     }
     static float LabelWidth(const char* text) {
         int32_t w = 0, h = 0;
@@ -148,8 +154,8 @@ TEST_F(TextControl, EditsEndInTheirOwnWays) {
         {"Escape keeps the old text", [](HeadlessWindow& w) { w.PressKey(kEscape); }, "old", false},
         {"focus loss takes the text", [](HeadlessWindow& w) { w.SetKeyboardFocus(false, false); },
          "old new", false},
-        {"a press elsewhere takes the text",
-         [](HeadlessWindow& w) { w.TextEditingPress(PPoint(300, 150), 1, 0); }, "old new", false},
+        {"a press elsewhere takes the text", [](HeadlessWindow& w) { Press(w, PPoint(300, 150)); },
+         "old new", false},
         {"a Ctrl shortcut takes the text and reaches the window",
          [](HeadlessWindow& w) { w.PressKey('S', kCtrl); }, "old new", true},
     };
@@ -218,8 +224,9 @@ TEST_F(TextControl, KeysInTheEditReachTheOwner) {
             control->SetMessage(&m);
         }
         w.SetRoot(control);
+        w.ShowWindow();
         control->SetFrame(PRect(0, 0, 200, 24));
-        control->DispatchMouseDown(PPoint(5, 5), 1, 1, 0);
+        Press(w, PPoint(5, 5));
         ASSERT_TRUE(w.IsTextEditing());
         w.TypeText("a");
         w.PressKey(kTab);
@@ -293,8 +300,7 @@ TEST_F(TextControl, ALateReportOfAnEndedEditIsIgnored) {
     window.TypeText("x");
     // Clicking the box's edge ends the edit and starts the next one from its text.
     PRect box = control->EntryRect();
-    window.TextEditingPress(PPoint(box.left, box.top), 1, 0);
-    control->DispatchMouseDown(PPoint(box.left, box.top), 1, 1, 0);
+    Press(window, PPoint(box.left, box.top));
     EXPECT_EQ(entered, 1);
     EXPECT_TRUE(control->IsEditing());
     window.PressKey(kEnd);

@@ -11,10 +11,12 @@
 #include "tests/support/ui/HeadlessWindow.h"
 #include "tests/ui/core/SavePicture.h"
 #include "tests/ui/core/TypingTest.h"
+#include "ui/core/platform/UIKeyInput.h"
 #include "ui/core/platform/UITextServices.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/text/UIEditText.h"
 #include "ui/core/window/UIFlyingTextControl.h"
+#include "ui/core/window/UIWindowKeys.h"
 
 namespace {
 
@@ -506,6 +508,37 @@ TEST_F(TextEntry, MultiLineTextAndAComposition) {
         inBand = dark;
     }
     EXPECT_EQ(bands, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The window's key input as the platform feeds it, with the 10 ms waits run by hand.
+TEST_F(TextEntry, KeysAndTextFromThePlatformReachTheFieldFirst) {
+    std::vector<std::function<void()>> expiries;
+    uint32_t modifiers = 0;
+    UIKeyInput::Handlers handlers = WindowKeyHandlers(&window);
+    handlers.modifiers = [&] { return modifiers; };
+    UIKeyInput keys(handlers);
+    keys.SetScheduler(
+        [&](int64_t, std::function<void()> fn) { expiries.push_back(std::move(fn)); });
+    Begin("", 0x1);
+    keys.KeyDown('h');
+    keys.TextInput("h");
+    keys.TextEditing("\xC3\xA9", 1, 0);
+    EXPECT_EQ(Current(), "h");
+    keys.TextInput("\xC3\xA9");
+    keys.TextEditing("", 0, 0);
+    EXPECT_EQ(Current(), "h\xC3\xA9");
+    for (auto& expire : expiries) expire();
+    EXPECT_FALSE(window.HasMessageWaiting(kKeyDownWhat));
+    // Ctrl+S ends the edit and becomes the window's key press.
+    modifiers = kCtrl;
+    keys.KeyDown('s');
+    EXPECT_EQ(caller.done, (std::vector<std::pair<std::string, bool>>{{"h\xC3\xA9", true}}));
+    for (auto& expire : expiries) expire();
+    EXPECT_TRUE(window.HasMessageWaiting(kKeyDownWhat));
 }
 
 }  // namespace

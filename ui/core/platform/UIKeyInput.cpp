@@ -29,6 +29,12 @@ PMessage UIKeyInput::KeyMessage(int32_t key, int32_t character, const char* text
 }
 
 void UIKeyInput::KeyDown(int32_t sdlKey) {
+    if (handlers_.textEditKey) {
+        const int32_t key = KeyCodeForSDLKey(sdlKey);
+        const uint32_t modifiers = handlers_.modifiers ? handlers_.modifiers() : GetModifierKeys();
+        if (key != 0 && handlers_.textEditKey(key, modifiers))
+            return;
+    }
     if (handlers_.textEditRunning && handlers_.textEditRunning())
         return;
     if (IsHoverModifierSDLKey(sdlKey)) {
@@ -56,7 +62,14 @@ void UIKeyInput::KeyUp(int32_t sdlKey) {
         handlers_.refreshHover();
 }
 
+void UIKeyInput::TextEditing(const char* utf8, int32_t cursor, int32_t length) {
+    if (handlers_.textEditComposition)
+        handlers_.textEditComposition(utf8, cursor, length);
+}
+
 void UIKeyInput::TextInput(const char* utf8) {
+    if (handlers_.textEditText && handlers_.textEditText(utf8))
+        return;
     Pending taken;
     if (!TakePending(0, &taken))
         return;

@@ -34,6 +34,12 @@ public:
         std::function<bool()> textEditRunning;
         // Reads the modifier mask; GetModifierKeys when empty.
         std::function<uint32_t()> modifiers;
+        // The running text edit's input: a key (framework code, modifier mask), typed text
+        // and the input method's unfinished text; each answers whether the edit took it.
+        // A key it leaves (a shortcut that ended the edit) goes on as an ordinary press.
+        std::function<bool(int32_t key, uint32_t modifiers)> textEditKey;
+        std::function<bool(const char* utf8)> textEditText;
+        std::function<bool(const char* utf8, int32_t cursor, int32_t length)> textEditComposition;
     };
     // Runs the function after the delay in microseconds; the built-in one uses a thread.
     using Scheduler = std::function<void(int64_t delay, std::function<void()> fn)>;
@@ -49,6 +55,9 @@ public:
     void KeyDown(int32_t sdlKey);
     void KeyUp(int32_t sdlKey);
     void TextInput(const char* utf8);
+    // The input method's unfinished text (SDL's text-editing event): only a text edit
+    // takes it.
+    void TextEditing(const char* utf8, int32_t cursor, int32_t length);
 
     static PMessage KeyMessage(int32_t key, int32_t character, const char* text, uint32_t modifiers);
 

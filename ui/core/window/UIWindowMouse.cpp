@@ -184,6 +184,12 @@ void UIWindowBase::HandleMouseButton(mouse_down_info info) {
     CallGlobalListeners(kPressListeners, [&](UIElement* e) {
         e->GlobalMouseDown(p, info.buttons, info.clicks, info.modifiers);
     });
+    // A press in the running text field is the field's; anywhere else it ends the edit,
+    // whose handler may end the window.
+    destroyedWindow.store(nullptr);
+    const bool inTextField = TextEditingPress(p, info.clicks, info.modifiers);
+    if (inTextField || destroyedWindow.load() == this)
+        return;
 
     UIMouseEventQueue* q = MouseQueue();
     bool downLocked = q->downLock.Lock();
@@ -502,7 +508,10 @@ void UIWindowBase::DragLayer(layer_info* layer) {
     --trackingDepth_;
 }
 
-void UIWindowBase::MouseMovedAt(int x, int y, int, PMessage* drag) {
+void UIWindowBase::MouseMovedAt(int x, int y, int buttons, PMessage* drag) {
+    // A drag that began in the running text field selects text there.
+    if (TextEditingDrag(PPoint(static_cast<float>(x), static_cast<float>(y)), buttons))
+        return;
     MovedAt(x, y, drag, false);
 }
 
