@@ -368,10 +368,18 @@ TEST_F(TextEntry, PressesPlaceTheCaretAndSelectWords) {
     EXPECT_EQ(Current(), ">alpha B gamma<");
     // A drag from the start to beyond the end selects everything.
     EXPECT_TRUE(window.TextEditingPress(PPoint(12, 40), 1, 0));
-    EXPECT_TRUE(window.TextEditingDrag(PPoint(205, 40), 1));
-    EXPECT_FALSE(window.TextEditingDrag(PPoint(205, 40), 0));
+    EXPECT_TRUE(window.TextEditingPointer(PPoint(205, 40), 1));
+    EXPECT_FALSE(window.TextEditingPointer(PPoint(205, 40), 0));
+    // The pointer shows the text cursor over the field only.
+    EXPECT_EQ(window.CursorKind(), 8);
+    EXPECT_FALSE(window.TextEditingPointer(PPoint(5, 5), 0));
+    EXPECT_EQ(window.CursorKind(), 0);
+    window.TextEditingPointer(PPoint(50, 40), 0);
+    EXPECT_EQ(window.CursorKind(), 8);
     window.TypeText("all");
     EXPECT_EQ(Current(), "all");
+    window.PressKey(kReturn);
+    EXPECT_EQ(window.CursorKind(), 0);
 }
 
 TEST_F(TextEntry, EditTextWalksCharactersOfAnyBytes) {

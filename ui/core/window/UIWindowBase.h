@@ -581,7 +581,12 @@ public:
     bool TextEditingInput(const char* utf8);
     bool TextEditingComposition(const char* utf8, int32_t cursor, int32_t length);
     bool TextEditingPress(PPoint where, int clicks, int modifiers);
-    bool TextEditingDrag(PPoint where, int buttons);
+    // The pointer moved: over the field it shows the text cursor; a drag that began in the
+    // field selects there and is taken (true).
+    bool TextEditingPointer(PPoint where, int buttons);
+    // Sets the window's mouse cursor when the kind differs from its current one, or always
+    // when forced.
+    void SetCursorKind(int kind, bool force);
 
 protected:
     // For the platform class.
@@ -699,7 +704,10 @@ private:
     void ReportTextChange(const PString& text, char code);
     // Runs the edit on the running field under the text-edit lock and redraws the field;
     // false when no edit runs.
-    bool EditTextField(const std::function<void(UIFlyingTextControl&)>& edit, PString* text);
+    // The edit answers whether the field needs drawing again.
+    bool EditTextField(const std::function<bool(UIFlyingTextControl&)>& edit, PString* text);
+    // A text cursor shown over the field goes with the field.
+    void ForgetTextCursor();
     std::atomic<int32_t> textEditState_{0};
     std::mutex textEditLock_;
     std::condition_variable textEditIdle_;

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "base/chunks/PBufferWindow.h"
+#include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/platform/UITextServices.h"
 #include "ui/core/text/Utf8Decode.h"
 #include "ui/core/window/UIFlyingTextControl.h"
@@ -71,6 +72,7 @@ void UIWindowBase::EndTextEditing(bool accept) {
     }
     textEditIdle_.notify_all();
     Invalidate(frame, 0, nullptr);
+    ForgetTextCursor();
     if (done) done(text, accept);
 }
 
@@ -87,6 +89,12 @@ void UIWindowBase::AbortTextEditing() {
     }
     textEditIdle_.notify_all();
     Invalidate(frame, 0, nullptr);
+    ForgetTextCursor();
+}
+
+void UIWindowBase::ForgetTextCursor() {
+    // A closing window's cursor goes with its platform window.
+    if (!closed_ && CursorKind() == UI_CURSOR_TEXT) SetCursorKind(UI_CURSOR_ARROW, false);
 }
 
 void UIWindowBase::CurrentEditText(PString& out) {
@@ -113,14 +121,13 @@ void UIWindowBase::ReportTextChange(const PString& text, char code) {
     if (changed) changed(text, code);
 }
 
-bool UIWindowBase::EditTextField(const std::function<void(UIFlyingTextControl&)>& edit,
+bool UIWindowBase::EditTextField(const std::function<bool(UIFlyingTextControl&)>& edit,
                                  PString* text) {
     PRect frame;
     {
         std::lock_guard<std::mutex> guard(textEditLock_);
         if (textEditState_.load() != 1 || !textEdit_) return false;
-        edit(*textEdit_);
-        frame = textEdit_->Frame();
+        if (edit(*textEdit_)) frame = textEdit_->Frame();
         if (text) *text = textEdit_->Text();
     }
     Invalidate(frame, 0, nullptr);
@@ -130,12 +137,11 @@ bool UIWindowBase::EditTextField(const std::function<void(UIFlyingTextControl&)>
 bool UIWindowBase::TextEditingKeyDown(int32_t key, uint32_t modifiers) {
     UITextKeyAction action = UITextKeyAction::kEdited;
     PString text;
-    if (!EditTextField(
-            [&](UIFlyingTextControl& field) {
-                action = field.KeyDown(key, modifiers, UITextServices::Current());
-            },
-            &text))
-        return false;
+    auto press = [&](UIFlyingTextControl& field) {
+        action = field.KeyDown(key, modifiers, UITextServices::Current());
+        return true;
+    };
+    if (!EditTextField(press, &text)) return false;
     switch (action) {
         case UITextKeyAction::kCommit:
             EndTextEditing(true);
@@ -155,46 +161,59 @@ bool UIWindowBase::TextEditingKeyDown(int32_t key, uint32_t modifiers) {
 
 bool UIWindowBase::TextEditingInput(const char* utf8) {
     PString text;
-    if (utf8 == nullptr || *utf8 == 0 ||
-        !EditTextField([utf8](UIFlyingTextControl& field) { field.Input(utf8); }, &text))
-        return false;
+    auto type = [utf8](UIFlyingTextControl& field) {
+        field.Input(utf8);
+        return true;
+    };
+    if (utf8 == nullptr || *utf8 == 0 || !EditTextField(type, &text)) return false;
     const auto* p = reinterpret_cast<const uint8_t*>(utf8);
     ReportTextChange(text, static_cast<char>(NextUtf8Char(&p) & 0xff));
     return true;
 }
 
 bool UIWindowBase::TextEditingComposition(const char* utf8, int32_t cursor, int32_t length) {
-    return EditTextField([&](UIFlyingTextControl& field) { field.Compose(utf8, cursor, length); },
-                         nullptr);
+    auto compose = [&](UIFlyingTextControl& field) {
+        field.Compose(utf8, cursor, length);
+        return true;
+    };
+    return EditTextField(compose, nullptr);
 }
 
 bool UIWindowBase::TextEditingPress(PPoint where, int clicks, int modifiers) {
     bool inside = false;
-    if (!EditTextField(
-            [&](UIFlyingTextControl& field) {
-                inside = field.Frame().Contains(where);
-                if (inside) field.Press(where, clicks, modifiers);
-            },
-            nullptr))
-        return false;
+    auto press = [&](UIFlyingTextControl& field) {
+        inside = field.Frame().Contains(where);
+        if (inside) field.Press(where, clicks, modifiers);
+        return inside;
+    };
+    if (!EditTextField(press, nullptr)) return false;
     if (!inside) EndTextEditing(true);
     return inside;
 }
 
-bool UIWindowBase::TextEditingDrag(PPoint where, int buttons) {
-    bool dragged = false;
-    EditTextField(
-        [&](UIFlyingTextControl& field) {
-            if (!field.Dragging()) return;
-            if ((buttons & 1) == 0) {
-                field.EndDrag();
-                return;
-            }
-            field.Drag(where);
-            dragged = true;
-        },
-        nullptr);
+bool UIWindowBase::TextEditingPointer(PPoint where, int buttons) {
+    bool over = false, dragged = false;
+    auto move = [&](UIFlyingTextControl& field) {
+        over = field.Frame().Contains(where);
+        if (!field.Dragging()) return false;
+        if ((buttons & 1) == 0) {
+            field.EndDrag();
+            return false;
+        }
+        field.Drag(where);
+        dragged = true;
+        return true;
+    };
+    if (!EditTextField(move, nullptr)) return false;
+    if (over || dragged)
+        SetCursorKind(UI_CURSOR_TEXT, false);
+    else if (CursorKind() == UI_CURSOR_TEXT)
+        SetCursorKind(UI_CURSOR_ARROW, false);
     return dragged;
+}
+
+void UIWindowBase::SetCursorKind(int kind, bool force) {
+    if (force || kind != CursorKind()) SetMouseCursor(kind, this);
 }
 
 void UIWindowBase::RenderTextEditing(PBufferWindow& bitmap, const PRect& area) {
