@@ -419,6 +419,8 @@ TEST_F(TextEntry, TheInputMethodLearnsWhereTheFieldIs) {
     window.SetScale(2);
     Begin("x");
     EXPECT_EQ(services.InputArea(), PRect(5, 15, 104.5f, 25));
+    // Pop-up help waits meanwhile.
+    EXPECT_TRUE(window.InModalLoop());
 }
 
 TEST_F(TextEntry, TheFieldIsDrawnOverTheWindow) {
@@ -496,6 +498,19 @@ TEST_F(TextEntry, ALongTextScrollsToKeepTheCaretInView) {
     std::vector<int32_t> atStart = DarkColumns(window, frame);
     ASSERT_FALSE(atStart.empty());
     EXPECT_LE(atStart.front(), 14);  // the caret before the first letter
+}
+
+TEST_F(TextEntry, ACentredFieldCentresItsText) {
+    window.SetRoot(UIElement::UIElementGroup(0, nullptr, 0, 0));
+    window.BeginTextEditing(PRect(10, 30, 110, 52), "mm", nullptr, nullptr, false, nullptr, true,
+                            0x1);
+    window.PressKey(kEnd);
+    ASSERT_TRUE(window.Draw());
+    const PRect frame(10, 30, 109, 50);
+    std::vector<int32_t> dark = DarkColumns(window, frame);
+    ASSERT_FALSE(dark.empty());
+    EXPECT_NEAR(static_cast<float>(dark.front()) - frame.left,
+                frame.right - static_cast<float>(dark.back()), 3);
 }
 
 TEST_F(TextEntry, MultiLineTextAndAComposition) {

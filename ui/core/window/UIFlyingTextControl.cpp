@@ -100,7 +100,7 @@ int32_t UIFlyingTextControl::LineOf(int32_t offset) const {
 
 int32_t UIFlyingTextControl::LineLeft(int32_t lineWidth) {
     const float inner = frame_.Width() - 2 * kInset;
-    if ((style_ & UI_TEXT_CENTERED) && lineWidth <= inner)
+    if ((style_ & UI_TEXT_CENTERED) && !edit_.MultiLine() && lineWidth <= inner)
         return static_cast<int32_t>(
             frame_.left + std::floor((frame_.Width() - static_cast<float>(lineWidth)) / 2));
     return static_cast<int32_t>(frame_.left + kInset - scrollX_);

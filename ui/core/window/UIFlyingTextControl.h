@@ -23,7 +23,7 @@ enum UITextFieldStyle : uint32_t {
     UI_TEXT_SINGLE_LINE = 0x1,
     UI_TEXT_ENTER_SELECTS_ALL = 0x10,
     UI_TEXT_SELECT_ALL_ON_SHOW = 0x200,
-    UI_TEXT_CENTERED = 0x1000,
+    UI_TEXT_CENTERED = 0x1000,  // single-line fields only
     UI_TEXT_ENTER_BREAKS_LINE = 0x8000,
 };
 

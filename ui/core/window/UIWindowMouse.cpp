@@ -509,7 +509,7 @@ void UIWindowBase::DragLayer(layer_info* layer) {
 }
 
 void UIWindowBase::MouseMovedAt(int x, int y, int buttons, PMessage* drag) {
-    // A drag that began in the running text field selects text there.
+    // Over a running text field the text cursor shows; a drag that began there selects.
     if (TextEditingPointer(PPoint(static_cast<float>(x), static_cast<float>(y)), buttons))
         return;
     MovedAt(x, y, drag, false);

@@ -36,6 +36,8 @@ void UIWindowBase::BeginTextEditing(PRect rect, const char* text, TextEditDoneHa
         textEdit_ = std::move(field);
         textEditState_.store(1);
     }
+    // Pop-up help waits while the user types.
+    SetInModalLoop(true);
     Invalidate(frame, 0, nullptr);
     const float s = DisplayScale();
     RunOnMainThread([frame, s] {
