@@ -3,7 +3,9 @@
 // multi-byte text, and the field drawn over the window.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -562,6 +564,47 @@ TEST_F(TextEntry, KeysAndTextFromThePlatformReachTheFieldFirst) {
     EXPECT_EQ(caller.done, (std::vector<std::pair<std::string, bool>>{{"h\xC3\xA9", true}}));
     for (auto& expire : expiries) expire();
     EXPECT_TRUE(window.HasMessageWaiting(kKeyDownWhat));
+}
+
+}  // namespace
+
+namespace {
+
+// Edits start and end on one thread while another types, reads and draws: every edit ends
+// exactly once and nothing is touched after its field is gone.
+TEST_F(TextEntry, EditsStartOnOneThreadWhileAnotherTypes) {
+    window.SetRoot(UIElement::UIElementGroup(0, nullptr, 0, 0));
+    constexpr int kEdits = 200;
+    std::atomic<int> ended{0};
+    std::atomic<int> rounds{0};
+    std::atomic<bool> starting{true};
+    std::thread typist([&] {
+        while (starting.load()) {
+            window.TypeText("x\xC3\xA9");
+            window.PressKey(kLeft, kShift);
+            PString text;
+            window.CurrentEditText(text);
+            window.Invalidate(window.Bounds(), 0, nullptr);
+            window.Draw();
+            ++rounds;
+        }
+    });
+    for (int i = 0; i < kEdits; ++i) {
+        window.BeginTextEditing(
+            PRect(10, 30, 210, 52), "start",
+            [&](const PString&, bool accepted) {
+                EXPECT_TRUE(accepted);
+                ++ended;
+            },
+            nullptr, false, nullptr, false, i % 2 ? 0x1 : 0x8000);
+        // Let the typist work on this edit before the next one replaces it.
+        const int target = rounds.load() + 2;
+        while (rounds.load() < target) std::this_thread::yield();
+    }
+    window.EndTextEditing(true);
+    starting.store(false);
+    typist.join();
+    EXPECT_EQ(ended.load(), kEdits);
 }
 
 }  // namespace
