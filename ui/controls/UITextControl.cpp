@@ -296,7 +296,12 @@ void UITextControl::Render(PBufferWindow* target) {
     }
     if (style_ & UI_TEXT_CONTROL_EDIT_AT_START) {
         style_ &= ~static_cast<uint32_t>(UI_TEXT_CONTROL_EDIT_AT_START);
-        MouseDown(entryRect_.LeftTop(), 1, 1, 0);
+        // Ending a running edit would run its handlers in the middle of drawing: then the
+        // edit starts through a press the window handles later.
+        if (window && window->IsTextEditing())
+            StartEditing();
+        else
+            MouseDown(entryRect_.LeftTop(), 1, 1, 0);
     }
 }
 

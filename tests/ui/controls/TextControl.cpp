@@ -323,6 +323,20 @@ TEST_F(TextControl, StartingAnEdit) {
     asked->StartEditing();
     ASSERT_FALSE(window.Told().postedClicks.empty());
     EXPECT_EQ(window.Told().postedClicks.back(), asked->EntryRect().LeftTop());
+
+    // While another edit runs, drawing does not end it: the new edit waits for a press.
+    Click(asked);
+    window.TypeText("kept");
+    const size_t clicks = window.Told().postedClicks.size();
+    auto* later = UITextControl::UITextControlWithWidth(150, nullptr, 0, 0xC3 | 0x400);
+    window.Root()->AddChild(later);
+    window.Invalidate(window.Bounds(), 0, nullptr);
+    window.Draw();
+    EXPECT_TRUE(asked->IsEditing());
+    EXPECT_STREQ(asked->Text(), "kept");
+    ASSERT_EQ(window.Told().postedClicks.size(), clicks + 1);
+    EXPECT_EQ(window.Told().postedClicks.back(), later->EntryRect().LeftTop());
+    window.AbortTextEditing();
 }
 
 TEST_F(TextControl, Picture) {
