@@ -306,11 +306,22 @@ TEST_F(TextEntry, WaysToEndAnEdit) {
         {"a press elsewhere commits",
          [](HeadlessWindow& w) { EXPECT_FALSE(w.TextEditingPress(PPoint(5, 5), 1, 0)); },
          {{"t", true}}},
-        {"closing a layer commits",
+        {"closing a layer under the field commits",
          [](HeadlessWindow& w) {
-             layer_id id = w.AddLayer(UIElement::UIElementGroup(0, nullptr, 0, 0), PPoint(0, 0), 1,
-                                      0, 0, false, 0, 0);
+             UIElement* panel = UIElement::UIElementGroup(0, nullptr, 0, 0);
+             layer_id id = w.AddLayer(panel, PPoint(0, 0), 1, 0, 0, false, 0, 0);
+             panel->SetFrame(PRect(0, 20, 240, 60));
              w.CloseLayer(id, true, true);
+         },
+         {{"t", true}}},
+        {"closing a layer elsewhere does not",
+         [](HeadlessWindow& w) {
+             UIElement* note = UIElement::UIElementGroup(0, nullptr, 0, 0);
+             layer_id id = w.AddLayer(note, PPoint(0, 0), 1, 0, 0, false, 0, 0);
+             note->SetFrame(PRect(0, 60, 100, 80));
+             w.CloseLayer(id, true, true);
+             EXPECT_TRUE(w.IsTextEditing());
+             w.PressKey(kReturn);
          },
          {{"t", true}}},
         {"the window ending the edit does not accept",

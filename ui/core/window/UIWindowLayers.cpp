@@ -131,7 +131,10 @@ void UIWindowBase::CloseLayerRecord(layer_info* layer, bool deleteElement, bool 
     // The handler runs without the lock held here, so that it may lock the window itself.
     if (locked)
         UnlockWindow();
-    EndTextEditing(true);
+    // A text field over the closing layer commits; one elsewhere (under a notification
+    // that times out, say) keeps going.
+    if (layer->element && (TextEditingRect() & layer->element->Frame()).HasArea())
+        EndTextEditing(true);
     if (notify && layer->closeHandler)
         layer->closeHandler(layer->id);
     locked = LockWindow();
