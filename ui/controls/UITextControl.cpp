@@ -1,12 +1,16 @@
 #include "ui/controls/UITextControl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "base/chunks/FourCC.h"
 #include "base/chunks/PBufferWindow.h"
 #include "base/messaging/PMessage.h"
+#include "ui/controls/RecentItemsHandler.h"
 #include "ui/core/ColorFunctions.h"
 #include "ui/core/UIColorManager.h"
+#include "ui/core/icons/IconFactory.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/text/PTextLayout.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -29,6 +33,9 @@ constexpr Colours kBoxEditing{0xe90000, 0xFFFFFFFF};     // "Text field selected
 constexpr Colours kBorder{0xec0000, 0xFF0000FF};         // "Text field border normal"
 constexpr Colours kBorderEditing{0xed0000, 0xFF0000FF};  // "Text field border selected"
 constexpr uint32_t kDisabledBorderWithoutManager = 0xFF000000;
+constexpr Colours kRecentsOpen{0xf10000, 0xFF3874D8};   // "Global selection active"
+constexpr Colours kRecentsArrow{0xb20000, 0xFF000000};  // "Button text"
+constexpr float kRecentsOpenWidth = 16;
 
 uint32_t Resolve(Colours c) {
     UIColorManager* manager = UIColorManager::Current();
@@ -163,6 +170,26 @@ void UITextControl::SetMessage(const PMessage* message) {
     message_ = message ? std::make_unique<PMessage>(*message) : nullptr;
 }
 
+void UITextControl::EnableRecents(const char* name, Context* parent,
+                                  std::function<void(RecentItemsHandler*)> handler) {
+    recents_ = RecentItemsHandler::Find(name, parent);
+    recentsHandler_ = std::move(handler);
+    Invalidate(false);
+}
+
+void UITextControl::ShowRecents() {
+    recentsOpen_ = true;
+    Invalidate(false);
+    const char* chosen = recents_->Go(entryRect_.RightTop(), Window(), this);
+    recentsOpen_ = false;
+    Invalidate(false);
+    if (!chosen) return;
+    text_->SetText(chosen);
+    textInEdit_ = false;
+    Invalidate(false);
+    if (recentsHandler_) recentsHandler_(recents_);
+}
+
 void UITextControl::StartEditing() {
     ComputeEntryRect();
     if (Window()) Window()->PostMouseClick(entryRect_.LeftTop());
@@ -294,6 +321,20 @@ void UITextControl::Render(PBufferWindow* target) {
         target->FillRect(PRect(r.left, r.top + 1, r.left + 1, r.bottom - 1), 1, borderColour);
         target->FillRect(PRect(r.right - 1, r.top + 1, r.right, r.bottom - 1), 1, borderColour);
     }
+    if (recents_) {
+        if (recentsOpen_)
+            target->FillRect(PRect(entryRect_.right - kRecentsOpenWidth, entryRect_.top,
+                                   entryRect_.right, entryRect_.bottom),
+                             0, Resolve(kRecentsOpen));
+        const auto size = static_cast<int32_t>(EmSize(1));
+        if (const PBufferWindow* arrow = GetIcon(FourCC("arrv"), Resolve(kRecentsArrow), size, 0)) {
+            const float w = static_cast<float>(arrow->Width()),
+                        h = static_cast<float>(arrow->Height());
+            const float top = entryRect_.top + std::floor((entryRect_.Height() - h) / 2);
+            target->DrawBitmap(arrow, PRect(entryRect_.right - w, top, entryRect_.right, top + h),
+                               1);
+        }
+    }
     if (style_ & UI_TEXT_CONTROL_EDIT_AT_START) {
         style_ &= ~static_cast<uint32_t>(UI_TEXT_CONTROL_EDIT_AT_START);
         // Ending a running edit would run its handlers in the middle of drawing: then the
@@ -309,6 +350,10 @@ void UITextControl::MouseDown(PPoint where, int, int, int) {
     UIWindowBase* window = Window();
     ComputeEntryRect();
     if (!window || !entryRect_.Contains(where) || (style_ & UI_TEXT_CONTROL_NO_CLICKS)) return;
+    if (recents_ && where.x > entryRect_.right - EmSize(1)) {
+        ShowRecents();
+        return;
+    }
     PRect grown = entryRect_;
     grown.InsetBy(-2, -2);
     InvalidateRect(grown, false, 0);
@@ -341,7 +386,10 @@ void UITextControl::EditEnded(uint64_t serial, const PString& text, bool accepte
     UIWindowBase* window = Window();
     if (!window || serial != editSerial_ || finished_) return;
     finished_ = true;
-    if (accepted) text_->SetTextString(text);
+    if (accepted) {
+        text_->SetTextString(text);
+        if (recents_ && !text.IsEmpty()) recents_->AddItem(text.String());
+    }
     textInEdit_ = false;
     editing_ = false;
     Invalidate(false);

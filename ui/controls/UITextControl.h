@@ -12,8 +12,10 @@
 #include "base/strings/PString.h"
 #include "ui/core/element/UIElement.h"
 
+class Context;
 class PMessage;
 class PTextLayout;
+class RecentItemsHandler;
 
 // Style bits the control reads; the whole word also goes to the window's field.
 enum UITextControlStyle : uint32_t {
@@ -65,6 +67,13 @@ public:
     void SetMessage(const PMessage* message);
     const PMessage* Message() const { return message_.get(); }
 
+    // Offers the recent entries of that name (kept under the parent context) through an
+    // arrow at the box's right end, and records every accepted text that is not empty. The
+    // handler runs after an entry was taken from the menu.
+    void EnableRecents(const char* name, Context* parent,
+                       std::function<void(RecentItemsHandler*)> handler);
+    RecentItemsHandler* Recents() const { return recents_; }
+
     // Asks the window for a press at the box's corner, which starts an edit.
     void StartEditing();
     bool IsEditing() const { return editing_; }
@@ -92,7 +101,11 @@ private:
     void EditEnded(uint64_t serial, const PString& text, bool accepted);
     void EditChanged(uint64_t serial, char key);
     void PostReport(bool enterPressed);
+    void ShowRecents();
 
+    RecentItemsHandler* recents_ = nullptr;  // lives in the context tree
+    bool recentsOpen_ = false;
+    std::function<void(RecentItemsHandler*)> recentsHandler_;
     float labelWidth_;
     std::unique_ptr<PTextLayout> label_;
     PRect entryRect_;
