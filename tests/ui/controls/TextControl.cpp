@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "base/attributes/Context.h"
 #include "base/chunks/FourCC.h"
 #include "base/messaging/PMessage.h"
 #include "tests/support/ui/HeadlessWindow.h"
 #include "tests/ui/core/SavePicture.h"
 #include "tests/ui/core/TypingTest.h"
 #include "ui/controls/UITextControl.h"
+#include "ui/core/UIColorManager.h"
 #include "ui/core/platform/UITextServices.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/text/PTextLayout.h"
@@ -346,6 +348,9 @@ TEST_F(TextControl, Picture) {
     auto* off = UITextControl::UITextControlWithWidth(180, "Disabled", -2, 0xC3);
     name->SetText("Bright pad");
     bordered->SetText("[b]not bold[/b]");
+    PMessage settings;
+    Context root(&settings, "app", false);
+    bordered->EnableRecents("comments", &root, nullptr);
     above->SetText("\xC3\xA9t\xC3\xA9");
     off->SetText("greyed");
     off->SetEnabled(false);
@@ -361,8 +366,13 @@ TEST_F(TextControl, Picture) {
     PRect box = bordered->EntryRect();
     const uint32_t border =
         window.PixelAt(static_cast<int32_t>(box.left) - 1, static_cast<int32_t>(box.top) + 3);
-    EXPECT_GE(border & 0xFF, 0xF0u);
-    EXPECT_LE((border >> 16) & 0xFF, 0x10u);
+    // The border's colour comes from the theme when there is one (the icon of the recent
+    // entries makes one).
+    UIColorManager* manager = UIColorManager::Current();
+    const uint32_t expected = manager ? manager->GetColor(0xec0000) : 0xFF0000FF;
+    for (int shift : {0, 8, 16})
+        EXPECT_NEAR(static_cast<int>((border >> shift) & 0xFF),
+                    static_cast<int>((expected >> shift) & 0xFF), 2);
     // The running field shows the new text, whose end lies beyond the old text's.
     PRect field = window.TextEditingRect();
     int32_t lastDark = -1;
