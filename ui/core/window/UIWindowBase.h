@@ -587,6 +587,11 @@ public:
     // Sets the window's mouse cursor when the kind differs from its current one, or always
     // when forced.
     void SetCursorKind(int kind, bool force);
+    // A modal panel beside the anchor (the whole window when the anchor is not valid) with
+    // one text field that starts editing at once; Enter or Escape close it, and however it
+    // closes, the done function gets the field's text (typed text only when accepted).
+    layer_id OpenStandardModalTextEditingLayer2(const char* title, const char* text, float fieldWidth, PRect anchor,
+                                                int32_t side, std::function<void(PString)> done);
 
 protected:
     // For the platform class.
