@@ -101,7 +101,11 @@ UITextControl::~UITextControl() {
 
 void UITextControl::AbortOwnEdit() {
     // Only an edit of this control goes: another control's edit keeps what its user typed.
-    if (textInEdit_ && Window()) Window()->AbortTextEditing();
+    if (textInEdit_ && Window()) {
+        Window()->AbortTextEditing();
+        // No end report comes for an aborted edit: help is let go here.
+        Window()->HoldHelp(true);
+    }
     textInEdit_ = false;
     editing_ = false;
 }
@@ -377,6 +381,7 @@ void UITextControl::MouseDown(PPoint where, int, int, int) {
         false, nullptr, false, static_cast<int>(style_));
     editSerial_ = serial;
     if (!window->IsTextEditing()) return;
+    window->HoldHelp(false);
     editing_ = true;
     finished_ = false;
     textInEdit_ = true;
@@ -384,7 +389,9 @@ void UITextControl::MouseDown(PPoint where, int, int, int) {
 
 void UITextControl::EditEnded(uint64_t serial, const PString& text, bool accepted) {
     UIWindowBase* window = Window();
-    if (!window || serial != editSerial_ || finished_) return;
+    if (!window) return;
+    window->HoldHelp(true);
+    if (serial != editSerial_ || finished_) return;
     finished_ = true;
     if (accepted) {
         text_->SetTextString(text);

@@ -384,4 +384,29 @@ TEST_F(TextControl, Picture) {
     window.AbortTextEditing();
 }
 
+TEST_F(TextControl, PopUpHelpWaitsWhileTheUserTypes) {
+    auto* control = UITextControl::UITextControlWithWidth(150, nullptr, 0, 0xC3);
+    control->SetFlags(control->Flags() | UI_SHOW_HELP_TEXT);
+    control->SetHelpText("The preset's name");
+    Show({control});
+    window.SetHelpMode(2, 0, nullptr);
+    window.SetPointer(PPoint(control->EntryRect().left + 20, control->EntryRect().top + 4));
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool helpShows;
+    };
+    const std::vector<Step> steps = {
+        {"while editing", [&] { Click(control); }, false},
+        {"after the edit", [&] { window.PressKey(kReturn); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        window.HideHelpBubble(true);
+        step.act();
+        window.HelpCheck();
+        EXPECT_EQ(window.IsHelpShowing(), step.helpShows);
+    }
+}
+
 }  // namespace

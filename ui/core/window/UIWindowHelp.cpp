@@ -92,7 +92,8 @@ void UIWindowBase::HelpCheck() {
     GetMouse(&p, nullptr);
     if (!LockWindow()) return;
     UIElement* e = HelpElementAt(p);
-    if (e != nullptr && (e->Flags() & UI_SHOW_HELP_TEXT) != 0 && !e->IsHidden() && e != lastHelpElement_) {
+    if (e != nullptr && (e->Flags() & UI_SHOW_HELP_TEXT) != 0 && !e->IsHidden() && !IsTextEditing() &&
+        e != lastHelpElement_) {
         helpSource_ = e;
         lastHelpElement_ = nullptr;
         e->UpdateHelpText(p);
