@@ -523,6 +523,45 @@ TEST_F(SDLWindowTest, KeysAndTextBecomeKeyMessages) {
     EXPECT_EQ(m.GetInt32("char"), static_cast<int32_t>('a'));
 }
 
+TEST_F(SDLWindowTest, KeysTypedAndComposedTextGoToARunningTextField) {
+    RunningWindow window;
+    Pump();
+    std::atomic<int> done{0};
+    std::string text;
+    window->BeginTextEditing(PRect(10, 10, 200, 30), "", [&](const PString& t, bool accepted) {
+        text = t.String();
+        done.store(accepted ? 1 : -1);
+    }, nullptr, false, nullptr, false, 0x1);
+    const uint32_t id = window->SDLWindowID();
+    auto key = [id](int32_t sym) {
+        SDL_Event e = {};
+        e.key.type = SDL_KEYDOWN;
+        e.key.windowID = id;
+        e.key.keysym.sym = sym;
+        return e;
+    };
+    SDL_Event typed = {};
+    typed.text.type = SDL_TEXTINPUT;
+    typed.text.windowID = id;
+    SDL_strlcpy(typed.text.text, "b", sizeof typed.text.text);
+    SDL_Event composing = {};
+    composing.edit.type = SDL_TEXTEDITING;
+    composing.edit.windowID = id;
+    SDL_strlcpy(composing.edit.text, "x", sizeof composing.edit.text);
+    composing.edit.start = 1;
+    Push(key(SDLK_b));
+    Push(typed);
+    Push(composing);
+    Push(key(SDLK_RETURN));  // the input method owns Enter while it composes
+    composing.edit.text[0] = 0;
+    Push(composing);
+    Push(key(SDLK_RETURN));
+    ASSERT_TRUE(PumpUntil([&] { return done.load() != 0; }));
+    EXPECT_EQ(done.load(), 1);
+    EXPECT_EQ(text, "b");
+    EXPECT_TRUE(window->Messages(kKeyDownWhat).empty());
+}
+
 TEST_F(SDLWindowTest, CloseButtonAsksTheWindowAndClosesNothing) {
     RunningWindow window;
     Pump();

@@ -63,6 +63,8 @@ void UIWindowSDL::OnSDLEvent(const SDL_Event& event) {
         keys_->KeyUp(event.key.keysym.sym);
     } else if (type == SDL_TEXTINPUT) {
         keys_->TextInput(event.text.text);
+    } else if (type == SDL_TEXTEDITING) {
+        keys_->TextEditing(event.edit.text, event.edit.start, event.edit.length);
     } else if (type >= SDL_DROPFILE && type <= SDL_DROPCOMPLETE) {
         OnDrop(event.drop);
     } else if (type == SDL_WINDOWEVENT) {

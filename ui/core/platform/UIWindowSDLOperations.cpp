@@ -108,7 +108,7 @@ void UIWindowSDL::ShowWindow() {
 }
 
 void UIWindowSDL::HideWindow() {
-    TextEditingEnding(false);
+    EndTextEditing(false);
     PostRequest(kRequestHide);
 }
 
