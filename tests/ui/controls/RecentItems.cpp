@@ -11,6 +11,7 @@
 #include "tests/ui/core/TypingTest.h"
 #include "ui/controls/RecentItemsHandler.h"
 #include "ui/controls/UITextControl.h"
+#include "ui/core/platform/KeyTables.h"
 #include "ui/widgets/UIMenuItem.h"
 #include "ui/widgets/UIPopUp.h"
 
@@ -114,10 +115,11 @@ TEST_F(RecentItems, TextControlsRecordAcceptedTextAndOfferTheEntries) {
         const char* typed;
         int32_t endKey;
     };
-    for (Step step : {Step{"Warm pad", 13}, Step{"", 13}, Step{"Cold", 27}, Step{"Bright", 13}}) {
+    for (Step step : {Step{"Warm pad", UI_KEY_RETURN}, Step{"", UI_KEY_RETURN},
+                      Step{"Cold", UI_KEY_ESCAPE}, Step{"Bright", UI_KEY_RETURN}}) {
         press(box.left + 10);
         ASSERT_TRUE(window.IsTextEditing());
-        window.PressKey(127);  // the text selected on show goes
+        window.PressKey(UI_KEY_DELETE);  // the text selected on show goes
         window.TypeText(step.typed);
         window.PressKey(step.endKey);
     }

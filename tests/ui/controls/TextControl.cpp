@@ -14,14 +14,12 @@
 #include "tests/ui/core/TypingTest.h"
 #include "ui/controls/UITextControl.h"
 #include "ui/core/UIColorManager.h"
+#include "ui/core/platform/KeyTables.h"
 #include "ui/core/platform/UITextServices.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/text/PTextLayout.h"
 
 namespace {
-
-constexpr int32_t kTab = 9, kReturn = 13, kEscape = 27, kEnd = 4;
-constexpr uint32_t kCtrl = 0x2;
 
 class TextControl : public TypingTest {
 protected:
@@ -152,14 +150,16 @@ TEST_F(TextControl, EditsEndInTheirOwnWays) {
         bool windowGotKey;
     };
     const std::vector<Case> cases = {
-        {"Enter takes the text", [](HeadlessWindow& w) { w.PressKey(kReturn); }, "old new", false},
-        {"Escape keeps the old text", [](HeadlessWindow& w) { w.PressKey(kEscape); }, "old", false},
+        {"Enter takes the text", [](HeadlessWindow& w) { w.PressKey(UI_KEY_RETURN); }, "old new",
+         false},
+        {"Escape keeps the old text", [](HeadlessWindow& w) { w.PressKey(UI_KEY_ESCAPE); }, "old",
+         false},
         {"focus loss takes the text", [](HeadlessWindow& w) { w.SetKeyboardFocus(false, false); },
          "old new", false},
         {"a press elsewhere takes the text", [](HeadlessWindow& w) { Press(w, PPoint(300, 150)); },
          "old new", false},
         {"a Ctrl shortcut takes the text and reaches the window",
-         [](HeadlessWindow& w) { w.PressKey('S', kCtrl); }, "old new", true},
+         [](HeadlessWindow& w) { w.PressKey('S', UI_MOD_CTRL); }, "old new", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,7 +176,7 @@ TEST_F(TextControl, EditsEndInTheirOwnWays) {
         Click(control);
         ASSERT_TRUE(window.IsTextEditing());
         EXPECT_TRUE(control->IsEditing());
-        window.PressKey(kEnd);
+        window.PressKey(UI_KEY_END);
         window.TypeText(" new");
         EXPECT_STREQ(control->Text(), "old new");
         PString running;
@@ -231,7 +231,7 @@ TEST_F(TextControl, KeysInTheEditReachTheOwner) {
         Press(w, PPoint(5, 5));
         ASSERT_TRUE(w.IsTextEditing());
         w.TypeText("a");
-        w.PressKey(kTab);
+        w.PressKey(UI_KEY_TAB);
         EXPECT_EQ(tabs, c.tabs);
         EXPECT_EQ(changes, c.changes);
         EXPECT_EQ(w.HasMessageWaiting(FourCC("edit")), c.posted);
@@ -243,7 +243,7 @@ TEST_F(TextControl, KeysInTheEditReachTheOwner) {
             control->Message()->FindPointer("element", &element);
             EXPECT_EQ(element, control);
         }
-        w.PressKey(kReturn);
+        w.PressKey(UI_KEY_RETURN);
         if (c.message) {
             bool enter = false;
             control->Message()->FindBool("enterpressed", &enter);
@@ -273,7 +273,7 @@ TEST_F(TextControl, AnotherControlsClickCommitsTheFirst) {
     EXPECT_FALSE(first->IsEditing());
     EXPECT_TRUE(second->IsEditing());
     EXPECT_STREQ(second->Text(), "two");
-    window.PressKey(kEscape);
+    window.PressKey(UI_KEY_ESCAPE);
     EXPECT_STREQ(second->Text(), "two");
 }
 
@@ -289,7 +289,7 @@ TEST_F(TextControl, DestroyingAControlEndsOnlyItsOwnEdit) {
     EXPECT_TRUE(window.IsTextEditing());
     window.Root()->RemoveChild(editing, false);
     EXPECT_FALSE(window.IsTextEditing());
-    window.PressKey(kReturn);
+    window.PressKey(UI_KEY_RETURN);
     EXPECT_EQ(entered, 0);
 }
 
@@ -305,9 +305,9 @@ TEST_F(TextControl, ALateReportOfAnEndedEditIsIgnored) {
     Press(window, PPoint(box.left, box.top));
     EXPECT_EQ(entered, 1);
     EXPECT_TRUE(control->IsEditing());
-    window.PressKey(kEnd);
+    window.PressKey(UI_KEY_END);
     window.TypeText("y");
-    window.PressKey(kReturn);
+    window.PressKey(UI_KEY_RETURN);
     EXPECT_EQ(entered, 2);
     EXPECT_STREQ(control->Text(), "xy");
 }
@@ -318,7 +318,7 @@ TEST_F(TextControl, StartingAnEdit) {
     Show({atStart, asked});
     EXPECT_TRUE(atStart->IsEditing());
     EXPECT_TRUE(window.IsTextEditing());
-    window.PressKey(kEscape);
+    window.PressKey(UI_KEY_ESCAPE);
     window.Invalidate(window.Bounds(), 0, nullptr);
     window.Draw();
     EXPECT_FALSE(window.IsTextEditing());  // only at the first drawing
@@ -357,7 +357,7 @@ TEST_F(TextControl, Picture) {
     for (int32_t i = 0; i < 320 * 160; ++i) window.Bitmap()->Pixels()[i] = 0xFFD8D8D8;
     Show({name, bordered, above, off});
     Click(name);
-    window.PressKey(kEnd);
+    window.PressKey(UI_KEY_END);
     window.TypeText(" 2");
     window.Invalidate(window.Bounds(), 0, nullptr);
     ASSERT_TRUE(window.Draw());
@@ -398,7 +398,7 @@ TEST_F(TextControl, PopUpHelpWaitsWhileTheUserTypes) {
     };
     const std::vector<Step> steps = {
         {"while editing", [&] { Click(control); }, false},
-        {"after the edit", [&] { window.PressKey(kReturn); }, true},
+        {"after the edit", [&] { window.PressKey(UI_KEY_RETURN); }, true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

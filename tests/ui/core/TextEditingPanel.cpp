@@ -9,11 +9,10 @@
 #include "tests/support/ui/HeadlessWindow.h"
 #include "tests/ui/core/SavePicture.h"
 #include "tests/ui/core/TypingTest.h"
+#include "ui/core/platform/KeyTables.h"
 #include "ui/widgets/UIBackground.h"
 
 namespace {
-
-constexpr int32_t kReturn = 13, kEscape = 27;
 
 class TextEditingPanel : public TypingTest {
 protected:
@@ -39,8 +38,9 @@ TEST_F(TextEditingPanel, EveryWayOfClosingDeliversTheText) {
         std::string delivered;
     };
     const std::vector<Case> cases = {
-        {"Enter", [](HeadlessWindow& w) { w.PressKey(kReturn); }, "new name"},
-        {"Escape keeps the old text", [](HeadlessWindow& w) { w.PressKey(kEscape); }, "old name"},
+        {"Enter", [](HeadlessWindow& w) { w.PressKey(UI_KEY_RETURN); }, "new name"},
+        {"Escape keeps the old text", [](HeadlessWindow& w) { w.PressKey(UI_KEY_ESCAPE); },
+         "old name"},
         {"a press outside",
          [](HeadlessWindow& w) {
              w.HandleMouseButton({390, 190, 1, 1, 0});
@@ -73,7 +73,7 @@ TEST_F(TextEditingPanel, ClosingThePanelLeavesAModalLayerBelowOpen) {
     ASSERT_NE(below, 0);
     Open(w, delivered);
     w.TypeText("x");
-    w.PressKey(kReturn);
+    w.PressKey(UI_KEY_RETURN);
     EXPECT_EQ(delivered, std::vector<std::string>{"x"});
     EXPECT_TRUE(w.HasLayer(below));
 }

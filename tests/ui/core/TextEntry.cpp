@@ -13,6 +13,7 @@
 #include "tests/support/ui/HeadlessWindow.h"
 #include "tests/ui/core/SavePicture.h"
 #include "tests/ui/core/TypingTest.h"
+#include "ui/core/platform/KeyTables.h"
 #include "ui/core/platform/UIKeyInput.h"
 #include "ui/core/platform/UITextServices.h"
 #include "ui/core/text/PFontEngine.h"
@@ -21,10 +22,6 @@
 #include "ui/core/window/UIWindowKeys.h"
 
 namespace {
-
-constexpr int32_t kHome = 1, kEnd = 4, kInsert = 5, kBackspace = 8, kTab = 9, kReturn = 13,
-                  kEscape = 27, kLeft = 28, kRight = 29, kUp = 30, kDown = 31, kDelete = 127;
-constexpr uint32_t kShift = 0x1, kCtrl = 0x2;
 
 // What the caller of an edit was told.
 struct Caller {
@@ -90,79 +87,82 @@ TEST_F(TextEntry, KeySequences) {
         {"typing replaces the text selected on show; Enter commits",
          "old",
          0x1,
-         {Type{"new"}, Key{kReturn}},
+         {Type{"new"}, Key{UI_KEY_RETURN}},
          {{"new", true}},
          "",
          {}},
         {"Escape ends unaccepted with the text as last changed",
          "old",
          0x1,
-         {Key{kEnd}, Type{"er"}, Key{kEscape}},
+         {Key{UI_KEY_END}, Type{"er"}, Key{UI_KEY_ESCAPE}},
          {{"older", false}},
          "",
          {}},
         {"a Ctrl shortcut commits and goes on to the window",
          "abc",
          0x1,
-         {Key{kEnd}, Type{"d"}, Key{'S', kCtrl}},
+         {Key{UI_KEY_END}, Type{"d"}, Key{'S', UI_MOD_CTRL}},
          {{"abcd", true}},
          "",
-         {{'S', kCtrl}}},
+         {{'S', UI_MOD_CTRL}}},
         {"Ctrl+C and Ctrl+V stay in the field",
          "ab",
          0x1,
-         {Key{'C', kCtrl}, Key{kEnd}, Key{'V', kCtrl}, Key{'V', kCtrl}},
+         {Key{'C', UI_MOD_CTRL}, Key{UI_KEY_END}, Key{'V', UI_MOD_CTRL}, Key{'V', UI_MOD_CTRL}},
          {},
          "ababab",
          {}},
         {"Ctrl+X cuts, Ctrl+A selects all",
          "abc",
          0x1,
-         {Key{kEnd}, Key{kLeft}, Key{kLeft, kShift}, Key{'X', kCtrl}, Key{'A', kCtrl},
-          Key{'V', kCtrl}},
+         {Key{UI_KEY_END}, Key{UI_KEY_LEFT}, Key{UI_KEY_LEFT, UI_MOD_SHIFT}, Key{'X', UI_MOD_CTRL},
+          Key{'A', UI_MOD_CTRL}, Key{'V', UI_MOD_CTRL}},
          {},
          "b",
          {}},
-        {"Tab is swallowed", "ab", 0x1, {Key{kTab}, Key{kTab}}, {}, "ab", {}},
+        {"Tab is swallowed", "ab", 0x1, {Key{UI_KEY_TAB}, Key{UI_KEY_TAB}}, {}, "ab", {}},
         {"Backspace and Delete take whole characters",
          "a\xC3\xA9z\xE2\x82\xAC",
          0x1,
-         {Key{kEnd}, Key{kBackspace}, Key{kLeft}, Key{kBackspace}, Key{kDelete}},
+         {Key{UI_KEY_END}, Key{UI_KEY_BACKSPACE}, Key{UI_KEY_LEFT}, Key{UI_KEY_BACKSPACE},
+          Key{UI_KEY_DELETE}},
          {},
          "a",
          {}},
         {"Shift+arrows select, typing replaces the selection",
          "hello",
          0x1,
-         {Key{kHome}, Key{kRight}, Key{kRight, kShift}, Key{kRight, kShift}, Type{"EL"}},
+         {Key{UI_KEY_HOME}, Key{UI_KEY_RIGHT}, Key{UI_KEY_RIGHT, UI_MOD_SHIFT},
+          Key{UI_KEY_RIGHT, UI_MOD_SHIFT}, Type{"EL"}},
          {},
          "hELlo",
          {}},
         {"Shift+Delete cuts and Shift+Insert pastes",
          "xy",
          0x1,
-         {Key{kDelete, kShift}, Type{"1"}, Key{kInsert, kShift}, Key{kInsert, kShift}},
+         {Key{UI_KEY_DELETE, UI_MOD_SHIFT}, Type{"1"}, Key{UI_KEY_INSERT, UI_MOD_SHIFT},
+          Key{UI_KEY_INSERT, UI_MOD_SHIFT}},
          {},
          "1xyxy",
          {}},
         {"a single-line field ignores Up and Down",
          "ab",
          0x1,
-         {Key{kHome}, Key{kDown}, Key{kUp}, Type{"<"}},
+         {Key{UI_KEY_HOME}, Key{UI_KEY_DOWN}, Key{UI_KEY_UP}, Type{"<"}},
          {},
          "<ab",
          {}},
         {"a multi-line field with line breaks on Enter keeps going",
          "",
          0x8000,
-         {Type{"one"}, Key{kReturn}, Type{"two"}, Key{kUp}, Key{kEnd}, Type{"!"}},
+         {Type{"one"}, Key{UI_KEY_RETURN}, Type{"two"}, Key{UI_KEY_UP}, Key{UI_KEY_END}, Type{"!"}},
          {},
          "one!\ntwo",
          {}},
         {"a multi-line field without them commits on Enter",
          "",
          0x0,
-         {Type{"one"}, Key{kReturn}},
+         {Type{"one"}, Key{UI_KEY_RETURN}},
          {{"one", true}},
          "",
          {}},
@@ -196,12 +196,12 @@ TEST_F(TextEntry, KeySequences) {
 
 TEST_F(TextEntry, ChangesReportEveryKeyAndText) {
     Begin("");
-    Run({Type{"a"}, Key{kTab}, Type{"\xC3\xA9"}, Key{'C', kCtrl}});
+    Run({Type{"a"}, Key{UI_KEY_TAB}, Type{"\xC3\xA9"}, Key{'C', UI_MOD_CTRL}});
     const std::vector<std::pair<std::string, char>> expected = {
         {"a", 'a'}, {"a", '\t'}, {"a\xC3\xA9", static_cast<char>(0xE9)}, {"a\xC3\xA9", 'C'}};
     EXPECT_EQ(caller.changes, expected);
     // Ending keys report no change.
-    window.PressKey(kReturn);
+    window.PressKey(UI_KEY_RETURN);
     EXPECT_EQ(caller.changes.size(), expected.size());
 }
 
@@ -222,7 +222,7 @@ TEST_F(TextEntry, LengthLimitCountsUtf16UnitsAndNeverSplitsCharacters) {
         SCOPED_TRACE(c.what);
         window.BeginTextEditing(PRect(10, 30, 210, 52), base.c_str(), nullptr, nullptr, false,
                                 nullptr, false, 0);
-        window.PressKey(kEnd);
+        window.PressKey(UI_KEY_END);
         window.TypeText(c.typed);
         EXPECT_EQ(Current(), base + c.expectedTail);
         window.AbortTextEditing();
@@ -233,26 +233,26 @@ TEST_F(TextEntry, InitialTextBeyondTheLimitIsKeptWhole) {
     const std::string longer(UIFlyingTextControl::kMaximumLength + 10, 'q');
     Begin(longer.c_str());
     EXPECT_EQ(Current(), longer);
-    window.PressKey(kEnd);
+    window.PressKey(UI_KEY_END);
     window.TypeText("r");
     EXPECT_EQ(Current(), longer);
-    window.PressKey(kBackspace);
+    window.PressKey(UI_KEY_BACKSPACE);
     window.TypeText("r");
     EXPECT_EQ(Current(), longer.substr(1) + "r");
 }
 
 TEST_F(TextEntry, ComposedInputStaysOutOfTheTextUntilFinished) {
     Begin("x", 0);
-    window.PressKey(kEnd);
+    window.PressKey(UI_KEY_END);
     window.ComposeText("\xE3\x81\xAB\xE3\x81\xBB", 2);  // "niho" being composed
     EXPECT_EQ(Current(), "x");
     // The input method owns the keys meanwhile: Enter does not end the edit.
-    window.PressKey(kReturn);
+    window.PressKey(UI_KEY_RETURN);
     EXPECT_TRUE(window.IsTextEditing());
     window.TypeText("\xE6\x97\xA5\xE6\x9C\xAC");  // finished: "Nihon"
     window.ComposeText("", 0);
     EXPECT_EQ(Current(), "x\xE6\x97\xA5\xE6\x9C\xAC");
-    window.PressKey(kReturn);
+    window.PressKey(UI_KEY_RETURN);
     ASSERT_EQ(caller.done.size(), 1u);
     EXPECT_EQ(caller.done[0], std::make_pair(std::string("x\xE6\x97\xA5\xE6\x9C\xAC"), true));
 }
@@ -261,7 +261,7 @@ TEST_F(TextEntry, ACompositionCancelledLeavesTheText) {
     Begin("keep", 0);
     window.ComposeText("\xE3\x81\x8B", 9);  // a cursor beyond the composition is clamped
     window.ComposeText("", 0);
-    window.PressKey(kEscape);
+    window.PressKey(UI_KEY_ESCAPE);
     EXPECT_EQ(caller.done, (std::vector<std::pair<std::string, bool>>{{"keep", false}}));
 }
 
@@ -273,7 +273,7 @@ TEST_F(TextEntry, ASecondEditCommitsTheFirst) {
                             nullptr, false, 0x1);
     EXPECT_EQ(caller.done, (std::vector<std::pair<std::string, bool>>{{"one", true}}));
     EXPECT_EQ(Current(), "second");
-    window.PressKey(kEscape);
+    window.PressKey(UI_KEY_ESCAPE);
     EXPECT_EQ(second.done, (std::vector<std::pair<std::string, bool>>{{"second", false}}));
     EXPECT_EQ(caller.done.size(), 1u);
 }
@@ -287,7 +287,7 @@ TEST_F(TextEntry, ADoneHandlerMayStartTheNextEdit) {
                                     false, 0x1);
         },
         nullptr, false, nullptr, false, 0x1);
-    window.PressKey(kReturn);
+    window.PressKey(UI_KEY_RETURN);
     EXPECT_TRUE(window.IsTextEditing());
     EXPECT_EQ(Current(), "b");
     window.AbortTextEditing();
@@ -321,7 +321,7 @@ TEST_F(TextEntry, WaysToEndAnEdit) {
              note->SetFrame(PRect(0, 60, 100, 80));
              w.CloseLayer(id, true, true);
              EXPECT_TRUE(w.IsTextEditing());
-             w.PressKey(kReturn);
+             w.PressKey(UI_KEY_RETURN);
          },
          {{"t", true}}},
         {"the window ending the edit does not accept",
@@ -391,7 +391,7 @@ TEST_F(TextEntry, PressesPlaceTheCaretAndSelectWords) {
     EXPECT_EQ(window.CursorKind(), 8);
     window.TypeText("all");
     EXPECT_EQ(Current(), "all");
-    window.PressKey(kReturn);
+    window.PressKey(UI_KEY_RETURN);
     EXPECT_EQ(window.CursorKind(), 0);
 }
 
@@ -444,11 +444,11 @@ TEST_F(TextEntry, TheFieldIsDrawnOverTheWindow) {
         "Gr\xC3\xBC\xC3\x9F"
         "e aus K\xC3\xB6ln",
         0x1);
-    window.PressKey(kEnd);
-    window.PressKey(kLeft, kShift);
-    window.PressKey(kLeft, kShift);
-    window.PressKey(kLeft, kShift);
-    window.PressKey(kLeft, kShift);
+    window.PressKey(UI_KEY_END);
+    window.PressKey(UI_KEY_LEFT, UI_MOD_SHIFT);
+    window.PressKey(UI_KEY_LEFT, UI_MOD_SHIFT);
+    window.PressKey(UI_KEY_LEFT, UI_MOD_SHIFT);
+    window.PressKey(UI_KEY_LEFT, UI_MOD_SHIFT);
     ASSERT_TRUE(window.Draw());
     SavePicture(*window.Bitmap(), "text_entry_field");
     const PRect frame(10, 30, 209, 50);
@@ -506,7 +506,7 @@ TEST_F(TextEntry, ALongTextScrollsToKeepTheCaretInView) {
     // The caret stands at the right end, inside the field.
     EXPECT_GE(atEnd.back(), 100);
     EXPECT_LT(atEnd.back(), 109);
-    window.PressKey(kHome);
+    window.PressKey(UI_KEY_HOME);
     ASSERT_TRUE(window.Draw());
     std::vector<int32_t> atStart = DarkColumns(window, frame);
     ASSERT_FALSE(atStart.empty());
@@ -517,7 +517,7 @@ TEST_F(TextEntry, ACentredFieldCentresItsText) {
     window.SetRoot(UIElement::UIElementGroup(0, nullptr, 0, 0));
     window.BeginTextEditing(PRect(10, 30, 110, 52), "mm", nullptr, nullptr, false, nullptr, true,
                             0x1);
-    window.PressKey(kEnd);
+    window.PressKey(UI_KEY_END);
     ASSERT_TRUE(window.Draw());
     const PRect frame(10, 30, 109, 50);
     std::vector<int32_t> dark = DarkColumns(window, frame);
@@ -570,7 +570,7 @@ TEST_F(TextEntry, KeysAndTextFromThePlatformReachTheFieldFirst) {
     for (auto& expire : expiries) expire();
     EXPECT_FALSE(window.HasMessageWaiting(kKeyDownWhat));
     // Ctrl+S ends the edit and becomes the window's key press.
-    modifiers = kCtrl;
+    modifiers = UI_MOD_CTRL;
     keys.KeyDown('s');
     EXPECT_EQ(caller.done, (std::vector<std::pair<std::string, bool>>{{"h\xC3\xA9", true}}));
     for (auto& expire : expiries) expire();
@@ -592,7 +592,7 @@ TEST_F(TextEntry, EditsStartOnOneThreadWhileAnotherTypes) {
     std::thread typist([&] {
         while (starting.load()) {
             window.TypeText("x\xC3\xA9");
-            window.PressKey(kLeft, kShift);
+            window.PressKey(UI_KEY_LEFT, UI_MOD_SHIFT);
             PString text;
             window.CurrentEditText(text);
             window.Invalidate(window.Bounds(), 0, nullptr);

@@ -6,27 +6,12 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "ui/core/UIColorManager.h"
+#include "ui/core/platform/KeyTables.h"
 #include "ui/core/platform/UITextServices.h"
 #include "ui/core/text/PFont.h"
 #include "ui/core/text/PFontEngine.h"
 
 namespace {
-
-// Framework key codes the field acts on.
-constexpr int32_t kKeyHome = 1;
-constexpr int32_t kKeyEnd = 4;
-constexpr int32_t kKeyInsert = 5;
-constexpr int32_t kKeyBackspace = 8;
-constexpr int32_t kKeyTab = 9;
-constexpr int32_t kKeyReturn = 13;
-constexpr int32_t kKeyEscape = 27;
-constexpr int32_t kKeyLeft = 28;
-constexpr int32_t kKeyRight = 29;
-constexpr int32_t kKeyUp = 30;
-constexpr int32_t kKeyDown = 31;
-constexpr int32_t kKeyDelete = 127;
-constexpr uint32_t kShift = 0x1;
-constexpr uint32_t kCtrl = 0x2;
 
 // Distance of the text from the field's left edge.
 constexpr float kInset = 3;
@@ -125,8 +110,8 @@ UITextKeyAction UIFlyingTextControl::KeyDown(int32_t key, uint32_t modifiers,
                                              UITextServices* services) {
     // The input method owns the keys while it composes.
     if (!composition_.empty()) return UITextKeyAction::kEdited;
-    const bool shift = (modifiers & kShift) != 0;
-    if (modifiers & kCtrl) {
+    const bool shift = (modifiers & UI_MOD_SHIFT) != 0;
+    if (modifiers & UI_MOD_CTRL) {
         switch (key) {
             case 'A':
                 edit_.SelectAll();
@@ -147,7 +132,7 @@ UITextKeyAction UIFlyingTextControl::KeyDown(int32_t key, uint32_t modifiers,
         return UITextKeyAction::kEdited;
     }
     switch (key) {
-        case kKeyReturn:
+        case UI_KEY_RETURN:
             if ((style_ & (UI_TEXT_ENTER_BREAKS_LINE | UI_TEXT_SINGLE_LINE)) ==
                 UI_TEXT_ENTER_BREAKS_LINE) {
                 Input("\n");
@@ -155,36 +140,36 @@ UITextKeyAction UIFlyingTextControl::KeyDown(int32_t key, uint32_t modifiers,
             }
             if (style_ & UI_TEXT_ENTER_SELECTS_ALL) edit_.SelectAll();
             return UITextKeyAction::kCommit;
-        case kKeyEscape:
+        case UI_KEY_ESCAPE:
             return UITextKeyAction::kCancel;
-        case kKeyBackspace:
+        case UI_KEY_BACKSPACE:
             edit_.DeleteBackward();
             break;
-        case kKeyDelete:
+        case UI_KEY_DELETE:
             if (shift && edit_.HasSelection() && services)
                 services->SetClipboardText(edit_.SelectedText().c_str());
             edit_.DeleteForward();
             break;
-        case kKeyInsert:
+        case UI_KEY_INSERT:
             if (shift && services) Input(services->ClipboardText().String());
             break;
-        case kKeyLeft:
+        case UI_KEY_LEFT:
             edit_.MoveLeft(shift);
             break;
-        case kKeyRight:
+        case UI_KEY_RIGHT:
             edit_.MoveRight(shift);
             break;
-        case kKeyHome:
+        case UI_KEY_HOME:
             edit_.MoveToLineStart(shift);
             break;
-        case kKeyEnd:
+        case UI_KEY_END:
             edit_.MoveToLineEnd(shift);
             break;
-        case kKeyUp:
-        case kKeyDown:
-            if (edit_.MultiLine()) MoveVertically(key == kKeyUp ? -1 : 1, shift);
+        case UI_KEY_UP:
+        case UI_KEY_DOWN:
+            if (edit_.MultiLine()) MoveVertically(key == UI_KEY_UP ? -1 : 1, shift);
             break;
-        case kKeyTab:  // swallowed: focus stays in the field
+        case UI_KEY_TAB:  // swallowed: focus stays in the field
         default:
             break;
     }
@@ -264,7 +249,7 @@ void UIFlyingTextControl::Press(PPoint where, int clicks, int modifiers) {
     if (wordDrag_)
         edit_.SelectWordAt(offset);
     else
-        edit_.SetCaret(offset, (modifiers & kShift) != 0);
+        edit_.SetCaret(offset, (modifiers & UI_MOD_SHIFT) != 0);
     pressOffset_ = edit_.Anchor();
     dragging_ = true;
     KeepCaretVisible();
