@@ -254,7 +254,9 @@ TEST(ElementTree, StructuralChangesNeedTheWindowLock) {
 
     window.Quit();
     EXPECT_FALSE(window.LockWindow());
-    EXPECT_EQ(window.Root(), nullptr);
+    // The children go with Quit; the root itself stays until the window is destroyed.
+    ASSERT_NE(window.Root(), nullptr);
+    EXPECT_EQ(window.Root()->CountChildren(), 0);
 }
 
 TEST(ElementTree, QuitReleasesAThreadWaitingForTheLock) {

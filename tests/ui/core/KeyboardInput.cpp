@@ -300,6 +300,7 @@ TEST(WindowKeys, KeysReachTheWindowLooperAndShiftRefreshesTheHoveredElement) {
     probe->SetFrame(PRect(0, 0, 100, 100));
     Received received;
     window->AddMessageHandler(kKeyDownWhat, &KeepKey, &received);
+    window->SetInitialSize(100, 100);  // Run lays the root out at this size
     window->Run();
     {
         UIKeyInput input(WindowKeyHandlers(window));

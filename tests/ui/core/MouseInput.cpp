@@ -638,8 +638,10 @@ TEST(MouseWindowLifetime, PressThatEndsItsWindowReturnsWithoutTouchingIt) {
         auto* closer = new Probe(PRect(0, 0, 100, 100), kDown);
         window->SetRoot(closer);
         closer->SetFrame(PRect(0, 0, 100, 100));
-        if (running)
+        if (running) {
+            window->SetInitialSize(100, 100);  // Run lays the root out at this size
             window->Run();
+        }
         closer->onDown = [window, running, &destroyed, &released] {
             released.Acquire();
             if (running)

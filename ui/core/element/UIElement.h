@@ -378,6 +378,10 @@ public:
     virtual float RequestedLabelWidth() const { return 0; }
     virtual void SetAlignedLabelWidth(float) {}
 
+    // For a window that replaces its root: the children of the other element become this
+    // element's as they are (still attached to the window); the other is left without any.
+    void TakeOverChildren(UIElement* from);
+
 private:
     struct ChildSums;
     void AggregateChildLimits(bool forceOwnSize, ChildSums& out);

@@ -16,12 +16,6 @@ UIWindowBase::UIWindowBase(PRect frame, const char* name, const char*, int look,
         requestedFrame_.bottom = requestedFrame_.top + 1;
 }
 
-UIWindowBase::~UIWindowBase() {
-    // The platform class is gone by now: only the base's own teardown is left.
-    CloseWindow(false);
-    EndMouseInput();
-}
-
 bool UIWindowBase::CanUpdateImmediately(PRect) {
     return true;
 }
@@ -30,25 +24,6 @@ void UIWindowBase::TextEditingEnding(bool) {}
 
 bool UIWindowBase::HasPlatformWindow() {
     return false;
-}
-
-void UIWindowBase::Show() {
-    Run();
-    ShowWindow();
-}
-
-uint32_t UIWindowBase::Run() {
-    if (ThreadId() != 0)
-        return 0;
-    return PLooper::Run();
-}
-
-bool UIWindowBase::MessageReceived(PMessage* message) {
-    if (message->what == kWhatQuitRequest && (flags_ & UI_WINDOW_HIDE_ON_CLOSE)) {
-        HideWindow();
-        message->AddBool("quit", false);
-    }
-    return PLooper::MessageReceived(message);
 }
 
 void UIWindowBase::FocusChanged(bool focused) {
@@ -116,44 +91,6 @@ bool UIWindowBase::IsLockedByCaller() const {
 void UIWindowBase::SetOwnerThread(std::thread::id owner) {
     ownerId_.store(0);
     owner_.store(owner);
-}
-
-void UIWindowBase::SetLockOwner(uint32_t threadId) {
-    owner_.store(std::thread::id());
-    ownerId_.store(threadId);
-    PLooper::SetLockOwner(threadId);
-}
-
-void UIWindowBase::Quit() {
-    CloseWindow(true);
-    // The looper's own quit ends its thread and deletes the window.
-    if (ThreadId() != 0)
-        PLooper::Quit();
-}
-
-void UIWindowBase::CloseWindow(bool destroyPlatform) {
-    if (closed_)
-        return;
-    closed_ = true;
-    if (quitHandler_)
-        quitHandler_(this);
-    EndTextEditing(false);
-    quit_.store(true);
-    // The animation thread ends at its next check; it must be gone before the tree is.
-    StopAndJoinAnimationThread();
-    std::lock_guard<std::recursive_timed_mutex> guard(lock_);
-    FreeAnimations();
-    while (!layers_.empty())
-        RemoveLayerRecord(layers_.back(), true);
-    hover_ = nullptr;
-    pressed_ = nullptr;
-    if (root_) {
-        root_->DetachFromWindow();
-        delete root_;
-        root_ = nullptr;
-    }
-    if (destroyPlatform)
-        DestroyPlatformWindow();
 }
 
 void UIWindowBase::SetRoot(UIElement* root) {

@@ -27,6 +27,7 @@ class Context;
 class PBufferWindow;
 class PMessage;
 class PFont;
+class TimerManager;
 class UIElement;
 class UIFlyingTextControl;
 class UIMenuItem;
@@ -269,6 +270,45 @@ public:
     void FocusChanged(bool focused);
     void SetFocusHandler(std::function<void(UIWindowBase*, bool)> handler) { focusHandler_ = std::move(handler); }
     void SetQuitHandler(std::function<void(UIWindowBase*)> handler) { quitHandler_ = std::move(handler); }
+
+    // ---- root, start-up values and small services ----
+    // Only while the window is open and its lock is granted. takeOverChildren moves the old
+    // root's children over (they stay attached); otherwise the old tree is detached.
+    void SetRootElement(UIElement* element, bool takeOverChildren, bool deleteOld, bool sizeWindowToElement);
+    UIElement* RootElement() const { return root_; }
+    // Null out of range.
+    UIElement* RootChildAt(int index) const;
+    int RootChildCount() const;
+    // In the root's tree or a layer's (top layer first); false for null, a closed window or a
+    // refused lock.
+    bool ContainsElement(const UIElement* element);
+    // The element is the root or lies below it.
+    static bool TreeContains(const UIElement* element, const UIElement* root);
+    // Position = left-top; the size is scaled by the display scale.
+    void SetInitialFrame(PRect frame);
+    void SetInitialSize(float width, float height);
+    PRect InitialFrame() const;
+    // Run has laid the root out.
+    bool LaidOut() const { return laidOut_; }
+    uint64_t UserValue() const { return userValue_; }
+    void SetUserValue(uint64_t value) { userValue_ = value; }
+    // Switches the colour theme and redraws everything.
+    void ApplyTheme(const char* themeName, bool onlyExisting);
+    // The colour moved towards the disabled tint, at the disabled alpha.
+    uint32_t DisabledColor(uint32_t argb) const;
+    PRect RectToScreen(PRect rect);
+    PRect RectFromScreen(PRect rect);
+    // A debugging aid: a rectangle of the colour (green for 0) fades out over two seconds.
+    // Defined with the widgets, whose background element it shows.
+    void FlashRect(PRect rect, uint32_t argb);
+    // General timers for the window's elements; made on first use, owned by the window.
+    TimerManager* GetTimerManager();
+    static constexpr int64_t kTimerTick = 256000;
+    // Resizes the platform window's content (logical) on the program's behalf.
+    bool ResizeWindow(float width, float height);
+    // Set while the program itself resizes the platform window.
+    bool ProgramResize() const { return programResize_; }
+    void SetProgramResize(bool set) { programResize_ = set; }
 
     // False (and nothing locked) after Quit or on a thread other than the owner.
     bool LockWindow();
@@ -660,7 +700,14 @@ private:
     PRect requestedFrame_;
     float sizeLimits_[4] = {-1, -1, -1, -1};
     float displayScale_ = 1;
-    bool closed_ = false;
+    std::atomic<bool> closed_{false};
+    PPoint initialPosition_{-1, -1};
+    float initialSize_[2] = {0, 0};
+    bool laidOut_ = false;
+    uint64_t userValue_ = 0;
+    bool programResize_ = false;
+    std::mutex timerManagerLock_;
+    TimerManager* timerManager_ = nullptr;
     std::function<void(UIWindowBase*, bool)> focusHandler_;
     std::function<void(UIWindowBase*)> quitHandler_;
     UIElement* hover_ = nullptr;
@@ -720,3 +767,10 @@ private:
     TextEditDoneHandler textEditDone_;
     TextEditChangedHandler textEditChanged_;
 };
+
+// a lies within a relative 0.0002 of b (within +-0.0002 of 0 when b is 0).
+bool FloatNearlyEqual(float a, float b);
+// Moves the value a fifth of the way towards the target.
+void SmoothTowards(float* value, float target);
+// The message's "name" text, or null.
+const char* MessageName(PMessage* message);
