@@ -39,8 +39,16 @@ public:
         EndMouseInput();
     }
 
-    // Renders what is dirty; false when the window lock was refused.
-    bool Draw() { return Render(bitmap_); }
+    // Lays out what is pending and renders what is dirty, as the platform's cycle does;
+    // false when the window lock was refused.
+    bool Draw() {
+        if (!LockWindow())
+            return false;
+        PerformPendingLayouts();
+        RenderRect(PRect());
+        UnlockWindow();
+        return true;
+    }
     uint32_t PixelAt(int32_t x, int32_t y) const {
         return bitmap_.Pixels()[static_cast<size_t>(y) * static_cast<size_t>(bitmap_.width) + static_cast<size_t>(x)];
     }
@@ -59,6 +67,8 @@ public:
     void ScriptMenuChoice(UIMenuItem* item) { menuChoice_ = item; }
     void SetScale(float scale) { SetDisplayScale(scale); }
     void SetMinimized(bool minimized) { minimized_ = minimized; }
+    // Off (as on SDL): invalidations wait for the next Draw. On: those that ask for it draw at once.
+    void SetImmediateUpdates(bool on) { immediate_ = on; }
 
     // What the window was told.
     struct Record {
@@ -146,6 +156,7 @@ public:
     PBufferWindow* Bitmap() override { return &bitmap_; }
     void FlushRect(PRect rect) override { told_.flushedRects.push_back(rect); }
     void ShowRect(PRect rect) override { told_.shownRects.push_back(rect); }
+    bool CanUpdateImmediately(PRect) override { return immediate_; }
     void DestroyPlatformWindow() override { told_.destroyed = true; }
     void GetMouse(PPoint* where, int* buttons) override {
         if (where)
@@ -198,6 +209,7 @@ private:
     int buttons_ = 0;
     int32_t modifiers_ = 0;
     bool minimized_ = false;
+    bool immediate_ = false;
     std::deque<int> alertAnswers_;
     UIMenuItem* menuChoice_ = nullptr;
     Record told_;

@@ -16,6 +16,7 @@ TEST(WindowFlash, FadesOutOverTwoSecondsAndCloses) {
         HeadlessWindow window(40, 30);
         window.SetAnimationThreadEnabled(false);
         window.SetClock([&] { return now; });
+        window.SetRoot(UIElement::UIElementGroup(UI_NOT_GROUP, nullptr, 0, 0));
         window.FlashRect(PRect(10, 5, 30, 25), c.argb);
         ASSERT_EQ(window.CountLayers(), 1);
         layer_info* layer = window.LayerAt(0);

@@ -110,6 +110,8 @@ struct layer_info {
     UIElement* requestingElement = nullptr;
     // Called with the layer's id after the user resized the layer by dragging its corner.
     std::function<void(layer_id)> resizeHandler;
+    // Called with the layer id after each drawing of the layer into its buffer.
+    std::function<void(layer_id)> afterRender;
 };
 
 // How layers take presses (plain constants: they combine with the LayerFlag values).
@@ -379,6 +381,18 @@ public:
     // coordinates = bitmap pixels) under the window lock; false when the lock is refused.
     // Elements outside the dirty rectangles are not visited.
     bool Render(PBufferWindow& bitmap);
+    // With the window lock held: draws the area together with the pending dirty rectangle
+    // into Bitmap(); nothing when no root or nothing is pending.
+    void RenderRect(PRect area);
+    // Draws one layer's whole tree into the layer's own buffer when it meets the area.
+    bool RenderLayerToBuffer(int index, PRect area);
+    void RenderElementToBuffer(PBufferWindow* buffer, UIElement* element, PPoint offset);
+    // The platform window's content became width x height logical units.
+    void WindowResized(int width, int height, bool relayout);
+    // Logical minimum sizes that replace the root's own when above 0.
+    void SetMinimumWindowSize(float width, float height);
+    // Where a window that must fit its display learns the display's bounds.
+    void SetDisplayBoundsSource(std::function<PRect(UIWindowBase*)> source) { displayBounds_ = std::move(source); }
     // Elements whose Render ran during the last Render call.
     int32_t RenderedElements() const { return rendered_; }
 
@@ -648,8 +662,11 @@ private:
     void ForgetTrackedBelow(UIElement* element);
     void DisposeLayer(layer_info* layer, bool deleteElement);
     void PerformLayerLayouts();
-    // Draws the layer's tree for the area into its buffer; false when nothing to draw.
-    bool RenderLayerToBuffer(layer_info& layer, const PRect& area);
+    // Adds the area to the dirty rectangle (or makes it the rectangle); the rectangle now.
+    PRect MergeDirty(const PRect& area, bool replace = false);
+    // The dirty rectangle and whether a render was due; both are cleared.
+    PRect TakeDirty(bool* pending);
+    void DrawArea(PRect area, PBufferWindow& bitmap);
     UIAnimation* AppendAnimation(std::unique_ptr<UIAnimation> animation);
     bool MergeLayerAnimation(UIAnimation* existing, UILayerAnimation* request, bigtime_t start, bigtime_t duration);
     void StartAnimationThread();
@@ -708,6 +725,8 @@ private:
     bool programResize_ = false;
     std::mutex timerManagerLock_;
     TimerManager* timerManager_ = nullptr;
+    float minimumSize_[2] = {0, 0};
+    std::function<PRect(UIWindowBase*)> displayBounds_;
     std::function<void(UIWindowBase*, bool)> focusHandler_;
     std::function<void(UIWindowBase*)> quitHandler_;
     UIElement* hover_ = nullptr;

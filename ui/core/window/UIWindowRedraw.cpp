@@ -1,0 +1,323 @@
+// What a window must draw and lay out again, and the drawing of the root tree and the
+// layers into the window bitmap.
+#include <algorithm>
+
+#include "base/chunks/PBufferWindow.h"
+#include "ui/core/element/UIElement.h"
+#include "ui/core/window/UIWindowBase.h"
+
+namespace {
+// Layer buffers get this much room on each side so that small size changes (animations)
+// do not reallocate on every frame.
+constexpr int32_t kLayerBufferSlack = 10;
+}  // namespace
+
+PRect UIWindowBase::MergeDirty(const PRect& area, bool replace) {
+    std::lock_guard<std::mutex> guard(dirtyLock_);
+    dirty_ = dirty_.IsValid() && !replace ? (dirty_ | area) : area;
+    dirtyPending_ = true;
+    return dirty_;
+}
+
+void UIWindowBase::Invalidate(const PRect& rect, int mode, UIElement*) {
+    if (!rect.HasArea() || quit_.load())
+        return;
+    PRect area = rect & Bounds();
+    if (!area.HasArea())
+        return;
+    {
+        std::lock_guard<std::mutex> guard(dirtyLock_);
+        if (updateCounter_ < 0) {
+            // Dropped: the end of the hold redraws, everything when another thread was here.
+            if (holdingThread_ != std::thread::id() && holdingThread_ != std::this_thread::get_id())
+                holdingThread_ = std::thread::id();
+            return;
+        }
+    }
+    if (mode > 0 && CanUpdateImmediately(area)) {
+        if (!LockWindow())
+            return;
+        MergeDirty(area);
+        RenderRect(area);
+        ShowRect(area);
+        UnlockWindow();
+        return;
+    }
+    // The dirty rectangle has a lock of its own, so that any thread may add to it without
+    // waiting for a render in progress.
+    FlushRect(MergeDirty(area));
+}
+
+void UIWindowBase::RedrawAll() {
+    if (quit_.load() || UpdatesHeld())
+        return;
+    FlushRect(MergeDirty(Bounds()));
+}
+
+std::vector<PRect> UIWindowBase::DirtyRects() const {
+    std::lock_guard<std::mutex> guard(dirtyLock_);
+    if (!dirtyPending_ || !dirty_.IsValid())
+        return {};
+    return {dirty_};
+}
+
+void UIWindowBase::ClearDirtyRects() {
+    std::lock_guard<std::mutex> guard(dirtyLock_);
+    dirty_ = PRect();
+    dirtyPending_ = false;
+}
+
+PRect UIWindowBase::TakeDirty(bool* pending) {
+    std::lock_guard<std::mutex> guard(dirtyLock_);
+    PRect dirty = dirty_;
+    *pending = dirtyPending_;
+    dirty_ = PRect();
+    dirtyPending_ = false;
+    return dirty;
+}
+
+void UIWindowBase::SetUpdatesEnabled(bool enable, bool redraw) {
+    bool redrawNow;
+    {
+        std::lock_guard<std::mutex> guard(dirtyLock_);
+        updateCounter_ += enable ? 1 : -1;
+        redrawNow = updateCounter_ >= 0 && redraw;
+    }
+    if (redrawNow)
+        RedrawAll();
+}
+
+void UIWindowBase::DisableUpdates() {
+    std::lock_guard<std::mutex> guard(dirtyLock_);
+    std::thread::id me = std::this_thread::get_id();
+    if (holdingThread_ == std::thread::id())
+        holdingThread_ = me;
+    else if (holdingThread_ != me)
+        holdingThread_ = std::thread::id();
+    --updateCounter_;
+}
+
+void UIWindowBase::EnableUpdates() {
+    bool redrawNow;
+    {
+        std::lock_guard<std::mutex> guard(dirtyLock_);
+        ++updateCounter_;
+        redrawNow = updateCounter_ >= 0 && holdingThread_ != std::this_thread::get_id();
+        if (updateCounter_ >= 0)
+            holdingThread_ = std::thread::id();
+    }
+    if (redrawNow)
+        RedrawAll();
+}
+
+bool UIWindowBase::UpdatesHeld() const {
+    std::lock_guard<std::mutex> guard(dirtyLock_);
+    return updateCounter_ < 0;
+}
+
+int UIWindowBase::ScheduleLayout(UIElement* element, int mode, PPoint size) {
+    if (element) {
+        for (auto it = layers_.rbegin(); it != layers_.rend(); ++it) {
+            if (TreeContains(element, (*it)->element)) {
+                (*it)->needsLayout = true;
+                (*it)->requestingElement = element;
+                layerLayoutPending_ = true;
+                return 0;
+            }
+        }
+    }
+    requestingElement_ = element;
+    if (!rootLayoutPending_ || mode != 0 || (rootLayoutMode_ != 1 && rootLayoutMode_ != 2)) {
+        rootLayoutMode_ = mode;
+        layoutSize_ = size;
+    }
+    rootLayoutPending_ = true;
+    return 0;
+}
+
+void UIWindowBase::SetMinimumWindowSize(float width, float height) {
+    minimumSize_[0] = width;
+    minimumSize_[1] = height;
+}
+
+void UIWindowBase::PerformPendingLayouts() {
+    if (layerLayoutPending_)
+        PerformLayerLayouts();
+    if (!rootLayoutPending_ || !root_)
+        return;
+    if (rootLayoutMode_ == 1) {
+        root_->SetPreferredSize(-1, -1);
+        root_->Relayout(0, 0);
+    } else if (rootLayoutMode_ == 2) {
+        root_->Relayout(layoutSize_.x, layoutSize_.y);
+    } else {
+        root_->Relayout(root_->Frame().Width(), root_->Frame().Height());
+    }
+    float s = displayScale_;
+    SetSizeLimits(minimumSize_[0] > 0 ? minimumSize_[0] : root_->MinW() / s, root_->MaxW() / s,
+                  minimumSize_[1] > 0 ? minimumSize_[1] : root_->MinH() / s, root_->MaxH() / s);
+    if ((flags_ & UI_WINDOW_FIT_DISPLAY) && displayBounds_) {
+        PRect display = displayBounds_(this);
+        PRect f = root_->Frame();
+        float w = std::min(display.Width(), f.Width()), h = std::min(display.Height(), f.Height());
+        if (w != f.Width() || h != f.Height()) {
+            root_->LayoutChildren(w, h);
+            root_->ResizeTo(w, h, true);
+        }
+    }
+    PRect f = root_->Frame();
+    ResizeWindow(f.Width() / s, f.Height() / s);
+    if (!quit_.load() && LockWindow()) {
+        AllocateBitmap(static_cast<int>(f.Width() / s), static_cast<int>(f.Height() / s));
+        UnlockWindow();
+    }
+    rootLayoutPending_ = false;
+}
+
+void UIWindowBase::SetSize(float width, float height) {
+    width_ = width;
+    height_ = height;
+    if (root_) {
+        root_->ResizeTo(width, height, false);
+        ScheduleLayout(root_, 0, PPoint());
+    }
+}
+
+void UIWindowBase::WindowResized(int width, int height, bool relayout) {
+    if (!quit_.load() && LockWindow()) {
+        AllocateBitmap(width, height);
+        UnlockWindow();
+    }
+    if (!relayout)
+        return;
+    float s = displayScale_;
+    float w = static_cast<float>(width) * s, h = static_cast<float>(height) * s;
+    for (layer_info* layer : layers_) {
+        if (!(layer->flags & LAYER_FOLLOWS_WINDOW_SIZE) || !layer->element)
+            continue;
+        layer->needsLayout = true;
+        layer->requestingElement = nullptr;
+        layerLayoutPending_ = true;
+        layer->element->ResizeTo(w, h, false);
+    }
+    if (root_ && !quit_.load() && LockWindow()) {
+        root_->Relayout(w, h);
+        PRect f = root_->Frame();
+        f.right = f.left + w;
+        f.bottom = f.top + h;
+        root_->SetFrame(f);
+        FlushRect(MergeDirty(f, true));
+        UnlockWindow();
+    }
+}
+
+bool UIWindowBase::Render(PBufferWindow& bitmap) {
+    if (!LockWindow())
+        return false;
+    PerformPendingLayouts();
+    bool pending;
+    PRect dirty = TakeDirty(&pending);
+    if (pending)
+        DrawArea(dirty, bitmap);
+    UnlockWindow();
+    return true;
+}
+
+void UIWindowBase::RenderRect(PRect area) {
+    rendered_ = 0;
+    if (!root_)
+        return;
+    bool pending;
+    PRect dirty = TakeDirty(&pending);
+    if (!pending)
+        return;
+    PBufferWindow* bitmap = Bitmap();
+    if (!bitmap)
+        return;
+    if (dirty.IsValid())
+        area = area.IsValid() ? (area | dirty) : dirty;
+    DrawArea(area, *bitmap);
+}
+
+void UIWindowBase::DrawArea(PRect area, PBufferWindow& bitmap) {
+    rendered_ = 0;
+    PRect whole(bitmap.origin.x, bitmap.origin.y, bitmap.origin.x + static_cast<float>(bitmap.width),
+                bitmap.origin.y + static_cast<float>(bitmap.height));
+    area = area & whole;
+    if (!area.HasArea() || !bitmap.pixels)
+        return;
+    PRect saved = bitmap.clip;
+    if (root_)
+        RenderElement(root_, area, bitmap);
+    for (size_t i = 0; i < layers_.size(); ++i) {
+        layer_info* layer = layers_[i];
+        if (!LayerShown(*layer))
+            continue;
+        if (layer->flags & LAYER_DIMMING) {
+            bitmap.clip = area;
+            uint32_t alpha = static_cast<uint32_t>(std::clamp(layer->opacity, 0.0f, 1.0f) * 255.0f);
+            bitmap.FillRect(whole, 1, alpha << 24);
+            continue;
+        }
+        if (!RenderLayerToBuffer(static_cast<int>(i), area))
+            continue;
+        PRect r = area & layer->element->Frame();
+        r.left = std::max(r.left, 0.0f);
+        r.top = std::max(r.top, 0.0f);
+        if (!r.IsValid())
+            continue;
+        bitmap.clip = r;
+        int32_t opacity = static_cast<int32_t>(std::clamp(layer->opacity, 0.0f, 1.0f) * 255.0f);
+        bitmap.DrawBitmapAlpha(&layer->buffer, layer->buffer.Frame(), 1, opacity);
+    }
+    RenderTextEditing(bitmap, area);
+    bitmap.clip = saved;
+}
+
+void UIWindowBase::RenderElement(UIElement* element, const PRect& area, PBufferWindow& bitmap) {
+    if (element->HideCount() > 0)
+        return;
+    PRect r = element->Frame() & area;
+    if (element->Flags() & UI_WILL_DRAW) {
+        if (!r.IsValid() || !bitmap.pixels)
+            return;
+        bitmap.clip = r;
+        element->Render(&bitmap);
+        ++rendered_;
+    }
+    for (UIElement* child : element->Children()) {
+        PRect f = child->Frame();
+        // Children outside the area are skipped without a call.
+        if (!(f.left < area.right && area.left < f.right && f.top < area.bottom && area.top < f.bottom))
+            continue;
+        if (child->HideCount() > 0)
+            continue;
+        RenderElement(child, r, bitmap);
+    }
+}
+
+bool UIWindowBase::RenderLayerToBuffer(int index, PRect area) {
+    layer_info* layer = LayerAt(index);
+    if (!layer || !layer->element || layer->opacity <= 0 || (layer->flags & LAYER_DIMMING))
+        return false;
+    PRect frame = layer->element->Frame().RoundOut();
+    if (!(frame & area).IsValid() || !frame.HasArea())
+        return false;
+    size_t w = static_cast<size_t>(frame.IntegerWidth()), h = static_cast<size_t>(frame.IntegerHeight());
+    if (layer->pixels.size() < w * h)
+        layer->pixels.resize((w + kLayerBufferSlack) * (h + kLayerBufferSlack));
+    layer->buffer.SetTo(frame, frame, 4, layer->pixels.data());
+    layer->buffer.FillRect(frame, 0, 0);
+    RenderElementToBuffer(&layer->buffer, layer->element, frame.LeftTop());
+    if (layer->afterRender)
+        layer->afterRender(layer->id);
+    return true;
+}
+
+void UIWindowBase::RenderElementToBuffer(PBufferWindow* buffer, UIElement* element, PPoint offset) {
+    if (element->Flags() & UI_WILL_DRAW)
+        element->Render(buffer);
+    for (UIElement* child : element->Children())
+        if (child->HideCount() == 0)
+            RenderElementToBuffer(buffer, child, offset);
+}
