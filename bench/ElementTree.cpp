@@ -2,8 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include "base/chunks/PBufferWindow.h"
+#include "tests/support/ui/HeadlessWindow.h"
 #include "ui/core/element/UIElement.h"
-#include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIBackground.h"
 
 namespace {
@@ -12,12 +12,11 @@ constexpr int kRows = 100;
 constexpr int kCells = 19;  // plus the row itself: 20 elements a row
 
 struct Form {
-    UIWindowBase window;
+    HeadlessWindow window{1600, 2400};
     PBufferWindow bitmap{PRect(0, 0, 1600, 2400), 4};
     UIElement* root;
 
     Form() {
-        window.SetSize(1600, 2400);
         root = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
         window.SetRoot(root);
         for (int r = 0; r < kRows; ++r) {
