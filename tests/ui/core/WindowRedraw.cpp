@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/threads/PThread.h"
+#include "tests/support/ui/ExpectRect.h"
 #include "tests/support/ui/HeadlessWindow.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/window/UIWindowGuards.h"
@@ -42,13 +43,6 @@ protected:
     size_t flushedSeen = 0;
     HeadlessWindow window{300, 200};
 };
-
-void ExpectRect(const PRect& r, float l, float t, float rr, float b) {
-    EXPECT_EQ(r.left, l);
-    EXPECT_EQ(r.top, t);
-    EXPECT_EQ(r.right, rr);
-    EXPECT_EQ(r.bottom, b);
-}
 
 TEST_F(Redraw, InvalidationKeepsOneRectangleInsideTheWindow) {
     window.Invalidate(PRect(10, 10, 10, 50), 0, nullptr);

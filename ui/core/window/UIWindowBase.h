@@ -75,6 +75,10 @@ enum LayerFlag : uint32_t {
     LAYER_CLOSE_ON_PRESS_OUTSIDE = 0x80,
     LAYER_CLASS_1 = 0x400,
     LAYER_CLASS_2 = 0x800,
+    // The element is a bubble whose arrow stays on its anchor when it is laid out.
+    LAYER_ANCHORED_BUBBLE = 0x1000,
+    // With LAYER_ANCHORED_BUBBLE and the arrow on side 1: shortened to fit the window.
+    LAYER_SHORTEN_BUBBLE = 0x2000,
     LAYER_DIMMING = 0x4000,
     LAYER_NOTIFY_LINKED_ON_CLOSE = 0x8000,
     LAYER_CLOSE_LINKED_ON_CLOSE = 0x10000,
@@ -365,8 +369,31 @@ public:
     bool CloseTopModalLayer();
     void HideLayer(layer_id id);
     void ShowLayer(layer_id id);
+    // Moves the layer's tree, redrawing both places.
     void MoveLayerTo(layer_id id, PPoint where);
+    void MoveLayerRecord(layer_info* layer, PPoint where);
+    // Lays the layer out at the new size; a negative size keeps that dimension.
+    void ResizeLayer(layer_id id, float width, float height);
+    void ResizeLayerRecord(layer_info* layer, float width, float height);
+    // Redraws the old frame and the element's present one.
+    void InvalidateLayerChange(layer_info* layer, PRect oldFrame);
+    // The layer's element is deleted; the new one is laid out at its preferred size in the
+    // old one's place.
+    void ReplaceLayerElement(layer_id id, UIElement* element);
+    void SwapLayerElement(layer_info* layer, UIElement* element);
+    // The element (null for an unknown id) and, where asked, its left-top, the opacity, the
+    // layer's buffer and whether the layer is modal.
+    UIElement* GetLayer(layer_id id, PPoint* where, float* opacity, PBufferWindow** buffer, bool* modal);
     UIElement* GetLayer(layer_id id, PPoint* where, float* opacity, bool* modal);
+    UIElement* GetLayerInfo(layer_info* layer, PPoint* where, float* opacity, PBufferWindow** buffer, bool* modal);
+    bool IsLayerListed(const layer_info* layer) const;
+    // The topmost layer whose tree holds the element, 0 when none does.
+    layer_id LayerIdContaining(const UIElement* element);
+    bool IsInAnyLayer(const UIElement* element);
+    void SetLayerFlags(layer_id id, uint32_t flags);
+    void SetLayerRecordFlags(layer_info* layer, uint32_t flags);
+    // Nearly invisible or fading out; false for an unknown id.
+    bool IsLayerFading(layer_id id);
     layer_id TopLayerID();
     bool HasLayer(layer_id id) { return FindLayer(id) != nullptr; }
     layer_info* FindLayer(layer_id id);

@@ -218,31 +218,6 @@ void UIWindowBase::ShowLayer(layer_id id) {
         Invalidate(l->element->Frame(), 0, nullptr);
 }
 
-void UIWindowBase::MoveLayerTo(layer_id id, PPoint where) {
-    layer_info* l = FindLayer(id);
-    if (!l || !l->element)
-        return;
-    PRect r = l->element->Frame();
-    PRect n = PRect(r).OffsetTo(where);
-    if (n.left == r.left && n.top == r.top)
-        return;
-    l->element->MoveTo(where, false);
-    Invalidate((r | l->element->Frame()).InsetCopy(-10, -10), 1, nullptr);
-}
-
-UIElement* UIWindowBase::GetLayer(layer_id id, PPoint* where, float* opacity, bool* modal) {
-    layer_info* l = FindLayer(id);
-    if (!l)
-        return nullptr;
-    if (where)
-        *where = l->element ? l->element->Frame().LeftTop() : PPoint();
-    if (opacity)
-        *opacity = l->opacity;
-    if (modal)
-        *modal = (l->flags & LAYER_MODAL) != 0;
-    return l->element;
-}
-
 layer_id UIWindowBase::TopLayerID() {
     if (!LockWindow())
         return 0;
@@ -294,7 +269,7 @@ void UIWindowBase::PerformLayerLayouts() {
             e->Relayout(-1, -1);
         else
             e->Relayout(old.Width(), old.Height());
-        Invalidate(old | e->Frame(), 1, nullptr);
+        InvalidateLayerChange(l, old);
         l->needsLayout = false;
         l->layoutAtPreferredSize = false;
     }

@@ -198,7 +198,7 @@ void UIWindowBase::WindowResized(int width, int height, bool relayout) {
         layer->needsLayout = true;
         layer->requestingElement = nullptr;
         layerLayoutPending_ = true;
-        layer->element->ResizeTo(w, h, false);
+        ResizeLayerRecord(layer, w, h);
     }
     if (root_ && !quit_.load() && LockWindow()) {
         root_->Relayout(w, h);

@@ -1,0 +1,137 @@
+// Changing layers in place: replacing their element, moving and resizing them, their
+// flags and handlers, and finding the layer that holds an element.
+#include <algorithm>
+
+#include "ui/core/element/UIElement.h"
+#include "ui/core/window/UIWindowBase.h"
+
+namespace {
+// Fading-out layers and those nearly invisible count as going away.
+constexpr float kFadingOpacity = 0.2f;
+// Moves leave a margin of redraw around the old and new places.
+constexpr float kMoveRedrawMargin = 10;
+}  // namespace
+
+bool UIWindowBase::IsLayerListed(const layer_info* layer) const {
+    return layer && std::find(layers_.begin(), layers_.end(), layer) != layers_.end();
+}
+
+void UIWindowBase::ReplaceLayerElement(layer_id id, UIElement* element) {
+    if (layer_info* layer = FindLayer(id))
+        SwapLayerElement(layer, element);
+}
+
+void UIWindowBase::SwapLayerElement(layer_info* layer, UIElement* element) {
+    if (!layer)
+        return;
+    UIElement* old = layer->element;
+    PRect before = old ? old->Frame() : PRect(0, 0, 0, 0);
+    layer->element = element;
+    if (old) {
+        ForgetTrackedBelow(old);
+        old->DetachFromWindow();
+        delete old;
+    }
+    if (!element)
+        return;
+    element->MoveTo(PPoint(0, 0), false);
+    element->ComputeLimits();
+    element->ResizeTo(element->PrefW(), element->PrefH(), false);
+    element->LayoutChildren(element->PrefW(), element->PrefH());
+    element->MoveTo(before.LeftTop(), false);
+    element->AttachToWindow(this);
+    PRect now = element->Frame();
+    Invalidate(PRect(before.left, before.top, before.left + std::max(before.Width(), now.Width()),
+                     before.top + std::max(before.Height(), now.Height())),
+               0, nullptr);
+}
+
+void UIWindowBase::MoveLayerTo(layer_id id, PPoint where) {
+    MoveLayerRecord(FindLayer(id), where);
+}
+
+void UIWindowBase::MoveLayerRecord(layer_info* layer, PPoint where) {
+    if (!IsLayerListed(layer) || !layer->element)
+        return;
+    PRect r = layer->element->Frame();
+    PRect n = PRect(r).OffsetTo(where);
+    if (n.left == r.left && n.top == r.top)
+        return;
+    layer->element->MoveTo(where, false);
+    Invalidate((r | n).InsetCopy(-kMoveRedrawMargin, -kMoveRedrawMargin), 1, nullptr);
+}
+
+void UIWindowBase::ResizeLayer(layer_id id, float width, float height) {
+    ResizeLayerRecord(FindLayer(id), width, height);
+}
+
+void UIWindowBase::ResizeLayerRecord(layer_info* layer, float width, float height) {
+    if (!IsLayerListed(layer) || !layer->element)
+        return;
+    PRect old = layer->element->Frame();
+    PRect n = old;
+    if (width >= 0)
+        n.right = n.left + width;
+    if (height >= 0)
+        n.bottom = n.top + height;
+    if (quit_.load() || !LockWindow())
+        return;
+    layer->element->Relayout(n.Width(), n.Height());
+    Invalidate(n | old, 1, nullptr);
+    UnlockWindow();
+}
+
+void UIWindowBase::InvalidateLayerChange(layer_info* layer, PRect oldFrame) {
+    if (!layer || !layer->element || !LockWindow())
+        return;
+    Invalidate(oldFrame | layer->element->Frame(), 1, nullptr);
+    UnlockWindow();
+}
+
+UIElement* UIWindowBase::GetLayer(layer_id id, PPoint* where, float* opacity, PBufferWindow** buffer, bool* modal) {
+    return GetLayerInfo(FindLayer(id), where, opacity, buffer, modal);
+}
+
+UIElement* UIWindowBase::GetLayer(layer_id id, PPoint* where, float* opacity, bool* modal) {
+    return GetLayer(id, where, opacity, nullptr, modal);
+}
+
+UIElement* UIWindowBase::GetLayerInfo(layer_info* layer, PPoint* where, float* opacity, PBufferWindow** buffer,
+                                      bool* modal) {
+    if (!IsLayerListed(layer))
+        return nullptr;
+    if (where)
+        *where = layer->element ? layer->element->Frame().LeftTop() : PPoint();
+    if (opacity)
+        *opacity = layer->opacity;
+    if (buffer)
+        *buffer = &layer->buffer;
+    if (modal)
+        *modal = (layer->flags & LAYER_MODAL) != 0;
+    return layer->element;
+}
+
+layer_id UIWindowBase::LayerIdContaining(const UIElement* element) {
+    for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
+        if (TreeContains(element, (*it)->element))
+            return (*it)->id;
+    return 0;
+}
+
+bool UIWindowBase::IsInAnyLayer(const UIElement* element) {
+    return LayerIdContaining(element) != 0;
+}
+
+void UIWindowBase::SetLayerFlags(layer_id id, uint32_t flags) {
+    SetLayerRecordFlags(FindLayer(id), flags);
+}
+
+void UIWindowBase::SetLayerRecordFlags(layer_info* layer, uint32_t flags) {
+    if (layer)
+        layer->flags = flags;
+}
+
+bool UIWindowBase::IsLayerFading(layer_id id) {
+    layer_info* layer = FindLayer(id);
+    return layer && (layer->opacity < kFadingOpacity || layer->opacityChange < 0);
+}
