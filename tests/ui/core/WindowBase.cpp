@@ -330,4 +330,41 @@ TEST(WindowBase, SmallServices) {
     EXPECT_EQ(window.DirtyRects()[0].right, 100);
 }
 
+TEST(WindowBase, FeedbackEntries) {
+    HeadlessWindow window(10, 10);
+    int changes = 0;
+    window.SetFeedbackHandler([&](UIWindowBase*) { ++changes; });
+    auto* first = window.AddFeedbackEntry("Loading", true, false, true);
+    auto* second = window.AddFeedbackEntry(nullptr, false, true, false);
+    window.AddFeedbackEntry("Third", false, false, true);
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(second->text, "");
+    EXPECT_TRUE(second->flag);
+
+    window.UpdateFeedbackEntry(first, "Loading sounds", 0.25f);
+    EXPECT_EQ(first->text, "Loading sounds");
+    EXPECT_FLOAT_EQ(first->progress, 0.25f);
+    window.UpdateFeedbackEntry(second, nullptr, 0.5f);
+    EXPECT_FLOAT_EQ(second->progress, 0) << "an entry without progress keeps none";
+    window.UpdateFeedbackEntry(first, nullptr, -1);
+    EXPECT_FALSE(first->hasProgress);
+    EXPECT_FLOAT_EQ(first->progress, -1);
+    EXPECT_EQ(changes, 6);
+
+    UIWindowBase::FeedbackEntry stray;
+    window.UpdateFeedbackEntry(&stray, "x", 1);
+    window.RemoveFeedbackEntry(&stray);
+    EXPECT_EQ(changes, 6) << "an entry that is not listed changes nothing";
+    EXPECT_EQ(window.CountFeedbackEntries(), 3);
+
+    window.RemoveFeedbackEntry(second);
+    ASSERT_EQ(window.CountFeedbackEntries(), 1) << "the second of three leaves the first";
+    EXPECT_EQ(window.FeedbackEntryAt(0), first);
+    EXPECT_EQ(window.FeedbackEntryAt(1), nullptr);
+    window.AddFeedbackEntry("again", false, false, true);
+    window.RemoveFeedbackEntry(nullptr);
+    EXPECT_EQ(window.CountFeedbackEntries(), 0);
+    EXPECT_EQ(changes, 9);
+}
+
 }  // namespace

@@ -28,6 +28,8 @@ class PBufferWindow;
 class PMessage;
 class PFont;
 class TimerManager;
+class UIProgressBar;
+class UIString;
 class UIElement;
 class UIFlyingTextControl;
 class UIMenuItem;
@@ -276,6 +278,30 @@ public:
     void FocusChanged(bool focused);
     void SetFocusHandler(std::function<void(UIWindowBase*, bool)> handler) { focusHandler_ = std::move(handler); }
     void SetQuitHandler(std::function<void(UIWindowBase*)> handler) { quitHandler_ = std::move(handler); }
+
+    // ---- feedback entries: lines of text with optional progress that the window can show ----
+    struct FeedbackEntry {
+        std::string text;
+        float progress = 0;  // -1 = none
+        bool visible = false;
+        bool flag = false;  // kept for the caller
+        bool hasProgress = false;
+        // Made for the entry by the last bubble or panel built from the entries; not owned.
+        UIString* string = nullptr;
+        UIProgressBar* progressBar = nullptr;
+    };
+    // Called after every change of the entries.
+    void SetFeedbackHandler(std::function<void(UIWindowBase*)> handler);
+    // A null text is empty; progress starts at 0.
+    FeedbackEntry* AddFeedbackEntry(const char* text, bool hasProgress, bool flag, bool visible);
+    // Nothing for an entry that is not listed. A null text keeps the text; a negative progress
+    // ends the entry's progress.
+    void UpdateFeedbackEntry(FeedbackEntry* entry, const char* text, float progress);
+    // Removes the entry and every one after it; null (or the first) removes all. An entry
+    // that is not listed changes nothing.
+    void RemoveFeedbackEntry(FeedbackEntry* entry);
+    int CountFeedbackEntries() const;
+    FeedbackEntry* FeedbackEntryAt(int index) const;
 
     // ---- root, start-up values and small services ----
     // Only while the window is open and its lock is granted. takeOverChildren moves the old
@@ -753,6 +779,9 @@ private:
     std::mutex timerManagerLock_;
     TimerManager* timerManager_ = nullptr;
     float minimumSize_[2] = {0, 0};
+    mutable std::mutex feedbackLock_;
+    std::vector<std::unique_ptr<FeedbackEntry>> feedback_;
+    std::function<void(UIWindowBase*)> feedbackHandler_;
     std::function<PRect(UIWindowBase*)> displayBounds_;
     std::function<void(UIWindowBase*, bool)> focusHandler_;
     std::function<void(UIWindowBase*)> quitHandler_;
