@@ -234,4 +234,26 @@ TEST_F(Redraw, WindowResizesReallocateAndRelayoutWhenAsked) {
     EXPECT_TRUE(window.FindLayer(id)->needsLayout);
 }
 
+TEST(RedrawFit, AWindowThatMustFitItsDisplayShrinksItsRoot) {
+    struct Case {
+        uint32_t flags;
+        float displayWidth, displayHeight;
+        float width, height;
+    };
+    const Case cases[] = {
+        {UI_WINDOW_FIT_DISPLAY, 200, 100, 200, 100},
+        {UI_WINDOW_FIT_DISPLAY, 1000, 150, 300, 150},
+        {0, 200, 100, 300, 200},
+    };
+    for (const Case& c : cases) {
+        HeadlessWindow window(300, 200, c.flags);
+        window.SetDisplayBoundsSource([&](UIWindowBase*) { return PRect(0, 0, c.displayWidth, c.displayHeight); });
+        window.SetRoot(UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0));
+        window.Draw();
+        EXPECT_EQ(window.RootElement()->Frame().Width(), c.width);
+        EXPECT_EQ(window.RootElement()->Frame().Height(), c.height);
+        EXPECT_EQ(window.Bounds().Width(), c.width);
+    }
+}
+
 }  // namespace

@@ -146,6 +146,7 @@ void UIWindowBase::CloseLayerRecord(layer_info* layer, bool deleteElement, bool 
             RemoveLayerRecord(linked, true);
         }
     }
+    layer->linkedLayer = 0;
     DisposeLayer(layer, deleteElement);
     if (locked)
         UnlockWindow();
