@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "base/threads/PThread.h"
 #include "tests/support/ui/ExpectRect.h"
@@ -254,6 +256,131 @@ TEST(RedrawFit, AWindowThatMustFitItsDisplayShrinksItsRoot) {
         EXPECT_EQ(window.RootElement()->Frame().Height(), c.height);
         EXPECT_EQ(window.Bounds().Width(), c.width);
     }
+}
+
+// Logs its drawing steps; fills its frame; may choose its children's clip while drawing.
+class Logger : public UIElement {
+public:
+    Logger(const char* name, PRect frame, uint32_t flags, std::vector<std::string>* log)
+        : UIElement(frame, name, flags, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0), log_(log) {}
+    void Render(PBufferWindow* b) override {
+        log_->push_back(std::string(Name()) + ":render");
+        b->FillRect(Frame(), 0, colour);
+        if (childClip.IsValid())
+            Window()->SetChildClipOverride(childClip, nullptr);
+    }
+    void RenderOverlay(PBufferWindow*) override { log_->push_back(std::string(Name()) + ":overlay"); }
+    void ScaleChanged() override { log_->push_back(std::string(Name()) + ":scale"); }
+    uint32_t colour = 0xff0000ff;
+    PRect childClip;
+
+private:
+    std::vector<std::string>* log_;
+};
+
+class Walk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        parent = new Logger("parent", PRect(0, 0, 100, 100), UI_WILL_DRAW, &log);
+        parent->colour = 0xff000000;
+        child = new Logger("child", PRect(0, 0, 100, 100), UI_WILL_DRAW, &log);
+        child->colour = 0xffffffff;
+        window.SetRoot(parent);
+        ASSERT_TRUE(window.LockWindow());
+        parent->AddChild(child);
+        window.UnlockWindow();
+        window.PerformPendingLayouts();
+        child->SetFrame(PRect(0, 0, 100, 100));
+        log.clear();
+    }
+    void DrawAll() {
+        window.Invalidate(window.Bounds(), 0, nullptr);
+        window.Draw();
+    }
+    std::vector<std::string> log;
+    Logger* parent;
+    Logger* child;
+    HeadlessWindow window{100, 100};
+};
+
+TEST_F(Walk, ClipRectangles) {
+    struct Case {
+        const char* what;
+        PRect clip;
+        int rendered;
+        uint32_t inside, outside;  // pixels at (5, 5) and (50, 50)
+    };
+    const Case cases[] = {
+        {"no clip", PRect(), 2, 0xffffffff, 0xffffffff},
+        {"a clip of zero width draws nothing of the tree", PRect(5, 5, 5, 40), 0, 0, 0},
+        {"a clip limits the tree", PRect(0, 0, 20, 20), 2, 0xffffffff, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.Bitmap()->FillRect(window.Bitmap()->Frame(), 0, 0);
+        parent->SetClipRect(c.clip);
+        DrawAll();
+        EXPECT_EQ(window.RenderedElements(), c.rendered);
+        EXPECT_EQ(window.PixelAt(5, 5), c.inside);
+        EXPECT_EQ(window.PixelAt(50, 50), c.outside);
+    }
+}
+
+TEST_F(Walk, OverlayComesAfterTheChildren) {
+    parent->SetFlags(UI_WILL_DRAW | UI_RENDER_OVERLAY);
+    DrawAll();
+    EXPECT_EQ(log, (std::vector<std::string>{"parent:render", "child:render", "parent:overlay"}));
+}
+
+TEST_F(Walk, AChildClipOverrideHoldsForOneDrawing) {
+    parent->SetFlags(UI_WILL_DRAW | UI_RESTRICT_CHILDREN_CLIPPING_RECT);
+    parent->childClip = PRect(0, 0, 10, 10);
+    DrawAll();
+    EXPECT_EQ(window.PixelAt(5, 5), 0xffffffffu);
+    EXPECT_EQ(window.PixelAt(50, 50), 0xff000000u) << "the child is drawn only inside the override";
+
+    parent->childClip = PRect();
+    DrawAll();
+    EXPECT_EQ(window.PixelAt(50, 50), 0xffffffffu) << "the override was cleared after the children";
+
+    parent->SetFlags(UI_WILL_DRAW);
+    window.SetChildClipOverride(PRect(0, 0, 10, 10), nullptr);
+    DrawAll();
+    EXPECT_EQ(window.PixelAt(50, 50), 0xffffffffu) << "only elements that restrict their children use it";
+}
+
+TEST_F(Walk, LayerBuffersClipTheChildrenOfARestrictingElement) {
+    auto* box = UIElement::UIElementGroup(UI_NOT_GROUP, nullptr, 0, 0);
+    auto* restricting = new Logger("restricting", PRect(0, 0, 20, 20), UI_RESTRICT_CHILDREN_CLIPPING_RECT, &log);
+    auto* wide = new Logger("wide", PRect(0, 0, 40, 40), UI_WILL_DRAW, &log);
+    wide->colour = 0xffff0000;
+    restricting->AddChild(wide);
+    box->AddChild(restricting);
+    box->SetFrame(PRect(0, 0, 40, 40));
+    layer_id id = window.AddLayer(box, PPoint(50, 50), 1, 0, 0, false, 0, 0);
+    ASSERT_NE(id, 0);
+    restricting->SetFrame(PRect(50, 50, 70, 70));
+    wide->SetFrame(PRect(50, 50, 90, 90));
+    DrawAll();
+    EXPECT_EQ(window.PixelAt(55, 55), 0xffff0000u);
+    EXPECT_EQ(window.PixelAt(80, 80), 0xffffffffu) << "outside the restricting element: what lies below";
+}
+
+TEST_F(Walk, ScaleChangesReachChildrenFirstAndRedraw) {
+    window.ClearDirtyRects();
+    window.NotifyScaleChanged();
+    EXPECT_EQ(log, (std::vector<std::string>{"child:scale", "parent:scale"}));
+    ASSERT_EQ(window.DirtyRects().size(), 1u);
+    ExpectRect(window.DirtyRects()[0], 0, 0, 100, 100);
+}
+
+TEST_F(Walk, SecondaryChildrenBelongToTheTree) {
+    auto* helper = new Logger("helper", PRect(0, 0, 5, 5), 0, &log);
+    ASSERT_EQ(child->AddSecondaryChild(helper, nullptr), 0);
+    EXPECT_TRUE(UIWindowBase::TreeContains(helper, parent));
+    EXPECT_TRUE(window.ContainsElement(helper));
+    EXPECT_FALSE(UIWindowBase::TreeContains(parent, helper));
+    ASSERT_EQ(child->RemoveSecondaryChild(helper, true), 0);
 }
 
 }  // namespace

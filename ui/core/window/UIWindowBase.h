@@ -440,6 +440,12 @@ public:
     // Draws one layer's whole tree into the layer's own buffer when it meets the area.
     bool RenderLayerToBuffer(int index, PRect area);
     void RenderElementToBuffer(PBufferWindow* buffer, UIElement* element, PPoint offset);
+    // Called by an element that restricts its children's clipping, from its Render: the
+    // children (or only the one named) are drawn within this rectangle.
+    void SetChildClipOverride(PRect clip, UIElement* child);
+    // Every element of the root's tree hears of a new display scale, children first; the
+    // whole window is redrawn.
+    void NotifyScaleChanged();
     // The platform window's content became width x height logical units.
     void WindowResized(int width, int height, bool relayout);
     // Logical minimum sizes that replace the root's own when above 0.
@@ -779,6 +785,8 @@ private:
     std::mutex timerManagerLock_;
     TimerManager* timerManager_ = nullptr;
     float minimumSize_[2] = {0, 0};
+    PRect childClip_;
+    UIElement* childClipElement_ = nullptr;
     mutable std::mutex feedbackLock_;
     std::vector<std::unique_ptr<FeedbackEntry>> feedback_;
     std::function<void(UIWindowBase*)> feedbackHandler_;

@@ -5,6 +5,7 @@
 #include "base/chunks/PBufferWindow.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
 
 namespace {
 // Layer buffers get this much room on each side so that small size changes (animations)
@@ -278,13 +279,21 @@ void UIWindowBase::RenderElement(UIElement* element, const PRect& area, PBufferW
     if (element->HideCount() > 0)
         return;
     PRect r = element->Frame() & area;
-    if (element->Flags() & UI_WILL_DRAW) {
+    PRect clip = element->ClipRect();
+    if (clip.IsValid()) {
+        if (!clip.HasArea())
+            return;
+        r = r & clip;
+    }
+    uint32_t flags = element->Flags();
+    if (flags & UI_WILL_DRAW) {
         if (!r.IsValid() || !bitmap.pixels)
             return;
         bitmap.clip = r;
         element->Render(&bitmap);
         ++rendered_;
     }
+    bool restricts = (flags & UI_RESTRICT_CHILDREN_CLIPPING_RECT) != 0;
     for (UIElement* child : element->Children()) {
         PRect f = child->Frame();
         // Children outside the area are skipped without a call.
@@ -292,8 +301,28 @@ void UIWindowBase::RenderElement(UIElement* element, const PRect& area, PBufferW
             continue;
         if (child->HideCount() > 0)
             continue;
-        RenderElement(child, r, bitmap);
+        PRect childArea = r;
+        if (restricts && childClip_.IsValid() && (!childClipElement_ || childClipElement_ == child))
+            childArea = childClip_ & area;
+        RenderElement(child, childArea, bitmap);
     }
+    if (restricts)
+        childClip_ = PRect();
+    if ((flags & UI_RENDER_OVERLAY) && r.IsValid()) {
+        bitmap.clip = r;
+        element->RenderOverlay(&bitmap);
+    }
+}
+
+void UIWindowBase::SetChildClipOverride(PRect clip, UIElement* child) {
+    childClip_ = clip;
+    childClipElement_ = child;
+}
+
+void UIWindowBase::NotifyScaleChanged() {
+    UIWindowLockGuard guard(this, true);
+    if (root_)
+        root_->PropagateScaleChanged();
 }
 
 bool UIWindowBase::RenderLayerToBuffer(int index, PRect area) {
@@ -317,7 +346,11 @@ bool UIWindowBase::RenderLayerToBuffer(int index, PRect area) {
 void UIWindowBase::RenderElementToBuffer(PBufferWindow* buffer, UIElement* element, PPoint offset) {
     if (element->Flags() & UI_WILL_DRAW)
         element->Render(buffer);
+    PRect saved = buffer->clip;
+    if (element->Flags() & UI_RESTRICT_CHILDREN_CLIPPING_RECT)
+        buffer->clip = saved & element->Frame();
     for (UIElement* child : element->Children())
         if (child->HideCount() == 0)
             RenderElementToBuffer(buffer, child, offset);
+    buffer->clip = saved;
 }

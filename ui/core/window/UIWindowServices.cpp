@@ -56,7 +56,15 @@ int UIWindowBase::RootChildCount() const {
 bool UIWindowBase::TreeContains(const UIElement* element, const UIElement* root) {
     if (!element || !root)
         return false;
-    return element == root || root->HasDescendant(element);
+    if (element == root)
+        return true;
+    for (const UIElement* child : root->Children())
+        if (TreeContains(element, child))
+            return true;
+    for (const UIElement* secondary : root->SecondaryChildren())
+        if (TreeContains(element, secondary))
+            return true;
+    return false;
 }
 
 bool UIWindowBase::ContainsElement(const UIElement* element) {
