@@ -16,6 +16,8 @@
 #include "ui/core/element/UIElement.h"
 #include "ui/core/platform/InputState.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
+#include "ui/widgets/UIBackground.h"
 
 class HeadlessWindow : public UIWindowBase {
 public:
@@ -29,7 +31,11 @@ public:
                       PRect(0, 0, static_cast<float>(width), static_cast<float>(height)), 4, pixels_.data());
         SetSize(static_cast<float>(width), static_cast<float>(height));
         SetShown(true);
+        // As a platform window starts: a plain opaque black background as the first root.
+        UIWindowUpdateHold hold(this);
+        SetRootElement(new UIBackground(kFirstRootColour, 0), false, true, false);
     }
+    static constexpr uint32_t kFirstRootColour = 0xff000000;
 
     // The animation thread and the tree go before the bitmap does.
     ~HeadlessWindow() override {

@@ -67,6 +67,15 @@ TEST(WindowBase, ConstructionPutsTheRequestedFrameInOrder) {
     }
 }
 
+TEST(WindowBase, ANewWindowStartsWithABlackBackgroundRoot) {
+    HeadlessWindow window(30, 20);
+    ASSERT_NE(window.RootElement(), nullptr);
+    EXPECT_EQ(window.RootElement()->Frame().Width(), 30);
+    EXPECT_TRUE(window.RootElement()->IsAttached());
+    window.Draw();
+    EXPECT_EQ(window.PixelAt(29, 19), 0xff000000u);
+}
+
 TEST(WindowBase, BaseBehavioursOfThePlatformOperations) {
     DefaultsWindow window;
     EXPECT_TRUE(window.CanUpdateImmediately(PRect(0, 0, 5, 5)));
