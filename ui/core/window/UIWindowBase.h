@@ -353,9 +353,10 @@ public:
     void SetRoot(UIElement* root);
     UIElement* Root() const { return root_; }
 
-    // Adds the area (cut to the window) to the one dirty rectangle that the next Render
-    // draws. While updates are held the area is dropped: the end of the hold redraws.
-    // Safe from any thread: the dirty rectangle has its own small lock.
+    // Adds the area (cut to the window) to the one dirty rectangle that the next render
+    // draws, and tells the platform (FlushRect). Mode > 0 draws it at once where the platform
+    // allows (CanUpdateImmediately). While updates are held the area is dropped: the end of
+    // the hold redraws. Safe from any thread: the dirty rectangle has its own small lock.
     void Invalidate(const PRect& rect, int mode, UIElement* source);
     void RedrawAll();
     // The pending area: none or one rectangle.
