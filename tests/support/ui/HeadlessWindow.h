@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -160,8 +161,15 @@ public:
         bitmap_.SetTo(all, all, 4, pixels_.data());
     }
     PBufferWindow* Bitmap() override { return &bitmap_; }
-    void FlushRect(PRect rect) override { told_.flushedRects.push_back(rect); }
-    void ShowRect(PRect rect) override { told_.shownRects.push_back(rect); }
+    // Any thread may invalidate, and so be the one that tells the platform.
+    void FlushRect(PRect rect) override {
+        std::lock_guard<std::mutex> hold(toldRectsLock_);
+        told_.flushedRects.push_back(rect);
+    }
+    void ShowRect(PRect rect) override {
+        std::lock_guard<std::mutex> hold(toldRectsLock_);
+        told_.shownRects.push_back(rect);
+    }
     bool CanUpdateImmediately(PRect) override { return immediate_; }
     void DestroyPlatformWindow() override { told_.destroyed = true; }
     void GetMouse(PPoint* where, int* buttons) override {
@@ -219,4 +227,5 @@ private:
     std::deque<int> alertAnswers_;
     UIMenuItem* menuChoice_ = nullptr;
     Record told_;
+    std::mutex toldRectsLock_;
 };
