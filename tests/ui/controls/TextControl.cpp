@@ -332,6 +332,7 @@ TEST_F(TextControl, StartingAnEdit) {
     const size_t clicks = window.Told().postedClicks.size();
     auto* later = UITextControl::UITextControlWithWidth(150, nullptr, 0, 0xC3 | 0x400);
     window.Root()->AddChild(later);
+    window.Draw();  // the layout grows the window to hold the new control
     window.Invalidate(window.Bounds(), 0, nullptr);
     window.Draw();
     EXPECT_TRUE(asked->IsEditing());
