@@ -1,8 +1,7 @@
 // Drag and drop: drop messages built from what other programs drop (through SDL's drop
 // events), their delivery with hover feedback, and drags between the program's windows.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <memory>
@@ -11,6 +10,7 @@
 
 #include "base/messaging/PMessage.h"
 #include "tests/support/ui/HeadlessWindow.h"
+#include "ui/core/dragdrop/UIDragCursor.h"
 #include "ui/core/dragdrop/UIDragSession.h"
 #include "ui/core/dragdrop/UIDropReceiver.h"
 #include "ui/core/platform/KeyTables.h"
@@ -20,8 +20,7 @@ namespace {
 
 std::vector<std::string> Strings(const PMessage& m, const char* name) {
     std::vector<std::string> out;
-    for (int32_t i = 0; i < m.CountFieldsNamed(name); ++i)
-        out.emplace_back(m.GetString(name, i));
+    for (int32_t i = 0; i < m.CountFieldsNamed(name); ++i) out.emplace_back(m.GetString(name, i));
     return out;
 }
 
@@ -29,13 +28,13 @@ std::vector<std::string> Strings(const PMessage& m, const char* name) {
 class Spot : public UIElement {
 public:
     explicit Spot(uint32_t accepts)
-        : UIElement(PRect(0, 0, 1, 1), nullptr, UI_REQUIRES_MOUSE_MOVED_EVENTS, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0,
-                    0) {
-        if (accepts)
-            AddAcceptedDragCode(accepts);
+        : UIElement(PRect(0, 0, 1, 1), nullptr, UI_REQUIRES_MOUSE_MOVED_EVENTS, 0, UI_UNBOUNDED, 0,
+                    UI_UNBOUNDED, 0, 0) {
+        if (accepts) AddAcceptedDragCode(accepts);
     }
     void MouseMoved(PPoint, UITransitMode transit, PMessage* drag) override {
-        seen.push_back({transit, drag ? drag->what : 0, drag ? Strings(*drag, "file") : std::vector<std::string>{}});
+        seen.push_back({transit, drag ? drag->what : 0,
+                        drag ? Strings(*drag, "file") : std::vector<std::string>{}});
     }
     void MessageDropped(PPoint where, PMessage* message) override {
         dropped.push_back(*message);
@@ -125,11 +124,13 @@ TEST(SDLDrops, TwoFilesShowWhileDroppedAndGoToTheAcceptingElement) {
     w.window.SetPointer(PPoint(30, 40));
     UIDropReceiver receiver;
     const std::string odd = "/home/u/it's a \"file\"\nname.wav";
-    EXPECT_EQ(HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPBEGIN)), UIDropOutcome::Nobody);
+    EXPECT_EQ(HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPBEGIN)),
+              UIDropOutcome::Nobody);
     HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPFILE, "/a/one.wav"));
     HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPFILE, odd.c_str()));
     EXPECT_TRUE(receiver.Collecting());
-    EXPECT_EQ(HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPCOMPLETE)), UIDropOutcome::Element);
+    EXPECT_EQ(HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPCOMPLETE)),
+              UIDropOutcome::Element);
 
     ASSERT_EQ(w.spot->dropped.size(), 1u);
     const PMessage& m = w.spot->dropped[0];
@@ -162,9 +163,11 @@ TEST(SDLDrops, WhereNoElementTakesItTheWindowGetsIt) {
         w.window.SetPointer(c.where);
         UIDropReceiver receiver;
         HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPBEGIN));
-        HandleSDLDropEvent(&w.window, receiver,
-                           DropEvent(c.code == kDroppedFiles ? SDL_DROPFILE : SDL_DROPTEXT, "/x y"));
-        EXPECT_EQ(HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPCOMPLETE)), UIDropOutcome::Window);
+        HandleSDLDropEvent(
+            &w.window, receiver,
+            DropEvent(c.code == kDroppedFiles ? SDL_DROPFILE : SDL_DROPTEXT, "/x y"));
+        EXPECT_EQ(HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPCOMPLETE)),
+                  UIDropOutcome::Window);
         EXPECT_TRUE(w.window.HasMessageWaiting(c.code)) << c.what;
         EXPECT_TRUE(w.spot->dropped.empty());
     }
@@ -175,11 +178,13 @@ TEST(SDLDrops, EmptyDropsAndItemsWithoutBeginStillBehave) {
     w.window.SetPointer(PPoint(30, 40));
     UIDropReceiver receiver;
     HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPBEGIN));
-    EXPECT_EQ(HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPCOMPLETE)), UIDropOutcome::Nobody);
+    EXPECT_EQ(HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPCOMPLETE)),
+              UIDropOutcome::Nobody);
     EXPECT_TRUE(w.spot->seen.empty());
     // Older SDL versions send files without a begin.
     HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPFILE, "/lone"));
-    EXPECT_EQ(HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPCOMPLETE)), UIDropOutcome::Element);
+    EXPECT_EQ(HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPCOMPLETE)),
+              UIDropOutcome::Element);
     ASSERT_EQ(w.spot->dropped.size(), 1u);
     EXPECT_EQ(Strings(w.spot->dropped[0], "file"), (std::vector<std::string>{"/lone"}));
 }
@@ -192,7 +197,8 @@ TEST(SDLDrops, DropOverALayerWithoutTakerDropsNothing) {
     w.window.SetPointer(PPoint(30, 30));
     UIDropReceiver receiver;
     HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPFILE, "/f"));
-    EXPECT_EQ(HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPCOMPLETE)), UIDropOutcome::Nobody);
+    EXPECT_EQ(HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPCOMPLETE)),
+              UIDropOutcome::Nobody);
     EXPECT_TRUE(w.spot->dropped.empty());
     EXPECT_FALSE(w.window.HasMessageWaiting(kDroppedFiles));
 }
@@ -248,6 +254,8 @@ TEST_F(WindowDrags, DragFollowsThePointerAcrossWindowsAndDropsAtRelease) {
         *buttons = steps.front().second;
     };
     input.modifiers = [] { return static_cast<uint32_t>(UI_MOD_CTRL); };
+    std::vector<int32_t> effects;
+    input.feedback = [&](int32_t effect) { effects.push_back(effect); };
     int pauses = 0;
     input.pause = [&] {
         ++pauses;
@@ -255,6 +263,8 @@ TEST_F(WindowDrags, DragFollowsThePointerAcrossWindowsAndDropsAtRelease) {
     };
     EXPECT_EQ(RunDragLoop(preset, &left.window, true, input), UIDropOutcome::Element);
     EXPECT_EQ(pauses, 3);
+    // Copy over the source, nothing between the windows, copy again over the target.
+    EXPECT_EQ(effects, (std::vector<int32_t>{kDropEffectCopy, kDropEffectNone, kDropEffectCopy}));
     ASSERT_EQ(right.spot->dropped.size(), 1u);
     const PMessage& m = right.spot->dropped[0];
     EXPECT_STREQ(m.GetString("name"), "Bell");
@@ -280,8 +290,7 @@ TEST_F(WindowDrags, EscapeOrAReleaseOutsideDropsNothing) {
         session.MoveTo(PPoint(235, 35), 1, 0);
         EXPECT_EQ(session.Over(), &right.window);
         EXPECT_EQ(session.Effect(), kDropEffectCopy);
-        if (c.escape)
-            session.Cancel();
+        if (c.escape) session.Cancel();
         EXPECT_EQ(session.Release(c.release, 0), UIDropOutcome::Nobody);
         EXPECT_TRUE(session.Ended());
         EXPECT_TRUE(right.spot->dropped.empty());
@@ -295,8 +304,29 @@ TEST_F(WindowDrags, EscapeOrAReleaseOutsideDropsNothing) {
         *buttons = 1;
     };
     input.escape = [] { return true; };
-    EXPECT_EQ(RunDragLoop(PMessage(FourCC("PRST")), &right.window, false, input), UIDropOutcome::Nobody);
+    EXPECT_EQ(RunDragLoop(PMessage(FourCC("PRST")), &right.window, false, input),
+              UIDropOutcome::Nobody);
     EXPECT_TRUE(right.spot->dropped.empty());
+}
+
+TEST(DragCursor, ImageFadesToThreeQuartersWithRoundCornersAndThePointerAtTheHotSpot) {
+    PBufferWindow image(PRect(0, 0, 40, 30), 4);
+    std::fill_n(image.Pixels(), 40 * 30, 0xFFFF0000u);
+    std::vector<uint32_t> cursor = MakeDragCursorPixels(&image, 10, 5);
+    ASSERT_EQ(cursor.size(), 40u * 30u);
+    auto at = [&](int x, int y) { return cursor[static_cast<size_t>(y * 40 + x)]; };
+    EXPECT_EQ(at(30, 25), 0xBFFF0000u);
+    for (auto [x, y] : {std::pair{0, 0}, {39, 0}, {0, 29}, {39, 29}})
+        EXPECT_EQ(at(x, y) >> 24, 0u) << x << "," << y;
+    EXPECT_EQ(at(3, 0), 0xBFFF0000u) << "edges between the corners stay";
+    EXPECT_EQ(at(10, 5), 0xFF000000u) << "the arrow's tip";
+    EXPECT_EQ(at(11, 7), 0xFFFFFFFFu) << "inside the arrow";
+    EXPECT_EQ(at(20, 5), 0xBFFF0000u) << "beside the arrow";
+    // The arrow is cut at the image's edge; no image gives no cursor.
+    EXPECT_EQ(MakeDragCursorPixels(&image, 35, 25).size(), 40u * 30u);
+    EXPECT_TRUE(MakeDragCursorPixels(nullptr, 0, 0).empty());
+    EXPECT_EQ(DragPointerPixels().size(),
+              static_cast<size_t>(kDragPointerWidth * kDragPointerHeight));
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ std::vector<UIWindowBase*>& Registry() {
 }
 
 bool TakesDropAt(UIWindowBase* window, PPoint screen) {
-    if (!window || window->HasQuit() || window->IsHidden() || (window->Flags() & UI_WINDOW_NO_DROP_TARGET))
+    if (!window || window->HasQuit() || window->IsHidden() ||
+        (window->Flags() & UI_WINDOW_NO_DROP_TARGET))
         return false;
     return window->Bounds().Contains(window->ConvertFromScreen(screen));
 }
@@ -41,52 +42,49 @@ UIWindowBase* DragWindowAt(PPoint screen, UIWindowBase* preferred) {
     auto& windows = Registry();
     // Stacking order is not known: the preferred window wins, then newer windows, which
     // usually lie above older ones.
-    if (std::find(windows.begin(), windows.end(), preferred) != windows.end() && TakesDropAt(preferred, screen))
+    if (std::find(windows.begin(), windows.end(), preferred) != windows.end() &&
+        TakesDropAt(preferred, screen))
         return preferred;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        if (TakesDropAt(*it, screen))
-            return *it;
+        if (TakesDropAt(*it, screen)) return *it;
     return nullptr;
 }
 
 UIDragSession::UIDragSession(const PMessage& message, UIWindowBase* source, bool offersAllEffects)
-    : message_(std::make_unique<PMessage>(message)), source_(source), offersAll_(offersAllEffects) {}
+    : message_(std::make_unique<PMessage>(message)),
+      source_(source),
+      offersAll_(offersAllEffects) {}
 
 UIDragSession::~UIDragSession() {
-    if (!ended_)
-        Cancel();
+    if (!ended_) Cancel();
 }
 
 void UIDragSession::MoveTo(PPoint screen, int buttons, uint32_t modifiers) {
-    if (ended_)
-        return;
+    if (ended_) return;
     UIWindowBase* now = DragWindowAt(screen, over_ ? over_ : source_);
     if (now != over_) {
         DragLeftWindow(over_);
         over_ = now;
     }
     effect_ = over_ ? DropEffectFor(offersAll_, modifiers) : kDropEffectNone;
-    if (over_)
-        DragOverWindow(over_, over_->ConvertFromScreen(screen), buttons, message_.get());
+    if (over_) DragOverWindow(over_, over_->ConvertFromScreen(screen), buttons, message_.get());
 }
 
 UIDropOutcome UIDragSession::Release(PPoint screen, uint32_t modifiers) {
-    if (ended_)
-        return UIDropOutcome::Nobody;
+    if (ended_) return UIDropOutcome::Nobody;
     MoveTo(screen, 0, modifiers);
     ended_ = true;
     UIWindowBase* target = over_;
     over_ = nullptr;
-    if (!target)
-        return UIDropOutcome::Nobody;
-    UIDropOutcome outcome = DeliverDrop(target, *message_, target->ConvertFromScreen(screen), effect_);
+    if (!target) return UIDropOutcome::Nobody;
+    UIDropOutcome outcome =
+        DeliverDrop(target, *message_, target->ConvertFromScreen(screen), effect_);
     DragLeftWindow(target);
     return outcome;
 }
 
 void UIDragSession::Cancel() {
-    if (ended_)
-        return;
+    if (ended_) return;
     ended_ = true;
     DragLeftWindow(over_);
     over_ = nullptr;
@@ -95,9 +93,9 @@ void UIDragSession::Cancel() {
 
 UIDropOutcome RunDragLoop(const PMessage& message, UIWindowBase* source, bool offersAllEffects,
                           const UIDragLoopInput& input) {
-    if (!source || !input.pointer)
-        return UIDropOutcome::Nobody;
+    if (!source || !input.pointer) return UIDropOutcome::Nobody;
     UIDragSession session(message, source, offersAllEffects);
+    int32_t shown = -1;
     for (;;) {
         PPoint where;
         int buttons = 0;
@@ -108,10 +106,9 @@ UIDropOutcome RunDragLoop(const PMessage& message, UIWindowBase* source, bool of
             session.Cancel();
             return UIDropOutcome::Nobody;
         }
-        if ((buttons & 3) == 0 || source->HasQuit())
-            return session.Release(screen, modifiers);
+        if ((buttons & 3) == 0 || source->HasQuit()) return session.Release(screen, modifiers);
         session.MoveTo(screen, buttons, modifiers);
-        if (input.pause)
-            input.pause();
+        if (input.feedback && session.Effect() != shown) input.feedback(shown = session.Effect());
+        if (input.pause) input.pause();
     }
 }

@@ -56,6 +56,8 @@ struct UIDragLoopInput {
     // True once Escape was pressed during the drag.
     std::function<bool()> escape;
     std::function<void()> pause;
+    // Told the drop effect whenever it changes (none outside a window), to show its cursor.
+    std::function<void(int32_t)> feedback;
 };
 
 // Follows the pointer from the source window until the buttons are released (drop) or

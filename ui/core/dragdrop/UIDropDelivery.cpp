@@ -5,7 +5,8 @@
 #include "ui/core/platform/KeyTables.h"
 #include "ui/core/window/UIWindowBase.h"
 
-PMessage BuildDropMessage(const std::vector<std::string>& files, const std::vector<std::string>& texts) {
+PMessage BuildDropMessage(const std::vector<std::string>& files,
+                          const std::vector<std::string>& texts) {
     PMessage message(files.empty() ? kDroppedUnknown : kDroppedFiles);
     for (const std::string& f : files)
         message.AddData("file", FourCC("CSTR"), f.c_str(), static_cast<uint32_t>(f.size() + 1));
@@ -15,12 +16,10 @@ PMessage BuildDropMessage(const std::vector<std::string>& files, const std::vect
 }
 
 int32_t DropEffectFor(bool offersAllEffects, uint32_t modifiers) {
-    if (!offersAllEffects)
-        return kDropEffectCopy;
+    if (!offersAllEffects) return kDropEffectCopy;
     const bool ctrl = modifiers & UI_MOD_CTRL;
     const bool shift = modifiers & UI_MOD_SHIFT;
-    if (ctrl && shift)
-        return kDropEffectLink;
+    if (ctrl && shift) return kDropEffectLink;
     return ctrl ? kDropEffectCopy : kDropEffectMove;
 }
 
@@ -30,19 +29,16 @@ void DragOverWindow(UIWindowBase* window, PPoint where, int buttons, PMessage* d
 }
 
 void DragLeftWindow(UIWindowBase* window) {
-    if (window)
-        window->MouseMovedAt(-1, -1, 0, nullptr);
+    if (window) window->MouseMovedAt(-1, -1, 0, nullptr);
 }
 
 UIDropOutcome DeliverDrop(UIWindowBase* window, PMessage& message, PPoint where, int32_t effect) {
-    if (!window || window->HasQuit())
-        return UIDropOutcome::Nobody;
+    if (!window || window->HasQuit()) return UIDropOutcome::Nobody;
     message.RemoveName("drop_point");
     message.RemoveName("drop_effect");
     message.AddPoint("drop_point", where);
     message.AddInt32("drop_effect", effect);
-    if (!window->LockWindow())
-        return UIDropOutcome::Nobody;
+    if (!window->LockWindow()) return UIDropOutcome::Nobody;
     bool inLayer = false;
     UIElement* target = window->DropTargetAt(where, message.what, &inLayer);
     UIDropOutcome outcome = UIDropOutcome::Nobody;

@@ -27,7 +27,8 @@ constexpr int32_t kDropEffectLink = 4;
 
 // With files a '_DRP' message (texts ride along as "text"), else 'UNKN' with the texts.
 // Every path and text is kept whole: no length limit, newlines and quotes included.
-PMessage BuildDropMessage(const std::vector<std::string>& files, const std::vector<std::string>& texts);
+PMessage BuildDropMessage(const std::vector<std::string>& files,
+                          const std::vector<std::string>& texts);
 
 // The effect of a drop: while a drag offers all three effects, Ctrl with Shift links,
 // Ctrl alone copies and anything else moves; any other drag copies.

@@ -8,22 +8,23 @@ void UIDropReceiver::Begin() {
     collecting_ = true;
 }
 
-void UIDropReceiver::AddFile(const char* path) { Add(files_, path); }
+void UIDropReceiver::AddFile(const char* path) {
+    Add(files_, path);
+}
 
-void UIDropReceiver::AddText(const char* text) { Add(texts_, text); }
+void UIDropReceiver::AddText(const char* text) {
+    Add(texts_, text);
+}
 
 void UIDropReceiver::Add(std::vector<std::string>& list, const char* item) {
-    if (!item)
-        return;
-    if (!collecting_)
-        Begin();
+    if (!item) return;
+    if (!collecting_) Begin();
     list.emplace_back(item);
 }
 
 UIDropOutcome UIDropReceiver::Complete(UIWindowBase* window, PPoint where) {
     collecting_ = false;
-    if (files_.empty() && texts_.empty())
-        return UIDropOutcome::Nobody;
+    if (files_.empty() && texts_.empty()) return UIDropOutcome::Nobody;
     PMessage message = BuildDropMessage(files_, texts_);
     files_.clear();
     texts_.clear();
@@ -35,8 +36,7 @@ UIDropOutcome UIDropReceiver::Complete(UIWindowBase* window, PPoint where) {
 }
 
 int32_t UIDropReceiver::ClicksForPress(int32_t reported) {
-    if (!dropped_)
-        return reported;
+    if (!dropped_) return reported;
     dropped_ = false;
     return 1;
 }

@@ -2,7 +2,8 @@
 
 #include "ui/core/window/UIWindowBase.h"
 
-UIDropOutcome HandleSDLDropEvent(UIWindowBase* window, UIDropReceiver& receiver, const SDL_DropEvent& event) {
+UIDropOutcome HandleSDLDropEvent(UIWindowBase* window, UIDropReceiver& receiver,
+                                 const SDL_DropEvent& event) {
     UIDropOutcome outcome = UIDropOutcome::Nobody;
     switch (event.type) {
         case SDL_DROPBEGIN:
@@ -16,15 +17,13 @@ UIDropOutcome HandleSDLDropEvent(UIWindowBase* window, UIDropReceiver& receiver,
             break;
         case SDL_DROPCOMPLETE: {
             PPoint where;
-            if (window)
-                window->GetMouse(&where, nullptr);
+            if (window) window->GetMouse(&where, nullptr);
             outcome = receiver.Complete(window, where);
             break;
         }
         default:
             break;
     }
-    if (event.file)
-        SDL_free(event.file);
+    if (event.file) SDL_free(event.file);
     return outcome;
 }

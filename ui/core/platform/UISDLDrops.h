@@ -12,4 +12,5 @@ class UIWindowBase;
 // The drop point is the pointer's place in the window as the window last saw it
 // (GetMouse): SDL tells no position with a drop. Returns the outcome at completion,
 // Nobody for the other events.
-UIDropOutcome HandleSDLDropEvent(UIWindowBase* window, UIDropReceiver& receiver, const SDL_DropEvent& event);
+UIDropOutcome HandleSDLDropEvent(UIWindowBase* window, UIDropReceiver& receiver,
+                                 const SDL_DropEvent& event);
