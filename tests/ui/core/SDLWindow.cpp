@@ -504,6 +504,113 @@ TEST_F(SDLWindowTest, DroppedFilesArriveAsOneMessageInOrder) {
     EXPECT_EQ(m.FindPoint("drop_point", &where), 0);
 }
 
+// Takes dropped files and presets; presses are recorded as by Recorder.
+class DropTaker : public Recorder {
+public:
+    DropTaker() {
+        AddAcceptedDragCode(FourCC("_DRP"));
+        AddAcceptedDragCode(FourCC("PRST"));
+    }
+    void MessageDropped(PPoint, PMessage* message) override {
+        std::lock_guard<std::mutex> hold(dropLock_);
+        dropped_.push_back(*message);
+    }
+    std::vector<PMessage> Dropped() {
+        std::lock_guard<std::mutex> hold(dropLock_);
+        return dropped_;
+    }
+
+private:
+    std::mutex dropLock_;
+    std::vector<PMessage> dropped_;
+};
+
+SDL_Event MotionTo(uint32_t id, int x, int y, uint32_t state) {
+    SDL_Event e = {};
+    e.motion.type = SDL_MOUSEMOTION;
+    e.motion.windowID = id;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = state;
+    return e;
+}
+
+// A window whose whole tree is one drop taker.
+struct TakerWindow {
+    TakerWindow() : taker(new DropTaker()) {
+        window.SetRoot(taker);
+        window.PerformPendingLayouts();
+    }
+    RecordingWindow window;
+    DropTaker* taker;
+};
+
+SDL_Event LeftButton(uint32_t type, uint32_t id, int clicks, int x, int y) {
+    SDL_Event e = {};
+    e.button.type = type;
+    e.button.windowID = id;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.clicks = static_cast<uint8_t>(clicks);
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+TEST_F(SDLWindowTest, DropOnATakingElementReachesItAndTheNextPressIsASingleClick) {
+    TakerWindow w;
+    Pump();
+    const uint32_t id = w.window.SDLWindowID();
+    const float s = w.window.DisplayScale();
+    Push(MotionTo(id, 50, 60, 0));
+    const std::string odd = "/tmp/it's a \"new\"\nline.wav";
+    SDL_Event e = {};
+    e.drop.windowID = id;
+    e.drop.type = SDL_DROPBEGIN;
+    Push(e);
+    e.drop.type = SDL_DROPFILE;
+    e.drop.file = SDL_strdup(odd.c_str());
+    Push(e);
+    e.drop.type = SDL_DROPCOMPLETE;
+    e.drop.file = nullptr;
+    Push(e);
+    ASSERT_TRUE(PumpUntil([&] { return !w.taker->Dropped().empty(); }));
+    const PMessage m = w.taker->Dropped()[0];
+    EXPECT_EQ(m.what, FourCC("_DRP"));
+    EXPECT_STREQ(m.GetString("file"), odd.c_str());
+    EXPECT_EQ(m.GetPoint("drop_point"), PPoint(50 * s, 60 * s));
+    EXPECT_EQ(m.GetInt32("drop_effect"), 1);
+
+    Push(LeftButton(SDL_MOUSEBUTTONDOWN, id, 2, 50, 60));
+    ASSERT_TRUE(PumpUntil([&] { return w.taker->Of("down").size() == 1 && w.window.MouseEventsIdle(); }));
+    EXPECT_EQ(w.taker->Of("down")[0].clicks, 1);
+}
+
+TEST_F(SDLWindowTest, DraggedMessageDropsWhereTheButtonIsReleased) {
+    TakerWindow w;
+    Pump();
+    const uint32_t id = w.window.SDLWindowID();
+    const float s = w.window.DisplayScale();
+    Push(MotionTo(id, 30, 30, SDL_BUTTON_LMASK));
+    Pump();
+    PMessage preset(FourCC("PRST"));
+    preset.AddString("name", "Bell");
+    std::atomic<bool> done{false};
+    std::thread dragger([&] {
+        w.window.DragMessage(&preset, nullptr, PPoint(), nullptr, nullptr);
+        done = true;
+    });
+    Push(MotionTo(id, 70, 80, SDL_BUTTON_LMASK));
+    Push(LeftButton(SDL_MOUSEBUTTONUP, id, 0, 90, 100));
+    const bool ended = PumpUntil([&] { return done.load(); });
+    dragger.join();
+    ASSERT_TRUE(ended);
+    std::vector<PMessage> dropped = w.taker->Dropped();
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_STREQ(dropped[0].GetString("name"), "Bell");
+    EXPECT_EQ(dropped[0].GetPoint("drop_point"), PPoint(90 * s, 100 * s));
+    EXPECT_EQ(dropped[0].GetInt32("drop_effect"), 1);
+}
+
 TEST_F(SDLWindowTest, KeysAndTextBecomeKeyMessages) {
     RunningWindow window;
     Pump();

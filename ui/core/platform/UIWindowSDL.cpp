@@ -6,6 +6,7 @@
 #include "base/threads/PSemaphore.h"
 #include "platform/SdlVideo.h"
 #include "ui/core/UIColorManager.h"
+#include "ui/core/dragdrop/UIDragSession.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/platform/UIKeyInput.h"
 #include "ui/core/platform/UIMenuShowerSDL.h"
@@ -77,9 +78,11 @@ UIWindowSDL::UIWindowSDL(PRect frame, const char* name, const char* title, int l
     SetSize(pixels.Width(), pixels.Height());
     SetUpdatesEnabled(true, true);
     SetShown(!IsHidden());
+    RegisterDragWindow(this);
 }
 
 UIWindowSDL::~UIWindowSDL() {
+    UnregisterDragWindow(this);
     // No press may run on into this window's members.
     EndMouseInput();
     if (!HasQuit()) Quit();

@@ -21,6 +21,7 @@
 #include "base/geometry/PRect.h"
 #include "base/messaging/PMessage.h"
 #include "base/strings/PString.h"
+#include "ui/core/dragdrop/UIDropReceiver.h"
 #include "ui/core/platform/InputState.h"
 #include "ui/core/platform/SDLWindowSurface.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -69,7 +70,10 @@ public:
     bool CanUpdateImmediately(PRect) override { return false; }
     void DestroyPlatformWindow() override;
     void GetMouse(PPoint* where, int* buttons) override;
-    void DragMessage(PMessage*, PBufferWindow*, PPoint, PBufferWindow*, PBufferWindow*) override {}
+    // Drags the message between the program's windows until the buttons are released
+    // (other programs cannot take it); blocks the calling thread, never the UI thread.
+    void DragMessage(PMessage* message, PBufferWindow* image, PPoint hotspot, PBufferWindow* copyImage,
+                     PBufferWindow* linkImage) override;
     int AlertOKCancel(const char* title, const char* text) override;
     int AlertYesNo(const char* title, const char* text) override;
     int AlertYesNoCancel(const char* title, const char* text) override;
@@ -156,7 +160,9 @@ private:
     bool endFollowOnRelease_ = false;
     std::function<void(UIWindowSDL*, PPoint)> followMove_;
     std::function<void(UIWindowSDL*)> followEnd_;
-    std::vector<PString> droppedItems_;
+    UIDropReceiver drops_;
+    std::atomic<bool> dragging_{false};
+    std::atomic<bool> escapePressed_{false};
     bool resizing_ = false;
     std::function<void(int32_t, int32_t)> sizeCallback_;
     std::atomic<bool> forcedKeyboardFocus_{false};

@@ -7,6 +7,7 @@
 #include "ui/core/platform/KeyTables.h"
 #include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/platform/UIKeyInput.h"
+#include "ui/core/platform/UISDLDrops.h"
 #include "ui/core/platform/UIWindowSDL.h"
 
 namespace {
@@ -35,7 +36,8 @@ void UIWindowSDL::OnSDLEvent(const SDL_Event& event) {
         if (following_) {
             if (followMove_) followMove_(this, p);
             SDL_FlushEvent(SDL_MOUSEMOTION);
-        } else {
+        } else if (!dragging_) {
+            // While this window drags a message, the drag shows it to the windows it passes.
             MouseMovedAt(event.motion.x * s, event.motion.y * s, ButtonsOfSDLButtonState(event.motion.state),
                          dragMessage_);
         }
@@ -43,8 +45,8 @@ void UIWindowSDL::OnSDLEvent(const SDL_Event& event) {
         int32_t buttons = ButtonsOfSDLButton(event.button.button);
         pointer_.SetPosition(event.button.x * s, event.button.y * s);
         pointer_.SetButtons(buttons);
-        PostMouseDown(event.button.x * s, event.button.y * s, static_cast<int>(GetModifierKeys()), event.button.clicks,
-                      buttons);
+        PostMouseDown(event.button.x * s, event.button.y * s, static_cast<int>(GetModifierKeys()),
+                      drops_.ClicksForPress(event.button.clicks), buttons);
         SDL_CaptureMouse(SDL_TRUE);
     } else if (IsType(type, SDL_MOUSEBUTTONUP, kButtonUpEventAlias)) {
         pointer_.SetPosition(event.button.x * s, event.button.y * s);
@@ -58,6 +60,7 @@ void UIWindowSDL::OnSDLEvent(const SDL_Event& event) {
     } else if (IsType(type, SDL_MOUSEWHEEL, kWheelEventAlias)) {
         OnWheel(event.wheel);
     } else if (type == SDL_KEYDOWN) {
+        if (dragging_ && event.key.keysym.sym == SDLK_ESCAPE) escapePressed_ = true;
         keys_->KeyDown(event.key.keysym.sym);
     } else if (type == SDL_KEYUP) {
         keys_->KeyUp(event.key.keysym.sym);
@@ -90,29 +93,7 @@ void UIWindowSDL::OnWheel(const SDL_MouseWheelEvent& wheel) {
 }
 
 void UIWindowSDL::OnDrop(const SDL_DropEvent& drop) {
-    switch (drop.type) {
-        case SDL_DROPBEGIN:
-            droppedItems_.clear();
-            break;
-        case SDL_DROPFILE:
-        case SDL_DROPTEXT:
-            if (drop.file != nullptr) droppedItems_.emplace_back(drop.file);
-            break;
-        case SDL_DROPCOMPLETE: {
-            PMessage message(kWhatDropped);
-            for (const PString& item : droppedItems_) message.AddString("file", item.String());
-            PPoint where;
-            pointer_.Get(&where, nullptr);
-            message.AddPoint("drop_point", where);
-            droppedItems_.clear();
-            PostMessage(&message);
-            break;
-        }
-        default:
-            break;
-    }
-    // SDL hands the text over; it is ours to free.
-    if (drop.file != nullptr) SDL_free(drop.file);
+    HandleSDLDropEvent(this, drops_, drop);
 }
 
 void UIWindowSDL::OnWindowEvent(const SDL_WindowEvent& event) {
