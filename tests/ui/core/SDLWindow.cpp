@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -595,8 +596,11 @@ TEST_F(SDLWindowTest, DraggedMessageDropsWhereTheButtonIsReleased) {
     PMessage preset(FourCC("PRST"));
     preset.AddString("name", "Bell");
     std::atomic<bool> done{false};
+    // With a copy image the drag offers all effects: no modifier key moves.
+    PBufferWindow image(PRect(0, 0, 24, 16), 4);
+    std::fill_n(image.Pixels(), 24 * 16, 0xFF3080C0u);
     std::thread dragger([&] {
-        w.window.DragMessage(&preset, nullptr, PPoint(), nullptr, nullptr);
+        w.window.DragMessage(&preset, &image, PPoint(4, 4), &image, nullptr);
         done = true;
     });
     Push(MotionTo(id, 70, 80, SDL_BUTTON_LMASK));
@@ -604,11 +608,12 @@ TEST_F(SDLWindowTest, DraggedMessageDropsWhereTheButtonIsReleased) {
     const bool ended = PumpUntil([&] { return done.load(); });
     dragger.join();
     ASSERT_TRUE(ended);
+    Pump();
     std::vector<PMessage> dropped = w.taker->Dropped();
     ASSERT_EQ(dropped.size(), 1u);
     EXPECT_STREQ(dropped[0].GetString("name"), "Bell");
     EXPECT_EQ(dropped[0].GetPoint("drop_point"), PPoint(90 * s, 100 * s));
-    EXPECT_EQ(dropped[0].GetInt32("drop_effect"), 1);
+    EXPECT_EQ(dropped[0].GetInt32("drop_effect"), 2);
 }
 
 TEST_F(SDLWindowTest, KeysAndTextBecomeKeyMessages) {
