@@ -88,6 +88,14 @@ bool UIWindowBase::IsLockedByCaller() const {
     return lockHolder_.load() == std::this_thread::get_id() && lockDepth_ > 0;
 }
 
+bool UIWindowMutex::try_lock() {
+    return window_->LockWindow();
+}
+
+void UIWindowMutex::unlock() {
+    window_->UnlockWindow();
+}
+
 void UIWindowBase::SetOwnerThread(std::thread::id owner) {
     ownerId_.store(0);
     owner_.store(owner);

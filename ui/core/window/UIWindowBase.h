@@ -31,6 +31,7 @@ class TimerManager;
 class UIProgressBar;
 class UIString;
 class UIElement;
+class UIBubbleLayer;
 class UIFlyingTextControl;
 class UIMenuItem;
 class UIPopUp;
@@ -169,6 +170,21 @@ enum UIWindowFlag : uint32_t {
     UI_WINDOW_NO_DROP_TARGET = 0x8000000,
 };
 
+// The window lock as a lockable object: try_lock is LockWindow (refused after Quit or on a
+// thread other than the owner), unlock is UnlockWindow. There is deliberately no blocking
+// lock(), because a refusal would have nowhere to go.
+class UIWindowMutex {
+public:
+    explicit UIWindowMutex(UIWindowBase* window) : window_(window) {}
+    UIWindowMutex(const UIWindowMutex&) = delete;
+    UIWindowMutex& operator=(const UIWindowMutex&) = delete;
+    bool try_lock();
+    void unlock();
+
+private:
+    UIWindowBase* window_;
+};
+
 // A window: a looper that owns a tree of elements, the layers above it, its animations and
 // what must be laid out and redrawn. Everything that touches the operating system is a
 // virtual operation of the platform class; sizes called logical are pixels divided by the
@@ -302,6 +318,12 @@ public:
     void RemoveFeedbackEntry(FeedbackEntry* entry);
     int CountFeedbackEntries() const;
     FeedbackEntry* FeedbackEntryAt(int index) const;
+    // A bubble with a line per entry (and its progress bar), or null when no entry is
+    // visible; the caller owns it (normally AddLayer takes it). The entries remember the
+    // labels and bars made for them. The panel has rounder corners, wider margins and is
+    // already laid out at its preferred size.
+    UIBubbleLayer* BuildFeedbackBubble();
+    UIBubbleLayer* BuildFeedbackPanel();
 
     // ---- root, start-up values and small services ----
     // Only while the window is open and its lock is granted. takeOverChildren moves the old
@@ -346,6 +368,10 @@ public:
     bool LockWindow();
     void UnlockWindow();
     bool IsLockedByCaller() const;
+    // The window lock for scoped use under the same rules as LockWindow; it can be refused,
+    // so it only offers try_lock: std::unique_lock<UIWindowMutex> lock(w->WindowMutex(),
+    // std::try_to_lock), then check owns_lock().
+    UIWindowMutex& WindowMutex() { return windowMutex_; }
     void SetOwnerThread(std::thread::id owner);
     bool HasQuit() const { return quit_.load(); }
 
@@ -722,6 +748,9 @@ private:
     void ForgetTrackedBelow(UIElement* element);
     void DisposeLayer(layer_info* layer, bool deleteElement);
     void PerformLayerLayouts();
+    // Keeps an anchored bubble inside the window with its arrow tip on the anchor.
+    void FitAnchoredBubble(layer_info* layer, PRect oldFrame, PPoint oldTip);
+    UIBubbleLayer* BuildFeedbackElement(int32_t cornerRadius, float margin);
     // Adds the area to the dirty rectangle (or makes it the rectangle); the rectangle now.
     PRect MergeDirty(const PRect& area, bool replace = false);
     // The dirty rectangle and whether a render was due; both are cleared.
@@ -788,6 +817,7 @@ private:
     float minimumSize_[2] = {0, 0};
     PRect childClip_;
     UIElement* childClipElement_ = nullptr;
+    UIWindowMutex windowMutex_{this};
     mutable std::mutex feedbackLock_;
     std::vector<std::unique_ptr<FeedbackEntry>> feedback_;
     std::function<void(UIWindowBase*)> feedbackHandler_;

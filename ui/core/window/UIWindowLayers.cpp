@@ -4,6 +4,7 @@
 
 #include "ui/core/element/UIElement.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/widgets/UIBubbleLayer.h"
 
 namespace {
 // Ids come from one counter for every window and are never reused.
@@ -266,13 +267,38 @@ void UIWindowBase::PerformLayerLayouts() {
             continue;
         UIElement* e = l->element;
         PRect old = e->Frame();
+        auto* bubble = (l->flags & LAYER_ANCHORED_BUBBLE) ? dynamic_cast<UIBubbleLayer*>(e) : nullptr;
+        PPoint oldTip = bubble ? bubble->GetArrowPoint() : PPoint();
         if (l->layoutAtPreferredSize)
             e->Relayout(-1, -1);
         else
             e->Relayout(old.Width(), old.Height());
+        if (bubble)
+            FitAnchoredBubble(l, old, oldTip);
         InvalidateLayerChange(l, old);
         l->needsLayout = false;
         l->layoutAtPreferredSize = false;
     }
     layerLayoutPending_ = false;
+}
+
+void UIWindowBase::FitAnchoredBubble(layer_info* layer, PRect oldFrame, PPoint oldTip) {
+    auto* bubble = static_cast<UIBubbleLayer*>(layer->element);
+    PRect now = bubble->Frame();
+    now.right = now.left + std::clamp(now.Width(), bubble->MinW(), std::max(bubble->MinW(), bubble->MaxW()));
+    now.bottom = now.top + std::clamp(now.Height(), bubble->MinH(), std::max(bubble->MinH(), bubble->MaxH()));
+    const float windowBottom = Bounds().bottom;
+    const int32_t side = bubble->ArrowSideValue();
+    if (side == UIBubbleLayer::kLeft || side == UIBubbleLayer::kRight) {
+        if (bubble->Frame().bottom > windowBottom) {
+            now.OffsetTo(now.left, windowBottom - now.Height());
+            bubble->MoveTo(now.LeftTop(), false);
+        }
+        // Also when it did not move: a taller bubble puts the same arrow position lower.
+        bubble->MoveArrowByY((oldFrame.top + oldTip.y) - (now.top + bubble->GetArrowPoint().y));
+    } else if (side == UIBubbleLayer::kTop && (layer->flags & LAYER_SHORTEN_BUBBLE)) {
+        const float overflow = bubble->Frame().bottom - windowBottom;
+        if (overflow > 0)
+            bubble->Relayout(bubble->Frame().Width(), bubble->Frame().Height() - overflow);
+    }
 }
