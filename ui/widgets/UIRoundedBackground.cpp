@@ -4,6 +4,7 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "base/messaging/PMessage.h"
+#include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/PanelDrawing.h"
 #include "ui/widgets/WidgetColors.h"
@@ -75,6 +76,8 @@ void UIRoundedBackground::MoveWindowWithPointer(UIWindowBase* window, PPoint pre
     const PPoint click = screen(press, origin);
     PPoint last = click, pointer;
     int32_t held = 0;
+    window->WindowDragStarted();
+    SetMouseCursor(UI_CURSOR_HAND, window);
     WidgetMouse(window, &pointer, &held);
     while ((held & 1) != 0) {
         const PPoint pos = screen(pointer, window->Frame().LeftTop());
@@ -85,4 +88,6 @@ void UIRoundedBackground::MoveWindowWithPointer(UIWindowBase* window, PPoint pre
         WidgetLoopPause(window, kMovePoll);
         WidgetMouse(window, &pointer, &held);
     }
+    SetMouseCursor(UI_CURSOR_ARROW, window);
+    window->WindowDragEnded();
 }

@@ -249,7 +249,9 @@ void UIScrollbar::PreciseScroll(PPoint, float dx, float dy, int) {
     MoveTarget(position);
 }
 
-void UIScrollbar::MouseMoved(PPoint point, UITransitMode transit, PMessage*) {
+void UIScrollbar::MouseMoved(PPoint point, UITransitMode transit, PMessage* dragMessage) {
+    if ((styleFlags_ & kStyleZoomHandles) != 0 && dragMessage == nullptr)
+        ShowZoomHandleCursor(point, transit != UI_TRANSIT_EXITED);
     const bool over = transit != UI_TRANSIT_EXITED && ThumbRect().Contains(point);
     if (over == thumbHovered_) return;
     thumbHovered_ = over;

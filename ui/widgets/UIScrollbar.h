@@ -96,6 +96,8 @@ private:
     void DrawZoomHandles(PBufferWindow* buffer);
     // 0 the end handle, 1 the start handle, -1 neither.
     int32_t ZoomHandleAt(PPoint point) const;
+    // Resize arrows along the bar over a zoom handle, the arrow elsewhere.
+    void ShowZoomHandleCursor(PPoint point, bool inside);
     void DragZoomHandle(PPoint press, int32_t buttons, int32_t handle);
     void ToggleZoom();
 

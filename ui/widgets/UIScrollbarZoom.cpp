@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIScrollbar.h"
 #include "ui/widgets/WidgetWindow.h"
@@ -19,6 +20,15 @@ int32_t UIScrollbar::ZoomHandleAt(PPoint point) const {
     if (at >= std::max(end - thickness_, start)) return 0;
     if (at < std::min(start + thickness_, end)) return 1;
     return -1;
+}
+
+void UIScrollbar::ShowZoomHandleCursor(PPoint point, bool inside) {
+    UIWindowBase* window = Window();
+    if (window == nullptr) return;
+    if (!zoomDragActive_) ThumbRect();
+    const bool overHandle = inside && ZoomHandleAt(point) >= 0;
+    const int32_t along = IsVertical() ? UI_CURSOR_RESIZE_VERTICAL : UI_CURSOR_RESIZE_HORIZONTAL;
+    SetMouseCursor(overHandle ? along : UI_CURSOR_ARROW, window);
 }
 
 void UIScrollbar::DragZoomHandle(PPoint press, int32_t buttons, int32_t handle) {

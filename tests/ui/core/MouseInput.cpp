@@ -352,11 +352,14 @@ struct PointerScript {
     size_t next = 0;
     bigtime_t now = 0;
     std::vector<bigtime_t> sleeps;
+    // The window's cursor kind at each sleep.
+    std::vector<int32_t> cursors;
 
     void Install() {
         window->SetClock([this] { return now; });
         window->SetSleepFunction([this](bigtime_t us) {
             sleeps.push_back(us);
+            cursors.push_back(window->CursorKind());
             now += us;
             if (next < steps.size()) {
                 window->SetPointer(steps[next].where);
@@ -400,6 +403,8 @@ TEST_F(Mouse, DraggingAnEmptyPartOfAMovableLayerMovesItAndReportsIt) {
     EXPECT_EQ(context.layers[0], window.FindLayer(id));
     EXPECT_EQ(window.TrackingDepth(), 0);
     EXPECT_TRUE(a->Events().empty());
+    EXPECT_EQ(script.cursors, (std::vector<int32_t>{0, 6, 6})) << "the hand once the pointer moved";
+    EXPECT_EQ(window.CursorKind(), 0) << "the arrow after the drag";
 }
 
 TEST_F(Mouse, LayerClosedWhileDraggedEndsTheDragWithoutReport) {
@@ -420,6 +425,7 @@ TEST_F(Mouse, LayerClosedWhileDraggedEndsTheDragWithoutReport) {
     EXPECT_FALSE(window.HasLayer(id));
     EXPECT_TRUE(context.layers.empty());
     EXPECT_EQ(window.TrackingDepth(), 0);
+    EXPECT_EQ(window.CursorKind(), 0) << "the hand goes with the layer";
 }
 
 TEST_F(Mouse, PressNearTheCornerOfAResizableLayerResizesIt) {
@@ -440,6 +446,8 @@ TEST_F(Mouse, PressNearTheCornerOfAResizableLayerResizesIt) {
     EXPECT_EQ(panel->Frame().Height(), 80);
     EXPECT_EQ(resized, (std::vector<layer_id>{id}));
     EXPECT_EQ(context.layers.size(), 1u);
+    EXPECT_EQ(script.cursors, (std::vector<int32_t>{3, 3})) << "four arrows from the press on";
+    EXPECT_EQ(window.CursorKind(), 0);
 }
 
 TEST_F(Mouse, ElementSearchRules) {

@@ -17,6 +17,7 @@
 
 #include "platform/SdlVideo.h"
 #include "ui/core/element/UIElement.h"
+#include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/platform/SDLEventLoop.h"
 #include "ui/core/platform/SDLMainThread.h"
 #include "ui/core/platform/SDLWindowRules.h"
@@ -333,6 +334,7 @@ TEST_F(SDLWindowTest, SmoothResizeFollowsThePointerWithinTheLimits) {
     motion.motion.y = 100;
     Push(motion);
     Pump();
+    EXPECT_EQ(window.CursorKind(), 3) << "four arrows while the size follows";
     for (const Step& step : steps) {
         motion.motion.x = step.x;
         motion.motion.y = step.y;
@@ -350,6 +352,7 @@ TEST_F(SDLWindowTest, SmoothResizeFollowsThePointerWithinTheLimits) {
     Push(up);
     Pump();
     EXPECT_FALSE(window.IsFollowingMouse());
+    EXPECT_EQ(window.CursorKind(), 0);
 }
 
 TEST_F(SDLWindowTest, CreatedFromAnotherThreadThroughARequest) {
@@ -821,6 +824,62 @@ TEST_F(SDLWindowTest, FailedBitmapAllocationIsReportedAndLeavesNoPixels) {
     // A window without pixels presents nothing and draws nothing.
     window.RedrawAll();
     EXPECT_FALSE(window.Present(false));
+}
+
+
+// A window whose activity the test decides; SDL gives no input focus without a window
+// manager.
+class HelpWindow : public RecordingWindow {
+public:
+    bool IsActive() override { return active.load(); }
+    std::atomic<bool> active{true};
+};
+
+TEST_F(SDLWindowTest, HelpTimerAsksTheMainThreadForTheHelpCheck) {
+    UIWindowBase::SetHelpDelay(0);
+    struct Case {
+        const char* what;
+        bool active;
+        PPoint rest;
+        bool helpShown;
+    };
+    const Case cases[] = {
+        {"resting over an element with help", true, PPoint(50, 50), true},
+        {"an inactive window asks for nothing", false, PPoint(50, 50), false},
+        {"resting over an element without help", true, PPoint(150, 120), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HelpWindow window;
+        bigtime_t now = 1000000;
+        window.SetClock([&now] { return now; });
+        auto* helped = new Picture();
+        helped->SetFlags(helped->Flags() | UI_SHOW_HELP_TEXT);
+        helped->SetHelpText("Cut-off frequency");
+        window.Root()->AddChild(helped);
+        helped->SetFrame(PRect(20, 20, 100, 100));
+        window.active = c.active;
+        Pump();
+        SDL_Event motion = {};
+        motion.motion.type = SDL_MOUSEMOTION;
+        motion.motion.windowID = window.SDLWindowID();
+        motion.motion.x = static_cast<int32_t>(c.rest.x);
+        motion.motion.y = static_cast<int32_t>(c.rest.y);
+        Push(motion);
+        Pump();
+        ASSERT_TRUE(window.HelpTimerRunning()) << "motion starts the help timer";
+        now += UIWindowBase::HelpDelay() * 1000 - 1;
+        TickSDLWindowTimers();
+        EXPECT_EQ(CountRequests(), 0) << "not before the delay";
+        now += 1;
+        TickSDLWindowTimers();
+        EXPECT_EQ(CountRequests(), c.active ? 1 : 0);
+        EXPECT_FALSE(window.HelpTimerRunning()) << "the timer runs once per restart";
+        Pump();
+        EXPECT_EQ(window.IsHelpShowing(), c.helpShown);
+        EXPECT_EQ(window.HelpSourceElement(), c.helpShown ? helped : nullptr);
+    }
+    UIWindowBase::SetHelpDelay(2);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "tests/support/ui/WidgetTestKit.h"
 #include "tests/ui/core/SavePicture.h"
@@ -86,6 +88,26 @@ TEST_F(PanelTest, RoundedPanelPressesGoToHookMessageAndWindowMoves) {
     EXPECT_EQ(w.Told().smoothResizes, 1) << "exactly 16 pixels from the right edge moves";
     EXPECT_EQ(w.Frame().LeftTop(), PPoint(10, 5));
     EXPECT_EQ(pauses_, 3) << "polls until the button is released";
+}
+
+TEST_F(PanelTest, WindowMoveShowsTheHandAndCountsAsARunningDrag) {
+    HeadlessWindow& w = Window(100, 80);
+    auto* panel = Place(new UIRoundedBackground(0xff303030, 0), PRect(0, 0, 100, 80));
+    panel->dragsWindow = true;
+    w.SetPointer(PPoint(20, 20));
+    w.SetButtons(1);
+    // What the window shows while the loop waits for the next poll.
+    std::vector<std::pair<int32_t, int32_t>> during;
+    SetWidgetLoopPause([&](UIWindowBase* window, int64_t) {
+        during.emplace_back(window->CursorKind(), window->RunningWindowDrags());
+        w.SetPointer(PPoint(30, 25));
+        if (during.size() == 2) w.SetButtons(0);
+    });
+    panel->MouseDown(PPoint(20, 20), 1, 1, 0);
+    using Shown = std::vector<std::pair<int32_t, int32_t>>;
+    EXPECT_EQ(during, (Shown{{6, 1}, {6, 1}})) << "the hand, and one window drag running";
+    EXPECT_EQ(w.CursorKind(), 0) << "the arrow after the release";
+    EXPECT_EQ(w.RunningWindowDrags(), 0);
 }
 
 TEST_F(PanelTest, ArrowTipAlongEachSide) {

@@ -5,6 +5,8 @@
 
 #include "tests/support/ui/WidgetTestKit.h"
 #include "tests/ui/core/SavePicture.h"
+#include "base/messaging/PMessage.h"
+#include "ui/core/platform/UIMouseCursor.h"
 #include "ui/widgets/UIScrollbar.h"
 
 namespace {
@@ -296,6 +298,52 @@ TEST_F(ScrollbarTest, ZoomHandlesResizeTheThumbAndReportTheExtent) {
         EXPECT_FLOAT_EQ(report.extent, c.extent);
         EXPECT_NEAR(report.start, c.start, 1e-5);
         EXPECT_EQ(Position(), 0) << "the handles do not scroll";
+    }
+}
+
+TEST_F(ScrollbarTest, ZoomHandlesShowResizeArrowsUnderThePointer) {
+    struct Case {
+        const char* what;
+        bool vertical;
+        uint32_t style;
+        float along;  // the pointer's position along the bar
+        UITransitMode transit;
+        bool dragging;
+        int32_t cursor;
+    };
+    // Vertical: the thumb spans 14..62, its handles 14..28 and 48..62. Horizontal (300 of
+    // data in 100): the thumb spans 14..38, its handles 14..28 and 24..38 overlap.
+    const Case cases[] = {
+        {"end handle", true, UIScrollbar::kStyleZoomHandles, 55, UI_TRANSIT_INSIDE, false, UI_CURSOR_RESIZE_VERTICAL},
+        {"start handle", true, UIScrollbar::kStyleZoomHandles, 20, UI_TRANSIT_ENTERED, false,
+         UI_CURSOR_RESIZE_VERTICAL},
+        {"middle of the thumb", true, UIScrollbar::kStyleZoomHandles, 38, UI_TRANSIT_INSIDE, false, UI_CURSOR_ARROW},
+        {"the strip", true, UIScrollbar::kStyleZoomHandles, 75, UI_TRANSIT_INSIDE, false, UI_CURSOR_ARROW},
+        {"leaving over a handle", true, UIScrollbar::kStyleZoomHandles, 55, UI_TRANSIT_EXITED, false,
+         UI_CURSOR_ARROW},
+        {"horizontal bar", false, UIScrollbar::kStyleZoomHandles, 20, UI_TRANSIT_INSIDE, false,
+         UI_CURSOR_RESIZE_HORIZONTAL},
+        {"no zoom handles", true, 0, 55, UI_TRANSIT_INSIDE, false, UI_CURSOR_WAIT},
+        {"something dragged over it", true, UIScrollbar::kStyleZoomHandles, 55, UI_TRANSIT_INSIDE, true,
+         UI_CURSOR_WAIT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build(150);
+        UIScrollbar* bar = bar_;
+        PPoint at(107, c.along);
+        if (!c.vertical) {
+            target_->SetDataRect(PRect(0, 0, 300, 150), 1, 1, false);
+            bar = Place(new UIScrollbar(PRect(0, 100, 100, 114), "across", 0, target_, 16), PRect(0, 100, 100, 114));
+            bar->SetThickness(14);
+            at = PPoint(c.along, 107);
+        }
+        bar->SetStyleFlags(c.style);
+        // A kind the bar never sets: what stays when the bar leaves the cursor alone.
+        window().RecordCursorKind(UI_CURSOR_WAIT);
+        PMessage dragged(FourCC("drag"));
+        bar->MouseMoved(at, c.transit, c.dragging ? &dragged : nullptr);
+        EXPECT_EQ(window().CursorKind(), c.cursor);
     }
 }
 

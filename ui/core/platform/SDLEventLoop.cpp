@@ -117,6 +117,10 @@ void DispatchSDLEvent(SDL_Event* event) {
     if (handler != nullptr) handler(event);
 }
 
+void TickSDLWindowTimers() {
+    ForEachSDLWindow([](UIWindowSDL* window) { window->HelpTimerTick(); });
+}
+
 bool PresentSDLWindows(bool fullUpload) {
     bool presented = false;
     ForEachSDLWindow([&](UIWindowSDL* window) { presented = window->Present(fullUpload) || presented; });
@@ -127,17 +131,9 @@ void RequestFullUpload() {
     gFullUploadRequested.store(true);
 }
 
-namespace {
-
-bool IsMainThread() {
-    return IsOnSDLMainThread(nullptr);
-}
-
-}  // namespace
-
 void RunSDLEventLoop() {
     SetSDLMainThread();
-    SetCursorThreadCheck(&IsMainThread);
+    SetCursorThreadCheck(&IsSDLMainThread);
     bool fullUpload = false;
     for (;;) {
         PApplication* app = PApplication::Current();
@@ -145,6 +141,7 @@ void RunSDLEventLoop() {
         if (!PollEvents(app, true, &fullUpload)) return;
         // Calls that were not due when their wake-up came get their turn here.
         app->DrainMainThreadCalls();
+        TickSDLWindowTimers();
         bool presented = PresentSDLWindows(fullUpload);
         fullUpload = false;
         if (!presented) SDL_Delay(kIdleDelayMilliseconds);
@@ -155,7 +152,7 @@ void PumpSDLEvents(PApplication* app) {
     static std::atomic<bool> mainThreadStored{false};
     if (!mainThreadStored.exchange(true)) {
         SetSDLMainThread();
-        SetCursorThreadCheck(&IsMainThread);
+        SetCursorThreadCheck(&IsSDLMainThread);
     }
     if (app == nullptr || !app->IsGuiLoopRunning()) return;
     gPumpDepth.fetch_add(1);
@@ -163,6 +160,7 @@ void PumpSDLEvents(PApplication* app) {
         bool reset = false;
         if (!PollEvents(app, false, &reset)) break;
         if (reset) gFullUploadRequested.store(true);
+        if (pass == 0) TickSDLWindowTimers();
         const bool full = pass > 0;
         PresentSDLWindows(full);
         if (pass > 0 || !gFullUploadRequested.exchange(false)) break;

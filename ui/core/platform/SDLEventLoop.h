@@ -13,6 +13,9 @@ void PumpSDLEvents(PApplication* app);
 // Routes one event to its window's handler; events for no live window are dropped, unless
 // the SDL window carries an "EventHandler" (void (*)(SDL_Event*)) as window data.
 void DispatchSDLEvent(SDL_Event* event);
+// Gives every window's timers their turn: a help timer that ran out asks its window for
+// the help check.
+void TickSDLWindowTimers();
 // Presents every window; true when any presented something. Every whole bitmap is
 // uploaded anew with fullUpload (after the renderer lost its textures).
 bool PresentSDLWindows(bool fullUpload);

@@ -73,6 +73,10 @@ bool IsOnSDLMainThread(const PApplication* app) {
     return true;
 }
 
+bool IsSDLMainThread() {
+    return IsOnSDLMainThread(nullptr);
+}
+
 std::recursive_mutex& SDLWindowListMutex() {
     return List().mutex;
 }

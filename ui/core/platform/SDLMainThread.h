@@ -42,6 +42,8 @@ bool PushSDLRequest(uint32_t windowId, int32_t code, void* data1 = nullptr, void
 // application's main thread counts, and without either any thread does.
 void SetSDLMainThread();
 bool IsOnSDLMainThread(const PApplication* app);
+// The same without an application: the cursor code's test of the calling thread.
+bool IsSDLMainThread();
 
 // The live windows.
 std::recursive_mutex& SDLWindowListMutex();

@@ -83,10 +83,13 @@ std::vector<uint8_t> MakeRecord(int32_t index) {
     return record;
 }
 
+// Without video (a window without display) there is no pointer to shape: nothing is made.
 SDL_Cursor* CreateSystemWithSDL(int32_t systemCursor) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return nullptr;
     return SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(systemCursor));
 }
 SDL_Cursor* CreateColorWithSDL(SDL_Surface* surface, int32_t hotX, int32_t hotY) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return nullptr;
     return SDL_CreateColorCursor(surface, hotX, hotY);
 }
 void SetWithSDL(SDL_Cursor* cursor) { SDL_SetCursor(cursor); }

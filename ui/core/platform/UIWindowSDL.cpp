@@ -10,6 +10,7 @@
 #include "ui/core/element/UIElement.h"
 #include "ui/core/platform/UIKeyInput.h"
 #include "ui/core/platform/UIMenuShowerSDL.h"
+#include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/window/UIWindowKeys.h"
 #include "ui/widgets/UIBackground.h"
 #include "ui/core/platform/SDLMainThread.h"
@@ -56,6 +57,8 @@ UIWindowSDL::UIWindowSDL(PRect frame, const char* name, const char* title, int l
     StoreSizeLimits(-1, -1, -1, -1);
     keys_ = std::make_unique<UIKeyInput>(WindowKeyHandlers(this));
     SDLRequestEventType();
+    // Cursors are made and set on M only; other threads hand them to it.
+    SetCursorThreadCheck(&IsSDLMainThread);
     CreationRecord record;
     record.window = this;
     record.parentHandle = parentHandle;

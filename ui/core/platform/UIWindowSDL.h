@@ -106,6 +106,9 @@ public:
     // On M, from the event loop's presenting pass: renders what is dirty and shows it.
     // True when something was presented.
     bool Present(bool fullUpload);
+    // On M, from the event loop's pass: the 'help' timer. When it ran out while the window
+    // is active and no mouse loop runs, asks for the help check (a main-thread request).
+    void HelpTimerTick();
     // On M: the handler of every SDL event that belongs to this window.
     void OnSDLEvent(const SDL_Event& event);
     // On M: creates the window from a creation request (the event's data1).

@@ -188,9 +188,17 @@ void UIWindowSDL::ExecuteRequest(const SDL_UserEvent& request) {
         case kRequestKeyboardFocus:
             SetKeyboardFocus(IntOf(request.data1) != 0, false);
             break;
+        case kRequestHelp:
+            HelpCheck();
+            break;
         default:
             break;
     }
+}
+
+void UIWindowSDL::HelpTimerTick() {
+    if (!TakeDueHelpTimer()) return;
+    if (TrackingDepth() == 0 && IsActive()) PostRequest(kRequestHelp);
 }
 
 PRect UIWindowSDL::RenderDirty() {

@@ -256,6 +256,7 @@ void UIWindowSDL::PlatformSmoothResize() {
     StartMouseFollow(
         true, [](UIWindowSDL* w, PPoint p) { w->SmoothResizeMove(p); },
         [](UIWindowSDL* w) {
+            SetMouseCursor(UI_CURSOR_ARROW, w);
             w->resizing_ = false;
             w->resizeStartWidth_ = -1;
         });
@@ -272,6 +273,7 @@ void UIWindowSDL::SmoothResizeMove(PPoint where) {
         resizeStartHeight_ = static_cast<float>(h);
         SDL_GetWindowMinimumSize(window_, &resizeMinWidth_, &resizeMinHeight_);
         SDL_GetWindowMaximumSize(window_, &resizeMaxWidth_, &resizeMaxHeight_);
+        SetMouseCursor(UI_CURSOR_MOVE, this);
     }
     resizeLastPoint_ = where;
     int32_t width = SmoothResizeExtent(static_cast<int32_t>(resizeStartWidth_), where.x - resizeStartPoint_.x,

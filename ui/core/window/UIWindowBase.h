@@ -542,6 +542,11 @@ public:
     // The mouse cursor kind last set for this window (SetMouseCursor); 0 at first.
     int32_t CursorKind() const { return cursorKind_.load(); }
     void RecordCursorKind(int32_t kind) { cursorKind_.store(kind); }
+    // Window drags that run (a panel moving the window with the pointer); while any runs,
+    // the rest of the window knows the pointer belongs to the drag.
+    void WindowDragStarted() { windowDrags_.fetch_add(1); }
+    void WindowDragEnded() { windowDrags_.fetch_sub(1); }
+    int32_t RunningWindowDrags() const { return windowDrags_.load(); }
     // Mouse input (UIWindowMouse.cpp). Motion, wheel and scrolling run on the UI thread;
     // presses and releases are queued and handled in order by the window's mouse-event
     // worker, so that an element's MouseDown may run a modal mouse loop while the UI thread
@@ -679,6 +684,9 @@ public:
     void StopHelpTimer() { helpDue_ = -1; }
     bool HelpTimerRunning() const { return helpDue_ >= 0; }
     bool PollHelpTimer();
+    // True once when the help timer has run out (and stops it), without the help check:
+    // for a platform that runs the check elsewhere.
+    bool TakeDueHelpTimer();
     // Pointer motion: closes help when the pointer left the help's element or went far
     // from where the help appeared.
     void HelpPointerMoved(PPoint where);
@@ -828,6 +836,7 @@ private:
     UIElement* pressed_ = nullptr;
     Context* defaultContext_ = nullptr;
     std::atomic<int32_t> cursorKind_{0};
+    std::atomic<int32_t> windowDrags_{0};
 
     // Mouse input (UIWindowMouse.cpp).
     void MovedAt(int x, int y, PMessage* drag, bool force);
@@ -860,7 +869,8 @@ private:
     int32_t helpHold_ = 0;
     UIElement* helpSource_ = nullptr;
     UIElement* lastHelpElement_ = nullptr;
-    bigtime_t helpDue_ = -1;
+    // Restarted by presses on the mouse-event worker, read by the platform's loop.
+    std::atomic<bigtime_t> helpDue_{-1};
     // Recent-file rows of the last recents panel.
     std::vector<std::shared_ptr<UIRecentItem>> recentItems_;
 

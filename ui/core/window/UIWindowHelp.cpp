@@ -80,9 +80,15 @@ void UIWindowBase::RestartHelpTimer() {
     helpDue_ = Now() + HelpDelay() * 1000;
 }
 
+bool UIWindowBase::TakeDueHelpTimer() {
+    bigtime_t due = helpDue_.load();
+    if (due < 0 || Now() < due) return false;
+    // A restart in between keeps the timer running.
+    return helpDue_.compare_exchange_strong(due, -1);
+}
+
 bool UIWindowBase::PollHelpTimer() {
-    if (helpDue_ < 0 || Now() < helpDue_) return false;
-    helpDue_ = -1;
+    if (!TakeDueHelpTimer()) return false;
     HelpCheck();
     return true;
 }

@@ -13,6 +13,7 @@
 #include "ui/core/element/UIElement.h"
 #include "ui/core/platform/InputState.h"
 #include "ui/core/platform/KeyTables.h"
+#include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/window/UIWindowBase.h"
 
 std::atomic<UIWindowBase*> UIWindowBase::destroyedWindow{nullptr};
@@ -462,13 +463,22 @@ void UIWindowBase::DragLayer(layer_info* layer) {
     float startH = frame.Height();
     ++trackingDepth_;
     bool moved = false;
-    bool cursorChanged = resizing;
+    bool cursorChanged = false;
+    // The pointer shows what the drag does: four arrows to resize, the hand to move.
+    auto showDragCursor = [&] {
+        if (cursorChanged)
+            return;
+        SetMouseCursor(resizing ? UI_CURSOR_MOVE : UI_CURSOR_HAND, this);
+        cursorChanged = true;
+    };
+    if (resizing)
+        showDragCursor();
     PPoint last = start;
     PPoint now = start;
     bool locked = true;
     while (buttons & 1) {
         if (now.x != last.x || now.y != last.y) {
-            cursorChanged = true;
+            showDragCursor();
             if (!moved)
                 element->NotifySubtree(kDragNotice);
             moved = true;
@@ -492,6 +502,8 @@ void UIWindowBase::DragLayer(layer_info* layer) {
         locked = true;
         GetMouse(&now, &buttons);
     }
+    if (cursorChanged)
+        SetMouseCursor(UI_CURSOR_ARROW, this);
     // The record is looked up again: the layer may have closed while the lock was free.
     layer_info* current = locked ? FindLayer(id) : nullptr;
     if (current) {
