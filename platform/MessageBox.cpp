@@ -29,6 +29,10 @@ void ShowMessageBox(const std::string& title, const std::string& text) {
         sink(title, text);
         return;
     }
+    WriteMessageToTerminal(title, text);
+}
+
+void WriteMessageToTerminal(const std::string& title, const std::string& text) {
     // Texts often end in a line feed of their own; the terminal gets no empty line for it.
     size_t end = text.size();
     while (end > 0 && text[end - 1] == '\n') --end;

@@ -11,6 +11,9 @@ using MessageBoxSink = std::function<void(const std::string& title, const std::s
 
 void ShowMessageBox(const std::string& title, const std::string& text);
 
+// What the default does: "title: text" on stderr, without the text's last line feeds.
+void WriteMessageToTerminal(const std::string& title, const std::string& text);
+
 // Installs a sink; an empty function restores the stderr default. Returns the previous sink.
 MessageBoxSink SetMessageBoxSink(MessageBoxSink sink);
 

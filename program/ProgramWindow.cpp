@@ -1,13 +1,16 @@
 #include "program/ProgramWindow.h"
 
 #include <atomic>
+#include <memory>
 
 #include "app/ApplicationHandler.h"
 #include "base/messaging/PApplication.h"
 #include "base/strings/PString.h"
+#include "ui/core/dialogs/UIMessageRoute.h"
 #include "ui/core/platform/SDLEventLoop.h"
 #include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/platform/UIWindowSDL.h"
+#include "ui/core/text/PFontEngine.h"
 
 namespace {
 
@@ -17,8 +20,14 @@ const PRect kMainWindowFrame(50, 50, 1250, 850);
 // Made on the main thread; ends by its close button (on its own thread) or at the end of
 // the run (on the main thread), whichever comes first.
 std::atomic<UIWindowSDL*> gWindow{nullptr};
+// The start-up messages (and later message boxes) go into the window while it is there.
+std::unique_ptr<UIMessageRoute> gMessages;
 
 void OpenWindow(PApplication* app) {
+    PFontEngine::AcquireInstance();
+    PFontEngine::Instance()->LoadBuiltInFaces();
+    PFontEngine::Instance()->SetFontForFunction("system", "Roboto");
+    gMessages = std::make_unique<UIMessageRoute>();
     InstallSDLEventLoop();
     // Made by the loop on the main thread, once it runs.
     app->RunOnMainThread([app] {
@@ -26,16 +35,28 @@ void OpenWindow(PApplication* app) {
         UIWindowSDL* window = CreateUIWindow(kMainWindowFrame, "editorwindow", title.String(), kLookDocument,
                                              static_cast<int>(kMainWindowFlags), app);
         window->SetQuitHandler([app](UIWindowBase*) {
+            gMessages->WindowGone();
             // Closed by the user: the program quits the way a quit request of the system does.
             if (gWindow.exchange(nullptr) != nullptr) app->PostMessage(kWhatQuitProgram);
         });
         gWindow.store(window);
+        // Before the window runs, so that no close can have ended it meanwhile.
+        if (window->HasSDLWindow()) {
+            // Panels are placed within the root's frame: it takes the window's size first.
+            window->PerformPendingLayouts();
+            gMessages->WindowMade(window);
+        } else {
+            gMessages->WindowGone();
+        }
         window->Run();
     });
 }
 
 void CloseWindow() {
+    gMessages->WindowGone();
     if (UIWindowSDL* window = gWindow.exchange(nullptr)) window->Quit();
+    gMessages.reset();
+    PFontEngine::ReleaseInstance();
 }
 
 }  // namespace
