@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/ApplicationHandler.h"
+#include "app/RenderDriverSetting.h"
 #include "base/system/CPUFeatures.h"
 #include "base/messaging/PApplication.h"
 #include "base/files/PFile.h"
@@ -51,10 +52,7 @@ OrvexApp::OrvexApp(PMessage* settings) : Context(settings, "app", false, kDefaul
     OpenMIDIInput();
     LoadLastState();
 
-    platform::SetRenderDriverName(storedRenderDriver_.String());
-    if ((platform::GetModifierKeys() & platform::kModifierLeftShift) != 0) {
-        platform::SetSoftwareRenderer(true);
-    }
+    ApplyStartRenderer(settings, storedRenderDriver_, platform::GetModifierKeys());
 
     OpenAudioOutput();
     engine_->SetSampleRate(AudioSampleRateInUse());
