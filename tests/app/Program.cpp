@@ -2,6 +2,7 @@
 // interrupted, and then leaves through the quit path that stores its state. With a display
 // (scripts/test starts Xvfb) it opens its window and quits when the window is closed.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,11 +11,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #if defined(VORL_PROGRAM_WINDOW)
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
 #include "tests/support/AlsaTestConfig.h"
@@ -61,6 +65,14 @@ protected:
                 unsetenv("DISPLAY");
             }
             unsetenv("WAYLAND_DISPLAY");
+            if (safeStart_) setenv("VORL_START_SAFE", "1", 1);
+            if (!output_.empty()) {
+                int fd = open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (fd >= 0) {
+                    dup2(fd, 1);
+                    dup2(fd, 2);
+                }
+            }
             if (videoDriver != nullptr) {
                 setenv("SDL_VIDEODRIVER", videoDriver, 1);
             } else {
@@ -103,10 +115,29 @@ protected:
         return false;
     }
 
+    // What the program wrote to its terminal (output_); true once it holds the text.
+    bool WaitForTerminalText(const std::string& text) {
+        const auto end = Clock::now() + kPatience;
+        while (Clock::now() < end) {
+            if (TerminalText().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    std::string TerminalText() const {
+        std::ifstream in(output_);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
     const AlsaTestConfig* alsa_ = nullptr;
     TestFolder folder_;
     std::string documents_;
     pid_t pid_ = -1;
+    // Started as with Ctrl held, which says so at start; stdout and stderr into a file.
+    bool safeStart_ = false;
+    std::string output_;
 };
 
 TEST_F(ProgramTest, AnInterruptEndsTheProgramThroughItsQuitPath) {
@@ -175,6 +206,57 @@ TEST_F(ProgramTest, OpensItsWindowOnADisplayAndQuitsWhenItIsClosed) {
     RequestClose(display, window);
     EXPECT_EQ(WaitForExit(), 0);
     EXPECT_TRUE(fs::exists(documents_ + "/Vorl/Settings/laststate"));
+}
+
+// Pixels of the window's picture that are plainly red, as an error panel over the black
+// window is.
+int CountRedPixels(const char* displayName, unsigned long window) {
+    Display* display = XOpenDisplay(displayName);
+    if (display == nullptr) return 0;
+    XWindowAttributes attributes;
+    int red = 0;
+    if (XGetWindowAttributes(display, window, &attributes) != 0) {
+        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (image != nullptr) {
+            for (int y = 0; y < attributes.height; y += 2) {
+                for (int x = 0; x < attributes.width; x += 2) {
+                    const unsigned long p = XGetPixel(image, x, y);
+                    const unsigned long r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF;
+                    if (r >= 0x80 && r > 2 * g) ++red;
+                }
+            }
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(display);
+    return red;
+}
+
+TEST_F(ProgramTest, StartUpMessagesShowInTheWindowAndInTheTerminalWithoutOne) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == 0) GTEST_SKIP() << "DISPLAY is not set: no X server for the window test";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    const std::string message = "Control pressed, skipped loading last edited preset";
+    safeStart_ = true;
+    output_ = documents_ + "/terminal.txt";
+    Start(nullptr);
+    EXPECT_TRUE(WaitForTerminalText(message)) << "without a display the terminal says it";
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0);
+
+    Start(nullptr, display);
+    unsigned long window = WaitForWindowOf(pid_, "Vorl v");
+    ASSERT_NE(window, 0u) << "no window of the program appeared";
+    int red = 0;
+    for (const auto end = Clock::now() + kPatience; red < 1000 && Clock::now() < end;) {
+        red = CountRedPixels(display, window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_GE(red, 1000) << "the message shows as an error panel in the window";
+    RequestClose(display, window);
+    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(TerminalText().find(message), std::string::npos) << "shown in the window, not in the terminal";
 }
 #endif
 
