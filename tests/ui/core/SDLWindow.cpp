@@ -638,15 +638,22 @@ TEST_F(SDLWindowTest, KeysAndTextBecomeKeyMessages) {
     EXPECT_EQ(m.GetInt32("char"), static_cast<int32_t>('a'));
 }
 
+// A single-line edit over (10, 10)-(200, 30) whose end is recorded: 1 accepted, -1 not.
+struct RecordedEdit {
+    explicit RecordedEdit(UIWindowBase* window) {
+        window->BeginTextEditing(PRect(10, 10, 200, 30), "", [this](const PString& t, bool accepted) {
+            text = t.String();
+            done.store(accepted ? 1 : -1);
+        }, nullptr, false, nullptr, false, 0x1);
+    }
+    std::atomic<int> done{0};
+    std::string text;
+};
+
 TEST_F(SDLWindowTest, KeysTypedAndComposedTextGoToARunningTextField) {
     RunningWindow window;
     Pump();
-    std::atomic<int> done{0};
-    std::string text;
-    window->BeginTextEditing(PRect(10, 10, 200, 30), "", [&](const PString& t, bool accepted) {
-        text = t.String();
-        done.store(accepted ? 1 : -1);
-    }, nullptr, false, nullptr, false, 0x1);
+    RecordedEdit edit(window.window);
     const uint32_t id = window->SDLWindowID();
     auto key = [id](int32_t sym) {
         SDL_Event e = {};
@@ -671,10 +678,33 @@ TEST_F(SDLWindowTest, KeysTypedAndComposedTextGoToARunningTextField) {
     composing.edit.text[0] = 0;
     Push(composing);
     Push(key(SDLK_RETURN));
-    ASSERT_TRUE(PumpUntil([&] { return done.load() != 0; }));
-    EXPECT_EQ(done.load(), 1);
-    EXPECT_EQ(text, "b");
+    ASSERT_TRUE(PumpUntil([&] { return edit.done.load() != 0; }));
+    EXPECT_EQ(edit.done.load(), 1);
+    EXPECT_EQ(edit.text, "b");
     EXPECT_TRUE(window->Messages(kKeyDownWhat).empty());
+}
+
+TEST_F(SDLWindowTest, APressOutsideARunningTextFieldEndsItsEditAccepted) {
+    RunningWindow window;
+    Pump();
+    RecordedEdit edit(window.window);
+    SDL_Event typed = {};
+    typed.text.type = SDL_TEXTINPUT;
+    typed.text.windowID = window->SDLWindowID();
+    SDL_strlcpy(typed.text.text, "q", sizeof typed.text.text);
+    Push(typed);
+    SDL_Event press = {};
+    press.button.type = SDL_MOUSEBUTTONDOWN;
+    press.button.windowID = window->SDLWindowID();
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.clicks = 1;
+    press.button.x = 100;
+    press.button.y = 100;
+    Push(press);
+    ASSERT_TRUE(PumpUntil([&] { return edit.done.load() != 0; }));
+    EXPECT_EQ(edit.done.load(), 1);
+    EXPECT_EQ(edit.text, "q");
+    EXPECT_FALSE(window->IsTextEditing());
 }
 
 TEST_F(SDLWindowTest, CloseButtonAsksTheWindowAndClosesNothing) {
