@@ -40,6 +40,9 @@ void OpenWindow(PApplication* app) {
             if (gWindow.exchange(nullptr) != nullptr) app->PostMessage(kWhatQuitProgram);
         });
         gWindow.store(window);
+        // Run sizes the window to its root: the root keeps the size the window was made at.
+        const PRect made = window->Bounds();
+        window->SetInitialSize(made.Width(), made.Height());
         // Before the window runs, so that no close can have ended it meanwhile.
         if (window->HasSDLWindow()) {
             // Panels are placed within the root's frame: it takes the window's size first.
