@@ -36,7 +36,7 @@ OrvexApp* CurrentOrvexApp() {
 
 OrvexApp::OrvexApp(PMessage* settings) : Context(settings, "app", false, kDefaultPriority) {
     gApplicationObject.store(this);
-    LogAlsaMessages();
+    LogLibraryMessages();
     WriteProcessorReport();
 #if defined(__x86_64__) || defined(__i386__)
     if (!HasCPUFeature(kCPUFeatureSSE3)) {
@@ -61,7 +61,7 @@ OrvexApp::OrvexApp(PMessage* settings) : Context(settings, "app", false, kDefaul
     StartAudioOutput();
     ReportAudioOutput();
     ReportMIDIInputs();
-    ReportAlsaMessages();
+    ReportLibraryMessages();
     if (!startupMessages_.IsEmpty()) {
         PString title = PString::Format("%s v%s", kProgramName, kProgramVersion);
         platform::ShowMessageBox(title.String(), startupMessages_.String());
@@ -81,7 +81,7 @@ OrvexApp::~OrvexApp() {
     engine_ = nullptr;
     DeleteAudioOutput();
     DeleteMIDIInput();
-    RestoreAlsaMessages();
+    RestoreLibraryMessages();
     OrvexApp* self = this;
     gApplicationObject.compare_exchange_strong(self, nullptr);
 }

@@ -14,6 +14,7 @@
 #include "base/chunks/PBuffer.h"
 #include "base/strings/PString.h"
 #include "platform/AlsaLibrary.h"
+#include "platform/JackClient.h"
 
 class AudioDeviceManager;
 class MIDIDeviceManager;
@@ -70,10 +71,10 @@ private:
     void StopAudioOutput();
     void DeleteAudioOutput();
     void ReportAudioOutput();
-    // The ALSA library's own messages (AppAlsaMessages.cpp).
-    void LogAlsaMessages();
-    void RestoreAlsaMessages();
-    void ReportAlsaMessages();
+    // The ALSA and JACK libraries' own messages (AppLibraryMessages.cpp).
+    void LogLibraryMessages();
+    void RestoreLibraryMessages();
+    void ReportLibraryMessages();
 
     SoundManager* engine_ = nullptr;
     AudioDeviceManager* audio_ = nullptr;
@@ -82,6 +83,7 @@ private:
     // What the stored audio output tried and why it did not play; empty when it did.
     PString audioFailure_;
     platform::AlsaErrorSink previousAlsaSink_ = nullptr;
+    platform::JackMessageSink previousJackSink_ = nullptr;
     // The preset record read after the 'SMgr' chunk of the last state.
     PBuffer presetRecord_;
     bool lastStateKept_ = false;  // the stored last state is left as it is at quit

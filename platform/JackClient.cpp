@@ -2,6 +2,7 @@
 
 #include <jack/jack.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -12,8 +13,15 @@ namespace platform {
 
 namespace {
 
+std::atomic<JackMessageSink> gSink{nullptr};
+
 void LibraryLine(const char* text) {
-    std::string line = std::string("JACK ") + (text ? text : "") + "\n";
+    std::string line = std::string("JACK ") + (text ? text : "");
+    if (JackMessageSink sink = gSink.load()) {
+        sink(line.c_str());
+        return;
+    }
+    line += "\n";
     OutputDebugText(line.c_str());
 }
 
@@ -38,6 +46,11 @@ jack_client_t* OpenClient(const char* name, jack_status_t* status) {
 std::string JackServerName() {
     const char* name = std::getenv("JACK_DEFAULT_SERVER");
     return name && *name ? name : "default";
+}
+
+JackMessageSink SetJackMessageSink(JackMessageSink sink) {
+    RouteJackMessagesToDebugOutput();
+    return gSink.exchange(sink);
 }
 
 bool JackServerRuns() {

@@ -18,6 +18,15 @@ std::string JackServerName();
 // True when the server answers: a client is opened and closed again.
 bool JackServerRuns();
 
+// Receives one line of the JACK library's own messages, without a line feed, on whichever
+// thread used the library.
+using JackMessageSink = void (*)(const char* line);
+
+// Installs the sink for the library's lines; null restores the debug output. Returns the
+// previous sink. The program sends them to its log file: when no server runs the library
+// reports several lines at every probe.
+JackMessageSink SetJackMessageSink(JackMessageSink sink);
+
 enum JackStatus : int32_t {
     kJackOk = 0,
     kJackFailed = -1,

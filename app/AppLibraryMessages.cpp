@@ -1,6 +1,7 @@
-// The ALSA library's own error messages. Without a sound card it reports dozens of lines
-// while the devices are listed and opened; they matter to a developer only, so they go
-// to the debug log file, and the start-up report says how many and where.
+// The audio libraries' own messages. Without a sound card ALSA reports dozens of lines
+// while the devices are listed and opened, and JACK several at every probe when no server
+// runs; they matter to a developer only, so they go to the debug log file, and the
+// start-up report says how many and where.
 
 #include <atomic>
 
@@ -21,18 +22,20 @@ void LogLine(const char* line) {
 
 }  // namespace
 
-void OrvexApp::LogAlsaMessages() {
+void OrvexApp::LogLibraryMessages() {
     gLinesLogged.store(0);
     previousAlsaSink_ = platform::SetAlsaErrorSink(&LogLine);
+    previousJackSink_ = platform::SetJackMessageSink(&LogLine);
 }
 
-void OrvexApp::RestoreAlsaMessages() {
+void OrvexApp::RestoreLibraryMessages() {
     platform::SetAlsaErrorSink(previousAlsaSink_);
+    platform::SetJackMessageSink(previousJackSink_);
 }
 
-void OrvexApp::ReportAlsaMessages() {
+void OrvexApp::ReportLibraryMessages() {
     const int32_t lines = gLinesLogged.load();
     if (lines == 0) return;
-    DebugLog(0, nullptr, 0, "ALSA library messages: %d, in %s", static_cast<int>(lines),
+    DebugLog(0, nullptr, 0, "Audio library messages: %d, in %s", static_cast<int>(lines),
              ResolveDebugLogPath(kLogFileName).String());
 }
