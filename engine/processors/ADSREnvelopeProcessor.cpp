@@ -8,10 +8,10 @@
 #include "base/chunks/PBuffer.h"
 #include "base/containers/PList.h"
 #include "base/system/Random.h"
-#include "engine/control/MIDIControllerSources.h"
 #include "engine/graph/ProcessorMutateOption.h"
 #include "engine/graph/ProcessorParameters.h"
 #include "engine/graph/VoiceContext.h"
+#include "engine/processors/VelocityAttackLevel.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/PartialsBlockOps.h"
 
@@ -111,17 +111,7 @@ ParameterTable ADSREnvelopeProcessor::Descriptions() {
 }
 
 void ADSREnvelopeProcessor::InstallDefaultAttackLevelController() {
-    attackLevel.RemoveAllControllers();
-    MIDIControllerInfo* info =
-        attackLevel.AddController(kSourceNoteOnVelocity, static_cast<uint32_t>(-1));
-    if (info == nullptr) return;
-    // A soft note reaches only about a fifth of the envelope level.
-    info->mode = MIDIControllerInfo::kReplace;
-    info->min = 0.22f;
-    CurvePoint* first = info->curve.GetPoint(0);
-    first->shape = 2.45f;
-    first->type = kCurvePower;
-    attackLevel.PublishControllers();
+    InstallVelocityAttackLevel(attackLevel);
 }
 
 void ADSREnvelopeProcessor::ResetToDefaults() {

@@ -6,11 +6,10 @@
 
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
-#include "engine/control/MIDIControllerSources.h"
 #include "engine/graph/ProcessorParameters.h"
 #include "engine/graph/VoiceContext.h"
 #include "engine/processors/ParameterMutation.h"
-#include "synth/curves/CurvePoint.h"
+#include "engine/processors/VelocityAttackLevel.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/PartialsBlockOps.h"
 
@@ -75,18 +74,7 @@ ParameterTable InstrumentEnvelope::Descriptions() {
 }
 
 void InstrumentEnvelope::InstallDefaultAttackLevelController() {
-    attackLevel.RemoveAllControllers();
-    MIDIControllerInfo* info =
-        attackLevel.AddController(kSourceNoteOnVelocity, static_cast<uint32_t>(-1));
-    if (info == nullptr) return;
-    // A soft note starts at about a fifth of the envelope level.
-    info->mode = MIDIControllerInfo::kReplace;
-    info->min = 0.22f;
-    info->max = attackLevel.max;
-    CurvePoint* first = info->curve.GetPoint(0);
-    first->shape = 2.45f;
-    first->type = kCurvePower;
-    attackLevel.PublishControllers();
+    InstallVelocityAttackLevel(attackLevel, attackLevel.max);
 }
 
 void InstrumentEnvelope::ResetToDefaults() {
