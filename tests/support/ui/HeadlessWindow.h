@@ -1,7 +1,8 @@
 #pragma once
 // A window without a display: it renders into a bitmap in memory, tests script the pointer,
 // the buttons, the modifier keys and the answers of message boxes as plain values, and the
-// platform operations are recorded where a test may want to look at them.
+// platform operations are recorded where a test may want to look at them. The window is its
+// own platform.
 
 #include <algorithm>
 #include <cstdint>
@@ -20,14 +21,19 @@
 #include "ui/core/window/UIWindowGuards.h"
 #include "ui/widgets/UIBackground.h"
 
-class HeadlessWindow : public UIWindowBase {
+class HeadlessWindow : public UIWindowBase, public UIPlatformWindow {
 public:
+    // The platform defaults it keeps.
+    using UIWindowBase::HasPlatformWindow;
+    using UIWindowBase::TextEditingEnding;
+
     // The requested frame defaults to the bitmap's rectangle.
     HeadlessWindow(int32_t width, int32_t height, uint32_t flags = 0, const char* name = "headless",
                    std::optional<PRect> requestedFrame = std::nullopt)
         : UIWindowBase(requestedFrame.value_or(PRect(0, 0, static_cast<float>(width), static_cast<float>(height))),
                        name, name, 0, flags),
           pixels_(static_cast<size_t>(width) * static_cast<size_t>(height)) {
+        SetPlatform(this);
         bitmap_.SetTo(PRect(0, 0, static_cast<float>(width), static_cast<float>(height)),
                       PRect(0, 0, static_cast<float>(width), static_cast<float>(height)), 4, pixels_.data());
         SetSize(static_cast<float>(width), static_cast<float>(height));
@@ -44,6 +50,7 @@ public:
             Quit();
         // No press may run on into the scripted pointer or the bitmap.
         EndMouseInput();
+        SetPlatform(nullptr);
     }
 
     // Lays out what is pending and renders what is dirty, as the platform's cycle does;

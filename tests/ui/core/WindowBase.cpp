@@ -39,12 +39,12 @@ void WaitForLooper(UIWindowBase* window) {
     reached.get_future().wait();
 }
 
-// A platform class that keeps the base's defaults where the base has some.
+// A platform class that keeps the platform interface's defaults where it has some.
 class DefaultsWindow : public HeadlessWindow {
 public:
     DefaultsWindow() : HeadlessWindow(10, 10) {}
-    bool CanUpdateImmediately(PRect r) override { return UIWindowBase::CanUpdateImmediately(r); }
-    bool HasPlatformWindow() override { return UIWindowBase::HasPlatformWindow(); }
+    bool CanUpdateImmediately(PRect r) override { return UIPlatformWindow::CanUpdateImmediately(r); }
+    bool HasPlatformWindow() override { return UIPlatformWindow::HasPlatformWindow(); }
 };
 
 TEST(WindowBase, ConstructionPutsTheRequestedFrameInOrder) {

@@ -54,6 +54,7 @@ UIWindowSDL::UIWindowSDL(PRect frame, const char* name, const char* title, int l
       parentHandle_(parentHandle),
       initialTitle_(title != nullptr ? title : ""),
       app_(app) {
+    SetPlatform(this);
     StoreSizeLimits(-1, -1, -1, -1);
     keys_ = std::make_unique<UIKeyInput>(WindowKeyHandlers(this));
     SDLRequestEventType();
@@ -90,6 +91,7 @@ UIWindowSDL::~UIWindowSDL() {
     EndMouseInput();
     if (!HasQuit()) Quit();
     DestroyPlatformWindow();
+    SetPlatform(nullptr);
     delete dragMessage_;
 }
 

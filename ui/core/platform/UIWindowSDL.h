@@ -34,8 +34,12 @@ class UIMenuShowerSDL;
 // Posted to a window when files or texts were dropped on it.
 constexpr uint32_t kWhatDropped = FourCC("_DRP");
 
-class UIWindowSDL : public UIWindowBase {
+// The window is its own platform.
+class UIWindowSDL : public UIWindowBase, public UIPlatformWindow {
 public:
+    // The platform default it keeps.
+    using UIWindowBase::TextEditingEnding;
+
     // Returns with the SDL window made (or its creation failed: HasSDLWindow is false).
     UIWindowSDL(PRect frame, const char* name, const char* title, int look, int flags, void* parentHandle,
                 PApplication* app);

@@ -16,14 +16,8 @@ UIWindowBase::UIWindowBase(PRect frame, const char* name, const char*, int look,
         requestedFrame_.bottom = requestedFrame_.top + 1;
 }
 
-bool UIWindowBase::CanUpdateImmediately(PRect) {
-    return true;
-}
-
-void UIWindowBase::TextEditingEnding(bool) {}
-
-bool UIWindowBase::HasPlatformWindow() {
-    return false;
+void UIWindowBase::SetPlatform(UIPlatformWindow* platform) {
+    platform_.store(platform ? platform : &UIPlatformWindow::Detached(), std::memory_order_release);
 }
 
 void UIWindowBase::FocusChanged(bool focused) {

@@ -22,6 +22,7 @@
 #include "base/strings/PString.h"
 #include "base/messaging/PLooper.h"
 #include "base/strings/PString.h"
+#include "ui/core/window/UIPlatformWindow.h"
 
 class Context;
 class PBufferWindow;
@@ -186,9 +187,9 @@ private:
 };
 
 // A window: a looper that owns a tree of elements, the layers above it, its animations and
-// what must be laid out and redrawn. Everything that touches the operating system is a
-// virtual operation of the platform class; sizes called logical are pixels divided by the
-// display scale.
+// what must be laid out and redrawn. Everything that touches the operating system goes to
+// the window's platform (UIPlatformWindow), which the platform class installs; sizes called
+// logical are pixels divided by the display scale.
 class UIWindowBase : public PLooper {
 public:
     // The frame gets right > left and bottom > top; the name is the looper's. The title is
@@ -214,74 +215,59 @@ public:
     // Run, then ShowWindow.
     virtual void Show();
 
-    // ---- the platform operations ----
-    virtual PPoint ConvertToScreen(PPoint where) = 0;
-    virtual PPoint ConvertFromScreen(PPoint where) = 0;
-    // (0, 0, content width, content height) in pixels.
-    virtual PRect Bounds() = 0;
-    // The window's screen rectangle, logical.
-    virtual PRect Frame() = 0;
-    virtual void MoveTo(PPoint screenPosition) = 0;
-    // Content size, logical; false when the size is unchanged.
-    virtual bool ResizeTo(float width, float height) = 0;
-    // Logical; -1 = no limit. Implementations keep them with StoreSizeLimits.
-    virtual void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) = 0;
-    virtual void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) = 0;
-    virtual const char* Title() = 0;
-    virtual void SetTitle(const char* title) = 0;
-    virtual void Raise() = 0;
-    virtual void SetAlwaysOnTop(bool onTop) = 0;
-    virtual void ShowWindow() = 0;
-    // Ends a running native text edit first.
-    virtual void HideWindow() = 0;
-    virtual bool IsHidden() = 0;
-    virtual bool IsMinimized() = 0;
-    virtual void Restore() = 0;
-    // Has the input focus (always for a window inside a host window).
-    virtual bool IsActive() = 0;
-    virtual bool HasKeyboardFocus() = 0;
-    // Calls FocusChanged.
-    virtual void SetKeyboardFocus(bool focused, bool post) = 0;
-    // Shows pending drawing at once where the platform can.
-    virtual void Flush() = 0;
-    // The window bitmap becomes at least width x height logical units (times the scale).
-    virtual void AllocateBitmap(int width, int height) = 0;
-    // The bitmap that rendering draws into.
-    virtual PBufferWindow* Bitmap() = 0;
-    // The dirty rectangle grew by this; the platform shows it later.
-    virtual void FlushRect(PRect rect) = 0;
-    // This rectangle was just drawn outside the platform's own cycle.
-    virtual void ShowRect(PRect rect) = 0;
-    // Whether an invalidation that asks for it may render at once.
-    virtual bool CanUpdateImmediately(PRect rect);
-    // Returns when the platform window is gone.
-    virtual void DestroyPlatformWindow() = 0;
-    // Pointer in window pixels; buttons 1 left, 2 right, 4 middle.
-    virtual void GetMouse(PPoint* where, int* buttons) = 0;
-    virtual void DragMessage(PMessage* message, PBufferWindow* image, PPoint hotspot, PBufferWindow* copyImage,
-                             PBufferWindow* linkImage) = 0;
-    // Modal system boxes: the index of the pressed button, -1 when no box can be shown.
-    virtual int AlertOKCancel(const char* title, const char* text) = 0;
-    virtual int AlertYesNo(const char* title, const char* text) = 0;
-    virtual int AlertYesNoCancel(const char* title, const char* text) = 0;
-    virtual void ShowAlert(const char* title, const char* text, bool error) = 0;
-    // The chosen item or null.
-    virtual UIMenuItem* PopUpMenu(PPoint where, UIPopUp* menu) = 0;
-    // Queues a synthetic left-button press.
-    virtual void PostMouseClick(PPoint where) = 0;
-    // The system's context menu for these files (UTF-8 paths).
-    virtual void ShowShellMenu(PPoint where, std::vector<std::string> files) = 0;
-    virtual void* NativeHandle() = 0;
-    // The host's window, null for a top-level window.
-    virtual void* ParentHandle() = 0;
-    // Told by the native text entry before an edit ends.
-    virtual void TextEditingEnding(bool accept);
-    virtual bool HasPlatformWindow();
-    // The window's size follows the pointer until the button is released.
-    virtual void PlatformSmoothResize() = 0;
-    // Runs the function on the UI thread.
-    virtual void RunOnMainThread(std::function<void()> function) = 0;
-    virtual void SetTransparency(float opacity) = 0;
+    // ---- the platform operations, forwarded to the platform (UIPlatformWindow.h) ----
+    PPoint ConvertToScreen(PPoint where) { return Platform().ConvertToScreen(where); }
+    PPoint ConvertFromScreen(PPoint where) { return Platform().ConvertFromScreen(where); }
+    PRect Bounds() { return Platform().Bounds(); }
+    PRect Frame() { return Platform().Frame(); }
+    void MoveTo(PPoint screenPosition) { Platform().MoveTo(screenPosition); }
+    bool ResizeTo(float width, float height) { return Platform().ResizeTo(width, height); }
+    void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) {
+        Platform().SetSizeLimits(minWidth, maxWidth, minHeight, maxHeight);
+    }
+    void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) {
+        Platform().GetSizeLimits(minWidth, maxWidth, minHeight, maxHeight);
+    }
+    const char* Title() { return Platform().Title(); }
+    void SetTitle(const char* title) { Platform().SetTitle(title); }
+    void Raise() { Platform().Raise(); }
+    void SetAlwaysOnTop(bool onTop) { Platform().SetAlwaysOnTop(onTop); }
+    void ShowWindow() { Platform().ShowWindow(); }
+    void HideWindow() { Platform().HideWindow(); }
+    bool IsHidden() { return Platform().IsHidden(); }
+    bool IsMinimized() { return Platform().IsMinimized(); }
+    void Restore() { Platform().Restore(); }
+    bool IsActive() { return Platform().IsActive(); }
+    bool HasKeyboardFocus() { return Platform().HasKeyboardFocus(); }
+    void SetKeyboardFocus(bool focused, bool post) { Platform().SetKeyboardFocus(focused, post); }
+    void Flush() { Platform().Flush(); }
+    void AllocateBitmap(int width, int height) { Platform().AllocateBitmap(width, height); }
+    PBufferWindow* Bitmap() { return Platform().Bitmap(); }
+    void FlushRect(PRect rect) { Platform().FlushRect(rect); }
+    void ShowRect(PRect rect) { Platform().ShowRect(rect); }
+    bool CanUpdateImmediately(PRect rect) { return Platform().CanUpdateImmediately(rect); }
+    void DestroyPlatformWindow() { Platform().DestroyPlatformWindow(); }
+    void GetMouse(PPoint* where, int* buttons) { Platform().GetMouse(where, buttons); }
+    void DragMessage(PMessage* message, PBufferWindow* image, PPoint hotspot, PBufferWindow* copyImage,
+                     PBufferWindow* linkImage) {
+        Platform().DragMessage(message, image, hotspot, copyImage, linkImage);
+    }
+    int AlertOKCancel(const char* title, const char* text) { return Platform().AlertOKCancel(title, text); }
+    int AlertYesNo(const char* title, const char* text) { return Platform().AlertYesNo(title, text); }
+    int AlertYesNoCancel(const char* title, const char* text) { return Platform().AlertYesNoCancel(title, text); }
+    void ShowAlert(const char* title, const char* text, bool error) { Platform().ShowAlert(title, text, error); }
+    UIMenuItem* PopUpMenu(PPoint where, UIPopUp* menu) { return Platform().PopUpMenu(where, menu); }
+    void PostMouseClick(PPoint where) { Platform().PostMouseClick(where); }
+    void ShowShellMenu(PPoint where, std::vector<std::string> files) {
+        Platform().ShowShellMenu(where, std::move(files));
+    }
+    void* NativeHandle() { return Platform().NativeHandle(); }
+    void* ParentHandle() { return Platform().ParentHandle(); }
+    void TextEditingEnding(bool accept) { Platform().TextEditingEnding(accept); }
+    bool HasPlatformWindow() { return Platform().HasPlatformWindow(); }
+    void PlatformSmoothResize() { Platform().PlatformSmoothResize(); }
+    void RunOnMainThread(std::function<void()> function) { Platform().RunOnMainThread(std::move(function)); }
+    void SetTransparency(float opacity) { Platform().SetTransparency(opacity); }
 
     // ---- window state ----
     int Look() const { return look_; }
@@ -748,8 +734,13 @@ protected:
     void StoredSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const;
     // The content size last given to SetSize.
     PRect ContentBounds() const { return PRect(0, 0, width_, height_); }
+    // The platform class installs itself, normally in its constructor; null detaches it.
+    // The base detaches the platform as its own destruction begins, so the platform class
+    // quits the window in its destructor while its part of the object is still whole.
+    void SetPlatform(UIPlatformWindow* platform);
 
 private:
+    UIPlatformWindow& Platform() const { return *platform_.load(std::memory_order_acquire); }
     // Quit's work on the window itself, without ending the looper; done once.
     void CloseWindow(bool destroyPlatform);
     bool LayerShown(const layer_info& layer) const;
@@ -773,6 +764,8 @@ private:
     void AnimationThreadMain();
     void RenderElement(UIElement* element, const PRect& dirty, PBufferWindow& bitmap);
 
+    // Never null: the detached platform while no platform class is installed.
+    std::atomic<UIPlatformWindow*> platform_{&UIPlatformWindow::Detached()};
     std::vector<layer_info*> layers_;
     uint32_t layerGroups_ = 0;
     std::function<bigtime_t()> clock_;

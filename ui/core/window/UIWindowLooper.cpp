@@ -16,7 +16,9 @@ constexpr int64_t kQuitSettleMilliseconds = 50;
 
 UIWindowBase::~UIWindowBase() {
     destroyedWindow.store(this);
-    // The platform class is gone by now: only the base's own teardown is left.
+    // The platform class's part is gone by now (its destructor quit the window while it was
+    // whole): only the base's own teardown is left, and it must not reach the platform.
+    SetPlatform(nullptr);
     CloseWindow(false);
     EndMouseInput();
     delete timerManager_;
