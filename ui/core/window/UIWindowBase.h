@@ -23,6 +23,7 @@
 #include "base/messaging/PLooper.h"
 #include "base/strings/PString.h"
 #include "ui/core/window/UIPlatformWindow.h"
+#include "ui/core/window/UIRedrawState.h"
 
 class Context;
 class PBufferWindow;
@@ -372,23 +373,23 @@ public:
     void Invalidate(const PRect& rect, int mode, UIElement* source);
     void RedrawAll();
     // The pending area: none or one rectangle.
-    std::vector<PRect> DirtyRects() const;
-    void ClearDirtyRects();
+    std::vector<PRect> DirtyRects() const { return redraw_.Pending(); }
+    void ClearDirtyRects() { redraw_.Clear(); }
 
     // Update holds. The guards' kind counts only; the thread-aware kind (around a relayout)
     // redraws everything at its end only when another thread invalidated meanwhile.
     void SetUpdatesEnabled(bool enable, bool redraw);
-    void DisableUpdates();
+    void DisableUpdates() { redraw_.Hold(); }
     void EnableUpdates();
-    bool UpdatesHeld() const;
+    bool UpdatesHeld() const { return redraw_.Held(); }
 
     // A layout request: an element inside a layer's tree schedules that layer; anything
     // else the root, mode 0 at the window's size, 1 at its preferred size, 2 at the size
     // given (a pending 1 or 2 is not downgraded by a later 0).
     int ScheduleLayout(UIElement* element, int mode, PPoint size);
     void ScheduleLayerLayout(layer_id id, UIElement* element, bool atPreferredSize);
-    bool RelayoutPending() const { return rootLayoutPending_ || layerLayoutPending_; }
-    bool RootLayoutPending() const { return rootLayoutPending_; }
+    bool RelayoutPending() const { return redraw_.AnyPending(); }
+    bool RootLayoutPending() const { return redraw_.RootPending(); }
     // Lays out the root at the window's size when a layout was asked for.
     void PerformPendingLayouts();
     void SetSize(float width, float height);
@@ -750,10 +751,6 @@ private:
     // Keeps an anchored bubble inside the window with its arrow tip on the anchor.
     void FitAnchoredBubble(layer_info* layer, PRect oldFrame, PPoint oldTip);
     UIBubbleLayer* BuildFeedbackElement(int32_t cornerRadius, float margin);
-    // Adds the area to the dirty rectangle (or makes it the rectangle); the rectangle now.
-    PRect MergeDirty(const PRect& area, bool replace = false);
-    // The dirty rectangle and whether a render was due; both are cleared.
-    PRect TakeDirty(bool* pending);
     void DrawArea(PRect area, PBufferWindow& bitmap);
     UIAnimation* AppendAnimation(std::unique_ptr<UIAnimation> animation);
     bool MergeLayerAnimation(UIAnimation* existing, UILayerAnimation* request, bigtime_t start, bigtime_t duration);
@@ -764,6 +761,7 @@ private:
     void AnimationThreadMain();
     void RenderElement(UIElement* element, const PRect& dirty, PBufferWindow& bitmap);
 
+    UIRedrawState redraw_;
     // Never null: the detached platform while no platform class is installed.
     std::atomic<UIPlatformWindow*> platform_{&UIPlatformWindow::Detached()};
     std::vector<layer_info*> layers_;
@@ -786,16 +784,6 @@ private:
     std::atomic<uint32_t> ownerId_{0};
     std::atomic<bool> quit_{false};
     UIElement* root_ = nullptr;
-    mutable std::mutex dirtyLock_;
-    PRect dirty_;
-    bool dirtyPending_ = false;
-    int32_t updateCounter_ = 0;
-    std::thread::id holdingThread_;
-    bool rootLayoutPending_ = false;
-    bool layerLayoutPending_ = false;
-    int32_t rootLayoutMode_ = 0;
-    PPoint layoutSize_;
-    UIElement* requestingElement_ = nullptr;
     bool shown_ = false;
     float width_ = 1;
     float height_ = 1;

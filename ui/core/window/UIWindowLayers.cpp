@@ -255,7 +255,7 @@ void UIWindowBase::ScheduleLayerLayout(layer_id id, UIElement* element, bool atP
     layer_info* l = FindLayer(id);
     if (!l)
         return;
-    layerLayoutPending_ = true;
+    redraw_.ScheduleLayers();
     l->needsLayout = true;
     l->layoutAtPreferredSize = atPreferredSize;
     l->requestingElement = element;
@@ -279,7 +279,7 @@ void UIWindowBase::PerformLayerLayouts() {
         l->needsLayout = false;
         l->layoutAtPreferredSize = false;
     }
-    layerLayoutPending_ = false;
+    redraw_.LayersDone();
 }
 
 void UIWindowBase::FitAnchoredBubble(layer_info* layer, PRect oldFrame, PPoint oldTip) {

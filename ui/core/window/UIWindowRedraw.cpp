@@ -13,32 +13,19 @@ namespace {
 constexpr int32_t kLayerBufferSlack = 10;
 }  // namespace
 
-PRect UIWindowBase::MergeDirty(const PRect& area, bool replace) {
-    std::lock_guard<std::mutex> guard(dirtyLock_);
-    dirty_ = dirty_.IsValid() && !replace ? (dirty_ | area) : area;
-    dirtyPending_ = true;
-    return dirty_;
-}
-
 void UIWindowBase::Invalidate(const PRect& rect, int mode, UIElement*) {
     if (!rect.HasArea() || quit_.load())
         return;
     PRect area = rect & Bounds();
     if (!area.HasArea())
         return;
-    {
-        std::lock_guard<std::mutex> guard(dirtyLock_);
-        if (updateCounter_ < 0) {
-            // Dropped: the end of the hold redraws, everything when another thread was here.
-            if (holdingThread_ != std::thread::id() && holdingThread_ != std::this_thread::get_id())
-                holdingThread_ = std::thread::id();
-            return;
-        }
-    }
+    // Dropped while updates are held: the end of the hold redraws.
+    if (redraw_.DropWhileHeld())
+        return;
     if (mode > 0 && CanUpdateImmediately(area)) {
         if (!LockWindow())
             return;
-        MergeDirty(area);
+        redraw_.Merge(area);
         RenderRect(area);
         ShowRect(area);
         UnlockWindow();
@@ -46,74 +33,23 @@ void UIWindowBase::Invalidate(const PRect& rect, int mode, UIElement*) {
     }
     // The dirty rectangle has a lock of its own, so that any thread may add to it without
     // waiting for a render in progress.
-    FlushRect(MergeDirty(area));
+    FlushRect(redraw_.Merge(area));
 }
 
 void UIWindowBase::RedrawAll() {
     if (quit_.load() || UpdatesHeld())
         return;
-    FlushRect(MergeDirty(Bounds()));
-}
-
-std::vector<PRect> UIWindowBase::DirtyRects() const {
-    std::lock_guard<std::mutex> guard(dirtyLock_);
-    if (!dirtyPending_ || !dirty_.IsValid())
-        return {};
-    return {dirty_};
-}
-
-void UIWindowBase::ClearDirtyRects() {
-    std::lock_guard<std::mutex> guard(dirtyLock_);
-    dirty_ = PRect();
-    dirtyPending_ = false;
-}
-
-PRect UIWindowBase::TakeDirty(bool* pending) {
-    std::lock_guard<std::mutex> guard(dirtyLock_);
-    PRect dirty = dirty_;
-    *pending = dirtyPending_;
-    dirty_ = PRect();
-    dirtyPending_ = false;
-    return dirty;
+    FlushRect(redraw_.Merge(Bounds()));
 }
 
 void UIWindowBase::SetUpdatesEnabled(bool enable, bool redraw) {
-    bool redrawNow;
-    {
-        std::lock_guard<std::mutex> guard(dirtyLock_);
-        updateCounter_ += enable ? 1 : -1;
-        redrawNow = updateCounter_ >= 0 && redraw;
-    }
-    if (redrawNow)
+    if (redraw_.ChangeHold(enable, redraw))
         RedrawAll();
-}
-
-void UIWindowBase::DisableUpdates() {
-    std::lock_guard<std::mutex> guard(dirtyLock_);
-    std::thread::id me = std::this_thread::get_id();
-    if (holdingThread_ == std::thread::id())
-        holdingThread_ = me;
-    else if (holdingThread_ != me)
-        holdingThread_ = std::thread::id();
-    --updateCounter_;
 }
 
 void UIWindowBase::EnableUpdates() {
-    bool redrawNow;
-    {
-        std::lock_guard<std::mutex> guard(dirtyLock_);
-        ++updateCounter_;
-        redrawNow = updateCounter_ >= 0 && holdingThread_ != std::this_thread::get_id();
-        if (updateCounter_ >= 0)
-            holdingThread_ = std::thread::id();
-    }
-    if (redrawNow)
+    if (redraw_.Release())
         RedrawAll();
-}
-
-bool UIWindowBase::UpdatesHeld() const {
-    std::lock_guard<std::mutex> guard(dirtyLock_);
-    return updateCounter_ < 0;
 }
 
 int UIWindowBase::ScheduleLayout(UIElement* element, int mode, PPoint size) {
@@ -122,17 +58,12 @@ int UIWindowBase::ScheduleLayout(UIElement* element, int mode, PPoint size) {
             if (TreeContains(element, (*it)->element)) {
                 (*it)->needsLayout = true;
                 (*it)->requestingElement = element;
-                layerLayoutPending_ = true;
+                redraw_.ScheduleLayers();
                 return 0;
             }
         }
     }
-    requestingElement_ = element;
-    if (!rootLayoutPending_ || mode != 0 || (rootLayoutMode_ != 1 && rootLayoutMode_ != 2)) {
-        rootLayoutMode_ = mode;
-        layoutSize_ = size;
-    }
-    rootLayoutPending_ = true;
+    redraw_.ScheduleRoot(element, mode, size);
     return 0;
 }
 
@@ -142,15 +73,16 @@ void UIWindowBase::SetMinimumWindowSize(float width, float height) {
 }
 
 void UIWindowBase::PerformPendingLayouts() {
-    if (layerLayoutPending_)
+    if (redraw_.LayersPending())
         PerformLayerLayouts();
-    if (!rootLayoutPending_ || !root_)
+    if (!redraw_.RootPending() || !root_)
         return;
-    if (rootLayoutMode_ == 1) {
+    if (redraw_.RootMode() == 1) {
         root_->SetPreferredSize(-1, -1);
         root_->Relayout(0, 0);
-    } else if (rootLayoutMode_ == 2) {
-        root_->Relayout(layoutSize_.x, layoutSize_.y);
+    } else if (redraw_.RootMode() == 2) {
+        PPoint size = redraw_.LayoutSize();
+        root_->Relayout(size.x, size.y);
     } else {
         root_->Relayout(root_->Frame().Width(), root_->Frame().Height());
     }
@@ -172,7 +104,7 @@ void UIWindowBase::PerformPendingLayouts() {
         AllocateBitmap(static_cast<int>(f.Width() / s), static_cast<int>(f.Height() / s));
         UnlockWindow();
     }
-    rootLayoutPending_ = false;
+    redraw_.RootDone();
 }
 
 void UIWindowBase::SetSize(float width, float height) {
@@ -198,7 +130,7 @@ void UIWindowBase::WindowResized(int width, int height, bool relayout) {
             continue;
         layer->needsLayout = true;
         layer->requestingElement = nullptr;
-        layerLayoutPending_ = true;
+        redraw_.ScheduleLayers();
         ResizeLayerRecord(layer, w, h);
     }
     if (root_ && !quit_.load() && LockWindow()) {
@@ -207,7 +139,7 @@ void UIWindowBase::WindowResized(int width, int height, bool relayout) {
         f.right = f.left + w;
         f.bottom = f.top + h;
         root_->SetFrame(f);
-        FlushRect(MergeDirty(f, true));
+        FlushRect(redraw_.Merge(f, true));
         UnlockWindow();
     }
 }
@@ -217,7 +149,7 @@ bool UIWindowBase::Render(PBufferWindow& bitmap) {
         return false;
     PerformPendingLayouts();
     bool pending;
-    PRect dirty = TakeDirty(&pending);
+    PRect dirty = redraw_.Take(&pending);
     if (pending)
         DrawArea(dirty, bitmap);
     UnlockWindow();
@@ -229,7 +161,7 @@ void UIWindowBase::RenderRect(PRect area) {
     if (!root_)
         return;
     bool pending;
-    PRect dirty = TakeDirty(&pending);
+    PRect dirty = redraw_.Take(&pending);
     if (!pending)
         return;
     PBufferWindow* bitmap = Bitmap();
