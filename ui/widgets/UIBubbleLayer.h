@@ -1,17 +1,17 @@
 #pragma once
 // UIBubbleLayer: a speech-bubble panel, a rounded and optionally edged, gradient-filled
 // body with a triangular arrow on one side pointing at what the bubble talks about.
-// Windows place it so that the arrow tip (GetArrowPoint) sits on the target point.
+// Windows place it so that the arrow tip (GetArrowPoint) sits on the target point, and
+// keep it there as anchored layers (its arrow sides, kLeft to kBottom, are the window's).
 
 #include <cstdint>
 
 #include "ui/core/element/UIElement.h"
+#include "ui/core/window/UIAnchoredBubble.h"
 #include "ui/widgets/PanelDrawing.h"
 
-class UIBubbleLayer : public UIElement, public UIPanelLook {
+class UIBubbleLayer : public UIElement, public UIPanelLook, public UIAnchoredBubble {
 public:
-    enum ArrowSide : int32_t { kLeft = 0, kTop = 1, kRight = 2, kBottom = 3 };
-
     UIBubbleLayer(uint32_t colour, int32_t fillMode);
     // Vertical: colour at the top, second colour at the bottom; else left to right.
     static UIBubbleLayer* UIBubbleLayerTwoColors(uint32_t colour, uint32_t secondColour, bool vertical,
@@ -23,12 +23,12 @@ public:
     // A side outside 0..3 (a panel centred on its target) has no arrow; its tip is (0, 0).
     void SetArrow(int32_t side, float position, float size);
     // The tip relative to the frame's left-top.
-    PPoint GetArrowPoint() const;
+    PPoint GetArrowPoint() const override;
     // Slide the arrow along a top or bottom side (MoveArrowBy) or a left or right one
     // (MoveArrowByY), keeping it on the usable part of the side.
     void MoveArrowBy(float dx);
-    void MoveArrowByY(float dy);
-    int32_t ArrowSideValue() const { return arrowSide_; }
+    void MoveArrowByY(float dy) override;
+    int32_t ArrowSideValue() const override { return arrowSide_; }
     float ArrowPosition() const { return arrowPosition_; }
     float ArrowSize() const { return arrowSize_; }
 

@@ -22,6 +22,7 @@
 #include "base/strings/PString.h"
 #include "base/messaging/PLooper.h"
 #include "base/strings/PString.h"
+#include "ui/core/window/UILayerStack.h"
 #include "ui/core/window/UIPlatformWindow.h"
 #include "ui/core/window/UIRedrawState.h"
 
@@ -33,6 +34,7 @@ class TimerManager;
 class UIProgressBar;
 class UIString;
 class UIElement;
+class UIAnchoredBubble;
 class UIBubbleLayer;
 class UIFlyingTextControl;
 class UIMenuItem;
@@ -57,8 +59,6 @@ struct UIAnimation {
     bigtime_t end = 0;
 };
 
-using layer_id = int32_t;
-
 // Where a panel opens beside its anchor rectangle: right of it (arrow on the panel's left
 // edge), below, left of it, above; -1 centred on it without arrow. UI_SIDE_CENTRED_ARROW
 // added to 0..3 puts the arrow at the middle of its edge.
@@ -71,69 +71,6 @@ enum UISide : int32_t {
     UI_SIDE_CENTRED_ARROW = 0x10,
 };
 
-// Layer behaviour flags.
-enum LayerFlag : uint32_t {
-    LAYER_FOLLOWS_WINDOW_SIZE = 0x1,
-    LAYER_CLOSE_ON_PRESS_INSIDE = 0x2,
-    LAYER_MODAL = 0x4,
-    LAYER_IGNORES_MOUSE = 0x8,
-    LAYER_CLOSE_ON_PRESS_OUTSIDE = 0x80,
-    LAYER_CLASS_1 = 0x400,
-    LAYER_CLASS_2 = 0x800,
-    // The element is a bubble whose arrow stays on its anchor when it is laid out.
-    LAYER_ANCHORED_BUBBLE = 0x1000,
-    // With LAYER_ANCHORED_BUBBLE and the arrow on side 1: shortened to fit the window.
-    LAYER_SHORTEN_BUBBLE = 0x2000,
-    LAYER_DIMMING = 0x4000,
-    LAYER_NOTIFY_LINKED_ON_CLOSE = 0x8000,
-    LAYER_CLOSE_LINKED_ON_CLOSE = 0x10000,
-};
-
-// Where AddLayer puts an element relative to the point it is given.
-enum PositionHint : uint32_t {
-    HINT_POINT_IS_RIGHT = 0x1,
-    HINT_POINT_IS_BOTTOM = 0x8,
-    HINT_ALLOW_BELOW_ROOT = 0x80,
-    HINT_ALLOW_RIGHT_OF_ROOT = 0x100,
-    HINT_ALLOW_NEGATIVE_X = 0x200,
-    HINT_ALLOW_NEGATIVE_Y = 0x400,
-};
-
-// A tree floating above the window body.
-struct layer_info {
-    UIElement* element = nullptr;
-    layer_id id = 0;
-    std::function<void(layer_id)> closeHandler;
-    float opacity = 1;
-    float opacityChange = 0;
-    uint32_t groupMask = 0;
-    layer_id linkedLayer = 0;
-    uint32_t flags = 0;
-    bool animating = false;
-    bool needsLayout = false;
-    bool layoutAtPreferredSize = false;
-    // The layer's own pixels, blended onto the window at the layer's opacity; the storage
-    // grows with the layer and never shrinks.
-    std::vector<uint32_t> pixels;
-    PBufferWindow buffer;
-    UIElement* requestingElement = nullptr;
-    // Called with the layer's id after the user resized the layer by dragging its corner.
-    std::function<void(layer_id)> resizeHandler;
-    // Called with the layer id after each drawing of the layer into its buffer.
-    std::function<void(layer_id)> afterRender;
-};
-
-// How layers take presses (plain constants: they combine with the LayerFlag values).
-// With LAYER_MODAL: a press outside goes on below (after closing the layer when
-// LAYER_CLOSE_ON_PRESS_OUTSIDE closed it, and only while the layer is the lowest).
-constexpr uint32_t LAYER_PRESS_OUTSIDE_PASSES = 0x10;
-constexpr uint32_t LAYER_MOVABLE = 0x20;
-// As movable; a press near the bottom-right corner resizes instead.
-constexpr uint32_t LAYER_RESIZABLE = 0x40;
-constexpr uint32_t LAYER_RAISE_ON_PRESS = 0x100;
-// With LAYER_CLOSE_ON_PRESS_OUTSIDE: a press outside closes every such modal layer.
-constexpr uint32_t LAYER_CLOSE_ALL_ON_PRESS_OUTSIDE = 0x200;
-
 // One press or release on its way to the mouse-event worker.
 struct mouse_down_info {
     int32_t x = 0;
@@ -145,22 +82,6 @@ struct mouse_down_info {
 
 struct UIMouseEventQueue;
 class PMessage;
-
-// What a layer animation fades, moves or resizes, and whether it closes the layer at the end.
-struct UILayerAnimation {
-    layer_info* layer = nullptr;
-    UIWindowBase* window = nullptr;
-    bigtime_t duration = 0;
-    bool fade = false;
-    float fromOpacity = 0, toOpacity = 0;
-    bool move = false;
-    bool relayout = false;
-    PRect fromFrame, toFrame;
-    bool closeAtEnd = false;
-    bool deleteElement = false;
-    bool easeOut = false;
-    int32_t steps = 0;
-};
 
 // Window flag bits that the window base itself reads.
 enum UIWindowFlag : uint32_t {
@@ -324,7 +245,9 @@ public:
     // refused lock.
     bool ContainsElement(const UIElement* element);
     // The element is the root or lies below it.
-    static bool TreeContains(const UIElement* element, const UIElement* root);
+    static bool TreeContains(const UIElement* element, const UIElement* root) {
+        return UILayerStack::TreeContains(element, root);
+    }
     // Position = left-top; the size is scaled by the display scale.
     void SetInitialFrame(PRect frame);
     void SetInitialSize(float width, float height);
@@ -396,8 +319,9 @@ public:
     void SetShown(bool shown) { shown_ = shown; }
     bool IsShown() const { return shown_; }
 
-    // Layers, bottom to top: plain layers, then class 1, then class 2. AddLayer returns 0
-    // (the caller keeps the element) when the window is closed or its lock is refused.
+    // Layers (UILayerStack.h), bottom to top: plain layers, then class 1, then class 2.
+    // AddLayer returns 0 (the caller keeps the element) when the window is closed or its
+    // lock is refused.
     layer_id AddLayer(UIElement* element, PPoint where, float opacity, uint32_t flags, uint32_t hint,
                       bool layoutFirst, uint32_t groupMask, layer_id linkedLayer);
     void SetLayerCloseHandler(layer_id id, std::function<void(layer_id)> handler);
@@ -426,22 +350,22 @@ public:
     UIElement* GetLayer(layer_id id, PPoint* where, float* opacity, PBufferWindow** buffer, bool* modal);
     UIElement* GetLayer(layer_id id, PPoint* where, float* opacity, bool* modal);
     UIElement* GetLayerInfo(layer_info* layer, PPoint* where, float* opacity, PBufferWindow** buffer, bool* modal);
-    bool IsLayerListed(const layer_info* layer) const;
+    bool IsLayerListed(const layer_info* layer) const { return layers_.Contains(layer); }
     // The topmost layer whose tree holds the element, 0 when none does.
     layer_id LayerIdContaining(const UIElement* element);
-    bool IsInAnyLayer(const UIElement* element);
-    void SetLayerFlags(layer_id id, uint32_t flags);
+    bool IsInAnyLayer(const UIElement* element) { return layers_.Holding(element) != nullptr; }
+    void SetLayerFlags(layer_id id, uint32_t flags) { SetLayerRecordFlags(FindLayer(id), flags); }
     void SetLayerRecordFlags(layer_info* layer, uint32_t flags);
     // Nearly invisible or fading out; false for an unknown id.
-    bool IsLayerFading(layer_id id);
+    bool IsLayerFading(layer_id id) { return layers_.Fading(id); }
     layer_id TopLayerID();
     bool HasLayer(layer_id id) { return FindLayer(id) != nullptr; }
-    layer_info* FindLayer(layer_id id);
-    layer_info* LayerAt(int index);
-    int CountLayers() const { return static_cast<int>(layers_.size()); }
-    layer_id LayerIdOf(const UIElement* element);
+    layer_info* FindLayer(layer_id id) { return layers_.Find(id); }
+    layer_info* LayerAt(int index) { return layers_.At(index); }
+    int CountLayers() const { return layers_.Count(); }
+    layer_id LayerIdOf(const UIElement* element) { return layers_.IdOf(element); }
     uint32_t GetLayerFlags(layer_id id);
-    uint32_t LayerGroups() const { return layerGroups_; }
+    uint32_t LayerGroups() const { return layers_.Groups(); }
     void SetLayerGroups(uint32_t groups);
 
     // Lays out what is pending, then redraws the dirty rectangles into the bitmap (window
@@ -744,12 +668,11 @@ private:
     UIPlatformWindow& Platform() const { return *platform_.load(std::memory_order_acquire); }
     // Quit's work on the window itself, without ending the looper; done once.
     void CloseWindow(bool destroyPlatform);
-    bool LayerShown(const layer_info& layer) const;
     void ForgetTrackedBelow(UIElement* element);
     void DisposeLayer(layer_info* layer, bool deleteElement);
     void PerformLayerLayouts();
     // Keeps an anchored bubble inside the window with its arrow tip on the anchor.
-    void FitAnchoredBubble(layer_info* layer, PRect oldFrame, PPoint oldTip);
+    void FitAnchoredBubble(layer_info* layer, UIAnchoredBubble* bubble, PRect oldFrame, PPoint oldTip);
     UIBubbleLayer* BuildFeedbackElement(int32_t cornerRadius, float margin);
     void DrawArea(PRect area, PBufferWindow& bitmap);
     UIAnimation* AppendAnimation(std::unique_ptr<UIAnimation> animation);
@@ -761,11 +684,10 @@ private:
     void AnimationThreadMain();
     void RenderElement(UIElement* element, const PRect& dirty, PBufferWindow& bitmap);
 
+    UILayerStack layers_;
     UIRedrawState redraw_;
     // Never null: the detached platform while no platform class is installed.
     std::atomic<UIPlatformWindow*> platform_{&UIPlatformWindow::Detached()};
-    std::vector<layer_info*> layers_;
-    uint32_t layerGroups_ = 0;
     std::function<bigtime_t()> clock_;
     std::recursive_mutex animationLock_;
     std::list<std::unique_ptr<UIAnimation>> animations_;

@@ -1,7 +1,4 @@
 // The ready-made layer animation: fades, moves or resizes a layer and may close it at the end.
-#include <algorithm>
-#include <cmath>
-
 #include "ui/core/element/UIElement.h"
 #include "ui/core/window/UIWindowBase.h"
 
@@ -30,26 +27,10 @@ void UIWindowBase::AnimateLayerAt(layer_id id, bigtime_t start, bigtime_t durati
 bool UIWindowBase::MergeLayerAnimation(UIAnimation* existing, UILayerAnimation* request, bigtime_t start,
                                        bigtime_t duration) {
     auto* running = static_cast<UILayerAnimation*>(existing->userData);
-    if (request->fade) {
-        running->fromOpacity = running->fade ? running->layer->opacity : request->fromOpacity;
-        running->fade = true;
-        running->toOpacity = request->toOpacity;
-    }
-    if (request->move) {
-        if (running->move && running->layer->element) {
-            running->fromFrame = running->layer->element->Frame();
-            running->relayout = running->relayout || request->relayout;
-        } else {
-            running->fromFrame = request->fromFrame;
-            running->move = true;
-        }
-        running->toFrame = request->toFrame;
-    }
+    running->TakeOver(*request);
+    running->duration = duration;
     existing->start = start;
     existing->end = duration == 0 ? 0 : start + duration;
-    running->duration = duration;
-    running->closeAtEnd = running->closeAtEnd || request->closeAtEnd;
-    running->deleteElement = running->deleteElement || request->deleteElement;
     return true;
 }
 
@@ -59,7 +40,7 @@ bool UIWindowBase::LayerAnimationStep(void* data, bigtime_t elapsed) {
         return false;
     UIWindowBase* window = record->window;
     layer_info* layer = record->layer;
-    if (std::find(window->layers_.begin(), window->layers_.end(), layer) == window->layers_.end())
+    if (!window->layers_.Contains(layer))
         return true;
     ++record->steps;
     UIElement* element = layer->element;
@@ -70,21 +51,17 @@ bool UIWindowBase::LayerAnimationStep(void* data, bigtime_t elapsed) {
         cur = window->Bounds();
     else
         return false;
-    double t = record->duration > 0 ? static_cast<double>(elapsed) / static_cast<double>(record->duration) : 1.0;
+    double t = record->Progress(elapsed);
     bool changed = false;
     if (record->fade) {
         float previous = layer->opacity;
-        layer->opacity = static_cast<float>(record->fromOpacity + (record->toOpacity - record->fromOpacity) * t);
+        layer->opacity = record->OpacityAt(t);
         layer->opacityChange = record->toOpacity - record->fromOpacity;
         changed = layer->opacity != previous;
     }
     PRect area = cur;
     if (record->move && element) {
-        double m = record->easeOut ? 1 - (1 - t) * (1 - t) : t;
-        auto lerp = [m](float a, float b) { return static_cast<float>(std::floor(a + (b - a) * m + 0.5)); };
-        PRect n(lerp(record->fromFrame.left, record->toFrame.left), lerp(record->fromFrame.top, record->toFrame.top),
-                lerp(record->fromFrame.right, record->toFrame.right),
-                lerp(record->fromFrame.bottom, record->toFrame.bottom));
+        PRect n = record->FrameAt(t);
         area = n | cur;
         changed = changed || n.left != cur.left || n.top != cur.top || n.right != cur.right || n.bottom != cur.bottom;
         if (window->LockWindow()) {

@@ -6,15 +6,9 @@
 #include "ui/core/window/UIWindowBase.h"
 
 namespace {
-// Fading-out layers and those nearly invisible count as going away.
-constexpr float kFadingOpacity = 0.2f;
 // Moves leave a margin of redraw around the old and new places.
 constexpr float kMoveRedrawMargin = 10;
 }  // namespace
-
-bool UIWindowBase::IsLayerListed(const layer_info* layer) const {
-    return layer && std::find(layers_.begin(), layers_.end(), layer) != layers_.end();
-}
 
 void UIWindowBase::ReplaceLayerElement(layer_id id, UIElement* element) {
     if (layer_info* layer = FindLayer(id))
@@ -112,26 +106,11 @@ UIElement* UIWindowBase::GetLayerInfo(layer_info* layer, PPoint* where, float* o
 }
 
 layer_id UIWindowBase::LayerIdContaining(const UIElement* element) {
-    for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
-        if (TreeContains(element, (*it)->element))
-            return (*it)->id;
-    return 0;
-}
-
-bool UIWindowBase::IsInAnyLayer(const UIElement* element) {
-    return LayerIdContaining(element) != 0;
-}
-
-void UIWindowBase::SetLayerFlags(layer_id id, uint32_t flags) {
-    SetLayerRecordFlags(FindLayer(id), flags);
+    layer_info* layer = layers_.Holding(element);
+    return layer ? layer->id : 0;
 }
 
 void UIWindowBase::SetLayerRecordFlags(layer_info* layer, uint32_t flags) {
     if (layer)
         layer->flags = flags;
-}
-
-bool UIWindowBase::IsLayerFading(layer_id id) {
-    layer_info* layer = FindLayer(id);
-    return layer && (layer->opacity < kFadingOpacity || layer->opacityChange < 0);
 }

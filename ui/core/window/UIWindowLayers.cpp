@@ -1,14 +1,12 @@
-// Window layers: element trees floating above the window body.
+// Window layers: element trees floating above the window body. The stack keeps the
+// records; the window opens, closes, shows, hides and lays them out.
 #include <algorithm>
-#include <atomic>
 
 #include "ui/core/element/UIElement.h"
+#include "ui/core/window/UIAnchoredBubble.h"
 #include "ui/core/window/UIWindowBase.h"
-#include "ui/widgets/UIBubbleLayer.h"
 
 namespace {
-// Ids come from one counter for every window and are never reused.
-std::atomic<layer_id> layerCounter{0};
 constexpr uint32_t kNotifyHide = 0x48696465;  // 'Hide'
 
 void NotifyHidden(UIElement* e) {
@@ -27,20 +25,12 @@ layer_id UIWindowBase::AddLayer(UIElement* element, PPoint where, float opacity,
     if (!LockWindow())
         return 0;
     auto* layer = new layer_info;
-    layer->id = ++layerCounter;
     layer->element = element;
     layer->opacity = opacity;
     layer->flags = flags;
     layer->groupMask = groupMask;
     layer->linkedLayer = linkedLayer;
-    auto below = std::find_if(layers_.begin(), layers_.end(), [flags](layer_info* l) {
-        if (flags & LAYER_CLASS_1)
-            return (l->flags & LAYER_CLASS_2) != 0;
-        return (l->flags & (LAYER_CLASS_1 | LAYER_CLASS_2)) != 0;
-    });
-    if (flags & LAYER_CLASS_2)
-        below = layers_.end();
-    layers_.insert(below, layer);
+    layers_.Insert(layer);
     if (element) {
         element->MoveTo(PPoint(0, 0), false);
         if (layoutFirst) {
@@ -50,38 +40,13 @@ layer_id UIWindowBase::AddLayer(UIElement* element, PPoint where, float opacity,
         PRect f = element->Frame();
         element->LayoutChildren(f.Width(), f.Height());
         float w = f.Width(), h = f.Height();
-        PRect root = root_ ? root_->Frame() : Bounds();
-        if (hint & HINT_POINT_IS_BOTTOM)
-            where.y -= h;
-        if (hint & HINT_POINT_IS_RIGHT)
-            where.x -= w;
-        if (!(hint & HINT_ALLOW_BELOW_ROOT) && where.y + h > root.bottom)
-            where.y = root.bottom - h;
-        if (!(hint & HINT_ALLOW_RIGHT_OF_ROOT) && where.x + w > root.right)
-            where.x = root.right - w;
-        if (!(hint & HINT_ALLOW_NEGATIVE_X) && where.x < 0)
-            where.x = 0;
-        if (!(hint & HINT_ALLOW_NEGATIVE_Y) && where.y < 0)
-            where.y = 0;
+        where = UILayerStack::Place(where, w, h, hint, root_ ? root_->Frame() : Bounds());
         OffsetTree(element, where);
         element->AttachToWindow(this);
         Invalidate(PRect(where.x, where.y, where.x + w, where.y + h), 0, nullptr);
     }
     UnlockWindow();
     return layer->id;
-}
-
-layer_info* UIWindowBase::FindLayer(layer_id id) {
-    for (layer_info* l : layers_)
-        if (l->id == id && id != 0)
-            return l;
-    return nullptr;
-}
-
-layer_info* UIWindowBase::LayerAt(int index) {
-    if (index < 0 || index >= CountLayers())
-        return nullptr;
-    return layers_[static_cast<size_t>(index)];
 }
 
 void UIWindowBase::SetLayerCloseHandler(layer_id id, std::function<void(layer_id)> handler) {
@@ -117,13 +82,11 @@ void UIWindowBase::CloseLayerRecord(layer_info* layer, bool deleteElement, bool 
     if (!layer)
         return;
     bool locked = LockWindow();
-    auto it = std::find(layers_.begin(), layers_.end(), layer);
-    if (it == layers_.end()) {
+    if (!layers_.Remove(layer)) {
         if (locked)
             UnlockWindow();
         return;
     }
-    layers_.erase(it);
     RemoveAnimationsFor(layer);
     if (layer->element) {
         Invalidate(layer->element->Frame(), 0, nullptr);
@@ -154,10 +117,8 @@ void UIWindowBase::CloseLayerRecord(layer_info* layer, bool deleteElement, bool 
 }
 
 void UIWindowBase::RemoveLayerRecord(layer_info* layer, bool deleteElement) {
-    auto it = std::find(layers_.begin(), layers_.end(), layer);
-    if (it == layers_.end())
+    if (!layers_.Remove(layer))
         return;
-    layers_.erase(it);
     if (layer->element) {
         Invalidate(layer->element->Frame(), 0, nullptr);
         NotifyHidden(layer->element);
@@ -172,16 +133,16 @@ void UIWindowBase::RemoveLayerRecord(layer_info* layer, bool deleteElement) {
 void UIWindowBase::CloseTopLayer(bool deleteElement) {
     if (!LockWindow())
         return;
-    if (!layers_.empty())
-        CloseLayerRecord(layers_.back(), deleteElement, true);
+    if (!layers_.Empty())
+        CloseLayerRecord(layers_.Top(), deleteElement, true);
     UnlockWindow();
 }
 
 void UIWindowBase::CloseAllLayers() {
     if (!LockWindow())
         return;
-    while (!layers_.empty())
-        CloseLayerRecord(layers_.back(), true, true);
+    while (!layers_.Empty())
+        CloseLayerRecord(layers_.Top(), true, true);
     UnlockWindow();
 }
 
@@ -223,16 +184,9 @@ void UIWindowBase::ShowLayer(layer_id id) {
 layer_id UIWindowBase::TopLayerID() {
     if (!LockWindow())
         return 0;
-    layer_id id = layers_.empty() ? 0 : layers_.back()->id;
+    layer_id id = layers_.Empty() ? 0 : layers_.Top()->id;
     UnlockWindow();
     return id;
-}
-
-layer_id UIWindowBase::LayerIdOf(const UIElement* element) {
-    for (layer_info* l : layers_)
-        if (l->element == element)
-            return l->id;
-    return 0;
 }
 
 uint32_t UIWindowBase::GetLayerFlags(layer_id id) {
@@ -241,14 +195,8 @@ uint32_t UIWindowBase::GetLayerFlags(layer_id id) {
 }
 
 void UIWindowBase::SetLayerGroups(uint32_t groups) {
-    if (groups == layerGroups_)
-        return;
-    layerGroups_ = groups;
-    Invalidate(Bounds(), 0, nullptr);
-}
-
-bool UIWindowBase::LayerShown(const layer_info& layer) const {
-    return layer.opacity > 0 && (layer.groupMask == 0 || (layer.groupMask & layerGroups_) != 0);
+    if (layers_.SetGroups(groups))
+        Invalidate(Bounds(), 0, nullptr);
 }
 
 void UIWindowBase::ScheduleLayerLayout(layer_id id, UIElement* element, bool atPreferredSize) {
@@ -267,14 +215,14 @@ void UIWindowBase::PerformLayerLayouts() {
             continue;
         UIElement* e = l->element;
         PRect old = e->Frame();
-        auto* bubble = (l->flags & LAYER_ANCHORED_BUBBLE) ? dynamic_cast<UIBubbleLayer*>(e) : nullptr;
+        auto* bubble = (l->flags & LAYER_ANCHORED_BUBBLE) ? dynamic_cast<UIAnchoredBubble*>(e) : nullptr;
         PPoint oldTip = bubble ? bubble->GetArrowPoint() : PPoint();
         if (l->layoutAtPreferredSize)
             e->Relayout(-1, -1);
         else
             e->Relayout(old.Width(), old.Height());
         if (bubble)
-            FitAnchoredBubble(l, old, oldTip);
+            FitAnchoredBubble(l, bubble, old, oldTip);
         InvalidateLayerChange(l, old);
         l->needsLayout = false;
         l->layoutAtPreferredSize = false;
@@ -282,23 +230,23 @@ void UIWindowBase::PerformLayerLayouts() {
     redraw_.LayersDone();
 }
 
-void UIWindowBase::FitAnchoredBubble(layer_info* layer, PRect oldFrame, PPoint oldTip) {
-    auto* bubble = static_cast<UIBubbleLayer*>(layer->element);
-    PRect now = bubble->Frame();
-    now.right = now.left + std::clamp(now.Width(), bubble->MinW(), std::max(bubble->MinW(), bubble->MaxW()));
-    now.bottom = now.top + std::clamp(now.Height(), bubble->MinH(), std::max(bubble->MinH(), bubble->MaxH()));
+void UIWindowBase::FitAnchoredBubble(layer_info* layer, UIAnchoredBubble* bubble, PRect oldFrame, PPoint oldTip) {
+    UIElement* element = layer->element;
+    PRect now = element->Frame();
+    now.right = now.left + std::clamp(now.Width(), element->MinW(), std::max(element->MinW(), element->MaxW()));
+    now.bottom = now.top + std::clamp(now.Height(), element->MinH(), std::max(element->MinH(), element->MaxH()));
     const float windowBottom = Bounds().bottom;
     const int32_t side = bubble->ArrowSideValue();
-    if (side == UIBubbleLayer::kLeft || side == UIBubbleLayer::kRight) {
-        if (bubble->Frame().bottom > windowBottom) {
+    if (side == UIAnchoredBubble::kLeft || side == UIAnchoredBubble::kRight) {
+        if (element->Frame().bottom > windowBottom) {
             now.OffsetTo(now.left, windowBottom - now.Height());
-            bubble->MoveTo(now.LeftTop(), false);
+            element->MoveTo(now.LeftTop(), false);
         }
         // Also when it did not move: a taller bubble puts the same arrow position lower.
         bubble->MoveArrowByY((oldFrame.top + oldTip.y) - (now.top + bubble->GetArrowPoint().y));
-    } else if (side == UIBubbleLayer::kTop && (layer->flags & LAYER_SHORTEN_BUBBLE)) {
-        const float overflow = bubble->Frame().bottom - windowBottom;
+    } else if (side == UIAnchoredBubble::kTop && (layer->flags & LAYER_SHORTEN_BUBBLE)) {
+        const float overflow = element->Frame().bottom - windowBottom;
         if (overflow > 0)
-            bubble->Relayout(bubble->Frame().Width(), bubble->Frame().Height() - overflow);
+            element->Relayout(element->Frame().Width(), element->Frame().Height() - overflow);
     }
 }

@@ -97,8 +97,8 @@ void UIWindowBase::CloseWindow(bool destroyPlatform) {
         quitHandler_(this);
     EndTextEditing(false);
     bool locked = LockWindow();
-    while (!layers_.empty())
-        CloseLayerRecord(layers_.back(), true, true);
+    while (!layers_.Empty())
+        CloseLayerRecord(layers_.Top(), true, true);
     hover_ = nullptr;
     pressed_ = nullptr;
     if (locked)

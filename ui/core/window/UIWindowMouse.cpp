@@ -274,9 +274,8 @@ UIElement* UIWindowBase::FindElementAt(PPoint where, bool hover, bool press) {
     }
 
     if (pressOnLayer && h) {
-        if ((h->flags & LAYER_RAISE_ON_PRESS) && layers_.back() != h) {
-            layers_.erase(std::find(layers_.begin(), layers_.end(), h));
-            layers_.push_back(h);
+        if ((h->flags & LAYER_RAISE_ON_PRESS) && layers_.Top() != h) {
+            layers_.Raise(h);
             if (h->element)
                 Invalidate(h->element->Frame(), 1, h->element);
         }
@@ -317,7 +316,7 @@ UIElement* UIWindowBase::LayerElementAt(PPoint where, bool hover, bool press, in
     for (int i = CountLayers() - 1; i >= 0; --i) {
         layer_info* l = LayerAt(i);
         bool eligible = l->element && l->opacity >= 0.2f && l->opacityChange >= 0 &&
-                        !(l->flags & LAYER_IGNORES_MOUSE) && (l->groupMask == 0 || (l->groupMask & layerGroups_));
+                        !(l->flags & LAYER_IGNORES_MOUSE) && (l->groupMask == 0 || (l->groupMask & LayerGroups()));
         if (!eligible)
             continue;
         bool inside = false;
@@ -414,7 +413,7 @@ UIElement* UIWindowBase::LayerDropTargetAt(PPoint where, uint32_t typeCode, bool
     for (int i = CountLayers() - 1; i >= 0; --i) {
         layer_info* l = LayerAt(i);
         bool eligible = l->element && l->opacity >= 0.2f && l->opacityChange >= 0 &&
-                        !(l->flags & LAYER_IGNORES_MOUSE) && l->groupMask == layerGroups_;
+                        !(l->flags & LAYER_IGNORES_MOUSE) && l->groupMask == LayerGroups();
         if (!eligible)
             continue;
         bool covers = false;

@@ -53,15 +53,11 @@ void UIWindowBase::EnableUpdates() {
 }
 
 int UIWindowBase::ScheduleLayout(UIElement* element, int mode, PPoint size) {
-    if (element) {
-        for (auto it = layers_.rbegin(); it != layers_.rend(); ++it) {
-            if (TreeContains(element, (*it)->element)) {
-                (*it)->needsLayout = true;
-                (*it)->requestingElement = element;
-                redraw_.ScheduleLayers();
-                return 0;
-            }
-        }
+    if (layer_info* layer = element ? layers_.Holding(element) : nullptr) {
+        layer->needsLayout = true;
+        layer->requestingElement = element;
+        redraw_.ScheduleLayers();
+        return 0;
     }
     redraw_.ScheduleRoot(element, mode, size);
     return 0;
@@ -182,9 +178,9 @@ void UIWindowBase::DrawArea(PRect area, PBufferWindow& bitmap) {
     PRect saved = bitmap.clip;
     if (root_)
         RenderElement(root_, area, bitmap);
-    for (size_t i = 0; i < layers_.size(); ++i) {
-        layer_info* layer = layers_[i];
-        if (!LayerShown(*layer))
+    for (int i = 0; i < layers_.Count(); ++i) {
+        layer_info* layer = layers_.At(i);
+        if (!layers_.Shown(*layer))
             continue;
         if (layer->flags & LAYER_DIMMING) {
             bitmap.clip = area;
@@ -192,7 +188,7 @@ void UIWindowBase::DrawArea(PRect area, PBufferWindow& bitmap) {
             bitmap.FillRect(whole, 1, alpha << 24);
             continue;
         }
-        if (!RenderLayerToBuffer(static_cast<int>(i), area))
+        if (!RenderLayerToBuffer(i, area))
             continue;
         PRect r = area & layer->element->Frame();
         r.left = std::max(r.left, 0.0f);

@@ -53,26 +53,10 @@ int UIWindowBase::RootChildCount() const {
     return root_ ? root_->CountChildren() : 0;
 }
 
-bool UIWindowBase::TreeContains(const UIElement* element, const UIElement* root) {
-    if (!element || !root)
-        return false;
-    if (element == root)
-        return true;
-    for (const UIElement* child : root->Children())
-        if (TreeContains(element, child))
-            return true;
-    for (const UIElement* secondary : root->SecondaryChildren())
-        if (TreeContains(element, secondary))
-            return true;
-    return false;
-}
-
 bool UIWindowBase::ContainsElement(const UIElement* element) {
     if (!element || quit_.load() || !LockWindow())
         return false;
-    bool found = TreeContains(element, root_);
-    for (auto it = layers_.rbegin(); !found && it != layers_.rend(); ++it)
-        found = TreeContains(element, (*it)->element);
+    bool found = TreeContains(element, root_) || layers_.Holding(element) != nullptr;
     UnlockWindow();
     return found;
 }
