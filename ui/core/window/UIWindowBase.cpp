@@ -41,12 +41,6 @@ void UIWindowBase::StoredSizeLimits(float* minWidth, float* maxWidth, float* min
             *out[i] = sizeLimits_[i];
 }
 
-void UIWindowBase::StopAndJoinAnimationThread() {
-    StopAnimationThread();
-    if (animationThread_.joinable() && animationThread_.get_id() != std::this_thread::get_id())
-        animationThread_.join();
-}
-
 bool UIWindowBase::LockWindow() {
     if (quit_.load())
         return false;

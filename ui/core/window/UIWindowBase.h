@@ -6,10 +6,8 @@
 // thread may once the window has quit.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -25,6 +23,7 @@
 #include "ui/core/window/UILayerStack.h"
 #include "ui/core/window/UIPlatformWindow.h"
 #include "ui/core/window/UIRedrawState.h"
+#include "ui/core/window/UIWindowAnimator.h"
 
 class Context;
 class PBufferWindow;
@@ -45,19 +44,6 @@ class PFont;
 class UIRoundedBackground;
 class UIString;
 struct UIRecentItem;
-
-using bigtime_t = int64_t;
-using UIAnimationCallback = bool (*)(void* userData, bigtime_t elapsed);
-
-// One running animation: called with the time since its start until it asks to stop or
-// its duration is over (end 0: open-ended).
-struct UIAnimation {
-    std::function<bool(bigtime_t)> function;
-    UIAnimationCallback callback = nullptr;
-    void* userData = nullptr;
-    bigtime_t start = 0;
-    bigtime_t end = 0;
-};
 
 // Where a panel opens beside its anchor rectangle: right of it (arrow on the panel's left
 // edge), below, left of it, above; -1 centred on it without arrow. UI_SIDE_CENTRED_ARROW
@@ -108,10 +94,11 @@ private:
     UIWindowBase* window_;
 };
 
-// A window: a looper that owns a tree of elements, the layers above it, its animations and
-// what must be laid out and redrawn. Everything that touches the operating system goes to
-// the window's platform (UIPlatformWindow), which the platform class installs; sizes called
-// logical are pixels divided by the display scale.
+// A window: a looper that owns a tree of elements, the layers above it (UILayerStack), its
+// animations (UIWindowAnimator) and what must be laid out and redrawn (UIRedrawState).
+// Everything that touches the operating system goes to the window's platform
+// (UIPlatformWindow), which the platform class installs; sizes called logical are pixels
+// divided by the display scale.
 class UIWindowBase : public PLooper {
 public:
     // The frame gets right > left and bottom > top; the name is the looper's. The title is
@@ -401,20 +388,30 @@ public:
         disabledAlpha_ = alpha;
     }
 
-    // Animations, stepped about 60 times a second by the window's animation thread with the
-    // window lock held. The clock is replaceable so that timing can be tested.
-    static constexpr bigtime_t kAnimationPeriod = 16666;
-    void SetClock(std::function<bigtime_t()> clock);
-    bigtime_t Now() const;
-    UIAnimation* AddAnimation(bigtime_t duration, std::function<bool(bigtime_t)> fn);
-    UIAnimation* AddAnimationAt(bigtime_t start, bigtime_t duration, std::function<bool(bigtime_t)> fn);
-    UIAnimation* AddAnimationCallback(UIAnimationCallback callback, bigtime_t duration, void* userData);
+    // Animations (UIWindowAnimator.h), stepped about 60 times a second by the window's
+    // animation thread with the window lock held. The clock is replaceable so that timing
+    // can be tested. None is added once the window has quit.
+    static constexpr bigtime_t kAnimationPeriod = UIWindowAnimator::kPeriod;
+    void SetClock(std::function<bigtime_t()> clock) { animator_.SetClock(std::move(clock)); }
+    bigtime_t Now() const { return animator_.Now(); }
+    UIAnimation* AddAnimation(bigtime_t duration, std::function<bool(bigtime_t)> fn) {
+        return AddAnimationAt(Now(), duration, std::move(fn));
+    }
+    UIAnimation* AddAnimationAt(bigtime_t start, bigtime_t duration, std::function<bool(bigtime_t)> fn) {
+        return animator_.Add(UIWindowAnimator::Make(std::move(fn), start, duration));
+    }
+    UIAnimation* AddAnimationCallback(UIAnimationCallback callback, bigtime_t duration, void* userData) {
+        return AddAnimationCallbackAt(callback, Now(), duration, userData);
+    }
+    // A layer animation for a layer that one already animates updates that one instead.
     UIAnimation* AddAnimationCallbackAt(UIAnimationCallback callback, bigtime_t start, bigtime_t duration,
                                         void* userData);
     // Adds only when nothing runs; else null, with the first running one in *existing.
     UIAnimation* AddAnimationCallbackIfIdle(UIAnimationCallback callback, bigtime_t duration, void* userData,
-                                            UIAnimation** existing);
-    void RemoveAnimation(UIAnimation* animation);
+                                            UIAnimation** existing) {
+        return animator_.AddIfIdle(UIWindowAnimator::Make(callback, userData, Now(), duration), existing);
+    }
+    void RemoveAnimation(UIAnimation* animation) { animator_.Remove(animation); }
     // Removes the animations of that layer with their records.
     void RemoveAnimationsFor(const layer_info* layer);
     void AnimateLayer(layer_id id, bigtime_t duration, bool fade, float fromOpacity, float toOpacity, bool move,
@@ -424,14 +421,14 @@ public:
                         bool deleteElement, bool easeOut);
     static bool LayerAnimationStep(void* record, bigtime_t elapsed);
     bool IsLayerAnimating(const layer_info* layer) const { return layer && layer->animating; }
-    bool HasAnimation(const UIAnimation* animation);
-    UIAnimation* FirstAnimation();
-    size_t CountAnimations();
+    bool HasAnimation(const UIAnimation* animation) { return animator_.Has(animation); }
+    UIAnimation* FirstAnimation() { return animator_.First(); }
+    size_t CountAnimations() { return animator_.Count(); }
     // One step of every due animation; the caller holds the window lock.
-    void RunAnimations();
+    void RunAnimations() { animator_.Step(); }
     // Without a thread, tests step the animations themselves.
-    void SetAnimationThreadEnabled(bool enabled) { animationThreadEnabled_ = enabled; }
-    bool AnimationThreadStarted() const { return animationThread_.joinable(); }
+    void SetAnimationThreadEnabled(bool enabled) { animator_.SetThreadEnabled(enabled); }
+    bool AnimationThreadStarted() const { return animator_.ThreadStarted(); }
 
     void SetDefaultMargins(float left, float top, float right, float bottom);
     void GetDefaultMargins(float* margins) const;
@@ -675,28 +672,18 @@ private:
     void FitAnchoredBubble(layer_info* layer, UIAnchoredBubble* bubble, PRect oldFrame, PPoint oldTip);
     UIBubbleLayer* BuildFeedbackElement(int32_t cornerRadius, float margin);
     void DrawArea(PRect area, PBufferWindow& bitmap);
-    UIAnimation* AppendAnimation(std::unique_ptr<UIAnimation> animation);
-    bool MergeLayerAnimation(UIAnimation* existing, UILayerAnimation* request, bigtime_t start, bigtime_t duration);
-    void StartAnimationThread();
-    void StopAnimationThread();
-    void StopAndJoinAnimationThread();
+    // The animation thread's step: the due animations under the window lock; false when
+    // the lock is refused.
+    bool AnimationStep();
     void FreeAnimations();
-    void AnimationThreadMain();
     void RenderElement(UIElement* element, const PRect& dirty, PBufferWindow& bitmap);
 
+    // The window's parts.
     UILayerStack layers_;
     UIRedrawState redraw_;
+    UIWindowAnimator animator_{[this] { return AnimationStep(); }};
     // Never null: the detached platform while no platform class is installed.
     std::atomic<UIPlatformWindow*> platform_{&UIPlatformWindow::Detached()};
-    std::function<bigtime_t()> clock_;
-    std::recursive_mutex animationLock_;
-    std::list<std::unique_ptr<UIAnimation>> animations_;
-    std::thread animationThread_;
-    bool animationThreadEnabled_ = true;
-    std::atomic<bool> stopAnimations_{false};
-    std::mutex wakeLock_;
-    std::condition_variable wake_;
-    bool wakeSignalled_ = false;
 
     std::recursive_timed_mutex lock_;
     int32_t rendered_ = 0;

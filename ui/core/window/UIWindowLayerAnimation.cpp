@@ -24,16 +24,6 @@ void UIWindowBase::AnimateLayerAt(layer_id id, bigtime_t start, bigtime_t durati
         delete record;
 }
 
-bool UIWindowBase::MergeLayerAnimation(UIAnimation* existing, UILayerAnimation* request, bigtime_t start,
-                                       bigtime_t duration) {
-    auto* running = static_cast<UILayerAnimation*>(existing->userData);
-    running->TakeOver(*request);
-    running->duration = duration;
-    existing->start = start;
-    existing->end = duration == 0 ? 0 : start + duration;
-    return true;
-}
-
 bool UIWindowBase::LayerAnimationStep(void* data, bigtime_t elapsed) {
     auto* record = static_cast<UILayerAnimation*>(data);
     if (!record || !record->layer)

@@ -105,15 +105,16 @@ void UIWindowBase::CloseWindow(bool destroyPlatform) {
         UnlockWindow();
     // Only told to stop here: the thread may be waiting for a lock that the caller holds,
     // and it lets go once the window is closed below.
-    StopAnimationThread();
+    animator_.Stop();
     if (root_)
         root_->RemoveAllChildren(false, true);
-    if (ThreadId() != 0 || animationThread_.joinable())
+    if (ThreadId() != 0 || animator_.ThreadStarted())
         platform::SleepMilliseconds(kQuitSettleMilliseconds);
+    animator_.Close();
     quit_.store(true);
     if (destroyPlatform)
         DestroyPlatformWindow();
-    StopAndJoinAnimationThread();
+    animator_.StopAndJoin();
     FreeAnimations();
     // From here only the quitting thread may lock; waiting once lets a thread that is
     // still inside the lock leave it.
