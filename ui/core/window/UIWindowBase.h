@@ -37,6 +37,7 @@ class UIMenuItem;
 class UIPopUp;
 class UIWindowBase;
 class HelpBubble;
+class UIHelpController;
 class PFont;
 class UIRoundedBackground;
 class UIString;
@@ -665,15 +666,15 @@ public:
                           const char* title, std::function<void(const char*)> open,
                           std::function<void(const char*)> remove);
 
-    // ---- pop-up help (UIWindowHelp.cpp) ----
+    // ---- pop-up help (UIHelpController) ----
     // Mode 0 none, 1 the status label, 2 bubbles beside the pointer.
     void SetHelpMode(int32_t mode, uint64_t value, UIString* statusLabel);
-    int32_t HelpMode() const { return helpMode_; }
-    uint64_t HelpValue() const { return helpValue_; }
+    int32_t HelpMode() const;
+    uint64_t HelpValue() const;
     void ShowHelpText(const char* text, PPoint where, UIElement* helpElement);
     void HideHelpBubble(bool immediately);
-    bool IsHelpShowing() const { return helpShowing_; }
-    HelpBubble* OpenHelpBubble() const { return helpBubble_.get(); }
+    bool IsHelpShowing() const;
+    HelpBubble* OpenHelpBubble() const;
     // false suppresses help, true ends one suppression.
     void HoldHelp(bool release);
     // Shows the help of the element under the pointer when it has some.
@@ -681,8 +682,8 @@ public:
     // Restarted by pointer motion and presses; PollHelpTimer runs the help check once the
     // pointer has rested for the help delay (on the window's clock).
     void RestartHelpTimer();
-    void StopHelpTimer() { helpDue_ = -1; }
-    bool HelpTimerRunning() const { return helpDue_ >= 0; }
+    void StopHelpTimer();
+    bool HelpTimerRunning() const;
     bool PollHelpTimer();
     // True once when the help timer has run out (and stops it), without the help check:
     // for a platform that runs the check elsewhere.
@@ -696,7 +697,7 @@ public:
     UIElement* LayerHelpElementAt(PPoint where, bool* insideLayer, bool* modalFound);
     UIElement* HelpElementAtInLayer(int index, PPoint where, bool* inside);
     UIElement* HelpElementInTree(PPoint where, UIElement* root, int depth);
-    UIElement* HelpSourceElement() const { return helpSource_; }
+    UIElement* HelpSourceElement() const;
     // The delay shared by all windows: kind 0 128 ms, 1 512 ms, 2 1024 ms.
     static void SetHelpDelay(int32_t kind);
     static int64_t HelpDelay();
@@ -858,19 +859,8 @@ private:
     std::atomic<bool> inModalLoop_{false};
 
 
-    // Pop-up help.
-    void CloseHelpFading();
-    int32_t helpMode_ = 0;
-    uint64_t helpValue_ = 0;
-    UIString* helpStatusLabel_ = nullptr;
-    bool helpShowing_ = false;
-    std::shared_ptr<HelpBubble> helpBubble_;
-    PPoint helpPoint_;
-    int32_t helpHold_ = 0;
-    UIElement* helpSource_ = nullptr;
-    UIElement* lastHelpElement_ = nullptr;
-    // Restarted by presses on the mouse-event worker, read by the platform's loop.
-    std::atomic<bigtime_t> helpDue_{-1};
+    // Pop-up help: its state, timer and lock.
+    std::unique_ptr<UIHelpController> help_;
     // Recent-file rows of the last recents panel.
     std::vector<std::shared_ptr<UIRecentItem>> recentItems_;
 
