@@ -38,6 +38,7 @@ class UIPopUp;
 class UIWindowBase;
 class HelpBubble;
 class UIHelpController;
+class UITextEditSession;
 class PFont;
 class UIRoundedBackground;
 class UIString;
@@ -702,7 +703,7 @@ public:
     static void SetHelpDelay(int32_t kind);
     static int64_t HelpDelay();
 
-    // ---- text entry (UIWindowTextEditing.cpp) ----
+    // ---- text entry (UITextEditSession) ----
     // At most one edit runs: a field the toolkit draws over the rectangle, fed by the
     // platform's keys and text. The done handler runs once when it ends (accepted for
     // Enter, focus loss, a press elsewhere and Ctrl shortcuts; not for Escape or an end
@@ -719,7 +720,7 @@ public:
     void AbortTextEditing();
     // The running edit's text; empty when none runs.
     void CurrentEditText(PString& out);
-    bool IsTextEditing() const { return textEditState_.load() == 1; }
+    bool IsTextEditing() const;
     // The running field's rectangle, else (0, 0, 0, 0).
     PRect TextEditingRect();
     // Input from the platform's event handling. False when no edit runs or the input is
@@ -864,22 +865,13 @@ private:
     // Recent-file rows of the last recents panel.
     std::vector<std::shared_ptr<UIRecentItem>> recentItems_;
 
-    // Text entry: the state is 0 idle, 1 editing, 2 finishing; the field and the
-    // handlers are guarded by the text-edit lock.
+    // Text entry: the running field, its handlers and its lock.
+    class TextEditHost;
+    std::unique_ptr<UITextEditSession> MakeTextEditSession();
     void RenderTextEditing(PBufferWindow& bitmap, const PRect& area);
-    void ReportTextChange(const PString& text, char code);
-    // Runs the edit on the running field under the text-edit lock and redraws the field;
-    // false when no edit runs.
-    // The edit answers whether the field needs drawing again.
-    bool EditTextField(const std::function<bool(UIFlyingTextControl&)>& edit, PString* text);
     // A text cursor shown over the field goes with the field.
     void ForgetTextCursor();
-    std::atomic<int32_t> textEditState_{0};
-    std::mutex textEditLock_;
-    std::condition_variable textEditIdle_;
-    std::shared_ptr<UIFlyingTextControl> textEdit_;
-    TextEditDoneHandler textEditDone_;
-    TextEditChangedHandler textEditChanged_;
+    std::unique_ptr<UITextEditSession> textEdit_;
 };
 
 // a lies within a relative 0.0002 of b (within +-0.0002 of 0 when b is 0).
