@@ -1,7 +1,8 @@
-// The widgets' side of the window's hooks: its help bubble and status label.
+// The widgets' side of the window's hooks: its help bubble, status label and feedback bubble.
 #include "ui/core/window/UIWindowWidgetHooks.h"
 
 #include "ui/widgets/HelpBubble.h"
+#include "ui/widgets/UIFeedbackBubble.h"
 #include "ui/widgets/UIString.h"
 
 void InstallWidgetHooks(UIWindowWidgetHooks& hooks) {
@@ -10,4 +11,5 @@ void InstallWidgetHooks(UIWindowWidgetHooks& hooks) {
     };
     hooks.closeHelpBubble = [](HelpBubble& bubble, bool immediately) { bubble.Close(immediately); };
     hooks.setStatusText = [](UIString* label, const char* text) { label->SetText(text, true); };
+    hooks.buildFeedback = BuildFeedbackBubble;
 }

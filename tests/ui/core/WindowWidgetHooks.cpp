@@ -34,6 +34,7 @@ TEST(WindowWidgetHooksDeathTest, InstalledBeforeTheirFirstUse) {
         {"openHelpBubble", static_cast<bool>(hooks.openHelpBubble)},
         {"closeHelpBubble", static_cast<bool>(hooks.closeHelpBubble)},
         {"setStatusText", static_cast<bool>(hooks.setStatusText)},
+        {"buildFeedback", static_cast<bool>(hooks.buildFeedback)},
     };
     for (const auto& c : cases) EXPECT_TRUE(c.set) << c.name;
 }

@@ -21,6 +21,7 @@
 #include "base/geometry/PRect.h"
 #include "base/strings/PString.h"
 #include "base/messaging/PLooper.h"
+#include "ui/core/window/UIFeedbackList.h"
 #include "base/strings/PString.h"
 
 class Context;
@@ -297,17 +298,9 @@ public:
     void SetFocusHandler(std::function<void(UIWindowBase*, bool)> handler) { focusHandler_ = std::move(handler); }
     void SetQuitHandler(std::function<void(UIWindowBase*)> handler) { quitHandler_ = std::move(handler); }
 
-    // ---- feedback entries: lines of text with optional progress that the window can show ----
-    struct FeedbackEntry {
-        std::string text;
-        float progress = 0;  // -1 = none
-        bool visible = false;
-        bool flag = false;  // kept for the caller
-        bool hasProgress = false;
-        // Made for the entry by the last bubble or panel built from the entries; not owned.
-        UIString* string = nullptr;
-        UIProgressBar* progressBar = nullptr;
-    };
+    // ---- feedback entries: lines of text with optional progress that the window can show
+    // (UIFeedbackList) ----
+    using FeedbackEntry = UIFeedbackEntry;
     // Called after every change of the entries.
     void SetFeedbackHandler(std::function<void(UIWindowBase*)> handler);
     // A null text is empty; progress starts at 0.
@@ -760,7 +753,6 @@ private:
     void PerformLayerLayouts();
     // Keeps an anchored bubble inside the window with its arrow tip on the anchor.
     void FitAnchoredBubble(layer_info* layer, PRect oldFrame, PPoint oldTip);
-    UIBubbleLayer* BuildFeedbackElement(int32_t cornerRadius, float margin);
     // Adds the area to the dirty rectangle (or makes it the rectangle); the rectangle now.
     PRect MergeDirty(const PRect& area, bool replace = false);
     // The dirty rectangle and whether a render was due; both are cleared.
@@ -828,9 +820,8 @@ private:
     PRect childClip_;
     UIElement* childClipElement_ = nullptr;
     UIWindowMutex windowMutex_{this};
-    mutable std::mutex feedbackLock_;
-    std::vector<std::unique_ptr<FeedbackEntry>> feedback_;
-    std::function<void(UIWindowBase*)> feedbackHandler_;
+    // The feedback entries, their lock and handler.
+    UIFeedbackList feedback_{this};
     std::function<PRect(UIWindowBase*)> displayBounds_;
     std::function<void(UIWindowBase*, bool)> focusHandler_;
     std::function<void(UIWindowBase*)> quitHandler_;

@@ -1,7 +1,7 @@
 #pragma once
 // UIWindowWidgetHooks: what the window asks of the widgets without including them. The
-// window opens and closes its help bubble and sets the text of its help status label
-// through these; the widgets fill them in (InstallWidgetHooks,
+// window opens and closes its help bubble, sets the text of its help status label and
+// builds its feedback bubble through these; the widgets fill them in (InstallWidgetHooks,
 // defined with the widgets). The hooks are installed once, before they are first read or
 // replaced, so no window ever meets an empty hook; a test may replace them with its own.
 
@@ -11,7 +11,9 @@
 #include "base/geometry/PPoint.h"
 
 class HelpBubble;
+class UIBubbleLayer;
 class UIElement;
+class UIFeedbackList;
 class UIString;
 class UIWindowBase;
 
@@ -25,6 +27,9 @@ struct UIWindowWidgetHooks {
     std::function<void(HelpBubble& bubble, bool immediately)> closeHelpBubble;
     // Shows the help text in the window's status label.
     std::function<void(UIString* label, const char* text)> setStatusText;
+    // A bubble (panel false) or a laid-out panel with a line per entry, or null when no
+    // entry is visible; the caller owns it.
+    std::function<UIBubbleLayer*(UIFeedbackList& entries, bool panel)> buildFeedback;
 
     // A copy of the hooks in force.
     static UIWindowWidgetHooks Current();
