@@ -22,6 +22,7 @@
 #include "base/strings/PString.h"
 #include "base/messaging/PLooper.h"
 #include "ui/core/window/UIFeedbackList.h"
+#include "ui/core/window/UIWindowAttachments.h"
 #include "base/strings/PString.h"
 
 class Context;
@@ -43,7 +44,6 @@ class UITextEditSession;
 class PFont;
 class UIRoundedBackground;
 class UIString;
-struct UIRecentItem;
 
 using bigtime_t = int64_t;
 using UIAnimationCallback = bool (*)(void* userData, bigtime_t elapsed);
@@ -529,6 +529,9 @@ public:
     // Forgets every reference the window keeps to the element.
     void ForgetElement(UIElement* element);
 
+    // State that code above the window keeps with it (the dialogs' recent-file rows, for one).
+    UIWindowAttachments& Attachments() { return attachments_; }
+
     // Where the messages of elements go that have no target of their own, nor an ancestor
     // with one; null until set.
     Context* DefaultContext() const { return defaultContext_; }
@@ -853,8 +856,6 @@ private:
 
     // Pop-up help: its state, timer and lock.
     std::unique_ptr<UIHelpController> help_;
-    // Recent-file rows of the last recents panel.
-    std::vector<std::shared_ptr<UIRecentItem>> recentItems_;
 
     // Text entry: the running field, its handlers and its lock.
     class TextEditHost;
@@ -863,6 +864,7 @@ private:
     // A text cursor shown over the field goes with the field.
     void ForgetTextCursor();
     std::unique_ptr<UITextEditSession> textEdit_;
+    UIWindowAttachments attachments_;
 };
 
 // a lies within a relative 0.0002 of b (within +-0.0002 of 0 when b is 0).
