@@ -1,6 +1,6 @@
 // The bubble and the panel that show the window's feedback entries: one line of text per
 // entry, each followed by a progress bar when the entry has progress.
-#include "ui/core/ColorFunctions.h"
+#include "ui/core/draw/ColorFunctions.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIBubbleLayer.h"
 #include "ui/widgets/UIProgressBar.h"

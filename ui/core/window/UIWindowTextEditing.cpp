@@ -6,7 +6,7 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "ui/core/platform/UIMouseCursor.h"
-#include "ui/core/platform/UITextServices.h"
+#include "ui/core/input/UITextServices.h"
 #include "ui/core/text/Utf8Decode.h"
 #include "ui/core/window/UIFlyingTextControl.h"
 #include "ui/core/window/UIWindowBase.h"
