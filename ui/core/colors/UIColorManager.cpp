@@ -7,6 +7,7 @@
 #include "base/chunks/FourCC.h"
 #include "base/messaging/PMessage.h"
 #include "ui/core/draw/ColorFunctions.h"
+#include "ui/core/draw/ColorResolution.h"
 #include "ui/core/draw/ColorSpaces.h"
 #include "ui/core/colors/ColorTableImage.h"
 #include "ui/core/colors/UIColorTokens.h"
@@ -28,6 +29,12 @@ bool IsNumeric(uint32_t token) {
 }
 uint32_t IndexOf(uint32_t value) {
     return (value >> 16) & 0xFF;
+}
+
+// Drawing resolves tokens through the current manager, once a manager exists.
+uint32_t ResolveThroughCurrent(uint32_t value) {
+    UIColorManager* manager = UIColorManager::Current();
+    return manager != nullptr ? manager->GetColor(value) : value;
 }
 
 void CopyName(char (&to)[64], const char* name) {
@@ -75,6 +82,7 @@ UIColorManager::UIColorManager(PMessage* settings, const char* themeName) {
     RegisterDefaultTokens();
     ApplyBuiltInTheme(themeName != nullptr ? themeName : "Dark", false);
     if (settings != nullptr) LoadFromSettings(settings);
+    SetColorResolver(&ResolveThroughCurrent);
 }
 
 UIColorManager::~UIColorManager() = default;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/pixels/ColorConversions.h"
-#include "ui/core/colors/UIColorManager.h"
+#include "ui/core/draw/ColorResolution.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ uint32_t ColorLuminance(uint32_t argb) {
 }
 
 uint32_t ContrastingTextColor(uint32_t value) {
-    if (UIColorManager* manager = UIColorManager::Current()) value = manager->GetColor(value);
+    value = ResolveColor(value);
     return WeightedSum(value) < 0x8C00 ? 0xFFFFFFFFu : 0xFF000000u;
 }
 

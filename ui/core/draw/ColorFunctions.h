@@ -1,7 +1,7 @@
 #pragma once
 // Colour arithmetic on 32-bit ARGB values: the 8-bit HSV modifiers, blends, alpha and
 // luminance. Pure functions on plain ARGB, except ContrastingTextColor, which first
-// resolves a colour token through the colour manager when one exists.
+// resolves a colour token (ColorResolution.h: through the colour manager when one exists).
 
 #include <cstdint>
 

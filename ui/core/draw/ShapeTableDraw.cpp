@@ -1,14 +1,12 @@
 // Drawing a shape table's curve (the glide curve preview of the preset panel).
 #include "base/chunks/PBufferWindow.h"
 #include "base/curves/ShapeTable.h"
-#include "ui/core/colors/UIColorManager.h"
+#include "ui/core/draw/ColorResolution.h"
 
 void ShapeTable::Draw(PBufferWindow& target, PRect rect, uint32_t background,
                       uint32_t curve) const {
-    if (UIColorManager* colours = UIColorManager::Current()) {
-        background = colours->GetColor(background);
-        curve = colours->GetColor(curve);
-    }
+    background = ResolveColor(background);
+    curve = ResolveColor(curve);
     target.FillRect(rect, 0, background);
     auto w = static_cast<int>(rect.Width());
     auto h = static_cast<int>(rect.Height());
