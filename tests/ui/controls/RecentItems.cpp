@@ -11,7 +11,7 @@
 #include "tests/support/ui/TypingTest.h"
 #include "ui/controls/RecentItemsHandler.h"
 #include "ui/controls/UITextControl.h"
-#include "ui/core/platform/KeyTables.h"
+#include "ui/core/input/UIKeyCodes.h"
 #include "ui/widgets/UIMenuItem.h"
 #include "ui/widgets/UIPopUp.h"
 

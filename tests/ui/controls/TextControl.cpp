@@ -14,7 +14,7 @@
 #include "tests/support/ui/TypingTest.h"
 #include "ui/controls/UITextControl.h"
 #include "ui/core/colors/UIColorManager.h"
-#include "ui/core/platform/KeyTables.h"
+#include "ui/core/input/UIKeyCodes.h"
 #include "ui/core/input/UITextServices.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/text/PTextLayout.h"

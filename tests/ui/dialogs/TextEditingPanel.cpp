@@ -9,7 +9,7 @@
 #include "tests/support/ui/HeadlessWindow.h"
 #include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/TypingTest.h"
-#include "ui/core/platform/KeyTables.h"
+#include "ui/core/input/UIKeyCodes.h"
 #include "ui/widgets/UIBackground.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "tests/support/ui/WidgetTestKit.h"
 #include "tests/support/ui/SavePicture.h"
 #include "base/messaging/PMessage.h"
-#include "ui/core/platform/UIMouseCursor.h"
+#include "ui/core/window/UIWindowCursor.h"
 #include "ui/widgets/UIScrollbar.h"
 
 namespace {

@@ -1,9 +1,10 @@
-#include "ui/core/input/UITextServices.h"
+#include "ui/core/platform/SDLTextServices.h"
 
 #include <SDL.h>
 
-#include <atomic>
 #include <mutex>
+
+#include "ui/core/input/UITextServices.h"
 
 namespace {
 
@@ -39,16 +40,9 @@ private:
     UIMemoryTextServices fallback_;
 };
 
-std::atomic<UITextServices*> installed{nullptr};
-
 }  // namespace
 
-UITextServices* UITextServices::Current() {
-    if (UITextServices* services = installed.load()) return services;
+void InstallSDLTextServices() {
     static SDLTextServices sdl;
-    return &sdl;
-}
-
-void UITextServices::Install(UITextServices* services) {
-    installed.store(services);
+    UITextServices::SetPlatformDefault(&sdl);
 }

@@ -10,6 +10,7 @@
 #include "ui/core/element/UIElement.h"
 #include "ui/core/platform/UIKeyInput.h"
 #include "ui/core/platform/UIMenuShowerSDL.h"
+#include "ui/core/platform/SDLTextServices.h"
 #include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/platform/UIWindowKeys.h"
 #include "ui/widgets/UIBackground.h"
@@ -59,6 +60,8 @@ UIWindowSDL::UIWindowSDL(PRect frame, const char* name, const char* title, int l
     SDLRequestEventType();
     // Cursors are made and set on M only; other threads hand them to it.
     SetCursorThreadCheck(&IsSDLMainThread);
+    InstallSDLCursorDisplay();
+    InstallSDLTextServices();
     CreationRecord record;
     record.window = this;
     record.parentHandle = parentHandle;

@@ -6,7 +6,7 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "ui/core/colors/UIColorManager.h"
-#include "ui/core/platform/KeyTables.h"
+#include "ui/core/input/UIKeyCodes.h"
 #include "ui/core/input/UITextServices.h"
 #include "ui/core/text/PFont.h"
 #include "ui/core/text/PFontEngine.h"

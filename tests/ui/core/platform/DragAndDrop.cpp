@@ -13,7 +13,7 @@
 #include "ui/core/dragdrop/UIDragCursor.h"
 #include "ui/core/dragdrop/UIDragSession.h"
 #include "ui/core/dragdrop/UIDropReceiver.h"
-#include "ui/core/platform/KeyTables.h"
+#include "ui/core/input/UIKeyCodes.h"
 #include "ui/core/platform/UISDLDrops.h"
 
 namespace {
