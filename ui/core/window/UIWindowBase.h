@@ -22,6 +22,7 @@
 #include "base/strings/PString.h"
 #include "base/messaging/PLooper.h"
 #include "base/strings/PString.h"
+#include "ui/core/element/UIElementHost.h"
 
 class Context;
 class PBufferWindow;
@@ -189,7 +190,25 @@ private:
 // what must be laid out and redrawn. Everything that touches the operating system is a
 // virtual operation of the platform class; sizes called logical are pixels divided by the
 // display scale.
-class UIWindowBase : public PLooper {
+class UIWindowBase : public PLooper, public UIElementHost {
+    // What its elements ask of the window; UIWindowElementHost.cpp passes each to the
+    // window's own operation.
+    UIWindowBase* HostWindow() override;
+    bool HostLock() override;
+    void HostUnlock() override;
+    void HostInvalidate(const PRect& rect, int mode, UIElement* source) override;
+    void HostFlush() override;
+    void HostDisableUpdates() override;
+    void HostEnableUpdates() override;
+    int HostScheduleLayout(UIElement* element, int mode, PPoint size) override;
+    bool HostRelayoutPending() const override;
+    bool HostIsShown() const override;
+    void HostDefaultMargins(float* margins) const override;
+    void HostForgetElement(UIElement* element) override;
+    void HostClearTrackedBelow(UIElement* ancestor) override;
+    Context* HostDefaultContext() const override;
+    int64_t HostNow() const override;
+
 public:
     // The frame gets right > left and bottom > top; the name is the looper's. The title is
     // the platform class's business.
