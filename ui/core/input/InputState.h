@@ -9,7 +9,7 @@
 
 #include "base/geometry/PPoint.h"
 
-// The modifier mask (KeyTables.h bits) as of the last event that carried it.
+// The modifier mask (UIKeyCodes.h bits) as of the last event that carried it.
 uint32_t GetModifierKeys();
 void SetModifierKeys(uint32_t mask);
 

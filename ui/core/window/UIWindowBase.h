@@ -624,7 +624,7 @@ public:
     // and, when it points at its window afterwards, touches nothing of that window.
     static std::atomic<UIWindowBase*> destroyedWindow;
 
-    // ---- modal panels (ui/core/dialogs) ----
+    // ---- modal panels (ui/dialogs) ----
     enum ModalButtons : uint32_t { kModalNoButtons = 0, kModalOK = 1, kModalCancel = 2 };
     // The content in a bubble beside the anchor, with an optional title and OK / Cancel
     // row, opened as a modal layer. Minimum sizes <= 0 are ignored; the out sizes receive
@@ -652,7 +652,7 @@ public:
                                                            uint32_t secondColour, int32_t cornerRadius,
                                                            uint32_t edgeColour, int32_t edgeWidth);
 
-    // ---- bubbles, notifications and message panels (ui/core/dialogs) ----
+    // ---- bubbles, notifications and message panels (ui/dialogs) ----
     // A bubble whose arrow tip lies on the point; a press anywhere closes it.
     layer_id OpenBubble(PPoint point, int32_t side, const PString& text, UIElement* content, uint32_t colour,
                         PFont* font);
@@ -677,7 +677,7 @@ public:
     // How long short feedback stays: 3 s, or 50 ms per byte when that is longer.
     static int64_t FeedbackDisplayTime(const char* text);
 
-    // ---- recent files (ui/core/dialogs) ----
+    // ---- recent files (ui/dialogs) ----
     // Rows from the message's indexed "info", "date", "info2", "info3" and "path" fields,
     // newest first, at most maxRows; the callbacks get the row's path.
     void OpenRecentsPanel(Context* context, PRect anchor, const PMessage* recents, int32_t maxRows,
