@@ -2,7 +2,7 @@
 // entry, each followed by a progress bar when the entry has progress.
 #include "ui/widgets/UIFeedbackBubble.h"
 
-#include "ui/core/ColorFunctions.h"
+#include "ui/core/draw/ColorFunctions.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/window/UIFeedbackList.h"
 #include "ui/widgets/UIBubbleLayer.h"

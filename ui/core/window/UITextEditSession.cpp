@@ -8,7 +8,7 @@
 #include <chrono>
 
 #include "base/chunks/PBufferWindow.h"
-#include "ui/core/platform/UITextServices.h"
+#include "ui/core/input/UITextServices.h"
 #include "ui/core/text/Utf8Decode.h"
 #include "ui/core/window/UIFlyingTextControl.h"
 

@@ -22,6 +22,7 @@
 #include "ui/core/window/UIFeedbackList.h"
 #include "ui/core/window/UIWindowAttachments.h"
 #include "base/strings/PString.h"
+#include "ui/core/element/UIElementHost.h"
 #include "ui/core/window/UILayerStack.h"
 #include "ui/core/window/UIPlatformWindow.h"
 #include "ui/core/window/UIRedrawState.h"
@@ -102,7 +103,25 @@ private:
 // Everything that touches the operating system goes to the window's platform
 // (UIPlatformWindow), which the platform class installs; sizes called logical are pixels
 // divided by the display scale.
-class UIWindowBase : public PLooper {
+class UIWindowBase : public PLooper, public UIElementHost {
+    // What its elements ask of the window; UIWindowElementHost.cpp passes each to the
+    // window's own operation.
+    UIWindowBase* HostWindow() override;
+    bool HostLock() override;
+    void HostUnlock() override;
+    void HostInvalidate(const PRect& rect, int mode, UIElement* source) override;
+    void HostFlush() override;
+    void HostDisableUpdates() override;
+    void HostEnableUpdates() override;
+    int HostScheduleLayout(UIElement* element, int mode, PPoint size) override;
+    bool HostRelayoutPending() const override;
+    bool HostIsShown() const override;
+    void HostDefaultMargins(float* margins) const override;
+    void HostForgetElement(UIElement* element) override;
+    void HostClearTrackedBelow(UIElement* ancestor) override;
+    Context* HostDefaultContext() const override;
+    int64_t HostNow() const override;
+
 public:
     // The frame gets right > left and bottom > top; the name is the looper's. The title is
     // the platform class's business.
@@ -511,7 +530,7 @@ public:
     // and, when it points at its window afterwards, touches nothing of that window.
     static std::atomic<UIWindowBase*> destroyedWindow;
 
-    // ---- modal panels (ui/core/dialogs) ----
+    // ---- modal panels (ui/dialogs) ----
     enum ModalButtons : uint32_t { kModalNoButtons = 0, kModalOK = 1, kModalCancel = 2 };
     // The content in a bubble beside the anchor, with an optional title and OK / Cancel
     // row, opened as a modal layer. Minimum sizes <= 0 are ignored; the out sizes receive
@@ -539,7 +558,7 @@ public:
                                                            uint32_t secondColour, int32_t cornerRadius,
                                                            uint32_t edgeColour, int32_t edgeWidth);
 
-    // ---- bubbles, notifications and message panels (ui/core/dialogs) ----
+    // ---- bubbles, notifications and message panels (ui/dialogs) ----
     // A bubble whose arrow tip lies on the point; a press anywhere closes it.
     layer_id OpenBubble(PPoint point, int32_t side, const PString& text, UIElement* content, uint32_t colour,
                         PFont* font);
@@ -564,7 +583,7 @@ public:
     // How long short feedback stays: 3 s, or 50 ms per byte when that is longer.
     static int64_t FeedbackDisplayTime(const char* text);
 
-    // ---- recent files (ui/core/dialogs) ----
+    // ---- recent files (ui/dialogs) ----
     // Rows from the message's indexed "info", "date", "info2", "info3" and "path" fields,
     // newest first, at most maxRows; the callbacks get the row's path.
     void OpenRecentsPanel(Context* context, PRect anchor, const PMessage* recents, int32_t maxRows,

@@ -1,9 +1,9 @@
 // The window's text entry members: they hand over to the window's text-edit session, which
 // tells the window when a field appears, changes or goes.
 #include "base/chunks/PBufferWindow.h"
-#include "ui/core/platform/UIMouseCursor.h"
-#include "ui/core/platform/UITextServices.h"
+#include "ui/core/input/UITextServices.h"
 #include "ui/core/window/UITextEditSession.h"
+#include "ui/core/window/UIWindowCursor.h"
 #include "ui/core/window/UIWindowBase.h"
 
 // What the session asks of its window: the field is drawn, pop-up help waits while the user

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/ui/core/TypingTest.h"
-#include "ui/core/platform/KeyTables.h"
+#include "tests/support/ui/TypingTest.h"
+#include "ui/core/input/UIKeyCodes.h"
 #include "ui/core/window/UITextEditSession.h"
 
 namespace {
