@@ -78,6 +78,7 @@ void UIWindowBase::HoldHelp(bool release) {
 
 void UIWindowBase::RestartHelpTimer() {
     helpDue_ = Now() + HelpDelay() * 1000;
+    WakePlatformLoop();
 }
 
 bool UIWindowBase::TakeDueHelpTimer() {
