@@ -44,8 +44,9 @@ int64_t UIWindowBase::FeedbackDisplayTime(const char* text) {
     return std::max(kShortestDisplay, kDisplayPerByte * static_cast<int64_t>(std::strlen(text)));
 }
 
-layer_id UIWindowBase::OpenBubble(PPoint point, int32_t side, const PString& text, UIElement* content,
-                                  uint32_t colour, PFont* font) {
+namespace {
+layer_id OpenBubbleIn(UIWindowBase& window, PPoint point, int32_t side, const PString& text, UIElement* content,
+                      uint32_t colour, PFont* font) {
     const uint32_t fill = ResolveWidgetColor(colour != 0 ? colour : kHelpBackgroundToken, kNoManagerFill);
     const uint32_t textColour = ResolveWidgetColor(kHelpTextToken, kNoManagerText);
     UIBubbleLayer* bubble = UIBubbleLayer::UIBubbleLayerTwoColors(BlendColor(fill, 0x20ffffff), fill, true, 0);
@@ -71,12 +72,12 @@ layer_id UIWindowBase::OpenBubble(PPoint point, int32_t side, const PString& tex
     }
     bubble->SetArrow(side, 0.5f, kArrowSize);
 
-    if (!HasQuit() && LockWindow()) {
+    if (!window.HasQuit() && window.LockWindow()) {
         bubble->ComputeLimits();
         bubble->SetContext(nullptr);
         const float w = bubble->PrefW(), h = bubble->PrefH();
         bubble->ResizeTo(w, h, false);
-        const PRect bounds = Bounds();
+        const PRect bounds = window.Bounds();
         const PPoint tip = bubble->GetArrowPoint();
         float dx = point.x < 0 ? -point.x : 0;
         if (point.y < 0) point.y = 0;
@@ -89,35 +90,49 @@ layer_id UIWindowBase::OpenBubble(PPoint point, int32_t side, const PString& tex
         bubble->MoveTo(point, false);
         bubble->MoveArrowBy(-dx);
         bubble->LayoutChildren(bubble->Frame().Width(), bubble->Frame().Height());
-        UnlockWindow();
+        window.UnlockWindow();
     }
     const layer_id id =
-        AddLayer(bubble, point - bubble->GetArrowPoint(), 1.0f, kBubbleFlags, 0, false, LayerGroups(), 0);
+        window.AddLayer(bubble, point - bubble->GetArrowPoint(), 1.0f, kBubbleFlags, 0, false, window.LayerGroups(), 0);
     if (id == 0) {
         delete bubble;
         return 0;
     }
-    RedrawAll();
+    window.RedrawAll();
     return id;
 }
+}  // namespace
 
-layer_id UIWindowBase::ShowNotification(PPoint point, int32_t side, const PString& text, int32_t kind,
-                                        bool autoClose, int64_t displayTime) {
+layer_id UIWindowBase::OpenBubble(PPoint point, int32_t side, const PString& text, UIElement* content,
+                                  uint32_t colour, PFont* font) {
+    return OpenBubbleIn(*this, point, side, text, content, colour, font);
+}
+
+namespace {
+layer_id ShowNotificationIn(UIWindowBase& window, PPoint point, int32_t side, const PString& text, int32_t kind,
+                            bool autoClose, int64_t displayTime) {
     const NotificationKind look = KindOf(kind);
     PString shown(look.prefix);
     shown += text;
-    const layer_id id = OpenBubble(point, side, shown, nullptr, look.fill, nullptr);
+    const layer_id id = window.OpenBubble(point, side, shown, nullptr, look.fill, nullptr);
     if (id != 0 && autoClose) {
-        if (displayTime == 0) displayTime = FeedbackDisplayTime(text.String());
-        AnimateLayerAt(id, Now() + displayTime, kNotificationFade, true, 1.0f, 0.0f, false, false,
-                       PRect(0, 0, -1, -1), PRect(0, 0, -1, -1), true, true, false);
+        if (displayTime == 0) displayTime = UIWindowBase::FeedbackDisplayTime(text.String());
+        window.AnimateLayerAt(id, window.Now() + displayTime, kNotificationFade, true, 1.0f, 0.0f, false, false,
+                              PRect(0, 0, -1, -1), PRect(0, 0, -1, -1), true, true, false);
     }
     return id;
 }
+}  // namespace
 
-void UIWindowBase::SetBubbleText(layer_id id, const char* text) {
-    if (!LockWindow()) return;
-    layer_info* layer = FindLayer(id);
+layer_id UIWindowBase::ShowNotification(PPoint point, int32_t side, const PString& text, int32_t kind,
+                                        bool autoClose, int64_t displayTime) {
+    return ShowNotificationIn(*this, point, side, text, kind, autoClose, displayTime);
+}
+
+namespace {
+void SetBubbleTextIn(UIWindowBase& window, layer_id id, const char* text) {
+    if (!window.LockWindow()) return;
+    layer_info* layer = window.FindLayer(id);
     UIElement* bubble = layer != nullptr ? layer->element : nullptr;
     // Only a bubble opened with a text has its label as the first child.
     auto* label = bubble != nullptr ? dynamic_cast<UIString*>(bubble->ChildAt(0)) : nullptr;
@@ -129,8 +144,13 @@ void UIWindowBase::SetBubbleText(layer_id id, const char* text) {
         bubble->ResizeTo(bubble->PrefW(), bubble->PrefH(), true);
         bubble->LayoutChildren(bubble->Frame().Width(), bubble->Frame().Height());
         const float shift = std::floor((old.Width() - bubble->Frame().Width()) * 0.5f);
-        MoveLayerTo(id, PPoint(old.left + shift, old.top));
-        Invalidate(old, 0, nullptr);
+        window.MoveLayerTo(id, PPoint(old.left + shift, old.top));
+        window.Invalidate(old, 0, nullptr);
     }
-    UnlockWindow();
+    window.UnlockWindow();
+}
+}  // namespace
+
+void UIWindowBase::SetBubbleText(layer_id id, const char* text) {
+    SetBubbleTextIn(*this, id, text);
 }

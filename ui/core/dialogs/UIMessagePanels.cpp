@@ -89,27 +89,38 @@ UIRoundedBackground* UIWindowBase::BuildMessagePanel(uint32_t colour, int32_t co
     return panel;
 }
 
-layer_id UIWindowBase::ShowMessagePanel(uint32_t colour, int32_t cornerRadius, int32_t margin, const char* text,
-                                        float textSize, uint32_t textColour, const char* detail, float detailSize,
-                                        uint32_t detailColour, bool autoClose) {
+namespace {
+layer_id ShowMessagePanelIn(UIWindowBase& window, uint32_t colour, int32_t cornerRadius, int32_t margin,
+                            const char* text, float textSize, uint32_t textColour, const char* detail,
+                            float detailSize, uint32_t detailColour, bool autoClose) {
     int64_t displayTime = 0;
-    UIRoundedBackground* panel = BuildMessagePanel(colour, cornerRadius, margin, text, textSize, textColour, detail,
-                                                   detailSize, detailColour, &displayTime);
-    const PRect bounds = Bounds();
+    UIRoundedBackground* panel = UIWindowBase::BuildMessagePanel(colour, cornerRadius, margin, text, textSize,
+                                                                 textColour, detail, detailSize, detailColour,
+                                                                 &displayTime);
+    const PRect bounds = window.Bounds();
     const PPoint at(std::floor((bounds.Width() - panel->PrefW()) * 0.5f),
                     std::floor((bounds.Height() - panel->PrefH()) * 0.5f));
-    const layer_id id = AddLayer(panel, at, 0.0f, kPanelFlags, 0, false, LayerGroups(), 0);
+    const layer_id id = window.AddLayer(panel, at, 0.0f, kPanelFlags, 0, false, window.LayerGroups(), 0);
     if (id == 0) {
         delete panel;
         return 0;
     }
-    const bigtime_t now = Now();
+    const bigtime_t now = window.Now();
     const PRect frame = panel->Frame();
-    AnimateLayerAt(id, now, kFadeIn, true, 0.0f, kShownOpacity, false, false, frame, frame, false, false, false);
+    window.AnimateLayerAt(id, now, kFadeIn, true, 0.0f, kShownOpacity, false, false, frame, frame, false, false,
+                          false);
     if (autoClose)
-        AnimateLayerAt(id, now + displayTime + kFadeIn, kFadeOut, true, kShownOpacity, 0.0f, false, false, frame,
-                       frame, true, true, false);
+        window.AnimateLayerAt(id, now + displayTime + kFadeIn, kFadeOut, true, kShownOpacity, 0.0f, false, false,
+                              frame, frame, true, true, false);
     return id;
+}
+}  // namespace
+
+layer_id UIWindowBase::ShowMessagePanel(uint32_t colour, int32_t cornerRadius, int32_t margin, const char* text,
+                                        float textSize, uint32_t textColour, const char* detail, float detailSize,
+                                        uint32_t detailColour, bool autoClose) {
+    return ShowMessagePanelIn(*this, colour, cornerRadius, margin, text, textSize, textColour, detail, detailSize,
+                              detailColour, autoClose);
 }
 
 void UIWindowBase::ShowErrorMessage(UIWindowBase* window, const char* text) {
@@ -141,9 +152,16 @@ void UIWindowBase::SetMessageDetail(layer_id id, const char* text) {
     if (UIString* label = LabelOf(this, id, true)) label->SetText(text, true);
 }
 
-void UIWindowBase::FadeOutMessage(layer_id id) {
-    UIElement* panel = GetLayer(id, nullptr, nullptr, nullptr);
+namespace {
+void FadeOutMessageIn(UIWindowBase& window, layer_id id) {
+    UIElement* panel = window.GetLayer(id, nullptr, nullptr, nullptr);
     if (panel == nullptr) return;
     const PRect frame = panel->Frame();
-    AnimateLayerAt(id, Now(), kFadeOut, true, kShownOpacity, 0.0f, false, false, frame, frame, true, true, false);
+    window.AnimateLayerAt(id, window.Now(), kFadeOut, true, kShownOpacity, 0.0f, false, false, frame, frame, true,
+                          true, false);
+}
+}  // namespace
+
+void UIWindowBase::FadeOutMessage(layer_id id) {
+    FadeOutMessageIn(*this, id);
 }

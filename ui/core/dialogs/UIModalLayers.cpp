@@ -87,11 +87,11 @@ PPoint Floored(PPoint p) {
 }
 }  // namespace
 
-layer_id UIWindowBase::OpenStandardModalLayer(PRect anchor, int32_t side, UIElement* content, const char* title,
-                                              uint32_t buttons, uint32_t edgeColour, std::function<void()> onOK,
-                                              bool closeOnOutsideClick, bool noTitleSpacing, bool fitHeightBelow,
-                                              bool resizable, float minWidth, float minHeight, float* outWidth,
-                                              float* outHeight) {
+namespace {
+layer_id OpenModalPanel(UIWindowBase& window, PRect anchor, int32_t side, UIElement* content, const char* title,
+                        uint32_t buttons, uint32_t edgeColour, std::function<void()> onOK, bool closeOnOutsideClick,
+                        bool noTitleSpacing, bool fitHeightBelow, bool resizable, float minWidth, float minHeight,
+                        float* outWidth, float* outHeight) {
     UIBubbleLayer* panel = BuildBubblePanel(content, title, buttons, edgeColour, std::move(onOK), noTitleSpacing);
     panel->showResizeGrip = resizable;
     ApplyLimits(panel, minWidth, minHeight);
@@ -99,7 +99,7 @@ layer_id UIWindowBase::OpenStandardModalLayer(PRect anchor, int32_t side, UIElem
 
     const bool centredArrow = side != UI_SIDE_CENTRE && (side & UI_SIDE_CENTRED_ARROW) != 0;
     if (side != UI_SIDE_CENTRE) side &= ~static_cast<int32_t>(UI_SIDE_CENTRED_ARROW);
-    const PRect bounds = Bounds();
+    const PRect bounds = window.Bounds();
     const float W = bounds.Width(), H = bounds.Height();
     // The fit tests use the tip of the arrow as it will be set.
     panel->SetArrow(side, centredArrow ? 0.5f : 0, kArrowSize);
@@ -172,14 +172,25 @@ layer_id UIWindowBase::OpenStandardModalLayer(PRect anchor, int32_t side, UIElem
     panel->LayoutChildren(panel->Frame().Width(), panel->Frame().Height());
 
     const uint32_t flags = 0x1504u | ExtraFlags(closeOnOutsideClick, resizable, fitHeightBelow);
-    const layer_id id = AddLayer(panel, at, 1.0f, flags, 0, false, LayerGroups(), 0);
+    const layer_id id = window.AddLayer(panel, at, 1.0f, flags, 0, false, window.LayerGroups(), 0);
     if (id == 0) {
         delete panel;
         return 0;
     }
-    WatchPanelSize(this, id, outWidth, outHeight);
-    RedrawAll();
+    WatchPanelSize(&window, id, outWidth, outHeight);
+    window.RedrawAll();
     return id;
+}
+}  // namespace
+
+layer_id UIWindowBase::OpenStandardModalLayer(PRect anchor, int32_t side, UIElement* content, const char* title,
+                                              uint32_t buttons, uint32_t edgeColour, std::function<void()> onOK,
+                                              bool closeOnOutsideClick, bool noTitleSpacing, bool fitHeightBelow,
+                                              bool resizable, float minWidth, float minHeight, float* outWidth,
+                                              float* outHeight) {
+    return OpenModalPanel(*this, anchor, side, content, title, buttons, edgeColour, std::move(onOK),
+                          closeOnOutsideClick, noTitleSpacing, fitHeightBelow, resizable, minWidth, minHeight,
+                          outWidth, outHeight);
 }
 
 layer_id UIWindowBase::OpenStandardModalLayer(PRect anchor, int32_t side, UIElement* content, bool resizable,
@@ -191,11 +202,11 @@ layer_id UIWindowBase::OpenStandardModalLayer(PRect anchor, int32_t side, UIElem
                                   minHeight, outWidth, outHeight);
 }
 
-layer_id UIWindowBase::OpenStandardModalLayer2(UIElement* content, const char* title, uint32_t buttons,
-                                               uint32_t edgeColour, std::function<void()> onOK,
-                                               bool closeOnOutsideClick, bool noTitleSpacing, bool fitHeightBelow,
-                                               bool resizable, float minWidth, float minHeight, float* outWidth,
-                                               float* outHeight) {
+namespace {
+layer_id OpenCentredModalPanel(UIWindowBase& window, UIElement* content, const char* title, uint32_t buttons,
+                                uint32_t edgeColour, std::function<void()> onOK, bool closeOnOutsideClick,
+                                bool noTitleSpacing, bool fitHeightBelow, bool resizable, float minWidth,
+                                float minHeight, float* outWidth, float* outHeight) {
     UIElement* panel = nullptr;
     if (edgeColour == 1) {
         // The content is the panel itself and takes the button row.
@@ -213,32 +224,43 @@ layer_id UIWindowBase::OpenStandardModalLayer2(UIElement* content, const char* t
     panel->SetMargins(10, 10, 10, 10);
     ApplyLimits(panel, minWidth, minHeight);
 
-    const PRect bounds = Bounds();
+    const PRect bounds = window.Bounds();
     PPoint at = bounds.Center() - PPoint(std::floor(panel->PrefW() * 0.5f), std::floor(panel->PrefH() * 0.5f));
     // The bubble has no arrow here, so no tip offset: the panel is centred.
     panel->ResizeTo(panel->PrefW(), panel->PrefH(), true);
     panel->MoveTo(at, false);
     panel->LayoutChildren(panel->Frame().Width(), panel->Frame().Height());
 
-    const layer_id shade = AddLayer(nullptr, PPoint(0, 0), 0.0f, LAYER_DIMMING, 0, false, LayerGroups(), 0);
+    const layer_id shade =
+        window.AddLayer(nullptr, PPoint(0, 0), 0.0f, LAYER_DIMMING, 0, false, window.LayerGroups(), 0);
     if (shade == 0) {
         delete panel;
         return 0;
     }
-    AnimateLayerAt(shade, Now(), kShadeFadeIn, true, 0.0f, kShadeOpacity, false, false, bounds, bounds, false,
-                   false, false);
-    SetLayerCloseHandler(shade, [this, shade, bounds](layer_id) {
-        AnimateLayerAt(shade, Now(), kShadeFadeOut, true, kShadeOpacity, 0.0f, false, false, bounds, bounds, true,
-                       true, false);
+    window.AnimateLayerAt(shade, window.Now(), kShadeFadeIn, true, 0.0f, kShadeOpacity, false, false, bounds, bounds,
+                          false, false, false);
+    window.SetLayerCloseHandler(shade, [w = &window, shade, bounds](layer_id) {
+        w->AnimateLayerAt(shade, w->Now(), kShadeFadeOut, true, kShadeOpacity, 0.0f, false, false, bounds, bounds,
+                          true, true, false);
     });
     const uint32_t flags = 0x9504u | ExtraFlags(closeOnOutsideClick, resizable, fitHeightBelow);
-    const layer_id id = AddLayer(panel, at, 1.0f, flags, 0, false, LayerGroups(), shade);
+    const layer_id id = window.AddLayer(panel, at, 1.0f, flags, 0, false, window.LayerGroups(), shade);
     if (id == 0) {
         delete panel;
-        CloseLayer(shade, true, false);
+        window.CloseLayer(shade, true, false);
         return 0;
     }
-    WatchPanelSize(this, id, outWidth, outHeight);
-    RedrawAll();
+    WatchPanelSize(&window, id, outWidth, outHeight);
+    window.RedrawAll();
     return id;
+}
+}  // namespace
+
+layer_id UIWindowBase::OpenStandardModalLayer2(UIElement* content, const char* title, uint32_t buttons,
+                                               uint32_t edgeColour, std::function<void()> onOK,
+                                               bool closeOnOutsideClick, bool noTitleSpacing, bool fitHeightBelow,
+                                               bool resizable, float minWidth, float minHeight, float* outWidth,
+                                               float* outHeight) {
+    return OpenCentredModalPanel(*this, content, title, buttons, edgeColour, std::move(onOK), closeOnOutsideClick,
+                                 noTitleSpacing, fitHeightBelow, resizable, minWidth, minHeight, outWidth, outHeight);
 }

@@ -65,10 +65,10 @@ UIRoundedBackground* BuildPanel(UIRoundedBackground* panel, UIElement* content, 
 }
 }  // namespace
 
-layer_id UIWindowBase::OpenStandardMovableLayer(PPoint where, UIElement* content, const char* title,
-                                                bool closeButton, bool resizable, uint32_t fillColour,
-                                                uint32_t secondColour, int32_t cornerRadius, uint32_t edgeColour,
-                                                int32_t edgeWidth) {
+namespace {
+layer_id OpenMovablePanel(UIWindowBase& window, PPoint where, UIElement* content, const char* title,
+                          bool closeButton, bool resizable, uint32_t fillColour, uint32_t secondColour,
+                          int32_t cornerRadius, uint32_t edgeColour, int32_t edgeWidth) {
     auto* panel = UIRoundedBackground::UIRoundedBackgroundWithGradient(
         fillColour, secondColour != 0 ? secondColour : fillColour, true);
     BuildPanel(panel, content, title, closeButton, resizable,
@@ -77,13 +77,22 @@ layer_id UIWindowBase::OpenStandardMovableLayer(PPoint where, UIElement* content
     panel->MoveTo(where, false);
     panel->LayoutChildren(panel->Frame().Width(), panel->Frame().Height());
     const uint32_t flags = 0x160u | (closeButton ? 0x80u : 0);
-    const layer_id id = AddLayer(panel, where, 1.0f, flags, 0, false, LayerGroups(), 0);
+    const layer_id id = window.AddLayer(panel, where, 1.0f, flags, 0, false, window.LayerGroups(), 0);
     if (id == 0) {
         delete panel;
         return 0;
     }
-    RedrawAll();
+    window.RedrawAll();
     return id;
+}
+}  // namespace
+
+layer_id UIWindowBase::OpenStandardMovableLayer(PPoint where, UIElement* content, const char* title,
+                                                bool closeButton, bool resizable, uint32_t fillColour,
+                                                uint32_t secondColour, int32_t cornerRadius, uint32_t edgeColour,
+                                                int32_t edgeWidth) {
+    return OpenMovablePanel(*this, where, content, title, closeButton, resizable, fillColour, secondColour,
+                            cornerRadius, edgeColour, edgeWidth);
 }
 
 UIRoundedBackground* UIWindowBase::PrepareBackgroundWithTitle(bool closeQuitsWindow, UIElement* content,

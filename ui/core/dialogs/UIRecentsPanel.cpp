@@ -9,6 +9,7 @@
 #include "ui/core/dialogs/ModalPanelParts.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/text/PFontEngine.h"
+#include "ui/core/window/UIWindowAttachments.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
@@ -17,6 +18,11 @@
 struct UIRecentItem {
     int64_t date = 0;
     PString info, path, info2, info3;
+};
+
+// The rows of a window's last recents panel, kept with the window.
+struct UIRecentsStore : UIWindowAttachment {
+    std::vector<std::shared_ptr<UIRecentItem>> items;
 };
 
 namespace {
@@ -115,12 +121,12 @@ UIElement* BuildRow(UIWindowBase* window, UIElement* column, const UIRecentItem&
     row->AddChild(Spacer(std::floor(look.textHeight * 0.5f)));
     return row;
 }
-}  // namespace
 
-void UIWindowBase::OpenRecentsPanel(Context*, PRect anchor, const PMessage* recents, int32_t maxRows,
-                                    const char* title, std::function<void(const char*)> open,
-                                    std::function<void(const char*)> remove) {
-    recentItems_.clear();
+void OpenRecentsPanelIn(UIWindowBase& window, PRect anchor, const PMessage* recents, int32_t maxRows,
+                        const char* title, std::function<void(const char*)> open,
+                        std::function<void(const char*)> remove) {
+    std::vector<std::shared_ptr<UIRecentItem>>& items = window.Attachments().Of<UIRecentsStore>().items;
+    items.clear();
     for (int32_t i = 0; recents != nullptr && recents->GetString("info", i) != nullptr; ++i) {
         auto item = std::make_shared<UIRecentItem>();
         recents->FindInt64("date", &item->date, i);
@@ -128,12 +134,12 @@ void UIWindowBase::OpenRecentsPanel(Context*, PRect anchor, const PMessage* rece
         item->info2 = StringAt(recents, "info2", i);
         item->info3 = StringAt(recents, "info3", i);
         item->path = StringAt(recents, "path", i);
-        recentItems_.push_back(std::move(item));
+        items.push_back(std::move(item));
     }
-    std::stable_sort(recentItems_.begin(), recentItems_.end(), [](const auto& a, const auto& b) {
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
         return static_cast<uint64_t>(a->date) > static_cast<uint64_t>(b->date);
     });
-    recentItems_.resize(std::min(recentItems_.size(), static_cast<size_t>(std::max(maxRows, 0))));
+    items.resize(std::min(items.size(), static_cast<size_t>(std::max(maxRows, 0))));
 
     PFontEngine* engine = PFontEngine::Instance();
     const float textHeight = engine != nullptr ? engine->TextHeight() : 12;
@@ -148,10 +154,18 @@ void UIWindowBase::OpenRecentsPanel(Context*, PRect anchor, const PMessage* rece
     column->AddChild(MakeLabel(title, titleFont, kLabelToken));
     if (titleFont != nullptr) titleFont->Release();
     column->AddChild(Spacer(textHeight));
-    if (recentItems_.empty()) column->AddChild(MakeLabel("None", nullptr, kLabelToken));
-    for (const auto& item : recentItems_) column->AddChild(BuildRow(this, column, *item, look, open, remove));
+    if (items.empty()) column->AddChild(MakeLabel("None", nullptr, kLabelToken));
+    for (const auto& item : items) column->AddChild(BuildRow(&window, column, *item, look, open, remove));
 
     const PPoint at = anchor.RightCenter();
-    OpenStandardModalLayer(PRect(at.x, at.y, at.x, at.y), UI_SIDE_RIGHT, column, nullptr, kModalNoButtons, 0,
-                           std::function<void()>(), true, false, false, false, -1, -1, nullptr, nullptr);
+    window.OpenStandardModalLayer(PRect(at.x, at.y, at.x, at.y), UI_SIDE_RIGHT, column, nullptr,
+                                  UIWindowBase::kModalNoButtons, 0, std::function<void()>(), true, false, false,
+                                  false, -1, -1, nullptr, nullptr);
+}
+}  // namespace
+
+void UIWindowBase::OpenRecentsPanel(Context*, PRect anchor, const PMessage* recents, int32_t maxRows,
+                                    const char* title, std::function<void(const char*)> open,
+                                    std::function<void(const char*)> remove) {
+    OpenRecentsPanelIn(*this, anchor, recents, maxRows, title, std::move(open), std::move(remove));
 }
