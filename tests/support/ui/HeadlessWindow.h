@@ -26,6 +26,7 @@ public:
     // The platform defaults it keeps.
     using UIWindowBase::HasPlatformWindow;
     using UIWindowBase::TextEditingEnding;
+    using UIWindowBase::WakePlatformLoop;
 
     // The requested frame defaults to the bitmap's rectangle.
     HeadlessWindow(int32_t width, int32_t height, uint32_t flags = 0, const char* name = "headless",

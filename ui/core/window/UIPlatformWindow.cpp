@@ -5,6 +5,8 @@ bool UIPlatformWindow::CanUpdateImmediately(PRect) {
     return true;
 }
 
+void UIPlatformWindow::WakePlatformLoop() {}
+
 void UIPlatformWindow::TextEditingEnding(bool) {}
 
 bool UIPlatformWindow::HasPlatformWindow() {
@@ -47,6 +49,7 @@ public:
     void FlushRect(PRect) override {}
     void ShowRect(PRect) override {}
     bool CanUpdateImmediately(PRect) override { return false; }
+    void WakePlatformLoop() override {}
     void DestroyPlatformWindow() override {}
     void GetMouse(PPoint* where, int* buttons) override {
         if (where)

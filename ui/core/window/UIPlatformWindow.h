@@ -67,6 +67,10 @@ public:
     virtual void ShowRect(PRect rect) = 0;
     // Whether an invalidation that asks for it may render at once; yes by default.
     virtual bool CanUpdateImmediately(PRect rect);
+    // Something the platform's event loop acts on changed: a layout was scheduled or the
+    // help timer restarted (a grown dirty rectangle tells FlushRect). A platform whose loop
+    // sleeps until it is woken wakes it. Any thread; nothing by default.
+    virtual void WakePlatformLoop();
     // Returns when the platform window is gone.
     virtual void DestroyPlatformWindow() = 0;
     // Pointer in window pixels; buttons 1 left, 2 right, 4 middle.

@@ -98,6 +98,11 @@ size_t UIWindowAnimator::Count() const {
     return animations_.size();
 }
 
+bool UIWindowAnimator::Running() const {
+    std::unique_lock<std::recursive_mutex> guard(lock_, std::try_to_lock);
+    return !guard.owns_lock() || !animations_.empty();
+}
+
 void UIWindowAnimator::Step() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     bigtime_t now = Now();

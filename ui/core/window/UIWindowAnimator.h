@@ -70,6 +70,9 @@ public:
     bool Has(const UIAnimation* animation) const;
     UIAnimation* First() const;
     size_t Count() const;
+    // Whether any animation is listed, without waiting for a step in progress (which
+    // counts as running).
+    bool Running() const;
 
     // One step at Now(): each animation whose start has come is called once, with the time
     // since its start (its whole duration at the end, after which it is removed, as is one

@@ -177,6 +177,7 @@ public:
     void FlushRect(PRect rect) { Platform().FlushRect(rect); }
     void ShowRect(PRect rect) { Platform().ShowRect(rect); }
     bool CanUpdateImmediately(PRect rect) { return Platform().CanUpdateImmediately(rect); }
+    void WakePlatformLoop() { Platform().WakePlatformLoop(); }
     void DestroyPlatformWindow() { Platform().DestroyPlatformWindow(); }
     void GetMouse(PPoint* where, int* buttons) { Platform().GetMouse(where, buttons); }
     void DragMessage(PMessage* message, PBufferWindow* image, PPoint hotspot, PBufferWindow* copyImage,
@@ -438,6 +439,9 @@ public:
     bool HasAnimation(const UIAnimation* animation) { return animator_.Has(animation); }
     UIAnimation* FirstAnimation() { return animator_.First(); }
     size_t CountAnimations() { return animator_.Count(); }
+    // Whether any animation is listed, without waiting for a step in progress (which
+    // counts as running).
+    bool AnimationsRunning() { return animator_.Running(); }
     // One step of every due animation; the caller holds the window lock.
     void RunAnimations() { animator_.Step(); }
     // Without a thread, tests step the animations themselves.
@@ -608,6 +612,8 @@ public:
     void RestartHelpTimer();
     void StopHelpTimer();
     bool HelpTimerRunning() const;
+    // When the help timer runs out, on the window's clock; -1 while it is stopped.
+    bigtime_t HelpTimerDue() const;
     bool PollHelpTimer();
     // True once when the help timer has run out (and stops it), without the help check:
     // for a platform that runs the check elsewhere.

@@ -57,9 +57,11 @@ int UIWindowBase::ScheduleLayout(UIElement* element, int mode, PPoint size) {
         layer->needsLayout = true;
         layer->requestingElement = element;
         redraw_.ScheduleLayers();
+        WakePlatformLoop();
         return 0;
     }
     redraw_.ScheduleRoot(element, mode, size);
+    WakePlatformLoop();
     return 0;
 }
 

@@ -61,6 +61,7 @@ public:
     void FlushRect(PRect) override { Log("FlushRect"); }
     void ShowRect(PRect) override { Log("ShowRect"); }
     bool CanUpdateImmediately(PRect) override { return Log("CanUpdateImmediately", false); }
+    void WakePlatformLoop() override { Log("WakePlatformLoop"); }
     void DestroyPlatformWindow() override { Log("DestroyPlatformWindow"); }
     void GetMouse(PPoint* where, int*) override {
         Log("GetMouse");
@@ -142,6 +143,7 @@ TEST(PlatformWindow, EveryOperationOfTheWindowReachesItsPlatform) {
         {"ShowRect", [](UIWindowBase& w, auto&) { w.ShowRect(PRect(0, 0, 1, 1)); }},
         {"CanUpdateImmediately",
          [](UIWindowBase& w, auto&) { EXPECT_FALSE(w.CanUpdateImmediately(PRect(0, 0, 1, 1))); }},
+        {"WakePlatformLoop", [](UIWindowBase& w, auto&) { w.WakePlatformLoop(); }},
         {"DestroyPlatformWindow", [](UIWindowBase& w, auto&) { w.DestroyPlatformWindow(); }},
         {"GetMouse",
          [](UIWindowBase& w, auto&) {

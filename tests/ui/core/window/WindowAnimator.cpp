@@ -1,5 +1,5 @@
 // The animator on its own: steps on a fake clock (timing, snapshots, merging, removal with
-// disposal, refusal once closed), and its thread: started by the first animation, asleep
+// disposal, refusal once closed, whether it runs), and its thread: started by the first animation, asleep
 // while there is none, ended by a refused step, by Stop from its own step, and by the
 // animator's end.
 #include <gtest/gtest.h>
@@ -201,6 +201,27 @@ TEST_F(Stepped, AClosedAnimatorRefusesEveryWayOfAdding) {
               nullptr);
     EXPECT_EQ(animator.Count(), 0u);
     EXPECT_FALSE(animator.ThreadStarted());
+}
+
+TEST_F(Stepped, RunningCountsAStepInProgressWithoutWaitingForIt) {
+    EXPECT_FALSE(animator.Running());
+    bool runningDuringStep = false, answered = false;
+    UIAnimation* a = animator.Add(UIWindowAnimator::Make(
+        [&](bigtime_t) {
+            // Another thread asks while this step holds the list.
+            std::thread([&] {
+                runningDuringStep = animator.Running();
+                answered = true;
+            }).join();
+            return false;
+        },
+        now, 0));
+    EXPECT_TRUE(animator.Running());
+    StepTo(now + 1);
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(runningDuringStep);
+    EXPECT_FALSE(animator.Has(a));
+    EXPECT_FALSE(animator.Running());
 }
 
 TEST(AnimatorClock, TheSystemClockUntilOneIsSet) {
