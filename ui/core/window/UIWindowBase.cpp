@@ -1,11 +1,11 @@
 #include "ui/core/window/UIWindowBase.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "base/chunks/PBufferWindow.h"
 #include "base/messaging/PMessage.h"
 #include "base/threads/PThread.h"
+#include "base/threads/SystemTime.h"
 #include "ui/core/element/UIElement.h"
 
 UIWindowBase::UIWindowBase(PRect frame, const char* name, const char*, int look, uint32_t flags)
@@ -62,30 +62,34 @@ bool UIWindowBase::LockWindow() {
     uint32_t ownerId = ownerId_.load();
     if (ownerId != 0 && ownerId != CurrentThreadId())
         return false;
-    // Waiters look at the quit flag now and then, so that Quit, even from a thread that
-    // holds the lock, releases them.
-    while (!lock_.try_lock_for(std::chrono::milliseconds(5)))
+    // Waiters try, look at the quit flag and sleep a little, so that Quit, even from a
+    // thread that holds the lock, releases them. (A timed wait would do the same, but
+    // ThreadSanitizer does not see a lock taken that way.)
+    while (!lock_.try_lock()) {
         if (quit_.load())
             return false;
+        SleepMicroseconds(kLockRetryMicroseconds);
+    }
     if (quit_.load() && lockHolder_.load() != std::this_thread::get_id()) {
         lock_.unlock();
         return false;
     }
     lockHolder_.store(std::this_thread::get_id());
-    ++lockDepth_;
+    lockDepth_.fetch_add(1);
     return true;
 }
 
 void UIWindowBase::UnlockWindow() {
     if (!IsLockedByCaller())
         return;
-    if (--lockDepth_ == 0)
+    // The holder is cleared before the mutex goes, so that the next holder's mark stays.
+    if (lockDepth_.fetch_sub(1) == 1)
         lockHolder_.store(std::thread::id());
     lock_.unlock();
 }
 
 bool UIWindowBase::IsLockedByCaller() const {
-    return lockHolder_.load() == std::this_thread::get_id() && lockDepth_ > 0;
+    return lockHolder_.load() == std::this_thread::get_id() && lockDepth_.load() > 0;
 }
 
 bool UIWindowMutex::try_lock() {

@@ -364,7 +364,10 @@ public:
     bool ProgramResize() const { return programResize_; }
     void SetProgramResize(bool set) { programResize_ = set; }
 
-    // False (and nothing locked) after Quit or on a thread other than the owner.
+    // False (and nothing locked) after Quit or on a thread other than the owner. A thread
+    // that finds the lock taken tries again after this long, until it gets it or the
+    // window quits.
+    static constexpr int64_t kLockRetryMicroseconds = 50;
     bool LockWindow();
     void UnlockWindow();
     bool IsLockedByCaller() const;
@@ -785,10 +788,13 @@ private:
     std::condition_variable wake_;
     bool wakeSignalled_ = false;
 
-    std::recursive_timed_mutex lock_;
-    int32_t rendered_ = 0;
+    // The window lock: the mutex, the thread that holds it and how many times it does.
+    // The depth is written by the holder only, but read by any thread that asks whether
+    // it is the holder.
+    std::recursive_mutex lock_;
     std::atomic<std::thread::id> lockHolder_{};
-    int32_t lockDepth_ = 0;
+    std::atomic<int32_t> lockDepth_{0};
+    int32_t rendered_ = 0;
     std::atomic<std::thread::id> owner_{};
     std::atomic<uint32_t> ownerId_{0};
     std::atomic<bool> quit_{false};
