@@ -81,6 +81,9 @@ UIWindowSDL::UIWindowSDL(PRect frame, const char* name, const char* title, int l
     SetSize(pixels.Width(), pixels.Height());
     SetUpdatesEnabled(true, true);
     SetShown(!IsHidden());
+    // Only now does the main thread route events to the window and draw it: a window built
+    // on another thread is set up first (what reaches it before is dropped).
+    AddSDLWindow(this);
     RegisterDragWindow(this);
 }
 
@@ -106,7 +109,6 @@ void UIWindowSDL::CreateFromRequest(const SDL_UserEvent& request) {
 void UIWindowSDL::CreateOnMainThread(CreationRecord& record) {
     SetDisplayScale(1);
     const uint32_t sdlFlags = SDLWindowFlagsFor(record.look, record.flags);
-    AddSDLWindow(this);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_EnableScreenSaver();

@@ -29,8 +29,23 @@ bool UIWindowBase::HasPlatformWindow() {
 void UIWindowBase::FocusChanged(bool focused) {
     if (!focused)
         EndTextEditing(true);
-    if (focusHandler_)
-        focusHandler_(this, focused);
+    std::function<void(UIWindowBase*, bool)> handler;
+    {
+        std::lock_guard<std::mutex> guard(handlerLock_);
+        handler = focusHandler_;
+    }
+    if (handler)
+        handler(this, focused);
+}
+
+void UIWindowBase::SetFocusHandler(std::function<void(UIWindowBase*, bool)> handler) {
+    std::lock_guard<std::mutex> guard(handlerLock_);
+    focusHandler_ = std::move(handler);
+}
+
+void UIWindowBase::SetQuitHandler(std::function<void(UIWindowBase*)> handler) {
+    std::lock_guard<std::mutex> guard(handlerLock_);
+    quitHandler_ = std::move(handler);
 }
 
 void UIWindowBase::StoreSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) {

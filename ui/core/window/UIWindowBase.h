@@ -292,8 +292,9 @@ public:
     float DisplayScale() const { return displayScale_; }
     // Calls the focus handler with (window, focused) when one is set.
     void FocusChanged(bool focused);
-    void SetFocusHandler(std::function<void(UIWindowBase*, bool)> handler) { focusHandler_ = std::move(handler); }
-    void SetQuitHandler(std::function<void(UIWindowBase*)> handler) { quitHandler_ = std::move(handler); }
+    // Any thread may set them, also while the platform already delivers events.
+    void SetFocusHandler(std::function<void(UIWindowBase*, bool)> handler);
+    void SetQuitHandler(std::function<void(UIWindowBase*)> handler);
 
     // ---- feedback entries: lines of text with optional progress that the window can show ----
     struct FeedbackEntry {
@@ -836,6 +837,9 @@ private:
     std::vector<std::unique_ptr<FeedbackEntry>> feedback_;
     std::function<void(UIWindowBase*)> feedbackHandler_;
     std::function<PRect(UIWindowBase*)> displayBounds_;
+    // The focus and quit handlers are set and read under the handler lock and called
+    // without it.
+    mutable std::mutex handlerLock_;
     std::function<void(UIWindowBase*, bool)> focusHandler_;
     std::function<void(UIWindowBase*)> quitHandler_;
     UIElement* hover_ = nullptr;

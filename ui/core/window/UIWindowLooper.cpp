@@ -91,8 +91,13 @@ void UIWindowBase::Quit() {
 void UIWindowBase::CloseWindow(bool destroyPlatform) {
     if (closed_.exchange(true))
         return;
-    if (quitHandler_)
-        quitHandler_(this);
+    std::function<void(UIWindowBase*)> quitHandler;
+    {
+        std::lock_guard<std::mutex> guard(handlerLock_);
+        quitHandler = quitHandler_;
+    }
+    if (quitHandler)
+        quitHandler(this);
     EndTextEditing(false);
     bool locked = LockWindow();
     while (!layers_.empty())
