@@ -5,6 +5,7 @@
 #include "base/threads/SystemTime.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
 
 namespace {
 std::mutex gPauseLock;
@@ -38,6 +39,8 @@ void WidgetLoopPause(UIWindowBase* window, int64_t microseconds) {
         std::lock_guard<std::mutex> guard(gPauseLock);
         pause = gPause;
     }
+    // The loop holds the window while it acts, but not while it pauses.
+    UIWindowUnlockedWait unlocked;
     if (pause)
         pause(window, microseconds);
     else

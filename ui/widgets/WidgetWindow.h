@@ -21,5 +21,6 @@ bool WidgetInWindow(UIWindowBase* window, const UIElement* element);
 void WidgetMouse(UIWindowBase* window, PPoint* where, int32_t* buttons);
 
 // Sleeps for the time unless a replacement is installed; an empty function restores sleeping.
+// The window locks the thread holds are let go meanwhile.
 void WidgetLoopPause(UIWindowBase* window, int64_t microseconds);
 void SetWidgetLoopPause(std::function<void(UIWindowBase*, int64_t)> pause);

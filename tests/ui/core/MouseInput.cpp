@@ -680,7 +680,11 @@ TEST(MouseWindowLifetime, WindowDeletedElsewhereWaitsForTheRunningPress) {
     e->SetFrame(PRect(0, 0, 100, 100));
     e->onDown = [&] {
         entered.Release(1);
-        gate.Acquire();
+        {
+            // A press that waits lets the window go meanwhile, as every wait in element code does.
+            UIWindowUnlockedWait unlocked;
+            gate.Acquire();
+        }
         pressReturned = true;
     };
     window->PostMouseDown(10, 10, 0, 1, 1);

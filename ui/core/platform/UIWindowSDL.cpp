@@ -15,6 +15,7 @@
 #include "ui/widgets/UIBackground.h"
 #include "ui/core/platform/SDLMainThread.h"
 #include "ui/core/platform/SDLWindowRules.h"
+#include "ui/core/window/UIWindowGuards.h"
 
 namespace {
 
@@ -71,6 +72,8 @@ UIWindowSDL::UIWindowSDL(PRect frame, const char* name, const char* title, int l
     } else {
         PSemaphore done;
         record.creator = &done;
+        // The main thread may need a window this thread holds before it gets to the request.
+        UIWindowUnlockedWait unlocked;
         if (PushSDLRequest(kNoWindowId, kRequestCreate, &record)) done.Acquire();
     }
     const PRect& f = record.frame;
@@ -198,6 +201,7 @@ void UIWindowSDL::DestroyPlatformWindow() {
         return;
     }
     PSemaphore done;
+    UIWindowUnlockedWait unlocked;
     if (PushSDLRequest(sdlWindowId_, kRequestDestroy, nullptr, &done))
         done.Acquire();
     else

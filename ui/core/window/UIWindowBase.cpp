@@ -68,6 +68,11 @@ void UIWindowBase::StopAndJoinAnimationThread() {
         animationThread_.join();
 }
 
+namespace {
+// The windows whose lock the thread holds, in the order it took them.
+thread_local std::vector<UIWindowBase*> tHeldWindows;
+}  // namespace
+
 bool UIWindowBase::LockWindow() {
     if (quit_.load())
         return false;
@@ -90,7 +95,8 @@ bool UIWindowBase::LockWindow() {
         return false;
     }
     lockHolder_.store(std::this_thread::get_id());
-    lockDepth_.fetch_add(1);
+    if (lockDepth_.fetch_add(1) == 0)
+        tHeldWindows.push_back(this);
     return true;
 }
 
@@ -98,9 +104,32 @@ void UIWindowBase::UnlockWindow() {
     if (!IsLockedByCaller())
         return;
     // The holder is cleared before the mutex goes, so that the next holder's mark stays.
-    if (lockDepth_.fetch_sub(1) == 1)
+    if (lockDepth_.fetch_sub(1) == 1) {
         lockHolder_.store(std::thread::id());
+        tHeldWindows.erase(std::remove(tHeldWindows.begin(), tHeldWindows.end(), this), tHeldWindows.end());
+    }
     lock_.unlock();
+}
+
+std::vector<UIWindowBase::HeldWindowLock> UIWindowBase::ReleaseHeldWindowLocks() {
+    std::vector<HeldWindowLock> held;
+    const std::vector<UIWindowBase*> windows = tHeldWindows;
+    for (UIWindowBase* window : windows) {
+        int32_t depth = 0;
+        while (window->IsLockedByCaller()) {
+            window->UnlockWindow();
+            ++depth;
+        }
+        held.push_back({window, depth});
+    }
+    return held;
+}
+
+void UIWindowBase::RetakeWindowLocks(const std::vector<HeldWindowLock>& held) {
+    for (const HeldWindowLock& h : held)
+        for (int32_t i = 0; i < h.depth; ++i)
+            if (!h.window->LockWindow())
+                break;
 }
 
 bool UIWindowBase::IsLockedByCaller() const {

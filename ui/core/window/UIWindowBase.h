@@ -372,6 +372,16 @@ public:
     bool LockWindow();
     void UnlockWindow();
     bool IsLockedByCaller() const;
+    // For waits: lets go of every level of every window lock the calling thread holds
+    // (the windows in the order it took them) and takes them again as deep as before;
+    // a window that quit meanwhile is not taken again. UIWindowUnlockedWait is the scoped
+    // form.
+    struct HeldWindowLock {
+        UIWindowBase* window;
+        int32_t depth;
+    };
+    static std::vector<HeldWindowLock> ReleaseHeldWindowLocks();
+    static void RetakeWindowLocks(const std::vector<HeldWindowLock>& held);
     // The window lock for scoped use under the same rules as LockWindow; it can be refused,
     // so it only offers try_lock: std::unique_lock<UIWindowMutex> lock(w->WindowMutex(),
     // std::try_to_lock), then check owns_lock().
@@ -853,7 +863,9 @@ private:
     bool TreeHasElement(UIElement* element);
     void DragLayer(layer_info* layer);
     void MouseSleep(bigtime_t us);
-    void CallGlobalListeners(int list, const std::function<void(UIElement*)>& call);
+    // Calls the listeners of the list that are still registered and enabled, without the
+    // listener lock held; false when a listener ended the window.
+    bool CallGlobalListeners(int list, const std::function<void(UIElement*)>& call);
     void ForgetListenersBelow(UIElement* element);
     UIMouseEventQueue* MouseQueue();
     std::mutex mouseQueueLock_;

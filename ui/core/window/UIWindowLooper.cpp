@@ -26,6 +26,10 @@ UIWindowBase::~UIWindowBase() {
         delete root_;
         root_ = nullptr;
     }
+    // Deleted by a thread inside it (a press that closes its window): the levels it still
+    // holds go with the window.
+    while (IsLockedByCaller())
+        UnlockWindow();
 }
 
 void UIWindowBase::Show() {

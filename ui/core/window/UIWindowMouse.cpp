@@ -15,6 +15,7 @@
 #include "ui/core/platform/KeyTables.h"
 #include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
 
 std::atomic<UIWindowBase*> UIWindowBase::destroyedWindow{nullptr};
 
@@ -122,6 +123,8 @@ bool UIWindowBase::MouseEventsIdle() {
 }
 
 void UIWindowBase::MouseSleep(bigtime_t us) {
+    // The loop's element holds the window while it acts, but not while it sleeps.
+    UIWindowUnlockedWait unlocked;
     if (sleep_)
         sleep_(us);
     else
@@ -140,38 +143,53 @@ bool UIWindowBase::TreeHasElement(UIElement* element) {
     return found;
 }
 
-void UIWindowBase::CallGlobalListeners(int list, const std::function<void(UIElement*)>& call) {
+bool UIWindowBase::CallGlobalListeners(int list, const std::function<void(UIElement*)>& call) {
     if (HasQuit())
-        return;
-    std::lock_guard<std::recursive_mutex> guard(listenerLock_);
-    std::vector<UIElement*> snapshot = globalListeners_[list];
+        return true;
+    std::vector<UIElement*> snapshot;
+    {
+        std::lock_guard<std::recursive_mutex> guard(listenerLock_);
+        snapshot = globalListeners_[list];
+    }
     for (UIElement* e : snapshot) {
         // A listener may unregister others (or itself) while the list is walked.
-        auto& current = globalListeners_[list];
-        if (std::find(current.begin(), current.end(), e) != current.end() && e->IsEnabled())
+        bool listed;
+        {
+            std::lock_guard<std::recursive_mutex> guard(listenerLock_);
+            auto& current = globalListeners_[list];
+            listed = std::find(current.begin(), current.end(), e) != current.end();
+        }
+        destroyedWindow.store(nullptr);
+        if (listed && e->IsEnabled())
             call(e);
+        if (destroyedWindow.load() == this)
+            return false;
     }
+    return true;
 }
 
 void UIWindowBase::HandleMouseButton(mouse_down_info info) {
     PPoint p(static_cast<float>(info.x), static_cast<float>(info.y));
+    // The element code below changes what rendering reads: it runs under the window lock,
+    // which its waits (the modal loops' sleeps, menus, message boxes) let go for their
+    // length. A closed window takes no more presses.
+    if (!LockWindow())
+        return;
     if (info.clicks < 1) {
-        CallGlobalListeners(kReleaseListeners, [&](UIElement* e) {
-            e->GlobalMouseUp(p, info.buttons, info.clicks, info.modifiers);
-        });
-        // The pressed element is taken under the window lock, and only while it is still
-        // in the window; a closed window forgets it.
+        if (!CallGlobalListeners(kReleaseListeners, [&](UIElement* e) {
+                e->GlobalMouseUp(p, info.buttons, info.clicks, info.modifiers);
+            }))
+            return;
+        // The pressed element gets the release only while it is still in the window.
         UIElement* e = nullptr;
-        if (LockWindow()) {
-            if (pressed_ && TreeHasElement(pressed_))
-                e = pressed_;
-            pressed_ = nullptr;
-            UnlockWindow();
-        } else {
-            pressed_ = nullptr;
-        }
+        if (pressed_ && TreeHasElement(pressed_))
+            e = pressed_;
+        pressed_ = nullptr;
+        destroyedWindow.store(nullptr);
         if (e)
             e->DispatchMouseUp(p);
+        if (destroyedWindow.load() != this)
+            UnlockWindow();
         return;
     }
 
@@ -182,23 +200,31 @@ void UIWindowBase::HandleMouseButton(mouse_down_info info) {
     inModalLoop_ = false;
     HideHelpBubble(false);
     RestartHelpTimer();
-    CallGlobalListeners(kPressListeners, [&](UIElement* e) {
-        e->GlobalMouseDown(p, info.buttons, info.clicks, info.modifiers);
-    });
+    if (!CallGlobalListeners(kPressListeners, [&](UIElement* e) {
+            e->GlobalMouseDown(p, info.buttons, info.clicks, info.modifiers);
+        }))
+        return;
     // A press in the running text field is the field's; anywhere else it ends the edit,
     // whose handler may end the window.
     destroyedWindow.store(nullptr);
     const bool inTextField = TextEditingPress(p, info.clicks, info.modifiers);
-    if (inTextField || destroyedWindow.load() == this)
+    if (destroyedWindow.load() == this)
         return;
+    if (inTextField) {
+        UnlockWindow();
+        return;
+    }
 
     UIMouseEventQueue* q = MouseQueue();
     bool downLocked = q->downLock.Lock();
     q->downLockHeld = downLocked;
+    // Closing layers on the way may run handlers that end the window.
+    destroyedWindow.store(nullptr);
     UIElement* e = FindElementAt(p, false, true);
-    if (e && e->IsEnabled() && LockWindow()) {
+    if (destroyedWindow.load() == this)
+        return;  // its queue unlocks and goes after this job
+    if (e && e->IsEnabled()) {
         pressed_ = e;
-        UnlockWindow();
         destroyedWindow.store(nullptr);
         e->DispatchMouseDown(p, info.buttons, info.clicks, info.modifiers);
         if (destroyedWindow.load() == this)
@@ -209,6 +235,7 @@ void UIWindowBase::HandleMouseButton(mouse_down_info info) {
     q->downLockHeld = false;
     if (downLocked)
         q->downLock.Unlock();
+    UnlockWindow();
 }
 
 UIElement* UIWindowBase::FindElementAt(PPoint where, bool hover, bool press) {
@@ -494,12 +521,11 @@ void UIWindowBase::DragLayer(layer_info* layer) {
             }
             last = now;
         }
-        UnlockWindow();
-        locked = false;
+        // The sleep lets the window go; after it the lock is held again unless the window quit.
         MouseSleep(kLayerDragStep);
-        if (HasQuit() || !LockWindow() || !FindLayer(id))
+        locked = IsLockedByCaller();
+        if (HasQuit() || !locked || !FindLayer(id))
             break;
-        locked = true;
         GetMouse(&now, &buttons);
     }
     if (cursorChanged)
@@ -532,12 +558,11 @@ void UIWindowBase::RefreshHover() {
 }
 
 void UIWindowBase::MovedAt(int x, int y, PMessage* drag, bool force) {
-    if (HasQuit())
+    // The motion handlers change what rendering reads: they run under the window lock.
+    if (HasQuit() || !LockWindow())
         return;
-    bool locked = LockWindow();
     if (trackingDepth_.load() > 0 || (!force && x == lastPointerX_ && y == lastPointerY_)) {
-        if (locked)
-            UnlockWindow();
+        UnlockWindow();
         return;
     }
     lastPointerX_ = x;
@@ -578,27 +603,35 @@ void UIWindowBase::MovedAt(int x, int y, PMessage* drag, bool force) {
             hover_ = n;
         }
     }
-    if (locked)
-        UnlockWindow();
+    UnlockWindow();
 }
 
 UIElement* UIWindowBase::MouseWheelAt(int x, int y, int modifiers, float delta) {
     PPoint p(static_cast<float>(x), static_cast<float>(y));
     HideHelpBubble(false);
-    UIElement* e = FindElementAt(p, false, false);
-    if (!e || !e->IsEnabled())
+    // Found and told under one hold of the window lock, so that the element cannot go between.
+    if (HasQuit() || !LockWindow())
         return nullptr;
-    e->DispatchMouseWheel(p, delta, modifiers | static_cast<int>(GetModifierKeys() & UI_MOD_ALT));
+    UIElement* e = FindElementAt(p, false, false);
+    if (e && e->IsEnabled())
+        e->DispatchMouseWheel(p, delta, modifiers | static_cast<int>(GetModifierKeys() & UI_MOD_ALT));
+    else
+        e = nullptr;
+    UnlockWindow();
     return e;
 }
 
 UIElement* UIWindowBase::PreciseScrollAt(int x, int y, int modifiers, float dx, float dy) {
     PPoint p(static_cast<float>(x), static_cast<float>(y));
     HideHelpBubble(false);
-    UIElement* e = FindElementAt(p, false, false);
-    if (!e || !e->IsEnabled())
+    if (HasQuit() || !LockWindow())
         return nullptr;
-    e->DispatchPreciseScroll(p, dx, dy, modifiers | static_cast<int>(GetModifierKeys() & UI_MOD_ALT));
+    UIElement* e = FindElementAt(p, false, false);
+    if (e && e->IsEnabled())
+        e->DispatchPreciseScroll(p, dx, dy, modifiers | static_cast<int>(GetModifierKeys() & UI_MOD_ALT));
+    else
+        e = nullptr;
+    UnlockWindow();
     return e;
 }
 
