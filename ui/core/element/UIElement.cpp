@@ -75,7 +75,13 @@ void UIElement::UnlockIfLocked(bool locked) {
         window_->UnlockWindow();
 }
 
+void UIElement::AssertTreeLocked() const {
+    if (window_)
+        window_->AssertLockedByCaller();
+}
+
 void UIElement::InsertChild(UIElement* child, int index) {
+    AssertTreeLocked();
     if (index < 0 || index >= CountChildren())
         children_.push_back(child);
     else
@@ -140,6 +146,7 @@ int UIElement::TakeOutChild(UIElement* child, bool relayout, bool deleteIt, UIEl
         UnlockIfLocked(locked);
         return -1;
     }
+    AssertTreeLocked();
     UIWindowBase* window = window_;
     if (window) {
         window->ClearTrackedBelow(this);
@@ -188,6 +195,7 @@ bool UIElement::RemoveAllChildren(bool relayout, bool deleteChildren) {
     bool locked;
     if (!LockIfAttached(locked))
         return false;
+    AssertTreeLocked();
     UIWindowBase* window = window_;
     if (window)
         window->ClearTrackedBelow(this);
@@ -224,12 +232,15 @@ void UIElement::UnlinkChild(UIElement* child) {
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it == children_.end())
         return;
+    AssertTreeLocked();
     child->DetachFromWindow();
     children_.erase(it);
     child->parent_ = nullptr;
 }
 
 void UIElement::UnlinkAllChildren() {
+    if (!children_.empty())
+        AssertTreeLocked();
     for (UIElement* child : children_) {
         child->DetachFromWindow();
         child->parent_ = nullptr;

@@ -396,6 +396,8 @@ private:
     int TakeOutChild(UIElement* child, bool relayout, bool deleteIt, UIElement* replacement);
     void InsertChild(UIElement* child, int index);
     bool LockIfAttached(bool& locked);
+    // Debug builds: an attached tree changes only under its window's lock.
+    void AssertTreeLocked() const;
     void UnlockIfLocked(bool locked);
     void ShowOrHideChanged();
     UIHookSet& HooksForWriting();

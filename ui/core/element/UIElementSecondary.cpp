@@ -18,6 +18,8 @@ int UIElement::AddSecondaryChild(UIElement* child, UIWindowBase* window) {
     UIWindowBase* target = window ? window : window_;
     if (target && !target->LockWindow())
         return -1;
+    if (target)
+        target->AssertLockedByCaller();
     secondary_.push_back(child);
     child->parent_ = this;
     child->AddedToParent();
@@ -29,6 +31,9 @@ int UIElement::AddSecondaryChild(UIElement* child, UIWindowBase* window) {
 
 void UIElement::TakeOutSecondaryChild(size_t index, bool deleteIt) {
     UIElement* child = secondary_[index];
+    if (child->window_)
+        child->window_->AssertLockedByCaller();
+    AssertTreeLocked();
     secondary_.erase(secondary_.begin() + static_cast<std::ptrdiff_t>(index));
     UIWindowBase* window = child->window_;
     child->parent_ = nullptr;

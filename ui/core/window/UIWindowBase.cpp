@@ -1,6 +1,7 @@
 #include "ui/core/window/UIWindowBase.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "base/chunks/PBufferWindow.h"
 #include "base/messaging/PMessage.h"
@@ -111,6 +112,10 @@ void UIWindowBase::UnlockWindow() {
     lock_.unlock();
 }
 
+void UIWindowBase::AssertLockedByCaller() const {
+    assert((IsLockedByCaller() || HasQuit()) && "the window's element tree changed without its lock");
+}
+
 std::vector<UIWindowBase::HeldWindowLock> UIWindowBase::ReleaseHeldWindowLocks() {
     std::vector<HeldWindowLock> held;
     const std::vector<UIWindowBase*> windows = tHeldWindows;
@@ -152,6 +157,7 @@ void UIWindowBase::SetOwnerThread(std::thread::id owner) {
 void UIWindowBase::SetRoot(UIElement* root) {
     if (!LockWindow())
         return;
+    AssertLockedByCaller();
     if (root_) {
         ClearTrackedBelow(root_);
         root_->DetachFromWindow();

@@ -372,6 +372,9 @@ public:
     bool LockWindow();
     void UnlockWindow();
     bool IsLockedByCaller() const;
+    // Debug builds stop here unless the calling thread holds the window lock (or the window
+    // has quit and draws no more): what changes the structure rendering walks calls it.
+    void AssertLockedByCaller() const;
     // For waits: lets go of every level of every window lock the calling thread holds
     // (the windows in the order it took them) and takes them again as deep as before;
     // a window that quit meanwhile is not taken again. UIWindowUnlockedWait is the scoped
@@ -445,7 +448,7 @@ public:
     // Redraws the old frame and the element's present one.
     void InvalidateLayerChange(layer_info* layer, PRect oldFrame);
     // The layer's element is deleted; the new one is laid out at its preferred size in the
-    // old one's place.
+    // old one's place. Under the window lock, which they take; refused, nothing changes.
     void ReplaceLayerElement(layer_id id, UIElement* element);
     void SwapLayerElement(layer_info* layer, UIElement* element);
     // The element (null for an unknown id) and, where asked, its left-top, the opacity, the

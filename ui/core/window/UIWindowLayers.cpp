@@ -26,6 +26,7 @@ layer_id UIWindowBase::AddLayer(UIElement* element, PPoint where, float opacity,
                                 bool layoutFirst, uint32_t groupMask, layer_id linkedLayer) {
     if (!LockWindow())
         return 0;
+    AssertLockedByCaller();
     auto* layer = new layer_info;
     layer->id = ++layerCounter;
     layer->element = element;
@@ -100,6 +101,7 @@ void UIWindowBase::ForgetTrackedBelow(UIElement* element) {
 }
 
 void UIWindowBase::DisposeLayer(layer_info* layer, bool deleteElement) {
+    AssertLockedByCaller();
     ForgetTrackedBelow(layer->element);
     if (layer->element) {
         layer->element->DetachFromWindow();
@@ -123,6 +125,7 @@ void UIWindowBase::CloseLayerRecord(layer_info* layer, bool deleteElement, bool 
             UnlockWindow();
         return;
     }
+    AssertLockedByCaller();
     layers_.erase(it);
     RemoveAnimationsFor(layer);
     if (layer->element) {
@@ -157,6 +160,7 @@ void UIWindowBase::RemoveLayerRecord(layer_info* layer, bool deleteElement) {
     auto it = std::find(layers_.begin(), layers_.end(), layer);
     if (it == layers_.end())
         return;
+    AssertLockedByCaller();
     layers_.erase(it);
     if (layer->element) {
         Invalidate(layer->element->Frame(), 0, nullptr);

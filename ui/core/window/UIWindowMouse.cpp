@@ -302,6 +302,7 @@ UIElement* UIWindowBase::FindElementAt(PPoint where, bool hover, bool press) {
 
     if (pressOnLayer && h) {
         if ((h->flags & LAYER_RAISE_ON_PRESS) && layers_.back() != h) {
+            AssertLockedByCaller();
             layers_.erase(std::find(layers_.begin(), layers_.end(), h));
             layers_.push_back(h);
             if (h->element)
