@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "base/threads/SystemTime.h"
-#include "ui/core/element/UIElement.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/core/window/UIWindowGuards.h"
 
@@ -11,19 +10,6 @@ namespace {
 std::mutex gPauseLock;
 std::function<void(UIWindowBase*, int64_t)> gPause;
 }  // namespace
-
-bool WidgetInWindow(UIWindowBase* window, const UIElement* element) {
-    if (window == nullptr || element == nullptr) return false;
-    UIElement* root = window->Root();
-    if (root != nullptr && (root == element || root->HasDescendant(element))) return true;
-    for (int i = 0; i < window->CountLayers(); ++i) {
-        layer_info* layer = window->LayerAt(i);
-        if (layer != nullptr && layer->element != nullptr &&
-            (layer->element == element || layer->element->HasDescendant(element)))
-            return true;
-    }
-    return false;
-}
 
 void WidgetMouse(UIWindowBase* window, PPoint* where, int32_t* buttons) {
     PPoint p;

@@ -642,6 +642,7 @@ TEST(MouseWindowLifetime, PressThatEndsItsWindowReturnsWithoutTouchingIt) {
         int before = CountThreads();
         PSemaphore destroyed, released;
         auto* window = new HeadlessWindow(100, 100);
+        const UIWindowWatcher watch(window);
         window->ShowWindow();
         auto* closer = new Probe(PRect(0, 0, 100, 100), kDown);
         window->SetRoot(closer);
@@ -665,7 +666,7 @@ TEST(MouseWindowLifetime, PressThatEndsItsWindowReturnsWithoutTouchingIt) {
         // The worker returns from the press into the queue it still holds, then ends.
         while (CountThreads() > before)
             SleepMicroseconds(1000);
-        EXPECT_EQ(UIWindowBase::destroyedWindow.load(), window);
+        EXPECT_FALSE(watch.Alive());
     }
 }
 
@@ -674,6 +675,7 @@ TEST(MouseWindowLifetime, WindowDeletedElsewhereWaitsForTheRunningPress) {
     PSemaphore entered, gate;
     std::atomic<bool> pressReturned{false};
     auto* window = new HeadlessWindow(100, 100);
+    const UIWindowWatcher watch(window);
     window->ShowWindow();
     auto* e = new Probe(PRect(0, 0, 100, 100), kDown);
     window->SetRoot(e);
@@ -690,8 +692,8 @@ TEST(MouseWindowLifetime, WindowDeletedElsewhereWaitsForTheRunningPress) {
     window->PostMouseDown(10, 10, 0, 1, 1);
     entered.Acquire();
     std::thread closer([window] { delete window; });
-    // The destructor marks the window destroyed first, then waits for the press.
-    while (UIWindowBase::destroyedWindow.load() != window)
+    // The destructor tells the watcher first, then waits for the press.
+    while (watch.Alive())
         SleepMicroseconds(1000);
     gate.Release(1);
     closer.join();

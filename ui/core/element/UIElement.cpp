@@ -48,6 +48,8 @@ UIElement* UIElement::UIElementGroup(int32_t groupType, const char* name, float 
 }
 
 UIElement::~UIElement() {
+    // Watchers learn first: the handler that deleted the element may be asking.
+    life_->End();
     enabled_ = false;
     for (UIElement* child : children_)
         delete child;

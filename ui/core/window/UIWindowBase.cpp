@@ -186,19 +186,27 @@ void UIWindowBase::GetDefaultMargins(float* margins) const {
         margins[i] = defaultMargins_[i];
 }
 
+void UIWindowBase::SetHoverElement(UIElement* e) {
+    hover_.Reset(e);
+}
+
+void UIWindowBase::SetPressedElement(UIElement* e) {
+    pressed_.Reset(e);
+}
+
 void UIWindowBase::ClearTrackedBelow(UIElement* ancestor) {
-    if (hover_ && ancestor->HasDescendant(hover_))
-        hover_ = nullptr;
-    if (pressed_ && ancestor->HasDescendant(pressed_))
-        pressed_ = nullptr;
+    if (hover_.Get() && ancestor->HasDescendant(hover_.Get()))
+        hover_.Reset();
+    if (pressed_.Get() && ancestor->HasDescendant(pressed_.Get()))
+        pressed_.Reset();
 }
 
 void UIWindowBase::ForgetElement(UIElement* element) {
     ForgetListenersBelow(element);
-    if (hover_ == element)
-        hover_ = nullptr;
-    if (pressed_ == element)
-        pressed_ = nullptr;
+    if (hover_.Get() == element)
+        hover_.Reset();
+    if (pressed_.Get() == element)
+        pressed_.Reset();
     if (helpSource_ == element)
         helpSource_ = nullptr;
     if (lastHelpElement_ == element)

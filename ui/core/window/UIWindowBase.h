@@ -21,6 +21,7 @@
 #include "base/geometry/PRect.h"
 #include "base/strings/PString.h"
 #include "base/messaging/PLooper.h"
+#include "ui/core/element/UIElementWatcher.h"
 #include "base/strings/PString.h"
 
 class Context;
@@ -185,6 +186,11 @@ private:
     UIWindowBase* window_;
 };
 
+class UIWindowBase;
+// Tells whether a window still exists: it ends when the window's destruction begins (in
+// EndMouseInput, which derived windows call first).
+using UIWindowWatcher = UIWatcher<UIWindowBase>;
+
 // A window: a looper that owns a tree of elements, the layers above it, its animations and
 // what must be laid out and redrawn. Everything that touches the operating system is a
 // virtual operation of the platform class; sizes called logical are pixels divided by the
@@ -199,6 +205,8 @@ public:
     ~UIWindowBase() override;
     UIWindowBase(const UIWindowBase&) = delete;
     UIWindowBase& operator=(const UIWindowBase&) = delete;
+    // What UIWindowWatcher holds.
+    std::shared_ptr<UILifeRecord<UIWindowBase>> LifeRecord() const { return life_; }
 
     // ---- the looper side ----
     // Closes the layers, stops the animations, empties the root, destroys the platform window
@@ -542,10 +550,11 @@ public:
     void SetDefaultMargins(float left, float top, float right, float bottom);
     void GetDefaultMargins(float* margins) const;
 
-    UIElement* HoverElement() const { return hover_; }
-    UIElement* PressedElement() const { return pressed_; }
-    void SetHoverElement(UIElement* e) { hover_ = e; }
-    void SetPressedElement(UIElement* e) { pressed_ = e; }
+    // Null once the element is deleted.
+    UIElement* HoverElement() const { return hover_.Get(); }
+    UIElement* PressedElement() const { return pressed_.Get(); }
+    void SetHoverElement(UIElement* e);
+    void SetPressedElement(UIElement* e);
     // Clears the tracked elements that lie below the ancestor.
     void ClearTrackedBelow(UIElement* ancestor);
     // Forgets every reference the window keeps to the element.
@@ -582,8 +591,9 @@ public:
     // No press or release waits or runs.
     bool MouseEventsIdle();
     // Stops the mouse-event queue (waiting for a running press, unless the press itself is
-    // destroying the window) and marks the window destroyed. Derived windows call it first
-    // in their destructor, so that no press runs on into their members.
+    // destroying the window) and ends the window's life record (its watchers see it gone).
+    // Derived windows call it first in their destructor, so that no press runs on into
+    // their members.
     void EndMouseInput();
 
     UIElement* FindElementAt(PPoint where, bool hover, bool press);
@@ -618,9 +628,6 @@ public:
 
     // How the modal loops wait (microseconds); tests step a fake clock instead.
     void SetSleepFunction(std::function<void(bigtime_t)> sleep) { sleep_ = std::move(sleep); }
-    // The window whose destructor ran last: code that calls into elements clears it first
-    // and, when it points at its window afterwards, touches nothing of that window.
-    static std::atomic<UIWindowBase*> destroyedWindow;
 
     // ---- modal panels (ui/core/dialogs) ----
     enum ModalButtons : uint32_t { kModalNoButtons = 0, kModalOK = 1, kModalCancel = 2 };
@@ -855,15 +862,16 @@ private:
     mutable std::mutex handlerLock_;
     std::function<void(UIWindowBase*, bool)> focusHandler_;
     std::function<void(UIWindowBase*)> quitHandler_;
-    UIElement* hover_ = nullptr;
-    UIElement* pressed_ = nullptr;
+    // The elements under the pointer and pressed; watched, so that a deleted one is gone.
+    UIElementWatcher hover_;
+    UIElementWatcher pressed_;
+    std::shared_ptr<UILifeRecord<UIWindowBase>> life_ = std::make_shared<UILifeRecord<UIWindowBase>>(this);
     Context* defaultContext_ = nullptr;
     std::atomic<int32_t> cursorKind_{0};
     std::atomic<int32_t> windowDrags_{0};
 
     // Mouse input (UIWindowMouse.cpp).
     void MovedAt(int x, int y, PMessage* drag, bool force);
-    bool TreeHasElement(UIElement* element);
     void DragLayer(layer_info* layer);
     void MouseSleep(bigtime_t us);
     // Calls the listeners of the list that are still registered and enabled, without the

@@ -94,10 +94,10 @@ void UIWindowBase::ForgetTrackedBelow(UIElement* element) {
     if (!element)
         return;
     ForgetListenersBelow(element);
-    if (hover_ && (hover_ == element || element->HasDescendant(hover_)))
-        hover_ = nullptr;
-    if (pressed_ && (pressed_ == element || element->HasDescendant(pressed_)))
-        pressed_ = nullptr;
+    if (hover_.Get() && (hover_.Get() == element || element->HasDescendant(hover_.Get())))
+        hover_.Reset();
+    if (pressed_.Get() && (pressed_.Get() == element || element->HasDescendant(pressed_.Get())))
+        pressed_.Reset();
 }
 
 void UIWindowBase::DisposeLayer(layer_info* layer, bool deleteElement) {

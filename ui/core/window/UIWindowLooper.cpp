@@ -15,7 +15,8 @@ constexpr int64_t kQuitSettleMilliseconds = 50;
 }  // namespace
 
 UIWindowBase::~UIWindowBase() {
-    destroyedWindow.store(this);
+    // Watchers learn first; a press that runs into this returns without touching the window.
+    life_->End();
     // The platform class is gone by now: only the base's own teardown is left.
     CloseWindow(false);
     EndMouseInput();
@@ -106,8 +107,8 @@ void UIWindowBase::CloseWindow(bool destroyPlatform) {
     bool locked = LockWindow();
     while (!layers_.empty())
         CloseLayerRecord(layers_.back(), true, true);
-    hover_ = nullptr;
-    pressed_ = nullptr;
+    hover_.Reset();
+    pressed_.Reset();
     if (locked)
         UnlockWindow();
     // Only told to stop here: the thread may be waiting for a lock that the caller holds,

@@ -17,8 +17,6 @@
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/core/window/UIWindowGuards.h"
 
-std::atomic<UIWindowBase*> UIWindowBase::destroyedWindow{nullptr};
-
 // The queue and the mouse-down lock live apart from the window: when a press destroys its
 // window, the job that runs the press still holds both, and they go once it has returned.
 struct UIMouseEventQueue {
@@ -73,7 +71,8 @@ UIMouseEventQueue* UIWindowBase::MouseQueue() {
 }
 
 void UIWindowBase::EndMouseInput() {
-    destroyedWindow.store(this);
+    // A press running into the window's destruction asks its watcher and returns at once.
+    life_->End();
     UIMouseEventQueue* q = nullptr;
     {
         std::lock_guard<std::mutex> guard(mouseQueueLock_);
@@ -131,18 +130,6 @@ void UIWindowBase::MouseSleep(bigtime_t us) {
         SleepMicroseconds(us);
 }
 
-bool UIWindowBase::TreeHasElement(UIElement* element) {
-    if (!element || !LockWindow())
-        return false;
-    bool found = root_ && (root_ == element || root_->HasDescendant(element));
-    for (auto it = layers_.rbegin(); !found && it != layers_.rend(); ++it) {
-        UIElement* top = (*it)->element;
-        found = top && (top == element || top->HasDescendant(element));
-    }
-    UnlockWindow();
-    return found;
-}
-
 bool UIWindowBase::CallGlobalListeners(int list, const std::function<void(UIElement*)>& call) {
     if (HasQuit())
         return true;
@@ -151,6 +138,7 @@ bool UIWindowBase::CallGlobalListeners(int list, const std::function<void(UIElem
         std::lock_guard<std::recursive_mutex> guard(listenerLock_);
         snapshot = globalListeners_[list];
     }
+    const UIWindowWatcher window(this);
     for (UIElement* e : snapshot) {
         // A listener may unregister others (or itself) while the list is walked.
         bool listed;
@@ -159,10 +147,9 @@ bool UIWindowBase::CallGlobalListeners(int list, const std::function<void(UIElem
             auto& current = globalListeners_[list];
             listed = std::find(current.begin(), current.end(), e) != current.end();
         }
-        destroyedWindow.store(nullptr);
         if (listed && e->IsEnabled())
             call(e);
-        if (destroyedWindow.load() == this)
+        if (!window.Alive())
             return false;
     }
     return true;
@@ -175,20 +162,22 @@ void UIWindowBase::HandleMouseButton(mouse_down_info info) {
     // length. A closed window takes no more presses.
     if (!LockWindow())
         return;
+    // Handlers may delete the window: after each, the watcher says whether it is still there.
+    const UIWindowWatcher window(this);
     if (info.clicks < 1) {
         if (!CallGlobalListeners(kReleaseListeners, [&](UIElement* e) {
                 e->GlobalMouseUp(p, info.buttons, info.clicks, info.modifiers);
             }))
             return;
-        // The pressed element gets the release only while it is still in the window.
-        UIElement* e = nullptr;
-        if (pressed_ && TreeHasElement(pressed_))
-            e = pressed_;
-        pressed_ = nullptr;
-        destroyedWindow.store(nullptr);
+        // The pressed element gets the release only while it is still in the window (its
+        // watcher forgets it when it was deleted).
+        UIElement* e = pressed_.Get();
+        if (e && e->Window() != this)
+            e = nullptr;
+        pressed_.Reset();
         if (e)
             e->DispatchMouseUp(p);
-        if (destroyedWindow.load() != this)
+        if (window.Alive())
             UnlockWindow();
         return;
     }
@@ -206,9 +195,8 @@ void UIWindowBase::HandleMouseButton(mouse_down_info info) {
         return;
     // A press in the running text field is the field's; anywhere else it ends the edit,
     // whose handler may end the window.
-    destroyedWindow.store(nullptr);
     const bool inTextField = TextEditingPress(p, info.clicks, info.modifiers);
-    if (destroyedWindow.load() == this)
+    if (!window.Alive())
         return;
     if (inTextField) {
         UnlockWindow();
@@ -219,18 +207,18 @@ void UIWindowBase::HandleMouseButton(mouse_down_info info) {
     bool downLocked = q->downLock.Lock();
     q->downLockHeld = downLocked;
     // Closing layers on the way may run handlers that end the window.
-    destroyedWindow.store(nullptr);
     UIElement* e = FindElementAt(p, false, true);
-    if (destroyedWindow.load() == this)
+    if (!window.Alive())
         return;  // its queue unlocks and goes after this job
     if (e && e->IsEnabled()) {
-        pressed_ = e;
-        destroyedWindow.store(nullptr);
+        pressed_.Reset(e);
         e->DispatchMouseDown(p, info.buttons, info.clicks, info.modifiers);
-        if (destroyedWindow.load() == this)
+        if (!window.Alive())
             return;  // the press ended the window; its queue unlocks and goes after this job
-        if (pressed_ == e && !TreeHasElement(e))
-            pressed_ = nullptr;
+        // A pressed element that was deleted is forgotten by its watcher; one taken out
+        // of the window is forgotten here.
+        if (UIElement* still = pressed_.Get(); still == e && still->Window() != this)
+            pressed_.Reset();
     }
     q->downLockHeld = false;
     if (downLocked)
@@ -572,36 +560,37 @@ void UIWindowBase::MovedAt(int x, int y, PMessage* drag, bool force) {
     if (!inModalLoop_)
         RestartHelpTimer();
     HelpPointerMoved(p);
-    if (hover_ && !TreeHasElement(hover_))
-        hover_ = nullptr;
+    // The hovered element is forgotten once deleted (its watcher) or out of the window.
+    if (UIElement* hovered = hover_.Get(); hovered && hovered->Window() != this)
+        hover_.Reset();
     PRect bounds = Bounds();
-    if (!bounds.Contains(p) && pressed_) {
-        UIElement* e = pressed_;
-        pressed_ = nullptr;
-        if (TreeHasElement(e))
+    if (!bounds.Contains(p) && pressed_.Get()) {
+        UIElement* e = pressed_.Get();
+        pressed_.Reset();
+        if (e->Window() == this)
             e->DispatchMouseUp(p);
     }
     PRect near(bounds.left - kHoverMargin, bounds.top - kHoverMargin, bounds.right + kHoverMargin,
                bounds.bottom + kHoverMargin);
-    if (near.Contains(p) || hover_) {
+    if (near.Contains(p) || hover_.Get()) {
         CallGlobalListeners(kMotionListeners, [&](UIElement* e) { e->GlobalMouseMoved(p, drag); });
         UIElement* n = FindElementAt(p, true, false);
-        if (n != hover_)
+        if (n != hover_.Get())
             HelpHoverChanged(n);
         if (!n) {
-            if (UIElement* old = hover_) {
-                hover_ = nullptr;
+            if (UIElement* old = hover_.Get()) {
+                hover_.Reset();
                 old->DispatchMouseMoved(p, UI_TRANSIT_EXITED, drag);
             }
-        } else if (n == hover_) {
+        } else if (n == hover_.Get()) {
             if (n->IsEnabled())
                 n->DispatchMouseMoved(p, UI_TRANSIT_INSIDE, drag);
         } else {
-            if (hover_)
-                hover_->DispatchMouseMoved(p, UI_TRANSIT_EXITED, drag);
+            if (hover_.Get())
+                hover_.Get()->DispatchMouseMoved(p, UI_TRANSIT_EXITED, drag);
             if (n->IsEnabled())
                 n->DispatchMouseMoved(p, UI_TRANSIT_ENTERED, drag);
-            hover_ = n;
+            hover_.Reset(n);
         }
     }
     UnlockWindow();
@@ -637,18 +626,18 @@ UIElement* UIWindowBase::PreciseScrollAt(int x, int y, int modifiers, float dx, 
 }
 
 void UIWindowBase::EndHover(UIElement* element) {
-    if (element && element != hover_ && !element->HasDescendant(hover_))
+    if (element && element != hover_.Get() && !element->HasDescendant(hover_.Get()))
         return;
     if (element && (element->Flags() & UI_SHOW_HELP_TEXT))
         HideHelpBubble(false);
-    if (hover_)
-        hover_->DispatchMouseMoved(PPoint(), UI_TRANSIT_EXITED, nullptr);
+    if (hover_.Get())
+        hover_.Get()->DispatchMouseMoved(PPoint(), UI_TRANSIT_EXITED, nullptr);
 }
 
 void UIWindowBase::ClearTrackedElements() {
     bool locked = LockWindow();
-    pressed_ = nullptr;
-    hover_ = nullptr;
+    pressed_.Reset();
+    hover_.Reset();
     if (locked)
         UnlockWindow();
 }
