@@ -6,7 +6,7 @@
 #include "app/ApplicationHandler.h"
 #include "base/messaging/PApplication.h"
 #include "base/strings/PString.h"
-#include "ui/core/dialogs/UIMessageRoute.h"
+#include "ui/dialogs/UIMessageRoute.h"
 #include "ui/core/platform/SDLEventLoop.h"
 #include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/platform/UIWindowSDL.h"

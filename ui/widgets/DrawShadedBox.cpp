@@ -5,7 +5,7 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "base/pixels/GradientFill.h"
-#include "ui/core/ColorFunctions.h"
+#include "ui/core/draw/ColorFunctions.h"
 
 namespace {
 

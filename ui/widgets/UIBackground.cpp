@@ -4,7 +4,7 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "base/pixels/GradientFill.h"
-#include "ui/core/ColorFunctions.h"
+#include "ui/core/draw/ColorFunctions.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/widgets/WidgetColors.h"
 

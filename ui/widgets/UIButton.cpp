@@ -9,7 +9,7 @@
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/text/PTextLayout.h"
 #include "ui/core/window/UIWindowBase.h"
-#include "ui/core/ColorFunctions.h"
+#include "ui/core/draw/ColorFunctions.h"
 #include "ui/widgets/WidgetColors.h"
 #include "ui/widgets/WidgetWindow.h"
 

@@ -5,7 +5,7 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "base/messaging/PMessage.h"
-#include "ui/core/UIColorManager.h"
+#include "ui/core/colors/UIColorManager.h"
 #include "ui/core/icons/IconFactory.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UIWindowBase.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/strings/PString.h"
-#include "ui/core/ColorFunctions.h"
+#include "ui/core/draw/ColorFunctions.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/widgets/WidgetColors.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "ui/core/platform/UIMenuShower.h"
+#include "ui/core/input/UIMenuShower.h"
 
 class UIMenuItem;
 class UIPopUp;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/geometry/PRect.h"
-#include "ui/core/platform/UIMenuShower.h"
+#include "ui/core/input/UIMenuShower.h"
 #include "ui/widgets/UIMenuPanel.h"
 
 class UIPopUp;

@@ -4,7 +4,7 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "base/messaging/PMessage.h"
-#include "ui/core/platform/UIMouseCursor.h"
+#include "ui/core/window/UIWindowCursor.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/PanelDrawing.h"
 #include "ui/widgets/WidgetColors.h"

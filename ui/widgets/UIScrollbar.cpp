@@ -5,7 +5,7 @@
 
 #include "base/chunks/FourCC.h"
 #include "base/chunks/PBufferWindow.h"
-#include "ui/core/ColorFunctions.h"
+#include "ui/core/draw/ColorFunctions.h"
 #include "ui/core/icons/IconFactory.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UIWindowBase.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/core/platform/UIMouseCursor.h"
+#include "ui/core/window/UIWindowCursor.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIScrollbar.h"
 #include "ui/widgets/WidgetWindow.h"

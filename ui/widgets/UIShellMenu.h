@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/geometry/PRect.h"
-#include "ui/core/platform/UIShellTools.h"
+#include "ui/widgets/UIShellTools.h"
 
 class UIPopUp;
 class UIWindowBase;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ui/core/UIColorManager.h"
+#include "ui/core/colors/UIColorManager.h"
 
 inline uint32_t ResolveWidgetColor(uint32_t colour, uint32_t withoutManager) {
     if ((colour >> 24) != 0)

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "ui/core/platform/UIMenuShower.h"
+#include "ui/core/input/UIMenuShower.h"
 #include "ui/widgets/UIMenuTracker.h"
 
 class HeadlessMenuShower : public UIMenuShower {

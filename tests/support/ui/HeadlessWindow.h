@@ -15,7 +15,7 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "ui/core/element/UIElement.h"
-#include "ui/core/platform/InputState.h"
+#include "ui/core/input/InputState.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/core/window/UIWindowGuards.h"
 #include "ui/widgets/UIBackground.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "ui/core/dialogs/UIFileDialogBackend.h"
+#include "ui/dialogs/UIFileDialogBackend.h"
 
 class ScriptedFileDialog : public UIFileDialogBackend {
 public:

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "tests/support/ui/HeadlessWindow.h"
-#include "ui/core/UIColorManager.h"
+#include "ui/core/colors/UIColorManager.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/widgets/WidgetWindow.h"

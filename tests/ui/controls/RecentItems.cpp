@@ -8,10 +8,10 @@
 #include "base/attributes/Context.h"
 #include "base/messaging/PMessage.h"
 #include "tests/support/ui/HeadlessWindow.h"
-#include "tests/ui/core/TypingTest.h"
+#include "tests/support/ui/TypingTest.h"
 #include "ui/controls/RecentItemsHandler.h"
 #include "ui/controls/UITextControl.h"
-#include "ui/core/platform/KeyTables.h"
+#include "ui/core/input/UIKeyCodes.h"
 #include "ui/widgets/UIMenuItem.h"
 #include "ui/widgets/UIPopUp.h"
 

@@ -10,7 +10,7 @@
 
 #include "base/messaging/PMessage.h"
 #include "tests/support/ui/WidgetTestKit.h"
-#include "tests/ui/core/SavePicture.h"
+#include "tests/support/ui/SavePicture.h"
 #include "ui/core/text/PFont.h"
 #include "ui/core/text/PTextLayout.h"
 #include "ui/widgets/UIButton.h"

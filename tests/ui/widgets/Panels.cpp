@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/support/ui/WidgetTestKit.h"
-#include "tests/ui/core/SavePicture.h"
+#include "tests/support/ui/SavePicture.h"
 #include "ui/widgets/HelpBubble.h"
 #include "ui/widgets/UIBubbleLayer.h"
 #include "ui/widgets/UIProgressBar.h"

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ui/WidgetTestKit.h"
-#include "tests/ui/core/SavePicture.h"
+#include "tests/support/ui/SavePicture.h"
 #include "base/messaging/PMessage.h"
-#include "ui/core/platform/UIMouseCursor.h"
+#include "ui/core/window/UIWindowCursor.h"
 #include "ui/widgets/UIScrollbar.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/chunks/PBufferWindow.h"
-#include "tests/ui/core/SavePicture.h"
-#include "ui/core/ColorFunctions.h"
+#include "tests/support/ui/SavePicture.h"
+#include "ui/core/draw/ColorFunctions.h"
 #include "ui/widgets/DrawShadedBox.h"
 
 namespace {

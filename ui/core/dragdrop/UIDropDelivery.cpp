@@ -2,7 +2,7 @@
 
 #include "base/messaging/PMessage.h"
 #include "ui/core/element/UIElement.h"
-#include "ui/core/platform/KeyTables.h"
+#include "ui/core/input/UIKeyCodes.h"
 #include "ui/core/window/UIWindowBase.h"
 
 PMessage BuildDropMessage(const std::vector<std::string>& files,

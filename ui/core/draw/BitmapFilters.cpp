@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/chunks/PBufferWindow.h"
-#include "ui/core/ColorFunctions.h"
+#include "ui/core/draw/ColorFunctions.h"
 
 namespace {
 

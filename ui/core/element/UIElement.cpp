@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/chunks/PBufferWindow.h"
-#include "ui/core/window/UIWindowBase.h"
+#include "ui/core/element/UIElementHost.h"
 #include "ui/core/text/PFontEngine.h"
 
 namespace {
@@ -66,20 +66,20 @@ UIElement* UIElement::RootElement() {
 
 bool UIElement::LockIfAttached(bool& locked) {
     locked = false;
-    if (!window_)
+    if (!host_)
         return true;
-    locked = window_->LockWindow();
+    locked = host_->HostLock();
     return locked;
 }
 
 void UIElement::UnlockIfLocked(bool locked) {
-    if (locked && window_)
-        window_->UnlockWindow();
+    if (locked && host_)
+        host_->HostUnlock();
 }
 
 void UIElement::AssertTreeLocked() const {
-    if (window_)
-        window_->AssertLockedByCaller();
+    if (host_)
+        host_->HostAssertLocked();
 }
 
 void UIElement::InsertChild(UIElement* child, int index) {
@@ -97,9 +97,9 @@ UIElement* UIElement::AddChild(UIElement* child, int index) {
     if (!LockIfAttached(locked))
         return nullptr;
     InsertChild(child, index);
-    if (window_ && child->margins_[0] == 0 && child->margins_[1] == 0 && child->margins_[2] == 0 &&
+    if (host_ && child->margins_[0] == 0 && child->margins_[1] == 0 && child->margins_[2] == 0 &&
         child->margins_[3] == 0)
-        window_->GetDefaultMargins(child->margins_);
+        host_->HostDefaultMargins(child->margins_);
     if (child->hideCount_ != hideCount_) {
         int32_t before = child->hideCount_;
         child->hideCount_ = hideCount_;
@@ -109,7 +109,7 @@ UIElement* UIElement::AddChild(UIElement* child, int index) {
     }
     child->parent_ = this;
     child->AddedToParent();
-    child->AttachToWindow(window_);
+    child->AttachToWindow(host_);
     child->RequestLayout(0, PPoint());
     UnlockIfLocked(locked);
     if (child->attached_)
@@ -124,9 +124,9 @@ UIElement* UIElement::AddChildSimple(UIElement* child, int index) {
     if (!LockIfAttached(locked))
         return nullptr;
     InsertChild(child, index);
-    if (window_)
-        window_->GetDefaultMargins(child->margins_);
-    child->AttachToWindow(window_);
+    if (host_)
+        host_->HostDefaultMargins(child->margins_);
+    child->AttachToWindow(host_);
     child->parent_ = this;
     child->RequestLayout(0, PPoint());
     UnlockIfLocked(locked);
@@ -149,10 +149,10 @@ int UIElement::TakeOutChild(UIElement* child, bool relayout, bool deleteIt, UIEl
         return -1;
     }
     AssertTreeLocked();
-    UIWindowBase* window = window_;
+    UIElementHost* window = host_;
     if (window) {
-        window->ClearTrackedBelow(this);
-        window->ForgetElement(child);
+        window->HostClearTrackedBelow(this);
+        window->HostForgetElement(child);
     }
     child->DetachFromWindow();
     child->parent_ = nullptr;
@@ -169,10 +169,10 @@ int UIElement::TakeOutChild(UIElement* child, bool relayout, bool deleteIt, UIEl
         replacement->AttachToWindow(window);
     if (deleteIt)
         delete child;
-    if (relayout && window && window->IsShown())
-        window->ScheduleLayout(nullptr, 0, PPoint());
+    if (relayout && window && window->HostIsShown())
+        window->HostScheduleLayout(nullptr, 0, PPoint());
     if (window && frame.IsValid())
-        window->Invalidate(frame, 0, this);
+        window->HostInvalidate(frame, 0, this);
     UnlockIfLocked(locked);
     return 0;
 }
@@ -198,20 +198,20 @@ bool UIElement::RemoveAllChildren(bool relayout, bool deleteChildren) {
     if (!LockIfAttached(locked))
         return false;
     AssertTreeLocked();
-    UIWindowBase* window = window_;
+    UIElementHost* window = host_;
     if (window)
-        window->ClearTrackedBelow(this);
+        window->HostClearTrackedBelow(this);
     for (UIElement* child : children_) {
         if (window)
-            window->ForgetElement(child);
+            window->HostForgetElement(child);
         child->DetachFromWindow();
         child->parent_ = nullptr;
         if (deleteChildren)
             delete child;
     }
     children_.clear();
-    if (relayout && window && window->IsShown()) {
-        window->ScheduleLayout(nullptr, 0, PPoint());
+    if (relayout && window && window->HostIsShown()) {
+        window->HostScheduleLayout(nullptr, 0, PPoint());
         Invalidate(false);
     }
     UnlockIfLocked(locked);
@@ -322,20 +322,21 @@ UIElement* UIElement::FindChildByName(const char* name) const {
     return nullptr;
 }
 
-void UIElement::AttachToWindow(UIWindowBase* window) {
-    if (!window) {
+void UIElement::AttachToWindow(UIElementHost* host) {
+    if (!host) {
         DetachFromWindow();
         return;
     }
-    window_ = window;
+    host_ = host;
+    window_ = host->HostWindow();
     if (!attached_) {
         attached_ = true;
-        WindowAttached(window);
+        WindowAttached(window_);
     }
     for (UIElement* child : children_)
-        child->AttachToWindow(window);
+        child->AttachToWindow(host);
     for (UIElement* child : secondary_)
-        child->AttachToWindow(window);
+        child->AttachToWindow(host);
 }
 
 void UIElement::DetachFromWindow() {
@@ -344,6 +345,7 @@ void UIElement::DetachFromWindow() {
         WindowDetached();
     }
     window_ = nullptr;
+    host_ = nullptr;
     for (UIElement* child : children_)
         child->DetachFromWindow();
     // Secondary children leave with their parent, so that none keeps a window it is no
@@ -401,7 +403,7 @@ void UIElement::SetHideCount(int32_t count) {
 }
 
 bool UIElement::IsHidden() const {
-    return !(hideCount_ <= 0 && attached_ && window_);
+    return !(hideCount_ <= 0 && attached_ && host_);
 }
 
 bool UIElement::IsHiddenWithin(const UIElement* ancestor) const {
@@ -438,14 +440,14 @@ void UIElement::MoveTo(PPoint topLeft, bool invalidate) {
     if (offset != PPoint())
         for (UIElement* child : children_)
             child->MoveTo(child->frame_.LeftTop() + offset, invalidate);
-    if (!invalidate || !attached_ || !window_ || !(flags_ & UI_WILL_DRAW))
+    if (!invalidate || !attached_ || !host_ || !(flags_ & UI_WILL_DRAW))
         return;
     PRect both = old | frame_;
     if (both.IntegerArea() < old.IntegerArea() + frame_.IntegerArea()) {
-        window_->Invalidate(both, 0, nullptr);
+        host_->HostInvalidate(both, 0, nullptr);
     } else {
-        window_->Invalidate(old, 0, nullptr);
-        window_->Invalidate(frame_, 0, nullptr);
+        host_->HostInvalidate(old, 0, nullptr);
+        host_->HostInvalidate(frame_, 0, nullptr);
     }
 }
 
@@ -458,21 +460,21 @@ void UIElement::ResizeTo(float w, float h, bool invalidate) {
     if (h >= 0)
         frame_.bottom = frame_.top + std::floor(h + 0.5f);
     DataPositionAfterResize();
-    if (invalidate && attached_ && window_ && (flags_ & UI_WILL_DRAW))
-        window_->Invalidate(old | frame_, 0, nullptr);
+    if (invalidate && attached_ && host_ && (flags_ & UI_WILL_DRAW))
+        host_->HostInvalidate(old | frame_, 0, nullptr);
 }
 
 void UIElement::Invalidate(bool now) {
-    if (window_)
-        window_->Invalidate(frame_, now ? 1 : 0, nullptr);
+    if (host_)
+        host_->HostInvalidate(frame_, now ? 1 : 0, nullptr);
 }
 
 void UIElement::InvalidateRect(PRect rect, bool flush, int mode) {
-    if (!rect.IsValid() || !window_)
+    if (!rect.IsValid() || !host_)
         return;
-    window_->Invalidate(rect, mode, this);
+    host_->HostInvalidate(rect, mode, this);
     if (flush)
-        window_->Flush();
+        host_->HostFlush();
 }
 
 void UIElement::SetMargins(float left, float top, float right, float bottom) {

@@ -22,6 +22,7 @@ class Context;
 class PBufferWindow;
 class PMessage;
 class UIElement;
+class UIElementHost;
 class UILabelGroup;
 class UIString;
 class UIWindowBase;
@@ -157,6 +158,8 @@ public:
     UIElement* Parent() const { return parent_; }
     UIElement* RootElement();
     UIWindowBase* Window() const { return window_; }
+    // What the element asks of its window (null while detached).
+    UIElementHost* Host() const { return host_; }
     UIElement* AddChild(UIElement* child, int index = -1);
     UIElement* AddChildSimple(UIElement* child, int index);
     UIElement* AddFixedSpace(float width);
@@ -191,14 +194,14 @@ public:
 
     // Secondary children take part in the window's element search but not in layout or
     // drawing; the element does not delete them. -1 (nothing changed) when refused.
-    int AddSecondaryChild(UIElement* child, UIWindowBase* window);
+    int AddSecondaryChild(UIElement* child, UIElementHost* window);
     int RemoveSecondaryChild(UIElement* child, bool deleteIt);
     // False when the window lock was refused before the list was empty.
     bool RemoveAllSecondaryChildren(bool deleteThem);
     const std::vector<UIElement*>& SecondaryChildren() const { return secondary_; }
 
     // Window attachment walks.
-    void AttachToWindow(UIWindowBase* window);
+    void AttachToWindow(UIElementHost* window);
     void DetachFromWindow();
     bool IsAttached() const { return attached_; }
 
@@ -414,7 +417,8 @@ private:
     Context* context_ = nullptr;
     uint16_t ruleCodes_[8] = {};
     float ruleValues_[8] = {};
-    UIWindowBase* window_ = nullptr;
+    UIElementHost* host_ = nullptr;
+    UIWindowBase* window_ = nullptr;  // host_->HostWindow()
     UIElement* parent_ = nullptr;
     uint32_t flags_ = 0;
     std::string name_;

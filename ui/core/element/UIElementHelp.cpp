@@ -1,6 +1,6 @@
 // Pop-up help content and the element's message target.
 #include "ui/core/element/UIElement.h"
-#include "ui/core/window/UIWindowBase.h"
+#include "ui/core/element/UIElementHost.h"
 
 void UIElement::SetHelpText(const char* text) {
     SetHelpTextString(PString(text));
@@ -26,5 +26,5 @@ Context* UIElement::FindContext() const {
     for (const UIElement* e = this; e; e = e->parent_)
         if (e->context_)
             return e->context_;
-    return window_ ? window_->DefaultContext() : nullptr;
+    return host_ ? host_->HostDefaultContext() : nullptr;
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ui/core/element/UIElement.h"
-#include "ui/core/window/UIWindowBase.h"
+#include "ui/core/element/UIElementHost.h"
 
 struct UIElement::ChildSums {
     float largestMinW = 0, largestMinH = 0, largestMaxW = 0, largestMaxH = 0;
@@ -511,15 +511,15 @@ bool UIElement::LayoutChildren(float w, float h) {
 int UIElement::RequestLayout(int mode, PPoint where) {
     prefW_ = -1;
     prefH_ = -1;
-    if (!window_)
+    if (!host_)
         return 0;
-    return window_->ScheduleLayout(this, mode, where);
+    return host_->HostScheduleLayout(this, mode, where);
 }
 
 void UIElement::Relayout(float w, float h) {
-    UIWindowBase* window = attached_ ? window_ : nullptr;
+    UIElementHost* window = attached_ ? host_ : nullptr;
     if (window)
-        window->DisableUpdates();
+        window->HostDisableUpdates();
     auto limits = [this] {
         if (groupType_ != UI_NOT_GROUP) {
             ComputeLimits();
@@ -527,7 +527,7 @@ void UIElement::Relayout(float w, float h) {
             ComputeOwnSize();
         }
     };
-    if (!window_ || window_->RelayoutPending())
+    if (!host_ || host_->HostRelayoutPending())
         limits();
     float width = w, height = h;
     if (w <= 0 && h <= 0) {
@@ -545,6 +545,6 @@ void UIElement::Relayout(float w, float h) {
     }
     ResizeTo(width, height, false);
     if (window)
-        window->EnableUpdates();
+        window->HostEnableUpdates();
     Invalidate(false);
 }

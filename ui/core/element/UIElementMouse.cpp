@@ -5,7 +5,7 @@
 
 #include "base/threads/SystemTime.h"
 #include "ui/core/element/UIElement.h"
-#include "ui/core/window/UIWindowBase.h"
+#include "ui/core/element/UIElementHost.h"
 
 namespace {
 // Precise scrolling that no scroll bar takes becomes a wheel event, at most one per this
@@ -35,7 +35,7 @@ bool WheelFallbackDue(int64_t nowMs) {
 void UIElement::DispatchMouseDown(PPoint where, int buttons, int clicks, int modifiers) {
     if (hooks_ && hooks_->mouseDown)
         hooks_->mouseDown(this, where, buttons, clicks, modifiers);
-    else if (window_)
+    else if (host_)
         MouseDown(where, buttons, clicks, modifiers);
 }
 
@@ -96,7 +96,7 @@ void UIElement::PreciseScroll(PPoint where, float dx, float dy, int modifiers) {
             if (e->ForwardToLinkedBars(where, dx, dy, modifiers))
                 return;
     }
-    int64_t nowUs = window_ ? window_->Now() : SystemTimeMicroseconds();
+    int64_t nowUs = host_ ? host_->HostNow() : SystemTimeMicroseconds();
     if (WheelFallbackDue(nowUs / 1000))
         MouseWheel(where, dy, modifiers);
 }

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "ui/core/element/UIElement.h"
-#include "ui/core/window/UIWindowBase.h"
+#include "ui/core/element/UIElementHost.h"
 
 namespace {
 // Scales are pixels per data unit; a non-positive one would divide by zero or flip the view.
@@ -16,8 +16,8 @@ void StoreRounded(UIDataPosition& r, PPoint where) {
 }
 
 void InvalidateBar(UIElement* bar) {
-    if (bar && bar->Window())
-        bar->Window()->Invalidate(bar->Frame(), 0, nullptr);
+    if (bar && bar->Host())
+        bar->Host()->HostInvalidate(bar->Frame(), 0, nullptr);
 }
 }  // namespace
 

@@ -3,45 +3,44 @@
 #include <algorithm>
 
 #include "ui/core/element/UIElement.h"
-#include "ui/core/window/UIWindowBase.h"
+#include "ui/core/element/UIElementHost.h"
 
 namespace {
 constexpr uint32_t kNotifyRemoved = 0x52656d6f;  // 'Remo'
 }
 
-int UIElement::AddSecondaryChild(UIElement* child, UIWindowBase* window) {
+int UIElement::AddSecondaryChild(UIElement* child, UIElementHost* window) {
     if (!child || child->parent_ || child == this)
         return -1;
     // An element of one window cannot search an element attached to another.
-    if (window && window_ && window != window_)
+    if (window && host_ && window != host_)
         return -1;
-    UIWindowBase* target = window ? window : window_;
-    if (target && !target->LockWindow())
+    UIElementHost* target = window ? window : host_;
+    if (target && !target->HostLock())
         return -1;
     if (target)
-        target->AssertLockedByCaller();
+        target->HostAssertLocked();
     secondary_.push_back(child);
     child->parent_ = this;
     child->AddedToParent();
     child->AttachToWindow(target);
     if (target)
-        target->UnlockWindow();
+        target->HostUnlock();
     return 0;
 }
 
 void UIElement::TakeOutSecondaryChild(size_t index, bool deleteIt) {
     UIElement* child = secondary_[index];
-    if (child->window_)
-        child->window_->AssertLockedByCaller();
+    child->AssertTreeLocked();
     AssertTreeLocked();
     secondary_.erase(secondary_.begin() + static_cast<std::ptrdiff_t>(index));
-    UIWindowBase* window = child->window_;
+    UIElementHost* window = child->host_;
     child->parent_ = nullptr;
     child->NotifySubtree(kNotifyRemoved);
     if (window) {
-        window->ForgetElement(child);
-        window->ClearTrackedBelow(child);
-        window->ClearTrackedBelow(this);
+        window->HostForgetElement(child);
+        window->HostClearTrackedBelow(child);
+        window->HostClearTrackedBelow(this);
     }
     child->DetachFromWindow();
     if (deleteIt)
@@ -52,12 +51,12 @@ int UIElement::RemoveSecondaryChild(UIElement* child, bool deleteIt) {
     auto it = std::find(secondary_.begin(), secondary_.end(), child);
     if (!child || it == secondary_.end())
         return -1;
-    UIWindowBase* window = child->window_ ? child->window_ : window_;
-    if (window && !window->LockWindow())
+    UIElementHost* window = child->host_ ? child->host_ : host_;
+    if (window && !window->HostLock())
         return -1;
     TakeOutSecondaryChild(static_cast<size_t>(it - secondary_.begin()), deleteIt);
     if (window)
-        window->UnlockWindow();
+        window->HostUnlock();
     return 0;
 }
 

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "base/chunks/PBufferWindow.h"
-#include "ui/core/UIColorManager.h"
+#include "ui/core/colors/UIColorManager.h"
 #include "ui/core/icons/IconFactory.h"
 
 namespace {

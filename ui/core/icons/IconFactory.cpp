@@ -10,7 +10,7 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "base/containers/TArray.h"
-#include "ui/core/UIColorManager.h"
+#include "ui/core/colors/UIColorManager.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/text/PTextLayout.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/core/platform/InputState.h"
+#include "ui/core/input/InputState.h"
 #include "ui/core/platform/KeyTables.h"
 
 UIKeyInput::UIKeyInput(Handlers handlers) : handlers_(std::move(handlers)) {

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <vector>
 
-#include "ui/core/platform/UIMenuShower.h"
+#include "ui/core/input/UIMenuShower.h"
 
 class UIMenuShowerSDL : public UIMenuShower {
 public:

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/chunks/PBufferWindow.h"
-#include "base/messaging/PApplication.h"
 #include "ui/core/window/UIWindowBase.h"
 
 namespace {
@@ -96,15 +95,9 @@ void SetWithSDL(SDL_Cursor* cursor) { SDL_SetCursor(cursor); }
 constexpr UICursorFactory kSDLFactory = {CreateSystemWithSDL, CreateColorWithSDL, SetWithSDL};
 
 std::atomic<const UICursorFactory*> factory{&kSDLFactory};
-std::atomic<bool (*)()> isMainThread{nullptr};
 
 // Touched only on the main thread.
 std::array<SDL_Cursor*, UI_CURSOR_KIND_COUNT> cache{};
-
-bool OnMainThread() {
-    bool (*check)() = isMainThread.load();
-    return check == nullptr || check();
-}
 
 SDL_Cursor* MakeCursor(const UICursorShape& shape, const UICursorFactory& f) {
     if (!shape.picture) return f.createSystem(shape.systemCursor);
@@ -153,19 +146,11 @@ const uint8_t* CursorPictureRecord(int32_t index) {
     return records[static_cast<size_t>(index)].data();
 }
 
-void SetCursorFactory(const UICursorFactory* f) { factory.store(f ? f : &kSDLFactory); }
+void InstallSDLCursorDisplay() { SetCursorDisplay(&ApplyCursor); }
 
-void SetCursorThreadCheck(bool (*check)()) { isMainThread.store(check); }
-
-void SetMouseCursor(int32_t kind, UIWindowBase* window) {
-    if (window != nullptr) window->RecordCursorKind(kind);
-    if (OnMainThread()) {
-        ApplyCursor(kind);
-    } else if (window != nullptr) {
-        window->RunOnMainThread([kind] { ApplyCursor(kind); });
-    } else if (PApplication* app = PApplication::Current()) {
-        app->RunOnMainThread([kind] { ApplyCursor(kind); });
-    }
+void SetCursorFactory(const UICursorFactory* f) {
+    factory.store(f ? f : &kSDLFactory);
+    InstallSDLCursorDisplay();
 }
 
 void ResetMouseCursorCache() { cache.fill(nullptr); }

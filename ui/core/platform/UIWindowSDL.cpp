@@ -5,13 +5,14 @@
 #include "base/messaging/PApplication.h"
 #include "base/threads/PSemaphore.h"
 #include "platform/SdlVideo.h"
-#include "ui/core/UIColorManager.h"
+#include "ui/core/colors/UIColorManager.h"
 #include "ui/core/dragdrop/UIDragSession.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/platform/UIKeyInput.h"
 #include "ui/core/platform/UIMenuShowerSDL.h"
+#include "ui/core/platform/SDLTextServices.h"
 #include "ui/core/platform/UIMouseCursor.h"
-#include "ui/core/window/UIWindowKeys.h"
+#include "ui/core/platform/UIWindowKeys.h"
 #include "ui/widgets/UIBackground.h"
 #include "ui/core/platform/SDLMainThread.h"
 #include "ui/core/platform/SDLWindowRules.h"
@@ -60,6 +61,8 @@ UIWindowSDL::UIWindowSDL(PRect frame, const char* name, const char* title, int l
     SDLRequestEventType();
     // Cursors are made and set on M only; other threads hand them to it.
     SetCursorThreadCheck(&IsSDLMainThread);
+    InstallSDLCursorDisplay();
+    InstallSDLTextServices();
     CreationRecord record;
     record.window = this;
     record.parentHandle = parentHandle;

@@ -22,7 +22,7 @@
 #include "base/messaging/PMessage.h"
 #include "base/strings/PString.h"
 #include "ui/core/dragdrop/UIDropReceiver.h"
-#include "ui/core/platform/InputState.h"
+#include "ui/core/input/InputState.h"
 #include "ui/core/platform/SDLWindowSurface.h"
 #include "ui/core/window/UIWindowBase.h"
 

@@ -10,7 +10,7 @@
 #include "base/chunks/PBufferWindow.h"
 #include "ui/core/dragdrop/UIDragCursor.h"
 #include "ui/core/dragdrop/UIDragSession.h"
-#include "ui/core/platform/InputState.h"
+#include "ui/core/input/InputState.h"
 #include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/platform/UIWindowSDL.h"
 #include "ui/core/window/UIWindowGuards.h"

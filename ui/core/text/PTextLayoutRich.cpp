@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "base/chunks/PBufferWindow.h"
-#include "ui/core/UIColorManager.h"
+#include "ui/core/colors/UIColorManager.h"
 #include "ui/core/text/PFont.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/text/PTextLayout.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "base/chunks/PBufferWindow.h"
-#include "ui/core/UIColorManager.h"
-#include "ui/core/platform/KeyTables.h"
-#include "ui/core/platform/UITextServices.h"
+#include "ui/core/colors/UIColorManager.h"
+#include "ui/core/input/UIKeyCodes.h"
+#include "ui/core/input/UITextServices.h"
 #include "ui/core/text/PFont.h"
 #include "ui/core/text/PFontEngine.h"
 

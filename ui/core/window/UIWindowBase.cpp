@@ -8,9 +8,12 @@
 #include "base/threads/PThread.h"
 #include "base/threads/SystemTime.h"
 #include "ui/core/element/UIElement.h"
+#include "ui/core/window/UIHelpController.h"
+#include "ui/core/window/UITextEditSession.h"
 
 UIWindowBase::UIWindowBase(PRect frame, const char* name, const char*, int look, uint32_t flags)
-    : PLooper(name), look_(look), flags_(flags), requestedFrame_(frame) {
+    : PLooper(name), look_(look), flags_(flags), requestedFrame_(frame),
+      help_(std::make_unique<UIHelpController>(*this)), textEdit_(MakeTextEditSession()) {
     if (requestedFrame_.left >= requestedFrame_.right)
         requestedFrame_.right = requestedFrame_.left + 1;
     if (requestedFrame_.top >= requestedFrame_.bottom)
@@ -207,8 +210,5 @@ void UIWindowBase::ForgetElement(UIElement* element) {
         hover_.Reset();
     if (pressed_.Get() == element)
         pressed_.Reset();
-    if (helpSource_ == element)
-        helpSource_ = nullptr;
-    if (lastHelpElement_ == element)
-        lastHelpElement_ = nullptr;
+    help_->ForgetElement(element);
 }

@@ -39,9 +39,10 @@
 //   2. the mouse-down lock of the mouse-event queue (the worker only, during a press);
 //   3. the animation lock (recursive: the list of animations);
 //   4. the listener lock (recursive: the global mouse listeners; not held while a
-//      listener runs), the text-edit lock (the running field and its handlers; handlers
-//      run without it), the feedback lock, the handler lock (focus and quit handlers;
-//      called without it), the timer manager lock, the mouse queue lock;
+//      listener runs), the locks of the window's parts (the text-edit session's: the
+//      running field, whose handlers run without it; the help controller's; the feedback
+//      list's; the attachments'), the handler lock (focus and quit handlers; called
+//      without it), the timer manager lock, the mouse queue lock;
 //   5. the dirty lock (the dirty rectangle and update holds) and the wake lock of the
 //      animation thread, innermost, around a few fields only.
 // Every wait inside element code for another thread (a modal loop's sleep, a pop-up menu,
@@ -75,7 +76,10 @@
 #include "base/strings/PString.h"
 #include "base/messaging/PLooper.h"
 #include "ui/core/element/UIElementWatcher.h"
+#include "ui/core/window/UIFeedbackList.h"
+#include "ui/core/window/UIWindowAttachments.h"
 #include "base/strings/PString.h"
+#include "ui/core/element/UIElementHost.h"
 
 class Context;
 class PBufferWindow;
@@ -91,10 +95,11 @@ class UIMenuItem;
 class UIPopUp;
 class UIWindowBase;
 class HelpBubble;
+class UIHelpController;
+class UITextEditSession;
 class PFont;
 class UIRoundedBackground;
 class UIString;
-struct UIRecentItem;
 
 using bigtime_t = int64_t;
 using UIAnimationCallback = bool (*)(void* userData, bigtime_t elapsed);
@@ -248,7 +253,26 @@ using UIWindowWatcher = UIWatcher<UIWindowBase>;
 // what must be laid out and redrawn. Everything that touches the operating system is a
 // virtual operation of the platform class; sizes called logical are pixels divided by the
 // display scale.
-class UIWindowBase : public PLooper {
+class UIWindowBase : public PLooper, public UIElementHost {
+    // What its elements ask of the window; UIWindowElementHost.cpp passes each to the
+    // window's own operation.
+    UIWindowBase* HostWindow() override;
+    bool HostLock() override;
+    void HostUnlock() override;
+    void HostAssertLocked() const override;
+    void HostInvalidate(const PRect& rect, int mode, UIElement* source) override;
+    void HostFlush() override;
+    void HostDisableUpdates() override;
+    void HostEnableUpdates() override;
+    int HostScheduleLayout(UIElement* element, int mode, PPoint size) override;
+    bool HostRelayoutPending() const override;
+    bool HostIsShown() const override;
+    void HostDefaultMargins(float* margins) const override;
+    void HostForgetElement(UIElement* element) override;
+    void HostClearTrackedBelow(UIElement* ancestor) override;
+    Context* HostDefaultContext() const override;
+    int64_t HostNow() const override;
+
 public:
     // The frame gets right > left and bottom > top; the name is the looper's. The title is
     // the platform class's business.
@@ -357,17 +381,9 @@ public:
     void SetFocusHandler(std::function<void(UIWindowBase*, bool)> handler);
     void SetQuitHandler(std::function<void(UIWindowBase*)> handler);
 
-    // ---- feedback entries: lines of text with optional progress that the window can show ----
-    struct FeedbackEntry {
-        std::string text;
-        float progress = 0;  // -1 = none
-        bool visible = false;
-        bool flag = false;  // kept for the caller
-        bool hasProgress = false;
-        // Made for the entry by the last bubble or panel built from the entries; not owned.
-        UIString* string = nullptr;
-        UIProgressBar* progressBar = nullptr;
-    };
+    // ---- feedback entries: lines of text with optional progress that the window can show
+    // (UIFeedbackList) ----
+    using FeedbackEntry = UIFeedbackEntry;
     // Called after every change of the entries.
     void SetFeedbackHandler(std::function<void(UIWindowBase*)> handler);
     // A null text is empty; progress starts at 0.
@@ -613,6 +629,9 @@ public:
     // Forgets every reference the window keeps to the element.
     void ForgetElement(UIElement* element);
 
+    // State that code above the window keeps with it (the dialogs' recent-file rows, for one).
+    UIWindowAttachments& Attachments() { return attachments_; }
+
     // Where the messages of elements go that have no target of their own, nor an ancestor
     // with one; null until set.
     Context* DefaultContext() const { return defaultContext_; }
@@ -682,7 +701,7 @@ public:
     // How the modal loops wait (microseconds); tests step a fake clock instead.
     void SetSleepFunction(std::function<void(bigtime_t)> sleep) { sleep_ = std::move(sleep); }
 
-    // ---- modal panels (ui/core/dialogs) ----
+    // ---- modal panels (ui/dialogs) ----
     enum ModalButtons : uint32_t { kModalNoButtons = 0, kModalOK = 1, kModalCancel = 2 };
     // The content in a bubble beside the anchor, with an optional title and OK / Cancel
     // row, opened as a modal layer. Minimum sizes <= 0 are ignored; the out sizes receive
@@ -710,7 +729,7 @@ public:
                                                            uint32_t secondColour, int32_t cornerRadius,
                                                            uint32_t edgeColour, int32_t edgeWidth);
 
-    // ---- bubbles, notifications and message panels (ui/core/dialogs) ----
+    // ---- bubbles, notifications and message panels (ui/dialogs) ----
     // A bubble whose arrow tip lies on the point; a press anywhere closes it.
     layer_id OpenBubble(PPoint point, int32_t side, const PString& text, UIElement* content, uint32_t colour,
                         PFont* font);
@@ -735,22 +754,22 @@ public:
     // How long short feedback stays: 3 s, or 50 ms per byte when that is longer.
     static int64_t FeedbackDisplayTime(const char* text);
 
-    // ---- recent files (ui/core/dialogs) ----
+    // ---- recent files (ui/dialogs) ----
     // Rows from the message's indexed "info", "date", "info2", "info3" and "path" fields,
     // newest first, at most maxRows; the callbacks get the row's path.
     void OpenRecentsPanel(Context* context, PRect anchor, const PMessage* recents, int32_t maxRows,
                           const char* title, std::function<void(const char*)> open,
                           std::function<void(const char*)> remove);
 
-    // ---- pop-up help (UIWindowHelp.cpp) ----
+    // ---- pop-up help (UIHelpController) ----
     // Mode 0 none, 1 the status label, 2 bubbles beside the pointer.
     void SetHelpMode(int32_t mode, uint64_t value, UIString* statusLabel);
-    int32_t HelpMode() const { return helpMode_; }
-    uint64_t HelpValue() const { return helpValue_; }
+    int32_t HelpMode() const;
+    uint64_t HelpValue() const;
     void ShowHelpText(const char* text, PPoint where, UIElement* helpElement);
     void HideHelpBubble(bool immediately);
-    bool IsHelpShowing() const { return helpShowing_; }
-    HelpBubble* OpenHelpBubble() const { return helpBubble_.get(); }
+    bool IsHelpShowing() const;
+    HelpBubble* OpenHelpBubble() const;
     // false suppresses help, true ends one suppression.
     void HoldHelp(bool release);
     // Shows the help of the element under the pointer when it has some.
@@ -758,8 +777,8 @@ public:
     // Restarted by pointer motion and presses; PollHelpTimer runs the help check once the
     // pointer has rested for the help delay (on the window's clock).
     void RestartHelpTimer();
-    void StopHelpTimer() { helpDue_ = -1; }
-    bool HelpTimerRunning() const { return helpDue_ >= 0; }
+    void StopHelpTimer();
+    bool HelpTimerRunning() const;
     bool PollHelpTimer();
     // True once when the help timer has run out (and stops it), without the help check:
     // for a platform that runs the check elsewhere.
@@ -773,12 +792,12 @@ public:
     UIElement* LayerHelpElementAt(PPoint where, bool* insideLayer, bool* modalFound);
     UIElement* HelpElementAtInLayer(int index, PPoint where, bool* inside);
     UIElement* HelpElementInTree(PPoint where, UIElement* root, int depth);
-    UIElement* HelpSourceElement() const { return helpSource_; }
+    UIElement* HelpSourceElement() const;
     // The delay shared by all windows: kind 0 128 ms, 1 512 ms, 2 1024 ms.
     static void SetHelpDelay(int32_t kind);
     static int64_t HelpDelay();
 
-    // ---- text entry (UIWindowTextEditing.cpp) ----
+    // ---- text entry (UITextEditSession) ----
     // At most one edit runs: a field the toolkit draws over the rectangle, fed by the
     // platform's keys and text. The done handler runs once when it ends (accepted for
     // Enter, focus loss, a press elsewhere and Ctrl shortcuts; not for Escape or an end
@@ -795,7 +814,7 @@ public:
     void AbortTextEditing();
     // The running edit's text; empty when none runs.
     void CurrentEditText(PString& out);
-    bool IsTextEditing() const { return textEditState_.load() == 1; }
+    bool IsTextEditing() const;
     // The running field's rectangle, else (0, 0, 0, 0).
     PRect TextEditingRect();
     // Input from the platform's event handling. False when no edit runs or the input is
@@ -835,7 +854,6 @@ private:
     void PerformLayerLayouts();
     // Keeps an anchored bubble inside the window with its arrow tip on the anchor.
     void FitAnchoredBubble(layer_info* layer, PRect oldFrame, PPoint oldTip);
-    UIBubbleLayer* BuildFeedbackElement(int32_t cornerRadius, float margin);
     // Adds the area to the dirty rectangle (or makes it the rectangle); the rectangle now.
     PRect MergeDirty(const PRect& area, bool replace = false);
     // The dirty rectangle and whether a render was due; both are cleared.
@@ -906,9 +924,8 @@ private:
     PRect childClip_;
     UIElement* childClipElement_ = nullptr;
     UIWindowMutex windowMutex_{this};
-    mutable std::mutex feedbackLock_;
-    std::vector<std::unique_ptr<FeedbackEntry>> feedback_;
-    std::function<void(UIWindowBase*)> feedbackHandler_;
+    // The feedback entries, their lock and handler.
+    UIFeedbackList feedback_{this};
     std::function<PRect(UIWindowBase*)> displayBounds_;
     // The focus and quit handlers are set and read under the handler lock and called
     // without it.
@@ -944,38 +961,17 @@ private:
     std::atomic<bool> inModalLoop_{false};
 
 
-    // Pop-up help.
-    void CloseHelpFading();
-    int32_t helpMode_ = 0;
-    uint64_t helpValue_ = 0;
-    UIString* helpStatusLabel_ = nullptr;
-    bool helpShowing_ = false;
-    std::shared_ptr<HelpBubble> helpBubble_;
-    PPoint helpPoint_;
-    int32_t helpHold_ = 0;
-    UIElement* helpSource_ = nullptr;
-    UIElement* lastHelpElement_ = nullptr;
-    // Restarted by presses on the mouse-event worker, read by the platform's loop.
-    std::atomic<bigtime_t> helpDue_{-1};
-    // Recent-file rows of the last recents panel.
-    std::vector<std::shared_ptr<UIRecentItem>> recentItems_;
+    // Pop-up help: its state, timer and lock.
+    std::unique_ptr<UIHelpController> help_;
 
-    // Text entry: the state is 0 idle, 1 editing, 2 finishing; the field and the
-    // handlers are guarded by the text-edit lock.
+    // Text entry: the running field, its handlers and its lock.
+    class TextEditHost;
+    std::unique_ptr<UITextEditSession> MakeTextEditSession();
     void RenderTextEditing(PBufferWindow& bitmap, const PRect& area);
-    void ReportTextChange(const PString& text, char code);
-    // Runs the edit on the running field under the text-edit lock and redraws the field;
-    // false when no edit runs.
-    // The edit answers whether the field needs drawing again.
-    bool EditTextField(const std::function<bool(UIFlyingTextControl&)>& edit, PString* text);
     // A text cursor shown over the field goes with the field.
     void ForgetTextCursor();
-    std::atomic<int32_t> textEditState_{0};
-    std::mutex textEditLock_;
-    std::condition_variable textEditIdle_;
-    std::shared_ptr<UIFlyingTextControl> textEdit_;
-    TextEditDoneHandler textEditDone_;
-    TextEditChangedHandler textEditChanged_;
+    std::unique_ptr<UITextEditSession> textEdit_;
+    UIWindowAttachments attachments_;
 };
 
 // a lies within a relative 0.0002 of b (within +-0.0002 of 0 when b is 0).

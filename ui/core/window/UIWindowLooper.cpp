@@ -7,6 +7,8 @@
 #include "base/threads/TimerManager.h"
 #include "platform/Clock.h"
 #include "ui/core/element/UIElement.h"
+#include "ui/core/window/UIHelpController.h"
+#include "ui/core/window/UITextEditSession.h"
 #include "ui/core/window/UIWindowBase.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "base/threads/PLock.h"
 #include "base/threads/SystemTime.h"
 #include "ui/core/element/UIElement.h"
-#include "ui/core/platform/InputState.h"
-#include "ui/core/platform/KeyTables.h"
-#include "ui/core/platform/UIMouseCursor.h"
+#include "ui/core/input/InputState.h"
+#include "ui/core/input/UIKeyCodes.h"
+#include "ui/core/window/UIWindowCursor.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/core/window/UIWindowGuards.h"
 

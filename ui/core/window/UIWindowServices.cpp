@@ -1,7 +1,7 @@
 // The window's root element, start-up values and the small services its parts share.
 #include "base/messaging/PMessage.h"
-#include "ui/core/ColorFunctions.h"
-#include "ui/core/UIColorManager.h"
+#include "ui/core/draw/ColorFunctions.h"
+#include "ui/core/colors/UIColorManager.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/window/UIWindowBase.h"
 
