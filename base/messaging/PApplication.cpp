@@ -55,7 +55,10 @@ uint32_t PApplication::Run() {
 
 void PApplication::Quit() {
     PLooper::Quit();
-    if (runsGuiLoop_) guiLoopRunning_.store(false);
+    if (!runsGuiLoop_) return;
+    guiLoopRunning_.store(false);
+    // After the flag: the loop sees it on the pass this wake-up starts.
+    WakeMainThread();
 }
 
 void PApplication::WakeMainThread() {
@@ -84,6 +87,17 @@ int32_t PApplication::CountMainThreadCalls() {
     int32_t count = calls_.CountItems();
     callsLock_.Unlock();
     return count;
+}
+
+int64_t PApplication::NextMainThreadCallDue() {
+    callsLock_.Lock();
+    int64_t next = -1;
+    for (int32_t i = 0; i < calls_.CountItems(); ++i) {
+        const int64_t due = calls_.ItemAt(i)->due;
+        if (next < 0 || due < next) next = due;
+    }
+    callsLock_.Unlock();
+    return next;
 }
 
 void PApplication::DrainMainThreadCalls() {

@@ -53,7 +53,8 @@ public:
     // Starts the "APP" thread and, with the GUI loop enabled, runs the event loop on the
     // calling thread until the application quits. 0.
     uint32_t Run() override;
-    // Quits the "APP" looper (which is not deleted) and lets the event loop return.
+    // Quits the "APP" looper (which is not deleted) and lets the event loop return; a loop
+    // that waits for events is woken.
     void Quit() override;
 
     // 0 when loaded (or when path is already the settings file); -1 when the file does not
@@ -80,6 +81,9 @@ public:
     // Runs the due calls in list order; calls not yet due stay. The event loop calls this.
     void DrainMainThreadCalls();
     int32_t CountMainThreadCalls();
+    // The earliest due time (SystemTimeMicroseconds) of the listed calls, 0 for a call due
+    // at once; -1 when none is listed. The event loop waits no longer than this.
+    int64_t NextMainThreadCallDue();
 
     bool RunsGuiLoop() const { return runsGuiLoop_; }
     bool IsGuiLoopRunning() const { return guiLoopRunning_.load(); }

@@ -6,7 +6,9 @@
 
 #include "base/messaging/EventLoop.h"
 #include "base/messaging/PApplication.h"
+#include "base/threads/SystemTime.h"
 #include "ui/core/platform/SDLMainThread.h"
+#include "ui/core/platform/SDLWaitTimeout.h"
 #include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/platform/UIMenuShowerSDL.h"
 #include "ui/core/platform/UIMouseCursor.h"
@@ -14,8 +16,7 @@
 
 namespace {
 
-constexpr int kIdleDelayMilliseconds = 10;
-
+std::atomic<int> gWaitLimit{kSDLWaitLimitMilliseconds};
 std::atomic<bool> gFullUploadRequested{false};
 std::atomic<int> gPumpDepth{0};
 
@@ -131,6 +132,21 @@ void RequestFullUpload() {
     gFullUploadRequested.store(true);
 }
 
+void RearmSDLWindowWakes() {
+    ForEachSDLWindow([](UIWindowSDL* window) { window->RearmWake(); });
+}
+
+int SDLWaitMilliseconds(PApplication* app) {
+    SDLWaitTimeout wait(gWaitLimit.load());
+    ForEachSDLWindow([&wait](UIWindowSDL* window) { window->AddDueTimes(wait); });
+    if (app != nullptr) wait.DueAt(app->NextMainThreadCallDue(), SystemTimeMicroseconds());
+    return wait.Milliseconds();
+}
+
+void SetSDLWaitLimit(int milliseconds) {
+    gWaitLimit.store(milliseconds);
+}
+
 void RunSDLEventLoop() {
     SetSDLMainThread();
     SetCursorThreadCheck(&IsSDLMainThread);
@@ -142,9 +158,15 @@ void RunSDLEventLoop() {
         // Calls that were not due when their wake-up came get their turn here.
         app->DrainMainThreadCalls();
         TickSDLWindowTimers();
-        bool presented = PresentSDLWindows(fullUpload);
+        // What changes from here on pushes an event, so neither a change made while the
+        // windows present nor one made just before the wait is lost: the wait ends at once.
+        RearmSDLWindowWakes();
+        PresentSDLWindows(fullUpload);
         fullUpload = false;
-        if (!presented) SDL_Delay(kIdleDelayMilliseconds);
+        // Every request (main-thread calls, window requests, a quit) is an SDL event, and
+        // so ends the wait; only due times need a timeout. The event stays queued for the
+        // next pass.
+        SDL_WaitEventTimeout(nullptr, SDLWaitMilliseconds(app));
     }
 }
 
@@ -161,6 +183,7 @@ void PumpSDLEvents(PApplication* app) {
         if (!PollEvents(app, false, &reset)) break;
         if (reset) gFullUploadRequested.store(true);
         if (pass == 0) TickSDLWindowTimers();
+        RearmSDLWindowWakes();
         const bool full = pass > 0;
         PresentSDLWindows(full);
         if (pass > 0 || !gFullUploadRequested.exchange(false)) break;

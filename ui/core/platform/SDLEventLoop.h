@@ -1,15 +1,29 @@
 #pragma once
 // The main thread's SDL event loop: each pass reads every pending SDL event, hands it to
 // the window it belongs to (or to every window), runs the application's due main-thread
-// calls, and presents every window whose bitmap changed.
+// calls, and presents every window whose bitmap changed. Between passes the standalone
+// loop waits for the next SDL event or the nearest due time: every request that needs
+// the main thread (main-thread calls, window requests, a redraw or layout, a quit) pushes
+// an SDL event, so an idle window costs no processor time.
 
 union SDL_Event;
 class PApplication;
 
 // The standalone loop: runs on the main thread until the application stops running.
 void RunSDLEventLoop();
-// One pass without sleeping, for a host that owns the main thread.
+// One pass without sleeping or waiting, for a host that owns the main thread.
 void PumpSDLEvents(PApplication* app);
+// The longest wait of the standalone loop with nothing due, in milliseconds: a bound for
+// a change that reached the loop without an event. Negative waits indefinitely (tests
+// use it, so that only a wake-up can end a wait).
+constexpr int kSDLWaitLimitMilliseconds = 1000;
+void SetSDLWaitLimit(int milliseconds);
+// How long the loop waits now: until the nearest due time of the windows (the next
+// animation frame, a help timer) and of the application's delayed main-thread calls
+// (none for a null application), at most the limit.
+int SDLWaitMilliseconds(PApplication* app);
+// On M, before presenting: each window's next change pushes a wake-up request again.
+void RearmSDLWindowWakes();
 // Routes one event to its window's handler; events for no live window are dropped, unless
 // the SDL window carries an "EventHandler" (void (*)(SDL_Event*)) as window data.
 void DispatchSDLEvent(SDL_Event* event);

@@ -28,6 +28,7 @@
 
 class PApplication;
 class PSemaphore;
+class SDLWaitTimeout;
 class UIKeyInput;
 class UIMenuShowerSDL;
 
@@ -68,7 +69,8 @@ public:
     void Flush() override {}
     void AllocateBitmap(int width, int height) override;
     PBufferWindow* Bitmap() override { return &surface_.Bitmap(); }
-    void FlushRect(PRect) override {}
+    // The dirty rectangle grew: the loop presents on its next pass.
+    void FlushRect(PRect) override { WakePlatformLoop(); }
     void ShowRect(PRect) override {}
     bool CanUpdateImmediately(PRect) override { return false; }
     void DestroyPlatformWindow() override;
@@ -90,6 +92,9 @@ public:
     void PlatformSmoothResize() override;
     void RunOnMainThread(std::function<void()> fn) override;
     void SetTransparency(float opacity) override;
+    // Any thread: pushes a wake-up request unless one is already on its way since the
+    // loop's last RearmWake.
+    void WakePlatformLoop() override;
 
     // Further services.
     void StartMouseFollow(bool endOnRelease, std::function<void(UIWindowSDL*, PPoint)> move,
@@ -109,6 +114,12 @@ public:
     // On M, from the event loop's presenting pass: renders what is dirty and shows it.
     // True when something was presented.
     bool Present(bool fullUpload);
+    // On M, from the event loop's pass before it presents: whatever changes from now on
+    // pushes a wake-up request again.
+    void RearmWake() { wakePending_.store(false); }
+    // On M, from the event loop before it waits: the window's due times (the next
+    // animation frame, the help timer).
+    void AddDueTimes(SDLWaitTimeout& wait);
     // On M, from the event loop's pass: the 'help' timer. When it ran out while the window
     // is active and no mouse loop runs, asks for the help check (a main-thread request).
     void HelpTimerTick();
@@ -172,6 +183,8 @@ private:
     bool resizing_ = false;
     std::function<void(int32_t, int32_t)> sizeCallback_;
     std::atomic<bool> forcedKeyboardFocus_{false};
+    // A wake-up request is on its way to the loop (or the loop's pass is still to come).
+    std::atomic<bool> wakePending_{false};
     int8_t preciseScrollMode_ = -1;
     std::recursive_mutex callQueueMutex_;
     std::vector<std::function<void()>> callQueue_;

@@ -5,6 +5,7 @@
 #include "base/threads/PSemaphore.h"
 #include "ui/core/platform/SDLMainThread.h"
 #include "ui/core/platform/KeyTables.h"
+#include "ui/core/platform/SDLWaitTimeout.h"
 #include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/platform/UIKeyInput.h"
 #include "ui/core/platform/UISDLDrops.h"
@@ -194,6 +195,17 @@ void UIWindowSDL::ExecuteRequest(const SDL_UserEvent& request) {
         default:
             break;
     }
+}
+
+void UIWindowSDL::WakePlatformLoop() {
+    // The change came before this exchange, and the loop rearms before it looks: either
+    // the loop's look sees the change or this pushes.
+    if (!wakePending_.exchange(true) && !PushSDLRequest(sdlWindowId_, kRequestWake)) wakePending_.store(false);
+}
+
+void UIWindowSDL::AddDueTimes(SDLWaitTimeout& wait) {
+    if (AnimationsRunning()) wait.DueIn(kAnimationPeriod);
+    wait.DueAt(HelpTimerDue(), Now());
 }
 
 void UIWindowSDL::HelpTimerTick() {

@@ -139,6 +139,8 @@ void UIHelpController::Hold(bool release) {
 
 void UIHelpController::RestartTimer() {
     due_ = window_.Now() + Delay() * 1000;
+    // Restarted on the mouse-event worker too: a waiting event loop learns the new due time.
+    window_.WakePlatformLoop();
 }
 
 bool UIHelpController::TakeDueTimer() {

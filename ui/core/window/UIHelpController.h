@@ -48,6 +48,8 @@ public:
     void RestartTimer();
     void StopTimer() { due_ = -1; }
     bool TimerRunning() const { return due_.load() >= 0; }
+    // When the timer runs out on the window's clock; -1 while it is stopped.
+    int64_t TimerDue() const { return due_.load(); }
     // Runs the help check when the timer has run out (and stops it).
     bool PollTimer();
     // True once when the timer has run out (and stops it), without the help check.

@@ -109,6 +109,11 @@ size_t UIWindowBase::CountAnimations() {
     return animations_.size();
 }
 
+bool UIWindowBase::AnimationsRunning() {
+    std::unique_lock<std::recursive_mutex> guard(animationLock_, std::try_to_lock);
+    return !guard.owns_lock() || !animations_.empty();
+}
+
 void UIWindowBase::RunAnimations() {
     std::lock_guard<std::recursive_mutex> guard(animationLock_);
     bigtime_t now = Now();

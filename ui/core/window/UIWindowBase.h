@@ -339,6 +339,10 @@ public:
     virtual void ShowRect(PRect rect) = 0;
     // Whether an invalidation that asks for it may render at once.
     virtual bool CanUpdateImmediately(PRect rect);
+    // Something the platform's event loop acts on changed: a layout was scheduled or the
+    // help timer restarted (a grown dirty rectangle tells FlushRect). A platform whose loop
+    // sleeps until it is woken wakes it. Any thread; nothing by default.
+    virtual void WakePlatformLoop() {}
     // Returns when the platform window is gone.
     virtual void DestroyPlatformWindow() = 0;
     // Pointer in window pixels; buttons 1 left, 2 right, 4 middle.
@@ -610,6 +614,9 @@ public:
     bool HasAnimation(const UIAnimation* animation);
     UIAnimation* FirstAnimation();
     size_t CountAnimations();
+    // Whether any animation is listed, without waiting for a step in progress (which
+    // counts as running).
+    bool AnimationsRunning();
     // One step of every due animation; the caller holds the window lock.
     void RunAnimations();
     // Without a thread, tests step the animations themselves.
@@ -779,6 +786,8 @@ public:
     void RestartHelpTimer();
     void StopHelpTimer();
     bool HelpTimerRunning() const;
+    // When the help timer runs out, on the window's clock; -1 while it is stopped.
+    bigtime_t HelpTimerDue() const;
     bool PollHelpTimer();
     // True once when the help timer has run out (and stops it), without the help check:
     // for a platform that runs the check elsewhere.

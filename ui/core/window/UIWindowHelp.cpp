@@ -20,6 +20,7 @@ void UIWindowBase::HelpCheck() { help_->Check(); }
 void UIWindowBase::RestartHelpTimer() { help_->RestartTimer(); }
 void UIWindowBase::StopHelpTimer() { help_->StopTimer(); }
 bool UIWindowBase::HelpTimerRunning() const { return help_->TimerRunning(); }
+bigtime_t UIWindowBase::HelpTimerDue() const { return help_->TimerDue(); }
 bool UIWindowBase::PollHelpTimer() { return help_->PollTimer(); }
 bool UIWindowBase::TakeDueHelpTimer() { return help_->TakeDueTimer(); }
 void UIWindowBase::HelpPointerMoved(PPoint where) { help_->PointerMoved(where); }

@@ -263,6 +263,7 @@ void UIWindowBase::ScheduleLayerLayout(layer_id id, UIElement* element, bool atP
     l->needsLayout = true;
     l->layoutAtPreferredSize = atPreferredSize;
     l->requestingElement = element;
+    WakePlatformLoop();
 }
 
 void UIWindowBase::PerformLayerLayouts() {

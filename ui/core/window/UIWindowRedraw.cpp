@@ -123,6 +123,7 @@ int UIWindowBase::ScheduleLayout(UIElement* element, int mode, PPoint size) {
                 (*it)->needsLayout = true;
                 (*it)->requestingElement = element;
                 layerLayoutPending_ = true;
+                WakePlatformLoop();
                 return 0;
             }
         }
@@ -133,6 +134,7 @@ int UIWindowBase::ScheduleLayout(UIElement* element, int mode, PPoint size) {
         layoutSize_ = size;
     }
     rootLayoutPending_ = true;
+    WakePlatformLoop();
     return 0;
 }
 
