@@ -7,6 +7,7 @@
 
 #include "base/strings/PString.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
 
 namespace {
 
@@ -27,7 +28,10 @@ UIFilePanel::UIFilePanel(int mode, const char* startFolder, const char* fileName
       title_(title ? title : ""),
       completion_(std::move(completion)) {}
 
+// Every wait for the dialog's thread lets the window locks go: its completion and its
+// error box may need the window.
 UIFilePanel::~UIFilePanel() {
+    UIWindowUnlockedWait unlocked;
     if (thread_.joinable()) thread_.join();
 }
 
@@ -62,7 +66,10 @@ bool UIFilePanel::Go(UIWindowBase* window) {
         if (running_) return false;
         running_ = true;
     }
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable()) {
+        UIWindowUnlockedWait unlocked;
+        thread_.join();
+    }
     result_ = -1;
     window_ = window;
     thread_ = std::thread([this] {
@@ -76,6 +83,7 @@ bool UIFilePanel::Go(UIWindowBase* window) {
 }
 
 void UIFilePanel::WaitUntilDone() {
+    UIWindowUnlockedWait unlocked;
     std::unique_lock<std::mutex> hold(doneLock_);
     doneSignal_.wait(hold, [this] { return !running_; });
 }

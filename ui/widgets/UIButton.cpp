@@ -504,6 +504,7 @@ void UIButton::MouseDown(PPoint point, int buttons, int clicks, int modifiers) {
 void UIButton::Report(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers, bool keepOwnTarget,
                       bool mouseDown, bool release) {
     UIWindowBase* window = Window();
+    const UIElementWatcher self(this);
     bool handled = false;
     if (clickHandler_) {
         clickHandler_(this);
@@ -512,8 +513,8 @@ void UIButton::Report(PPoint point, int32_t buttons, int32_t clicks, int32_t mod
         PPoint p = point;
         handled = callback_(this, &p, buttons, clicks, modifiers);
     }
-    // The handler may have deleted the button.
-    if (!WidgetInWindow(window, this)) return;
+    // The handler may have deleted the button (and its window with it) or taken it out.
+    if (!self.Alive() || Window() != window) return;
     if (handled || !message_) return;
     PostReport(window, mouseDown, release, keepOwnTarget);
 }
@@ -596,6 +597,7 @@ void UIButton::MouseMoved(PPoint, UITransitMode transit, PMessage* dragMessage) 
 void UIButton::Click(int32_t buttons) {
     lastButtons_ = buttons;
     UIWindowBase* window = Window();
+    const UIElementWatcher self(this);
     if (clickHandler_) {
         clickHandler_(this);
         return;
@@ -603,7 +605,7 @@ void UIButton::Click(int32_t buttons) {
     if (callback_ != nullptr) {
         PPoint p = Frame().LeftTop();
         if (callback_(this, &p, buttons, 1, 0)) return;
-        if (!WidgetInWindow(window, this)) return;
+        if (!self.Alive() || Window() != window) return;
     }
     if (!message_ || window == nullptr) return;
     message_->ReplaceInt32("state", 0);

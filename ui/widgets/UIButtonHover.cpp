@@ -16,11 +16,12 @@ void UIButton::StartHoverTimer() {
     if (window == nullptr || hoverTimer_ != nullptr) return;
     hoverWindow_ = window;
     auto due = std::make_shared<int64_t>(hoverDelay_);
-    hoverTimer_ = window->AddAnimation(0, [this, window, due](int64_t elapsed) {
+    const UIElementWatcher self(this);
+    hoverTimer_ = window->AddAnimation(0, [this, window, due, self](int64_t elapsed) {
         if (elapsed < *due) return true;
         hoverHandler_(this);
         // The handler may have deleted the button, and with it the timer's owner.
-        if (!WidgetInWindow(window, this)) return false;
+        if (!self.Alive() || Window() != window) return false;
         if (hoverInterval_ > 0) {
             *due += hoverInterval_;
             return true;

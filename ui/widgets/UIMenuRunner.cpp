@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/threads/PSemaphore.h"
+#include "ui/core/window/UIWindowGuards.h"
 #include "ui/widgets/UIMenuTracker.h"
 #include "ui/widgets/UIPopUp.h"
 
@@ -35,7 +36,11 @@ int32_t RunPopUpMenu(UIWindowBase* window, PPoint where, UIPopUp* menu) {
         request->result = result;
         request->done.Release(1);
     });
-    request->done.Acquire();
+    {
+        // The main thread that shows the menu may need the window meanwhile (to draw it).
+        UIWindowUnlockedWait unlocked;
+        request->done.Acquire();
+    }
     return request->result;
 }
 

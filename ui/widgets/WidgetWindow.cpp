@@ -3,26 +3,13 @@
 #include <mutex>
 
 #include "base/threads/SystemTime.h"
-#include "ui/core/element/UIElement.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
 
 namespace {
 std::mutex gPauseLock;
 std::function<void(UIWindowBase*, int64_t)> gPause;
 }  // namespace
-
-bool WidgetInWindow(UIWindowBase* window, const UIElement* element) {
-    if (window == nullptr || element == nullptr) return false;
-    UIElement* root = window->Root();
-    if (root != nullptr && (root == element || root->HasDescendant(element))) return true;
-    for (int i = 0; i < window->CountLayers(); ++i) {
-        layer_info* layer = window->LayerAt(i);
-        if (layer != nullptr && layer->element != nullptr &&
-            (layer->element == element || layer->element->HasDescendant(element)))
-            return true;
-    }
-    return false;
-}
 
 void WidgetMouse(UIWindowBase* window, PPoint* where, int32_t* buttons) {
     PPoint p;
@@ -38,6 +25,8 @@ void WidgetLoopPause(UIWindowBase* window, int64_t microseconds) {
         std::lock_guard<std::mutex> guard(gPauseLock);
         pause = gPause;
     }
+    // The loop holds the window while it acts, but not while it pauses.
+    UIWindowUnlockedWait unlocked;
     if (pause)
         pause(window, microseconds);
     else

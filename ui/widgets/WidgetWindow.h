@@ -1,7 +1,6 @@
 #pragma once
-// Small services the widgets share around their window: whether an element is still in it
-// after a handler ran, the pointer state, and the pause between polls of a loop that follows
-// a held mouse button. The pause can be replaced, so that such loops can be stepped with a
+// Small services the widgets share around their window: the pointer state and the pause
+// between polls of a loop that follows a held mouse button. The pause can be replaced, so that such loops can be stepped with a
 // scripted pointer and a fake clock instead of sleeping.
 
 #include <cstdint>
@@ -9,17 +8,13 @@
 
 #include "base/geometry/PPoint.h"
 
-class UIElement;
 class UIWindowBase;
-
-// True while the element is in the window's tree or in one of its layers; compares
-// addresses only, so it is safe after a handler may have deleted the element.
-bool WidgetInWindow(UIWindowBase* window, const UIElement* element);
 
 // The pointer in window pixels and the held buttons (1 primary, 2 secondary, 4 middle);
 // released at (0, 0) without a window.
 void WidgetMouse(UIWindowBase* window, PPoint* where, int32_t* buttons);
 
 // Sleeps for the time unless a replacement is installed; an empty function restores sleeping.
+// The window locks the thread holds are let go meanwhile.
 void WidgetLoopPause(UIWindowBase* window, int64_t microseconds);
 void SetWidgetLoopPause(std::function<void(UIWindowBase*, int64_t)> pause);

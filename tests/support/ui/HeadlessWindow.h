@@ -68,9 +68,19 @@ public:
         return bitmap_.Pixels()[static_cast<size_t>(y) * static_cast<size_t>(bitmap_.width) + static_cast<size_t>(x)];
     }
 
-    void SetPointer(PPoint p) { pointer_ = p; }
-    PPoint Pointer() const { return pointer_; }
-    void SetButtons(int buttons) { buttons_ = buttons; }
+    // The pointer may be scripted on one thread while a press reads it on the mouse worker.
+    void SetPointer(PPoint p) {
+        std::lock_guard<std::mutex> hold(pointerLock_);
+        pointer_ = p;
+    }
+    PPoint Pointer() const {
+        std::lock_guard<std::mutex> hold(pointerLock_);
+        return pointer_;
+    }
+    void SetButtons(int buttons) {
+        std::lock_guard<std::mutex> hold(pointerLock_);
+        buttons_ = buttons;
+    }
     // Also what GetModifierKeys answers.
     void SetModifiers(int32_t modifiers) {
         modifiers_ = modifiers;
@@ -181,6 +191,7 @@ public:
     bool CanUpdateImmediately(PRect) override { return immediate_; }
     void DestroyPlatformWindow() override { told_.destroyed = true; }
     void GetMouse(PPoint* where, int* buttons) override {
+        std::lock_guard<std::mutex> hold(pointerLock_);
         if (where)
             *where = pointer_;
         if (buttons)
@@ -227,6 +238,7 @@ private:
 
     std::vector<uint32_t> pixels_;
     PBufferWindow bitmap_;
+    mutable std::mutex pointerLock_;
     PPoint pointer_;
     int buttons_ = 0;
     int32_t modifiers_ = 0;

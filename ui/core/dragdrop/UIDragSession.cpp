@@ -10,9 +10,11 @@
 namespace {
 
 std::mutex registryLock;
+// Never destroyed: a window's looper thread may still unregister its window while the
+// program's exit runs the destructors of statics.
 std::vector<UIWindowBase*>& Registry() {
-    static std::vector<UIWindowBase*> windows;
-    return windows;
+    static auto* windows = new std::vector<UIWindowBase*>;
+    return *windows;
 }
 
 bool TakesDropAt(UIWindowBase* window, PPoint screen) {

@@ -48,6 +48,8 @@ UIElement* UIElement::UIElementGroup(int32_t groupType, const char* name, float 
 }
 
 UIElement::~UIElement() {
+    // Watchers learn first: the handler that deleted the element may be asking.
+    life_->End();
     enabled_ = false;
     for (UIElement* child : children_)
         delete child;
@@ -75,7 +77,13 @@ void UIElement::UnlockIfLocked(bool locked) {
         host_->HostUnlock();
 }
 
+void UIElement::AssertTreeLocked() const {
+    if (host_)
+        host_->HostAssertLocked();
+}
+
 void UIElement::InsertChild(UIElement* child, int index) {
+    AssertTreeLocked();
     if (index < 0 || index >= CountChildren())
         children_.push_back(child);
     else
@@ -140,6 +148,7 @@ int UIElement::TakeOutChild(UIElement* child, bool relayout, bool deleteIt, UIEl
         UnlockIfLocked(locked);
         return -1;
     }
+    AssertTreeLocked();
     UIElementHost* window = host_;
     if (window) {
         window->HostClearTrackedBelow(this);
@@ -188,6 +197,7 @@ bool UIElement::RemoveAllChildren(bool relayout, bool deleteChildren) {
     bool locked;
     if (!LockIfAttached(locked))
         return false;
+    AssertTreeLocked();
     UIElementHost* window = host_;
     if (window)
         window->HostClearTrackedBelow(this);
@@ -224,12 +234,15 @@ void UIElement::UnlinkChild(UIElement* child) {
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it == children_.end())
         return;
+    AssertTreeLocked();
     child->DetachFromWindow();
     children_.erase(it);
     child->parent_ = nullptr;
 }
 
 void UIElement::UnlinkAllChildren() {
+    if (!children_.empty())
+        AssertTreeLocked();
     for (UIElement* child : children_) {
         child->DetachFromWindow();
         child->parent_ = nullptr;

@@ -15,6 +15,7 @@
 #include "base/geometry/PRect.h"
 #include "base/strings/PString.h"
 #include "ui/core/element/UIDataPosition.h"
+#include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/text/PTextLayout.h"
 
 class Context;
@@ -149,6 +150,8 @@ public:
     // Deletes the children; secondary children stay alive (their parent is cleared).
     ~UIElement() override;
     UIElement& operator=(const UIElement&) = delete;
+    // What UIElementWatcher holds: it ends when the destructor begins.
+    std::shared_ptr<UILifeRecord<UIElement>> LifeRecord() const { return life_; }
 
     // Tree. The structural operations take the window lock when attached and refuse (null,
     // -1 or nothing done) when it cannot be taken.
@@ -399,6 +402,8 @@ private:
     int TakeOutChild(UIElement* child, bool relayout, bool deleteIt, UIElement* replacement);
     void InsertChild(UIElement* child, int index);
     bool LockIfAttached(bool& locked);
+    // Debug builds: an attached tree changes only under its window's lock.
+    void AssertTreeLocked() const;
     void UnlockIfLocked(bool locked);
     void ShowOrHideChanged();
     UIHookSet& HooksForWriting();
@@ -406,6 +411,7 @@ private:
     void TakeOutSecondaryChild(size_t index, bool deleteIt);
     void DumpInto(PString& out, int indent, int firstChild) const;
 
+    std::shared_ptr<UILifeRecord<UIElement>> life_ = std::make_shared<UILifeRecord<UIElement>>(this);
     uint32_t acceptedDragCodes_[4] = {};
     std::unique_ptr<UIHookSet> hooks_;
     Context* context_ = nullptr;

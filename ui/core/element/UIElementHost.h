@@ -21,6 +21,9 @@ public:
     // The window lock under the window's rules: false (nothing locked) when refused.
     virtual bool HostLock() = 0;
     virtual void HostUnlock() = 0;
+    // Debug builds stop unless the calling thread holds the window lock (or the window has
+    // quit): an attached tree changes only under it. A host without a lock checks nothing.
+    virtual void HostAssertLocked() const {}
     // The area needs drawing (UIWindowBase::Invalidate); mode > 0 draws at once where allowed.
     virtual void HostInvalidate(const PRect& rect, int mode, UIElement* source) = 0;
     // Shows pending drawing at once where the platform can.

@@ -18,6 +18,8 @@ int UIElement::AddSecondaryChild(UIElement* child, UIElementHost* window) {
     UIElementHost* target = window ? window : host_;
     if (target && !target->HostLock())
         return -1;
+    if (target)
+        target->HostAssertLocked();
     secondary_.push_back(child);
     child->parent_ = this;
     child->AddedToParent();
@@ -29,6 +31,8 @@ int UIElement::AddSecondaryChild(UIElement* child, UIElementHost* window) {
 
 void UIElement::TakeOutSecondaryChild(size_t index, bool deleteIt) {
     UIElement* child = secondary_[index];
+    child->AssertTreeLocked();
+    AssertTreeLocked();
     secondary_.erase(secondary_.begin() + static_cast<std::ptrdiff_t>(index));
     UIElementHost* window = child->host_;
     child->parent_ = nullptr;

@@ -16,6 +16,7 @@
 #include "ui/widgets/UIBackground.h"
 #include "ui/core/platform/SDLMainThread.h"
 #include "ui/core/platform/SDLWindowRules.h"
+#include "ui/core/window/UIWindowGuards.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ UIWindowSDL::UIWindowSDL(PRect frame, const char* name, const char* title, int l
     } else {
         PSemaphore done;
         record.creator = &done;
+        // The main thread may need a window this thread holds before it gets to the request.
+        UIWindowUnlockedWait unlocked;
         if (PushSDLRequest(kNoWindowId, kRequestCreate, &record)) done.Acquire();
     }
     const PRect& f = record.frame;
@@ -85,6 +88,9 @@ UIWindowSDL::UIWindowSDL(PRect frame, const char* name, const char* title, int l
     SetSize(pixels.Width(), pixels.Height());
     SetUpdatesEnabled(true, true);
     SetShown(!IsHidden());
+    // Only now does the main thread route events to the window and draw it: a window built
+    // on another thread is set up first (what reaches it before is dropped).
+    AddSDLWindow(this);
     RegisterDragWindow(this);
 }
 
@@ -111,7 +117,6 @@ void UIWindowSDL::CreateFromRequest(const SDL_UserEvent& request) {
 void UIWindowSDL::CreateOnMainThread(CreationRecord& record) {
     SetDisplayScale(1);
     const uint32_t sdlFlags = SDLWindowFlagsFor(record.look, record.flags);
-    AddSDLWindow(this);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_EnableScreenSaver();
@@ -201,6 +206,7 @@ void UIWindowSDL::DestroyPlatformWindow() {
         return;
     }
     PSemaphore done;
+    UIWindowUnlockedWait unlocked;
     if (PushSDLRequest(sdlWindowId_, kRequestDestroy, nullptr, &done))
         done.Acquire();
     else

@@ -42,6 +42,9 @@ public:
     using UIWindowBase::TextEditingEnding;
 
     // Returns with the SDL window made (or its creation failed: HasSDLWindow is false).
+    // The main thread routes events to the window once this constructor has set it up;
+    // built on another thread, a subclass's own constructor is then still running, so
+    // such a window is built plain (CreateUIWindow) or on the main thread.
     UIWindowSDL(PRect frame, const char* name, const char* title, int look, int flags, void* parentHandle,
                 PApplication* app);
     ~UIWindowSDL() override;

@@ -13,6 +13,7 @@
 #include "ui/core/input/InputState.h"
 #include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/platform/UIWindowSDL.h"
+#include "ui/core/window/UIWindowGuards.h"
 
 namespace {
 
@@ -80,7 +81,11 @@ void UIWindowSDL::DragMessage(PMessage* message, PBufferWindow* image, PPoint ho
     input.pointer = [this](PPoint* where, int* buttons) { pointer_.Get(where, buttons); };
     input.modifiers = [] { return GetModifierKeys(); };
     input.escape = [this] { return escapePressed_.load(); };
-    input.pause = [] { std::this_thread::sleep_for(kDragPollPeriod); };
+    input.pause = [] {
+        // The drag runs inside a press that holds the window: drawing goes on meanwhile.
+        UIWindowUnlockedWait unlocked;
+        std::this_thread::sleep_for(kDragPollPeriod);
+    };
     input.feedback = [this, cursors](int32_t effect) {
         RunOnMainThread([cursors, effect] {
             if (SDL_Cursor* c = cursors->For(effect)) SDL_SetCursor(c);

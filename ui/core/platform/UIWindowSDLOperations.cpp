@@ -9,6 +9,7 @@
 #include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/platform/UIWindowSDL.h"
+#include "ui/core/window/UIWindowGuards.h"
 
 void UIWindowSDL::PostRequest(int32_t code, void* data1, void* data2) {
     PushSDLRequest(sdlWindowId_, code, data1, data2);
@@ -170,6 +171,8 @@ int UIWindowSDL::ShowButtons(uint32_t icon, const char* title, const char* text,
     box.numbuttons = count;
     box.buttons = buttons;
     int pressed = -1;
+    // Modal: the window goes on drawing while the box waits for the user.
+    UIWindowUnlockedWait unlocked;
     if (SDL_ShowMessageBox(&box, &pressed) != 0) return -1;
     return pressed;
 }
@@ -194,6 +197,7 @@ int UIWindowSDL::AlertYesNoCancel(const char* title, const char* text) {
 }
 
 void UIWindowSDL::ShowAlert(const char* title, const char* text, bool error) {
+    UIWindowUnlockedWait unlocked;
     SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, title, text, window_);
     SetMouseCursor(UI_CURSOR_ARROW, this);
 }

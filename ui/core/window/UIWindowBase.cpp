@@ -1,11 +1,12 @@
 #include "ui/core/window/UIWindowBase.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cassert>
 
 #include "base/chunks/PBufferWindow.h"
 #include "base/messaging/PMessage.h"
 #include "base/threads/PThread.h"
+#include "base/threads/SystemTime.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/window/UIHelpController.h"
 #include "ui/core/window/UITextEditSession.h"
@@ -26,8 +27,23 @@ void UIWindowBase::SetPlatform(UIPlatformWindow* platform) {
 void UIWindowBase::FocusChanged(bool focused) {
     if (!focused)
         EndTextEditing(true);
-    if (focusHandler_)
-        focusHandler_(this, focused);
+    std::function<void(UIWindowBase*, bool)> handler;
+    {
+        std::lock_guard<std::mutex> guard(handlerLock_);
+        handler = focusHandler_;
+    }
+    if (handler)
+        handler(this, focused);
+}
+
+void UIWindowBase::SetFocusHandler(std::function<void(UIWindowBase*, bool)> handler) {
+    std::lock_guard<std::mutex> guard(handlerLock_);
+    focusHandler_ = std::move(handler);
+}
+
+void UIWindowBase::SetQuitHandler(std::function<void(UIWindowBase*)> handler) {
+    std::lock_guard<std::mutex> guard(handlerLock_);
+    quitHandler_ = std::move(handler);
 }
 
 void UIWindowBase::StoreSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) {
@@ -44,6 +60,11 @@ void UIWindowBase::StoredSizeLimits(float* minWidth, float* maxWidth, float* min
             *out[i] = sizeLimits_[i];
 }
 
+namespace {
+// The windows whose lock the thread holds, in the order it took them.
+thread_local std::vector<UIWindowBase*> tHeldWindows;
+}  // namespace
+
 bool UIWindowBase::LockWindow() {
     if (quit_.load())
         return false;
@@ -53,30 +74,62 @@ bool UIWindowBase::LockWindow() {
     uint32_t ownerId = ownerId_.load();
     if (ownerId != 0 && ownerId != CurrentThreadId())
         return false;
-    // Waiters look at the quit flag now and then, so that Quit, even from a thread that
-    // holds the lock, releases them.
-    while (!lock_.try_lock_for(std::chrono::milliseconds(5)))
+    // Waiters try, look at the quit flag and sleep a little, so that Quit, even from a
+    // thread that holds the lock, releases them. (A timed wait would do the same, but
+    // ThreadSanitizer does not see a lock taken that way.)
+    while (!lock_.try_lock()) {
         if (quit_.load())
             return false;
+        SleepMicroseconds(kLockRetryMicroseconds);
+    }
     if (quit_.load() && lockHolder_.load() != std::this_thread::get_id()) {
         lock_.unlock();
         return false;
     }
     lockHolder_.store(std::this_thread::get_id());
-    ++lockDepth_;
+    if (lockDepth_.fetch_add(1) == 0)
+        tHeldWindows.push_back(this);
     return true;
 }
 
 void UIWindowBase::UnlockWindow() {
     if (!IsLockedByCaller())
         return;
-    if (--lockDepth_ == 0)
+    // The holder is cleared before the mutex goes, so that the next holder's mark stays.
+    if (lockDepth_.fetch_sub(1) == 1) {
         lockHolder_.store(std::thread::id());
+        tHeldWindows.erase(std::remove(tHeldWindows.begin(), tHeldWindows.end(), this), tHeldWindows.end());
+    }
     lock_.unlock();
 }
 
+void UIWindowBase::AssertLockedByCaller() const {
+    assert((IsLockedByCaller() || HasQuit()) && "the window's element tree changed without its lock");
+}
+
+std::vector<UIWindowBase::HeldWindowLock> UIWindowBase::ReleaseHeldWindowLocks() {
+    std::vector<HeldWindowLock> held;
+    const std::vector<UIWindowBase*> windows = tHeldWindows;
+    for (UIWindowBase* window : windows) {
+        int32_t depth = 0;
+        while (window->IsLockedByCaller()) {
+            window->UnlockWindow();
+            ++depth;
+        }
+        held.push_back({window, depth});
+    }
+    return held;
+}
+
+void UIWindowBase::RetakeWindowLocks(const std::vector<HeldWindowLock>& held) {
+    for (const HeldWindowLock& h : held)
+        for (int32_t i = 0; i < h.depth; ++i)
+            if (!h.window->LockWindow())
+                break;
+}
+
 bool UIWindowBase::IsLockedByCaller() const {
-    return lockHolder_.load() == std::this_thread::get_id() && lockDepth_ > 0;
+    return lockHolder_.load() == std::this_thread::get_id() && lockDepth_.load() > 0;
 }
 
 bool UIWindowMutex::try_lock() {
@@ -95,6 +148,7 @@ void UIWindowBase::SetOwnerThread(std::thread::id owner) {
 void UIWindowBase::SetRoot(UIElement* root) {
     if (!LockWindow())
         return;
+    AssertLockedByCaller();
     if (root_) {
         ClearTrackedBelow(root_);
         root_->DetachFromWindow();
@@ -123,18 +177,26 @@ void UIWindowBase::GetDefaultMargins(float* margins) const {
         margins[i] = defaultMargins_[i];
 }
 
+void UIWindowBase::SetHoverElement(UIElement* e) {
+    hover_.Reset(e);
+}
+
+void UIWindowBase::SetPressedElement(UIElement* e) {
+    pressed_.Reset(e);
+}
+
 void UIWindowBase::ClearTrackedBelow(UIElement* ancestor) {
-    if (hover_ && ancestor->HasDescendant(hover_))
-        hover_ = nullptr;
-    if (pressed_ && ancestor->HasDescendant(pressed_))
-        pressed_ = nullptr;
+    if (hover_.Get() && ancestor->HasDescendant(hover_.Get()))
+        hover_.Reset();
+    if (pressed_.Get() && ancestor->HasDescendant(pressed_.Get()))
+        pressed_.Reset();
 }
 
 void UIWindowBase::ForgetElement(UIElement* element) {
     ForgetListenersBelow(element);
-    if (hover_ == element)
-        hover_ = nullptr;
-    if (pressed_ == element)
-        pressed_ = nullptr;
+    if (hover_.Get() == element)
+        hover_.Reset();
+    if (pressed_.Get() == element)
+        pressed_.Reset();
     help_->ForgetElement(element);
 }

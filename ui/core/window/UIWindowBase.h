@@ -4,6 +4,60 @@
 // child margins and the elements the pointer tracks. The window lock is recursive; only
 // the registered owner thread (any thread while none is registered) may take it, and no
 // thread may once the window has quit.
+//
+// Threads and locks:
+// - The main thread (the SDL event loop's, M) runs the platform's events: motion, the
+//   wheel and precise scrolling (MouseMovedAt, MouseWheelAt, PreciseScrollAt, which take
+//   the window lock around the search and the element's handler), keys and text for the
+//   running text field, window events, rendering (Render / the platform's present, under
+//   the window lock), main-thread requests (RunOnMainThread, pop-up menus and shell menus
+//   through the window's UIMenuShower) and the help check. It waits for no other thread
+//   while it holds a window lock.
+// - The looper thread (PLooper) runs posted messages: keys (as messages), drops, button
+//   reports, a close request and Quit. It holds the looper lock, not the window lock;
+//   handlers that change the tree take the window lock themselves.
+// - The mouse-event worker (one per window, started by the first PostMouseDown) runs
+//   presses and releases in order (HandleMouseButton) with the window lock held: global
+//   listeners, the text field's press, the element search (closing or dragging layers) and
+//   the element's MouseDown / MouseUp. An element's MouseDown may run a modal mouse loop
+//   (TrackMouse, TrackMouseRepeat, WaitForClick, WaitForLongPress, WaitForDragStart, a
+//   widget loop with WidgetLoopPause, a drag): it acts with the lock held and sleeps
+//   without it. A press that deletes its window returns without touching it (its
+//   UIWindowWatcher says so); the queue goes once that job has returned.
+// - The animation thread ("anim", started by the first animation) steps the animations
+//   about 60 times a second with the window lock held (RunAnimations), then the animation
+//   lock inside it. Animation functions do not wait.
+// - Timer threads (GetTimerManager) and other workers (file dialogs, background jobs)
+//   take the window lock for what they change in the tree.
+// - Any thread may invalidate (Invalidate, RedrawAll: the dirty lock only), hold updates,
+//   post messages and read the quit state; an invalidation that asks to draw at once takes
+//   the window lock.
+//
+// Locks, in the order they may be taken (never a later one, then an earlier one):
+//   1. the window lock (recursive; the owner rule; refused after Quit; a thread that finds
+//      it taken retries every kLockRetryMicroseconds while watching the quit flag);
+//   2. the mouse-down lock of the mouse-event queue (the worker only, during a press);
+//   3. the animation lock (recursive: the list of animations);
+//   4. the listener lock (recursive: the global mouse listeners; not held while a
+//      listener runs), the locks of the window's parts (the text-edit session's: the
+//      running field, whose handlers run without it; the help controller's; the feedback
+//      list's; the attachments'), the handler lock (focus and quit handlers; called
+//      without it), the timer manager lock, the mouse queue lock;
+//   5. the dirty lock (the dirty rectangle and update holds) and the wake lock of the
+//      animation thread, innermost, around a few fields only.
+// Every wait inside element code for another thread (a modal loop's sleep, a pop-up menu,
+// a message box, a file dialog, a request to the main thread) happens inside a
+// UIWindowUnlockedWait: it lets go of every window lock the thread holds, at every level,
+// and takes them again as deep as before, so no thread ever waits for the main thread or
+// the renderer while holding a window.
+//
+// Without the window lock may be called: Invalidate, RedrawAll, DirtyRects, update holds,
+// PostMessage, PostMouseDown / PostMouseUp, the animation list operations, the text
+// field operations (their own lock), feedback entries, HasQuit, IsLockedByCaller, the
+// cursor kind and drag counters, and the platform operations (which hand work to the main
+// thread themselves). Everything that changes the element tree, the layers, an element's
+// frame or what it draws holds the window lock; debug builds stop a change of an attached
+// tree or of the layer list without it (AssertLockedByCaller).
 
 #include <atomic>
 #include <cstdint>
@@ -19,6 +73,7 @@
 #include "base/geometry/PRect.h"
 #include "base/strings/PString.h"
 #include "base/messaging/PLooper.h"
+#include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/window/UIFeedbackList.h"
 #include "ui/core/window/UIWindowAttachments.h"
 #include "base/strings/PString.h"
@@ -98,6 +153,11 @@ private:
     UIWindowBase* window_;
 };
 
+class UIWindowBase;
+// Tells whether a window still exists: it ends when the window's destruction begins (in
+// EndMouseInput, which derived windows call first).
+using UIWindowWatcher = UIWatcher<UIWindowBase>;
+
 // A window: a looper that owns a tree of elements, the layers above it (UILayerStack), its
 // animations (UIWindowAnimator) and what must be laid out and redrawn (UIRedrawState).
 // Everything that touches the operating system goes to the window's platform
@@ -109,6 +169,7 @@ class UIWindowBase : public PLooper, public UIElementHost {
     UIWindowBase* HostWindow() override;
     bool HostLock() override;
     void HostUnlock() override;
+    void HostAssertLocked() const override;
     void HostInvalidate(const PRect& rect, int mode, UIElement* source) override;
     void HostFlush() override;
     void HostDisableUpdates() override;
@@ -131,6 +192,8 @@ public:
     ~UIWindowBase() override;
     UIWindowBase(const UIWindowBase&) = delete;
     UIWindowBase& operator=(const UIWindowBase&) = delete;
+    // What UIWindowWatcher holds.
+    std::shared_ptr<UILifeRecord<UIWindowBase>> LifeRecord() const { return life_; }
 
     // ---- the looper side ----
     // Closes the layers, stops the animations, empties the root, destroys the platform window
@@ -210,8 +273,9 @@ public:
     float DisplayScale() const { return displayScale_; }
     // Calls the focus handler with (window, focused) when one is set.
     void FocusChanged(bool focused);
-    void SetFocusHandler(std::function<void(UIWindowBase*, bool)> handler) { focusHandler_ = std::move(handler); }
-    void SetQuitHandler(std::function<void(UIWindowBase*)> handler) { quitHandler_ = std::move(handler); }
+    // Any thread may set them, also while the platform already delivers events.
+    void SetFocusHandler(std::function<void(UIWindowBase*, bool)> handler);
+    void SetQuitHandler(std::function<void(UIWindowBase*)> handler);
 
     // ---- feedback entries: lines of text with optional progress that the window can show
     // (UIFeedbackList) ----
@@ -276,10 +340,26 @@ public:
     bool ProgramResize() const { return programResize_; }
     void SetProgramResize(bool set) { programResize_ = set; }
 
-    // False (and nothing locked) after Quit or on a thread other than the owner.
+    // False (and nothing locked) after Quit or on a thread other than the owner. A thread
+    // that finds the lock taken tries again after this long, until it gets it or the
+    // window quits.
+    static constexpr int64_t kLockRetryMicroseconds = 50;
     bool LockWindow();
     void UnlockWindow();
     bool IsLockedByCaller() const;
+    // Debug builds stop here unless the calling thread holds the window lock (or the window
+    // has quit and draws no more): what changes the structure rendering walks calls it.
+    void AssertLockedByCaller() const;
+    // For waits: lets go of every level of every window lock the calling thread holds
+    // (the windows in the order it took them) and takes them again as deep as before;
+    // a window that quit meanwhile is not taken again. UIWindowUnlockedWait is the scoped
+    // form.
+    struct HeldWindowLock {
+        UIWindowBase* window;
+        int32_t depth;
+    };
+    static std::vector<HeldWindowLock> ReleaseHeldWindowLocks();
+    static void RetakeWindowLocks(const std::vector<HeldWindowLock>& held);
     // The window lock for scoped use under the same rules as LockWindow; it can be refused,
     // so it only offers try_lock: std::unique_lock<UIWindowMutex> lock(w->WindowMutex(),
     // std::try_to_lock), then check owns_lock().
@@ -344,7 +424,7 @@ public:
     // Redraws the old frame and the element's present one.
     void InvalidateLayerChange(layer_info* layer, PRect oldFrame);
     // The layer's element is deleted; the new one is laid out at its preferred size in the
-    // old one's place.
+    // old one's place. Under the window lock, which they take; refused, nothing changes.
     void ReplaceLayerElement(layer_id id, UIElement* element);
     void SwapLayerElement(layer_info* layer, UIElement* element);
     // The element (null for an unknown id) and, where asked, its left-top, the opacity, the
@@ -451,10 +531,11 @@ public:
     void SetDefaultMargins(float left, float top, float right, float bottom);
     void GetDefaultMargins(float* margins) const;
 
-    UIElement* HoverElement() const { return hover_; }
-    UIElement* PressedElement() const { return pressed_; }
-    void SetHoverElement(UIElement* e) { hover_ = e; }
-    void SetPressedElement(UIElement* e) { pressed_ = e; }
+    // Null once the element is deleted.
+    UIElement* HoverElement() const { return hover_.Get(); }
+    UIElement* PressedElement() const { return pressed_.Get(); }
+    void SetHoverElement(UIElement* e);
+    void SetPressedElement(UIElement* e);
     // Clears the tracked elements that lie below the ancestor.
     void ClearTrackedBelow(UIElement* ancestor);
     // Forgets every reference the window keeps to the element.
@@ -494,8 +575,9 @@ public:
     // No press or release waits or runs.
     bool MouseEventsIdle();
     // Stops the mouse-event queue (waiting for a running press, unless the press itself is
-    // destroying the window) and marks the window destroyed. Derived windows call it first
-    // in their destructor, so that no press runs on into their members.
+    // destroying the window) and ends the window's life record (its watchers see it gone).
+    // Derived windows call it first in their destructor, so that no press runs on into
+    // their members.
     void EndMouseInput();
 
     UIElement* FindElementAt(PPoint where, bool hover, bool press);
@@ -530,9 +612,6 @@ public:
 
     // How the modal loops wait (microseconds); tests step a fake clock instead.
     void SetSleepFunction(std::function<void(bigtime_t)> sleep) { sleep_ = std::move(sleep); }
-    // The window whose destructor ran last: code that calls into elements clears it first
-    // and, when it points at its window afterwards, touches nothing of that window.
-    static std::atomic<UIWindowBase*> destroyedWindow;
 
     // ---- modal panels (ui/dialogs) ----
     enum ModalButtons : uint32_t { kModalNoButtons = 0, kModalOK = 1, kModalCancel = 2 };
@@ -707,10 +786,13 @@ private:
     // Never null: the detached platform while no platform class is installed.
     std::atomic<UIPlatformWindow*> platform_{&UIPlatformWindow::Detached()};
 
-    std::recursive_timed_mutex lock_;
-    int32_t rendered_ = 0;
+    // The window lock: the mutex, the thread that holds it and how many times it does.
+    // The depth is written by the holder only, but read by any thread that asks whether
+    // it is the holder.
+    std::recursive_mutex lock_;
     std::atomic<std::thread::id> lockHolder_{};
-    int32_t lockDepth_ = 0;
+    std::atomic<int32_t> lockDepth_{0};
+    int32_t rendered_ = 0;
     std::atomic<std::thread::id> owner_{};
     std::atomic<uint32_t> ownerId_{0};
     std::atomic<bool> quit_{false};
@@ -741,20 +823,26 @@ private:
     // The feedback entries, their lock and handler.
     UIFeedbackList feedback_{this};
     std::function<PRect(UIWindowBase*)> displayBounds_;
+    // The focus and quit handlers are set and read under the handler lock and called
+    // without it.
+    mutable std::mutex handlerLock_;
     std::function<void(UIWindowBase*, bool)> focusHandler_;
     std::function<void(UIWindowBase*)> quitHandler_;
-    UIElement* hover_ = nullptr;
-    UIElement* pressed_ = nullptr;
+    // The elements under the pointer and pressed; watched, so that a deleted one is gone.
+    UIElementWatcher hover_;
+    UIElementWatcher pressed_;
+    std::shared_ptr<UILifeRecord<UIWindowBase>> life_ = std::make_shared<UILifeRecord<UIWindowBase>>(this);
     Context* defaultContext_ = nullptr;
     std::atomic<int32_t> cursorKind_{0};
     std::atomic<int32_t> windowDrags_{0};
 
     // Mouse input (UIWindowMouse.cpp).
     void MovedAt(int x, int y, PMessage* drag, bool force);
-    bool TreeHasElement(UIElement* element);
     void DragLayer(layer_info* layer);
     void MouseSleep(bigtime_t us);
-    void CallGlobalListeners(int list, const std::function<void(UIElement*)>& call);
+    // Calls the listeners of the list that are still registered and enabled, without the
+    // listener lock held; false when a listener ended the window.
+    bool CallGlobalListeners(int list, const std::function<void(UIElement*)>& call);
     void ForgetListenersBelow(UIElement* element);
     UIMouseEventQueue* MouseQueue();
     std::mutex mouseQueueLock_;

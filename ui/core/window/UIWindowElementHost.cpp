@@ -13,6 +13,10 @@ void UIWindowBase::HostUnlock() {
     UnlockWindow();
 }
 
+void UIWindowBase::HostAssertLocked() const {
+    AssertLockedByCaller();
+}
+
 void UIWindowBase::HostInvalidate(const PRect& rect, int mode, UIElement* source) {
     Invalidate(rect, mode, source);
 }

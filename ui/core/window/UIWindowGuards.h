@@ -1,7 +1,10 @@
 #pragma once
 // Scoped holds on a window: the update hold drops invalidations until it ends and then
 // redraws; the lock guard also takes the window lock. Nested holds redraw once, when the
-// outermost ends. A null window makes both do nothing.
+// outermost ends. A null window makes both do nothing. The unlocked wait does the opposite:
+// it lets go of the window locks the thread holds for the length of a wait.
+
+#include <vector>
 
 #include "ui/core/window/UIWindowBase.h"
 
@@ -46,4 +49,21 @@ private:
     UIWindowBase* window_;
     bool redraw_;
     bool locked_ = false;
+};
+
+// Around every wait inside element code (a sleep between polls of a mouse loop, a menu or
+// a message box shown by the main thread, a dialog's thread): lets go of every window lock
+// the calling thread holds, at every level, and takes them again as deep as before when
+// the wait ends. No thread waits for another while holding a window, so the renderer and
+// the main thread, which need it, are never kept out by a waiter. After the wait the
+// caller holds what it held before, unless the window quit meanwhile.
+class UIWindowUnlockedWait {
+public:
+    UIWindowUnlockedWait() : held_(UIWindowBase::ReleaseHeldWindowLocks()) {}
+    ~UIWindowUnlockedWait() { UIWindowBase::RetakeWindowLocks(held_); }
+    UIWindowUnlockedWait(const UIWindowUnlockedWait&) = delete;
+    UIWindowUnlockedWait& operator=(const UIWindowUnlockedWait&) = delete;
+
+private:
+    std::vector<UIWindowBase::HeldWindowLock> held_;
 };

@@ -11,13 +11,17 @@ constexpr float kMoveRedrawMargin = 10;
 }  // namespace
 
 void UIWindowBase::ReplaceLayerElement(layer_id id, UIElement* element) {
+    if (!LockWindow())
+        return;
     if (layer_info* layer = FindLayer(id))
         SwapLayerElement(layer, element);
+    UnlockWindow();
 }
 
 void UIWindowBase::SwapLayerElement(layer_info* layer, UIElement* element) {
-    if (!layer)
+    if (!layer || !LockWindow())
         return;
+    AssertLockedByCaller();
     UIElement* old = layer->element;
     PRect before = old ? old->Frame() : PRect(0, 0, 0, 0);
     layer->element = element;
@@ -26,8 +30,10 @@ void UIWindowBase::SwapLayerElement(layer_info* layer, UIElement* element) {
         old->DetachFromWindow();
         delete old;
     }
-    if (!element)
+    if (!element) {
+        UnlockWindow();
         return;
+    }
     element->MoveTo(PPoint(0, 0), false);
     element->ComputeLimits();
     element->ResizeTo(element->PrefW(), element->PrefH(), false);
@@ -38,6 +44,7 @@ void UIWindowBase::SwapLayerElement(layer_info* layer, UIElement* element) {
     Invalidate(PRect(before.left, before.top, before.left + std::max(before.Width(), now.Width()),
                      before.top + std::max(before.Height(), now.Height())),
                0, nullptr);
+    UnlockWindow();
 }
 
 void UIWindowBase::MoveLayerTo(layer_id id, PPoint where) {

@@ -24,6 +24,7 @@ layer_id UIWindowBase::AddLayer(UIElement* element, PPoint where, float opacity,
                                 bool layoutFirst, uint32_t groupMask, layer_id linkedLayer) {
     if (!LockWindow())
         return 0;
+    AssertLockedByCaller();
     auto* layer = new layer_info;
     layer->element = element;
     layer->opacity = opacity;
@@ -58,13 +59,14 @@ void UIWindowBase::ForgetTrackedBelow(UIElement* element) {
     if (!element)
         return;
     ForgetListenersBelow(element);
-    if (hover_ && (hover_ == element || element->HasDescendant(hover_)))
-        hover_ = nullptr;
-    if (pressed_ && (pressed_ == element || element->HasDescendant(pressed_)))
-        pressed_ = nullptr;
+    if (hover_.Get() && (hover_.Get() == element || element->HasDescendant(hover_.Get())))
+        hover_.Reset();
+    if (pressed_.Get() && (pressed_.Get() == element || element->HasDescendant(pressed_.Get())))
+        pressed_.Reset();
 }
 
 void UIWindowBase::DisposeLayer(layer_info* layer, bool deleteElement) {
+    AssertLockedByCaller();
     ForgetTrackedBelow(layer->element);
     if (layer->element) {
         layer->element->DetachFromWindow();
@@ -87,6 +89,7 @@ void UIWindowBase::CloseLayerRecord(layer_info* layer, bool deleteElement, bool 
             UnlockWindow();
         return;
     }
+    AssertLockedByCaller();
     RemoveAnimationsFor(layer);
     if (layer->element) {
         Invalidate(layer->element->Frame(), 0, nullptr);
@@ -119,6 +122,7 @@ void UIWindowBase::CloseLayerRecord(layer_info* layer, bool deleteElement, bool 
 void UIWindowBase::RemoveLayerRecord(layer_info* layer, bool deleteElement) {
     if (!layers_.Remove(layer))
         return;
+    AssertLockedByCaller();
     if (layer->element) {
         Invalidate(layer->element->Frame(), 0, nullptr);
         NotifyHidden(layer->element);

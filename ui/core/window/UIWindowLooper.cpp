@@ -17,7 +17,8 @@ constexpr int64_t kQuitSettleMilliseconds = 50;
 }  // namespace
 
 UIWindowBase::~UIWindowBase() {
-    destroyedWindow.store(this);
+    // Watchers learn first; a press that runs into this returns without touching the window.
+    life_->End();
     // The platform class's part is gone by now (its destructor quit the window while it was
     // whole): only the base's own teardown is left, and it must not reach the platform.
     SetPlatform(nullptr);
@@ -30,6 +31,10 @@ UIWindowBase::~UIWindowBase() {
         delete root_;
         root_ = nullptr;
     }
+    // Deleted by a thread inside it (a press that closes its window): the levels it still
+    // holds go with the window.
+    while (IsLockedByCaller())
+        UnlockWindow();
 }
 
 void UIWindowBase::Show() {
@@ -95,14 +100,19 @@ void UIWindowBase::Quit() {
 void UIWindowBase::CloseWindow(bool destroyPlatform) {
     if (closed_.exchange(true))
         return;
-    if (quitHandler_)
-        quitHandler_(this);
+    std::function<void(UIWindowBase*)> quitHandler;
+    {
+        std::lock_guard<std::mutex> guard(handlerLock_);
+        quitHandler = quitHandler_;
+    }
+    if (quitHandler)
+        quitHandler(this);
     EndTextEditing(false);
     bool locked = LockWindow();
     while (!layers_.Empty())
         CloseLayerRecord(layers_.Top(), true, true);
-    hover_ = nullptr;
-    pressed_ = nullptr;
+    hover_.Reset();
+    pressed_.Reset();
     if (locked)
         UnlockWindow();
     // Only told to stop here: the thread may be waiting for a lock that the caller holds,

@@ -15,8 +15,7 @@
 #include "ui/core/input/UIKeyCodes.h"
 #include "ui/core/window/UIWindowCursor.h"
 #include "ui/core/window/UIWindowBase.h"
-
-std::atomic<UIWindowBase*> UIWindowBase::destroyedWindow{nullptr};
+#include "ui/core/window/UIWindowGuards.h"
 
 // The queue and the mouse-down lock live apart from the window: when a press destroys its
 // window, the job that runs the press still holds both, and they go once it has returned.
@@ -72,7 +71,8 @@ UIMouseEventQueue* UIWindowBase::MouseQueue() {
 }
 
 void UIWindowBase::EndMouseInput() {
-    destroyedWindow.store(this);
+    // A press running into the window's destruction asks its watcher and returns at once.
+    life_->End();
     UIMouseEventQueue* q = nullptr;
     {
         std::lock_guard<std::mutex> guard(mouseQueueLock_);
@@ -122,56 +122,63 @@ bool UIWindowBase::MouseEventsIdle() {
 }
 
 void UIWindowBase::MouseSleep(bigtime_t us) {
+    // The loop's element holds the window while it acts, but not while it sleeps.
+    UIWindowUnlockedWait unlocked;
     if (sleep_)
         sleep_(us);
     else
         SleepMicroseconds(us);
 }
 
-bool UIWindowBase::TreeHasElement(UIElement* element) {
-    if (!element || !LockWindow())
-        return false;
-    bool found = root_ && (root_ == element || root_->HasDescendant(element));
-    for (auto it = layers_.rbegin(); !found && it != layers_.rend(); ++it) {
-        UIElement* top = (*it)->element;
-        found = top && (top == element || top->HasDescendant(element));
-    }
-    UnlockWindow();
-    return found;
-}
-
-void UIWindowBase::CallGlobalListeners(int list, const std::function<void(UIElement*)>& call) {
+bool UIWindowBase::CallGlobalListeners(int list, const std::function<void(UIElement*)>& call) {
     if (HasQuit())
-        return;
-    std::lock_guard<std::recursive_mutex> guard(listenerLock_);
-    std::vector<UIElement*> snapshot = globalListeners_[list];
+        return true;
+    std::vector<UIElement*> snapshot;
+    {
+        std::lock_guard<std::recursive_mutex> guard(listenerLock_);
+        snapshot = globalListeners_[list];
+    }
+    const UIWindowWatcher window(this);
     for (UIElement* e : snapshot) {
         // A listener may unregister others (or itself) while the list is walked.
-        auto& current = globalListeners_[list];
-        if (std::find(current.begin(), current.end(), e) != current.end() && e->IsEnabled())
+        bool listed;
+        {
+            std::lock_guard<std::recursive_mutex> guard(listenerLock_);
+            auto& current = globalListeners_[list];
+            listed = std::find(current.begin(), current.end(), e) != current.end();
+        }
+        if (listed && e->IsEnabled())
             call(e);
+        if (!window.Alive())
+            return false;
     }
+    return true;
 }
 
 void UIWindowBase::HandleMouseButton(mouse_down_info info) {
     PPoint p(static_cast<float>(info.x), static_cast<float>(info.y));
+    // The element code below changes what rendering reads: it runs under the window lock,
+    // which its waits (the modal loops' sleeps, menus, message boxes) let go for their
+    // length. A closed window takes no more presses.
+    if (!LockWindow())
+        return;
+    // Handlers may delete the window: after each, the watcher says whether it is still there.
+    const UIWindowWatcher window(this);
     if (info.clicks < 1) {
-        CallGlobalListeners(kReleaseListeners, [&](UIElement* e) {
-            e->GlobalMouseUp(p, info.buttons, info.clicks, info.modifiers);
-        });
-        // The pressed element is taken under the window lock, and only while it is still
-        // in the window; a closed window forgets it.
-        UIElement* e = nullptr;
-        if (LockWindow()) {
-            if (pressed_ && TreeHasElement(pressed_))
-                e = pressed_;
-            pressed_ = nullptr;
-            UnlockWindow();
-        } else {
-            pressed_ = nullptr;
-        }
+        if (!CallGlobalListeners(kReleaseListeners, [&](UIElement* e) {
+                e->GlobalMouseUp(p, info.buttons, info.clicks, info.modifiers);
+            }))
+            return;
+        // The pressed element gets the release only while it is still in the window (its
+        // watcher forgets it when it was deleted).
+        UIElement* e = pressed_.Get();
+        if (e && e->Window() != this)
+            e = nullptr;
+        pressed_.Reset();
         if (e)
             e->DispatchMouseUp(p);
+        if (window.Alive())
+            UnlockWindow();
         return;
     }
 
@@ -182,33 +189,41 @@ void UIWindowBase::HandleMouseButton(mouse_down_info info) {
     inModalLoop_ = false;
     HideHelpBubble(false);
     RestartHelpTimer();
-    CallGlobalListeners(kPressListeners, [&](UIElement* e) {
-        e->GlobalMouseDown(p, info.buttons, info.clicks, info.modifiers);
-    });
+    if (!CallGlobalListeners(kPressListeners, [&](UIElement* e) {
+            e->GlobalMouseDown(p, info.buttons, info.clicks, info.modifiers);
+        }))
+        return;
     // A press in the running text field is the field's; anywhere else it ends the edit,
     // whose handler may end the window.
-    destroyedWindow.store(nullptr);
     const bool inTextField = TextEditingPress(p, info.clicks, info.modifiers);
-    if (inTextField || destroyedWindow.load() == this)
+    if (!window.Alive())
         return;
+    if (inTextField) {
+        UnlockWindow();
+        return;
+    }
 
     UIMouseEventQueue* q = MouseQueue();
     bool downLocked = q->downLock.Lock();
     q->downLockHeld = downLocked;
+    // Closing layers on the way may run handlers that end the window.
     UIElement* e = FindElementAt(p, false, true);
-    if (e && e->IsEnabled() && LockWindow()) {
-        pressed_ = e;
-        UnlockWindow();
-        destroyedWindow.store(nullptr);
+    if (!window.Alive())
+        return;  // its queue unlocks and goes after this job
+    if (e && e->IsEnabled()) {
+        pressed_.Reset(e);
         e->DispatchMouseDown(p, info.buttons, info.clicks, info.modifiers);
-        if (destroyedWindow.load() == this)
+        if (!window.Alive())
             return;  // the press ended the window; its queue unlocks and goes after this job
-        if (pressed_ == e && !TreeHasElement(e))
-            pressed_ = nullptr;
+        // A pressed element that was deleted is forgotten by its watcher; one taken out
+        // of the window is forgotten here.
+        if (UIElement* still = pressed_.Get(); still == e && still->Window() != this)
+            pressed_.Reset();
     }
     q->downLockHeld = false;
     if (downLocked)
         q->downLock.Unlock();
+    UnlockWindow();
 }
 
 UIElement* UIWindowBase::FindElementAt(PPoint where, bool hover, bool press) {
@@ -275,6 +290,7 @@ UIElement* UIWindowBase::FindElementAt(PPoint where, bool hover, bool press) {
 
     if (pressOnLayer && h) {
         if ((h->flags & LAYER_RAISE_ON_PRESS) && layers_.Top() != h) {
+            AssertLockedByCaller();
             layers_.Raise(h);
             if (h->element)
                 Invalidate(h->element->Frame(), 1, h->element);
@@ -493,12 +509,11 @@ void UIWindowBase::DragLayer(layer_info* layer) {
             }
             last = now;
         }
-        UnlockWindow();
-        locked = false;
+        // The sleep lets the window go; after it the lock is held again unless the window quit.
         MouseSleep(kLayerDragStep);
-        if (HasQuit() || !LockWindow() || !FindLayer(id))
+        locked = IsLockedByCaller();
+        if (HasQuit() || !locked || !FindLayer(id))
             break;
-        locked = true;
         GetMouse(&now, &buttons);
     }
     if (cursorChanged)
@@ -531,12 +546,11 @@ void UIWindowBase::RefreshHover() {
 }
 
 void UIWindowBase::MovedAt(int x, int y, PMessage* drag, bool force) {
-    if (HasQuit())
+    // The motion handlers change what rendering reads: they run under the window lock.
+    if (HasQuit() || !LockWindow())
         return;
-    bool locked = LockWindow();
     if (trackingDepth_.load() > 0 || (!force && x == lastPointerX_ && y == lastPointerY_)) {
-        if (locked)
-            UnlockWindow();
+        UnlockWindow();
         return;
     }
     lastPointerX_ = x;
@@ -545,75 +559,84 @@ void UIWindowBase::MovedAt(int x, int y, PMessage* drag, bool force) {
     if (!inModalLoop_)
         RestartHelpTimer();
     HelpPointerMoved(p);
-    if (hover_ && !TreeHasElement(hover_))
-        hover_ = nullptr;
+    // The hovered element is forgotten once deleted (its watcher) or out of the window.
+    if (UIElement* hovered = hover_.Get(); hovered && hovered->Window() != this)
+        hover_.Reset();
     PRect bounds = Bounds();
-    if (!bounds.Contains(p) && pressed_) {
-        UIElement* e = pressed_;
-        pressed_ = nullptr;
-        if (TreeHasElement(e))
+    if (!bounds.Contains(p) && pressed_.Get()) {
+        UIElement* e = pressed_.Get();
+        pressed_.Reset();
+        if (e->Window() == this)
             e->DispatchMouseUp(p);
     }
     PRect near(bounds.left - kHoverMargin, bounds.top - kHoverMargin, bounds.right + kHoverMargin,
                bounds.bottom + kHoverMargin);
-    if (near.Contains(p) || hover_) {
+    if (near.Contains(p) || hover_.Get()) {
         CallGlobalListeners(kMotionListeners, [&](UIElement* e) { e->GlobalMouseMoved(p, drag); });
         UIElement* n = FindElementAt(p, true, false);
-        if (n != hover_)
+        if (n != hover_.Get())
             HelpHoverChanged(n);
         if (!n) {
-            if (UIElement* old = hover_) {
-                hover_ = nullptr;
+            if (UIElement* old = hover_.Get()) {
+                hover_.Reset();
                 old->DispatchMouseMoved(p, UI_TRANSIT_EXITED, drag);
             }
-        } else if (n == hover_) {
+        } else if (n == hover_.Get()) {
             if (n->IsEnabled())
                 n->DispatchMouseMoved(p, UI_TRANSIT_INSIDE, drag);
         } else {
-            if (hover_)
-                hover_->DispatchMouseMoved(p, UI_TRANSIT_EXITED, drag);
+            if (hover_.Get())
+                hover_.Get()->DispatchMouseMoved(p, UI_TRANSIT_EXITED, drag);
             if (n->IsEnabled())
                 n->DispatchMouseMoved(p, UI_TRANSIT_ENTERED, drag);
-            hover_ = n;
+            hover_.Reset(n);
         }
     }
-    if (locked)
-        UnlockWindow();
+    UnlockWindow();
 }
 
 UIElement* UIWindowBase::MouseWheelAt(int x, int y, int modifiers, float delta) {
     PPoint p(static_cast<float>(x), static_cast<float>(y));
     HideHelpBubble(false);
-    UIElement* e = FindElementAt(p, false, false);
-    if (!e || !e->IsEnabled())
+    // Found and told under one hold of the window lock, so that the element cannot go between.
+    if (HasQuit() || !LockWindow())
         return nullptr;
-    e->DispatchMouseWheel(p, delta, modifiers | static_cast<int>(GetModifierKeys() & UI_MOD_ALT));
+    UIElement* e = FindElementAt(p, false, false);
+    if (e && e->IsEnabled())
+        e->DispatchMouseWheel(p, delta, modifiers | static_cast<int>(GetModifierKeys() & UI_MOD_ALT));
+    else
+        e = nullptr;
+    UnlockWindow();
     return e;
 }
 
 UIElement* UIWindowBase::PreciseScrollAt(int x, int y, int modifiers, float dx, float dy) {
     PPoint p(static_cast<float>(x), static_cast<float>(y));
     HideHelpBubble(false);
-    UIElement* e = FindElementAt(p, false, false);
-    if (!e || !e->IsEnabled())
+    if (HasQuit() || !LockWindow())
         return nullptr;
-    e->DispatchPreciseScroll(p, dx, dy, modifiers | static_cast<int>(GetModifierKeys() & UI_MOD_ALT));
+    UIElement* e = FindElementAt(p, false, false);
+    if (e && e->IsEnabled())
+        e->DispatchPreciseScroll(p, dx, dy, modifiers | static_cast<int>(GetModifierKeys() & UI_MOD_ALT));
+    else
+        e = nullptr;
+    UnlockWindow();
     return e;
 }
 
 void UIWindowBase::EndHover(UIElement* element) {
-    if (element && element != hover_ && !element->HasDescendant(hover_))
+    if (element && element != hover_.Get() && !element->HasDescendant(hover_.Get()))
         return;
     if (element && (element->Flags() & UI_SHOW_HELP_TEXT))
         HideHelpBubble(false);
-    if (hover_)
-        hover_->DispatchMouseMoved(PPoint(), UI_TRANSIT_EXITED, nullptr);
+    if (hover_.Get())
+        hover_.Get()->DispatchMouseMoved(PPoint(), UI_TRANSIT_EXITED, nullptr);
 }
 
 void UIWindowBase::ClearTrackedElements() {
     bool locked = LockWindow();
-    pressed_ = nullptr;
-    hover_ = nullptr;
+    pressed_.Reset();
+    hover_.Reset();
     if (locked)
         UnlockWindow();
 }

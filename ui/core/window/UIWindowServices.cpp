@@ -9,6 +9,7 @@ void UIWindowBase::SetRootElement(UIElement* element, bool takeOverChildren, boo
                                   bool sizeWindowToElement) {
     if (!element || quit_.load() || !LockWindow())
         return;
+    AssertLockedByCaller();
     if (root_ && root_ != element) {
         ClearTrackedBelow(root_);
         if (takeOverChildren)
@@ -38,6 +39,8 @@ void UIWindowBase::SetRootElement(UIElement* element, bool takeOverChildren, boo
 }
 
 void UIElement::TakeOverChildren(UIElement* from) {
+    AssertTreeLocked();
+    from->AssertTreeLocked();
     for (UIElement* child : from->children_) {
         child->parent_ = this;
         children_.push_back(child);

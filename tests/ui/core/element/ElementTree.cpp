@@ -307,6 +307,29 @@ TEST(ElementTree, TreeChangesUnderTheLockWhileRendering) {
     EXPECT_LE(root->CountChildren(), 5);
 }
 
+#ifndef NDEBUG
+// Debug builds stop a change of an attached tree by a thread without the window lock; a
+// detached tree, and a locked window's, change freely.
+TEST(ElementTreeDeathTest, AttachedTreeChangesOnlyUnderTheWindowLock) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    HeadlessWindow window(64, 64);
+    UIElement* root = NewGroup();
+    window.SetRoot(root);
+    UIElement* child = NewGroup();
+    root->AddChild(child);
+    EXPECT_DEATH(root->UnlinkChild(child), "without its lock");
+    EXPECT_DEATH(root->UnlinkAllChildren(), "without its lock");
+    ASSERT_TRUE(window.LockWindow());
+    root->UnlinkChild(child);
+    window.UnlockWindow();
+    UIElement* grandchild = NewGroup();
+    child->AddChild(grandchild);
+    child->UnlinkChild(grandchild);
+    delete grandchild;
+    delete child;
+}
+#endif
+
 TEST(ElementTree, RedrawVisitsOnlyTheDirtyArea) {
     HeadlessWindow window(100, 100);
     UIElement* root = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);

@@ -356,10 +356,13 @@ TEST_F(SDLWindowTest, SmoothResizeFollowsThePointerWithinTheLimits) {
 }
 
 TEST_F(SDLWindowTest, CreatedFromAnotherThreadThroughARequest) {
-    std::unique_ptr<RecordingWindow> made;
+    // A plain window: the main thread routes events to it as soon as its constructor is
+    // done, while a subclass built here would still be running its own.
+    std::unique_ptr<UIWindowSDL> made;
     std::atomic<bool> done{false};
     std::thread maker([&] {
-        made = std::make_unique<RecordingWindow>();
+        made = std::make_unique<UIWindowSDL>(PRect(40, 40, 240, 190), "test", "SDL window test", kLookDocument, 0,
+                                             nullptr, nullptr);
         done = true;
     });
     // The maker waits until this (main) thread has handled its request.

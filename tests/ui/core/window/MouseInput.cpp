@@ -642,6 +642,7 @@ TEST(MouseWindowLifetime, PressThatEndsItsWindowReturnsWithoutTouchingIt) {
         int before = CountThreads();
         PSemaphore destroyed, released;
         auto* window = new HeadlessWindow(100, 100);
+        const UIWindowWatcher watch(window);
         window->ShowWindow();
         auto* closer = new Probe(PRect(0, 0, 100, 100), kDown);
         window->SetRoot(closer);
@@ -665,7 +666,7 @@ TEST(MouseWindowLifetime, PressThatEndsItsWindowReturnsWithoutTouchingIt) {
         // The worker returns from the press into the queue it still holds, then ends.
         while (CountThreads() > before)
             SleepMicroseconds(1000);
-        EXPECT_EQ(UIWindowBase::destroyedWindow.load(), window);
+        EXPECT_FALSE(watch.Alive());
     }
 }
 
@@ -674,20 +675,25 @@ TEST(MouseWindowLifetime, WindowDeletedElsewhereWaitsForTheRunningPress) {
     PSemaphore entered, gate;
     std::atomic<bool> pressReturned{false};
     auto* window = new HeadlessWindow(100, 100);
+    const UIWindowWatcher watch(window);
     window->ShowWindow();
     auto* e = new Probe(PRect(0, 0, 100, 100), kDown);
     window->SetRoot(e);
     e->SetFrame(PRect(0, 0, 100, 100));
     e->onDown = [&] {
         entered.Release(1);
-        gate.Acquire();
+        {
+            // A press that waits lets the window go meanwhile, as every wait in element code does.
+            UIWindowUnlockedWait unlocked;
+            gate.Acquire();
+        }
         pressReturned = true;
     };
     window->PostMouseDown(10, 10, 0, 1, 1);
     entered.Acquire();
     std::thread closer([window] { delete window; });
-    // The destructor marks the window destroyed first, then waits for the press.
-    while (UIWindowBase::destroyedWindow.load() != window)
+    // The destructor tells the watcher first, then waits for the press.
+    while (watch.Alive())
         SleepMicroseconds(1000);
     gate.Release(1);
     closer.join();

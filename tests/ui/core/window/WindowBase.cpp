@@ -197,13 +197,14 @@ TEST(WindowBase, CloseRequestHidesAWindowThatAsksForItAndQuitsOthers) {
     hiding->Quit();
 
     auto* plain = new HeadlessWindow(20, 20);
+    const UIWindowWatcher watch(plain);
     std::promise<void> quitting;
     plain->SetQuitHandler([&](UIWindowBase*) { quitting.set_value(); });
     plain->Show();
     plain->PostMessage(kWhatQuitRequest);
     quitting.get_future().wait();
-    // The looper deletes the window after its quit; the destructor marks it.
-    while (UIWindowBase::destroyedWindow.load() != plain)
+    // The looper deletes the window after its quit; the destructor tells the watcher.
+    while (watch.Alive())
         std::this_thread::yield();
 }
 
