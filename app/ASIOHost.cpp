@@ -134,7 +134,8 @@ int CreateBuffers(HostState& h) {
         h.client.ConnectInput(h.capture_ports[static_cast<size_t>(ins[k])], static_cast<int>(k));
     }
     for (size_t k = 0; k < outs.size(); ++k) {
-        if (h.client.ConnectOutput(static_cast<int>(k), h.playback_ports[static_cast<size_t>(outs[k])]) !=
+        if (h.client.ConnectOutput(static_cast<int>(k),
+                                   h.playback_ports[static_cast<size_t>(outs[k])]) !=
             platform::kJackOk) {
             return -1;
         }
@@ -157,8 +158,10 @@ int Load(HostState& h, intptr_t n) {
     h.server_gone.store(false);
     h.playback_ports = h.client.PhysicalPorts(true);
     h.capture_ports = h.client.PhysicalPorts(false);
-    h.output_channels = std::min<int32_t>(static_cast<int32_t>(h.playback_ports.size()), kMaxDriverChannels);
-    h.input_channels = std::min<int32_t>(static_cast<int32_t>(h.capture_ports.size()), kMaxDriverChannels);
+    h.output_channels =
+        std::min<int32_t>(static_cast<int32_t>(h.playback_ports.size()), kMaxDriverChannels);
+    h.input_channels =
+        std::min<int32_t>(static_cast<int32_t>(h.capture_ports.size()), kMaxDriverChannels);
     // The server's size and rate replace whatever was asked for before.
     int32_t frames = h.client.BufferFrames();
     if (frames <= 0) frames = kDefaultBufferFrames;
@@ -233,7 +236,8 @@ int ASIOHostCommand(int command, intptr_t n, void* p) {
                 CopyText(static_cast<char*>(p), kASIODriverNameLength, "Out Of Range");
                 return -1;
             }
-            CopyText(static_cast<char*>(p), kASIODriverNameLength, h.drivers[static_cast<size_t>(n)]);
+            CopyText(static_cast<char*>(p), kASIODriverNameLength,
+                     h.drivers[static_cast<size_t>(n)]);
             return 0;
         case kASIOBufferSize: {
             if (n != 0) {

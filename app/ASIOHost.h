@@ -12,24 +12,24 @@
 #include <cstdint>
 
 // (inputs, outputs, input count, output count, frames, position) -> 0.
-using ASIOFillCallback = int (*)(float** inputs, float** outputs, int input_count,
-                                 int output_count, int frames, int position);
+using ASIOFillCallback = int (*)(float** inputs, float** outputs, int input_count, int output_count,
+                                 int frames, int position);
 
 enum ASIOHostCommandCode : int {
-    kASIOInit = 0,              // n: fill callback, p: window handle; lists the drivers
-    kASIOLoad = 1,              // n: driver index; joins the server and starts cycles
+    kASIOInit = 0,  // n: fill callback, p: window handle; lists the drivers
+    kASIOLoad = 1,  // n: driver index; joins the server and starts cycles
     kASIOUnload = 2,
-    kASIOStart = 3,             // cycles reach the fill callback
-    kASIOStop = 4,              // cycles play silence
-    kASIOExit = 5,              // forgets the driver list
+    kASIOStart = 3,  // cycles reach the fill callback
+    kASIOStop = 4,   // cycles play silence
+    kASIOExit = 5,   // forgets the driver list
     kASIOControlPanel = 6,
     kASIODriverCount = 7,
-    kASIODriverName = 8,        // n: index, p: char[128]
-    kASIOBufferSize = 9,        // n > 0 sets; n = 0 reads the selector p (kASIOSize...)
-    kASIOSampleRate = 10,       // n > 0 sets; n = 0 writes the rate as float to p
-    kASIOChannelCounts = 13,    // n: int* inputs, p: int* outputs
+    kASIODriverName = 8,          // n: index, p: char[128]
+    kASIOBufferSize = 9,          // n > 0 sets; n = 0 reads the selector p (kASIOSize...)
+    kASIOSampleRate = 10,         // n > 0 sets; n = 0 writes the rate as float to p
+    kASIOChannelCounts = 13,      // n: int* inputs, p: int* outputs
     kASIOOutputChannelName = 14,  // n: channel, p: char[32]
-    kASIOChannelMasks = 15,     // n: input mask, p: output mask (as an integer)
+    kASIOChannelMasks = 15,       // n: input mask, p: output mask (as an integer)
     kASIOInputChannelName = 16,
     kASIOReset = 17,
 };

@@ -34,7 +34,8 @@ int HostCommand(int command, intptr_t n = 0, void* p = nullptr) {
 }
 
 int HostBufferSize(int selector) {
-    return HostCommand(kASIOBufferSize, 0, reinterpret_cast<void*>(static_cast<intptr_t>(selector)));
+    return HostCommand(kASIOBufferSize, 0,
+                       reinterpret_cast<void*>(static_cast<intptr_t>(selector)));
 }
 
 int HostRate() {
@@ -326,7 +327,8 @@ void AudioDeviceManager::ReconfigureASIO(int rate, int latency_ms) {
         if (granularity > 0) frames = frames / granularity * granularity;
         if (minimum > 0 && frames < minimum) frames = minimum;
         if (maximum > 0 && frames > maximum) frames = maximum;
-        if (frames < kMinASIOBufferFrames || frames > kMaxASIOBufferFrames) frames = kDisabledBlockFrames;
+        if (frames < kMinASIOBufferFrames || frames > kMaxASIOBufferFrames)
+            frames = kDisabledBlockFrames;
         HostCommand(kASIOBufferSize, frames);
     }
     // The server may be gone since: then nothing is open.
@@ -405,8 +407,8 @@ int AudioDeviceManager::SelectSDL(const PString& device_name, int rate, int late
                                   bool show_errors) {
     StopCurrentDevice();
     open_.store(false);
-    if (sound_out_->Open(device_name.String(), rate, latency_ms, InterleavedCallback, kSDLBuffers) !=
-        0) {
+    if (sound_out_->Open(device_name.String(), rate, latency_ms, InterleavedCallback,
+                         kSDLBuffers) != 0) {
         if (show_errors) {
             platform::ShowMessageBox(
                 kSDLErrorTitle,

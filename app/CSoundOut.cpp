@@ -76,7 +76,8 @@ bool CSoundOut::OpenDevice(int device_id, int rate, int frames_per_buffer,
                            SoundOutFillCallback callback, int buffer_count) {
     Close();
     if (!callback || buffer_count < kMinBuffers || buffer_count > kMaxBuffers ||
-        frames_per_buffer <= 0 || frames_per_buffer > kMaxFramesPerBuffer || bytes_per_sample_ != 2) {
+        frames_per_buffer <= 0 || frames_per_buffer > kMaxFramesPerBuffer ||
+        bytes_per_sample_ != 2) {
         return false;
     }
     callback_ = callback;
@@ -87,8 +88,8 @@ bool CSoundOut::OpenDevice(int device_id, int rate, int frames_per_buffer,
 
     std::string name;
     if (device_id >= 0 && !platform::SdlPlaybackDeviceName(device_id, &name)) return false;
-    if (output_.Open(device_id >= 0 ? name.c_str() : nullptr, rate, frames_per_buffer, Pull, this) !=
-        platform::kSdlAudioOk) {
+    if (output_.Open(device_id >= 0 ? name.c_str() : nullptr, rate, frames_per_buffer, Pull,
+                     this) != platform::kSdlAudioOk) {
         return false;
     }
     // One slot per buffer, each of the requested size: no two buffers share memory.

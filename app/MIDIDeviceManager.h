@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/strings/PString.h"
 #include "base/containers/TObjectList.h"
+#include "base/strings/PString.h"
 
 namespace platform {
 class MidiSequencerInput;

@@ -5,10 +5,10 @@
 
 #include "app/ApplicationHandler.h"
 #include "app/RenderDriverSetting.h"
-#include "base/system/CPUFeatures.h"
-#include "base/messaging/PApplication.h"
 #include "base/files/PFile.h"
+#include "base/messaging/PApplication.h"
 #include "base/messaging/PMessage.h"
+#include "base/system/CPUFeatures.h"
 #include "base/threads/SystemTime.h"
 #include "engine/sound/ProcessorReport.h"
 #include "engine/sound/SoundManager.h"

@@ -129,4 +129,3 @@ private:
 
 // The process's application object while it exists, else null.
 OrvexApp* CurrentOrvexApp();
-

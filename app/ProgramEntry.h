@@ -25,4 +25,5 @@ struct ProgramWindowHooks {
 };
 
 // 0 after a normal run, kExitVideoFailed when SDL video cannot start.
-int RunProgram(const CommandLine& commandLine, const ProgramWindowHooks& window = ProgramWindowHooks{});
+int RunProgram(const CommandLine& commandLine,
+               const ProgramWindowHooks& window = ProgramWindowHooks{});

@@ -37,7 +37,8 @@ void WaitForWork(PApplication* app) {
     if (due >= 0) wait = std::clamp<int64_t>(due - SystemTimeMicroseconds(), 0, wait);
     Wakes& wakes = LoopWakes();
     std::unique_lock<std::mutex> hold(wakes.mutex);
-    wakes.arrived.wait_for(hold, std::chrono::microseconds(wait), [&wakes] { return wakes.pending; });
+    wakes.arrived.wait_for(hold, std::chrono::microseconds(wait),
+                           [&wakes] { return wakes.pending; });
     wakes.pending = false;
 }
 
@@ -59,7 +60,8 @@ void RunSdlLoop() {
 }
 
 bool PushSdlEvent(const ToolkitUserEvent& event) {
-    const bool queued = platform::PushUserEvent(event.type, event.code, event.windowId, event.timestamp);
+    const bool queued =
+        platform::PushUserEvent(event.type, event.code, event.windowId, event.timestamp);
     Wakes& wakes = LoopWakes();
     {
         std::lock_guard<std::mutex> hold(wakes.mutex);

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "base/strings/PString.h"
 #include "base/containers/TObjectList.h"
+#include "base/strings/PString.h"
 
 class WASAPIRenderer;
 

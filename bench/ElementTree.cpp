@@ -23,7 +23,8 @@ struct Form {
             UIElement* row = new UIBackground(0xff202020u + static_cast<uint32_t>(r), 0);
             row->SetGroupType(UI_HORIZONTAL);
             for (int c = 0; c < kCells; ++c) {
-                UIBackground* cell = new UIBackground(0xff404040u + static_cast<uint32_t>(c * 5), 0);
+                UIBackground* cell =
+                    new UIBackground(0xff404040u + static_cast<uint32_t>(c * 5), 0);
                 cell->SetLimits(10 + c, -1, 12, 20, c % 3 == 0 ? 1.0f : 0.0f, 0.5f);
                 row->AddChild(cell);
             }

@@ -3,8 +3,6 @@
 // morpher as its source, next to the plain basic sound: 8 and 32 notes held, 48 kHz,
 // device blocks of 480 frames.
 
-#include "engine/sound/SoundManager.h"
-
 #include <benchmark/benchmark.h>
 
 #include "bench/BestOfRepetitions.h"
@@ -14,6 +12,7 @@
 #include "engine/processors/HarmonicLevelFilters.h"
 #include "engine/processors/WaveMorpher.h"
 #include "engine/sound/Sound.h"
+#include "engine/sound/SoundManager.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "base/system/CPUFeatures.h"
+#include "synth/bank/SharedTables.h"
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsBlockOps.h"
-#include "synth/bank/SharedTables.h"
 
 namespace {
 

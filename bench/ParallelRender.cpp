@@ -4,14 +4,13 @@
 // device blocks of 480 frames. Measured in wall-clock time, since the work is spread over
 // threads; on a busy machine the _max row's rate is the least disturbed run.
 
-#include "engine/sound/SoundManager.h"
-
 #include <benchmark/benchmark.h>
 
 #include "bench/BestOfRepetitions.h"
 #include "bench/HeldNotes.h"
 #include "engine/processors/SimpleWaveforms.h"
 #include "engine/sound/Sound.h"
+#include "engine/sound/SoundManager.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "base/math/FFT.h"
 #include "base/containers/TObjectList.h"
+#include "base/math/FFT.h"
 #include "synth/analysis/AudioSample.h"
 #include "synth/analysis/PeakList.h"
 

@@ -36,8 +36,7 @@ void RenderSecond(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["partials"] = static_cast<double>(partials);
     state.counters["partial_samples"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(partials) *
-            BenchSound::kRate,
+        static_cast<double>(state.iterations()) * static_cast<double>(partials) * BenchSound::kRate,
         benchmark::Counter::kIsRate);
 }
 

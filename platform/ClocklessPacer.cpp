@@ -15,7 +15,8 @@ int64_t ClocklessPacer::WaitBefore(int64_t nowMicroseconds) const {
     if (origin_ < 0 || frames_ <= lead_) return 0;
     // In whole microseconds, rounded up, so that a period is never written early.
     const int64_t ahead = frames_ - lead_;
-    const int64_t due = origin_ + (ahead / rate_) * 1000000 + ((ahead % rate_) * 1000000 + rate_ - 1) / rate_;
+    const int64_t due =
+        origin_ + (ahead / rate_) * 1000000 + ((ahead % rate_) * 1000000 + rate_ - 1) / rate_;
     return std::max<int64_t>(due - nowMicroseconds, 0);
 }
 

@@ -37,7 +37,8 @@ void RouteJackMessagesToDebugOutput() {
 jack_client_t* OpenClient(const char* name, jack_status_t* status) {
     RouteJackMessagesToDebugOutput();
     const std::string server = JackServerName();
-    return jack_client_open(name, static_cast<jack_options_t>(::JackNoStartServer | ::JackServerName),
+    return jack_client_open(name,
+                            static_cast<jack_options_t>(::JackNoStartServer | ::JackServerName),
                             status, server.c_str());
 }
 
@@ -108,7 +109,8 @@ int JackClientState::BufferSize(jack_nframes_t frames, void* arg) {
 
 int JackClientState::SampleRate(jack_nframes_t rate, void* arg) {
     auto* s = static_cast<JackClientState*>(arg);
-    if (s->callbacks.rate_changed) s->callbacks.rate_changed(s->callbacks.context, static_cast<int>(rate));
+    if (s->callbacks.rate_changed)
+        s->callbacks.rate_changed(s->callbacks.context, static_cast<int>(rate));
     return 0;
 }
 
@@ -253,8 +255,9 @@ std::vector<std::string> JackClient::PortConnections(const std::string& port) co
 
 int32_t JackClient::RequestBufferFrames(int frames) {
     if (!state_->client || frames <= 0) return kJackFailed;
-    return jack_set_buffer_size(state_->client, static_cast<jack_nframes_t>(frames)) == 0 ? kJackOk
-                                                                                          : kJackFailed;
+    return jack_set_buffer_size(state_->client, static_cast<jack_nframes_t>(frames)) == 0
+               ? kJackOk
+               : kJackFailed;
 }
 
 }  // namespace platform

@@ -31,7 +31,8 @@ int CountSdlPlaybackDevices() {
 
 bool SdlPlaybackDeviceName(int index, std::string* name) {
     if (index < 0 || !StartAudio()) return false;
-    const char* text = index < SDL_GetNumAudioDevices(0) ? SDL_GetAudioDeviceName(index, 0) : nullptr;
+    const char* text =
+        index < SDL_GetNumAudioDevices(0) ? SDL_GetAudioDeviceName(index, 0) : nullptr;
     if (text && name) *name = text;
     StopAudio();
     return text != nullptr;

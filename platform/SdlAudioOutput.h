@@ -16,8 +16,8 @@ bool SdlPlaybackDeviceName(int index, std::string* name);
 
 enum SdlAudioStatus : int32_t {
     kSdlAudioOk = 0,
-    kSdlAudioFailed = -1,      // SDL audio did not start or refused the device
-    kSdlAudioBadFormat = -2,   // rate or size outside what is offered
+    kSdlAudioFailed = -1,     // SDL audio did not start or refused the device
+    kSdlAudioBadFormat = -2,  // rate or size outside what is offered
 };
 
 // Fills `length` bytes (whole frames of 4 bytes) at `bytes`; runs on SDL's audio thread.

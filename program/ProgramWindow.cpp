@@ -6,11 +6,11 @@
 #include "app/ApplicationHandler.h"
 #include "base/messaging/PApplication.h"
 #include "base/strings/PString.h"
-#include "ui/dialogs/UIMessageRoute.h"
 #include "ui/core/platform/SDLEventLoop.h"
 #include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/platform/UIWindowSDL.h"
 #include "ui/core/text/PFontEngine.h"
+#include "ui/dialogs/UIMessageRoute.h"
 
 namespace {
 
@@ -32,8 +32,9 @@ void OpenWindow(PApplication* app) {
     // Made by the loop on the main thread, once it runs.
     app->RunOnMainThread([app] {
         PString title = PString::Format("%s v%s", kProgramName, kProgramVersion);
-        UIWindowSDL* window = CreateUIWindow(kMainWindowFrame, "editorwindow", title.String(), kLookDocument,
-                                             static_cast<int>(kMainWindowFlags), app);
+        UIWindowSDL* window =
+            CreateUIWindow(kMainWindowFrame, "editorwindow", title.String(), kLookDocument,
+                           static_cast<int>(kMainWindowFlags), app);
         window->SetQuitHandler([app](UIWindowBase*) {
             gMessages->WindowGone();
             // Closed by the user: the program quits the way a quit request of the system does.

@@ -4,9 +4,9 @@
 
 #include "base/attributes/ContextRegistry.h"
 #include "base/chunks/PBuffer.h"
+#include "base/geometry/PRect.h"
 #include "base/messaging/PLooper.h"
 #include "base/messaging/PMessage.h"
-#include "base/geometry/PRect.h"
 #include "base/threads/SystemTime.h"
 
 namespace {

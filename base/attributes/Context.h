@@ -20,11 +20,11 @@
 #include <functional>
 #include <utility>
 
-#include "base/chunks/FourCC.h"
 #include "base/attributes/Object.h"
-#include "base/strings/PString.h"
+#include "base/chunks/FourCC.h"
 #include "base/containers/TList.h"
 #include "base/containers/TObjectList.h"
+#include "base/strings/PString.h"
 
 class Context;
 class PBuffer;

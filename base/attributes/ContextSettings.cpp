@@ -7,8 +7,8 @@
 #include "base/attributes/Context.h"
 #include "base/attributes/DataItem.h"
 #include "base/chunks/PBuffer.h"
-#include "base/messaging/PMessage.h"
 #include "base/geometry/PRect.h"
+#include "base/messaging/PMessage.h"
 
 PMessage* Context::EnsureSettings() {
     if (settings_ == nullptr) settings_ = new PMessage();

@@ -4,8 +4,8 @@
 // empty name (except in Get, where it means the first entry).
 
 #include "base/attributes/DataItem.h"
-#include "base/strings/PString.h"
 #include "base/containers/TArray.h"
+#include "base/strings/PString.h"
 
 struct NamedDataItem {
     DataItem value;

@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "base/chunks/FourCC.h"
-#include "base/strings/PString.h"
 #include "base/containers/TObjectList.h"
+#include "base/strings/PString.h"
 
 class Context;
 class DataItem;

@@ -4,8 +4,8 @@
 
 #include "base/attributes/Object.h"
 #include "base/chunks/PBuffer.h"
-#include "base/messaging/PMessage.h"
 #include "base/geometry/PRect.h"
+#include "base/messaging/PMessage.h"
 
 namespace {
 

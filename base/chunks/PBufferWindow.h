@@ -12,9 +12,9 @@
 
 #include <cstdint>
 
+#include "base/containers/TArray.h"
 #include "base/geometry/PRect.h"
 #include "base/strings/PString.h"
-#include "base/containers/TArray.h"
 
 struct ui_hcl_color;
 

@@ -16,9 +16,9 @@
 #include <cstdint>
 
 #include "base/chunks/FourCC.h"
-#include "base/strings/PString.h"
 #include "base/containers/TArray.h"
 #include "base/containers/TObjectList.h"
+#include "base/strings/PString.h"
 
 // The container tag of compressed files, chosen so that such a file begins with the bytes
 // "QMCD" (tags are stored little-endian).

@@ -329,4 +329,3 @@ void TArray<T>::SetCount(int n) {
     Reserve(n);
     count_ = n;
 }
-

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "base/geometry/PRect.h"
 #include "base/containers/TArray.h"
+#include "base/geometry/PRect.h"
 
 class PBufferWindow;
 

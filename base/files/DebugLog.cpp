@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "base/messaging/PApplication.h"
 #include "base/files/PFile.h"
+#include "base/messaging/PApplication.h"
 #include "base/threads/SystemTime.h"
 #include "platform/DebugOutput.h"
 #include "platform/File.h"

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "base/strings/PString.h"
 #include "base/containers/TArray.h"
 #include "base/containers/TObjectList.h"
+#include "base/strings/PString.h"
 #include "platform/DirectorySearch.h"
 #include "platform/File.h"
 

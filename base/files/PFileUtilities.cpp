@@ -1,8 +1,8 @@
 #include <cstring>
 #include <string>
 
-#include "base/strings/FilePathText.h"
 #include "base/files/PFile.h"
+#include "base/strings/FilePathText.h"
 #include "platform/FileSystem.h"
 
 namespace {

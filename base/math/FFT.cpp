@@ -110,8 +110,7 @@ bool FFTForwardInPlace(ComplexDouble* data, uint32_t n) {
     return true;
 }
 
-bool FFTInverse(const ComplexDouble* source, ComplexDouble* destination, uint32_t n,
-                bool scale) {
+bool FFTInverse(const ComplexDouble* source, ComplexDouble* destination, uint32_t n, bool scale) {
     if (source == nullptr || destination == nullptr || !IsFFTSize(n)) return false;
     FFTBitReverseCopy(source, destination, n);
     FFTButterflies(destination, n, true);

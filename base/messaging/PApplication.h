@@ -9,14 +9,14 @@
 #include <cstdint>
 #include <functional>
 
-#include "base/messaging/EventLoop.h"
 #include "base/chunks/FourCC.h"
-#include "base/threads/PLock.h"
+#include "base/containers/TList.h"
+#include "base/messaging/EventLoop.h"
 #include "base/messaging/PLooper.h"
 #include "base/messaging/PMessage.h"
-#include "base/threads/PSemaphore.h"
 #include "base/strings/PString.h"
-#include "base/containers/TList.h"
+#include "base/threads/PLock.h"
+#include "base/threads/PSemaphore.h"
 
 // Posted to the application when the window system asks the program to quit.
 constexpr uint32_t kWhatQuitProgram = FourCC("QWIT");

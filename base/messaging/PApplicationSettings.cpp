@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "base/messaging/PApplication.h"
 #include "base/chunks/PBuffer.h"
 #include "base/files/PFile.h"
+#include "base/messaging/PApplication.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 

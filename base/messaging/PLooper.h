@@ -13,10 +13,10 @@
 #include <type_traits>
 
 #include "base/chunks/FourCC.h"
-#include "base/threads/PLock.h"
-#include "base/messaging/PMessage.h"
-#include "base/threads/PSemaphore.h"
 #include "base/containers/TList.h"
+#include "base/messaging/PMessage.h"
+#include "base/threads/PLock.h"
+#include "base/threads/PSemaphore.h"
 
 class Context;
 class PThread;

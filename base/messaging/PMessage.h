@@ -12,10 +12,10 @@
 #include <functional>
 
 #include "base/chunks/FourCC.h"
+#include "base/containers/TArray.h"
 #include "base/geometry/PPoint.h"
 #include "base/geometry/PRect.h"
 #include "base/strings/PString.h"
-#include "base/containers/TArray.h"
 
 class Context;
 class PBuffer;

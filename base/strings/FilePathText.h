@@ -6,7 +6,9 @@
 
 namespace filepath {
 
-inline std::string WithSlashes(const char* text) { return text ? text : ""; }
+inline std::string WithSlashes(const char* text) {
+    return text ? text : "";
+}
 
 // Without trailing separators, except for the root itself.
 inline std::string WithoutTrailingSlash(std::string path) {

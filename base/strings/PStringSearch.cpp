@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/containers/TArray.h"
 #include "base/strings/PString.h"
 #include "base/strings/PStringAccents.h"
-#include "base/containers/TArray.h"
 
 namespace {
 

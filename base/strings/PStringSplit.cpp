@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/containers/PList.h"
-#include "base/strings/PString.h"
 #include "base/containers/TArray.h"
+#include "base/strings/PString.h"
 
 namespace {
 

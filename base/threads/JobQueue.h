@@ -13,12 +13,12 @@
 #include <functional>
 #include <thread>
 
+#include "base/containers/TArray.h"
+#include "base/strings/PString.h"
 #include "base/threads/PLock.h"
 #include "base/threads/PSemaphore.h"
-#include "base/strings/PString.h"
 #include "base/threads/PThread.h"
 #include "base/threads/SystemTime.h"
-#include "base/containers/TArray.h"
 #include "platform/DebugOutput.h"
 
 template <typename Job>

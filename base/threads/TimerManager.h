@@ -10,10 +10,10 @@
 #include <functional>
 #include <mutex>
 
-#include "base/threads/PLock.h"
-#include "base/threads/PThread.h"
 #include "base/containers/TArray.h"
 #include "base/containers/TObjectList.h"
+#include "base/threads/PLock.h"
+#include "base/threads/PThread.h"
 
 class TimerManager;
 

@@ -7,12 +7,12 @@
 
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
+#include "base/threads/ScopedPLock.h"
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/control/MIDIParameterRoster.h"
-#include "engine/graph/PartialProcessor.h"
-#include "base/threads/ScopedPLock.h"
 #include "engine/control/VirtualControllerRoster.h"
+#include "engine/graph/PartialProcessor.h"
 #include "engine/graph/VoiceContext.h"
 
 // The assignments as published to the render path.

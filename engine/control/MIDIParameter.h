@@ -17,9 +17,9 @@
 #include <cstdint>
 
 #include "base/chunks/FourCC.h"
-#include "base/threads/PLock.h"
-#include "base/strings/PString.h"
 #include "base/containers/TArray.h"
+#include "base/strings/PString.h"
+#include "base/threads/PLock.h"
 #include "engine/control/MIDIControllerInfo.h"
 #include "engine/graph/ParameterDescription.h"
 #include "synth/curves/ParameterSource.h"

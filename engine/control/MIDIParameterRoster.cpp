@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/threads/ScopedPLock.h"
 #include "base/threads/TimerManager.h"
 #include "engine/control/MIDIControllerInfo.h"
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/control/MIDIParameterRow.h"
-#include "base/threads/ScopedPLock.h"
 #include "engine/control/VirtualControllerRoster.h"
 
 namespace {

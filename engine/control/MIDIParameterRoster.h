@@ -17,12 +17,12 @@
 #include <memory>
 #include <mutex>
 
-#include "base/threads/JobQueue.h"
-#include "base/threads/PLock.h"
-#include "base/strings/PString.h"
-#include "base/messaging/Publisher.h"
 #include "base/containers/TArray.h"
 #include "base/containers/TList.h"
+#include "base/messaging/Publisher.h"
+#include "base/strings/PString.h"
+#include "base/threads/JobQueue.h"
+#include "base/threads/PLock.h"
 
 class MIDIParameter;
 class MIDIParameterRow;

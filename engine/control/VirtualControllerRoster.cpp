@@ -7,8 +7,8 @@
 #include "base/chunks/PBuffer.h"
 #include "base/system/Random.h"
 #include "engine/control/MIDIParameter.h"
-#include "synth/curves/MultiSegmentCurve.h"
 #include "synth/bank/SharedTables.h"
+#include "synth/curves/MultiSegmentCurve.h"
 #include "synth/dsp/SynthMath.h"
 
 namespace {

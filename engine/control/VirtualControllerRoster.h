@@ -10,9 +10,9 @@
 #include <mutex>
 
 #include "base/chunks/FourCC.h"
-#include "base/strings/PString.h"
 #include "base/containers/TList.h"
 #include "base/containers/TObjectList.h"
+#include "base/strings/PString.h"
 #include "engine/control/VirtualControllerInstance.h"
 
 class MIDIParameter;

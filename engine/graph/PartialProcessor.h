@@ -6,12 +6,12 @@
 #include <atomic>
 #include <cstdint>
 
-#include "base/chunks/FourCC.h"
 #include "base/attributes/Object.h"
-#include "base/geometry/PRect.h"
-#include "base/strings/PString.h"
+#include "base/chunks/FourCC.h"
 #include "base/containers/TArray.h"
 #include "base/containers/TList.h"
+#include "base/geometry/PRect.h"
+#include "base/strings/PString.h"
 #include "engine/graph/ProcessorTypes.h"
 #include "engine/graph/ProcessorVoiceState.h"
 

@@ -23,4 +23,4 @@ void FlattenParameters(const TList<MIDIParameter*>& parameters, ParameterTable t
 // -1 when a parameter that the chunk holds fails to read: what follows it cannot be found,
 // so the class chunk holding it fails as a whole.
 int32_t UnflattenParameters(const TList<MIDIParameter*>& parameters, ParameterTable table,
-                         int32_t storedCount, PBuffer& buffer);
+                            int32_t storedCount, PBuffer& buffer);

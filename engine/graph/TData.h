@@ -9,8 +9,8 @@
 
 #include "base/attributes/DataItem.h"
 #include "base/chunks/PBuffer.h"
-#include "base/strings/PString.h"
 #include "base/containers/TObjectList.h"
+#include "base/strings/PString.h"
 
 template <typename T>
 struct TDataChoice {

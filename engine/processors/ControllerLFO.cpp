@@ -111,8 +111,8 @@ void ControllerLFO::NoteOn(const VoiceContext& context, int32_t voice, uint64_t 
     }
 }
 
-void ControllerLFO::NoteOff(const VoiceContext& context, int32_t voice, uint64_t time,
-                            int32_t note, float velocity) {
+void ControllerLFO::NoteOff(const VoiceContext& context, int32_t voice, uint64_t time, int32_t note,
+                            float velocity) {
     PartialProcessor::NoteOff(context, voice, time, note, velocity);
     if (trigger.load() == kLFONoteOff) {
         if (float* p = Phase(voice)) *p = 0.0f;

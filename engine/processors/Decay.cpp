@@ -172,7 +172,8 @@ void Decay::GetMutateOptions(PList* options) {
 void Decay::Mutate(ProcessorMutateOption* option, float amount) {
     constexpr int32_t kFlags[] = {1, 2, 4};
     for (int32_t id = 1; id <= 3; ++id) {
-        if (MutateOptionApplies(option, id)) rateCurves.RandomizeCurves(amount, kFlags[id - 1], false);
+        if (MutateOptionApplies(option, id))
+            rateCurves.RandomizeCurves(amount, kFlags[id - 1], false);
     }
 }
 

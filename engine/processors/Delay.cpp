@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int32_t kRingSlack = 3;  // the snapshot before the target, the current one, a priming pass
+constexpr int32_t kRingSlack =
+    3;  // the snapshot before the target, the current one, a priming pass
 
 // An empty set with room for exactly n partials: a new set starts with a block store far
 // larger, which a ring of hundreds of snapshots cannot afford.

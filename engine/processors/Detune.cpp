@@ -9,13 +9,13 @@
 #include "base/system/Random.h"
 #include "engine/graph/ProcessorMutateOption.h"
 #include "engine/graph/ProcessorParameters.h"
-#include "engine/processors/ParameterMutation.h"
 #include "engine/graph/VoiceContext.h"
+#include "engine/processors/ParameterMutation.h"
+#include "synth/dsp/SpectralEffectKernels.h"
+#include "synth/dsp/SynthMath.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsBlockOps.h"
-#include "synth/dsp/SpectralEffectKernels.h"
-#include "synth/dsp/SynthMath.h"
 
 namespace {
 
@@ -281,8 +281,8 @@ int32_t Detune::UnflattenSpecific(PBuffer& buffer) {
     phaseMode.store(mode);
     std::copy(std::begin(newRatios), std::end(newRatios), ratios);
     std::copy(std::begin(newLevels), std::end(newLevels), levels);
-    if (UnflattenParameters(parameters, kDetuneParameters, std::ssize(kDetuneParameters),
-                            buffer) != 0) {
+    if (UnflattenParameters(parameters, kDetuneParameters, std::ssize(kDetuneParameters), buffer) !=
+        0) {
         return -1;
     }
     if (version == 1) {

@@ -9,8 +9,8 @@
 
 #include "engine/control/MIDIParameter.h"
 #include "engine/graph/PartialProcessor.h"
-#include "engine/processors/PartialSourceVoices.h"
 #include "engine/graph/VoiceContext.h"
+#include "engine/processors/PartialSourceVoices.h"
 #include "synth/partials/PartialBreakpointArray.h"
 #include "synth/partials/Partials.h"
 

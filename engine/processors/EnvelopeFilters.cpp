@@ -107,8 +107,8 @@ void EnvelopeFilterBase::Process(const VoiceContext& context, int32_t voice, uin
     if (out != nullptr) *out = in;
     if (in == nullptr || voiceEnvelopes_ == nullptr) return;
     const int32_t v = std::clamp(voice, 0, voiceCount_ - 1);
-    const uint8_t note = voiceStates.Count() > 0 ? voiceStates[voice].noteOnNote
-                                                 : ProcessorVoiceState::kNoNote;
+    const uint8_t note =
+        voiceStates.Count() > 0 ? voiceStates[voice].noteOnNote : ProcessorVoiceState::kNoNote;
     FreqEnvelope& curve = voiceEnvelopes_[v];
     envelopes.Process(&context, curve, note, v);
     for (Partials* set : in->sets) {

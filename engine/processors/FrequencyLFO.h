@@ -44,8 +44,8 @@ public:
 
     FrequencyLFOVoice* VoiceRecord(int32_t voice);
 
-    MIDIParameter depthTimeline;  // percent
-    MIDIParameter rateTimeline;   // percent
+    MIDIParameter depthTimeline;    // percent
+    MIDIParameter rateTimeline;     // percent
     FreqEnvelopeArray rateCurves;   // Hz
     FreqEnvelopeArray depthCurves;  // fraction of the modulated value
     FreqEnvelope initialPhase;      // cycles

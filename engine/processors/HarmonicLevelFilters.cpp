@@ -27,8 +27,15 @@ constexpr const char* kEvenOddDescription =
     "MIDI controlled filter working on even and odd harmonics.\n";
 
 constexpr ParameterDescription Level(const char* name, const char* help, int32_t index) {
-    return {.name = name, .format = "%.3Lf", .unit = "", .min = 0.0f, .max = 4.0f,
-            .step = 0.001f, .coarseStep = 0.01f, .defaultValue = 1.0f, .help = help,
+    return {.name = name,
+            .format = "%.3Lf",
+            .unit = "",
+            .min = 0.0f,
+            .max = 4.0f,
+            .step = 0.001f,
+            .coarseStep = 0.01f,
+            .defaultValue = 1.0f,
+            .help = help,
             .storedIndex = index};
 }
 
@@ -195,4 +202,3 @@ void EvenOddHarmonicsCC::Process(const VoiceContext& context, int32_t voice, uin
         if (set != nullptr) ApplyEvenOddLevels(*set, replace, even, odd, other);
     }
 }
-

@@ -171,7 +171,8 @@ void InstrumentEnvelope::NoteReleased(InstrumentEnvelopeVoice& record, Processor
     if (sustainMode.Get() == kSustainContinueEnvelope) {
         if (!record.releasedInSustain) {
             // The time spent holding moves the rest of the envelope later.
-            if (record.holding && record.holdStart != 0) record.startTime += time - record.holdStart;
+            if (record.holding && record.holdStart != 0)
+                record.startTime += time - record.holdStart;
             record.holding = false;
             record.releasedInSustain = true;
         }

@@ -16,13 +16,13 @@
 struct InstrumentEnvelopeVoice {
     bool active = false;
     bool releasing = false;
-    bool holding = false;             // frozen at the sustain point
-    bool releasedInSustain = false;   // the note-off came in "continue with envelope" mode
-    uint64_t startTime = 0;           // note-on, moved later by the time spent holding
-    uint64_t holdStart = 0;           // 0: not holding
+    bool holding = false;            // frozen at the sustain point
+    bool releasedInSustain = false;  // the note-off came in "continue with envelope" mode
+    uint64_t startTime = 0;          // note-on, moved later by the time spent holding
+    uint64_t holdStart = 0;          // 0: not holding
     float level = 0.0f;
     int32_t sustainIndex = 0;
-    bool needsSetup = true;           // the release generator is not set up for this note
+    bool needsSetup = true;  // the release generator is not set up for this note
     uint64_t generatorTime = 0;
     double generatorValue = 0.0;
     uint8_t note = 0;

@@ -148,7 +148,8 @@ bool Noise::Randomize() {
     const bool absolute = RandomUnitFloat(nullptr) >= 0.6f;
     frequencyMode.store(absolute ? kModeAbsolute : kModeRelative);
     UpdateParameterRanges();
-    center.SetValue(absolute ? RandomFloatInRange(20.0f, 10000.0f) : RandomFloatInRange(2.0f, 30.0f));
+    center.SetValue(absolute ? RandomFloatInRange(20.0f, 10000.0f)
+                             : RandomFloatInRange(2.0f, 30.0f));
     bandwidth.SetValue(absolute ? RandomFloatInRange(20.0f, 2000.0f)
                                 : RandomFloatInRange(2.0f, 20.0f));
     amplitude.SetValue(RandomFloatInRange(0.2f, 0.6f));

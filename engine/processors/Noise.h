@@ -61,6 +61,6 @@ protected:
     bool FollowsPitchBend() const override { return pitchBendOff.Get() == 0; }
 
 private:
-    void Build(Partials& target, float c, float b, float a, int32_t type, int32_t n,
-               int32_t mode, bool jitter);
+    void Build(Partials& target, float c, float b, float a, int32_t type, int32_t n, int32_t mode,
+               bool jitter);
 };

@@ -12,14 +12,14 @@
 #include "base/system/Random.h"
 #include "engine/control/MIDIControllerNames.h"
 #include "engine/control/MIDIInputState.h"
-#include "engine/processors/PartialSourceVoices.h"
 #include "engine/graph/ProcessorMutateOption.h"
 #include "engine/graph/ProcessorParameters.h"
 #include "engine/graph/VoiceContext.h"
+#include "engine/processors/PartialSourceVoices.h"
 #include "synth/dsp/HarmonicTables.h"
+#include "synth/dsp/SpectrumGenerators.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/PartialsBlockOps.h"
-#include "synth/dsp/SpectrumGenerators.h"
 
 namespace {
 

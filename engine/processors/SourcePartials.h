@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "base/chunks/FourCC.h"
-#include "engine/processors/DrawnSource.h"
 #include "engine/graph/TData.h"
+#include "engine/processors/DrawnSource.h"
 
 using SourcePartialsVoice = DrawnSourceVoice;
 

@@ -146,8 +146,9 @@ void Inharmonicity::Process(const VoiceContext& context, int32_t, uint64_t, uint
     if (out != nullptr) *out = in;
     if (in == nullptr) return;
     const uint8_t key = VoiceKey(context);
-    const float b = pianoMode.load() != 0 ? PianoCoefficient(key)
-                                          : CoefficientOfAmount(amount.GetCurrentValue(&context, key));
+    const float b = pianoMode.load() != 0
+                        ? PianoCoefficient(key)
+                        : CoefficientOfAmount(amount.GetCurrentValue(&context, key));
     for (Partials* set : in->sets) {
         if (set == nullptr) continue;
         ApplyInharmonicity(*set, b);
@@ -184,8 +185,8 @@ int32_t Inharmonicity::UnflattenSpecific(PBuffer& buffer) {
     int32_t piano = 0;
     buffer.ReadInt32(piano);
     pianoMode.store(piano);
-    UnflattenParameters(parameters, kInharmonicityParameters,
-                        std::ssize(kInharmonicityParameters), buffer);
+    UnflattenParameters(parameters, kInharmonicityParameters, std::ssize(kInharmonicityParameters),
+                        buffer);
     return 0;
 }
 
@@ -203,8 +204,8 @@ ParameterTable PitchBendCC::Descriptions() {
     return kPitchBendParameters;
 }
 
-void PitchBendCC::Process(const VoiceContext& context, int32_t, uint64_t, uint64_t,
-                          PartialList* in, PartialList** out) {
+void PitchBendCC::Process(const VoiceContext& context, int32_t, uint64_t, uint64_t, PartialList* in,
+                          PartialList** out) {
     if (out != nullptr) *out = in;
     if (in == nullptr) return;
     const uint8_t key = VoiceKey(context);
@@ -241,7 +242,6 @@ void PitchBendCC::FlattenSpecific(PBuffer& buffer) {
 
 int32_t PitchBendCC::UnflattenSpecific(PBuffer& buffer) {
     if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
-    UnflattenParameters(parameters, kPitchBendParameters, std::ssize(kPitchBendParameters),
-                        buffer);
+    UnflattenParameters(parameters, kPitchBendParameters, std::ssize(kPitchBendParameters), buffer);
     return 0;
 }

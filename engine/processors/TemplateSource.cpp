@@ -51,8 +51,7 @@ void TemplateSource::Process(const VoiceContext& context, int32_t voice, uint64_
     if (out != nullptr) *out = record->output;
 }
 
-void TemplateSource::UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t,
-                                 float bend) {
+void TemplateSource::UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t, float bend) {
     if (!FollowsPitchBend()) return;
     TemplateSourceVoice* record = VoiceRecord(voice);
     if (record == nullptr || voiceStates.Count() == 0) return;
@@ -79,6 +78,7 @@ void TemplateSource::ReserveVoiceSets() {
 }
 
 void TemplateSource::ResetVoice(int32_t voice) {
-    if (TemplateSourceVoice* record = VoiceRecord(voice)) record->note = ProcessorVoiceState::kNoNote;
+    if (TemplateSourceVoice* record = VoiceRecord(voice))
+        record->note = ProcessorVoiceState::kNoNote;
     PartialProcessor::ResetVoice(voice);
 }

@@ -55,8 +55,8 @@ constexpr MutateEntry kMutations[] = {
 // The builder's parameters in the order of the settings' values.
 MIDIParameter* BuilderValue(SimpleWaveforms& b, int32_t value) {
     MIDIParameter* const order[WaveformOptions::kValueCount] = {
-        &b.sine,          &b.triangle,      &b.saw,         &b.square,
-        &b.evenHarmonics, &b.oddHarmonics,  &b.octaves,     &b.fifths,
+        &b.sine,           &b.triangle,      &b.saw,         &b.square,
+        &b.evenHarmonics,  &b.oddHarmonics,  &b.octaves,     &b.fifths,
         &b.octavesDamping, &b.fifthsDamping, &b.evenDamping, &b.oddDamping};
     return order[value];
 }
@@ -276,8 +276,8 @@ void WaveformsWithTimeline::Mutate(ProcessorMutateOption* option, float amount) 
         for (WaveformOptions* options : options_) {
             if (m.value >= 0) {
                 // Stored as drawn, not held to the range.
-                float d = (WaveformOptions::Max(m.value) - WaveformOptions::Min(m.value)) *
-                          amount / 2.0f;
+                float d =
+                    (WaveformOptions::Max(m.value) - WaveformOptions::Min(m.value)) * amount / 2.0f;
                 float v = options->values[m.value];
                 options->values[m.value] = RandomFloatInRange(v - d, v + d);
             } else if (amount >= 0.5f) {

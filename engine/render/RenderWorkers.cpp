@@ -84,8 +84,8 @@ void RenderWorkers::RunJobs() {
         do {
             job = static_cast<uint32_t>(ticket >> 32);
             if (job >= static_cast<uint32_t>(ticket)) return;
-        } while (!ticket_.compare_exchange_weak(ticket, ticket + kNextJob, std::memory_order_acq_rel,
-                                                std::memory_order_acquire));
+        } while (!ticket_.compare_exchange_weak(
+            ticket, ticket + kNextJob, std::memory_order_acq_rel, std::memory_order_acquire));
         // A claimed job keeps its batch current: the next one cannot start before it ends.
         job_(context_, static_cast<int32_t>(job));
         if (remaining_.fetch_sub(1) == 1 && callerWaiting_.load() != 0) {

@@ -2,10 +2,10 @@
 // and manager. Used when editing, reading chunks and registering parameters, never on the
 // render path, where the voice's context holds what they may use.
 
+#include "base/threads/ScopedPLock.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
-#include "base/threads/ScopedPLock.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"

@@ -9,15 +9,15 @@
 #include <mutex>
 
 #include "base/chunks/FourCC.h"
-#include "base/strings/PString.h"
-#include "base/curves/ShapeTable.h"
 #include "base/containers/TArray.h"
 #include "base/containers/TList.h"
 #include "base/containers/TObjectList.h"
+#include "base/curves/ShapeTable.h"
+#include "base/strings/PString.h"
 #include "engine/graph/NoteFrequencies.h"
 #include "engine/graph/ProcessorQueue.h"
-#include "engine/sound/SoundVoice.h"
 #include "engine/graph/VoiceContext.h"
+#include "engine/sound/SoundVoice.h"
 
 class Adder;
 class MIDIInputState;

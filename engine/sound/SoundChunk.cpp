@@ -6,9 +6,9 @@
 #include "base/chunks/PBuffer.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/control/MIDIParameterRoster.h"
+#include "engine/control/VirtualControllerRoster.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/sound/Sound.h"
-#include "engine/control/VirtualControllerRoster.h"
 #include "synth/curves/CurveTableBudget.h"
 
 // Settings as stored; a version fills in what it carries.
@@ -170,9 +170,8 @@ void Sound::AttachGraph(Sound& graph, VirtualControllerRoster& controllers,
                         const StoredSettings& stored) {
     // Registration first: the rosters may list the new parameters a moment before they
     // play, never the other way round.
-    graph.ForEachProcessorPrivate([this](PartialProcessor* processor) {
-        RegisterParameters(processor);
-    });
+    graph.ForEachProcessorPrivate(
+        [this](PartialProcessor* processor) { RegisterParameters(processor); });
     // The controllers change over first, outside the sound's mutex, so that the swap below
     // holds no other lock: the render thread waits for nothing but the swap itself.
     VirtualControllerStash stash;

@@ -123,8 +123,8 @@ bool Sound::InsertProcessorBetween(PartialProcessor* processor, PartialProcessor
         }
     } else if (a != nullptr) {
         const int32_t aAt = aQueue->processors.IndexOf(a);
-        const bool bFollowsInA = b != nullptr && bQueue == aQueue &&
-                                 aQueue->processors.IndexOf(b) > aAt;
+        const bool bFollowsInA =
+            b != nullptr && bQueue == aQueue && aQueue->processors.IndexOf(b) > aAt;
         if (!IsJunction(p)) {
             aQueue->InsertProcessor(p, a);
             p->inputQueues.MakeEmpty();

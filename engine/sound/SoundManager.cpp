@@ -6,18 +6,18 @@
 #include <cstring>
 #include <thread>
 
-#include "base/system/CPUFeatures.h"
 #include "base/messaging/PLooper.h"
+#include "base/system/CPUFeatures.h"
 #include "base/threads/SystemTime.h"
-#include "engine/processors/ADSREnvelopeProcessor.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/control/MIDIParameterRoster.h"
+#include "engine/control/VirtualControllerRoster.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
+#include "engine/processors/ADSREnvelopeProcessor.h"
+#include "engine/processors/SourcePartials.h"
 #include "engine/render/RenderWorkers.h"
 #include "engine/sound/Sound.h"
-#include "engine/processors/SourcePartials.h"
-#include "engine/control/VirtualControllerRoster.h"
 #include "synth/bank/SharedTables.h"
 
 namespace {
@@ -53,8 +53,8 @@ SoundManager::SoundManager(int32_t renderThreads) {
     parameterRoster_ = new MIDIParameterRoster(controllerRoster_);
     inputState_ = new MIDIInputState();
     SetRenderThreadFloatMode();
-    renderWorkers_ = std::make_unique<RenderWorkers>(renderThreads > 0 ? renderThreads
-                                                                       : DefaultRenderThreads());
+    renderWorkers_ =
+        std::make_unique<RenderWorkers>(renderThreads > 0 ? renderThreads : DefaultRenderThreads());
 }
 
 int32_t SoundManager::DefaultRenderThreads() {

@@ -45,9 +45,9 @@
 #include <mutex>
 
 #include "base/chunks/FourCC.h"
-#include "base/strings/PString.h"
 #include "base/containers/TArray.h"
 #include "base/containers/TObjectList.h"
+#include "base/strings/PString.h"
 #include "engine/control/MIDIEventQueue.h"
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/StereoDelay.h"

@@ -6,9 +6,9 @@
 
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
+#include "engine/control/VirtualControllerRoster.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
-#include "engine/control/VirtualControllerRoster.h"
 #include "synth/curves/CurveTableBudget.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/control/MIDIParameterRoster.h"
+#include "engine/control/VirtualControllerRoster.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
-#include "engine/control/VirtualControllerRoster.h"
 
 namespace {
 

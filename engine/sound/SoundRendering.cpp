@@ -8,19 +8,19 @@
 #include <algorithm>
 #include <mutex>
 
-#include "engine/processors/Adder.h"
-#include "engine/render/RenderWorkers.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
+#include "engine/processors/Adder.h"
+#include "engine/processors/Splitter.h"
+#include "engine/render/RenderWorkers.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
-#include "engine/processors/Splitter.h"
 #include "synth/audiofiles/AudioFormat.h"
+#include "synth/audiofiles/SampleFunctions.h"
+#include "synth/audiofiles/WavFile.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsBlockOps.h"
-#include "synth/audiofiles/SampleFunctions.h"
-#include "synth/audiofiles/WavFile.h"
 
 namespace {
 
@@ -196,8 +196,7 @@ struct Sound::ParallelBatch {
     int32_t frames;
 };
 
-bool Sound::RenderParallel(RenderWorkers* workers, uint64_t time, int32_t frames,
-                           float* buffer) {
+bool Sound::RenderParallel(RenderWorkers* workers, uint64_t time, int32_t frames, float* buffer) {
     if (workers == nullptr || workers->ActiveThreads() < 2 || frames > kParallelFrames) {
         return false;
     }

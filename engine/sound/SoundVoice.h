@@ -14,7 +14,7 @@ struct SoundVoice {
     int32_t runningEnvelopes;
     uint8_t stopped;
     uint8_t released;
-    int32_t partialCount;  // partials rendered in the last block
+    int32_t partialCount;    // partials rendered in the last block
     int32_t sourcePartials;  // partials the sources handed on in the last pass
     int32_t midiChannel;
     PartialList* output;  // what the graph handed out in the voice's last pass; not owned

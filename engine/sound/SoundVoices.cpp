@@ -5,10 +5,10 @@
 #include <cmath>
 #include <mutex>
 
-#include "engine/processors/ADSREnvelopeProcessor.h"
 #include "engine/control/MIDIControllerNames.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/graph/PartialProcessor.h"
+#include "engine/processors/ADSREnvelopeProcessor.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"

@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "base/chunks/FourCC.h"
-#include "base/strings/PString.h"
 #include "base/containers/TArray.h"
+#include "base/strings/PString.h"
 
 class PBuffer;
 struct TuningDef;

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "base/strings/PString.h"
 #include "base/containers/TArray.h"
+#include "base/strings/PString.h"
 
 struct TuningDef {
     PString name;

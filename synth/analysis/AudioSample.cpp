@@ -6,9 +6,9 @@
 
 #include "base/files/PFile.h"
 #include "synth/analysis/AnalysisStatus.h"
-#include "synth/audiofiles/AudioFile.h"
 #include "synth/analysis/AudioSpectrum.h"
 #include "synth/analysis/PeakList.h"
+#include "synth/audiofiles/AudioFile.h"
 #include "synth/dsp/SynthMath.h"
 
 namespace {
@@ -102,7 +102,8 @@ int32_t AudioSample::LoadFile(const PString& path) {
         channel.SetCount(frames);
         float* out = channel.Data();
         const uint8_t* p = raw.data() + static_cast<size_t>(c) * bytes;
-        for (int32_t f = 0; f < frames; ++f, p += frameSize) out[f] = SampleValue(p, format, littleEndian);
+        for (int32_t f = 0; f < frames; ++f, p += frameSize)
+            out[f] = SampleValue(p, format, littleEndian);
     }
     return kAnalysisOk;
 }
@@ -116,16 +117,36 @@ int64_t NextPosition(int32_t strategy, int64_t position, int32_t hop, float rate
     switch (strategy) {
         case kSampleByHop:
             return position + hop;
-        case kSampleEvery50ms: step = 0.05f; break;
-        case kSampleEvery100ms: step = 0.1f; break;
-        case kSampleEvery200ms: step = 0.2f; break;
-        case kSampleEvery300ms: step = 0.3f; break;
-        case kSampleEvery400ms: step = 0.4f; break;
-        case kSampleEvery500ms: step = 0.5f; break;
-        case kSample50Then100ms: step = t < 1.0f ? 0.05f : 0.1f; break;
-        case kSample50Then100Then200ms: step = t < 1.0f ? 0.05f : t < 2.0f ? 0.1f : 0.2f; break;
-        case kSample100Then200ms: step = t < 1.0f ? 0.1f : 0.2f; break;
-        case kSample100Then200Then300ms: step = t < 1.0f ? 0.1f : t < 2.0f ? 0.2f : 0.3f; break;
+        case kSampleEvery50ms:
+            step = 0.05f;
+            break;
+        case kSampleEvery100ms:
+            step = 0.1f;
+            break;
+        case kSampleEvery200ms:
+            step = 0.2f;
+            break;
+        case kSampleEvery300ms:
+            step = 0.3f;
+            break;
+        case kSampleEvery400ms:
+            step = 0.4f;
+            break;
+        case kSampleEvery500ms:
+            step = 0.5f;
+            break;
+        case kSample50Then100ms:
+            step = t < 1.0f ? 0.05f : 0.1f;
+            break;
+        case kSample50Then100Then200ms:
+            step = t < 1.0f ? 0.05f : t < 2.0f ? 0.1f : 0.2f;
+            break;
+        case kSample100Then200ms:
+            step = t < 1.0f ? 0.1f : 0.2f;
+            break;
+        case kSample100Then200Then300ms:
+            step = t < 1.0f ? 0.1f : t < 2.0f ? 0.2f : 0.3f;
+            break;
         default:
             return -1;
     }
@@ -143,11 +164,16 @@ float SmallestStep(int32_t strategy) {
         case kSample100Then200ms:
         case kSample100Then200Then300ms:
             return 0.1f;
-        case kSampleEvery200ms: return 0.2f;
-        case kSampleEvery300ms: return 0.3f;
-        case kSampleEvery400ms: return 0.4f;
-        case kSampleEvery500ms: return 0.5f;
-        default: return 0.0f;
+        case kSampleEvery200ms:
+            return 0.2f;
+        case kSampleEvery300ms:
+            return 0.3f;
+        case kSampleEvery400ms:
+            return 0.4f;
+        case kSampleEvery500ms:
+            return 0.5f;
+        default:
+            return 0.0f;
     }
 }
 

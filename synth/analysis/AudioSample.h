@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "base/strings/PString.h"
 #include "base/containers/TArray.h"
 #include "base/containers/TList.h"
+#include "base/strings/PString.h"
 
 class DataItem;
 struct PeakList;
@@ -35,8 +35,8 @@ public:
     AudioSample() { channels.SetGrowStep(128); }
     explicit AudioSample(const PString& path);
 
-    // A name ending in ".wav" (any case) is read as WAV, everything else as AIFF. 0, or kAnalysisFailed with
-    // the sample unchanged when no frame could be read.
+    // A name ending in ".wav" (any case) is read as WAV, everything else as AIFF. 0, or
+    // kAnalysisFailed with the sample unchanged when no frame could be read.
     int32_t LoadFile(const PString& path);
     int32_t ChannelCount() const { return channels.Count(); }
     int32_t FrameCount() const { return channels.Count() > 0 ? channels[0].Count() : 0; }
@@ -57,8 +57,8 @@ public:
     // is set; quiet values (below 1e-4) at the end are removed. 0, or, with an empty
     // envelope: kAnalysisNoChannel, kAnalysisBadStep (a step under one sample) or
     // kAnalysisSilent (every step silent).
-    int32_t ExtractEnvelope(TArray<float>& envelope, int32_t channel, float stepMs,
-                            bool fromZero, int32_t start) const;
+    int32_t ExtractEnvelope(TArray<float>& envelope, int32_t channel, float stepMs, bool fromZero,
+                            int32_t start) const;
 
     PString name;
     float sampleRate = 0.0f;

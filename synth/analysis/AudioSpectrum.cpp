@@ -42,8 +42,7 @@ float LogMagnitude(float amplitude) {
 }  // namespace
 
 float AudioSpectrum::AnalyzeWindow(const AudioSample& sample, int32_t channel, int32_t start,
-                                   int32_t length, int32_t size,
-                                   const TArray<float>* window) {
+                                   int32_t length, int32_t size, const TArray<float>* window) {
     if (channel < 0) channel = 0;
     if (channel >= sample.ChannelCount() || length <= 0) return 0.0f;
     const int32_t transform = size > 0 ? size : length;
@@ -59,8 +58,8 @@ float AudioSpectrum::AnalyzeWindow(const AudioSample& sample, int32_t channel, i
     return Analyze(data.Data() + start, taken, sample.sampleRate, transform, window);
 }
 
-float AudioSpectrum::AnalyzeSamples(const float* samples, int32_t count, float rate,
-                                    int32_t size, const TArray<float>* window) {
+float AudioSpectrum::AnalyzeSamples(const float* samples, int32_t count, float rate, int32_t size,
+                                    const TArray<float>* window) {
     if (samples == nullptr || count <= 0) return 0.0f;
     int32_t transform = size > 0 ? size : count;
     transform = std::min(transform, kMaxTransformSize);
@@ -170,9 +169,8 @@ float AudioSpectrum::InterpolateBinLog(int32_t i) const {
     return denominator != 0.0f ? 0.5f * (la - lc) / denominator : 0.0f;
 }
 
-void AudioSpectrum::FindPeaks(PeakList& out, float* strongest, float minLevel,
-                              float minFrequency, float maxFrequency, bool logarithmic,
-                              bool strict) const {
+void AudioSpectrum::FindPeaks(PeakList& out, float* strongest, float minLevel, float minFrequency,
+                              float maxFrequency, bool logarithmic, bool strict) const {
     out.peaks.SetCount(0);
     if (strongest != nullptr) *strongest = 0.0f;
     const int32_t count = bins.Count();

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "base/strings/PString.h"
 #include "base/containers/TArray.h"
+#include "base/strings/PString.h"
 #include "synth/partials/PeakRecords.h"
 
 class AudioSample;
@@ -38,8 +38,8 @@ public:
     // than the transform or the channel takes only what fits. Returns the largest absolute
     // sample of the window before windowing; 0, with the spectrum untouched, for a missing
     // channel, an empty window or a transform size above kMaxTransformSize.
-    float AnalyzeWindow(const AudioSample& sample, int32_t channel, int32_t start,
-                        int32_t length, int32_t size, const TArray<float>* window);
+    float AnalyzeWindow(const AudioSample& sample, int32_t channel, int32_t start, int32_t length,
+                        int32_t size, const TArray<float>* window);
     // The same on a caller's samples; a transform size above the limit is cut to it.
     float AnalyzeSamples(const float* samples, int32_t count, float rate, int32_t size,
                          const TArray<float>* window);
@@ -77,8 +77,7 @@ public:
     bool IsNoiseLike(float* flatness, float* nonPeakEnergy) const;
     // Plain local maxima only (no interpolated amplitude); false when there is none.
     bool StrongestPeakFrequency(float* frequency, float minLevel, float maxFrequency) const;
-    bool ListPeaks(AudioSpectrum& out, float* frequency, float minLevel,
-                   float maxFrequency) const;
+    bool ListPeaks(AudioSpectrum& out, float* frequency, float minLevel, float maxFrequency) const;
     // Offset of the parabola's top from bin i, in bins; curvature (may be null) gets
     // (a - 2b + c) / 2.
     float InterpolateBinLinear(int32_t i, float* curvature) const;

@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "synth/analysis/AudioSpectrum.h"
-#include "synth/partials/Partials.h"
 #include "synth/dsp/SynthMath.h"
+#include "synth/partials/Partials.h"
 
 namespace {
 constexpr float kTwoPi = 6.2831853f;

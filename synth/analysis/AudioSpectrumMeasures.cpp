@@ -67,9 +67,8 @@ bool AudioSpectrum::IsNoiseLike(float* flatness, float* nonPeakEnergy) const {
 }
 
 bool AudioSpectrum::IsPlainMaximum(int32_t i, float minLevel, float maxFrequency) const {
-    return bins[i - 1].amplitude < bins[i].amplitude &&
-           bins[i + 1].amplitude < bins[i].amplitude && bins[i].level > minLevel &&
-           bins[i].frequency < maxFrequency;
+    return bins[i - 1].amplitude < bins[i].amplitude && bins[i + 1].amplitude < bins[i].amplitude &&
+           bins[i].level > minLevel && bins[i].frequency < maxFrequency;
 }
 
 bool AudioSpectrum::ListPeaks(AudioSpectrum& out, float* frequency, float minLevel,

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "base/strings/PString.h"
 #include "base/containers/TArray.h"
+#include "base/strings/PString.h"
 #include "synth/analysis/PeakList.h"
 
 // ".txt" and ".TXT" are frame text files; every other ending is read as CSV.

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "synth/partials/Partials.h"
 #include "synth/analysis/PeakListMeasures.h"
+#include "synth/partials/Partials.h"
 
 void PeakList::SortByAmplitudes() {
     peaks.Sort([](const freq_ampl& a, const freq_ampl& b) { return a.amplitude > b.amplitude; });

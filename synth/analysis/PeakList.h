@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "base/strings/PString.h"
 #include "base/containers/TArray.h"
+#include "base/strings/PString.h"
 #include "synth/partials/PeakRecords.h"
 
 class Partials;

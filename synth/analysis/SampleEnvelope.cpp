@@ -46,7 +46,8 @@ void SmoothEnvelope(TArray<float>& envelope) {
     const int32_t n = envelope.Count();
     if (n == 0) return;
     TArray<float> copy = envelope;
-    for (int32_t i = 1; i + 1 < n; ++i) envelope[i] = (copy[i - 1] + copy[i] + copy[i + 1]) * 0.333f;
+    for (int32_t i = 1; i + 1 < n; ++i)
+        envelope[i] = (copy[i - 1] + copy[i] + copy[i + 1]) * 0.333f;
     float largest = *std::max_element(envelope.begin(), envelope.end());
     if (largest > 0.0f) {
         for (float& v : envelope) v /= largest;

@@ -157,10 +157,9 @@ void VorlInstrument::DumpNoteLine(PString& out, int32_t i) const {
     out += PString::Format(
         "note[%d]: midi=%d (%s)  velo=%d  allpeaks=%d  duration=%.3f sec | flags=%d  "
         "releaseD=%.4f  endD=%.4f  loop_start=%d, loop_end=%d  breakpoints=%d\n      ",
-        i, note->midi, MIDINoteName(note->midi).String(), note->velo, note->CountPeaks(),
-        duration, note->flags, static_cast<double>(note->releaseD),
-        static_cast<double>(note->endD), note->loop_start, note->loop_end,
-        note->breakpoints.CountItems());
+        i, note->midi, MIDINoteName(note->midi).String(), note->velo, note->CountPeaks(), duration,
+        note->flags, static_cast<double>(note->releaseD), static_cast<double>(note->endD),
+        note->loop_start, note->loop_end, note->breakpoints.CountItems());
 }
 
 void VorlInstrument::Dump(PString& out) const {

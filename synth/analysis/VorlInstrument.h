@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "base/chunks/FourCC.h"
-#include "base/strings/PString.h"
 #include "base/containers/TObjectList.h"
+#include "base/strings/PString.h"
 #include "synth/analysis/PeakList.h"
 
 class PBuffer;
@@ -43,8 +43,7 @@ public:
 
     VorlNoteProperties* FindNote(int32_t midi) const;
     void CountBreakpointsAndPeaks(int32_t* breakpoints, int32_t* peaks) const;
-    void CountNoteBreakpointsAndPeaks(int32_t midi, int32_t* breakpoints,
-                                      int32_t* peaks) const;
+    void CountNoteBreakpointsAndPeaks(int32_t midi, int32_t* breakpoints, int32_t* peaks) const;
     void Summary(PString& out) const;
     void Dump(PString& out) const;
     void DumpTimes(PString& out) const;

@@ -4,8 +4,8 @@
 #include "base/files/PFile.h"
 #include "synth/analysis/AnalysisStatus.h"
 #include "synth/analysis/AudioSample.h"
-#include "synth/dsp/SynthMath.h"
 #include "synth/analysis/VorlInstrument.h"
+#include "synth/dsp/SynthMath.h"
 
 namespace {
 

@@ -365,9 +365,8 @@ int32_t AiffFile::ReadFrames(void* buffer, int32_t* count) {
     // The frames start behind the offset and block size fields and the offset's bytes.
     // "COMM" tells how many there are, so the pad byte of odd-sized sound data is never
     // taken for a frame.
-    int64_t sound =
-        std::min<int64_t>(static_cast<int64_t>(ssnd_->size) - 8 - soundOffset_,
-                          static_cast<int64_t>(FrameCountFromHeader()) * frameSize);
+    int64_t sound = std::min<int64_t>(static_cast<int64_t>(ssnd_->size) - 8 - soundOffset_,
+                                      static_cast<int64_t>(FrameCountFromHeader()) * frameSize);
     return ReadSoundFrames(SoundStart(), sound, frameSize, buffer, count);
 }
 

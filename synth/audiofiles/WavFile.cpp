@@ -221,15 +221,15 @@ int32_t WavFile::SetFormat(const AudioFormat& format) {
     std::unique_ptr<uint8_t[]> chunk(new (std::nothrow) uint8_t[formatSize + 1]());
     if (!chunk) return kAudioError;
     AudioFormatToWavFormat(format, chunk.get());
-    fmt_ = AudioChunkNew(kFmt, 0, formatSize, riff_, kChunkContentWavFormat, std::move(chunk),
-                         data_);
+    fmt_ =
+        AudioChunkNew(kFmt, 0, formatSize, riff_, kChunkContentWavFormat, std::move(chunk), data_);
     if (!fmt_) return kAudioError;
     fmt_->headerDirty = fmt_->dataDirty = true;
     if (!pcm && !fact_) {
         std::unique_ptr<uint8_t[]> count(new (std::nothrow) uint8_t[kFactChunkSize + 1]());
         if (!count) return kAudioError;
-        fact_ = AudioChunkNew(kFact, 0, kFactChunkSize, riff_, kChunkContentNone,
-                              std::move(count), data_);
+        fact_ = AudioChunkNew(kFact, 0, kFactChunkSize, riff_, kChunkContentNone, std::move(count),
+                              data_);
         if (!fact_) return kAudioError;
         fact_->headerDirty = fact_->dataDirty = true;
     }

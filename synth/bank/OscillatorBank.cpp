@@ -4,8 +4,8 @@
 
 #include "base/system/CPUFeatures.h"
 #include "synth/bank/OscillatorBankJob.h"
-#include "synth/partials/Partials.h"
 #include "synth/bank/SharedTables.h"
+#include "synth/partials/Partials.h"
 
 bool Partials::MakeRenderJob(int32_t n, float* out, OscillatorBankJob* job) {
     if (n <= 0 || out == nullptr || gSineTable == nullptr) return false;

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "synth/curves/FreqEnvelope.h"
+#include "synth/dsp/SynthMath.h"
 #include "synth/partials/PartialsLanes.h"
 #include "synth/partials/PartialsModes.h"
-#include "synth/dsp/SynthMath.h"
 
 namespace {
 

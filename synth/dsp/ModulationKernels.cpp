@@ -3,10 +3,10 @@
 #include <bit>
 #include <cmath>
 
+#include "synth/bank/SharedTables.h"
 #include "synth/curves/FreqEnvelope.h"
 #include "synth/partials/PartialsLanes.h"
 #include "synth/partials/PartialsModes.h"
-#include "synth/bank/SharedTables.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <boost/math/special_functions/bessel.hpp>
 #include <cmath>
 
-#include "synth/partials/PartialsEditing.h"
 #include "synth/dsp/SynthMath.h"
+#include "synth/partials/PartialsEditing.h"
 
 namespace {
 

@@ -88,4 +88,3 @@ float SincKernelWindowed(float u) {
 float ShiftedSincKernel(float x) {
     return SincKernelWindowed(x - 1.0f);
 }
-

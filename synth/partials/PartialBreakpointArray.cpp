@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "synth/partials/NoiseSegment.h"
 #include "synth/curves/ParameterSource.h"
+#include "synth/partials/NoiseSegment.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <cstdint>
 
 #include "base/chunks/FourCC.h"
-#include "base/system/Random.h"
 #include "base/containers/TArray.h"
 #include "base/containers/TObjectList.h"
+#include "base/system/Random.h"
 #include "synth/partials/NoiseSegment.h"
 #include "synth/partials/PartialRecord.h"
 #include "synth/partials/PeakRecords.h"

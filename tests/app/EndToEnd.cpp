@@ -25,8 +25,8 @@
 #include "app/AudioDeviceManager.h"
 #include "app/MIDIDeviceManager.h"
 #include "app/OrvexApp.h"
-#include "base/messaging/PApplication.h"
 #include "base/chunks/PBuffer.h"
+#include "base/messaging/PApplication.h"
 #include "base/messaging/PMessage.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
@@ -192,9 +192,9 @@ protected:
     void SetUp() override {
         documents_ = folder_.Path();
         setenv("VORL_DOCUMENTS_DIR", documents_.c_str(), 1);
-        for (const char* name : {"VORL_START_SAFE", "VORL_START_NO_AUDIO",
-                                 "VORL_START_SOFTWARE_RENDERER", "VORL_MIDI_INPUT",
-                                 "VORL_AUDIO_API", "VORL_AUDIO_DEVICE"}) {
+        for (const char* name :
+             {"VORL_START_SAFE", "VORL_START_NO_AUDIO", "VORL_START_SOFTWARE_RENDERER",
+              "VORL_MIDI_INPUT", "VORL_AUDIO_API", "VORL_AUDIO_DEVICE"}) {
             unsetenv(name);
         }
         previousSink_ =
@@ -658,8 +658,8 @@ TEST_F(EndToEndTest, PlaysThroughJackAndReportsAMissingServer) {
             seen = StrongestPartial(tail, rate);
             return std::fabs(seen.frequency - kA4) < 1.0 &&
                    std::fabs(20 * std::log10(seen.amplitude / level)) < 1.0;
-        })) << "strongest partial " << seen.frequency << " Hz at " << seen.amplitude
-            << ", expected 440 Hz at " << level;
+        })) << "strongest partial "
+            << seen.frequency << " Hz at " << seen.amplitude << ", expected 440 Hz at " << level;
         InjectMIDI(kNoteOffA4);
         run.Quit();
         EXPECT_STREQ(run.Settings().GetString("hostapi"), "JACK");
@@ -674,7 +674,8 @@ TEST_F(EndToEndTest, PlaysThroughJackAndReportsAMissingServer) {
     RunningApp run;
     unsetenv("VORL_AUDIO_API");
     unsetenv("VORL_AUDIO_DEVICE");
-    EXPECT_TRUE(Contains(TakeBoxes(), "Could not set 'JACK' audio device '" + server->Name() + "'\n"));
+    EXPECT_TRUE(
+        Contains(TakeBoxes(), "Could not set 'JACK' audio device '" + server->Name() + "'\n"));
     EXPECT_TRUE(run.Object()->Audio()->IsOpen());
     EXPECT_STREQ(run.Object()->HostApi().String(), "ALSA Shared Mode");
 }

@@ -43,8 +43,8 @@ protected:
         AlsaTestConfig::Install();
         server_ = JackTestServer::Use();
         if (!server_) GTEST_SKIP() << "no JACK server could be started";
-        previous_ = platform::SetMessageBoxSink(
-            [this](const std::string& title, const std::string& text) {
+        previous_ =
+            platform::SetMessageBoxSink([this](const std::string& title, const std::string& text) {
                 messages_.push_back(title + ": " + text);
             });
     }
@@ -85,7 +85,8 @@ protected:
 };
 
 bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 }  // namespace
@@ -219,7 +220,8 @@ TEST_F(JackOutputTest, HostCommandsAnswerAsDocumented) {
     // Before a load: no channels, no control panel, sizes as set.
     int inputs = -1;
     int outputs = -1;
-    EXPECT_EQ(ASIOHostCommand(kASIOChannelCounts, reinterpret_cast<intptr_t>(&inputs), &outputs), -1);
+    EXPECT_EQ(ASIOHostCommand(kASIOChannelCounts, reinterpret_cast<intptr_t>(&inputs), &outputs),
+              -1);
     EXPECT_EQ(inputs, 0);
     EXPECT_EQ(outputs, 0);
     char channel[kASIOChannelNameLength] = "x";
@@ -237,7 +239,8 @@ TEST_F(JackOutputTest, HostCommandsAnswerAsDocumented) {
     ASIOHostCommand(kASIOBufferSize, 4096, nullptr);
     ASIOHostCommand(kASIOSampleRate, 22050, nullptr);
     ASSERT_EQ(ASIOHostCommand(kASIOLoad, 0, nullptr), 0);
-    EXPECT_EQ(ASIOHostCommand(kASIOChannelCounts, reinterpret_cast<intptr_t>(&inputs), &outputs), 0);
+    EXPECT_EQ(ASIOHostCommand(kASIOChannelCounts, reinterpret_cast<intptr_t>(&inputs), &outputs),
+              0);
     EXPECT_EQ(inputs, 2);
     EXPECT_EQ(outputs, 4);
     ASIOHostCommand(kASIOOutputChannelName, 3, channel);
@@ -256,7 +259,8 @@ TEST_F(JackOutputTest, HostCommandsAnswerAsDocumented) {
     ASSERT_EQ(messages_.size(), 2u);
     EXPECT_NE(messages_[1].find("no control panel"), std::string::npos) << messages_[1];
     EXPECT_EQ(ASIOHostCommand(kASIOUnload, 0, nullptr), 0);
-    EXPECT_EQ(ASIOHostCommand(kASIOChannelCounts, reinterpret_cast<intptr_t>(&inputs), &outputs), -1);
+    EXPECT_EQ(ASIOHostCommand(kASIOChannelCounts, reinterpret_cast<intptr_t>(&inputs), &outputs),
+              -1);
     // An index past the list loads nothing.
     EXPECT_EQ(ASIOHostCommand(kASIOLoad, 1, nullptr), -1);
     ASIOHostCommand(kASIOExit, 0, nullptr);

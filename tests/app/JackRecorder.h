@@ -67,8 +67,8 @@ public:
     }
 
 private:
-    static void Process(void* context, float* const* inputs, int input_count, float* const*,
-                        int, int frames) {
+    static void Process(void* context, float* const* inputs, int input_count, float* const*, int,
+                        int frames) {
         auto* self = static_cast<Recorder*>(context);
         self->last_frames_.store(frames);
         if (input_count < 2) return;

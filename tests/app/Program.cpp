@@ -165,8 +165,8 @@ TEST_F(ProgramTest, EndsWithItsOwnCodeWhenVideoCannotStart) {
 // The first window of the process whose title starts with the text, found with xdotool;
 // 0 when none appeared in time.
 unsigned long WaitForWindowOf(pid_t pid, const char* title) {
-    const std::string command =
-        "xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '^" + title + "' 2>/dev/null";
+    const std::string command = "xdotool search --onlyvisible --pid " + std::to_string(pid) +
+                                " --name '^" + title + "' 2>/dev/null";
     const auto end = Clock::now() + kPatience;
     while (Clock::now() < end) {
         if (FILE* out = popen(command.c_str(), "r")) {
@@ -198,8 +198,10 @@ void RequestClose(const char* displayName, unsigned long window) {
 
 TEST_F(ProgramTest, OpensItsWindowOnADisplayAndQuitsWhenItIsClosed) {
     const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || display[0] == 0) GTEST_SKIP() << "DISPLAY is not set: no X server for the window test";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    if (display == nullptr || display[0] == 0)
+        GTEST_SKIP() << "DISPLAY is not set: no X server for the window test";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
     Start(nullptr, display);
     unsigned long window = WaitForWindowOf(pid_, "Vorl v");
     ASSERT_NE(window, 0u) << "no window of the program appeared";
@@ -235,8 +237,10 @@ int CountRedPixels(const char* displayName, unsigned long window) {
 
 TEST_F(ProgramTest, StartUpMessagesShowInTheWindowAndInTheTerminalWithoutOne) {
     const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || display[0] == 0) GTEST_SKIP() << "DISPLAY is not set: no X server for the window test";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    if (display == nullptr || display[0] == 0)
+        GTEST_SKIP() << "DISPLAY is not set: no X server for the window test";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
     const std::string message = "Control pressed, skipped loading last edited preset";
     safeStart_ = true;
     output_ = documents_ + "/terminal.txt";
@@ -256,7 +260,8 @@ TEST_F(ProgramTest, StartUpMessagesShowInTheWindowAndInTheTerminalWithoutOne) {
     EXPECT_GE(red, 1000) << "the message shows as an error panel in the window";
     RequestClose(display, window);
     EXPECT_EQ(WaitForExit(), 0);
-    EXPECT_EQ(TerminalText().find(message), std::string::npos) << "shown in the window, not in the terminal";
+    EXPECT_EQ(TerminalText().find(message), std::string::npos)
+        << "shown in the window, not in the terminal";
 }
 #endif
 

@@ -1,10 +1,11 @@
 // The renderer the program starts with: the user's choice in the settings over the driver
 // used at the last quit, and Left Shift forcing the software renderer.
+#include "app/RenderDriverSetting.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/RenderDriverSetting.h"
 #include "base/messaging/PMessage.h"
 #include "platform/KeyboardState.h"
 #include "platform/SdlVideo.h"
@@ -34,7 +35,8 @@ TEST(RenderDriverSetting, TheChoiceInTheSettingsWinsOverTheLastUsedDriver) {
             if (c.chosen != nullptr) editor.AddString("sdl_render_driver", c.chosen);
             settings.AddMessage("Editor", &editor);
         }
-        EXPECT_STREQ(StartRenderDriver(c.settings ? &settings : nullptr, "opengl").String(), c.expected);
+        EXPECT_STREQ(StartRenderDriver(c.settings ? &settings : nullptr, "opengl").String(),
+                     c.expected);
     }
 }
 

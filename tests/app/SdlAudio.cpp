@@ -53,8 +53,8 @@ protected:
         fs::remove_all(folder_, ignored);
     }
     void SetUp() override {
-        previous_ = platform::SetMessageBoxSink(
-            [this](const std::string& title, const std::string& text) {
+        previous_ =
+            platform::SetMessageBoxSink([this](const std::string& title, const std::string& text) {
                 messages_.push_back(title + ": " + text);
             });
     }
@@ -114,15 +114,15 @@ TEST_F(SdlAudioTest, BuffersAreSizedForTheRequestOrRefused) {
         int frames;
     };
     const Case cases[] = {
-        {48000, 0, 3, 0, 48000, 2560},   // 50 ms, rounded up to 256 frames
+        {48000, 0, 3, 0, 48000, 2560},  // 50 ms, rounded up to 256 frames
         {44100, 10, 3, 0, 44100, 512},
-        {0, 0, 3, 0, 48000, 2560},       // SDL takes every rate: the first of the list
-        {96000, 100, 3, 0, 96000, 9728}, // larger than a fixed slot of 6000 frames
+        {0, 0, 3, 0, 48000, 2560},        // SDL takes every rate: the first of the list
+        {96000, 100, 3, 0, 96000, 9728},  // larger than a fixed slot of 6000 frames
         {96000, 100, 4, 0, 96000, 9728},
-        {192000, 200, 3, -1, 0, 0},      // 38400 frames: more than a block may hold
+        {192000, 200, 3, -1, 0, 0},  // 38400 frames: more than a block may hold
         {500000, 10, 3, -1, 0, 0},
-        {48000, 10, 1, -1, 0, 0},        // a ring needs two buffers
-        {48000, 10, 5, -1, 0, 0},        // and has at most four
+        {48000, 10, 1, -1, 0, 0},  // a ring needs two buffers
+        {48000, 10, 5, -1, 0, 0},  // and has at most four
     };
     for (const Case& c : cases) {
         CSoundOut out(16);

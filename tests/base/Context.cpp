@@ -10,9 +10,9 @@
 
 #include "base/attributes/DataItem.h"
 #include "base/chunks/PBuffer.h"
+#include "base/geometry/PRect.h"
 #include "base/messaging/PLooper.h"
 #include "base/messaging/PMessage.h"
-#include "base/geometry/PRect.h"
 #include "base/threads/PThread.h"
 
 namespace {

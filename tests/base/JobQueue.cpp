@@ -283,8 +283,7 @@ TEST(JobQueue, HandlerThatDeletesItsOwnQueueReturnsSafelyAndTheWorkerEnds) {
     owner->queue.AddJob(2);
     gate.Release(1);
     done.Acquire();
-    while (CountProcessThreads() > before)
-        SleepMicroseconds(1000);
+    while (CountProcessThreads() > before) SleepMicroseconds(1000);
     EXPECT_EQ(handled.load(), 1);
 }
 

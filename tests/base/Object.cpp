@@ -9,8 +9,8 @@
 #include "base/attributes/AttributeNameHash.h"
 #include "base/attributes/DataItem.h"
 #include "base/chunks/PBuffer.h"
-#include "base/messaging/PMessage.h"
 #include "base/geometry/PRect.h"
+#include "base/messaging/PMessage.h"
 #include "base/strings/PString.h"
 #include "tests/base/BufferReading.h"
 

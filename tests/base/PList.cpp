@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "base/strings/PString.h"
 #include "base/containers/TList.h"
 #include "base/containers/TObjectList.h"
+#include "base/strings/PString.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "base/strings/PString.h"
 #include "base/containers/TArray.h"
+#include "base/strings/PString.h"
 
 namespace {
 

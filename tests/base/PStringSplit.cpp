@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "base/containers/PList.h"
-#include "base/strings/PString.h"
 #include "base/containers/TArray.h"
+#include "base/strings/PString.h"
 
 namespace {
 

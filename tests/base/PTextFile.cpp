@@ -59,11 +59,11 @@ TEST(PTextFile, FieldsAndSeparators) {
         float second;
     };
     const Case cases[] = {
-        {"  3.5  ,7", 3.5f, 7.0f},  // blanks around a field
-        {"1;2", 1.0f, 0.0f},        // a semicolon is no separator
+        {"  3.5  ,7", 3.5f, 7.0f},   // blanks around a field
+        {"1;2", 1.0f, 0.0f},         // a semicolon is no separator
         {"\t-2e1,x", -20.0f, 0.0f},  // text that is no number is 0
-        {"nan,inf", 0.0f, 0.0f},    // nor are values that are not finite
-        {",5", 0.0f, 5.0f},         // an empty field
+        {"nan,inf", 0.0f, 0.0f},     // nor are values that are not finite
+        {",5", 0.0f, 5.0f},          // an empty field
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

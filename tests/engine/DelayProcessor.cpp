@@ -98,9 +98,9 @@ TEST(Delay, DelaysInSecondsAndInBeats) {
         float tempo;
         int64_t samples;
     } cases[] = {
-        {0.01f, 48000.0f, 0.0f, 480},      {-1.0f, 48000.0f, 120.0f, 24000},  // 500 ms
-        {-2.0f, 44100.0f, 60.0f, 88200},   {-1.0f, 48000.0f, 0.0f, 0},        // no tempo
-        {1.0f, 96000.0f, 0.0f, 96000},     {NAN, 48000.0f, 120.0f, 0},
+        {0.01f, 48000.0f, 0.0f, 480},    {-1.0f, 48000.0f, 120.0f, 24000},  // 500 ms
+        {-2.0f, 44100.0f, 60.0f, 88200}, {-1.0f, 48000.0f, 0.0f, 0},        // no tempo
+        {1.0f, 96000.0f, 0.0f, 96000},   {NAN, 48000.0f, 120.0f, 0},
         {0.0f, 48000.0f, 120.0f, 0},
     };
     for (const auto& c : cases) {
@@ -117,8 +117,8 @@ TEST(Delay, ADelayInBeatsSetsInWhereTheTempoSays) {
         float value;
         float tempo;
         uint64_t samples;  // at 48 kHz
-    } cases[] = {{-0.5f, 120.0f, 12000}, {-0.5f, 150.0f, 9600}, {-1.0f, 240.0f, 12000},
-                 {0.0f, 120.0f, 0}};
+    } cases[] = {
+        {-0.5f, 120.0f, 12000}, {-0.5f, 150.0f, 9600}, {-1.0f, 240.0f, 12000}, {0.0f, 120.0f, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.value) + " at " + std::to_string(c.tempo));
         DelayRig rig(c.value);
@@ -191,8 +191,10 @@ TEST(Delay, ChunksRoundTripThroughAPresetAndBadOnesAreRefused) {
         int32_t version;
         float value;
         int32_t bytes;
-    } cases[] = {{"version 2", 2, 0.1f, 12}, {"not a number", 1, NAN, 12},
-                 {"beyond a second", 1, 5.0f, 12}, {"cut short", 1, 0.1f, 10}};
+    } cases[] = {{"version 2", 2, 0.1f, 12},
+                 {"not a number", 1, NAN, 12},
+                 {"beyond a second", 1, 5.0f, 12},
+                 {"cut short", 1, 0.1f, 10}};
     for (const auto& c : cases) {
         PBuffer chunk;
         chunk.WriteInt32(static_cast<int32_t>(Delay::kTag));

@@ -97,8 +97,7 @@ std::vector<float> ProcessTargets(SoundRig& rig, PartialProcessor& processor, fl
     return after;
 }
 
-void ExpectFactors(const FilterRig& rig, std::initializer_list<Expected> cases,
-                   const char* label) {
+void ExpectFactors(const FilterRig& rig, std::initializer_list<Expected> cases, const char* label) {
     for (const Expected& e : cases) {
         EXPECT_NEAR(rig.Factor(e.harmonic), e.factor, 1e-4f) << label << " h" << e.harmonic;
     }
@@ -112,9 +111,9 @@ TEST(FilterProcessors, EveryTypeComesFromTheRegistry) {
         int32_t parameters;
         const char* first;
     };
-    for (const Type& t : {Type{12, 5, "Level 1x (Octave)"}, Type{13, 13, "Level 1x"},
-                          Type{14, 3, "Even Harmonics"}, Type{15, 4, "Center Frequency"},
-                          Type{22, 3, "Frequency"}}) {
+    for (const Type& t :
+         {Type{12, 5, "Level 1x (Octave)"}, Type{13, 13, "Level 1x"}, Type{14, 3, "Even Harmonics"},
+          Type{15, 4, "Center Frequency"}, Type{22, 3, "Frequency"}}) {
         ProcessorPtr p = Create(t.id);
         ASSERT_NE(p, nullptr) << t.id;
         EXPECT_EQ(p->typeId, t.id);
@@ -136,17 +135,42 @@ TEST(FilterProcessors, FilterResponsesAroundTheCutoff) {
         std::initializer_list<Expected> factors;
     };
     const Case cases[] = {
-        {"LP", kFilterLowPass, kFilterModeHarmonics, kFilterShapeExponential, 6.0f, 3.0f,
+        {"LP",
+         kFilterLowPass,
+         kFilterModeHarmonics,
+         kFilterShapeExponential,
+         6.0f,
+         3.0f,
          {{1, 1.0f}, {6, 1.0f}, {7, 2.0f / 3.0f}, {8, 1.0f / 3.0f}, {9, 0.0f}, {20, 0.0f}}},
-        {"HP", kFilterHighPass, kFilterModeHarmonics, kFilterShapeExponential, 10.0f, 4.0f,
+        {"HP",
+         kFilterHighPass,
+         kFilterModeHarmonics,
+         kFilterShapeExponential,
+         10.0f,
+         4.0f,
          {{1, 0.0f}, {5, 0.0f}, {7, 0.25f}, {8, 0.5f}, {10, 1.0f}, {11, 1.0f}, {40, 1.0f}}},
-        {"BP", kFilterBandPass, kFilterModeHarmonics, kFilterShapeExponential, 10.0f, 4.0f,
+        {"BP",
+         kFilterBandPass,
+         kFilterModeHarmonics,
+         kFilterShapeExponential,
+         10.0f,
+         4.0f,
          {{7, 0.0f}, {8, 0.0f}, {9, 0.5f}, {10, 1.0f}, {11, 0.5f}, {12, 0.0f}, {13, 0.0f}}},
-        {"BR brickwall", kFilterBandReject, kFilterModeHarmonics, kFilterShapeBrickwall, 4.0f,
-         2.0f, {{2, 1.0f}, {3, 0.0f}, {4, 0.0f}, {5, 0.0f}, {6, 1.0f}}},
+        {"BR brickwall",
+         kFilterBandReject,
+         kFilterModeHarmonics,
+         kFilterShapeBrickwall,
+         4.0f,
+         2.0f,
+         {{2, 1.0f}, {3, 0.0f}, {4, 0.0f}, {5, 0.0f}, {6, 1.0f}}},
         // Note 60 is 261.6 Hz: harmonics 1 and 2 lie below 600 Hz, 3 above.
-        {"LP hertz brickwall", kFilterLowPass, kFilterModeHertz, kFilterShapeBrickwall, 600.0f,
-         100.0f, {{1, 1.0f}, {2, 1.0f}, {3, 0.0f}, {10, 0.0f}}},
+        {"LP hertz brickwall",
+         kFilterLowPass,
+         kFilterModeHertz,
+         kFilterShapeBrickwall,
+         600.0f,
+         100.0f,
+         {{1, 1.0f}, {2, 1.0f}, {3, 0.0f}, {10, 0.0f}}},
     };
     for (const Case& c : cases) {
         auto* filter = new FilterCC();
@@ -173,9 +197,15 @@ TEST(FilterProcessors, ResonancePeaksAtTheCentre) {
     };
     const float six = 20.0f * std::log10(2.0f);
     const Case cases[] = {
-        {"brickwall", kFilterShapeBrickwall, six, 2.5f,
+        {"brickwall",
+         kFilterShapeBrickwall,
+         six,
+         2.5f,
          {{2, 1.0f}, {3, 2.0f}, {4, 2.0f}, {5, 2.0f}, {6, 1.0f}}},
-        {"sinc", kFilterShapeSinc, six, 4.0f,
+        {"sinc",
+         kFilterShapeSinc,
+         six,
+         4.0f,
          {{1, 1.0f}, {2, 1.0f}, {3, 1.4626f}, {4, 2.0f}, {5, 1.4626f}, {6, 1.0f}}},
         {"notch", kFilterShapeBrickwall, -six, 2.5f, {{3, 0.5f}, {4, 0.5f}, {6, 1.0f}}},
         {"no gain", kFilterShapeBrickwall, 0.0f, 2.5f, {{3, 1.0f}, {4, 1.0f}}},
@@ -227,8 +257,16 @@ TEST(FilterProcessors, HarmonicClasses) {
         octave->Parameter(4)->SetValue(2.0f);  // all others
         rig.Play();
         ExpectFactors(rig,
-                      {{1, 1.0f}, {2, 1.0f}, {3, 0.0f}, {6, 0.0f}, {12, 0.0f}, {24, 0.0f},
-                       {48, 0.0f}, {5, 1.0f}, {9, 1.0f}, {17, 2.0f}},
+                      {{1, 1.0f},
+                       {2, 1.0f},
+                       {3, 0.0f},
+                       {6, 0.0f},
+                       {12, 0.0f},
+                       {24, 0.0f},
+                       {48, 0.0f},
+                       {5, 1.0f},
+                       {9, 1.0f},
+                       {17, 2.0f}},
                       "octave");
     }
     {
@@ -246,7 +284,8 @@ TEST(FilterProcessors, HarmonicClasses) {
         FilterRig rig(setter);
         setter->mode.store(kHarmonicLevelsReplace);
         rig.Play();
-        for (int32_t h : {1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 24, 32}) EXPECT_EQ(rig.Amplitude(h), 1.0f);
+        for (int32_t h : {1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 24, 32})
+            EXPECT_EQ(rig.Amplitude(h), 1.0f);
         EXPECT_NEAR(rig.Factor(9), 1.0f, 1e-6f);
         EXPECT_FLOAT_EQ(rig.after->gain, 1.0f / 12.0f);
     }
@@ -313,8 +352,8 @@ TEST(FilterProcessors, EveryTypeRoundTripsThroughASound) {
     curves->timeline.SetValue(40.0f);
     auto* octaveCurves = new OctaveFilter();
     octaveCurves->envelopes.GetEnvelope(0)->SetMode(FreqEnvelope::kModeHarmonics);
-    rig.Chain({new SimpleWaveforms(), filter, resonance, octave, setter, evenOdd, curves,
-               octaveCurves});
+    rig.Chain(
+        {new SimpleWaveforms(), filter, resonance, octave, setter, evenOdd, curves, octaveCurves});
     PBuffer written;
     rig.sound->Flatten(written);
 
@@ -379,8 +418,8 @@ TEST(FilterProcessors, RefusedChunksChangeNothing) {
     };
     PBuffer good;
     written.FlattenSpecific(good);
-    for (const Damage& d : {Damage{"version", 4, 2}, Damage{"type", 8, 9},
-                            Damage{"mode", 12, 1}, Damage{"shape", 16, -1}}) {
+    for (const Damage& d : {Damage{"version", 4, 2}, Damage{"type", 8, 9}, Damage{"mode", 12, 1},
+                            Damage{"shape", 16, -1}}) {
         PBuffer damaged;
         damaged.Borrow(good.data, good.position);
         PBuffer copy;
@@ -524,8 +563,12 @@ TEST(EnvelopeFilters, OctaveFilterInHertzLeavesUnfoldablePartials) {
     half.SetMode(FreqEnvelope::kModeFrequency);
     half.ResetToConstant(0.5f);
     ReplaceCurves(*octave, {half});
-    const float frequencies[] = {0.0f, -3.0f, std::numeric_limits<float>::infinity(),
-                                 std::numeric_limits<float>::quiet_NaN(), 1.0f, 2.0f};
+    const float frequencies[] = {0.0f,
+                                 -3.0f,
+                                 std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(),
+                                 1.0f,
+                                 2.0f};
     std::vector<float> after = ProcessTargets(rig, *octave, 261.62558f, frequencies);
     for (size_t i = 0; i < after.size(); ++i) {
         const float f = frequencies[i];

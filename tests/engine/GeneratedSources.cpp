@@ -11,8 +11,8 @@
 #include "base/chunks/PBuffer.h"
 #include "engine/control/MIDIControllerNames.h"
 #include "engine/control/MIDIInputState.h"
-#include "engine/graph/VoiceContext.h"
 #include "engine/graph/ProcessorMutateOption.h"
+#include "engine/graph/VoiceContext.h"
 #include "engine/processors/FrequencyModulator.h"
 #include "engine/processors/Noise.h"
 #include "tests/engine/ModulationRig.h"
@@ -21,7 +21,8 @@ namespace {
 
 std::vector<float> Frequencies(const Partials& set) {
     std::vector<float> out;
-    for (int32_t i = 0; i < set.GetCount(); ++i) out.push_back(set.FieldOf(i, Partials::kFrequency));
+    for (int32_t i = 0; i < set.GetCount(); ++i)
+        out.push_back(set.FieldOf(i, Partials::kFrequency));
     return out;
 }
 
@@ -147,7 +148,8 @@ TEST(Noise, ABandWiderThanTwiceItsCentreStartsAtTheLowestFrequency) {
         float centre;
         float width;
         float lowest;
-    } cases[] = {{Noise::kModeRelative, 2.0f, 10.0f, 0.01f}, {Noise::kModeAbsolute, 100.0f, 400.0f, 20.0f}};
+    } cases[] = {{Noise::kModeRelative, 2.0f, 10.0f, 0.01f},
+                 {Noise::kModeAbsolute, 100.0f, 400.0f, 20.0f}};
     for (const auto& c : cases) {
         Noise noise;
         noise.frequencyMode.store(c.mode);
@@ -191,7 +193,8 @@ TEST(Noise, RelativeBandsPlayAtTheNoteAndAreCutAtHalfTheSampleRate) {
         ASSERT_GT(set.GetCount(), 0);
         const float nyquist = static_cast<float>(rate) / 2.0f;
         EXPECT_LT(set.FieldOf(set.GetCount() - 1, Partials::kFrequency) * 220.0f, nyquist) << rate;
-        EXPECT_GT(set.FieldOf(set.GetCount() - 1, Partials::kFrequency) * 220.0f, nyquist * 0.95f) << rate;
+        EXPECT_GT(set.FieldOf(set.GetCount() - 1, Partials::kFrequency) * 220.0f, nyquist * 0.95f)
+            << rate;
         // The increment of each partial follows the sample rate.
         const float f0 = set.FieldOf(0, Partials::kFrequency) * 220.0f;
         EXPECT_NEAR(set.FieldOf(0, Partials::kIncrement), f0 * 16384.0f / rate, 0.05f) << rate;
@@ -353,9 +356,9 @@ TEST(FrequencyModulator, RatioOneIndexTwoFoldsTheLowerSidebandsOntoTheUpperOnes)
     const struct {
         float frequency;
         float amplitude;
-    } expected[] = {{0.0f, 0.5767f}, {1.0f, 0.5767f}, {2.0f, 0.7057f}, {3.0f, 0.3868f},
-                    {4.0f, 0.1360f}, {5.0f, 0.0352f}, {6.0f, 0.0072f}, {7.0f, 0.0012f},
-                    {8.0f, 0.0002f}};
+    } expected[] = {{0.0f, 0.5767f}, {1.0f, 0.5767f}, {2.0f, 0.7057f},
+                    {3.0f, 0.3868f}, {4.0f, 0.1360f}, {5.0f, 0.0352f},
+                    {6.0f, 0.0072f}, {7.0f, 0.0012f}, {8.0f, 0.0002f}};
     ASSERT_EQ(set.GetCount(), 9);
     for (const auto& e : expected) {
         int32_t i = set.FindPartialByFrequency(e.frequency);
@@ -376,7 +379,9 @@ TEST(FrequencyModulator, SpectraAtTheEdgesOfTheRanges) {
     fm.GenerateSpectrum(&context, set, 60);
     for (float f : Frequencies(set)) {
         const float k = std::round(std::fabs(f - 1.0f) / 10.0f);
-        EXPECT_TRUE(std::fabs(f - (1.0f + 10.0f * k)) < 1e-3f || std::fabs(f - (10.0f * k - 1.0f)) < 1e-3f) << f;
+        EXPECT_TRUE(std::fabs(f - (1.0f + 10.0f * k)) < 1e-3f ||
+                    std::fabs(f - (10.0f * k - 1.0f)) < 1e-3f)
+            << f;
         EXPECT_GE(f, 0.0f);
     }
     // Where J_0 vanishes the series ends at once.
@@ -413,7 +418,8 @@ TEST(FrequencyModulator, VoicesPlayAtTheNoteAndARetriggeredVoiceKeepsItsPhases) 
     rig.sound->NoteOn(0, 60, 1.0f, 0);
     rig.Play(0, 1024);
     std::vector<float> phases;
-    for (int32_t i = 0; i < rig.VoiceSet().GetCount(); ++i) phases.push_back(rig.VoiceSet().FieldOf(i, Partials::kPhase));
+    for (int32_t i = 0; i < rig.VoiceSet().GetCount(); ++i)
+        phases.push_back(rig.VoiceSet().FieldOf(i, Partials::kPhase));
     rig.sound->NoteOn(1024, 62, 1.0f, 0);
     rig.Play(1024, 1152);
     int32_t moved = 0;

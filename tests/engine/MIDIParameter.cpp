@@ -2,25 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-#include <vector>
-
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "base/chunks/PBuffer.h"
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/control/MIDIParameterRoster.h"
+#include "engine/control/VirtualControllerRoster.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
+#include "engine/graph/VoiceContext.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
-#include "engine/control/VirtualControllerRoster.h"
-#include "engine/graph/VoiceContext.h"
 #include "tests/support/AllocationCounter.h"
 
 VORL_COUNT_GLOBAL_ALLOCATIONS();

@@ -6,8 +6,8 @@
 #include "base/chunks/PBuffer.h"
 #include "engine/processors/ControllerLFO.h"
 #include "engine/processors/Decay.h"
-#include "engine/processors/InstrumentEnvelope.h"
 #include "engine/processors/FrequencyLFO.h"
+#include "engine/processors/InstrumentEnvelope.h"
 #include "engine/processors/SpectrumShapers.h"
 #include "synth/dsp/LFOShape.h"
 #include "synth/dsp/ModulationKernels.h"
@@ -47,8 +47,8 @@ TEST(ControllerLFO, RateZeroMakesTheDepthAGain) {
         auto* tremolo = new TremoloCC();
         auto* vibrato = new VibratoCC();
         ModulationRig rig({tremolo, vibrato});
-        for (ControllerLFO* lfo : {static_cast<ControllerLFO*>(tremolo),
-                                   static_cast<ControllerLFO*>(vibrato)}) {
+        for (ControllerLFO* lfo :
+             {static_cast<ControllerLFO*>(tremolo), static_cast<ControllerLFO*>(vibrato)}) {
             lfo->rate.SetValue(0.0f);
             lfo->depth.SetValue(c.depth);
         }
@@ -171,8 +171,8 @@ TEST(SpectrumShapers, ReshapeEveryPartialByItsFormula) {
         // Amount 3: B = 1e-4, so the 10th partial moves by sqrt(1.01).
         EXPECT_NEAR(rig.FrequencyRatio(0, 9), std::sqrt(1.01f), 1e-5);
         EXPECT_NEAR(Inharmonicity::CoefficientOfAmount(0.0f), 1e-7f, 1e-12f);
-        EXPECT_NEAR(Inharmonicity::PianoCoefficient(69),
-                    std::pow(440.0f, 2.54f) * std::exp(-24.6f), 1e-9f);
+        EXPECT_NEAR(Inharmonicity::PianoCoefficient(69), std::pow(440.0f, 2.54f) * std::exp(-24.6f),
+                    1e-9f);
     }
 }
 

@@ -27,7 +27,8 @@ struct EnvelopeRig : ModulationRig {
     std::vector<std::pair<uint64_t, float>> Gains() const {
         std::vector<std::pair<uint64_t, float>> out;
         auto blocks = Processed(after);
-        for (size_t b = 0; b < blocks.size(); ++b) out.emplace_back(blocks[b].time, AmplitudeRatio(b, 0));
+        for (size_t b = 0; b < blocks.size(); ++b)
+            out.emplace_back(blocks[b].time, AmplitudeRatio(b, 0));
         return out;
     }
     InstrumentEnvelope* envelope;
@@ -118,7 +119,7 @@ TEST(NaturalEnvelope, ReleaseAndEnd) {
         // The list of 11 samples is used up at 11 x 480 = 5280, then released over 4800.
         {11, 100.0f, 5280 + 4600, 5280 + 4800 + 300},
         {11, 0.0f, 5200, 5500},  // release time 0 ends at once
-        {0, 100.0f, 0, 300},                             // empty: released from 0 at once
+        {0, 100.0f, 0, 300},     // empty: released from 0 at once
     };
     for (const auto& c : cases) {
         EnvelopeRig rig;

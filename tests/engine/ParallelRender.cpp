@@ -8,15 +8,15 @@
 #include <functional>
 #include <vector>
 
+#include "engine/graph/ProcessorQueue.h"
+#include "engine/processors/ADSREnvelopeProcessor.h"
 #include "engine/processors/Adder.h"
 #include "engine/processors/ControllerLFO.h"
+#include "engine/processors/Detune.h"
 #include "engine/processors/Irregulator.h"
 #include "engine/processors/PartialScope.h"
 #include "engine/processors/SimpleWaveforms.h"
 #include "engine/processors/Splitter.h"
-#include "engine/processors/Detune.h"
-#include "engine/processors/ADSREnvelopeProcessor.h"
-#include "engine/graph/ProcessorQueue.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
 #include "synth/bank/SharedTables.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "base/chunks/PBuffer.h"
+#include "engine/graph/ProcessorTypes.h"
 #include "engine/processors/ADSREnvelopeProcessor.h"
 #include "engine/processors/Detune.h"
 #include "engine/processors/NoisePartials.h"
-#include "engine/graph/ProcessorTypes.h"
 #include "engine/processors/SimpleWaveforms.h"
 #include "engine/processors/SourcePartials.h"
 
@@ -44,11 +44,10 @@ TEST(ParameterTables, EveryBuiltTypeWithParametersHasOne) {
     const struct {
         int32_t typeId;
         size_t count;
-    } expected[] = {{1, 1},  {4, 9},   {5, 1},  {6, 2},  {7, 2},  {9, 1},  {10, 1},
-                    {11, 1}, {12, 5},  {13, 13}, {14, 3}, {15, 4}, {16, 2}, {17, 2},
-                    {18, 2}, {19, 2},  {20, 1},  {21, 12}, {22, 3}, {23, 3}, {25, 1},
-                    {26, 2}, {27, 3},  {28, 1},  {29, 8}, {30, 2}, {31, 1}, {32, 1},
-                    {33, 1}, {35, 1},  {36, 2}};
+    } expected[] = {{1, 1},  {4, 9},   {5, 1},  {6, 2},  {7, 2},  {9, 1},  {10, 1}, {11, 1},
+                    {12, 5}, {13, 13}, {14, 3}, {15, 4}, {16, 2}, {17, 2}, {18, 2}, {19, 2},
+                    {20, 1}, {21, 12}, {22, 3}, {23, 3}, {25, 1}, {26, 2}, {27, 3}, {28, 1},
+                    {29, 8}, {30, 2},  {31, 1}, {32, 1}, {33, 1}, {35, 1}, {36, 2}};
     std::vector<int32_t> ids;
     for (const auto& row : expected) {
         ids.push_back(row.typeId);

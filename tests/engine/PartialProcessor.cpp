@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/chunks/PBuffer.h"
-#include "engine/processors/Adder.h"
 #include "engine/graph/ProcessorQueue.h"
-#include "engine/processors/Splitter.h"
 #include "engine/graph/VoiceContext.h"
+#include "engine/processors/Adder.h"
+#include "engine/processors/Splitter.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/chunks/PBuffer.h"
+#include "engine/control/MIDIControllerSources.h"
 #include "engine/processors/ADSREnvelopeProcessor.h"
 #include "engine/processors/Detune.h"
-#include "engine/control/MIDIControllerSources.h"
 #include "engine/processors/NoisePartials.h"
 #include "engine/processors/SimpleWaveforms.h"
 #include "engine/processors/SourcePartials.h"

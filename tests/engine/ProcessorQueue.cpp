@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "base/chunks/PBuffer.h"
-#include "engine/processors/Adder.h"
 #include "engine/graph/PartialProcessor.h"
-#include "engine/processors/Splitter.h"
 #include "engine/graph/VoiceContext.h"
+#include "engine/processors/Adder.h"
+#include "engine/processors/Splitter.h"
 #include "synth/partials/PartialList.h"
 
 namespace {

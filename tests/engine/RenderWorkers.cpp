@@ -1,13 +1,13 @@
 // The render workers run every job of a batch exactly once and return only when all are
 // done, for any number of threads and jobs, batch after batch, whoever hands them out.
 
+#include "engine/render/RenderWorkers.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
-
-#include "engine/render/RenderWorkers.h"
 
 namespace {
 

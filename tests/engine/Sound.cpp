@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "base/chunks/PBuffer.h"
-#include "engine/processors/Adder.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/control/MIDIParameterRoster.h"
+#include "engine/control/VirtualControllerRoster.h"
 #include "engine/graph/PartialProcessor.h"
+#include "engine/processors/Adder.h"
+#include "engine/processors/Splitter.h"
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
-#include "engine/processors/Splitter.h"
-#include "engine/control/VirtualControllerRoster.h"
 #include "synth/dsp/SynthMath.h"
 
 namespace {

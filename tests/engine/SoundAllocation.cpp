@@ -220,9 +220,13 @@ TEST(SoundAllocation, ADelayBehindLargeSetsPlaysWithoutAllocating) {
         void (*build)(SoundRig& rig);
     } cases[] = {
         {"the default waveform, then the delay", 100,
-         [](SoundRig& rig) { rig.Chain({new SimpleWaveforms(), new Delay(), ShortRelease()}); }},
+         [](SoundRig& rig) {
+             rig.Chain({new SimpleWaveforms(), new Delay(), ShortRelease()});
+         }},
         {"500 harmonics, then the delay", 300,
-         [](SoundRig& rig) { rig.Chain({Harmonics(500), new Delay(), ShortRelease()}); }},
+         [](SoundRig& rig) {
+             rig.Chain({Harmonics(500), new Delay(), ShortRelease()});
+         }},
         {"the delay inserted behind the source", 300,
          [](SoundRig& rig) {
              SimpleWaveforms* waves = Harmonics(500);

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "base/chunks/PBuffer.h"
-#include "engine/processors/ADSREnvelopeProcessor.h"
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIParameterRoster.h"
+#include "engine/control/VirtualControllerRoster.h"
+#include "engine/processors/ADSREnvelopeProcessor.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
-#include "engine/control/VirtualControllerRoster.h"
 #include "tests/engine/SoundManagerTesting.h"
 
 namespace {

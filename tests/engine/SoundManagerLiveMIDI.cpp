@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/control/MIDIEventQueue.h"
-#include "engine/sound/SoundManager.h"
 #include "engine/control/VirtualControllerRoster.h"
+#include "engine/sound/SoundManager.h"
 #include "tests/engine/SoundManagerTesting.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/control/MIDIParameter.h"
+#include "engine/control/VirtualControllerInstance.h"
+#include "engine/control/VirtualControllerRoster.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/processors/SimpleWaveforms.h"
 #include "engine/sound/SoundManager.h"
-#include "engine/control/VirtualControllerInstance.h"
-#include "engine/control/VirtualControllerRoster.h"
 #include "tests/engine/SoundManagerTesting.h"
 #include "tests/support/AllocationCounter.h"
 

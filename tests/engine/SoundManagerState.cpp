@@ -9,13 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include "base/system/CPUFeatures.h"
 #include "base/chunks/PBuffer.h"
+#include "base/system/CPUFeatures.h"
+#include "engine/control/VirtualControllerInstance.h"
+#include "engine/control/VirtualControllerRoster.h"
 #include "engine/processors/ADSREnvelopeProcessor.h"
 #include "engine/sound/ProcessorReport.h"
 #include "engine/sound/SoundManager.h"
-#include "engine/control/VirtualControllerInstance.h"
-#include "engine/control/VirtualControllerRoster.h"
 #include "synth/bank/SharedTables.h"
 #include "tests/engine/SoundManagerTesting.h"
 
@@ -435,9 +435,10 @@ TEST(SoundManagerState, ProcessorReport) {
     std::string text = report.String();
 #if defined(__aarch64__)
     // No feature probe: the architecture and the hardware threads, nothing of x86.
-    EXPECT_EQ(text, std::string(ArchitectureProcessorReport(
-                                    "ARM64", std::thread::hardware_concurrency())
-                                    .String()));
+    EXPECT_EQ(
+        text,
+        std::string(
+            ArchitectureProcessorReport("ARM64", std::thread::hardware_concurrency()).String()));
     EXPECT_EQ(text.find("SSE"), std::string::npos);
     return;
 #endif

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/processors/ADSREnvelopeProcessor.h"
-#include "engine/processors/Detune.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/graph/ProcessorQueue.h"
+#include "engine/processors/ADSREnvelopeProcessor.h"
+#include "engine/processors/Detune.h"
 #include "engine/processors/SimpleWaveforms.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundChannel.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/processors/GeneratorVoice.h"
 #include "engine/graph/ProcessorMutateOption.h"
+#include "engine/processors/GeneratorVoice.h"
 #include "synth/partials/PartialList.h"
 
 TEST(TData, ChoiceDescriptor) {

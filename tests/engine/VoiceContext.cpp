@@ -5,14 +5,14 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/processors/Detune.h"
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIInputState.h"
+#include "engine/processors/Detune.h"
 #include "engine/processors/SimpleWaveforms.h"
 #include "engine/processors/SourcePartials.h"
+#include "synth/bank/SharedTables.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/Partials.h"
-#include "synth/bank/SharedTables.h"
 #include "tests/engine/SoundRig.h"
 
 namespace {

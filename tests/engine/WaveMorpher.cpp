@@ -11,8 +11,8 @@
 
 #include "base/chunks/PBuffer.h"
 #include "engine/control/VirtualControllerInstance.h"
-#include "synth/partials/PartialBreakpointArray.h"
 #include "engine/sound/SoundManager.h"
+#include "synth/partials/PartialBreakpointArray.h"
 #include "tests/engine/SoundRig.h"
 
 namespace {
@@ -209,8 +209,7 @@ TEST(WaveMorpher, DamagedChunksAreRefusedWithoutChange) {
     ASSERT_EQ(old.CountBreakpoints(), 1);
     ASSERT_NE(old.GetCurrentWaveformOptions(), nullptr);
     EXPECT_EQ(old.GetCurrentWaveformOptions()->values[WaveformOptions::kSaw], 100.0f);
-    EXPECT_NEAR(Amplitude(*old.Breakpoint(0), 1) / Amplitude(*old.Breakpoint(0), 0), 0.5f,
-                1e-4f);
+    EXPECT_NEAR(Amplitude(*old.Breakpoint(0), 1) / Amplitude(*old.Breakpoint(0), 0), 0.5f, 1e-4f);
 }
 
 TEST(WaveMorpher, TheDefaultControllerSweepsInTwoSeconds) {

@@ -91,8 +91,8 @@ inline void WavRoundTrip(const char* path, const std::string& scratch) {
     const AudioFormat format = *read;
     const int32_t frameSize = file.FrameSize();
     file.SetReadPosition(0);
-    std::vector<uint8_t> frames = FramesFromStart(
-        frameSize, [&](void* b, int32_t* c) { return file.ReadFrames(b, c); });
+    std::vector<uint8_t> frames =
+        FramesFromStart(frameSize, [&](void* b, int32_t* c) { return file.ReadFrames(b, c); });
     if (frames.empty()) return;
     {
         WavFile out(scratch.c_str(), kAudioCreate);
@@ -109,9 +109,8 @@ inline void WavRoundTrip(const char* path, const std::string& scratch) {
         again->bitsPerSample != format.bitsPerSample || again->sampleRate != format.sampleRate) {
         Broken("a written WAV reads back with another format");
     }
-    if (FramesFromStart(back.FrameSize(), [&](void* b, int32_t* c) {
-            return back.ReadFrames(b, c);
-        }) != frames) {
+    if (FramesFromStart(back.FrameSize(),
+                        [&](void* b, int32_t* c) { return back.ReadFrames(b, c); }) != frames) {
         Broken("a written WAV reads back with other frames");
     }
 }
@@ -126,8 +125,8 @@ inline void AiffRoundTrip(const char* path, const std::string& scratch) {
     if (file.FrameOffset(0, &frameSize) < 0 || format.channels <= 0) return;
     const int32_t sampleSize = AudioBytesPerSample(format);
     file.SetReadPosition(0);
-    std::vector<uint8_t> raw = FramesFromStart(
-        frameSize, [&](void* b, int32_t* c) { return file.ReadFrames(b, c); });
+    std::vector<uint8_t> raw =
+        FramesFromStart(frameSize, [&](void* b, int32_t* c) { return file.ReadFrames(b, c); });
     if (raw.empty()) return;
     std::vector<uint8_t> native = file.DataIsLittleEndian() ? raw : Reversed(raw, sampleSize);
     {

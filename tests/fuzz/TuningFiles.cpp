@@ -1,13 +1,14 @@
 // libFuzzer target: arbitrary text as a ".scl" (first byte even) or ".tun" file (odd);
 // every note of what reads must have a finite, positive frequency.
 
+#include "platform/TuningFiles.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/TuningFiles.h"
 #include "tests/fuzz/RoundTrip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -18,7 +18,7 @@ struct WriterRun {
 // Writes `periods` periods; each takes `work` microseconds to produce (the render), and
 // a wait overshoots by `late` microseconds (a sleeping thread wakes late).
 WriterRun Drive(platform::ClocklessPacer& pacer, int rate, int period, int periods, int64_t work,
-          int64_t late) {
+                int64_t late) {
     WriterRun run;
     int64_t now = 1000;  // any origin
     int64_t start = -1;

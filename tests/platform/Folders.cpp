@@ -58,7 +58,10 @@ TEST(Folders, DocumentsFromUserDirsElseHome) {
     env.Set("HOME", home.c_str());
     env.Set("XDG_CONFIG_HOME", config.c_str());
 
-    { std::ofstream(config + "/user-dirs.dirs") << "# written by a test\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"; }
+    {
+        std::ofstream(config + "/user-dirs.dirs")
+            << "# written by a test\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+    }
     EXPECT_EQ(platform::DocumentsFolder(), home + "/Dokumente");
 
     // A documents folder equal to $HOME means "not set".

@@ -12,7 +12,9 @@ namespace {
 
 std::vector<std::string> gLines;
 
-void KeepLine(const char* line) { gLines.emplace_back(line); }
+void KeepLine(const char* line) {
+    gLines.emplace_back(line);
+}
 
 // Asks a server that never runs, so that the library reports why it cannot reach it.
 void ProbeMissingServer() {

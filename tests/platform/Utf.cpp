@@ -6,7 +6,10 @@ using platform::Utf16ToUtf8;
 using platform::Utf8ToUtf16;
 
 TEST(Utf, RoundTripsEveryPlane) {
-    const char* samples[] = {"", "plain", "Gr\xC3\xBC\xC3\x9F" "e", "\xE2\x82\xAC 5", "\xF0\x9F\x8E\xB9 keys"};
+    const char* samples[] = {"", "plain",
+                             "Gr\xC3\xBC\xC3\x9F"
+                             "e",
+                             "\xE2\x82\xAC 5", "\xF0\x9F\x8E\xB9 keys"};
     for (const char* s : samples) {
         std::u16string wide = Utf8ToUtf16(s);
         EXPECT_EQ(Utf16ToUtf8(wide.c_str()), s);
@@ -19,12 +22,14 @@ TEST(Utf, InvalidInputIsReplacedNotFatal) {
         const char* bytes;
         std::u16string expected;
     } cases[] = {
-        {"a\xFF" "b", u"a\uFFFDb"},           // byte that never starts a sequence
-        {"\xC3", u"\uFFFD"},                  // truncated two-byte sequence
-        {"\xE2\x82", u"\uFFFD"},              // truncated three-byte sequence
-        {"\xC0\xAF", u"\uFFFD"},              // overlong "/"
-        {"\xED\xA0\x80", u"\uFFFD"},          // encoded surrogate
-        {"\xF4\x90\x80\x80", u"\uFFFD"},      // above U+10FFFF
+        {"a\xFF"
+         "b",
+         u"a\uFFFDb"},                    // byte that never starts a sequence
+        {"\xC3", u"\uFFFD"},              // truncated two-byte sequence
+        {"\xE2\x82", u"\uFFFD"},          // truncated three-byte sequence
+        {"\xC0\xAF", u"\uFFFD"},          // overlong "/"
+        {"\xED\xA0\x80", u"\uFFFD"},      // encoded surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD"},  // above U+10FFFF
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8ToUtf16(c.bytes), c.expected) << c.bytes;
 

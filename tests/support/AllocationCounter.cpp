@@ -15,9 +15,13 @@ void CountOne() {
 
 }  // namespace
 
-int64_t ThreadAllocationCount() { return threadAllocations; }
+int64_t ThreadAllocationCount() {
+    return threadAllocations;
+}
 
-int64_t ProcessAllocationCount() { return processAllocations.load(std::memory_order_relaxed); }
+int64_t ProcessAllocationCount() {
+    return processAllocations.load(std::memory_order_relaxed);
+}
 
 void* CountedAllocate(std::size_t size, bool nothrow) {
     CountOne();
@@ -36,4 +40,6 @@ void* CountedAllocateAligned(std::size_t size, std::align_val_t alignment, bool 
     return p;
 }
 
-void CountedFree(void* p) noexcept { std::free(p); }
+void CountedFree(void* p) noexcept {
+    std::free(p);
+}

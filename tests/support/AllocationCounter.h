@@ -23,7 +23,8 @@ int64_t ProcessAllocationCount();
 
 class AllocationCounter {
 public:
-    AllocationCounter() : start_(ThreadAllocationCount()), processStart_(ProcessAllocationCount()) {}
+    AllocationCounter()
+        : start_(ThreadAllocationCount()), processStart_(ProcessAllocationCount()) {}
     // Allocations made by the calling thread since construction.
     int64_t Count() const { return ThreadAllocationCount() - start_; }
     // Allocations made by any thread since construction: for work handed to other threads.

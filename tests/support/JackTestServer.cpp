@@ -50,8 +50,8 @@ const JackTestServer* JackTestServer::Use() {
             return;
         }
         server.name_ = "vorl-test-" + std::to_string(getpid());
-        std::vector<std::string> args = {"jackd", "-n", server.name_, "-d", "dummy", "-r",
-                                         "48000", "-p", "256", "-C", "2", "-P", "4"};
+        std::vector<std::string> args = {"jackd", "-n",  server.name_, "-d", "dummy", "-r", "48000",
+                                         "-p",    "256", "-C",         "2",  "-P",    "4"};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

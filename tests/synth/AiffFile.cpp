@@ -395,8 +395,8 @@ TEST(AiffFile, FramesStartBehindTheSoundOffset) {
         Be32(sound, 0);
         Append(sound, Bytes(std::min<uint32_t>(c.offset, 6), 0xEE));
         Append(sound, frames);
-        std::string path = Open(Aiff(IffChunk("COMM", CommonData(1, 2, 16, kRate44100)) +
-                                     IffChunk("SSND", sound)));
+        std::string path = Open(
+            Aiff(IffChunk("COMM", CommonData(1, 2, 16, kRate44100)) + IffChunk("SSND", sound)));
         AiffFile file(path.c_str(), kAudioRead);
         ASSERT_EQ(file.Status(), kAudioOk);
         Bytes raw(16);
@@ -441,9 +441,8 @@ TEST(AiffFile, CommentChunkAnswersItsComments) {
         SCOPED_TRACE(c.name);
         Bytes sound(8, 0);
         Append(sound, Bytes{0, 1});
-        std::string path =
-            Open(Aiff(IffChunk("COMM", CommonData(1, 1, 16, kRate44100)) +
-                      IffChunk("COMT", c.chunk) + IffChunk("SSND", sound)));
+        std::string path = Open(Aiff(IffChunk("COMM", CommonData(1, 1, 16, kRate44100)) +
+                                     IffChunk("COMT", c.chunk) + IffChunk("SSND", sound)));
         AiffFile file(path.c_str(), kAudioRead);
         ASSERT_EQ(file.Status(), kAudioOk);
         uint32_t id = 0;

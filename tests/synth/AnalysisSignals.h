@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "synth/audiofiles/AudioFile.h"
 #include "synth/analysis/AudioSample.h"
+#include "synth/audiofiles/AudioFile.h"
 
 namespace analysistest {
 

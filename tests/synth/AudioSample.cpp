@@ -31,10 +31,11 @@ Bytes AiffBytes(uint32_t channels, uint32_t bits, const Bytes& data) {
     const uint32_t frameBytes = channels * ((bits + 7) / 8);
     Bytes sound = {0, 0, 0, 0, 0, 0, 0, 0};  // offset and block size
     Append(sound, data);
-    return IffContainer("FORM", "AIFF",
-                        IffChunk("COMM", CommonData(channels, static_cast<uint32_t>(data.size()) / frameBytes,
-                                                    bits, kRate44100)) +
-                            IffChunk("SSND", sound));
+    return IffContainer(
+        "FORM", "AIFF",
+        IffChunk("COMM", CommonData(channels, static_cast<uint32_t>(data.size()) / frameBytes, bits,
+                                    kRate44100)) +
+            IffChunk("SSND", sound));
 }
 
 // AIFF-C with a compression type ("sowt" stores its samples low byte first).
@@ -169,8 +170,9 @@ TEST(AudioSample, TimelineWindowsAndHop) {
 
     // A given hop in seconds.
     TObjectList<PeakList*> hopped;
-    ASSERT_EQ(sample.AnalyzeTimeframes(hopped, 0, 0.25f, 55.0f, kSampleByHop, 1.0f, -40.0f, -100.0f),
-              kAnalysisOk);
+    ASSERT_EQ(
+        sample.AnalyzeTimeframes(hopped, 0, 0.25f, 55.0f, kSampleByHop, 1.0f, -40.0f, -100.0f),
+        kAnalysisOk);
     EXPECT_EQ(Times(hopped), (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f}));
 }
 
@@ -230,8 +232,9 @@ TEST(AudioSample, TimelineStopsAtSilenceAndDividesFrequencies) {
     x.resize(48000, 0.0f);
     AudioSample sample = MakeSample({x}, 48000.0f);
     TObjectList<PeakList*> lists;
-    ASSERT_EQ(sample.AnalyzeTimeframes(lists, 0, 0.05f, 55.0f, kSampleByHop, 220.0f, -40.0f, -60.0f),
-              kAnalysisOk);
+    ASSERT_EQ(
+        sample.AnalyzeTimeframes(lists, 0, 0.05f, 55.0f, kSampleByHop, 220.0f, -40.0f, -60.0f),
+        kAnalysisOk);
     ASSERT_GE(lists.CountItems(), 8);
     EXPECT_LE(lists.ItemAt(lists.CountItems() - 1)->time, 0.5f);
     PeakList* first = lists.ItemAt(0);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "synth/partials/Partials.h"
 #include "synth/analysis/PeakList.h"
+#include "synth/partials/Partials.h"
 #include "tests/synth/AnalysisSignals.h"
 
 using namespace analysistest;
@@ -112,9 +112,9 @@ TEST(AudioSpectrum, AnalyzeWindowRefusalsAndShortChannels) {
     AudioSample sample = MakeSample({x}, kRate);
     AudioSpectrum s;
     s.bins.AddItem({1.0f, 2.0f, 3.0f, 4.0f});
-    EXPECT_EQ(s.AnalyzeWindow(sample, 1, 0, 256, 0, nullptr), 0.0f);        // no channel
-    EXPECT_EQ(s.AnalyzeWindow(sample, 0, 0, 256, 131072, nullptr), 0.0f);   // too large
-    EXPECT_EQ(s.AnalyzeWindow(sample, 0, 0, 0, 0, nullptr), 0.0f);          // empty window
+    EXPECT_EQ(s.AnalyzeWindow(sample, 1, 0, 256, 0, nullptr), 0.0f);       // no channel
+    EXPECT_EQ(s.AnalyzeWindow(sample, 0, 0, 256, 131072, nullptr), 0.0f);  // too large
+    EXPECT_EQ(s.AnalyzeWindow(sample, 0, 0, 0, 0, nullptr), 0.0f);         // empty window
     ASSERT_EQ(s.bins.Count(), 1);
     EXPECT_EQ(s.bins[0].amplitude, 2.0f);
 
@@ -151,8 +151,18 @@ TEST(AudioSpectrum, PeakPickingRules) {
         {"a plain peak", {0.1f, 0.2f, 1.0f, 0.2f, 0.1f, 0.05f}, false, 0, 10000, {300}},
         {"equal neighbours", {0.1f, 1.0f, 1.0f, 0.1f, 0.05f, 0.01f}, false, 0, 10000, {}},
         {"last two bins", {0.1f, 0.2f, 0.3f, 0.4f, 1.0f, 0.5f}, false, 0, 10000, {}},
-        {"left shoulder rises, loose", {0.1f, 0.5f, 0.3f, 1.0f, 0.3f, 0.1f, 0.05f}, false, 0, 10000, {200, 400}},
-        {"left shoulder rises, strict", {0.1f, 0.5f, 0.3f, 1.0f, 0.3f, 0.1f, 0.05f}, true, 0, 10000, {}},
+        {"left shoulder rises, loose",
+         {0.1f, 0.5f, 0.3f, 1.0f, 0.3f, 0.1f, 0.05f},
+         false,
+         0,
+         10000,
+         {200, 400}},
+        {"left shoulder rises, strict",
+         {0.1f, 0.5f, 0.3f, 1.0f, 0.3f, 0.1f, 0.05f},
+         true,
+         0,
+         10000,
+         {}},
         {"right shoulder rises, strict", {0.1f, 1.0f, 0.3f, 0.5f, 0.1f, 0.05f}, true, 0, 10000, {}},
         {"at the maximum frequency", {0.1f, 0.2f, 1.0f, 0.2f, 0.1f, 0.05f}, false, 0, 300, {}},
         {"at the minimum frequency", {0.1f, 0.2f, 1.0f, 0.2f, 0.1f, 0.05f}, false, 300, 10000, {}},

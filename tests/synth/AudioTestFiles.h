@@ -138,15 +138,15 @@ inline Bytes WavFormatData(uint32_t tag, uint32_t channels, uint32_t rate, uint3
 
 // The 40 bytes of an extensible WAV format chunk whose sub-format has the given tag; a
 // different last GUID byte makes the GUID a foreign one.
-inline Bytes ExtensibleFormatData(uint32_t subTag, uint32_t channels, uint32_t rate,
-                                  uint32_t bits, uint8_t lastGuidByte = 0x71) {
+inline Bytes ExtensibleFormatData(uint32_t subTag, uint32_t channels, uint32_t rate, uint32_t bits,
+                                  uint8_t lastGuidByte = 0x71) {
     Bytes out = WavFormatData(0xFFFE, channels, rate, bits);
     Le16(out, 22);
     Le16(out, bits);
     Le32(out, channels == 1 ? 0x4 : 0x3);
     Le16(out, subTag);
-    Append(out, Bytes{0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38,
-                      0x9B, lastGuidByte});
+    Append(out, Bytes{0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B,
+                      lastGuidByte});
     return out;
 }
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "synth/curves/FreqEnvelope.h"
-#include "synth/partials/Partials.h"
 #include "synth/bank/SharedTables.h"
+#include "synth/curves/FreqEnvelope.h"
 #include "synth/dsp/SynthMath.h"
+#include "synth/partials/Partials.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/synth/PartialsTestSets.h"
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "synth/bank/SharedTables.h"
 #include "synth/curves/FreqEnvelope.h"
 #include "synth/dsp/LFOShape.h"
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsBlockOps.h"
 #include "synth/partials/PartialsSlots.h"
-#include "synth/bank/SharedTables.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/synth/PartialsTestSets.h"
 

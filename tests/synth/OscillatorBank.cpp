@@ -10,9 +10,9 @@
 
 #include "base/system/CPUFeatures.h"
 #include "synth/bank/OscillatorBankJob.h"
-#include "synth/partials/Partials.h"
 #include "synth/bank/SharedTables.h"
 #include "synth/dsp/SynthMath.h"
+#include "synth/partials/Partials.h"
 #include "tests/support/AllocationCounter.h"
 
 VORL_COUNT_GLOBAL_ALLOCATIONS();

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/chunks/PBuffer.h"
-#include "synth/partials/NoiseSegment.h"
 #include "synth/curves/ParameterSource.h"
+#include "synth/partials/NoiseSegment.h"
 #include "synth/partials/Partials.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/synth/PartialsTestSets.h"

@@ -45,12 +45,17 @@ TEST(PartialListImport, CSVTables) {
         std::vector<Peak> peaks;
     };
     const Case cases[] = {
-        {"levels and radians", "Frequency,dB,Phase(Radian)\r\n440, -6, 3.14159265\r\n",
+        {"levels and radians",
+         "Frequency,dB,Phase(Radian)\r\n440, -6, 3.14159265\r\n",
          {{440, 1, 0.5f}}},
-        {"harmonics and amplitudes", "Harmonic,Amp\n1, 0.5\n2, 0.25\n", {{1, 0.5f, 0}, {2, 0.25f, 0}}},
+        {"harmonics and amplitudes",
+         "Harmonic,Amp\n1, 0.5\n2, 0.25\n",
+         {{1, 0.5f, 0}, {2, 0.25f, 0}}},
         {"one column", "Amp\n1\n0.5\n0.25\n", {{1, 1, 0}, {2, 0.5f, 0}, {3, 0.25f, 0}}},
         {"degrees", "f,a,phase deg\n100,1,90\n", {{100, 1, 0.25f}}},
-        {"levels relative to the loudest", "f,dB\n100,-6\n200,-12.0206\n", {{100, 1, 0}, {200, 0.5f, 0}}},
+        {"levels relative to the loudest",
+         "f,dB\n100,-6\n200,-12.0206\n",
+         {{100, 1, 0}, {200, 0.5f, 0}}},
         {"a header alone", "f,a\n", {{0, 0, 0}}},
         {"a header alone, one column", "Amp\n", {{1, 0, 0}}},
         {"extra columns", "f,a,p,x\n1,2,3.14159265,4\n", {{1, 2, 0.5f}}},
@@ -119,16 +124,26 @@ TEST(PartialListImport, FrameText) {
         std::vector<std::vector<Peak>> frames;
     };
     const Case cases[] = {
-        {"two frames", "0.0 2 0 440 0.5 1 880 0.25\r\n0.1 1 0 441 0.4\r\n", {0.0f, 0.1f},
+        {"two frames",
+         "0.0 2 0 440 0.5 1 880 0.25\r\n0.1 1 0 441 0.4\r\n",
+         {0.0f, 0.1f},
          {{{440, 0.5f, 0}, {880, 0.25f, 0}}, {{441, 0.4f, 0}}}},
         {"no line break at the end", "0.0 1 0 440 0.5", {0.0f}, {{{440, 0.5f, 0}}}},
-        {"a space before the line break joins the next line", "0.0 1 0 440 0.5 \n0.1 7 8",
-         {0.0f}, {{{440, 0.5f, 0}, {7, 8, 0}}}},
-        {"an empty frame takes the next line's points", "0.0 0\n1 200 0.5\n", {0.0f},
+        {"a space before the line break joins the next line",
+         "0.0 1 0 440 0.5 \n0.1 7 8",
+         {0.0f},
+         {{{440, 0.5f, 0}, {7, 8, 0}}}},
+        {"an empty frame takes the next line's points",
+         "0.0 0\n1 200 0.5\n",
+         {0.0f},
          {{{200, 0.5f, 0}}}},
         {"a point cut short", "0.0 1 0 440", {0.0f}, {{{440, 0, 0}}}},
         {"no frames", "", {}, {}},
-        {"high bytes separate", "0.0 1 0\xff" "440 0.5\n", {0.0f}, {{{440, 0.5f, 0}}}},
+        {"high bytes separate",
+         "0.0 1 0\xff"
+         "440 0.5\n",
+         {0.0f},
+         {{{440, 0.5f, 0}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,7 +222,8 @@ TEST(PartialListImport, ExportedSpectraImportAgain) {
 TEST(PartialListImport, TwoColumnTextSpectra) {
     AudioSpectrum s;
     s.bins.AddItem({0.0f, 1.0f, 0.0f, 0.0f});
-    ASSERT_EQ(s.ImportText(Write("s.txt", "frequency level\n0 -3\n100 -6\n200\t-12\n300\n400 0\n").c_str()),
+    ASSERT_EQ(s.ImportText(
+                  Write("s.txt", "frequency level\n0 -3\n100 -6\n200\t-12\n300\n400 0\n").c_str()),
               kAnalysisOk);
     ASSERT_EQ(s.bins.Count(), 6);
     EXPECT_FLOAT_EQ(s.bins[2].frequency, 100.0f);
@@ -225,7 +241,8 @@ TEST(PartialListImport, ArbitraryTextNeverCrashes) {
     // Seeded texts of the characters the readers care about, behind each format's header.
     const char alphabet[] = "0123456789.,,-e \t\r\n\n\"\xff\x80x";
     const char* const heads[] = {
-        "", "f,a,p\n", "Amp\n", "par-text-frame-format\n\npartials-count 1\nframe-count 1\nframe-data\n"};
+        "", "f,a,p\n", "Amp\n",
+        "par-text-frame-format\n\npartials-count 1\nframe-count 1\nframe-data\n"};
     uint32_t state = 12345;
     for (int round = 0; round < 200; ++round) {
         std::string text = heads[round % 4];

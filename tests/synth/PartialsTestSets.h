@@ -5,10 +5,10 @@
 
 #include <initializer_list>
 
+#include "synth/bank/SharedTables.h"
 #include "synth/curves/CurvePoint.h"
 #include "synth/curves/FreqEnvelope.h"
 #include "synth/partials/Partials.h"
-#include "synth/bank/SharedTables.h"
 
 // The kernels read the shared tables: built once per test program.
 class SharedTablesTest : public ::testing::Test {

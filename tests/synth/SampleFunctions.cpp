@@ -61,9 +61,17 @@ TEST(SampleFunctions, FloatSamplesRoundToTheNearest16BitStep) {
         float value;
         int16_t expected;
     } cases[] = {
-        {0.0f, 0},          {0.5f, 16384},         {-0.5f, -16384},     {1.0f, 32767},
-        {-1.0f, -32767},    {0.9999f, 32764},      {1.0f / 32767.0f * 2.6f, 3},
-        {-2.0f, -32768},    {7.0f, 32767},         {1e30f, 32767},      {-1e30f, -32768},
+        {0.0f, 0},
+        {0.5f, 16384},
+        {-0.5f, -16384},
+        {1.0f, 32767},
+        {-1.0f, -32767},
+        {0.9999f, 32764},
+        {1.0f / 32767.0f * 2.6f, 3},
+        {-2.0f, -32768},
+        {7.0f, 32767},
+        {1e30f, 32767},
+        {-1e30f, -32768},
     };
     for (const Case& c : cases) EXPECT_EQ(FloatToSample16(c.value), c.expected) << c.value;
     EXPECT_EQ(FloatToSample16(std::nanf("")), 0);

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
+#include "synth/bank/SharedTables.h"
 #include "synth/dsp/FilterKernels.h"
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsSlots.h"
-#include "synth/bank/SharedTables.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/synth/PartialsTestSets.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/system/Random.h"
+#include "synth/bank/SharedTables.h"
 #include "synth/dsp/HarmonicMixing.h"
 #include "synth/dsp/HarmonicTables.h"
 #include "synth/partials/Partials.h"
-#include "synth/bank/SharedTables.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "synth/dsp/LFOShapeNames.h"
 #include "synth/bank/SharedTables.h"
+#include "synth/dsp/LFOShapeNames.h"
 
 namespace {
 

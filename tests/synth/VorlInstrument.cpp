@@ -37,7 +37,8 @@ void MakeInstrument(VorlInstrument& instrument) {
     auto* middle = new VorlNoteProperties();
     middle->midi = 60;
     middle->velo = 127;
-    middle->breakpoints.AddItem(Breakpoint(0.0f, {{1.0f, 0.5f, -6.0f, 0.25f}, {2.0f, 0.25f, -12.0f, 0.75f}}));
+    middle->breakpoints.AddItem(
+        Breakpoint(0.0f, {{1.0f, 0.5f, -6.0f, 0.25f}, {2.0f, 0.25f, -12.0f, 0.75f}}));
     middle->breakpoints.AddItem(Breakpoint(0.1f, {{1.01f, 0.4f, -8.0f, 0.5f}}));
     instrument.notes.AddItem(low);
     instrument.notes.AddItem(middle);
@@ -228,17 +229,21 @@ TEST(VorlInstrument, BuildsFromAFolderWhoseNameHasAnUnderscore) {
         WriteWav16(folder + "/" + name, Sines(sines, rate / 4, rate), rate);
     };
     note("60_127.wav", MIDINoteToFrequency(60));
-    note("048_127.wav", MIDINoteToFrequency(48));  // decimal, not octal
-    note("60_64.wav", MIDINoteToFrequency(60));    // another velocity
-    note("Cello.wav", 220.0);                      // no note number
-    note("200_127.wav", 220.0);                    // no MIDI note
+    note("048_127.wav", MIDINoteToFrequency(48));                              // decimal, not octal
+    note("60_64.wav", MIDINoteToFrequency(60));                                // another velocity
+    note("Cello.wav", 220.0);                                                  // no note number
+    note("200_127.wav", 220.0);                                                // no MIDI note
     audiotest::WriteBytes(folder + "/72_127.wav", audiotest::Bytes(64, 'x'));  // unreadable
 
     VorlInstrument instrument;
     ASSERT_EQ(BuildInstrumentFromSamples(instrument, PString(folder.c_str()) + "/", 55.0f,
                                          kSampleEvery50ms, -40.0f, -60.0f),
               kAnalysisOk);
-    EXPECT_STREQ(instrument.name.String(), ("vorl_analysis_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_my_samples").c_str());
+    EXPECT_STREQ(instrument.name.String(),
+                 ("vorl_analysis_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                  "_my_samples")
+                     .c_str());
     ASSERT_EQ(instrument.notes.CountItems(), 2);
     EXPECT_EQ(instrument.notes.ItemAt(0)->midi, 48);
     EXPECT_EQ(instrument.notes.ItemAt(1)->midi, 60);
@@ -270,9 +275,9 @@ TEST(VorlInstrument, BuildRefusalsAndWriteFailures) {
               kAnalysisBadStrategy);
     EXPECT_EQ(BuildInstrumentFromSamples(instrument, folder.c_str(), 0.0f, 0, -40.0f, -60.0f),
               kAnalysisBadFrequency);
-    EXPECT_FALSE(PFile((folder + "/" + instrument.name.String() + ".snth").c_str(),
-                       PFile::kModeRead)
-                     .Exists());
+    EXPECT_FALSE(
+        PFile((folder + "/" + instrument.name.String() + ".snth").c_str(), PFile::kModeRead)
+            .Exists());
 
     // A folder without samples still gives an (empty) instrument file.
     ASSERT_EQ(BuildInstrumentFromSamples(instrument, folder.c_str(), 55.0f, 0, -40.0f, -60.0f),
@@ -283,7 +288,7 @@ TEST(VorlInstrument, BuildRefusalsAndWriteFailures) {
               kAnalysisOk);
 
     // A folder that does not exist cannot hold the file: reported.
-    EXPECT_EQ(BuildInstrumentFromSamples(instrument, (folder + "/none").c_str(), 55.0f, 0,
-                                         -40.0f, -60.0f),
+    EXPECT_EQ(BuildInstrumentFromSamples(instrument, (folder + "/none").c_str(), 55.0f, 0, -40.0f,
+                                         -60.0f),
               kAnalysisWriteFailed);
 }

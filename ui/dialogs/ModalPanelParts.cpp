@@ -13,7 +13,8 @@ float ModalButtonWidth() {
     PFontEngine* engine = PFontEngine::Instance();
     if (engine == nullptr) return 0;
     PFont* font = engine->SystemFont();
-    const float width = static_cast<float>(engine->StringWidth("____Cancel____", nullptr, nullptr, font));
+    const float width =
+        static_cast<float>(engine->StringWidth("____Cancel____", nullptr, nullptr, font));
     if (font != nullptr) font->Release();
     return width;
 }

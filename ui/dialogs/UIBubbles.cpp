@@ -5,9 +5,9 @@
 
 #include "base/pixels/ColorBlend.h"
 #include "ui/core/draw/ColorFunctions.h"
-#include "ui/dialogs/ModalPanelParts.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/dialogs/ModalPanelParts.h"
 #include "ui/widgets/UIBubbleLayer.h"
 #include "ui/widgets/UIString.h"
 #include "ui/widgets/WidgetColors.h"
@@ -27,10 +27,14 @@ struct NotificationKind {
 
 NotificationKind KindOf(int32_t kind) {
     switch (kind) {
-        case 0: return {"['chck']", 0xff2ba9ff};
-        case 1: return {"['warn']", 0xffff6060};
-        case 3: return {"[*2]['AI!!'][/*]\n", 0xff00a055};
-        default: return {"", 0xff2ba9ff};
+        case 0:
+            return {"['chck']", 0xff2ba9ff};
+        case 1:
+            return {"['warn']", 0xffff6060};
+        case 3:
+            return {"[*2]['AI!!'][/*]\n", 0xff00a055};
+        default:
+            return {"", 0xff2ba9ff};
     }
 }
 
@@ -45,18 +49,21 @@ int64_t UIWindowBase::FeedbackDisplayTime(const char* text) {
 }
 
 namespace {
-layer_id OpenBubbleIn(UIWindowBase& window, PPoint point, int32_t side, const PString& text, UIElement* content,
-                      uint32_t colour, PFont* font) {
-    const uint32_t fill = ResolveWidgetColor(colour != 0 ? colour : kHelpBackgroundToken, kNoManagerFill);
+layer_id OpenBubbleIn(UIWindowBase& window, PPoint point, int32_t side, const PString& text,
+                      UIElement* content, uint32_t colour, PFont* font) {
+    const uint32_t fill =
+        ResolveWidgetColor(colour != 0 ? colour : kHelpBackgroundToken, kNoManagerFill);
     const uint32_t textColour = ResolveWidgetColor(kHelpTextToken, kNoManagerText);
-    UIBubbleLayer* bubble = UIBubbleLayer::UIBubbleLayerTwoColors(BlendColor(fill, 0x20ffffff), fill, true, 0);
+    UIBubbleLayer* bubble =
+        UIBubbleLayer::UIBubbleLayerTwoColors(BlendColor(fill, 0x20ffffff), fill, true, 0);
     bubble->cornerRadius = static_cast<int32_t>(ResolveWidgetColor(kModalCornerToken, 8));
     bubble->edgeColour = BlendColor(ColorIncreaseSaturation(fill, 100), 0x40000000);
     bubble->edgeWidth = 1;
     bubble->edgeStyle = 1;
     bubble->showResizeGrip = true;
     bubble->SetGroupType(UI_VERTICAL);
-    const float top = side == UIBubbleLayer::kTop ? 12 : 4, bottom = side == UIBubbleLayer::kBottom ? 12 : 4;
+    const float top = side == UIBubbleLayer::kTop ? 12 : 4,
+                bottom = side == UIBubbleLayer::kBottom ? 12 : 4;
     bubble->SetMargins(12, top, 12, bottom);
     UIElement* holder = bubble;
     if (side == UIBubbleLayer::kLeft || side == UIBubbleLayer::kRight) {
@@ -92,8 +99,8 @@ layer_id OpenBubbleIn(UIWindowBase& window, PPoint point, int32_t side, const PS
         bubble->LayoutChildren(bubble->Frame().Width(), bubble->Frame().Height());
         window.UnlockWindow();
     }
-    const layer_id id =
-        window.AddLayer(bubble, point - bubble->GetArrowPoint(), 1.0f, kBubbleFlags, 0, false, window.LayerGroups(), 0);
+    const layer_id id = window.AddLayer(bubble, point - bubble->GetArrowPoint(), 1.0f, kBubbleFlags,
+                                        0, false, window.LayerGroups(), 0);
     if (id == 0) {
         delete bubble;
         return 0;
@@ -103,29 +110,30 @@ layer_id OpenBubbleIn(UIWindowBase& window, PPoint point, int32_t side, const PS
 }
 }  // namespace
 
-layer_id UIWindowBase::OpenBubble(PPoint point, int32_t side, const PString& text, UIElement* content,
-                                  uint32_t colour, PFont* font) {
+layer_id UIWindowBase::OpenBubble(PPoint point, int32_t side, const PString& text,
+                                  UIElement* content, uint32_t colour, PFont* font) {
     return OpenBubbleIn(*this, point, side, text, content, colour, font);
 }
 
 namespace {
-layer_id ShowNotificationIn(UIWindowBase& window, PPoint point, int32_t side, const PString& text, int32_t kind,
-                            bool autoClose, int64_t displayTime) {
+layer_id ShowNotificationIn(UIWindowBase& window, PPoint point, int32_t side, const PString& text,
+                            int32_t kind, bool autoClose, int64_t displayTime) {
     const NotificationKind look = KindOf(kind);
     PString shown(look.prefix);
     shown += text;
     const layer_id id = window.OpenBubble(point, side, shown, nullptr, look.fill, nullptr);
     if (id != 0 && autoClose) {
         if (displayTime == 0) displayTime = UIWindowBase::FeedbackDisplayTime(text.String());
-        window.AnimateLayerAt(id, window.Now() + displayTime, kNotificationFade, true, 1.0f, 0.0f, false, false,
-                              PRect(0, 0, -1, -1), PRect(0, 0, -1, -1), true, true, false);
+        window.AnimateLayerAt(id, window.Now() + displayTime, kNotificationFade, true, 1.0f, 0.0f,
+                              false, false, PRect(0, 0, -1, -1), PRect(0, 0, -1, -1), true, true,
+                              false);
     }
     return id;
 }
 }  // namespace
 
-layer_id UIWindowBase::ShowNotification(PPoint point, int32_t side, const PString& text, int32_t kind,
-                                        bool autoClose, int64_t displayTime) {
+layer_id UIWindowBase::ShowNotification(PPoint point, int32_t side, const PString& text,
+                                        int32_t kind, bool autoClose, int64_t displayTime) {
     return ShowNotificationIn(*this, point, side, text, kind, autoClose, displayTime);
 }
 

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "base/pixels/ColorBlend.h"
-#include "ui/dialogs/ModalPanelParts.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/text/PFont.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/dialogs/ModalPanelParts.h"
 #include "ui/widgets/UIRoundedBackground.h"
 #include "ui/widgets/UIString.h"
 #include "ui/widgets/WidgetColors.h"
@@ -27,7 +27,8 @@ size_t Length(const char* text) {
     return text != nullptr ? std::strlen(text) : 0;
 }
 
-UIString* LabelInFont(const char* text, const char* fontName, int32_t style, float size, uint32_t colour) {
+UIString* LabelInFont(const char* text, const char* fontName, int32_t style, float size,
+                      uint32_t colour) {
     PFontEngine* engine = PFontEngine::Instance();
     PFont* font = engine != nullptr ? engine->GetFont(fontName, style, size) : nullptr;
     UIString* label = MakeLabel(text, font, colour != 0 ? colour : kWhite);
@@ -55,12 +56,14 @@ UIString* LabelOf(UIWindowBase* window, layer_id id, bool detail) {
 }
 }  // namespace
 
-UIRoundedBackground* UIWindowBase::BuildMessagePanel(uint32_t colour, int32_t cornerRadius, int32_t margin,
-                                                     const char* text, float textSize, uint32_t textColour,
-                                                     const char* detail, float detailSize, uint32_t detailColour,
-                                                     int64_t* displayTime) {
+UIRoundedBackground* UIWindowBase::BuildMessagePanel(uint32_t colour, int32_t cornerRadius,
+                                                     int32_t margin, const char* text,
+                                                     float textSize, uint32_t textColour,
+                                                     const char* detail, float detailSize,
+                                                     uint32_t detailColour, int64_t* displayTime) {
     const uint32_t fill = ResolveWidgetColor(colour, colour);
-    auto* panel = UIRoundedBackground::UIRoundedBackgroundWithGradient(BlendColor(fill, 0x40ffffff), fill, true);
+    auto* panel = UIRoundedBackground::UIRoundedBackgroundWithGradient(BlendColor(fill, 0x40ffffff),
+                                                                       fill, true);
     panel->cornerRadius = cornerRadius != 0 ? cornerRadius : static_cast<int32_t>(EmSize(0.66f));
     panel->edgeColour = 0x80ffffff;
     panel->edgeStyle = 2;
@@ -68,21 +71,23 @@ UIRoundedBackground* UIWindowBase::BuildMessagePanel(uint32_t colour, int32_t co
     const float m = margin != 0 ? static_cast<float>(margin) : EmSize(1.3f);
     panel->SetMargins(m, m, m, m);
 
-    UIString* main =
-        LabelInFont(text, "systemmedium", 0x100, textSize > 0 ? textSize : BaseFontSize() + 4, textColour);
+    UIString* main = LabelInFont(text, "systemmedium", 0x100,
+                                 textSize > 0 ? textSize : BaseFontSize() + 4, textColour);
     panel->AddChild(main);
     panel->SetUserData(reinterpret_cast<uintptr_t>(main));
     if (detail != nullptr) {
         UIElement* row = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
         panel->AddChild(row);
         row->SetLimits(1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 1, 0.5f);
-        UIString* label = detailSize > 0 ? LabelInFont(detail, "system", 1, detailSize, detailColour)
-                                         : LabelInFont(detail, "systembold", 1, BaseFontSize(), detailColour);
+        UIString* label = detailSize > 0
+                              ? LabelInFont(detail, "system", 1, detailSize, detailColour)
+                              : LabelInFont(detail, "systembold", 1, BaseFontSize(), detailColour);
         row->AddChild(label);
         panel->SetUserElement(label);
     }
     if (displayTime != nullptr)
-        *displayTime = Length(text) + Length(detail) <= kShortTextBytes ? kShortDisplay : kLongDisplay;
+        *displayTime =
+            Length(text) + Length(detail) <= kShortTextBytes ? kShortDisplay : kLongDisplay;
     panel->ComputeLimits();
     panel->ResizeTo(panel->PrefW(), panel->PrefH(), false);
     panel->LayoutChildren(panel->PrefW(), panel->PrefH());
@@ -90,43 +95,46 @@ UIRoundedBackground* UIWindowBase::BuildMessagePanel(uint32_t colour, int32_t co
 }
 
 namespace {
-layer_id ShowMessagePanelIn(UIWindowBase& window, uint32_t colour, int32_t cornerRadius, int32_t margin,
-                            const char* text, float textSize, uint32_t textColour, const char* detail,
-                            float detailSize, uint32_t detailColour, bool autoClose) {
+layer_id ShowMessagePanelIn(UIWindowBase& window, uint32_t colour, int32_t cornerRadius,
+                            int32_t margin, const char* text, float textSize, uint32_t textColour,
+                            const char* detail, float detailSize, uint32_t detailColour,
+                            bool autoClose) {
     int64_t displayTime = 0;
-    UIRoundedBackground* panel = UIWindowBase::BuildMessagePanel(colour, cornerRadius, margin, text, textSize,
-                                                                 textColour, detail, detailSize, detailColour,
-                                                                 &displayTime);
+    UIRoundedBackground* panel =
+        UIWindowBase::BuildMessagePanel(colour, cornerRadius, margin, text, textSize, textColour,
+                                        detail, detailSize, detailColour, &displayTime);
     const PRect bounds = window.Bounds();
     const PPoint at(std::floor((bounds.Width() - panel->PrefW()) * 0.5f),
                     std::floor((bounds.Height() - panel->PrefH()) * 0.5f));
-    const layer_id id = window.AddLayer(panel, at, 0.0f, kPanelFlags, 0, false, window.LayerGroups(), 0);
+    const layer_id id =
+        window.AddLayer(panel, at, 0.0f, kPanelFlags, 0, false, window.LayerGroups(), 0);
     if (id == 0) {
         delete panel;
         return 0;
     }
     const bigtime_t now = window.Now();
     const PRect frame = panel->Frame();
-    window.AnimateLayerAt(id, now, kFadeIn, true, 0.0f, kShownOpacity, false, false, frame, frame, false, false,
-                          false);
+    window.AnimateLayerAt(id, now, kFadeIn, true, 0.0f, kShownOpacity, false, false, frame, frame,
+                          false, false, false);
     if (autoClose)
-        window.AnimateLayerAt(id, now + displayTime + kFadeIn, kFadeOut, true, kShownOpacity, 0.0f, false, false,
-                              frame, frame, true, true, false);
+        window.AnimateLayerAt(id, now + displayTime + kFadeIn, kFadeOut, true, kShownOpacity, 0.0f,
+                              false, false, frame, frame, true, true, false);
     return id;
 }
 }  // namespace
 
-layer_id UIWindowBase::ShowMessagePanel(uint32_t colour, int32_t cornerRadius, int32_t margin, const char* text,
-                                        float textSize, uint32_t textColour, const char* detail, float detailSize,
-                                        uint32_t detailColour, bool autoClose) {
-    return ShowMessagePanelIn(*this, colour, cornerRadius, margin, text, textSize, textColour, detail, detailSize,
-                              detailColour, autoClose);
+layer_id UIWindowBase::ShowMessagePanel(uint32_t colour, int32_t cornerRadius, int32_t margin,
+                                        const char* text, float textSize, uint32_t textColour,
+                                        const char* detail, float detailSize, uint32_t detailColour,
+                                        bool autoClose) {
+    return ShowMessagePanelIn(*this, colour, cornerRadius, margin, text, textSize, textColour,
+                              detail, detailSize, detailColour, autoClose);
 }
 
 void UIWindowBase::ShowErrorMessage(UIWindowBase* window, const char* text) {
     if (window == nullptr) return;
-    window->ShowMessagePanel(ResolveWidgetColor(kErrorToken, kErrorDefault), 8, 10, text, 0, 0xff000000, nullptr, 0,
-                             0, true);
+    window->ShowMessagePanel(ResolveWidgetColor(kErrorToken, kErrorDefault), 8, 10, text, 0,
+                             0xff000000, nullptr, 0, 0, true);
 }
 
 void UIWindowBase::ShowErrorMessageString(UIWindowBase* window, const PString& text) {
@@ -136,11 +144,12 @@ void UIWindowBase::ShowErrorMessageString(UIWindowBase* window, const PString& t
 layer_id UIWindowBase::ShowInfoMessage(UIWindowBase* window, const char* title, const char* detail,
                                        bool autoClose) {
     if (window == nullptr) return 0;
-    return window->ShowMessagePanel(ResolveWidgetColor(kInfoToken, kInfoDefault), 0, 0, title, 0, 0, detail, 0, 0,
-                                    autoClose);
+    return window->ShowMessagePanel(ResolveWidgetColor(kInfoToken, kInfoDefault), 0, 0, title, 0, 0,
+                                    detail, 0, 0, autoClose);
 }
 
-layer_id UIWindowBase::ShowInfoMessageString(UIWindowBase* window, const PString& text, bool autoClose) {
+layer_id UIWindowBase::ShowInfoMessageString(UIWindowBase* window, const PString& text,
+                                             bool autoClose) {
     return ShowInfoMessage(window, text.String(), nullptr, autoClose);
 }
 
@@ -157,8 +166,8 @@ void FadeOutMessageIn(UIWindowBase& window, layer_id id) {
     UIElement* panel = window.GetLayer(id, nullptr, nullptr, nullptr);
     if (panel == nullptr) return;
     const PRect frame = panel->Frame();
-    window.AnimateLayerAt(id, window.Now(), kFadeOut, true, kShownOpacity, 0.0f, false, false, frame, frame, true,
-                          true, false);
+    window.AnimateLayerAt(id, window.Now(), kFadeOut, true, kShownOpacity, 0.0f, false, false,
+                          frame, frame, true, true, false);
 }
 }  // namespace
 

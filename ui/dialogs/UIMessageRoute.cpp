@@ -32,7 +32,8 @@ void UIMessageRoute::WindowMade(UIWindowBase* window) {
     if (held_.empty()) return;
     // Messages of the start-up become one panel, in the order they came.
     std::string texts;
-    for (const auto& [title, text] : held_) texts += (texts.empty() ? "" : "\n") + WithoutLastLineFeeds(text);
+    for (const auto& [title, text] : held_)
+        texts += (texts.empty() ? "" : "\n") + WithoutLastLineFeeds(text);
     held_.clear();
     ShowInWindow(texts);
 }

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <functional>
 
-#include "ui/dialogs/ModalPanelParts.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/dialogs/ModalPanelParts.h"
 #include "ui/widgets/UIBubbleLayer.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
@@ -49,11 +49,13 @@ void AddButtonRow(UIElement* panel, uint32_t buttons, std::function<void()> onOK
 }
 
 // The bubble with title, content and buttons.
-UIBubbleLayer* BuildBubblePanel(UIElement* content, const char* title, uint32_t buttons, uint32_t edgeColour,
-                                std::function<void()> onOK, bool noTitleSpacing) {
+UIBubbleLayer* BuildBubblePanel(UIElement* content, const char* title, uint32_t buttons,
+                                uint32_t edgeColour, std::function<void()> onOK,
+                                bool noTitleSpacing) {
     auto* bubble = new UIBubbleLayer(kWindowBackgroundToken, 0);
     bubble->cornerRadius = static_cast<int32_t>(ResolveWidgetColor(kModalCornerToken, 8));
-    bubble->edgeColour = edgeColour != 0 ? edgeColour : ResolveWidgetColor(kModalEdgeColourToken, 0xff089efd);
+    bubble->edgeColour =
+        edgeColour != 0 ? edgeColour : ResolveWidgetColor(kModalEdgeColourToken, 0xff089efd);
     bubble->edgeWidth = static_cast<int32_t>(ResolveWidgetColor(kModalEdgeWidthToken, 2));
     bubble->edgeStyle = 1;
     bubble->SetGroupType(UI_VERTICAL);
@@ -79,7 +81,8 @@ void ApplyLimits(UIElement* panel, float minWidth, float minHeight) {
 }
 
 uint32_t ExtraFlags(bool closeOnOutsideClick, bool resizable, bool fitHeightBelow) {
-    return (closeOnOutsideClick ? 0x80u : 0) | (resizable ? 0x40u : 0) | (fitHeightBelow ? 0x2000u : 0);
+    return (closeOnOutsideClick ? 0x80u : 0) | (resizable ? 0x40u : 0) |
+           (fitHeightBelow ? 0x2000u : 0);
 }
 
 PPoint Floored(PPoint p) {
@@ -88,11 +91,13 @@ PPoint Floored(PPoint p) {
 }  // namespace
 
 namespace {
-layer_id OpenModalPanel(UIWindowBase& window, PRect anchor, int32_t side, UIElement* content, const char* title,
-                        uint32_t buttons, uint32_t edgeColour, std::function<void()> onOK, bool closeOnOutsideClick,
-                        bool noTitleSpacing, bool fitHeightBelow, bool resizable, float minWidth, float minHeight,
+layer_id OpenModalPanel(UIWindowBase& window, PRect anchor, int32_t side, UIElement* content,
+                        const char* title, uint32_t buttons, uint32_t edgeColour,
+                        std::function<void()> onOK, bool closeOnOutsideClick, bool noTitleSpacing,
+                        bool fitHeightBelow, bool resizable, float minWidth, float minHeight,
                         float* outWidth, float* outHeight) {
-    UIBubbleLayer* panel = BuildBubblePanel(content, title, buttons, edgeColour, std::move(onOK), noTitleSpacing);
+    UIBubbleLayer* panel =
+        BuildBubblePanel(content, title, buttons, edgeColour, std::move(onOK), noTitleSpacing);
     panel->showResizeGrip = resizable;
     ApplyLimits(panel, minWidth, minHeight);
     panel->SetContext(nullptr);
@@ -106,11 +111,16 @@ layer_id OpenModalPanel(UIWindowBase& window, PRect anchor, int32_t side, UIElem
     PPoint tip = panel->GetArrowPoint();
     auto anchorPoint = [&anchor](int32_t s) -> PPoint {
         switch (s) {
-            case UI_SIDE_RIGHT: return Floored(anchor.RightCenter());
-            case UI_SIDE_BELOW: return Floored(anchor.CenterBottom());
-            case UI_SIDE_ABOVE: return Floored(anchor.CenterTop());
-            case UI_SIDE_CENTRE: return anchor.LeftTop();
-            default: return Floored(anchor.LeftCenter());
+            case UI_SIDE_RIGHT:
+                return Floored(anchor.RightCenter());
+            case UI_SIDE_BELOW:
+                return Floored(anchor.CenterBottom());
+            case UI_SIDE_ABOVE:
+                return Floored(anchor.CenterTop());
+            case UI_SIDE_CENTRE:
+                return anchor.LeftTop();
+            default:
+                return Floored(anchor.LeftCenter());
         }
     };
     PPoint a = anchorPoint(side);
@@ -127,7 +137,8 @@ layer_id OpenModalPanel(UIWindowBase& window, PRect anchor, int32_t side, UIElem
         case UI_SIDE_ABOVE:
             if (a.y - tip.y - panel->PrefH() < 0) side = UI_SIDE_BELOW;
             break;
-        default: break;
+        default:
+            break;
     }
     // A flipped side takes its own anchor point.
     a = anchorPoint(side);
@@ -135,19 +146,31 @@ layer_id OpenModalPanel(UIWindowBase& window, PRect anchor, int32_t side, UIElem
     panel->SetArrow(side, centredArrow ? 0.5f : 0, kArrowSize);
     const float top = title != nullptr ? 2 : 10;
     switch (side) {
-        case UI_SIDE_RIGHT: panel->SetMargins(26, top, 10, 10); break;
-        case UI_SIDE_BELOW: panel->SetMargins(10, 16, 10, 10); break;
-        case UI_SIDE_LEFT: panel->SetMargins(10, top, 26, 10); break;
-        case UI_SIDE_ABOVE: panel->SetMargins(10, 10, 10, 16); break;
-        case UI_SIDE_CENTRE: panel->SetMargins(10, 10, 10, 10); break;
-        default: break;
+        case UI_SIDE_RIGHT:
+            panel->SetMargins(26, top, 10, 10);
+            break;
+        case UI_SIDE_BELOW:
+            panel->SetMargins(10, 16, 10, 10);
+            break;
+        case UI_SIDE_LEFT:
+            panel->SetMargins(10, top, 26, 10);
+            break;
+        case UI_SIDE_ABOVE:
+            panel->SetMargins(10, 10, 10, 16);
+            break;
+        case UI_SIDE_CENTRE:
+            panel->SetMargins(10, 10, 10, 10);
+            break;
+        default:
+            break;
     }
     ApplyLimits(panel, minWidth, minHeight);
     panel->ResizeTo(panel->PrefW(), panel->PrefH(), false);
     tip = panel->GetArrowPoint();
 
     float prefH = panel->PrefH();
-    if (side == UI_SIDE_BELOW && fitHeightBelow && a.y - tip.y + prefH > H) prefH -= a.y - tip.y + prefH - H;
+    if (side == UI_SIDE_BELOW && fitHeightBelow && a.y - tip.y + prefH > H)
+        prefH -= a.y - tip.y + prefH - H;
     if (side == UI_SIDE_CENTRE)
         a = anchor.Center() - PPoint(std::floor(panel->PrefW() * 0.5f), std::floor(prefH * 0.5f));
 
@@ -183,30 +206,34 @@ layer_id OpenModalPanel(UIWindowBase& window, PRect anchor, int32_t side, UIElem
 }
 }  // namespace
 
-layer_id UIWindowBase::OpenStandardModalLayer(PRect anchor, int32_t side, UIElement* content, const char* title,
-                                              uint32_t buttons, uint32_t edgeColour, std::function<void()> onOK,
-                                              bool closeOnOutsideClick, bool noTitleSpacing, bool fitHeightBelow,
-                                              bool resizable, float minWidth, float minHeight, float* outWidth,
-                                              float* outHeight) {
+layer_id UIWindowBase::OpenStandardModalLayer(PRect anchor, int32_t side, UIElement* content,
+                                              const char* title, uint32_t buttons,
+                                              uint32_t edgeColour, std::function<void()> onOK,
+                                              bool closeOnOutsideClick, bool noTitleSpacing,
+                                              bool fitHeightBelow, bool resizable, float minWidth,
+                                              float minHeight, float* outWidth, float* outHeight) {
     return OpenModalPanel(*this, anchor, side, content, title, buttons, edgeColour, std::move(onOK),
-                          closeOnOutsideClick, noTitleSpacing, fitHeightBelow, resizable, minWidth, minHeight,
-                          outWidth, outHeight);
+                          closeOnOutsideClick, noTitleSpacing, fitHeightBelow, resizable, minWidth,
+                          minHeight, outWidth, outHeight);
 }
 
-layer_id UIWindowBase::OpenStandardModalLayer(PRect anchor, int32_t side, UIElement* content, bool resizable,
-                                              float minWidth, float minHeight, float* outWidth, float* outHeight,
-                                              const char* title, bool closeOnOutsideClick, bool noTitleSpacing,
+layer_id UIWindowBase::OpenStandardModalLayer(PRect anchor, int32_t side, UIElement* content,
+                                              bool resizable, float minWidth, float minHeight,
+                                              float* outWidth, float* outHeight, const char* title,
+                                              bool closeOnOutsideClick, bool noTitleSpacing,
                                               bool fitHeightBelow) {
-    return OpenStandardModalLayer(anchor, side, content, title, kModalNoButtons, 0, std::function<void()>(),
-                                  closeOnOutsideClick, noTitleSpacing, fitHeightBelow, resizable, minWidth,
-                                  minHeight, outWidth, outHeight);
+    return OpenStandardModalLayer(anchor, side, content, title, kModalNoButtons, 0,
+                                  std::function<void()>(), closeOnOutsideClick, noTitleSpacing,
+                                  fitHeightBelow, resizable, minWidth, minHeight, outWidth,
+                                  outHeight);
 }
 
 namespace {
-layer_id OpenCentredModalPanel(UIWindowBase& window, UIElement* content, const char* title, uint32_t buttons,
-                                uint32_t edgeColour, std::function<void()> onOK, bool closeOnOutsideClick,
-                                bool noTitleSpacing, bool fitHeightBelow, bool resizable, float minWidth,
-                                float minHeight, float* outWidth, float* outHeight) {
+layer_id OpenCentredModalPanel(UIWindowBase& window, UIElement* content, const char* title,
+                               uint32_t buttons, uint32_t edgeColour, std::function<void()> onOK,
+                               bool closeOnOutsideClick, bool noTitleSpacing, bool fitHeightBelow,
+                               bool resizable, float minWidth, float minHeight, float* outWidth,
+                               float* outHeight) {
     UIElement* panel = nullptr;
     if (edgeColour == 1) {
         // The content is the panel itself and takes the button row.
@@ -225,26 +252,28 @@ layer_id OpenCentredModalPanel(UIWindowBase& window, UIElement* content, const c
     ApplyLimits(panel, minWidth, minHeight);
 
     const PRect bounds = window.Bounds();
-    PPoint at = bounds.Center() - PPoint(std::floor(panel->PrefW() * 0.5f), std::floor(panel->PrefH() * 0.5f));
+    PPoint at = bounds.Center() -
+                PPoint(std::floor(panel->PrefW() * 0.5f), std::floor(panel->PrefH() * 0.5f));
     // The bubble has no arrow here, so no tip offset: the panel is centred.
     panel->ResizeTo(panel->PrefW(), panel->PrefH(), true);
     panel->MoveTo(at, false);
     panel->LayoutChildren(panel->Frame().Width(), panel->Frame().Height());
 
-    const layer_id shade =
-        window.AddLayer(nullptr, PPoint(0, 0), 0.0f, LAYER_DIMMING, 0, false, window.LayerGroups(), 0);
+    const layer_id shade = window.AddLayer(nullptr, PPoint(0, 0), 0.0f, LAYER_DIMMING, 0, false,
+                                           window.LayerGroups(), 0);
     if (shade == 0) {
         delete panel;
         return 0;
     }
-    window.AnimateLayerAt(shade, window.Now(), kShadeFadeIn, true, 0.0f, kShadeOpacity, false, false, bounds, bounds,
-                          false, false, false);
+    window.AnimateLayerAt(shade, window.Now(), kShadeFadeIn, true, 0.0f, kShadeOpacity, false,
+                          false, bounds, bounds, false, false, false);
     window.SetLayerCloseHandler(shade, [w = &window, shade, bounds](layer_id) {
-        w->AnimateLayerAt(shade, w->Now(), kShadeFadeOut, true, kShadeOpacity, 0.0f, false, false, bounds, bounds,
-                          true, true, false);
+        w->AnimateLayerAt(shade, w->Now(), kShadeFadeOut, true, kShadeOpacity, 0.0f, false, false,
+                          bounds, bounds, true, true, false);
     });
     const uint32_t flags = 0x9504u | ExtraFlags(closeOnOutsideClick, resizable, fitHeightBelow);
-    const layer_id id = window.AddLayer(panel, at, 1.0f, flags, 0, false, window.LayerGroups(), shade);
+    const layer_id id =
+        window.AddLayer(panel, at, 1.0f, flags, 0, false, window.LayerGroups(), shade);
     if (id == 0) {
         delete panel;
         window.CloseLayer(shade, true, false);
@@ -256,11 +285,13 @@ layer_id OpenCentredModalPanel(UIWindowBase& window, UIElement* content, const c
 }
 }  // namespace
 
-layer_id UIWindowBase::OpenStandardModalLayer2(UIElement* content, const char* title, uint32_t buttons,
-                                               uint32_t edgeColour, std::function<void()> onOK,
-                                               bool closeOnOutsideClick, bool noTitleSpacing, bool fitHeightBelow,
-                                               bool resizable, float minWidth, float minHeight, float* outWidth,
-                                               float* outHeight) {
-    return OpenCentredModalPanel(*this, content, title, buttons, edgeColour, std::move(onOK), closeOnOutsideClick,
-                                 noTitleSpacing, fitHeightBelow, resizable, minWidth, minHeight, outWidth, outHeight);
+layer_id UIWindowBase::OpenStandardModalLayer2(UIElement* content, const char* title,
+                                               uint32_t buttons, uint32_t edgeColour,
+                                               std::function<void()> onOK, bool closeOnOutsideClick,
+                                               bool noTitleSpacing, bool fitHeightBelow,
+                                               bool resizable, float minWidth, float minHeight,
+                                               float* outWidth, float* outHeight) {
+    return OpenCentredModalPanel(*this, content, title, buttons, edgeColour, std::move(onOK),
+                                 closeOnOutsideClick, noTitleSpacing, fitHeightBelow, resizable,
+                                 minWidth, minHeight, outWidth, outHeight);
 }

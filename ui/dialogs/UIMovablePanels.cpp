@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "base/messaging/PLooper.h"
-#include "ui/dialogs/ModalPanelParts.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/text/PFont.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/dialogs/ModalPanelParts.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIRoundedBackground.h"
 #include "ui/widgets/UIString.h"
@@ -34,21 +34,25 @@ void AddTitleRow(UIRoundedBackground* panel, const char* title, bool closeButton
     if (closeButton) {
         PFontEngine* engine = PFontEngine::Instance();
         PFont* font = engine != nullptr ? engine->SmallSystemMediumFont() : nullptr;
-        const int32_t h =
-            font != nullptr ? static_cast<int32_t>(std::floor(font->GetHeight(nullptr, nullptr, nullptr) * 0.8f)) : 12;
+        const int32_t h = font != nullptr ? static_cast<int32_t>(std::floor(
+                                                font->GetHeight(nullptr, nullptr, nullptr) * 0.8f))
+                                          : 12;
         if (font != nullptr) font->Release();
         UIButton* close = UIButton::UIButtonWithHandler("X", std::move(onClose));
-        close->MakeIconButton(kCloseIcon, kCloseIcon, true, "Close", h, 1.2f, kCloseColour, kCloseColour);
+        close->MakeIconButton(kCloseIcon, kCloseIcon, true, "Close", h, 1.2f, kCloseColour,
+                              kCloseColour);
         close->MakeFlat(kIconHoverToken, static_cast<int32_t>(std::floor(h * 0.5f)), false);
-        close->SetLimits(close->MinW(), close->MaxW(), close->MinH(), close->MaxH(), close->Weight(), 0.5f);
+        close->SetLimits(close->MinW(), close->MaxW(), close->MinH(), close->MaxH(),
+                         close->Weight(), 0.5f);
         row->AddChild(close);
     }
     if (title != nullptr) row->AddChild(MakeTitleLabel(title));
     panel->AddChild(row);
 }
 
-UIRoundedBackground* BuildPanel(UIRoundedBackground* panel, UIElement* content, const char* title, bool closeButton,
-                                bool resizable, const PanelLook& look, std::function<void(UIButton*)> onClose) {
+UIRoundedBackground* BuildPanel(UIRoundedBackground* panel, UIElement* content, const char* title,
+                                bool closeButton, bool resizable, const PanelLook& look,
+                                std::function<void(UIButton*)> onClose) {
     panel->cornerRadius = look.cornerRadius;
     panel->SetSpacing(0);
     panel->SetMargins(1, 0, 1, 0);
@@ -67,8 +71,9 @@ UIRoundedBackground* BuildPanel(UIRoundedBackground* panel, UIElement* content, 
 
 namespace {
 layer_id OpenMovablePanel(UIWindowBase& window, PPoint where, UIElement* content, const char* title,
-                          bool closeButton, bool resizable, uint32_t fillColour, uint32_t secondColour,
-                          int32_t cornerRadius, uint32_t edgeColour, int32_t edgeWidth) {
+                          bool closeButton, bool resizable, uint32_t fillColour,
+                          uint32_t secondColour, int32_t cornerRadius, uint32_t edgeColour,
+                          int32_t edgeWidth) {
     auto* panel = UIRoundedBackground::UIRoundedBackgroundWithGradient(
         fillColour, secondColour != 0 ? secondColour : fillColour, true);
     BuildPanel(panel, content, title, closeButton, resizable,
@@ -77,7 +82,8 @@ layer_id OpenMovablePanel(UIWindowBase& window, PPoint where, UIElement* content
     panel->MoveTo(where, false);
     panel->LayoutChildren(panel->Frame().Width(), panel->Frame().Height());
     const uint32_t flags = 0x160u | (closeButton ? 0x80u : 0);
-    const layer_id id = window.AddLayer(panel, where, 1.0f, flags, 0, false, window.LayerGroups(), 0);
+    const layer_id id =
+        window.AddLayer(panel, where, 1.0f, flags, 0, false, window.LayerGroups(), 0);
     if (id == 0) {
         delete panel;
         return 0;
@@ -88,27 +94,28 @@ layer_id OpenMovablePanel(UIWindowBase& window, PPoint where, UIElement* content
 }  // namespace
 
 layer_id UIWindowBase::OpenStandardMovableLayer(PPoint where, UIElement* content, const char* title,
-                                                bool closeButton, bool resizable, uint32_t fillColour,
-                                                uint32_t secondColour, int32_t cornerRadius, uint32_t edgeColour,
+                                                bool closeButton, bool resizable,
+                                                uint32_t fillColour, uint32_t secondColour,
+                                                int32_t cornerRadius, uint32_t edgeColour,
                                                 int32_t edgeWidth) {
-    return OpenMovablePanel(*this, where, content, title, closeButton, resizable, fillColour, secondColour,
-                            cornerRadius, edgeColour, edgeWidth);
+    return OpenMovablePanel(*this, where, content, title, closeButton, resizable, fillColour,
+                            secondColour, cornerRadius, edgeColour, edgeWidth);
 }
 
-UIRoundedBackground* UIWindowBase::PrepareBackgroundWithTitle(bool closeQuitsWindow, UIElement* content,
-                                                              const char* title, bool closeButton, bool resizable,
-                                                              bool windowResizeCorner, uint32_t fillColour,
-                                                              uint32_t secondColour, int32_t cornerRadius,
-                                                              uint32_t edgeColour, int32_t edgeWidth) {
+UIRoundedBackground* UIWindowBase::PrepareBackgroundWithTitle(
+    bool closeQuitsWindow, UIElement* content, const char* title, bool closeButton, bool resizable,
+    bool windowResizeCorner, uint32_t fillColour, uint32_t secondColour, int32_t cornerRadius,
+    uint32_t edgeColour, int32_t edgeWidth) {
     UIRoundedBackground* panel =
-        secondColour == 0 ? new UIRoundedBackground(fillColour, 0)
-                          : UIRoundedBackground::UIRoundedBackgroundWithGradient(fillColour, secondColour, true);
+        secondColour == 0
+            ? new UIRoundedBackground(fillColour, 0)
+            : UIRoundedBackground::UIRoundedBackgroundWithGradient(fillColour, secondColour, true);
     if (windowResizeCorner) {
         panel->SetFlags(panel->Flags() | UI_REQUIRES_MOUSE_DOWN_EVENTS);
         panel->mouseDownHook = [panel](PPoint point, int32_t buttons) {
             const PRect f = panel->Frame();
-            if ((buttons & 1) != 0 && panel->Window() != nullptr && point.x > f.right - kResizeCorner &&
-                point.y > f.bottom - kResizeCorner)
+            if ((buttons & 1) != 0 && panel->Window() != nullptr &&
+                point.x > f.right - kResizeCorner && point.y > f.bottom - kResizeCorner)
                 panel->Window()->PlatformSmoothResize();
         };
     }

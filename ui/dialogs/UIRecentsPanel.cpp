@@ -6,11 +6,11 @@
 #include <ctime>
 
 #include "base/messaging/PMessage.h"
-#include "ui/dialogs/ModalPanelParts.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UIWindowAttachments.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/dialogs/ModalPanelParts.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
 #include "ui/widgets/WidgetColors.h"
@@ -41,8 +41,9 @@ PString LastOpenedText(int64_t date) {
     if (static_cast<int64_t>(seconds) != date || localtime_r(&seconds, &local) == nullptr)
         return PString("Last opened at an unknown time");
     char text[96];
-    std::snprintf(text, sizeof text, "Last opened %04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(text, sizeof text, "Last opened %04d-%02d-%02d %02d:%02d:%02d",
+                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                  local.tm_min, local.tm_sec);
     return PString(text);
 }
 
@@ -64,8 +65,9 @@ UIElement* IndentedLine(const PString& text, const RowLook& look) {
     return line;
 }
 
-UIElement* BuildRow(UIWindowBase* window, UIElement* column, const UIRecentItem& item, const RowLook& look,
-                    const std::function<void(const char*)>& open, const std::function<void(const char*)>& remove) {
+UIElement* BuildRow(UIWindowBase* window, UIElement* column, const UIRecentItem& item,
+                    const RowLook& look, const std::function<void(const char*)>& open,
+                    const std::function<void(const char*)>& remove) {
     UIElement* row = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     row->SetSpacing(1);
     PString label = item.info;
@@ -75,15 +77,17 @@ UIElement* BuildRow(UIWindowBase* window, UIElement* column, const UIRecentItem&
         label += ")";
     }
     // Both handlers end by deleting their own button, so they copy what they need first.
-    UIButton* main = UIButton::UIButtonWithHandler(label.String(), [window, column, open](UIButton* button) {
-        const char* path = button->Message() != nullptr ? button->Message()->GetString("ripath", 0) : nullptr;
-        const PString kept(path != nullptr ? path : "");
-        UIWindowBase* w = window;
-        const layer_id id = w->LayerIdOf(column->RootElement());
-        const std::function<void(const char*)> call = open;
-        if (call) call(kept.String());
-        w->CloseLayer(id, true, true);
-    });
+    UIButton* main =
+        UIButton::UIButtonWithHandler(label.String(), [window, column, open](UIButton* button) {
+            const char* path =
+                button->Message() != nullptr ? button->Message()->GetString("ripath", 0) : nullptr;
+            const PString kept(path != nullptr ? path : "");
+            UIWindowBase* w = window;
+            const layer_id id = w->LayerIdOf(column->RootElement());
+            const std::function<void(const char*)> call = open;
+            if (call) call(kept.String());
+            w->CloseLayer(id, true, true);
+        });
     PMessage message(0);
     message.AddString("ripath", item.path.String());
     main->SetMessage(&message);
@@ -96,20 +100,20 @@ UIElement* BuildRow(UIWindowBase* window, UIElement* column, const UIRecentItem&
         UIElement* pair = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
         row->AddChild(pair);
         pair->AddChild(main);
-        UIButton* drop = UIButton::UIButtonWithHandler("Remove", [window, column, row, remove,
-                                                                  path = item.path](UIButton*) {
-            UIWindowBase* w = window;
-            UIElement* from = column;
-            UIElement* gone = row;
-            const std::function<void(const char*)> call = remove;
-            const PString kept = path;
-            call(kept.String());
-            if (w->LockWindow()) {
-                from->RequestLayout(0, PPoint());
-                from->RemoveChild(gone, true);
-                w->UnlockWindow();
-            }
-        });
+        UIButton* drop = UIButton::UIButtonWithHandler(
+            "Remove", [window, column, row, remove, path = item.path](UIButton*) {
+                UIWindowBase* w = window;
+                UIElement* from = column;
+                UIElement* gone = row;
+                const std::function<void(const char*)> call = remove;
+                const PString kept = path;
+                call(kept.String());
+                if (w->LockWindow()) {
+                    from->RequestLayout(0, PPoint());
+                    from->RemoveChild(gone, true);
+                    w->UnlockWindow();
+                }
+            });
         drop->MakeIconButton(kRemoveIcon, kRemoveIcon, true, "Remove entry", 0, 1.0f, 0, 0);
         drop->MakeFlat(kIconHoverToken, look.radius, false);
         pair->AddChild(drop);
@@ -122,10 +126,11 @@ UIElement* BuildRow(UIWindowBase* window, UIElement* column, const UIRecentItem&
     return row;
 }
 
-void OpenRecentsPanelIn(UIWindowBase& window, PRect anchor, const PMessage* recents, int32_t maxRows,
-                        const char* title, std::function<void(const char*)> open,
+void OpenRecentsPanelIn(UIWindowBase& window, PRect anchor, const PMessage* recents,
+                        int32_t maxRows, const char* title, std::function<void(const char*)> open,
                         std::function<void(const char*)> remove) {
-    std::vector<std::shared_ptr<UIRecentItem>>& items = window.Attachments().Of<UIRecentsStore>().items;
+    std::vector<std::shared_ptr<UIRecentItem>>& items =
+        window.Attachments().Of<UIRecentsStore>().items;
     items.clear();
     for (int32_t i = 0; recents != nullptr && recents->GetString("info", i) != nullptr; ++i) {
         auto item = std::make_shared<UIRecentItem>();
@@ -155,17 +160,19 @@ void OpenRecentsPanelIn(UIWindowBase& window, PRect anchor, const PMessage* rece
     if (titleFont != nullptr) titleFont->Release();
     column->AddChild(Spacer(textHeight));
     if (items.empty()) column->AddChild(MakeLabel("None", nullptr, kLabelToken));
-    for (const auto& item : items) column->AddChild(BuildRow(&window, column, *item, look, open, remove));
+    for (const auto& item : items)
+        column->AddChild(BuildRow(&window, column, *item, look, open, remove));
 
     const PPoint at = anchor.RightCenter();
     window.OpenStandardModalLayer(PRect(at.x, at.y, at.x, at.y), UI_SIDE_RIGHT, column, nullptr,
-                                  UIWindowBase::kModalNoButtons, 0, std::function<void()>(), true, false, false,
-                                  false, -1, -1, nullptr, nullptr);
+                                  UIWindowBase::kModalNoButtons, 0, std::function<void()>(), true,
+                                  false, false, false, -1, -1, nullptr, nullptr);
 }
 }  // namespace
 
-void UIWindowBase::OpenRecentsPanel(Context*, PRect anchor, const PMessage* recents, int32_t maxRows,
-                                    const char* title, std::function<void(const char*)> open,
+void UIWindowBase::OpenRecentsPanel(Context*, PRect anchor, const PMessage* recents,
+                                    int32_t maxRows, const char* title,
+                                    std::function<void(const char*)> open,
                                     std::function<void(const char*)> remove) {
     OpenRecentsPanelIn(*this, anchor, recents, maxRows, title, std::move(open), std::move(remove));
 }

@@ -11,8 +11,9 @@ constexpr uint32_t kFieldStyle = 0x6E3;
 }  // namespace
 
 namespace {
-layer_id OpenTextEditingPanel(UIWindowBase& window, const char* title, const char* text, float fieldWidth,
-                              PRect anchor, int32_t side, std::function<void(PString)> done) {
+layer_id OpenTextEditingPanel(UIWindowBase& window, const char* title, const char* text,
+                              float fieldWidth, PRect anchor, int32_t side,
+                              std::function<void(PString)> done) {
     UIElement* column = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     column->SetLimits(100, 3000, 15, 1500, 0, 0);
     auto* field = UITextControl::UITextControlWithWidth(fieldWidth > 0 ? fieldWidth : EmSize(10),
@@ -26,9 +27,9 @@ layer_id OpenTextEditingPanel(UIWindowBase& window, const char* title, const cha
     });
     column->AddChild(field);
     if (!anchor.IsValid()) anchor = window.Bounds();
-    *panel = window.OpenStandardModalLayer(anchor, side, column, title, UIWindowBase::kModalNoButtons, 0,
-                                    std::function<void()>(), true, false, false, false, -1, -1,
-                                    nullptr, nullptr);
+    *panel = window.OpenStandardModalLayer(
+        anchor, side, column, title, UIWindowBase::kModalNoButtons, 0, std::function<void()>(),
+        true, false, false, false, -1, -1, nullptr, nullptr);
     if (*panel == 0) return 0;
     // The handler runs before the panel's elements go.
     window.SetLayerCloseHandler(*panel, [field, done](layer_id) {

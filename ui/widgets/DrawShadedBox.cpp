@@ -13,7 +13,7 @@ enum class Shade { kFlat, kGradient, kGlass };
 
 struct Shades {
     Shade kind = Shade::kFlat;
-    uint32_t top = 0, bottom = 0;                        // gradient kinds
+    uint32_t top = 0, bottom = 0;                                         // gradient kinds
     uint32_t upperStart = 0, upperEnd = 0, lowerStart = 0, lowerEnd = 0;  // glass kinds
 };
 
@@ -28,7 +28,8 @@ Shades MakeShades(uint32_t fill, int32_t shading, bool darker) {
     if (shading == 0) return s;
     if (shading >= 4 && shading <= 6) {
         // Value bytes of the upper start and end and the lower start and end.
-        static const int32_t kValues[3][4] = {{246, 102, 198, 102}, {230, 86, 166, 70}, {214, 70, 134, 38}};
+        static const int32_t kValues[3][4] = {
+            {246, 102, 198, 102}, {230, 86, 166, 70}, {214, 70, 134, 38}};
         const int32_t* v = kValues[shading - 4];
         const int32_t d = darker ? 16 : 0;
         uint32_t hs = RGBToHSVPacked(fill);
@@ -55,8 +56,10 @@ struct Box {
     float l, t, r, b;
 };
 
-void RoundedFace(PBufferWindow* d, const Box& k, float r, float mid, uint32_t fill, int32_t m, const Shades& s) {
-    PRect middle(k.l, k.t + r, k.r, k.b - r), top(k.l + r, k.t, k.r - r, k.t + r), bottom(k.l + r, k.b - r, k.r - r, k.b);
+void RoundedFace(PBufferWindow* d, const Box& k, float r, float mid, uint32_t fill, int32_t m,
+                 const Shades& s) {
+    PRect middle(k.l, k.t + r, k.r, k.b - r), top(k.l + r, k.t, k.r - r, k.t + r),
+        bottom(k.l + r, k.b - r, k.r - r, k.b);
     switch (s.kind) {
         case Shade::kFlat:
             d->FillRect(middle, m, fill);
@@ -64,12 +67,15 @@ void RoundedFace(PBufferWindow* d, const Box& k, float r, float mid, uint32_t fi
             d->FillRect(bottom, m, fill);
             break;
         case Shade::kGradient:
-            for (const PRect& band : {middle, top, bottom}) Gradient(d, band, k.t, s.top, k.b, s.bottom, k.l);
+            for (const PRect& band : {middle, top, bottom})
+                Gradient(d, band, k.t, s.top, k.b, s.bottom, k.l);
             break;
         case Shade::kGlass:
-            Gradient(d, PRect(k.l, k.t + r, k.r, std::max(mid, k.t + r)), k.t, s.upperStart, k.b, s.upperEnd, k.l);
+            Gradient(d, PRect(k.l, k.t + r, k.r, std::max(mid, k.t + r)), k.t, s.upperStart, k.b,
+                     s.upperEnd, k.l);
             Gradient(d, top, k.t, s.upperStart, k.b, s.upperEnd, k.l);
-            Gradient(d, PRect(k.l, std::min(mid, k.b - r), k.r, k.b - r), k.t, s.lowerStart, k.b, s.lowerEnd, k.l);
+            Gradient(d, PRect(k.l, std::min(mid, k.b - r), k.r, k.b - r), k.t, s.lowerStart, k.b,
+                     s.lowerEnd, k.l);
             Gradient(d, bottom, k.t, s.lowerStart, k.b, s.lowerEnd, k.l);
             break;
     }
@@ -92,8 +98,8 @@ void Corners(const Box& k, float r, uint8_t roundSides, Corner out[4]) {
 
 constexpr float kSquareCornerRadius = 200;
 
-void RoundedPath(PBufferWindow* d, Box k, float r, int32_t w, uint32_t edge, uint32_t fill, int32_t m,
-                 const Shades& s, uint8_t roundSides) {
+void RoundedPath(PBufferWindow* d, Box k, float r, int32_t w, uint32_t edge, uint32_t fill,
+                 int32_t m, const Shades& s, uint8_t roundSides) {
     float mid = std::floor((k.t + k.b) / 2);
     RoundedFace(d, k, r, mid, fill, m, s);
     Corner corners[4];
@@ -123,12 +129,16 @@ void RoundedPath(PBufferWindow* d, Box k, float r, int32_t w, uint32_t edge, uin
     float hl = leftRound ? k.l + r : k.l, hr = rightRound ? k.r - r : k.r;
     d->FillRect(PRect(hl, k.t, hr, k.t + fw), m, edge);
     d->FillRect(PRect(hl, k.b - fw, hr, k.b), m, edge);
-    d->FillRect(leftRound ? PRect(k.l, k.t + r, k.l + fw, k.b - r) : PRect(k.l, k.t, k.l + fw, k.b), m, edge);
-    d->FillRect(rightRound ? PRect(k.r - fw, k.t + r, k.r, k.b - r) : PRect(k.r - fw, k.t, k.r, k.b), m, edge);
+    d->FillRect(leftRound ? PRect(k.l, k.t + r, k.l + fw, k.b - r) : PRect(k.l, k.t, k.l + fw, k.b),
+                m, edge);
+    d->FillRect(
+        rightRound ? PRect(k.r - fw, k.t + r, k.r, k.b - r) : PRect(k.r - fw, k.t, k.r, k.b), m,
+        edge);
     if (r == 1) return;
     for (const Corner& c : corners) {
         d->SetClipRect(saved & c.square);
-        d->DrawCircleAA(true, c.cx, c.cy, c.rounded ? r : kSquareCornerRadius, fw, edge, m, 0, 0, 0, 0, 0, false);
+        d->DrawCircleAA(true, c.cx, c.cy, c.rounded ? r : kSquareCornerRadius, fw, edge, m, 0, 0, 0,
+                        0, 0, false);
     }
     d->SetClipRect(saved);
 }
@@ -144,7 +154,8 @@ void Shrink(Box& k, float by) {
     k.l += by, k.t += by, k.r -= by, k.b -= by;
 }
 
-void SquarePath(PBufferWindow* d, Box k, int32_t w, uint32_t edge, uint32_t fill, int32_t m, const Shades& s) {
+void SquarePath(PBufferWindow* d, Box k, int32_t w, uint32_t edge, uint32_t fill, int32_t m,
+                const Shades& s) {
     if (w == 1 || w == 2) {
         for (int32_t i = 0; i < w; ++i) {
             Frame1(d, k, m, edge);
@@ -176,8 +187,9 @@ void SquarePath(PBufferWindow* d, Box k, int32_t w, uint32_t edge, uint32_t fill
 
 }  // namespace
 
-void DrawShadedBox(PBufferWindow* destination, PRect box, int32_t edgeWidth, uint32_t edgeColor, int32_t radius,
-                   uint32_t fillColor, int32_t shading, bool on, bool opaque, uint8_t roundSides) {
+void DrawShadedBox(PBufferWindow* destination, PRect box, int32_t edgeWidth, uint32_t edgeColor,
+                   int32_t radius, uint32_t fillColor, int32_t shading, bool on, bool opaque,
+                   uint8_t roundSides) {
     if (destination == nullptr) return;
     const PRect saved = destination->ClipRect();
     const auto w = static_cast<int32_t>(std::min(static_cast<uint32_t>(edgeWidth), 8u));
@@ -187,6 +199,7 @@ void DrawShadedBox(PBufferWindow* destination, PRect box, int32_t edgeWidth, uin
         RoundedPath(destination, k, static_cast<float>(radius), w, edgeColor, fillColor, m,
                     MakeShades(fillColor, shading, on), roundSides);
     else
-        SquarePath(destination, k, w, edgeColor, fillColor, m, MakeShades(fillColor, shading, false));
+        SquarePath(destination, k, w, edgeColor, fillColor, m,
+                   MakeShades(fillColor, shading, false));
     destination->SetClipRect(saved);
 }

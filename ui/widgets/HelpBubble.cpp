@@ -14,12 +14,13 @@ constexpr uint32_t kBackgroundToken = 0xfd0000, kTextToken = 0xfe0000;
 constexpr uint32_t kNoManagerBackground = 0xff91ccea, kNoManagerText = 0xff000000;
 }  // namespace
 
-HelpBubble::HelpBubble(UIWindowBase* window, PPoint point, const char* text, UIElement* element) : window_(window) {
+HelpBubble::HelpBubble(UIWindowBase* window, PPoint point, const char* text, UIElement* element)
+    : window_(window) {
     const uint32_t bg = ResolveWidgetColor(kBackgroundToken, kNoManagerBackground);
     const uint32_t textColour = ResolveWidgetColor(kTextToken, kNoManagerText);
     finalOpacity_ = static_cast<float>(bg >> 24) / 255.0f;
-    auto* panel = UIRoundedBackground::UIRoundedBackgroundWithGradient(BlendColor(bg | 0xff000000u, 0x20ffffff),
-                                                                       bg | 0xff000000u, true);
+    auto* panel = UIRoundedBackground::UIRoundedBackgroundWithGradient(
+        BlendColor(bg | 0xff000000u, 0x20ffffff), bg | 0xff000000u, true);
     panel->cornerRadius = 6;
     panel->edgeColour = 0x80ffffff;
     panel->edgeStyle = 2;
@@ -46,7 +47,8 @@ HelpBubble::HelpBubble(UIWindowBase* window, PPoint point, const char* text, UIE
     if (p.y + h > bounds.Height()) p.y = bounds.Height() - h;
     position_ = p;
     if (window_ == nullptr) return;
-    layerId_ = window_->AddLayer(panel, position_, 0, kLayerFlags, 0, false, window_->LayerGroups(), 0);
+    layerId_ =
+        window_->AddLayer(panel, position_, 0, kLayerFlags, 0, false, window_->LayerGroups(), 0);
     if (layerId_ == 0) {
         // The window refused the layer; the panel is still ours.
         delete panel;
@@ -54,8 +56,8 @@ HelpBubble::HelpBubble(UIWindowBase* window, PPoint point, const char* text, UIE
         return;
     }
     const PRect r = BubbleRect();
-    window_->AnimateLayerAt(layerId_, window_->Now(), kFadeTime, true, 0, finalOpacity_, false, false, r, r, false,
-                            false, true);
+    window_->AnimateLayerAt(layerId_, window_->Now(), kFadeTime, true, 0, finalOpacity_, false,
+                            false, r, r, false, false, true);
 }
 
 PRect HelpBubble::BubbleRect() const {
@@ -74,7 +76,8 @@ void HelpBubble::Close(bool immediately) {
         float opacity = 0;
         window_->GetLayer(layerId_, nullptr, &opacity, nullptr);
         const PRect r = BubbleRect();
-        window_->AnimateLayer(layerId_, kFadeTime, true, opacity, 0, false, false, r, r, true, true, true);
+        window_->AnimateLayer(layerId_, kFadeTime, true, opacity, 0, false, false, r, r, true, true,
+                              true);
     }
     layerId_ = 0;
     element_ = nullptr;

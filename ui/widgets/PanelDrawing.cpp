@@ -38,10 +38,11 @@ void Rings(PBufferWindow* b, PRect f, float r, float w, uint32_t topLeft, uint32
         b->SetClipRect(saved & c.square);
         const bool shaded = (i == 1 || i == 2) && topLeft != bottomRight;
         if (shaded)
-            b->DrawCircleAA(true, c.cx, c.cy, r, w, topLeft, 1, 3, c.cx + c.cy - r, topLeft, c.cx + c.cy + r,
-                            bottomRight, false);
+            b->DrawCircleAA(true, c.cx, c.cy, r, w, topLeft, 1, 3, c.cx + c.cy - r, topLeft,
+                            c.cx + c.cy + r, bottomRight, false);
         else
-            b->DrawCircleAA(true, c.cx, c.cy, r, w, i == 3 ? bottomRight : topLeft, 1, 0, 0, 0, 0, 0, false);
+            b->DrawCircleAA(true, c.cx, c.cy, r, w, i == 3 ? bottomRight : topLeft, 1, 0, 0, 0, 0,
+                            0, false);
     }
     b->SetClipRect(saved);
 }
@@ -65,7 +66,8 @@ void DrawPanelEdge(PBufferWindow* buffer, PRect frame, float radius, float width
     Rings(buffer, frame, radius, width, colour, colour);
 }
 
-void DrawPanelBevel(PBufferWindow* buffer, PRect frame, float radius, float width, uint32_t light, uint32_t dark) {
+void DrawPanelBevel(PBufferWindow* buffer, PRect frame, float radius, float width, uint32_t light,
+                    uint32_t dark) {
     Strips(buffer, frame, radius, width, light, dark);
     Rings(buffer, frame, radius, width, light, dark);
 }
@@ -73,7 +75,8 @@ void DrawPanelBevel(PBufferWindow* buffer, PRect frame, float radius, float widt
 void UIPanelLook::FillPanel(PBufferWindow* buffer, PRect r, uint32_t c) const {
     if (gradientKind == 1 || gradientKind == 2) {
         const uint32_t second = ResolveWidgetColor(secondColour, secondColour);
-        FillLinearGradient(buffer, r, r.LeftTop(), c, gradientKind == 1 ? r.LeftBottom() : r.RightTop(), second);
+        FillLinearGradient(buffer, r, r.LeftTop(), c,
+                           gradientKind == 1 ? r.LeftBottom() : r.RightTop(), second);
     } else {
         buffer->FillRect(r, fillMode, c);
     }

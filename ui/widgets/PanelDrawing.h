@@ -11,9 +11,9 @@ class PBufferWindow;
 
 // The fill, corner and edge settings that panels and bubbles share; owners set them directly.
 struct UIPanelLook {
-    int32_t fillMode = 0;      // FillRect mode of the plain fill
-    int32_t gradientKind = 0;  // 0 plain, 1 vertical, 2 horizontal
-    uint32_t colour = 0;       // ARGB or colour token
+    int32_t fillMode = 0;       // FillRect mode of the plain fill
+    int32_t gradientKind = 0;   // 0 plain, 1 vertical, 2 horizontal
+    uint32_t colour = 0;        // ARGB or colour token
     uint32_t secondColour = 0;  // the gradient's other end
     int32_t cornerRadius = 6;
     uint32_t edgeColour = 0xff444444;
@@ -29,4 +29,5 @@ struct UIPanelLook {
 void ClearPanelCorners(PBufferWindow* buffer, PRect frame, float radius);
 // Four strips of width w between the corner squares and a ring in each corner, blended.
 void DrawPanelEdge(PBufferWindow* buffer, PRect frame, float radius, float width, uint32_t colour);
-void DrawPanelBevel(PBufferWindow* buffer, PRect frame, float radius, float width, uint32_t light, uint32_t dark);
+void DrawPanelBevel(PBufferWindow* buffer, PRect frame, float radius, float width, uint32_t light,
+                    uint32_t dark);

@@ -29,10 +29,13 @@ uint32_t BottomLineTint(uint32_t c) {
 }  // namespace
 
 UIBackground::UIBackground(uint32_t colour, int32_t fillMode)
-    : UIElement(PRect(0, 0, 100, 100), nullptr, UI_WILL_DRAW, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0),
-      colour_(colour), fillMode_(fillMode) {}
+    : UIElement(PRect(0, 0, 100, 100), nullptr, UI_WILL_DRAW, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0,
+                0),
+      colour_(colour),
+      fillMode_(fillMode) {}
 
-UIBackground* UIBackground::UIBackgroundWithGradient(uint32_t colour, uint32_t secondColour, bool vertical) {
+UIBackground* UIBackground::UIBackgroundWithGradient(uint32_t colour, uint32_t secondColour,
+                                                     bool vertical) {
     UIBackground* b = new UIBackground(colour, 0);
     b->kind_ = vertical ? 1 : 2;
     b->second_ = secondColour;
@@ -45,19 +48,16 @@ void UIBackground::SetBottomLineColor(uint32_t colour) {
 }
 
 void UIBackground::Render(PBufferWindow* buffer) {
-    if (colour_ == 0 && fillMode_ == 1 && stripes_ == 0)
-        return;
+    if (colour_ == 0 && fillMode_ == 1 && stripes_ == 0) return;
     uint32_t c = colour_;
     if (IsToken(c)) {
         c = ResolveWidgetColor(c, kNoManagerFill);
-        if ((c >> 24) == 0 && fillMode_ == 1 && stripes_ == 0)
-            return;
+        if ((c >> 24) == 0 && fillMode_ == 1 && stripes_ == 0) return;
     }
     PRect f = Frame();
     switch (kind_) {
         case 0:
-            if (!(fillMode_ != 0 && (c >> 24) == 0))
-                buffer->FillRect(f, fillMode_, c);
+            if (!(fillMode_ != 0 && (c >> 24) == 0)) buffer->FillRect(f, fillMode_, c);
             break;
         case 1:
         case 2: {
@@ -75,10 +75,8 @@ void UIBackground::Render(PBufferWindow* buffer) {
     }
     if (stripes_ != 0)
         buffer->FillRectStriped(f, 0, stripes_, PFontEngine::ScaledSize(1) > 22 ? 1 : 0);
-    if (resizeGrip_)
-        DrawResizeGrip(buffer, f.RightBottom());
-    if (movableFrame_)
-        DrawBevel(buffer);
+    if (resizeGrip_) DrawResizeGrip(buffer, f.RightBottom());
+    if (movableFrame_) DrawBevel(buffer);
 }
 
 void UIBackground::DrawBevel(PBufferWindow* buffer) const {
@@ -87,8 +85,7 @@ void UIBackground::DrawBevel(PBufferWindow* buffer) const {
     buffer->FillRect(PRect(f.left, f.top, f.left + 1, f.bottom), 1, kBevelLight);
     buffer->FillRect(PRect(f.left, f.bottom - 1, f.right, f.bottom), 1, kBevelDark);
     buffer->FillRect(PRect(f.right - 1, f.top, f.right, f.bottom), 1, kBevelDark);
-    if (MinW() == MaxW() && MinH() == MaxH())
-        return;
+    if (MinW() == MaxW() && MinH() == MaxH()) return;
     for (int k = 0; k < 5; ++k)
         for (int j = 0; j <= 4 - k; ++j) {
             float x = f.right - 3 - 2.0f * j, y = f.bottom - 3 - 2.0f * k;

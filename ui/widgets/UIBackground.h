@@ -9,7 +9,8 @@
 class UIBackground : public UIElement {
 public:
     UIBackground(uint32_t colour, int32_t fillMode);
-    static UIBackground* UIBackgroundWithGradient(uint32_t colour, uint32_t secondColour, bool vertical);
+    static UIBackground* UIBackgroundWithGradient(uint32_t colour, uint32_t secondColour,
+                                                  bool vertical);
     // Bottom row in the second colour (1 = a light tint of the main colour).
     void SetBottomLineColor(uint32_t colour);
     void SetStripesColor(uint32_t colour) { stripes_ = colour; }

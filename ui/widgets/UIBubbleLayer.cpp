@@ -22,19 +22,21 @@ UIBubbleLayer::UIBubbleLayer(PRect frame, const char* name, uint32_t colour_, in
 UIBubbleLayer::UIBubbleLayer(uint32_t colour_, int32_t fillMode_)
     : UIBubbleLayer(PRect(0, 0, 100, 100), nullptr, colour_, fillMode_) {}
 
-UIBubbleLayer* UIBubbleLayer::UIBubbleLayerTwoColors(uint32_t colour, uint32_t secondColour, bool vertical,
-                                                     int32_t fillMode) {
+UIBubbleLayer* UIBubbleLayer::UIBubbleLayerTwoColors(uint32_t colour, uint32_t secondColour,
+                                                     bool vertical, int32_t fillMode) {
     auto* bubble = new UIBubbleLayer(colour, fillMode);
     bubble->gradientKind = vertical ? 1 : 2;
     bubble->secondColour = secondColour;
     return bubble;
 }
 
-UIBubbleLayer* UIBubbleLayer::UIBubbleLayerFramed(PRect frame, const char* name, uint32_t colour, int32_t fillMode) {
+UIBubbleLayer* UIBubbleLayer::UIBubbleLayerFramed(PRect frame, const char* name, uint32_t colour,
+                                                  int32_t fillMode) {
     return new UIBubbleLayer(frame, name, colour, fillMode);
 }
 
-UIBubbleLayer* UIBubbleLayer::UIBubbleLayerNamed(const char* name, uint32_t colour, int32_t fillMode) {
+UIBubbleLayer* UIBubbleLayer::UIBubbleLayerNamed(const char* name, uint32_t colour,
+                                                 int32_t fillMode) {
     return new UIBubbleLayer(PRect(0, 0, 100, 100), name, colour, fillMode);
 }
 
@@ -48,13 +50,20 @@ PPoint UIBubbleLayer::GetArrowPoint() const {
     const PRect f = Frame();
     const float c = static_cast<float>(cornerRadius), s = arrowSize_;
     const float w = f.Width(), h = f.Height();
-    auto along = [&](float length) { return c + s + std::floor((length - 2 * c - 2 * s) * arrowPosition_); };
+    auto along = [&](float length) {
+        return c + s + std::floor((length - 2 * c - 2 * s) * arrowPosition_);
+    };
     switch (arrowSide_) {
-        case kLeft: return PPoint(0, along(h));
-        case kRight: return PPoint(w, along(h));
-        case kBottom: return PPoint(along(w), h);
-        case kTop: return PPoint(along(w), 0);
-        default: return PPoint(0, 0);
+        case kLeft:
+            return PPoint(0, along(h));
+        case kRight:
+            return PPoint(w, along(h));
+        case kBottom:
+            return PPoint(along(w), h);
+        case kTop:
+            return PPoint(along(w), 0);
+        default:
+            return PPoint(0, 0);
     }
 }
 
@@ -77,7 +86,8 @@ void UIBubbleLayer::MoveArrowByY(float dy) {
 
 void UIBubbleLayer::SetClickMessage(uint32_t what) {
     clickMessage_ = what;
-    SetFlags(what != 0 ? Flags() | UI_REQUIRES_MOUSE_DOWN_EVENTS : Flags() & ~UI_REQUIRES_MOUSE_DOWN_EVENTS);
+    SetFlags(what != 0 ? Flags() | UI_REQUIRES_MOUSE_DOWN_EVENTS
+                       : Flags() & ~UI_REQUIRES_MOUSE_DOWN_EVENTS);
 }
 
 void UIBubbleLayer::MouseDown(PPoint, int, int, int) {
@@ -90,11 +100,20 @@ void UIBubbleLayer::Render(PBufferWindow* buffer) {
     const float s = arrowSize_;
     PRect body = f;
     switch (arrowSide_) {
-        case kLeft: body.left += s; break;
-        case kRight: body.right -= s; break;
-        case kBottom: body.bottom -= s; break;
-        case kTop: body.top += s; break;
-        default: break;
+        case kLeft:
+            body.left += s;
+            break;
+        case kRight:
+            body.right -= s;
+            break;
+        case kBottom:
+            body.bottom -= s;
+            break;
+        case kTop:
+            body.top += s;
+            break;
+        default:
+            break;
     }
     const uint32_t c = ResolveWidgetColor(colour, colour);
     if ((c >> 24) == 0 && fillMode == 1) return;
@@ -119,10 +138,18 @@ void UIBubbleLayer::DrawArrow(PBufferWindow* buffer, PRect body, uint32_t fill) 
     const auto size = static_cast<int32_t>(arrowSize_);
     const bool edged = edgeStyle == 1;
     switch (arrowSide_) {
-        case kLeft: buffer->FillRect(PRect(f.left, f.top, body.left, f.bottom), 0, 0); break;
-        case kRight: buffer->FillRect(PRect(body.right, f.top, f.right, f.bottom), 0, 0); break;
-        case kBottom: buffer->FillRect(PRect(f.left, body.bottom, f.right, f.bottom), 0, 0); break;
-        default: buffer->FillRect(PRect(f.left, f.top, f.right, body.top), 0, 0); break;
+        case kLeft:
+            buffer->FillRect(PRect(f.left, f.top, body.left, f.bottom), 0, 0);
+            break;
+        case kRight:
+            buffer->FillRect(PRect(body.right, f.top, f.right, f.bottom), 0, 0);
+            break;
+        case kBottom:
+            buffer->FillRect(PRect(f.left, body.bottom, f.right, f.bottom), 0, 0);
+            break;
+        default:
+            buffer->FillRect(PRect(f.left, f.top, f.right, body.top), 0, 0);
+            break;
     }
     const bool vertical = arrowSide_ == kLeft || arrowSide_ == kRight;
     const float centre = vertical ? f.top + tip.y : f.left + tip.x;
@@ -131,10 +158,18 @@ void UIBubbleLayer::DrawArrow(PBufferWindow* buffer, PRect body, uint32_t fill) 
         const auto fi = static_cast<float>(i);
         float across0 = 0;
         switch (arrowSide_) {
-            case kLeft: across0 = body.left - 1 - fi; break;
-            case kRight: across0 = body.right + fi; break;
-            case kBottom: across0 = body.bottom + fi; break;
-            default: across0 = body.top - 1 - fi; break;
+            case kLeft:
+                across0 = body.left - 1 - fi;
+                break;
+            case kRight:
+                across0 = body.right + fi;
+                break;
+            case kBottom:
+                across0 = body.bottom + fi;
+                break;
+            default:
+                across0 = body.top - 1 - fi;
+                break;
         }
         const float from = centre - k, to = centre + k;
         auto line = [&](float a, float b) {
@@ -152,7 +187,8 @@ void UIBubbleLayer::DrawGrip(PBufferWindow* buffer) const {
     const PRect f = Frame();
     for (int32_t j = 0; j < 5; ++j)
         for (int32_t m = 0; m <= 4 - j; ++m) {
-            const float x = f.right - 3 - 2.0f * static_cast<float>(m), y = f.bottom - 3 - 2.0f * static_cast<float>(j);
+            const float x = f.right - 3 - 2.0f * static_cast<float>(m),
+                        y = f.bottom - 3 - 2.0f * static_cast<float>(j);
             buffer->FillRect(PRect(x, y, x + 1, y + 1), 1, (j + m) % 2 ? kBevelDark : kBevelLight);
         }
 }
@@ -163,7 +199,8 @@ void MakeColorRamp(uint32_t* ramp, int32_t count, uint32_t first, uint32_t last)
         const float t = count > 1 ? static_cast<float>(i) / static_cast<float>(count - 1) : 0.0f;
         uint32_t out = 0;
         for (int shift = 0; shift < 32; shift += 8) {
-            const auto a = static_cast<float>((first >> shift) & 0xFFu), b = static_cast<float>((last >> shift) & 0xFFu);
+            const auto a = static_cast<float>((first >> shift) & 0xFFu),
+                       b = static_cast<float>((last >> shift) & 0xFFu);
             out |= (static_cast<uint32_t>(a + (b - a) * t) & 0xFFu) << shift;
         }
         ramp[i] = out;

@@ -14,9 +14,10 @@ class UIBubbleLayer : public UIElement, public UIPanelLook, public UIAnchoredBub
 public:
     UIBubbleLayer(uint32_t colour, int32_t fillMode);
     // Vertical: colour at the top, second colour at the bottom; else left to right.
-    static UIBubbleLayer* UIBubbleLayerTwoColors(uint32_t colour, uint32_t secondColour, bool vertical,
-                                                 int32_t fillMode);
-    static UIBubbleLayer* UIBubbleLayerFramed(PRect frame, const char* name, uint32_t colour, int32_t fillMode);
+    static UIBubbleLayer* UIBubbleLayerTwoColors(uint32_t colour, uint32_t secondColour,
+                                                 bool vertical, int32_t fillMode);
+    static UIBubbleLayer* UIBubbleLayerFramed(PRect frame, const char* name, uint32_t colour,
+                                              int32_t fillMode);
     static UIBubbleLayer* UIBubbleLayerNamed(const char* name, uint32_t colour, int32_t fillMode);
     ~UIBubbleLayer() override = default;
 

@@ -5,18 +5,19 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "base/messaging/PMessage.h"
+#include "ui/core/draw/ColorFunctions.h"
 #include "ui/core/icons/IconFactory.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/text/PTextLayout.h"
 #include "ui/core/window/UIWindowBase.h"
-#include "ui/core/draw/ColorFunctions.h"
 #include "ui/widgets/WidgetColors.h"
 #include "ui/widgets/WidgetWindow.h"
 
 namespace {
 
-constexpr uint32_t kButtonElementFlags = UI_REQUIRES_MOUSE_MOVED_EVENTS | UI_REQUIRES_MOUSE_DOWN_EVENTS |
-                                         UI_WILL_DRAW | UI_ADJUST_MINIMUM_WIDTH | UI_ADJUST_MINIMUM_HEIGHT;
+constexpr uint32_t kButtonElementFlags = UI_REQUIRES_MOUSE_MOVED_EVENTS |
+                                         UI_REQUIRES_MOUSE_DOWN_EVENTS | UI_WILL_DRAW |
+                                         UI_ADJUST_MINIMUM_WIDTH | UI_ADJUST_MINIMUM_HEIGHT;
 // Element flag without a name: radio clearing searches two levels deep.
 constexpr uint32_t kRadioTwoLevels = 0x800000;
 constexpr int32_t kCtrl = 0x2;
@@ -29,9 +30,12 @@ float SystemLineHeight() {
 }  // namespace
 
 UIButton::UIButton(const char* label, const PMessage* message, UIButtonCallback callback)
-    : UIElement(PRect(0, 0, 1, 1), nullptr, kButtonElementFlags, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, UI_NO_RESIZE, 0),
-      labelLayout_(std::make_unique<PTextLayout>(label != nullptr ? label : "", nullptr, 0xff000000)),
-      label_(label != nullptr ? label : ""), callback_(callback) {
+    : UIElement(PRect(0, 0, 1, 1), nullptr, kButtonElementFlags, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED,
+                UI_NO_RESIZE, 0),
+      labelLayout_(
+          std::make_unique<PTextLayout>(label != nullptr ? label : "", nullptr, 0xff000000)),
+      label_(label != nullptr ? label : ""),
+      callback_(callback) {
     if (message != nullptr) message_ = std::make_unique<PMessage>(*message);
     FixSizeToPreferred();
 }
@@ -50,8 +54,8 @@ UIButton* UIButton::UIButtonWithHandler(const char* label, std::function<void(UI
     return button;
 }
 
-UIButton* UIButton::UIButtonIcon(uint32_t icon, bool push, const char* helpText, int32_t size, float scale,
-                                 uint32_t offColour, uint32_t onColour) {
+UIButton* UIButton::UIButtonIcon(uint32_t icon, bool push, const char* helpText, int32_t size,
+                                 float scale, uint32_t offColour, uint32_t onColour) {
     auto* button = new UIButton("", nullptr, nullptr);
     button->MakeIconButton(icon, icon, push, helpText, size, scale, offColour, onColour);
     button->MakeFlat(0xa30000, -1, false);
@@ -169,7 +173,9 @@ const char* UIButton::ShownLabel() const {
 }
 
 void UIButton::EnsureSecondLayout() {
-    if (!secondLayout_) secondLayout_ = std::make_unique<PTextLayout>(secondString_, labelLayout_->Font(), 0xff000000);
+    if (!secondLayout_)
+        secondLayout_ =
+            std::make_unique<PTextLayout>(secondString_, labelLayout_->Font(), 0xff000000);
 }
 
 UIButton* UIButton::SetSecondText(const char* text) {
@@ -203,11 +209,13 @@ UIButton* UIButton::SetValueText(const PString& text) {
 }
 
 UIButton* UIButton::SetSecondTextBelow(bool below) {
-    buttonFlags_ = below ? buttonFlags_ | kButtonSecondTextBelow : buttonFlags_ & ~kButtonSecondTextBelow;
+    buttonFlags_ =
+        below ? buttonFlags_ | kButtonSecondTextBelow : buttonFlags_ & ~kButtonSecondTextBelow;
     return this;
 }
 
-UIButton* UIButton::SetSideTexts(const char* left, uint32_t leftColour, const char* right, uint32_t rightColour) {
+UIButton* UIButton::SetSideTexts(const char* left, uint32_t leftColour, const char* right,
+                                 uint32_t rightColour) {
     EnsureSecondLayout();
     buttonFlags_ |= kButtonSideTexts;
     sideLeft_ = PString(left != nullptr ? left : "");
@@ -353,12 +361,14 @@ UIButton* UIButton::MakeFlat(uint32_t activeFill, int32_t radius, bool keepOnFil
     return this;
 }
 
-UIButton* UIButton::MakeIconButton(uint32_t offIcon, uint32_t onIcon, bool push, const char* helpText,
-                                   int32_t size, float scale, uint32_t offColour, uint32_t onColour) {
+UIButton* UIButton::MakeIconButton(uint32_t offIcon, uint32_t onIcon, bool push,
+                                   const char* helpText, int32_t size, float scale,
+                                   uint32_t offColour, uint32_t onColour) {
     buttonFlags_ = push ? kButtonPush : kButtonToggle;
     style_ = kStyleImage | kStyleNoBox;
     if (size < 8) size += static_cast<int32_t>(SystemLineHeight());
-    const int32_t pixels = scale != 1 ? static_cast<int32_t>(static_cast<float>(size) * scale + 0.5f) : size;
+    const int32_t pixels =
+        scale != 1 ? static_cast<int32_t>(static_cast<float>(size) * scale + 0.5f) : size;
     const uint32_t offTint = offColour != 0 ? offColour : 0xa00000u;
     // The icon cache owns the bitmaps; the button only points at them.
     offImage_ = const_cast<PBufferWindow*>(GetIcon(offIcon, offTint, pixels, pixels));
@@ -367,12 +377,13 @@ UIButton* UIButton::MakeIconButton(uint32_t offIcon, uint32_t onIcon, bool push,
         uint32_t onTint = onColour != 0 ? onColour : 0xa10000u;
         if (onIcon == FourCC("clea")) onTint = 0xffff6060;
         if (offIcon == FourCC("flsh"))
-            disabledImage_ = const_cast<PBufferWindow*>(
-                GetIcon(offIcon, BlendColor(ResolveWidgetColor(0xa00000u, 0xffffffffu), 0x40000000u), pixels, pixels));
+            disabledImage_ = const_cast<PBufferWindow*>(GetIcon(
+                offIcon, BlendColor(ResolveWidgetColor(0xa00000u, 0xffffffffu), 0x40000000u),
+                pixels, pixels));
         onImage_ = const_cast<PBufferWindow*>(GetIcon(onIcon, onTint, pixels, pixels));
     }
-    SetLimits(static_cast<float>(size), static_cast<float>(size), static_cast<float>(size), static_cast<float>(size),
-              UI_NO_RESIZE, 0.5f);
+    SetLimits(static_cast<float>(size), static_cast<float>(size), static_cast<float>(size),
+              static_cast<float>(size), UI_NO_RESIZE, 0.5f);
     if (helpText != nullptr) SetHelpText(helpText);
     return this;
 }
@@ -393,7 +404,8 @@ UIButton* UIButton::MakeRadioCheck() {
     return this;
 }
 
-UIButton* UIButton::MakeSegment(int32_t state, const char* helpText, bool neighbourRight, bool neighbourLeft) {
+UIButton* UIButton::MakeSegment(int32_t state, const char* helpText, bool neighbourRight,
+                                bool neighbourLeft) {
     buttonFlags_ = kButtonRadio | kButtonToggle | (neighbourRight ? kButtonNeighbourRight : 0) |
                    (neighbourLeft ? kButtonNeighbourLeft : 0);
     SetFlags(Flags() | UI_RADIO_BUTTON | UI_RADIO_BUTTON_IN_PARENT);
@@ -496,13 +508,14 @@ void UIButton::MouseDown(PPoint point, int buttons, int clicks, int modifiers) {
             if ((buttonFlags_ & kButtonKeepState) == 0) ChangeState(1);
             Redraw();
         }
-        if ((buttonFlags_ & kButtonPush) != 0 && (buttonFlags_ & kButtonReportEveryChange) == 0) return;
+        if ((buttonFlags_ & kButtonPush) != 0 && (buttonFlags_ & kButtonReportEveryChange) == 0)
+            return;
     }
     Report(point, buttons, clicks, modifiers, false, true, false);
 }
 
-void UIButton::Report(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers, bool keepOwnTarget,
-                      bool mouseDown, bool release) {
+void UIButton::Report(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers,
+                      bool keepOwnTarget, bool mouseDown, bool release) {
     UIWindowBase* window = Window();
     const UIElementWatcher self(this);
     bool handled = false;
@@ -547,7 +560,8 @@ void UIButton::MouseUp(PPoint point) {
         Redraw();
     }
     const bool reportsEvery = (buttonFlags_ & kButtonReportEveryChange) != 0;
-    if (!reportsEvery && (buttonFlags_ & (kButtonToggle | kButtonRadio | kButtonInert)) != 0) return;
+    if (!reportsEvery && (buttonFlags_ & (kButtonToggle | kButtonRadio | kButtonInert)) != 0)
+        return;
     if ((buttonFlags_ & (kButtonToggle | kButtonOnWhileHovered)) == 0) {
         ChangeState(0);
         pressed_ = false;
@@ -565,7 +579,8 @@ void UIButton::MouseUp(PPoint point) {
 
 void UIButton::MouseMoved(PPoint, UITransitMode transit, PMessage* dragMessage) {
     constexpr UITransitMode kEntered = UI_TRANSIT_ENTERED, kExited = UI_TRANSIT_EXITED;
-    if (transit == kEntered && dragMessage != nullptr && hoverDelay_ > 0 && hoverHandler_) StartHoverTimer();
+    if (transit == kEntered && dragMessage != nullptr && hoverDelay_ > 0 && hoverHandler_)
+        StartHoverTimer();
     if (transit == kExited && hoverDelay_ > 0) StopHoverTimer();
     if (transit == kEntered || transit == kExited) {
         hovered_ = transit == kEntered;
@@ -584,7 +599,8 @@ void UIButton::MouseMoved(PPoint, UITransitMode transit, PMessage* dragMessage) 
         int32_t held = 0;
         WidgetMouse(Window(), nullptr, &held);
         if (held == 0) pressed_ = false;
-        if (state_ == 0 && (pressed_ || (buttonFlags_ & kButtonOnWhileHovered) != 0)) ChangeState(1);
+        if (state_ == 0 && (pressed_ || (buttonFlags_ & kButtonOnWhileHovered) != 0))
+            ChangeState(1);
     }
     if (state_ == before) return;
     Redraw();

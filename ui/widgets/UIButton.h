@@ -30,8 +30,8 @@ public:
     UIButton(const char* label, const PMessage* message, UIButtonCallback callback);
     static UIButton* UIButtonWithWhat(const char* label, uint32_t what, UIButtonCallback callback);
     static UIButton* UIButtonWithHandler(const char* label, std::function<void(UIButton*)> handler);
-    static UIButton* UIButtonIcon(uint32_t icon, bool push, const char* helpText, int32_t size, float scale,
-                                  uint32_t offColour, uint32_t onColour);
+    static UIButton* UIButtonIcon(uint32_t icon, bool push, const char* helpText, int32_t size,
+                                  float scale, uint32_t offColour, uint32_t onColour);
     ~UIButton() override;
 
     UIButton* SetClickHandler(std::function<void(UIButton*)> handler);
@@ -64,7 +64,8 @@ public:
     const char* GetSecondText() const { return secondString_.String(); }
     UIButton* SetValueText(const PString& text);
     UIButton* SetSecondTextBelow(bool below);
-    UIButton* SetSideTexts(const char* left, uint32_t leftColour, const char* right, uint32_t rightColour);
+    UIButton* SetSideTexts(const char* left, uint32_t leftColour, const char* right,
+                           uint32_t rightColour);
     UIButton* SetFont(PFont* labelFont, PFont* secondFont);
     UIButton* SetPadding(float extraHeight, float extraWidth);
     UIButton* SetTextX(float x);
@@ -93,11 +94,12 @@ public:
     uint32_t OffText() const { return offText_; }
 
     UIButton* MakeFlat(uint32_t activeFill, int32_t radius, bool keepOnFill);
-    UIButton* MakeIconButton(uint32_t offIcon, uint32_t onIcon, bool push, const char* helpText, int32_t size,
-                             float scale, uint32_t offColour, uint32_t onColour);
+    UIButton* MakeIconButton(uint32_t offIcon, uint32_t onIcon, bool push, const char* helpText,
+                             int32_t size, float scale, uint32_t offColour, uint32_t onColour);
     UIButton* MakeIconToggle(uint32_t icon, int32_t size, float scale, uint32_t colour);
     UIButton* MakeRadioCheck();
-    UIButton* MakeSegment(int32_t state, const char* helpText, bool neighbourRight, bool neighbourLeft);
+    UIButton* MakeSegment(int32_t state, const char* helpText, bool neighbourRight,
+                          bool neighbourLeft);
     UIButton* MakeFlatRow(const char* helpText);
 
     // Reports a click as if the button had been pressed.
@@ -108,7 +110,8 @@ public:
 
     // While something is dragged onto the button, the handler runs delay microseconds after
     // the entry and then every interval (once with interval 0) until the drag leaves.
-    UIButton* SetHoverHandler(std::function<void(UIButton*)> handler, int64_t delay, int64_t interval);
+    UIButton* SetHoverHandler(std::function<void(UIButton*)> handler, int64_t delay,
+                              int64_t interval);
     bool HoverTimerRunning() const { return hoverTimer_ != nullptr; }
 
     void ComputeOwnSize() override;
@@ -129,8 +132,8 @@ private:
     void FlatLook(int32_t radius);
     void ChangeState(int32_t state);
     // Handler, else callback, else the posted message, unless the button left its window.
-    void Report(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers, bool keepOwnTarget, bool mouseDown,
-                bool release);
+    void Report(PPoint point, int32_t buttons, int32_t clicks, int32_t modifiers,
+                bool keepOwnTarget, bool mouseDown, bool release);
     void PostReport(UIWindowBase* window, bool mouseDown, bool release, bool keepOwnTarget);
     void TargetMessage(bool keepOwnTarget);
     void ClearRadioGroupOnPress(int32_t modifiers);
@@ -141,8 +144,8 @@ private:
     Look StateLook(bool on, bool enabled, int32_t kind) const;
     void LabelPositions(PRect box, int32_t kind, float& x, float& y, float& v, float& f);
     void TruncateLabel(PRect box, int32_t kind, float x);
-    void DrawFace(PBufferWindow* buffer, PRect box, const Look& look, bool on, int32_t kind, float x, float y,
-                  float v, float f);
+    void DrawFace(PBufferWindow* buffer, PRect box, const Look& look, bool on, int32_t kind,
+                  float x, float y, float v, float f);
     void DrawDecorations(PBufferWindow* buffer, PRect box, const Look& look, int32_t kind);
 
     std::unique_ptr<PMessage> message_;

@@ -44,12 +44,14 @@ float Centred(float outer, float inner) {
     return std::floor((outer - inner) / 2);
 }
 
-void DrawIcon(PBufferWindow* buffer, uint32_t code, uint32_t colour, float height, float x, float y, int32_t alpha) {
+void DrawIcon(PBufferWindow* buffer, uint32_t code, uint32_t colour, float height, float x, float y,
+              int32_t alpha) {
     const auto h = static_cast<int32_t>(height);
     if (h <= 0) return;
     const PBufferWindow* icon = GetIcon(code, colour, h, 0);
     if (icon == nullptr) return;
-    const PRect r(x, y, x + static_cast<float>(icon->Width()), y + static_cast<float>(icon->Height()));
+    const PRect r(x, y, x + static_cast<float>(icon->Width()),
+                  y + static_cast<float>(icon->Height()));
     if (alpha >= 255)
         buffer->DrawBitmap(icon, r, 1);
     else
@@ -88,7 +90,8 @@ struct UIButton::Look {
 void UIButton::ComputeOwnSize() {
     PFont* font = labelLayout_->Font();
     int32_t ascent = 0, descent = 0, leading = 0;
-    const auto fontHeight = static_cast<float>(font != nullptr ? font->GetHeight(&ascent, &descent, &leading) : 0);
+    const auto fontHeight =
+        static_cast<float>(font != nullptr ? font->GetHeight(&ascent, &descent, &leading) : 0);
     float offset = 0;
     const float line = PFontEngine::Instance()->LineHeight(&offset, font);
     const int32_t kind = style_ & kStyleKindMask;
@@ -136,8 +139,11 @@ void UIButton::ComputeOwnSize() {
             break;
         case kStyleCheckBoxCaption:
             textX_ = 1, textY_ = offset;
-            if (secondLayout_) textWidth_ = Bound(secondLayout_.get(), true), textHeight_ = Bound(secondLayout_.get(), false);
-            w = std::max(minCaptionWidth_ > 0 ? minCaptionWidth_ + halfAgain : 0.0f, textWidth_ + halfAgain + 2);
+            if (secondLayout_)
+                textWidth_ = Bound(secondLayout_.get(), true),
+                textHeight_ = Bound(secondLayout_.get(), false);
+            w = std::max(minCaptionWidth_ > 0 ? minCaptionWidth_ + halfAgain : 0.0f,
+                         textWidth_ + halfAgain + 2);
             h = std::max(textY_ + textHeight_ + 3, line);
             break;
         case kStyleImage:
@@ -169,12 +175,15 @@ void UIButton::ComputeOwnSize() {
     if ((buttonFlags_ & kButtonValueSelectorFace) != 0) textAreaWidth_ = 0;
     const uint32_t flags = Flags();
     if (w > 1 || h > 1) {
-        const bool widened = kind == kStyleText || kind == kStyleImageLeft || kind == kStyleImageRight;
+        const bool widened =
+            kind == kStyleText || kind == kStyleImageLeft || kind == kStyleImageRight;
         float minW = MinW(), maxW = MaxW(), minH = MinH(), maxH = MaxH();
         if ((flags & UI_ADJUST_MINIMUM_WIDTH) != 0) minW = widened ? w + 10 : w;
         if ((flags & UI_ADJUST_MINIMUM_HEIGHT) != 0) minH = widened ? h + 4 : h;
-        maxW = (flags & UI_ADJUST_MAXIMUM_WIDTH) != 0 ? (widened ? w + extraWidth_ : w) : std::max(maxW, minW);
-        maxH = (flags & UI_ADJUST_MAXIMUM_HEIGHT) != 0 ? (widened ? h + extraHeight_ : h) : std::max(maxH, minH);
+        maxW = (flags & UI_ADJUST_MAXIMUM_WIDTH) != 0 ? (widened ? w + extraWidth_ : w)
+                                                      : std::max(maxW, minW);
+        maxH = (flags & UI_ADJUST_MAXIMUM_HEIGHT) != 0 ? (widened ? h + extraHeight_ : h)
+                                                       : std::max(maxH, minH);
         SetCurrentLimits(minW, maxW, minH, maxH);
         if (kind == kStyleText)
             SetPreferredSize(w + extraWidth_, h + extraHeight_);
@@ -192,9 +201,13 @@ UIButton::Look UIButton::StateLook(bool on, bool enabled, int32_t kind) const {
     UIWindowBase* window = Window();
     const uint32_t tint = window != nullptr ? window->DisabledTint() : 0;
     const int32_t alpha = window != nullptr ? window->DisabledAlpha() : 128;
-    auto disabled = [&](uint32_t colour) { return enabled ? colour : BlendColorSetAlpha(colour, tint, alpha); };
-    uint32_t offFill = offFill_ == 1 ? ResolveWidgetColor(0xb00000, kFallbackFill) : ResolveWidgetColor(offFill_, offFill_);
-    uint32_t onFill = onFill_ == 1 ? ResolveWidgetColor(0xc00000, kFallbackOnFill) : ResolveWidgetColor(onFill_, onFill_);
+    auto disabled = [&](uint32_t colour) {
+        return enabled ? colour : BlendColorSetAlpha(colour, tint, alpha);
+    };
+    uint32_t offFill = offFill_ == 1 ? ResolveWidgetColor(0xb00000, kFallbackFill)
+                                     : ResolveWidgetColor(offFill_, offFill_);
+    uint32_t onFill = onFill_ == 1 ? ResolveWidgetColor(0xc00000, kFallbackOnFill)
+                                   : ResolveWidgetColor(onFill_, onFill_);
     uint32_t offText = offText_;
     if ((buttonFlags_ & kButtonFlat) != 0) {
         PPoint pointer;
@@ -206,45 +219,58 @@ UIButton::Look UIButton::StateLook(bool on, bool enabled, int32_t kind) const {
         }
     } else if (hovered_ && (buttonFlags_ & kButtonInert) == 0) {
         const uint32_t hover = ResolveWidgetColor(0xb10000, 0x20ffffff);
-        if ((hover >> 24) != 0) offFill = BlendColor(offFill, hover), onFill = BlendColor(onFill, hover);
+        if ((hover >> 24) != 0)
+            offFill = BlendColor(offFill, hover), onFill = BlendColor(onFill, hover);
     }
     look.offFill = offFill;
     look.fill = on ? onFill : offFill;
     if (!enabled) {
-        const uint32_t chosen = disabledFill_ == 1 ? look.fill : ResolveWidgetColor(disabledFill_, disabledFill_);
+        const uint32_t chosen =
+            disabledFill_ == 1 ? look.fill : ResolveWidgetColor(disabledFill_, disabledFill_);
         look.fill = disabledFill_ == 1 ? disabled(chosen) : chosen;
         look.disabledAlpha = alpha;
     }
     int32_t radius = static_cast<int32_t>(ResolveWidgetColor(on ? 0xc30000 : 0xb30000, 4));
     if (PFontEngine::ScaleFactor() > 1) radius *= 2;
-    if (IsFieldKind(kind) || kind == kStyleCheckBox || kind == kStyleCheckBoxCaption) radius = std::min(radius, 1);
-    if (kind == kStyleRadioCheck) radius = static_cast<int32_t>(std::floor(textAreaHeight_ / 2)) - 1;
+    if (IsFieldKind(kind) || kind == kStyleCheckBox || kind == kStyleCheckBoxCaption)
+        radius = std::min(radius, 1);
+    if (kind == kStyleRadioCheck)
+        radius = static_cast<int32_t>(std::floor(textAreaHeight_ / 2)) - 1;
     const int32_t ownRadius = on ? onRadius_ : offRadius_;
-    if (ownRadius != -1) radius = static_cast<int32_t>(ResolveWidgetColor(static_cast<uint32_t>(ownRadius), static_cast<uint32_t>(ownRadius)));
+    if (ownRadius != -1)
+        radius = static_cast<int32_t>(
+            ResolveWidgetColor(static_cast<uint32_t>(ownRadius), static_cast<uint32_t>(ownRadius)));
     look.radius = radius;
     const uint32_t edge = on ? onEdgeColour_ : offEdgeColour_;
-    look.edge = disabled(edge != 0 ? ResolveWidgetColor(edge, edge) : ResolveWidgetColor(on ? 0xc40000 : 0xb40000, kFallbackEdge));
+    look.edge = disabled(edge != 0 ? ResolveWidgetColor(edge, edge)
+                                   : ResolveWidgetColor(on ? 0xc40000 : 0xb40000, kFallbackEdge));
     const int32_t width = on ? onEdgeWidth_ : offEdgeWidth_;
-    look.edgeWidth = width != -1 ? width : static_cast<int32_t>(ResolveWidgetColor(on ? 0xc50000 : 0xb50000, 1));
+    look.edgeWidth =
+        width != -1 ? width : static_cast<int32_t>(ResolveWidgetColor(on ? 0xc50000 : 0xb50000, 1));
     const uint32_t shading = on ? onShading_ : offShading_;
     look.shading = static_cast<int32_t>(ResolveWidgetColor(shading, shading == 0 ? 0 : 1));
     uint32_t text = 0;
     if (IsCheckKind(kind))
-        text = offText == 1 ? ResolveWidgetColor(0xff0000, kFallbackLabel) : ResolveWidgetColor(offText, offText);
+        text = offText == 1 ? ResolveWidgetColor(0xff0000, kFallbackLabel)
+                            : ResolveWidgetColor(offText, offText);
     else if (IsFieldKind(kind) || !on)
-        text = offText == 1 ? ResolveWidgetColor(0xb20000, kFallbackText) : ResolveWidgetColor(offText, offText);
+        text = offText == 1 ? ResolveWidgetColor(0xb20000, kFallbackText)
+                            : ResolveWidgetColor(offText, offText);
     else
-        text = onText_ == 1 ? ResolveWidgetColor(0xc20000, kFallbackOnText) : ResolveWidgetColor(onText_, onText_);
+        text = onText_ == 1 ? ResolveWidgetColor(0xc20000, kFallbackOnText)
+                            : ResolveWidgetColor(onText_, onText_);
     look.text = disabled(text);
     look.caption = disabled(ResolveWidgetColor(0xff0000, kFallbackLabel));
-    look.second = (buttonFlags_ & kButtonValueText) != 0 ? ((look.text & 0x00ffffffu) | 0x80000000u) : look.text;
+    look.second = (buttonFlags_ & kButtonValueText) != 0 ? ((look.text & 0x00ffffffu) | 0x80000000u)
+                                                         : look.text;
     if (IsFieldKind(kind)) look.second = look.caption;
     return look;
 }
 
 void UIButton::LabelPositions(PRect k, int32_t kind, float& x, float& y, float& v, float& f) {
     const PRect fr = Frame();
-    const float secondW = Bound(secondLayout_.get(), true), secondH = Bound(secondLayout_.get(), false);
+    const float secondW = Bound(secondLayout_.get(), true),
+                secondH = Bound(secondLayout_.get(), false);
     auto horizontal = [&](float width) {
         if (textX_ >= 0) return textX_;
         if ((style_ & kStyleAlignLeft) != 0) return 4.0f;
@@ -271,7 +297,9 @@ void UIButton::LabelPositions(PRect k, int32_t kind, float& x, float& y, float& 
             textWidth_ = Bound(labelLayout_.get(), true);
             textHeight_ = Bound(labelLayout_.get(), false);
         }
-        x = textXOverride_ >= 0 ? textXOverride_ : textX_ >= 0 ? textX_ : Centred(fr.Width(), textWidth_);
+        x = textXOverride_ >= 0 ? textXOverride_
+            : textX_ >= 0       ? textX_
+                                : Centred(fr.Width(), textWidth_);
         y = (textY_ >= 0 ? textY_ : Centred(fr.Height(), textHeight_)) + textYOffset_;
         v = 0, f = 0;
     }
@@ -281,7 +309,9 @@ void UIButton::LabelPositions(PRect k, int32_t kind, float& x, float& y, float& 
 
 void UIButton::TruncateLabel(PRect k, int32_t kind, float x) {
     if ((style_ & kStyleDrawsLabel) == 0 || IsCheckKind(kind)) return;
-    const float reserve = kind == kStyleMenuField ? 10 : kind == kStyleValueSelector ? k.Height() - 4 : 0;
+    const float reserve = kind == kStyleMenuField       ? 10
+                          : kind == kStyleValueSelector ? k.Height() - 4
+                                                        : 0;
     const float room = k.Width() - reserve - textRightMargin_;
     // Measured on the full label, so that a shortened one is not taken for fitting.
     if (truncated_) {
@@ -301,8 +331,10 @@ void UIButton::Render(PBufferWindow* buffer) {
     const bool on = state_ != 0;
     // Box: the text area inside the frame.
     PRect k(fr.left + textAreaX_, fr.top + textAreaY_, 0, 0);
-    k.right = std::min(textAreaWidth_ > 0 ? k.left + textAreaWidth_ : fr.right + textAreaWidth_, fr.right);
-    k.bottom = std::min(textAreaHeight_ > 0 ? k.top + textAreaHeight_ : fr.bottom + textAreaHeight_, fr.bottom);
+    k.right = std::min(textAreaWidth_ > 0 ? k.left + textAreaWidth_ : fr.right + textAreaWidth_,
+                       fr.right);
+    k.bottom = std::min(textAreaHeight_ > 0 ? k.top + textAreaHeight_ : fr.bottom + textAreaHeight_,
+                        fr.bottom);
     if ((buttonFlags_ & kButtonRaised) != 0) k.top -= 2, k.bottom -= 2;
     float x = 0, y = 0, v = 0, f = 0;
     LabelPositions(k, kind, x, y, v, f);
@@ -312,8 +344,8 @@ void UIButton::Render(PBufferWindow* buffer) {
     DrawDecorations(buffer, k, look, kind);
 }
 
-void UIButton::DrawFace(PBufferWindow* buffer, PRect k, const Look& look, bool on, int32_t kind, float x, float y,
-                        float v, float f) {
+void UIButton::DrawFace(PBufferWindow* buffer, PRect k, const Look& look, bool on, int32_t kind,
+                        float x, float y, float v, float f) {
     const PRect fr = Frame();
     const bool enabled = IsEnabled();
     // Image position, and the label moved aside for the image kinds.
@@ -324,8 +356,12 @@ void UIButton::DrawFace(PBufferWindow* buffer, PRect k, const Look& look, bool o
     float ix = k.left, iy = k.top + Centred(k.Height(), ih);
     const float m = iw + 6;
     switch (kind) {
-        case kStyleImage: ix = k.left + Centred(k.Width(), iw); break;
-        case kStyleImageDropDown: ix = k.left + 4; break;
+        case kStyleImage:
+            ix = k.left + Centred(k.Width(), iw);
+            break;
+        case kStyleImageDropDown:
+            ix = k.left + 4;
+            break;
         case kStyleText:
             if ((style_ & kStyleAlignLeft) != 0) x = 4;
             if ((style_ & kStyleAlignRight) != 0) x = k.right - fr.left - textWidth_ - 2;
@@ -348,25 +384,29 @@ void UIButton::DrawFace(PBufferWindow* buffer, PRect k, const Look& look, bool o
                 x -= std::floor(m / 2), ix = k.left + x + textWidth_ + 6;
             }
             break;
-        default: break;
+        default:
+            break;
     }
     if (IsCheckKind(kind)) {
         const uint32_t code = on ? (kind == kStyleRadioCheck ? FourCC("radi") : FourCC("ch1F"))
                                  : (kind == kStyleRadioCheck ? FourCC("radO") : FourCC("ch0O"));
-        DrawIcon(buffer, code, on ? look.fill : look.text, k.Height(), k.left, k.top, enabled ? 255 : look.disabledAlpha);
+        DrawIcon(buffer, code, on ? look.fill : look.text, k.Height(), k.left, k.top,
+                 enabled ? 255 : look.disabledAlpha);
     } else if ((style_ & kStyleNoBox) == 0) {
         const uint8_t sides = static_cast<uint8_t>(
             ((buttonFlags_ & (kButtonNeighboursBoth | kButtonNeighbourLeft)) == 0 ? 2 : 0) |
             ((buttonFlags_ & (kButtonNeighbourRight | kButtonNeighboursBoth)) == 0 ? 1 : 0));
-        DrawShadedBox(buffer, k, look.edgeWidth, look.edge, look.radius, look.fill, look.shading, on,
-                      (style_ & kStyleOpaque) != 0, sides);
+        DrawShadedBox(buffer, k, look.edgeWidth, look.edge, look.radius, look.fill, look.shading,
+                      on, (style_ & kStyleOpaque) != 0, sides);
     }
     if ((style_ & kStyleDrawsLabel) != 0) {
         labelLayout_->SetColor(look.text);
-        const PPoint at = IsCheckKind(kind) ? PPoint(fr.left + x, fr.top + y) : PPoint(k.left + x, k.top + y);
+        const PPoint at =
+            IsCheckKind(kind) ? PPoint(fr.left + x, fr.top + y) : PPoint(k.left + x, k.top + y);
         labelLayout_->Draw(buffer, at);
     }
-    if (secondLayout_ && (buttonFlags_ & (kButtonSecondTextBelow | kButtonCaption | kButtonValueText)) != 0) {
+    if (secondLayout_ &&
+        (buttonFlags_ & (kButtonSecondTextBelow | kButtonCaption | kButtonValueText)) != 0) {
         const PRect saved = buffer->ClipRect();
         buffer->SetClipRect(saved & fr);
         secondLayout_->SetColor(look.second);
@@ -377,9 +417,11 @@ void UIButton::DrawFace(PBufferWindow* buffer, PRect k, const Look& look, bool o
         PFont* font = secondLayout_ ? secondLayout_->Font() : labelLayout_->Font();
         PTextLayout left(sideLeft_, font, ResolveWidgetColor(sideLeftColour_, sideLeftColour_));
         PTextLayout right(sideRight_, font, ResolveWidgetColor(sideRightColour_, sideRightColour_));
-        DrawUnlessEmpty(buffer, sideLeft_, &left, PPoint(fr.left + 2, fr.bottom - Bound(&left, false)));
-        DrawUnlessEmpty(buffer, sideRight_, &right,
-                        PPoint(fr.right - Bound(&right, true) - 2, fr.bottom - Bound(&right, false)));
+        DrawUnlessEmpty(buffer, sideLeft_, &left,
+                        PPoint(fr.left + 2, fr.bottom - Bound(&left, false)));
+        DrawUnlessEmpty(
+            buffer, sideRight_, &right,
+            PPoint(fr.right - Bound(&right, true) - 2, fr.bottom - Bound(&right, false)));
     }
     // Check kinds show only an on image, centred in the box.
     if (IsCheckKind(kind)) {
@@ -390,7 +432,8 @@ void UIButton::DrawFace(PBufferWindow* buffer, PRect k, const Look& look, bool o
         }
     }
     if ((style_ & kStyleDrawsImage) != 0 && image != nullptr) {
-        const PRect r(ix, iy, ix + static_cast<float>(image->Width()), iy + static_cast<float>(image->Height()));
+        const PRect r(ix, iy, ix + static_cast<float>(image->Width()),
+                      iy + static_cast<float>(image->Height()));
         if (!enabled && image != disabledImage_)
             buffer->DrawBitmapAlpha(image, r, 1, 128);
         else
@@ -407,8 +450,8 @@ void UIButton::DrawDecorations(PBufferWindow* buffer, PRect k, const Look& look,
     if (kind == kStyleValueSelector) {
         const float xa = k.right - k.Height() + 5, xe = k.right - 4;
         const float base = std::floor(k.Height() / 2) + k.top - 2;
-        const uint32_t plain =
-            BlendColor(look.offFill, ColorLuminance(look.offFill) < 140 ? 0x60ffffffu : 0x60000000u);
+        const uint32_t plain = BlendColor(
+            look.offFill, ColorLuminance(look.offFill) < 140 ? 0x60ffffffu : 0x60000000u);
         const uint32_t lit = ResolveWidgetColor(0xc00000, kFallbackOnFill);
         for (int32_t half = 1; half <= 2; ++half) {
             const uint32_t colour = spinHalf_ == half ? lit : plain;
@@ -419,7 +462,8 @@ void UIButton::DrawDecorations(PBufferWindow* buffer, PRect k, const Look& look,
             }
         }
     }
-    if ((buttonFlags_ & kButtonSubmenuArrow) != 0) DrawEndArrow(buffer, FourCC("arr>"), look.text, k);
+    if ((buttonFlags_ & kButtonSubmenuArrow) != 0)
+        DrawEndArrow(buffer, FourCC("arr>"), look.text, k);
     if ((buttonFlags_ & kButtonHoverTriangle) != 0 && hovered_ && IsEnabled()) {
         const uint32_t colour = (buttonFlags_ & kButtonTriangleSelection) != 0 && state_ > 0
                                     ? ResolveWidgetColor(0xf10000, kFallbackOnFill)
@@ -429,7 +473,8 @@ void UIButton::DrawDecorations(PBufferWindow* buffer, PRect k, const Look& look,
         for (float width = 2 * t + 1; width > 0; width -= 2, y += 1, x += 1)
             buffer->FillRect(PRect(x, y, x + width, y + 1), 1, colour);
     }
-    if ((style_ & kStyleNoBox) == 0 && (buttonFlags_ & (kButtonNeighbourRight | kButtonNeighboursBoth)) != 0 &&
+    if ((style_ & kStyleNoBox) == 0 &&
+        (buttonFlags_ & (kButtonNeighbourRight | kButtonNeighboursBoth)) != 0 &&
         (buttonFlags_ & kButtonNeighbourLeft) == 0)
         buffer->FillRect(PRect(k.right - 1, k.top + 1, k.right, k.bottom - 1), 1, 0x30ffffff);
 }

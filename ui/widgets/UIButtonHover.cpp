@@ -4,7 +4,8 @@
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/WidgetWindow.h"
 
-UIButton* UIButton::SetHoverHandler(std::function<void(UIButton*)> handler, int64_t delay, int64_t interval) {
+UIButton* UIButton::SetHoverHandler(std::function<void(UIButton*)> handler, int64_t delay,
+                                    int64_t interval) {
     hoverHandler_ = std::move(handler);
     hoverDelay_ = delay;
     hoverInterval_ = interval;
@@ -33,7 +34,8 @@ void UIButton::StartHoverTimer() {
 }
 
 void UIButton::StopHoverTimer() {
-    if (hoverTimer_ != nullptr && hoverWindow_ != nullptr) hoverWindow_->RemoveAnimation(hoverTimer_);
+    if (hoverTimer_ != nullptr && hoverWindow_ != nullptr)
+        hoverWindow_->RemoveAnimation(hoverTimer_);
     hoverTimer_ = nullptr;
     hoverWindow_ = nullptr;
 }

@@ -19,23 +19,23 @@ UIString* AddStringLabel(UIElement* parent, const char* text) {
     return label;
 }
 
-UILabelGroup* AddLabeledControl(UIElement* parent, const char* label, UIElement* control, int labelWidth) {
+UILabelGroup* AddLabeledControl(UIElement* parent, const char* label, UIElement* control,
+                                int labelWidth) {
     // A control that belongs elsewhere would leave the label group empty.
-    if (control && (control->Parent() || control == parent))
-        return nullptr;
-    UILabelGroup* group = UILabelGroup::UILabelGroupControlFirst(label, control, static_cast<float>(labelWidth), 0,
-                                                                 nullptr, kLabelColorToken);
+    if (control && (control->Parent() || control == parent)) return nullptr;
+    UILabelGroup* group = UILabelGroup::UILabelGroupControlFirst(
+        label, control, static_cast<float>(labelWidth), 0, nullptr, kLabelColorToken);
     if (!parent->AddChild(group)) {
         // The control goes back to the caller.
-        if (control)
-            group->UnlinkChild(control);
+        if (control) group->UnlinkChild(control);
         delete group;
         return nullptr;
     }
     return group;
 }
 
-[[maybe_unused]] const bool kInstalled = (SetElementLabelMakers({&AddStringLabel, &AddLabeledControl}), true);
+[[maybe_unused]] const bool kInstalled =
+    (SetElementLabelMakers({&AddStringLabel, &AddLabeledControl}), true);
 }  // namespace
 
 // Named by the link option in CMakeLists.txt, which makes every program keep this object.

@@ -12,7 +12,7 @@
 
 namespace {
 constexpr uint32_t kInfoToken = 0xaf0000, kInfoDefault = 0xff0070d3;  // "Info message background"
-constexpr uint32_t kCornerToken = 0x3d0000;                             // "Modal pop-up corner rounding"
+constexpr uint32_t kCornerToken = 0x3d0000;  // "Modal pop-up corner rounding"
 constexpr int32_t kCornerDefault = 8;
 constexpr uint32_t kBarToken = 0xf10000;  // "Global selection active"
 
@@ -20,10 +20,8 @@ UIBubbleLayer* BuildFeedbackElement(UIFeedbackList& list, int32_t cornerRadius, 
     UIBubbleLayer* bubble = nullptr;
     list.WithEntries([&](const std::vector<std::unique_ptr<UIFeedbackEntry>>& entries) {
         bool anyVisible = false;
-        for (const auto& entry : entries)
-            anyVisible = anyVisible || entry->visible;
-        if (!anyVisible)
-            return;
+        for (const auto& entry : entries) anyVisible = anyVisible || entry->visible;
+        if (!anyVisible) return;
         const uint32_t c = ResolveWidgetColor(kInfoToken, kInfoDefault);
         bubble = UIBubbleLayer::UIBubbleLayerTwoColors(BlendColor(c, 0x40ffffff), c, true, 0);
         bubble->cornerRadius = cornerRadius;
@@ -49,9 +47,10 @@ UIBubbleLayer* BuildFeedbackElement(UIFeedbackList& list, int32_t cornerRadius, 
 UIBubbleLayer* BuildFeedbackBubble(UIFeedbackList& entries, bool panel) {
     if (!panel)
         return BuildFeedbackElement(
-            entries, static_cast<int32_t>(ResolveWidgetColor(kCornerToken, kCornerDefault)), EmSize(0.5f));
-    UIBubbleLayer* built = BuildFeedbackElement(entries, static_cast<int32_t>(EmSize(0.66f)), EmSize(1));
-    if (built)
-        built->Relayout(-1, -1);
+            entries, static_cast<int32_t>(ResolveWidgetColor(kCornerToken, kCornerDefault)),
+            EmSize(0.5f));
+    UIBubbleLayer* built =
+        BuildFeedbackElement(entries, static_cast<int32_t>(EmSize(0.66f)), EmSize(1));
+    if (built) built->Relayout(-1, -1);
     return built;
 }

@@ -6,38 +6,40 @@
 
 #include "base/strings/PString.h"
 #include "ui/core/draw/ColorFunctions.h"
-#include "ui/core/window/UIWindowBase.h"
 #include "ui/core/text/PFontEngine.h"
+#include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/WidgetColors.h"
 
 namespace {
-constexpr uint32_t kGroupFlags = UI_WILL_DRAW | UI_ALLOW_H_RESIZE | UI_ALLOW_V_RESIZE | UI_ADJUST_MINIMUM_WIDTH |
-                                 UI_ADJUST_MINIMUM_HEIGHT;
+constexpr uint32_t kGroupFlags = UI_WILL_DRAW | UI_ALLOW_H_RESIZE | UI_ALLOW_V_RESIZE |
+                                 UI_ADJUST_MINIMUM_WIDTH | UI_ADJUST_MINIMUM_HEIGHT;
 constexpr float kLabelGap = 8;
 
 float SystemLineHeight(float* offset) {
     float ignored = 0;
     if (!PFontEngine::HasInstance()) {
-        if (offset)
-            *offset = 0;
+        if (offset) *offset = 0;
         return 0;
     }
     return PFontEngine::Instance()->LineHeight(offset ? offset : &ignored, nullptr);
 }
 }  // namespace
 
-UILabelGroup::UILabelGroup(const char* text, float labelWidth, UIElement* control, int32_t options, PFont* font,
-                           uint32_t colour)
-    : UIElement(PRect(0, 0, 1, 1), nullptr, kGroupFlags, 1, UI_UNBOUNDED, 1, 1024, 0, 0), colour_(colour),
-      label_(std::make_unique<PTextLayout>(text ? text : "", font, colour)), requested_(labelWidth),
-      effective_(labelWidth), options_(options) {
+UILabelGroup::UILabelGroup(const char* text, float labelWidth, UIElement* control, int32_t options,
+                           PFont* font, uint32_t colour)
+    : UIElement(PRect(0, 0, 1, 1), nullptr, kGroupFlags, 1, UI_UNBOUNDED, 1, 1024, 0, 0),
+      colour_(colour),
+      label_(std::make_unique<PTextLayout>(text ? text : "", font, colour)),
+      requested_(labelWidth),
+      effective_(labelWidth),
+      options_(options) {
     SetGroupType(UI_LABEL_GROUP);
-    if (control)
-        AddChild(control);
+    if (control) AddChild(control);
 }
 
-UILabelGroup* UILabelGroup::UILabelGroupControlFirst(const char* text, UIElement* control, float labelWidth,
-                                                     int32_t options, PFont* font, uint32_t colour) {
+UILabelGroup* UILabelGroup::UILabelGroupControlFirst(const char* text, UIElement* control,
+                                                     float labelWidth, int32_t options, PFont* font,
+                                                     uint32_t colour) {
     return new UILabelGroup(text, labelWidth, control, options, font, colour);
 }
 
@@ -49,16 +51,12 @@ UILabelGroup::~UILabelGroup() = default;
 
 void UILabelGroup::SetLabel(const char* text, bool redraw) {
     const char* next = text ? text : "";
-    if (std::strcmp(next, label_->Text()) == 0)
-        return;
+    if (std::strcmp(next, label_->Text()) == 0) return;
     UIWindowBase* window = Window();
-    if (window && !window->LockWindow())
-        return;
+    if (window && !window->LockWindow()) return;
     label_->SetText(next);
-    if (redraw)
-        Invalidate(false);
-    if (window)
-        window->UnlockWindow();
+    if (redraw) Invalidate(false);
+    if (window) window->UnlockWindow();
 }
 
 void UILabelGroup::MeasureLabel() {
@@ -82,9 +80,9 @@ void UILabelGroup::ComputeLimits() {
     float p0 = PrefW();
     MeasureLabel();
     UIElement* c = ChildAt(0);
-    if (c)
-        c->ComputeLimits();
-    float minW = MinW(), maxW = MaxW(), prefW = PrefW(), minH = MinH(), maxH = MaxH(), prefH = PrefH();
+    if (c) c->ComputeLimits();
+    float minW = MinW(), maxW = MaxW(), prefW = PrefW(), minH = MinH(), maxH = MaxH(),
+          prefH = PrefH();
     if (p0 >= 0) {
         if (!c) {
             minW = maxW = prefW = textW_;
@@ -125,8 +123,7 @@ void UILabelGroup::ComputeLimits() {
 
 bool UILabelGroup::LayoutChildren(float w, float h) {
     UIElement* c = ChildAt(0);
-    if (!c)
-        return false;
+    if (!c) return false;
     bool wasVisible = labelVisible_, wasAbove = labelAbove_;
     float drop = 0;
     float needed = ColumnRule();
@@ -164,10 +161,10 @@ bool UILabelGroup::LayoutChildren(float w, float h) {
 }
 
 void UILabelGroup::Render(PBufferWindow* buffer) {
-    if (!labelVisible_)
-        return;
+    if (!labelVisible_) return;
     PPoint scrolled = DataPosition();
-    PPoint origin = Frame().LeftTop() - PPoint(std::floor(scrolled.x + 0.499f), std::floor(scrolled.y + 0.499f));
+    PPoint origin = Frame().LeftTop() -
+                    PPoint(std::floor(scrolled.x + 0.499f), std::floor(scrolled.y + 0.499f));
     if (!(options_ & UI_LABEL_OWN_HEIGHT)) {
         float offset = 0;
         SystemLineHeight(&offset);
@@ -176,7 +173,8 @@ void UILabelGroup::Render(PBufferWindow* buffer) {
     uint32_t colour = ResolveWidgetColor(colour_, 0xff000000);
     if (!IsEnabled()) {
         UIWindowBase* window = Window();
-        colour = BlendColorSetAlpha(colour, window ? window->DisabledTint() : 0, window ? window->DisabledAlpha() : 128);
+        colour = BlendColorSetAlpha(colour, window ? window->DisabledTint() : 0,
+                                    window ? window->DisabledAlpha() : 128);
     }
     label_->SetColor(colour);
     label_->Draw(buffer, origin, 1);

@@ -20,10 +20,11 @@ enum UILabelGroupOptions : int32_t {
 
 class UILabelGroup : public UIElement {
 public:
-    UILabelGroup(const char* text, float labelWidth, UIElement* control, int32_t options, PFont* font,
-                 uint32_t colour);
-    static UILabelGroup* UILabelGroupControlFirst(const char* text, UIElement* control, float labelWidth,
-                                                  int32_t options, PFont* font, uint32_t colour);
+    UILabelGroup(const char* text, float labelWidth, UIElement* control, int32_t options,
+                 PFont* font, uint32_t colour);
+    static UILabelGroup* UILabelGroupControlFirst(const char* text, UIElement* control,
+                                                  float labelWidth, int32_t options, PFont* font,
+                                                  uint32_t colour);
     static UILabelGroup* UILabelGroupFromString(const PString& text, uint32_t colour);
     ~UILabelGroup() override;
 

@@ -40,7 +40,8 @@ std::string DoubleAmpersands(const std::string& text) {
 
 }  // namespace
 
-UIMenuItem::UIMenuItem(const char* label, const PMessage* message, char shortcut, uint32_t modifiers)
+UIMenuItem::UIMenuItem(const char* label, const PMessage* message, char shortcut,
+                       uint32_t modifiers)
     : id_(nextMenuItemId.fetch_add(1)), label_(label ? label : "") {
     std::string display = label_.String();
     if (shortcut != 0) display += ShortcutSuffix(shortcut, modifiers);
@@ -48,7 +49,8 @@ UIMenuItem::UIMenuItem(const char* label, const PMessage* message, char shortcut
     if (message != nullptr) message_ = std::make_unique<PMessage>(*message);
 }
 
-UIMenuItem* UIMenuItem::UIMenuItemWithWhat(const char* label, uint32_t what, char shortcut, uint32_t modifiers) {
+UIMenuItem* UIMenuItem::UIMenuItemWithWhat(const char* label, uint32_t what, char shortcut,
+                                           uint32_t modifiers) {
     auto* item = new UIMenuItem(label, nullptr, shortcut, modifiers);
     if (what != 0) item->message_ = std::make_unique<PMessage>(what);
     return item;
@@ -60,7 +62,8 @@ UIMenuItem* UIMenuItem::UIMenuItemWithSubmenu(const char* label, UIPopUp* submen
     return item;
 }
 
-UIMenuItem* UIMenuItem::UIMenuItemWithHandler(const char* label, std::function<void(UIMenuItem*)> handler) {
+UIMenuItem* UIMenuItem::UIMenuItemWithHandler(const char* label,
+                                              std::function<void(UIMenuItem*)> handler) {
     auto* item = new UIMenuItem(label);
     item->handler_ = std::move(handler);
     return item;
@@ -72,7 +75,9 @@ UIMenuItem* UIMenuItem::UIMenuItemWithData(const char* label, const DataItem& da
     return item;
 }
 
-UIMenuItem::~UIMenuItem() { delete submenu_; }
+UIMenuItem::~UIMenuItem() {
+    delete submenu_;
+}
 
 void UIMenuItem::SetLabel(const char* label) {
     label_ = PString(label ? label : "");
@@ -107,4 +112,6 @@ void UIMenuItem::SetMessage(const PMessage* message) {
     message_.reset(message ? new PMessage(*message) : nullptr);
 }
 
-PRect UIMenuItem::GetScreenFrame() const { return MenuRowFrameRelative(this); }
+PRect UIMenuItem::GetScreenFrame() const {
+    return MenuRowFrameRelative(this);
+}

@@ -24,12 +24,14 @@ class UIMenuItem {
 public:
     // The message is copied when given. Shortcut 0 means none; the modifier bits are
     // 0x1 Shift, 0x2 Ctrl, 0x4 Alt, 0x8 Option.
-    UIMenuItem(const char* label, const PMessage* message = nullptr, char shortcut = 0, uint32_t modifiers = 0);
+    UIMenuItem(const char* label, const PMessage* message = nullptr, char shortcut = 0,
+               uint32_t modifiers = 0);
     static UIMenuItem* UIMenuItemWithWhat(const char* label, uint32_t what, char shortcut = 0,
                                           uint32_t modifiers = 0);
     // Takes the sub-menu.
     static UIMenuItem* UIMenuItemWithSubmenu(const char* label, UIPopUp* submenu);
-    static UIMenuItem* UIMenuItemWithHandler(const char* label, std::function<void(UIMenuItem*)> handler);
+    static UIMenuItem* UIMenuItemWithHandler(const char* label,
+                                             std::function<void(UIMenuItem*)> handler);
     static UIMenuItem* UIMenuItemWithData(const char* label, const DataItem& data);
     ~UIMenuItem();
     UIMenuItem(const UIMenuItem&) = delete;

@@ -39,7 +39,8 @@ float TextWidth(const std::string& text) {
     return static_cast<float>(PFontEngine::Instance()->StringWidth(text.c_str()));
 }
 
-void DrawText(PBufferWindow* bitmap, const std::string& text, float x, float top, float height, uint32_t colour) {
+void DrawText(PBufferWindow* bitmap, const std::string& text, float x, float top, float height,
+              uint32_t colour) {
     if (text.empty() || !PFontEngine::HasInstance()) return;
     PFontEngine* engine = PFontEngine::Instance();
     PFont* font = engine->SystemFont();
@@ -47,8 +48,9 @@ void DrawText(PBufferWindow* bitmap, const std::string& text, float x, float top
     float offset = 0;
     const float line = LineHeight(&offset);
     const float y = top + std::floor((height - line) / 2) + offset;
-    engine->DrawString(text.c_str(), static_cast<int32_t>(text.size()), font, static_cast<int32_t>(TextWidth(text)) + 4,
-                       static_cast<int32_t>(line), colour, bitmap, static_cast<int32_t>(x), static_cast<int32_t>(y));
+    engine->DrawString(text.c_str(), static_cast<int32_t>(text.size()), font,
+                       static_cast<int32_t>(TextWidth(text)) + 4, static_cast<int32_t>(line),
+                       colour, bitmap, static_cast<int32_t>(x), static_cast<int32_t>(y));
     font->Release();
 }
 
@@ -64,7 +66,8 @@ void DrawCheckMark(PBufferWindow* bitmap, PRect row, uint32_t colour) {
 void DrawArrow(PBufferWindow* bitmap, PRect row, uint32_t colour) {
     const float x = row.right - kArrowColumn / 2 - 2;
     const float cy = std::floor((row.top + row.bottom) / 2);
-    for (int i = 0; i < 4; ++i) bitmap->FillRect(PRect(x + i, cy - 4 + i, x + i + 1, cy + 5 - i), 0, colour);
+    for (int i = 0; i < 4; ++i)
+        bitmap->FillRect(PRect(x + i, cy - 4 + i, x + i + 1, cy + 5 - i), 0, colour);
 }
 
 // One entry or separator of a shown menu.
@@ -72,7 +75,9 @@ class UIMenuRow : public UIElement {
 public:
     UIMenuRow(UIMenuPanel* panel, UIMenuItem* item, int index)
         : UIElement(PRect(0, 0, 1, 1), nullptr, UI_WILL_DRAW, 0, UI_UNBOUNDED, 0, 0, 0, 0),
-          panel_(panel), item_(item), index_(index) {
+          panel_(panel),
+          item_(item),
+          index_(index) {
         const float h = RowHeight(item);
         SetLimits(0, UI_UNBOUNDED, h, h, 0, 0);
     }
@@ -87,8 +92,8 @@ public:
         const bool lit = panel_->Highlight() == index_ && item_->IsEnabled();
         if (lit) bitmap->FillRect(f, 0, menu_look::kHighlight);
         const uint32_t colour = !item_->IsEnabled() ? menu_look::kDisabledText
-                                : lit              ? menu_look::kHighlightText
-                                                   : menu_look::kText;
+                                : lit               ? menu_look::kHighlightText
+                                                    : menu_look::kText;
         const UIMenuRowText text = MenuRowText(item_->DisplayText());
         if (item_->IsMarked() && item_->Submenu() == nullptr) DrawCheckMark(bitmap, f, colour);
         DrawText(bitmap, text.label, f.left + kCheckColumn, f.top, f.Height(), colour);
@@ -135,7 +140,8 @@ UIMenuRowText MenuRowText(const char* displayText) {
 }
 
 UIMenuPanel::UIMenuPanel(UIPopUp* menu)
-    : UIElement(PRect(0, 0, 1, 1), "menu", UI_WILL_DRAW, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0), menu_(menu) {
+    : UIElement(PRect(0, 0, 1, 1), "menu", UI_WILL_DRAW, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0),
+      menu_(menu) {
     SetGroupType(UI_VERTICAL);
     SetMargins(kBorder, kBorder, kBorder, kBorder);
     for (int i = 0; i < menu->CountItems(); ++i) AddChild(new UIMenuRow(this, menu->ItemAt(i), i));
@@ -149,15 +155,20 @@ PPoint MeasureMenuPanel(const UIPopUp* menu) {
         if (item->IsSeparator()) continue;
         const UIMenuRowText text = MenuRowText(item->DisplayText());
         labels = std::max(labels, TextWidth(text.label));
-        if (!text.shortcut.empty()) shortcuts = std::max(shortcuts, kShortcutGap + TextWidth(text.shortcut));
+        if (!text.shortcut.empty())
+            shortcuts = std::max(shortcuts, kShortcutGap + TextWidth(text.shortcut));
     }
     const float width = kCheckColumn + std::ceil(labels + shortcuts) + kArrowColumn + kRightPadding;
     return PPoint(width + 2 * kBorder, std::max(height, 4.0f) + 2 * kBorder);
 }
 
-PPoint UIMenuPanel::Measure() const { return MeasureMenuPanel(menu_); }
+PPoint UIMenuPanel::Measure() const {
+    return MeasureMenuPanel(menu_);
+}
 
-void UIMenuPanel::PlaceAt(PPoint topLeft) { PlaceAt(topLeft, Measure()); }
+void UIMenuPanel::PlaceAt(PPoint topLeft) {
+    PlaceAt(topLeft, Measure());
+}
 
 void UIMenuPanel::PlaceAt(PPoint topLeft, PPoint size) {
     SetFrame(PRect(topLeft.x, topLeft.y, topLeft.x + size.x, topLeft.y + size.y));

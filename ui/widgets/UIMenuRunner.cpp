@@ -18,7 +18,8 @@ struct MenuRequest {
 
 }  // namespace
 
-void ShowMenu(UIMenuShower* shower, UIPopUp* menu, PPoint where, std::function<void(int32_t)> done) {
+void ShowMenu(UIMenuShower* shower, UIPopUp* menu, PPoint where,
+              std::function<void(int32_t)> done) {
     const PPoint at(std::trunc(where.x), std::trunc(where.y));
     shower->Post(
         [shower, menu, at, done] {

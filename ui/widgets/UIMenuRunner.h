@@ -16,8 +16,8 @@ class UIPopUp;
 void ShowMenu(UIMenuShower* shower, UIPopUp* menu, PPoint where, std::function<void(int32_t)> done);
 
 // Shows the menu at the point (window coordinates) and blocks until the user chose or
-// dismissed it, without the window locks the caller holds. The chosen id, or 0: nothing chosen, no shower for the window, or called
-// on the showing thread (which would wait for itself).
+// dismissed it, without the window locks the caller holds. The chosen id, or 0: nothing chosen, no
+// shower for the window, or called on the showing thread (which would wait for itself).
 int32_t RunPopUpMenu(UIWindowBase* window, PPoint where, UIPopUp* menu);
 // The same, with the chosen item: what a platform window's PopUpMenu does with its menus.
 UIMenuItem* PopUpMenuAndWait(UIWindowBase* window, PPoint where, UIPopUp* menu);

@@ -50,7 +50,8 @@ void UIMenuTracker::OpenSubmenu(int level, int row) {
     const PPoint size = panel->Measure();
     // To the right of the parent; to its left when the right side has no room.
     PPoint at(parent.right - 2, rowFrame.top - 1);
-    if (at.x + size.x > area_.right && parent.left - size.x + 2 >= area_.left) at.x = parent.left - size.x + 2;
+    if (at.x + size.x > area_.right && parent.left - size.x + 2 >= area_.left)
+        at.x = parent.left - size.x + 2;
     PlaceInside(panel.get(), at, size, area_);
     levels_.push_back(std::move(panel));
     ++generation_;

@@ -39,7 +39,9 @@ UIMenuItem* UIPopUp::AddItem(UIMenuItem* item, int index) {
     return item;
 }
 
-void UIPopUp::AddSeparator() { items_.push_back(new UIMenuItem("-")); }
+void UIPopUp::AddSeparator() {
+    items_.push_back(new UIMenuItem("-"));
+}
 
 UIPopUp* UIPopUp::AddSubmenu(const char* label, UIPopUp* submenu) {
     AddItem(UIMenuItem::UIMenuItemWithSubmenu(label, submenu));
@@ -77,7 +79,9 @@ void UIPopUp::AddItemsFromStrings(TArray<PString> strings) {
     for (int i = 0; i < strings.Count(); ++i) AddByListRule(strings[i].String());
 }
 
-void UIPopUp::RemoveItemAt(int index) { RemoveItem(ItemAt(index)); }
+void UIPopUp::RemoveItemAt(int index) {
+    RemoveItem(ItemAt(index));
+}
 
 void UIPopUp::RemoveItem(UIMenuItem* item) {
     const int index = IndexOf(item);
@@ -101,7 +105,9 @@ void UIPopUp::ClearMarksOfLevel() {
     }
 }
 
-void UIPopUp::ClearMarks() { ClearMarksOfLevel(); }
+void UIPopUp::ClearMarks() {
+    ClearMarksOfLevel();
+}
 
 void UIPopUp::MarkWithLabel(const char* label, bool firstOnly) {
     if (label == nullptr) return;
@@ -121,9 +127,13 @@ void UIPopUp::MarkWithLabel(const char* label, bool firstOnly) {
     }
 }
 
-void UIPopUp::MarkAllWithLabel(const char* label) { MarkWithLabel(label, false); }
+void UIPopUp::MarkAllWithLabel(const char* label) {
+    MarkWithLabel(label, false);
+}
 
-void UIPopUp::MarkFirstWithLabel(const char* label) { MarkWithLabel(label, true); }
+void UIPopUp::MarkFirstWithLabel(const char* label) {
+    MarkWithLabel(label, true);
+}
 
 UIMenuItem* UIPopUp::ItemAt(int index) const {
     if (index < 0 || index >= CountItems()) return nullptr;

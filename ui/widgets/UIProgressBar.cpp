@@ -13,7 +13,8 @@ constexpr uint32_t kNoManagerBackground = 0xff303030;
 }  // namespace
 
 UIProgressBar::UIProgressBar(uint32_t colour)
-    : UIElement(PRect(0, 0, 1, 1), nullptr, UI_WILL_DRAW, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0), colour_(colour) {}
+    : UIElement(PRect(0, 0, 1, 1), nullptr, UI_WILL_DRAW, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0),
+      colour_(colour) {}
 
 void UIProgressBar::SetProgress(float fraction) {
     progress_ = fraction;
@@ -30,8 +31,8 @@ void UIProgressBar::ComputeOwnSize() {
 
 void UIProgressBar::Render(PBufferWindow* buffer) {
     const PRect f = Frame();
-    DrawShadedBox(buffer, f, 1, 0xff000000, cornerRadius_, ResolveWidgetColor(kButtonBackground, kNoManagerBackground),
-                  3, false, false, 3);
+    DrawShadedBox(buffer, f, 1, 0xff000000, cornerRadius_,
+                  ResolveWidgetColor(kButtonBackground, kNoManagerBackground), 3, false, false, 3);
     // NaN fills nothing rather than reaching the float-to-int conversion below.
     if (!std::isfinite(progress_) && !(progress_ > 0)) return;
     const PRect saved = buffer->ClipRect();
@@ -39,6 +40,7 @@ void UIProgressBar::Render(PBufferWindow* buffer) {
     PRect clip = saved;
     if (x < clip.right) clip.right = x;
     buffer->SetClipRect(clip);
-    DrawShadedBox(buffer, f, 1, 0xff000000, cornerRadius_, ResolveWidgetColor(colour_, colour_), 3, false, false, 3);
+    DrawShadedBox(buffer, f, 1, 0xff000000, cornerRadius_, ResolveWidgetColor(colour_, colour_), 3,
+                  false, false, 3);
     buffer->SetClipRect(saved);
 }

@@ -4,8 +4,8 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "base/messaging/PMessage.h"
-#include "ui/core/window/UIWindowCursor.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowCursor.h"
 #include "ui/widgets/PanelDrawing.h"
 #include "ui/widgets/WidgetColors.h"
 #include "ui/widgets/WidgetWindow.h"
@@ -18,10 +18,12 @@ constexpr int64_t kMovePoll = 10000;
 }  // namespace
 
 UIRoundedBackground::UIRoundedBackground(uint32_t colour_, int32_t fillMode_)
-    : UIElement(PRect(0, 0, 100, 100), nullptr, UI_WILL_DRAW, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0),
+    : UIElement(PRect(0, 0, 100, 100), nullptr, UI_WILL_DRAW, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0,
+                0),
       UIPanelLook{fillMode_, 0, colour_} {}
 
-UIRoundedBackground* UIRoundedBackground::UIRoundedBackgroundWithGradient(uint32_t colour, uint32_t secondColour,
+UIRoundedBackground* UIRoundedBackground::UIRoundedBackgroundWithGradient(uint32_t colour,
+                                                                          uint32_t secondColour,
                                                                           bool vertical) {
     auto* panel = new UIRoundedBackground(colour, 0);
     panel->gradientKind = vertical ? 1 : 2;
@@ -31,7 +33,8 @@ UIRoundedBackground* UIRoundedBackground::UIRoundedBackgroundWithGradient(uint32
 
 void UIRoundedBackground::SetClickMessage(uint32_t what) {
     clickMessage_ = what;
-    SetFlags(what != 0 ? Flags() | UI_REQUIRES_MOUSE_DOWN_EVENTS : Flags() & ~UI_REQUIRES_MOUSE_DOWN_EVENTS);
+    SetFlags(what != 0 ? Flags() | UI_REQUIRES_MOUSE_DOWN_EVENTS
+                       : Flags() & ~UI_REQUIRES_MOUSE_DOWN_EVENTS);
 }
 
 void UIRoundedBackground::Render(PBufferWindow* buffer) {
@@ -48,7 +51,8 @@ void UIRoundedBackground::Render(PBufferWindow* buffer) {
         DrawPanelEdge(buffer, f, r, edgeWidth, edgeColour);
     else if (edgeStyle == 2)
         DrawPanelBevel(buffer, f, r, edgeWidth, kBevelLight, kBevelDark);
-    if (showResizeGrip && (MaxW() != MinW() || MaxH() != MinH())) DrawResizeGrip(buffer, f.RightBottom());
+    if (showResizeGrip && (MaxW() != MinW() || MaxH() != MinH()))
+        DrawResizeGrip(buffer, f.RightBottom());
     if (hole.IsValid()) buffer->FillRect(hole & buffer->ClipRect(), 0, 0x00ffffff);
 }
 
@@ -82,7 +86,8 @@ void UIRoundedBackground::MoveWindowWithPointer(UIWindowBase* window, PPoint pre
     while ((held & 1) != 0) {
         const PPoint pos = screen(pointer, window->Frame().LeftTop());
         if (pos != last) {
-            window->MoveTo(PPoint(origin.x + (pos.x - click.x) / scale, origin.y + (pos.y - click.y) / scale));
+            window->MoveTo(
+                PPoint(origin.x + (pos.x - click.x) / scale, origin.y + (pos.y - click.y) / scale));
             last = pos;
         }
         WidgetLoopPause(window, kMovePoll);

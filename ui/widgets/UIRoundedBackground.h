@@ -14,7 +14,8 @@ class UIRoundedBackground : public UIElement, public UIPanelLook {
 public:
     UIRoundedBackground(uint32_t colour, int32_t fillMode);
     // Vertical: colour at the top, second colour at the bottom; else left to right.
-    static UIRoundedBackground* UIRoundedBackgroundWithGradient(uint32_t colour, uint32_t secondColour,
+    static UIRoundedBackground* UIRoundedBackgroundWithGradient(uint32_t colour,
+                                                                uint32_t secondColour,
                                                                 bool vertical);
     ~UIRoundedBackground() override = default;
 

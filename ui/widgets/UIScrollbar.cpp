@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr uint32_t kBarFlags = UI_REQUIRES_MOUSE_MOVED_EVENTS | UI_REQUIRES_MOUSE_DOWN_EVENTS | UI_WILL_DRAW |
-                               UI_STOP_MOUSE_DOWN_SEARCH;
+constexpr uint32_t kBarFlags = UI_REQUIRES_MOUSE_MOVED_EVENTS | UI_REQUIRES_MOUSE_DOWN_EVENTS |
+                               UI_WILL_DRAW | UI_STOP_MOUSE_DOWN_SEARCH;
 constexpr uint32_t kBackgroundToken = 0x800000, kKnobToken = 0x810000, kKnobHoverToken = 0x820000,
                    kKnobDragToken = 0x830000, kWidthToken = 0x840000, kBevelToken = 0x850000,
                    kArrowToken = 0x860000, kSelectionToken = 0xf10000;
@@ -66,9 +66,13 @@ float UIScrollbar::Span::Last() const {
     return std::max(end - visible, start);
 }
 
-UIScrollbar::UIScrollbar(PRect frame, const char* name, int32_t orientation, UIElement* target, float minZoomThumb)
+UIScrollbar::UIScrollbar(PRect frame, const char* name, int32_t orientation, UIElement* target,
+                         float minZoomThumb)
     : UIElement(frame, name, kBarFlags, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0),
-      target_(target), orientation_(orientation), thickness_(ThemeThickness()), minZoomThumb_(minZoomThumb) {
+      target_(target),
+      orientation_(orientation),
+      thickness_(ThemeThickness()),
+      minZoomThumb_(minZoomThumb) {
     ScrollbarIconSet(thickness_);
 }
 
@@ -243,7 +247,8 @@ void UIScrollbar::PreciseScroll(PPoint, float dx, float dy, int) {
     const float d = IsVertical() ? dy : dx;
     if (d == 0 || !std::isfinite(d) || target_ == nullptr) return;
     const Span s = ReadSpan();
-    const float exact = Along(offsetMode_ ? target_->DataPosition() : target_->PreciseDataPosition());
+    const float exact =
+        Along(offsetMode_ ? target_->DataPosition() : target_->PreciseDataPosition());
     float position = exact + d;
     position = d > 0 ? std::min(position, s.Last()) : std::max(position, s.start);
     MoveTarget(position);
@@ -261,17 +266,22 @@ void UIScrollbar::MouseMoved(PPoint point, UITransitMode transit, PMessage* drag
 void UIScrollbar::ComputeOwnSize() {
     const float e = EffectiveThickness();
     const float along = target_ != nullptr ? AlongExtent(target_->Frame()) : 64;
-    const float alongMax = target_ != nullptr ? (IsVertical() ? target_->MaxH() : target_->MaxW()) : UI_UNBOUNDED;
+    const float alongMax =
+        target_ != nullptr ? (IsVertical() ? target_->MaxH() : target_->MaxW()) : UI_UNBOUNDED;
     float minW = MinW(), maxW = MaxW(), minH = MinH(), maxH = MaxH();
     float& minAlong = IsVertical() ? minH : minW;
     float& minAcross = IsVertical() ? minW : minH;
     float& maxAlong = IsVertical() ? maxH : maxW;
     float& maxAcross = IsVertical() ? maxW : maxH;
     const uint32_t flags = Flags();
-    if ((flags & (IsVertical() ? UI_ADJUST_MINIMUM_HEIGHT : UI_ADJUST_MINIMUM_WIDTH)) != 0) minAlong = 3 * e;
-    if ((flags & (IsVertical() ? UI_ADJUST_MINIMUM_WIDTH : UI_ADJUST_MINIMUM_HEIGHT)) != 0) minAcross = e;
-    if ((flags & (IsVertical() ? UI_ADJUST_MAXIMUM_HEIGHT : UI_ADJUST_MAXIMUM_WIDTH)) != 0) maxAlong = alongMax;
-    if ((flags & (IsVertical() ? UI_ADJUST_MAXIMUM_WIDTH : UI_ADJUST_MAXIMUM_HEIGHT)) != 0) maxAcross = e;
+    if ((flags & (IsVertical() ? UI_ADJUST_MINIMUM_HEIGHT : UI_ADJUST_MINIMUM_WIDTH)) != 0)
+        minAlong = 3 * e;
+    if ((flags & (IsVertical() ? UI_ADJUST_MINIMUM_WIDTH : UI_ADJUST_MINIMUM_HEIGHT)) != 0)
+        minAcross = e;
+    if ((flags & (IsVertical() ? UI_ADJUST_MAXIMUM_HEIGHT : UI_ADJUST_MAXIMUM_WIDTH)) != 0)
+        maxAlong = alongMax;
+    if ((flags & (IsVertical() ? UI_ADJUST_MAXIMUM_WIDTH : UI_ADJUST_MAXIMUM_HEIGHT)) != 0)
+        maxAcross = e;
     SetCurrentLimits(minW, maxW, minH, maxH);
     if (IsVertical())
         SetPreferredSize(e, along);
@@ -292,8 +302,8 @@ bool UIScrollbar::UpdateCollapse() {
     SetFrame(f);
     if (target_ != nullptr && target_->Parent() == Parent()) {
         const PRect c = target_->Frame();
-        target_->ResizeTo(IsVertical() ? c.Width() + give : c.Width(), IsVertical() ? c.Height() : c.Height() + give,
-                          true);
+        target_->ResizeTo(IsVertical() ? c.Width() + give : c.Width(),
+                          IsVertical() ? c.Height() : c.Height() + give, true);
     }
     collapsed_ = fits;
     return collapsed_;
@@ -311,7 +321,8 @@ void UIScrollbar::Render(PBufferWindow* buffer) {
     }
     const uint32_t strength = std::min<uint32_t>(ResolveWidgetColor(kBevelToken, 2), 10);
     const uint32_t bevelAlpha = (strength * 25u) << 24;
-    const uint32_t dark = BlendColor(background, bevelAlpha), light = BlendColor(background, bevelAlpha | 0xffffffu);
+    const uint32_t dark = BlendColor(background, bevelAlpha),
+                   light = BlendColor(background, bevelAlpha | 0xffffffu);
     const PRect s = stripRect_;
     buffer->FillRect(s, 0, background);
     buffer->FillRect(PRect(s.left, s.top, s.right, s.top + 1), 1, dark);
@@ -324,16 +335,21 @@ void UIScrollbar::Render(PBufferWindow* buffer) {
             thumb = PRect(thumb.left + 1, thumb.top + 1, thumb.right - 1, thumb.bottom - 1);
         else
             thumb = PRect(thumb.left - 1, thumb.top + 1, thumb.right + 1, thumb.bottom - 1);
-        const uint32_t token = thumbPressed_ ? kKnobDragToken : thumbHovered_ ? kKnobHoverToken : kKnobToken;
+        const uint32_t token = thumbPressed_   ? kKnobDragToken
+                               : thumbHovered_ ? kKnobHoverToken
+                                               : kKnobToken;
         buffer->FillRect(thumb, 1, ResolveWidgetColor(token, 0xff606060));
         if ((styleFlags_ & kStyleZoomHandles) != 0) DrawZoomHandles(buffer);
     }
     DrawArrows(buffer, background, dark, light);
 }
 
-void UIScrollbar::DrawArrows(PBufferWindow* buffer, uint32_t background, uint32_t dark, uint32_t light) {
+void UIScrollbar::DrawArrows(PBufferWindow* buffer, uint32_t background, uint32_t dark,
+                             uint32_t light) {
     const ScrollbarIcons& icons = ScrollbarIconSet(thickness_);
-    auto line = [buffer](float l, float t, float r, float b, uint32_t c) { buffer->FillRect(PRect(l, t, r, b), 1, c); };
+    auto line = [buffer](float l, float t, float r, float b, uint32_t c) {
+        buffer->FillRect(PRect(l, t, r, b), 1, c);
+    };
     // Each arrow square is inset by one pixel on the three sides away from the track.
     PRect a = arrow1Rect_, z = arrow2Rect_;
     if (IsVertical()) {
@@ -439,7 +455,7 @@ void UIScrollbar::DragThumb(PPoint press, int32_t buttons) {
     const float length = AlongExtent(thumbRect_);
     if (track - length >= 0.5f) {
         UIWindowBase* window = Window();
-            const float grab = Along(press) - AlongStart(thumbRect_);
+        const float grab = Along(press) - AlongStart(thumbRect_);
         const float base = AlongStart(Frame()) + AlongExtent(arrow1Rect_);
         PPoint pointer = press, last = press;
         int32_t held = buttons;
@@ -451,7 +467,8 @@ void UIScrollbar::DragThumb(PPoint press, int32_t buttons) {
                 const float fraction = (along - grab - base) / (track - length);
                 const Span s = ReadSpan();
                 const float position =
-                    std::max(std::min((s.end - s.start - s.visible) * fraction + s.start, s.Last()), s.start);
+                    std::max(std::min((s.end - s.start - s.visible) * fraction + s.start, s.Last()),
+                             s.start);
                 if (position != s.position) {
                     if (window != nullptr) window->DisableUpdates();
                     MoveTarget(position);

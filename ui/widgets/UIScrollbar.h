@@ -23,7 +23,8 @@ public:
     static constexpr uint32_t kStyleCollapse = 0x8;
     static constexpr uint32_t kStyleInvalidateWindow = 0x10;
 
-    UIScrollbar(PRect frame, const char* name, int32_t orientation, UIElement* target, float minZoomThumb);
+    UIScrollbar(PRect frame, const char* name, int32_t orientation, UIElement* target,
+                float minZoomThumb);
     ~UIScrollbar() override;
 
     void SetTarget(UIElement* target) { target_ = target; }
@@ -112,7 +113,8 @@ private:
     int32_t pageDelay_ = 200000;
     bool inMouseDown_ = false;
     uint32_t styleFlags_ = kStyleDoubleClickJumps;
-    PRect arrow1Rect_{0, 0, 0, 0}, arrow2Rect_{0, 0, 0, 0}, thumbRect_{0, 0, 0, 0}, stripRect_{0, 0, 0, 0};
+    PRect arrow1Rect_{0, 0, 0, 0}, arrow2Rect_{0, 0, 0, 0}, thumbRect_{0, 0, 0, 0},
+        stripRect_{0, 0, 0, 0};
     bool arrow1Pressed_ = false, arrow2Pressed_ = false;
     bool offsetMode_ = false;
     bool thumbHovered_ = false;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/core/window/UIWindowCursor.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowCursor.h"
 #include "ui/widgets/UIScrollbar.h"
 #include "ui/widgets/WidgetWindow.h"
 
@@ -48,7 +48,8 @@ void UIScrollbar::DragZoomHandle(PPoint press, int32_t buttons, int32_t handle) 
             if (handle == 0)
                 end = std::clamp(end0 + d, std::min(start + minZoomThumb_, trackEnd), trackEnd);
             else
-                start = std::clamp(start0 + d, trackStart, std::max(end - minZoomThumb_, trackStart));
+                start =
+                    std::clamp(start0 + d, trackStart, std::max(end - minZoomThumb_, trackStart));
             if (IsVertical())
                 thumbRect_.top = start, thumbRect_.bottom = end;
             else

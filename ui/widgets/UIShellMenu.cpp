@@ -6,7 +6,8 @@
 
 namespace {
 
-void AddToolEntry(UIPopUp* menu, const char* label, std::vector<std::string> argv, const UIToolStarter& starter) {
+void AddToolEntry(UIPopUp* menu, const char* label, std::vector<std::string> argv,
+                  const UIToolStarter& starter) {
     const bool available = !argv.empty();
     UIMenuItem* item = menu->AddItem(UIMenuItem::UIMenuItemWithHandler(
         label, [argv = std::move(argv), starter](UIMenuItem*) { starter(argv); }));
@@ -15,7 +16,8 @@ void AddToolEntry(UIPopUp* menu, const char* label, std::vector<std::string> arg
 
 }  // namespace
 
-UIPopUp* BuildShellMenu(const std::vector<std::string>& files, const UIShellTools& tools, UIToolStarter starter) {
+UIPopUp* BuildShellMenu(const std::vector<std::string>& files, const UIShellTools& tools,
+                        UIToolStarter starter) {
     if (files.empty()) return nullptr;
     auto* menu = new UIPopUp();
     if (!tools.CanOpenFolder() && !tools.CanTrash()) {

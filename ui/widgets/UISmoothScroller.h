@@ -17,7 +17,7 @@ struct UISmoothScroller {
 
     UIAnimation* animation = nullptr;
     UIWindowBase* window = nullptr;
-    int32_t mode = 0;  // 0 coast, 1 accelerate backwards, 2 accelerate forwards
+    int32_t mode = 0;    // 0 coast, 1 accelerate backwards, 2 accelerate forwards
     float velocity = 0;  // pixels per frame; negative scrolls towards the start
     float remainder = 0;
     int64_t lastImpulse = 0;

@@ -6,13 +6,13 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "ui/core/draw/ColorFunctions.h"
-#include "ui/core/window/UIWindowBase.h"
 #include "ui/core/text/PFontEngine.h"
+#include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/WidgetColors.h"
 
 namespace {
-constexpr uint32_t kLabelFlags = UI_WILL_DRAW | UI_ALLOW_H_RESIZE | UI_ALLOW_V_RESIZE | UI_ADJUST_MINIMUM_WIDTH |
-                                 UI_ADJUST_MINIMUM_HEIGHT;
+constexpr uint32_t kLabelFlags = UI_WILL_DRAW | UI_ALLOW_H_RESIZE | UI_ALLOW_V_RESIZE |
+                                 UI_ADJUST_MINIMUM_WIDTH | UI_ADJUST_MINIMUM_HEIGHT;
 constexpr uint32_t kLabelColorToken = 0xff0000;
 constexpr float kWrapMeasureWidth = 600;
 
@@ -26,21 +26,21 @@ float LineHeightOf(PFont* font, float* offset) {
 }  // namespace
 
 UIString::UIString(const char* text, PFont* font, uint32_t colour, bool fullLineHeight)
-    : UIElement(PRect(0, 0, 64, 10), nullptr, kLabelFlags, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, UI_NO_RESIZE, 0),
-      layout_(std::make_unique<PTextLayout>(text ? text : "", font, colour)), textColour_(colour),
+    : UIElement(PRect(0, 0, 64, 10), nullptr, kLabelFlags, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED,
+                UI_NO_RESIZE, 0),
+      layout_(std::make_unique<PTextLayout>(text ? text : "", font, colour)),
+      textColour_(colour),
       fullLineHeight_(fullLineHeight) {
-    if (Flags() & (UI_ALLOW_H_RESIZE | UI_ALLOW_V_RESIZE))
-        ComputeOwnSize();
+    if (Flags() & (UI_ALLOW_H_RESIZE | UI_ALLOW_V_RESIZE)) ComputeOwnSize();
 }
 
-UIString* UIString::UIStringWithFlags(const char* text, uint32_t colour, int32_t effectMode, uint32_t effectColour,
-                                      PFont* font, uint32_t flags) {
+UIString* UIString::UIStringWithFlags(const char* text, uint32_t colour, int32_t effectMode,
+                                      uint32_t effectColour, PFont* font, uint32_t flags) {
     UIString* s = new UIString(text, font, colour, false);
     s->SetFlags(flags | UI_WILL_DRAW);
     s->effectMode_ = effectMode;
     s->effectColour_ = effectColour;
-    if (s->Flags() & (UI_ALLOW_H_RESIZE | UI_ALLOW_V_RESIZE))
-        s->ComputeOwnSize();
+    if (s->Flags() & (UI_ALLOW_H_RESIZE | UI_ALLOW_V_RESIZE)) s->ComputeOwnSize();
     return s;
 }
 
@@ -52,17 +52,16 @@ UIString::~UIString() = default;
 
 void UIString::SetWrapWidth(float width) {
     int16_t w = static_cast<int16_t>(std::clamp(width, 0.0f, 32767.0f));
-    if (w != layout_->WrapWidth())
-        layout_->SetWrapWidth(w);
+    if (w != layout_->WrapWidth()) layout_->SetWrapWidth(w);
 }
 
 void UIString::ApplyLineHeight(int32_t& h, bool forWrapping) {
-    if (!fullLineHeight_)
-        return;
+    if (!fullLineHeight_) return;
     float offset = 0;
     float line = LineHeightOf(layout_->Font(), &offset);
     if (forWrapping)
-        h = h < line ? static_cast<int32_t>(line) : static_cast<int32_t>(static_cast<float>(h) + offset);
+        h = h < line ? static_cast<int32_t>(line)
+                     : static_cast<int32_t>(static_cast<float>(h) + offset);
     else
         h = static_cast<float>(h) >= line ? static_cast<int32_t>(static_cast<float>(h) + offset)
                                           : static_cast<int32_t>(line);
@@ -80,16 +79,13 @@ void UIString::ComputeOwnSize() {
     float fw = static_cast<float>(w), fh = static_cast<float>(h);
     float minW = MinW(), maxW = MaxW(), minH = MinH(), maxH = MaxH();
     uint32_t f = Flags();
-    if (f & UI_ADJUST_MINIMUM_WIDTH)
-        minW = fw;
-    if (f & UI_ADJUST_MINIMUM_HEIGHT)
-        minH = fh;
-    if (f & UI_ADJUST_MAXIMUM_WIDTH)
-        maxW = fw;
-    if (f & UI_ADJUST_MAXIMUM_HEIGHT)
-        maxH = fh;
+    if (f & UI_ADJUST_MINIMUM_WIDTH) minW = fw;
+    if (f & UI_ADJUST_MINIMUM_HEIGHT) minH = fh;
+    if (f & UI_ADJUST_MAXIMUM_WIDTH) maxW = fw;
+    if (f & UI_ADJUST_MAXIMUM_HEIGHT) maxH = fh;
     SetCurrentLimits(minW, maxW, minH, maxH);
-    SetPreferredSize(fixedW_ ? static_cast<float>(fixedW_) : fw, fixedH_ ? static_cast<float>(fixedH_) : fh);
+    SetPreferredSize(fixedW_ ? static_cast<float>(fixedW_) : fw,
+                     fixedH_ ? static_cast<float>(fixedH_) : fh);
     ApplyLayoutRules();
 }
 
@@ -122,8 +118,7 @@ bool UIString::LayoutChildren(float w, float) {
 
 void UIString::SetText(const char* text, bool relayout) {
     UIWindowBase* window = Window();
-    if (window && !window->LockWindow())
-        return;
+    if (window && !window->LockWindow()) return;
     const char* next = text ? text : "";
     if (std::strcmp(next, layout_->Text()) != 0) {
         layout_->SetText(next);
@@ -132,16 +127,17 @@ void UIString::SetText(const char* text, bool relayout) {
                 ComputeOwnSize();
                 int32_t w = 0, h = 0;
                 layout_->GetBounds(&w, &h);
-                float wantW = (Flags() & UI_ALLOW_H_RESIZE) ? static_cast<float>(w) : Frame().Width();
-                float wantH = (Flags() & UI_ALLOW_V_RESIZE) ? static_cast<float>(h) : Frame().Height();
+                float wantW =
+                    (Flags() & UI_ALLOW_H_RESIZE) ? static_cast<float>(w) : Frame().Width();
+                float wantH =
+                    (Flags() & UI_ALLOW_V_RESIZE) ? static_cast<float>(h) : Frame().Height();
                 if ((wantW != Frame().Width() || wantH != Frame().Height()) && window)
                     window->ScheduleLayout(this, 0, PPoint());
             }
             Invalidate(false);
         }
     }
-    if (window)
-        window->UnlockWindow();
+    if (window) window->UnlockWindow();
 }
 
 void UIString::SetFont(PFont* font) {
@@ -152,15 +148,13 @@ void UIString::SetFont(PFont* font) {
         layout_->GetBounds(&w, &h);
         ResizeTo((Flags() & UI_ALLOW_H_RESIZE) ? static_cast<float>(w) : Frame().Width(),
                  (Flags() & UI_ALLOW_V_RESIZE) ? static_cast<float>(h) : Frame().Height(), true);
-        if (Window())
-            Window()->ScheduleLayout(nullptr, 0, PPoint());
+        if (Window()) Window()->ScheduleLayout(nullptr, 0, PPoint());
     }
     Invalidate(false);
 }
 
 UIString* UIString::SetColor(uint32_t colour) {
-    if (colour == textColour_)
-        return this;
+    if (colour == textColour_) return this;
     SetColorQuiet(colour);
     uint32_t alpha = 255 - std::min<uint32_t>(255, 765 - 3 * (colour >> 24));
     effectColour_ = (alpha << 24) | (effectColour_ & 0xFFFFFF);
@@ -195,9 +189,10 @@ UIString* UIString::SetOffset(float x, float y) {
 }
 
 void UIString::SetWordWrap() {
-    SetFlags((Flags() & ~static_cast<uint32_t>(UI_ADJUST_MINIMUM_WIDTH | UI_ADJUST_MINIMUM_HEIGHT |
-                                               UI_ADJUST_MAXIMUM_WIDTH | UI_ADJUST_MAXIMUM_HEIGHT)) |
-             UI_FORWARD_MOUSE_WHEEL_TO_PARENT);
+    SetFlags(
+        (Flags() & ~static_cast<uint32_t>(UI_ADJUST_MINIMUM_WIDTH | UI_ADJUST_MINIMUM_HEIGHT |
+                                          UI_ADJUST_MAXIMUM_WIDTH | UI_ADJUST_MAXIMUM_HEIGHT)) |
+        UI_FORWARD_MOUSE_WHEEL_TO_PARENT);
     wrapMode_ = 1;
     SetGroupType(UI_WRAPPING_STRING);
     SetLimits(10, UI_UNBOUNDED, 10, UI_UNBOUNDED, 0, 0.5f);
@@ -211,8 +206,7 @@ void UIString::DrawPass(PBufferWindow* buffer, PPoint p, uint32_t colour) {
 
 void UIString::Render(PBufferWindow* buffer) {
     PRect f = Frame();
-    if (background_ != 0)
-        buffer->FillRect(f, 1, ResolveWidgetColor(background_, background_));
+    if (background_ != 0) buffer->FillRect(f, 1, ResolveWidgetColor(background_, background_));
     int32_t tw = 0, th = 0;
     layout_->GetBounds(&tw, &th);
     PPoint scrolled = DataPosition();
@@ -229,22 +223,26 @@ void UIString::Render(PBufferWindow* buffer) {
     }
     p += PPoint(offsetX_, offsetY_);
     uint32_t c = ResolveWidgetColor(hovered_ ? hoverColour_ : textColour_, 0xff000000);
-    if (alphaOn_)
-        c = (static_cast<uint32_t>(alpha_) << 24) | (c & 0xFFFFFF);
+    if (alphaOn_) c = (static_cast<uint32_t>(alpha_) << 24) | (c & 0xFFFFFF);
     UIWindowBase* window = Window();
-    uint32_t disabled = window ? BlendColorSetAlpha(c, window->DisabledTint(), window->DisabledAlpha())
-                               : BlendColorSetAlpha(c, 0, 128);
+    uint32_t disabled = window
+                            ? BlendColorSetAlpha(c, window->DisabledTint(), window->DisabledAlpha())
+                            : BlendColorSetAlpha(c, 0, 128);
     static const PPoint kOutline1[] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
-    static const PPoint kOutline2[] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}, {2, 0}, {-2, 0}, {0, -2}, {0, 2}};
+    static const PPoint kOutline2[] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1},
+                                       {2, 0}, {-2, 0}, {0, -2}, {0, 2}};
     switch (effectMode_) {
         case 1: {
             uint32_t under = 0;
-            int32_t x = static_cast<int32_t>(p.x - buffer->origin.x), y = static_cast<int32_t>(p.y - buffer->origin.y);
+            int32_t x = static_cast<int32_t>(p.x - buffer->origin.x),
+                    y = static_cast<int32_t>(p.y - buffer->origin.y);
             if (x >= 0 && y >= 0 && x < buffer->width && y < buffer->height)
-                under = buffer->Pixels()[static_cast<size_t>(y) * static_cast<size_t>(buffer->width) +
-                                         static_cast<size_t>(x)];
+                under =
+                    buffer->Pixels()[static_cast<size_t>(y) * static_cast<size_t>(buffer->width) +
+                                     static_cast<size_t>(x)];
             if (ColorLuminance(under) < 160) {
-                uint32_t dark = textColour_ == 0xff787878 ? (IsEnabled() ? 0xffbbbbbb : 0xff808080) : c;
+                uint32_t dark =
+                    textColour_ == 0xff787878 ? (IsEnabled() ? 0xffbbbbbb : 0xff808080) : c;
                 DrawPass(buffer, p, dark);
                 return;
             }
@@ -252,15 +250,16 @@ void UIString::Render(PBufferWindow* buffer) {
             break;
         }
         case 2:
-            for (PPoint d : kOutline1)
-                DrawPass(buffer, p + d, effectColour_);
+            for (PPoint d : kOutline1) DrawPass(buffer, p + d, effectColour_);
             break;
-        case 3: DrawPass(buffer, p + PPoint(2, 2), effectColour_); break;
+        case 3:
+            DrawPass(buffer, p + PPoint(2, 2), effectColour_);
+            break;
         case 4:
-            for (PPoint d : kOutline2)
-                DrawPass(buffer, p + d, effectColour_);
+            for (PPoint d : kOutline2) DrawPass(buffer, p + d, effectColour_);
             break;
-        default: break;
+        default:
+            break;
     }
     DrawPass(buffer, p, IsEnabled() ? c : disabled);
 }

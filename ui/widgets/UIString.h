@@ -14,8 +14,8 @@ class PFont;
 class UIString : public UIElement {
 public:
     UIString(const char* text, PFont* font, uint32_t colour, bool fullLineHeight);
-    static UIString* UIStringWithFlags(const char* text, uint32_t colour, int32_t effectMode, uint32_t effectColour,
-                                       PFont* font, uint32_t flags);
+    static UIString* UIStringWithFlags(const char* text, uint32_t colour, int32_t effectMode,
+                                       uint32_t effectColour, PFont* font, uint32_t flags);
     static UIString* UIStringPlain(const char* text, bool fullLineHeight);
     ~UIString() override;
 

@@ -8,8 +8,7 @@
 #include "ui/core/colors/UIColorManager.h"
 
 inline uint32_t ResolveWidgetColor(uint32_t colour, uint32_t withoutManager) {
-    if ((colour >> 24) != 0)
-        return colour;
+    if ((colour >> 24) != 0) return colour;
     UIColorManager* manager = UIColorManager::Current();
     return manager ? manager->GetColor(colour) : withoutManager;
 }

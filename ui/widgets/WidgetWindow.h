@@ -1,7 +1,7 @@
 #pragma once
 // Small services the widgets share around their window: the pointer state and the pause
-// between polls of a loop that follows a held mouse button. The pause can be replaced, so that such loops can be stepped with a
-// scripted pointer and a fake clock instead of sleeping.
+// between polls of a loop that follows a held mouse button. The pause can be replaced, so that such
+// loops can be stepped with a scripted pointer and a fake clock instead of sleeping.
 
 #include <cstdint>
 #include <functional>

@@ -42,7 +42,9 @@ public:
     void Add(const PBuffer& buffer, int selector = -1) {
         Add(buffer.data, static_cast<size_t>(buffer.position), selector);
     }
-    void Add(const std::string& text, int selector = -1) { Add(text.data(), text.size(), selector); }
+    void Add(const std::string& text, int selector = -1) {
+        Add(text.data(), text.size(), selector);
+    }
     fs::path Path(const char* name) const { return folder_ / name; }
 
 private:

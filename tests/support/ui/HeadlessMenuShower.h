@@ -46,7 +46,8 @@ public:
             std::pair<std::function<void()>, std::function<void()>> work;
             {
                 std::unique_lock<std::mutex> hold(lock_);
-                if (!wake_.wait_for(hold, std::chrono::seconds(5), [this] { return !work_.empty(); }))
+                if (!wake_.wait_for(hold, std::chrono::seconds(5),
+                                    [this] { return !work_.empty(); }))
                     return nullptr;
                 work = std::move(work_.front());
                 work_.pop_front();

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,12 +31,14 @@ public:
     // The requested frame defaults to the bitmap's rectangle.
     HeadlessWindow(int32_t width, int32_t height, uint32_t flags = 0, const char* name = "headless",
                    std::optional<PRect> requestedFrame = std::nullopt)
-        : UIWindowBase(requestedFrame.value_or(PRect(0, 0, static_cast<float>(width), static_cast<float>(height))),
+        : UIWindowBase(requestedFrame.value_or(
+                           PRect(0, 0, static_cast<float>(width), static_cast<float>(height))),
                        name, name, 0, flags),
           pixels_(static_cast<size_t>(width) * static_cast<size_t>(height)) {
         SetPlatform(this);
         bitmap_.SetTo(PRect(0, 0, static_cast<float>(width), static_cast<float>(height)),
-                      PRect(0, 0, static_cast<float>(width), static_cast<float>(height)), 4, pixels_.data());
+                      PRect(0, 0, static_cast<float>(width), static_cast<float>(height)), 4,
+                      pixels_.data());
         SetSize(static_cast<float>(width), static_cast<float>(height));
         SetShown(true);
         // As a platform window starts: a plain opaque black background as the first root.
@@ -47,8 +49,7 @@ public:
 
     // The animation thread and the tree go before the bitmap does.
     ~HeadlessWindow() override {
-        if (!HasQuit())
-            Quit();
+        if (!HasQuit()) Quit();
         // No press may run on into the scripted pointer or the bitmap.
         EndMouseInput();
         SetPlatform(nullptr);
@@ -57,15 +58,15 @@ public:
     // Lays out what is pending and renders what is dirty, as the platform's cycle does;
     // false when the window lock was refused.
     bool Draw() {
-        if (!LockWindow())
-            return false;
+        if (!LockWindow()) return false;
         PerformPendingLayouts();
         RenderRect(PRect());
         UnlockWindow();
         return true;
     }
     uint32_t PixelAt(int32_t x, int32_t y) const {
-        return bitmap_.Pixels()[static_cast<size_t>(y) * static_cast<size_t>(bitmap_.width) + static_cast<size_t>(x)];
+        return bitmap_.Pixels()[static_cast<size_t>(y) * static_cast<size_t>(bitmap_.width) +
+                                static_cast<size_t>(x)];
     }
 
     // The pointer may be scripted on one thread while a press reads it on the mouse worker.
@@ -88,11 +89,14 @@ public:
     }
     int32_t Modifiers() const { return modifiers_; }
     // Answers of the next message boxes, in order; an empty list answers -1 (no box).
-    void ScriptAlertAnswers(std::vector<int> answers) { alertAnswers_.assign(answers.begin(), answers.end()); }
+    void ScriptAlertAnswers(std::vector<int> answers) {
+        alertAnswers_.assign(answers.begin(), answers.end());
+    }
     void ScriptMenuChoice(UIMenuItem* item) { menuChoice_ = item; }
     void SetScale(float scale) { SetDisplayScale(scale); }
     void SetMinimized(bool minimized) { minimized_ = minimized; }
-    // Off (as on SDL): invalidations wait for the next Draw. On: those that ask for it draw at once.
+    // Off (as on SDL): invalidations wait for the next Draw. On: those that ask for it draw at
+    // once.
     void SetImmediateUpdates(bool on) { immediate_ = on; }
 
     // What the window was told.
@@ -120,10 +124,12 @@ public:
 
     // ---- the platform operations ----
     PPoint ConvertToScreen(PPoint where) override {
-        return PPoint(where.x + told_.screenPosition.x * DisplayScale(), where.y + told_.screenPosition.y * DisplayScale());
+        return PPoint(where.x + told_.screenPosition.x * DisplayScale(),
+                      where.y + told_.screenPosition.y * DisplayScale());
     }
     PPoint ConvertFromScreen(PPoint where) override {
-        return PPoint(where.x - told_.screenPosition.x * DisplayScale(), where.y - told_.screenPosition.y * DisplayScale());
+        return PPoint(where.x - told_.screenPosition.x * DisplayScale(),
+                      where.y - told_.screenPosition.y * DisplayScale());
     }
     PRect Bounds() override { return ContentBounds(); }
     PRect Frame() override {
@@ -136,8 +142,7 @@ public:
     bool ResizeTo(float width, float height) override {
         PRect content = ContentBounds();
         float w = width * DisplayScale(), h = height * DisplayScale();
-        if (w == content.Width() && h == content.Height())
-            return false;
+        if (w == content.Width() && h == content.Height()) return false;
         AllocateBitmap(static_cast<int>(width + 0.5f), static_cast<int>(height + 0.5f));
         SetSize(w, h);
         return true;
@@ -145,7 +150,8 @@ public:
     void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) override {
         StoreSizeLimits(minWidth, maxWidth, minHeight, maxHeight);
     }
-    void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) override {
+    void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
+                       float* maxHeight) override {
         StoredSizeLimits(minWidth, maxWidth, minHeight, maxHeight);
     }
     const char* Title() override { return told_.title.c_str(); }
@@ -166,10 +172,12 @@ public:
     void Flush() override { ++told_.flushes; }
     // Grows the bitmap (never shrinks it); the pixels kept start at the left-top.
     void AllocateBitmap(int width, int height) override {
-        int32_t w = std::max(bitmap_.width, static_cast<int32_t>(static_cast<float>(width) * DisplayScale() + 0.5f));
-        int32_t h = std::max(bitmap_.height, static_cast<int32_t>(static_cast<float>(height) * DisplayScale() + 0.5f));
-        if (w == bitmap_.width && h == bitmap_.height)
-            return;
+        int32_t w = std::max(
+            bitmap_.width, static_cast<int32_t>(static_cast<float>(width) * DisplayScale() + 0.5f));
+        int32_t h =
+            std::max(bitmap_.height,
+                     static_cast<int32_t>(static_cast<float>(height) * DisplayScale() + 0.5f));
+        if (w == bitmap_.width && h == bitmap_.height) return;
         std::vector<uint32_t> grown(static_cast<size_t>(w) * static_cast<size_t>(h));
         for (int32_t y = 0; y < bitmap_.height; ++y)
             std::copy_n(pixels_.begin() + static_cast<ptrdiff_t>(y) * bitmap_.width, bitmap_.width,
@@ -192,34 +200,36 @@ public:
     void DestroyPlatformWindow() override { told_.destroyed = true; }
     void GetMouse(PPoint* where, int* buttons) override {
         std::lock_guard<std::mutex> hold(pointerLock_);
-        if (where)
-            *where = pointer_;
-        if (buttons)
-            *buttons = buttons_;
+        if (where) *where = pointer_;
+        if (buttons) *buttons = buttons_;
     }
-    void DragMessage(PMessage*, PBufferWindow*, PPoint, PBufferWindow*, PBufferWindow*) override { ++told_.drags; }
+    void DragMessage(PMessage*, PBufferWindow*, PPoint, PBufferWindow*, PBufferWindow*) override {
+        ++told_.drags;
+    }
     int AlertOKCancel(const char* title, const char* text) override { return Alert(title, text); }
     int AlertYesNo(const char* title, const char* text) override { return Alert(title, text); }
-    int AlertYesNoCancel(const char* title, const char* text) override { return Alert(title, text); }
+    int AlertYesNoCancel(const char* title, const char* text) override {
+        return Alert(title, text);
+    }
     void ShowAlert(const char* title, const char* text, bool) override { Alert(title, text); }
     UIMenuItem* PopUpMenu(PPoint, UIPopUp*) override { return menuChoice_; }
     void PostMouseClick(PPoint where) override { told_.postedClicks.push_back(where); }
-    void ShowShellMenu(PPoint, std::vector<std::string> files) override { told_.shellMenuFiles = std::move(files); }
+    void ShowShellMenu(PPoint, std::vector<std::string> files) override {
+        told_.shellMenuFiles = std::move(files);
+    }
     void* NativeHandle() override { return nullptr; }
     void* ParentHandle() override { return nullptr; }
     void PlatformSmoothResize() override { ++told_.smoothResizes; }
     // There is no separate UI thread: the function runs at once.
     void RunOnMainThread(std::function<void()> function) override {
-        if (function)
-            function();
+        if (function) function();
     }
     void SetTransparency(float opacity) override { told_.transparency = opacity; }
 
     // ---- typing, as the platform's key and text events would ----
     // The key goes to the running text field first; what it leaves is the window's.
     void PressKey(int32_t key, uint32_t modifiers = 0) {
-        if (!TextEditingKeyDown(key, modifiers))
-            told_.windowKeys.emplace_back(key, modifiers);
+        if (!TextEditingKeyDown(key, modifiers)) told_.windowKeys.emplace_back(key, modifiers);
     }
     bool TypeText(const char* utf8) { return TextEditingInput(utf8); }
     bool ComposeText(const char* utf8, int32_t cursor, int32_t length = 0) {
@@ -229,8 +239,7 @@ public:
 private:
     int Alert(const char* title, const char* text) {
         told_.alerts.push_back(std::string(title ? title : "") + ": " + (text ? text : ""));
-        if (alertAnswers_.empty())
-            return -1;
+        if (alertAnswers_.empty()) return -1;
         int answer = alertAnswers_.front();
         alertAnswers_.pop_front();
         return answer;

@@ -12,8 +12,8 @@
 inline bool SavePicture(const PBufferWindow& b, const char* name) {
     const char* dir = std::getenv("VORL_PICTURE_DIR");
     if (dir == nullptr) return true;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(b.pixels, b.width, b.height, 32,
-                                                              4 * b.width, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        b.pixels, b.width, b.height, 32, 4 * b.width, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) return false;
     const bool ok = SDL_SaveBMP(surface, (std::string(dir) + "/" + name + ".bmp").c_str()) == 0;
     SDL_FreeSurface(surface);

@@ -64,7 +64,9 @@ protected:
         window_->Invalidate(window_->Bounds(), 0, nullptr);
         window_->Draw();
     }
-    uint32_t Pixel(float x, float y) { return window_->PixelAt(static_cast<int32_t>(x), static_cast<int32_t>(y)); }
+    uint32_t Pixel(float x, float y) {
+        return window_->PixelAt(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    }
 
     void Advance(int64_t us) { now_ += us; }
     int64_t Now() const { return now_; }

@@ -49,7 +49,8 @@ TEST_F(MessageRouteTest, HeldUntilTheWindowIsMadeThenShownInIt) {
         platform::ShowMessageBox("Vorl", "Could not set MIDI input device 'Keys'\n");
         EXPECT_EQ(w.CountLayers(), 0);
         route.WindowMade(&w);
-        EXPECT_EQ(Panels(w), (Texts{"Audio output: none found\nCould not set MIDI input device 'Keys'"}))
+        EXPECT_EQ(Panels(w),
+                  (Texts{"Audio output: none found\nCould not set MIDI input device 'Keys'"}))
             << "what was held becomes one panel, without an empty last line";
         platform::ShowMessageBox("Error", "Error when loading previous preset!");
         EXPECT_EQ(Panels(w).size(), 2u);
@@ -69,7 +70,8 @@ TEST_F(MessageRouteTest, WithoutAWindowMessagesReachTheTerminalInOrder) {
         const char* what;
         bool windowFailed;  // else the route ends before any window came
     };
-    for (const Case& c : {Case{"the window could not be made", true}, Case{"no window came", false}}) {
+    for (const Case& c :
+         {Case{"the window could not be made", true}, Case{"no window came", false}}) {
         SCOPED_TRACE(c.what);
         terminal.clear();
         {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "tests/support/ui/WidgetTestKit.h"
 #include "tests/support/ui/SavePicture.h"
+#include "tests/support/ui/WidgetTestKit.h"
 #include "ui/core/icons/IconFactory.h"
 #include "ui/core/text/PTextLayout.h"
 #include "ui/widgets/UIBubbleLayer.h"
@@ -53,8 +53,8 @@ TEST_F(NotificationClock, NotificationLifetimeGrowsWithTheTextLength) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HeadlessWindow& w = Window(400, 300);
-        const layer_id id = w.ShowNotification(PPoint(100, 100), 1, PString(std::string(c.bytes, 'a').c_str()), 0,
-                                               true, 0);
+        const layer_id id = w.ShowNotification(
+            PPoint(100, 100), 1, PString(std::string(c.bytes, 'a').c_str()), 0, true, 0);
         ASSERT_NE(id, 0);
         Run(w, c.shown);
         EXPECT_EQ(OpacityOf(w, id), 1.0f) << "fully shown until the fade starts";
@@ -68,7 +68,8 @@ TEST_F(NotificationClock, NotificationLifetimeGrowsWithTheTextLength) {
 
 TEST_F(NotificationClock, GivenDisplayTimeAndNoAutoClose) {
     HeadlessWindow& w = Window(400, 300);
-    const layer_id timed = w.ShowNotification(PPoint(100, 100), 1, PString("Saved"), 0, true, 1000000);
+    const layer_id timed =
+        w.ShowNotification(PPoint(100, 100), 1, PString("Saved"), 0, true, 1000000);
     const layer_id kept = w.ShowNotification(PPoint(100, 200), 1, PString("Saved"), 0, false, 0);
     Run(w, 2000000);
     EXPECT_FALSE(w.HasLayer(timed));
@@ -83,16 +84,15 @@ TEST_F(NotificationTest, KindsPrefixTheTextAndSetTheFill) {
         uint32_t fill;
     };
     const Case cases[] = {
-        {0, "['chck']Done", 0xff2ba9ff},
-        {1, "['warn']Done", 0xffff6060},
-        {2, "Done", 0xff2ba9ff},
-        {3, "[*2]['AI!!'][/*]\nDone", 0xff00a055},
+        {0, "['chck']Done", 0xff2ba9ff}, {1, "['warn']Done", 0xffff6060},
+        {2, "Done", 0xff2ba9ff},         {3, "[*2]['AI!!'][/*]\nDone", 0xff00a055},
         {7, "Done", 0xff2ba9ff},
     };
     HeadlessWindow& w = Window(400, 300);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        const layer_id id = w.ShowNotification(PPoint(100, 100), 1, PString("Done"), c.kind, false, 0);
+        const layer_id id =
+            w.ShowNotification(PPoint(100, 100), 1, PString("Done"), c.kind, false, 0);
         UIBubbleLayer* bubble = BubbleOf(w, id);
         ASSERT_NE(bubble, nullptr);
         EXPECT_EQ(bubble->secondColour, c.fill);
@@ -114,15 +114,19 @@ TEST_F(NotificationTest, BubblePlacementNearTheWindowEdges) {
     const Case cases[] = {
         {"below the point, in the open", PPoint(200, 100), 1, PPoint(200, 100), true},
         {"above the window: the tip goes to y = 0", PPoint(200, -20), 1, PPoint(200, 0), true},
-        {"near the right edge: the body slides left, the tip stays", PPoint(380, 100), 1, PPoint(380, 100), true},
-        {"at the right edge: the tip goes as far as its range allows", PPoint(398, 100), 1, PPoint(386, 100), true},
-        {"near the left edge: the body slides right, the tip stays", PPoint(15, 100), 3, PPoint(15, 100), true},
+        {"near the right edge: the body slides left, the tip stays", PPoint(380, 100), 1,
+         PPoint(380, 100), true},
+        {"at the right edge: the tip goes as far as its range allows", PPoint(398, 100), 1,
+         PPoint(386, 100), true},
+        {"near the left edge: the body slides right, the tip stays", PPoint(15, 100), 3,
+         PPoint(15, 100), true},
         {"right of the point near the bottom: moved up", PPoint(100, 295), 0, PPoint(100, 0), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HeadlessWindow& w = Window(400, 300);
-        const layer_id id = w.OpenBubble(c.point, c.side, PString("A bubble with some text"), nullptr, 0, nullptr);
+        const layer_id id =
+            w.OpenBubble(c.point, c.side, PString("A bubble with some text"), nullptr, 0, nullptr);
         UIBubbleLayer* bubble = BubbleOf(w, id);
         ASSERT_NE(bubble, nullptr);
         const PRect f = bubble->Frame();
@@ -149,7 +153,8 @@ TEST_F(NotificationTest, BubbleTextChangesKeepItsCentre) {
     const PRect after = bubble->Frame();
     EXPECT_GT(after.Width(), before.Width());
     EXPECT_NEAR((after.left + after.right) / 2, (before.left + before.right) / 2, 1);
-    EXPECT_STREQ(static_cast<UIString*>(bubble->ChildAt(0))->Text(), "A much longer text than before");
+    EXPECT_STREQ(static_cast<UIString*>(bubble->ChildAt(0))->Text(),
+                 "A much longer text than before");
 
     // A side bubble's first child is its column, and a caller's element is no label.
     UIElement* own = UIElement::UIElementLimits(0, 50, 50, 20, 20, 0, 0);
@@ -194,7 +199,8 @@ TEST_F(NotificationClock, MessagePanelFadesInAndClosesAfterItsDisplayTime) {
 
 TEST_F(NotificationClock, MessagePanelTextsCanChangeAndFadeOutOnRequest) {
     HeadlessWindow& w = Window(400, 300);
-    const layer_id id = w.ShowMessagePanel(0xff0070d3, 0, 0, "Loading", 0, 0, "step 1", 0, 0, false);
+    const layer_id id =
+        w.ShowMessagePanel(0xff0070d3, 0, 0, "Loading", 0, 0, "step 1", 0, 0, false);
     auto* panel = dynamic_cast<UIRoundedBackground*>(w.GetLayer(id, nullptr, nullptr, nullptr));
     ASSERT_NE(panel, nullptr);
     const PRect f = panel->Frame();
@@ -232,11 +238,14 @@ TEST_F(NotificationTest, PressesCloseBubblesAndPassThroughMessagePanels) {
     HeadlessWindow& w = Window(400, 300);
     w.ShowWindow();
     int presses = 0;
-    UIElement* below = Place(UIElement::UIElementLimits(0, 0, 500, 0, 500, 0, 0), PRect(0, 0, 400, 300));
+    UIElement* below =
+        Place(UIElement::UIElementLimits(0, 0, 500, 0, 500, 0, 0), PRect(0, 0, 400, 300));
     below->SetMouseDownHook([&](UIElement*, PPoint, int, int, int) { ++presses; });
     auto press = [&](PPoint p) {
-        w.HandleMouseButton(mouse_down_info{static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), 1, 1, 0});
-        w.HandleMouseButton(mouse_down_info{static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), -1, 0, 0});
+        w.HandleMouseButton(
+            mouse_down_info{static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), 1, 1, 0});
+        w.HandleMouseButton(
+            mouse_down_info{static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), -1, 0, 0});
     };
 
     layer_id id = w.OpenBubble(PPoint(100, 100), 1, PString("Bubble"), nullptr, 0, nullptr);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/messaging/PMessage.h"
-#include "tests/support/ui/WidgetTestKit.h"
 #include "tests/support/ui/SavePicture.h"
+#include "tests/support/ui/WidgetTestKit.h"
 #include "ui/widgets/UIBubbleLayer.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
@@ -42,7 +42,8 @@ std::vector<UIButton*> Buttons(UIElement* tree, const char* label = nullptr) {
     std::vector<UIButton*> found;
     tree->FindElement([&](UIElement* e) {
         auto* b = dynamic_cast<UIButton*>(e);
-        if (b != nullptr && (label == nullptr || std::string(b->GetLabel()) == label)) found.push_back(b);
+        if (b != nullptr && (label == nullptr || std::string(b->GetLabel()) == label))
+            found.push_back(b);
         return false;
     });
     return found;
@@ -70,8 +71,9 @@ protected:
         win = &w;
         std::function<void(const char*)> remove;
         if (withRemove) remove = [this](const char* path) { removed.emplace_back(path); };
-        w.OpenRecentsPanel(nullptr, PRect(10, 10, 60, 30), &m, maxRows, "Recent sounds",
-                           [this](const char* path) { opened.emplace_back(path); }, remove);
+        w.OpenRecentsPanel(
+            nullptr, PRect(10, 10, 60, 30), &m, maxRows, "Recent sounds",
+            [this](const char* path) { opened.emplace_back(path); }, remove);
         if (w.CountLayers() != 1) return nullptr;
         id = w.LayerAt(0)->id;
         return w.LayerAt(0)->element;
@@ -107,8 +109,11 @@ TEST_F(RecentsPanelTest, RowTextsAndEmptyLists) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"info2 in parentheses, info3 as its own line", {{"Pad", 50, "bank 2", "Strings, warm", "/p"}}, 5,
-         {"Pad  (bank 2)"}, {"Recent sounds", "Strings, warm"}},
+        {"info2 in parentheses, info3 as its own line",
+         {{"Pad", 50, "bank 2", "Strings, warm", "/p"}},
+         5,
+         {"Pad  (bank 2)"},
+         {"Recent sounds", "Strings, warm"}},
         {"no entries: None", {}, 5, {}, {"Recent sounds", "None"}},
         {"a maximum of 0 empties the list", {{"Pad", 50, nullptr, nullptr, "/p"}}, 0, {}, {"None"}},
     };
@@ -125,9 +130,7 @@ TEST_F(RecentsPanelTest, RowTextsAndEmptyLists) {
 }
 
 TEST_F(RecentsPanelTest, LastOpenedLineInLocalTime) {
-    const struct {
-        int64_t date;
-    } cases[] = {{0}, {1700000000}};
+    const struct { int64_t date; } cases[] = {{0}, {1700000000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.date);
         UIElement* panel = Open(Recents({{"Pad", c.date, nullptr, nullptr, "/p"}}), 5, false);
@@ -139,11 +142,13 @@ TEST_F(RecentsPanelTest, LastOpenedLineInLocalTime) {
         EXPECT_TRUE(Contains(Texts(panel), expected)) << expected;
     }
     UIElement* panel = Open(Recents({{"Far", INT64_MAX, nullptr, nullptr, "/f"}}), 5, false);
-    EXPECT_TRUE(Contains(Texts(panel), "Last opened at an unknown time")) << "a date beyond the calendar";
+    EXPECT_TRUE(Contains(Texts(panel), "Last opened at an unknown time"))
+        << "a date beyond the calendar";
 }
 
 TEST_F(RecentsPanelTest, OpenClosesThePanelAndRemoveTakesOutTheRow) {
-    const PMessage m = Recents({{"one", 2, nullptr, nullptr, "/one"}, {"two", 1, nullptr, nullptr, "/two"}});
+    const PMessage m =
+        Recents({{"one", 2, nullptr, nullptr, "/one"}, {"two", 1, nullptr, nullptr, "/two"}});
     UIElement* panel = Open(m, 5, true);
     ASSERT_NE(panel, nullptr);
     std::vector<UIButton*> removes = Buttons(panel, "Remove");
@@ -165,8 +170,9 @@ TEST_F(RecentsPanelTest, OpenClosesThePanelAndRemoveTakesOutTheRow) {
 
 TEST_F(RecentsPanelTest, PictureOfTheRecentsPanel) {
     UseTheme();
-    const PMessage m = Recents({{"Warm Pad", 1700000000, "bank 2", "Strings and pads", "/s/warm.vorl"},
-                                {"Glass Bells", 1700100000, nullptr, nullptr, "/s/bells.vorl"}});
+    const PMessage m =
+        Recents({{"Warm Pad", 1700000000, "bank 2", "Strings and pads", "/s/warm.vorl"},
+                 {"Glass Bells", 1700100000, nullptr, nullptr, "/s/bells.vorl"}});
     Open(m, 5, true);
     Redraw(0xff404040);
     EXPECT_TRUE(SavePicture(*win->Bitmap(), "recents_panel"));

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "base/messaging/PMessage.h"
-#include "tests/support/ui/WidgetTestKit.h"
 #include "tests/support/ui/SavePicture.h"
+#include "tests/support/ui/WidgetTestKit.h"
 #include "ui/core/text/PFont.h"
 #include "ui/core/text/PTextLayout.h"
 #include "ui/widgets/UIButton.h"
@@ -80,19 +80,22 @@ TEST_F(ButtonTest, SizesFollowTheStyle) {
     EXPECT_FLOAT_EQ(padded.PrefW(), text + 4);
     int32_t textW = 0, textH = 0;
     PTextLayout("Open", nullptr, 0xff000000).GetBounds(&textW, &textH);
-    EXPECT_FLOAT_EQ(padded.PrefH(), static_cast<float>(textH) + 2) << "the overrides replace the extras";
+    EXPECT_FLOAT_EQ(padded.PrefH(), static_cast<float>(textH) + 2)
+        << "the overrides replace the extras";
 
     UIButton caption("Open", nullptr, nullptr);
     caption.SetStyle(kStyleMenuField);
     caption.SetButtonFlags(kButtonCaption);
     caption.SetSecondText("Mode");
     caption.ComputeOwnSize();
-    EXPECT_FLOAT_EQ(caption.PrefW(), 2 * Ascent() + text + 8 + TextWidth("Mode") + 10) << "the caption widens it";
+    EXPECT_FLOAT_EQ(caption.PrefW(), 2 * Ascent() + text + 8 + TextWidth("Mode") + 10)
+        << "the caption widens it";
 
     UIButton row("Row", nullptr, nullptr);
     row.MakeFlatRow("help");
     row.ComputeOwnSize();
-    EXPECT_FLOAT_EQ(row.MinW(), std::max(TextWidth("Row") + 10, 32.0f)) << "a flat row is not pinned to its preferred size";
+    EXPECT_FLOAT_EQ(row.MinW(), std::max(TextWidth("Row") + 10, 32.0f))
+        << "a flat row is not pinned to its preferred size";
     EXPECT_FLOAT_EQ(row.MaxW(), UI_UNBOUNDED);
     EXPECT_EQ(row.Style(), kStyleText | kStyleAlignLeft);
 
@@ -185,7 +188,8 @@ TEST_F(ButtonTest, IgnoredButtonsAndModifiersLeaveTheStateButReport) {
 
 TEST_F(ButtonTest, RadioPushThatIsOnReportsWithoutChangingState) {
     Window();
-    for (auto [flags, clicks] : {std::pair{kButtonPush | kButtonRadio, 2}, {kButtonPush | kButtonRadio | kButtonRadioReportAgain, 1}}) {
+    for (auto [flags, clicks] : {std::pair{kButtonPush | kButtonRadio, 2},
+                                 {kButtonPush | kButtonRadio | kButtonRadioReportAgain, 1}}) {
         int count = 0;
         UIButton* b = Counted(flags, &count);
         b->SetState(1);
@@ -197,7 +201,8 @@ TEST_F(ButtonTest, RadioPushThatIsOnReportsWithoutChangingState) {
 
 TEST_F(ButtonTest, RadioPressSwitchesOffItsGroup) {
     Window();
-    UIElement* row = Place(UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0), PRect(0, 0, 200, 40));
+    UIElement* row =
+        Place(UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0), PRect(0, 0, 200, 40));
     UIElement* nested = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
     UIButton* buttons[4];
     for (int i = 0; i < 4; ++i) {
@@ -221,7 +226,8 @@ TEST_F(ButtonTest, RadioPressSwitchesOffItsGroup) {
     buttons[0]->MouseDown(kInside, 1, 1, 0);
     EXPECT_EQ(buttons[0]->GetState(), 1);
     EXPECT_EQ(buttons[1]->GetState(), 0);
-    EXPECT_EQ(buttons[2]->GetState(), 1) << "groups below are searched only with the check-first-child flag";
+    EXPECT_EQ(buttons[2]->GetState(), 1)
+        << "groups below are searched only with the check-first-child flag";
     EXPECT_EQ(other->GetState(), 1) << "buttons without the radio flag stay";
 
     buttons[1]->SetFlags(buttons[1]->Flags() | UI_RADIO_BUTTON_CHECK_FIRST_CHILD);
@@ -237,7 +243,8 @@ TEST_F(ButtonTest, RadioPressSwitchesOffItsGroup) {
 
 TEST_F(ButtonTest, RadioInParentClearsTheGrandparentsGroupsAndResetsText) {
     Window();
-    UIElement* outer = Place(UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0), PRect(0, 0, 200, 80));
+    UIElement* outer =
+        Place(UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0), PRect(0, 0, 200, 80));
     UIElement* rowA = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
     UIElement* rowB = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
     outer->AddChild(rowA);
@@ -360,7 +367,8 @@ TEST_F(ButtonTest, PointerMovesDriveHoverAndPushState) {
 
 TEST_F(ButtonTest, LongLabelIsShortenedAndRestored) {
     Window(400, 60);
-    UIButton* b = Place(new UIButton("A rather long label for a small button", nullptr, nullptr), PRect(0, 0, 100, 24));
+    UIButton* b = Place(new UIButton("A rather long label for a small button", nullptr, nullptr),
+                        PRect(0, 0, 100, 24));
     Redraw();
     const std::string shown = b->ShownLabel();
     EXPECT_TRUE(b->IsTruncated());
@@ -381,7 +389,9 @@ TEST_F(ButtonTest, LongLabelIsShortenedAndRestored) {
 // Blending at alpha 255 keeps 1/256 of what was below.
 bool Near(uint32_t a, uint32_t b) {
     for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) > 2) return false;
+        if (std::abs(static_cast<int>((a >> shift) & 0xff) -
+                     static_cast<int>((b >> shift) & 0xff)) > 2)
+            return false;
     return true;
 }
 
@@ -475,7 +485,8 @@ TEST_F(ButtonTest, DragHoverCallsTheHandlerAfterTheDelay) {
         b->MouseMoved(kOutside, UI_TRANSIT_EXITED, nullptr);
         b->MouseMoved(kInside, UI_TRANSIT_ENTERED, &drag);
         for (int64_t t = 0; t < 1200000; t += UIWindowBase::kAnimationPeriod) {
-            if (c.leaveAfter != 0 && t >= c.leaveAfter && b->HoverTimerRunning()) b->MouseMoved(kOutside, UI_TRANSIT_EXITED, &drag);
+            if (c.leaveAfter != 0 && t >= c.leaveAfter && b->HoverTimerRunning())
+                b->MouseMoved(kOutside, UI_TRANSIT_EXITED, &drag);
             Advance(UIWindowBase::kAnimationPeriod);
             w.RunAnimations();
         }

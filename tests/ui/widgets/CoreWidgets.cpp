@@ -1,8 +1,7 @@
 // The widgets the toolkit core builds with: backgrounds, text labels and label groups, alone
 // and in a small form rendered by the headless window.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -45,8 +44,7 @@ uint32_t RenderBackgroundPixel(UIBackground* b, PRect frame, uint32_t before) {
     root->AddChild(b);
     b->SetFrame(frame);
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x)
-            window.Bitmap()->Pixels()[y * 20 + x] = before;
+        for (int x = 0; x < 20; ++x) window.Bitmap()->Pixels()[y * 20 + x] = before;
     window.ClearDirtyRects();
     window.Invalidate(window.Bounds(), 0, nullptr);
     window.Draw();
@@ -68,7 +66,8 @@ TEST_F(Widgets, BackgroundFills) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(RenderBackgroundPixel(new UIBackground(c.colour, c.mode), PRect(0, 0, 10, 10), 0xff123456),
+        EXPECT_EQ(RenderBackgroundPixel(new UIBackground(c.colour, c.mode), PRect(0, 0, 10, 10),
+                                        0xff123456),
                   c.expected);
     }
     UIBackground* lined = new UIBackground(0xff0000ff, 0);
@@ -100,12 +99,14 @@ TEST_F(Widgets, StringMeasuresAndChangesText) {
     struct ColourCase {
         uint32_t colour, effectAlpha;
     };
-    for (ColourCase c : {ColourCase{0xaa000000, 0}, ColourCase{0xff000000, 255}, ColourCase{0xff0000, 0}}) {
+    for (ColourCase c :
+         {ColourCase{0xaa000000, 0}, ColourCase{0xff000000, 255}, ColourCase{0xff0000, 0}}) {
         s->SetColor(c.colour);
         EXPECT_EQ(s->EffectColor() >> 24, c.effectAlpha) << std::hex << c.colour;
     }
 
-    UIString* wrapping = UIString::UIStringPlain("word word word word word word word word word", false);
+    UIString* wrapping =
+        UIString::UIStringPlain("word word word word word word word word word", false);
     wrapping->SetWordWrap();
     wrapping->SetPreferredSize(-1, -1);
     wrapping->ComputeLimits();
@@ -205,7 +206,8 @@ TEST_F(Widgets, SmallFormPicture) {
     EXPECT_EQ(window.PixelAt(2, 2), 0xff202428u);
     UIElement* field = root->ChildAt(2)->ChildAt(0);
     PPoint inside = field->Frame().Center();
-    EXPECT_EQ(window.PixelAt(static_cast<int32_t>(inside.x), static_cast<int32_t>(inside.y)), fills[0]);
+    EXPECT_EQ(window.PixelAt(static_cast<int32_t>(inside.x), static_cast<int32_t>(inside.y)),
+              fills[0]);
     EXPECT_EQ(field->Frame().right, 310) << "controls reach the right margin";
     EXPECT_EQ(root->ChildAt(3)->ChildAt(0)->Frame().left, field->Frame().left) << "aligned columns";
     // The white title is drawn in its own colour, with or without a colour manager.
@@ -218,8 +220,8 @@ TEST_F(Widgets, SmallFormPicture) {
 
     if (const char* dir = std::getenv("VORL_PICTURE_DIR")) {
         const PBufferWindow& b = *window.Bitmap();
-        SDL_Surface* surface =
-            SDL_CreateRGBSurfaceWithFormatFrom(b.pixels, b.width, b.height, 32, 4 * b.width, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            b.pixels, b.width, b.height, 32, 4 * b.width, SDL_PIXELFORMAT_ARGB8888);
         ASSERT_NE(surface, nullptr);
         EXPECT_EQ(SDL_SaveBMP(surface, (std::string(dir) + "/small_form.bmp").c_str()), 0);
         SDL_FreeSurface(surface);

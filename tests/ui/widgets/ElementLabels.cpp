@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "tests/support/ui/HeadlessWindow.h"
 #include "tests/support/ui/FontEngine.h"
+#include "tests/support/ui/HeadlessWindow.h"
 #include "ui/widgets/UILabelGroup.h"
 #include "ui/widgets/UIString.h"
 

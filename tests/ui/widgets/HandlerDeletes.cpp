@@ -9,8 +9,8 @@
 
 #include "base/threads/PSemaphore.h"
 #include "base/threads/SystemTime.h"
-#include "tests/support/ui/HeadlessWindow.h"
 #include "tests/support/ui/FontEngine.h"
+#include "tests/support/ui/HeadlessWindow.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/window/UIWindowGuards.h"
@@ -31,15 +31,14 @@ TEST(WindowWatcher, SeesTheWindowGo) {
 class Doomed : public UIElement {
 public:
     explicit Doomed(PRect frame)
-        : UIElement(frame, "doomed", UI_REQUIRES_MOUSE_DOWN_EVENTS, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0) {}
+        : UIElement(frame, "doomed", UI_REQUIRES_MOUSE_DOWN_EVENTS, 0, UI_UNBOUNDED, 0,
+                    UI_UNBOUNDED, 0, 0) {}
     std::function<void(Doomed*)> onDown, onUp;
     void MouseDown(PPoint, int, int, int) override {
-        if (onDown)
-            onDown(this);
+        if (onDown) onDown(this);
     }
     void MouseUp(PPoint) override {
-        if (onUp)
-            onUp(this);
+        if (onUp) onUp(this);
     }
 };
 
@@ -58,8 +57,7 @@ protected:
         window->ShowWindow();
     }
     void TearDown() override {
-        if (watch.Alive())
-            delete window;
+        if (watch.Alive()) delete window;
         FontEngineTest::TearDown();
     }
     // Presses or releases at (10, 10) and waits until the worker is done (or the window gone).
@@ -68,8 +66,7 @@ protected:
             window->PostMouseDown(10, 10, 0, 1, 1);
         else
             window->PostMouseUp(10, 10);
-        while (watch.Alive() && !window->MouseEventsIdle())
-            SleepMicroseconds(500);
+        while (watch.Alive() && !window->MouseEventsIdle()) SleepMicroseconds(500);
     }
     template <typename T>
     T* Place(T* e) {
@@ -84,8 +81,7 @@ protected:
         window->PostMouseDown(10, 10, 0, 1, 1);
         window->PostMouseUp(10, 10);
         posted.Release(1);
-        while (watch.Alive())
-            SleepMicroseconds(500);
+        while (watch.Alive()) SleepMicroseconds(500);
     }
     void DeleteWindowOncePosted(HeadlessWindow* w) {
         {
@@ -109,7 +105,8 @@ TEST_F(HandlerDeletes, ItsElementOnPressOrRelease) {
         auto remove = [this](Doomed* self) { root->RemoveChild(self, false); };
         (onPress ? e->onDown : e->onUp) = remove;
         Post(true);
-        EXPECT_EQ(window->PressedElement() == nullptr, onPress) << "a deleted element is not pressed";
+        EXPECT_EQ(window->PressedElement() == nullptr, onPress)
+            << "a deleted element is not pressed";
         Post(false);
         EXPECT_FALSE(watchElement.Alive());
         EXPECT_TRUE(watch.Alive());
@@ -120,8 +117,7 @@ TEST_F(HandlerDeletes, ItsElementOnPressOrRelease) {
 TEST_F(HandlerDeletes, ItsWindowOnPressOrRelease) {
     for (bool onPress : {true, false}) {
         SCOPED_TRACE(onPress);
-        if (!watch.Alive())
-            MakeWindow();
+        if (!watch.Alive()) MakeWindow();
         Doomed* e = Place(new Doomed(PRect()));
         HeadlessWindow* w = window;
         auto end = [this, w](Doomed*) { DeleteWindowOncePosted(w); };
@@ -147,18 +143,18 @@ TEST_F(HandlerDeletes, ButtonOnItsClick) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!watch.Alive())
-            MakeWindow();
+        if (!watch.Alive()) MakeWindow();
         int clicks = 0;
         HeadlessWindow* w = window;
         UIElement* r = root;
-        UIButton* button = UIButton::UIButtonWithHandler("Go", [this, &clicks, c, w, r](UIButton* b) {
-            ++clicks;
-            if (c.deleteWindow)
-                DeleteWindowOncePosted(w);
-            else
-                r->RemoveChild(b, false);
-        });
+        UIButton* button =
+            UIButton::UIButtonWithHandler("Go", [this, &clicks, c, w, r](UIButton* b) {
+                ++clicks;
+                if (c.deleteWindow)
+                    DeleteWindowOncePosted(w);
+                else
+                    r->RemoveChild(b, false);
+            });
         button->SetButtonFlags(c.flags);
         Place(button);
         const UIElementWatcher watchButton(button);

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/ui/WidgetTestKit.h"
 #include "tests/support/ui/SavePicture.h"
+#include "tests/support/ui/WidgetTestKit.h"
 #include "ui/widgets/HelpBubble.h"
 #include "ui/widgets/UIBubbleLayer.h"
 #include "ui/widgets/UIProgressBar.h"
@@ -50,7 +50,8 @@ TEST_F(PanelTest, RoundedPanelEdgesAndInvisibleColours) {
     const Case cases[] = {
         {"solid edge", 0xff204080, 0, 1, true, true},
         {"style 3 draws no edge", 0xff204080, 0, 3, true, false},
-        {"a token resolving to transparent in blend mode draws nothing", 0x000100, 1, 1, false, false},
+        {"a token resolving to transparent in blend mode draws nothing", 0x000100, 1, 1, false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,9 +119,12 @@ TEST_F(PanelTest, ArrowTipAlongEachSide) {
     };
     // Frame 100 x 60, corner radius 6, arrow size 10: the usable length is side - 32.
     const Case cases[] = {
-        {UIBubbleLayer::kTop, 0, PPoint(16, 0)},     {UIBubbleLayer::kTop, 1, PPoint(84, 0)},
-        {UIBubbleLayer::kTop, 0.5f, PPoint(50, 0)},  {UIBubbleLayer::kBottom, 0.25f, PPoint(33, 60)},
-        {UIBubbleLayer::kLeft, 0, PPoint(0, 16)},    {UIBubbleLayer::kLeft, 1, PPoint(0, 44)},
+        {UIBubbleLayer::kTop, 0, PPoint(16, 0)},
+        {UIBubbleLayer::kTop, 1, PPoint(84, 0)},
+        {UIBubbleLayer::kTop, 0.5f, PPoint(50, 0)},
+        {UIBubbleLayer::kBottom, 0.25f, PPoint(33, 60)},
+        {UIBubbleLayer::kLeft, 0, PPoint(0, 16)},
+        {UIBubbleLayer::kLeft, 1, PPoint(0, 44)},
         {UIBubbleLayer::kRight, 0.5f, PPoint(100, 30)},
     };
     for (const Case& c : cases) {
@@ -146,7 +150,8 @@ TEST_F(PanelTest, MovingTheArrowClampsAndKeepsToItsAxis) {
         {"left side ignores dx", UIBubbleLayer::kLeft, PRect(0, 0, 100, 60), 17, 0, 0.5f},
         {"left side follows dy", UIBubbleLayer::kLeft, PRect(0, 0, 100, 60), 0, 7, 0.75f},
         {"top side ignores dy", UIBubbleLayer::kTop, PRect(0, 0, 100, 60), 0, 7, 0.5f},
-        {"a bubble narrower than its corners and arrow", UIBubbleLayer::kTop, PRect(0, 0, 30, 60), 5, 0, 0},
+        {"a bubble narrower than its corners and arrow", UIBubbleLayer::kTop, PRect(0, 0, 30, 60),
+         5, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,7 +182,9 @@ TEST_F(PanelTest, BubbleDrawsItsArrowOutsideTheBody) {
 
     bubble->SetArrow(UIBubbleLayer::kTop, 0.5f, 0);
     Redraw(0xff000000);
-    EXPECT_EQ(Pixel(30, 10) == 0xff2050a0u || Pixel(30, 10) == 0xffffffffu || Pixel(30, 10) == 0xfffefefeu, true)
+    EXPECT_EQ(Pixel(30, 10) == 0xff2050a0u || Pixel(30, 10) == 0xffffffffu ||
+                  Pixel(30, 10) == 0xfffefefeu,
+              true)
         << "size 0 does not shrink the body";
 }
 
@@ -315,7 +322,9 @@ TEST_F(PanelTest, ProgressBarShowsTheFractionUnclamped) {
         auto* p = Place(new UIProgressBar(bar), PRect(10, 5, 110, 15));
         p->SetProgress(c.progress);
         Redraw(0xff000000);
-        auto isBar = [](uint32_t px) { return ((px >> 16) & 0xff) > 0xc0 && ((px >> 8) & 0xff) > 0x50 && (px & 0xff) < 0x40; };
+        auto isBar = [](uint32_t px) {
+            return ((px >> 16) & 0xff) > 0xc0 && ((px >> 8) & 0xff) > 0x50 && (px & 0xff) < 0x40;
+        };
         EXPECT_EQ(isBar(Pixel(35, 10)), c.quarter);
         EXPECT_EQ(isBar(Pixel(85, 10)), c.threeQuarters);
     }
@@ -330,11 +339,13 @@ TEST_F(PanelTest, ProgressBarShowsTheFractionUnclamped) {
 TEST_F(PanelTest, Picture) {
     UseTheme();
     HeadlessWindow& w = Window(240, 150);
-    auto* panel = Place(UIRoundedBackground::UIRoundedBackgroundWithGradient(0xff4a7fc0, 0xff1f4f8f, true),
-                        PRect(10, 10, 110, 60));
+    auto* panel =
+        Place(UIRoundedBackground::UIRoundedBackgroundWithGradient(0xff4a7fc0, 0xff1f4f8f, true),
+              PRect(10, 10, 110, 60));
     panel->edgeStyle = 2;
     panel->edgeColour = 0x80ffffff;
-    auto* bubble = Place(UIBubbleLayer::UIBubbleLayerTwoColors(0xff5a5a5a, 0xff3a3a3a, true, 0), PRect(120, 10, 230, 70));
+    auto* bubble = Place(UIBubbleLayer::UIBubbleLayerTwoColors(0xff5a5a5a, 0xff3a3a3a, true, 0),
+                         PRect(120, 10, 230, 70));
     bubble->edgeStyle = 1;
     bubble->edgeWidth = 1;
     bubble->edgeColour = 0xffa0a0a0;

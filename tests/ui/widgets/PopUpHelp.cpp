@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "tests/support/ui/WidgetTestKit.h"
 #include "tests/support/ui/SavePicture.h"
+#include "tests/support/ui/WidgetTestKit.h"
 #include "ui/widgets/HelpBubble.h"
 #include "ui/widgets/UIString.h"
 
@@ -19,9 +19,11 @@ protected:
         UIWindowBase::SetHelpDelay(0);
         win = &Window(400, 300);
         win->ShowWindow();
-        helped = Place(UIElement::UIElementLimits(UI_SHOW_HELP_TEXT, 0, 500, 0, 500, 0, 0), PRect(50, 50, 250, 150));
+        helped = Place(UIElement::UIElementLimits(UI_SHOW_HELP_TEXT, 0, 500, 0, 500, 0, 0),
+                       PRect(50, 50, 250, 150));
         helped->SetHelpText("Gain of the oscillator");
-        plain = Place(UIElement::UIElementLimits(0, 0, 500, 0, 500, 0, 0), PRect(260, 50, 390, 150));
+        plain =
+            Place(UIElement::UIElementLimits(0, 0, 500, 0, 500, 0, 0), PRect(260, 50, 390, 150));
     }
     void TearDown() override {
         UIWindowBase::SetHelpDelay(2);
@@ -84,7 +86,8 @@ TEST_F(HelpTest, StatusLineAndSilentModes) {
 
     win->SetHelpMode(1, 0, nullptr);
     win->ShowHelpText("dropped", PPoint(0, 0), nullptr);
-    EXPECT_TRUE(win->IsHelpShowing()) << "without a label the text is dropped, but help counts as shown";
+    EXPECT_TRUE(win->IsHelpShowing())
+        << "without a label the text is dropped, but help counts as shown";
     win->HideHelpBubble(true);
 
     win->SetHelpMode(0, 0, nullptr);
@@ -128,7 +131,8 @@ TEST_F(HelpTest, MovingAwayClosesHelpAndKeepsItOffOnThatElement) {
     EXPECT_FALSE(win->IsHelpShowing()) << "not again on the element it was moved away from";
 
     // Another element's help clears that, and motion onto another element closes help.
-    auto* other = Place(UIElement::UIElementLimits(UI_SHOW_HELP_TEXT, 0, 500, 0, 500, 0, 0), PRect(50, 160, 250, 200));
+    auto* other = Place(UIElement::UIElementLimits(UI_SHOW_HELP_TEXT, 0, 500, 0, 500, 0, 0),
+                        PRect(50, 160, 250, 200));
     other->SetHelpText("Other");
     RestAt(PPoint(100, 180));
     Advance(200000);
@@ -161,7 +165,10 @@ TEST_F(HelpTest, PointerMotionPressesAndWheelDriveTheHelp) {
         std::function<void()> act;
     };
     const Case cases[] = {
-        {"a press", [&] { win->HandleMouseButton(mouse_down_info{300, 100, 1, 1, 0}); }},
+        {"a press",
+         [&] {
+             win->HandleMouseButton(mouse_down_info{300, 100, 1, 1, 0});
+         }},
         {"the wheel", [&] { win->MouseWheelAt(100, 80, 0, 1); }},
         {"leaving every element", [&] { win->MouseMovedAt(395, 290, 0, nullptr); }},
     };
@@ -195,15 +202,18 @@ TEST_F(HelpTest, WhichElementsLayersLeaveReachable) {
     UIElement* cover = UIElement::UIElementLimits(0, 0, 500, 0, 500, 0, 0);
     cover->SetFrame(PRect(0, 0, 120, 100));
     const layer_id plainLayer = win->AddLayer(cover, PPoint(0, 0), 1, 0, 0, false, 0, 0);
-    EXPECT_EQ(win->HelpElementAt(PPoint(100, 80)), nullptr) << "a layer without help covers the root";
-    EXPECT_EQ(win->HelpElementAt(PPoint(200, 120)), helped) << "beside the layer the root still helps";
+    EXPECT_EQ(win->HelpElementAt(PPoint(100, 80)), nullptr)
+        << "a layer without help covers the root";
+    EXPECT_EQ(win->HelpElementAt(PPoint(200, 120)), helped)
+        << "beside the layer the root still helps";
     win->CloseLayer(plainLayer, true, false);
 
     UIElement* modal = UIElement::UIElementLimits(UI_SHOW_HELP_TEXT, 0, 500, 0, 500, 0, 0);
     modal->SetHelpText("in the panel");
     modal->SetFrame(PRect(0, 0, 40, 40));
     win->AddLayer(modal, PPoint(300, 200), 1, LAYER_MODAL, 0, false, 0, 0);
-    EXPECT_EQ(win->HelpElementAt(PPoint(100, 80)), nullptr) << "with a modal layer the root gets no help";
+    EXPECT_EQ(win->HelpElementAt(PPoint(100, 80)), nullptr)
+        << "with a modal layer the root gets no help";
     EXPECT_EQ(win->HelpElementAt(PPoint(310, 210)), modal);
     win->HideWindow();
     EXPECT_EQ(win->HelpElementAt(PPoint(310, 210)), nullptr) << "a hidden window has no help";

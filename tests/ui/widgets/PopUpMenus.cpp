@@ -9,9 +9,9 @@
 
 #include "base/chunks/FourCC.h"
 #include "base/messaging/PMessage.h"
+#include "tests/support/ui/FontEngine.h"
 #include "tests/support/ui/HeadlessMenuShower.h"
 #include "tests/support/ui/HeadlessWindow.h"
-#include "tests/support/ui/FontEngine.h"
 #include "tests/support/ui/SavePicture.h"
 #include "ui/widgets/UIMenuItem.h"
 #include "ui/widgets/UIMenuPanel.h"
@@ -35,8 +35,12 @@ UIPopUp* SampleMenu() {
     return menu;
 }
 
-PPoint Centre(PRect r) { return PPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
-PPoint RowCentre(UIMenuTracker& t, int level, int row) { return Centre(t.Level(level)->RowFrame(row)); }
+PPoint Centre(PRect r) {
+    return PPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+PPoint RowCentre(UIMenuTracker& t, int level, int row) {
+    return Centre(t.Level(level)->RowFrame(row));
+}
 
 const char* LabelOf(UIPopUp* menu, int32_t id) {
     UIMenuItem* item = menu->FindItemById(id);
@@ -69,7 +73,8 @@ TEST(MenuItems, ShownTextCarriesShortcutAndShowsAmpersands) {
         {"Save", 'S', 0x2 | 0x1, "Save\tCtrl-Shift-S", "Save", "Ctrl-Shift-S"},
         {"Play", ' ', 0, "Play\tSpace", "Play", "Space"},
         {"Apply", 13, 0x4, "Apply\tAlt-Enter", "Apply", "Alt-Enter"},
-        {"All", 'A', 0x8 | 0x4 | 0x2 | 0x1, "All\tCtrl-Alt-Shift-Option-A", "All", "Ctrl-Alt-Shift-Option-A"},
+        {"All", 'A', 0x8 | 0x4 | 0x2 | 0x1, "All\tCtrl-Alt-Shift-Option-A", "All",
+         "Ctrl-Alt-Shift-Option-A"},
         {"Salt & Pepper", 0, 0, "Salt && Pepper", "Salt & Pepper", ""},
         {"R&&B", 'R', 0x2, "R&&&&B\tCtrl-R", "R&&B", "Ctrl-R"},
     };
@@ -98,7 +103,8 @@ TEST(MenuItems, ConstructorsKeepWhatTheyAreGiven) {
     EXPECT_EQ(withWhat->GetMessage()->what, FourCC("Wha1"));
     std::unique_ptr<UIMenuItem> noWhat(UIMenuItem::UIMenuItemWithWhat("w", 0));
     EXPECT_EQ(noWhat->GetMessage(), nullptr);
-    std::unique_ptr<UIMenuItem> withData(UIMenuItem::UIMenuItemWithData("d", DataItem(int32_t{42})));
+    std::unique_ptr<UIMenuItem> withData(
+        UIMenuItem::UIMenuItemWithData("d", DataItem(int32_t{42})));
     EXPECT_EQ(withData->GetData().Type(), DataItem::kLong);
     copied.SetMessage(nullptr);
     EXPECT_EQ(copied.GetMessage(), nullptr);
@@ -257,9 +263,18 @@ TEST_F(PopUpMenus, TrackerTurnsInputIntoChoices) {
         {"escape", {{kDown}, {kEscape}}, true, "(none)"},
         {"keys skip separator and disabled", {{kDown}, {kDown}, {kDown}, {kEnter}}, true, "Close"},
         {"keys wrap upwards", {{kUp}, {kEnter}}, true, "Close"},
-        {"right opens, enter chooses", {{kDown}, {kDown}, {kRight}, {kDown}, {kEnter}}, true, "b.txt"},
-        {"escape closes the sub-menu first", {{kDown}, {kDown}, {kRight}, {kEscape}, {kEnter}}, false, "(none)"},
-        {"left closes the sub-menu", {{kDown}, {kDown}, {kEnter}, {kLeft}, {kUp}, {kEnter}}, true, "Open"},
+        {"right opens, enter chooses",
+         {{kDown}, {kDown}, {kRight}, {kDown}, {kEnter}},
+         true,
+         "b.txt"},
+        {"escape closes the sub-menu first",
+         {{kDown}, {kDown}, {kRight}, {kEscape}, {kEnter}},
+         false,
+         "(none)"},
+        {"left closes the sub-menu",
+         {{kDown}, {kDown}, {kEnter}, {kLeft}, {kUp}, {kEnter}},
+         true,
+         "Open"},
         {"enter without highlight", {{kEnter}}, false, "(none)"},
     };
     for (const Case& c : cases) {
@@ -273,15 +288,33 @@ TEST_F(PopUpMenus, TrackerTurnsInputIntoChoices) {
                 p = RowCentre(tracker, a.level, a.row);
             }
             switch (a.step) {
-                case kMove: tracker.PointerMoved(p); break;
-                case kPress: tracker.Pressed(p); break;
-                case kRelease: tracker.Released(p); break;
-                case kUp: tracker.Key(UIMenuKey::kUp); break;
-                case kDown: tracker.Key(UIMenuKey::kDown); break;
-                case kLeft: tracker.Key(UIMenuKey::kLeft); break;
-                case kRight: tracker.Key(UIMenuKey::kRight); break;
-                case kEnter: tracker.Key(UIMenuKey::kEnter); break;
-                case kEscape: tracker.Key(UIMenuKey::kEscape); break;
+                case kMove:
+                    tracker.PointerMoved(p);
+                    break;
+                case kPress:
+                    tracker.Pressed(p);
+                    break;
+                case kRelease:
+                    tracker.Released(p);
+                    break;
+                case kUp:
+                    tracker.Key(UIMenuKey::kUp);
+                    break;
+                case kDown:
+                    tracker.Key(UIMenuKey::kDown);
+                    break;
+                case kLeft:
+                    tracker.Key(UIMenuKey::kLeft);
+                    break;
+                case kRight:
+                    tracker.Key(UIMenuKey::kRight);
+                    break;
+                case kEnter:
+                    tracker.Key(UIMenuKey::kEnter);
+                    break;
+                case kEscape:
+                    tracker.Key(UIMenuKey::kEscape);
+                    break;
             }
         }
         EXPECT_EQ(tracker.IsDone(), c.done) << c.what;
@@ -324,7 +357,9 @@ TEST_F(PopUpMenus, PanelsStayInsideTheDisplay) {
 class ShowingWindow : public HeadlessWindow {
 public:
     ShowingWindow() : HeadlessWindow(400, 300) {}
-    UIMenuItem* PopUpMenu(PPoint where, UIPopUp* menu) override { return PopUpMenuAndWait(this, where, menu); }
+    UIMenuItem* PopUpMenu(PPoint where, UIPopUp* menu) override {
+        return PopUpMenuAndWait(this, where, menu);
+    }
 };
 
 // A caller blocked in Go while the test thread plays the main thread.
@@ -332,7 +367,8 @@ struct ShowRun {
     UIMenuItem* result = nullptr;
     std::thread caller;
     ShowRun(UIPopUp* menu, UIWindowBase* window, PPoint where) {
-        caller = std::thread([this, menu, window, where] { result = menu->Go(where, window, nullptr); });
+        caller =
+            std::thread([this, menu, window, where] { result = menu->Go(where, window, nullptr); });
     }
     UIMenuItem* Join() {
         caller.join();
@@ -345,7 +381,8 @@ TEST_F(PopUpMenus, GoRunsTheRightHandler) {
     std::unique_ptr<UIPopUp> menu(SampleMenu());
     int itemHandlerRuns = 0;
     std::vector<std::string> menuHandlerSaw;
-    UIMenuItem* own = menu->AddItem(UIMenuItem::UIMenuItemWithHandler("Own", [&](UIMenuItem*) { ++itemHandlerRuns; }));
+    UIMenuItem* own = menu->AddItem(
+        UIMenuItem::UIMenuItemWithHandler("Own", [&](UIMenuItem*) { ++itemHandlerRuns; }));
     menu->handler = [&](UIMenuItem* item) { menuHandlerSaw.push_back(item->Label()); };
     UIMenuItem* inSubmenu = menu->ItemAt(1)->Submenu()->ItemAt(2);
 

@@ -3,9 +3,9 @@
 // thumb drags, paging and arrows with a scripted pointer, the companion and collapsing.
 #include <gtest/gtest.h>
 
-#include "tests/support/ui/WidgetTestKit.h"
-#include "tests/support/ui/SavePicture.h"
 #include "base/messaging/PMessage.h"
+#include "tests/support/ui/SavePicture.h"
+#include "tests/support/ui/WidgetTestKit.h"
 #include "ui/core/window/UIWindowCursor.h"
 #include "ui/widgets/UIScrollbar.h"
 
@@ -16,10 +16,12 @@ protected:
     // A 100 x 100 view over 100 x 1000 of data with a vertical bar 14 wide beside it.
     void Build(float dataHeight = 1000, float barHeight = 100) {
         Window(200, 120);
-        target_ = Place(new UIElement(PRect(0, 0, 100, 100), nullptr, UI_WILL_DRAW, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0),
+        target_ = Place(new UIElement(PRect(0, 0, 100, 100), nullptr, UI_WILL_DRAW, 1, UI_UNBOUNDED,
+                                      1, UI_UNBOUNDED, 0, 0),
                         PRect(0, 0, 100, 100));
         target_->SetDataRect(PRect(0, 0, 100, dataHeight), 1, 1, false);
-        bar_ = Place(new UIScrollbar(PRect(100, 0, 114, barHeight), "bar", 1, target_, 16), PRect(100, 0, 114, barHeight));
+        bar_ = Place(new UIScrollbar(PRect(100, 0, 114, barHeight), "bar", 1, target_, 16),
+                     PRect(100, 0, 114, barHeight));
         bar_->SetThickness(14);
     }
     float Position() const { return target_->DataPosition().y; }
@@ -69,7 +71,8 @@ TEST_F(ScrollbarTest, ThumbIsAtLeastTheThicknessAndFollowsTheFraction) {
     Build(150);
     EXPECT_EQ(bar_->ThumbRect().Height(), 48) << "72 x 100 / 150";
     Build(50);
-    EXPECT_EQ(bar_->ThumbRect(), PRect(100, 14, 114, 86)) << "the whole extent visible fills the track";
+    EXPECT_EQ(bar_->ThumbRect(), PRect(100, 14, 114, 86))
+        << "the whole extent visible fills the track";
 }
 
 TEST_F(ScrollbarTest, WheelImpulsesAreSpacedAndCapped) {
@@ -188,7 +191,8 @@ TEST_F(ScrollbarTest, PressingTheStripPagesTowardsThePointer) {
         Build();
         SetPosition(c.start);
         const PPoint press(107, c.start > 0 ? 20 : 80);
-        std::deque<PointerStep> script(static_cast<size_t>(c.heldPolls), PointerStep{press, c.buttons});
+        std::deque<PointerStep> script(static_cast<size_t>(c.heldPolls),
+                                       PointerStep{press, c.buttons});
         ScriptPointer(script);
         bar_->MouseDown(press, c.buttons, 1, 0);
         EXPECT_EQ(Position(), c.expected);
@@ -208,7 +212,8 @@ TEST_F(ScrollbarTest, ArrowsJumpOnDoubleClickOrHold) {
     ScriptPointer({});
     bar_->MouseDown(arrow2, 1, 2, 0);
     EXPECT_EQ(Position(), 0) << "without the jump style it holds instead";
-    EXPECT_FLOAT_EQ(bar_->Scroller().velocity, 4) << "one impulse, the immediate repeat adds nothing";
+    EXPECT_FLOAT_EQ(bar_->Scroller().velocity, 4)
+        << "one impulse, the immediate repeat adds nothing";
     ScriptPointer(std::deque<PointerStep>(12, PointerStep{arrow2, 1}));
     Advance(20000);
     bar_->HandleArrowHold(1, 0);
@@ -219,8 +224,9 @@ TEST_F(ScrollbarTest, CompanionTakesTheHorizontalPosition) {
     Build();
     target_->SetDataRect(PRect(0, 0, 400, 1000), 1, 1, false);
     target_->SetDataPosition(PPoint(40, 0), true);
-    auto* companion = Place(new UIElement(PRect(0, 0, 100, 20), nullptr, 0, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0),
-                            PRect(0, 100, 100, 120));
+    auto* companion = Place(
+        new UIElement(PRect(0, 0, 100, 20), nullptr, 0, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0),
+        PRect(0, 100, 100, 120));
     companion->SetDataRect(PRect(0, 0, 400, 200), 1, 1, false);
     companion->SetDataPosition(PPoint(0, 30), true);
     bar_->SetCompanion(companion);
@@ -280,9 +286,11 @@ TEST_F(ScrollbarTest, ZoomHandlesResizeTheThumbAndReportTheExtent) {
     // 150 of data in a view of 100: the thumb spans 14..62 of the track 14..86 (72 long).
     const Case cases[] = {
         {"end handle grows the thumb", 55, 65, 1, 0, std::floor(100 * 72 / 58.0f + 0.5f), 0},
-        {"end handle stops at the smallest thumb", 55, -100, 1, 0, std::floor(100 * 72 / 16.0f + 0.5f), 0},
+        {"end handle stops at the smallest thumb", 55, -100, 1, 0,
+         std::floor(100 * 72 / 16.0f + 0.5f), 0},
         {"start handle follows", 20, 30, 1, 1, std::floor(100 * 72 / 38.0f + 0.5f), 10 / 72.0f},
-        {"secondary button moves a tenth", 20, 120, 2, 1, std::floor(100 * 72 / 38.0f + 0.5f), 10 / 72.0f},
+        {"secondary button moves a tenth", 20, 120, 2, 1, std::floor(100 * 72 / 38.0f + 0.5f),
+         10 / 72.0f},
         {"start handle stays in the track", 20, -50, 1, 1, std::floor(100 * 72 / 48.0f + 0.5f), 0},
     };
     for (const Case& c : cases) {
@@ -314,18 +322,21 @@ TEST_F(ScrollbarTest, ZoomHandlesShowResizeArrowsUnderThePointer) {
     // Vertical: the thumb spans 14..62, its handles 14..28 and 48..62. Horizontal (300 of
     // data in 100): the thumb spans 14..38, its handles 14..28 and 24..38 overlap.
     const Case cases[] = {
-        {"end handle", true, UIScrollbar::kStyleZoomHandles, 55, UI_TRANSIT_INSIDE, false, UI_CURSOR_RESIZE_VERTICAL},
+        {"end handle", true, UIScrollbar::kStyleZoomHandles, 55, UI_TRANSIT_INSIDE, false,
+         UI_CURSOR_RESIZE_VERTICAL},
         {"start handle", true, UIScrollbar::kStyleZoomHandles, 20, UI_TRANSIT_ENTERED, false,
          UI_CURSOR_RESIZE_VERTICAL},
-        {"middle of the thumb", true, UIScrollbar::kStyleZoomHandles, 38, UI_TRANSIT_INSIDE, false, UI_CURSOR_ARROW},
-        {"the strip", true, UIScrollbar::kStyleZoomHandles, 75, UI_TRANSIT_INSIDE, false, UI_CURSOR_ARROW},
-        {"leaving over a handle", true, UIScrollbar::kStyleZoomHandles, 55, UI_TRANSIT_EXITED, false,
+        {"middle of the thumb", true, UIScrollbar::kStyleZoomHandles, 38, UI_TRANSIT_INSIDE, false,
          UI_CURSOR_ARROW},
+        {"the strip", true, UIScrollbar::kStyleZoomHandles, 75, UI_TRANSIT_INSIDE, false,
+         UI_CURSOR_ARROW},
+        {"leaving over a handle", true, UIScrollbar::kStyleZoomHandles, 55, UI_TRANSIT_EXITED,
+         false, UI_CURSOR_ARROW},
         {"horizontal bar", false, UIScrollbar::kStyleZoomHandles, 20, UI_TRANSIT_INSIDE, false,
          UI_CURSOR_RESIZE_HORIZONTAL},
         {"no zoom handles", true, 0, 55, UI_TRANSIT_INSIDE, false, UI_CURSOR_WAIT},
-        {"something dragged over it", true, UIScrollbar::kStyleZoomHandles, 55, UI_TRANSIT_INSIDE, true,
-         UI_CURSOR_WAIT},
+        {"something dragged over it", true, UIScrollbar::kStyleZoomHandles, 55, UI_TRANSIT_INSIDE,
+         true, UI_CURSOR_WAIT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -334,7 +345,8 @@ TEST_F(ScrollbarTest, ZoomHandlesShowResizeArrowsUnderThePointer) {
         PPoint at(107, c.along);
         if (!c.vertical) {
             target_->SetDataRect(PRect(0, 0, 300, 150), 1, 1, false);
-            bar = Place(new UIScrollbar(PRect(0, 100, 100, 114), "across", 0, target_, 16), PRect(0, 100, 100, 114));
+            bar = Place(new UIScrollbar(PRect(0, 100, 100, 114), "across", 0, target_, 16),
+                        PRect(0, 100, 100, 114));
             bar->SetThickness(14);
             at = PPoint(c.along, 107);
         }
@@ -372,7 +384,8 @@ TEST_F(ScrollbarTest, Picture) {
     UseTheme();
     Build();
     SetPosition(300);
-    auto* horizontal = Place(new UIScrollbar(PRect(0, 100, 100, 114), nullptr, 0, target_, 16), PRect(0, 100, 100, 114));
+    auto* horizontal = Place(new UIScrollbar(PRect(0, 100, 100, 114), nullptr, 0, target_, 16),
+                             PRect(0, 100, 100, 114));
     horizontal->SetThickness(14);
     horizontal->SetStyleFlags(UIScrollbar::kStyleZoomHandles);
     target_->SetDataRect(PRect(0, 0, 250, 1000), 1, 1, false);

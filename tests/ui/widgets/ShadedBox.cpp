@@ -17,7 +17,9 @@ constexpr uint32_t kFill = 0xff00c000;
 
 struct Canvas {
     Canvas() : pixels(40 * 30, kBack), buffer(PRect(0, 0, 40, 30), 4, pixels.data()) {}
-    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * 40 + static_cast<size_t>(x)]; }
+    uint32_t At(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * 40 + static_cast<size_t>(x)];
+    }
     std::vector<uint32_t> pixels;
     PBufferWindow buffer;
 };
@@ -63,7 +65,8 @@ TEST(ShadedBox, CornersFollowTheRoundedSides) {
 TEST(ShadedBox, RadiusOneFadesTheCornerPixels) {
     Canvas c;
     DrawShadedBox(&c.buffer, kBox, 0, kEdge, 1, kFill, 0, false, true, 3);
-    for (auto [x, y] : {std::pair{5, 5}, {34, 5}, {5, 24}, {34, 24}}) EXPECT_EQ(c.At(x, y), 0x5000c000u);
+    for (auto [x, y] : {std::pair{5, 5}, {34, 5}, {5, 24}, {34, 24}})
+        EXPECT_EQ(c.At(x, y), 0x5000c000u);
     EXPECT_EQ(c.At(6, 5), kFill);
 }
 
@@ -88,7 +91,9 @@ TEST(ShadedBox, GlassOnStateIsDarkerOnlyOnRoundedBoxes) {
     Canvas off, on, squareOff, squareOn;
     DrawShadedBox(&off.buffer, kBox, 0, kEdge, 3, 0xff3080ff, 4, false, true, 3);
     DrawShadedBox(&on.buffer, kBox, 0, kEdge, 3, 0xff3080ff, 4, true, true, 3);
-    for (int y : {8, 20}) EXPECT_NEAR(static_cast<int>(Value(off.At(20, y))) - static_cast<int>(Value(on.At(20, y))), 16, 2);
+    for (int y : {8, 20})
+        EXPECT_NEAR(static_cast<int>(Value(off.At(20, y))) - static_cast<int>(Value(on.At(20, y))),
+                    16, 2);
     EXPECT_EQ(off.At(20, 15) == on.At(20, 15), false);
     DrawShadedBox(&squareOff.buffer, kBox, 0, kEdge, 0, 0xff3080ff, 4, false, true, 3);
     DrawShadedBox(&squareOn.buffer, kBox, 0, kEdge, 0, 0xff3080ff, 4, true, true, 3);
@@ -109,7 +114,8 @@ TEST(ShadedBox, OpaqueReplacesPixelsAlphaIncluded) {
 TEST(ShadedBox, GradientRunsIntoTheRoundedCorners) {
     Canvas c;
     DrawShadedBox(&c.buffer, PRect(0, 0, 40, 30), 1, 0xff808080, 6, 0xff2060c0, 3, false, false, 3);
-    EXPECT_GT(Value(c.At(20, 3)), Value(c.At(20, 27))) << "the strong gradient is lighter at the top";
+    EXPECT_GT(Value(c.At(20, 3)), Value(c.At(20, 27)))
+        << "the strong gradient is lighter at the top";
     EXPECT_NE(c.At(3, 4), kBack) << "the corner disc takes the gradient's colour";
     EXPECT_EQ(c.At(0, 0), kBack) << "outside the arc";
     EXPECT_TRUE(SavePicture(c.buffer, "shaded_box"));

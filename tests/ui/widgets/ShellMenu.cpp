@@ -1,7 +1,6 @@
 // The file context menu and its tools: finding them on PATH, the argument vectors, and
 // odd file names reaching a stub tool unchanged (no shell in between).
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,7 +83,8 @@ TEST(ShellTools, FindsExecutablesOnTheSearchPath) {
     MakeStub(b + "/tool");
     MakeStub(b + "/dir-tool");
     const std::string path = a + "::" + b;
-    EXPECT_EQ(FindExecutable("tool", path.c_str()), b + "/tool") << "a file that cannot run is passed over";
+    EXPECT_EQ(FindExecutable("tool", path.c_str()), b + "/tool")
+        << "a file that cannot run is passed over";
     EXPECT_EQ(FindExecutable("dir-tool", path.c_str()), b + "/dir-tool") << "so is a folder";
     EXPECT_EQ(FindExecutable("missing", path.c_str()), "");
     EXPECT_EQ(FindExecutable("tool", nullptr), "");
@@ -116,7 +116,8 @@ TEST(ShellTools, ArgumentVectorsByAvailableTools) {
     EXPECT_EQ(both.OpenContainingFolder("/d/f"), (Args{"/bin/xdg-open", "/d"}));
     EXPECT_EQ(gioOnly.OpenContainingFolder("/d/f"), (Args{"/bin/gio", "open", "/d"}));
     EXPECT_EQ(none.OpenContainingFolder("/d/f"), Args{});
-    EXPECT_EQ(both.MoveToTrash({"/d/f", "/d/g"}), (Args{"/bin/gio", "trash", "--", "/d/f", "/d/g"}));
+    EXPECT_EQ(both.MoveToTrash({"/d/f", "/d/g"}),
+              (Args{"/bin/gio", "trash", "--", "/d/f", "/d/g"}));
     EXPECT_EQ(xdgOnly.MoveToTrash({"/d/f"}), Args{});
     EXPECT_EQ(both.MoveToTrash({}), Args{});
     EXPECT_EQ(both.OpenTrash(), (Args{"/bin/xdg-open", "trash:///"}));
@@ -148,7 +149,8 @@ protected:
 
 TEST_F(ShellMenu, OddNamesReachTheToolsIntact) {
     const std::string dir = folder.File("it's \"odd\"\nfolder");
-    const Args files = {dir + "/-rf", dir + "/new\nline.txt", dir + "/say \"hi\" & $(rm -x) `x` 'q'.wav",
+    const Args files = {dir + "/-rf", dir + "/new\nline.txt",
+                        dir + "/say \"hi\" & $(rm -x) `x` 'q'.wav",
                         dir + "/ tab\there \xc3\xbc.txt"};
     const UIShellTools tools = UIShellTools::Find();
     ASSERT_EQ(tools.gio, bin + "/gio");
@@ -170,7 +172,10 @@ TEST_F(ShellMenu, EntriesFollowTheInstalledTools) {
         std::vector<std::pair<std::string, bool>> entries;  // label, enabled
     };
     const std::vector<Case> cases = {
-        {"both tools", nullptr, {"/d/f"}, {{"Open containing folder", true}, {"Move to trash", true}}},
+        {"both tools",
+         nullptr,
+         {"/d/f"},
+         {{"Open containing folder", true}, {"Move to trash", true}}},
         {"the trash itself", nullptr, {"#trash"}, {{"Open trash", true}}},
         {"no gio", "gio", {"/d/f"}, {{"Open containing folder", true}, {"Move to trash", false}}},
         {"neither", "xdg-open", {"/d/f"}, {{"Neither xdg-open nor gio is installed", false}}},
@@ -181,8 +186,10 @@ TEST_F(ShellMenu, EntriesFollowTheInstalledTools) {
         ASSERT_NE(menu, nullptr) << c.what;
         ASSERT_EQ(menu->CountItems(), static_cast<int>(c.entries.size())) << c.what;
         for (size_t i = 0; i < c.entries.size(); ++i) {
-            EXPECT_STREQ(menu->ItemAt(static_cast<int>(i))->Label(), c.entries[i].first.c_str()) << c.what;
-            EXPECT_EQ(menu->ItemAt(static_cast<int>(i))->IsEnabled(), c.entries[i].second) << c.what;
+            EXPECT_STREQ(menu->ItemAt(static_cast<int>(i))->Label(), c.entries[i].first.c_str())
+                << c.what;
+            EXPECT_EQ(menu->ItemAt(static_cast<int>(i))->IsEnabled(), c.entries[i].second)
+                << c.what;
         }
     }
     EXPECT_EQ(BuildShellMenu({}, UIShellTools::Find()), nullptr);

@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/ui/WidgetTestKit.h"
 #include "tests/support/ui/SavePicture.h"
+#include "tests/support/ui/WidgetTestKit.h"
 #include "ui/widgets/UIBubbleLayer.h"
 #include "ui/widgets/UIProgressBar.h"
 #include "ui/widgets/UIString.h"
@@ -34,7 +34,8 @@ TEST_F(FeedbackTest, ALinePerEntryAndABarPerProgress) {
 
     std::unique_ptr<UIBubbleLayer> bubble(w.BuildFeedbackBubble());
     ASSERT_NE(bubble, nullptr);
-    ASSERT_EQ(bubble->CountChildren(), 4) << "three lines and one bar: the finished entry lost its progress";
+    ASSERT_EQ(bubble->CountChildren(), 4)
+        << "three lines and one bar: the finished entry lost its progress";
     EXPECT_EQ(bubble->ChildAt(0), loading->string);
     EXPECT_EQ(bubble->ChildAt(1), loading->progressBar);
     EXPECT_EQ(bubble->ChildAt(2), hidden->string);
@@ -58,7 +59,8 @@ TEST_F(FeedbackTest, ALinePerEntryAndABarPerProgress) {
     EXPECT_EQ(panel->cornerRadius, static_cast<int32_t>(EmSize(0.66f)));
     panel->GetMargins(&l, &t, &r, &b);
     EXPECT_FLOAT_EQ(t, EmSize(1));
-    EXPECT_FLOAT_EQ(panel->Frame().Width(), panel->PrefW()) << "the panel comes laid out at its preferred size";
+    EXPECT_FLOAT_EQ(panel->Frame().Width(), panel->PrefW())
+        << "the panel comes laid out at its preferred size";
     EXPECT_FLOAT_EQ(panel->Frame().Height(), panel->PrefH());
     EXPECT_GT(panel->Frame().Height(), bubble->PrefH()) << "wider margins";
 }
@@ -102,8 +104,7 @@ protected:
         window().PerformPendingLayouts();
     }
     HeadlessWindow& window() {
-        if (!window_)
-            window_ = &Window(600, 400);
+        if (!window_) window_ = &Window(600, 400);
         return *window_;
     }
     layer_id id = 0;
@@ -111,7 +112,8 @@ protected:
 };
 
 TEST_F(AnchoredBubble, KeptInTheWindowWithItsTipOnTheAnchor) {
-    const uint32_t anchored = LAYER_ANCHORED_BUBBLE, shorten = LAYER_ANCHORED_BUBBLE | LAYER_SHORTEN_BUBBLE;
+    const uint32_t anchored = LAYER_ANCHORED_BUBBLE,
+                   shorten = LAYER_ANCHORED_BUBBLE | LAYER_SHORTEN_BUBBLE;
     struct Case {
         const char* what;
         int32_t side;
@@ -121,14 +123,16 @@ TEST_F(AnchoredBubble, KeptInTheWindowWithItsTipOnTheAnchor) {
         bool tipStays;
     };
     const Case cases[] = {
-        {"left arrow, overflowing: moved up to the window's bottom", UIBubbleLayer::kLeft, anchored, 250, 200, 200,
-         200, true},
-        {"right arrow, overflowing: the same", UIBubbleLayer::kRight, anchored, 250, 200, 200, 200, true},
-        {"left arrow, still inside: stays, the arrow slides back to the anchor", UIBubbleLayer::kLeft, anchored, 100,
-         140, 100, 140, true},
-        {"top arrow with shortening: cut to the window's height", UIBubbleLayer::kTop, shorten, 250, 200, 250, 150,
-         false},
-        {"top arrow without shortening: left as laid out", UIBubbleLayer::kTop, anchored, 250, 200, 250, 200, false},
+        {"left arrow, overflowing: moved up to the window's bottom", UIBubbleLayer::kLeft, anchored,
+         250, 200, 200, 200, true},
+        {"right arrow, overflowing: the same", UIBubbleLayer::kRight, anchored, 250, 200, 200, 200,
+         true},
+        {"left arrow, still inside: stays, the arrow slides back to the anchor",
+         UIBubbleLayer::kLeft, anchored, 100, 140, 100, 140, true},
+        {"top arrow with shortening: cut to the window's height", UIBubbleLayer::kTop, shorten, 250,
+         200, 250, 150, false},
+        {"top arrow without shortening: left as laid out", UIBubbleLayer::kTop, anchored, 250, 200,
+         250, 200, false},
         {"not anchored: nothing is fitted", UIBubbleLayer::kLeft, 0, 250, 200, 250, 200, false},
     };
     for (const Case& c : cases) {
@@ -150,7 +154,8 @@ TEST_F(AnchoredBubble, KeptInTheWindowWithItsTipOnTheAnchor) {
 
 TEST_F(AnchoredBubble, AnAnchoredLayerWithoutBubbleIsLaidOutPlainly) {
     UIElement* plain = UIElement::UIElementLimits(0, 20, UI_UNBOUNDED, 20, UI_UNBOUNDED, 1, 1);
-    id = window().AddLayer(plain, PPoint(10, 300), 1, LAYER_ANCHORED_BUBBLE | LAYER_SHORTEN_BUBBLE, 0, false, 0, 0);
+    id = window().AddLayer(plain, PPoint(10, 300), 1, LAYER_ANCHORED_BUBBLE | LAYER_SHORTEN_BUBBLE,
+                           0, false, 0, 0);
     ASSERT_NE(id, 0);
     plain->ResizeTo(50, 200, false);
     window().ScheduleLayerLayout(id, nullptr, false);

@@ -28,7 +28,8 @@ TEST(WindowFlash, FadesOutOverTwoSecondsAndCloses) {
         ASSERT_TRUE(window.Draw());
         uint32_t pixel = window.PixelAt(20, 15);
         for (int shift : {16, 8, 0})
-            EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xff), static_cast<int>((c.shown >> shift) & 0xff) / 2, 2)
+            EXPECT_NEAR(static_cast<int>((pixel >> shift) & 0xff),
+                        static_cast<int>((c.shown >> shift) & 0xff) / 2, 2)
                 << "half over black: " << std::hex << pixel;
         EXPECT_EQ(window.PixelAt(5, 15), 0u) << "outside the rectangle";
 

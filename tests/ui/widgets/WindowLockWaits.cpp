@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "base/threads/SystemTime.h"
+#include "tests/support/ui/FontEngine.h"
 #include "tests/support/ui/HeadlessMenuShower.h"
 #include "tests/support/ui/HeadlessWindow.h"
-#include "tests/support/ui/FontEngine.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/window/UIWindowGuards.h"
 #include "ui/widgets/UIMenuItem.h"
@@ -36,8 +36,7 @@ public:
         : thread_([this, &window] {
               while (!stop_.load()) {
                   window.Invalidate(window.Bounds(), 0, nullptr);
-                  if (window.Draw())
-                      frames_.fetch_add(1);
+                  if (window.Draw()) frames_.fetch_add(1);
                   std::this_thread::yield();
               }
           }) {}
@@ -69,24 +68,21 @@ private:
 class Knob : public UIElement {
 public:
     explicit Knob(PRect frame)
-        : UIElement(frame, "knob", UI_REQUIRES_MOUSE_DOWN_EVENTS | UI_REQUIRES_MOUSE_MOVED_EVENTS | UI_WILL_DRAW, 0,
-                    UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0) {}
+        : UIElement(frame, "knob",
+                    UI_REQUIRES_MOUSE_DOWN_EVENTS | UI_REQUIRES_MOUSE_MOVED_EVENTS | UI_WILL_DRAW,
+                    0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0) {}
     std::function<void(Knob*, PPoint)> onDown, onUp, onMoved, onWheel;
     void MouseDown(PPoint p, int, int, int) override {
-        if (onDown)
-            onDown(this, p);
+        if (onDown) onDown(this, p);
     }
     void MouseUp(PPoint p) override {
-        if (onUp)
-            onUp(this, p);
+        if (onUp) onUp(this, p);
     }
     void MouseMoved(PPoint p, UITransitMode, PMessage*) override {
-        if (onMoved)
-            onMoved(this, p);
+        if (onMoved) onMoved(this, p);
     }
     void MouseWheel(PPoint p, float, int) override {
-        if (onWheel)
-            onWheel(this, p);
+        if (onWheel) onWheel(this, p);
     }
     // What rendering reads: a data race if changed without the window lock.
     void Render(PBufferWindow* buffer) override {
@@ -112,15 +108,16 @@ protected:
         FontEngineTest::TearDown();
     }
     void Settle() {
-        while (!window->MouseEventsIdle())
-            SleepMicroseconds(500);
+        while (!window->MouseEventsIdle()) SleepMicroseconds(500);
     }
 
     // Pop-up menus go through the window's shower, as a platform window's do.
     class Showing : public HeadlessWindow {
     public:
         Showing() : HeadlessWindow(100, 100) {}
-        UIMenuItem* PopUpMenu(PPoint where, UIPopUp* menu) override { return PopUpMenuAndWait(this, where, menu); }
+        UIMenuItem* PopUpMenu(PPoint where, UIPopUp* menu) override {
+            return PopUpMenuAndWait(this, where, menu);
+        }
     };
     std::unique_ptr<Showing> window;
     Knob* knob = nullptr;
@@ -130,8 +127,7 @@ TEST_F(WindowLockWaits, EveryMouseDispatchHoldsTheWindowLock) {
     std::vector<std::string> locked;
     auto record = [&](const char* what) {
         return [&locked, what, this](Knob*, PPoint) {
-            if (window->IsLockedByCaller())
-                locked.push_back(what);
+            if (window->IsLockedByCaller()) locked.push_back(what);
         };
     };
     knob->onDown = record("down");
@@ -213,8 +209,7 @@ TEST_F(WindowLockWaits, ModalMouseLoopSleepsWithoutTheLockWhileRenderingRuns) {
     std::unique_ptr<Renderer> renderer;
     std::atomic<int> blockedSleeps{0};
     window->SetSleepFunction([&](bigtime_t us) {
-        if (window->IsLockedByCaller() || !renderer->DrawsMore(2))
-            ++blockedSleeps;
+        if (window->IsLockedByCaller() || !renderer->DrawsMore(2)) ++blockedSleeps;
         now += us;
         if (next < path.size())
             window->SetPointer(path[next++]);

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "base/threads/SystemTime.h"
-#include "tests/support/ui/HeadlessWindow.h"
 #include "tests/support/ui/FontEngine.h"
+#include "tests/support/ui/HeadlessWindow.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/input/UIKeyCodes.h"
 #include "ui/core/window/UIFlyingTextControl.h"
@@ -33,8 +33,8 @@ class Slider : public UIElement {
 public:
     explicit Slider(PRect frame)
         : UIElement(frame, "slider",
-                    UI_REQUIRES_MOUSE_DOWN_EVENTS | UI_REQUIRES_MOUSE_MOVED_EVENTS | UI_WILL_DRAW, 0, UI_UNBOUNDED,
-                    0, UI_UNBOUNDED, 0, 0) {}
+                    UI_REQUIRES_MOUSE_DOWN_EVENTS | UI_REQUIRES_MOUSE_MOVED_EVENTS | UI_WILL_DRAW,
+                    0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0) {}
     void MouseDown(PPoint p, int, int, int) override {
         Follow(p);
         Window()->TrackMouse([this](PPoint q) { Follow(q); }, true);
@@ -42,13 +42,13 @@ public:
     void MouseMoved(PPoint p, UITransitMode, PMessage*) override {
         int buttons = 0;
         Window()->GetMouse(nullptr, &buttons);
-        if (buttons != 0)
-            Follow(p);
+        if (buttons != 0) Follow(p);
     }
     void Render(PBufferWindow* buffer) override {
         const PRect f = Frame();
         buffer->FillRect(f, 0, 0xff202020u);
-        buffer->FillRect(PRect(f.left, f.top, f.left + value, f.bottom), 0, 0xff000000u | (pulse & 0xff));
+        buffer->FillRect(PRect(f.left, f.top, f.left + value, f.bottom), 0,
+                         0xff000000u | (pulse & 0xff));
     }
     void Follow(PPoint p) {
         ++follows;
@@ -73,7 +73,8 @@ TEST_F(WindowStress, InputRenderingAndAnimationsAtOnce) {
     UIElement* root = UIElement::UIElementGroup(UI_NOT_GROUP, nullptr, 0, 0);
     window.SetRoot(root);
     root->SetFrame(PRect(0, 0, 240, 160));
-    auto* target = new UIElement(PRect(0, 0, 100, 100), nullptr, UI_WILL_DRAW, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0);
+    auto* target = new UIElement(PRect(0, 0, 100, 100), nullptr, UI_WILL_DRAW, 1, UI_UNBOUNDED, 1,
+                                 UI_UNBOUNDED, 0, 0);
     auto* bar = new UIScrollbar(PRect(100, 0, 114, 100), "bar", 1, target, 16);
     auto* slider = new Slider(PRect(120, 110, 220, 130));
     {
@@ -91,8 +92,7 @@ TEST_F(WindowStress, InputRenderingAndAnimationsAtOnce) {
 
     // Steps on the animation thread with the window locked; the slider draws the pulse.
     window.AddAnimation(0, [&](bigtime_t) {
-        if (stop.load())
-            return false;
+        if (stop.load()) return false;
         ++slider->pulse;
         slider->Invalidate(false);
         return true;
@@ -101,15 +101,13 @@ TEST_F(WindowStress, InputRenderingAndAnimationsAtOnce) {
     std::thread renderer([&] {
         while (!stop.load()) {
             window.Invalidate(window.Bounds(), 0, nullptr);
-            if (window.Draw())
-                ++frames;
+            if (window.Draw()) ++frames;
             std::this_thread::yield();
         }
     });
 
     auto settle = [&] {
-        while (!window.MouseEventsIdle())
-            SleepMicroseconds(200);
+        while (!window.MouseEventsIdle()) SleepMicroseconds(200);
     };
     auto thumbCentre = [&] {
         UIWindowLockGuard hold(&window, false);
@@ -125,7 +123,8 @@ TEST_F(WindowStress, InputRenderingAndAnimationsAtOnce) {
         for (int wait = 0; tracked && window.TrackingDepth() == 0 && wait < 5000; ++wait)
             SleepMicroseconds(200);
         for (int step = 1; step <= 5; ++step) {
-            const PPoint p(from.x + dx * static_cast<float>(step), from.y + dy * static_cast<float>(step));
+            const PPoint p(from.x + dx * static_cast<float>(step),
+                           from.y + dy * static_cast<float>(step));
             window.SetPointer(p);
             window.MouseMovedAt(static_cast<int>(p.x), static_cast<int>(p.y), 1, nullptr);
             SleepMicroseconds(1000);
@@ -134,20 +133,21 @@ TEST_F(WindowStress, InputRenderingAndAnimationsAtOnce) {
         window.PostMouseUp(static_cast<int>(from.x + dx * 5), static_cast<int>(from.y + dy * 5));
     };
 
-    window.BeginTextEditing(PRect(10, 120, 110, 150), "typed", nullptr, nullptr, false, nullptr, false,
-                            UI_TEXT_SINGLE_LINE);
+    window.BeginTextEditing(PRect(10, 120, 110, 150), "typed", nullptr, nullptr, false, nullptr,
+                            false, UI_TEXT_SINGLE_LINE);
     for (int round = 0; round < kRounds; ++round) {
         const float sign = round % 2 == 0 ? 1.0f : -1.0f;
-        drag(thumbCentre(), 0, 6 * sign, false);                         // the bar's thumb
+        drag(thumbCentre(), 0, 6 * sign, false);                        // the bar's thumb
         drag(PPoint(130 + 40 * (round % 2), 120), 10 * sign, 0, true);  // the slider
-        window.MouseWheelAt(105, 50, 0, sign);                           // the bar glides
-        window.MouseMovedAt(20 + round, 20 + round % 7, 0, nullptr);     // hover
-        window.PressKey(round % 3 == 0 ? static_cast<int32_t>(UI_KEY_LEFT) : 'a');  // into the field
+        window.MouseWheelAt(105, 50, 0, sign);                          // the bar glides
+        window.MouseMovedAt(20 + round, 20 + round % 7, 0, nullptr);    // hover
+        window.PressKey(round % 3 == 0 ? static_cast<int32_t>(UI_KEY_LEFT)
+                                       : 'a');  // into the field
         window.TypeText("x");
         if (round % 10 == 9) {
             window.EndTextEditing(true);
-            window.BeginTextEditing(PRect(10, 120, 110, 150), "again", nullptr, nullptr, false, nullptr, false,
-                                    UI_TEXT_SINGLE_LINE);
+            window.BeginTextEditing(PRect(10, 120, 110, 150), "again", nullptr, nullptr, false,
+                                    nullptr, false, UI_TEXT_SINGLE_LINE);
         }
     }
     settle();

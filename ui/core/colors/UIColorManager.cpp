@@ -3,14 +3,14 @@
 #include <cstring>
 #include <mutex>
 
-#include "base/pixels/ColorConversions.h"
 #include "base/chunks/FourCC.h"
 #include "base/messaging/PMessage.h"
+#include "base/pixels/ColorConversions.h"
+#include "ui/core/colors/ColorTableImage.h"
+#include "ui/core/colors/UIColorTokens.h"
 #include "ui/core/draw/ColorFunctions.h"
 #include "ui/core/draw/ColorResolution.h"
 #include "ui/core/draw/ColorSpaces.h"
-#include "ui/core/colors/ColorTableImage.h"
-#include "ui/core/colors/UIColorTokens.h"
 
 namespace {
 

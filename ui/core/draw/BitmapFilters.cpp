@@ -8,7 +8,9 @@
 
 namespace {
 
-uint32_t Reciprocal(int32_t k) { return k == 0 ? 65536u : 65536u / static_cast<uint32_t>(k); }
+uint32_t Reciprocal(int32_t k) {
+    return k == 0 ? 65536u : 65536u / static_cast<uint32_t>(k);
+}
 
 // One output pixel from the sums of its window.
 uint32_t Averaged(uint64_t a, uint64_t r, uint64_t g, uint64_t b, int32_t k) {
@@ -36,7 +38,9 @@ void BlurLine(uint32_t* out, int32_t outStep, const uint32_t* in, int32_t inStep
     }
 }
 
-int32_t HalfWindow(int32_t n, int32_t length) { return std::min(std::min(n, 255) / 2, length / 2); }
+int32_t HalfWindow(int32_t n, int32_t length) {
+    return std::min(std::min(n, 255) / 2, length / 2);
+}
 
 }  // namespace
 
@@ -79,9 +83,11 @@ void BoxBlurColumns(uint32_t* destination, int32_t destinationStride, const uint
     std::vector<uint32_t> column(static_cast<size_t>(std::max(rows, 0)));
     for (int32_t x = 0; x < width; ++x) {
         // Through a copy of the column, so that the pass may run in place.
-        for (int32_t y = 0; y < rows; ++y) column[y] = source[static_cast<int64_t>(y) * sourceStride + x];
+        for (int32_t y = 0; y < rows; ++y)
+            column[y] = source[static_cast<int64_t>(y) * sourceStride + x];
         if (n <= 1) {
-            for (int32_t y = 0; y < rows; ++y) destination[static_cast<int64_t>(y) * destinationStride + x] = column[y];
+            for (int32_t y = 0; y < rows; ++y)
+                destination[static_cast<int64_t>(y) * destinationStride + x] = column[y];
             continue;
         }
         BlurLine(destination + x, destinationStride, column.data(), 1, rows, HalfWindow(n, rows));

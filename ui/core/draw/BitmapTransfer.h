@@ -13,9 +13,8 @@ void BlitPixels(bool blend, int32_t opacity, const uint32_t* src, int32_t srcStr
                 int32_t srcWidth, int32_t srcHeight, uint32_t* dst, int32_t dstStride,
                 int32_t dstWidth, int32_t dstHeight);
 // Nearest-neighbour scaling with 16.16 steps; a destination without area gets nothing.
-void ScalePixelsNearest(const uint32_t* src, int32_t srcStride, int32_t srcWidth,
-                        int32_t srcHeight, uint32_t* dst, int32_t dstStride, int32_t dstWidth,
-                        int32_t dstHeight);
+void ScalePixelsNearest(const uint32_t* src, int32_t srcStride, int32_t srcWidth, int32_t srcHeight,
+                        uint32_t* dst, int32_t dstStride, int32_t dstWidth, int32_t dstHeight);
 // dst[i] = src[(i x step) >> 16].
 void ScaleRowNearest(const uint32_t* src, uint32_t* dst, int32_t count, int32_t step);
 // count elements of elementSize bytes, each side advancing by its own stride.

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "base/pixels/ColorBlend.h"
 #include "base/chunks/PBufferWindow.h"
+#include "base/pixels/ColorBlend.h"
 #include "ui/core/draw/LineClipping.h"
 
 namespace {

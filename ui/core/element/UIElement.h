@@ -101,7 +101,7 @@ void DrawResizeGrip(PBufferWindow* buffer, PPoint corner);
 float EmSize(float units);
 // Whole and double-precision numbers of units give the same as the float.
 template <typename T>
-    requires std::is_arithmetic_v<T>
+requires std::is_arithmetic_v<T>
 float EmSize(T units) {
     return EmSize(static_cast<float>(units));
 }
@@ -139,9 +139,10 @@ class UIElement : public PInlineElement {
 public:
     UIElement(PRect frame, const char* name, uint32_t flags, float minW, float maxW, float minH,
               float maxH, float weight, float ortho);
-    static UIElement* UIElementLimits(uint32_t flags, float minW, float maxW, float minH, float maxH,
-                                      float weight, float ortho);
-    static UIElement* UIElementGroup(int32_t groupType, const char* name, float weight, float ortho);
+    static UIElement* UIElementLimits(uint32_t flags, float minW, float maxW, float minH,
+                                      float maxH, float weight, float ortho);
+    static UIElement* UIElementGroup(int32_t groupType, const char* name, float weight,
+                                     float ortho);
     // A detached copy of the element's own settings: frame, name, flags, declared limits,
     // preferred size, margins, layout rules, help text, hide count, enabled, message target,
     // group type and spacing. No parent, children, window, hooks or scroll record.
@@ -185,7 +186,8 @@ public:
     bool HasDescendant(const UIElement* element) const;
     UIElement* FindChildByName(const char* name) const;
     // Depth first, parents before children, from start (this element when null).
-    UIElement* FindElement(const std::function<bool(UIElement*)>& predicate, UIElement* start = nullptr);
+    UIElement* FindElement(const std::function<bool(UIElement*)>& predicate,
+                           UIElement* start = nullptr);
     // ScaleChanged on the whole subtree, children before their parent.
     void PropagateScaleChanged();
     // Notify(code) on the element, then on each child's subtree in order.
@@ -294,7 +296,8 @@ public:
     void SetFixedWidth(float value) { AddLayoutRule(0x0D00, value); }
     void SetFixedHeight(float value) { AddLayoutRule(0x3200, value); }
     void ApplyLayoutRules();
-    void SetSizeSwitch(bool horizontal, float threshold, int32_t mode, UIElement* first, UIElement* second);
+    void SetSizeSwitch(bool horizontal, float threshold, int32_t mode, UIElement* first,
+                       UIElement* second);
     const UISizeSwitch* SizeSwitch() const { return sizeSwitch_.get(); }
     int RequestLayout(int mode, PPoint where);
     void Relayout(float w, float h);
@@ -411,7 +414,8 @@ private:
     void TakeOutSecondaryChild(size_t index, bool deleteIt);
     void DumpInto(PString& out, int indent, int firstChild) const;
 
-    std::shared_ptr<UILifeRecord<UIElement>> life_ = std::make_shared<UILifeRecord<UIElement>>(this);
+    std::shared_ptr<UILifeRecord<UIElement>> life_ =
+        std::make_shared<UILifeRecord<UIElement>>(this);
     uint32_t acceptedDragCodes_[4] = {};
     std::unique_ptr<UIHookSet> hooks_;
     Context* context_ = nullptr;

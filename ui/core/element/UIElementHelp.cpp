@@ -9,8 +9,7 @@ void UIElement::SetHelpText(const char* text) {
 void UIElement::SetHelpTextString(const PString& text) {
     helpText_ = text;
     // Clearing the text keeps the flag: a help hook may still supply one.
-    if (!helpText_.IsEmpty())
-        flags_ |= UI_SHOW_HELP_TEXT;
+    if (!helpText_.IsEmpty()) flags_ |= UI_SHOW_HELP_TEXT;
 }
 
 void UIElement::SetHelpElement(UIElement* element) {
@@ -24,7 +23,6 @@ void UIElement::SetHelpElement(UIElement* element) {
 
 Context* UIElement::FindContext() const {
     for (const UIElement* e = this; e; e = e->parent_)
-        if (e->context_)
-            return e->context_;
+        if (e->context_) return e->context_;
     return host_ ? host_->HostDefaultContext() : nullptr;
 }

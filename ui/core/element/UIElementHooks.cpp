@@ -3,8 +3,7 @@
 #include "ui/core/element/UIElement.h"
 
 UIHookSet& UIElement::HooksForWriting() {
-    if (!hooks_)
-        hooks_ = std::make_unique<UIHookSet>();
+    if (!hooks_) hooks_ = std::make_unique<UIHookSet>();
     return *hooks_;
 }
 
@@ -45,28 +44,22 @@ void UIElement::SetScaleChangedHook(std::function<void(UIElement*)> hook) {
 }
 
 void UIElement::WindowAttached(UIWindowBase*) {
-    if (hooks_ && hooks_->attached)
-        hooks_->attached(this);
+    if (hooks_ && hooks_->attached) hooks_->attached(this);
 }
 
 void UIElement::WindowDetached() {
-    if (hooks_ && hooks_->detached)
-        hooks_->detached(this);
+    if (hooks_ && hooks_->detached) hooks_->detached(this);
 }
 
 void UIElement::ScaleChanged() {
-    if (groupType_ == UI_NOT_GROUP)
-        ComputeOwnSize();
-    if (hooks_ && hooks_->scaleChanged)
-        hooks_->scaleChanged(this);
+    if (groupType_ == UI_NOT_GROUP) ComputeOwnSize();
+    if (hooks_ && hooks_->scaleChanged) hooks_->scaleChanged(this);
 }
 
 void UIElement::MessageDropped(PPoint, PMessage* message) {
-    if (hooks_ && hooks_->messageDropped)
-        hooks_->messageDropped(this, message);
+    if (hooks_ && hooks_->messageDropped) hooks_->messageDropped(this, message);
 }
 
 void UIElement::UpdateHelpText(PPoint where) {
-    if (hooks_ && hooks_->helpText)
-        hooks_->helpText(this, where);
+    if (hooks_ && hooks_->helpText) hooks_->helpText(this, where);
 }

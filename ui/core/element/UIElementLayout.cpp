@@ -17,23 +17,18 @@ namespace {
 constexpr int kMaxExtraPasses = 20;
 
 float ClampInto(float v, float lo, float hi) {
-    if (lo > hi)
-        std::swap(lo, hi);
+    if (lo > hi) std::swap(lo, hi);
     return std::max(lo, std::min(hi, v));
 }
 }  // namespace
 
-UIElement* UIElement::SetLimits(float minW, float maxW, float minH, float maxH, float weight, float ortho) {
-    if (minW >= 0)
-        minW_ = declMinW_ = minW;
-    if (maxW >= 0)
-        maxW_ = declMaxW_ = maxW;
-    if (minH >= 0)
-        minH_ = declMinH_ = minH;
-    if (maxH >= 0)
-        maxH_ = declMaxH_ = maxH;
-    if (weight >= -3)
-        weight_ = weight;
+UIElement* UIElement::SetLimits(float minW, float maxW, float minH, float maxH, float weight,
+                                float ortho) {
+    if (minW >= 0) minW_ = declMinW_ = minW;
+    if (maxW >= 0) maxW_ = declMaxW_ = maxW;
+    if (minH >= 0) minH_ = declMinH_ = minH;
+    if (maxH >= 0) maxH_ = declMaxH_ = maxH;
+    if (weight >= -3) weight_ = weight;
     ortho_ = ortho;
     return this;
 }
@@ -81,8 +76,7 @@ void UIElement::ApplyLayoutRules() {
         uint16_t code = ruleCodes_[i];
         float value = ruleValues_[i];
         int op = code & 0xF;
-        if (op == 1 || op >= 8)
-            continue;
+        if (op == 1 || op >= 8) continue;
         int source = (code >> 4) & 0xF;
         float* sources[] = {nullptr, &prefW_, &prefH_, &minW_, &maxW_, &minH_, &maxH_};
         float s = (source >= 1 && source <= 6) ? *sources[source] : value;
@@ -90,22 +84,29 @@ void UIElement::ApplyLayoutRules() {
         float* targets[] = {&prefW_, &prefH_, &minW_, &maxW_, &minH_, &maxH_};
         float b = s;
         switch (op) {
-            case 2: b = s + value; break;
-            case 3: b = std::floor(s * value); break;
-            case 4: b = std::min(s, value); break;
-            case 5: b = std::max(s, value); break;
+            case 2:
+                b = s + value;
+                break;
+            case 3:
+                b = std::floor(s * value);
+                break;
+            case 4:
+                b = std::min(s, value);
+                break;
+            case 5:
+                b = std::max(s, value);
+                break;
             case 6:
             case 7:
                 for (int t = 0; t < 6; ++t)
                     if (code & (0x100 << t))
                         b = op == 6 ? std::min(b, *targets[t]) : std::max(b, *targets[t]);
                 break;
-            default: break;
+            default:
+                break;
         }
-        if (code & 0x100)
-            prefW_ = b;
-        if (code & 0x200)
-            prefH_ = b;
+        if (code & 0x100) prefW_ = b;
+        if (code & 0x200) prefH_ = b;
         if (code & 0x400) {
             minW_ = b;
             maxW_ = std::max(maxW_, b);
@@ -116,10 +117,8 @@ void UIElement::ApplyLayoutRules() {
             minW_ = std::min(minW_, b);
             prefW_ = std::min(prefW_, b);
         }
-        if (code & 0x1000)
-            minH_ = b;
-        if (code & 0x2000)
-            maxH_ = b;
+        if (code & 0x1000) minH_ = b;
+        if (code & 0x2000) maxH_ = b;
     }
 }
 
@@ -152,8 +151,7 @@ void UIElement::AggregateChildLimits(bool forceOwnSize, ChildSums& o) {
         c->maxH_ = std::min(c->maxH_, c->declMaxH_);
         c->prefW_ = std::min(std::max(c->prefW_, c->minW_), c->maxW_);
         c->prefH_ = std::min(std::max(c->prefH_, c->minH_), c->maxH_);
-        if (!IsLayoutChild(c))
-            continue;
+        if (!IsLayoutChild(c)) continue;
         bool fixed = c->weight_ == UI_NO_RESIZE;
         float mnW = fixed ? c->prefW_ : c->minW_, mxW = fixed ? c->prefW_ : c->maxW_;
         float mnH = fixed ? c->prefH_ : c->minH_, mxH = fixed ? c->prefH_ : c->maxH_;
@@ -178,29 +176,24 @@ void UIElement::AggregateChildLimits(bool forceOwnSize, ChildSums& o) {
 void UIElement::LineUpMatrixColumns() {
     size_t columns = 0;
     for (UIElement* row : children_)
-        if (row->groupType_ == UI_HORIZONTAL)
-            columns = std::max(columns, row->children_.size());
+        if (row->groupType_ == UI_HORIZONTAL) columns = std::max(columns, row->children_.size());
     float width = 0, columnSpacing = 0;
     for (size_t j = 0; j < columns; ++j) {
         float minW = 0, prefW = 0;
         for (UIElement* row : children_) {
-            if (row->groupType_ != UI_HORIZONTAL || j >= row->children_.size())
-                continue;
+            if (row->groupType_ != UI_HORIZONTAL || j >= row->children_.size()) continue;
             minW = std::max(minW, row->children_[j]->minW_);
             prefW = std::max(prefW, row->children_[j]->prefW_);
-            if (columnSpacing == 0)
-                columnSpacing = row->spacing_;
+            if (columnSpacing == 0) columnSpacing = row->spacing_;
         }
         for (UIElement* row : children_) {
-            if (row->groupType_ != UI_HORIZONTAL || j >= row->children_.size())
-                continue;
+            if (row->groupType_ != UI_HORIZONTAL || j >= row->children_.size()) continue;
             row->children_[j]->minW_ = minW;
             row->children_[j]->prefW_ = prefW;
         }
         width += minW;
     }
-    if (columns > 1)
-        width += static_cast<float>(columns - 1) * columnSpacing;
+    if (columns > 1) width += static_cast<float>(columns - 1) * columnSpacing;
     minW_ = prefW_ = width;
 }
 
@@ -213,8 +206,7 @@ void UIElement::ComputeLimits() {
         }
         return;
     }
-    if (groupType_ == UI_VERTICAL && !children_.empty())
-        AlignLabelColumns();
+    if (groupType_ == UI_VERTICAL && !children_.empty()) AlignLabelColumns();
     ChildSums o;
     AggregateChildLimits(prefW_ < 0, o);
     int n = CountLayoutChildren();
@@ -227,8 +219,9 @@ void UIElement::ComputeLimits() {
             prefW_ = o.sumPrefW + hm + s;
             minH_ = o.largestMinH + vm;
             prefH_ = o.largestPrefH + vm;
-            maxH_ = (flags_ & UI_MAXIMUM_HEIGHT_IS_MINIMUM_OF_MAXHS) ? std::max(o.smallestMaxH + vm, minH_)
-                                                                     : o.largestMaxH + vm;
+            maxH_ = (flags_ & UI_MAXIMUM_HEIGHT_IS_MINIMUM_OF_MAXHS)
+                        ? std::max(o.smallestMaxH + vm, minH_)
+                        : o.largestMaxH + vm;
             break;
         case UI_VERTICAL:
             minH_ = o.sumMinH + vm + s;
@@ -236,13 +229,15 @@ void UIElement::ComputeLimits() {
             prefH_ = o.sumPrefH + vm + s;
             minW_ = o.largestMinW + hm;
             prefW_ = o.largestPrefW + hm;
-            maxW_ = (flags_ & UI_MAXIMUM_WIDTH_IS_MINIMUM_OF_MAXWS) ? std::max(o.smallestMaxW + hm, minW_)
-                                                                    : o.largestMaxW + hm;
+            maxW_ = (flags_ & UI_MAXIMUM_WIDTH_IS_MINIMUM_OF_MAXWS)
+                        ? std::max(o.smallestMaxW + hm, minW_)
+                        : o.largestMaxW + hm;
             break;
         case UI_VERTICAL_MATRIX:
             LineUpMatrixColumns();
-            maxW_ = (flags_ & UI_MAXIMUM_WIDTH_IS_MINIMUM_OF_MAXWS) ? std::max(o.smallestMaxW + hm, minW_)
-                                                                    : o.largestMaxW + hm;
+            maxW_ = (flags_ & UI_MAXIMUM_WIDTH_IS_MINIMUM_OF_MAXWS)
+                        ? std::max(o.smallestMaxW + hm, minW_)
+                        : o.largestMaxW + hm;
             minH_ = o.sumMinH + vm + s;
             maxH_ = o.sumMaxH + vm + s;
             prefH_ = o.sumPrefH + vm;
@@ -257,13 +252,11 @@ void UIElement::AlignLabelColumns() {
     float widest = 0;
     bool aligned = false;
     for (UIElement* c : children_) {
-        if (c->groupType_ != UI_LABEL_GROUP)
-            continue;
+        if (c->groupType_ != UI_LABEL_GROUP) continue;
         widest = std::max(widest, c->MeasureLabelColumn());
         aligned = aligned || c->RequestedLabelWidth() == -2;
     }
-    if (!aligned)
-        return;
+    if (!aligned) return;
     for (UIElement* c : children_)
         if (c->groupType_ == UI_LABEL_GROUP && c->RequestedLabelWidth() == -2)
             c->SetAlignedLabelWidth(widest);
@@ -288,12 +281,9 @@ bool UIElement::LayoutAlongAxis(bool horizontal, float aw, float ah) {
     auto maxA = [horizontal](UIElement* c) { return horizontal ? c->maxW_ : c->maxH_; };
     // Leaves with a weight that names no rule share like weight 0 so that they always get a size.
     auto proportional = [horizontal](UIElement* c) {
-        if (c->weight_ == UI_NO_RESIZE)
-            return false;
-        if (c->groupType_ != UI_NOT_GROUP || c->weight_ == 0)
-            return true;
-        if (c->weight_ > 0)
-            return false;
+        if (c->weight_ == UI_NO_RESIZE) return false;
+        if (c->groupType_ != UI_NOT_GROUP || c->weight_ == 0) return true;
+        if (c->weight_ > 0) return false;
         return !(horizontal && c->weight_ == UI_TAB_STOP);
     };
     std::vector<UIElement*> kids;
@@ -301,22 +291,18 @@ bool UIElement::LayoutAlongAxis(bool horizontal, float aw, float ah) {
     for (;;) {
         kids.clear();
         for (UIElement* c : children_)
-            if (IsLayoutChild(c))
-                kids.push_back(c);
+            if (IsLayoutChild(c)) kids.push_back(c);
         float cross = horizontal ? ah : aw;
         f = horizontal ? aw : ah;
-        if (kids.size() > 1)
-            f -= static_cast<float>(kids.size() - 1) * spacing_;
+        if (kids.size() > 1) f -= static_cast<float>(kids.size() - 1) * spacing_;
         const float f0 = f;
         float S = 0, G = 0;
         bool overflow = false;
         for (UIElement* c : kids) {
             c->settled_ = false;
             S += pref(c);
-            if (c->weight_ > 0)
-                G += c->weight_;
-            if ((horizontal ? c->minH_ : c->minW_) > cross)
-                overflow = true;
+            if (c->weight_ > 0) G += c->weight_;
+            if ((horizontal ? c->minH_ : c->minW_) > cross) overflow = true;
         }
         float T = 0;
         for (bool changed = true; changed;) {
@@ -335,8 +321,7 @@ bool UIElement::LayoutAlongAxis(bool horizontal, float aw, float ah) {
                     changed = true;
                     break;
                 }
-                if (!proportional(c))
-                    continue;
+                if (!proportional(c)) continue;
                 float share = S > 0 ? pref(c) * f / S : 0;
                 float axis = horizontal ? std::floor(share) : std::floor(share + 0.5f);
                 if (axis <= minA(c) || axis >= maxA(c)) {
@@ -355,8 +340,7 @@ bool UIElement::LayoutAlongAxis(bool horizontal, float aw, float ah) {
         for (bool changed = true; changed;) {
             changed = false;
             for (UIElement* c : kids) {
-                if (c->settled_ || !(c->weight_ > 0))
-                    continue;
+                if (c->settled_ || !(c->weight_ > 0)) continue;
                 float axis = G > 0 ? std::floor(c->weight_ * E / G) : 0;
                 if (axis > maxA(c))
                     axis = maxA(c);
@@ -366,13 +350,13 @@ bool UIElement::LayoutAlongAxis(bool horizontal, float aw, float ah) {
                 c->settled_ = true;
                 E -= axis;
                 G -= c->weight_;
-                if (horizontal)
-                    f = E;
+                if (horizontal) f = E;
                 changed = true;
                 break;
             }
         }
-        if ((flags_ & UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT) && (f < 0 || overflow) && DropRemovableChild())
+        if ((flags_ & UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT) && (f < 0 || overflow) &&
+            DropRemovableChild())
             continue;
         break;
     }
@@ -432,23 +416,21 @@ bool UIElement::LayoutAlongAxis(bool horizontal, float aw, float ah) {
     return again;
 }
 
-void UIElement::SetSizeSwitch(bool horizontal, float threshold, int32_t mode, UIElement* first, UIElement* second) {
-    if (!sizeSwitch_)
-        sizeSwitch_ = std::make_unique<UISizeSwitch>();
+void UIElement::SetSizeSwitch(bool horizontal, float threshold, int32_t mode, UIElement* first,
+                              UIElement* second) {
+    if (!sizeSwitch_) sizeSwitch_ = std::make_unique<UISizeSwitch>();
     *sizeSwitch_ = UISizeSwitch{true, horizontal, threshold, mode, 0, first, second};
 }
 
 namespace {
 void HideExcluded(UIElement* e) {
-    if (!e || (e->Parent() && e->IsHiddenWithin()))
-        return;
+    if (!e || (e->Parent() && e->IsHiddenWithin())) return;
     e->SetFlags(e->Flags() | UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN);
     e->Hide();
 }
 
 void ShowIfHidden(UIElement* e) {
-    if (e && e->IsHiddenWithin())
-        e->Show();
+    if (e && e->IsHiddenWithin()) e->Show();
 }
 }  // namespace
 
@@ -464,10 +446,11 @@ bool UIElement::CheckSizeSwitch(float w, float h) {
         threshold = 0;
     bool large = size > threshold;
     int32_t state = large ? 2 : 1;
-    if (s.state == state)
-        return false;
+    if (s.state == state) return false;
     switch (s.mode) {
-        case 1: large ? ShowIfHidden(s.first) : HideExcluded(s.first); break;
+        case 1:
+            large ? ShowIfHidden(s.first) : HideExcluded(s.first);
+            break;
         case 2:
             if (large) {
                 ShowIfHidden(s.first);
@@ -478,14 +461,13 @@ bool UIElement::CheckSizeSwitch(float w, float h) {
             }
             break;
         case 3:
-            if (s.first)
-                s.first->SetGroupType(large ? UI_HORIZONTAL : UI_VERTICAL);
+            if (s.first) s.first->SetGroupType(large ? UI_HORIZONTAL : UI_VERTICAL);
             break;
         case 4:
-            if (s.first)
-                s.first->SetGroupType(large ? UI_VERTICAL : UI_HORIZONTAL);
+            if (s.first) s.first->SetGroupType(large ? UI_VERTICAL : UI_HORIZONTAL);
             break;
-        default: break;
+        default:
+            break;
     }
     s.state = state;
     RequestLayout(0, PPoint());
@@ -493,33 +475,33 @@ bool UIElement::CheckSizeSwitch(float w, float h) {
 }
 
 bool UIElement::LayoutChildren(float w, float h) {
-    if (sizeSwitch_ && sizeSwitch_->active && CheckSizeSwitch(w, h))
-        return true;
+    if (sizeSwitch_ && sizeSwitch_->active && CheckSizeSwitch(w, h)) return true;
     float aw = std::max(w - (margins_[0] + margins_[2]), 0.0f);
     float ah = std::max(h - (margins_[1] + margins_[3]), 0.0f);
     if (flags_ & UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT)
         for (UIElement* c : children_)
             c->flags_ &= ~static_cast<uint32_t>(UI_TEMPORARILY_EXCLUDED_FROM_LAYOUT);
     switch (groupType_) {
-        case UI_HORIZONTAL: return LayoutAlongAxis(true, aw, ah);
+        case UI_HORIZONTAL:
+            return LayoutAlongAxis(true, aw, ah);
         case UI_VERTICAL:
-        case UI_VERTICAL_MATRIX: return LayoutAlongAxis(false, aw, ah);
-        default: return false;
+        case UI_VERTICAL_MATRIX:
+            return LayoutAlongAxis(false, aw, ah);
+        default:
+            return false;
     }
 }
 
 int UIElement::RequestLayout(int mode, PPoint where) {
     prefW_ = -1;
     prefH_ = -1;
-    if (!host_)
-        return 0;
+    if (!host_) return 0;
     return host_->HostScheduleLayout(this, mode, where);
 }
 
 void UIElement::Relayout(float w, float h) {
     UIElementHost* window = attached_ ? host_ : nullptr;
-    if (window)
-        window->HostDisableUpdates();
+    if (window) window->HostDisableUpdates();
     auto limits = [this] {
         if (groupType_ != UI_NOT_GROUP) {
             ComputeLimits();
@@ -527,8 +509,7 @@ void UIElement::Relayout(float w, float h) {
             ComputeOwnSize();
         }
     };
-    if (!host_ || host_->HostRelayoutPending())
-        limits();
+    if (!host_ || host_->HostRelayoutPending()) limits();
     float width = w, height = h;
     if (w <= 0 && h <= 0) {
         width = prefW_;
@@ -544,7 +525,6 @@ void UIElement::Relayout(float w, float h) {
         again = LayoutChildren(width, height);
     }
     ResizeTo(width, height, false);
-    if (window)
-        window->HostEnableUpdates();
+    if (window) window->HostEnableUpdates();
     Invalidate(false);
 }

@@ -62,8 +62,7 @@ void UIElement::DispatchPreciseScroll(PPoint where, float dx, float dy, int modi
 }
 
 void UIElement::MouseMoved(PPoint where, UITransitMode transit, PMessage* drag) {
-    if (!(flags_ & UI_FORWARD_MOUSE_MOVED_TO_PARENT) || !parent_)
-        return;
+    if (!(flags_ & UI_FORWARD_MOUSE_MOVED_TO_PARENT) || !parent_) return;
     // Leaving this element into the parent is motion inside the parent.
     if (transit == UI_TRANSIT_EXITED && parent_->frame_.Contains(where))
         transit = UI_TRANSIT_INSIDE;
@@ -71,20 +70,16 @@ void UIElement::MouseMoved(PPoint where, UITransitMode transit, PMessage* drag) 
 }
 
 void UIElement::MouseWheel(PPoint where, float delta, int modifiers) {
-    if (parent_)
-        parent_->MouseWheel(where, delta, modifiers);
+    if (parent_) parent_->MouseWheel(where, delta, modifiers);
 }
 
 bool UIElement::ForwardToLinkedBars(PPoint where, float dx, float dy, int modifiers) {
     UIElement* horizontal = dataPosition_ ? dataPosition_->horizontalBar : nullptr;
     UIElement* vertical = dataPosition_ ? dataPosition_->verticalBar : nullptr;
-    if (!horizontal && !vertical)
-        return false;
+    if (!horizontal && !vertical) return false;
     ++forwardingToBars;
-    if (horizontal)
-        horizontal->PreciseScroll(where, dx, dy, modifiers);
-    if (vertical)
-        vertical->PreciseScroll(where, dx, dy, modifiers);
+    if (horizontal) horizontal->PreciseScroll(where, dx, dy, modifiers);
+    if (vertical) vertical->PreciseScroll(where, dx, dy, modifiers);
     --forwardingToBars;
     return true;
 }
@@ -93,17 +88,14 @@ void UIElement::PreciseScroll(PPoint where, float dx, float dy, int modifiers) {
     if (forwardingToBars == 0) {
         UIElement* e = this;
         for (int level = 0; e && level <= kScrollbarSearchDepth; ++level, e = e->parent_)
-            if (e->ForwardToLinkedBars(where, dx, dy, modifiers))
-                return;
+            if (e->ForwardToLinkedBars(where, dx, dy, modifiers)) return;
     }
     int64_t nowUs = host_ ? host_->HostNow() : SystemTimeMicroseconds();
-    if (WheelFallbackDue(nowUs / 1000))
-        MouseWheel(where, dy, modifiers);
+    if (WheelFallbackDue(nowUs / 1000)) MouseWheel(where, dy, modifiers);
 }
 
 bool UIElement::AddAcceptedDragCode(uint32_t code) {
-    if (code == 0)
-        return false;
+    if (code == 0) return false;
     for (uint32_t& slot : acceptedDragCodes_)
         if (slot == 0) {
             slot = code;
@@ -117,10 +109,8 @@ uint32_t UIElement::AcceptedDragCode(int slot) const {
 }
 
 bool UIElement::AcceptsDragCode(uint32_t code) const {
-    if (code == 0)
-        return false;
+    if (code == 0) return false;
     for (uint32_t slot : acceptedDragCodes_)
-        if (slot == code)
-            return true;
+        if (slot == code) return true;
     return false;
 }

@@ -16,26 +16,22 @@ void StoreRounded(UIDataPosition& r, PPoint where) {
 }
 
 void InvalidateBar(UIElement* bar) {
-    if (bar && bar->Host())
-        bar->Host()->HostInvalidate(bar->Frame(), 0, nullptr);
+    if (bar && bar->Host()) bar->Host()->HostInvalidate(bar->Frame(), 0, nullptr);
 }
 }  // namespace
 
 UIDataPosition* UIElement::Record() const {
-    if ((flags_ & UI_USE_PARENTS_DATAPOSITION) && parent_)
-        return parent_->dataPosition_.get();
+    if ((flags_ & UI_USE_PARENTS_DATAPOSITION) && parent_) return parent_->dataPosition_.get();
     return dataPosition_.get();
 }
 
 UIDataPosition& UIElement::RecordForWriting() {
-    if ((flags_ & UI_USE_PARENTS_DATAPOSITION) && parent_)
-        return parent_->OwnRecordForWriting();
+    if ((flags_ & UI_USE_PARENTS_DATAPOSITION) && parent_) return parent_->OwnRecordForWriting();
     return OwnRecordForWriting();
 }
 
 UIDataPosition& UIElement::OwnRecordForWriting() {
-    if (!dataPosition_)
-        dataPosition_ = std::make_unique<UIDataPosition>();
+    if (!dataPosition_) dataPosition_ = std::make_unique<UIDataPosition>();
     return *dataPosition_;
 }
 
@@ -46,10 +42,8 @@ PRect* UIElement::DataRect(PRect* out, float* scaleX, float* scaleY) const {
         return out;
     }
     *out = r->dataRect;
-    if (scaleX)
-        *scaleX = r->scaleX;
-    if (scaleY)
-        *scaleY = r->scaleY;
+    if (scaleX) *scaleX = r->scaleX;
+    if (scaleY) *scaleY = r->scaleY;
     return out;
 }
 
@@ -72,10 +66,8 @@ PRect* UIElement::VisibleDataRect(PRect* out) {
         p.y -= bottom - r->dataRect.bottom;
         bottom = r->dataRect.bottom;
     }
-    if (r->dataRect.left > p.x)
-        p.x = r->dataRect.left;
-    if (r->dataRect.top > p.y)
-        p.y = r->dataRect.top;
+    if (r->dataRect.left > p.x) p.x = r->dataRect.left;
+    if (r->dataRect.top > p.y) p.y = r->dataRect.top;
     *out = PRect(p.x, p.y, right, bottom);
     return out;
 }
@@ -123,9 +115,9 @@ void UIElement::SetDataRect(PRect rect, float scaleX, float scaleY, bool invalid
     r.scaleY = UsableScale(scaleY);
     PRect ignored;
     VisibleDataRect(&ignored);
-    bool changed = old.left != rect.left || old.top != rect.top || old.right != rect.right || old.bottom != rect.bottom;
-    if (invalidate && changed && attached_)
-        Invalidate(false);
+    bool changed = old.left != rect.left || old.top != rect.top || old.right != rect.right ||
+                   old.bottom != rect.bottom;
+    if (invalidate && changed && attached_) Invalidate(false);
     if (r.horizontalBar && (old.left != rect.left || old.right != rect.right))
         InvalidateBar(r.horizontalBar);
     if (r.verticalBar && (old.top != rect.top || old.bottom != rect.bottom))
@@ -148,20 +140,16 @@ void UIElement::SetOwnDataRect(PRect rect, float scaleX, float scaleY) {
 
 void UIElement::StoreDataPosition(PPoint where, bool clamp) {
     StoreRounded(OwnRecordForWriting(), where);
-    if (clamp)
-        ClampOwnDataPosition();
+    if (clamp) ClampOwnDataPosition();
 }
 
 void UIElement::ClampOwnDataPosition() {
     UIDataPosition* r = dataPosition_.get();
-    if (!r || !r->dataRect.IsValid())
-        return;
+    if (!r || !r->dataRect.IsValid()) return;
     float maxX = frame_.Width() - r->dataRect.Width();
-    if (r->position.x > maxX)
-        r->position.x = maxX < 0 ? 0 : maxX;
+    if (r->position.x > maxX) r->position.x = maxX < 0 ? 0 : maxX;
     float maxY = frame_.Height() - r->dataRect.Height();
-    if (r->position.y > maxY)
-        r->position.y = maxY < 0 ? 0 : maxY;
+    if (r->position.y > maxY) r->position.y = maxY < 0 ? 0 : maxY;
 }
 
 void UIElement::SetDataInsets(PRect insets) {
@@ -180,14 +168,12 @@ UIElement* UIElement::LinkScrollbars(UIElement* horizontal, UIElement* vertical)
 }
 
 UIElement* UIElement::LinkedScrollbar(bool vertical) const {
-    if (!dataPosition_)
-        return nullptr;
+    if (!dataPosition_) return nullptr;
     return vertical ? dataPosition_->verticalBar : dataPosition_->horizontalBar;
 }
 
 void UIElement::DataPositionAfterResize() {
-    if (!dataPosition_ || !dataPosition_->dataRect.IsValid())
-        return;
+    if (!dataPosition_ || !dataPosition_->dataRect.IsValid()) return;
     if (flags_ & UI_KEEP_DATA_POSITION_ON_RESIZE) {
         StoreRounded(*dataPosition_, PreciseDataPosition());
         ClampOwnDataPosition();

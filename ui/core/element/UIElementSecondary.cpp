@@ -10,22 +10,17 @@ constexpr uint32_t kNotifyRemoved = 0x52656d6f;  // 'Remo'
 }
 
 int UIElement::AddSecondaryChild(UIElement* child, UIElementHost* window) {
-    if (!child || child->parent_ || child == this)
-        return -1;
+    if (!child || child->parent_ || child == this) return -1;
     // An element of one window cannot search an element attached to another.
-    if (window && host_ && window != host_)
-        return -1;
+    if (window && host_ && window != host_) return -1;
     UIElementHost* target = window ? window : host_;
-    if (target && !target->HostLock())
-        return -1;
-    if (target)
-        target->HostAssertLocked();
+    if (target && !target->HostLock()) return -1;
+    if (target) target->HostAssertLocked();
     secondary_.push_back(child);
     child->parent_ = this;
     child->AddedToParent();
     child->AttachToWindow(target);
-    if (target)
-        target->HostUnlock();
+    if (target) target->HostUnlock();
     return 0;
 }
 
@@ -43,20 +38,16 @@ void UIElement::TakeOutSecondaryChild(size_t index, bool deleteIt) {
         window->HostClearTrackedBelow(this);
     }
     child->DetachFromWindow();
-    if (deleteIt)
-        delete child;
+    if (deleteIt) delete child;
 }
 
 int UIElement::RemoveSecondaryChild(UIElement* child, bool deleteIt) {
     auto it = std::find(secondary_.begin(), secondary_.end(), child);
-    if (!child || it == secondary_.end())
-        return -1;
+    if (!child || it == secondary_.end()) return -1;
     UIElementHost* window = child->host_ ? child->host_ : host_;
-    if (window && !window->HostLock())
-        return -1;
+    if (window && !window->HostLock()) return -1;
     TakeOutSecondaryChild(static_cast<size_t>(it - secondary_.begin()), deleteIt);
-    if (window)
-        window->HostUnlock();
+    if (window) window->HostUnlock();
     return 0;
 }
 
@@ -64,7 +55,6 @@ bool UIElement::RemoveAllSecondaryChildren(bool deleteThem) {
     // Each one under a lock of its own, so that the window can render in between; a
     // refused lock ends the loop rather than spinning on a list that cannot shrink.
     while (!secondary_.empty())
-        if (RemoveSecondaryChild(secondary_.front(), deleteThem) != 0)
-            return false;
+        if (RemoveSecondaryChild(secondary_.front(), deleteThem) != 0) return false;
     return true;
 }

@@ -32,7 +32,8 @@ const char* const kSplitter =
 const char* const kAdder =
     "<svg xmlns='http://www.w3.org/2000/svg' width='%d' height='%d' viewBox='0 0 24 24' "
     "color='#%02X%02X%02X'><g fill='none' stroke='currentColor' stroke-width='2' "
-    "stroke-linecap='round'><path d='M3 6h6l6 6h6M3 18h6l6-6'/><circle cx='15' cy='12' r='2'/></g></svg>";
+    "stroke-linecap='round'><path d='M3 6h6l6 6h6M3 18h6l6-6'/><circle cx='15' cy='12' "
+    "r='2'/></g></svg>";
 
 std::vector<uint8_t> RecordOf(const PBufferWindow& bitmap) {
     std::vector<uint8_t> record(18 + static_cast<size_t>(bitmap.width) * bitmap.height * 4, 0);
@@ -50,27 +51,35 @@ std::vector<uint8_t> RecordOf(const PBufferWindow& bitmap) {
 std::vector<uint8_t> DrawnRecord(uint32_t code, const char* svg, int32_t kind, int32_t size,
                                  uint32_t colour) {
     const IconTemplate* row = svg == nullptr ? FindIconTemplate(code) : nullptr;
-    std::unique_ptr<PBufferWindow> drawn(
-        RasterizeSVGIcon(row != nullptr ? row->svg : svg, row != nullptr ? row->kind : kind, size,
-                         size, colour));
+    std::unique_ptr<PBufferWindow> drawn(RasterizeSVGIcon(
+        row != nullptr ? row->svg : svg, row != nullptr ? row->kind : kind, size, size, colour));
     return RecordOf(*drawn);
 }
 
 std::vector<EmbeddedImage>& Table() {
     static auto* table = [] {
         auto* t = new std::vector<EmbeddedImage>();
-        auto add = [t](const char (&code)[5], std::vector<uint8_t> data, int32_t form, int32_t argument) {
-            t->push_back(EmbeddedImage{IconCode(code), std::move(data), form, argument, nullptr, {}, {}});
+        auto add = [t](const char(&code)[5], std::vector<uint8_t> data, int32_t form,
+                       int32_t argument) {
+            t->push_back(
+                EmbeddedImage{IconCode(code), std::move(data), form, argument, nullptr, {}, {}});
         };
         add("Splt", DrawnRecord(0, kSplitter, 3, 24, 0xFFD0D0D0), kRaw, 0);
         add("Addr", DrawnRecord(0, kAdder, 3, 24, 0xFFD0D0D0), kRaw, 0);
-        add("EDIT", DrawnRecord(IconCode("penc"), nullptr, 0, 24, 0xFFFFFFFF), kRecoloured, 0x080000);
-        add("PRST", DrawnRecord(IconCode("dbas"), nullptr, 0, 24, 0xFFFFFFFF), kRecoloured, 0x080000);
-        add("SETT", DrawnRecord(IconCode("gear"), nullptr, 0, 24, 0xFFFFFFFF), kRecoloured, 0x080000);
-        add("EDI1", DrawnRecord(IconCode("penc"), nullptr, 0, 24, 0xFFFFFFFF), kRecoloured, 0xF10000);
-        add("PRS1", DrawnRecord(IconCode("dbas"), nullptr, 0, 24, 0xFFFFFFFF), kRecoloured, 0xF10000);
-        add("SET1", DrawnRecord(IconCode("gear"), nullptr, 0, 24, 0xFFFFFFFF), kRecoloured, 0xF10000);
-        const std::vector<uint8_t> logo = DrawnRecord(IconCode("Vorl"), nullptr, 0, 256, 0xFFE0A030);
+        add("EDIT", DrawnRecord(IconCode("penc"), nullptr, 0, 24, 0xFFFFFFFF), kRecoloured,
+            0x080000);
+        add("PRST", DrawnRecord(IconCode("dbas"), nullptr, 0, 24, 0xFFFFFFFF), kRecoloured,
+            0x080000);
+        add("SETT", DrawnRecord(IconCode("gear"), nullptr, 0, 24, 0xFFFFFFFF), kRecoloured,
+            0x080000);
+        add("EDI1", DrawnRecord(IconCode("penc"), nullptr, 0, 24, 0xFFFFFFFF), kRecoloured,
+            0xF10000);
+        add("PRS1", DrawnRecord(IconCode("dbas"), nullptr, 0, 24, 0xFFFFFFFF), kRecoloured,
+            0xF10000);
+        add("SET1", DrawnRecord(IconCode("gear"), nullptr, 0, 24, 0xFFFFFFFF), kRecoloured,
+            0xF10000);
+        const std::vector<uint8_t> logo =
+            DrawnRecord(IconCode("Vorl"), nullptr, 0, 256, 0xFFE0A030);
         std::vector<uint8_t> packed = PackImageRLE(logo.data(), static_cast<int32_t>(logo.size()));
         const auto packedSize = static_cast<int32_t>(packed.size());
         add("LOGO", std::move(packed), kPacked, packedSize);
@@ -107,19 +116,23 @@ const PBufferWindow* GetEmbeddedImage(uint32_t code) {
         if (image.bitmap != nullptr) return image.bitmap.get();
         switch (image.form) {
             case kPacked:
-                if (!UnpackImageRLE(image.data.data(), image.argument, image.unpacked)) return nullptr;
+                if (!UnpackImageRLE(image.data.data(), image.argument, image.unpacked))
+                    return nullptr;
                 image.bitmap = BitmapOf(image.unpacked, image.pixels);
                 break;
             case kRecoloured: {
                 image.bitmap = BitmapOf(image.data, image.pixels);
                 if (image.bitmap == nullptr) return nullptr;
-                const uint32_t tint = UIColorManager::Instance()->GetColor(static_cast<uint32_t>(image.argument));
+                const uint32_t tint =
+                    UIColorManager::Instance()->GetColor(static_cast<uint32_t>(image.argument));
                 auto* p = image.bitmap->Pixels();
                 for (int32_t i = 0; i < image.bitmap->width * image.bitmap->height; ++i)
                     p[i] = (p[i] & 0xFF000000u) | (tint & 0x00FFFFFFu);
                 break;
             }
-            default: image.bitmap = BitmapOf(image.data, image.pixels); break;
+            default:
+                image.bitmap = BitmapOf(image.data, image.pixels);
+                break;
         }
         return image.bitmap.get();
     }

@@ -49,12 +49,18 @@ std::string FormatTemplate(const char* svg, int32_t kind, int32_t height, int32_
         return text;
     };
     switch (kind) {
-        case 0: return format(r, g, b, height, width);
-        case 1: return format(height, width);
-        case 2: return format(width, height);
-        case 3: return format(width, height, r, g, b);
-        case 4: return format(width, height, r, g, b, r, g, b);
-        default: return std::string();
+        case 0:
+            return format(r, g, b, height, width);
+        case 1:
+            return format(height, width);
+        case 2:
+            return format(width, height);
+        case 3:
+            return format(width, height, r, g, b);
+        case 4:
+            return format(width, height, r, g, b, r, g, b);
+        default:
+            return std::string();
     }
 }
 
@@ -67,8 +73,8 @@ PBufferWindow* RasterizeSVGIcon(const char* svgTemplate, int32_t kind, int32_t h
         return bitmap;
     const std::string svg = FormatTemplate(svgTemplate, kind, height, width, colour);
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()),
-                                                   svg.size(), &error);
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
     if (handle == nullptr) {
         std::printf("Could not open SVG image.\n");
         if (error != nullptr) g_error_free(error);
@@ -111,7 +117,9 @@ PBufferWindow* DrawWaveformIcon(uint32_t code, int32_t width, int32_t height, ui
     const int32_t q = (W - 2) / 4;
     const int32_t c = 2 * q + 1, u = 4 * q + 1;
     TArray<PRect> segments;
-    auto add = [&](float x1, float y1, float x2, float y2) { segments.AddItem(PRect(x1, y1, x2, y2)); };
+    auto add = [&](float x1, float y1, float x2, float y2) {
+        segments.AddItem(PRect(x1, y1, x2, y2));
+    };
     auto f = [](int32_t v) { return static_cast<float>(v); };
     if (code == IconCode("!sqr")) {
         add(1, 1, 1, f(m));
@@ -140,15 +148,19 @@ PBufferWindow* DrawWaveformIcon(uint32_t code, int32_t width, int32_t height, ui
             if (code == IconCode("!sin")) return m - a * s;
             if (code == IconCode("!si2")) return m - af * sf * std::fabs(sf);
             if (code == IconCode("!si3")) return m - af * sf * sf * sf;
-            if (code == IconCode("!siR")) return m - af * std::copysign(std::sqrt(std::fabs(sf)), sf);
+            if (code == IconCode("!siR"))
+                return m - af * std::copysign(std::sqrt(std::fabs(sf)), sf);
             if (code == IconCode("!rnd"))
                 return m + (m / 2.0) * (std::sin(2.0 * k * M_PI / u + 3.0) +
-                                        std::sin(static_cast<double>(4.6f * static_cast<float>(k)) * M_PI / u + 2.0));
+                                        std::sin(static_cast<double>(4.6f * static_cast<float>(k)) *
+                                                     M_PI / u +
+                                                 2.0));
             return -1;
         };
         if (sample(2) >= 0) {
             for (int32_t k = 2; k <= u; ++k)
-                add(f(k - 1), static_cast<float>(sample(k - 1)), f(k), static_cast<float>(sample(k)));
+                add(f(k - 1), static_cast<float>(sample(k - 1)), f(k),
+                    static_cast<float>(sample(k)));
         }
     }
     if (segments.Count() > 0) bitmap->DrawPolylineAA(segments, 1.0f, colour, 0);
@@ -157,13 +169,16 @@ PBufferWindow* DrawWaveformIcon(uint32_t code, int32_t width, int32_t height, ui
 
 const PBufferWindow* GetIcon(uint32_t code, uint32_t colour, int32_t height, int32_t width) {
     if (code == IconCode("xxxx")) code = IconCode("dbas");
-    if (height < 8) height = static_cast<int32_t>(static_cast<float>(height) + PFontEngine::Instance()->LineHeight());
+    if (height < 8)
+        height = static_cast<int32_t>(static_cast<float>(height) +
+                                      PFontEngine::Instance()->LineHeight());
     if (width == 0) width = height;
     colour = UIColorManager::Instance()->GetColor(colour);
     std::lock_guard<std::mutex> hold(gIconMutex);
     auto& cache = IconCache();
     for (const auto& icon : cache)
-        if (icon.code == code && icon.width == width && icon.height == height && icon.colour == colour)
+        if (icon.code == code && icon.width == width && icon.height == height &&
+            icon.colour == colour)
             return icon.bitmap.get();
     PBufferWindow* made = nullptr;
     if (const IconTemplate* row = FindIconTemplate(code); row != nullptr)

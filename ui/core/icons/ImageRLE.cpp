@@ -19,7 +19,8 @@ bool UnpackImageRLE(const uint8_t* data, int32_t size, std::vector<uint8_t>& out
             out.insert(out.end(), static_cast<size_t>((n & 0x3F) + 3), data[i++]);
         } else {
             if (size - i < 4) return false;
-            for (int32_t k = 0; k < (n & 0x7F) + 2; ++k) out.insert(out.end(), data + i, data + i + 4);
+            for (int32_t k = 0; k < (n & 0x7F) + 2; ++k)
+                out.insert(out.end(), data + i, data + i + 4);
             i += 4;
         }
     }
@@ -31,7 +32,8 @@ namespace {
 // Equal four-byte words from position i, up to max.
 int32_t PixelRun(const uint8_t* data, int32_t size, int32_t i, int32_t max) {
     int32_t n = 1;
-    while (n < max && i + 4 * (n + 1) <= size && std::memcmp(data + i, data + i + 4 * n, 4) == 0) ++n;
+    while (n < max && i + 4 * (n + 1) <= size && std::memcmp(data + i, data + i + 4 * n, 4) == 0)
+        ++n;
     return n;
 }
 

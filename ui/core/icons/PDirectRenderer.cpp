@@ -9,15 +9,24 @@
 
 namespace {
 
-int32_t ReferenceOf(uint16_t code) { return (code >> 7) & 0x7F; }
-int32_t AnchorOf(uint16_t code) { return code >> 14; }
-bool FromOwnEnd(uint16_t code) { return AnchorOf(code) == 2 && ReferenceOf(code) == kReferenceSelf; }
+int32_t ReferenceOf(uint16_t code) {
+    return (code >> 7) & 0x7F;
+}
+int32_t AnchorOf(uint16_t code) {
+    return code >> 14;
+}
+bool FromOwnEnd(uint16_t code) {
+    return AnchorOf(code) == 2 && ReferenceOf(code) == kReferenceSelf;
+}
 
 float Anchored(float start, float end, float value, uint16_t code) {
     switch (AnchorOf(code)) {
-        case 0: return start + value;
-        case 1: return std::floor((start + end) * 0.5f) + value;
-        case 2: return end + value;
+        case 0:
+            return start + value;
+        case 1:
+            return std::floor((start + end) * 0.5f) + value;
+        case 2:
+            return end + value;
         default: {
             const float p = static_cast<float>(code & 0x7F);
             return std::floor(start + p * 0.01f * (end - start)) + value;
@@ -63,7 +72,8 @@ void PDirectRenderer::SetBounds(PRect bounds) {
 }
 
 PDirectCommand* PDirectRenderer::Next(int32_t kind, float x1, uint16_t cx1, float y1, uint16_t cy1,
-                                      float x2, uint16_t cx2, float y2, uint16_t cy2, int32_t mode) {
+                                      float x2, uint16_t cx2, float y2, uint16_t cy2,
+                                      int32_t mode) {
     if (count_ >= kMaxCommands) return nullptr;
     PDirectCommand& c = commands_[count_++];
     c.kind = kind;
@@ -97,14 +107,14 @@ int32_t PDirectRenderer::AddVLine(float x1, uint16_t cx1, float y1, uint16_t cy1
     return count_ - 1;
 }
 
-#define VORL_ADD_BOX(Name, Kind)                                                                  \
-    int32_t PDirectRenderer::Name(float x1, uint16_t cx1, float y1, uint16_t cy1, float x2,       \
-                                  uint16_t cx2, float y2, uint16_t cy2, uint32_t colour,          \
-                                  int32_t mode) {                                                 \
-        PDirectCommand* c = Next(Kind, x1, cx1, y1, cy1, x2, cx2, y2, cy2, mode);                 \
-        if (c == nullptr) return 0;                                                               \
-        c->colour1 = colour;                                                                      \
-        return count_ - 1;                                                                        \
+#define VORL_ADD_BOX(Name, Kind)                                                            \
+    int32_t PDirectRenderer::Name(float x1, uint16_t cx1, float y1, uint16_t cy1, float x2, \
+                                  uint16_t cx2, float y2, uint16_t cy2, uint32_t colour,    \
+                                  int32_t mode) {                                           \
+        PDirectCommand* c = Next(Kind, x1, cx1, y1, cy1, x2, cx2, y2, cy2, mode);           \
+        if (c == nullptr) return 0;                                                         \
+        c->colour1 = colour;                                                                \
+        return count_ - 1;                                                                  \
     }
 VORL_ADD_BOX(AddLine, kDrawLine)
 VORL_ADD_BOX(AddFrame, kDrawFrame)
@@ -258,7 +268,8 @@ void PDirectRenderer::ResolveCommand(int32_t i, bool keepBitmapCorners) {
                 c.gradientPoint2.y = ResolveY(i, c.gy2, c.codeGY2);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -288,14 +299,16 @@ void PDirectRenderer::Measure(float* width, float* height) {
 
 void PDirectRenderer::SetText(const char* text, int32_t index) {
     for (int32_t i = 0; i < count_; ++i)
-        if ((index < 0 || i == index) && commands_[i].kind == kDrawText && commands_[i].object != nullptr)
+        if ((index < 0 || i == index) && commands_[i].kind == kDrawText &&
+            commands_[i].object != nullptr)
             static_cast<PTextLayout*>(commands_[i].object)->SetText(text);
     Resolve();
 }
 
 void PDirectRenderer::SetFont(PFont* font, int32_t index) {
     for (int32_t i = 0; i < count_; ++i)
-        if ((index < 0 || i == index) && commands_[i].kind == kDrawText && commands_[i].object != nullptr)
+        if ((index < 0 || i == index) && commands_[i].kind == kDrawText &&
+            commands_[i].object != nullptr)
             static_cast<PTextLayout*>(commands_[i].object)->SetFont(font);
 }
 
@@ -314,11 +327,18 @@ PRect PDirectRenderer::Draw(PBufferWindow* target) {
         const float L = c.left, T = c.top, R = c.right, B = c.bottom;
         const int32_t m = c.mode;
         switch (c.kind) {
-            case kDrawPixel: target->FillRect(PRect(L, T, L + 1, T + 1), m, c.colour1); break;
-            case kDrawHLine: target->FillRect(PRect(L, T, R, T + 1), m, c.colour1); break;
-            case kDrawVLine: target->FillRect(PRect(L, T, L + 1, B), m, c.colour1); break;
+            case kDrawPixel:
+                target->FillRect(PRect(L, T, L + 1, T + 1), m, c.colour1);
+                break;
+            case kDrawHLine:
+                target->FillRect(PRect(L, T, R, T + 1), m, c.colour1);
+                break;
+            case kDrawVLine:
+                target->FillRect(PRect(L, T, L + 1, B), m, c.colour1);
+                break;
             case kDrawLine:
-                target->DrawLineClipped(target->ClipRect(), PPoint(L, T), PPoint(R, B), m, c.colour1);
+                target->DrawLineClipped(target->ClipRect(), PPoint(L, T), PPoint(R, B), m,
+                                        c.colour1);
                 break;
             case kDrawFrame:
                 target->FillRect(PRect(L, T, R, T + 1), m, c.colour1);
@@ -326,7 +346,9 @@ PRect PDirectRenderer::Draw(PBufferWindow* target) {
                 target->FillRect(PRect(L, T, L + 1, B), m, c.colour1);
                 target->FillRect(PRect(R - 1, T, R, B), m, c.colour1);
                 break;
-            case kDrawFill: target->FillRect(PRect(L, T, R, B), m, c.colour1); break;
+            case kDrawFill:
+                target->FillRect(PRect(L, T, R, B), m, c.colour1);
+                break;
             case kDrawText:
                 if (c.object != nullptr) {
                     auto* layout = static_cast<PTextLayout*>(c.object);
@@ -342,7 +364,9 @@ PRect PDirectRenderer::Draw(PBufferWindow* target) {
                 if (c.object != nullptr) {
                     const auto* b = static_cast<const PBufferWindow*>(c.object);
                     const PRect clip = b->ClipRect();
-                    target->DrawBitmap(b, PRect(L, T, L + (clip.right - clip.left), T + (clip.bottom - clip.top)), m);
+                    target->DrawBitmap(
+                        b, PRect(L, T, L + (clip.right - clip.left), T + (clip.bottom - clip.top)),
+                        m);
                 }
                 break;
             case kDrawFrameColors:
@@ -360,7 +384,8 @@ PRect PDirectRenderer::Draw(PBufferWindow* target) {
             case kDrawRoundTopGradient:
                 FillRoundTopGradient(target, L, T, R, B, c.colour1, c.colour2, c.gx1, m);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return target->ClipRect();
@@ -386,7 +411,8 @@ void FillRoundTopGradient(PBufferWindow* target, float x1, float y1, float x2, f
     for (int32_t k = 0; k < n; ++k) {
         uint32_t rgb = 0;
         for (int ch = 0; ch < 3; ++ch)
-            rgb |= static_cast<uint32_t>(((start[ch] + k * step[ch]) >> 16) & 0xFF) << (16 - 8 * ch);
+            rgb |= static_cast<uint32_t>(((start[ch] + k * step[ch]) >> 16) & 0xFF)
+                   << (16 - 8 * ch);
         const float y = y1 + static_cast<float>(k);
         if (k >= 4) {
             target->FillRect(PRect(x1, y, x2, y + 1), mode, 0xFF000000u | rgb);

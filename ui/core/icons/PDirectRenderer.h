@@ -96,13 +96,12 @@ public:
     int32_t AddFrameColors(float x1, uint16_t cx1, float y1, uint16_t cy1, float x2, uint16_t cx2,
                            float y2, uint16_t cy2, uint32_t top, uint32_t right, uint32_t bottom,
                            uint32_t left, int32_t mode);
-    int32_t AddCornerPixels(float x1, uint16_t cx1, float y1, uint16_t cy1, float x2,
-                            uint16_t cx2, float y2, uint16_t cy2, uint32_t topLeft,
-                            uint32_t topRight, uint32_t bottomRight, uint32_t bottomLeft,
-                            int32_t mode);
+    int32_t AddCornerPixels(float x1, uint16_t cx1, float y1, uint16_t cy1, float x2, uint16_t cx2,
+                            float y2, uint16_t cy2, uint32_t topLeft, uint32_t topRight,
+                            uint32_t bottomRight, uint32_t bottomLeft, int32_t mode);
     int32_t AddRoundTopGradient(float x1, uint16_t cx1, float y1, uint16_t cy1, float x2,
-                                uint16_t cx2, float y2, uint16_t cy2, uint32_t top,
-                                uint32_t bottom, float spare, int32_t mode);
+                                uint16_t cx2, float y2, uint16_t cy2, uint32_t top, uint32_t bottom,
+                                float spare, int32_t mode);
 
     PRect Draw(PBufferWindow* target);
     void SetText(const char* text, int32_t index);

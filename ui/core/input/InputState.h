@@ -23,8 +23,7 @@ public:
         if (where)
             *where = PPoint(static_cast<float>(static_cast<int32_t>(xy >> 32)),
                             static_cast<float>(static_cast<int32_t>(xy & 0xffffffffu)));
-        if (buttons)
-            *buttons = buttons_.load();
+        if (buttons) *buttons = buttons_.load();
     }
 
 private:

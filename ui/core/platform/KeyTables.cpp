@@ -3,7 +3,9 @@
 namespace {
 
 // SDL key codes of keys that are not characters: the scan code with bit 30 set.
-constexpr int32_t Scan(int32_t scanCode) { return scanCode | 0x40000000; }
+constexpr int32_t Scan(int32_t scanCode) {
+    return scanCode | 0x40000000;
+}
 
 constexpr int32_t kSDLCapsLock = Scan(0x39);
 constexpr int32_t kSDLF1 = Scan(0x3A);
@@ -48,30 +50,43 @@ struct KeyPair {
 };
 
 constexpr KeyPair kKeyCodes[] = {
-    {kSDLKeypadEnter, UI_KEY_RETURN},  {kSDLHome, UI_KEY_HOME},
-    {kSDLEnd, UI_KEY_END},             {kSDLInsert, UI_KEY_INSERT},
-    {kSDLPageUp, UI_KEY_PAGE_UP},      {kSDLPageDown, UI_KEY_PAGE_DOWN},
-    {kSDLLeft, UI_KEY_LEFT},           {kSDLRight, UI_KEY_RIGHT},
-    {kSDLUp, UI_KEY_UP},               {kSDLDown, UI_KEY_DOWN},
-    {kSDLPrintScreen, UI_KEY_PRINT},   {kSDLPause, UI_KEY_PAUSE},
-    {kSDLKeypadDivide, '/'},           {kSDLKeypadMultiply, '*'},
-    {kSDLKeypadMinus, '-'},            {kSDLKeypadPlus, '+'},
+    {kSDLKeypadEnter, UI_KEY_RETURN},
+    {kSDLHome, UI_KEY_HOME},
+    {kSDLEnd, UI_KEY_END},
+    {kSDLInsert, UI_KEY_INSERT},
+    {kSDLPageUp, UI_KEY_PAGE_UP},
+    {kSDLPageDown, UI_KEY_PAGE_DOWN},
+    {kSDLLeft, UI_KEY_LEFT},
+    {kSDLRight, UI_KEY_RIGHT},
+    {kSDLUp, UI_KEY_UP},
+    {kSDLDown, UI_KEY_DOWN},
+    {kSDLPrintScreen, UI_KEY_PRINT},
+    {kSDLPause, UI_KEY_PAUSE},
+    {kSDLKeypadDivide, '/'},
+    {kSDLKeypadMultiply, '*'},
+    {kSDLKeypadMinus, '-'},
+    {kSDLKeypadPlus, '+'},
     {kSDLKeypadPeriod, '.'},
 };
 
 constexpr KeyPair kKeypadChars[] = {
-    {kSDLKeypadDivide, '/'}, {kSDLKeypadMultiply, '*'}, {kSDLKeypadMinus, '-'},
-    {kSDLKeypadPlus, '+'},   {kSDLKeypad0, '0'},        {kSDLKeypadPeriod, '.'},
+    {kSDLKeypadDivide, '/'}, {kSDLKeypadMultiply, '*'},  {kSDLKeypadMinus, '-'},
+    {kSDLKeypadPlus, '+'},   {kSDLKeypad0, '0'},         {kSDLKeypadPeriod, '.'},
     {kSDLKeypadEquals, '='}, {kSDLKeypadAmpersand, '&'},
 };
 
 // SDL_Keymod bits and the mask bits they set.
 constexpr KeyPair kKeymodBits[] = {
-    {0x0001, UI_MOD_SHIFT | UI_MOD_LEFT_SHIFT}, {0x0002, UI_MOD_SHIFT | UI_MOD_RIGHT_SHIFT},
-    {0x0040, UI_MOD_CTRL | UI_MOD_LEFT_CTRL},   {0x0080, UI_MOD_CTRL | UI_MOD_RIGHT_CTRL},
-    {0x0100, UI_MOD_ALT | UI_MOD_LEFT_ALT},     {0x0200, UI_MOD_ALT | UI_MOD_RIGHT_ALT},
-    {0x0400, UI_MOD_WINDOWS | UI_MOD_LEFT_WINDOWS}, {0x0800, UI_MOD_WINDOWS | UI_MOD_RIGHT_WINDOWS},
-    {0x1000, UI_MOD_NUM_LOCK},                  {0x2000, UI_MOD_CAPS_LOCK},
+    {0x0001, UI_MOD_SHIFT | UI_MOD_LEFT_SHIFT},
+    {0x0002, UI_MOD_SHIFT | UI_MOD_RIGHT_SHIFT},
+    {0x0040, UI_MOD_CTRL | UI_MOD_LEFT_CTRL},
+    {0x0080, UI_MOD_CTRL | UI_MOD_RIGHT_CTRL},
+    {0x0100, UI_MOD_ALT | UI_MOD_LEFT_ALT},
+    {0x0200, UI_MOD_ALT | UI_MOD_RIGHT_ALT},
+    {0x0400, UI_MOD_WINDOWS | UI_MOD_LEFT_WINDOWS},
+    {0x0800, UI_MOD_WINDOWS | UI_MOD_RIGHT_WINDOWS},
+    {0x1000, UI_MOD_NUM_LOCK},
+    {0x2000, UI_MOD_CAPS_LOCK},
     {0x8000, UI_MOD_SCROLL_LOCK},
 };
 
@@ -89,41 +104,33 @@ bool Lookup(const KeyPair (&table)[N], int32_t sdlKey, int32_t* value) {
 }  // namespace
 
 int32_t KeyCodeForSDLKey(int32_t sdlKey) {
-    if (sdlKey == kSDLCapsLock || sdlKey == kSDLScrollLock || sdlKey == kSDLNumLock)
-        return 0;
-    if (sdlKey >= kSDLLeftCtrl && sdlKey <= kSDLRightGui)
-        return 0;
-    if (sdlKey >= 'a' && sdlKey <= 'z')
-        return sdlKey - 'a' + 'A';
-    if (sdlKey >= kSDLF1 && sdlKey <= kSDLF12)
-        return UI_KEY_F1 + (sdlKey - kSDLF1);
-    if (sdlKey >= kSDLF13 && sdlKey <= kSDLF15)
-        return UI_KEY_F1 + 12 + (sdlKey - kSDLF13);
+    if (sdlKey == kSDLCapsLock || sdlKey == kSDLScrollLock || sdlKey == kSDLNumLock) return 0;
+    if (sdlKey >= kSDLLeftCtrl && sdlKey <= kSDLRightGui) return 0;
+    if (sdlKey >= 'a' && sdlKey <= 'z') return sdlKey - 'a' + 'A';
+    if (sdlKey >= kSDLF1 && sdlKey <= kSDLF12) return UI_KEY_F1 + (sdlKey - kSDLF1);
+    if (sdlKey >= kSDLF13 && sdlKey <= kSDLF15) return UI_KEY_F1 + 12 + (sdlKey - kSDLF13);
     int32_t code = 0;
-    if (Lookup(kKeyCodes, sdlKey, &code))
-        return code;
+    if (Lookup(kKeyCodes, sdlKey, &code)) return code;
     // Backspace, Tab, Return, Escape, Space, Delete and every other key keep their code.
     return sdlKey;
 }
 
 int32_t PlainCharForSDLKey(int32_t sdlKey) {
-    if ((sdlKey >= 32 && sdlKey <= 64) || (sdlKey >= 91 && sdlKey <= 122))
-        return sdlKey;
-    if (sdlKey >= kSDLKeypad1 && sdlKey <= kSDLKeypad9)
-        return '1' + (sdlKey - kSDLKeypad1);
+    if ((sdlKey >= 32 && sdlKey <= 64) || (sdlKey >= 91 && sdlKey <= 122)) return sdlKey;
+    if (sdlKey >= kSDLKeypad1 && sdlKey <= kSDLKeypad9) return '1' + (sdlKey - kSDLKeypad1);
     int32_t c = 0;
     Lookup(kKeypadChars, sdlKey, &c);
     return c;
 }
 
 bool IsHoverModifierSDLKey(int32_t sdlKey) {
-    return (sdlKey >= kSDLLeftCtrl && sdlKey <= kSDLLeftAlt) || (sdlKey >= kSDLRightCtrl && sdlKey <= kSDLRightAlt);
+    return (sdlKey >= kSDLLeftCtrl && sdlKey <= kSDLLeftAlt) ||
+           (sdlKey >= kSDLRightCtrl && sdlKey <= kSDLRightAlt);
 }
 
 uint32_t ModifiersFromSDLKeymod(uint32_t keymod) {
     uint32_t mask = 0;
     for (const KeyPair& pair : kKeymodBits)
-        if (keymod & static_cast<uint32_t>(pair.sdl))
-            mask |= static_cast<uint32_t>(pair.value);
+        if (keymod & static_cast<uint32_t>(pair.sdl)) mask |= static_cast<uint32_t>(pair.value);
     return mask;
 }

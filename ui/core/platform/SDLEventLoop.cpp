@@ -27,8 +27,8 @@ bool WindowIdOf(const SDL_Event& e, uint32_t* id) {
     const uint32_t type = e.type;
     if (type == SDL_MOUSEMOTION || type == kMotionEventAlias) {
         *id = e.motion.windowID;
-    } else if (type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP || type == kButtonDownEventAlias ||
-               type == kButtonUpEventAlias) {
+    } else if (type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP ||
+               type == kButtonDownEventAlias || type == kButtonUpEventAlias) {
         *id = e.button.windowID;
     } else if (type == SDL_MOUSEWHEEL || type == kWheelEventAlias) {
         *id = e.wheel.windowID;
@@ -99,7 +99,8 @@ void DispatchSDLEvent(SDL_Event* event) {
         Broadcast(event);
         return;
     }
-    if (id == kNoWindowId && event->type == SDLRequestEventType() && event->user.code == kRequestCreate) {
+    if (id == kNoWindowId && event->type == SDLRequestEventType() &&
+        event->user.code == kRequestCreate) {
         UIWindowSDL::CreateFromRequest(event->user);
         return;
     }
@@ -113,8 +114,10 @@ void DispatchSDLEvent(SDL_Event* event) {
         return;
     }
     SDL_Window* foreign = SDL_GetWindowFromID(id);
-    auto handler = foreign != nullptr ? reinterpret_cast<ExternalHandler>(SDL_GetWindowData(foreign, "EventHandler"))
-                                      : nullptr;
+    auto handler =
+        foreign != nullptr
+            ? reinterpret_cast<ExternalHandler>(SDL_GetWindowData(foreign, "EventHandler"))
+            : nullptr;
     if (handler != nullptr) handler(event);
 }
 
@@ -124,7 +127,8 @@ void TickSDLWindowTimers() {
 
 bool PresentSDLWindows(bool fullUpload) {
     bool presented = false;
-    ForEachSDLWindow([&](UIWindowSDL* window) { presented = window->Present(fullUpload) || presented; });
+    ForEachSDLWindow(
+        [&](UIWindowSDL* window) { presented = window->Present(fullUpload) || presented; });
     return presented;
 }
 

@@ -6,7 +6,9 @@
 #include "ui/core/platform/KeyTables.h"
 
 UIKeyInput::UIKeyInput(Handlers handlers) : handlers_(std::move(handlers)) {
-    scheduler_ = [this](int64_t delay, std::function<void()> fn) { ScheduleOnThread(delay, std::move(fn)); };
+    scheduler_ = [this](int64_t delay, std::function<void()> fn) {
+        ScheduleOnThread(delay, std::move(fn));
+    };
 }
 
 UIKeyInput::~UIKeyInput() {
@@ -15,11 +17,11 @@ UIKeyInput::~UIKeyInput() {
         stopping_ = true;
     }
     delayWake_.notify_all();
-    if (delayThread_.joinable())
-        delayThread_.join();
+    if (delayThread_.joinable()) delayThread_.join();
 }
 
-PMessage UIKeyInput::KeyMessage(int32_t key, int32_t character, const char* text, uint32_t modifiers) {
+PMessage UIKeyInput::KeyMessage(int32_t key, int32_t character, const char* text,
+                                uint32_t modifiers) {
     PMessage message(kKeyDownWhat);
     message.AddInt32("key", key);
     message.AddInt32("char", character);
@@ -32,19 +34,15 @@ void UIKeyInput::KeyDown(int32_t sdlKey) {
     if (handlers_.textEditKey) {
         const int32_t key = KeyCodeForSDLKey(sdlKey);
         const uint32_t modifiers = handlers_.modifiers ? handlers_.modifiers() : GetModifierKeys();
-        if (key != 0 && handlers_.textEditKey(key, modifiers))
-            return;
+        if (key != 0 && handlers_.textEditKey(key, modifiers)) return;
     }
-    if (handlers_.textEditRunning && handlers_.textEditRunning())
-        return;
+    if (handlers_.textEditRunning && handlers_.textEditRunning()) return;
     if (IsHoverModifierSDLKey(sdlKey)) {
-        if (handlers_.refreshHover)
-            handlers_.refreshHover();
+        if (handlers_.refreshHover) handlers_.refreshHover();
         return;
     }
     int32_t key = KeyCodeForSDLKey(sdlKey);
-    if (key == 0)
-        return;
+    if (key == 0) return;
     uint64_t press;
     {
         std::lock_guard<std::mutex> guard(pendingLock_);
@@ -58,29 +56,24 @@ void UIKeyInput::KeyDown(int32_t sdlKey) {
 }
 
 void UIKeyInput::KeyUp(int32_t sdlKey) {
-    if (IsHoverModifierSDLKey(sdlKey) && handlers_.refreshHover)
-        handlers_.refreshHover();
+    if (IsHoverModifierSDLKey(sdlKey) && handlers_.refreshHover) handlers_.refreshHover();
 }
 
 void UIKeyInput::TextEditing(const char* utf8, int32_t cursor, int32_t length) {
-    if (handlers_.textEditComposition)
-        handlers_.textEditComposition(utf8, cursor, length);
+    if (handlers_.textEditComposition) handlers_.textEditComposition(utf8, cursor, length);
 }
 
 void UIKeyInput::TextInput(const char* utf8) {
-    if (handlers_.textEditText && handlers_.textEditText(utf8))
-        return;
+    if (handlers_.textEditText && handlers_.textEditText(utf8)) return;
     Pending taken;
-    if (!TakePending(0, &taken))
-        return;
+    if (!TakePending(0, &taken)) return;
     if (handlers_.post)
         handlers_.post(KeyMessage(taken.key, taken.character, utf8, taken.modifiers));
 }
 
 bool UIKeyInput::TakePending(uint64_t press, Pending* out) {
     std::lock_guard<std::mutex> guard(pendingLock_);
-    if (pending_.press == 0 || (press != 0 && pending_.press != press))
-        return false;
+    if (pending_.press == 0 || (press != 0 && pending_.press != press)) return false;
     *out = pending_;
     pending_.press = 0;
     return true;
@@ -88,18 +81,16 @@ bool UIKeyInput::TakePending(uint64_t press, Pending* out) {
 
 void UIKeyInput::Expire(uint64_t press) {
     Pending taken;
-    if (!TakePending(press, &taken))
-        return;
-    if (handlers_.post)
-        handlers_.post(KeyMessage(taken.key, taken.character, "", taken.modifiers));
+    if (!TakePending(press, &taken)) return;
+    if (handlers_.post) handlers_.post(KeyMessage(taken.key, taken.character, "", taken.modifiers));
 }
 
 void UIKeyInput::ScheduleOnThread(int64_t delay, std::function<void()> fn) {
     {
         std::lock_guard<std::mutex> guard(delayLock_);
-        if (stopping_)
-            return;
-        delayed_.push_back({std::chrono::steady_clock::now() + std::chrono::microseconds(delay), std::move(fn)});
+        if (stopping_) return;
+        delayed_.push_back(
+            {std::chrono::steady_clock::now() + std::chrono::microseconds(delay), std::move(fn)});
         if (!delayThread_.joinable())
             delayThread_ = std::thread(&UIKeyInput::DelayThreadMain, this);
     }
@@ -113,8 +104,9 @@ void UIKeyInput::DelayThreadMain() {
             delayWake_.wait(lock);
             continue;
         }
-        auto first = std::min_element(delayed_.begin(), delayed_.end(),
-                                      [](const Delayed& a, const Delayed& b) { return a.due < b.due; });
+        auto first =
+            std::min_element(delayed_.begin(), delayed_.end(),
+                             [](const Delayed& a, const Delayed& b) { return a.due < b.due; });
         if (std::chrono::steady_clock::now() < first->due) {
             delayWake_.wait_until(lock, first->due);
             continue;

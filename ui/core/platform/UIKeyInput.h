@@ -59,7 +59,8 @@ public:
     // takes it.
     void TextEditing(const char* utf8, int32_t cursor, int32_t length);
 
-    static PMessage KeyMessage(int32_t key, int32_t character, const char* text, uint32_t modifiers);
+    static PMessage KeyMessage(int32_t key, int32_t character, const char* text,
+                               uint32_t modifiers);
 
 private:
     struct Pending {

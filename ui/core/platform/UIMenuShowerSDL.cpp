@@ -7,15 +7,28 @@ namespace {
 
 bool MenuKey(SDL_Keycode key, UIMenuKey* out) {
     switch (key) {
-        case SDLK_UP: *out = UIMenuKey::kUp; return true;
-        case SDLK_DOWN: *out = UIMenuKey::kDown; return true;
-        case SDLK_LEFT: *out = UIMenuKey::kLeft; return true;
-        case SDLK_RIGHT: *out = UIMenuKey::kRight; return true;
+        case SDLK_UP:
+            *out = UIMenuKey::kUp;
+            return true;
+        case SDLK_DOWN:
+            *out = UIMenuKey::kDown;
+            return true;
+        case SDLK_LEFT:
+            *out = UIMenuKey::kLeft;
+            return true;
+        case SDLK_RIGHT:
+            *out = UIMenuKey::kRight;
+            return true;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-        case SDLK_SPACE: *out = UIMenuKey::kEnter; return true;
-        case SDLK_ESCAPE: *out = UIMenuKey::kEscape; return true;
-        default: return false;
+        case SDLK_SPACE:
+            *out = UIMenuKey::kEnter;
+            return true;
+        case SDLK_ESCAPE:
+            *out = UIMenuKey::kEscape;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -70,8 +83,8 @@ PRect UIMenuShowerSDL::Area() {
         d = SDL_Rect{0, 0, static_cast<int>(fallback.Width()), static_cast<int>(fallback.Height())};
     }
     const PPoint o = OwnerPosition();
-    return PRect(static_cast<float>(d.x) - o.x, static_cast<float>(d.y) - o.y, static_cast<float>(d.x + d.w) - o.x,
-                 static_cast<float>(d.y + d.h) - o.y);
+    return PRect(static_cast<float>(d.x) - o.x, static_cast<float>(d.y) - o.y,
+                 static_cast<float>(d.x + d.w) - o.x, static_cast<float>(d.y + d.h) - o.y);
 }
 
 void UIMenuShowerSDL::Show(std::shared_ptr<UIShownMenu> menu, std::function<void()> finished) {
@@ -132,7 +145,8 @@ bool UIMenuShowerSDL::HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             taken = IsOurs(e.window.windowID);
             if (owner_ != nullptr && e.window.windowID == SDL_GetWindowID(owner_) &&
-                (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_CLOSE ||
+                (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                 e.window.event == SDL_WINDOWEVENT_CLOSE ||
                  e.window.event == SDL_WINDOWEVENT_HIDDEN))
                 menu_->Dismiss();
             break;
@@ -166,12 +180,14 @@ void UIMenuShowerSDL::Sync() {
         const PRect f = menu_->LevelFrame(i);
         const int x = static_cast<int>(o.x + f.left), y = static_cast<int>(o.y + f.top);
         const int w = static_cast<int>(f.Width()), h = static_cast<int>(f.Height());
-        if (static_cast<size_t>(i) < popUps_.size() && !(popUps_[static_cast<size_t>(i)].frame == f)) CloseFrom(static_cast<size_t>(i));
+        if (static_cast<size_t>(i) < popUps_.size() &&
+            !(popUps_[static_cast<size_t>(i)].frame == f))
+            CloseFrom(static_cast<size_t>(i));
         if (static_cast<size_t>(i) == popUps_.size()) {
             SDL_Window* window =
                 SDL_CreateWindow("menu", x, y, w, h,
-                                 SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR |
-                                     SDL_WINDOW_ALWAYS_ON_TOP);
+                                 SDL_WINDOW_BORDERLESS | SDL_WINDOW_POPUP_MENU |
+                                     SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP);
             if (window == nullptr) {
                 // Without a window to show it in, the menu cannot be used.
                 menu_->Dismiss();
@@ -194,7 +210,8 @@ void UIMenuShowerSDL::Draw(PopUpWindow& popUp, int level) {
     std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     PBufferWindow bitmap(popUp.frame, 4, pixels.data());
     menu_->DrawLevel(level, &bitmap);
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
+                                                             SDL_PIXELFORMAT_ARGB8888);
     if (source == nullptr) return;
     SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
     SDL_BlitSurface(source, nullptr, target, nullptr);

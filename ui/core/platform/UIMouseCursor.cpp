@@ -26,17 +26,25 @@ struct ShapeEntry {
 
 // Kinds 0-10.
 constexpr ShapeEntry kShapes[UI_CURSOR_KIND_COUNT] = {
-    {SDL_SYSTEM_CURSOR_ARROW, 0, 0, 0},    {SDL_SYSTEM_CURSOR_SIZEWE, 0, 0, 0}, {SDL_SYSTEM_CURSOR_SIZENS, 0, 0, 0},
-    {SDL_SYSTEM_CURSOR_SIZEALL, 0, 0, 0},  {-1, 0, 0, 30},                      {SDL_SYSTEM_CURSOR_WAIT, 0, 0, 0},
-    {SDL_SYSTEM_CURSOR_HAND, 0, 0, 0},     {-1, 1, 8, 24},                      {SDL_SYSTEM_CURSOR_IBEAM, 0, 0, 0},
-    {-1, 2, 16, 8},                        {-1, 3, 4, 4},
+    {SDL_SYSTEM_CURSOR_ARROW, 0, 0, 0},
+    {SDL_SYSTEM_CURSOR_SIZEWE, 0, 0, 0},
+    {SDL_SYSTEM_CURSOR_SIZENS, 0, 0, 0},
+    {SDL_SYSTEM_CURSOR_SIZEALL, 0, 0, 0},
+    {-1, 0, 0, 30},
+    {SDL_SYSTEM_CURSOR_WAIT, 0, 0, 0},
+    {SDL_SYSTEM_CURSOR_HAND, 0, 0, 0},
+    {-1, 1, 8, 24},
+    {SDL_SYSTEM_CURSOR_IBEAM, 0, 0, 0},
+    {-1, 2, 16, 8},
+    {-1, 3, 4, 4},
 };
 
 // A page being dragged: outlined paper with a few lines of text.
 void DrawPage(PBufferWindow& b, PRect r) {
     b.FillRect(r, 0, kPaper);
     b.StrokeRect(r, 0, kInk);
-    for (float y = r.top + 3; y + 1 < r.bottom - 2; y += 3) b.FillRect(PRect(r.left + 2, y, r.right - 2, y + 1), 0, kAccent);
+    for (float y = r.top + 3; y + 1 < r.bottom - 2; y += 3)
+        b.FillRect(PRect(r.left + 2, y, r.right - 2, y + 1), 0, kAccent);
 }
 
 // An arrow from the tail to the tip, drawn thick in ink over a white halo.
@@ -78,7 +86,8 @@ std::vector<uint8_t> MakeRecord(int32_t index) {
     DrawPicture(index, b);
     std::vector<uint8_t> record = {kPictureSide, 0, kPictureSide, 0, 32, 8};
     for (uint32_t p : pixels)
-        for (int shift = 0; shift < 32; shift += 8) record.push_back(static_cast<uint8_t>(p >> shift));
+        for (int shift = 0; shift < 32; shift += 8)
+            record.push_back(static_cast<uint8_t>(p >> shift));
     return record;
 }
 
@@ -91,7 +100,9 @@ SDL_Cursor* CreateColorWithSDL(SDL_Surface* surface, int32_t hotX, int32_t hotY)
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return nullptr;
     return SDL_CreateColorCursor(surface, hotX, hotY);
 }
-void SetWithSDL(SDL_Cursor* cursor) { SDL_SetCursor(cursor); }
+void SetWithSDL(SDL_Cursor* cursor) {
+    SDL_SetCursor(cursor);
+}
 constexpr UICursorFactory kSDLFactory = {CreateSystemWithSDL, CreateColorWithSDL, SetWithSDL};
 
 std::atomic<const UICursorFactory*> factory{&kSDLFactory};
@@ -106,8 +117,8 @@ SDL_Cursor* MakeCursor(const UICursorShape& shape, const UICursorFactory& f) {
     // The pixels follow a 6-byte header: copied to whole words before SDL reads them.
     std::vector<uint32_t> pixels(static_cast<size_t>(w * h));
     std::memcpy(pixels.data(), record + 6, pixels.size() * 4);
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceFrom(pixels.data(), w, h, 32, w * 4, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceFrom(pixels.data(), w, h, 32, w * 4, 0xFF0000,
+                                                    0xFF00, 0xFF, 0xFF000000);
     SDL_Cursor* cursor = surface ? f.createColor(surface, shape.hotX, shape.hotY) : nullptr;
     if (surface != nullptr) SDL_FreeSurface(surface);
     // A picture that cannot become a cursor shows the arrow instead.
@@ -140,22 +151,28 @@ UICursorShape CursorShape(int32_t kind) {
 }
 
 const uint8_t* CursorPictureRecord(int32_t index) {
-    static const std::array<std::vector<uint8_t>, 4> records = {MakeRecord(0), MakeRecord(1), MakeRecord(2),
-                                                                MakeRecord(3)};
+    static const std::array<std::vector<uint8_t>, 4> records = {MakeRecord(0), MakeRecord(1),
+                                                                MakeRecord(2), MakeRecord(3)};
     if (index < 0 || index >= 4) return nullptr;
     return records[static_cast<size_t>(index)].data();
 }
 
-void InstallSDLCursorDisplay() { SetCursorDisplay(&ApplyCursor); }
+void InstallSDLCursorDisplay() {
+    SetCursorDisplay(&ApplyCursor);
+}
 
 void SetCursorFactory(const UICursorFactory* f) {
     factory.store(f ? f : &kSDLFactory);
     InstallSDLCursorDisplay();
 }
 
-void ResetMouseCursorCache() { cache.fill(nullptr); }
+void ResetMouseCursorCache() {
+    cache.fill(nullptr);
+}
 
-void ShowMouseCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+void ShowMouseCursor(bool show) {
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
 
 void Beep() {
     // SDL has no warning sound; the terminal bell is what stays.

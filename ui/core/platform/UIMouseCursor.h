@@ -50,4 +50,6 @@ void Beep();
 // (0, 0); 1920 x 1200 when SDL cannot tell.
 PRect GetDisplayBounds(UIWindowBase* window);
 // The display scale window creation starts from.
-inline float SystemDisplayScale() { return 1; }
+inline float SystemDisplayScale() {
+    return 1;
+}

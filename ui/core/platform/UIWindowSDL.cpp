@@ -8,15 +8,15 @@
 #include "ui/core/colors/UIColorManager.h"
 #include "ui/core/dragdrop/UIDragSession.h"
 #include "ui/core/element/UIElement.h"
+#include "ui/core/platform/SDLMainThread.h"
+#include "ui/core/platform/SDLTextServices.h"
+#include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/platform/UIKeyInput.h"
 #include "ui/core/platform/UIMenuShowerSDL.h"
-#include "ui/core/platform/SDLTextServices.h"
 #include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/platform/UIWindowKeys.h"
-#include "ui/widgets/UIBackground.h"
-#include "ui/core/platform/SDLMainThread.h"
-#include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/window/UIWindowGuards.h"
+#include "ui/widgets/UIBackground.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ struct UIWindowSDL::CreationRecord {
     uint32_t flags = 0;
 };
 
-UIWindowSDL::UIWindowSDL(PRect frame, const char* name, const char* title, int look, int flags, void* parentHandle,
-                         PApplication* app)
+UIWindowSDL::UIWindowSDL(PRect frame, const char* name, const char* title, int look, int flags,
+                         void* parentHandle, PApplication* app)
     : UIWindowBase(frame, name, title, look, static_cast<uint32_t>(flags)),
       parentHandle_(parentHandle),
       initialTitle_(title != nullptr ? title : ""),
@@ -123,13 +123,15 @@ void UIWindowSDL::CreateOnMainThread(CreationRecord& record) {
     const PRect& f = record.frame;
     auto create = [&] {
         if (record.parentHandle != nullptr) return SDL_CreateWindowFrom(record.parentHandle);
-        return SDL_CreateWindow(record.title.c_str(), static_cast<int>(f.left), static_cast<int>(f.top),
-                                static_cast<int>(f.Width()), static_cast<int>(f.Height()), sdlFlags);
+        return SDL_CreateWindow(record.title.c_str(), static_cast<int>(f.left),
+                                static_cast<int>(f.top), static_cast<int>(f.Width()),
+                                static_cast<int>(f.Height()), sdlFlags);
     };
     window_ = create();
     if (window_ == nullptr) window_ = create();
     if (window_ == nullptr) {
-        std::string text = std::string("Initialization error: could not create window (") + SDL_GetError() + ")";
+        std::string text =
+            std::string("Initialization error: could not create window (") + SDL_GetError() + ")";
         ReportFailure("Initialization error", text.c_str());
     } else {
         sdlWindowId_ = SDL_GetWindowID(window_);
@@ -139,8 +141,9 @@ void UIWindowSDL::CreateOnMainThread(CreationRecord& record) {
             int rendererWidth = 0, rendererHeight = 0, windowWidth = 0, windowHeight = 0;
             SDL_GetRendererOutputSize(renderer_, &rendererWidth, &rendererHeight);
             SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-            SetDisplayScale(static_cast<float>(
-                DisplayScaleFor(rendererWidth, windowWidth, parentHandle_ != nullptr, platform::RenderDriverName())));
+            SetDisplayScale(static_cast<float>(DisplayScaleFor(rendererWidth, windowWidth,
+                                                               parentHandle_ != nullptr,
+                                                               platform::RenderDriverName())));
             menuShower_ = std::make_unique<UIMenuShowerSDL>(
                 window_, [this](std::function<void()> work) { RunOnMainThread(std::move(work)); },
                 [this] { return IsOnSDLMainThread(app_); });
@@ -164,14 +167,15 @@ bool UIWindowSDL::CreateRenderer() {
     if (!software && configured == -1 && direct3d != -1)
         renderer_ = SDL_CreateRenderer(window_, direct3d, kAcceleratedVsync);
     if (renderer_ == nullptr)
-        renderer_ = SDL_CreateRenderer(window_, software ? -1 : configured,
-                                       software ? static_cast<uint32_t>(SDL_RENDERER_SOFTWARE) : kAcceleratedVsync);
+        renderer_ = SDL_CreateRenderer(
+            window_, software ? -1 : configured,
+            software ? static_cast<uint32_t>(SDL_RENDERER_SOFTWARE) : kAcceleratedVsync);
     const uint32_t fallbacks[] = {kAcceleratedVsync, SDL_RENDERER_ACCELERATED, 0};
     for (uint32_t flags : fallbacks)
         if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, flags);
     if (renderer_ != nullptr) return true;
-    std::string text = std::string("Initialization error: could not create renderer (") + SDL_GetError() + ")\n" +
-                       RenderDriverListing();
+    std::string text = std::string("Initialization error: could not create renderer (") +
+                       SDL_GetError() + ")\n" + RenderDriverListing();
     ReportFailure("Initialization error", text.c_str());
     return false;
 }
@@ -237,9 +241,10 @@ void UIWindowSDL::AllocateBitmap(int width, int height) {
     const int32_t h = height * Scale();
     if (surface_.HasPixels() && surface_.Width() >= w && surface_.Height() >= h) return;
     if (!surface_.Grow(w, h))
-        ReportFailure("Fatal error",
-                      "Window surface allocation failed.\nThis may be a problem with the render driver.\n"
-                      "Select a different render driver under Settings / User Interface.");
+        ReportFailure(
+            "Fatal error",
+            "Window surface allocation failed.\nThis may be a problem with the render driver.\n"
+            "Select a different render driver under Settings / User Interface.");
 }
 
 void UIWindowSDL::SetFailureReporter(FailureReporter reporter) {

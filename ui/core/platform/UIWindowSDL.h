@@ -45,8 +45,8 @@ public:
     // The main thread routes events to the window once this constructor has set it up;
     // built on another thread, a subclass's own constructor is then still running, so
     // such a window is built plain (CreateUIWindow) or on the main thread.
-    UIWindowSDL(PRect frame, const char* name, const char* title, int look, int flags, void* parentHandle,
-                PApplication* app);
+    UIWindowSDL(PRect frame, const char* name, const char* title, int look, int flags,
+                void* parentHandle, PApplication* app);
     ~UIWindowSDL() override;
 
     // The platform window operations.
@@ -57,7 +57,8 @@ public:
     void MoveTo(PPoint where) override;
     bool ResizeTo(float width, float height) override;
     void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) override;
-    void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) override;
+    void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
+                       float* maxHeight) override;
     const char* Title() override;
     void SetTitle(const char* title) override;
     void Raise() override;
@@ -81,8 +82,8 @@ public:
     void GetMouse(PPoint* where, int* buttons) override;
     // Drags the message between the program's windows until the buttons are released
     // (other programs cannot take it); blocks the calling thread, never the UI thread.
-    void DragMessage(PMessage* message, PBufferWindow* image, PPoint hotspot, PBufferWindow* copyImage,
-                     PBufferWindow* linkImage) override;
+    void DragMessage(PMessage* message, PBufferWindow* image, PPoint hotspot,
+                     PBufferWindow* copyImage, PBufferWindow* linkImage) override;
     int AlertOKCancel(const char* title, const char* text) override;
     int AlertYesNo(const char* title, const char* text) override;
     int AlertYesNoCancel(const char* title, const char* text) override;
@@ -105,7 +106,9 @@ public:
                           std::function<void(UIWindowSDL*)> end);
     void StopMouseFollow();
     bool IsFollowingMouse() const { return following_; }
-    void SetSizeCallback(std::function<void(int32_t, int32_t)> callback) { sizeCallback_ = std::move(callback); }
+    void SetSizeCallback(std::function<void(int32_t, int32_t)> callback) {
+        sizeCallback_ = std::move(callback);
+    }
 
     bool HasSDLWindow() const { return window_ != nullptr && renderer_ != nullptr; }
     uint32_t SDLWindowID() const { return sdlWindowId_; }
@@ -159,8 +162,8 @@ private:
     void SmoothResizeMove(PPoint where);
     int32_t Scale() const { return static_cast<int32_t>(DisplayScale()); }
     PRect RenderDirty();
-    int ShowButtons(uint32_t icon, const char* title, const char* text, const SDL_MessageBoxButtonData* buttons,
-                    int count);
+    int ShowButtons(uint32_t icon, const char* title, const char* text,
+                    const SDL_MessageBoxButtonData* buttons, int count);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

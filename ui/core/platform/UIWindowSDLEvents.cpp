@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "base/threads/PSemaphore.h"
-#include "ui/core/platform/SDLMainThread.h"
 #include "ui/core/platform/KeyTables.h"
+#include "ui/core/platform/SDLMainThread.h"
 #include "ui/core/platform/SDLWaitTimeout.h"
 #include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/platform/UIKeyInput.h"
@@ -28,7 +28,8 @@ void UIWindowSDL::OnSDLEvent(const SDL_Event& event) {
     const int32_t s = Scale();
     // The snapshot that other threads read: modifiers, pointer and buttons as of this event.
     if (type == SDL_KEYDOWN || type == SDL_KEYUP || type == SDL_MOUSEMOTION ||
-        IsType(type, SDL_MOUSEBUTTONDOWN, kButtonDownEventAlias) || IsType(type, SDL_MOUSEBUTTONUP, kButtonUpEventAlias))
+        IsType(type, SDL_MOUSEBUTTONDOWN, kButtonDownEventAlias) ||
+        IsType(type, SDL_MOUSEBUTTONUP, kButtonUpEventAlias))
         SetModifierKeys(ModifiersFromSDLKeymod(SDL_GetModState()));
     if (type == SDL_MOUSEMOTION) {
         pointer_.SetPosition(event.motion.x * s, event.motion.y * s);
@@ -39,8 +40,8 @@ void UIWindowSDL::OnSDLEvent(const SDL_Event& event) {
             SDL_FlushEvent(SDL_MOUSEMOTION);
         } else if (!dragging_) {
             // While this window drags a message, the drag shows it to the windows it passes.
-            MouseMovedAt(event.motion.x * s, event.motion.y * s, ButtonsOfSDLButtonState(event.motion.state),
-                         dragMessage_);
+            MouseMovedAt(event.motion.x * s, event.motion.y * s,
+                         ButtonsOfSDLButtonState(event.motion.state), dragMessage_);
         }
     } else if (IsType(type, SDL_MOUSEBUTTONDOWN, kButtonDownEventAlias)) {
         int32_t buttons = ButtonsOfSDLButton(event.button.button);
@@ -80,8 +81,8 @@ void UIWindowSDL::OnSDLEvent(const SDL_Event& event) {
 
 void UIWindowSDL::OnWheel(const SDL_MouseWheelEvent& wheel) {
     preciseScrollMode_ = NextPreciseScrollMode(preciseScrollMode_, wheel.preciseX, wheel.preciseY);
-    WheelDeltas d = TranslateWheel(wheel.x, wheel.y, wheel.direction == SDL_MOUSEWHEEL_FLIPPED, wheel.preciseX,
-                                   wheel.preciseY);
+    WheelDeltas d = TranslateWheel(wheel.x, wheel.y, wheel.direction == SDL_MOUSEWHEEL_FLIPPED,
+                                   wheel.preciseX, wheel.preciseY);
     PPoint where;
     pointer_.Get(&where, nullptr);
     const int x = static_cast<int>(where.x), y = static_cast<int>(where.y);
@@ -106,10 +107,12 @@ void UIWindowSDL::OnWindowEvent(const SDL_WindowEvent& event) {
         // SDL reports window units; the window base works in pixels.
         case SDL_WINDOWEVENT_RESIZED:
             if (!resizing_)
-                SizeChanged(static_cast<float>(event.data1 * Scale()), static_cast<float>(event.data2 * Scale()));
+                SizeChanged(static_cast<float>(event.data1 * Scale()),
+                            static_cast<float>(event.data2 * Scale()));
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            SizeChanged(static_cast<float>(event.data1 * Scale()), static_cast<float>(event.data2 * Scale()));
+            SizeChanged(static_cast<float>(event.data1 * Scale()),
+                        static_cast<float>(event.data2 * Scale()));
             RedrawAll();
             break;
         case SDL_WINDOWEVENT_ENTER:
@@ -117,7 +120,8 @@ void UIWindowSDL::OnWindowEvent(const SDL_WindowEvent& event) {
             PPoint where;
             int buttons = 0;
             GetMouse(&where, &buttons);
-            MouseMovedAt(static_cast<int>(where.x), static_cast<int>(where.y), buttons, dragMessage_);
+            MouseMovedAt(static_cast<int>(where.x), static_cast<int>(where.y), buttons,
+                         dragMessage_);
             break;
         }
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -134,11 +138,13 @@ void UIWindowSDL::OnWindowEvent(const SDL_WindowEvent& event) {
         }
         case SDL_WINDOWEVENT_DISPLAY_CHANGED: {
             if (window_ == nullptr || renderer_ == nullptr) break;
-            std::printf("Window %d display changed to %d\n", static_cast<int>(sdlWindowId_), event.data1);
+            std::printf("Window %d display changed to %d\n", static_cast<int>(sdlWindowId_),
+                        event.data1);
             int display = SDL_GetWindowDisplayIndex(window_);
             float d = 0, h = 0, v = 0;
             SDL_GetDisplayDPI(display, &d, &h, &v);
-            std::printf("Resolutions for display %d: d=%.3f  h=%.3f  v=%.3f DPI\n", display, d, h, v);
+            std::printf("Resolutions for display %d: d=%.3f  h=%.3f  v=%.3f DPI\n", display, d, h,
+                        v);
             int rw = 0, rh = 0, ww = 0, wh = 0;
             SDL_GetRendererOutputSize(renderer_, &rw, &rh);
             SDL_GetWindowSize(window_, &ww, &wh);
@@ -172,7 +178,8 @@ void UIWindowSDL::ExecuteRequest(const SDL_UserEvent& request) {
             break;
         case kRequestMove:
             if (window_ != nullptr && parentHandle_ == nullptr)
-                SDL_SetWindowPosition(window_, static_cast<int>(pendingPosition_.x), static_cast<int>(pendingPosition_.y));
+                SDL_SetWindowPosition(window_, static_cast<int>(pendingPosition_.x),
+                                      static_cast<int>(pendingPosition_.y));
             break;
         case kRequestResize:
             ApplyPendingSize();
@@ -182,8 +189,10 @@ void UIWindowSDL::ExecuteRequest(const SDL_UserEvent& request) {
             int32_t minW, minH, maxW, maxH;
             UnpackSizePair(IntOf(request.data1), &minW, &minH);
             UnpackSizePair(IntOf(request.data2), &maxW, &maxH);
-            if (minW >= 0 && minH >= 0) SDL_SetWindowMinimumSize(window_, std::max(minW, 1), std::max(minH, 1));
-            if (maxW >= 0 && maxH >= 0) SDL_SetWindowMaximumSize(window_, std::max(maxW, 1), std::max(maxH, 1));
+            if (minW >= 0 && minH >= 0)
+                SDL_SetWindowMinimumSize(window_, std::max(minW, 1), std::max(minH, 1));
+            if (maxW >= 0 && maxH >= 0)
+                SDL_SetWindowMaximumSize(window_, std::max(maxW, 1), std::max(maxH, 1));
             break;
         }
         case kRequestKeyboardFocus:
@@ -200,7 +209,8 @@ void UIWindowSDL::ExecuteRequest(const SDL_UserEvent& request) {
 void UIWindowSDL::WakePlatformLoop() {
     // The change came before this exchange, and the loop rearms before it looks: either
     // the loop's look sees the change or this pushes.
-    if (!wakePending_.exchange(true) && !PushSDLRequest(sdlWindowId_, kRequestWake)) wakePending_.store(false);
+    if (!wakePending_.exchange(true) && !PushSDLRequest(sdlWindowId_, kRequestWake))
+        wakePending_.store(false);
 }
 
 void UIWindowSDL::AddDueTimes(SDLWaitTimeout& wait) {
@@ -249,7 +259,8 @@ bool UIWindowSDL::Present(bool fullUpload) {
         }
     }
     if (texture_ == nullptr) {
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, w, h);
         changed = whole;
     }
     if (locked && changed.IsValid()) {
@@ -262,9 +273,10 @@ bool UIWindowSDL::Present(bool fullUpload) {
         PRect area = changed & surface_.Bitmap().Frame() & whole;
         if (texture_ != nullptr && surface_.HasPixels() && area.IsValid() && area.HasArea()) {
             const PBufferWindow& pixels = surface_.Bitmap();
-            SDL_Rect r = {static_cast<int>(area.left), static_cast<int>(area.top), static_cast<int>(area.Width()),
-                          static_cast<int>(area.Height())};
-            const uint32_t* first = pixels.Pixels() + static_cast<size_t>(r.y) * pixels.Width() + r.x;
+            SDL_Rect r = {static_cast<int>(area.left), static_cast<int>(area.top),
+                          static_cast<int>(area.Width()), static_cast<int>(area.Height())};
+            const uint32_t* first =
+                pixels.Pixels() + static_cast<size_t>(r.y) * pixels.Width() + r.x;
             SDL_UpdateTexture(texture_, &r, first, pixels.Width() * 4);
         }
     }

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "ui/core/element/UIElement.h"
-#include "ui/widgets/UIMenuRunner.h"
-#include "ui/widgets/UIShellMenu.h"
 #include "ui/core/platform/SDLMainThread.h"
 #include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/platform/UIWindowSDL.h"
 #include "ui/core/window/UIWindowGuards.h"
+#include "ui/widgets/UIMenuRunner.h"
+#include "ui/widgets/UIShellMenu.h"
 
 void UIWindowSDL::PostRequest(int32_t code, void* data1, void* data2) {
     PushSDLRequest(sdlWindowId_, code, data1, data2);
@@ -68,8 +68,10 @@ void UIWindowSDL::ApplyPendingSize() {
     const float s = DisplayScale();
     if (UIElement* root = Root()) {
         // The window may not grow past what its tree can fill, nor shrink below its needs.
-        SDL_SetWindowMaximumSize(window_, static_cast<int>(root->MaxW() / s), static_cast<int>(root->MaxH() / s));
-        SDL_SetWindowMinimumSize(window_, static_cast<int>(root->MinW() / s), static_cast<int>(root->MinH() / s));
+        SDL_SetWindowMaximumSize(window_, static_cast<int>(root->MaxW() / s),
+                                 static_cast<int>(root->MaxH() / s));
+        SDL_SetWindowMinimumSize(window_, static_cast<int>(root->MinW() / s),
+                                 static_cast<int>(root->MinH() / s));
     }
     SDL_SetWindowSize(window_, static_cast<int>(pendingWidth_), static_cast<int>(pendingHeight_));
 }
@@ -80,11 +82,13 @@ void UIWindowSDL::SetSizeLimits(float minWidth, float maxWidth, float minHeight,
     const float limits[4] = {minWidth, maxWidth, minHeight, maxHeight};
     if (std::equal(limits, limits + 4, stored)) return;
     StoreSizeLimits(minWidth, maxWidth, minHeight, maxHeight);
-    PostRequest(kRequestSizeLimits, reinterpret_cast<void*>(static_cast<intptr_t>(PackSizePair(minWidth, minHeight))),
+    PostRequest(kRequestSizeLimits,
+                reinterpret_cast<void*>(static_cast<intptr_t>(PackSizePair(minWidth, minHeight))),
                 reinterpret_cast<void*>(static_cast<intptr_t>(PackSizePair(maxWidth, maxHeight))));
 }
 
-void UIWindowSDL::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) {
+void UIWindowSDL::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
+                                float* maxHeight) {
     StoredSizeLimits(minWidth, maxWidth, minHeight, maxHeight);
 }
 
@@ -138,7 +142,8 @@ bool UIWindowSDL::HasKeyboardFocus() {
 void UIWindowSDL::SetKeyboardFocus(bool focused, bool post) {
     if (focused == forcedKeyboardFocus_.load()) return;
     if (post) {
-        PostRequest(kRequestKeyboardFocus, reinterpret_cast<void*>(static_cast<intptr_t>(focused ? 1 : 0)));
+        PostRequest(kRequestKeyboardFocus,
+                    reinterpret_cast<void*>(static_cast<intptr_t>(focused ? 1 : 0)));
         return;
     }
     forcedKeyboardFocus_.store(focused);
@@ -178,8 +183,9 @@ int UIWindowSDL::ShowButtons(uint32_t icon, const char* title, const char* text,
 }
 
 int UIWindowSDL::AlertOKCancel(const char* title, const char* text) {
-    const SDL_MessageBoxButtonData buttons[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "OK"},
-                                                {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "Cancel"}};
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "OK"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "Cancel"}};
     return ShowButtons(SDL_MESSAGEBOX_INFORMATION, title, text, buttons, 2);
 }
 
@@ -190,15 +196,17 @@ int UIWindowSDL::AlertYesNo(const char* title, const char* text) {
 }
 
 int UIWindowSDL::AlertYesNoCancel(const char* title, const char* text) {
-    const SDL_MessageBoxButtonData buttons[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "Yes"},
-                                                {0, 1, "No"},
-                                                {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancel"}};
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0, "Yes"},
+        {0, 1, "No"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "Cancel"}};
     return ShowButtons(SDL_MESSAGEBOX_INFORMATION, title, text, buttons, 3);
 }
 
 void UIWindowSDL::ShowAlert(const char* title, const char* text, bool error) {
     UIWindowUnlockedWait unlocked;
-    SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, title, text, window_);
+    SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, title, text,
+                             window_);
     SetMouseCursor(UI_CURSOR_ARROW, this);
 }
 
@@ -239,7 +247,8 @@ void UIWindowSDL::SetTransparency(float opacity) {
     });
 }
 
-void UIWindowSDL::StartMouseFollow(bool endOnRelease, std::function<void(UIWindowSDL*, PPoint)> move,
+void UIWindowSDL::StartMouseFollow(bool endOnRelease,
+                                   std::function<void(UIWindowSDL*, PPoint)> move,
                                    std::function<void(UIWindowSDL*)> end) {
     if (following_) return;
     followMove_ = std::move(move);
@@ -280,10 +289,12 @@ void UIWindowSDL::SmoothResizeMove(PPoint where) {
         SetMouseCursor(UI_CURSOR_MOVE, this);
     }
     resizeLastPoint_ = where;
-    int32_t width = SmoothResizeExtent(static_cast<int32_t>(resizeStartWidth_), where.x - resizeStartPoint_.x,
-                                       resizeMinWidth_, resizeMaxWidth_);
-    int32_t height = SmoothResizeExtent(static_cast<int32_t>(resizeStartHeight_), where.y - resizeStartPoint_.y,
-                                        resizeMinHeight_, resizeMaxHeight_);
+    int32_t width =
+        SmoothResizeExtent(static_cast<int32_t>(resizeStartWidth_), where.x - resizeStartPoint_.x,
+                           resizeMinWidth_, resizeMaxWidth_);
+    int32_t height =
+        SmoothResizeExtent(static_cast<int32_t>(resizeStartHeight_), where.y - resizeStartPoint_.y,
+                           resizeMinHeight_, resizeMaxHeight_);
     if (sizeCallback_) sizeCallback_(width, height);
     SDL_SetWindowSize(window_, width, height);
 }

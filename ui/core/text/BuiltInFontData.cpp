@@ -2,15 +2,18 @@
 // its own and needs none installed at run time. VORL_FONT_DIR_* come from the build.
 #include "ui/core/text/BuiltInFontData.h"
 
-#define VORL_EMBED_FONT(symbol, path)                                              \
-    asm(".section .rodata\n"                                                       \
-        ".balign 16\n"                                                             \
-        ".global " #symbol "\n" #symbol ":\n"                                      \
-        ".incbin \"" path "\"\n"                                                   \
-        ".global " #symbol "End\n" #symbol "End:\n"                                \
-        ".byte 0\n"                                                                \
-        ".previous\n");                                                            \
-    extern "C" const uint8_t symbol[];                                             \
+#define VORL_EMBED_FONT(symbol, path)      \
+    asm(".section .rodata\n"               \
+        ".balign 16\n"                     \
+        ".global " #symbol "\n" #symbol    \
+        ":\n"                              \
+        ".incbin \"" path                  \
+        "\"\n"                             \
+        ".global " #symbol "End\n" #symbol \
+        "End:\n"                           \
+        ".byte 0\n"                        \
+        ".previous\n");                    \
+    extern "C" const uint8_t symbol[];     \
     extern "C" const uint8_t symbol##End[];
 
 VORL_EMBED_FONT(vorlFontUIRegular, VORL_FONT_DIR_UI "/Roboto-Regular.ttf")

@@ -4,8 +4,13 @@
 
 PFont::PFont(const PString& name, int32_t style, float size, float width, int32_t rotation,
              FT_FaceRec_* face, int32_t sizeOffset)
-    : face_(face), name_(name), style_(style), rotation_(rotation), sizeOffset_(sizeOffset),
-      width_(width), size_(size) {}
+    : face_(face),
+      name_(name),
+      style_(style),
+      rotation_(rotation),
+      sizeOffset_(sizeOffset),
+      width_(width),
+      size_(size) {}
 
 PFont* PFont::Retain() {
     references_.fetch_add(1);
@@ -71,9 +76,9 @@ void StyleFlagsToMarkup(int32_t style, PString& open, PString& close) {
         int32_t bit;
         const char* open;
         const char* close;
-    } tags[] = {{kStyleBold, "[b]", "[/b]"},   {kStyleItalic, "[i]", "[/i]"},
-                {kStyleMedium, "[m]", "[/m]"}, {kStyleBlack, "[k]", "[/k]"},
-                {kStyleLight, "[l]", "[/l]"},  {kStyleNarrow, "[n]", "[/n]"},
+    } tags[] = {{kStyleBold, "[b]", "[/b]"},      {kStyleItalic, "[i]", "[/i]"},
+                {kStyleMedium, "[m]", "[/m]"},    {kStyleBlack, "[k]", "[/k]"},
+                {kStyleLight, "[l]", "[/l]"},     {kStyleNarrow, "[n]", "[/n]"},
                 {kStyleUnderline, "[u]", "[/u]"}, {kStyleThin, "[t]", "[/t]"}};
     open = "";
     close = "";

@@ -3,11 +3,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <fnmatch.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fnmatch.h>
 #include <mutex>
 
 #include "base/threads/ScopedPLock.h"
@@ -106,10 +107,10 @@ void PFontEngine::LoadBuiltInFaces() {
     static const struct {
         BuiltInFont font;
         int32_t style;
-    } list[] = {{kFontUIRegular, 0},         {kFontUIItalic, kStyleItalic},
-                {kFontUIBold, kStyleBold},   {kFontUIBoldItalic, kStyleBold | kStyleItalic},
+    } list[] = {{kFontUIRegular, 0},           {kFontUIItalic, kStyleItalic},
+                {kFontUIBold, kStyleBold},     {kFontUIBoldItalic, kStyleBold | kStyleItalic},
                 {kFontUIMedium, kStyleMedium}, {kFontUIMediumItalic, kStyleMedium | kStyleItalic},
-                {kFontUILight, kStyleLight}, {kFontUILightItalic, kStyleLight | kStyleItalic},
+                {kFontUILight, kStyleLight},   {kFontUILightItalic, kStyleLight | kStyleItalic},
                 {kFontDisplay, kStyleBold}};
     PString uiFamily;
     for (const auto& item : list) {
@@ -159,9 +160,9 @@ FaceInfo* PFontEngine::RegisterFontFile(const PString& path) {
         const char* upper;
         const char* lower;
         int32_t bit;
-    } words[] = {{"Black", "black", kStyleBlack},   {"Bold", "bold", kStyleBold},
+    } words[] = {{"Black", "black", kStyleBlack},    {"Bold", "bold", kStyleBold},
                  {"Medium", "medium", kStyleMedium}, {"Light", "light", kStyleLight},
-                 {"Thin", "thin", kStyleThin},     {"Italic", "italic", kStyleItalic},
+                 {"Thin", "thin", kStyleThin},       {"Italic", "italic", kStyleItalic},
                  {"Obliq", "obliq", kStyleItalic}};
     for (const auto& word : words)
         if (name.Contains(word.upper) || name.Contains(word.lower)) style |= word.bit;

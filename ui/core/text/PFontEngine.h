@@ -114,8 +114,15 @@ public:
     static constexpr float kLargestSize = 2000.0f;
 
 private:
-    enum CachedFont { kSystem, kSystemBold, kSystemMedium, kSmall, kSmallMedium, kReduced,
-                      kCachedFontCount };
+    enum CachedFont {
+        kSystem,
+        kSystemBold,
+        kSystemMedium,
+        kSmall,
+        kSmallMedium,
+        kReduced,
+        kCachedFontCount
+    };
     PFont* CachedStandardFont(CachedFont which);
     FaceInfo* FindFaceOfFamily(const PString& family, int32_t style);
     FaceInfo* AddFace(FT_FaceRec_* face, const PString& path, int32_t style);

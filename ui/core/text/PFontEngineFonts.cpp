@@ -19,11 +19,10 @@ struct NamedSize {
 
 // Names with a size of their own, whatever size is asked for.
 const NamedSize kFixedSizeNames[] = {
-    {"system-6", 6},   {"system-5", 7},   {"system-4", 8},   {"system-3", 9},
-    {"system-2", 10},  {"system-1", 11},  {"system+0", 12},  {"system+1", 13},
-    {"system+2", 14},  {"system+3", 15},  {"system+4", 16},  {"system+5", 17},
-    {"system+6", 18},  {"system+7", 19},  {"system+8", 20},  {"system+10", 22},
-    {"system+12", 24}, {"system+16", 28}, {"system+20", 32}, {"system+24", 36},
+    {"system-6", 6},   {"system-5", 7},   {"system-4", 8},   {"system-3", 9},   {"system-2", 10},
+    {"system-1", 11},  {"system+0", 12},  {"system+1", 13},  {"system+2", 14},  {"system+3", 15},
+    {"system+4", 16},  {"system+5", 17},  {"system+6", 18},  {"system+7", 19},  {"system+8", 20},
+    {"system+10", 22}, {"system+12", 24}, {"system+16", 28}, {"system+20", 32}, {"system+24", 36},
     {"system+36", 48}};
 
 }  // namespace
@@ -34,8 +33,8 @@ void PFontEngine::SizeFace(FT_Face face, float width, float size) {
     size = std::clamp(size, -kLargestSize, kLargestSize);
     width = std::clamp(width, 0.0f, kLargestSize);
     if (size >= 0) {
-        FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(width * 64), static_cast<FT_F26Dot6>(size * 64),
-                         kResolution, kResolution);
+        FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(width * 64),
+                         static_cast<FT_F26Dot6>(size * 64), kResolution, kResolution);
         return;
     }
     FT_Size_RequestRec request{};
@@ -96,8 +95,8 @@ PFont* PFontEngine::GetFont(const char* name, int32_t style, float size, int32_t
     }
     FaceInfo* face = FindFace(lookupName, lookupStyle);
     if (face == nullptr) return nullptr;
-    auto* font = new PFont(PString(asked), storedStyle, size, width, rotation, face->face,
-                           effectiveOffset_);
+    auto* font =
+        new PFont(PString(asked), storedStyle, size, width, rotation, face->face, effectiveOffset_);
     ScopedPLock listHold(fontListLock_);
     fonts_.push_back(font);
     return font;
@@ -130,8 +129,12 @@ PFont* PFontEngine::CachedStandardFont(CachedFont which) {
     if (cached != nullptr && cachedOffsets_[which] == effectiveOffset_) return cached->Retain();
     PFont* made = nullptr;
     switch (which) {
-        case kSystem: made = GetFont(nullptr, 0, static_cast<float>(BaseFontSize())); break;
-        case kSystemBold: made = GetFont("systembold", 0, static_cast<float>(BaseFontSize())); break;
+        case kSystem:
+            made = GetFont(nullptr, 0, static_cast<float>(BaseFontSize()));
+            break;
+        case kSystemBold:
+            made = GetFont("systembold", 0, static_cast<float>(BaseFontSize()));
+            break;
         case kSystemMedium:
             made = GetFont("systemmedium", 0, static_cast<float>(BaseFontSize()));
             break;
@@ -144,7 +147,8 @@ PFont* PFontEngine::CachedStandardFont(CachedFont which) {
         case kReduced:
             made = GetFont(nullptr, 0, std::trunc(static_cast<float>(BaseFontSize()) * 0.86f));
             break;
-        default: break;
+        default:
+            break;
     }
     if (made == nullptr) return nullptr;
     if (cached != nullptr) cached->Release();
@@ -153,12 +157,24 @@ PFont* PFontEngine::CachedStandardFont(CachedFont which) {
     return made->Retain();
 }
 
-PFont* PFontEngine::SystemFont() { return CachedStandardFont(kSystem); }
-PFont* PFontEngine::SystemBoldFont() { return CachedStandardFont(kSystemBold); }
-PFont* PFontEngine::SystemMediumFont() { return CachedStandardFont(kSystemMedium); }
-PFont* PFontEngine::SmallSystemFont() { return CachedStandardFont(kSmall); }
-PFont* PFontEngine::SmallSystemMediumFont() { return CachedStandardFont(kSmallMedium); }
-PFont* PFontEngine::ReducedSystemFont() { return CachedStandardFont(kReduced); }
+PFont* PFontEngine::SystemFont() {
+    return CachedStandardFont(kSystem);
+}
+PFont* PFontEngine::SystemBoldFont() {
+    return CachedStandardFont(kSystemBold);
+}
+PFont* PFontEngine::SystemMediumFont() {
+    return CachedStandardFont(kSystemMedium);
+}
+PFont* PFontEngine::SmallSystemFont() {
+    return CachedStandardFont(kSmall);
+}
+PFont* PFontEngine::SmallSystemMediumFont() {
+    return CachedStandardFont(kSmallMedium);
+}
+PFont* PFontEngine::ReducedSystemFont() {
+    return CachedStandardFont(kReduced);
+}
 
 void PFontEngine::SetSizeOffset(int32_t offset, int32_t scale) {
     if (offset > -100) {
@@ -216,11 +232,12 @@ void PFontEngine::ComputeFontHeight(PFont* font, int32_t* ascent, int32_t* desce
     if (leading != nullptr) *leading = l;
 }
 
-float PFontEngine::LineHeightFor(int32_t ascent, int32_t descent, int32_t leading,
-                                 int32_t extra, float* textOffset) {
+float PFontEngine::LineHeightFor(int32_t ascent, int32_t descent, int32_t leading, int32_t extra,
+                                 float* textOffset) {
     const int32_t h = ascent + descent + leading;
     const float line = static_cast<float>(h + static_cast<int32_t>(std::floor(0.35 * h)) + extra);
-    if (textOffset != nullptr) *textOffset = std::floor((line - static_cast<float>(ascent + descent)) / 2);
+    if (textOffset != nullptr)
+        *textOffset = std::floor((line - static_cast<float>(ascent + descent)) / 2);
     return line;
 }
 
@@ -243,7 +260,9 @@ float PFontEngine::LineHeight(float* textOffset, PFont* font) {
     return systemLineHeight_;
 }
 
-float PFontEngine::LineAndHalfHeight() { return std::floor(1.5f * LineHeight()); }
+float PFontEngine::LineAndHalfHeight() {
+    return std::floor(1.5f * LineHeight());
+}
 
 float PFontEngine::TextHeight(PFont* font) {
     if (font != nullptr) {
@@ -322,7 +341,9 @@ PFont* PFontEngine::FitTextToBox(PTextLayout* layout, int32_t maxWidth, int32_t 
     int32_t w = w0, h = h0;
     int32_t unchanged = 0;
     // A pixel-height font (negative size) grows by going more negative.
-    auto step = [](PFont* font, float by) { return font->Size() < 0 ? font->Size() - by : font->Size() + by; };
+    auto step = [](PFont* font, float by) {
+        return font->Size() < 0 ? font->Size() - by : font->Size() + by;
+    };
     auto measure = [&] {
         layout->GetTextSize(&w, &h);
         if (w == w0 && h == h0) ++unchanged;

@@ -21,8 +21,8 @@ int32_t NextDrawnChar(const uint8_t** cursor, const uint8_t* end) {
 
 }  // namespace
 
-void PFontEngine::MeasureString(const char* text, int32_t byteLength, PFont* font,
-                                int32_t* width, int32_t* height) {
+void PFontEngine::MeasureString(const char* text, int32_t byteLength, PFont* font, int32_t* width,
+                                int32_t* height) {
     int32_t sum = 0;
     int32_t lineHeight = 0;
     ScopedPLock hold(lock_);
@@ -64,13 +64,12 @@ void PFontEngine::MeasureString(const char* text, int32_t byteLength, PFont* fon
     if (height != nullptr) *height = lineHeight;
 }
 
-uint32_t PFontEngine::StringWidth(const char* text, uint32_t* width, int32_t* height,
-                                  PFont* font) {
+uint32_t PFontEngine::StringWidth(const char* text, uint32_t* width, int32_t* height, PFont* font) {
     PFont* used = font != nullptr ? font->Retain() : SystemFont();
     int32_t w = 0, h = 0;
     if (used != nullptr) {
-        MeasureString(text, text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0, used,
-                      &w, &h);
+        MeasureString(text, text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0, used, &w,
+                      &h);
         used->Release();
     }
     if (width != nullptr) *width = static_cast<uint32_t>(w);
@@ -85,8 +84,7 @@ void PFontEngine::DrawString(const char* text, int32_t byteLength, PFont* font, 
         font->Face() == nullptr || glyphCache_ == nullptr)
         return;
     const PRect clip = target->ClipRect();
-    if (x + width < clip.left || x > clip.right || y + height < clip.top || y > clip.bottom)
-        return;
+    if (x + width < clip.left || x > clip.right || y + height < clip.top || y > clip.bottom) return;
     FT_Face face = font->Face();
     const float fontWidth = font->Width();
     const float fontSize = font->Size();
@@ -98,7 +96,8 @@ void PFontEngine::DrawString(const char* text, int32_t byteLength, PFont* font, 
     while (p < end && *p != 0) {
         const int32_t code = NextDrawnChar(&p, end);
         PGlyphPlacement placement;
-        const PBufferWindow* glyph = glyphCache_->FindGlyph(face, fontWidth, fontSize, code, &placement);
+        const PBufferWindow* glyph =
+            glyphCache_->FindGlyph(face, fontWidth, fontSize, code, &placement);
         if (glyph == nullptr) {
             if (!sized) {
                 SizeFace(face, fontWidth, fontSize);
@@ -144,8 +143,9 @@ void PFontEngine::DrawString(const char* text, int32_t byteLength, PFont* font, 
         if (glyph->width > 0 && glyph->height > 0) {
             const float left = static_cast<float>(x + penX + placement.left);
             const float top = static_cast<float>(y + penY + placement.top);
-            target->DrawAlphaMask(glyph, PRect(left, top, left + static_cast<float>(glyph->width),
-                                               top + static_cast<float>(glyph->height)),
+            target->DrawAlphaMask(glyph,
+                                  PRect(left, top, left + static_cast<float>(glyph->width),
+                                        top + static_cast<float>(glyph->height)),
                                   colour);
         }
         penX += placement.advanceX;

@@ -9,12 +9,12 @@ struct PSmallBitmapCache::SizeEntry {
     FT_FaceRec_* face = nullptr;
     float width = 0;
     float size = 0;
-    Glyph direct[128];             // codes 0..127; code 0 marks an empty slot
-    std::vector<Glyph> extended;   // codes above 127, ascending
+    Glyph direct[128];            // codes 0..127; code 0 marks an empty slot
+    std::vector<Glyph> extended;  // codes above 127, ascending
     uint8_t* firstBlock = nullptr;
     uint8_t* currentBlock = nullptr;
     uint8_t* position = nullptr;
-    int32_t bytesLeft = 0;         // to the end of the current block, link area included
+    int32_t bytesLeft = 0;  // to the end of the current block, link area included
     std::vector<std::unique_ptr<uint8_t[]>> ownStorage;  // glyphs larger than a block holds
 
     ~SizeEntry() {
@@ -34,8 +34,7 @@ PSmallBitmapCache::~PSmallBitmapCache() = default;
 PSmallBitmapCache::SizeEntry* PSmallBitmapCache::FindEntry(FT_FaceRec_* face, float width,
                                                            float size) const {
     for (const auto& entry : sizes_)
-        if (entry->face == face && entry->width == width && entry->size == size)
-            return entry.get();
+        if (entry->face == face && entry->width == width && entry->size == size) return entry.get();
     return nullptr;
 }
 
@@ -65,10 +64,9 @@ uint8_t* PSmallBitmapCache::Reserve(SizeEntry& entry, int32_t bytes) {
     return at;
 }
 
-const uint8_t* PSmallBitmapCache::AddGlyph(FT_FaceRec_* face, float width, float size,
-                                           int32_t code, const PGlyphPlacement& placement,
-                                           const uint8_t* pixels, int32_t bitmapWidth,
-                                           int32_t rows, int32_t pitch) {
+const uint8_t* PSmallBitmapCache::AddGlyph(FT_FaceRec_* face, float width, float size, int32_t code,
+                                           const PGlyphPlacement& placement, const uint8_t* pixels,
+                                           int32_t bitmapWidth, int32_t rows, int32_t pitch) {
     if (code < 0 || bitmapWidth < 0 || rows < 0) return nullptr;
     SizeEntry* entry = FindEntry(face, width, size);
     if (entry == nullptr) {

@@ -16,8 +16,8 @@
 struct FT_FaceRec_;
 
 struct PGlyphPlacement {
-    int32_t left = 0;    // pen to the bitmap's left column
-    int32_t top = 0;     // ascent line down to the bitmap's top row
+    int32_t left = 0;  // pen to the bitmap's left column
+    int32_t top = 0;   // ascent line down to the bitmap's top row
     int32_t advanceX = 0;
     int32_t advanceY = 0;
 };

@@ -18,11 +18,13 @@ PFont* FontOrSystem(PFont* font) {
 
 }  // namespace
 
-void SetTextLayoutIconSource(PIconSource source) { gIconSource.store(source); }
+void SetTextLayoutIconSource(PIconSource source) {
+    gIconSource.store(source);
+}
 
 int32_t RunStyleToFontStyle(uint8_t runStyle) {
-    static const int32_t bits[8] = {kStyleBold,   kStyleItalic, kStyleUnderline, kStyleMedium,
-                                    kStyleLight,  kStyleNarrow, kStyleBlack,     kStyleThin};
+    static const int32_t bits[8] = {kStyleBold,  kStyleItalic, kStyleUnderline, kStyleMedium,
+                                    kStyleLight, kStyleNarrow, kStyleBlack,     kStyleThin};
     int32_t style = 0;
     for (int i = 0; i < 8; ++i)
         if (runStyle & (1 << i)) style |= bits[i];
@@ -95,7 +97,9 @@ void PTextLayout::SetFont(PFont* font) {
     if (old != nullptr) old->Release();
 }
 
-int32_t PTextLayout::Rotation() const { return font_ != nullptr ? font_->Rotation() : 0; }
+int32_t PTextLayout::Rotation() const {
+    return font_ != nullptr ? font_->Rotation() : 0;
+}
 
 void PTextLayout::SetWrapWidth(int16_t width) {
     if (width == wrapWidth_) return;
@@ -234,8 +238,8 @@ void PTextLayout::Draw(PBufferWindow* target, PPoint topLeft, int32_t) {
         if (!engine->Lock()) return;
         for (const auto& run : runs_) {
             if (run.kind != kRunText || run.length <= 0) continue;
-            engine->DrawString(text_.String() + run.start, run.length, font_, run.width,
-                               run.height, colour_, target, px + run.x, py + run.y);
+            engine->DrawString(text_.String() + run.start, run.length, font_, run.width, run.height,
+                               colour_, target, px + run.x, py + run.y);
         }
         engine->Unlock();
         return;
@@ -247,8 +251,8 @@ void PTextLayout::Draw(PBufferWindow* target, PPoint topLeft, int32_t) {
         switch (run.kind) {
             case kRunText:
                 if (run.length > 0)
-                    engine->DrawString(text_.String() + run.start, run.length, run.font,
-                                       run.width, run.height, colour, target, px + run.x,
+                    engine->DrawString(text_.String() + run.start, run.length, run.font, run.width,
+                                       run.height, colour, target, px + run.x,
                                        py + run.y + run.baseline - run.ascent);
                 break;
             case kRunBitmap:
@@ -265,7 +269,8 @@ void PTextLayout::Draw(PBufferWindow* target, PPoint topLeft, int32_t) {
                 if (run.element != nullptr) {
                     float y;
                     if (run.elementAlignment < 0)
-                        y = static_cast<float>(py + run.y + run.baseline - run.descent - run.height);
+                        y = static_cast<float>(py + run.y + run.baseline - run.descent -
+                                               run.height);
                     else
                         y = static_cast<float>(py + run.y + run.baseline - run.ascent +
                                                (run.ascent - run.descent) / 2 - run.height / 2);
@@ -286,7 +291,8 @@ void PTextLayout::Draw(PBufferWindow* target, PPoint topLeft, int32_t) {
                     }
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     engine->Unlock();

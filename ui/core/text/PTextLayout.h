@@ -29,7 +29,7 @@ public:
 // Supplies inline icons: a bitmap of the code drawn in the colour at the height (null
 // when the code is unknown). The icon factory installs itself here.
 using PIconSource = const PBufferWindow* (*)(uint32_t code, uint32_t colour, int32_t height,
-                                              int32_t width);
+                                             int32_t width);
 void SetTextLayoutIconSource(PIconSource source);
 
 enum PTextRunKind : uint8_t {
@@ -61,7 +61,7 @@ struct text_line {
     int32_t height = 0;
     int32_t start = 0;
     int32_t length = 0;
-    uint32_t colour = 0;  // 0: the layout's colour
+    uint32_t colour = 0;      // 0: the layout's colour
     float sizeFactor = 1.0f;  // negative: an absolute size
     uint8_t style = 0;
     uint8_t kind = kRunText;

@@ -40,15 +40,24 @@ bool IsHex(char c) {
 
 int32_t StyleBitFor(char c) {
     switch (c | 0x20) {
-        case 'b': return 0;
-        case 'i': return 1;
-        case 'u': return 2;
-        case 'm': return 3;
-        case 'l': return 4;
-        case 'n': return 5;
-        case 'k': return 6;
-        case 't': return 7;
-        default: return -1;
+        case 'b':
+            return 0;
+        case 'i':
+            return 1;
+        case 'u':
+            return 2;
+        case 'm':
+            return 3;
+        case 'l':
+            return 4;
+        case 'n':
+            return 5;
+        case 'k':
+            return 6;
+        case 't':
+            return 7;
+        default:
+            return -1;
     }
 }
 
@@ -98,7 +107,8 @@ void PTextLayout::ScanRich() {
         return record;
     };
     auto pushText = [&](int32_t end, bool evenEmpty) {
-        if (end - runStart > 0 || evenEmpty) runs_.push_back(makeRecord(kRunText, runStart, end - runStart));
+        if (end - runStart > 0 || evenEmpty)
+            runs_.push_back(makeRecord(kRunText, runStart, end - runStart));
     };
 
     int32_t i = 0;
@@ -186,7 +196,8 @@ void PTextLayout::ScanRich() {
         } else if (a == '\'' && i + 6 < length && text[i + 6] == '\'' && i + 7 < length &&
                    (text[i + 7] == ']' || text[i + 7] == ':')) {
             const auto* p = reinterpret_cast<const uint8_t*>(text + i + 2);
-            const uint32_t code = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+            const uint32_t code = static_cast<uint32_t>(p[0]) << 24 |
+                                  static_cast<uint32_t>(p[1]) << 16 |
                                   static_cast<uint32_t>(p[2]) << 8 | p[3];
             float factor = 1.0f;
             int32_t tagEnd = i + 8;
@@ -275,10 +286,13 @@ void PTextLayout::MeasureRuns() {
         run.font->GetHeight(&run.ascent, &run.descent, &run.leading);
         switch (run.kind) {
             case kRunTabStop:
-            case kRunTab: run.width = run.height = 0; break;
+            case kRunTab:
+                run.width = run.height = 0;
+                break;
             case kRunIcon:
                 run.height = run.ascent - run.descent;
-                run.width = static_cast<int32_t>(static_cast<float>(run.height) * run.iconWidthFactor);
+                run.width =
+                    static_cast<int32_t>(static_cast<float>(run.height) * run.iconWidthFactor);
                 break;
             case kRunBitmap:
                 run.width = run.bitmap->width;
@@ -324,8 +338,8 @@ void PTextLayout::PlaceLines() {
         size_t last = first;
         for (size_t r = first; r < runs_.size(); ++r) {
             const text_line& run = runs_[r];
-            const bool joins = r == first ||
-                               (!run.startsLine && (wrap <= 0 || x == 0 || x + run.width <= wrap));
+            const bool joins =
+                r == first || (!run.startsLine && (wrap <= 0 || x == 0 || x + run.width <= wrap));
             if (!joins) break;
             advance(run, x);
             last = r + 1;
@@ -343,7 +357,8 @@ void PTextLayout::PlaceLines() {
                 desc = -run.descent;
                 lead = 0;
             } else if (run.kind == kRunElement) {
-                const int32_t e = static_cast<int32_t>(std::floor((run.height - (run.ascent - run.descent)) / 2.0));
+                const int32_t e = static_cast<int32_t>(
+                    std::floor((run.height - (run.ascent - run.descent)) / 2.0));
                 asc = run.ascent + e;
                 desc = -run.descent + e;
                 lead = 0;

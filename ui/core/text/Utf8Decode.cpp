@@ -22,7 +22,9 @@ int32_t NextUtf8Char(const uint8_t** cursor, const uint8_t* end) {
     return static_cast<int32_t>(value & 0x7fffffff);
 }
 
-int32_t NextUtf8Char(const uint8_t** cursor) { return NextUtf8Char(cursor, nullptr); }
+int32_t NextUtf8Char(const uint8_t** cursor) {
+    return NextUtf8Char(cursor, nullptr);
+}
 
 int32_t Utf8Length(const char* text) {
     if (text == nullptr) return 0;

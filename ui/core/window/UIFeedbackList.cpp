@@ -10,8 +10,7 @@ void UIFeedbackList::SetHandler(std::function<void(UIWindowBase*)> handler) {
 
 void UIFeedbackList::Changed(std::function<void(UIWindowBase*)> handler) {
     // Outside the lock: the handler may read the entries.
-    if (handler)
-        handler(owner_);
+    if (handler) handler(owner_);
 }
 
 UIFeedbackEntry* UIFeedbackList::Add(const char* text, bool hasProgress, bool flag, bool visible) {
@@ -35,11 +34,10 @@ void UIFeedbackList::Update(UIFeedbackEntry* entry, const char* text, float prog
     std::function<void(UIWindowBase*)> handler;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        auto it = std::find_if(entries_.begin(), entries_.end(), [entry](const auto& e) { return e.get() == entry; });
-        if (it == entries_.end())
-            return;
-        if (text)
-            entry->text = text;
+        auto it = std::find_if(entries_.begin(), entries_.end(),
+                               [entry](const auto& e) { return e.get() == entry; });
+        if (it == entries_.end()) return;
+        if (text) entry->text = text;
         if (entry->hasProgress) {
             if (progress >= 0) {
                 entry->progress = progress;
@@ -61,8 +59,7 @@ void UIFeedbackList::Remove(UIFeedbackEntry* entry) {
         if (entry) {
             auto it = std::find_if(entries_.begin(), entries_.end(),
                                    [entry](const auto& e) { return e.get() == entry; });
-            if (it == entries_.end())
-                return;
+            if (it == entries_.end()) return;
             from = static_cast<size_t>(it - entries_.begin());
         }
         entries_.erase(entries_.begin() + static_cast<ptrdiff_t>(from), entries_.end());
@@ -78,8 +75,7 @@ int UIFeedbackList::Count() const {
 
 UIFeedbackEntry* UIFeedbackList::At(int index) const {
     std::lock_guard<std::mutex> guard(lock_);
-    if (index < 0 || static_cast<size_t>(index) >= entries_.size())
-        return nullptr;
+    if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return nullptr;
     return entries_[static_cast<size_t>(index)].get();
 }
 

@@ -47,7 +47,8 @@ public:
     UIFeedbackEntry* At(int index) const;
     // Runs the function on the entries, in order, with the list's lock held: it may change
     // the entries' fields, but must not call the list.
-    void WithEntries(const std::function<void(const std::vector<std::unique_ptr<UIFeedbackEntry>>&)>& function);
+    void WithEntries(
+        const std::function<void(const std::vector<std::unique_ptr<UIFeedbackEntry>>&)>& function);
 
 private:
     // Calls the handler (outside the lock) after a change.

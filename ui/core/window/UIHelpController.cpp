@@ -161,7 +161,8 @@ void UIHelpController::Check() {
     window_.GetMouse(&p, nullptr);
     if (!window_.LockWindow()) return;
     UIElement* e = ElementAt(p);
-    if (e != nullptr && (e->Flags() & UI_SHOW_HELP_TEXT) != 0 && !e->IsHidden() && !window_.IsTextEditing()) {
+    if (e != nullptr && (e->Flags() & UI_SHOW_HELP_TEXT) != 0 && !e->IsHidden() &&
+        !window_.IsTextEditing()) {
         bool fresh = false;
         {
             std::lock_guard<std::mutex> guard(lock_);
@@ -173,7 +174,8 @@ void UIHelpController::Check() {
         }
         if (fresh) {
             e->UpdateHelpText(p);
-            if (e->HelpText() != nullptr || e->HelpElement() != nullptr) ShowText(e->HelpText(), p, e->HelpElement());
+            if (e->HelpText() != nullptr || e->HelpElement() != nullptr)
+                ShowText(e->HelpText(), p, e->HelpElement());
             e->ClearHelpElement();
         }
     }
@@ -204,7 +206,8 @@ void UIHelpController::PointerMoved(PPoint where) {
 }
 
 void UIHelpController::HoverChanged(UIElement* element) {
-    if (Showing() && (element == nullptr || (element->Flags() & UI_SHOW_HELP_TEXT) != 0)) Hide(false);
+    if (Showing() && (element == nullptr || (element->Flags() & UI_SHOW_HELP_TEXT) != 0))
+        Hide(false);
 }
 
 void UIHelpController::ForgetElement(UIElement* element) {
@@ -236,14 +239,16 @@ UIElement* UIHelpController::LayerElementAt(PPoint where, bool* insideLayer, boo
     for (int i = window_.CountLayers() - 1; i >= 0; --i) {
         layer_info* layer = window_.LayerAt(i);
         const bool fadingOut = layer->animating && layer->opacityChange < 0;
-        const bool eligible = layer->element != nullptr && layer->opacity >= kMinimumOpacity && !fadingOut &&
-                              (layer->flags & LAYER_IGNORES_MOUSE) == 0 &&
-                              (layer->groupMask == 0 || (layer->groupMask & window_.LayerGroups()) != 0);
+        const bool eligible =
+            layer->element != nullptr && layer->opacity >= kMinimumOpacity && !fadingOut &&
+            (layer->flags & LAYER_IGNORES_MOUSE) == 0 &&
+            (layer->groupMask == 0 || (layer->groupMask & window_.LayerGroups()) != 0);
         bool inside = false;
         if (eligible) {
             UIElement* e = ElementAtInLayer(i, where, &inside);
             *insideLayer = *insideLayer || inside;
-            const bool helpModal = (layer->flags & LAYER_MODAL) != 0 && (layer->flags & kHelpThroughModal) != 0;
+            const bool helpModal =
+                (layer->flags & LAYER_MODAL) != 0 && (layer->flags & kHelpThroughModal) != 0;
             if (e != nullptr && (!passedHelpModal || helpModal)) return e;
         }
         if ((layer->flags & LAYER_MODAL) != 0) {

@@ -26,10 +26,10 @@ public:
     void MoveTo(PPoint) override {}
     bool ResizeTo(float, float) override { return false; }
     void SetSizeLimits(float, float, float, float) override {}
-    void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) override {
+    void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
+                       float* maxHeight) override {
         for (float* limit : {minWidth, maxWidth, minHeight, maxHeight})
-            if (limit)
-                *limit = -1;
+            if (limit) *limit = -1;
     }
     const char* Title() override { return ""; }
     void SetTitle(const char*) override {}
@@ -52,10 +52,8 @@ public:
     void WakePlatformLoop() override {}
     void DestroyPlatformWindow() override {}
     void GetMouse(PPoint* where, int* buttons) override {
-        if (where)
-            *where = PPoint();
-        if (buttons)
-            *buttons = 0;
+        if (where) *where = PPoint();
+        if (buttons) *buttons = 0;
     }
     void DragMessage(PMessage*, PBufferWindow*, PPoint, PBufferWindow*, PBufferWindow*) override {}
     int AlertOKCancel(const char*, const char*) override { return -1; }

@@ -38,8 +38,10 @@ public:
     // Content size, logical; false when the size is unchanged.
     virtual bool ResizeTo(float width, float height) = 0;
     // Logical; -1 = no limit. Window classes keep them with the window's StoreSizeLimits.
-    virtual void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) = 0;
-    virtual void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) = 0;
+    virtual void SetSizeLimits(float minWidth, float maxWidth, float minHeight,
+                               float maxHeight) = 0;
+    virtual void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
+                               float* maxHeight) = 0;
     virtual const char* Title() = 0;
     virtual void SetTitle(const char* title) = 0;
     virtual void Raise() = 0;
@@ -75,8 +77,8 @@ public:
     virtual void DestroyPlatformWindow() = 0;
     // Pointer in window pixels; buttons 1 left, 2 right, 4 middle.
     virtual void GetMouse(PPoint* where, int* buttons) = 0;
-    virtual void DragMessage(PMessage* message, PBufferWindow* image, PPoint hotspot, PBufferWindow* copyImage,
-                             PBufferWindow* linkImage) = 0;
+    virtual void DragMessage(PMessage* message, PBufferWindow* image, PPoint hotspot,
+                             PBufferWindow* copyImage, PBufferWindow* linkImage) = 0;
     // Modal system boxes: the index of the pressed button, -1 when no box can be shown.
     virtual int AlertOKCancel(const char* title, const char* text) = 0;
     virtual int AlertYesNo(const char* title, const char* text) = 0;

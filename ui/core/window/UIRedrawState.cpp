@@ -19,8 +19,7 @@ PRect UIRedrawState::Take(bool* pending) {
 
 std::vector<PRect> UIRedrawState::Pending() const {
     std::lock_guard<std::mutex> guard(lock_);
-    if (!dirtyPending_ || !dirty_.IsValid())
-        return {};
+    if (!dirtyPending_ || !dirty_.IsValid()) return {};
     return {dirty_};
 }
 
@@ -32,8 +31,7 @@ void UIRedrawState::Clear() {
 
 bool UIRedrawState::DropWhileHeld() {
     std::lock_guard<std::mutex> guard(lock_);
-    if (holds_ >= 0)
-        return false;
+    if (holds_ >= 0) return false;
     // The end of the hold redraws, everything when another thread was here.
     if (holdingThread_ != std::thread::id() && holdingThread_ != std::this_thread::get_id())
         holdingThread_ = std::thread::id();
@@ -60,8 +58,7 @@ bool UIRedrawState::Release() {
     std::lock_guard<std::mutex> guard(lock_);
     ++holds_;
     bool redraw = holds_ >= 0 && holdingThread_ != std::this_thread::get_id();
-    if (holds_ >= 0)
-        holdingThread_ = std::thread::id();
+    if (holds_ >= 0) holdingThread_ = std::thread::id();
     return redraw;
 }
 

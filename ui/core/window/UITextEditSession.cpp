@@ -17,23 +17,25 @@ namespace {
 constexpr auto kFinishingWait = std::chrono::seconds(2);
 }  // namespace
 
-UITextEditSession::UITextEditSession(std::unique_ptr<UITextEditHost> host) : host_(std::move(host)) {}
+UITextEditSession::UITextEditSession(std::unique_ptr<UITextEditHost> host)
+    : host_(std::move(host)) {}
 
 UITextEditSession::~UITextEditSession() = default;
 
 bool UITextEditSession::FinishingElsewhere() const {
-    return !finishers_.empty() &&
-           std::find(finishers_.begin(), finishers_.end(), std::this_thread::get_id()) == finishers_.end();
+    return !finishers_.empty() && std::find(finishers_.begin(), finishers_.end(),
+                                            std::this_thread::get_id()) == finishers_.end();
 }
 
-uint64_t UITextEditSession::Begin(PRect rect, const char* text, DoneHandler done, ChangedHandler changed,
-                                  PFont* font, bool centred, int flags) {
+uint64_t UITextEditSession::Begin(PRect rect, const char* text, DoneHandler done,
+                                  ChangedHandler changed, PFont* font, bool centred, int flags) {
     if (!host_->AcceptsEdits()) return 0;
     End(true);
     uint32_t style = static_cast<uint32_t>(flags);
     if (style & UI_TEXT_SINGLE_LINE) style |= UI_TEXT_SELECT_ALL_ON_SHOW;
     if (centred) style |= UI_TEXT_CENTERED;
-    auto field = std::make_shared<UIFlyingTextControl>(rect, text, UIFlyingTextControl::kMaximumLength, style);
+    auto field = std::make_shared<UIFlyingTextControl>(rect, text,
+                                                       UIFlyingTextControl::kMaximumLength, style);
     if (font) field->SetFont(font);
     const PRect frame = field->Frame();
     uint64_t number = 0;
@@ -77,7 +79,8 @@ void UITextEditSession::Finish(uint64_t number, bool accept) {
     ending.field.reset();
     {
         std::lock_guard<std::mutex> guard(lock_);
-        finishers_.erase(std::find(finishers_.begin(), finishers_.end(), std::this_thread::get_id()));
+        finishers_.erase(
+            std::find(finishers_.begin(), finishers_.end(), std::this_thread::get_id()));
     }
     idle_.notify_all();
     host_->FieldGone(frame);
@@ -116,7 +119,8 @@ void UITextEditSession::ReportChange(uint64_t number, const PString& text, char 
     if (changed) changed(text, code);
 }
 
-uint64_t UITextEditSession::EditField(const std::function<bool(UIFlyingTextControl&)>& edit, PString* text) {
+uint64_t UITextEditSession::EditField(const std::function<bool(UIFlyingTextControl&)>& edit,
+                                      PString* text) {
     PRect frame;
     bool redraw = false;
     uint64_t number = 0;

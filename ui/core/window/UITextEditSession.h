@@ -53,8 +53,8 @@ public:
 
     // Commits a running edit first. The style word is flags, plus "all text selected" for a
     // single-line field, plus "centred". The edit's number, 0 when the host refuses edits.
-    uint64_t Begin(PRect rect, const char* text, DoneHandler done, ChangedHandler changed, PFont* font, bool centred,
-                   int flags);
+    uint64_t Begin(PRect rect, const char* text, DoneHandler done, ChangedHandler changed,
+                   PFont* font, bool centred, int flags);
     // Ends the running edit; the done handler runs once, with the field's text.
     void End(bool accept);
     // Ends the running edit without calling a handler.

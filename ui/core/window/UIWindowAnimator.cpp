@@ -21,8 +21,8 @@ bigtime_t UIWindowAnimator::Now() const {
     return clock_ ? clock_() : SystemTimeMicroseconds();
 }
 
-std::unique_ptr<UIAnimation> UIWindowAnimator::Make(std::function<bool(bigtime_t)> function, bigtime_t start,
-                                                    bigtime_t duration) {
+std::unique_ptr<UIAnimation> UIWindowAnimator::Make(std::function<bool(bigtime_t)> function,
+                                                    bigtime_t start, bigtime_t duration) {
     auto a = std::make_unique<UIAnimation>();
     a->function = std::move(function);
     a->start = start;
@@ -30,8 +30,8 @@ std::unique_ptr<UIAnimation> UIWindowAnimator::Make(std::function<bool(bigtime_t
     return a;
 }
 
-std::unique_ptr<UIAnimation> UIWindowAnimator::Make(UIAnimationCallback callback, void* userData, bigtime_t start,
-                                                    bigtime_t duration) {
+std::unique_ptr<UIAnimation> UIWindowAnimator::Make(UIAnimationCallback callback, void* userData,
+                                                    bigtime_t start, bigtime_t duration) {
     auto a = std::make_unique<UIAnimation>();
     a->callback = callback;
     a->userData = userData;
@@ -42,14 +42,11 @@ std::unique_ptr<UIAnimation> UIWindowAnimator::Make(UIAnimationCallback callback
 
 UIAnimation* UIWindowAnimator::Add(std::unique_ptr<UIAnimation> animation) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (closed_.load())
-        return nullptr;
-    if (threadEnabled_ && !thread_.joinable())
-        Start();
+    if (closed_.load()) return nullptr;
+    if (threadEnabled_ && !thread_.joinable()) Start();
     UIAnimation* added = animation.get();
     animations_.push_back(std::move(animation));
-    if (animations_.size() == 1)
-        Wake();
+    if (animations_.size() == 1) Wake();
     return added;
 }
 
@@ -57,16 +54,15 @@ UIAnimation* UIWindowAnimator::AddOrMerge(std::unique_ptr<UIAnimation> animation
                                           const std::function<bool(UIAnimation&)>& merge) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     for (auto& listed : animations_)
-        if (merge(*listed))
-            return listed.get();
+        if (merge(*listed)) return listed.get();
     return Add(std::move(animation));
 }
 
-UIAnimation* UIWindowAnimator::AddIfIdle(std::unique_ptr<UIAnimation> animation, UIAnimation** existing) {
+UIAnimation* UIWindowAnimator::AddIfIdle(std::unique_ptr<UIAnimation> animation,
+                                         UIAnimation** existing) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (!animations_.empty()) {
-        if (existing)
-            *existing = animations_.front().get();
+        if (existing) *existing = animations_.front().get();
         return nullptr;
     }
     return Add(std::move(animation));
@@ -74,7 +70,8 @@ UIAnimation* UIWindowAnimator::AddIfIdle(std::unique_ptr<UIAnimation> animation,
 
 void UIWindowAnimator::Remove(const UIAnimation* animation) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    animations_.remove_if([animation](const std::unique_ptr<UIAnimation>& a) { return a.get() == animation; });
+    animations_.remove_if(
+        [animation](const std::unique_ptr<UIAnimation>& a) { return a.get() == animation; });
 }
 
 void UIWindowAnimator::RemoveIf(const std::function<bool(UIAnimation&)>& test) {
@@ -84,8 +81,9 @@ void UIWindowAnimator::RemoveIf(const std::function<bool(UIAnimation&)>& test) {
 
 bool UIWindowAnimator::Has(const UIAnimation* animation) const {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    return std::any_of(animations_.begin(), animations_.end(),
-                       [animation](const std::unique_ptr<UIAnimation>& a) { return a.get() == animation; });
+    return std::any_of(
+        animations_.begin(), animations_.end(),
+        [animation](const std::unique_ptr<UIAnimation>& a) { return a.get() == animation; });
 }
 
 UIAnimation* UIWindowAnimator::First() const {
@@ -110,24 +108,21 @@ void UIWindowAnimator::Step() {
     // step walks a snapshot and looks each one up before calling it.
     std::vector<UIAnimation*> due;
     for (auto& a : animations_)
-        if (now >= a->start)
-            due.push_back(a.get());
+        if (now >= a->start) due.push_back(a.get());
     for (UIAnimation* a : due) {
-        if (!Has(a))
-            continue;
+        if (!Has(a)) continue;
         bool finished = a->end != 0 && now >= a->end;
         bigtime_t elapsed = finished ? a->end - a->start : now - a->start;
-        bool keep = a->function ? a->function(elapsed) : (a->callback ? a->callback(a->userData, elapsed) : false);
-        if (finished || !keep)
-            Remove(a);
+        bool keep = a->function ? a->function(elapsed)
+                                : (a->callback ? a->callback(a->userData, elapsed) : false);
+        if (finished || !keep) Remove(a);
     }
 }
 
 void UIWindowAnimator::Clear(const std::function<void(UIAnimation&)>& dispose) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (dispose)
-        for (auto& a : animations_)
-            dispose(*a);
+        for (auto& a : animations_) dispose(*a);
     animations_.clear();
 }
 
@@ -143,15 +138,13 @@ void UIWindowAnimator::Wake() {
 }
 
 void UIWindowAnimator::Stop() {
-    if (stop_.exchange(true))
-        return;
+    if (stop_.exchange(true)) return;
     Wake();
 }
 
 void UIWindowAnimator::StopAndJoin() {
     Stop();
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
-        thread_.join();
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
 void UIWindowAnimator::ThreadMain() {
@@ -170,14 +163,11 @@ void UIWindowAnimator::ThreadMain() {
         } else if (next == -1) {
             next = SystemTimeMicroseconds();
         }
-        if (stop_.load())
-            break;
-        if (!step_())
-            break;
+        if (stop_.load()) break;
+        if (!step_()) break;
         next += kPeriod;
         bigtime_t now = SystemTimeMicroseconds();
-        if (now >= next)
-            next = now + 1000;  // a late step does not try to catch up
+        if (now >= next) next = now + 1000;  // a late step does not try to catch up
         SleepUntilMicroseconds(next);
     }
 }

@@ -49,10 +49,10 @@ public:
     bool ThreadStarted() const { return thread_.joinable(); }
 
     // A timed animation (duration 0: open-ended) of a function or of a callback with data.
-    static std::unique_ptr<UIAnimation> Make(std::function<bool(bigtime_t)> function, bigtime_t start,
-                                             bigtime_t duration);
-    static std::unique_ptr<UIAnimation> Make(UIAnimationCallback callback, void* userData, bigtime_t start,
-                                             bigtime_t duration);
+    static std::unique_ptr<UIAnimation> Make(std::function<bool(bigtime_t)> function,
+                                             bigtime_t start, bigtime_t duration);
+    static std::unique_ptr<UIAnimation> Make(UIAnimationCallback callback, void* userData,
+                                             bigtime_t start, bigtime_t duration);
     // Lists the animation, starting the thread on first use and waking it when the list was
     // empty; null (and the animation dropped) once the animator is closed.
     UIAnimation* Add(std::unique_ptr<UIAnimation> animation);

@@ -24,7 +24,8 @@ public:
     // The window's attachment of type T (derived from UIWindowAttachment), made on first use.
     template <typename T>
     T& Of() {
-        return static_cast<T&>(Get(&kind<T>, [] { return std::unique_ptr<UIWindowAttachment>(new T()); }));
+        return static_cast<T&>(
+            Get(&kind<T>, [] { return std::unique_ptr<UIWindowAttachment>(new T()); }));
     }
     // Null until made.
     template <typename T>
@@ -36,7 +37,8 @@ private:
     template <typename T>
     static constexpr char kind = 0;
 
-    UIWindowAttachment& Get(const void* key, const std::function<std::unique_ptr<UIWindowAttachment>()>& make);
+    UIWindowAttachment& Get(const void* key,
+                            const std::function<std::unique_ptr<UIWindowAttachment>()>& make);
     UIWindowAttachment* Lookup(const void* key) const;
 
     mutable std::mutex lock_;

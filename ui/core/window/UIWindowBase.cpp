@@ -12,8 +12,12 @@
 #include "ui/core/window/UITextEditSession.h"
 
 UIWindowBase::UIWindowBase(PRect frame, const char* name, const char*, int look, uint32_t flags)
-    : PLooper(name), look_(look), flags_(flags), requestedFrame_(frame),
-      help_(std::make_unique<UIHelpController>(*this)), textEdit_(MakeTextEditSession()) {
+    : PLooper(name),
+      look_(look),
+      flags_(flags),
+      requestedFrame_(frame),
+      help_(std::make_unique<UIHelpController>(*this)),
+      textEdit_(MakeTextEditSession()) {
     if (requestedFrame_.left >= requestedFrame_.right)
         requestedFrame_.right = requestedFrame_.left + 1;
     if (requestedFrame_.top >= requestedFrame_.bottom)
@@ -25,15 +29,13 @@ void UIWindowBase::SetPlatform(UIPlatformWindow* platform) {
 }
 
 void UIWindowBase::FocusChanged(bool focused) {
-    if (!focused)
-        EndTextEditing(true);
+    if (!focused) EndTextEditing(true);
     std::function<void(UIWindowBase*, bool)> handler;
     {
         std::lock_guard<std::mutex> guard(handlerLock_);
         handler = focusHandler_;
     }
-    if (handler)
-        handler(this, focused);
+    if (handler) handler(this, focused);
 }
 
 void UIWindowBase::SetFocusHandler(std::function<void(UIWindowBase*, bool)> handler) {
@@ -46,18 +48,19 @@ void UIWindowBase::SetQuitHandler(std::function<void(UIWindowBase*)> handler) {
     quitHandler_ = std::move(handler);
 }
 
-void UIWindowBase::StoreSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) {
+void UIWindowBase::StoreSizeLimits(float minWidth, float maxWidth, float minHeight,
+                                   float maxHeight) {
     sizeLimits_[0] = minWidth;
     sizeLimits_[1] = maxWidth;
     sizeLimits_[2] = minHeight;
     sizeLimits_[3] = maxHeight;
 }
 
-void UIWindowBase::StoredSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const {
+void UIWindowBase::StoredSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
+                                    float* maxHeight) const {
     float* out[4] = {minWidth, maxWidth, minHeight, maxHeight};
     for (int i = 0; i < 4; ++i)
-        if (out[i])
-            *out[i] = sizeLimits_[i];
+        if (out[i]) *out[i] = sizeLimits_[i];
 }
 
 namespace {
@@ -66,20 +69,16 @@ thread_local std::vector<UIWindowBase*> tHeldWindows;
 }  // namespace
 
 bool UIWindowBase::LockWindow() {
-    if (quit_.load())
-        return false;
+    if (quit_.load()) return false;
     std::thread::id owner = owner_.load();
-    if (owner != std::thread::id() && owner != std::this_thread::get_id())
-        return false;
+    if (owner != std::thread::id() && owner != std::this_thread::get_id()) return false;
     uint32_t ownerId = ownerId_.load();
-    if (ownerId != 0 && ownerId != CurrentThreadId())
-        return false;
+    if (ownerId != 0 && ownerId != CurrentThreadId()) return false;
     // Waiters try, look at the quit flag and sleep a little, so that Quit, even from a
     // thread that holds the lock, releases them. (A timed wait would do the same, but
     // ThreadSanitizer does not see a lock taken that way.)
     while (!lock_.try_lock()) {
-        if (quit_.load())
-            return false;
+        if (quit_.load()) return false;
         SleepMicroseconds(kLockRetryMicroseconds);
     }
     if (quit_.load() && lockHolder_.load() != std::this_thread::get_id()) {
@@ -87,24 +86,24 @@ bool UIWindowBase::LockWindow() {
         return false;
     }
     lockHolder_.store(std::this_thread::get_id());
-    if (lockDepth_.fetch_add(1) == 0)
-        tHeldWindows.push_back(this);
+    if (lockDepth_.fetch_add(1) == 0) tHeldWindows.push_back(this);
     return true;
 }
 
 void UIWindowBase::UnlockWindow() {
-    if (!IsLockedByCaller())
-        return;
+    if (!IsLockedByCaller()) return;
     // The holder is cleared before the mutex goes, so that the next holder's mark stays.
     if (lockDepth_.fetch_sub(1) == 1) {
         lockHolder_.store(std::thread::id());
-        tHeldWindows.erase(std::remove(tHeldWindows.begin(), tHeldWindows.end(), this), tHeldWindows.end());
+        tHeldWindows.erase(std::remove(tHeldWindows.begin(), tHeldWindows.end(), this),
+                           tHeldWindows.end());
     }
     lock_.unlock();
 }
 
 void UIWindowBase::AssertLockedByCaller() const {
-    assert((IsLockedByCaller() || HasQuit()) && "the window's element tree changed without its lock");
+    assert((IsLockedByCaller() || HasQuit()) &&
+           "the window's element tree changed without its lock");
 }
 
 std::vector<UIWindowBase::HeldWindowLock> UIWindowBase::ReleaseHeldWindowLocks() {
@@ -124,8 +123,7 @@ std::vector<UIWindowBase::HeldWindowLock> UIWindowBase::ReleaseHeldWindowLocks()
 void UIWindowBase::RetakeWindowLocks(const std::vector<HeldWindowLock>& held) {
     for (const HeldWindowLock& h : held)
         for (int32_t i = 0; i < h.depth; ++i)
-            if (!h.window->LockWindow())
-                break;
+            if (!h.window->LockWindow()) break;
 }
 
 bool UIWindowBase::IsLockedByCaller() const {
@@ -146,8 +144,7 @@ void UIWindowBase::SetOwnerThread(std::thread::id owner) {
 }
 
 void UIWindowBase::SetRoot(UIElement* root) {
-    if (!LockWindow())
-        return;
+    if (!LockWindow()) return;
     AssertLockedByCaller();
     if (root_) {
         ClearTrackedBelow(root_);
@@ -173,8 +170,7 @@ void UIWindowBase::SetDefaultMargins(float left, float top, float right, float b
 }
 
 void UIWindowBase::GetDefaultMargins(float* margins) const {
-    for (int i = 0; i < 4; ++i)
-        margins[i] = defaultMargins_[i];
+    for (int i = 0; i < 4; ++i) margins[i] = defaultMargins_[i];
 }
 
 void UIWindowBase::SetHoverElement(UIElement* e) {
@@ -186,17 +182,13 @@ void UIWindowBase::SetPressedElement(UIElement* e) {
 }
 
 void UIWindowBase::ClearTrackedBelow(UIElement* ancestor) {
-    if (hover_.Get() && ancestor->HasDescendant(hover_.Get()))
-        hover_.Reset();
-    if (pressed_.Get() && ancestor->HasDescendant(pressed_.Get()))
-        pressed_.Reset();
+    if (hover_.Get() && ancestor->HasDescendant(hover_.Get())) hover_.Reset();
+    if (pressed_.Get() && ancestor->HasDescendant(pressed_.Get())) pressed_.Reset();
 }
 
 void UIWindowBase::ForgetElement(UIElement* element) {
     ForgetListenersBelow(element);
-    if (hover_.Get() == element)
-        hover_.Reset();
-    if (pressed_.Get() == element)
-        pressed_.Reset();
+    if (hover_.Get() == element) hover_.Reset();
+    if (pressed_.Get() == element) pressed_.Reset();
     help_->ForgetElement(element);
 }

@@ -64,24 +64,22 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
-#include <string>
-
 #include "base/chunks/PBufferWindow.h"
 #include "base/geometry/PRect.h"
-#include "base/strings/PString.h"
 #include "base/messaging/PLooper.h"
-#include "ui/core/element/UIElementWatcher.h"
-#include "ui/core/window/UIFeedbackList.h"
-#include "ui/core/window/UIWindowAttachments.h"
 #include "base/strings/PString.h"
 #include "ui/core/element/UIElementHost.h"
+#include "ui/core/element/UIElementWatcher.h"
+#include "ui/core/window/UIFeedbackList.h"
 #include "ui/core/window/UILayerStack.h"
 #include "ui/core/window/UIPlatformWindow.h"
 #include "ui/core/window/UIRedrawState.h"
 #include "ui/core/window/UIWindowAnimator.h"
+#include "ui/core/window/UIWindowAttachments.h"
 
 class Context;
 class PBufferWindow;
@@ -186,8 +184,8 @@ class UIWindowBase : public PLooper, public UIElementHost {
 public:
     // The frame gets right > left and bottom > top; the name is the looper's. The title is
     // the platform class's business.
-    UIWindowBase(PRect frame = PRect(0, 0, 1, 1), const char* name = nullptr, const char* title = nullptr,
-                 int look = 0, uint32_t flags = 0);
+    UIWindowBase(PRect frame = PRect(0, 0, 1, 1), const char* name = nullptr,
+                 const char* title = nullptr, int look = 0, uint32_t flags = 0);
     // A running window is ended by Quit (which deletes it); one that never ran by its owner.
     ~UIWindowBase() override;
     UIWindowBase(const UIWindowBase&) = delete;
@@ -243,14 +241,22 @@ public:
     void WakePlatformLoop() { Platform().WakePlatformLoop(); }
     void DestroyPlatformWindow() { Platform().DestroyPlatformWindow(); }
     void GetMouse(PPoint* where, int* buttons) { Platform().GetMouse(where, buttons); }
-    void DragMessage(PMessage* message, PBufferWindow* image, PPoint hotspot, PBufferWindow* copyImage,
-                     PBufferWindow* linkImage) {
+    void DragMessage(PMessage* message, PBufferWindow* image, PPoint hotspot,
+                     PBufferWindow* copyImage, PBufferWindow* linkImage) {
         Platform().DragMessage(message, image, hotspot, copyImage, linkImage);
     }
-    int AlertOKCancel(const char* title, const char* text) { return Platform().AlertOKCancel(title, text); }
-    int AlertYesNo(const char* title, const char* text) { return Platform().AlertYesNo(title, text); }
-    int AlertYesNoCancel(const char* title, const char* text) { return Platform().AlertYesNoCancel(title, text); }
-    void ShowAlert(const char* title, const char* text, bool error) { Platform().ShowAlert(title, text, error); }
+    int AlertOKCancel(const char* title, const char* text) {
+        return Platform().AlertOKCancel(title, text);
+    }
+    int AlertYesNo(const char* title, const char* text) {
+        return Platform().AlertYesNo(title, text);
+    }
+    int AlertYesNoCancel(const char* title, const char* text) {
+        return Platform().AlertYesNoCancel(title, text);
+    }
+    void ShowAlert(const char* title, const char* text, bool error) {
+        Platform().ShowAlert(title, text, error);
+    }
     UIMenuItem* PopUpMenu(PPoint where, UIPopUp* menu) { return Platform().PopUpMenu(where, menu); }
     void PostMouseClick(PPoint where) { Platform().PostMouseClick(where); }
     void ShowShellMenu(PPoint where, std::vector<std::string> files) {
@@ -261,7 +267,9 @@ public:
     void TextEditingEnding(bool accept) { Platform().TextEditingEnding(accept); }
     bool HasPlatformWindow() { return Platform().HasPlatformWindow(); }
     void PlatformSmoothResize() { Platform().PlatformSmoothResize(); }
-    void RunOnMainThread(std::function<void()> function) { Platform().RunOnMainThread(std::move(function)); }
+    void RunOnMainThread(std::function<void()> function) {
+        Platform().RunOnMainThread(std::move(function));
+    }
     void SetTransparency(float opacity) { Platform().SetTransparency(opacity); }
 
     // ---- window state ----
@@ -302,7 +310,8 @@ public:
     // ---- root, start-up values and small services ----
     // Only while the window is open and its lock is granted. takeOverChildren moves the old
     // root's children over (they stay attached); otherwise the old tree is detached.
-    void SetRootElement(UIElement* element, bool takeOverChildren, bool deleteOld, bool sizeWindowToElement);
+    void SetRootElement(UIElement* element, bool takeOverChildren, bool deleteOld,
+                        bool sizeWindowToElement);
     UIElement* RootElement() const { return root_; }
     // Null out of range.
     UIElement* RootChildAt(int index) const;
@@ -404,8 +413,8 @@ public:
     // Layers (UILayerStack.h), bottom to top: plain layers, then class 1, then class 2.
     // AddLayer returns 0 (the caller keeps the element) when the window is closed or its
     // lock is refused.
-    layer_id AddLayer(UIElement* element, PPoint where, float opacity, uint32_t flags, uint32_t hint,
-                      bool layoutFirst, uint32_t groupMask, layer_id linkedLayer);
+    layer_id AddLayer(UIElement* element, PPoint where, float opacity, uint32_t flags,
+                      uint32_t hint, bool layoutFirst, uint32_t groupMask, layer_id linkedLayer);
     void SetLayerCloseHandler(layer_id id, std::function<void(layer_id)> handler);
     void CloseLayer(layer_id id, bool deleteElement, bool notify);
     void CloseLayerRecord(layer_info* layer, bool deleteElement, bool notify);
@@ -429,9 +438,11 @@ public:
     void SwapLayerElement(layer_info* layer, UIElement* element);
     // The element (null for an unknown id) and, where asked, its left-top, the opacity, the
     // layer's buffer and whether the layer is modal.
-    UIElement* GetLayer(layer_id id, PPoint* where, float* opacity, PBufferWindow** buffer, bool* modal);
+    UIElement* GetLayer(layer_id id, PPoint* where, float* opacity, PBufferWindow** buffer,
+                        bool* modal);
     UIElement* GetLayer(layer_id id, PPoint* where, float* opacity, bool* modal);
-    UIElement* GetLayerInfo(layer_info* layer, PPoint* where, float* opacity, PBufferWindow** buffer, bool* modal);
+    UIElement* GetLayerInfo(layer_info* layer, PPoint* where, float* opacity,
+                            PBufferWindow** buffer, bool* modal);
     bool IsLayerListed(const layer_info* layer) const { return layers_.Contains(layer); }
     // The topmost layer whose tree holds the element, 0 when none does.
     layer_id LayerIdContaining(const UIElement* element);
@@ -471,7 +482,9 @@ public:
     // Logical minimum sizes that replace the root's own when above 0.
     void SetMinimumWindowSize(float width, float height);
     // Where a window that must fit its display learns the display's bounds.
-    void SetDisplayBoundsSource(std::function<PRect(UIWindowBase*)> source) { displayBounds_ = std::move(source); }
+    void SetDisplayBoundsSource(std::function<PRect(UIWindowBase*)> source) {
+        displayBounds_ = std::move(source);
+    }
     // Elements whose Render ran during the last Render call.
     int32_t RenderedElements() const { return rendered_; }
 
@@ -492,28 +505,32 @@ public:
     UIAnimation* AddAnimation(bigtime_t duration, std::function<bool(bigtime_t)> fn) {
         return AddAnimationAt(Now(), duration, std::move(fn));
     }
-    UIAnimation* AddAnimationAt(bigtime_t start, bigtime_t duration, std::function<bool(bigtime_t)> fn) {
+    UIAnimation* AddAnimationAt(bigtime_t start, bigtime_t duration,
+                                std::function<bool(bigtime_t)> fn) {
         return animator_.Add(UIWindowAnimator::Make(std::move(fn), start, duration));
     }
-    UIAnimation* AddAnimationCallback(UIAnimationCallback callback, bigtime_t duration, void* userData) {
+    UIAnimation* AddAnimationCallback(UIAnimationCallback callback, bigtime_t duration,
+                                      void* userData) {
         return AddAnimationCallbackAt(callback, Now(), duration, userData);
     }
     // A layer animation for a layer that one already animates updates that one instead.
-    UIAnimation* AddAnimationCallbackAt(UIAnimationCallback callback, bigtime_t start, bigtime_t duration,
-                                        void* userData);
+    UIAnimation* AddAnimationCallbackAt(UIAnimationCallback callback, bigtime_t start,
+                                        bigtime_t duration, void* userData);
     // Adds only when nothing runs; else null, with the first running one in *existing.
-    UIAnimation* AddAnimationCallbackIfIdle(UIAnimationCallback callback, bigtime_t duration, void* userData,
-                                            UIAnimation** existing) {
-        return animator_.AddIfIdle(UIWindowAnimator::Make(callback, userData, Now(), duration), existing);
+    UIAnimation* AddAnimationCallbackIfIdle(UIAnimationCallback callback, bigtime_t duration,
+                                            void* userData, UIAnimation** existing) {
+        return animator_.AddIfIdle(UIWindowAnimator::Make(callback, userData, Now(), duration),
+                                   existing);
     }
     void RemoveAnimation(UIAnimation* animation) { animator_.Remove(animation); }
     // Removes the animations of that layer with their records.
     void RemoveAnimationsFor(const layer_info* layer);
-    void AnimateLayer(layer_id id, bigtime_t duration, bool fade, float fromOpacity, float toOpacity, bool move,
-                      bool relayout, PRect from, PRect to, bool closeAtEnd, bool deleteElement, bool easeOut);
-    void AnimateLayerAt(layer_id id, bigtime_t start, bigtime_t duration, bool fade, float fromOpacity,
-                        float toOpacity, bool move, bool relayout, PRect from, PRect to, bool closeAtEnd,
-                        bool deleteElement, bool easeOut);
+    void AnimateLayer(layer_id id, bigtime_t duration, bool fade, float fromOpacity,
+                      float toOpacity, bool move, bool relayout, PRect from, PRect to,
+                      bool closeAtEnd, bool deleteElement, bool easeOut);
+    void AnimateLayerAt(layer_id id, bigtime_t start, bigtime_t duration, bool fade,
+                        float fromOpacity, float toOpacity, bool move, bool relayout, PRect from,
+                        PRect to, bool closeAtEnd, bool deleteElement, bool easeOut);
     static bool LayerAnimationStep(void* record, bigtime_t elapsed);
     bool IsLayerAnimating(const layer_info* layer) const { return layer && layer->animating; }
     bool HasAnimation(const UIAnimation* animation) { return animator_.Has(animation); }
@@ -583,8 +600,8 @@ public:
     UIElement* FindElementAt(PPoint where, bool hover, bool press);
     UIElement* LayerElementAt(PPoint where, bool hover, bool press, int* hitLayer, int* modalLayer);
     UIElement* ElementAtInLayer(int index, PPoint where, bool hover, bool press, bool* inside);
-    UIElement* ElementAt(PPoint where, UIElement* root, int depth, int* depthOut, bool hover, bool press,
-                         uint32_t typeCode);
+    UIElement* ElementAt(PPoint where, UIElement* root, int depth, int* depthOut, bool hover,
+                         bool press, uint32_t typeCode);
     UIElement* DropTargetAt(PPoint where, uint32_t typeCode, bool* inLayer);
     UIElement* LayerDropTargetAt(PPoint where, uint32_t typeCode, bool* inLayer);
     UIElement* DropTargetAtInLayer(int index, PPoint where, uint32_t typeCode, bool* covers);
@@ -618,48 +635,55 @@ public:
     // The content in a bubble beside the anchor, with an optional title and OK / Cancel
     // row, opened as a modal layer. Minimum sizes <= 0 are ignored; the out sizes receive
     // the panel's size after the user resized it.
-    layer_id OpenStandardModalLayer(PRect anchor, int32_t side, UIElement* content, const char* title,
-                                    uint32_t buttons, uint32_t edgeColour, std::function<void()> onOK,
-                                    bool closeOnOutsideClick, bool noTitleSpacing, bool fitHeightBelow,
-                                    bool resizable, float minWidth, float minHeight, float* outWidth,
+    layer_id OpenStandardModalLayer(PRect anchor, int32_t side, UIElement* content,
+                                    const char* title, uint32_t buttons, uint32_t edgeColour,
+                                    std::function<void()> onOK, bool closeOnOutsideClick,
+                                    bool noTitleSpacing, bool fitHeightBelow, bool resizable,
+                                    float minWidth, float minHeight, float* outWidth,
                                     float* outHeight);
-    layer_id OpenStandardModalLayer(PRect anchor, int32_t side, UIElement* content, bool resizable, float minWidth,
-                                    float minHeight, float* outWidth, float* outHeight, const char* title,
-                                    bool closeOnOutsideClick, bool noTitleSpacing, bool fitHeightBelow);
+    layer_id OpenStandardModalLayer(PRect anchor, int32_t side, UIElement* content, bool resizable,
+                                    float minWidth, float minHeight, float* outWidth,
+                                    float* outHeight, const char* title, bool closeOnOutsideClick,
+                                    bool noTitleSpacing, bool fitHeightBelow);
     // Centred over a fading shade; edge colour 1 makes the content itself the panel.
-    layer_id OpenStandardModalLayer2(UIElement* content, const char* title, uint32_t buttons, uint32_t edgeColour,
-                                     std::function<void()> onOK, bool closeOnOutsideClick, bool noTitleSpacing,
-                                     bool fitHeightBelow, bool resizable, float minWidth, float minHeight,
-                                     float* outWidth, float* outHeight);
-    layer_id OpenStandardMovableLayer(PPoint where, UIElement* content, const char* title, bool closeButton,
-                                      bool resizable, uint32_t fillColour, uint32_t secondColour,
-                                      int32_t cornerRadius, uint32_t edgeColour, int32_t edgeWidth);
+    layer_id OpenStandardModalLayer2(UIElement* content, const char* title, uint32_t buttons,
+                                     uint32_t edgeColour, std::function<void()> onOK,
+                                     bool closeOnOutsideClick, bool noTitleSpacing,
+                                     bool fitHeightBelow, bool resizable, float minWidth,
+                                     float minHeight, float* outWidth, float* outHeight);
+    layer_id OpenStandardMovableLayer(PPoint where, UIElement* content, const char* title,
+                                      bool closeButton, bool resizable, uint32_t fillColour,
+                                      uint32_t secondColour, int32_t cornerRadius,
+                                      uint32_t edgeColour, int32_t edgeWidth);
     // Builds, lays out and returns (without opening) a rounded panel with a title row.
-    static UIRoundedBackground* PrepareBackgroundWithTitle(bool closeQuitsWindow, UIElement* content,
-                                                           const char* title, bool closeButton, bool resizable,
-                                                           bool windowResizeCorner, uint32_t fillColour,
-                                                           uint32_t secondColour, int32_t cornerRadius,
-                                                           uint32_t edgeColour, int32_t edgeWidth);
+    static UIRoundedBackground* PrepareBackgroundWithTitle(
+        bool closeQuitsWindow, UIElement* content, const char* title, bool closeButton,
+        bool resizable, bool windowResizeCorner, uint32_t fillColour, uint32_t secondColour,
+        int32_t cornerRadius, uint32_t edgeColour, int32_t edgeWidth);
 
     // ---- bubbles, notifications and message panels (ui/dialogs) ----
     // A bubble whose arrow tip lies on the point; a press anywhere closes it.
-    layer_id OpenBubble(PPoint point, int32_t side, const PString& text, UIElement* content, uint32_t colour,
-                        PFont* font);
+    layer_id OpenBubble(PPoint point, int32_t side, const PString& text, UIElement* content,
+                        uint32_t colour, PFont* font);
     // Kinds: 0 done, 1 warning, 2 plain, 3 large notice. Display time 0: by text length.
-    layer_id ShowNotification(PPoint point, int32_t side, const PString& text, int32_t kind, bool autoClose,
-                              int64_t displayTime);
+    layer_id ShowNotification(PPoint point, int32_t side, const PString& text, int32_t kind,
+                              bool autoClose, int64_t displayTime);
     void SetBubbleText(layer_id id, const char* text);
-    layer_id ShowMessagePanel(uint32_t colour, int32_t cornerRadius, int32_t margin, const char* text,
-                              float textSize, uint32_t textColour, const char* detail, float detailSize,
-                              uint32_t detailColour, bool autoClose);
-    static UIRoundedBackground* BuildMessagePanel(uint32_t colour, int32_t cornerRadius, int32_t margin,
-                                                  const char* text, float textSize, uint32_t textColour,
-                                                  const char* detail, float detailSize, uint32_t detailColour,
+    layer_id ShowMessagePanel(uint32_t colour, int32_t cornerRadius, int32_t margin,
+                              const char* text, float textSize, uint32_t textColour,
+                              const char* detail, float detailSize, uint32_t detailColour,
+                              bool autoClose);
+    static UIRoundedBackground* BuildMessagePanel(uint32_t colour, int32_t cornerRadius,
+                                                  int32_t margin, const char* text, float textSize,
+                                                  uint32_t textColour, const char* detail,
+                                                  float detailSize, uint32_t detailColour,
                                                   int64_t* displayTime);
     static void ShowErrorMessage(UIWindowBase* window, const char* text);
     static void ShowErrorMessageString(UIWindowBase* window, const PString& text);
-    static layer_id ShowInfoMessage(UIWindowBase* window, const char* title, const char* detail, bool autoClose);
-    static layer_id ShowInfoMessageString(UIWindowBase* window, const PString& text, bool autoClose);
+    static layer_id ShowInfoMessage(UIWindowBase* window, const char* title, const char* detail,
+                                    bool autoClose);
+    static layer_id ShowInfoMessageString(UIWindowBase* window, const PString& text,
+                                          bool autoClose);
     void SetMessageText(layer_id id, const char* text);
     void SetMessageDetail(layer_id id, const char* text);
     void FadeOutMessage(layer_id id);
@@ -721,8 +745,9 @@ public:
     using TextEditChangedHandler = std::function<void(const PString& text, char code)>;
     // Commits a running edit first. The style word is flags, plus 0x200 (all text
     // selected) for a single-line field (flags bit 0x1), plus 0x1000 when centred.
-    void BeginTextEditing(PRect rect, const char* text, TextEditDoneHandler done, TextEditChangedHandler changed,
-                          bool unused, PFont* font, bool centred, int flags);
+    void BeginTextEditing(PRect rect, const char* text, TextEditDoneHandler done,
+                          TextEditChangedHandler changed, bool unused, PFont* font, bool centred,
+                          int flags);
     void EndTextEditing(bool accept);
     // Ends the edit without calling a handler.
     void AbortTextEditing();
@@ -748,14 +773,16 @@ public:
     // A modal panel beside the anchor (the whole window when the anchor is not valid) with
     // one text field that starts editing at once; Enter or Escape close it, and however it
     // closes, the done function gets the field's text (typed text only when accepted).
-    layer_id OpenStandardModalTextEditingLayer2(const char* title, const char* text, float fieldWidth, PRect anchor,
-                                                int32_t side, std::function<void(PString)> done);
+    layer_id OpenStandardModalTextEditingLayer2(const char* title, const char* text,
+                                                float fieldWidth, PRect anchor, int32_t side,
+                                                std::function<void(PString)> done);
 
 protected:
     // For the platform class.
     void SetDisplayScale(float scale) { displayScale_ = scale; }
     void StoreSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
-    void StoredSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const;
+    void StoredSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
+                          float* maxHeight) const;
     // The content size last given to SetSize.
     PRect ContentBounds() const { return PRect(0, 0, width_, height_); }
     // The platform class installs itself, normally in its constructor; null detaches it.
@@ -771,7 +798,8 @@ private:
     void DisposeLayer(layer_info* layer, bool deleteElement);
     void PerformLayerLayouts();
     // Keeps an anchored bubble inside the window with its arrow tip on the anchor.
-    void FitAnchoredBubble(layer_info* layer, UIAnchoredBubble* bubble, PRect oldFrame, PPoint oldTip);
+    void FitAnchoredBubble(layer_info* layer, UIAnchoredBubble* bubble, PRect oldFrame,
+                           PPoint oldTip);
     void DrawArea(PRect area, PBufferWindow& bitmap);
     // The animation thread's step: the due animations under the window lock; false when
     // the lock is refused.
@@ -831,7 +859,8 @@ private:
     // The elements under the pointer and pressed; watched, so that a deleted one is gone.
     UIElementWatcher hover_;
     UIElementWatcher pressed_;
-    std::shared_ptr<UILifeRecord<UIWindowBase>> life_ = std::make_shared<UILifeRecord<UIWindowBase>>(this);
+    std::shared_ptr<UILifeRecord<UIWindowBase>> life_ =
+        std::make_shared<UILifeRecord<UIWindowBase>>(this);
     Context* defaultContext_ = nullptr;
     std::atomic<int32_t> cursorKind_{0};
     std::atomic<int32_t> windowDrags_{0};
@@ -855,7 +884,6 @@ private:
     PPoint lastPress_;
     std::atomic<int32_t> trackingDepth_{0};
     std::atomic<bool> inModalLoop_{false};
-
 
     // Pop-up help: its state, timer and lock.
     std::unique_ptr<UIHelpController> help_;

@@ -11,12 +11,10 @@
 class UIWindowUpdateHold {
 public:
     explicit UIWindowUpdateHold(UIWindowBase* window) : window_(window) {
-        if (window_)
-            window_->SetUpdatesEnabled(false, true);
+        if (window_) window_->SetUpdatesEnabled(false, true);
     }
     ~UIWindowUpdateHold() {
-        if (window_)
-            window_->SetUpdatesEnabled(true, true);
+        if (window_) window_->SetUpdatesEnabled(true, true);
     }
     UIWindowUpdateHold(const UIWindowUpdateHold&) = delete;
     UIWindowUpdateHold& operator=(const UIWindowUpdateHold&) = delete;
@@ -27,19 +25,17 @@ private:
 
 class UIWindowLockGuard {
 public:
-    UIWindowLockGuard(UIWindowBase* window, bool redrawAtEnd) : window_(window), redraw_(redrawAtEnd) {
-        if (!window_)
-            return;
+    UIWindowLockGuard(UIWindowBase* window, bool redrawAtEnd)
+        : window_(window), redraw_(redrawAtEnd) {
+        if (!window_) return;
         locked_ = window_->LockWindow();
         window_->SetUpdatesEnabled(false, true);
     }
     ~UIWindowLockGuard() {
-        if (!window_)
-            return;
+        if (!window_) return;
         window_->SetUpdatesEnabled(true, redraw_);
         // Only what was locked here is unlocked.
-        if (locked_)
-            window_->UnlockWindow();
+        if (locked_) window_->UnlockWindow();
     }
     bool Locked() const { return locked_; }
     UIWindowLockGuard(const UIWindowLockGuard&) = delete;

@@ -2,36 +2,34 @@
 #include "ui/core/element/UIElement.h"
 #include "ui/core/window/UIWindowBase.h"
 
-void UIWindowBase::AnimateLayer(layer_id id, bigtime_t duration, bool fade, float fromOpacity, float toOpacity,
-                                bool move, bool relayout, PRect from, PRect to, bool closeAtEnd, bool deleteElement,
-                                bool easeOut) {
-    AnimateLayerAt(id, Now(), duration, fade, fromOpacity, toOpacity, move, relayout, from, to, closeAtEnd,
-                   deleteElement, easeOut);
+void UIWindowBase::AnimateLayer(layer_id id, bigtime_t duration, bool fade, float fromOpacity,
+                                float toOpacity, bool move, bool relayout, PRect from, PRect to,
+                                bool closeAtEnd, bool deleteElement, bool easeOut) {
+    AnimateLayerAt(id, Now(), duration, fade, fromOpacity, toOpacity, move, relayout, from, to,
+                   closeAtEnd, deleteElement, easeOut);
 }
 
-void UIWindowBase::AnimateLayerAt(layer_id id, bigtime_t start, bigtime_t duration, bool fade, float fromOpacity,
-                                  float toOpacity, bool move, bool relayout, PRect from, PRect to, bool closeAtEnd,
-                                  bool deleteElement, bool easeOut) {
+void UIWindowBase::AnimateLayerAt(layer_id id, bigtime_t start, bigtime_t duration, bool fade,
+                                  float fromOpacity, float toOpacity, bool move, bool relayout,
+                                  PRect from, PRect to, bool closeAtEnd, bool deleteElement,
+                                  bool easeOut) {
     layer_info* layer = FindLayer(id);
-    if (!layer)
-        return;
-    auto* record = new UILayerAnimation{layer, this,    duration,   fade,          fromOpacity, toOpacity, move,
-                                        relayout, from, to, closeAtEnd, deleteElement, easeOut,     0};
+    if (!layer) return;
+    auto* record =
+        new UILayerAnimation{layer,    this, duration, fade,       fromOpacity,   toOpacity, move,
+                             relayout, from, to,       closeAtEnd, deleteElement, easeOut,   0};
     layer->animating = true;
     UIAnimation* added = AddAnimationCallbackAt(LayerAnimationStep, start, duration, record);
     // Merged into a running animation, refused, or added: only an added one keeps the record.
-    if (!added || added->userData != record)
-        delete record;
+    if (!added || added->userData != record) delete record;
 }
 
 bool UIWindowBase::LayerAnimationStep(void* data, bigtime_t elapsed) {
     auto* record = static_cast<UILayerAnimation*>(data);
-    if (!record || !record->layer)
-        return false;
+    if (!record || !record->layer) return false;
     UIWindowBase* window = record->window;
     layer_info* layer = record->layer;
-    if (!window->layers_.Contains(layer))
-        return true;
+    if (!window->layers_.Contains(layer)) return true;
     ++record->steps;
     UIElement* element = layer->element;
     PRect cur;
@@ -53,7 +51,8 @@ bool UIWindowBase::LayerAnimationStep(void* data, bigtime_t elapsed) {
     if (record->move && element) {
         PRect n = record->FrameAt(t);
         area = n | cur;
-        changed = changed || n.left != cur.left || n.top != cur.top || n.right != cur.right || n.bottom != cur.bottom;
+        changed = changed || n.left != cur.left || n.top != cur.top || n.right != cur.right ||
+                  n.bottom != cur.bottom;
         if (window->LockWindow()) {
             element->MoveTo(n.LeftTop(), false);
             if (record->relayout)
@@ -66,8 +65,7 @@ bool UIWindowBase::LayerAnimationStep(void* data, bigtime_t elapsed) {
     if (elapsed == record->duration) {
         if (record->closeAtEnd) {
             if (window->LockWindow()) {
-                if (layer->flags & LAYER_MODAL)
-                    area = window->Bounds();
+                if (layer->flags & LAYER_MODAL) area = window->Bounds();
                 window->RemoveLayerRecord(layer, record->deleteElement);
                 delete record;
                 window->Invalidate(area, 1, nullptr);
@@ -80,7 +78,6 @@ bool UIWindowBase::LayerAnimationStep(void* data, bigtime_t elapsed) {
         window->Invalidate(area, 1, nullptr);
         return true;
     }
-    if (changed)
-        window->Invalidate(area, 1, nullptr);
+    if (changed) window->Invalidate(area, 1, nullptr);
     return true;
 }

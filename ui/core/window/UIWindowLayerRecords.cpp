@@ -11,16 +11,13 @@ constexpr float kMoveRedrawMargin = 10;
 }  // namespace
 
 void UIWindowBase::ReplaceLayerElement(layer_id id, UIElement* element) {
-    if (!LockWindow())
-        return;
-    if (layer_info* layer = FindLayer(id))
-        SwapLayerElement(layer, element);
+    if (!LockWindow()) return;
+    if (layer_info* layer = FindLayer(id)) SwapLayerElement(layer, element);
     UnlockWindow();
 }
 
 void UIWindowBase::SwapLayerElement(layer_info* layer, UIElement* element) {
-    if (!layer || !LockWindow())
-        return;
+    if (!layer || !LockWindow()) return;
     AssertLockedByCaller();
     UIElement* old = layer->element;
     PRect before = old ? old->Frame() : PRect(0, 0, 0, 0);
@@ -52,12 +49,10 @@ void UIWindowBase::MoveLayerTo(layer_id id, PPoint where) {
 }
 
 void UIWindowBase::MoveLayerRecord(layer_info* layer, PPoint where) {
-    if (!IsLayerListed(layer) || !layer->element)
-        return;
+    if (!IsLayerListed(layer) || !layer->element) return;
     PRect r = layer->element->Frame();
     PRect n = PRect(r).OffsetTo(where);
-    if (n.left == r.left && n.top == r.top)
-        return;
+    if (n.left == r.left && n.top == r.top) return;
     layer->element->MoveTo(where, false);
     Invalidate((r | n).InsetCopy(-kMoveRedrawMargin, -kMoveRedrawMargin), 1, nullptr);
 }
@@ -67,29 +62,25 @@ void UIWindowBase::ResizeLayer(layer_id id, float width, float height) {
 }
 
 void UIWindowBase::ResizeLayerRecord(layer_info* layer, float width, float height) {
-    if (!IsLayerListed(layer) || !layer->element)
-        return;
+    if (!IsLayerListed(layer) || !layer->element) return;
     PRect old = layer->element->Frame();
     PRect n = old;
-    if (width >= 0)
-        n.right = n.left + width;
-    if (height >= 0)
-        n.bottom = n.top + height;
-    if (quit_.load() || !LockWindow())
-        return;
+    if (width >= 0) n.right = n.left + width;
+    if (height >= 0) n.bottom = n.top + height;
+    if (quit_.load() || !LockWindow()) return;
     layer->element->Relayout(n.Width(), n.Height());
     Invalidate(n | old, 1, nullptr);
     UnlockWindow();
 }
 
 void UIWindowBase::InvalidateLayerChange(layer_info* layer, PRect oldFrame) {
-    if (!layer || !layer->element || !LockWindow())
-        return;
+    if (!layer || !layer->element || !LockWindow()) return;
     Invalidate(oldFrame | layer->element->Frame(), 1, nullptr);
     UnlockWindow();
 }
 
-UIElement* UIWindowBase::GetLayer(layer_id id, PPoint* where, float* opacity, PBufferWindow** buffer, bool* modal) {
+UIElement* UIWindowBase::GetLayer(layer_id id, PPoint* where, float* opacity,
+                                  PBufferWindow** buffer, bool* modal) {
     return GetLayerInfo(FindLayer(id), where, opacity, buffer, modal);
 }
 
@@ -97,18 +88,13 @@ UIElement* UIWindowBase::GetLayer(layer_id id, PPoint* where, float* opacity, bo
     return GetLayer(id, where, opacity, nullptr, modal);
 }
 
-UIElement* UIWindowBase::GetLayerInfo(layer_info* layer, PPoint* where, float* opacity, PBufferWindow** buffer,
-                                      bool* modal) {
-    if (!IsLayerListed(layer))
-        return nullptr;
-    if (where)
-        *where = layer->element ? layer->element->Frame().LeftTop() : PPoint();
-    if (opacity)
-        *opacity = layer->opacity;
-    if (buffer)
-        *buffer = &layer->buffer;
-    if (modal)
-        *modal = (layer->flags & LAYER_MODAL) != 0;
+UIElement* UIWindowBase::GetLayerInfo(layer_info* layer, PPoint* where, float* opacity,
+                                      PBufferWindow** buffer, bool* modal) {
+    if (!IsLayerListed(layer)) return nullptr;
+    if (where) *where = layer->element ? layer->element->Frame().LeftTop() : PPoint();
+    if (opacity) *opacity = layer->opacity;
+    if (buffer) *buffer = &layer->buffer;
+    if (modal) *modal = (layer->flags & LAYER_MODAL) != 0;
     return layer->element;
 }
 
@@ -118,6 +104,5 @@ layer_id UIWindowBase::LayerIdContaining(const UIElement* element) {
 }
 
 void UIWindowBase::SetLayerRecordFlags(layer_info* layer, uint32_t flags) {
-    if (layer)
-        layer->flags = flags;
+    if (layer) layer->flags = flags;
 }

@@ -11,8 +11,7 @@ constexpr uint32_t kNotifyHide = 0x48696465;  // 'Hide'
 
 void NotifyHidden(UIElement* e) {
     e->Notify(kNotifyHide);
-    for (UIElement* child : e->Children())
-        NotifyHidden(child);
+    for (UIElement* child : e->Children()) NotifyHidden(child);
 }
 
 void OffsetTree(UIElement* e, PPoint by) {
@@ -20,10 +19,10 @@ void OffsetTree(UIElement* e, PPoint by) {
 }
 }  // namespace
 
-layer_id UIWindowBase::AddLayer(UIElement* element, PPoint where, float opacity, uint32_t flags, uint32_t hint,
-                                bool layoutFirst, uint32_t groupMask, layer_id linkedLayer) {
-    if (!LockWindow())
-        return 0;
+layer_id UIWindowBase::AddLayer(UIElement* element, PPoint where, float opacity, uint32_t flags,
+                                uint32_t hint, bool layoutFirst, uint32_t groupMask,
+                                layer_id linkedLayer) {
+    if (!LockWindow()) return 0;
     AssertLockedByCaller();
     auto* layer = new layer_info;
     layer->element = element;
@@ -51,13 +50,11 @@ layer_id UIWindowBase::AddLayer(UIElement* element, PPoint where, float opacity,
 }
 
 void UIWindowBase::SetLayerCloseHandler(layer_id id, std::function<void(layer_id)> handler) {
-    if (layer_info* l = FindLayer(id))
-        l->closeHandler = std::move(handler);
+    if (layer_info* l = FindLayer(id)) l->closeHandler = std::move(handler);
 }
 
 void UIWindowBase::ForgetTrackedBelow(UIElement* element) {
-    if (!element)
-        return;
+    if (!element) return;
     ForgetListenersBelow(element);
     if (hover_.Get() && (hover_.Get() == element || element->HasDescendant(hover_.Get())))
         hover_.Reset();
@@ -70,8 +67,7 @@ void UIWindowBase::DisposeLayer(layer_info* layer, bool deleteElement) {
     ForgetTrackedBelow(layer->element);
     if (layer->element) {
         layer->element->DetachFromWindow();
-        if (deleteElement)
-            delete layer->element;
+        if (deleteElement) delete layer->element;
     }
     delete layer;
 }
@@ -81,12 +77,10 @@ void UIWindowBase::CloseLayer(layer_id id, bool deleteElement, bool notify) {
 }
 
 void UIWindowBase::CloseLayerRecord(layer_info* layer, bool deleteElement, bool notify) {
-    if (!layer)
-        return;
+    if (!layer) return;
     bool locked = LockWindow();
     if (!layers_.Remove(layer)) {
-        if (locked)
-            UnlockWindow();
+        if (locked) UnlockWindow();
         return;
     }
     AssertLockedByCaller();
@@ -96,32 +90,27 @@ void UIWindowBase::CloseLayerRecord(layer_info* layer, bool deleteElement, bool 
         NotifyHidden(layer->element);
     }
     // The handler runs without the lock held here, so that it may lock the window itself.
-    if (locked)
-        UnlockWindow();
+    if (locked) UnlockWindow();
     // A text field over the closing layer commits; one elsewhere (under a notification
     // that times out, say) keeps going.
     if (layer->element && (TextEditingRect() & layer->element->Frame()).HasArea())
         EndTextEditing(true);
-    if (notify && layer->closeHandler)
-        layer->closeHandler(layer->id);
+    if (notify && layer->closeHandler) layer->closeHandler(layer->id);
     locked = LockWindow();
     if (layer_info* linked = FindLayer(layer->linkedLayer)) {
         if (layer->flags & LAYER_NOTIFY_LINKED_ON_CLOSE) {
-            if (linked->closeHandler)
-                linked->closeHandler(layer->id);
+            if (linked->closeHandler) linked->closeHandler(layer->id);
         } else if (layer->flags & LAYER_CLOSE_LINKED_ON_CLOSE) {
             RemoveLayerRecord(linked, true);
         }
     }
     layer->linkedLayer = 0;
     DisposeLayer(layer, deleteElement);
-    if (locked)
-        UnlockWindow();
+    if (locked) UnlockWindow();
 }
 
 void UIWindowBase::RemoveLayerRecord(layer_info* layer, bool deleteElement) {
-    if (!layers_.Remove(layer))
-        return;
+    if (!layers_.Remove(layer)) return;
     AssertLockedByCaller();
     if (layer->element) {
         Invalidate(layer->element->Frame(), 0, nullptr);
@@ -129,32 +118,26 @@ void UIWindowBase::RemoveLayerRecord(layer_info* layer, bool deleteElement) {
     } else {
         Invalidate(Bounds(), 0, nullptr);
     }
-    if (layer->closeHandler)
-        layer->closeHandler(layer->id);
+    if (layer->closeHandler) layer->closeHandler(layer->id);
     DisposeLayer(layer, deleteElement);
 }
 
 void UIWindowBase::CloseTopLayer(bool deleteElement) {
-    if (!LockWindow())
-        return;
-    if (!layers_.Empty())
-        CloseLayerRecord(layers_.Top(), deleteElement, true);
+    if (!LockWindow()) return;
+    if (!layers_.Empty()) CloseLayerRecord(layers_.Top(), deleteElement, true);
     UnlockWindow();
 }
 
 void UIWindowBase::CloseAllLayers() {
-    if (!LockWindow())
-        return;
-    while (!layers_.Empty())
-        CloseLayerRecord(layers_.Top(), true, true);
+    if (!LockWindow()) return;
+    while (!layers_.Empty()) CloseLayerRecord(layers_.Top(), true, true);
     UnlockWindow();
 }
 
 bool UIWindowBase::CloseTopModalLayer() {
     layer_id top = TopLayerID();
     layer_info* layer = FindLayer(top);
-    if (!layer)
-        return false;
+    if (!layer) return false;
     bool modal = (layer->flags & LAYER_MODAL) != 0;
     if (modal && (layer->flags & (LAYER_CLOSE_ON_PRESS_INSIDE | LAYER_CLOSE_ON_PRESS_OUTSIDE))) {
         CloseLayerRecord(layer, true, true);
@@ -165,8 +148,7 @@ bool UIWindowBase::CloseTopModalLayer() {
 
 void UIWindowBase::HideLayer(layer_id id) {
     layer_info* l = FindLayer(id);
-    if (!l)
-        return;
+    if (!l) return;
     l->opacity = 0;
     RemoveAnimationsFor(l);
     if (l->element) {
@@ -177,17 +159,14 @@ void UIWindowBase::HideLayer(layer_id id) {
 
 void UIWindowBase::ShowLayer(layer_id id) {
     layer_info* l = FindLayer(id);
-    if (!l)
-        return;
+    if (!l) return;
     RemoveAnimationsFor(l);
     l->opacity = 1;
-    if (l->element)
-        Invalidate(l->element->Frame(), 0, nullptr);
+    if (l->element) Invalidate(l->element->Frame(), 0, nullptr);
 }
 
 layer_id UIWindowBase::TopLayerID() {
-    if (!LockWindow())
-        return 0;
+    if (!LockWindow()) return 0;
     layer_id id = layers_.Empty() ? 0 : layers_.Top()->id;
     UnlockWindow();
     return id;
@@ -199,14 +178,12 @@ uint32_t UIWindowBase::GetLayerFlags(layer_id id) {
 }
 
 void UIWindowBase::SetLayerGroups(uint32_t groups) {
-    if (layers_.SetGroups(groups))
-        Invalidate(Bounds(), 0, nullptr);
+    if (layers_.SetGroups(groups)) Invalidate(Bounds(), 0, nullptr);
 }
 
 void UIWindowBase::ScheduleLayerLayout(layer_id id, UIElement* element, bool atPreferredSize) {
     layer_info* l = FindLayer(id);
-    if (!l)
-        return;
+    if (!l) return;
     redraw_.ScheduleLayers();
     l->needsLayout = true;
     l->layoutAtPreferredSize = atPreferredSize;
@@ -216,18 +193,17 @@ void UIWindowBase::ScheduleLayerLayout(layer_id id, UIElement* element, bool atP
 
 void UIWindowBase::PerformLayerLayouts() {
     for (layer_info* l : layers_) {
-        if (!l->needsLayout || !l->element)
-            continue;
+        if (!l->needsLayout || !l->element) continue;
         UIElement* e = l->element;
         PRect old = e->Frame();
-        auto* bubble = (l->flags & LAYER_ANCHORED_BUBBLE) ? dynamic_cast<UIAnchoredBubble*>(e) : nullptr;
+        auto* bubble =
+            (l->flags & LAYER_ANCHORED_BUBBLE) ? dynamic_cast<UIAnchoredBubble*>(e) : nullptr;
         PPoint oldTip = bubble ? bubble->GetArrowPoint() : PPoint();
         if (l->layoutAtPreferredSize)
             e->Relayout(-1, -1);
         else
             e->Relayout(old.Width(), old.Height());
-        if (bubble)
-            FitAnchoredBubble(l, bubble, old, oldTip);
+        if (bubble) FitAnchoredBubble(l, bubble, old, oldTip);
         InvalidateLayerChange(l, old);
         l->needsLayout = false;
         l->layoutAtPreferredSize = false;
@@ -235,11 +211,14 @@ void UIWindowBase::PerformLayerLayouts() {
     redraw_.LayersDone();
 }
 
-void UIWindowBase::FitAnchoredBubble(layer_info* layer, UIAnchoredBubble* bubble, PRect oldFrame, PPoint oldTip) {
+void UIWindowBase::FitAnchoredBubble(layer_info* layer, UIAnchoredBubble* bubble, PRect oldFrame,
+                                     PPoint oldTip) {
     UIElement* element = layer->element;
     PRect now = element->Frame();
-    now.right = now.left + std::clamp(now.Width(), element->MinW(), std::max(element->MinW(), element->MaxW()));
-    now.bottom = now.top + std::clamp(now.Height(), element->MinH(), std::max(element->MinH(), element->MaxH()));
+    now.right = now.left + std::clamp(now.Width(), element->MinW(),
+                                      std::max(element->MinW(), element->MaxW()));
+    now.bottom = now.top + std::clamp(now.Height(), element->MinH(),
+                                      std::max(element->MinH(), element->MaxH()));
     const float windowBottom = Bounds().bottom;
     const int32_t side = bubble->ArrowSideValue();
     if (side == UIAnchoredBubble::kLeft || side == UIAnchoredBubble::kRight) {

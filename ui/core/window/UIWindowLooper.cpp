@@ -33,8 +33,7 @@ UIWindowBase::~UIWindowBase() {
     }
     // Deleted by a thread inside it (a press that closes its window): the levels it still
     // holds go with the window.
-    while (IsLockedByCaller())
-        UnlockWindow();
+    while (IsLockedByCaller()) UnlockWindow();
 }
 
 void UIWindowBase::Show() {
@@ -43,8 +42,7 @@ void UIWindowBase::Show() {
 }
 
 uint32_t UIWindowBase::Run() {
-    if (ThreadId() != 0)
-        return 0;
+    if (ThreadId() != 0) return 0;
     if (root_ && !quit_.load() && LockWindow()) {
         root_->ComputeLimits();
         float w = root_->PrefW(), h = root_->PrefH();
@@ -52,9 +50,9 @@ uint32_t UIWindowBase::Run() {
             w = initialSize_[0];
             h = initialSize_[1];
         }
-        if (initialPosition_.x >= 0 && initialPosition_.y >= 0)
-            MoveTo(initialPosition_);
-        float minW = root_->MinW(), maxW = root_->MaxW(), minH = root_->MinH(), maxH = root_->MaxH();
+        if (initialPosition_.x >= 0 && initialPosition_.y >= 0) MoveTo(initialPosition_);
+        float minW = root_->MinW(), maxW = root_->MaxW(), minH = root_->MinH(),
+              maxH = root_->MaxH();
         // A maximum below the minimum wins.
         w = std::min(std::max(w, minW), maxW);
         h = std::min(std::max(h, minH), maxH);
@@ -67,8 +65,7 @@ uint32_t UIWindowBase::Run() {
         laidOut_ = true;
         UnlockWindow();
     }
-    if (ThreadId() != 0)
-        return 0;
+    if (ThreadId() != 0) return 0;
     return PLooper::Run();
 }
 
@@ -88,44 +85,36 @@ void UIWindowBase::SetLockOwner(uint32_t threadId) {
 
 void UIWindowBase::Quit() {
     CloseWindow(true);
-    if (ThreadId() == 0)
-        return;
+    if (ThreadId() == 0) return;
     // The looper's own quit ends its thread and deletes the window, so nobody could give
     // back the levels the quitting thread still holds.
-    while (IsLockedByCaller())
-        UnlockWindow();
+    while (IsLockedByCaller()) UnlockWindow();
     PLooper::Quit();
 }
 
 void UIWindowBase::CloseWindow(bool destroyPlatform) {
-    if (closed_.exchange(true))
-        return;
+    if (closed_.exchange(true)) return;
     std::function<void(UIWindowBase*)> quitHandler;
     {
         std::lock_guard<std::mutex> guard(handlerLock_);
         quitHandler = quitHandler_;
     }
-    if (quitHandler)
-        quitHandler(this);
+    if (quitHandler) quitHandler(this);
     EndTextEditing(false);
     bool locked = LockWindow();
-    while (!layers_.Empty())
-        CloseLayerRecord(layers_.Top(), true, true);
+    while (!layers_.Empty()) CloseLayerRecord(layers_.Top(), true, true);
     hover_.Reset();
     pressed_.Reset();
-    if (locked)
-        UnlockWindow();
+    if (locked) UnlockWindow();
     // Only told to stop here: the thread may be waiting for a lock that the caller holds,
     // and it lets go once the window is closed below.
     animator_.Stop();
-    if (root_)
-        root_->RemoveAllChildren(false, true);
+    if (root_) root_->RemoveAllChildren(false, true);
     if (ThreadId() != 0 || animator_.ThreadStarted())
         platform::SleepMilliseconds(kQuitSettleMilliseconds);
     animator_.Close();
     quit_.store(true);
-    if (destroyPlatform)
-        DestroyPlatformWindow();
+    if (destroyPlatform) DestroyPlatformWindow();
     animator_.StopAndJoin();
     FreeAnimations();
     // From here only the quitting thread may lock; waiting once lets a thread that is
@@ -137,7 +126,6 @@ void UIWindowBase::CloseWindow(bool destroyPlatform) {
 
 TimerManager* UIWindowBase::GetTimerManager() {
     std::lock_guard<std::mutex> guard(timerManagerLock_);
-    if (!timerManager_)
-        timerManager_ = new TimerManager(true, kTimerTick);
+    if (!timerManager_) timerManager_ = new TimerManager(true, kTimerTick);
     return timerManager_;
 }

@@ -13,8 +13,8 @@
 #include "ui/core/element/UIElement.h"
 #include "ui/core/input/InputState.h"
 #include "ui/core/input/UIKeyCodes.h"
-#include "ui/core/window/UIWindowCursor.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowCursor.h"
 #include "ui/core/window/UIWindowGuards.h"
 
 // The queue and the mouse-down lock live apart from the window: when a press destroys its
@@ -52,15 +52,13 @@ UIMouseEventQueue* UIWindowBase::MouseQueue() {
     if (!mouseQueue_) {
         auto* q = new UIMouseEventQueue(this);
         q->queue.SetHandler([q](const mouse_down_info& info) {
-            if (UIWindowBase* w = q->window.load())
-                w->HandleMouseButton(info);
+            if (UIWindowBase* w = q->window.load()) w->HandleMouseButton(info);
             // A press that ended its window returned at once, still holding the lock.
             if (q->downLockHeld) {
                 q->downLockHeld = false;
                 q->downLock.Unlock();
             }
-            if (!q->orphaned.load())
-                return true;
+            if (!q->orphaned.load()) return true;
             // The window went while this job ran, on this thread: its queue is ours to end.
             delete q;
             return false;
@@ -80,11 +78,9 @@ void UIWindowBase::EndMouseInput() {
     }
     {
         std::lock_guard<std::recursive_mutex> guard(listenerLock_);
-        for (auto& list : globalListeners_)
-            list.clear();
+        for (auto& list : globalListeners_) list.clear();
     }
-    if (!q)
-        return;
+    if (!q) return;
     q->window.store(nullptr);
     if (q->queue.RunsOnWorker())
         q->orphaned.store(true);
@@ -93,8 +89,7 @@ void UIWindowBase::EndMouseInput() {
 }
 
 int UIWindowBase::PostMouseDown(int x, int y, int modifiers, int clicks, int buttons) {
-    if (HasQuit())
-        return -1;
+    if (HasQuit()) return -1;
     mouse_down_info info;
     info.x = x;
     info.y = y;
@@ -106,8 +101,7 @@ int UIWindowBase::PostMouseDown(int x, int y, int modifiers, int clicks, int but
 }
 
 int UIWindowBase::PostMouseUp(int x, int y) {
-    if (HasQuit())
-        return -1;
+    if (HasQuit()) return -1;
     mouse_down_info info;
     info.x = x;
     info.y = y;
@@ -131,8 +125,7 @@ void UIWindowBase::MouseSleep(bigtime_t us) {
 }
 
 bool UIWindowBase::CallGlobalListeners(int list, const std::function<void(UIElement*)>& call) {
-    if (HasQuit())
-        return true;
+    if (HasQuit()) return true;
     std::vector<UIElement*> snapshot;
     {
         std::lock_guard<std::recursive_mutex> guard(listenerLock_);
@@ -147,10 +140,8 @@ bool UIWindowBase::CallGlobalListeners(int list, const std::function<void(UIElem
             auto& current = globalListeners_[list];
             listed = std::find(current.begin(), current.end(), e) != current.end();
         }
-        if (listed && e->IsEnabled())
-            call(e);
-        if (!window.Alive())
-            return false;
+        if (listed && e->IsEnabled()) call(e);
+        if (!window.Alive()) return false;
     }
     return true;
 }
@@ -160,8 +151,7 @@ void UIWindowBase::HandleMouseButton(mouse_down_info info) {
     // The element code below changes what rendering reads: it runs under the window lock,
     // which its waits (the modal loops' sleeps, menus, message boxes) let go for their
     // length. A closed window takes no more presses.
-    if (!LockWindow())
-        return;
+    if (!LockWindow()) return;
     // Handlers may delete the window: after each, the watcher says whether it is still there.
     const UIWindowWatcher window(this);
     if (info.clicks < 1) {
@@ -172,13 +162,10 @@ void UIWindowBase::HandleMouseButton(mouse_down_info info) {
         // The pressed element gets the release only while it is still in the window (its
         // watcher forgets it when it was deleted).
         UIElement* e = pressed_.Get();
-        if (e && e->Window() != this)
-            e = nullptr;
+        if (e && e->Window() != this) e = nullptr;
         pressed_.Reset();
-        if (e)
-            e->DispatchMouseUp(p);
-        if (window.Alive())
-            UnlockWindow();
+        if (e) e->DispatchMouseUp(p);
+        if (window.Alive()) UnlockWindow();
         return;
     }
 
@@ -196,8 +183,7 @@ void UIWindowBase::HandleMouseButton(mouse_down_info info) {
     // A press in the running text field is the field's; anywhere else it ends the edit,
     // whose handler may end the window.
     const bool inTextField = TextEditingPress(p, info.clicks, info.modifiers);
-    if (!window.Alive())
-        return;
+    if (!window.Alive()) return;
     if (inTextField) {
         UnlockWindow();
         return;
@@ -208,8 +194,7 @@ void UIWindowBase::HandleMouseButton(mouse_down_info info) {
     q->downLockHeld = downLocked;
     // Closing layers on the way may run handlers that end the window.
     UIElement* e = FindElementAt(p, false, true);
-    if (!window.Alive())
-        return;  // its queue unlocks and goes after this job
+    if (!window.Alive()) return;  // its queue unlocks and goes after this job
     if (e && e->IsEnabled()) {
         pressed_.Reset(e);
         e->DispatchMouseDown(p, info.buttons, info.clicks, info.modifiers);
@@ -221,14 +206,12 @@ void UIWindowBase::HandleMouseButton(mouse_down_info info) {
             pressed_.Reset();
     }
     q->downLockHeld = false;
-    if (downLocked)
-        q->downLock.Unlock();
+    if (downLocked) q->downLock.Unlock();
     UnlockWindow();
 }
 
 UIElement* UIWindowBase::FindElementAt(PPoint where, bool hover, bool press) {
-    if (HasQuit() || !LockWindow())
-        return nullptr;
+    if (HasQuit() || !LockWindow()) return nullptr;
     int hit = -1;
     int modal = -1;
     UIElement* e = LayerElementAt(where, hover, press, &hit, &modal);
@@ -246,11 +229,11 @@ UIElement* UIWindowBase::FindElementAt(PPoint where, bool hover, bool press) {
 
     if (m && m != h) {
         uint32_t mFlags = m->flags;
-        if (press && (mFlags & LAYER_CLOSE_ON_PRESS_OUTSIDE) && !(mFlags & LAYER_CLOSE_ALL_ON_PRESS_OUTSIDE)) {
+        if (press && (mFlags & LAYER_CLOSE_ON_PRESS_OUTSIDE) &&
+            !(mFlags & LAYER_CLOSE_ALL_ON_PRESS_OUTSIDE)) {
             CloseLayerRecord(m, true, true);
             closedModal = true;
-            if (!((mFlags & LAYER_PRESS_OUTSIDE_PASSES) && modal == 0))
-                return consumed();
+            if (!((mFlags & LAYER_PRESS_OUTSIDE_PASSES) && modal == 0)) return consumed();
         } else if (h && (h->flags & LAYER_MODAL)) {
             pressOnLayer = press;
         } else if (press) {
@@ -258,8 +241,7 @@ UIElement* UIWindowBase::FindElementAt(PPoint where, bool hover, bool press) {
                 bool mClosed = false;
                 for (int i = CountLayers() - 1; i >= 0; --i) {
                     layer_info* l = LayerAt(i);
-                    if (!l)
-                        continue;  // a close took linked layers with it
+                    if (!l) continue;  // a close took linked layers with it
                     if (l->flags & LAYER_MODAL) {
                         if (l->flags & LAYER_CLOSE_ON_PRESS_OUTSIDE) {
                             mClosed = mClosed || l == m;
@@ -270,8 +252,7 @@ UIElement* UIWindowBase::FindElementAt(PPoint where, bool hover, bool press) {
                     }
                 }
             }
-            if (!(mFlags & LAYER_PRESS_OUTSIDE_PASSES))
-                return consumed();
+            if (!(mFlags & LAYER_PRESS_OUTSIDE_PASSES)) return consumed();
         }
         // Closing may have closed linked layers: the hit layer must still be there.
         if (!stillListed(h)) {
@@ -281,7 +262,8 @@ UIElement* UIWindowBase::FindElementAt(PPoint where, bool hover, bool press) {
     }
 
     if (h && !pressOnLayer) {
-        if (closedModal && (h->flags & LAYER_MODAL) && press && (h->flags & LAYER_CLOSE_ON_PRESS_INSIDE)) {
+        if (closedModal && (h->flags & LAYER_MODAL) && press &&
+            (h->flags & LAYER_CLOSE_ON_PRESS_INSIDE)) {
             CloseLayerRecord(h, true, true);
             return consumed();
         }
@@ -292,8 +274,7 @@ UIElement* UIWindowBase::FindElementAt(PPoint where, bool hover, bool press) {
         if ((h->flags & LAYER_RAISE_ON_PRESS) && layers_.Top() != h) {
             AssertLockedByCaller();
             layers_.Raise(h);
-            if (h->element)
-                Invalidate(h->element->Frame(), 1, h->element);
+            if (h->element) Invalidate(h->element->Frame(), 1, h->element);
         }
         if (h->flags & LAYER_CLOSE_ON_PRESS_INSIDE) {
             CloseLayerRecord(h, true, true);
@@ -301,40 +282,37 @@ UIElement* UIWindowBase::FindElementAt(PPoint where, bool hover, bool press) {
         }
         if (!e && (h->flags & (LAYER_MOVABLE | LAYER_RESIZABLE))) {
             DragLayer(h);
-            if (IsLockedByCaller())
-                UnlockWindow();
+            if (IsLockedByCaller()) UnlockWindow();
             return nullptr;
         }
     }
 
     UIElement* result = e;
-    if (!result && !h)
-        result = ElementAt(where, root_, 0, nullptr, hover, press, 0);
+    if (!result && !h) result = ElementAt(where, root_, 0, nullptr, hover, press, 0);
     UnlockWindow();
     return result;
 }
 
-UIElement* UIWindowBase::ElementAtInLayer(int index, PPoint where, bool hover, bool press, bool* inside) {
+UIElement* UIWindowBase::ElementAtInLayer(int index, PPoint where, bool hover, bool press,
+                                          bool* inside) {
     layer_info* l = LayerAt(index);
-    if (inside)
-        *inside = false;
-    if (!l || !l->element)
-        return nullptr;
-    if (inside)
-        *inside = l->element->Frame().Contains(where);
+    if (inside) *inside = false;
+    if (!l || !l->element) return nullptr;
+    if (inside) *inside = l->element->Frame().Contains(where);
     return ElementAt(where, l->element, 0, nullptr, hover, press, 0);
 }
 
-UIElement* UIWindowBase::LayerElementAt(PPoint where, bool hover, bool press, int* hitLayer, int* modalLayer) {
+UIElement* UIWindowBase::LayerElementAt(PPoint where, bool hover, bool press, int* hitLayer,
+                                        int* modalLayer) {
     *hitLayer = -1;
     *modalLayer = -1;
     UIElement* e = nullptr;
     for (int i = CountLayers() - 1; i >= 0; --i) {
         layer_info* l = LayerAt(i);
         bool eligible = l->element && l->opacity >= 0.2f && l->opacityChange >= 0 &&
-                        !(l->flags & LAYER_IGNORES_MOUSE) && (l->groupMask == 0 || (l->groupMask & LayerGroups()));
-        if (!eligible)
-            continue;
+                        !(l->flags & LAYER_IGNORES_MOUSE) &&
+                        (l->groupMask == 0 || (l->groupMask & LayerGroups()));
+        if (!eligible) continue;
         bool inside = false;
         e = ElementAtInLayer(i, where, hover, press, &inside);
         if (e || inside) {
@@ -351,10 +329,9 @@ UIElement* UIWindowBase::LayerElementAt(PPoint where, bool hover, bool press, in
     return e;
 }
 
-UIElement* UIWindowBase::ElementAt(PPoint where, UIElement* element, int depth, int* depthOut, bool hover,
-                                   bool press, uint32_t typeCode) {
-    if (!element)
-        return nullptr;
+UIElement* UIWindowBase::ElementAt(PPoint where, UIElement* element, int depth, int* depthOut,
+                                   bool hover, bool press, uint32_t typeCode) {
+    if (!element) return nullptr;
     UIElement* result = nullptr;
     int resultDepth = -1;
     uint32_t f = element->Flags();
@@ -368,14 +345,15 @@ UIElement* UIWindowBase::ElementAt(PPoint where, UIElement* element, int depth, 
         else if (hover)
             qualifies = (f & UI_REQUIRES_MOUSE_MOVED_EVENTS) != 0;
         else if (press)
-            qualifies = accept && (f & UI_REQUIRES_MOUSE_DOWN_EVENTS) && !element->IsHidden() && element->IsEnabled();
+            qualifies = accept && (f & UI_REQUIRES_MOUSE_DOWN_EVENTS) && !element->IsHidden() &&
+                        element->IsEnabled();
         else
             qualifies = true;
         if (qualifies) {
             if (typeCode == 0 && (f & UI_REQUIRES_MOUSE_DOWN_EVENTS) &&
-                ((f & UI_STOP_MOUSE_DOWN_SEARCH) || element->HasFlagInAncestors(UI_STOP_MOUSE_DOWN_SEARCH))) {
-                if (depthOut)
-                    *depthOut = 10000;
+                ((f & UI_STOP_MOUSE_DOWN_SEARCH) ||
+                 element->HasFlagInAncestors(UI_STOP_MOUSE_DOWN_SEARCH))) {
+                if (depthOut) *depthOut = 10000;
                 return element;
             }
             result = element;
@@ -388,17 +366,16 @@ UIElement* UIWindowBase::ElementAt(PPoint where, UIElement* element, int depth, 
     auto searchAmong = [&](const std::vector<UIElement*>& list, bool clipped) {
         for (UIElement* child : list) {
             PRect frame = clipped ? child->ClippedFrame() : child->Frame();
-            if (!frame.Contains(where) || child->IsHidden())
-                continue;
+            if (!frame.Contains(where) || child->IsHidden()) continue;
             int childDepth = 0;
-            UIElement* found = ElementAt(where, child, depth + 1, &childDepth, hover, press, typeCode);
+            UIElement* found =
+                ElementAt(where, child, depth + 1, &childDepth, hover, press, typeCode);
             if (found) {
                 if (!result || childDepth >= resultDepth) {
                     result = found;
                     resultDepth = childDepth;
                 }
-                if (child->Flags() & UI_STOP_MOUSE_DOWN_SEARCH_HORIZONTALLY)
-                    return;
+                if (child->Flags() & UI_STOP_MOUSE_DOWN_SEARCH_HORIZONTALLY) return;
             } else if (!(child->Flags() & UI_SCROLLGROUP_BORDER_SPECIAL_HANDLING)) {
                 ended = true;
                 return;
@@ -406,20 +383,17 @@ UIElement* UIWindowBase::ElementAt(PPoint where, UIElement* element, int depth, 
         }
     };
     searchAmong(element->Children(), false);
-    if (!ended)
-        searchAmong(element->SecondaryChildren(), true);
-    if (depthOut)
-        *depthOut = resultDepth;
+    if (!ended) searchAmong(element->SecondaryChildren(), true);
+    if (depthOut) *depthOut = resultDepth;
     return result;
 }
 
-UIElement* UIWindowBase::DropTargetAtInLayer(int index, PPoint where, uint32_t typeCode, bool* covers) {
+UIElement* UIWindowBase::DropTargetAtInLayer(int index, PPoint where, uint32_t typeCode,
+                                             bool* covers) {
     layer_info* l = LayerAt(index);
     *covers = false;
-    if (!l || !l->element)
-        return nullptr;
-    if (UIElement* e = ElementAt(where, l->element, 0, nullptr, false, false, typeCode))
-        return e;
+    if (!l || !l->element) return nullptr;
+    if (UIElement* e = ElementAt(where, l->element, 0, nullptr, false, false, typeCode)) return e;
     *covers = !(l->flags & LAYER_IGNORES_MOUSE) && l->element->Frame().Contains(where);
     return nullptr;
 }
@@ -430,8 +404,7 @@ UIElement* UIWindowBase::LayerDropTargetAt(PPoint where, uint32_t typeCode, bool
         layer_info* l = LayerAt(i);
         bool eligible = l->element && l->opacity >= 0.2f && l->opacityChange >= 0 &&
                         !(l->flags & LAYER_IGNORES_MOUSE) && l->groupMask == LayerGroups();
-        if (!eligible)
-            continue;
+        if (!eligible) continue;
         bool covers = false;
         if (UIElement* e = DropTargetAtInLayer(i, where, typeCode, &covers)) {
             *inLayer = true;
@@ -447,22 +420,17 @@ UIElement* UIWindowBase::LayerDropTargetAt(PPoint where, uint32_t typeCode, bool
 
 UIElement* UIWindowBase::DropTargetAt(PPoint where, uint32_t typeCode, bool* inLayer) {
     bool covered = false;
-    if (inLayer)
-        *inLayer = false;
-    if (HasQuit() || !LockWindow())
-        return nullptr;
+    if (inLayer) *inLayer = false;
+    if (HasQuit() || !LockWindow()) return nullptr;
     UIElement* e = LayerDropTargetAt(where, typeCode, &covered);
-    if (!e && !covered)
-        e = ElementAt(where, root_, 0, nullptr, false, false, typeCode);
-    if (inLayer)
-        *inLayer = covered;
+    if (!e && !covered) e = ElementAt(where, root_, 0, nullptr, false, false, typeCode);
+    if (inLayer) *inLayer = covered;
     UnlockWindow();
     return e;
 }
 
 void UIWindowBase::SetLayerResizeHandler(layer_id id, std::function<void(layer_id)> handler) {
-    if (layer_info* l = FindLayer(id))
-        l->resizeHandler = std::move(handler);
+    if (layer_info* l = FindLayer(id)) l->resizeHandler = std::move(handler);
 }
 
 void UIWindowBase::DragLayer(layer_info* layer) {
@@ -473,7 +441,8 @@ void UIWindowBase::DragLayer(layer_info* layer) {
     layer_id id = layer->id;
     PRect frame = element->Frame();
     bool resizing = (layer->flags & LAYER_RESIZABLE) && start.x > frame.right - kResizeCorner &&
-                    start.y > frame.bottom - kResizeCorner && start.x < frame.right && start.y < frame.bottom;
+                    start.y > frame.bottom - kResizeCorner && start.x < frame.right &&
+                    start.y < frame.bottom;
     float startW = frame.Width();
     float startH = frame.Height();
     ++trackingDepth_;
@@ -481,21 +450,18 @@ void UIWindowBase::DragLayer(layer_info* layer) {
     bool cursorChanged = false;
     // The pointer shows what the drag does: four arrows to resize, the hand to move.
     auto showDragCursor = [&] {
-        if (cursorChanged)
-            return;
+        if (cursorChanged) return;
         SetMouseCursor(resizing ? UI_CURSOR_MOVE : UI_CURSOR_HAND, this);
         cursorChanged = true;
     };
-    if (resizing)
-        showDragCursor();
+    if (resizing) showDragCursor();
     PPoint last = start;
     PPoint now = start;
     bool locked = true;
     while (buttons & 1) {
         if (now.x != last.x || now.y != last.y) {
             showDragCursor();
-            if (!moved)
-                element->NotifySubtree(kDragNotice);
+            if (!moved) element->NotifySubtree(kDragNotice);
             moved = true;
             if (resizing) {
                 PRect old = element->Frame();
@@ -512,12 +478,10 @@ void UIWindowBase::DragLayer(layer_info* layer) {
         // The sleep lets the window go; after it the lock is held again unless the window quit.
         MouseSleep(kLayerDragStep);
         locked = IsLockedByCaller();
-        if (HasQuit() || !locked || !FindLayer(id))
-            break;
+        if (HasQuit() || !locked || !FindLayer(id)) break;
         GetMouse(&now, &buttons);
     }
-    if (cursorChanged)
-        SetMouseCursor(UI_CURSOR_ARROW, this);
+    if (cursorChanged) SetMouseCursor(UI_CURSOR_ARROW, this);
     // The record is looked up again: the layer may have closed while the lock was free.
     layer_info* current = locked ? FindLayer(id) : nullptr;
     if (current) {
@@ -528,16 +492,14 @@ void UIWindowBase::DragLayer(layer_info* layer) {
                 target->SendMessage(&message, false, 0);
             }
         }
-        if (resizing && current->resizeHandler)
-            current->resizeHandler(id);
+        if (resizing && current->resizeHandler) current->resizeHandler(id);
     }
     --trackingDepth_;
 }
 
 void UIWindowBase::MouseMovedAt(int x, int y, int buttons, PMessage* drag) {
     // Over a running text field the text cursor shows; a drag that began there selects.
-    if (TextEditingPointer(PPoint(static_cast<float>(x), static_cast<float>(y)), buttons))
-        return;
+    if (TextEditingPointer(PPoint(static_cast<float>(x), static_cast<float>(y)), buttons)) return;
     MovedAt(x, y, drag, false);
 }
 
@@ -547,8 +509,7 @@ void UIWindowBase::RefreshHover() {
 
 void UIWindowBase::MovedAt(int x, int y, PMessage* drag, bool force) {
     // The motion handlers change what rendering reads: they run under the window lock.
-    if (HasQuit() || !LockWindow())
-        return;
+    if (HasQuit() || !LockWindow()) return;
     if (trackingDepth_.load() > 0 || (!force && x == lastPointerX_ && y == lastPointerY_)) {
         UnlockWindow();
         return;
@@ -556,39 +517,32 @@ void UIWindowBase::MovedAt(int x, int y, PMessage* drag, bool force) {
     lastPointerX_ = x;
     lastPointerY_ = y;
     PPoint p(static_cast<float>(x), static_cast<float>(y));
-    if (!inModalLoop_)
-        RestartHelpTimer();
+    if (!inModalLoop_) RestartHelpTimer();
     HelpPointerMoved(p);
     // The hovered element is forgotten once deleted (its watcher) or out of the window.
-    if (UIElement* hovered = hover_.Get(); hovered && hovered->Window() != this)
-        hover_.Reset();
+    if (UIElement* hovered = hover_.Get(); hovered && hovered->Window() != this) hover_.Reset();
     PRect bounds = Bounds();
     if (!bounds.Contains(p) && pressed_.Get()) {
         UIElement* e = pressed_.Get();
         pressed_.Reset();
-        if (e->Window() == this)
-            e->DispatchMouseUp(p);
+        if (e->Window() == this) e->DispatchMouseUp(p);
     }
     PRect near(bounds.left - kHoverMargin, bounds.top - kHoverMargin, bounds.right + kHoverMargin,
                bounds.bottom + kHoverMargin);
     if (near.Contains(p) || hover_.Get()) {
         CallGlobalListeners(kMotionListeners, [&](UIElement* e) { e->GlobalMouseMoved(p, drag); });
         UIElement* n = FindElementAt(p, true, false);
-        if (n != hover_.Get())
-            HelpHoverChanged(n);
+        if (n != hover_.Get()) HelpHoverChanged(n);
         if (!n) {
             if (UIElement* old = hover_.Get()) {
                 hover_.Reset();
                 old->DispatchMouseMoved(p, UI_TRANSIT_EXITED, drag);
             }
         } else if (n == hover_.Get()) {
-            if (n->IsEnabled())
-                n->DispatchMouseMoved(p, UI_TRANSIT_INSIDE, drag);
+            if (n->IsEnabled()) n->DispatchMouseMoved(p, UI_TRANSIT_INSIDE, drag);
         } else {
-            if (hover_.Get())
-                hover_.Get()->DispatchMouseMoved(p, UI_TRANSIT_EXITED, drag);
-            if (n->IsEnabled())
-                n->DispatchMouseMoved(p, UI_TRANSIT_ENTERED, drag);
+            if (hover_.Get()) hover_.Get()->DispatchMouseMoved(p, UI_TRANSIT_EXITED, drag);
+            if (n->IsEnabled()) n->DispatchMouseMoved(p, UI_TRANSIT_ENTERED, drag);
             hover_.Reset(n);
         }
     }
@@ -599,11 +553,11 @@ UIElement* UIWindowBase::MouseWheelAt(int x, int y, int modifiers, float delta) 
     PPoint p(static_cast<float>(x), static_cast<float>(y));
     HideHelpBubble(false);
     // Found and told under one hold of the window lock, so that the element cannot go between.
-    if (HasQuit() || !LockWindow())
-        return nullptr;
+    if (HasQuit() || !LockWindow()) return nullptr;
     UIElement* e = FindElementAt(p, false, false);
     if (e && e->IsEnabled())
-        e->DispatchMouseWheel(p, delta, modifiers | static_cast<int>(GetModifierKeys() & UI_MOD_ALT));
+        e->DispatchMouseWheel(p, delta,
+                              modifiers | static_cast<int>(GetModifierKeys() & UI_MOD_ALT));
     else
         e = nullptr;
     UnlockWindow();
@@ -613,11 +567,11 @@ UIElement* UIWindowBase::MouseWheelAt(int x, int y, int modifiers, float delta) 
 UIElement* UIWindowBase::PreciseScrollAt(int x, int y, int modifiers, float dx, float dy) {
     PPoint p(static_cast<float>(x), static_cast<float>(y));
     HideHelpBubble(false);
-    if (HasQuit() || !LockWindow())
-        return nullptr;
+    if (HasQuit() || !LockWindow()) return nullptr;
     UIElement* e = FindElementAt(p, false, false);
     if (e && e->IsEnabled())
-        e->DispatchPreciseScroll(p, dx, dy, modifiers | static_cast<int>(GetModifierKeys() & UI_MOD_ALT));
+        e->DispatchPreciseScroll(p, dx, dy,
+                                 modifiers | static_cast<int>(GetModifierKeys() & UI_MOD_ALT));
     else
         e = nullptr;
     UnlockWindow();
@@ -625,32 +579,25 @@ UIElement* UIWindowBase::PreciseScrollAt(int x, int y, int modifiers, float dx, 
 }
 
 void UIWindowBase::EndHover(UIElement* element) {
-    if (element && element != hover_.Get() && !element->HasDescendant(hover_.Get()))
-        return;
-    if (element && (element->Flags() & UI_SHOW_HELP_TEXT))
-        HideHelpBubble(false);
-    if (hover_.Get())
-        hover_.Get()->DispatchMouseMoved(PPoint(), UI_TRANSIT_EXITED, nullptr);
+    if (element && element != hover_.Get() && !element->HasDescendant(hover_.Get())) return;
+    if (element && (element->Flags() & UI_SHOW_HELP_TEXT)) HideHelpBubble(false);
+    if (hover_.Get()) hover_.Get()->DispatchMouseMoved(PPoint(), UI_TRANSIT_EXITED, nullptr);
 }
 
 void UIWindowBase::ClearTrackedElements() {
     bool locked = LockWindow();
     pressed_.Reset();
     hover_.Reset();
-    if (locked)
-        UnlockWindow();
+    if (locked) UnlockWindow();
 }
 
-void UIWindowBase::RegisterGlobalMouseListener(UIElement* element, bool press, bool motion, bool release) {
-    if (!element)
-        return;
+void UIWindowBase::RegisterGlobalMouseListener(UIElement* element, bool press, bool motion,
+                                               bool release) {
+    if (!element) return;
     std::lock_guard<std::recursive_mutex> guard(listenerLock_);
-    if (motion)
-        globalListeners_[kMotionListeners].push_back(element);
-    if (press)
-        globalListeners_[kPressListeners].push_back(element);
-    if (release)
-        globalListeners_[kReleaseListeners].push_back(element);
+    if (motion) globalListeners_[kMotionListeners].push_back(element);
+    if (press) globalListeners_[kPressListeners].push_back(element);
+    if (release) globalListeners_[kReleaseListeners].push_back(element);
 }
 
 void UIWindowBase::UnregisterGlobalMouseListener(UIElement* element) {
@@ -660,12 +607,13 @@ void UIWindowBase::UnregisterGlobalMouseListener(UIElement* element) {
 }
 
 void UIWindowBase::ForgetListenersBelow(UIElement* element) {
-    if (!element)
-        return;
+    if (!element) return;
     std::lock_guard<std::recursive_mutex> guard(listenerLock_);
     for (auto& list : globalListeners_)
         list.erase(std::remove_if(list.begin(), list.end(),
-                                  [element](UIElement* e) { return e == element || element->HasDescendant(e); }),
+                                  [element](UIElement* e) {
+                                      return e == element || element->HasDescendant(e);
+                                  }),
                    list.end());
 }
 
@@ -676,8 +624,7 @@ bool UIWindowBase::WaitForLongPress() {
     for (int i = 0; i < kLongPressPolls; ++i) {
         PPoint now;
         GetMouse(&now, &buttons);
-        if (!buttons || HasQuit() || now.x != start.x || now.y != start.y)
-            return false;
+        if (!buttons || HasQuit() || now.x != start.x || now.y != start.y) return false;
         MouseSleep(kLongPressPoll);
     }
     return true;
@@ -689,12 +636,11 @@ bool UIWindowBase::WaitForDragStart() {
     GetMouse(&start, &buttons);
     bigtime_t t0 = Now();
     while (buttons && !HasQuit()) {
-        if (Now() > t0 + kDragStartTimeout)
-            return true;
+        if (Now() > t0 + kDragStartTimeout) return true;
         PPoint p;
         GetMouse(&p, &buttons);
-        if (p.x < start.x - kDragStartSlop || p.x > start.x + kDragStartSlop || p.y < start.y - kDragStartSlop ||
-            p.y > start.y + kDragStartSlop)
+        if (p.x < start.x - kDragStartSlop || p.x > start.x + kDragStartSlop ||
+            p.y < start.y - kDragStartSlop || p.y > start.y + kDragStartSlop)
             return true;
         MouseSleep(kLongPressPoll);
     }
@@ -709,8 +655,7 @@ void UIWindowBase::TrackMouse(std::function<void(PPoint)> fn, bool onlyWhenMoved
     GetMouse(&last, &buttons);
     PPoint now = last;
     while (buttons && !HasQuit()) {
-        if (!onlyWhenMoved || now.x != last.x || now.y != last.y)
-            fn(now);
+        if (!onlyWhenMoved || now.x != last.x || now.y != last.y) fn(now);
         last = now;
         MouseSleep(kTrackStep);
         GetMouse(&now, &buttons);
@@ -750,8 +695,7 @@ void UIWindowBase::WaitForClickUntracked(PPoint* where) {
         MouseSleep(kClickWaitStep);
         GetMouse(&p, &buttons);
     }
-    if (where)
-        *where = p;
+    if (where) *where = p;
 }
 
 void UIWindowBase::WaitForClick(PPoint* where) {

@@ -14,17 +14,13 @@ constexpr int32_t kLayerBufferSlack = 10;
 }  // namespace
 
 void UIWindowBase::Invalidate(const PRect& rect, int mode, UIElement*) {
-    if (!rect.HasArea() || quit_.load())
-        return;
+    if (!rect.HasArea() || quit_.load()) return;
     PRect area = rect & Bounds();
-    if (!area.HasArea())
-        return;
+    if (!area.HasArea()) return;
     // Dropped while updates are held: the end of the hold redraws.
-    if (redraw_.DropWhileHeld())
-        return;
+    if (redraw_.DropWhileHeld()) return;
     if (mode > 0 && CanUpdateImmediately(area)) {
-        if (!LockWindow())
-            return;
+        if (!LockWindow()) return;
         redraw_.Merge(area);
         RenderRect(area);
         ShowRect(area);
@@ -37,19 +33,16 @@ void UIWindowBase::Invalidate(const PRect& rect, int mode, UIElement*) {
 }
 
 void UIWindowBase::RedrawAll() {
-    if (quit_.load() || UpdatesHeld())
-        return;
+    if (quit_.load() || UpdatesHeld()) return;
     FlushRect(redraw_.Merge(Bounds()));
 }
 
 void UIWindowBase::SetUpdatesEnabled(bool enable, bool redraw) {
-    if (redraw_.ChangeHold(enable, redraw))
-        RedrawAll();
+    if (redraw_.ChangeHold(enable, redraw)) RedrawAll();
 }
 
 void UIWindowBase::EnableUpdates() {
-    if (redraw_.Release())
-        RedrawAll();
+    if (redraw_.Release()) RedrawAll();
 }
 
 int UIWindowBase::ScheduleLayout(UIElement* element, int mode, PPoint size) {
@@ -71,10 +64,8 @@ void UIWindowBase::SetMinimumWindowSize(float width, float height) {
 }
 
 void UIWindowBase::PerformPendingLayouts() {
-    if (redraw_.LayersPending())
-        PerformLayerLayouts();
-    if (!redraw_.RootPending() || !root_)
-        return;
+    if (redraw_.LayersPending()) PerformLayerLayouts();
+    if (!redraw_.RootPending() || !root_) return;
     if (redraw_.RootMode() == 1) {
         root_->SetPreferredSize(-1, -1);
         root_->Relayout(0, 0);
@@ -119,13 +110,11 @@ void UIWindowBase::WindowResized(int width, int height, bool relayout) {
         AllocateBitmap(width, height);
         UnlockWindow();
     }
-    if (!relayout)
-        return;
+    if (!relayout) return;
     float s = displayScale_;
     float w = static_cast<float>(width) * s, h = static_cast<float>(height) * s;
     for (layer_info* layer : layers_) {
-        if (!(layer->flags & LAYER_FOLLOWS_WINDOW_SIZE) || !layer->element)
-            continue;
+        if (!(layer->flags & LAYER_FOLLOWS_WINDOW_SIZE) || !layer->element) continue;
         layer->needsLayout = true;
         layer->requestingElement = nullptr;
         redraw_.ScheduleLayers();
@@ -143,60 +132,50 @@ void UIWindowBase::WindowResized(int width, int height, bool relayout) {
 }
 
 bool UIWindowBase::Render(PBufferWindow& bitmap) {
-    if (!LockWindow())
-        return false;
+    if (!LockWindow()) return false;
     PerformPendingLayouts();
     bool pending;
     PRect dirty = redraw_.Take(&pending);
-    if (pending)
-        DrawArea(dirty, bitmap);
+    if (pending) DrawArea(dirty, bitmap);
     UnlockWindow();
     return true;
 }
 
 void UIWindowBase::RenderRect(PRect area) {
     rendered_ = 0;
-    if (!root_)
-        return;
+    if (!root_) return;
     bool pending;
     PRect dirty = redraw_.Take(&pending);
-    if (!pending)
-        return;
+    if (!pending) return;
     PBufferWindow* bitmap = Bitmap();
-    if (!bitmap)
-        return;
-    if (dirty.IsValid())
-        area = area.IsValid() ? (area | dirty) : dirty;
+    if (!bitmap) return;
+    if (dirty.IsValid()) area = area.IsValid() ? (area | dirty) : dirty;
     DrawArea(area, *bitmap);
 }
 
 void UIWindowBase::DrawArea(PRect area, PBufferWindow& bitmap) {
     rendered_ = 0;
-    PRect whole(bitmap.origin.x, bitmap.origin.y, bitmap.origin.x + static_cast<float>(bitmap.width),
+    PRect whole(bitmap.origin.x, bitmap.origin.y,
+                bitmap.origin.x + static_cast<float>(bitmap.width),
                 bitmap.origin.y + static_cast<float>(bitmap.height));
     area = area & whole;
-    if (!area.HasArea() || !bitmap.pixels)
-        return;
+    if (!area.HasArea() || !bitmap.pixels) return;
     PRect saved = bitmap.clip;
-    if (root_)
-        RenderElement(root_, area, bitmap);
+    if (root_) RenderElement(root_, area, bitmap);
     for (int i = 0; i < layers_.Count(); ++i) {
         layer_info* layer = layers_.At(i);
-        if (!layers_.Shown(*layer))
-            continue;
+        if (!layers_.Shown(*layer)) continue;
         if (layer->flags & LAYER_DIMMING) {
             bitmap.clip = area;
             uint32_t alpha = static_cast<uint32_t>(std::clamp(layer->opacity, 0.0f, 1.0f) * 255.0f);
             bitmap.FillRect(whole, 1, alpha << 24);
             continue;
         }
-        if (!RenderLayerToBuffer(i, area))
-            continue;
+        if (!RenderLayerToBuffer(i, area)) continue;
         PRect r = area & layer->element->Frame();
         r.left = std::max(r.left, 0.0f);
         r.top = std::max(r.top, 0.0f);
-        if (!r.IsValid())
-            continue;
+        if (!r.IsValid()) continue;
         bitmap.clip = r;
         int32_t opacity = static_cast<int32_t>(std::clamp(layer->opacity, 0.0f, 1.0f) * 255.0f);
         bitmap.DrawBitmapAlpha(&layer->buffer, layer->buffer.Frame(), 1, opacity);
@@ -206,19 +185,16 @@ void UIWindowBase::DrawArea(PRect area, PBufferWindow& bitmap) {
 }
 
 void UIWindowBase::RenderElement(UIElement* element, const PRect& area, PBufferWindow& bitmap) {
-    if (element->HideCount() > 0)
-        return;
+    if (element->HideCount() > 0) return;
     PRect r = element->Frame() & area;
     PRect clip = element->ClipRect();
     if (clip.IsValid()) {
-        if (!clip.HasArea())
-            return;
+        if (!clip.HasArea()) return;
         r = r & clip;
     }
     uint32_t flags = element->Flags();
     if (flags & UI_WILL_DRAW) {
-        if (!r.IsValid() || !bitmap.pixels)
-            return;
+        if (!r.IsValid() || !bitmap.pixels) return;
         bitmap.clip = r;
         element->Render(&bitmap);
         ++rendered_;
@@ -227,17 +203,16 @@ void UIWindowBase::RenderElement(UIElement* element, const PRect& area, PBufferW
     for (UIElement* child : element->Children()) {
         PRect f = child->Frame();
         // Children outside the area are skipped without a call.
-        if (!(f.left < area.right && area.left < f.right && f.top < area.bottom && area.top < f.bottom))
+        if (!(f.left < area.right && area.left < f.right && f.top < area.bottom &&
+              area.top < f.bottom))
             continue;
-        if (child->HideCount() > 0)
-            continue;
+        if (child->HideCount() > 0) continue;
         PRect childArea = r;
         if (restricts && childClip_.IsValid() && (!childClipElement_ || childClipElement_ == child))
             childArea = childClip_ & area;
         RenderElement(child, childArea, bitmap);
     }
-    if (restricts)
-        childClip_ = PRect();
+    if (restricts) childClip_ = PRect();
     if ((flags & UI_RENDER_OVERLAY) && r.IsValid()) {
         bitmap.clip = r;
         element->RenderOverlay(&bitmap);
@@ -251,8 +226,7 @@ void UIWindowBase::SetChildClipOverride(PRect clip, UIElement* child) {
 
 void UIWindowBase::NotifyScaleChanged() {
     UIWindowLockGuard guard(this, true);
-    if (root_)
-        root_->PropagateScaleChanged();
+    if (root_) root_->PropagateScaleChanged();
 }
 
 bool UIWindowBase::RenderLayerToBuffer(int index, PRect area) {
@@ -260,27 +234,24 @@ bool UIWindowBase::RenderLayerToBuffer(int index, PRect area) {
     if (!layer || !layer->element || layer->opacity <= 0 || (layer->flags & LAYER_DIMMING))
         return false;
     PRect frame = layer->element->Frame().RoundOut();
-    if (!(frame & area).IsValid() || !frame.HasArea())
-        return false;
-    size_t w = static_cast<size_t>(frame.IntegerWidth()), h = static_cast<size_t>(frame.IntegerHeight());
+    if (!(frame & area).IsValid() || !frame.HasArea()) return false;
+    size_t w = static_cast<size_t>(frame.IntegerWidth()),
+           h = static_cast<size_t>(frame.IntegerHeight());
     if (layer->pixels.size() < w * h)
         layer->pixels.resize((w + kLayerBufferSlack) * (h + kLayerBufferSlack));
     layer->buffer.SetTo(frame, frame, 4, layer->pixels.data());
     layer->buffer.FillRect(frame, 0, 0);
     RenderElementToBuffer(&layer->buffer, layer->element, frame.LeftTop());
-    if (layer->afterRender)
-        layer->afterRender(layer->id);
+    if (layer->afterRender) layer->afterRender(layer->id);
     return true;
 }
 
 void UIWindowBase::RenderElementToBuffer(PBufferWindow* buffer, UIElement* element, PPoint offset) {
-    if (element->Flags() & UI_WILL_DRAW)
-        element->Render(buffer);
+    if (element->Flags() & UI_WILL_DRAW) element->Render(buffer);
     PRect saved = buffer->clip;
     if (element->Flags() & UI_RESTRICT_CHILDREN_CLIPPING_RECT)
         buffer->clip = saved & element->Frame();
     for (UIElement* child : element->Children())
-        if (child->HideCount() == 0)
-            RenderElementToBuffer(buffer, child, offset);
+        if (child->HideCount() == 0) RenderElementToBuffer(buffer, child, offset);
     buffer->clip = saved;
 }

@@ -1,22 +1,19 @@
 // The window's root element, start-up values and the small services its parts share.
 #include "base/messaging/PMessage.h"
-#include "ui/core/draw/ColorFunctions.h"
 #include "ui/core/colors/UIColorManager.h"
+#include "ui/core/draw/ColorFunctions.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/window/UIWindowBase.h"
 
 void UIWindowBase::SetRootElement(UIElement* element, bool takeOverChildren, bool deleteOld,
                                   bool sizeWindowToElement) {
-    if (!element || quit_.load() || !LockWindow())
-        return;
+    if (!element || quit_.load() || !LockWindow()) return;
     AssertLockedByCaller();
     if (root_ && root_ != element) {
         ClearTrackedBelow(root_);
-        if (takeOverChildren)
-            element->TakeOverChildren(root_);
+        if (takeOverChildren) element->TakeOverChildren(root_);
         root_->DetachFromWindow();
-        if (deleteOld)
-            delete root_;
+        if (deleteOld) delete root_;
     }
     root_ = element;
     element->MoveTo(PPoint(0, 0), true);
@@ -57,8 +54,7 @@ int UIWindowBase::RootChildCount() const {
 }
 
 bool UIWindowBase::ContainsElement(const UIElement* element) {
-    if (!element || quit_.load() || !LockWindow())
-        return false;
+    if (!element || quit_.load() || !LockWindow()) return false;
     bool found = TreeContains(element, root_) || layers_.Holding(element) != nullptr;
     UnlockWindow();
     return found;
@@ -100,16 +96,13 @@ bool UIWindowBase::ResizeWindow(float width, float height) {
     bool locked = LockWindow();
     programResize_ = true;
     bool resized = ResizeTo(width, height);
-    if (locked)
-        UnlockWindow();
+    if (locked) UnlockWindow();
     return resized;
 }
 
 bool FloatNearlyEqual(float a, float b) {
-    if (b == 0)
-        return a > -0.0002f && a < 0.0002f;
-    if (a >= b)
-        return b > 0 ? a < b * 1.0002f : a < b * 0.9998f;
+    if (b == 0) return a > -0.0002f && a < 0.0002f;
+    if (a >= b) return b > 0 ? a < b * 1.0002f : a < b * 0.9998f;
     return b > 0 ? a > b * 0.9998f : a > b * 1.0002f;
 }
 
@@ -119,7 +112,6 @@ void SmoothTowards(float* value, float target) {
 
 const char* MessageName(PMessage* message) {
     const char* name = nullptr;
-    if (!message || message->FindString("name", &name) != 0)
-        return nullptr;
+    if (!message || message->FindString("name", &name) != 0) return nullptr;
     return name;
 }

@@ -3,8 +3,8 @@
 #include "base/chunks/PBufferWindow.h"
 #include "ui/core/input/UITextServices.h"
 #include "ui/core/window/UITextEditSession.h"
-#include "ui/core/window/UIWindowCursor.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowCursor.h"
 
 // What the session asks of its window: the field is drawn, pop-up help waits while the user
 // types, the input method learns where the field is, and a text cursor over it goes with it.
@@ -37,23 +37,40 @@ std::unique_ptr<UITextEditSession> UIWindowBase::MakeTextEditSession() {
 }
 
 void UIWindowBase::BeginTextEditing(PRect rect, const char* text, TextEditDoneHandler done,
-                                    TextEditChangedHandler changed, bool, PFont* font, bool centred, int flags) {
+                                    TextEditChangedHandler changed, bool, PFont* font, bool centred,
+                                    int flags) {
     textEdit_->Begin(rect, text, std::move(done), std::move(changed), font, centred, flags);
 }
-void UIWindowBase::EndTextEditing(bool accept) { textEdit_->End(accept); }
-void UIWindowBase::AbortTextEditing() { textEdit_->Abort(); }
-void UIWindowBase::CurrentEditText(PString& out) { out = textEdit_->Text(); }
-bool UIWindowBase::IsTextEditing() const { return textEdit_->Running(); }
-PRect UIWindowBase::TextEditingRect() { return textEdit_->Rect(); }
-bool UIWindowBase::TextEditingKeyDown(int32_t key, uint32_t modifiers) { return textEdit_->KeyDown(key, modifiers); }
-bool UIWindowBase::TextEditingInput(const char* utf8) { return textEdit_->Input(utf8); }
+void UIWindowBase::EndTextEditing(bool accept) {
+    textEdit_->End(accept);
+}
+void UIWindowBase::AbortTextEditing() {
+    textEdit_->Abort();
+}
+void UIWindowBase::CurrentEditText(PString& out) {
+    out = textEdit_->Text();
+}
+bool UIWindowBase::IsTextEditing() const {
+    return textEdit_->Running();
+}
+PRect UIWindowBase::TextEditingRect() {
+    return textEdit_->Rect();
+}
+bool UIWindowBase::TextEditingKeyDown(int32_t key, uint32_t modifiers) {
+    return textEdit_->KeyDown(key, modifiers);
+}
+bool UIWindowBase::TextEditingInput(const char* utf8) {
+    return textEdit_->Input(utf8);
+}
 bool UIWindowBase::TextEditingComposition(const char* utf8, int32_t cursor, int32_t length) {
     return textEdit_->Compose(utf8, cursor, length);
 }
 bool UIWindowBase::TextEditingPress(PPoint where, int clicks, int modifiers) {
     return textEdit_->Press(where, clicks, modifiers);
 }
-void UIWindowBase::RenderTextEditing(PBufferWindow& bitmap, const PRect& area) { textEdit_->Render(bitmap, area); }
+void UIWindowBase::RenderTextEditing(PBufferWindow& bitmap, const PRect& area) {
+    textEdit_->Render(bitmap, area);
+}
 
 bool UIWindowBase::TextEditingPointer(PPoint where, int buttons) {
     const UITextEditSession::PointerResult pointer = textEdit_->Pointer(where, buttons);

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/pixels/GradientFill.h"
 #include "base/curves/ShapeTable.h"
+#include "base/pixels/GradientFill.h"
 #include "tests/support/ui/Canvas.h"
-#include "ui/core/draw/ColorSpaces.h"
 #include "ui/core/colors/UIColorManager.h"
+#include "ui/core/draw/ColorSpaces.h"
 
 namespace {
 

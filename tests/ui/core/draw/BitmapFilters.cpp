@@ -1,10 +1,11 @@
 // Greyscale and box blur: the weights, the window's shape at the edges, the clipping.
+#include "ui/core/draw/BitmapFilters.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "tests/support/ui/Canvas.h"
-#include "ui/core/draw/BitmapFilters.h"
 
 namespace {
 

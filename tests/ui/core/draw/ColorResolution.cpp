@@ -1,9 +1,10 @@
 // Drawing resolves colour tokens through the installed resolver: values pass unchanged
 // without one, and the functions that take tokens use it.
+#include "ui/core/draw/ColorResolution.h"
+
 #include <gtest/gtest.h>
 
 #include "ui/core/draw/ColorFunctions.h"
-#include "ui/core/draw/ColorResolution.h"
 
 namespace {
 

@@ -17,7 +17,9 @@ class Probe : public UIElement {
 public:
     Probe(const char* name, std::vector<std::string>* log, PRect frame = PRect(0, 0, 10, 10))
         : UIElement(frame, name, 0, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0), log_(log) {}
-    void MouseDown(PPoint, int buttons, int clicks, int) override { Log("down" + std::to_string(buttons + clicks)); }
+    void MouseDown(PPoint, int buttons, int clicks, int) override {
+        Log("down" + std::to_string(buttons + clicks));
+    }
     void MouseUp(PPoint) override { Log("up"); }
     void MouseMoved(PPoint p, UITransitMode transit, PMessage* drag) override {
         Log("moved" + std::to_string(transit));
@@ -70,12 +72,17 @@ TEST(ElementEvents, HookSettersMarkTheElement) {
         uint32_t flag;
     };
     const Case cases[] = {
-        {"wheel", [](UIElement* e) { e->SetMouseWheelHook([](UIElement*, float, int) {}); }, UI_REQUIRES_MOUSE_DOWN_EVENTS},
-        {"down", [](UIElement* e) { e->SetMouseDownHook([](UIElement*, PPoint, int, int, int) {}); },
+        {"wheel", [](UIElement* e) { e->SetMouseWheelHook([](UIElement*, float, int) {}); },
          UI_REQUIRES_MOUSE_DOWN_EVENTS},
-        {"up", [](UIElement* e) { e->SetMouseUpHook([](UIElement*, PPoint) {}); }, UI_REQUIRES_MOUSE_DOWN_EVENTS},
-        {"help", [](UIElement* e) { e->SetHelpTextHook([](UIElement*, PPoint) {}); }, UI_SHOW_HELP_TEXT},
-        {"dropped", [](UIElement* e) { e->SetMessageDroppedHook([](UIElement*, PMessage*) {}); }, 0},
+        {"down",
+         [](UIElement* e) { e->SetMouseDownHook([](UIElement*, PPoint, int, int, int) {}); },
+         UI_REQUIRES_MOUSE_DOWN_EVENTS},
+        {"up", [](UIElement* e) { e->SetMouseUpHook([](UIElement*, PPoint) {}); },
+         UI_REQUIRES_MOUSE_DOWN_EVENTS},
+        {"help", [](UIElement* e) { e->SetHelpTextHook([](UIElement*, PPoint) {}); },
+         UI_SHOW_HELP_TEXT},
+        {"dropped", [](UIElement* e) { e->SetMessageDroppedHook([](UIElement*, PMessage*) {}); },
+         0},
         {"attached", [](UIElement* e) { e->SetAttachedHook([](UIElement*) {}); }, 0},
         {"detached", [](UIElement* e) { e->SetDetachedHook([](UIElement*) {}); }, 0},
         {"scale", [](UIElement* e) { e->SetScaleChangedHook([](UIElement*) {}); }, 0},
@@ -96,16 +103,22 @@ TEST(ElementEvents, DispatchPrefersTheHooks) {
     e->DispatchMouseDown(PPoint(1, 1), 1, 2, 0);
     e->DispatchMouseUp(PPoint(1, 1));
     e->DispatchMouseWheel(PPoint(1, 1), 3, 0);
-    EXPECT_EQ(log, (Log{"e1:down3", "e1:up", "e1:wheel3", "e0:wheel3"})) << "no hooks: the operations";
+    EXPECT_EQ(log, (Log{"e1:down3", "e1:up", "e1:wheel3", "e0:wheel3"}))
+        << "no hooks: the operations";
 
     log.clear();
     e->SetMouseDownHook([&](UIElement* self, PPoint p, int buttons, int clicks, int modifiers) {
-        log.push_back(std::string(self->Name()) + ":hook-down" + std::to_string(buttons + clicks + modifiers) +
+        log.push_back(std::string(self->Name()) + ":hook-down" +
+                      std::to_string(buttons + clicks + modifiers) +
                       (p == PPoint(1, 1) ? "" : "?"));
     });
     e->SetMouseUpHook([&](UIElement*, PPoint) { log.push_back("hook-up"); });
-    e->SetMouseWheelHook([&](UIElement*, float delta, int) { log.push_back("hook-wheel" + std::to_string(int(delta))); });
-    e->SetMouseWheelHook([&](UIElement*, float delta, int) { log.push_back("new-wheel" + std::to_string(int(delta))); });
+    e->SetMouseWheelHook([&](UIElement*, float delta, int) {
+        log.push_back("hook-wheel" + std::to_string(int(delta)));
+    });
+    e->SetMouseWheelHook([&](UIElement*, float delta, int) {
+        log.push_back("new-wheel" + std::to_string(int(delta)));
+    });
     e->DispatchMouseDown(PPoint(1, 1), 1, 2, 4);
     e->DispatchMouseUp(PPoint(1, 1));
     e->DispatchMouseWheel(PPoint(1, 1), 3, 0);
@@ -130,11 +143,23 @@ TEST(ElementEvents, MotionIsForwardedToTheParentWhenAsked) {
     };
     const Case cases[] = {
         {0, UI_TRANSIT_INSIDE, PPoint(5, 5), {"e2:moved1"}},
-        {UI_FORWARD_MOUSE_MOVED_TO_PARENT, UI_TRANSIT_INSIDE, PPoint(5, 5), {"e2:moved1", "e1:moved1"}},
-        {UI_FORWARD_MOUSE_MOVED_TO_PARENT, UI_TRANSIT_ENTERED, PPoint(5, 5), {"e2:moved2", "e1:moved2"}},
+        {UI_FORWARD_MOUSE_MOVED_TO_PARENT,
+         UI_TRANSIT_INSIDE,
+         PPoint(5, 5),
+         {"e2:moved1", "e1:moved1"}},
+        {UI_FORWARD_MOUSE_MOVED_TO_PARENT,
+         UI_TRANSIT_ENTERED,
+         PPoint(5, 5),
+         {"e2:moved2", "e1:moved2"}},
         // Leaving the child while still over the parent is motion inside the parent.
-        {UI_FORWARD_MOUSE_MOVED_TO_PARENT, UI_TRANSIT_EXITED, PPoint(50, 50), {"e2:moved3", "e1:moved1"}},
-        {UI_FORWARD_MOUSE_MOVED_TO_PARENT, UI_TRANSIT_EXITED, PPoint(150, 50), {"e2:moved3", "e1:moved3"}},
+        {UI_FORWARD_MOUSE_MOVED_TO_PARENT,
+         UI_TRANSIT_EXITED,
+         PPoint(50, 50),
+         {"e2:moved3", "e1:moved1"}},
+        {UI_FORWARD_MOUSE_MOVED_TO_PARENT,
+         UI_TRANSIT_EXITED,
+         PPoint(150, 50),
+         {"e2:moved3", "e1:moved3"}},
     };
     for (const Case& c : cases) {
         Log log;
@@ -160,7 +185,11 @@ TEST(ElementEvents, PreciseScrollFindsTheNearestLinkedBars) {
         {6, true, false, {"h:scroll"}},
         {3, true, true, {"h:scroll", "v:scroll"}},
         {1, false, true, {"v:scroll"}},
-        {0, true, true, {"e6:wheel2", "e5:wheel2", "e4:wheel2", "e3:wheel2", "e2:wheel2", "e1:wheel2", "e0:wheel2"}},
+        {0,
+         true,
+         true,
+         {"e6:wheel2", "e5:wheel2", "e4:wheel2", "e3:wheel2", "e2:wheel2", "e1:wheel2",
+          "e0:wheel2"}},
     };
     bigtime_t now = 5'000'000'000'000;
     for (const Case& c : cases) {
@@ -175,7 +204,8 @@ TEST(ElementEvents, PreciseScrollFindsTheNearestLinkedBars) {
         v->MakeScrollbar();
         chain[0]->AddChild(h);
         chain[0]->AddChild(v);
-        chain[static_cast<size_t>(c.linkedAt)]->LinkScrollbars(c.horizontal ? h : nullptr, c.vertical ? v : nullptr);
+        chain[static_cast<size_t>(c.linkedAt)]->LinkScrollbars(c.horizontal ? h : nullptr,
+                                                               c.vertical ? v : nullptr);
         chain[6]->DispatchPreciseScroll(PPoint(1, 1), 1, 2, 0);
         EXPECT_EQ(log, c.expected) << "linked at " << c.linkedAt;
     }
@@ -197,7 +227,8 @@ TEST(ElementEvents, WheelFallbackIsSpacedAcrossElements) {
     const bigtime_t t0 = 9'000'000'000'000;
     const Step steps[] = {
         {t0, 2, true},
-        {t0 + 11'999, 1, false},  // 11.999 ms: too soon, also for another element
+        {t0 + 11'999, 1, false},  // 11.999 ms: too soon, also for another
+                                  // element
         {t0 + 12'000, 1, true},
         {t0 + 12'500, 2, false},
         {t0 + 24'000, 2, true},
@@ -208,12 +239,9 @@ TEST(ElementEvents, WheelFallbackIsSpacedAcrossElements) {
         log.clear();
         chain[static_cast<size_t>(s.element)]->DispatchPreciseScroll(PPoint(), 0, 4, 0);
         Log expected;
-        if (s.delivered)
-            expected.push_back("e" + std::to_string(s.element) + ":wheel4");
-        if (s.delivered && s.element == 2)
-            expected.push_back("e1:wheel4");
-        if (s.delivered)
-            expected.push_back("e0:wheel4");
+        if (s.delivered) expected.push_back("e" + std::to_string(s.element) + ":wheel4");
+        if (s.delivered && s.element == 2) expected.push_back("e1:wheel4");
+        if (s.delivered) expected.push_back("e0:wheel4");
         EXPECT_EQ(log, expected) << s.at - t0;
     }
 }
@@ -256,7 +284,8 @@ TEST(ElementEvents, BaseOperationsRunTheirHooks) {
 
     log.clear();
     PMessage message(0x54455854);
-    leaf->SetMessageDroppedHook([&](UIElement*, PMessage* m) { log.push_back(m == &message ? "dropped" : "?"); });
+    leaf->SetMessageDroppedHook(
+        [&](UIElement*, PMessage* m) { log.push_back(m == &message ? "dropped" : "?"); });
     leaf->SetHelpTextHook([&](UIElement* e, PPoint p) {
         e->SetHelpText(p.x == 3 ? "three" : "other");
         log.push_back("help");
@@ -272,14 +301,14 @@ TEST(ElementEvents, BaseOperationsRunTheirHooks) {
 TEST(ElementEvents, AcceptsUpToFourDropCodes) {
     UIElement e(PRect(0, 0, 1, 1), nullptr, 0, 0, 1, 0, 1, 0, 0);
     EXPECT_FALSE(e.AddAcceptedDragCode(0)) << "0 marks an empty slot";
-    for (uint32_t code = 1; code <= 4; ++code)
-        EXPECT_TRUE(e.AddAcceptedDragCode(code * 0x1000));
+    for (uint32_t code = 1; code <= 4; ++code) EXPECT_TRUE(e.AddAcceptedDragCode(code * 0x1000));
     EXPECT_FALSE(e.AddAcceptedDragCode(0x5000)) << "all four slots taken";
     struct Case {
         uint32_t code;
         bool accepted;
     };
-    for (const Case& c : {Case{0x1000, true}, Case{0x4000, true}, Case{0x5000, false}, Case{0, false}})
+    for (const Case& c :
+         {Case{0x1000, true}, Case{0x4000, true}, Case{0x5000, false}, Case{0, false}})
         EXPECT_EQ(e.AcceptsDragCode(c.code), c.accepted) << c.code;
     EXPECT_EQ(e.AcceptedDragCode(1), 0x2000u);
     EXPECT_EQ(e.AcceptedDragCode(4), 0u);

@@ -49,7 +49,8 @@ public:
 };
 
 UIElement* Leaf() {
-    return new UIElement(PRect(0, 0, 10, 10), "leaf", UI_WILL_DRAW, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0);
+    return new UIElement(PRect(0, 0, 10, 10), "leaf", UI_WILL_DRAW, 0, UI_UNBOUNDED, 0,
+                         UI_UNBOUNDED, 0, 0);
 }
 
 struct HostedTree : ::testing::Test {

@@ -23,7 +23,8 @@ TEST_F(LabelMakers, AreInstalledWithoutTheProgramNamingAWidget) {
     EXPECT_EQ(root->CountChildren(), 2);
     ASSERT_NE(control->Parent(), nullptr);
     EXPECT_EQ(control->Parent()->Parent(), root) << "the control sits in the new label group";
-    EXPECT_EQ(root->AddLabeled("Again", control, 40), nullptr) << "a control with a parent stays where it is";
+    EXPECT_EQ(root->AddLabeled("Again", control, 40), nullptr)
+        << "a control with a parent stays where it is";
     delete root;
 }
 

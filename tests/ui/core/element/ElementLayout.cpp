@@ -12,7 +12,9 @@ namespace {
 class SizedLeaf : public UIElement {
 public:
     SizedLeaf(float prefW, float prefH, float weight = 0, float minW = 0, float maxW = UI_UNBOUNDED)
-        : UIElement(PRect(0, 0, 1, 1), nullptr, 0, minW, maxW, 0, UI_UNBOUNDED, weight, 0), w_(prefW), h_(prefH) {}
+        : UIElement(PRect(0, 0, 1, 1), nullptr, 0, minW, maxW, 0, UI_UNBOUNDED, weight, 0),
+          w_(prefW),
+          h_(prefH) {}
     void ComputeOwnSize() override {
         SetPreferredSize(w_, h_);
         ApplyLayoutRules();
@@ -36,8 +38,7 @@ UIElement* Group(int32_t type, const std::vector<Child>& children, float spacing
 
 std::vector<PRect> Frames(const UIElement* g) {
     std::vector<PRect> out;
-    for (int i = 0; i < g->CountChildren(); ++i)
-        out.push_back(g->ChildAt(i)->Frame());
+    for (int i = 0; i < g->CountChildren(); ++i) out.push_back(g->ChildAt(i)->Frame());
     return out;
 }
 
@@ -62,27 +63,78 @@ struct AxisCase {
 
 TEST(ElementLayout, SharesTheGroupAxis) {
     const AxisCase cases[] = {
-        {"proportional, horizontal floors", UI_HORIZONTAL, {{100, 10, 0}, {100, 10, 0}, {100, 10, 0}}, 0, 200, 10,
+        {"proportional, horizontal floors",
+         UI_HORIZONTAL,
+         {{100, 10, 0}, {100, 10, 0}, {100, 10, 0}},
+         0,
+         200,
+         10,
          {66, 66, 66}},
-        {"proportional, vertical rounds", UI_VERTICAL, {{10, 100, 0}, {10, 100, 0}, {10, 100, 0}}, 0, 10, 200,
+        {"proportional, vertical rounds",
+         UI_VERTICAL,
+         {{10, 100, 0}, {10, 100, 0}, {10, 100, 0}},
+         0,
+         10,
+         200,
          {67, 67, 67}},
-        {"share below minimum takes the minimum", UI_HORIZONTAL,
-         {{100, 10, 0, 100}, {100, 10, 0}, {100, 10, 0}}, 0, 200, 10, {100, 50, 50}},
-        {"share above maximum takes the maximum", UI_HORIZONTAL,
-         {{100, 10, 0, 0, 20}, {100, 10, 0}}, 0, 200, 10, {20, 180}},
-        {"weights share what is left", UI_HORIZONTAL, {{10, 10, 1}, {10, 10, 3}}, 0, 400, 10, {100, 300}},
-        {"weights after a fixed child", UI_HORIZONTAL, {{40, 10, UI_NO_RESIZE}, {10, 10, 1}, {10, 10, 1}}, 0, 240,
-         10, {40, 100, 100}},
+        {"share below minimum takes the minimum",
+         UI_HORIZONTAL,
+         {{100, 10, 0, 100}, {100, 10, 0}, {100, 10, 0}},
+         0,
+         200,
+         10,
+         {100, 50, 50}},
+        {"share above maximum takes the maximum",
+         UI_HORIZONTAL,
+         {{100, 10, 0, 0, 20}, {100, 10, 0}},
+         0,
+         200,
+         10,
+         {20, 180}},
+        {"weights share what is left",
+         UI_HORIZONTAL,
+         {{10, 10, 1}, {10, 10, 3}},
+         0,
+         400,
+         10,
+         {100, 300}},
+        {"weights after a fixed child",
+         UI_HORIZONTAL,
+         {{40, 10, UI_NO_RESIZE}, {10, 10, 1}, {10, 10, 1}},
+         0,
+         240,
+         10,
+         {40, 100, 100}},
         // The weighted child's preferred size counts in the proportional sum on both axes;
         // only the vertical procedure gives weights what the proportional children left.
-        {"vertical weights share after proportional children", UI_VERTICAL, {{10, 100, 0}, {10, 10, 1}}, 0, 10,
-         300, {273, 27}},
-        {"horizontal weights share the space before proportional children", UI_HORIZONTAL,
-         {{100, 10, 0}, {10, 10, 1}}, 0, 300, 10, {272, 300}},
-        {"leaf with weight -1 is sized like weight 0", UI_HORIZONTAL, {{100, 10, -1}, {100, 10, 0}}, 0, 300, 10,
+        {"vertical weights share after proportional children",
+         UI_VERTICAL,
+         {{10, 100, 0}, {10, 10, 1}},
+         0,
+         10,
+         300,
+         {273, 27}},
+        {"horizontal weights share the space before proportional children",
+         UI_HORIZONTAL,
+         {{100, 10, 0}, {10, 10, 1}},
+         0,
+         300,
+         10,
+         {272, 300}},
+        {"leaf with weight -1 is sized like weight 0",
+         UI_HORIZONTAL,
+         {{100, 10, -1}, {100, 10, 0}},
+         0,
+         300,
+         10,
          {150, 150}},
-        {"tab-stop leaf in a vertical group is sized like weight 0", UI_VERTICAL,
-         {{10, 100, UI_TAB_STOP}, {10, 100, 0}}, 0, 10, 100, {50, 50}},
+        {"tab-stop leaf in a vertical group is sized like weight 0",
+         UI_VERTICAL,
+         {{10, 100, UI_TAB_STOP}, {10, 100, 0}},
+         0,
+         10,
+         100,
+         {50, 50}},
     };
     for (const AxisCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -91,7 +143,9 @@ TEST(ElementLayout, SharesTheGroupAxis) {
         ASSERT_EQ(g->CountChildren(), static_cast<int>(c.axes.size()));
         for (int i = 0; i < g->CountChildren(); ++i) {
             PRect f = g->ChildAt(i)->Frame();
-            EXPECT_EQ(c.type == UI_HORIZONTAL ? f.Width() : f.Height(), c.axes[static_cast<size_t>(i)]) << i;
+            EXPECT_EQ(c.type == UI_HORIZONTAL ? f.Width() : f.Height(),
+                      c.axes[static_cast<size_t>(i)])
+                << i;
         }
         delete g;
     }
@@ -222,8 +276,7 @@ TEST(ElementLayout, LayoutRules) {
 
 TEST(ElementLayout, RuleSlotsAreLimited) {
     SizedLeaf e(80, 10);
-    for (int i = 0; i < 8; ++i)
-        e.AddLayoutRule(0x0112, 1);
+    for (int i = 0; i < 8; ++i) e.AddLayoutRule(0x0112, 1);
     e.AddLayoutRule(0x0D00, 5);
     e.ComputeOwnSize();
     EXPECT_EQ(e.PrefW(), 88);
@@ -301,7 +354,8 @@ TEST(ElementLayout, SizeSwitchSwapsChildrenAroundThePreferredWidth) {
         int32_t state;
     };
     // The preferred width is the sum of both children until one is excluded.
-    const Step steps[] = {{200, true, false, 2}, {50, false, true, 1}, {30, false, true, 1}, {300, true, false, 2}};
+    const Step steps[] = {
+        {200, true, false, 2}, {50, false, true, 1}, {30, false, true, 1}, {300, true, false, 2}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.width);
         g->Relayout(s.width, 10);

@@ -8,7 +8,8 @@
 namespace {
 
 UIElement* View(float w, float h) {
-    UIElement* e = new UIElement(PRect(0, 0, w, h), nullptr, 0, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0);
+    UIElement* e =
+        new UIElement(PRect(0, 0, w, h), nullptr, 0, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0);
     return e;
 }
 
@@ -23,13 +24,36 @@ struct ClampCase {
 
 TEST(ElementScrolling, PositionIsClampedIntoTheContent) {
     const ClampCase cases[] = {
-        {"clamped at the far corner", {0, 0, 1000, 500}, 1, {0, 0, 0, 0}, {900, 450}, {800, 400, 1000, 500}},
-        {"content smaller than the view shows from its left-top", {0, 0, 150, 50}, 1, {0, 0, 0, 0}, {30, 20},
+        {"clamped at the far corner",
+         {0, 0, 1000, 500},
+         1,
+         {0, 0, 0, 0},
+         {900, 450},
+         {800, 400, 1000, 500}},
+        {"content smaller than the view shows from its left-top",
+         {0, 0, 150, 50},
+         1,
+         {0, 0, 0, 0},
+         {30, 20},
          {0, 0, 150, 50}},
-        {"two pixels per unit halve the visible area", {0, 0, 1000, 500}, 2, {0, 0, 0, 0}, {10, 10},
+        {"two pixels per unit halve the visible area",
+         {0, 0, 1000, 500},
+         2,
+         {0, 0, 0, 0},
+         {10, 10},
          {10, 10, 110, 60}},
-        {"insets shrink the viewport", {0, 0, 1000, 500}, 1, {10, 5, 10, 5}, {900, 450}, {820, 410, 1000, 500}},
-        {"content not starting at zero", {100, 100, 400, 400}, 1, {0, 0, 0, 0}, {0, 0}, {100, 100, 300, 200}},
+        {"insets shrink the viewport",
+         {0, 0, 1000, 500},
+         1,
+         {10, 5, 10, 5},
+         {900, 450},
+         {820, 410, 1000, 500}},
+        {"content not starting at zero",
+         {100, 100, 400, 400},
+         1,
+         {0, 0, 0, 0},
+         {0, 0},
+         {100, 100, 300, 200}},
     };
     for (const ClampCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -79,7 +103,8 @@ TEST(ElementScrolling, ChildrenCanShareTheParentsRecord) {
     UIElement* orphan = View(10, 10);
     orphan->SetFlags(UI_USE_PARENTS_DATAPOSITION);
     orphan->SetDataPosition(PPoint(3, 4), false);
-    EXPECT_NE(orphan->OwnDataPositionRecord(), nullptr) << "without a parent the own record is used";
+    EXPECT_NE(orphan->OwnDataPositionRecord(), nullptr)
+        << "without a parent the own record is used";
     delete orphan;
     delete parent;
 }
@@ -102,8 +127,7 @@ TEST(ElementScrolling, LinkedBarsRedrawWhenTheirAxisChanges) {
 
     auto dirtyAt = [&](PPoint p) {
         for (const PRect& r : window.DirtyRects())
-            if (r.Contains(p))
-                return true;
+            if (r.Contains(p)) return true;
         return false;
     };
     struct Step {

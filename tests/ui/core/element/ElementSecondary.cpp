@@ -17,7 +17,8 @@ using Log = std::vector<std::string>;
 
 class Probe : public UIElement {
 public:
-    Probe(const char* name, Log* log) : UIElement(PRect(0, 0, 10, 10), name, 0, 0, 100, 0, 100, 0, 0), log_(log) {}
+    Probe(const char* name, Log* log)
+        : UIElement(PRect(0, 0, 10, 10), name, 0, 0, 100, 0, 100, 0, 0), log_(log) {}
     ~Probe() override { Add("deleted"); }
     void AddedToParent() override { Add("added"); }
     void WindowAttached(UIWindowBase*) override { Add("attached"); }
@@ -26,8 +27,7 @@ public:
 
 private:
     void Add(const char* what) {
-        if (log_)
-            log_->push_back(std::string(Name()) + ":" + what);
+        if (log_) log_->push_back(std::string(Name()) + ":" + what);
     }
     Log* log_;
 };
@@ -66,7 +66,8 @@ TEST_F(ElementSecondary, AddedOutsideLayoutButAttached) {
     EXPECT_EQ(self.AddSecondaryChild(&self, nullptr), -1);
     HeadlessWindow other(10, 10);
     Probe* foreign = new Probe("foreign", nullptr);
-    EXPECT_EQ(root->AddSecondaryChild(foreign, &other), -1) << "an element of one window cannot hold one of another";
+    EXPECT_EQ(root->AddSecondaryChild(foreign, &other), -1)
+        << "an element of one window cannot hold one of another";
     EXPECT_EQ(foreign->Parent(), nullptr);
     delete foreign;
     EXPECT_EQ(root->RemoveSecondaryChild(s, true), 0);
@@ -92,7 +93,8 @@ TEST_F(ElementSecondary, RemovingNotifiesForgetsAndDeletesOnRequest) {
     log.clear();
 
     Probe stranger("stranger", nullptr);
-    EXPECT_EQ(root->RemoveSecondaryChild(&stranger, true), -1) << "not listed: nothing happens, nothing deleted";
+    EXPECT_EQ(root->RemoveSecondaryChild(&stranger, true), -1)
+        << "not listed: nothing happens, nothing deleted";
     EXPECT_EQ(root->RemoveSecondaryChild(nullptr, false), -1);
 
     EXPECT_EQ(root->RemoveSecondaryChild(s, false), 0);
@@ -108,8 +110,8 @@ TEST_F(ElementSecondary, RemovingNotifiesForgetsAndDeletesOnRequest) {
     root->AddSecondaryChild(new Probe("t", &log), nullptr);
     log.clear();
     EXPECT_TRUE(root->RemoveAllSecondaryChildren(true));
-    EXPECT_EQ(log, (Log{"s:removed", "inner:removed", "s:detached", "inner:detached", "s:deleted", "inner:deleted",
-                        "t:removed", "t:detached", "t:deleted"}));
+    EXPECT_EQ(log, (Log{"s:removed", "inner:removed", "s:detached", "inner:detached", "s:deleted",
+                        "inner:deleted", "t:removed", "t:detached", "t:deleted"}));
 }
 
 // The parent going away, by detaching or by deletion, leaves a secondary child without a

@@ -24,7 +24,8 @@ TEST(ElementState, CopyTakesOwnSettingsOnly) {
     HeadlessWindow window(100, 100);
     UIElement* root = NewGroup();
     window.SetRoot(root);
-    UIElement* original = new UIElement(PRect(1, 2, 30, 40), "orig", UI_WILL_DRAW, 5, 50, 6, 60, 2, 0.5f);
+    UIElement* original =
+        new UIElement(PRect(1, 2, 30, 40), "orig", UI_WILL_DRAW, 5, 50, 6, 60, 2, 0.5f);
     original->SetMargins(1, 2, 3, 4);
     original->SetHelpText("help");
     original->SetFixedWidth(33);
@@ -157,8 +158,7 @@ TEST(ElementState, EnablingASubtreeAndAncestorFlags) {
         {root, UI_STOP_MOUSE_DOWN_SEARCH, false},
         {group, UI_WILL_DRAW | UI_STOP_MOUSE_DOWN_SEARCH, true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.element->HasFlagInAncestors(c.mask), c.has) << c.mask;
+    for (const Case& c : cases) EXPECT_EQ(c.element->HasFlagInAncestors(c.mask), c.has) << c.mask;
 }
 
 TEST(ElementState, FindElementSearchesParentsFirst) {
@@ -210,7 +210,8 @@ TEST(ElementState, LengthsInFontUnits) {
         float em;
         float pixels;
     };
-    for (const Case& c : {Case{1, 12}, Case{1.5f, 18}, Case{0.6f, 7}, Case{0.083333336f, 1}, Case{2, 24}})
+    for (const Case& c :
+         {Case{1, 12}, Case{1.5f, 18}, Case{0.6f, 7}, Case{0.083333336f, 1}, Case{2, 24}})
         EXPECT_EQ(EmSize(c.em), c.pixels) << c.em;
     EXPECT_EQ(EmSize(2), 24);
     EXPECT_EQ(EmSize(0.5), 6);
@@ -268,9 +269,11 @@ TEST(ElementState, DumpDescribesTheSubtree) {
     std::string plain = root->Dump(0, false, 0).String();
     EXPECT_EQ(plain.find("[b]"), std::string::npos);
     const char* const pieces[] = {
-        " Frame: 0.00 0.00 40.00 20.00  (w=40.00, h=20.00)  Margin: 0.00 0.00 0.00 0.00  Ortho=0.500\n",
+        " Frame: 0.00 0.00 40.00 20.00  (w=40.00, h=20.00)  Margin: 0.00 0.00 0.00 0.00  "
+        "Ortho=0.500\n",
         " Group:1 (HORIZONTAL)  Weight=-2.00 (NO_RESIZE)   #-1 in PARENT (nil) (name=)\n",
-        " Layout rules: \n  UI_SET_MINW|UI_SET_MAXW|UI_TO_PREFW  0.000\n  UI_SET_MINH|UI_SET_MAXH|UI_SET_PREFH  16.000\n",
+        " Layout rules: \n  UI_SET_MINW|UI_SET_MAXW|UI_TO_PREFW  0.000\n  "
+        "UI_SET_MINH|UI_SET_MAXH|UI_SET_PREFH  16.000\n",
         " Data Rect: x=0.00 y=0.00 w=-1.00 h=-1.00\n",
         " 2 children:\n    UIElement*=",
         "  name=\"second\" \n",
@@ -284,7 +287,8 @@ TEST(ElementState, DumpDescribesTheSubtree) {
         EXPECT_NE(plain.find(want), std::string::npos) << "missing: " << want << "\nin:\n" << plain;
     }
     std::string fromSecond = root->Dump(0, false, 1).String();
-    EXPECT_EQ(fromSecond.find("name=\"first\""), std::string::npos) << "children before the first asked are left out";
+    EXPECT_EQ(fromSecond.find("name=\"first\""), std::string::npos)
+        << "children before the first asked are left out";
     EXPECT_NE(fromSecond.find("name=\"second\""), std::string::npos);
     delete root;
 }

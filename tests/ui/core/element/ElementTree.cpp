@@ -19,19 +19,22 @@ constexpr uint32_t kHide = 0x48696465, kShow = 0x53686f77, kRemoved = 0x52656d6f
 class Probe : public UIElement {
 public:
     explicit Probe(const char* name = nullptr, std::vector<std::string>* log = nullptr)
-        : UIElement(PRect(0, 0, 10, 10), name, 0, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0), log_(log) {}
+        : UIElement(PRect(0, 0, 10, 10), name, 0, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0),
+          log_(log) {}
     ~Probe() override { Log("deleted"); }
     void WindowAttached(UIWindowBase*) override { Log("attached"); }
     void WindowDetached() override { Log("detached"); }
     void AddedToParent() override { Log("added"); }
     void Notify(uint32_t code) override {
-        Log(code == kHide ? "hide" : code == kShow ? "show" : code == kRemoved ? "removed" : "other");
+        Log(code == kHide      ? "hide"
+            : code == kShow    ? "show"
+            : code == kRemoved ? "removed"
+                               : "other");
     }
 
 private:
     void Log(const char* what) {
-        if (log_)
-            log_->push_back(std::string(Name() ? Name() : "?") + ":" + what);
+        if (log_) log_->push_back(std::string(Name() ? Name() : "?") + ":" + what);
     }
     std::vector<std::string>* log_;
 };
@@ -85,7 +88,8 @@ TEST(ElementTree, AttachingGivesWindowAndDefaultMargins) {
     EXPECT_EQ(m[0], 0);
     EXPECT_EQ(m[3], 5);
     EXPECT_EQ(plain->Window(), &window);
-    EXPECT_EQ(log, (std::vector<std::string>{"plain:added", "plain:attached", "own:added", "own:attached"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"plain:added", "plain:attached", "own:added",
+                                             "own:attached"}));
     EXPECT_FALSE(plain->IsHidden());
 }
 
@@ -116,7 +120,8 @@ TEST(ElementTree, HideAndShowCountAndInvalidateOnlyOnChange) {
         int32_t count;
         bool invalidates;
     };
-    const Step steps[] = {{true, 1, true}, {true, 2, false}, {false, 1, false}, {false, 0, true}, {false, -1, false}};
+    const Step steps[] = {
+        {true, 1, true}, {true, 2, false}, {false, 1, false}, {false, 0, true}, {false, -1, false}};
     for (const Step& s : steps) {
         window.ClearDirtyRects();
         s.hide ? e->Hide() : e->Show();
@@ -154,7 +159,8 @@ TEST(ElementTree, RemovingClearsTrackedElementsAndNotifies) {
     EXPECT_EQ(root->DetachChild(b, false), 0);
     EXPECT_EQ(b->Window(), nullptr);
     EXPECT_EQ(inner->Window(), nullptr);
-    EXPECT_EQ(log, (std::vector<std::string>{"b:detached", "inner:detached", "b:removed", "inner:removed"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"b:detached", "inner:detached", "b:removed",
+                                             "inner:removed"}));
     Probe* c = new Probe("c");
     root->AddChild(c);
     EXPECT_EQ(root->ReplaceChild(c, b, false), 0);
@@ -268,11 +274,9 @@ TEST(ElementTree, QuitReleasesAThreadWaitingForTheLock) {
     std::thread waiter([&] {
         started = true;
         result = window.LockWindow() ? 1 : 0;
-        if (result == 1)
-            window.UnlockWindow();
+        if (result == 1) window.UnlockWindow();
     });
-    while (!started)
-        std::this_thread::yield();
+    while (!started) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));  // let it block on the lock
     window.Quit();
     window.UnlockWindow();
@@ -288,13 +292,11 @@ TEST(ElementTree, TreeChangesUnderTheLockWhileRendering) {
     std::atomic<bool> stop{false};
     std::thread editor([&] {
         for (int i = 0; i < 200; ++i) {
-            if (!window.LockWindow())
-                break;
+            if (!window.LockWindow()) break;
             UIElement* e = new Probe("e");
             e->SetFlags(UI_WILL_DRAW);
             root->AddChild(e);
-            if (root->CountChildren() > 5)
-                root->RemoveChild(root->ChildAt(0), true);
+            if (root->CountChildren() > 5) root->RemoveChild(root->ChildAt(0), true);
             window.UnlockWindow();
         }
         stop = true;
@@ -379,7 +381,8 @@ TEST(ElementTree, UpdateHolds) {
     other.join();
     window.EnableUpdates();
     ASSERT_EQ(window.DirtyRects().size(), 1u);
-    EXPECT_EQ(window.DirtyRects()[0].right, 100) << "another thread's area was dropped: all redrawn";
+    EXPECT_EQ(window.DirtyRects()[0].right, 100)
+        << "another thread's area was dropped: all redrawn";
 
     window.ClearDirtyRects();
     window.SetUpdatesEnabled(false, true);

@@ -23,7 +23,7 @@ TEST(DisplayList, AnchorsResolveAgainstBoundsCommandsAndThemselves) {
     } cases[] = {
         {5, AnchorCode(kAnchorStart), 15},
         {-5, AnchorCode(kAnchorEnd), 106},
-        {0, AnchorCode(kAnchorCentre), 60},   // floor(60.5)
+        {0, AnchorCode(kAnchorCentre), 60},               // floor(60.5)
         {2, AnchorCode(kAnchorProportional, 0, 50), 62},  // floor(10 + 50.5) + 2
         {0, AnchorCode(kAnchorProportional, 0, 0), 10},
         {0, AnchorCode(kAnchorProportional, 0, 100), 111},
@@ -72,7 +72,8 @@ TEST(DisplayList, SelfAnchoredCornersMakeSizesAndResolveInOrder) {
 TEST(DisplayList, HoldsThirtyOneCommands) {
     PDirectRenderer r(PRect(0, 0, 10, 10));
     EXPECT_EQ(r.AddPixel(0, 0, 0, 0, 0xFFFFFFFF, 0), 0);
-    for (int i = 1; i < 31; ++i) EXPECT_EQ(r.AddPixel(static_cast<float>(i % 10), 0, 0, 0, 0xFFFFFFFF, 0), i);
+    for (int i = 1; i < 31; ++i)
+        EXPECT_EQ(r.AddPixel(static_cast<float>(i % 10), 0, 0, 0, 0xFFFFFFFF, 0), i);
     EXPECT_EQ(r.Count(), 31);
     EXPECT_EQ(r.AddText(0, 0, 0, 0, 0xFFFFFFFF, "full", nullptr, 0), 0);
     EXPECT_EQ(r.Count(), 31);
@@ -82,16 +83,19 @@ TEST(DisplayList, HoldsThirtyOneCommands) {
 TEST(DisplayList, EachKindDraws) {
     PDirectRenderer r(PRect(0, 0, 0, 0));
     const uint32_t W = 0xFFFFFFFF;
-    r.AddPixel(1, 0, 1, 0, W, 0);                                   // 0
-    r.AddHLine(2, 0, 3, 0, 8, 0, W, 0);                             // 1
-    r.AddVLine(10, 0, 2, 0, 9, 0, W, 0);                            // 2
-    r.AddFrame(12, 0, 0, 0, 20, 0, 6, 0, 0x80FF0000, 1);            // 3
-    r.AddFrameColors(22, 0, 0, 0, 30, 0, 6, 0, 0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004, 0);  // 4
-    r.AddCornerPixels(32, 0, 0, 0, 40, 0, 6, 0, 0xFF000011, 0xFF000012, 0xFF000013, 0xFF000014, 0);  // 5
-    r.AddFill(0, 0, 10, 0, 8, 0, 14, 0, 0xFF00FF00, 0);             // 6
-    r.AddLine(10, 0, 10, 0, 20, 0, 20, 0, W, 0);                    // 7
+    r.AddPixel(1, 0, 1, 0, W, 0);                         // 0
+    r.AddHLine(2, 0, 3, 0, 8, 0, W, 0);                   // 1
+    r.AddVLine(10, 0, 2, 0, 9, 0, W, 0);                  // 2
+    r.AddFrame(12, 0, 0, 0, 20, 0, 6, 0, 0x80FF0000, 1);  // 3
+    r.AddFrameColors(22, 0, 0, 0, 30, 0, 6, 0, 0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004,
+                     0);  // 4
+    r.AddCornerPixels(32, 0, 0, 0, 40, 0, 6, 0, 0xFF000011, 0xFF000012, 0xFF000013, 0xFF000014,
+                      0);                                // 5
+    r.AddFill(0, 0, 10, 0, 8, 0, 14, 0, 0xFF00FF00, 0);  // 6
+    r.AddLine(10, 0, 10, 0, 20, 0, 20, 0, W, 0);         // 7
     r.AddGradient(22, 0, 10, 0, 42, 0, 14, 0, 0xFF000000, 0xFFFFFFFF, 0, AnchorCode(0, kSelf), 0,
-                  AnchorCode(0, kSelf), 0, AnchorCode(kAnchorEnd, kSelf), 0, AnchorCode(0, kSelf), 0);  // 8
+                  AnchorCode(0, kSelf), 0, AnchorCode(kAnchorEnd, kSelf), 0, AnchorCode(0, kSelf),
+                  0);  // 8
     r.SetBounds(PRect(0, 0, 50, 30));
     Canvas canvas(50, 30, 0xFF000000);
     EXPECT_EQ(r.Draw(&canvas.buffer).right, 50);
@@ -128,7 +132,8 @@ TEST(DisplayList, RoundTopBoxFadesAndRoundsItsCorners) {
     for (const auto& c : cases) {
         Canvas canvas(20, 12, 0);
         FillRoundTopGradient(&canvas.buffer, 0, 0, 20, c.height, 0xFF000000, 0xFFC8C8C8, 0, 0);
-        const uint8_t table[4][4] = {{0, 40, 178, 255}, {40, 240, 255, 255}, {176, 255, 255, 255}, {242, 255, 255, 255}};
+        const uint8_t table[4][4] = {
+            {0, 40, 178, 255}, {40, 240, 255, 255}, {176, 255, 255, 255}, {242, 255, 255, 255}};
         for (int k = 0; k < std::min(c.rows, 4); ++k)
             for (int j = 0; j < 4; ++j) {
                 EXPECT_EQ(canvas.Alpha(j, k), table[k][j]) << k << "," << j;
@@ -186,7 +191,8 @@ TEST(DisplayList, CopiesOwnTheirCopiedBitmaps) {
     PBufferWindow borrowed(PRect(0, 0, 4, 3), 4, pixels.data());
     auto source = std::make_unique<PDirectRenderer>(PRect(0, 0, 0, 0));
     source->AddBitmap(2, 0, 1, 0, &borrowed, true, 0);
-    source->AddBitmap(0, AnchorCode(kAnchorCentre), 0, AnchorCode(kAnchorCentre), &borrowed, false, 0);
+    source->AddBitmap(0, AnchorCode(kAnchorCentre), 0, AnchorCode(kAnchorCentre), &borrowed, false,
+                      0);
     source->SetBounds(PRect(0, 0, 20, 10));
     PDirectRenderer copy(*source);
     EXPECT_NE(copy.FindObject(kDrawBitmap, 0), source->FindObject(kDrawBitmap, 0));
@@ -208,8 +214,8 @@ TEST_F(DisplayListText, TabFacePicture) {
     PDirectRenderer r(PRect(0, 0, 0, 0));
     r.AddRoundTopGradient(0, 0, 0, 0, 0, AnchorCode(kAnchorEnd), 0, AnchorCode(kAnchorEnd),
                           0xFF5A6270, 0xFF2A2E33, 0, 1);
-    r.AddText(0, AnchorCode(kAnchorCentre), 0, AnchorCode(kAnchorCentre), 0xFFE8E8E8,
-              "Oscillators", font.get(), 1);
+    r.AddText(0, AnchorCode(kAnchorCentre), 0, AnchorCode(kAnchorCentre), 0xFFE8E8E8, "Oscillators",
+              font.get(), 1);
     r.AddHLine(4, 0, -1, AnchorCode(kAnchorEnd), -4, AnchorCode(kAnchorEnd), 0xFF80C0FF, 0);
     r.SetBounds(PRect(0, 0, 120, 26));
     Canvas canvas(120, 26, 0);

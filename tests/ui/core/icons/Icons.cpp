@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -33,8 +33,8 @@ protected:
 };
 
 std::string CodeText(uint32_t code) {
-    return {static_cast<char>(code >> 24), static_cast<char>(code >> 16), static_cast<char>(code >> 8),
-            static_cast<char>(code)};
+    return {static_cast<char>(code >> 24), static_cast<char>(code >> 16),
+            static_cast<char>(code >> 8), static_cast<char>(code)};
 }
 
 // Pixels with some alpha, and whether all of them carry the colour's channels.
@@ -47,7 +47,8 @@ int32_t Covered(const PBufferWindow* b, uint32_t rgb, bool* allInColour = nullpt
         ++n;
         if ((p >> 24) > 0x40) {
             for (int s : {0, 8, 16}) {
-                const int d = static_cast<int>((p >> s) & 0xFF) - static_cast<int>((rgb >> s) & 0xFF);
+                const int d =
+                    static_cast<int>((p >> s) & 0xFF) - static_cast<int>((rgb >> s) & 0xFF);
                 if (d > 12 || d < -12) all = false;
             }
         }
@@ -57,10 +58,10 @@ int32_t Covered(const PBufferWindow* b, uint32_t rgb, bool* allInColour = nullpt
 }
 
 TEST_F(Icons, TheTableHoldsEveryCodeAndTheFirstRowWins) {
-    const char* kind0[] = {"add!", "clea", "penc", "arrw", "dbas", "hear", "coll", "expa", "powr",
-                           "remo", "rem!", "clos", "zomo", "zoom", "clsC", "clsO", "lokF", "play",
-                           "plaF", "plaO", "knob", "pow2", "slid", "sliq", "mini", "maxi", "gear",
-                           "pia2", "kno2", "lock"};
+    const char* kind0[] = {"add!", "clea", "penc", "arrw", "dbas", "hear", "coll", "expa",
+                           "powr", "remo", "rem!", "clos", "zomo", "zoom", "clsC", "clsO",
+                           "lokF", "play", "plaF", "plaO", "knob", "pow2", "slid", "sliq",
+                           "mini", "maxi", "gear", "pia2", "kno2", "lock"};
     const char* kind3[] = {
         "phi_", "pian", "equa", "plus", "note", "prtl", "(at)", "vol!", "freq", "ampl", "hist",
         "fold", "fren", "info", "dele", "del!", "volm", "volo", "volu", "impo", "expo", "timl",
@@ -127,10 +128,13 @@ TEST_F(Icons, SizesColoursAndTheCache) {
     struct Case {
         int32_t height;
         int32_t expect;
-    } heights[] = {{7, static_cast<int32_t>(line) + 7}, {8, 8}, {-4, static_cast<int32_t>(line) - 4}};
-    for (const auto& h : heights) EXPECT_EQ(GetIcon(IconCode("chck"), 0xFF000000, h.height, 0)->height, h.expect);
+    } heights[] = {
+        {7, static_cast<int32_t>(line) + 7}, {8, 8}, {-4, static_cast<int32_t>(line) - 4}};
+    for (const auto& h : heights)
+        EXPECT_EQ(GetIcon(IconCode("chck"), 0xFF000000, h.height, 0)->height, h.expect);
     // 'xxxx' stands for the database icon.
-    EXPECT_EQ(GetIcon(IconCode("xxxx"), 0xFF00FF00, 20, 0), GetIcon(IconCode("dbas"), 0xFF00FF00, 20, 0));
+    EXPECT_EQ(GetIcon(IconCode("xxxx"), 0xFF00FF00, 20, 0),
+              GetIcon(IconCode("dbas"), 0xFF00FF00, 20, 0));
     // Unknown codes give nothing and cache nothing.
     const int32_t cached = CountCachedIcons();
     EXPECT_EQ(GetIcon(IconCode("zzzz"), 0xFF000000, 20, 0), nullptr);
@@ -141,7 +145,8 @@ TEST_F(Icons, SizesColoursAndTheCache) {
 TEST_F(Icons, WaveformsAreComputedOneAndAHalfTimesAsWide) {
     const char* codes[] = {"!sin", "!si2", "!si3", "!siR", "!tri", "!sau", "!sad", "!sqr", "!rnd"};
     for (const char* c : codes) {
-        const PBufferWindow* wave = GetIcon(IconCode({c[0], c[1], c[2], c[3], 0}), 0xFFFFFFFF, 20, 0);
+        const PBufferWindow* wave =
+            GetIcon(IconCode({c[0], c[1], c[2], c[3], 0}), 0xFFFFFFFF, 20, 0);
         ASSERT_NE(wave, nullptr) << c;
         EXPECT_EQ(wave->width, 30);
         EXPECT_EQ(wave->height, 20);
@@ -199,7 +204,8 @@ TEST(ImageRLE, PackingRoundTrips) {
     inputs.push_back({7});
     inputs.push_back(std::vector<uint8_t>(1000, 0));
     std::vector<uint8_t> mixed;
-    for (int i = 0; i < 3000; ++i) mixed.push_back(static_cast<uint8_t>(i % 7 == 0 ? i : (i / 50) & 3));
+    for (int i = 0; i < 3000; ++i)
+        mixed.push_back(static_cast<uint8_t>(i % 7 == 0 ? i : (i / 50) & 3));
     inputs.push_back(mixed);
     std::vector<uint8_t> pixelRuns;
     for (int i = 0; i < 700; ++i) {
@@ -254,7 +260,8 @@ TEST_F(Icons, ManyThreadsShareOneCache) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 4; ++round)
                 for (const char* c : codes) {
-                    seen[t].push_back(GetIcon(IconCode({c[0], c[1], c[2], c[3], 0}), 0xFF102030, 27, 0));
+                    seen[t].push_back(
+                        GetIcon(IconCode({c[0], c[1], c[2], c[3], 0}), 0xFF102030, 27, 0));
                     GetEmbeddedImage(IconCode("SET1"));
                 }
         });
@@ -291,15 +298,18 @@ TEST_F(Icons, SheetOfEveryIcon) {
             x = 8;
             y += 40;
         }
-        sheet.buffer.DrawBitmap(icon, PRect(static_cast<float>(x), static_cast<float>(y),
-                                            static_cast<float>(x + icon->width),
-                                            static_cast<float>(y + icon->height)), 1);
+        sheet.buffer.DrawBitmap(
+            icon,
+            PRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + icon->width),
+                  static_cast<float>(y + icon->height)),
+            1);
         x += icon->width + 8;
     };
     std::set<uint32_t> done;
     for (const auto& row : IconTemplateTable()) {
         if (!done.insert(row.code).second) continue;
-        place(row.kind == 4 ? GetIcon(row.code, 0xFFE0E0E0, 28, 56) : GetIcon(row.code, 0xFFE0E0E0, 28, 0));
+        place(row.kind == 4 ? GetIcon(row.code, 0xFFE0E0E0, 28, 56)
+                            : GetIcon(row.code, 0xFFE0E0E0, 28, 0));
     }
     for (const char* c : {"!sin", "!si2", "!si3", "!siR", "!tri", "!sau", "!sad", "!sqr", "!rnd"})
         place(GetIcon(IconCode({c[0], c[1], c[2], c[3], 0}), 0xFF80C0FF, 24, 0));

@@ -7,16 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "base/threads/PSemaphore.h"
+#include "tests/support/ui/HeadlessWindow.h"
 #include "ui/core/input/InputState.h"
 #include "ui/core/platform/KeyTables.h"
 #include "ui/core/platform/UIKeyInput.h"
 #include "ui/core/platform/UIWindowKeys.h"
-#include "base/threads/PSemaphore.h"
-#include "tests/support/ui/HeadlessWindow.h"
 
 namespace {
 
-constexpr int32_t Scan(int32_t s) { return s | 0x40000000; }
+constexpr int32_t Scan(int32_t s) {
+    return s | 0x40000000;
+}
 
 struct KeyCase {
     int32_t sdl;
@@ -75,8 +77,8 @@ TEST(KeyTables, MapsSDLKeysToKeyCodesAndPlainCharacters) {
 }
 
 TEST(KeyTables, LockAndModifierKeysAndKeyCodeZeroAreNotReported) {
-    for (int32_t sdl : {Scan(0x39), Scan(0x47), Scan(0x53), Scan(0xE0), Scan(0xE1), Scan(0xE2), Scan(0xE3),
-                        Scan(0xE4), Scan(0xE5), Scan(0xE6), Scan(0xE7), 0})
+    for (int32_t sdl : {Scan(0x39), Scan(0x47), Scan(0x53), Scan(0xE0), Scan(0xE1), Scan(0xE2),
+                        Scan(0xE3), Scan(0xE4), Scan(0xE5), Scan(0xE6), Scan(0xE7), 0})
         EXPECT_EQ(KeyCodeForSDLKey(sdl), 0) << sdl;
 }
 
@@ -94,20 +96,20 @@ TEST(KeyTables, ModifierMaskFromSDLKeymod) {
     };
     const Case cases[] = {
         {0, 0},
-        {0x0001, 0x1 | 0x80},                 // left Shift
-        {0x0002, 0x1 | 0x100},                // right Shift
-        {0x0003, 0x1 | 0x80 | 0x100},         // both Shifts
-        {0x0040, 0x2 | 0x200},                // left Ctrl
-        {0x0080, 0x2 | 0x400},                // right Ctrl
-        {0x0100, 0x4 | 0x800},                // left Alt
-        {0x0200, 0x4 | 0x1000},               // right Alt
-        {0x0400, 0x8 | 0x2000},               // left Windows key
-        {0x0800, 0x8 | 0x4000},               // right Windows key
-        {0x1000, 0x40},                       // Num Lock
-        {0x2000, 0x10},                       // Caps Lock
-        {0x8000, 0x20},                       // Scroll Lock
-        {0x4000, 0},                          // AltGr mode has no bit
-        {0x2000 | 0x0001, 0x10 | 0x1 | 0x80}, // Caps Lock stays in every later mask
+        {0x0001, 0x1 | 0x80},                  // left Shift
+        {0x0002, 0x1 | 0x100},                 // right Shift
+        {0x0003, 0x1 | 0x80 | 0x100},          // both Shifts
+        {0x0040, 0x2 | 0x200},                 // left Ctrl
+        {0x0080, 0x2 | 0x400},                 // right Ctrl
+        {0x0100, 0x4 | 0x800},                 // left Alt
+        {0x0200, 0x4 | 0x1000},                // right Alt
+        {0x0400, 0x8 | 0x2000},                // left Windows key
+        {0x0800, 0x8 | 0x4000},                // right Windows key
+        {0x1000, 0x40},                        // Num Lock
+        {0x2000, 0x10},                        // Caps Lock
+        {0x8000, 0x20},                        // Scroll Lock
+        {0x4000, 0},                           // AltGr mode has no bit
+        {0x2000 | 0x0001, 0x10 | 0x1 | 0x80},  // Caps Lock stays in every later mask
     };
     for (const Case& c : cases)
         EXPECT_EQ(ModifiersFromSDLKeymod(c.keymod), c.mask) << std::hex << c.keymod;
@@ -119,14 +121,26 @@ TEST(KeyTables, KeyNames) {
         const char* name;
     };
     const Case cases[] = {
-        {0, "Unknown"},     {1, "Home"},        {4, "End"},         {5, "Insert"},   {8, "Backspace"},
-        {9, "Tab"},         {11, "Page Up"},    {12, "Page Down"},  {13, "Return"},  {26, "Substitute"},
-        {27, "Escape"},     {28, "Left"},       {29, "Right"},      {30, "Up"},      {31, "Down"},
-        {32, "Space"},      {33, "!"},          {65, "A"},          {126, "~"},      {127, "Delete"},
-        {186, ";"},         {187, "="},         {188, ","},         {189, "-"},      {190, "."},
-        {191, "/"},         {192, "`"},         {219, "["},         {220, "\\"},     {221, "]"},
-        {222, "'"},         {0x1001, "F1"},     {0x100C, "F12"},    {0x100F, "F15"}, {0x200D, "Print"},
-        {0x200E, "Scroll"}, {0x200F, "Pause"},  {0x1010, "[4112]"}, {200, "[200]"},  {-2147483647 - 1, "[-2147483648]"},
+        {0, "Unknown"},    {1, "Home"},
+        {4, "End"},        {5, "Insert"},
+        {8, "Backspace"},  {9, "Tab"},
+        {11, "Page Up"},   {12, "Page Down"},
+        {13, "Return"},    {26, "Substitute"},
+        {27, "Escape"},    {28, "Left"},
+        {29, "Right"},     {30, "Up"},
+        {31, "Down"},      {32, "Space"},
+        {33, "!"},         {65, "A"},
+        {126, "~"},        {127, "Delete"},
+        {186, ";"},        {187, "="},
+        {188, ","},        {189, "-"},
+        {190, "."},        {191, "/"},
+        {192, "`"},        {219, "["},
+        {220, "\\"},       {221, "]"},
+        {222, "'"},        {0x1001, "F1"},
+        {0x100C, "F12"},   {0x100F, "F15"},
+        {0x200D, "Print"}, {0x200E, "Scroll"},
+        {0x200F, "Pause"}, {0x1010, "[4112]"},
+        {200, "[200]"},    {-2147483647 - 1, "[-2147483648]"},
     };
     for (const Case& c : cases) {
         char name[kKeyNameSize];
@@ -275,8 +289,11 @@ TEST(KeyboardDelayThread, DestructionWithAnExpiryStillWaitingEndsCleanly) {
 class HoverProbe : public UIElement {
 public:
     explicit HoverProbe(PRect frame)
-        : UIElement(frame, nullptr, UI_REQUIRES_MOUSE_MOVED_EVENTS, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0) {}
-    void MouseMoved(PPoint, UITransitMode transit, PMessage*) override { transits.push_back(transit); }
+        : UIElement(frame, nullptr, UI_REQUIRES_MOUSE_MOVED_EVENTS, 0, UI_UNBOUNDED, 0,
+                    UI_UNBOUNDED, 0, 0) {}
+    void MouseMoved(PPoint, UITransitMode transit, PMessage*) override {
+        transits.push_back(transit);
+    }
     std::vector<int32_t> transits;
 };
 

@@ -1,9 +1,8 @@
 // Mouse cursors: the kinds and what they show, the drag pictures, making each cursor once
 // (with a recording factory in place of SDL's), the window's recorded kind, and the
 // display bounds through SDL's dummy video driver.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -33,14 +32,18 @@ SDL_Cursor* FakeSystem(int32_t id) {
 }
 SDL_Cursor* FakeColor(SDL_Surface* surface, int32_t x, int32_t y) {
     if (rec->failPictures) return nullptr;
-    rec->made.push_back("picture " + std::to_string(surface->w) + "x" + std::to_string(surface->h) + " at " +
-                        std::to_string(x) + "," + std::to_string(y));
+    rec->made.push_back("picture " + std::to_string(surface->w) + "x" + std::to_string(surface->h) +
+                        " at " + std::to_string(x) + "," + std::to_string(y));
     return reinterpret_cast<SDL_Cursor*>(rec->next += 16);
 }
-void FakeSet(SDL_Cursor* c) { rec->set.push_back(c); }
+void FakeSet(SDL_Cursor* c) {
+    rec->set.push_back(c);
+}
 const UICursorFactory kFake = {FakeSystem, FakeColor, FakeSet};
 
-bool NotMainThread() { return false; }
+bool NotMainThread() {
+    return false;
+}
 
 class Cursors : public ::testing::Test {
 protected:
@@ -112,7 +115,8 @@ TEST(CursorKinds, DragPicturesAreRecordsWithInkAtTheHotSpot) {
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx) {
                 const int x = s.hotX + dx, y = s.hotY + dy;
-                if (x >= 0 && x < 32 && y >= 0 && y < 32 && (pixels[y * 32 + x] >> 24) != 0) ++opaqueNear;
+                if (x >= 0 && x < 32 && y >= 0 && y < 32 && (pixels[y * 32 + x] >> 24) != 0)
+                    ++opaqueNear;
             }
         EXPECT_GT(opaqueNear, 0) << kind;
         PBufferWindow view(PRect(0, 0, 32, 32), 4, pixels.data());
@@ -128,7 +132,8 @@ TEST_F(Cursors, EachKindIsMadeOnceAndRecordedOnTheWindow) {
     SetMouseCursor(3, &window);
     EXPECT_EQ(window.CursorKind(), 3);
     EXPECT_EQ(recorder.made,
-              (std::vector<std::string>{"system " + std::to_string(SDL_SYSTEM_CURSOR_SIZEALL), "picture 32x32 at 16,8"}));
+              (std::vector<std::string>{"system " + std::to_string(SDL_SYSTEM_CURSOR_SIZEALL),
+                                        "picture 32x32 at 16,8"}));
     ASSERT_EQ(recorder.set.size(), 3u);
     EXPECT_EQ(recorder.set[0], recorder.set[2]);
     EXPECT_NE(recorder.set[0], recorder.set[1]);
@@ -150,7 +155,8 @@ TEST_F(Cursors, FailuresFallBackOrRetry) {
     SetMouseCursor(UI_CURSOR_DRAG_A, nullptr);
     SetMouseCursor(UI_CURSOR_DRAG_A, nullptr);
     // The picture fails once; the arrow made in its place is kept for that kind.
-    EXPECT_EQ(recorder.made, std::vector<std::string>{"system " + std::to_string(SDL_SYSTEM_CURSOR_ARROW)});
+    EXPECT_EQ(recorder.made,
+              std::vector<std::string>{"system " + std::to_string(SDL_SYSTEM_CURSOR_ARROW)});
     EXPECT_EQ(recorder.set.size(), 2u);
 
     recorder.failSystem = true;

@@ -1,9 +1,8 @@
 // Pop-up menus in real borderless SDL windows over an X server: the levels open as windows
 // at the menu's place beside the owner, show the drawn menu, and input events sent to
 // them choose or dismiss. Skipped without a display.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,8 +14,8 @@
 #include <vector>
 
 #include "platform/SdlVideo.h"
-#include "tests/support/ui/HeadlessWindow.h"
 #include "tests/support/ui/FontEngine.h"
+#include "tests/support/ui/HeadlessWindow.h"
 #include "ui/core/platform/UIMenuShowerSDL.h"
 #include "ui/widgets/UIMenuItem.h"
 #include "ui/widgets/UIMenuPanel.h"
@@ -31,13 +30,16 @@ namespace {
 class OwnerWindow : public HeadlessWindow {
 public:
     OwnerWindow() : HeadlessWindow(300, 200) {}
-    UIMenuItem* PopUpMenu(PPoint where, UIPopUp* menu) override { return PopUpMenuAndWait(this, where, menu); }
+    UIMenuItem* PopUpMenu(PPoint where, UIPopUp* menu) override {
+        return PopUpMenuAndWait(this, where, menu);
+    }
 };
 
 class MenusOnScreen : public FontEngineTest {
 protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == 0) GTEST_SKIP() << "no display";
+        if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == 0)
+            GTEST_SKIP() << "no display";
         if (platform::InitVideo() != 0) GTEST_SKIP() << platform::VideoError();
         FontEngineTest::SetUp();
         owner = SDL_CreateWindow("owner", 100, 120, 300, 200, SDL_WINDOW_SHOWN);
@@ -80,7 +82,8 @@ protected:
     static SDL_Point RowInWindow(const UIMenuPanel* panel, int row) {
         const PRect r = panel->RowFrame(row);
         const PRect f = panel->Frame();
-        return SDL_Point{static_cast<int>((r.left + r.right) / 2 - f.left), static_cast<int>((r.top + r.bottom) / 2 - f.top)};
+        return SDL_Point{static_cast<int>((r.left + r.right) / 2 - f.left),
+                         static_cast<int>((r.top + r.bottom) / 2 - f.top)};
     }
     bool Send(uint32_t type, SDL_Window* target, SDL_Point p) {
         SDL_Event e{};
@@ -210,7 +213,9 @@ TEST_F(MenusOnScreen, KeysAndTheOwnerLosingFocus) {
     focusLost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     const std::vector<Case> cases = {
         {"down, down, return", {key(SDLK_DOWN), key(SDLK_DOWN), key(SDLK_RETURN)}, "Second"},
-        {"into the sub-menu", {key(SDLK_UP), key(SDLK_RIGHT), key(SDLK_DOWN), key(SDLK_KP_ENTER)}, "Inner B"},
+        {"into the sub-menu",
+         {key(SDLK_UP), key(SDLK_RIGHT), key(SDLK_DOWN), key(SDLK_KP_ENTER)},
+         "Inner B"},
         {"focus lost", {key(SDLK_DOWN), focusLost}, nullptr},
     };
     for (const Case& c : cases) {

@@ -2,13 +2,12 @@
 // main thread, what a present shows, the routing of injected SDL events into the window's
 // input, main-thread requests and calls, and a full upload after a render reset. Without
 // DISPLAY every test here skips.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
-#include <cstdlib>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,11 +16,11 @@
 
 #include "platform/SdlVideo.h"
 #include "ui/core/element/UIElement.h"
-#include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/platform/SDLEventLoop.h"
 #include "ui/core/platform/SDLMainThread.h"
 #include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/platform/UIKeyInput.h"
+#include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/platform/UIWindowSDL.h"
 
 namespace {
@@ -34,7 +33,8 @@ const PRect kRect(20, 30, 60, 70);
 class Picture : public UIElement {
 public:
     explicit Picture(uint32_t root = kRootColour)
-        : UIElement(PRect(0, 0, 10, 10), nullptr, UI_WILL_DRAW, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0),
+        : UIElement(PRect(0, 0, 10, 10), nullptr, UI_WILL_DRAW, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0,
+                    0),
           root_(root) {}
     void Render(PBufferWindow* b) override {
         b->FillRect(Frame(), 0, root_);
@@ -57,8 +57,8 @@ struct Input {
 class Recorder : public UIElement {
 public:
     Recorder()
-        : UIElement(PRect(0, 0, 10, 10), nullptr, UI_WILL_DRAW | UI_REQUIRES_MOUSE_DOWN_EVENTS, 1, UI_UNBOUNDED, 1,
-                    UI_UNBOUNDED, 0, 0) {}
+        : UIElement(PRect(0, 0, 10, 10), nullptr, UI_WILL_DRAW | UI_REQUIRES_MOUSE_DOWN_EVENTS, 1,
+                    UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0) {}
     void Render(PBufferWindow* b) override { b->FillRect(Frame(), 0, kRootColour); }
     void MouseDown(PPoint where, int buttons, int clicks, int) override {
         Input i{"down", where};
@@ -103,7 +103,8 @@ private:
 class RecordingWindow : public UIWindowSDL {
 public:
     explicit RecordingWindow(uint32_t flags = 0, PRect frame = PRect(40, 40, 240, 190))
-        : UIWindowSDL(frame, "test", "SDL window test", kLookDocument, static_cast<int>(flags), nullptr, nullptr) {
+        : UIWindowSDL(frame, "test", "SDL window test", kLookDocument, static_cast<int>(flags),
+                      nullptr, nullptr) {
         SetFocusHandler([this](UIWindowBase*, bool focused) { (focused ? gained : lost)++; });
     }
     bool MessageReceived(PMessage* message) override {
@@ -153,7 +154,8 @@ class SDLWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || display[0] == 0) GTEST_SKIP() << "DISPLAY is not set: no X server for window tests";
+        if (display == nullptr || display[0] == 0)
+            GTEST_SKIP() << "DISPLAY is not set: no X server for window tests";
         ASSERT_EQ(platform::InitVideo(), 0) << SDL_GetError();
         // The X server's real pointer would send motion of its own into a window that
         // opens under it: keep it in a corner no test window covers.
@@ -215,7 +217,9 @@ protected:
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(window.SDLRenderer(), &w, &h);
         std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
-        EXPECT_EQ(SDL_RenderReadPixels(window.SDLRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4), 0)
+        EXPECT_EQ(SDL_RenderReadPixels(window.SDLRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                       pixels.data(), w * 4),
+                  0)
             << SDL_GetError();
         *width = w;
         return pixels;
@@ -224,7 +228,11 @@ protected:
     static void ExpectPicture(UIWindowSDL& window) {
         int w = 0;
         std::vector<uint32_t> pixels = ReadBack(window, &w);
-        auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] | 0xFF000000u; };
+        auto at = [&](int x, int y) {
+            return pixels[static_cast<size_t>(y) * static_cast<size_t>(w) +
+                          static_cast<size_t>(x)] |
+                   0xFF000000u;
+        };
         EXPECT_EQ(at(2, 2), kRootColour);
         EXPECT_EQ(at(150, 120), kRootColour);
         EXPECT_EQ(at(20, 30), kRectColour);
@@ -361,8 +369,8 @@ TEST_F(SDLWindowTest, CreatedFromAnotherThreadThroughARequest) {
     std::unique_ptr<UIWindowSDL> made;
     std::atomic<bool> done{false};
     std::thread maker([&] {
-        made = std::make_unique<UIWindowSDL>(PRect(40, 40, 240, 190), "test", "SDL window test", kLookDocument, 0,
-                                             nullptr, nullptr);
+        made = std::make_unique<UIWindowSDL>(PRect(40, 40, 240, 190), "test", "SDL window test",
+                                             kLookDocument, 0, nullptr, nullptr);
         done = true;
     });
     // The maker waits until this (main) thread has handled its request.
@@ -414,7 +422,8 @@ TEST_F(SDLWindowTest, PressesAndReleasesReachTheTree) {
     right.button.x = 120;
     right.button.y = 60;
     Push(right);
-    ASSERT_TRUE(PumpUntil([&] { return tree->Of("down").size() == 2 && window.MouseEventsIdle(); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return tree->Of("down").size() == 2 && window.MouseEventsIdle(); }));
 
     std::vector<Input> downs = tree->Of("down");
     EXPECT_EQ(downs[0].where, PPoint(30, 40));
@@ -474,7 +483,8 @@ TEST_F(SDLWindowTest, WheelEventsInNotchAndPreciseMode) {
         Pump();
         std::vector<Input> got = tree->Of(c.kind);
         ASSERT_EQ(got.size(), 1u) << c.kind << " for " << c.x << "," << c.y;
-        EXPECT_EQ(std::string(c.kind) == "wheel" ? got[0].delta : got[0].dy, c.value) << c.x << "," << c.y;
+        EXPECT_EQ(std::string(c.kind) == "wheel" ? got[0].delta : got[0].dy, c.value)
+            << c.x << "," << c.y;
     }
     EXPECT_EQ(window.PreciseScrollMode(), 1);
 }
@@ -588,7 +598,8 @@ TEST_F(SDLWindowTest, DropOnATakingElementReachesItAndTheNextPressIsASingleClick
     EXPECT_EQ(m.GetInt32("drop_effect"), 1);
 
     Push(LeftButton(SDL_MOUSEBUTTONDOWN, id, 2, 50, 60));
-    ASSERT_TRUE(PumpUntil([&] { return w.taker->Of("down").size() == 1 && w.window.MouseEventsIdle(); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return w.taker->Of("down").size() == 1 && w.window.MouseEventsIdle(); }));
     EXPECT_EQ(w.taker->Of("down")[0].clicks, 1);
 }
 
@@ -644,10 +655,13 @@ TEST_F(SDLWindowTest, KeysAndTextBecomeKeyMessages) {
 // A single-line edit over (10, 10)-(200, 30) whose end is recorded: 1 accepted, -1 not.
 struct RecordedEdit {
     explicit RecordedEdit(UIWindowBase* window) {
-        window->BeginTextEditing(PRect(10, 10, 200, 30), "", [this](const PString& t, bool accepted) {
-            text = t.String();
-            done.store(accepted ? 1 : -1);
-        }, nullptr, false, nullptr, false, 0x1);
+        window->BeginTextEditing(
+            PRect(10, 10, 200, 30), "",
+            [this](const PString& t, bool accepted) {
+                text = t.String();
+                done.store(accepted ? 1 : -1);
+            },
+            nullptr, false, nullptr, false, 0x1);
     }
     std::atomic<int> done{0};
     std::string text;
@@ -858,7 +872,6 @@ TEST_F(SDLWindowTest, FailedBitmapAllocationIsReportedAndLeavesNoPixels) {
     window.RedrawAll();
     EXPECT_FALSE(window.Present(false));
 }
-
 
 // A window whose activity the test decides; SDL gives no input focus without a window
 // manager.

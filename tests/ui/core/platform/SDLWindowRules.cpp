@@ -1,11 +1,11 @@
 // The SDL window's rules that need no display: window flags from looks and flags, the
 // display scale, button bits, wheel deltas, size-limit packing, smooth-resize clamping,
 // and the window surface that grows and is left empty when it cannot.
-#include <gtest/gtest.h>
+#include "ui/core/platform/SDLWindowRules.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
-#include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/platform/SDLWindowSurface.h"
 
 namespace {
@@ -32,10 +32,12 @@ TEST(SDLWindowRules, WindowFlagsFromLookAndFlags) {
         // A tool tip takes no look flags at all.
         {kLookPopUpMenu, 0x8000030, base | SDL_WINDOW_TOOLTIP | SDL_WINDOW_ALWAYS_ON_TOP},
         // The plug-in editor: hidden, borderless.
-        {kLookBorderless, 0x600035, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_BORDERLESS},
+        {kLookBorderless, 0x600035,
+         SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_BORDERLESS},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SDLWindowFlagsFor(c.look, c.flags), c.expected) << "look " << c.look << " flags " << std::hex << c.flags;
+        EXPECT_EQ(SDLWindowFlagsFor(c.look, c.flags), c.expected)
+            << "look " << c.look << " flags " << std::hex << c.flags;
 }
 
 TEST(SDLWindowRules, DisplayScaleFromRendererSize) {
@@ -46,13 +48,16 @@ TEST(SDLWindowRules, DisplayScaleFromRendererSize) {
         int32_t expected;
     };
     const Case cases[] = {
-        {800, 800, false, "", 1},     {1600, 800, false, "", 2},        {2400, 800, false, "", 1},
-        {1200, 800, false, "", 1},    {1600, 800, true, "", 1},         {1600, 800, false, "software", 1},
-        {1600, 800, false, "opengl", 2}, {800, 0, false, "", 1},        {400, 800, false, "", 1},
+        {800, 800, false, "", 1},        {1600, 800, false, "", 2},
+        {2400, 800, false, "", 1},       {1200, 800, false, "", 1},
+        {1600, 800, true, "", 1},        {1600, 800, false, "software", 1},
+        {1600, 800, false, "opengl", 2}, {800, 0, false, "", 1},
+        {400, 800, false, "", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DisplayScaleFor(c.renderer, c.window, c.parent, c.driver), c.expected)
-            << c.renderer << "/" << c.window << " parent " << c.parent << " driver '" << c.driver << "'";
+            << c.renderer << "/" << c.window << " parent " << c.parent << " driver '" << c.driver
+            << "'";
 }
 
 TEST(SDLWindowRules, ButtonBits) {
@@ -106,7 +111,8 @@ TEST(SDLWindowRules, SizePairsRoundTrip) {
         float a, b;
         int32_t ra, rb;
     };
-    const Case cases[] = {{128, 96, 128, 96}, {-1, -1, -1, -1}, {8192, 0, 8192, 0}, {300.7f, -1, 300, -1}};
+    const Case cases[] = {
+        {128, 96, 128, 96}, {-1, -1, -1, -1}, {8192, 0, 8192, 0}, {300.7f, -1, 300, -1}};
     for (const Case& c : cases) {
         int32_t a = 0, b = 0;
         UnpackSizePair(PackSizePair(c.a, c.b), &a, &b);

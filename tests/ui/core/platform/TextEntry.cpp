@@ -14,12 +14,12 @@
 #include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/TypingTest.h"
 #include "ui/core/input/UIKeyCodes.h"
-#include "ui/core/platform/UIKeyInput.h"
 #include "ui/core/input/UITextServices.h"
+#include "ui/core/platform/UIKeyInput.h"
+#include "ui/core/platform/UIWindowKeys.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/text/UIEditText.h"
 #include "ui/core/window/UIFlyingTextControl.h"
-#include "ui/core/platform/UIWindowKeys.h"
 
 namespace {
 

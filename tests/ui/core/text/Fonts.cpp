@@ -3,12 +3,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
-#include <cstring>
 
 #include "tests/support/ui/FontEngine.h"
 #include "ui/core/text/PFont.h"
@@ -22,10 +22,10 @@ TEST_F(Fonts, BuiltInFacesCarryTheStyleBitsOfTheirList) {
         const char* family;
         int32_t style;
         const char* styleName;
-    } cases[] = {{"Roboto", 0, "Regular"},          {"Roboto", 0x2, "Italic"},
-                 {"Roboto", 0x1, "Bold"},           {"Roboto", 0x3, "Bold Italic"},
-                 {"Roboto", 0x100, "Medium"},       {"Roboto", 0x102, "Medium Italic"},
-                 {"Roboto", 0x200, "Light"},        {"Roboto", 0x202, "Light Italic"},
+    } cases[] = {{"Roboto", 0, "Regular"},    {"Roboto", 0x2, "Italic"},
+                 {"Roboto", 0x1, "Bold"},     {"Roboto", 0x3, "Bold Italic"},
+                 {"Roboto", 0x100, "Medium"}, {"Roboto", 0x102, "Medium Italic"},
+                 {"Roboto", 0x200, "Light"},  {"Roboto", 0x202, "Light Italic"},
                  {"Xolonium", 0x1, "Bold"}};
     for (const auto& c : cases) {
         FaceInfo* face = engine->FindFace(c.family, c.style);
@@ -274,12 +274,11 @@ TEST_F(Fonts, LineHeightAddsAThirdAndTheExtraSpacing) {
     HeldFont system(engine->SystemFont());
     EXPECT_EQ(engine->LineHeight(nullptr, system.get()), plain);
     EXPECT_GT(engine->TextHeight(), 10);
-    EXPECT_EQ(engine->TextHeightWithLeading(),
-              engine->TextHeight() + static_cast<float>([&] {
-                  int32_t l = 0;
-                  system->GetHeight(nullptr, nullptr, &l);
-                  return l;
-              }()));
+    EXPECT_EQ(engine->TextHeightWithLeading(), engine->TextHeight() + static_cast<float>([&] {
+                                                   int32_t l = 0;
+                                                   system->GetHeight(nullptr, nullptr, &l);
+                                                   return l;
+                                               }()));
 }
 
 TEST_F(Fonts, PixelHeightFontsSpanTheirHeight) {
@@ -295,13 +294,16 @@ TEST_F(Fonts, FitFontToBoxStaysInsideTheBox) {
     struct Case {
         const char* text;
         int32_t w, h;
-    } cases[] = {{"Fit me", 200, 40}, {"A much longer text that must shrink", 80, 40},
-                 {"W", 400, 300}, {"tiny", 4, 4}};
+    } cases[] = {{"Fit me", 200, 40},
+                 {"A much longer text that must shrink", 80, 40},
+                 {"W", 400, 300},
+                 {"tiny", 4, 4}};
     for (const auto& c : cases) {
         HeldFont font(engine->FitFontToBox(c.text, c.w, c.h, nullptr, 0));
         ASSERT_NE(font.get(), nullptr);
         int32_t w = 0, h = 0;
-        engine->MeasureString(c.text, static_cast<int32_t>(std::strlen(c.text)), font.get(), &w, &h);
+        engine->MeasureString(c.text, static_cast<int32_t>(std::strlen(c.text)), font.get(), &w,
+                              &h);
         if (font->Size() > 1) {
             EXPECT_LE(w, c.w) << c.text;
             EXPECT_LE(h, c.h) << c.text;

@@ -25,8 +25,8 @@ TEST(Utf8, DecodesLenientlyAndNeverStepsPastTheEnd) {
         {"\xC3\xA9", 0xE9, 2},
         {"\xE2\x82\xAC", 0x20AC, 3},
         {"\xF0\x9F\x98\x80", 0x1F600, 4},
-        {"\x80z", 0, 1},                 // stray continuation: its low six bits
-        {"\xE2\x82", 0, 2},              // cut short by the terminator
+        {"\x80z", 0, 1},     // stray continuation: its low six bits
+        {"\xE2\x82", 0, 2},  // cut short by the terminator
         {"\xF0", 0, 1},
         {"\xFF\xBF\xBF", 0, 3},
     };
@@ -62,7 +62,9 @@ bool Holds(const PBufferWindow* view, const std::vector<uint8_t>& pixels, int32_
     return std::memcmp(view->pixels, pixels.data(), pixels.size()) == 0;
 }
 
-FT_FaceRec_* FakeFace(intptr_t n) { return reinterpret_cast<FT_FaceRec_*>(n); }
+FT_FaceRec_* FakeFace(intptr_t n) {
+    return reinterpret_cast<FT_FaceRec_*>(n);
+}
 
 TEST(GlyphCache, StoresAndFindsByFaceWidthSizeAndCode) {
     PSmallBitmapCache cache;
@@ -83,8 +85,8 @@ TEST(GlyphCache, StoresAndFindsByFaceWidthSizeAndCode) {
         intptr_t face;
         float width, size;
         int32_t code;
-    } misses[] = {{8, 0, 12, 'b'}, {8, 0, 13, 'a'}, {8, 9, 12, 'a'}, {16, 0, 12, 'a'},
-                  {8, 0, 12, 0x2193}, {8, 0, 12, 0}, {8, 0, 12, -5}};
+    } misses[] = {{8, 0, 12, 'b'},    {8, 0, 13, 'a'}, {8, 9, 12, 'a'}, {16, 0, 12, 'a'},
+                  {8, 0, 12, 0x2193}, {8, 0, 12, 0},   {8, 0, 12, -5}};
     for (const auto& m : misses)
         EXPECT_EQ(cache.FindGlyph(FakeFace(m.face), m.width, m.size, m.code, &found), nullptr)
             << m.code;
@@ -131,8 +133,8 @@ TEST(GlyphCache, GlyphsLargerThanABlockGetTheirOwnStorage) {
         PGlyphPlacement placed{-150, 300, 240, 0};
         cache.AddGlyph(FakeFace(5), 0, 200, code, placed, kept.back().data(), c.w, c.rows, c.w);
         PGlyphPlacement found;
-        EXPECT_TRUE(Holds(cache.FindGlyph(FakeFace(5), 0, 200, code, &found), kept.back(), c.w,
-                          c.rows));
+        EXPECT_TRUE(
+            Holds(cache.FindGlyph(FakeFace(5), 0, 200, code, &found), kept.back(), c.w, c.rows));
         EXPECT_EQ(found.left, -150);
         EXPECT_EQ(found.top, 300);
         EXPECT_EQ(cache.CountOwnStorageGlyphs(), c.ownStorage) << c.w << "x" << c.rows;
@@ -185,8 +187,8 @@ TEST_F(TextDrawing, MeasuringSumsAdvancesAndNeverRenders) {
     // The width stays the same once the glyphs are cached.
     Canvas canvas(200, 40);
     Draw(engine, canvas.buffer, "Hello", font.get(), 0, 0);
-    EXPECT_EQ(Width(engine, "Hello", font.get()), Width(engine, "He", font.get()) +
-                                                      Width(engine, "llo", font.get()));
+    EXPECT_EQ(Width(engine, "Hello", font.get()),
+              Width(engine, "He", font.get()) + Width(engine, "llo", font.get()));
 }
 
 TEST_F(TextDrawing, EachGlyphRendersOncePerFaceWidthAndSize) {
@@ -244,7 +246,8 @@ TEST_F(TextDrawing, GlyphsBlendTheColourOntoTheBaseline) {
     // The stem of an I is fully covered: 254/256 of the way to the colour.
     bool full = false;
     for (uint32_t p : canvas.memory)
-        full |= p == (0xFF000000u | (0x40 * 254 / 256) << 16 | (0xC0 * 254 / 256) << 8 | (0xFF * 254 / 256));
+        full |= p == (0xFF000000u | (0x40 * 254 / 256) << 16 | (0xC0 * 254 / 256) << 8 |
+                      (0xFF * 254 / 256));
     EXPECT_TRUE(full);
     // Nothing above the ascent line nor left of the pen.
     const int32_t ascent = font->Ascent();
@@ -346,19 +349,19 @@ TEST_F(TextDrawing, PageOfEveryFaceAndSize) {
         const char* name;
         int32_t style;
         float size;
-    } lines[] = {{nullptr, 0, 9},          {nullptr, 0, 12},        {nullptr, 0, 16},
-                 {nullptr, 0x2, 16},       {nullptr, 0x1, 16},      {nullptr, 0x3, 16},
-                 {nullptr, 0x100, 16},     {nullptr, 0x102, 16},    {nullptr, 0x200, 16},
-                 {nullptr, 0x202, 16},     {"systemcond", 0, 16},   {"Xolonium", 0, 28},
-                 {nullptr, 0, 24},         {nullptr, 0x1, 36},      {nullptr, 0, -20}};
+    } lines[] = {{nullptr, 0, 9},      {nullptr, 0, 12},      {nullptr, 0, 16},
+                 {nullptr, 0x2, 16},   {nullptr, 0x1, 16},    {nullptr, 0x3, 16},
+                 {nullptr, 0x100, 16}, {nullptr, 0x102, 16},  {nullptr, 0x200, 16},
+                 {nullptr, 0x202, 16}, {"systemcond", 0, 16}, {"Xolonium", 0, 28},
+                 {nullptr, 0, 24},     {nullptr, 0x1, 36},    {nullptr, 0, -20}};
     int32_t y = 4;
     for (const auto& line : lines) {
         HeldFont font(engine->GetFont(line.name, line.style, line.size));
         ASSERT_NE(font.get(), nullptr);
-        std::string text = std::string(line.name ? line.name : "system") + " style " +
-                           std::to_string(line.style) + " size " +
-                           std::to_string(static_cast<int>(line.size)) +
-                           ": The quick brown fox \xE2\x86\x92 \xE2\x99\xAD\xE2\x99\xAF \xC3\xA9\xE2\x82\xAC";
+        std::string text =
+            std::string(line.name ? line.name : "system") + " style " + std::to_string(line.style) +
+            " size " + std::to_string(static_cast<int>(line.size)) +
+            ": The quick brown fox \xE2\x86\x92 \xE2\x99\xAD\xE2\x99\xAF \xC3\xA9\xE2\x82\xAC";
         Draw(engine, page.buffer, text.c_str(), font.get(), 8, y, 0xFFE8E8E8);
         y += static_cast<int32_t>(engine->LineHeight(nullptr, font.get()));
     }

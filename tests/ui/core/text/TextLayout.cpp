@@ -22,14 +22,16 @@ std::vector<std::string> RunTexts(PTextLayout& layout) {
     layout.LayoutRich();
     std::vector<std::string> texts;
     for (const auto& run : layout.Runs())
-        if (run.kind == kRunText) texts.emplace_back(layout.Text() + run.start, static_cast<size_t>(run.length));
+        if (run.kind == kRunText)
+            texts.emplace_back(layout.Text() + run.start, static_cast<size_t>(run.length));
     return texts;
 }
 
 const text_line* RunWithText(PTextLayout& layout, const std::string& text) {
     layout.LayoutRich();
     for (const auto& run : layout.Runs())
-        if (run.kind == kRunText && std::string(layout.Text() + run.start, static_cast<size_t>(run.length)) == text)
+        if (run.kind == kRunText &&
+            std::string(layout.Text() + run.start, static_cast<size_t>(run.length)) == text)
             return &run;
     return nullptr;
 }
@@ -102,7 +104,8 @@ TEST_F(TextLayout, StyleTagsNestAndMapToEngineStyles) {
         EXPECT_EQ(run->style, t.runStyle) << t.markup;
         EXPECT_EQ(RunStyleToFontStyle(t.runStyle), t.engineStyle);
         EXPECT_EQ(run->font->Style(), t.engineStyle) << t.markup;
-        PTextLayout closed((std::string(t.markup) + "[/" + t.markup[1] + "]e").c_str(), font.get(), 0);
+        PTextLayout closed((std::string(t.markup) + "[/" + t.markup[1] + "]e").c_str(), font.get(),
+                           0);
         EXPECT_EQ(RunWithText(closed, "e")->style, 0) << t.markup;
     }
 }
@@ -130,7 +133,8 @@ TEST_F(TextLayout, SizeTagsFollowTheStackRules) {
 TEST_F(TextLayout, ColourAndFaceTags) {
     UIColorManager::AcquireInstance(nullptr, nullptr);
     HeldFont font(engine->GetFont(nullptr, 0, 14));
-    PTextLayout layout("a[c:00F90000]b[/c]c[c:80FF0000]d[c:FF0000]e[/C]f[/c]g[c:12345]h", font.get(), 0);
+    PTextLayout layout("a[c:00F90000]b[/c]c[c:80FF0000]d[c:FF0000]e[/C]f[/c]g[c:12345]h",
+                       font.get(), 0);
     EXPECT_EQ(RunWithText(layout, "a")->colour, 0u);
     EXPECT_EQ(RunWithText(layout, "b")->colour, UIColorManager::Instance()->GetColor(0xF90000));
     EXPECT_EQ(RunWithText(layout, "c")->colour, 0u);
@@ -152,9 +156,8 @@ TEST_F(TextLayout, UnknownAndIncompleteTagsAreText) {
     struct Case {
         const char* text;
         const char* shown;
-    } cases[] = {{"[q]x", "[q]x"},  {"a[/q]b", "a[/q]b"}, {"a[b", "a[b"},
-                 {"x[*1.5", "x"},   {"[c:FF]z", "[c:FF]z"}, {"['ab']", "['ab']"},
-                 {"[d]", "[d]"},    {"[/F]y", "[/F]y"}};
+    } cases[] = {{"[q]x", "[q]x"},       {"a[/q]b", "a[/q]b"}, {"a[b", "a[b"}, {"x[*1.5", "x"},
+                 {"[c:FF]z", "[c:FF]z"}, {"['ab']", "['ab']"}, {"[d]", "[d]"}, {"[/F]y", "[/F]y"}};
     for (const auto& c : cases) {
         PTextLayout layout(c.text, font.get(), 0);
         std::string all;
@@ -194,7 +197,8 @@ TEST_F(TextLayout, WrappingBreaksAtSpacesAndNeverSplitsARun) {
 
 TEST_F(TextLayout, TabColumnsLineUp) {
     HeldFont font(engine->GetFont(nullptr, 0, 14));
-    PTextLayout layout("[b]Default:[/b]    [d1]a\nX:[t1]b\nLonger than the stop:[t1]c", font.get(), 0);
+    PTextLayout layout("[b]Default:[/b]    [d1]a\nX:[t1]b\nLonger than the stop:[t1]c", font.get(),
+                       0);
     const text_line* a = RunWithText(layout, "a");
     const text_line* b = RunWithText(layout, "b");
     const text_line* c = RunWithText(layout, "c");
@@ -264,7 +268,8 @@ TEST_F(TextLayout, FittingToABoxGrowsAndShrinksTheFont) {
         float size;
         int32_t w, h;
         bool grows;
-    } cases[] = {{"Fit", 12, 300, 60, true}, {"Fit", -12, 300, 60, true},
+    } cases[] = {{"Fit", 12, 300, 60, true},
+                 {"Fit", -12, 300, 60, true},
                  {"A text far too long for its little box", 20, 60, 30, false},
                  {"Overflowing", 12, 1, 1, false}};
     for (const auto& c : cases) {
@@ -298,10 +303,31 @@ TEST_F(TextLayout, FittingToABoxGrowsAndShrinksTheFont) {
 TEST_F(TextLayout, HostileMarkupLaysOutAndDraws) {
     HeldFont font(engine->GetFont(nullptr, 0, 14));
     const std::string longFace = "[f:" + std::string(200, 'F') + "]x";
-    const char* texts[] = {"[", "]", "[c:", "[c:12345678", "['", "['abc", "['abcd'", "[*", "[=",
-                           "[*1e40]huge", "[*-1e40]x", "[=1e30]x", "[*nan]x", "[*0]zero",
-                           "[=-7]x", "[d", "[t9", "[d9:", "[0x", "[ui", "[ucffffffffffffffffffff]",
-                           "a\xF0", "\xE2\x82[b]", "[/b][/b][/b]x[b]", longFace.c_str()};
+    const char* texts[] = {"[",
+                           "]",
+                           "[c:",
+                           "[c:12345678",
+                           "['",
+                           "['abc",
+                           "['abcd'",
+                           "[*",
+                           "[=",
+                           "[*1e40]huge",
+                           "[*-1e40]x",
+                           "[=1e30]x",
+                           "[*nan]x",
+                           "[*0]zero",
+                           "[=-7]x",
+                           "[d",
+                           "[t9",
+                           "[d9:",
+                           "[0x",
+                           "[ui",
+                           "[ucffffffffffffffffffff]",
+                           "a\xF0",
+                           "\xE2\x82[b]",
+                           "[/b][/b][/b]x[b]",
+                           longFace.c_str()};
     for (const char* text : texts) {
         PTextLayout layout(text, font.get(), 0xFFFFFFFF);
         layout.SetWrapWidth(50);
@@ -345,7 +371,8 @@ TEST_F(TextLayout, IconsTakeTheirSpaceAndUnknownCodesDrawNothing) {
     Canvas canvas(200, 40, 0xFF000000);
     layout.Draw(&canvas.buffer, PPoint(0, 0));
     int32_t green = 0;
-    for (uint32_t p : canvas.memory) green += (p & 0xFFFF00FFu) == 0xFF000000u && ((p >> 8) & 0xFF) > 0xF0;
+    for (uint32_t p : canvas.memory)
+        green += (p & 0xFFFF00FFu) == 0xFF000000u && ((p >> 8) & 0xFF) > 0xF0;
     EXPECT_EQ(green, h * h);  // the known icon only
     SetTextLayoutIconSource(nullptr);
 }
@@ -395,8 +422,8 @@ TEST_F(TextLayout, RegisteredBitmapsAndElementsArePlaced) {
 TEST_F(TextLayout, AddressesInMarkupAreNeverFollowed) {
     HeldFont font(engine->GetFont(nullptr, 0, 16));
     // Forged addresses and unregistered handles stay text.
-    const char* forged[] = {"[0x41414141]", "[0x7fffdeadbeef]", "[ui1]", "[uc2]", "[0x1]",
-                            "[0x0]", "[0xffffffffffffffffff]"};
+    const char* forged[] = {"[0x41414141]", "[0x7fffdeadbeef]",      "[ui1]", "[uc2]", "[0x1]",
+                            "[0x0]",        "[0xffffffffffffffffff]"};
     for (const char* text : forged) {
         PTextLayout layout(text, font.get(), 0xFFFFFFFF);
         std::string all;
@@ -432,7 +459,8 @@ TEST_F(TextLayout, PictureOfEveryTag) {
         "Plain, [b]bold[/b], [i]italic[/i], [u]underline[/u], [m]medium[/m], [l]light[/l]",
         "[n]narrow[/n], [k]black[/k], [t]thin[/t], [b][i]bold italic[/i][/b]",
         "Sizes: [*0.7]small[/*] normal [*1.5]large[/*] [=30]thirty[/=]",
-        "Colours: [c:FF4040]red[/c] [c:40FF40]green[/c] [c:804080FF]half blue[/c] [c:00F90000]token[/c]",
+        "Colours: [c:FF4040]red[/c] [c:40FF40]green[/c] [c:804080FF]half blue[/c] "
+        "[c:00F90000]token[/c]",
         "[f:Xolonium]Display face[/f] and an icon ['info'] in line",
         "[b]Default:[/b]    [d1]first column\nX:[t1]lined up\nA longer label:[t1]pushed",
         "[[b] escaped outside text [[0x1] stays as typed",
@@ -443,9 +471,10 @@ TEST_F(TextLayout, PictureOfEveryTag) {
         layout.Draw(&page.buffer, PPoint(8, y));
         y += static_cast<float>(layout.Height()) + 10;
     }
-    PTextLayout wrapped("Wrapped at 300 pixels: the quick brown fox jumps over the lazy dog, "
-                        "and a Pneumonoultramicroscopicsilicovolcanoconiosis stands alone.",
-                        font.get(), 0xFFC0D0FF);
+    PTextLayout wrapped(
+        "Wrapped at 300 pixels: the quick brown fox jumps over the lazy dog, "
+        "and a Pneumonoultramicroscopicsilicovolcanoconiosis stands alone.",
+        font.get(), 0xFFC0D0FF);
     wrapped.SetWrapWidth(300);
     wrapped.Draw(&page.buffer, PPoint(8, y));
     y += static_cast<float>(wrapped.Height()) + 10;

@@ -23,7 +23,8 @@ protected:
         own = UIWindowWidgetHooks::Current();
         win = &Window(400, 300);
         win->ShowWindow();
-        helped = Place(UIElement::UIElementLimits(UI_SHOW_HELP_TEXT, 0, 500, 0, 500, 0, 0), PRect(50, 50, 250, 150));
+        helped = Place(UIElement::UIElementLimits(UI_SHOW_HELP_TEXT, 0, 500, 0, 500, 0, 0),
+                       PRect(50, 50, 250, 150));
         helped->SetHelpText("Gain");
         help = std::make_unique<UIHelpController>(*win);
     }
@@ -130,7 +131,9 @@ TEST_F(HelpControllerTest, PressesAndTheTimerOnTwoThreadsLeaveNoBubbleBehind) {
 TEST_F(HelpControllerTest, TheStatusLabelGetsTheTextThroughItsHook) {
     std::vector<std::pair<UIString*, std::string>> told;
     UIWindowWidgetHooks hooks = own;
-    hooks.setStatusText = [&](UIString* label, const char* text) { told.emplace_back(label, text); };
+    hooks.setStatusText = [&](UIString* label, const char* text) {
+        told.emplace_back(label, text);
+    };
     UIWindowWidgetHooks::Replace(hooks);
     auto* label = reinterpret_cast<UIString*>(helped);  // only passed on, never used as a label
     help->SetMode(UIHelpController::kModeStatusLine, 5, label);

@@ -27,7 +27,9 @@ protected:
         stack.Insert(l);
         return l;
     }
-    std::vector<layer_info*> Order() const { return std::vector<layer_info*>(stack.begin(), stack.end()); }
+    std::vector<layer_info*> Order() const {
+        return std::vector<layer_info*>(stack.begin(), stack.end());
+    }
 
     UILayerStack stack;
     std::vector<std::unique_ptr<layer_info>> records;
@@ -57,8 +59,7 @@ TEST_F(Stack, ClassesStackPlainThenClassOneThenClassTwoEachInOrderOfAddition) {
             added.push_back(records.back().get());
         }
         std::vector<layer_info*> expected;
-        for (int i : c.order)
-            expected.push_back(added[static_cast<size_t>(i)]);
+        for (int i : c.order) expected.push_back(added[static_cast<size_t>(i)]);
         EXPECT_EQ(std::vector<layer_info*>(fresh.begin(), fresh.end()), expected);
     }
 }
@@ -90,8 +91,7 @@ TEST_F(Stack, IdsAreFreshForEveryStackAndNeverReused) {
         EXPECT_GT(id, last);
         last = id;
         seen.insert(id);
-        if (i % 2 == 0)
-            stack.Remove(records.back().get());
+        if (i % 2 == 0) stack.Remove(records.back().get());
     }
     EXPECT_EQ(seen.size(), 6u);
 }
@@ -161,8 +161,8 @@ TEST_F(Stack, ShownDependsOnOpacityAndTheVisibleGroups) {
         bool shown;
     };
     const Case cases[] = {
-        {1, 0, 0, true},       {0, 0, 0, false},      {0.01f, 0, 0x3, true}, {1, 0x2, 0x0, false},
-        {1, 0x2, 0x6, true},   {1, 0x2, 0x4, false},  {0, 0x2, 0x2, false},
+        {1, 0, 0, true},     {0, 0, 0, false},     {0.01f, 0, 0x3, true}, {1, 0x2, 0x0, false},
+        {1, 0x2, 0x6, true}, {1, 0x2, 0x4, false}, {0, 0x2, 0x2, false},
     };
     for (const Case& c : cases) {
         layer_info l;
@@ -181,7 +181,8 @@ TEST_F(Stack, FadingMeansNearlyInvisibleOrFadingOut) {
         float change;
         bool fading;
     };
-    const Case cases[] = {{1, 0, false}, {0.2f, 0, false}, {0.19f, 0, true}, {0.9f, -0.5f, true}, {0.1f, 1, true}};
+    const Case cases[] = {
+        {1, 0, false}, {0.2f, 0, false}, {0.19f, 0, true}, {0.9f, -0.5f, true}, {0.1f, 1, true}};
     for (const Case& c : cases) {
         layer_info* l = Add();
         l->opacity = c.opacity;
@@ -205,7 +206,8 @@ TEST(LayerPlacement, HintsDecideWhichEdgesAndLimitsApply) {
         {{60, 40}, HINT_POINT_IS_RIGHT, {10, 40}},
         {{60, 40}, HINT_POINT_IS_BOTTOM, {60, 20}},
         {{20, 10}, HINT_POINT_IS_RIGHT | HINT_POINT_IS_BOTTOM, {0, 0}},
-        {{20, 10}, HINT_POINT_IS_RIGHT | HINT_POINT_IS_BOTTOM | HINT_ALLOW_NEGATIVE_X | HINT_ALLOW_NEGATIVE_Y,
+        {{20, 10},
+         HINT_POINT_IS_RIGHT | HINT_POINT_IS_BOTTOM | HINT_ALLOW_NEGATIVE_X | HINT_ALLOW_NEGATIVE_Y,
          {-30, -10}},
         {{190, 95}, HINT_ALLOW_BELOW_ROOT, {150, 95}},
         {{190, 95}, HINT_ALLOW_RIGHT_OF_ROOT, {190, 80}},
@@ -250,8 +252,8 @@ TEST(LayerAnimationRecord, ASecondRequestTakesOverFromWhereTheLayerIs) {
         PRect fromFrame;
         bool closeAtEnd, deleteElement;
     };
-    auto record = [&](bool fade, float from, float to, bool move, bool relayout, PRect fromFrame, bool close,
-                      bool del) {
+    auto record = [&](bool fade, float from, float to, bool move, bool relayout, PRect fromFrame,
+                      bool close, bool del) {
         UILayerAnimation r;
         r.layer = &layer;
         r.duration = 100;
@@ -269,19 +271,26 @@ TEST(LayerAnimationRecord, ASecondRequestTakesOverFromWhereTheLayerIs) {
     const PRect there(1, 2, 3, 4);
     const PRect here = layer.element->Frame();
     const Case cases[] = {
-        {"a fade goes on from the present opacity", record(true, 1, 0, false, false, there, false, false),
-         record(true, 0, 0.2f, false, false, there, false, false), 0.6f, 0.2f, false, false, there, false, false},
+        {"a fade goes on from the present opacity",
+         record(true, 1, 0, false, false, there, false, false),
+         record(true, 0, 0.2f, false, false, there, false, false), 0.6f, 0.2f, false, false, there,
+         false, false},
         {"a fade where none ran starts at the request's opacity",
          record(false, 0, 0, false, false, there, false, false),
-         record(true, 0.9f, 0.1f, false, false, there, false, false), 0.9f, 0.1f, false, false, there, false, false},
+         record(true, 0.9f, 0.1f, false, false, there, false, false), 0.9f, 0.1f, false, false,
+         there, false, false},
         {"a move goes on from the present frame, relayout once asked stays",
-         record(false, 0, 0, true, true, there, false, false), record(false, 0, 0, true, false, there, false, false),
-         0, 0, true, true, here, false, false},
+         record(false, 0, 0, true, true, there, false, false),
+         record(false, 0, 0, true, false, there, false, false), 0, 0, true, true, here, false,
+         false},
         {"a move where none ran takes the request's frames and relayout",
-         record(false, 0, 0, false, false, there, false, false), record(false, 0, 0, true, true, there, false, false),
-         0, 0, true, true, there, false, false},
-        {"closing and deleting once asked stay asked", record(true, 1, 0, false, false, there, true, true),
-         record(true, 0, 1, false, false, there, false, false), 0.6f, 1, false, false, there, true, true},
+         record(false, 0, 0, false, false, there, false, false),
+         record(false, 0, 0, true, true, there, false, false), 0, 0, true, true, there, false,
+         false},
+        {"closing and deleting once asked stay asked",
+         record(true, 1, 0, false, false, there, true, true),
+         record(true, 0, 1, false, false, there, false, false), 0.6f, 1, false, false, there, true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,15 +1,14 @@
 // Mouse input of the window: click counting, the pressed and hovered elements, global
 // listeners, modal layers taking presses, layer dragging, the element search, drop targets,
 // the modal mouse loops on a fake clock, and a press that destroys its own window.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
-#include <thread>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/attributes/Context.h"
@@ -23,7 +22,8 @@
 namespace {
 
 struct Event {
-    Event(std::string w, PPoint p = PPoint(), int32_t first = 0, int32_t second = 0, int32_t mods = 0)
+    Event(std::string w, PPoint p = PPoint(), int32_t first = 0, int32_t second = 0,
+          int32_t mods = 0)
         : what(std::move(w)), where(p), a(first), b(second), modifiers(mods) {}
     std::string what;
     PPoint where;
@@ -46,7 +46,9 @@ public:
         }
     }
     void MouseUp(PPoint p) override { Log({"up", p}); }
-    void MouseMoved(PPoint p, UITransitMode transit, PMessage*) override { Log({"moved", p, transit}); }
+    void MouseMoved(PPoint p, UITransitMode transit, PMessage*) override {
+        Log({"moved", p, transit});
+    }
     void MouseWheel(PPoint p, float delta, int32_t modifiers) override {
         Log({"wheel", p, static_cast<int32_t>(delta), 0, modifiers});
     }
@@ -60,8 +62,7 @@ public:
     }
     void GlobalMouseUp(PPoint p, int32_t, int32_t, int32_t) override { Log({"gup", p}); }
     void Notify(uint32_t code) override {
-        if (code == FourCC("Drag"))
-            Log({"drag"});
+        if (code == FourCC("Drag")) Log({"drag"});
     }
 
     std::vector<Event> Events() {
@@ -70,8 +71,7 @@ public:
     }
     std::vector<std::string> Names() {
         std::vector<std::string> names;
-        for (const Event& e : Events())
-            names.push_back(e.what);
+        for (const Event& e : Events()) names.push_back(e.what);
         return names;
     }
     void Clear() {
@@ -114,8 +114,7 @@ protected:
     }
     void TearDown() override { window.SetModifiers(0); }
     void Settle() {
-        while (!window.MouseEventsIdle())
-            SleepMicroseconds(500);
+        while (!window.MouseEventsIdle()) SleepMicroseconds(500);
     }
     void Press(int x, int y, int clicks = 1, int buttons = 1, int modifiers = 0) {
         window.PostMouseDown(x, y, modifiers, clicks, buttons);
@@ -127,7 +126,8 @@ protected:
     }
     layer_id AddLayer(Probe* e, PPoint where, uint32_t flags) {
         layer_id id = window.AddLayer(e, where, 1, flags, 0x180 | 0x600, false, 0, 0);
-        e->SetFrame(PRect(where.x, where.y, where.x + e->Frame().Width(), where.y + e->Frame().Height()));
+        e->SetFrame(
+            PRect(where.x, where.y, where.x + e->Frame().Width(), where.y + e->Frame().Height()));
         return id;
     }
 
@@ -143,7 +143,8 @@ TEST_F(Mouse, ClickCountHoldsOnlyWithinFivePixelsOfTheLastPress) {
         int32_t clicks;
     };
     const Case cases[] = {
-        {PPoint(53, 50), 2}, {PPoint(55, 45), 2}, {PPoint(57, 50), 1}, {PPoint(50, 56), 1}, {PPoint(44, 50), 1},
+        {PPoint(53, 50), 2}, {PPoint(55, 45), 2}, {PPoint(57, 50), 1},
+        {PPoint(50, 56), 1}, {PPoint(44, 50), 1},
     };
     for (const Case& c : cases) {
         a->Clear();
@@ -168,9 +169,9 @@ TEST_F(Mouse, PressCarriesButtonsAndModifiersWithAltHeldNow) {
     const Case cases[] = {
         {1, 0, 0, 1, 0},
         {2, 0, 0, 2, 0},
-        {4, 0, 0, 2, 0},                   // middle button arrives as the right one
+        {4, 0, 0, 2, 0},                      // middle button arrives as the right one
         {1, 0x1, 0x4 | 0x800, 1, 0x1 | 0x4},  // Alt held now counts
-        {1, 0x2, 0x1, 1, 0x2},             // other held keys are the event's business
+        {1, 0x2, 0x1, 1, 0x2},                // other held keys are the event's business
     };
     for (const Case& c : cases) {
         a->Clear();
@@ -221,8 +222,7 @@ TEST_F(Mouse, LeavingTheWindowWhilePressedReleasesOnceAndTheLaterReleaseOnlyReac
     Release(-20, 20);
     Names seen;
     for (const std::string& n : a->Names())
-        if (n != "moved")
-            seen.push_back(n);
+        if (n != "moved") seen.push_back(n);
     EXPECT_EQ(seen, (Names{"down", "up"}));
     EXPECT_EQ(b->Names(), (Names{"gup"}));
 }
@@ -231,13 +231,12 @@ TEST_F(Mouse, HoverTransitsEnterInsideAndLeave) {
     window.MouseMovedAt(20, 20, 0, nullptr);
     window.MouseMovedAt(30, 20, 0, nullptr);
     window.MouseMovedAt(30, 20, 0, nullptr);  // unchanged: nothing
-    window.RefreshHover();                     // a modifier key changed: once more
+    window.RefreshHover();                    // a modifier key changed: once more
     window.MouseMovedAt(150, 20, 0, nullptr);
     window.MouseMovedAt(150, 150, 0, nullptr);
     std::vector<Event> as = a->Events();
     std::vector<int32_t> transits;
-    for (const Event& e : as)
-        transits.push_back(e.a);
+    for (const Event& e : as) transits.push_back(e.a);
     EXPECT_EQ(transits, (std::vector<int32_t>{2, 1, 1, 3}));
     std::vector<Event> bs = b->Events();
     ASSERT_EQ(bs.size(), 2u);
@@ -282,7 +281,8 @@ TEST_F(Mouse, ModalLayersTakePressesOutsideThem) {
         {LAYER_MODAL | LAYER_PRESS_OUTSIDE_PASSES, true, true},
         {LAYER_MODAL | LAYER_CLOSE_ON_PRESS_OUTSIDE, false, false},
         {LAYER_MODAL | LAYER_CLOSE_ON_PRESS_OUTSIDE | LAYER_PRESS_OUTSIDE_PASSES, false, true},
-        {LAYER_MODAL | LAYER_CLOSE_ON_PRESS_OUTSIDE | LAYER_CLOSE_ALL_ON_PRESS_OUTSIDE, false, false},
+        {LAYER_MODAL | LAYER_CLOSE_ON_PRESS_OUTSIDE | LAYER_CLOSE_ALL_ON_PRESS_OUTSIDE, false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
@@ -378,8 +378,7 @@ class LayerMessages : public Context {
 public:
     LayerMessages() : Context(nullptr, "layers", false) {
         SetMessageHandler([this](Context*, PMessage* m) {
-            if (m->what == FourCC("layM"))
-                layers.push_back(m->GetPointer("layer"));
+            if (m->what == FourCC("layM")) layers.push_back(m->GetPointer("layer"));
             return true;
         });
     }
@@ -459,7 +458,8 @@ TEST_F(Mouse, ElementSearchRules) {
     auto* outer = new Probe(PRect(0, 100, 40, 140), UI_STOP_MOUSE_DOWN_SEARCH, "outer");
     auto* inner = new Probe(PRect(10, 110, 30, 130), kDown, "inner");
     auto* asker = new Probe(PRect(50, 100, 90, 140), kDown | UI_ASK_ACCEPTS_MOUSE_DOWN, "asker");
-    auto* deep = new Probe(PRect(100, 100, 140, 140), UI_SCROLLGROUP_BORDER_SPECIAL_HANDLING, "deep");
+    auto* deep =
+        new Probe(PRect(100, 100, 140, 140), UI_SCROLLGROUP_BORDER_SPECIAL_HANDLING, "deep");
     auto* deeper = new Probe(PRect(100, 100, 120, 140), kDown, "deeper");
     auto* late = new Probe(PRect(120, 100, 140, 140), kDown, "late");
     outer->AddChild(inner);
@@ -482,21 +482,22 @@ TEST_F(Mouse, ElementSearchRules) {
         UIElement* expected;
     };
     const Case cases[] = {
-        {PPoint(20, 120), false, true, inner},   // inner has a stopping ancestor: it wins at once
-        {PPoint(5, 105), false, true, nullptr},  // outer takes no presses itself
-        {PPoint(60, 120), false, true, nullptr}, // asker refuses, and blocks later siblings
-        {PPoint(60, 120), false, false, asker},  // a plain query does not ask
+        {PPoint(20, 120), false, true, inner},    // inner has a stopping ancestor: it wins at once
+        {PPoint(5, 105), false, true, nullptr},   // outer takes no presses itself
+        {PPoint(60, 120), false, true, nullptr},  // asker refuses, and blocks later siblings
+        {PPoint(60, 120), false, false, asker},   // a plain query does not ask
         {PPoint(110, 120), false, true, deeper},
-        {PPoint(130, 120), false, true, late},   // deep yields nothing there but lets the search go on
+        {PPoint(130, 120), false, true,
+         late},  // deep yields nothing there but lets the search go on
         {PPoint(20, 20), true, false, a},
-        {PPoint(20, 120), true, false, nullptr}, // nothing there wants motion
+        {PPoint(20, 120), true, false, nullptr},  // nothing there wants motion
         {PPoint(95, 50), false, false, root},
         {PPoint(250, 50), false, false, nullptr},
     };
     for (const Case& c : cases) {
         UIElement* found = window.FindElementAt(c.where, c.hover, c.press);
-        EXPECT_EQ(found, c.expected) << c.where.x << "," << c.where.y << " hover " << c.hover << " press "
-                                     << c.press;
+        EXPECT_EQ(found, c.expected)
+            << c.where.x << "," << c.where.y << " hover " << c.hover << " press " << c.press;
     }
     // Secondary children are searched after the children; clip rectangles cut frames.
     auto* floating = new Probe(PRect(150, 150, 190, 190), kDown, "floating");
@@ -507,7 +508,8 @@ TEST_F(Mouse, ElementSearchRules) {
     EXPECT_EQ(window.FindElementAt(PPoint(170, 20), false, true), nullptr);
     root->RemoveSecondaryChild(floating, true);
 
-    outer->SetFlags(kDown | UI_STOP_MOUSE_DOWN_SEARCH);  // now outer stops the search before its child
+    outer->SetFlags(kDown |
+                    UI_STOP_MOUSE_DOWN_SEARCH);  // now outer stops the search before its child
     EXPECT_EQ(window.FindElementAt(PPoint(20, 120), false, true), outer);
     outer->SetFlags(kDown);
     EXPECT_EQ(window.FindElementAt(PPoint(20, 120), false, true), inner);
@@ -550,8 +552,7 @@ TEST_F(Mouse, LongPressNeedsAStillPointerAndAHeldButtonForAllPolls) {
         script.Start(PPoint(50, 50), 1);
         EXPECT_EQ(window.WaitForLongPress(), c.expected);
         EXPECT_EQ(script.sleeps.size(), c.sleeps);
-        for (bigtime_t s : script.sleeps)
-            EXPECT_EQ(s, 4000);
+        for (bigtime_t s : script.sleeps) EXPECT_EQ(s, 4000);
     }
 }
 
@@ -578,7 +579,8 @@ TEST_F(Mouse, DragStartsAfterSixPixelsOrTheTimeoutAndNotAfterARelease) {
 }
 
 TEST_F(Mouse, TrackMouseRepeatWaitsWholeStepsOfItsDelay) {
-    PointerScript script{&window, {{PPoint(1, 1), 1}, {PPoint(2, 2), 1}, {PPoint(3, 3), 1}, {PPoint(4, 4), 0}}};
+    PointerScript script{
+        &window, {{PPoint(1, 1), 1}, {PPoint(2, 2), 1}, {PPoint(3, 3), 1}, {PPoint(4, 4), 0}}};
     script.Install();
     script.Start(PPoint(0, 0), 1);
     std::vector<bigtime_t> calls;
@@ -593,7 +595,8 @@ TEST_F(Mouse, TrackMouseRepeatWaitsWholeStepsOfItsDelay) {
 }
 
 TEST_F(Mouse, TrackMouseCallsOnMovementAndSuspendsHover) {
-    PointerScript script{&window, {{PPoint(0, 0), 1}, {PPoint(5, 0), 1}, {PPoint(5, 0), 1}, {PPoint(5, 0), 0}}};
+    PointerScript script{
+        &window, {{PPoint(0, 0), 1}, {PPoint(5, 0), 1}, {PPoint(5, 0), 1}, {PPoint(5, 0), 0}}};
     for (bool onlyWhenMoved : {true, false}) {
         script.next = 0;
         script.Install();
@@ -611,7 +614,8 @@ TEST_F(Mouse, TrackMouseCallsOnMovementAndSuspendsHover) {
 }
 
 TEST_F(Mouse, WaitForClickWaitsForTheReleaseAndThenTheNextPress) {
-    PointerScript script{&window, {{PPoint(1, 1), 1}, {PPoint(2, 2), 0}, {PPoint(3, 3), 0}, {PPoint(7, 8), 2}}};
+    PointerScript script{
+        &window, {{PPoint(1, 1), 1}, {PPoint(2, 2), 0}, {PPoint(3, 3), 0}, {PPoint(7, 8), 2}}};
     script.Install();
     script.Start(PPoint(0, 0), 1);
     PPoint where;
@@ -626,8 +630,7 @@ int CountThreads() {
     int count = 0;
     if (DIR* dir = opendir("/proc/self/task")) {
         while (dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.')
-                ++count;
+            if (entry->d_name[0] != '.') ++count;
         closedir(dir);
     }
     return count;
@@ -664,8 +667,7 @@ TEST(MouseWindowLifetime, PressThatEndsItsWindowReturnsWithoutTouchingIt) {
         released.Release(1);
         destroyed.Acquire();
         // The worker returns from the press into the queue it still holds, then ends.
-        while (CountThreads() > before)
-            SleepMicroseconds(1000);
+        while (CountThreads() > before) SleepMicroseconds(1000);
         EXPECT_FALSE(watch.Alive());
     }
 }
@@ -693,13 +695,11 @@ TEST(MouseWindowLifetime, WindowDeletedElsewhereWaitsForTheRunningPress) {
     entered.Acquire();
     std::thread closer([window] { delete window; });
     // The destructor tells the watcher first, then waits for the press.
-    while (watch.Alive())
-        SleepMicroseconds(1000);
+    while (watch.Alive()) SleepMicroseconds(1000);
     gate.Release(1);
     closer.join();
     EXPECT_TRUE(pressReturned.load());
-    while (CountThreads() > before)
-        SleepMicroseconds(1000);
+    while (CountThreads() > before) SleepMicroseconds(1000);
 }
 
 TEST(MouseWindowLifetime, ClosedWindowAnswersNothingAndRefusesEvents) {

@@ -19,8 +19,7 @@ class BareWindow : public UIWindowBase {
 public:
     BareWindow() : UIWindowBase(PRect(0, 0, 100, 80), "bare") {}
     ~BareWindow() override {
-        if (!HasQuit())
-            Quit();
+        if (!HasQuit()) Quit();
     }
     using UIWindowBase::SetPlatform;
 };
@@ -32,8 +31,12 @@ public:
     PBufferWindow bitmap{PRect(0, 0, 4, 4), 4};
     UIMenuItem* const menuItem = reinterpret_cast<UIMenuItem*>(0x10);
 
-    PPoint ConvertToScreen(PPoint where) override { return Log("ConvertToScreen", where + PPoint(1000, 0)); }
-    PPoint ConvertFromScreen(PPoint where) override { return Log("ConvertFromScreen", where - PPoint(1000, 0)); }
+    PPoint ConvertToScreen(PPoint where) override {
+        return Log("ConvertToScreen", where + PPoint(1000, 0));
+    }
+    PPoint ConvertFromScreen(PPoint where) override {
+        return Log("ConvertFromScreen", where - PPoint(1000, 0));
+    }
     PRect Bounds() override { return Log("Bounds", PRect(0, 0, 640, 480)); }
     PRect Frame() override { return Log("Frame", PRect(10, 20, 330, 260)); }
     void MoveTo(PPoint) override { Log("MoveTo"); }
@@ -110,9 +113,14 @@ struct Forward {
 
 TEST(PlatformWindow, EveryOperationOfTheWindowReachesItsPlatform) {
     const Forward forwards[] = {
-        {"ConvertToScreen", [](UIWindowBase& w, auto&) { EXPECT_EQ(w.ConvertToScreen(PPoint(1, 2)), PPoint(1001, 2)); }},
+        {"ConvertToScreen",
+         [](UIWindowBase& w, auto&) {
+             EXPECT_EQ(w.ConvertToScreen(PPoint(1, 2)), PPoint(1001, 2));
+         }},
         {"ConvertFromScreen",
-         [](UIWindowBase& w, auto&) { EXPECT_EQ(w.ConvertFromScreen(PPoint(1001, 2)), PPoint(1, 2)); }},
+         [](UIWindowBase& w, auto&) {
+             EXPECT_EQ(w.ConvertFromScreen(PPoint(1001, 2)), PPoint(1, 2));
+         }},
         {"Bounds", [](UIWindowBase& w, auto&) { EXPECT_EQ(w.Bounds(), PRect(0, 0, 640, 480)); }},
         {"Frame", [](UIWindowBase& w, auto&) { EXPECT_EQ(w.Frame(), PRect(10, 20, 330, 260)); }},
         {"MoveTo", [](UIWindowBase& w, auto&) { w.MoveTo(PPoint(5, 5)); }},
@@ -152,21 +160,27 @@ TEST(PlatformWindow, EveryOperationOfTheWindowReachesItsPlatform) {
              w.GetMouse(&where, &buttons);
              EXPECT_EQ(where, PPoint(3, 4));
          }},
-        {"DragMessage", [](UIWindowBase& w, auto&) { w.DragMessage(nullptr, nullptr, PPoint(), nullptr, nullptr); }},
+        {"DragMessage", [](UIWindowBase& w,
+                           auto&) { w.DragMessage(nullptr, nullptr, PPoint(), nullptr, nullptr); }},
         {"AlertOKCancel", [](UIWindowBase& w, auto&) { EXPECT_EQ(w.AlertOKCancel("a", "b"), 1); }},
         {"AlertYesNo", [](UIWindowBase& w, auto&) { EXPECT_EQ(w.AlertYesNo("a", "b"), 0); }},
-        {"AlertYesNoCancel", [](UIWindowBase& w, auto&) { EXPECT_EQ(w.AlertYesNoCancel("a", "b"), 2); }},
+        {"AlertYesNoCancel",
+         [](UIWindowBase& w, auto&) { EXPECT_EQ(w.AlertYesNoCancel("a", "b"), 2); }},
         {"ShowAlert", [](UIWindowBase& w, auto&) { w.ShowAlert("a", "b", true); }},
         {"PopUpMenu",
-         [](UIWindowBase& w, RecordingPlatform& p) { EXPECT_EQ(w.PopUpMenu(PPoint(), nullptr), p.menuItem); }},
+         [](UIWindowBase& w, RecordingPlatform& p) {
+             EXPECT_EQ(w.PopUpMenu(PPoint(), nullptr), p.menuItem);
+         }},
         {"PostMouseClick", [](UIWindowBase& w, auto&) { w.PostMouseClick(PPoint(1, 1)); }},
         {"ShowShellMenu",
          [](UIWindowBase& w, RecordingPlatform& p) {
              w.ShowShellMenu(PPoint(), {"/a", "/b"});
              EXPECT_EQ(p.shellFiles, (std::vector<std::string>{"/a", "/b"}));
          }},
-        {"NativeHandle", [](UIWindowBase& w, RecordingPlatform& p) { EXPECT_EQ(w.NativeHandle(), &p); }},
-        {"ParentHandle", [](UIWindowBase& w, RecordingPlatform& p) { EXPECT_EQ(w.ParentHandle(), &p.bitmap); }},
+        {"NativeHandle",
+         [](UIWindowBase& w, RecordingPlatform& p) { EXPECT_EQ(w.NativeHandle(), &p); }},
+        {"ParentHandle",
+         [](UIWindowBase& w, RecordingPlatform& p) { EXPECT_EQ(w.ParentHandle(), &p.bitmap); }},
         {"TextEditingEnding", [](UIWindowBase& w, auto&) { w.TextEditingEnding(true); }},
         {"HasPlatformWindow", [](UIWindowBase& w, auto&) { EXPECT_TRUE(w.HasPlatformWindow()); }},
         {"PlatformSmoothResize", [](UIWindowBase& w, auto&) { w.PlatformSmoothResize(); }},
@@ -205,8 +219,7 @@ TEST(PlatformWindow, AWindowWithoutPlatformGetsNeutralAnswersAndDrawsNothing) {
     EXPECT_EQ(window.NativeHandle(), nullptr);
     float limits[4] = {0, 0, 0, 0};
     window.GetSizeLimits(&limits[0], &limits[1], &limits[2], &limits[3]);
-    for (float limit : limits)
-        EXPECT_EQ(limit, -1);
+    for (float limit : limits) EXPECT_EQ(limit, -1);
     bool ran = false;
     window.RunOnMainThread([&] { ran = true; });
     EXPECT_FALSE(ran) << "there is no UI thread to run it on";
@@ -231,7 +244,8 @@ TEST(PlatformWindow, AWindowWithoutPlatformGetsNeutralAnswersAndDrawsNothing) {
 class Counted : public UIElement {
 public:
     explicit Counted(int* deleted)
-        : UIElement(PRect(0, 0, 20, 10), nullptr, 0, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0), deleted_(deleted) {}
+        : UIElement(PRect(0, 0, 20, 10), nullptr, 0, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0),
+          deleted_(deleted) {}
     ~Counted() override { ++*deleted_; }
 
 private:
@@ -243,7 +257,8 @@ private:
 // would run a destroyed object's code (or a pure virtual).
 class ForgetfulWindow : public UIWindowBase, public UIPlatformWindow {
 public:
-    explicit ForgetfulWindow(int* calls) : UIWindowBase(PRect(0, 0, 200, 100), "forgetful"), calls_(calls) {
+    explicit ForgetfulWindow(int* calls)
+        : UIWindowBase(PRect(0, 0, 200, 100), "forgetful"), calls_(calls) {
         SetPlatform(this);
         SetSize(200, 100);
     }
@@ -276,12 +291,16 @@ public:
     void ShowRect(PRect) override { Count(0); }
     void DestroyPlatformWindow() override { Count(0); }
     void GetMouse(PPoint*, int*) override { Count(0); }
-    void DragMessage(PMessage*, PBufferWindow*, PPoint, PBufferWindow*, PBufferWindow*) override { Count(0); }
+    void DragMessage(PMessage*, PBufferWindow*, PPoint, PBufferWindow*, PBufferWindow*) override {
+        Count(0);
+    }
     int AlertOKCancel(const char*, const char*) override { return Count(-1); }
     int AlertYesNo(const char*, const char*) override { return Count(-1); }
     int AlertYesNoCancel(const char*, const char*) override { return Count(-1); }
     void ShowAlert(const char*, const char*, bool) override { Count(0); }
-    UIMenuItem* PopUpMenu(PPoint, UIPopUp*) override { return Count(static_cast<UIMenuItem*>(nullptr)); }
+    UIMenuItem* PopUpMenu(PPoint, UIPopUp*) override {
+        return Count(static_cast<UIMenuItem*>(nullptr));
+    }
     void PostMouseClick(PPoint) override { Count(0); }
     void ShowShellMenu(PPoint, std::vector<std::string>) override { Count(0); }
     void* NativeHandle() override { return Count(static_cast<void*>(nullptr)); }
@@ -310,11 +329,13 @@ TEST(PlatformWindow, TheBaseTearsDownWithoutThePlatformClassThatForgotToQuit) {
     window->SetRoot(new Counted(&deleted));
     layer_id id = window->AddLayer(new Counted(&deleted), PPoint(10, 10), 1, 0, 0, false, 0, 0);
     window->SetLayerCloseHandler(id, [&](layer_id l) { closed.push_back(l); });
-    window->AnimateLayer(id, 1'000'000, true, 1, 0, false, false, PRect(), PRect(), true, true, false);
+    window->AnimateLayer(id, 1'000'000, true, 1, 0, false, false, PRect(), PRect(), true, true,
+                         false);
     ASSERT_GT(calls, 0) << "the platform answered while the window was whole";
 
     delete window;
-    EXPECT_EQ(calls, ForgetfulWindow::callsAtDestruction) << "no call after the platform class's destructor";
+    EXPECT_EQ(calls, ForgetfulWindow::callsAtDestruction)
+        << "no call after the platform class's destructor";
     EXPECT_EQ(closed, std::vector<layer_id>{id}) << "the base still closed the layer";
     EXPECT_EQ(deleted, 2) << "and deleted the layer's element and the root";
 }

@@ -105,8 +105,7 @@ TEST(RedrawState, AreasAddedByManyThreadsWhileOneTakesAreNeverLost) {
             last = running.load() == 0;
             bool pending = false;
             PRect r = state.Take(&pending);
-            if (pending)
-                taken = taken.IsValid() ? (taken | r) : r;
+            if (pending) taken = taken.IsValid() ? (taken | r) : r;
         }
     });
     std::vector<std::thread> adders;
@@ -118,8 +117,7 @@ TEST(RedrawState, AreasAddedByManyThreadsWhileOneTakesAreNeverLost) {
             }
             --running;
         });
-    for (std::thread& a : adders)
-        a.join();
+    for (std::thread& a : adders) a.join();
     taker.join();
     EXPECT_EQ(taken, PRect(0, 0, kThreads * kAreas, 1));
 }
@@ -147,8 +145,7 @@ TEST(RedrawState, PendingRootLayoutsAreNotDowngradedByALaterPlainOne) {
     for (const Case& c : cases) {
         UIRedrawState state;
         EXPECT_FALSE(state.AnyPending());
-        for (const Request& r : c.requests)
-            state.ScheduleRoot(element, r.mode, r.size);
+        for (const Request& r : c.requests) state.ScheduleRoot(element, r.mode, r.size);
         EXPECT_TRUE(state.RootPending());
         EXPECT_EQ(state.RootMode(), c.mode);
         EXPECT_EQ(state.LayoutSize(), c.size);

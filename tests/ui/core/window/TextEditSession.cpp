@@ -58,7 +58,8 @@ protected:
         return session->Begin(
             PRect(10, 30, 210, 52), text,
             [&to](const PString& t, bool accepted) { to.done.emplace_back(t.String(), accepted); },
-            [&to](const PString& t, char) { to.changes.emplace_back(t.String()); }, nullptr, false, 0x1);
+            [&to](const PString& t, char) { to.changes.emplace_back(t.String()); }, nullptr, false,
+            0x1);
     }
 
     Told told;
@@ -74,15 +75,26 @@ TEST_F(TextEditSessionTest, TheHostHearsEachEndInOrderAndTheCallerOnce) {
         std::vector<std::pair<std::string, bool>> done;
     };
     const std::vector<Case> cases = {
-        {"ended accepted", [](UITextEditSession& s) { s.End(true); },
-         {"shown", "changed", "ending accepted", "gone"}, {{"b", true}}},
-        {"ended", [](UITextEditSession& s) { s.End(false); }, {"shown", "changed", "ending", "gone"}, {{"b", false}}},
-        {"Enter", [](UITextEditSession& s) { EXPECT_TRUE(s.KeyDown(UI_KEY_RETURN, 0)); },
-         {"shown", "changed", "changed", "ending accepted", "gone"}, {{"b", true}}},
-        {"Escape", [](UITextEditSession& s) { EXPECT_TRUE(s.KeyDown(UI_KEY_ESCAPE, 0)); },
-         {"shown", "changed", "changed", "ending", "gone"}, {{"b", false}}},
-        {"a press outside", [](UITextEditSession& s) { EXPECT_FALSE(s.Press(PPoint(1, 1), 1, 0)); },
-         {"shown", "changed", "ending accepted", "gone"}, {{"b", true}}},
+        {"ended accepted",
+         [](UITextEditSession& s) { s.End(true); },
+         {"shown", "changed", "ending accepted", "gone"},
+         {{"b", true}}},
+        {"ended",
+         [](UITextEditSession& s) { s.End(false); },
+         {"shown", "changed", "ending", "gone"},
+         {{"b", false}}},
+        {"Enter",
+         [](UITextEditSession& s) { EXPECT_TRUE(s.KeyDown(UI_KEY_RETURN, 0)); },
+         {"shown", "changed", "changed", "ending accepted", "gone"},
+         {{"b", true}}},
+        {"Escape",
+         [](UITextEditSession& s) { EXPECT_TRUE(s.KeyDown(UI_KEY_ESCAPE, 0)); },
+         {"shown", "changed", "changed", "ending", "gone"},
+         {{"b", false}}},
+        {"a press outside",
+         [](UITextEditSession& s) { EXPECT_FALSE(s.Press(PPoint(1, 1), 1, 0)); },
+         {"shown", "changed", "ending accepted", "gone"},
+         {{"b", true}}},
         {"aborted", [](UITextEditSession& s) { s.Abort(); }, {"shown", "changed", "gone"}, {}},
     };
     for (const Case& c : cases) {
@@ -111,7 +123,8 @@ TEST_F(TextEditSessionTest, EveryEditHasItsOwnNumberAndARefusingHostStartsNone) 
     const uint64_t second = Begin("b", b);
     EXPECT_NE(first, 0u);
     EXPECT_GT(second, first);
-    EXPECT_EQ(a.done, (std::vector<std::pair<std::string, bool>>{{"a", true}})) << "the second commits the first";
+    EXPECT_EQ(a.done, (std::vector<std::pair<std::string, bool>>{{"a", true}}))
+        << "the second commits the first";
     session->Abort();
 
     host->accepts = false;
@@ -145,8 +158,10 @@ TEST_F(TextEditSessionTest, WhatAKeyDidStaysWithItsEdit) {
     const Case cases[] = {
         {"typed text is not reported to the next edit", [](UITextEditSession& s) { s.Input("x"); }},
         {"a key is not reported to the next edit", [](UITextEditSession& s) { s.KeyDown('x', 0); }},
-        {"Enter does not commit the next edit", [](UITextEditSession& s) { s.KeyDown(UI_KEY_RETURN, 0); }},
-        {"Escape does not cancel the next edit", [](UITextEditSession& s) { s.KeyDown(UI_KEY_ESCAPE, 0); }},
+        {"Enter does not commit the next edit",
+         [](UITextEditSession& s) { s.KeyDown(UI_KEY_RETURN, 0); }},
+        {"Escape does not cancel the next edit",
+         [](UITextEditSession& s) { s.KeyDown(UI_KEY_ESCAPE, 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

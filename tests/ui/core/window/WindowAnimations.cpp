@@ -34,8 +34,7 @@ TEST_F(Animations, OpenEndedRunsUntilItDeclines) {
         seen.push_back(elapsed);
         return seen.size() < 3;
     });
-    for (int i = 1; i <= 5; ++i)
-        StepTo(1'000'000 + i * UIWindowBase::kAnimationPeriod);
+    for (int i = 1; i <= 5; ++i) StepTo(1'000'000 + i * UIWindowBase::kAnimationPeriod);
     EXPECT_EQ(seen, (std::vector<bigtime_t>{16666, 33332, 49998}));
     EXPECT_EQ(window.CountAnimations(), 0u);
 }
@@ -48,9 +47,9 @@ TEST_F(Animations, TimedEndsExactlyOnItsDuration) {
     });
     ASSERT_NE(a, nullptr);
     const bigtime_t times[] = {1'000'000, 1'040'000, 1'090'000, 1'130'000, 1'200'000};
-    for (bigtime_t t : times)
-        StepTo(t);
-    EXPECT_EQ(seen, (std::vector<bigtime_t>{0, 40'000, 90'000, 100'000})) << "last call at the duration, then gone";
+    for (bigtime_t t : times) StepTo(t);
+    EXPECT_EQ(seen, (std::vector<bigtime_t>{0, 40'000, 90'000, 100'000}))
+        << "last call at the duration, then gone";
     EXPECT_FALSE(window.HasAnimation(a));
 }
 
@@ -92,7 +91,8 @@ TEST_F(Animations, IdleAddAndRemoval) {
 class Watched : public UIElement {
 public:
     explicit Watched(bool* deleted)
-        : UIElement(PRect(0, 0, 40, 20), nullptr, 0, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0), deleted_(deleted) {}
+        : UIElement(PRect(0, 0, 40, 20), nullptr, 0, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0),
+          deleted_(deleted) {}
     ~Watched() override { *deleted_ = true; }
 
 private:
@@ -118,9 +118,11 @@ TEST_F(Animations, FadingLayerClosesAtTheEnd) {
 
 TEST_F(Animations, SecondRequestUpdatesTheRunningAnimation) {
     layer_id id = window.AddLayer(nullptr, PPoint(), 0, LAYER_DIMMING, 0, false, 0, 0);
-    window.AnimateLayer(id, 100'000, true, 0, 1, false, false, PRect(), PRect(), false, false, false);
+    window.AnimateLayer(id, 100'000, true, 0, 1, false, false, PRect(), PRect(), false, false,
+                        false);
     StepTo(now + 50'000);
-    window.AnimateLayer(id, 200'000, true, 0, 0.2f, false, false, PRect(), PRect(), false, false, false);
+    window.AnimateLayer(id, 200'000, true, 0, 0.2f, false, false, PRect(), PRect(), false, false,
+                        false);
     EXPECT_EQ(window.CountAnimations(), 1u);
     StepTo(now + 100'000);
     float opacity = -1;
@@ -134,8 +136,8 @@ TEST_F(Animations, SecondRequestUpdatesTheRunningAnimation) {
 TEST_F(Animations, EaseOutMoveAndClosingDuringTheAnimation) {
     bool deleted = false;
     layer_id id = window.AddLayer(new Watched(&deleted), PPoint(), 1, 0, 0, false, 0, 0);
-    window.AnimateLayer(id, 100'000, false, 1, 1, true, false, PRect(0, 0, 40, 20), PRect(100, 0, 140, 21), false,
-                        false, true);
+    window.AnimateLayer(id, 100'000, false, 1, 1, true, false, PRect(0, 0, 40, 20),
+                        PRect(100, 0, 140, 21), false, false, true);
     StepTo(now + 50'000);
     UIElement* e = window.GetLayer(id, nullptr, nullptr, nullptr);
     EXPECT_EQ(e->Frame().left, 75) << "three quarters of the way at half time";
@@ -151,8 +153,7 @@ TEST(AnimationThread, StepsUntilDoneAndStopsWithTheWindow) {
     std::promise<void> done;
     std::atomic<int> steps{0};
     window.AddAnimation(0, [&](bigtime_t) {
-        if (++steps == 3)
-            done.set_value();
+        if (++steps == 3) done.set_value();
         return steps < 3;
     });
     EXPECT_TRUE(window.AnimationThreadStarted());
@@ -162,7 +163,8 @@ TEST(AnimationThread, StepsUntilDoneAndStopsWithTheWindow) {
     ASSERT_TRUE(window.LockWindow());
     window.Quit();
     window.UnlockWindow();
-    EXPECT_EQ(window.AddAnimation(0, [](bigtime_t) { return true; }), nullptr) << "no animations after quitting";
+    EXPECT_EQ(window.AddAnimation(0, [](bigtime_t) { return true; }), nullptr)
+        << "no animations after quitting";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The animator on its own: steps on a fake clock (timing, snapshots, merging, removal with
-// disposal, refusal once closed, whether it runs), and its thread: started by the first animation, asleep
-// while there is none, ended by a refused step, by Stop from its own step, and by the
+// disposal, refusal once closed, whether it runs), and its thread: started by the first animation,
+// asleep while there is none, ended by a refused step, by Stop from its own step, and by the
 // animator's end.
 #include <gtest/gtest.h>
 
@@ -47,7 +47,13 @@ TEST_F(Stepped, EachStepPassesTheTimeSinceTheStartUntilTheEndOrADecline) {
         bool listedAfter;
     };
     const Case cases[] = {
-        {"open-ended until it declines", 1'000'000, 0, 2, {1'010'000, 1'020'000, 1'030'000}, {10'000, 20'000}, false},
+        {"open-ended until it declines",
+         1'000'000,
+         0,
+         2,
+         {1'010'000, 1'020'000, 1'030'000},
+         {10'000, 20'000},
+         false},
         {"open-ended runs on", 1'000'000, 0, 0, {1'010'000, 5'000'000}, {10'000, 4'000'000}, true},
         {"timed: the last call gets exactly the duration",
          1'000'000,
@@ -56,17 +62,28 @@ TEST_F(Stepped, EachStepPassesTheTimeSinceTheStartUntilTheEndOrADecline) {
          {1'040'000, 1'090'000, 1'130'000, 1'200'000},
          {40'000, 90'000, 100'000},
          false},
-        {"a later start waits for its time", 2'000'000, 50'000, 0, {1'500'000, 1'999'999, 2'000'000}, {0}, true},
-        {"a step long after the end calls once with the duration", 1'000'000, 10'000, 0, {9'000'000}, {10'000},
+        {"a later start waits for its time",
+         2'000'000,
+         50'000,
+         0,
+         {1'500'000, 1'999'999, 2'000'000},
+         {0},
+         true},
+        {"a step long after the end calls once with the duration",
+         1'000'000,
+         10'000,
+         0,
+         {9'000'000},
+         {10'000},
          false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<bigtime_t> seen;
-        UIAnimation* a = animator.Add(UIWindowAnimator::Make(Recorder(&seen, c.declineAfter), c.start, c.duration));
+        UIAnimation* a = animator.Add(
+            UIWindowAnimator::Make(Recorder(&seen, c.declineAfter), c.start, c.duration));
         ASSERT_NE(a, nullptr);
-        for (bigtime_t t : c.steps)
-            StepTo(t);
+        for (bigtime_t t : c.steps) StepTo(t);
         EXPECT_EQ(seen, c.seen);
         EXPECT_EQ(animator.Has(a), c.listedAfter);
         animator.Clear();
@@ -140,7 +157,8 @@ TEST_F(Stepped, AListedAnimationMayTakeANewOneOver) {
         asked.push_back(&listed);
         return false;
     };
-    UIAnimation* second = animator.AddOrMerge(UIWindowAnimator::Make(Recorder(&seen), now, 0), declineAll);
+    UIAnimation* second =
+        animator.AddOrMerge(UIWindowAnimator::Make(Recorder(&seen), now, 0), declineAll);
     ASSERT_NE(second, first);
     EXPECT_EQ(asked, std::vector<UIAnimation*>{first});
     EXPECT_EQ(animator.Count(), 2u);
@@ -150,17 +168,21 @@ TEST_F(Stepped, AListedAnimationMayTakeANewOneOver) {
         asked.push_back(&listed);
         return &listed == second;
     };
-    EXPECT_EQ(animator.AddOrMerge(UIWindowAnimator::Make(Recorder(&seen), now, 0), takeSecond), second);
-    EXPECT_EQ(asked, (std::vector<UIAnimation*>{first, second})) << "in order, up to the one that took it";
+    EXPECT_EQ(animator.AddOrMerge(UIWindowAnimator::Make(Recorder(&seen), now, 0), takeSecond),
+              second);
+    EXPECT_EQ(asked, (std::vector<UIAnimation*>{first, second}))
+        << "in order, up to the one that took it";
     EXPECT_EQ(animator.Count(), 2u);
 }
 
 TEST_F(Stepped, OnlyAnIdleAnimatorAddsIfIdle) {
     UIAnimation* existing = nullptr;
-    UIAnimation* first = animator.AddIfIdle(UIWindowAnimator::Make(CountCall, nullptr, now, 0), &existing);
+    UIAnimation* first =
+        animator.AddIfIdle(UIWindowAnimator::Make(CountCall, nullptr, now, 0), &existing);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(existing, nullptr);
-    EXPECT_EQ(animator.AddIfIdle(UIWindowAnimator::Make(CountCall, nullptr, now, 0), &existing), nullptr);
+    EXPECT_EQ(animator.AddIfIdle(UIWindowAnimator::Make(CountCall, nullptr, now, 0), &existing),
+              nullptr);
     EXPECT_EQ(existing, first);
     EXPECT_EQ(animator.First(), first);
     EXPECT_EQ(animator.Count(), 1u);
@@ -169,12 +191,10 @@ TEST_F(Stepped, OnlyAnIdleAnimatorAddsIfIdle) {
 TEST_F(Stepped, RemovalAndClearingLetTheOwnerFreeTheData) {
     int kept = 0, freed = 0;
     int* owned[3] = {new int(1), new int(2), new int(3)};
-    for (int* data : owned)
-        animator.Add(UIWindowAnimator::Make(CountCall, data, now, 0));
+    for (int* data : owned) animator.Add(UIWindowAnimator::Make(CountCall, data, now, 0));
     animator.Add(UIWindowAnimator::Make(CountCall, &kept, now, 0));
     animator.RemoveIf([&](UIAnimation& a) {
-        if (a.userData != owned[1])
-            return false;
+        if (a.userData != owned[1]) return false;
         delete static_cast<int*>(a.userData);
         ++freed;
         return true;
@@ -195,7 +215,8 @@ TEST_F(Stepped, AClosedAnimatorRefusesEveryWayOfAdding) {
     animator.Close();
     int calls = 0;
     EXPECT_EQ(animator.Add(UIWindowAnimator::Make(CountCall, &calls, now, 0)), nullptr);
-    EXPECT_EQ(animator.AddIfIdle(UIWindowAnimator::Make(CountCall, &calls, now, 0), nullptr), nullptr);
+    EXPECT_EQ(animator.AddIfIdle(UIWindowAnimator::Make(CountCall, &calls, now, 0), nullptr),
+              nullptr);
     EXPECT_EQ(animator.AddOrMerge(UIWindowAnimator::Make(CountCall, &calls, now, 0),
                                   [](UIAnimation&) { return false; }),
               nullptr);
@@ -248,8 +269,7 @@ TEST(AnimatorThread, StartsWithTheFirstAnimationAndStepsUntilTheListEmpties) {
     std::atomic<int> calls{0};
     animator.Add(UIWindowAnimator::Make(
         [&](bigtime_t) {
-            if (++calls == 3)
-                done.set_value();
+            if (++calls == 3) done.set_value();
             return calls < 3;
         },
         animator.Now(), 0));
@@ -257,8 +277,7 @@ TEST(AnimatorThread, StartsWithTheFirstAnimationAndStepsUntilTheListEmpties) {
     ASSERT_EQ(done.get_future().wait_for(kPatience), std::future_status::ready);
 
     // Idle now: no more steps until another animation arrives and wakes the thread.
-    while (animator.Count() != 0)
-        std::this_thread::yield();
+    while (animator.Count() != 0) std::this_thread::yield();
     int idleSteps = steps.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_LE(steps.load(), idleSteps + 1) << "at most the step that was under way";
@@ -276,8 +295,7 @@ TEST(AnimatorThread, ARefusedStepEndsTheThread) {
     std::atomic<int> steps{0};
     std::promise<void> refused;
     UIWindowAnimator animator{[&] {
-        if (++steps == 1)
-            refused.set_value();
+        if (++steps == 1) refused.set_value();
         return false;
     }};
     animator.Add(UIWindowAnimator::Make([](bigtime_t) { return true; }, animator.Now(), 0));
@@ -312,8 +330,7 @@ TEST(AnimatorThread, TheAnimatorsEndStopsARunningThread) {
     std::atomic<int> steps{0};
     {
         UIWindowAnimator animator{[&] {
-            if (++steps == 1)
-                running.set_value();
+            if (++steps == 1) running.set_value();
             return true;
         }};
         animator.Add(UIWindowAnimator::Make([](bigtime_t) { return true; }, animator.Now(), 0));

@@ -43,7 +43,9 @@ void WaitForLooper(UIWindowBase* window) {
 class DefaultsWindow : public HeadlessWindow {
 public:
     DefaultsWindow() : HeadlessWindow(10, 10) {}
-    bool CanUpdateImmediately(PRect r) override { return UIPlatformWindow::CanUpdateImmediately(r); }
+    bool CanUpdateImmediately(PRect r) override {
+        return UIPlatformWindow::CanUpdateImmediately(r);
+    }
     bool HasPlatformWindow() override { return UIPlatformWindow::HasPlatformWindow(); }
 };
 
@@ -120,8 +122,7 @@ TEST(WindowBase, LockOwnerRefusesOtherThreadsUntilCleared) {
     window.SetLockOwner(0);
     std::thread([&] {
         result = window.LockWindow() ? 1 : 0;
-        if (result == 1)
-            window.UnlockWindow();
+        if (result == 1) window.UnlockWindow();
     }).join();
     EXPECT_EQ(result, 1);
 }
@@ -149,10 +150,46 @@ TEST(WindowBase, RunSizesTheRootWithinItsLimits) {
     const Case cases[] = {
         {"preferred size is the minimum", 120, 400, 80, 300, {0, 0}, {-1, -1}, 120, 80, {0, 0}},
         {"a maximum below the minimum wins", 200, 150, 50, 60, {0, 0}, {-1, -1}, 150, 50, {0, 0}},
-        {"an initial size needs both values", 120, 400, 80, 300, {800, 0}, {-1, -1}, 120, 80, {0, 0}},
-        {"an initial size inside the limits", 120, 400, 80, 300, {250, 120}, {-1, -1}, 250, 120, {0, 0}},
-        {"an initial size beyond the limits", 120, 400, 80, 300, {900, 900}, {-1, -1}, 400, 300, {0, 0}},
-        {"an initial position needs both values", 120, 400, 80, 300, {0, 0}, {-1, 10}, 120, 80, {0, 0}},
+        {"an initial size needs both values",
+         120,
+         400,
+         80,
+         300,
+         {800, 0},
+         {-1, -1},
+         120,
+         80,
+         {0, 0}},
+        {"an initial size inside the limits",
+         120,
+         400,
+         80,
+         300,
+         {250, 120},
+         {-1, -1},
+         250,
+         120,
+         {0, 0}},
+        {"an initial size beyond the limits",
+         120,
+         400,
+         80,
+         300,
+         {900, 900},
+         {-1, -1},
+         400,
+         300,
+         {0, 0}},
+        {"an initial position needs both values",
+         120,
+         400,
+         80,
+         300,
+         {0, 0},
+         {-1, 10},
+         120,
+         80,
+         {0, 0}},
         {"an initial position", 120, 400, 80, 300, {0, 0}, {30, 40}, 120, 80, {30, 40}},
     };
     for (const Case& c : cases) {
@@ -167,7 +204,8 @@ TEST(WindowBase, RunSizesTheRootWithinItsLimits) {
         root->forcedLimits[3] = c.maxH;
         window->SetRoot(root);
         window->SetInitialFrame(PRect(c.initialPosition.x, c.initialPosition.y,
-                                      c.initialPosition.x + c.initialSize.x, c.initialPosition.y + c.initialSize.y));
+                                      c.initialPosition.x + c.initialSize.x,
+                                      c.initialPosition.y + c.initialSize.y));
         EXPECT_NE(window->Run(), 0u);
         EXPECT_EQ(window->Run(), 0u) << "already running";
         EXPECT_TRUE(window->LaidOut());
@@ -204,8 +242,7 @@ TEST(WindowBase, CloseRequestHidesAWindowThatAsksForItAndQuitsOthers) {
     plain->PostMessage(kWhatQuitRequest);
     quitting.get_future().wait();
     // The looper deletes the window after its quit; the destructor tells the watcher.
-    while (watch.Alive())
-        std::this_thread::yield();
+    while (watch.Alive()) std::this_thread::yield();
 }
 
 TEST(WindowBase, QuitWhileTheLooperWaitsForTheLockHeldByTheQuitter) {
@@ -216,8 +253,7 @@ TEST(WindowBase, QuitWhileTheLooperWaitsForTheLockHeldByTheQuitter) {
     std::atomic<int> lockResult{-1};
     window->PostLambda([&] {
         lockResult = window->LockWindow() ? 1 : 0;
-        if (lockResult == 1)
-            window->UnlockWindow();
+        if (lockResult == 1) window->UnlockWindow();
     });
     // Quit is called with the lock held: the waiting looper is refused once the window is
     // closed, and the lock levels of the quitting thread go with the window.
@@ -291,9 +327,9 @@ TEST(WindowBase, FloatNearlyEqualUsesARelativeTolerance) {
         bool equal;
     };
     const Case cases[] = {
-        {1.0001f, 1, true},     {1.0003f, 1, false},   {0.9999f, 1, true},    {0.9997f, 1, false},
-        {0.0001f, 0, true},     {-0.0002f, 0, false},  {-0.0001f, 0, true},   {-1.0001f, -1, true},
-        {-1.0003f, -1, false},  {-0.9997f, -1, false}, {1000.1f, 1000, true}, {1000.3f, 1000, false},
+        {1.0001f, 1, true},    {1.0003f, 1, false},   {0.9999f, 1, true},    {0.9997f, 1, false},
+        {0.0001f, 0, true},    {-0.0002f, 0, false},  {-0.0001f, 0, true},   {-1.0001f, -1, true},
+        {-1.0003f, -1, false}, {-0.9997f, -1, false}, {1000.1f, 1000, true}, {1000.3f, 1000, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FloatNearlyEqual(c.a, c.b), c.equal) << c.a << " ~ " << c.b;
@@ -312,7 +348,8 @@ TEST(WindowBase, SmallServices) {
     EXPECT_EQ(MessageName(nullptr), nullptr);
 
     HeadlessWindow window(100, 100);
-    EXPECT_EQ(window.DisabledColor(0xff204060), 0x80204060u) << "default tint: the colour at half opacity";
+    EXPECT_EQ(window.DisabledColor(0xff204060), 0x80204060u)
+        << "default tint: the colour at half opacity";
 
     window.SetScale(2);
     window.MoveTo(PPoint(100, 50));

@@ -10,8 +10,12 @@
 namespace {
 
 std::vector<int32_t>* shown = nullptr;
-void RecordingDisplay(int32_t kind) { shown->push_back(kind); }
-bool NotMainThread() { return false; }
+void RecordingDisplay(int32_t kind) {
+    shown->push_back(kind);
+}
+bool NotMainThread() {
+    return false;
+}
 
 struct WindowCursor : ::testing::Test {
     void SetUp() override { shown = &kinds; }

@@ -12,11 +12,11 @@ namespace {
 class Block : public UIElement {
 public:
     Block(float w, float h, bool* deleted = nullptr)
-        : UIElement(PRect(0, 0, w, h), nullptr, UI_WILL_DRAW, w, UI_UNBOUNDED, h, UI_UNBOUNDED, 0, 0),
+        : UIElement(PRect(0, 0, w, h), nullptr, UI_WILL_DRAW, w, UI_UNBOUNDED, h, UI_UNBOUNDED, 0,
+                    0),
           deleted_(deleted) {}
     ~Block() override {
-        if (deleted_)
-            *deleted_ = true;
+        if (deleted_) *deleted_ = true;
     }
     void Render(PBufferWindow* b) override { b->FillRect(Frame(), 0, 0xff808080); }
 
@@ -120,7 +120,8 @@ TEST_F(LayerChanges, FlagsFadingAndLookups) {
         float opacity, change;
         bool fading;
     };
-    const Case cases[] = {{1, 0, false}, {0.19f, 0, true}, {0.2f, 0, false}, {1, -0.5f, true}, {0.5f, 0.5f, false}};
+    const Case cases[] = {
+        {1, 0, false}, {0.19f, 0, true}, {0.2f, 0, false}, {1, -0.5f, true}, {0.5f, 0.5f, false}};
     for (const Case& c : cases) {
         window.FindLayer(upper)->opacity = c.opacity;
         window.FindLayer(upper)->opacityChange = c.change;

@@ -14,11 +14,12 @@ namespace {
 class Patch : public UIElement {
 public:
     Patch(float w, float h, uint32_t colour, bool* deleted = nullptr)
-        : UIElement(PRect(0, 0, w, h), nullptr, UI_WILL_DRAW, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0),
-          colour_(colour), deleted_(deleted) {}
+        : UIElement(PRect(0, 0, w, h), nullptr, UI_WILL_DRAW, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0,
+                    0),
+          colour_(colour),
+          deleted_(deleted) {}
     ~Patch() override {
-        if (deleted_)
-            *deleted_ = true;
+        if (deleted_) *deleted_ = true;
     }
     void Render(PBufferWindow* b) override { b->FillRect(Frame(), 0, colour_); }
 
@@ -34,18 +35,19 @@ protected:
         window.SetRoot(root);
         window.PerformPendingLayouts();
     }
-    layer_id Add(UIElement* e, PPoint where = PPoint(), uint32_t flags = 0, uint32_t hint = 0, layer_id linked = 0) {
+    layer_id Add(UIElement* e, PPoint where = PPoint(), uint32_t flags = 0, uint32_t hint = 0,
+                 layer_id linked = 0) {
         return window.AddLayer(e, where, 1, flags, hint, false, 0, linked);
     }
     HeadlessWindow window{600, 400};
 };
 
 TEST_F(Layers, StackingClasses) {
-    layer_id a = Add(nullptr), b = Add(nullptr, {}, LAYER_CLASS_2), c = Add(nullptr, {}, LAYER_CLASS_1);
+    layer_id a = Add(nullptr), b = Add(nullptr, {}, LAYER_CLASS_2),
+             c = Add(nullptr, {}, LAYER_CLASS_1);
     layer_id d = Add(nullptr);
     std::vector<layer_id> order;
-    for (int i = 0; i < window.CountLayers(); ++i)
-        order.push_back(window.LayerAt(i)->id);
+    for (int i = 0; i < window.CountLayers(); ++i) order.push_back(window.LayerAt(i)->id);
     EXPECT_EQ(order, (std::vector<layer_id>{a, d, c, b}));
     EXPECT_EQ(window.TopLayerID(), b);
     EXPECT_EQ(window.LayerAt(4), nullptr);
@@ -92,7 +94,8 @@ TEST_F(Layers, ClosingCallsHandlersAndActsOnLinkedLayers) {
     window.SetLayerCloseHandler(target, [&](layer_id id) { calls.push_back(id); });
     layer_id notifier = Add(nullptr, {}, LAYER_NOTIFY_LINKED_ON_CLOSE, 0, target);
     window.CloseLayer(notifier, true, true);
-    EXPECT_EQ(calls, (std::vector<layer_id>{notifier})) << "the linked layer hears of the closing one";
+    EXPECT_EQ(calls, (std::vector<layer_id>{notifier}))
+        << "the linked layer hears of the closing one";
     EXPECT_TRUE(window.HasLayer(target));
 
     calls.clear();
@@ -138,14 +141,17 @@ TEST_F(Layers, TopModalLayer) {
 // Channels of a blended pixel may be off by one from exact arithmetic.
 void ExpectNear(uint32_t got, uint32_t want) {
     for (int shift = 0; shift < 32; shift += 8) {
-        int g = static_cast<int>((got >> shift) & 0xFF), w = static_cast<int>((want >> shift) & 0xFF);
+        int g = static_cast<int>((got >> shift) & 0xFF),
+            w = static_cast<int>((want >> shift) & 0xFF);
         EXPECT_NEAR(g, w, 1) << std::hex << got << " vs " << want;
     }
 }
 
 TEST_F(Layers, LayersAreBlendedAtTheirOpacity) {
-    layer_id id = window.AddLayer(new Patch(100, 100, 0xffff0000), PPoint(10, 10), 0.5f, 0, 0, false, 0, 0);
-    layer_id grouped = window.AddLayer(new Patch(50, 50, 0xff0000ff), PPoint(200, 200), 1, 0, 0, false, 0x2, 0);
+    layer_id id =
+        window.AddLayer(new Patch(100, 100, 0xffff0000), PPoint(10, 10), 0.5f, 0, 0, false, 0, 0);
+    layer_id grouped =
+        window.AddLayer(new Patch(50, 50, 0xff0000ff), PPoint(200, 200), 1, 0, 0, false, 0x2, 0);
     auto draw = [&] {
         window.Invalidate(window.Bounds(), 0, nullptr);
         ASSERT_TRUE(window.Draw());
@@ -198,7 +204,8 @@ TEST_F(Layers, LayoutRequestsInALayerLayOutThatLayer) {
 }
 
 TEST_F(Layers, UndrawnPartsShowWhatLiesBelowAndBuffersNeverShrink) {
-    UIElement* panel = new UIElement(PRect(0, 0, 60, 60), nullptr, 0, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0);
+    UIElement* panel =
+        new UIElement(PRect(0, 0, 60, 60), nullptr, 0, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0);
     UIElement* spot = new Patch(10, 10, 0xff00ff00);
     panel->AddChild(spot);
     layer_id id = window.AddLayer(panel, PPoint(100, 100), 1, 0, 0, false, 0, 0);

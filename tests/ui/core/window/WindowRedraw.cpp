@@ -19,7 +19,8 @@ namespace {
 class Patch : public UIElement {
 public:
     Patch(float w, float h, uint32_t colour)
-        : UIElement(PRect(0, 0, w, h), nullptr, UI_WILL_DRAW, w, UI_UNBOUNDED, h, UI_UNBOUNDED, 0, 0),
+        : UIElement(PRect(0, 0, w, h), nullptr, UI_WILL_DRAW, w, UI_UNBOUNDED, h, UI_UNBOUNDED, 0,
+                    0),
           colour_(colour) {}
     void Render(PBufferWindow* b) override { b->FillRect(Frame(), 0, colour_); }
 
@@ -249,7 +250,8 @@ TEST(RedrawFit, AWindowThatMustFitItsDisplayShrinksItsRoot) {
     };
     for (const Case& c : cases) {
         HeadlessWindow window(300, 200, c.flags);
-        window.SetDisplayBoundsSource([&](UIWindowBase*) { return PRect(0, 0, c.displayWidth, c.displayHeight); });
+        window.SetDisplayBoundsSource(
+            [&](UIWindowBase*) { return PRect(0, 0, c.displayWidth, c.displayHeight); });
         window.SetRoot(UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0));
         window.Draw();
         EXPECT_EQ(window.RootElement()->Frame().Width(), c.width);
@@ -266,10 +268,11 @@ public:
     void Render(PBufferWindow* b) override {
         log_->push_back(std::string(Name()) + ":render");
         b->FillRect(Frame(), 0, colour);
-        if (childClip.IsValid())
-            Window()->SetChildClipOverride(childClip, nullptr);
+        if (childClip.IsValid()) Window()->SetChildClipOverride(childClip, nullptr);
     }
-    void RenderOverlay(PBufferWindow*) override { log_->push_back(std::string(Name()) + ":overlay"); }
+    void RenderOverlay(PBufferWindow*) override {
+        log_->push_back(std::string(Name()) + ":overlay");
+    }
     void ScaleChanged() override { log_->push_back(std::string(Name()) + ":scale"); }
     uint32_t colour = 0xff0000ff;
     PRect childClip;
@@ -346,12 +349,14 @@ TEST_F(Walk, AChildClipOverrideHoldsForOneDrawing) {
     parent->SetFlags(UI_WILL_DRAW);
     window.SetChildClipOverride(PRect(0, 0, 10, 10), nullptr);
     DrawAll();
-    EXPECT_EQ(window.PixelAt(50, 50), 0xffffffffu) << "only elements that restrict their children use it";
+    EXPECT_EQ(window.PixelAt(50, 50), 0xffffffffu)
+        << "only elements that restrict their children use it";
 }
 
 TEST_F(Walk, LayerBuffersClipTheChildrenOfARestrictingElement) {
     auto* box = UIElement::UIElementGroup(UI_NOT_GROUP, nullptr, 0, 0);
-    auto* restricting = new Logger("restricting", PRect(0, 0, 20, 20), UI_RESTRICT_CHILDREN_CLIPPING_RECT, &log);
+    auto* restricting =
+        new Logger("restricting", PRect(0, 0, 20, 20), UI_RESTRICT_CHILDREN_CLIPPING_RECT, &log);
     auto* wide = new Logger("wide", PRect(0, 0, 40, 40), UI_WILL_DRAW, &log);
     wide->colour = 0xffff0000;
     restricting->AddChild(wide);
@@ -363,7 +368,8 @@ TEST_F(Walk, LayerBuffersClipTheChildrenOfARestrictingElement) {
     wide->SetFrame(PRect(50, 50, 90, 90));
     DrawAll();
     EXPECT_EQ(window.PixelAt(55, 55), 0xffff0000u);
-    EXPECT_EQ(window.PixelAt(80, 80), 0xffffffffu) << "outside the restricting element: what lies below";
+    EXPECT_EQ(window.PixelAt(80, 80), 0xffffffffu)
+        << "outside the restricting element: what lies below";
 }
 
 TEST_F(Walk, ScaleChangesReachChildrenFirstAndRedraw) {
