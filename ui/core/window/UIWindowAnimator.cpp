@@ -2,6 +2,7 @@
 #include "ui/core/window/UIWindowAnimator.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "base/threads/SystemTime.h"
@@ -45,6 +46,7 @@ UIAnimation* UIWindowAnimator::Add(std::unique_ptr<UIAnimation> animation) {
     if (closed_.load()) return nullptr;
     if (threadEnabled_ && !thread_.joinable()) Start();
     UIAnimation* added = animation.get();
+    added->serial = ++nextSerial_;
     animations_.push_back(std::move(animation));
     if (animations_.size() == 1) Wake();
     return added;
@@ -105,12 +107,14 @@ void UIWindowAnimator::Step() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     bigtime_t now = Now();
     // Callbacks may add or remove animations (closing a layer removes its own), so the
-    // step walks a snapshot and looks each one up before calling it.
-    std::vector<UIAnimation*> due;
+    // step walks a snapshot and looks each one up before calling it. An animation added
+    // during the step may get the memory of one removed before it: the serial tells them
+    // apart, and the new one waits for the next step.
+    std::vector<std::pair<UIAnimation*, uint64_t>> due;
     for (auto& a : animations_)
-        if (now >= a->start) due.push_back(a.get());
-    for (UIAnimation* a : due) {
-        if (!Has(a)) continue;
+        if (now >= a->start) due.emplace_back(a.get(), a->serial);
+    for (auto [a, serial] : due) {
+        if (!Has(a) || a->serial != serial) continue;
         bool finished = a->end != 0 && now >= a->end;
         bigtime_t elapsed = finished ? a->end - a->start : now - a->start;
         bool keep = a->function ? a->function(elapsed)

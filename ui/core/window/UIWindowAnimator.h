@@ -28,6 +28,9 @@ struct UIAnimation {
     void* userData = nullptr;
     bigtime_t start = 0;
     bigtime_t end = 0;
+    // Given by the animator when it lists the animation: a step tells a new animation from
+    // a removed one whose memory it took over.
+    uint64_t serial = 0;
 };
 
 class UIWindowAnimator {
@@ -99,6 +102,7 @@ private:
     std::function<bigtime_t()> clock_;
     mutable std::recursive_mutex lock_;
     std::list<std::unique_ptr<UIAnimation>> animations_;
+    uint64_t nextSerial_ = 0;
     std::thread thread_;
     bool threadEnabled_ = true;
     std::atomic<bool> stop_{false};
