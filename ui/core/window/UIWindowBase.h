@@ -76,6 +76,7 @@
 #include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/window/UIFeedbackList.h"
 #include "ui/core/window/UILayerStack.h"
+#include "ui/core/window/UIMouseRouter.h"
 #include "ui/core/window/UIPlatformWindow.h"
 #include "ui/core/window/UIRedrawState.h"
 #include "ui/core/window/UIWindowAnimator.h"
@@ -549,8 +550,8 @@ public:
     void GetDefaultMargins(float* margins) const;
 
     // Null once the element is deleted.
-    UIElement* HoverElement() const { return hover_.Get(); }
-    UIElement* PressedElement() const { return pressed_.Get(); }
+    UIElement* HoverElement() const { return mouse_.Hover(); }
+    UIElement* PressedElement() const { return mouse_.Pressed(); }
     void SetHoverElement(UIElement* e);
     void SetPressedElement(UIElement* e);
     // Clears the tracked elements that lie below the ancestor.
@@ -622,13 +623,15 @@ public:
     void TrackMouseRepeat(std::function<int(PPoint)> fn);
     void WaitForClick(PPoint* where);
     void WaitForClickUntracked(PPoint* where);
-    void SetInModalLoop(bool inLoop) { inModalLoop_ = inLoop; }
-    bool InModalLoop() const { return inModalLoop_; }
-    int32_t TrackingDepth() const { return trackingDepth_.load(); }
-    PPoint LastPressPoint() const { return lastPress_; }
+    void SetInModalLoop(bool inLoop) { mouse_.SetInModalLoop(inLoop); }
+    bool InModalLoop() const { return mouse_.InModalLoop(); }
+    int32_t TrackingDepth() const { return mouse_.TrackingDepth(); }
+    PPoint LastPressPoint() const { return mouse_.LastPress(); }
 
     // How the modal loops wait (microseconds); tests step a fake clock instead.
-    void SetSleepFunction(std::function<void(bigtime_t)> sleep) { sleep_ = std::move(sleep); }
+    void SetSleepFunction(std::function<void(bigtime_t)> sleep) {
+        mouse_.SetSleepFunction(std::move(sleep));
+    }
 
     // ---- modal panels (ui/dialogs) ----
     enum ModalButtons : uint32_t { kModalNoButtons = 0, kModalOK = 1, kModalCancel = 2 };
@@ -856,9 +859,8 @@ private:
     mutable std::mutex handlerLock_;
     std::function<void(UIWindowBase*, bool)> focusHandler_;
     std::function<void(UIWindowBase*)> quitHandler_;
-    // The elements under the pointer and pressed; watched, so that a deleted one is gone.
-    UIElementWatcher hover_;
-    UIElementWatcher pressed_;
+    // The mouse's routing state: its queue, tracked elements, listeners and modal loops.
+    UIMouseRouter mouse_;
     std::shared_ptr<UILifeRecord<UIWindowBase>> life_ =
         std::make_shared<UILifeRecord<UIWindowBase>>(this);
     Context* defaultContext_ = nullptr;
@@ -871,19 +873,9 @@ private:
     void MouseSleep(bigtime_t us);
     // Calls the listeners of the list that are still registered and enabled, without the
     // listener lock held; false when a listener ended the window.
-    bool CallGlobalListeners(int list, const std::function<void(UIElement*)>& call);
-    void ForgetListenersBelow(UIElement* element);
+    bool CallGlobalListeners(UIMouseRouter::ListenerList list,
+                             const std::function<void(UIElement*)>& call);
     UIMouseEventQueue* MouseQueue();
-    std::mutex mouseQueueLock_;
-    UIMouseEventQueue* mouseQueue_ = nullptr;
-    std::recursive_mutex listenerLock_;
-    std::vector<UIElement*> globalListeners_[3];  // motion, press, release
-    std::function<void(bigtime_t)> sleep_;
-    int32_t lastPointerX_ = 0;
-    int32_t lastPointerY_ = 0;
-    PPoint lastPress_;
-    std::atomic<int32_t> trackingDepth_{0};
-    std::atomic<bool> inModalLoop_{false};
 
     // Pop-up help: its state, timer and lock.
     std::unique_ptr<UIHelpController> help_;
