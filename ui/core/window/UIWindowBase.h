@@ -497,9 +497,8 @@ public:
         disabledAlpha_ = alpha;
     }
 
-    // Animations (UIWindowAnimator.h), stepped about 60 times a second by the window's
-    // animation thread with the window lock held. The clock is replaceable so that timing
-    // can be tested. None is added once the window has quit.
+    // Animations: forwarded to the animator (UIWindowAnimator.h, which documents them).
+    // None is added once the window has quit.
     static constexpr bigtime_t kAnimationPeriod = UIWindowAnimator::kPeriod;
     void SetClock(std::function<bigtime_t()> clock) { animator_.SetClock(std::move(clock)); }
     bigtime_t Now() const { return animator_.Now(); }
@@ -517,7 +516,6 @@ public:
     // A layer animation for a layer that one already animates updates that one instead.
     UIAnimation* AddAnimationCallbackAt(UIAnimationCallback callback, bigtime_t start,
                                         bigtime_t duration, void* userData);
-    // Adds only when nothing runs; else null, with the first running one in *existing.
     UIAnimation* AddAnimationCallbackIfIdle(UIAnimationCallback callback, bigtime_t duration,
                                             void* userData, UIAnimation** existing) {
         return animator_.AddIfIdle(UIWindowAnimator::Make(callback, userData, Now(), duration),
@@ -537,12 +535,9 @@ public:
     bool HasAnimation(const UIAnimation* animation) { return animator_.Has(animation); }
     UIAnimation* FirstAnimation() { return animator_.First(); }
     size_t CountAnimations() { return animator_.Count(); }
-    // Whether any animation is listed, without waiting for a step in progress (which
-    // counts as running).
     bool AnimationsRunning() { return animator_.Running(); }
-    // One step of every due animation; the caller holds the window lock.
+    // The caller holds the window lock.
     void RunAnimations() { animator_.Step(); }
-    // Without a thread, tests step the animations themselves.
     void SetAnimationThreadEnabled(bool enabled) { animator_.SetThreadEnabled(enabled); }
     bool AnimationThreadStarted() const { return animator_.ThreadStarted(); }
 
