@@ -174,21 +174,19 @@ void UIWindowBase::GetDefaultMargins(float* margins) const {
 }
 
 void UIWindowBase::SetHoverElement(UIElement* e) {
-    hover_.Reset(e);
+    mouse_.SetHover(e);
 }
 
 void UIWindowBase::SetPressedElement(UIElement* e) {
-    pressed_.Reset(e);
+    mouse_.SetPressed(e);
 }
 
 void UIWindowBase::ClearTrackedBelow(UIElement* ancestor) {
-    if (hover_.Get() && ancestor->HasDescendant(hover_.Get())) hover_.Reset();
-    if (pressed_.Get() && ancestor->HasDescendant(pressed_.Get())) pressed_.Reset();
+    mouse_.ForgetTrackedStrictlyBelow(ancestor);
 }
 
 void UIWindowBase::ForgetElement(UIElement* element) {
-    ForgetListenersBelow(element);
-    if (hover_.Get() == element) hover_.Reset();
-    if (pressed_.Get() == element) pressed_.Reset();
+    mouse_.ForgetListenersBelow(element);
+    mouse_.ForgetTracked(element, false);
     help_->ForgetElement(element);
 }

@@ -76,6 +76,7 @@
 #include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/window/UIFeedbackList.h"
 #include "ui/core/window/UILayerStack.h"
+#include "ui/core/window/UIMouseRouter.h"
 #include "ui/core/window/UIPlatformWindow.h"
 #include "ui/core/window/UIRedrawState.h"
 #include "ui/core/window/UIWindowAnimator.h"
@@ -496,9 +497,8 @@ public:
         disabledAlpha_ = alpha;
     }
 
-    // Animations (UIWindowAnimator.h), stepped about 60 times a second by the window's
-    // animation thread with the window lock held. The clock is replaceable so that timing
-    // can be tested. None is added once the window has quit.
+    // Animations: forwarded to the animator (UIWindowAnimator.h, which documents them).
+    // None is added once the window has quit.
     static constexpr bigtime_t kAnimationPeriod = UIWindowAnimator::kPeriod;
     void SetClock(std::function<bigtime_t()> clock) { animator_.SetClock(std::move(clock)); }
     bigtime_t Now() const { return animator_.Now(); }
@@ -516,7 +516,6 @@ public:
     // A layer animation for a layer that one already animates updates that one instead.
     UIAnimation* AddAnimationCallbackAt(UIAnimationCallback callback, bigtime_t start,
                                         bigtime_t duration, void* userData);
-    // Adds only when nothing runs; else null, with the first running one in *existing.
     UIAnimation* AddAnimationCallbackIfIdle(UIAnimationCallback callback, bigtime_t duration,
                                             void* userData, UIAnimation** existing) {
         return animator_.AddIfIdle(UIWindowAnimator::Make(callback, userData, Now(), duration),
@@ -536,12 +535,9 @@ public:
     bool HasAnimation(const UIAnimation* animation) { return animator_.Has(animation); }
     UIAnimation* FirstAnimation() { return animator_.First(); }
     size_t CountAnimations() { return animator_.Count(); }
-    // Whether any animation is listed, without waiting for a step in progress (which
-    // counts as running).
     bool AnimationsRunning() { return animator_.Running(); }
-    // One step of every due animation; the caller holds the window lock.
+    // The caller holds the window lock.
     void RunAnimations() { animator_.Step(); }
-    // Without a thread, tests step the animations themselves.
     void SetAnimationThreadEnabled(bool enabled) { animator_.SetThreadEnabled(enabled); }
     bool AnimationThreadStarted() const { return animator_.ThreadStarted(); }
 
@@ -549,8 +545,8 @@ public:
     void GetDefaultMargins(float* margins) const;
 
     // Null once the element is deleted.
-    UIElement* HoverElement() const { return hover_.Get(); }
-    UIElement* PressedElement() const { return pressed_.Get(); }
+    UIElement* HoverElement() const { return mouse_.Hover(); }
+    UIElement* PressedElement() const { return mouse_.Pressed(); }
     void SetHoverElement(UIElement* e);
     void SetPressedElement(UIElement* e);
     // Clears the tracked elements that lie below the ancestor.
@@ -622,13 +618,15 @@ public:
     void TrackMouseRepeat(std::function<int(PPoint)> fn);
     void WaitForClick(PPoint* where);
     void WaitForClickUntracked(PPoint* where);
-    void SetInModalLoop(bool inLoop) { inModalLoop_ = inLoop; }
-    bool InModalLoop() const { return inModalLoop_; }
-    int32_t TrackingDepth() const { return trackingDepth_.load(); }
-    PPoint LastPressPoint() const { return lastPress_; }
+    void SetInModalLoop(bool inLoop) { mouse_.SetInModalLoop(inLoop); }
+    bool InModalLoop() const { return mouse_.InModalLoop(); }
+    int32_t TrackingDepth() const { return mouse_.TrackingDepth(); }
+    PPoint LastPressPoint() const { return mouse_.LastPress(); }
 
     // How the modal loops wait (microseconds); tests step a fake clock instead.
-    void SetSleepFunction(std::function<void(bigtime_t)> sleep) { sleep_ = std::move(sleep); }
+    void SetSleepFunction(std::function<void(bigtime_t)> sleep) {
+        mouse_.SetSleepFunction(std::move(sleep));
+    }
 
     // ---- modal panels (ui/dialogs) ----
     enum ModalButtons : uint32_t { kModalNoButtons = 0, kModalOK = 1, kModalCancel = 2 };
@@ -856,9 +854,8 @@ private:
     mutable std::mutex handlerLock_;
     std::function<void(UIWindowBase*, bool)> focusHandler_;
     std::function<void(UIWindowBase*)> quitHandler_;
-    // The elements under the pointer and pressed; watched, so that a deleted one is gone.
-    UIElementWatcher hover_;
-    UIElementWatcher pressed_;
+    // The mouse's routing state: its queue, tracked elements, listeners and modal loops.
+    UIMouseRouter mouse_;
     std::shared_ptr<UILifeRecord<UIWindowBase>> life_ =
         std::make_shared<UILifeRecord<UIWindowBase>>(this);
     Context* defaultContext_ = nullptr;
@@ -871,19 +868,9 @@ private:
     void MouseSleep(bigtime_t us);
     // Calls the listeners of the list that are still registered and enabled, without the
     // listener lock held; false when a listener ended the window.
-    bool CallGlobalListeners(int list, const std::function<void(UIElement*)>& call);
-    void ForgetListenersBelow(UIElement* element);
+    bool CallGlobalListeners(UIMouseRouter::ListenerList list,
+                             const std::function<void(UIElement*)>& call);
     UIMouseEventQueue* MouseQueue();
-    std::mutex mouseQueueLock_;
-    UIMouseEventQueue* mouseQueue_ = nullptr;
-    std::recursive_mutex listenerLock_;
-    std::vector<UIElement*> globalListeners_[3];  // motion, press, release
-    std::function<void(bigtime_t)> sleep_;
-    int32_t lastPointerX_ = 0;
-    int32_t lastPointerY_ = 0;
-    PPoint lastPress_;
-    std::atomic<int32_t> trackingDepth_{0};
-    std::atomic<bool> inModalLoop_{false};
 
     // Pop-up help: its state, timer and lock.
     std::unique_ptr<UIHelpController> help_;

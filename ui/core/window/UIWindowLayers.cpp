@@ -55,11 +55,8 @@ void UIWindowBase::SetLayerCloseHandler(layer_id id, std::function<void(layer_id
 
 void UIWindowBase::ForgetTrackedBelow(UIElement* element) {
     if (!element) return;
-    ForgetListenersBelow(element);
-    if (hover_.Get() && (hover_.Get() == element || element->HasDescendant(hover_.Get())))
-        hover_.Reset();
-    if (pressed_.Get() && (pressed_.Get() == element || element->HasDescendant(pressed_.Get())))
-        pressed_.Reset();
+    mouse_.ForgetListenersBelow(element);
+    mouse_.ForgetTracked(element, true);
 }
 
 void UIWindowBase::DisposeLayer(layer_info* layer, bool deleteElement) {

@@ -103,8 +103,7 @@ void UIWindowBase::CloseWindow(bool destroyPlatform) {
     EndTextEditing(false);
     bool locked = LockWindow();
     while (!layers_.Empty()) CloseLayerRecord(layers_.Top(), true, true);
-    hover_.Reset();
-    pressed_.Reset();
+    mouse_.ClearTracked();
     if (locked) UnlockWindow();
     // Only told to stop here: the thread may be waiting for a lock that the caller holds,
     // and it lets go once the window is closed below.

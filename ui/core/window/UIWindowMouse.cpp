@@ -30,9 +30,9 @@ struct UIMouseEventQueue {
 
 namespace {
 
-enum ListenerList { kMotionListeners = 0, kPressListeners = 1, kReleaseListeners = 2 };
-
-constexpr float kClickSlop = 5;
+constexpr auto kMotionListeners = UIMouseRouter::kMotionListeners;
+constexpr auto kPressListeners = UIMouseRouter::kPressListeners;
+constexpr auto kReleaseListeners = UIMouseRouter::kReleaseListeners;
 constexpr float kHoverMargin = 50;
 constexpr float kResizeCorner = 16;
 constexpr bigtime_t kLayerDragStep = 10000;
@@ -48,8 +48,7 @@ constexpr uint32_t kDragNotice = FourCC("Drag");
 }  // namespace
 
 UIMouseEventQueue* UIWindowBase::MouseQueue() {
-    std::lock_guard<std::mutex> guard(mouseQueueLock_);
-    if (!mouseQueue_) {
+    return mouse_.Queue([this] {
         auto* q = new UIMouseEventQueue(this);
         q->queue.SetHandler([q](const mouse_down_info& info) {
             if (UIWindowBase* w = q->window.load()) w->HandleMouseButton(info);
@@ -63,23 +62,15 @@ UIMouseEventQueue* UIWindowBase::MouseQueue() {
             delete q;
             return false;
         });
-        mouseQueue_ = q;
-    }
-    return mouseQueue_;
+        return q;
+    });
 }
 
 void UIWindowBase::EndMouseInput() {
     // A press running into the window's destruction asks its watcher and returns at once.
     life_->End();
-    UIMouseEventQueue* q = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(mouseQueueLock_);
-        std::swap(q, mouseQueue_);
-    }
-    {
-        std::lock_guard<std::recursive_mutex> guard(listenerLock_);
-        for (auto& list : globalListeners_) list.clear();
-    }
+    UIMouseEventQueue* q = mouse_.TakeQueue();
+    mouse_.ClearListeners();
     if (!q) return;
     q->window.store(nullptr);
     if (q->queue.RunsOnWorker())
@@ -111,36 +102,23 @@ int UIWindowBase::PostMouseUp(int x, int y) {
 }
 
 bool UIWindowBase::MouseEventsIdle() {
-    std::lock_guard<std::mutex> guard(mouseQueueLock_);
-    return !mouseQueue_ || mouseQueue_->queue.IsIdle();
+    return mouse_.WithQueue([](UIMouseEventQueue* q) { return !q || q->queue.IsIdle(); });
 }
 
 void UIWindowBase::MouseSleep(bigtime_t us) {
     // The loop's element holds the window while it acts, but not while it sleeps.
     UIWindowUnlockedWait unlocked;
-    if (sleep_)
-        sleep_(us);
-    else
-        SleepMicroseconds(us);
+    mouse_.Sleep(us);
 }
 
-bool UIWindowBase::CallGlobalListeners(int list, const std::function<void(UIElement*)>& call) {
+bool UIWindowBase::CallGlobalListeners(UIMouseRouter::ListenerList list,
+                                       const std::function<void(UIElement*)>& call) {
     if (HasQuit()) return true;
-    std::vector<UIElement*> snapshot;
-    {
-        std::lock_guard<std::recursive_mutex> guard(listenerLock_);
-        snapshot = globalListeners_[list];
-    }
+    const std::vector<UIElement*> snapshot = mouse_.Listeners(list);
     const UIWindowWatcher window(this);
     for (UIElement* e : snapshot) {
         // A listener may unregister others (or itself) while the list is walked.
-        bool listed;
-        {
-            std::lock_guard<std::recursive_mutex> guard(listenerLock_);
-            auto& current = globalListeners_[list];
-            listed = std::find(current.begin(), current.end(), e) != current.end();
-        }
-        if (listed && e->IsEnabled()) call(e);
+        if (mouse_.IsListening(list, e) && e->IsEnabled()) call(e);
         if (!window.Alive()) return false;
     }
     return true;
@@ -161,19 +139,17 @@ void UIWindowBase::HandleMouseButton(mouse_down_info info) {
             return;
         // The pressed element gets the release only while it is still in the window (its
         // watcher forgets it when it was deleted).
-        UIElement* e = pressed_.Get();
+        UIElement* e = mouse_.Pressed();
         if (e && e->Window() != this) e = nullptr;
-        pressed_.Reset();
+        mouse_.SetPressed(nullptr);
         if (e) e->DispatchMouseUp(p);
         if (window.Alive()) UnlockWindow();
         return;
     }
 
     info.modifiers |= static_cast<int32_t>(GetModifierKeys() & UI_MOD_ALT);
-    if (std::fabs(p.x - lastPress_.x) > kClickSlop || std::fabs(p.y - lastPress_.y) > kClickSlop)
-        info.clicks = 1;
-    lastPress_ = p;
-    inModalLoop_ = false;
+    info.clicks = mouse_.CountPress(p, info.clicks);
+    mouse_.SetInModalLoop(false);
     HideHelpBubble(false);
     RestartHelpTimer();
     if (!CallGlobalListeners(kPressListeners, [&](UIElement* e) {
@@ -196,14 +172,14 @@ void UIWindowBase::HandleMouseButton(mouse_down_info info) {
     UIElement* e = FindElementAt(p, false, true);
     if (!window.Alive()) return;  // its queue unlocks and goes after this job
     if (e && e->IsEnabled()) {
-        pressed_.Reset(e);
+        mouse_.SetPressed(e);
         e->DispatchMouseDown(p, info.buttons, info.clicks, info.modifiers);
         if (!window.Alive())
             return;  // the press ended the window; its queue unlocks and goes after this job
         // A pressed element that was deleted is forgotten by its watcher; one taken out
         // of the window is forgotten here.
-        if (UIElement* still = pressed_.Get(); still == e && still->Window() != this)
-            pressed_.Reset();
+        if (UIElement* still = mouse_.Pressed(); still == e && still->Window() != this)
+            mouse_.SetPressed(nullptr);
     }
     q->downLockHeld = false;
     if (downLocked) q->downLock.Unlock();
@@ -445,7 +421,7 @@ void UIWindowBase::DragLayer(layer_info* layer) {
                     start.y < frame.bottom;
     float startW = frame.Width();
     float startH = frame.Height();
-    ++trackingDepth_;
+    mouse_.BeginTracking();
     bool moved = false;
     bool cursorChanged = false;
     // The pointer shows what the drag does: four arrows to resize, the hand to move.
@@ -494,7 +470,7 @@ void UIWindowBase::DragLayer(layer_info* layer) {
         }
         if (resizing && current->resizeHandler) current->resizeHandler(id);
     }
-    --trackingDepth_;
+    mouse_.EndTracking();
 }
 
 void UIWindowBase::MouseMovedAt(int x, int y, int buttons, PMessage* drag) {
@@ -504,46 +480,45 @@ void UIWindowBase::MouseMovedAt(int x, int y, int buttons, PMessage* drag) {
 }
 
 void UIWindowBase::RefreshHover() {
-    MovedAt(lastPointerX_, lastPointerY_, nullptr, true);
+    MovedAt(mouse_.PointerX(), mouse_.PointerY(), nullptr, true);
 }
 
 void UIWindowBase::MovedAt(int x, int y, PMessage* drag, bool force) {
     // The motion handlers change what rendering reads: they run under the window lock.
     if (HasQuit() || !LockWindow()) return;
-    if (trackingDepth_.load() > 0 || (!force && x == lastPointerX_ && y == lastPointerY_)) {
+    if (mouse_.TrackingDepth() > 0 || !mouse_.MovePointer(x, y, force)) {
         UnlockWindow();
         return;
     }
-    lastPointerX_ = x;
-    lastPointerY_ = y;
     PPoint p(static_cast<float>(x), static_cast<float>(y));
-    if (!inModalLoop_) RestartHelpTimer();
+    if (!mouse_.InModalLoop()) RestartHelpTimer();
     HelpPointerMoved(p);
     // The hovered element is forgotten once deleted (its watcher) or out of the window.
-    if (UIElement* hovered = hover_.Get(); hovered && hovered->Window() != this) hover_.Reset();
+    if (UIElement* hovered = mouse_.Hover(); hovered && hovered->Window() != this)
+        mouse_.SetHover(nullptr);
     PRect bounds = Bounds();
-    if (!bounds.Contains(p) && pressed_.Get()) {
-        UIElement* e = pressed_.Get();
-        pressed_.Reset();
+    if (!bounds.Contains(p) && mouse_.Pressed()) {
+        UIElement* e = mouse_.Pressed();
+        mouse_.SetPressed(nullptr);
         if (e->Window() == this) e->DispatchMouseUp(p);
     }
     PRect near(bounds.left - kHoverMargin, bounds.top - kHoverMargin, bounds.right + kHoverMargin,
                bounds.bottom + kHoverMargin);
-    if (near.Contains(p) || hover_.Get()) {
+    if (near.Contains(p) || mouse_.Hover()) {
         CallGlobalListeners(kMotionListeners, [&](UIElement* e) { e->GlobalMouseMoved(p, drag); });
         UIElement* n = FindElementAt(p, true, false);
-        if (n != hover_.Get()) HelpHoverChanged(n);
+        if (n != mouse_.Hover()) HelpHoverChanged(n);
         if (!n) {
-            if (UIElement* old = hover_.Get()) {
-                hover_.Reset();
+            if (UIElement* old = mouse_.Hover()) {
+                mouse_.SetHover(nullptr);
                 old->DispatchMouseMoved(p, UI_TRANSIT_EXITED, drag);
             }
-        } else if (n == hover_.Get()) {
+        } else if (n == mouse_.Hover()) {
             if (n->IsEnabled()) n->DispatchMouseMoved(p, UI_TRANSIT_INSIDE, drag);
         } else {
-            if (hover_.Get()) hover_.Get()->DispatchMouseMoved(p, UI_TRANSIT_EXITED, drag);
+            if (mouse_.Hover()) mouse_.Hover()->DispatchMouseMoved(p, UI_TRANSIT_EXITED, drag);
             if (n->IsEnabled()) n->DispatchMouseMoved(p, UI_TRANSIT_ENTERED, drag);
-            hover_.Reset(n);
+            mouse_.SetHover(n);
         }
     }
     UnlockWindow();
@@ -579,42 +554,25 @@ UIElement* UIWindowBase::PreciseScrollAt(int x, int y, int modifiers, float dx, 
 }
 
 void UIWindowBase::EndHover(UIElement* element) {
-    if (element && element != hover_.Get() && !element->HasDescendant(hover_.Get())) return;
+    if (element && element != mouse_.Hover() && !element->HasDescendant(mouse_.Hover())) return;
     if (element && (element->Flags() & UI_SHOW_HELP_TEXT)) HideHelpBubble(false);
-    if (hover_.Get()) hover_.Get()->DispatchMouseMoved(PPoint(), UI_TRANSIT_EXITED, nullptr);
+    if (UIElement* hovered = mouse_.Hover())
+        hovered->DispatchMouseMoved(PPoint(), UI_TRANSIT_EXITED, nullptr);
 }
 
 void UIWindowBase::ClearTrackedElements() {
     bool locked = LockWindow();
-    pressed_.Reset();
-    hover_.Reset();
+    mouse_.ClearTracked();
     if (locked) UnlockWindow();
 }
 
 void UIWindowBase::RegisterGlobalMouseListener(UIElement* element, bool press, bool motion,
                                                bool release) {
-    if (!element) return;
-    std::lock_guard<std::recursive_mutex> guard(listenerLock_);
-    if (motion) globalListeners_[kMotionListeners].push_back(element);
-    if (press) globalListeners_[kPressListeners].push_back(element);
-    if (release) globalListeners_[kReleaseListeners].push_back(element);
+    mouse_.AddListener(element, press, motion, release);
 }
 
 void UIWindowBase::UnregisterGlobalMouseListener(UIElement* element) {
-    std::lock_guard<std::recursive_mutex> guard(listenerLock_);
-    for (auto& list : globalListeners_)
-        list.erase(std::remove(list.begin(), list.end(), element), list.end());
-}
-
-void UIWindowBase::ForgetListenersBelow(UIElement* element) {
-    if (!element) return;
-    std::lock_guard<std::recursive_mutex> guard(listenerLock_);
-    for (auto& list : globalListeners_)
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [element](UIElement* e) {
-                                      return e == element || element->HasDescendant(e);
-                                  }),
-                   list.end());
+    mouse_.RemoveListener(element);
 }
 
 bool UIWindowBase::WaitForLongPress() {
@@ -648,8 +606,8 @@ bool UIWindowBase::WaitForDragStart() {
 }
 
 void UIWindowBase::TrackMouse(std::function<void(PPoint)> fn, bool onlyWhenMoved) {
-    ++trackingDepth_;
-    inModalLoop_ = true;
+    mouse_.BeginTracking();
+    mouse_.SetInModalLoop(true);
     PPoint last;
     int buttons = 0;
     GetMouse(&last, &buttons);
@@ -660,13 +618,13 @@ void UIWindowBase::TrackMouse(std::function<void(PPoint)> fn, bool onlyWhenMoved
         MouseSleep(kTrackStep);
         GetMouse(&now, &buttons);
     }
-    --trackingDepth_;
+    mouse_.EndTracking();
     fn = nullptr;
 }
 
 void UIWindowBase::TrackMouseRepeat(std::function<int(PPoint)> fn) {
-    ++trackingDepth_;
-    inModalLoop_ = true;
+    mouse_.BeginTracking();
+    mouse_.SetInModalLoop(true);
     PPoint p;
     int buttons = 0;
     GetMouse(&p, &buttons);
@@ -678,12 +636,12 @@ void UIWindowBase::TrackMouseRepeat(std::function<int(PPoint)> fn) {
         }
         GetMouse(&p, &buttons);
     }
-    --trackingDepth_;
+    mouse_.EndTracking();
     fn = nullptr;
 }
 
 void UIWindowBase::WaitForClickUntracked(PPoint* where) {
-    inModalLoop_ = true;
+    mouse_.SetInModalLoop(true);
     PPoint p;
     int buttons = 0;
     GetMouse(&p, &buttons);
@@ -699,7 +657,7 @@ void UIWindowBase::WaitForClickUntracked(PPoint* where) {
 }
 
 void UIWindowBase::WaitForClick(PPoint* where) {
-    ++trackingDepth_;
+    mouse_.BeginTracking();
     WaitForClickUntracked(where);
-    --trackingDepth_;
+    mouse_.EndTracking();
 }
