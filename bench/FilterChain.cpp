@@ -19,7 +19,7 @@ namespace {
 enum Variant { kPlain, kFilters, kMorpher };
 
 void BuildVariant(Sound& sound, Variant variant) {
-    ProcessorQueue* queue = sound.queues.FirstItem();
+    ProcessorQueue* queue = sound.GetQueues().FirstItem();
     PartialProcessor* waveforms = queue->processors.ItemAt(0);
     PartialProcessor* detune = queue->processors.ItemAt(1);
     if (variant == kFilters) {

@@ -76,6 +76,7 @@ void Sound::AddQueuePrivate(ProcessorQueue* queue) {
     if (queue->id == 0) queue->id = nextQueueId++;
     if (queues.IndexOf(queue) < 0) queues.AddItem(queue);
     queue->sound = this;
+    const int32_t voiceCount = GetVoiceCount();
     if (voiceCount > 0) {
         for (PartialProcessor* processor : queue->processors) {
             processor->queue = queue;
@@ -199,7 +200,7 @@ void Sound::SetVoiceCount(int32_t count) {
 }
 
 void Sound::SetVoiceCountPrivate(int32_t count) {
-    voiceCount = count;
+    settings_.voiceCount.store(count, std::memory_order_relaxed);
     ResizeVoices(count);
     ForEachProcessorPrivate(
         [count](PartialProcessor* processor) { processor->SetVoiceCount(count); });
@@ -221,29 +222,70 @@ void Sound::SetSampleRate(int32_t rate) {
     inverseSampleRate = rate != 0 ? 1.0f / static_cast<float>(rate) : 1.0f;
 }
 
+SoundSettings Sound::GetSettings() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return settings_.Load();
+}
+
+void Sound::SetSettings(const SoundSettings& settings) {
+    std::lock_guard<std::mutex> lock(mutex);
+    ApplySettingsPrivate(settings);
+}
+
+void Sound::ApplySettingsPrivate(const SoundSettings& settings) {
+    const int32_t voiceCount = GetVoiceCount();
+    settings_.Store(settings);
+    if (settings.voiceCount != voiceCount) SetVoiceCountPrivate(settings.voiceCount);
+    RebuildPortamentoCurve();
+}
+
+void Sound::SetPitchBendRange(int32_t semitones) {
+    std::lock_guard<std::mutex> lock(mutex);
+    settings_.pitchBendRange.store(semitones, std::memory_order_relaxed);
+}
+
+void Sound::SetPortamentoTime(int32_t milliseconds) {
+    std::lock_guard<std::mutex> lock(mutex);
+    settings_.portamentoTime.store(milliseconds, std::memory_order_relaxed);
+}
+
+void Sound::SetCentsPerOctave(float cents) {
+    std::lock_guard<std::mutex> lock(mutex);
+    settings_.centsPerOctave.store(cents, std::memory_order_relaxed);
+}
+
 void Sound::SetPlayMode(int32_t mode) {
-    playMode = mode;
+    std::lock_guard<std::mutex> lock(mutex);
+    settings_.playMode.store(mode, std::memory_order_relaxed);
     if (mode == kPlayModeMono || mode == kPlayModeMonoLegato) RebuildPortamentoCurve();
 }
 
 void Sound::SetPortamento(int32_t on) {
-    portamento = on;
+    std::lock_guard<std::mutex> lock(mutex);
+    settings_.portamento.store(on, std::memory_order_relaxed);
     if (on != 0) RebuildPortamentoCurve();
 }
 
 void Sound::SetPortamentoShape(int32_t shape) {
-    portamentoShape = shape;
+    std::lock_guard<std::mutex> lock(mutex);
+    settings_.portamentoShape.store(shape, std::memory_order_relaxed);
     RebuildPortamentoCurve();
 }
 
 void Sound::SetPortamentoCurve(float curve) {
-    portamentoCurve = curve;
+    std::lock_guard<std::mutex> lock(mutex);
+    settings_.portamentoCurve.store(curve, std::memory_order_relaxed);
     RebuildPortamentoCurve();
 }
 
+void Sound::SetPresetVolume(float value) {
+    std::lock_guard<std::mutex> lock(mutex);
+    presetVolume.store(value, std::memory_order_relaxed);
+}
+
 void Sound::RebuildPortamentoCurve() {
-    float shape = portamentoCurve / 100.0f;
-    switch (portamentoShape) {
+    float shape = GetPortamentoCurve() / 100.0f;
+    switch (GetPortamentoShape()) {
         case kPortamentoKeepCurve:
             return;
         case kPortamentoExponential:

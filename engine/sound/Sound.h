@@ -2,8 +2,11 @@
 // Sound: one playable instrument: a graph of processor queues, the voices that play it,
 // its voicing settings and the mutex that keeps rendering, note handling and editing
 // apart. Operations marked "locking" take the mutex themselves; the others expect it to
-// be held, or the sound to be out of every other thread's reach.
+// be held, or the sound to be out of every other thread's reach. The settings change only
+// through the locking setters, between two rendered sub-blocks, and are read without a
+// lock from any thread.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -17,6 +20,7 @@
 #include "engine/graph/NoteFrequencies.h"
 #include "engine/graph/ProcessorQueue.h"
 #include "engine/graph/VoiceContext.h"
+#include "engine/sound/SoundSettings.h"
 #include "engine/sound/SoundVoice.h"
 
 class Adder;
@@ -32,24 +36,11 @@ class Splitter;
 class Tuning;
 class VirtualControllerRoster;
 
-enum SoundPlayMode : int32_t {
-    kPlayModePoly = 0,
-    kPlayModeMono = 1,
-    kPlayModeMonoLegato = 2,
-};
-
-enum PortamentoShape : int32_t {
-    kPortamentoLinear = 0,
-    kPortamentoExponential = 1,
-    kPortamentoKeepCurve = 2,
-    kPortamentoExponentialSymmetric = 3,
-};
-
 class Sound {
 public:
     static constexpr uint32_t kTag = FourCC("Pres");
     static constexpr int32_t kVersion = 6;
-    static constexpr int32_t kDefaultVoiceCount = 32;
+    static constexpr int32_t kDefaultVoiceCount = SoundSettings::kDefaultVoiceCount;
     // Stored voice counts beyond this are taken for corruption.
     static constexpr int32_t kMaxVoiceCount = 1024;
     static constexpr int32_t kPortamentoCurveSteps = 4096;
@@ -104,16 +95,61 @@ public:
     // whatever kind the sources are.
     int32_t CountPartials();
     void SetVoiceCountPrivate(int32_t count);
+    void RebuildPortamentoCurve();
     // Tells every processor the most partials a set can carry anywhere in the graph: the
     // most any processor makes, since none grows a set it gets. Called wherever voices are
     // sized or processors join, so that nothing kept per input set grows while rendering.
     void PrepareInputPartials();
 
-    // Accessors.
+    // ---- Settings ----
+    // The setters lock; the getters read without a lock from any thread (each field whole,
+    // GetSettings all of them as one value under the lock).
+    SoundSettings GetSettings();
+    // Takes every field; a changed voice count resizes the voices as SetVoiceCount does.
+    void SetSettings(const SoundSettings& settings);
+    int32_t GetVoiceCount() const { return settings_.voiceCount.load(std::memory_order_relaxed); }
+    int32_t GetPlayMode() const { return settings_.playMode.load(std::memory_order_relaxed); }
+    int32_t GetPitchBendRange() const {
+        return settings_.pitchBendRange.load(std::memory_order_relaxed);
+    }
+    int32_t GetPortamento() const { return settings_.portamento.load(std::memory_order_relaxed); }
+    int32_t GetPortamentoTime() const {
+        return settings_.portamentoTime.load(std::memory_order_relaxed);
+    }
+    int32_t GetPortamentoShape() const {
+        return settings_.portamentoShape.load(std::memory_order_relaxed);
+    }
+    float GetPortamentoCurve() const {
+        return settings_.portamentoCurve.load(std::memory_order_relaxed);
+    }
+    float GetCentsPerOctave() const {
+        return settings_.centsPerOctave.load(std::memory_order_relaxed);
+    }
+    void SetPitchBendRange(int32_t semitones);
+    void SetPortamentoTime(int32_t milliseconds);
+    void SetCentsPerOctave(float cents);
+    void SetPlayMode(int32_t mode);
+    void SetPortamento(int32_t on);
+    void SetPortamentoShape(int32_t shape);
+    void SetPortamentoCurve(float curve);
+    // The volume the last loaded chunk carried.
+    float GetPresetVolume() const { return presetVolume.load(std::memory_order_relaxed); }
+    void SetPresetVolume(float value);
+    // Portamento curve at x in 0..1 (the nearest table entry, or the straight line).
+    float PortamentoCurveValue(float x) const;
+    // ---- end of settings ----
+
+    // Where the sound plays: set by its manager and channel (under the engine mutex or the
+    // sound's), non-locking.
     void SetSampleRate(int32_t rate);
+    int32_t GetSampleRate() const { return sampleRate; }
+    float GetInverseSampleRate() const { return inverseSampleRate; }
     void SetTuning(Tuning* value) { tuning = value; }
+    Tuning* GetTuning() const { return tuning; }
     void SetTempoPointer(float* value) { tempo = value; }
+    const float* GetTempoPointer() const { return tempo; }
     void SetVolumePointer(float* value) { volume = value; }
+    const float* GetVolumePointer() const { return volume; }
     void SetChannel(SoundChannel* value) { channel = value; }
     SoundChannel* GetChannel() const { return channel; }
     SoundManager* GetSoundManager() const;
@@ -122,18 +158,19 @@ public:
     VirtualControllerRoster* GetVirtualControllerRoster() const;
     void SetDetachedControllers(VirtualControllerRoster* roster) { detachedControllers_ = roster; }
     MIDIParameterRoster* GetParameterRoster() const;
-    float GetPresetVolume() const { return presetVolume; }
-    int32_t GetVoiceCount() const { return voiceCount; }
-    void SetPitchBendRange(int32_t semitones) { pitchBendRange = semitones; }
-    void SetPortamentoTime(int32_t milliseconds) { portamentoTime = milliseconds; }
-    void SetCentsPerOctave(float cents) { centsPerOctave = cents; }
-    void SetPlayMode(int32_t mode);
-    void SetPortamento(int32_t on);
-    void SetPortamentoShape(int32_t shape);
-    void SetPortamentoCurve(float curve);
-    void RebuildPortamentoCurve();
-    // Portamento curve at x in 0..1 (the nearest table entry, or the straight line).
-    float PortamentoCurveValue(float x) const;
+
+    // What the graph and the voices hold now; non-locking.
+    const TObjectList<ProcessorQueue*>& GetQueues() const { return queues; }
+    const TArray<SoundVoice>& GetVoices() const { return voices; }
+    // One voice's record to change by hand, as the voice operations do; the index must be
+    // below the voice count.
+    SoundVoice& VoiceAt(int32_t voice) { return voices[voice]; }
+    const TArray<uint8_t>& GetHeldNotes() const { return heldNotes; }
+    const GlideState& GetGlide() const { return glide; }
+    int32_t GetNextQueueId() const { return nextQueueId; }
+    bool UsesInternalEnvelope() const { return useInternalEnvelope; }
+    const ProcessorQueue& GetInternalQueue() const { return internalQueue; }
+    const ShapeTable& GetPortamentoCurveTable() const { return portamentoCurveTable; }
 
     std::mutex& Mutex() { return mutex; }
 
@@ -213,7 +250,7 @@ public:
     float GetGlideTargetNote() const { return glide.targetNote; }
     float GetNoteFrequency(int32_t note) const;
     float GetFractionalNoteFrequency(float note) const;
-    NoteFrequencies GetNoteFrequencies() const { return {tuning, centsPerOctave}; }
+    NoteFrequencies GetNoteFrequencies() const { return {tuning, GetCentsPerOctave()}; }
     // What the processors get for a voice at a sample time: the voice's note and channel,
     // the MIDI state and controller values, the sound's settings and the glide at that
     // time. Note events move the glide to their time; a render pass only reads it, and
@@ -227,6 +264,9 @@ public:
     void SetUpVoiceHandling();
     // ---- end of voices, notes and rendering ----
 
+private:
+    struct StoredSettings;
+
     std::mutex mutex;
     TArray<SoundVoice> voices;
     TObjectList<ProcessorQueue*> queues;
@@ -236,18 +276,11 @@ public:
     SoundChannel* channel = nullptr;
     int32_t sampleRate = 0;
     float inverseSampleRate = 1.0f;
-    int32_t voiceCount = kDefaultVoiceCount;
     float* tempo = nullptr;
     Tuning* tuning = nullptr;
     float* volume = nullptr;
-    float presetVolume = 1.0f;
-    int32_t playMode = kPlayModePoly;
-    int32_t pitchBendRange = 2;
-    int32_t portamento = 0;
-    int32_t portamentoTime = 100;
-    int32_t portamentoShape = kPortamentoLinear;
-    float portamentoCurve = 50.0f;
-    float centsPerOctave = 1200.0f;
+    SoundSettingsStore settings_;
+    std::atomic<float> presetVolume{1.0f};
     int32_t nextQueueId = 1;
     bool useInternalEnvelope = false;
     // The envelope a sound without one of its own plays its notes with; null while the
@@ -258,10 +291,10 @@ public:
     // The portamento curve; its table storage is made once, so rebuilding never allocates.
     ShapeTable portamentoCurveTable;
 
-private:
-    struct StoredSettings;
-
     void ResizeVoices(int32_t count);
+    // Stores the settings and what follows from them (the voices, the portamento curve),
+    // with the mutex held.
+    void ApplySettingsPrivate(const SoundSettings& settings);
     // The glide moved to a time, the glide itself unchanged.
     GlideState GlideStateAt(uint64_t time) const;
     int32_t ReadControllerChunk(PBuffer& buffer);

@@ -15,15 +15,8 @@
 struct Sound::StoredSettings {
     int32_t version = 0;
     int32_t nextQueueId = 1;
-    int32_t voiceCount = Sound::kDefaultVoiceCount;
-    int32_t pitchBendRange = 2;
-    int32_t playMode = 0;
-    int32_t portamentoTime = 100;
-    int32_t portamentoShape = 0;
     float volume = 1.0f;
-    float centsPerOctave = 1200.0f;
-    float portamentoCurve = 50.0f;
-    int32_t portamento = 0;
+    SoundSettings settings;
 };
 
 namespace {
@@ -61,16 +54,17 @@ void Sound::Flatten(PBuffer& buffer) {
     std::lock_guard<std::mutex> lock(mutex);
     buffer.WriteInt32(static_cast<int32_t>(kTag));
     buffer.WriteInt32(kVersion);
+    const SoundSettings settings = settings_.Load();
     buffer.WriteInt32(nextQueueId);
-    buffer.WriteInt32(voiceCount);
-    buffer.WriteInt32(pitchBendRange);
-    buffer.WriteInt32(playMode);
-    buffer.WriteInt32(portamentoTime);
-    buffer.WriteInt32(portamentoShape);
+    buffer.WriteInt32(settings.voiceCount);
+    buffer.WriteInt32(settings.pitchBendRange);
+    buffer.WriteInt32(settings.playMode);
+    buffer.WriteInt32(settings.portamentoTime);
+    buffer.WriteInt32(settings.portamentoShape);
     buffer.WriteFloat(volume != nullptr ? *volume : 1.0f);
-    buffer.WriteFloat(centsPerOctave);
-    buffer.WriteFloat(portamentoCurve);
-    buffer.WriteInt32(portamento);
+    buffer.WriteFloat(settings.centsPerOctave);
+    buffer.WriteFloat(settings.portamentoCurve);
+    buffer.WriteInt32(settings.portamento);
     buffer.WriteInt32(0);
     buffer.WriteInt32(0);
     if (VirtualControllerRoster* roster = GetVirtualControllerRoster()) roster->Flatten(buffer);
@@ -104,23 +98,24 @@ int32_t Sound::Unflatten(PBuffer& buffer) {
     if (buffer.Remaining() < SettingsBytes(version)) return -1;
     int32_t unused = 0;
     buffer.ReadInt32(stored.nextQueueId);
-    buffer.ReadInt32(stored.voiceCount);
+    SoundSettings& read = stored.settings;
+    buffer.ReadInt32(read.voiceCount);
     if (version >= 4) {
-        buffer.ReadInt32(stored.pitchBendRange);
-        buffer.ReadInt32(stored.playMode);
-        buffer.ReadInt32(stored.portamentoTime);
-        buffer.ReadInt32(stored.portamentoShape);
+        buffer.ReadInt32(read.pitchBendRange);
+        buffer.ReadInt32(read.playMode);
+        buffer.ReadInt32(read.portamentoTime);
+        buffer.ReadInt32(read.portamentoShape);
         buffer.ReadFloat(stored.volume);
     }
     if (version == 4 || version == 5) buffer.ReadInt32(unused);
     if (version >= 6) {
-        buffer.ReadFloat(stored.centsPerOctave);
-        buffer.ReadFloat(stored.portamentoCurve);
-        buffer.ReadInt32(stored.portamento);
+        buffer.ReadFloat(read.centsPerOctave);
+        buffer.ReadFloat(read.portamentoCurve);
+        buffer.ReadInt32(read.portamento);
         buffer.ReadInt32(unused);
         buffer.ReadInt32(unused);
     }
-    if (stored.voiceCount < 1 || stored.voiceCount > kMaxVoiceCount) return -1;
+    if (read.voiceCount < 1 || read.voiceCount > kMaxVoiceCount) return -1;
     // One bound on the curve tables that the whole sound may build (inside a state's
     // load, the state's bound holds).
     CurveTableBudget budget;
@@ -156,7 +151,8 @@ int32_t Sound::ReadGraph(PBuffer& buffer, const StoredSettings& stored) {
     if (version < 5 && ReadControllerChunk(buffer) != 0) return -1;
 
     nextQueueId = stored.nextQueueId;
-    if (stored.voiceCount != voiceCount) SetVoiceCountPrivate(stored.voiceCount);
+    const int32_t voiceCount = stored.settings.voiceCount;
+    if (voiceCount != GetVoiceCount()) SetVoiceCountPrivate(voiceCount);
     read.SetOwning(false);
     for (ProcessorQueue* queue : read) AddQueuePrivate(queue);
     read.MakeEmpty();
@@ -187,7 +183,6 @@ void Sound::AttachGraph(Sound& graph, VirtualControllerRoster& controllers,
         errorProcessor = nullptr;
         heldNotes.SetCount(0);
         nextQueueId = graph.nextQueueId;
-        if (stored.voiceCount != voiceCount) SetVoiceCountPrivate(stored.voiceCount);
         ApplyStoredSettings(stored);
     }
     // graph now holds the replaced queues; they still name this sound, so that their
@@ -195,22 +190,27 @@ void Sound::AttachGraph(Sound& graph, VirtualControllerRoster& controllers,
 }
 
 void Sound::ApplyStoredSettings(const StoredSettings& stored) {
+    // What an older version does not carry keeps its current value, except the play mode
+    // and the bend range, which versions before 4 always played with their defaults.
+    SoundSettings settings = settings_.Load();
+    const SoundSettings& read = stored.settings;
+    settings.voiceCount = read.voiceCount;
     if (stored.version >= 4) {
-        pitchBendRange = stored.pitchBendRange;
-        playMode = stored.playMode;
-        portamentoTime = stored.portamentoTime;
-        portamentoShape = stored.portamentoShape;
-        presetVolume = stored.volume;
-        centsPerOctave = stored.centsPerOctave;
+        settings.pitchBendRange = read.pitchBendRange;
+        settings.playMode = read.playMode;
+        settings.portamentoTime = read.portamentoTime;
+        settings.portamentoShape = read.portamentoShape;
+        settings.centsPerOctave = read.centsPerOctave;
+        presetVolume.store(stored.volume, std::memory_order_relaxed);
     } else {
-        pitchBendRange = 2;
-        playMode = kPlayModePoly;
+        settings.pitchBendRange = SoundSettings{}.pitchBendRange;
+        settings.playMode = kPlayModePoly;
     }
     if (stored.version >= 6) {
-        portamentoCurve = stored.portamentoCurve;
-        portamento = stored.portamento;
+        settings.portamentoCurve = read.portamentoCurve;
+        settings.portamento = read.portamento;
     }
-    RebuildPortamentoCurve();
+    ApplySettingsPrivate(settings);
 }
 
 void Sound::FlattenProcessorSpecific(PartialProcessor* processor, PBuffer& buffer) {

@@ -174,7 +174,7 @@ bool Sound::InsertProcessorBetween(PartialProcessor* processor, PartialProcessor
         linked = false;
     }
 
-    p->SetVoiceCount(voiceCount);
+    p->SetVoiceCount(GetVoiceCount());
     PrepareInputPartials();
     RegisterParameters(p);
     return linked;

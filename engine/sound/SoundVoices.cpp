@@ -53,7 +53,7 @@ VoiceContext Sound::MakeVoiceContext(int32_t i, uint64_t t, bool moveGlide) {
     }
     if (context.input != nullptr)
         context.channelState = &context.input->Channel(context.midiChannel);
-    context.pitchBendRange = pitchBendRange;
+    context.pitchBendRange = GetPitchBendRange();
     context.gliding = IsMonoGliding();
     if (context.gliding) {
         context.glideFrequency = moveGlide ? GetGlideFrequency(t) : GlideFrequencyAt(t);
@@ -66,18 +66,20 @@ VoiceContext Sound::MakeVoiceContext(int32_t i, uint64_t t, bool moveGlide) {
 
 void Sound::NoteOn(uint64_t t, uint8_t n, float v, int32_t c) {
     std::lock_guard<std::mutex> lock(mutex);
+    const int32_t playMode = GetPlayMode();
+    const bool portamento = GetPortamento() != 0;
     if (IsMonoMode(playMode)) {
         uint8_t p = heldNotes.Count() > 0 ? heldNotes[heldNotes.Count() - 1] : kNoNote;
         heldNotes.AddItem(n);
         int32_t g = p != kNoNote ? FindVoiceByNote(p) : -1;
         if (g >= 0 && playMode == kPlayModeMonoLegato) {
             NoteOnProcessors(g, t, n, v, 1);
-            if (portamento != 0) StartGlide(t, true);
+            if (portamento) StartGlide(t, true);
             return;
         }
         if (g >= 0) {
             NoteOffProcessors(g, t, p & 0x7F, 0.5f);
-            if (portamento != 0) StartGlide(t, true);
+            if (portamento) StartGlide(t, true);
         }
     } else {
         int32_t same = FindVoiceByNote(n);
@@ -94,11 +96,13 @@ void Sound::NoteOn(uint64_t t, uint8_t n, float v, int32_t c) {
     useInternalEnvelope = CountActiveEnvelopes() == 0 && HasSource();
     ResetVoiceProcessors(i);
     NoteOnProcessors(i, t, n, v, 0);
-    if (IsMonoMode(playMode) && portamento != 0) StartGlide(t, true);
+    if (IsMonoMode(playMode) && portamento) StartGlide(t, true);
 }
 
 void Sound::NoteOff(uint64_t t, uint8_t n, float v, int32_t c) {
     std::lock_guard<std::mutex> lock(mutex);
+    const int32_t playMode = GetPlayMode();
+    const bool portamento = GetPortamento() != 0;
     if (IsMonoMode(playMode)) {
         int32_t count = heldNotes.Count();
         uint8_t top = count > 0 ? heldNotes[count - 1] : 0;
@@ -125,7 +129,7 @@ void Sound::NoteOff(uint64_t t, uint8_t n, float v, int32_t c) {
             int32_t f = FindFreeVoice();
             if (k < 0 && (playMode == kPlayModeMonoLegato || f < 0)) {
                 if (r >= 0) NoteOnProcessors(r, t, m, w, 1);
-                if (portamento != 0 && kept > 0) {
+                if (portamento && kept > 0) {
                     glide.targetNote = m;
                     glide.targetFrequency = GetNoteFrequency(m);
                     glide.startTime = t;
@@ -142,14 +146,14 @@ void Sound::NoteOff(uint64_t t, uint8_t n, float v, int32_t c) {
                         ch, m, static_cast<uint8_t>(std::clamp(w, 0.0f, 1.0f) * 127.0f));
                 }
                 NoteOnProcessors(f, t, m, w, 0);
-                if (portamento != 0) StartGlide(t, false);
+                if (portamento) StartGlide(t, false);
                 if (r >= 0 && voices[r].active != 0) NoteOffProcessors(r, t, n, v);
             } else if (playMode == kPlayModeMonoLegato) {
                 if (r >= 0) NoteOnProcessors(r, t, m & 0x7F, w, 1);
-                if (portamento != 0) StartGlide(t, false);
+                if (portamento) StartGlide(t, false);
             } else {
                 NoteOnProcessors(k, t, m & 0x7F, w, 0);
-                if (portamento != 0) StartGlide(t, false);
+                if (portamento) StartGlide(t, false);
                 if (r >= 0 && voices[r].active != 0) NoteOffProcessors(r, t, n, v);
             }
         }
@@ -378,7 +382,7 @@ void Sound::StartGlide(uint64_t t, bool first) {
 }
 
 bool Sound::IsMonoGliding() const {
-    return IsMonoMode(playMode) && IsGliding();
+    return IsMonoMode(GetPlayMode()) && IsGliding();
 }
 
 float Sound::GetGlideFrequency(uint64_t t) {
@@ -393,6 +397,8 @@ float Sound::GlideFrequencyAt(uint64_t t) const {
 GlideState Sound::GlideStateAt(uint64_t t) const {
     GlideState at = glide;
     if (t < at.startTime || !at.active || at.currentNote == at.targetNote) return at;
+    const int32_t portamentoTime = GetPortamentoTime();
+    const float centsPerOctave = GetCentsPerOctave();
     float time = static_cast<float>(portamentoTime > 0 ? portamentoTime : 1);
     double progress = static_cast<double>(t - at.startTime) * inverseSampleRate * 1000.0 / time;
     progress = std::min(progress, 1.0);

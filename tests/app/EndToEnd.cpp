@@ -609,7 +609,7 @@ TEST_F(EndToEndTest, TheRenderThreadFlushesDenormals) {
         std::lock_guard<std::mutex> engineHold(engine->Mutex());
         std::lock_guard<std::mutex> soundHold(sound->Mutex());
         probe->SetVoiceCount(sound->GetVoiceCount());
-        ProcessorQueue* queue = sound->queues.ItemAt(0);
+        ProcessorQueue* queue = sound->GetQueues().ItemAt(0);
         queue->InsertProcessor(probe, queue->Tail());
         probe->queue = queue;
     }
@@ -620,7 +620,7 @@ TEST_F(EndToEndTest, TheRenderThreadFlushesDenormals) {
     {
         std::lock_guard<std::mutex> engineHold(engine->Mutex());
         std::lock_guard<std::mutex> soundHold(sound->Mutex());
-        sound->queues.ItemAt(0)->RemoveProcessor(probe);
+        sound->GetQueues().ItemAt(0)->RemoveProcessor(probe);
     }
     probe->Release();
     run.Quit();

@@ -365,7 +365,7 @@ TEST(FilterProcessors, EveryTypeRoundTripsThroughASound) {
     other.sound->Flatten(again);
     EXPECT_EQ(again, written);
 
-    ProcessorQueue* queue = other.sound->queues.FirstItem();
+    ProcessorQueue* queue = other.sound->GetQueues().FirstItem();
     ASSERT_NE(queue, nullptr);
     ASSERT_EQ(queue->CountProcessors(), 8);
     auto* readFilter = dynamic_cast<FilterCC*>(queue->processors.ItemAt(1));

@@ -97,15 +97,15 @@ PBuffer OlderChunk(int32_t version) {
 TEST(Sound, FreshSound) {
     Sound sound;
     EXPECT_EQ(sound.GetVoiceCount(), 32);
-    EXPECT_EQ(sound.voices.Count(), 32);
-    EXPECT_EQ(sound.voices[31].note, 255);
-    EXPECT_EQ(sound.voices[0].firstBlockPending, 1);
+    EXPECT_EQ(sound.GetVoices().Count(), 32);
+    EXPECT_EQ(sound.GetVoices()[31].note, 255);
+    EXPECT_EQ(sound.GetVoices()[0].firstBlockPending, 1);
     EXPECT_EQ(sound.GetPresetVolume(), 1.0f);
-    EXPECT_EQ(sound.nextQueueId, 1);
-    EXPECT_EQ(sound.centsPerOctave, 1200.0f);
-    EXPECT_EQ(sound.internalQueue.sound, &sound);
-    EXPECT_EQ(sound.internalQueue.id, 0);
-    EXPECT_TRUE(sound.portamentoCurveTable.linear);
+    EXPECT_EQ(sound.GetNextQueueId(), 1);
+    EXPECT_EQ(sound.GetCentsPerOctave(), 1200.0f);
+    EXPECT_EQ(sound.GetInternalQueue().sound, &sound);
+    EXPECT_EQ(sound.GetInternalQueue().id, 0);
+    EXPECT_TRUE(sound.GetPortamentoCurveTable().linear);
     EXPECT_FALSE(sound.HasSource());
     EXPECT_EQ(sound.GetErrorMessage(), "");
 }
@@ -151,17 +151,17 @@ TEST(Sound, PresRoundTripKeepsConnectionsOnBothSides) {
     PBuffer in = View(out);
     ASSERT_EQ(back.Unflatten(in), 0);
     EXPECT_EQ(in.Remaining(), 0);
-    EXPECT_EQ(back.nextQueueId, 4);
-    EXPECT_EQ(back.pitchBendRange, 7);
-    EXPECT_EQ(back.playMode, kPlayModeMonoLegato);
-    EXPECT_EQ(back.portamento, 1);
-    EXPECT_EQ(back.portamentoTime, 300);
-    EXPECT_EQ(back.portamentoShape, kPortamentoExponential);
-    EXPECT_EQ(back.portamentoCurve, 80.0f);
-    EXPECT_EQ(back.centsPerOctave, 600.0f);
-    EXPECT_FALSE(back.portamentoCurveTable.linear);
+    EXPECT_EQ(back.GetNextQueueId(), 4);
+    EXPECT_EQ(back.GetPitchBendRange(), 7);
+    EXPECT_EQ(back.GetPlayMode(), kPlayModeMonoLegato);
+    EXPECT_EQ(back.GetPortamento(), 1);
+    EXPECT_EQ(back.GetPortamentoTime(), 300);
+    EXPECT_EQ(back.GetPortamentoShape(), kPortamentoExponential);
+    EXPECT_EQ(back.GetPortamentoCurve(), 80.0f);
+    EXPECT_EQ(back.GetCentsPerOctave(), 600.0f);
+    EXPECT_FALSE(back.GetPortamentoCurveTable().linear);
 
-    ASSERT_EQ(back.queues.CountItems(), 3);
+    ASSERT_EQ(back.GetQueues().CountItems(), 3);
     ProcessorQueue* fork = back.FindQueueById(1);
     ProcessorQueue* left = back.FindQueueById(2);
     ProcessorQueue* right = back.FindQueueById(3);
@@ -216,17 +216,17 @@ TEST(Sound, OlderVersions) {
         sound.SetPlayMode(kPlayModeMono);
         sound.SetPortamentoTime(777);
         sound.SetCentsPerOctave(1000.0f);
-        sound.presetVolume = 0.3f;
+        sound.SetPresetVolume(0.3f);
         PBuffer chunk = OlderChunk(version);
         PBuffer in = View(chunk);
         ASSERT_EQ(sound.Unflatten(in), 0) << version;
         EXPECT_EQ(in.Remaining(), 0);
-        EXPECT_EQ(sound.nextQueueId, 7);
-        EXPECT_EQ(sound.pitchBendRange, 2);
-        EXPECT_EQ(sound.playMode, kPlayModePoly);
-        EXPECT_EQ(sound.portamentoTime, 777);
-        EXPECT_EQ(sound.centsPerOctave, 1000.0f);
-        EXPECT_EQ(sound.presetVolume, 0.3f);
+        EXPECT_EQ(sound.GetNextQueueId(), 7);
+        EXPECT_EQ(sound.GetPitchBendRange(), 2);
+        EXPECT_EQ(sound.GetPlayMode(), kPlayModePoly);
+        EXPECT_EQ(sound.GetPortamentoTime(), 777);
+        EXPECT_EQ(sound.GetCentsPerOctave(), 1000.0f);
+        EXPECT_EQ(sound.GetPresetVolume(), 0.3f);
     }
     for (int32_t version : {4, 5}) {
         Sound sound;
@@ -236,13 +236,13 @@ TEST(Sound, OlderVersions) {
         PBuffer in = View(chunk);
         ASSERT_EQ(sound.Unflatten(in), 0) << version;
         EXPECT_EQ(in.Remaining(), 0);
-        EXPECT_EQ(sound.pitchBendRange, 12);
-        EXPECT_EQ(sound.playMode, kPlayModeMono);
-        EXPECT_EQ(sound.portamentoTime, 250);
-        EXPECT_EQ(sound.portamentoShape, kPortamentoExponentialSymmetric);
-        EXPECT_FLOAT_EQ(sound.presetVolume, 0.6f);
-        EXPECT_EQ(sound.centsPerOctave, 1200.0f);
-        EXPECT_EQ(sound.portamentoCurve, 20.0f);
+        EXPECT_EQ(sound.GetPitchBendRange(), 12);
+        EXPECT_EQ(sound.GetPlayMode(), kPlayModeMono);
+        EXPECT_EQ(sound.GetPortamentoTime(), 250);
+        EXPECT_EQ(sound.GetPortamentoShape(), kPortamentoExponentialSymmetric);
+        EXPECT_FLOAT_EQ(sound.GetPresetVolume(), 0.6f);
+        EXPECT_EQ(sound.GetCentsPerOctave(), 1200.0f);
+        EXPECT_EQ(sound.GetPortamentoCurve(), 20.0f);
     }
 }
 
@@ -259,10 +259,10 @@ TEST(Sound, RefusedChunkKeepsTheSound) {
         return s;
     };
     auto expectUnchanged = [](Sound& s) {
-        ASSERT_EQ(s.queues.CountItems(), 1);
-        EXPECT_EQ(s.queues.ItemAt(0)->Head()->typeId, 3);
-        EXPECT_EQ(s.pitchBendRange, 5);
-        EXPECT_EQ(s.nextQueueId, 2);
+        ASSERT_EQ(s.GetQueues().CountItems(), 1);
+        EXPECT_EQ(s.GetQueues().ItemAt(0)->Head()->typeId, 3);
+        EXPECT_EQ(s.GetPitchBendRange(), 5);
+        EXPECT_EQ(s.GetNextQueueId(), 2);
     };
 
     for (int32_t n = 0; n < out.position; ++n) {
@@ -311,7 +311,7 @@ TEST(Sound, LabelsIndicesAndQueueIds) {
     named->id = 40;
     sound.AddQueue(named);
     EXPECT_EQ(named->id, 40);
-    EXPECT_EQ(sound.nextQueueId, 2);
+    EXPECT_EQ(sound.GetNextQueueId(), 2);
     EXPECT_EQ(sound.GetProcessorLabel(adder), "Adder");
     EXPECT_EQ(sound.GetProcessorLabel(s1), "Splitter #1");
     EXPECT_EQ(sound.GetProcessorLabel(s2), "Splitter #2");
@@ -322,7 +322,7 @@ TEST(Sound, LabelsIndicesAndQueueIds) {
     EXPECT_TRUE(unique);
 
     sound.AddQueue(q);  // already there: not added twice
-    EXPECT_EQ(sound.queues.CountItems(), 2);
+    EXPECT_EQ(sound.GetQueues().CountItems(), 2);
     int32_t seen = 0;
     sound.ForEachProcessor([&seen](PartialProcessor*) { ++seen; });
     EXPECT_EQ(seen, 3);
@@ -342,7 +342,7 @@ TEST(Sound, LabelsIndicesAndQueueIds) {
     EXPECT_EQ(sound.GetErrorMessage(), "Wrong");
     sound.Reset();
     EXPECT_EQ(sound.GetErrorMessage(), "");
-    EXPECT_EQ(sound.queues.CountItems(), 0);
+    EXPECT_EQ(sound.GetQueues().CountItems(), 0);
 }
 
 TEST(Sound, VoiceCountReachesEveryProcessor) {
@@ -351,31 +351,86 @@ TEST(Sound, VoiceCountReachesEveryProcessor) {
     sound.AddQueue(QueueWith(adder));
     EXPECT_EQ(adder->CountVoiceStates(), 32);
     sound.SetVoiceCount(8);
-    EXPECT_EQ(sound.voices.Count(), 8);
+    EXPECT_EQ(sound.GetVoices().Count(), 8);
     EXPECT_EQ(adder->CountVoiceStates(), 8);
-    sound.voices[3].active = 1;
-    sound.voices[3].partialCount = 10;
-    sound.voices[4].partialCount = 99;  // inactive: not counted
+    sound.VoiceAt(3).active = 1;
+    sound.VoiceAt(3).partialCount = 10;
+    sound.VoiceAt(4).partialCount = 99;  // inactive: not counted
     EXPECT_EQ(sound.CountRenderedPartials(), 10);
 
     sound.SetSampleRate(48000);
-    EXPECT_EQ(sound.sampleRate, 48000);
-    EXPECT_FLOAT_EQ(sound.inverseSampleRate, 1.0f / 48000.0f);
+    EXPECT_EQ(sound.GetSampleRate(), 48000);
+    EXPECT_FLOAT_EQ(sound.GetInverseSampleRate(), 1.0f / 48000.0f);
+}
+
+// The settings as one value: what goes in comes out, is what the chunk stores, and has the
+// same effects as the single setters (voices resized, the curve rebuilt).
+TEST(Sound, SettingsAreTakenAndGivenAsOneValue) {
+    SoundSettings changed;
+    changed.playMode = kPlayModeMonoLegato;
+    changed.pitchBendRange = 12;
+    changed.portamento = 1;
+    changed.portamentoTime = 420;
+    changed.portamentoShape = kPortamentoExponentialSymmetric;
+    changed.portamentoCurve = 80.0f;
+    changed.centsPerOctave = 600.0f;
+    changed.voiceCount = 6;
+
+    Sound sound;
+    EXPECT_EQ(sound.GetSettings(), SoundSettings{});
+    auto* adder = new Adder();
+    sound.AddQueue(QueueWith(adder));
+    sound.SetSettings(changed);
+    EXPECT_EQ(sound.GetSettings(), changed);
+    EXPECT_EQ(sound.GetVoices().Count(), 6);
+    EXPECT_EQ(adder->CountVoiceStates(), 6);
+
+    // The single setters reach the same sound, curve table included.
+    Sound single;
+    single.SetPlayMode(changed.playMode);
+    single.SetPitchBendRange(changed.pitchBendRange);
+    single.SetPortamento(changed.portamento);
+    single.SetPortamentoTime(changed.portamentoTime);
+    single.SetPortamentoShape(changed.portamentoShape);
+    single.SetPortamentoCurve(changed.portamentoCurve);
+    single.SetCentsPerOctave(changed.centsPerOctave);
+    single.SetVoiceCount(changed.voiceCount);
+    EXPECT_EQ(single.GetSettings(), changed);
+    const TArray<float>& table = sound.GetPortamentoCurveTable().table;
+    const TArray<float>& expected = single.GetPortamentoCurveTable().table;
+    ASSERT_EQ(table.Count(), expected.Count());
+    EXPECT_EQ(std::memcmp(table.Data(), expected.Data(), sizeof(float) * table.Count()), 0);
+
+    // Stored and read back whole.
+    PBuffer out;
+    sound.Flatten(out);
+    EXPECT_EQ(Int32s(out, 12, 5), (std::vector<int32_t>{6, 12, kPlayModeMonoLegato, 420,
+                                                        kPortamentoExponentialSymmetric}));
+    Sound back;
+    PBuffer in = View(out);
+    ASSERT_EQ(back.Unflatten(in), 0);
+    EXPECT_EQ(back.GetSettings(), changed);
+
+    // Back to the defaults: the voices grow again and the curve is straight.
+    sound.SetSettings(SoundSettings{});
+    EXPECT_EQ(sound.GetVoices().Count(), Sound::kDefaultVoiceCount);
+    EXPECT_EQ(adder->CountVoiceStates(), Sound::kDefaultVoiceCount);
+    EXPECT_FLOAT_EQ(sound.PortamentoCurveValue(0.25f), 0.25f);
 }
 
 TEST(Sound, PortamentoCurve) {
     Sound sound;
     EXPECT_FLOAT_EQ(sound.PortamentoCurveValue(0.3f), 0.3f);
     sound.SetPortamentoShape(kPortamentoExponential);  // curve 50: a straight line
-    EXPECT_FALSE(sound.portamentoCurveTable.linear);
-    EXPECT_EQ(sound.portamentoCurveTable.table.Count(), 4097);
+    EXPECT_FALSE(sound.GetPortamentoCurveTable().linear);
+    EXPECT_EQ(sound.GetPortamentoCurveTable().table.Count(), 4097);
     EXPECT_NEAR(sound.PortamentoCurveValue(0.25f), 0.25f, 1e-4);
     sound.SetPortamentoCurve(100.0f);
     EXPECT_NEAR(sound.PortamentoCurveValue(0.5f), std::pow(0.5f, std::exp(2.5f)), 1e-4);
     EXPECT_EQ(sound.PortamentoCurveValue(1.0f), 1.0f);
-    const float* table = sound.portamentoCurveTable.table.Data();
+    const float* table = sound.GetPortamentoCurveTable().table.Data();
     sound.SetPortamentoShape(kPortamentoExponentialSymmetric);
-    EXPECT_EQ(sound.portamentoCurveTable.table.Data(), table);  // rebuilt in place
+    EXPECT_EQ(sound.GetPortamentoCurveTable().table.Data(), table);  // rebuilt in place
     EXPECT_NEAR(sound.PortamentoCurveValue(0.5f), 0.5f, 1e-3);
     EXPECT_LT(sound.PortamentoCurveValue(0.25f), 0.25f);
     EXPECT_GT(sound.PortamentoCurveValue(0.75f), 0.75f);
@@ -395,7 +450,7 @@ TEST(Sound, PortamentoCurveEntriesMatchTheCurveFunctions) {
         sound.SetPortamentoShape(shape);
         for (float curve : {0.0f, 12.5f, 50.0f, 73.0f, 100.0f}) {
             sound.SetPortamentoCurve(curve);
-            const TArray<float>& table = sound.portamentoCurveTable.table;
+            const TArray<float>& table = sound.GetPortamentoCurveTable().table;
             ASSERT_EQ(table.Count(), Sound::kPortamentoCurveSteps + 1);
             float k = ShapeToExponent(curve / 100.0f);
             float step = 1.0f / Sound::kPortamentoCurveSteps;
@@ -445,7 +500,7 @@ TEST(Sound, InAManagerTheControllersTravelWithTheSound) {
     in = View(out);
     ASSERT_EQ(loose.Unflatten(in), 0);
     EXPECT_EQ(in.Remaining(), 0);
-    EXPECT_EQ(loose.queues.CountItems(), 1);
+    EXPECT_EQ(loose.GetQueues().CountItems(), 1);
 
     // And a chunk written outside a manager loads inside one.
     PBuffer plain;
@@ -453,5 +508,5 @@ TEST(Sound, InAManagerTheControllersTravelWithTheSound) {
     in = View(plain);
     ASSERT_EQ(sound->Unflatten(in), 0);
     EXPECT_EQ(roster->CountInstances(), 0);
-    EXPECT_EQ(sound->queues.CountItems(), 1);
+    EXPECT_EQ(sound->GetQueues().CountItems(), 1);
 }

@@ -48,7 +48,7 @@ Counted PlayAndRender(SoundRig& rig, int32_t blocks) {
         time += kFrames;
         int32_t after = rig.sound->CountActiveVoices();
         if (after < active) result.voicesEnded += active - after;
-        for (const SoundVoice& voice : rig.sound->voices) {
+        for (const SoundVoice& voice : rig.sound->GetVoices()) {
             result.mostVoicePartials = std::max(result.mostVoicePartials, voice.partialCount);
         }
     }
@@ -75,7 +75,7 @@ TEST(SoundAllocation, MonoModesAndTheInternalEnvelopeDoNotAllocate) {
         rig.sound->SetPortamento(1);
         Counted c = PlayAndRender(rig, 300);
         EXPECT_EQ(c.allocations, 0) << mode;
-        EXPECT_TRUE(rig.sound->useInternalEnvelope);
+        EXPECT_TRUE(rig.sound->UsesInternalEnvelope());
     }
 }
 

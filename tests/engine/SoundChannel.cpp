@@ -45,25 +45,25 @@ TEST(SoundChannel, SetupGivesTheSoundTheManagersState) {
     manager.sampleRate = 48000;
     Owner* owner = nullptr;
     Sound* sound = SoundWithProcessor(&owner);
-    sound->presetVolume = 0.7f;
+    sound->SetPresetVolume(0.7f);
     SoundChannel channel(2, sound);
     channel.SetupSoundAfterUnflatten();  // no manager yet: nothing
-    EXPECT_EQ(sound->tuning, nullptr);
+    EXPECT_EQ(sound->GetTuning(), nullptr);
 
     channel.manager = &manager;
     channel.SetupSoundAfterUnflatten();
-    EXPECT_EQ(sound->tuning, &manager.tuning);
-    EXPECT_EQ(sound->tempo, &manager.tempo);
-    EXPECT_EQ(sound->volume, &manager.volume);
+    EXPECT_EQ(sound->GetTuning(), &manager.tuning);
+    EXPECT_EQ(sound->GetTempoPointer(), &manager.tempo);
+    EXPECT_EQ(sound->GetVolumePointer(), &manager.volume);
     EXPECT_EQ(manager.volume, 0.7f);
-    EXPECT_EQ(sound->sampleRate, 48000);
-    EXPECT_FLOAT_EQ(sound->inverseSampleRate, 1.0f / 48000.0f);
+    EXPECT_EQ(sound->GetSampleRate(), 48000);
+    EXPECT_FLOAT_EQ(sound->GetInverseSampleRate(), 1.0f / 48000.0f);
     EXPECT_EQ(sound->GetChannel(), &channel);
     EXPECT_TRUE(manager.GetParameterRoster()->HasParameter(&owner->level));
 
     // A preset volume of 0 leaves the manager's volume alone.
     manager.volume = 0.4f;
-    sound->presetVolume = 0.0f;
+    sound->SetPresetVolume(0.0f);
     channel.SetupSoundAfterUnflatten();
     EXPECT_EQ(manager.volume, 0.4f);
     EXPECT_EQ(manager.GetParameterRoster()->CountParameters(), 1);
@@ -72,8 +72,8 @@ TEST(SoundChannel, SetupGivesTheSoundTheManagersState) {
 TEST(SoundChannel, UnflattenSound) {
     SoundManager manager;
     Sound stored;
-    stored.presetVolume = 0.25f;
-    stored.voiceCount = 12;
+    stored.SetPresetVolume(0.25f);
+    stored.SetVoiceCount(12);
     PBuffer out;
     stored.Flatten(out);
 
@@ -82,7 +82,7 @@ TEST(SoundChannel, UnflattenSound) {
     PBuffer in = View(out);
     ASSERT_EQ(channel.UnflattenSound(in), 0);
     EXPECT_EQ(channel.sound->GetVoiceCount(), 12);
-    EXPECT_EQ(channel.sound->tuning, &manager.tuning);
+    EXPECT_EQ(channel.sound->GetTuning(), &manager.tuning);
 
     PBuffer garbage;
     garbage.WriteInt32(1).WriteInt32(2);
@@ -95,7 +95,7 @@ TEST(SoundChannel, UnflattenSound) {
 
 TEST(SoundChannel, ChunkRoundTripAndRefusals) {
     Sound* sound = new Sound();
-    sound->voiceCount = 9;
+    sound->SetVoiceCount(9);
     SoundChannel channel(5, sound);
     PBuffer out;
     channel.Flatten(out);

@@ -26,11 +26,11 @@ int32_t CountProcessors(Sound& sound) {
 
 // Every link names a queue of the sound, and every processor sits in the queue it names.
 void ExpectConsistent(Sound& sound) {
-    for (ProcessorQueue* queue : sound.queues) {
+    for (ProcessorQueue* queue : sound.GetQueues()) {
         for (PartialProcessor* p : queue->processors) {
             EXPECT_EQ(p->queue, queue);
-            for (ProcessorQueue* q : p->inputQueues) EXPECT_GE(sound.queues.IndexOf(q), 0);
-            for (ProcessorQueue* q : p->outputQueues) EXPECT_GE(sound.queues.IndexOf(q), 0);
+            for (ProcessorQueue* q : p->inputQueues) EXPECT_GE(sound.GetQueues().IndexOf(q), 0);
+            for (ProcessorQueue* q : p->outputQueues) EXPECT_GE(sound.GetQueues().IndexOf(q), 0);
         }
     }
 }
@@ -56,7 +56,7 @@ TEST(SoundGraphEditing, BreakQueueMovesTheRestAndRepointsReaders) {
     auto* reader = new Volume();
     ProcessorQueue* readerQueue = rig.Chain({reader});
     rig.sound->Connect(reader, v[2]);
-    const int32_t nextId = rig.sound->nextQueueId;
+    const int32_t nextId = rig.sound->GetNextQueueId();
 
     // At the tail (or with a processor not in the queue) nothing changes.
     EXPECT_EQ(rig.sound->BreakQueue(q, v[2]), q);
@@ -82,7 +82,7 @@ TEST(SoundGraphEditing, InsertWithoutNeighboursMakesAQueue) {
     GraphRig rig;
     Volume* v[1];
     rig.Effects(1, v);
-    const int32_t nextId = rig.sound->nextQueueId;
+    const int32_t nextId = rig.sound->GetNextQueueId();
     auto* p = new Volume();
     EXPECT_TRUE(rig.sound->InsertProcessorBetween(p, nullptr, nullptr));
     ASSERT_NE(p->queue, nullptr);
@@ -110,7 +110,7 @@ TEST(SoundGraphEditing, InsertEffectBehindAnEffectTakesItsOutputs) {
     EXPECT_EQ(q->Tail(), last);
     EXPECT_TRUE(Lists(last->outputQueues, readerQueue));
     EXPECT_TRUE(v[1]->outputQueues.IsEmpty());
-    EXPECT_EQ(rig.sound->queues.CountItems(), 2);
+    EXPECT_EQ(rig.sound->GetQueues().CountItems(), 2);
     ExpectConsistent(*rig.sound);
 }
 
@@ -121,7 +121,7 @@ TEST(SoundGraphEditing, InsertSplitterInsideAQueueSplitsIt) {
     auto* splitter = new Splitter();
     rig.sound->InsertProcessorBetween(splitter, v[0], v[1]);
 
-    ASSERT_EQ(rig.sound->queues.CountItems(), 3);
+    ASSERT_EQ(rig.sound->GetQueues().CountItems(), 3);
     ProcessorQueue* own = splitter->queue;
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->CountProcessors(), 1);
@@ -216,9 +216,9 @@ TEST(SoundGraphEditing, RemovingKeepsNeighboursLinked) {
     v[2]->Release();
 
     // The only processor of a queue: the queue goes and nobody links to it.
-    const int32_t queuesBefore = rig.sound->queues.CountItems();
+    const int32_t queuesBefore = rig.sound->GetQueues().CountItems();
     rig.sound->RemoveProcessor(v[1]);
-    EXPECT_EQ(rig.sound->queues.CountItems(), queuesBefore - 1);
+    EXPECT_EQ(rig.sound->GetQueues().CountItems(), queuesBefore - 1);
     EXPECT_TRUE(x[0]->outputQueues.IsEmpty());
     EXPECT_TRUE(reader->inputQueues.IsEmpty());
     v[1]->Release();
@@ -361,7 +361,7 @@ TEST(SoundGraphEditing, EditsWhilePlayingLoseNothing) {
     editor.join();
     EXPECT_EQ(CountProcessors(*rig.sound), 3);
     // The first splitter split the queue; removing a junction keeps the halves linked.
-    EXPECT_EQ(rig.sound->queues.CountItems(), 2);
+    EXPECT_EQ(rig.sound->GetQueues().CountItems(), 2);
     EXPECT_EQ(rig.sound->FindNextProcessor(rig.waveforms), rig.detune);
     EXPECT_EQ(rig.sound->FindNextProcessor(rig.detune), rig.envelope);
     std::vector<float> block = rig.Render(time, 512);

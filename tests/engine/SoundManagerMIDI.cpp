@@ -132,7 +132,7 @@ TEST(SoundManagerMIDI, NoteOnOfAnyMIDIChannelPlaysOnlyTheFirstChannel) {
     EXPECT_FLOAT_EQ(notes[0].amount, kVelocity100);
     EXPECT_TRUE(audition->Of('N').empty());
     Sound* sound = manager.FindChannel(0)->sound;
-    EXPECT_EQ(sound->voices[0].midiChannel, 5);
+    EXPECT_EQ(sound->GetVoices()[0].midiChannel, 5);
 
     // An auxiliary number selects exactly the channels that bear it.
     manager.NoteOn(0, 16, 45, 1.0f);

@@ -27,7 +27,7 @@ TEST(SoundManagerRealtime, RenderingBlocksAllocatesNothingWhileMIDIMoves) {
         manager.SetSampleRate(48000);
 
         // Parameters of the waveform source follow a controller, an LFO and a macro.
-        auto* waveforms = dynamic_cast<SimpleWaveforms*>(sound->queues.ItemAt(0)->Head());
+        auto* waveforms = dynamic_cast<SimpleWaveforms*>(sound->GetQueues().ItemAt(0)->Head());
         ASSERT_NE(waveforms, nullptr);
         VirtualControllerRoster* roster = manager.GetVirtualControllerRoster();
         VirtualControllerInstance* lfo = nullptr;

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
+#include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
 #include "tests/engine/SoundManagerTesting.h"
 
@@ -190,6 +193,52 @@ TEST(SoundManagerRender, DelayAmountChangeGlidesOneStepPerBlock) {
     manager.RenderBlock(128, 64, out.data());
     EXPECT_EQ(manager.stereoDelay.CurrentLength(), 816);
     for (int32_t i = 0; i < 64; ++i) ASSERT_EQ(out[2 * i], out[2 * i + 1]);
+}
+
+// A panel changes the sound's settings, and reads them back without a lock, while the render
+// thread and its workers play notes that MIDI keeps changing. Each change takes the sound's
+// mutex, so it falls between two sub-blocks; ThreadSanitizer fails this on any field that
+// is written or read outside of that.
+TEST(SoundManagerRender, SettingsChangeWhileSeveralThreadsRender) {
+    SoundManager manager(4);
+    Sound* sound = manager.CreateBasicSound();
+    manager.SetSampleRate(kRate);
+    constexpr int32_t kChanges = 150;
+    auto settingsOf = [](int32_t i) {
+        SoundSettings s;
+        s.playMode = i % 3;
+        s.pitchBendRange = i % 49;
+        s.portamento = i % 2;
+        s.portamentoTime = 1 + i;
+        s.portamentoShape = i % 4;
+        s.portamentoCurve = static_cast<float>(i % 101);
+        s.centsPerOctave = 1200.0f - static_cast<float>(i);
+        s.voiceCount = i % 5 == 4 ? 24 : 32;
+        return s;
+    };
+    std::atomic<bool> editing{true};
+    int32_t mismatches = 0;
+    std::thread panel([&] {
+        for (int32_t i = 0; i < kChanges; ++i) {
+            sound->SetSettings(settingsOf(i));
+            if (sound->GetPitchBendRange() != i % 49 || sound->GetPortamentoTime() != 1 + i) {
+                ++mismatches;
+            }
+            std::this_thread::yield();
+        }
+        editing.store(false);
+    });
+    std::vector<float> out(2 * 256);
+    uint64_t position = 0;
+    for (uint32_t b = 0; editing.load(); ++b, position += 256) {
+        manager.HandleMIDIMessage(Word(0x90, 48 + b % 24, 100));
+        manager.HandleMIDIMessage(Word(0x80, 48 + (b + 12) % 24, 0));
+        manager.RenderBlock(position, 256, out.data());
+    }
+    panel.join();
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(sound->GetSettings(), settingsOf(kChanges - 1));
+    manager.RenderBlock(position, 256, out.data());
 }
 
 }  // namespace

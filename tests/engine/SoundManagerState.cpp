@@ -65,7 +65,7 @@ std::vector<size_t> FindTag(const std::vector<uint8_t>& bytes, uint32_t tag) {
 
 std::vector<int32_t> TypesOf(const SoundChannel* channel) {
     std::vector<int32_t> types;
-    for (ProcessorQueue* queue : channel->sound->queues) {
+    for (ProcessorQueue* queue : channel->sound->GetQueues()) {
         for (PartialProcessor* processor : queue->processors) types.push_back(processor->typeId);
     }
     return types;
@@ -182,14 +182,14 @@ TEST(SoundManagerState, SeveralChannelsRoundTripWithoutTheAuxiliaryOne) {
     for (SoundChannel* channel : copy.channels) {
         EXPECT_EQ(channel->manager, &copy);
         EXPECT_EQ(channel->sound->GetSoundManager(), &copy);
-        EXPECT_EQ(channel->sound->tuning, &copy.tuning);
-        EXPECT_EQ(channel->sound->tempo, &copy.tempo);
-        EXPECT_EQ(channel->sound->volume, &copy.volume);
+        EXPECT_EQ(channel->sound->GetTuning(), &copy.tuning);
+        EXPECT_EQ(channel->sound->GetTempoPointer(), &copy.tempo);
+        EXPECT_EQ(channel->sound->GetVolumePointer(), &copy.volume);
     }
     EXPECT_EQ(Flattened(copy), bytes);
 
     copy.SetSampleRate(44100);
-    for (SoundChannel* channel : copy.channels) EXPECT_EQ(channel->sound->sampleRate, 44100);
+    for (SoundChannel* channel : copy.channels) EXPECT_EQ(channel->sound->GetSampleRate(), 44100);
 }
 
 TEST(SoundManagerState, VersionOneKeepsTheDelayAmount) {
@@ -333,10 +333,10 @@ TEST(SoundManagerState, PreparedSounds) {
     EXPECT_EQ(channel->channelNumber, 0);
     EXPECT_EQ(channel->sound, basic);
     EXPECT_EQ(basic->GetVoiceCount(), 32);
-    EXPECT_EQ(basic->voices.Count(), 32);
-    EXPECT_EQ(basic->queues.CountItems(), 1);
+    EXPECT_EQ(basic->GetVoices().Count(), 32);
+    EXPECT_EQ(basic->GetQueues().CountItems(), 1);
     EXPECT_EQ(TypesOf(channel), (std::vector<int32_t>{21, 19, 4}));
-    auto* envelope = dynamic_cast<ADSREnvelopeProcessor*>(basic->queues.ItemAt(0)->Tail());
+    auto* envelope = dynamic_cast<ADSREnvelopeProcessor*>(basic->GetQueues().ItemAt(0)->Tail());
     ASSERT_NE(envelope, nullptr);
     EXPECT_EQ(envelope->attackTime.GetValue(), 10.0f);
     EXPECT_EQ(envelope->decayTime.GetValue(), 2000.0f);
@@ -354,7 +354,7 @@ TEST(SoundManagerState, PreparedSounds) {
     Sound* test = manager.CreateTestSound(0, 10);
     ASSERT_EQ(manager.channels.CountItems(), 1);
     EXPECT_EQ(manager.channels.ItemAt(0)->sound, test);
-    EXPECT_EQ(test->queues.CountItems(), 1);
+    EXPECT_EQ(test->GetQueues().CountItems(), 1);
     EXPECT_EQ(manager.tuning.GetA4(), 440.0f);
     EXPECT_EQ(manager.tuning.GetPitchClassOffset(3), 0.0f);
 }
@@ -369,13 +369,13 @@ TEST(SoundManagerState, ChannelOperations) {
     ASSERT_NE(audition, nullptr);
     EXPECT_EQ(manager.FindChannel(5), nullptr);
     EXPECT_EQ(audition->manager, &manager);
-    EXPECT_EQ(audition->sound->sampleRate, 32000);
+    EXPECT_EQ(audition->sound->GetSampleRate(), 32000);
 
     Sound* prepared = WaveformSound();
     manager.SetChannelSound(nullptr, prepared);
-    EXPECT_EQ(prepared->sampleRate, 32000);
-    EXPECT_EQ(prepared->tuning, &manager.tuning);
-    EXPECT_EQ(prepared->tempo, &manager.tempo);
+    EXPECT_EQ(prepared->GetSampleRate(), 32000);
+    EXPECT_EQ(prepared->GetTuning(), &manager.tuning);
+    EXPECT_EQ(prepared->GetTempoPointer(), &manager.tempo);
     manager.SetChannelSound(audition, prepared);
     EXPECT_EQ(audition->sound, prepared);
     EXPECT_EQ(prepared->GetChannel(), audition);

@@ -153,7 +153,7 @@ TEST(SoundRendering, AGraphWithoutEnvelopeFadesInAndOutOverTenMilliseconds) {
         std::vector<float> block = rig.Render(t, 100);
         x.insert(x.end(), block.begin(), block.end());
     }
-    EXPECT_TRUE(rig.sound->useInternalEnvelope);
+    EXPECT_TRUE(rig.sound->UsesInternalEnvelope());
     EXPECT_LT(Peak(x, 0, 100), 0.3f);      // still rising
     EXPECT_GT(Peak(x, 600, 1200), 0.95f);  // at full level after 10 ms
     rig.sound->NoteOff(2400, 69, 0.0f, 0);
@@ -208,7 +208,7 @@ TEST(SoundRendering, AnAdderMissingAnInputPlaysWhatArrivedAndReportsIt) {
     EXPECT_STREQ(rig.sound->GetErrorMessage().String(),
                  "Wrong connections, source not found for 'Adder'");
     // Both arrived sets: harmonics 1 to 54 of 440 Hz lie below the Nyquist frequency.
-    EXPECT_EQ(rig.sound->voices[0].partialCount, 2 * 54);
+    EXPECT_EQ(rig.sound->GetVoices()[0].partialCount, 2 * 54);
 }
 
 TEST(SoundRendering, ASplitterJoinedByAnAdderDeliversOneCombinedList) {
@@ -228,17 +228,17 @@ TEST(SoundRendering, ASplitterJoinedByAnAdderDeliversOneCombinedList) {
     rig.sound->NoteOn(0, 69, 1.0f, 0);
     rig.Render(0, 100);
     EXPECT_TRUE(rig.sound->GetErrorMessage().IsEmpty());
-    ASSERT_NE(rig.sound->voices[0].output, nullptr);
-    EXPECT_EQ(rig.sound->voices[0].output->sets.CountItems(), 3);
-    EXPECT_EQ(rig.sound->voices[0].partialCount, 3 * 54);
+    ASSERT_NE(rig.sound->GetVoices()[0].output, nullptr);
+    EXPECT_EQ(rig.sound->GetVoices()[0].output->sets.CountItems(), 3);
+    EXPECT_EQ(rig.sound->GetVoices()[0].partialCount, 3 * 54);
 }
 
 TEST(SoundRendering, AMutedEffectPassesThePartialsUnchanged) {
     SineRig rig;
     auto* gain = new Volume();
     gain->gain.SetValue(-60.0f);
-    rig.sound->queues.FirstItem()->InsertProcessor(gain, nullptr);
-    gain->SetVoiceCount(rig.sound->voiceCount);
+    rig.sound->GetQueues().FirstItem()->InsertProcessor(gain, nullptr);
+    gain->SetVoiceCount(rig.sound->GetVoiceCount());
     gain->muted.store(1);
     rig.sound->NoteOn(0, 69, 1.0f, 0);
     float peak = 0.0f;

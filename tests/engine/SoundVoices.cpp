@@ -33,7 +33,7 @@ struct VoiceRig : SoundRig {
         Chain({probe});
         sound->SetPlayMode(mode);
     }
-    const SoundVoice& Voice(int32_t i) { return sound->voices[i]; }
+    const SoundVoice& Voice(int32_t i) { return sound->GetVoices()[i]; }
     const ProcessorVoiceState& State(int32_t i) { return probe->voiceStates[i]; }
     Probe* probe;
 };
@@ -101,7 +101,7 @@ TEST(SoundVoices, MonoWithEveryVoiceBusyDropsTheNewVoiceButKeepsTheStack) {
     rig.sound->NoteOn(10, 62, 0.5f, 0);
     rig.sound->NoteOn(20, 64, 0.5f, 0);  // both voices still sound: nothing is stolen
     EXPECT_EQ(rig.sound->FindVoiceByNote(64), -1);
-    EXPECT_EQ(rig.sound->heldNotes.Count(), 3);
+    EXPECT_EQ(rig.sound->GetHeldNotes().Count(), 3);
     EXPECT_EQ(rig.State(1).noteOffNote, 62);
     // Releasing it returns to the held 62 on its own voice.
     rig.sound->NoteOff(30, 64, 0.0f, 0);
@@ -116,8 +116,8 @@ TEST(SoundVoices, MonoReleasingAnOlderHeldNoteKeepsTheTop) {
     rig.sound->NoteOn(10, 64, 0.5f, 0);
     int32_t top = rig.sound->FindVoiceByNote(64);
     rig.sound->NoteOff(20, 60, 0.5f, 0);
-    EXPECT_EQ(rig.sound->heldNotes.Count(), 1);
-    EXPECT_EQ(rig.sound->heldNotes[0], 64);
+    EXPECT_EQ(rig.sound->GetHeldNotes().Count(), 1);
+    EXPECT_EQ(rig.sound->GetHeldNotes()[0], 64);
     EXPECT_EQ(rig.State(top).noteOffNote, 255);
 }
 
@@ -150,7 +150,7 @@ TEST(SoundVoices, GlideTiming) {
     const float f60 = rig.sound->GetNoteFrequency(60);
     // Halfway through 100 ms at 48 kHz: note 66, half an octave up.
     float f = rig.sound->GetGlideFrequency(1000 + 2400);
-    EXPECT_FLOAT_EQ(rig.sound->glide.currentNote, 66.0f);
+    EXPECT_FLOAT_EQ(rig.sound->GetGlide().currentNote, 66.0f);
     EXPECT_NEAR(f, f60 * std::exp2(0.5f), f60 * 1e-5f);
     EXPECT_NEAR(rig.sound->GetGlideFrequency(1000 + 4800), rig.sound->GetNoteFrequency(72), 0.01f);
     EXPECT_FALSE(rig.sound->IsGliding());
@@ -182,15 +182,15 @@ TEST(SoundVoices, RenderingReadsTheGlideAndMovesItAtTheBlockEnd) {
     ASSERT_TRUE(rig.sound->IsMonoGliding());
     const float halfway = rig.sound->GlideFrequencyAt(1000 + 2400);
     EXPECT_FLOAT_EQ(rig.sound->MakeVoiceContext(0, 3400, false).glideFrequency, halfway);
-    EXPECT_FLOAT_EQ(rig.sound->glide.currentNote, 60.0f);  // reading left it alone
+    EXPECT_FLOAT_EQ(rig.sound->GetGlide().currentNote, 60.0f);  // reading left it alone
     rig.Render(1000, 2400);
-    EXPECT_FLOAT_EQ(rig.sound->glide.currentNote, 66.0f);
-    EXPECT_FLOAT_EQ(rig.sound->glide.currentFrequency, halfway);
+    EXPECT_FLOAT_EQ(rig.sound->GetGlide().currentNote, 66.0f);
+    EXPECT_FLOAT_EQ(rig.sound->GetGlide().currentFrequency, halfway);
     // The voice's set reached the same frequency as the glide.
     EXPECT_FLOAT_EQ(waves->VoiceRecord(0)->partials->frequencyScale, halfway);
     rig.Render(3400, 2400);
     EXPECT_FALSE(rig.sound->IsGliding());
-    EXPECT_NEAR(rig.sound->glide.currentFrequency, rig.sound->GetNoteFrequency(72), 0.01f);
+    EXPECT_NEAR(rig.sound->GetGlide().currentFrequency, rig.sound->GetNoteFrequency(72), 0.01f);
 }
 
 TEST(SoundVoices, NoteFrequencies) {
@@ -252,7 +252,7 @@ TEST(SoundVoices, StopAndReleaseAll) {
     rig.sound->NoteOn(0, 60, 0.5f, 0);
     rig.sound->NoteOn(0, 64, 0.5f, 0);
     rig.sound->ReleaseAllNotes(100);
-    EXPECT_EQ(rig.sound->heldNotes.Count(), 0);
+    EXPECT_EQ(rig.sound->GetHeldNotes().Count(), 0);
     EXPECT_EQ(rig.State(1).noteOffTime, 100u);
     EXPECT_EQ(rig.sound->CountActiveVoices(), 2);  // still releasing
     rig.sound->StopAllVoices();
@@ -264,8 +264,8 @@ TEST(SoundVoices, AVoiceEndsWhenItsLastEnvelopeFinishes) {
     SoundRig rig;
     rig.Chain({new SimpleWaveforms(), new ADSREnvelopeProcessor(), new ADSREnvelopeProcessor()});
     rig.sound->NoteOn(0, 60, 0.5f, 0);
-    EXPECT_EQ(rig.sound->voices[0].runningEnvelopes, 2);
-    EXPECT_FALSE(rig.sound->useInternalEnvelope);
+    EXPECT_EQ(rig.sound->GetVoices()[0].runningEnvelopes, 2);
+    EXPECT_FALSE(rig.sound->UsesInternalEnvelope());
     EXPECT_FALSE(rig.sound->EnvelopeFinished(0, false, nullptr));
     EXPECT_TRUE(rig.sound->EnvelopeFinished(0, false, nullptr));
     EXPECT_EQ(rig.sound->CountActiveVoices(), 0);

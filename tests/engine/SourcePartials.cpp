@@ -436,8 +436,8 @@ TEST(SoundManagerTestSound, SpectrumByStartTypeAndRenderTime) {
     for (Case c : {Case{0, 12, 6}, Case{1, 12, 1}, Case{2, 12, 6}, Case{3, 12, 12}}) {
         SoundManager manager;
         Sound* sound = manager.CreateTestSound(c.type, 12);
-        ASSERT_EQ(sound->queues.CountItems(), 1);
-        ProcessorQueue* queue = sound->queues.ItemAt(0);
+        ASSERT_EQ(sound->GetQueues().CountItems(), 1);
+        ProcessorQueue* queue = sound->GetQueues().ItemAt(0);
         ASSERT_EQ(queue->CountProcessors(), 1) << c.type;
         auto* source = dynamic_cast<SourcePartials*>(queue->processors.ItemAt(0));
         ASSERT_NE(source, nullptr);
@@ -451,7 +451,7 @@ TEST(SoundManagerTestSound, SpectrumByStartTypeAndRenderTime) {
     }
     SoundManager manager;
     Sound* empty = manager.CreateTestSound(7, 12);
-    EXPECT_EQ(empty->queues.ItemAt(0)->CountProcessors(), 0);
+    EXPECT_EQ(empty->GetQueues().ItemAt(0)->CountProcessors(), 0);
 
     SoundManager timing;
     EXPECT_GT(timing.MeasureRenderTime(200, 48000, 480, 20), 0);

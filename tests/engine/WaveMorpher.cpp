@@ -216,7 +216,7 @@ TEST(WaveMorpher, TheDefaultControllerSweepsInTwoSeconds) {
     SoundManager manager;
     Sound* sound = manager.CreateDefaultSound();
     manager.SetSampleRate(48000);
-    PartialProcessor* waveforms = sound->queues.FirstItem()->Head();
+    PartialProcessor* waveforms = sound->GetQueues().FirstItem()->Head();
     auto* morpher = new WaveformsWithTimeline();
     // In a queue of its own: joining a queue is what attaches the controller.
     ASSERT_TRUE(sound->InsertProcessorBetween(morpher, nullptr, nullptr));
