@@ -13,15 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-struct MIDIEvent {
-    enum Kind : uint8_t { kNoteOn, kNoteOff, kController, kPitchBend };
-
-    uint64_t stamp = 0;  // the manager's sample position when the event arrived
-    Kind kind = kNoteOn;
-    uint8_t channel = 0;
-    uint8_t number = 0;  // note or controller
-    float value = 0.0f;  // velocity, controller value or bend
-};
+#include "engine/control/MIDIEvent.h"
 
 class MIDIEventQueue {
 public:

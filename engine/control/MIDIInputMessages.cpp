@@ -23,26 +23,30 @@ void PostMPE(PLooper* looper, int32_t channels) {
 }  // namespace
 
 void MIDIInputState::ProcessMessage(uint32_t word, uint8_t* source, uint8_t* channel) {
-    const uint8_t c = word & 0x0F;
-    const uint8_t d1 = (word >> 8) & 0x7F;
-    const uint8_t d2 = (word >> 16) & 0x7F;
+    ProcessMessage(MIDIEvent::FromWord(word), source, channel);
+}
+
+void MIDIInputState::ProcessMessage(const MIDIEvent& event, uint8_t* source, uint8_t* channel) {
+    const uint8_t c = event.channel & 0x0F;
+    const uint8_t d1 = event.data1 & 0x7F;
+    const uint8_t d2 = event.data2 & 0x7F;
     MIDIChannelState& state = channels[c];
     uint8_t reportedSource = 0;
     uint8_t reportedChannel = c;
 
-    switch (word & 0xF0) {
-        case 0x90:
+    switch (event.kind) {
+        case MIDIEvent::kNoteOn:
             noteToChannel[d1].store(c, kRelaxed);
             state.noteOnVelocities[d1].store(d2, kRelaxed);
             lastNote.store(d1, kRelaxed);
             lastNoteChannel.store(c, kRelaxed);
             reportedSource = kSourceNoteOnVelocity;
             break;
-        case 0x80:
+        case MIDIEvent::kNoteOff:
             state.noteOffVelocities[d1].store(d2, kRelaxed);
             reportedSource = kSourceNoteOffVelocity;
             break;
-        case 0xB0:
+        case MIDIEvent::kController:
             state.controllers[d1].store(d2, kRelaxed);
             reportedSource = d1;
             if (d1 == kParameterLSB) {
@@ -66,15 +70,15 @@ void MIDIInputState::ProcessMessage(uint32_t word, uint8_t* source, uint8_t* cha
                 reportedChannel = kNone;
             }
             break;
-        case 0xE0:
+        case MIDIEvent::kPitchBend:
             state.pitchBend.store(static_cast<uint16_t>(d2 * 128 + d1), kRelaxed);
             reportedSource = kSourcePitchBend;
             break;
-        case 0xD0:
+        case MIDIEvent::kChannelPressure:
             state.channelPressure.store(d1, kRelaxed);
             reportedSource = kSourceChannelAftertouch;
             break;
-        case 0xA0:
+        case MIDIEvent::kKeyPressure:
             state.keyPressure.store(d2, kRelaxed);
             reportedSource = kSourceKeyPressure;
             break;

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/control/MIDIEvent.h"
+
 class PLooper;
 
 struct MIDIChannelState {
@@ -38,9 +40,10 @@ public:
     void Reset();
 
     // ---- MIDI messages (MIDIInputMessages.cpp) ----
-    // Stores what a packed word (status bits 0-7, data bytes at bits 8 and 16) says and
-    // tells which controller source it moved and on which channel; channel 255 means that
-    // no controller event is to be routed.
+    // Stores what a message says and tells which controller source it moved and on which
+    // channel; channel 255 means that no controller event is to be routed. The engine's
+    // MIDI entry hands in the event it decoded; the word form decodes it here.
+    void ProcessMessage(const MIDIEvent& event, uint8_t* source, uint8_t* channel);
     void ProcessMessage(uint32_t word, uint8_t* source, uint8_t* channel);
     // Where 'MPE!' (int32 "channels") is posted when the MPE mode changes; null for none.
     void SetNotificationLooper(PLooper* looper) { notificationLooper.store(looper); }

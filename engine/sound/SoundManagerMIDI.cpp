@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr float kInverse127 = 1.0f / 127.0f;
 constexpr uint8_t kNoChannel = 255;
 constexpr uint8_t kFirstChannelModeController = 120;
 
@@ -40,54 +39,33 @@ int32_t SoundManager::HandleMIDIMessage(uint32_t word) {
     }
     if (consumed) return 1;
 
+    // Decoded once: the input state reads the event, and the queue carries it on.
+    const MIDIEvent event = MIDIEvent::FromWord(word);
     uint8_t source = 0;
     uint8_t eventChannel = kNoChannel;
-    inputState_->ProcessMessage(word, &source, &eventChannel);
+    inputState_->ProcessMessage(event, &source, &eventChannel);
 
     // The controllers' note hooks count from the frame where the note will sound, like the
     // note's own envelopes.
     const uint64_t start = NextBlockMicroseconds();
-    MIDIEvent event;
-    event.stamp = samplePosition.load();
-    event.channel = static_cast<uint8_t>(word & 0x0F);
-    const auto d1 = static_cast<uint8_t>((word >> 8) & 0x7F);
-    const auto d2 = static_cast<uint8_t>((word >> 16) & 0x7F);
-    bool queued = true;
-    switch ((word >> 4) & 0x0F) {
-        case 0x9:
-            controllerRoster_->OnNoteOn(d1, start);
-            event.kind = MIDIEvent::kNoteOn;
-            event.number = d1;
-            event.value = d2 * kInverse127;
+    switch (event.kind) {
+        case MIDIEvent::kNoteOn:
+            controllerRoster_->OnNoteOn(event.data1, start);
             break;
-        case 0x8:
-            controllerRoster_->OnNoteOff(d1, start);
-            event.kind = MIDIEvent::kNoteOff;
-            event.number = d1;
-            event.value = d2 * kInverse127;
+        case MIDIEvent::kNoteOff:
+            controllerRoster_->OnNoteOff(event.data1, start);
             break;
-        case 0xB:
+        case MIDIEvent::kController:
             // The controllers' release hook runs here, so the render thread never waits
             // for the controller roster's mutex.
-            if (d1 >= kFirstChannelModeController) controllerRoster_->OnAllNotesReleased(start);
-            event.kind = MIDIEvent::kController;
-            event.number = d1;
-            event.value = d2 * kInverse127;
-            break;
-        case 0xE:
-            event.kind = MIDIEvent::kPitchBend;
-            event.value = PitchBendToBipolar(d2 * 128 + d1);
-            break;
-        case 0xD:
-            event.kind = MIDIEvent::kController;
-            event.number = kSourceChannelAftertouch;
-            event.value = d1 * kInverse127;
+            if (event.data1 >= kFirstChannelModeController) {
+                controllerRoster_->OnAllNotesReleased(start);
+            }
             break;
         default:
-            queued = false;
             break;
     }
-    if (queued) QueueMIDIEvent(event);
+    if (event.ReachesSounds()) QueueMIDIEvent(event);
 
     if (eventChannel != kNoChannel) {
         parameterRoster_->QueueControllerEvent(source, eventChannel, inputState_->GetLastNote());
@@ -100,14 +78,13 @@ uint64_t SoundManager::NextBlockMicroseconds() const {
 }
 
 void SoundManager::QueueMIDIEvent(const MIDIEvent& event) {
-    const bool noteOff = event.kind == MIDIEvent::kNoteOff ||
-                         (event.kind == MIDIEvent::kNoteOn && event.value <= 0.0f);
-    const bool channelRelease = event.kind == MIDIEvent::kController &&
-                                event.number >= kFirstChannelModeController && event.number <= 127;
-    if (midiEvents_.Push(event, noteOff || channelRelease)) return;
+    const bool release = event.IsRelease();
+    if (midiEvents_.Push(event, release)) return;
+    const bool noteOff = release && event.kind != MIDIEvent::kController;
+    const bool channelRelease = release && !noteOff;
     if (noteOff) {
         // Remembered aside and applied as a plain note-off after the queue.
-        const int32_t bit = (event.channel & 0x0F) * 128 + (event.number & 0x7F);
+        const int32_t bit = (event.channel & 0x0F) * 128 + (event.data1 & 0x7F);
         overflowNoteOffs_[bit / 64].fetch_or(uint64_t{1} << (bit % 64));
         overflowReleases_.fetch_add(1);
         return;
@@ -156,16 +133,22 @@ void SoundManager::ApplyQueuedEventsLocked(uint64_t time) {
 void SoundManager::ApplyEventLocked(const MIDIEvent& event, uint64_t time) {
     switch (event.kind) {
         case MIDIEvent::kNoteOn:
-            NoteOnLocked(time, event.channel, event.number, event.value);
+            NoteOnLocked(time, event.channel, event.data1, event.Value());
             break;
         case MIDIEvent::kNoteOff:
-            NoteOffLocked(time, event.channel, event.number, event.value);
+            NoteOffLocked(time, event.channel, event.data1, event.Value());
             break;
         case MIDIEvent::kController:
-            ControllerChangeLocked(time, event.channel, event.number, event.value);
+            ControllerChangeLocked(time, event.channel, event.data1, event.Value());
+            break;
+        case MIDIEvent::kChannelPressure:
+            ControllerChangeLocked(time, event.channel, kSourceChannelAftertouch, event.Value());
             break;
         case MIDIEvent::kPitchBend:
-            PitchBendLocked(time, event.channel, event.value);
+            PitchBendLocked(time, event.channel, PitchBendToBipolar(event.Bend()));
+            break;
+        case MIDIEvent::kNone:
+        case MIDIEvent::kKeyPressure:
             break;
     }
 }
