@@ -35,6 +35,12 @@ MIDIEvent MIDIEvent::FromWord(uint32_t word) {
     return event;
 }
 
+MIDIEvent MIDIEvent::AsPlayed() const {
+    MIDIEvent played = *this;
+    if (kind == kNoteOn && data2 == 0) played.kind = kNoteOff;
+    return played;
+}
+
 bool MIDIEvent::IsRelease() const {
     return kind == kNoteOff || (kind == kNoteOn && data2 == 0) ||
            (kind == kController && data1 >= kFirstChannelModeController);

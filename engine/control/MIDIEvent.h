@@ -18,8 +18,12 @@ struct MIDIEvent {
     };
 
     static MIDIEvent FromWord(uint32_t word);
+    // A note-on of velocity 0 is MIDI's note-off (running status sends it so): this turns
+    // it into one, velocity 0, and leaves every other event as it is.
+    MIDIEvent AsPlayed() const;
 
-    // A note-off or a channel mode message (controllers 120 to 127): what ends notes.
+    // A note-off (a note-on of velocity 0 included) or a channel mode message (controllers
+    // 120 to 127): what ends notes.
     bool IsRelease() const;
     // Whether the sounds hear it: notes, controllers, channel pressure and pitch bend.
     bool ReachesSounds() const { return kind != kNone && kind != kKeyPressure; }

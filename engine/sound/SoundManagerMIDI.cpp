@@ -39,8 +39,11 @@ int32_t SoundManager::HandleMIDIMessage(uint32_t word) {
     }
     if (consumed) return 1;
 
-    // Decoded once: the input state reads the event, and the queue carries it on.
-    const MIDIEvent event = MIDIEvent::FromWord(word);
+    // Decoded once: the input state reads the event, and the queue carries it on. A note-on
+    // of velocity 0 is taken for the note-off it means here, at the entry of hosts, the
+    // instrument unit and the preview as well as the devices' (which send note-offs): played
+    // as a note-on it would start or restart a voice that nothing ends.
+    const MIDIEvent event = MIDIEvent::FromWord(word).AsPlayed();
     uint8_t source = 0;
     uint8_t eventChannel = kNoChannel;
     inputState_->ProcessMessage(event, &source, &eventChannel);

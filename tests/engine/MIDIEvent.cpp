@@ -50,6 +50,25 @@ TEST(MIDIEvent, WordsAreTakenApartOnce) {
     }
 }
 
+TEST(MIDIEvent, ANoteOnOfVelocityZeroIsPlayedAsANoteOff) {
+    const struct {
+        uint32_t word;
+        MIDIEvent::Kind played;
+    } cases[] = {
+        {0x003C90, MIDIEvent::kNoteOff},    {0x00459A, MIDIEvent::kNoteOff},
+        {0x013C90, MIDIEvent::kNoteOn},     {0x003C80, MIDIEvent::kNoteOff},
+        {0x0007B0, MIDIEvent::kController}, {0x0000D0, MIDIEvent::kChannelPressure},
+    };
+    for (const auto& c : cases) {
+        const MIDIEvent read = MIDIEvent::FromWord(c.word);
+        const MIDIEvent played = read.AsPlayed();
+        EXPECT_EQ(played.kind, c.played) << c.word;
+        EXPECT_EQ(played.channel, read.channel) << c.word;
+        EXPECT_EQ(played.data1, read.data1) << c.word;
+        EXPECT_EQ(played.data2, read.data2) << c.word;
+    }
+}
+
 TEST(MIDIEvent, PitchBendJoinsBothDataBytes) {
     const struct {
         uint32_t word;

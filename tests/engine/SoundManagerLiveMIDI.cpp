@@ -145,17 +145,19 @@ std::vector<int32_t> EndedNotes(const RecordingSource* recorder) {
 TEST(SoundManagerLiveMIDI, FullQueueDropsOtherMessagesButKeepsRoomForNoteOffs) {
     SoundManager manager;
     RecordingSource* recorder = AddRecordingChannel(manager, 0);
-    // A sounding voice, so that every controller reaches the recorder.
-    Deliver(manager, Word(0x90, 60, 100));
+    // A sounding voice on MIDI channel 1, so that every controller of that channel reaches
+    // the recorder once, and one on channel 2 for the note-on of velocity 0 to end.
+    Deliver(manager, Word(0x91, 60, 100));
+    Deliver(manager, Word(0x92, 62, 100));
     const uint32_t open = MIDIEventQueue::kCapacity - MIDIEventQueue::kReservedForReleases;
-    for (uint32_t i = 0; i < open + 10; ++i) manager.HandleMIDIMessage(Word(0xB0, 1, i % 128));
+    for (uint32_t i = 0; i < open + 10; ++i) manager.HandleMIDIMessage(Word(0xB1, 1, i % 128));
     EXPECT_EQ(manager.CountDroppedMIDIEvents(), 10u);
     // Note-ons are not releases: refused as well.
     manager.HandleMIDIMessage(Word(0x90, 65, 100));
     EXPECT_EQ(manager.CountDroppedMIDIEvents(), 11u);
     // The reserved room takes note-offs, a note-on of velocity 0 and channel releases.
     manager.HandleMIDIMessage(Word(0x80, 60, 0));
-    manager.HandleMIDIMessage(Word(0x90, 62, 0));
+    manager.HandleMIDIMessage(Word(0x92, 62, 0));
     manager.HandleMIDIMessage(Word(0xB3, 123, 0));
     EXPECT_EQ(manager.CountDroppedMIDIEvents(), 11u);
     EXPECT_EQ(manager.CountOverflowReleases(), 0u);

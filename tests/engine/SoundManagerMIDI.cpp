@@ -266,4 +266,63 @@ TEST(SoundManagerMIDI, UnknownMessagesOnlyReachTheHooksAndTheInputState) {
     EXPECT_EQ(manager.GetMIDIInputState()->Channel(0).keyPressure.load(), 90);
 }
 
+// A note-on of velocity 0 is MIDI's note-off (what running status sends): hosts, the
+// instrument unit and the preview hand it in unchanged, and it must end the note like
+// 0x80 does. The basic sound (32 voices, 1 s release) plays each sequence, on the render
+// thread alone and on several threads; 5 s after the last message every voice has ended
+// and a new key still finds a voice.
+TEST(SoundManagerMIDI, NoteOnOfVelocityZeroReleasesLikeANoteOff) {
+    // The messages handed in between two blocks, block after block.
+    using Blocks = std::vector<std::vector<uint32_t>>;
+    struct Case {
+        const char* name;
+        Blocks blocks;
+    };
+    Blocks fortyKeys(2);
+    for (uint32_t note = 40; note < 80; ++note) {
+        fortyKeys[0].push_back(Word(0x90, note, 100));
+        fortyKeys[1].push_back(Word(0x90, note, 0));
+    }
+    const uint32_t on = Word(0x90, 60, 100);
+    const uint32_t zero = Word(0x90, 60, 0);
+    const Case cases[] = {
+        {"40 keys released by velocity 0", fortyKeys},
+        {"note-off", {{on}, {Word(0x80, 60, 64)}}},
+        {"velocity 0", {{on}, {zero}}},
+        {"velocity 0, then a note-off", {{on}, {zero}, {Word(0x80, 60, 0)}}},
+        {"struck again after velocity 0", {{on}, {zero}, {Word(0x90, 60, 90)}, {zero}}},
+        {"velocity 0 in the block of its note-on", {{on, zero}}},
+        {"velocity 0 on another MIDI channel", {{Word(0x93, 60, 100)}, {Word(0x93, 60, 0)}}},
+        {"velocity 0 for a key never struck", {{Word(0x90, 61, 0)}}},
+    };
+    constexpr int32_t kRate = 48000;
+    constexpr int32_t kBlock = 480;
+    for (int32_t threads : {1, 4}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " thread(s)");
+            SoundManager manager(threads);
+            manager.CreateBasicSound();
+            manager.SetSampleRate(kRate);
+            std::vector<float> out(2 * kBlock);
+            uint64_t position = 0;
+            auto render = [&](int32_t blocks) {
+                for (int32_t b = 0; b < blocks; ++b, position += kBlock) {
+                    manager.RenderBlock(position, kBlock, out.data());
+                }
+            };
+            for (const std::vector<uint32_t>& words : c.blocks) {
+                for (uint32_t word : words) manager.HandleMIDIMessage(word);
+                render(2);
+            }
+            EXPECT_EQ(manager.CountSoundingVoices(), 0);
+            render(5 * kRate / kBlock);
+            EXPECT_EQ(manager.CountActiveVoices(), 0);
+
+            manager.HandleMIDIMessage(Word(0x90, 72, 100));
+            render(1);
+            EXPECT_EQ(manager.CountSoundingVoices(), 1);
+        }
+    }
+}
+
 }  // namespace
