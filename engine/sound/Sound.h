@@ -146,10 +146,11 @@ public:
     float GetInverseSampleRate() const { return inverseSampleRate; }
     void SetTuning(Tuning* value) { tuning = value; }
     Tuning* GetTuning() const { return tuning; }
-    void SetTempoPointer(float* value) { tempo = value; }
-    const float* GetTempoPointer() const { return tempo; }
-    void SetVolumePointer(float* value) { volume = value; }
-    const float* GetVolumePointer() const { return volume; }
+    // The manager's tempo and volume, which loads change while the sound plays and saves.
+    void SetTempoPointer(const std::atomic<float>* value) { tempo = value; }
+    const std::atomic<float>* GetTempoPointer() const { return tempo; }
+    void SetVolumePointer(const std::atomic<float>* value) { volume = value; }
+    const std::atomic<float>* GetVolumePointer() const { return volume; }
     void SetChannel(SoundChannel* value) { channel = value; }
     SoundChannel* GetChannel() const { return channel; }
     SoundManager* GetSoundManager() const;
@@ -276,9 +277,9 @@ private:
     SoundChannel* channel = nullptr;
     int32_t sampleRate = 0;
     float inverseSampleRate = 1.0f;
-    float* tempo = nullptr;
+    const std::atomic<float>* tempo = nullptr;
     Tuning* tuning = nullptr;
-    float* volume = nullptr;
+    const std::atomic<float>* volume = nullptr;
     SoundSettingsStore settings_;
     std::atomic<float> presetVolume{1.0f};
     int32_t nextQueueId = 1;

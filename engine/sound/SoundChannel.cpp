@@ -26,7 +26,7 @@ void SoundChannel::SetupSoundAfterUnflatten() {
         sound->SetTempoPointer(&manager->tempo);
         sound->SetVolumePointer(&manager->volume);
         if (sound->GetPresetVolume() > 0.0f) {
-            std::atomic_ref<float>(manager->volume).store(sound->GetPresetVolume());
+            manager->SetVolume(sound->GetPresetVolume());
         }
         sound->SetSampleRate(manager->sampleRate.load());
         sound->SetChannel(this);

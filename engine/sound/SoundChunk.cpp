@@ -61,7 +61,7 @@ void Sound::Flatten(PBuffer& buffer) {
     buffer.WriteInt32(settings.playMode);
     buffer.WriteInt32(settings.portamentoTime);
     buffer.WriteInt32(settings.portamentoShape);
-    buffer.WriteFloat(volume != nullptr ? *volume : 1.0f);
+    buffer.WriteFloat(volume != nullptr ? volume->load(std::memory_order_relaxed) : 1.0f);
     buffer.WriteFloat(settings.centsPerOctave);
     buffer.WriteFloat(settings.portamentoCurve);
     buffer.WriteInt32(settings.portamento);

@@ -85,19 +85,19 @@ SoundManager::~SoundManager() {
 }
 
 float SoundManager::GetVolume() const {
-    return std::atomic_ref<const float>(volume).load(std::memory_order_relaxed);
+    return volume.load(std::memory_order_relaxed);
 }
 
 void SoundManager::SetVolume(float value) {
-    std::atomic_ref<float>(volume).store(value, std::memory_order_relaxed);
+    volume.store(value, std::memory_order_relaxed);
 }
 
 float SoundManager::GetTempo() const {
-    return std::atomic_ref<const float>(tempo).load(std::memory_order_relaxed);
+    return tempo.load(std::memory_order_relaxed);
 }
 
 void SoundManager::SetTempo(float value) {
-    std::atomic_ref<float>(tempo).store(value, std::memory_order_relaxed);
+    tempo.store(value, std::memory_order_relaxed);
 }
 
 void SoundManager::GiveSoundSettings(Sound* sound) {

@@ -35,9 +35,8 @@
 // Locks, in the order they are taken: the engine mutex, a Sound's mutex, then the
 // rosters' own locks (the parameter roster's list lock, a parameter's lock for editors,
 // the controller roster's mutex). The hook lock is taken alone. Fields that editors and the render
-// thread share without the mutex are atomic; volume and tempo are plain floats because
-// every Sound keeps a pointer to them, and are read and written here through atomic
-// references.
+// thread share without the mutex are atomic; so are volume and tempo, which every Sound
+// reads through a pointer (the voices' tempo, the volume it saves) while states load.
 
 #include <atomic>
 #include <cstdint>
@@ -180,11 +179,11 @@ public:
     Tuning tuning;
     TObjectList<SoundChannel*> channels;
     std::mutex mutex;
-    float volume = 0.5f;
+    std::atomic<float> volume{0.5f};
     std::atomic<float> gain{1.0f};
     std::atomic<float> stereoDelayAmount{0.5f};
     StereoDelay stereoDelay;
-    float tempo = 120.0f;
+    std::atomic<float> tempo{120.0f};
     std::atomic<int32_t> currentChannelIndex{0};
     std::atomic<int32_t> sampleRate{0};
     std::atomic<int32_t> subBlockSize{kDefaultSubBlockSize};

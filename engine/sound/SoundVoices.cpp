@@ -58,7 +58,7 @@ VoiceContext Sound::MakeVoiceContext(int32_t i, uint64_t t, bool moveGlide) {
     if (context.gliding) {
         context.glideFrequency = moveGlide ? GetGlideFrequency(t) : GlideFrequencyAt(t);
     }
-    context.tempo = tempo != nullptr ? *tempo : 0.0f;
+    context.tempo = tempo != nullptr ? tempo->load(std::memory_order_relaxed) : 0.0f;
     context.time = t;
     context.frequencies = GetNoteFrequencies();
     return context;

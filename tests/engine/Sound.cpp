@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -123,7 +124,7 @@ TEST(Sound, FreshSoundChunk) {
     EXPECT_EQ(FloatAt(out, 40), 50.0f);
     EXPECT_EQ(Int32s(out, 44, 4), (std::vector<int32_t>{0, 0, 0, 0}));
 
-    float volume = 0.25f;
+    std::atomic<float> volume{0.25f};
     sound.SetVolumePointer(&volume);
     PBuffer withVolume;
     sound.Flatten(withVolume);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -207,6 +208,64 @@ TEST(SoundDetachedLoad, ReplacedGraphsAreDeletedByTheLoadingThread) {
         });
         thread.join();
         EXPECT_EQ(deleter, loader) << state;
+    }
+}
+
+// States load while the render thread and its workers play a chord that MIDI keeps
+// changing, and while another thread saves: the tempo and volume a load sets are read by
+// the voices (their context), the output stage and the sound's chunk from other threads.
+// ThreadSanitizer fails this when any of them reads them as plain floats.
+TEST(SoundDetachedLoad, StatesLoadWhileSeveralThreadsRenderSaveAndTakeMIDI) {
+    SoundManager source;
+    source.CreateBasicSound();
+    std::vector<PBuffer> states(2);
+    for (size_t i = 0; i < states.size(); ++i) {
+        source.SetTempo(90.0f + 40.0f * static_cast<float>(i));
+        source.SetVolume(0.3f + 0.2f * static_cast<float>(i));
+        source.Flatten(states[i]);
+    }
+
+    for (int32_t threads : {4, 8}) {
+        SoundManager manager(threads);
+        manager.CreateBasicSound();
+        manager.SetSampleRate(kRate);
+        ASSERT_EQ(manager.GetRenderThreads(), threads);
+        std::atomic<bool> loading{true};
+
+        std::thread loader([&] {
+            for (int32_t i = 0; i < 12; ++i) {
+                PBuffer in = View(states[static_cast<size_t>(i) % states.size()]);
+                EXPECT_EQ(manager.Unflatten(in), 0) << threads;
+            }
+            loading.store(false);
+        });
+        std::thread player([&] {
+            for (uint32_t i = 0; loading.load(); ++i) {
+                const uint32_t note = 48 + i % 24;
+                manager.HandleMIDIMessage(Word(0x90, note, 100));
+                manager.HandleMIDIMessage(Word(0x80, 48 + (i + 12) % 24, 0));
+                std::this_thread::yield();
+            }
+        });
+        std::thread saver([&] {
+            while (loading.load()) {
+                PBuffer out;
+                manager.Flatten(out);
+                std::this_thread::yield();
+            }
+        });
+        std::vector<float> out(2 * kBlock);
+        uint64_t position = 0;
+        while (loading.load()) {
+            manager.RenderBlock(position, kBlock, out.data());
+            position += kBlock;
+        }
+        loader.join();
+        player.join();
+        saver.join();
+        // The last state loaded sets both.
+        EXPECT_EQ(manager.GetTempo(), 130.0f) << threads;
+        EXPECT_FLOAT_EQ(manager.GetVolume(), 0.5f) << threads;
     }
 }
 
