@@ -109,14 +109,21 @@ void OrvexApp::LoadLastState() {
     PBuffer state;
     if (state.LoadFromFile(path) != 0) {
         // Only a state that is not there may simply be written at quit; one that cannot be
-        // read (too large, a read error, no memory) is the user's sound all the same.
-        if (platform::PathExists(path.String())) {
-            KeepDamagedLastState(path);
+        // read (too large, a read error, no memory, a folder that may not be searched) is
+        // the user's sound all the same.
+        if (!platform::PathIsAbsent(path.String())) {
+            const PString kept = KeepDamagedLastState(path);
             platform::ShowMessageBox(
-                "Error", PString::Format("The last state\n%s\ncould not be read; it was kept as "
-                                         "%s.bad.",
-                                         path.String(), path.String())
-                             .String());
+                "Error",
+                kept.IsEmpty()
+                    ? PString::Format("The last state\n%s\ncould not be read; it was left as it "
+                                      "is and will not be written over.",
+                                      path.String())
+                          .String()
+                    : PString::Format("The last state\n%s\ncould not be read; it was kept as "
+                                      "%s.",
+                                      path.String(), kept.String())
+                          .String());
         }
         engine_->CreateDefaultSound();
         return;
@@ -134,9 +141,11 @@ void OrvexApp::LoadLastState() {
     }
 }
 
-void OrvexApp::KeepDamagedLastState(const PString& path) {
+PString OrvexApp::KeepDamagedLastState(const PString& path) {
     PString kept = path + ".bad";
-    if (!platform::ReplacePath(path.String(), kept.String())) lastStateKept_ = true;
+    if (platform::ReplacePath(path.String(), kept.String())) return kept;
+    lastStateKept_ = true;
+    return PString();
 }
 
 void OrvexApp::SaveLastState() {
@@ -146,5 +155,14 @@ void OrvexApp::SaveLastState() {
     state.Append(presetRecord_);
     PString folder = SettingsFolderPath();
     CreateDirectoryPath(folder.String());
-    state.SaveToFile(folder + "/laststate");
+    const PString path = folder + "/laststate";
+    // The file on disk is left as it was; the user must learn that this sound was not kept.
+    if (state.SaveToFile(path) == 0) return;
+    PString text = PString::Format("Cannot save last state into\n%s", path.String());
+    if (saveFailures_ != nullptr) {
+        if (!saveFailures_->IsEmpty()) *saveFailures_ += "\n\n";
+        *saveFailures_ += text;
+    } else {
+        platform::ShowMessageBox("File Write Error", text.String());
+    }
 }

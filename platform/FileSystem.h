@@ -15,8 +15,12 @@ std::string CurrentDirectory();
 // repeated separators removed. Only '/' separates.
 std::string AbsolutePath(const std::string& path);
 
-// Anything at the path, a dangling symbolic link included.
+// Anything at the path, a dangling symbolic link included. False also when the path cannot
+// be looked up (a folder on the way that may not be searched, an I/O error).
 bool PathExists(const std::string& path);
+// Nothing is at the path for certain: it, or a folder on the way, does not exist. A path
+// that cannot be looked up is not absent: whatever is there may be the user's.
+bool PathIsAbsent(const std::string& path);
 // A directory, or a symbolic link to one.
 bool IsDirectory(const std::string& path);
 // A directory itself: a symbolic link to one answers false.

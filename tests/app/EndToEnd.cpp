@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -37,6 +38,7 @@
 #include "platform/MessageBox.h"
 #include "tests/app/JackRecorder.h"
 #include "tests/support/AlsaTestConfig.h"
+#include "tests/support/FilePermissions.h"
 #include "tests/support/JackTestServer.h"
 #include "tests/support/TestFolder.h"
 
@@ -426,6 +428,104 @@ TEST_F(EndToEndTest, ALastStateThatCannotBeUsedIsKeptBesideTheNewOne) {
         EXPECT_EQ(ReadFile(LastStatePath()).substr(0, 4), "rgMS");
     }
     fs::remove_all(kept);
+}
+
+// A last state that cannot be written at quit is reported with the settings in one
+// message, and the state stored before stays as it was.
+TEST_F(EndToEndTest, ALastStateThatCannotBeSavedIsReportedAndTheStoredOneKept) {
+    {
+        RunningApp run;
+        run.Engine()->SetVolume(0.25f);
+    }
+    const std::string stored = ReadFile(LastStatePath());
+    ASSERT_EQ(stored.substr(0, 4), "rgMS");
+    const std::string settingsFolder = documents_ + "/Vorl/Settings";
+    const std::string settingsPath = settingsFolder + "/settings";
+    TakeBoxes();
+    const struct {
+        const char* what;
+        bool readOnlyFolder;  // else a folder where the temporary file would be written
+        bool settingsFail;
+    } cases[] = {
+        {"the temporary file cannot be made", false, false},
+        {"read-only settings folder", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string blocker = LastStatePath() + ".saving";
+        if (!c.readOnlyFolder) fs::create_directories(blocker + "/inside");
+        if (c.readOnlyFolder) fs::permissions(settingsFolder, static_cast<fs::perms>(0555));
+        {
+            FilePermissionsBind bind;
+            ASSERT_TRUE(bind.Binding());
+            RunningApp run;
+            ASSERT_NE(run.Object(), nullptr);
+            EXPECT_FLOAT_EQ(run.Engine()->GetVolume(), 0.25f);
+            EXPECT_TRUE(TakeBoxes().empty());
+            run.Engine()->SetVolume(0.5f);
+            run.Quit();
+        }
+        fs::permissions(settingsFolder, fs::perms::owner_all);
+        fs::remove_all(blocker);
+        std::vector<Box> boxes = TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "File Write Error");
+        EXPECT_NE(boxes[0].text.find("Cannot save last state into\n" + LastStatePath()),
+                  std::string::npos)
+            << boxes[0].text;
+        EXPECT_EQ(boxes[0].text.find("Cannot save settings file into\n" + settingsPath) !=
+                      std::string::npos,
+                  c.settingsFail)
+            << boxes[0].text;
+        EXPECT_EQ(ReadFile(LastStatePath()), stored);
+    }
+}
+
+// A settings folder that cannot be read is not a first start: the user is told, and
+// neither the settings nor the last state in it are written over at quit.
+TEST_F(EndToEndTest, AnUnreadableSettingsFolderIsReportedAndNothingIsSavedOverIt) {
+    {
+        RunningApp run;
+        run.Engine()->SetVolume(0.25f);
+    }
+    const std::string settingsFolder = documents_ + "/Vorl/Settings";
+    const std::string settingsPath = settingsFolder + "/settings";
+    const std::string storedSettings = ReadFile(settingsPath);
+    const std::string storedState = ReadFile(LastStatePath());
+    ASSERT_FALSE(storedSettings.empty());
+    ASSERT_FALSE(storedState.empty());
+    TakeBoxes();
+    SoundManager fresh;
+    fresh.CreateDefaultSound();
+
+    fs::permissions(settingsFolder, fs::perms::none);
+    std::vector<Box> atStart;
+    std::vector<Box> atQuit;
+    {
+        FilePermissionsBind bind;
+        ASSERT_TRUE(bind.Binding());
+        RunningApp run;
+        ASSERT_NE(run.Object(), nullptr);
+        EXPECT_FLOAT_EQ(run.Engine()->GetVolume(), fresh.GetVolume());
+        atStart = TakeBoxes();
+        run.Engine()->SetVolume(0.5f);
+        run.Quit();
+        atQuit = TakeBoxes();
+    }
+    fs::permissions(settingsFolder, fs::perms::owner_all);
+
+    ASSERT_EQ(atStart.size(), 2u);
+    for (const std::string& path : {settingsPath, LastStatePath()}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(std::any_of(atStart.begin(), atStart.end(), [&](const Box& box) {
+            return box.title == "Error" && box.text.find(path + "\n") != std::string::npos &&
+                   box.text.find("could not be read") != std::string::npos;
+        }));
+    }
+    EXPECT_TRUE(atQuit.empty());
+    EXPECT_EQ(ReadFile(settingsPath), storedSettings);
+    EXPECT_EQ(ReadFile(LastStatePath()), storedState);
+    EXPECT_FALSE(fs::exists(LastStatePath() + ".bad"));
 }
 
 // Stored rates and block lengths that no output takes never reach the device or the

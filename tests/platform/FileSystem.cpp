@@ -1,11 +1,13 @@
 #include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
 
 #include "platform/File.h"
+#include "tests/support/FilePermissions.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
@@ -88,4 +90,33 @@ TEST_F(FileSystemTest, OpenTellsDirectoriesFromFiles) {
     ASSERT_TRUE(platform::GetPathInfo(root_ + "/a", info));
     EXPECT_FALSE(info.isDirectory);
     EXPECT_EQ(info.size, 2);
+}
+
+// Only a path that certainly names nothing is absent: behind a folder that may not be
+// searched, something may well be there.
+TEST_F(FileSystemTest, OnlyWhatIsCertainlyMissingIsAbsent) {
+    Write("file", "x");
+    ASSERT_TRUE(platform::MakeDirectory(root_ + "/locked"));
+    std::ofstream(root_ + "/locked/inside") << "x";
+    const struct {
+        const char* path;
+        bool absent;
+    } cases[] = {
+        {"", true},
+        {"/missing", true},
+        {"/file/below", true},  // through a file
+        {"/file", false},
+        {"/locked/inside", false},
+        {"/locked/missing", false},  // cannot be told from one that is there
+    };
+    chmod((root_ + "/locked").c_str(), 0);
+    {
+        FilePermissionsBind bind;
+        ASSERT_TRUE(bind.Binding());
+        for (const auto& c : cases) {
+            const std::string path = *c.path != 0 ? root_ + c.path : std::string();
+            EXPECT_EQ(platform::PathIsAbsent(path), c.absent) << c.path;
+        }
+    }
+    chmod((root_ + "/locked").c_str(), 0700);
 }
