@@ -21,6 +21,9 @@ namespace {
 
 std::atomic<OrvexApp*> gApplicationObject{nullptr};
 
+// Copies of last states that could not be used: the newest and the ones before it.
+constexpr int32_t kKeptDamagedLastStates = 5;
+
 // Lets a block in flight finish before the engine is read for the last state.
 constexpr int64_t kRenderSettleMicroseconds = 10000;
 
@@ -133,8 +136,17 @@ void OrvexApp::LoadLastState() {
         return;
     }
     if (engine_->Unflatten(state) != 0) {
-        KeepDamagedLastState(path);
-        platform::ShowMessageBox("Error", "Error when loading previous preset!");
+        const PString kept = KeepDamagedLastState(path);
+        platform::ShowMessageBox(
+            "Error", kept.IsEmpty()
+                         ? PString::Format("Error when loading previous preset!\nThe last state\n%s"
+                                           "\nwas left as it is and will not be written over.",
+                                           path.String())
+                               .String()
+                         : PString::Format("Error when loading previous preset!\nThe last state "
+                                           "was kept as %s.",
+                                           kept.String())
+                               .String());
         engine_->CreateDefaultSound();
     } else {
         state.ReadRestInto(presetRecord_);
@@ -142,8 +154,15 @@ void OrvexApp::LoadLastState() {
 }
 
 PString OrvexApp::KeepDamagedLastState(const PString& path) {
-    PString kept = path + ".bad";
-    if (platform::ReplacePath(path.String(), kept.String())) return kept;
+    // The newest copy is "laststate.bad", older ones "laststate.bad.1" (the one before) and
+    // up; each move refuses to replace, so no copy is lost to a move that went wrong.
+    const PString kept = path + ".bad";
+    auto older = [&kept](int32_t n) { return PString::Format("%s.%d", kept.String(), n); };
+    platform::RemoveTree(older(kKeptDamagedLastStates - 1).String());
+    for (int32_t n = kKeptDamagedLastStates - 2; n >= 1; --n)
+        platform::MovePath(older(n).String(), older(n + 1).String());
+    platform::MovePath(kept.String(), older(1).String());
+    if (platform::MovePath(path.String(), kept.String())) return kept;
     lastStateKept_ = true;
     return PString();
 }

@@ -56,8 +56,9 @@ private:
     void LoadLastState();
     void SaveLastState();
     // Moves a last state that could not be used beside the one written at quit and
-    // answers where it went; where it cannot be moved (empty answer), nothing is written
-    // over it.
+    // answers where it went; copies kept before move to numbered names, the oldest
+    // beyond a few being dropped. Where it cannot be moved (empty answer), nothing is
+    // written over it.
     PString KeepDamagedLastState(const PString& path);
     // Stored rates and block lengths that no output takes become the device's own (0),
     // with a start-up message.

@@ -81,6 +81,13 @@ bool RemoveDirectory(const std::string& path) {
     return !path.empty() && ::rmdir(path.c_str()) == 0;
 }
 
+bool RemoveTree(const std::string& path) {
+    if (path.empty()) return false;
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(path), error);
+    return !error;
+}
+
 bool MovePath(const std::string& from, const std::string& to) {
     if (from.empty() || to.empty()) return false;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)

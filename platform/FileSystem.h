@@ -30,6 +30,9 @@ bool MakeDirectory(const std::string& path);
 bool RemoveFile(const std::string& path);
 // The directory must be empty.
 bool RemoveDirectory(const std::string& path);
+// Removes a file, or a folder with everything in it (a symbolic link itself, not what it
+// points to). True when nothing is left at the path.
+bool RemoveTree(const std::string& path);
 // Moves an entry; refuses (false) when the destination exists, so nothing is replaced.
 bool MovePath(const std::string& from, const std::string& to);
 // Renames a file over another in one step (readers see the old or the new file, never a

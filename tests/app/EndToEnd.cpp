@@ -377,7 +377,9 @@ TEST_F(EndToEndTest, AnUnreadableLastStateGivesTheDefaultSound) {
         if (c.complains) {
             ASSERT_EQ(boxes.size(), 1u) << c.bytes.size() << " bytes";
             EXPECT_EQ(boxes[0].title, "Error");
-            EXPECT_EQ(boxes[0].text, "Error when loading previous preset!");
+            EXPECT_EQ(boxes[0].text,
+                      "Error when loading previous preset!\nThe last state was kept as " +
+                          LastStatePath() + ".bad.");
         } else {
             EXPECT_TRUE(boxes.empty());
         }
@@ -428,6 +430,66 @@ TEST_F(EndToEndTest, ALastStateThatCannotBeUsedIsKeptBesideTheNewOne) {
         EXPECT_EQ(ReadFile(LastStatePath()).substr(0, 4), "rgMS");
     }
     fs::remove_all(kept);
+}
+
+// Each last state that cannot be used is kept, the newest under "laststate.bad" and the
+// ones before under numbers that grow with their age; beyond five the oldest goes.
+TEST_F(EndToEndTest, EveryDamagedLastStateIsKeptUpToTheFiveNewest) {
+    const std::string kept = LastStatePath() + ".bad";
+    auto older = [&kept](int n) { return kept + "." + std::to_string(n); };
+    auto damaged = [](int i) { return std::string("XXXX\x02\x00\x00\x00", 8) + std::to_string(i); };
+    for (int i = 1; i <= 7; ++i) {
+        SCOPED_TRACE(i);
+        // The third is a folder: it cannot be read, and is kept all the same.
+        if (i == 3) {
+            fs::remove(LastStatePath());
+            fs::create_directories(LastStatePath() + "/inside");
+        } else {
+            WriteFile(LastStatePath(), damaged(i));
+        }
+        { RunningApp run; }
+        std::vector<Box> boxes = TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text,
+                  i == 3 ? "The last state\n" + LastStatePath() +
+                               "\ncould not be read; it was kept as " + kept + "."
+                         : "Error when loading previous preset!\nThe last state was kept as " +
+                               kept + ".");
+        EXPECT_EQ(ReadFile(LastStatePath()).substr(0, 4), "rgMS");
+    }
+    // Newest first: 7, 6, 5, 4 and the folder of the third.
+    EXPECT_EQ(ReadFile(kept), damaged(7));
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(ReadFile(older(n)), damaged(7 - n)) << n;
+    EXPECT_TRUE(fs::is_directory(older(4) + "/inside"));
+    EXPECT_FALSE(fs::exists(older(5)));
+    int copies = 0;
+    for (const auto& entry : fs::directory_iterator(documents_ + "/Vorl/Settings"))
+        copies += entry.path().filename().string().rfind("laststate.bad", 0) == 0;
+    EXPECT_EQ(copies, 5);
+}
+
+// In a read-only folder a damaged last state cannot be moved aside: the message says it
+// stays where it is, and quitting does not write over it.
+TEST_F(EndToEndTest, ADamagedLastStateThatCannotBeMovedIsLeftWhereItIs) {
+    const std::string damaged("XXXX\x02\x00\x00\x00", 8);
+    WriteFile(LastStatePath(), damaged);
+    const std::string folder = documents_ + "/Vorl/Settings";
+    fs::permissions(folder, static_cast<fs::perms>(0555));
+    std::vector<Box> boxes;
+    {
+        FilePermissionsBind bind;
+        ASSERT_TRUE(bind.Binding());
+        RunningApp run;
+        ASSERT_NE(run.Object(), nullptr);
+        boxes = TakeBoxes();
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].text, "Error when loading previous preset!\nThe last state\n" +
+                                 LastStatePath() +
+                                 "\nwas left as it is and will not be written over.");
+    EXPECT_EQ(ReadFile(LastStatePath()), damaged);
+    EXPECT_FALSE(fs::exists(LastStatePath() + ".bad"));
 }
 
 // A last state that cannot be written at quit is reported with the settings in one

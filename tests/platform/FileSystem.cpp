@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -119,4 +120,20 @@ TEST_F(FileSystemTest, OnlyWhatIsCertainlyMissingIsAbsent) {
         }
     }
     chmod((root_ + "/locked").c_str(), 0700);
+}
+
+TEST_F(FileSystemTest, RemoveTreeTakesFoldersWholeAndLinksNotTheirTargets) {
+    ASSERT_TRUE(platform::MakeDirectory(root_ + "/tree"));
+    ASSERT_TRUE(platform::MakeDirectory(root_ + "/tree/sub"));
+    Write("tree/sub/a", "a");
+    Write("target", "kept");
+    ASSERT_EQ(symlink((root_ + "/target").c_str(), (root_ + "/link").c_str()), 0);
+    for (const char* name : {"/tree", "/link", "/target", "/missing"}) {
+        EXPECT_TRUE(platform::RemoveTree(root_ + name)) << name;
+        EXPECT_FALSE(platform::PathExists(root_ + name)) << name;
+        if (std::string(name) == "/link") {
+            EXPECT_EQ(Read("target"), "kept");
+        }
+    }
+    EXPECT_FALSE(platform::RemoveTree(""));
 }
