@@ -103,6 +103,15 @@ bool ReplacePath(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool FlushFolder(const std::string& path) {
+    if (path.empty()) return false;
+    int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return false;
+    bool flushed = FlushFile(folder);
+    ::close(folder);
+    return flushed;
+}
+
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
     FileHandle in;
     if (OpenPath(from, FileAccess::kRead, FileCreation::kOpenExisting, in) != OpenResult::kFile)

@@ -38,6 +38,10 @@ bool MovePath(const std::string& from, const std::string& to);
 // Renames a file over another in one step (readers see the old or the new file, never a
 // half-written one); the two must be on the same file system.
 bool ReplacePath(const std::string& from, const std::string& to);
+// Returns once the folder's entries (a file just renamed into it) are on the storage
+// device. False when the folder cannot be opened or the device reports an error; some
+// file systems cannot flush folders at all and answer false too.
+bool FlushFolder(const std::string& path);
 // Copies a file's bytes and permission bits. With failIfExists an existing target is
 // refused; otherwise it is replaced. A failed copy leaves no partial new file.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
