@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "app/ApplicationHandler.h"
 #include "app/RenderDriverSetting.h"
@@ -49,7 +50,7 @@ OrvexApp::OrvexApp(PMessage* settings) : Context(settings, "app", false, kDefaul
 #endif
     ReadFromContext(this);
 
-    engine_ = new SoundManager(renderThreads_);
+    engine_ = new SoundManager(RenderThreadsToStart());
     engine_->renderingEnabled.store(false);
 
     OpenMIDIInput();
@@ -87,6 +88,15 @@ OrvexApp::~OrvexApp() {
     RestoreLibraryMessages();
     OrvexApp* self = this;
     gApplicationObject.compare_exchange_strong(self, nullptr);
+}
+
+int32_t OrvexApp::RenderThreadsToStart() {
+    const auto hardware = static_cast<int32_t>(std::thread::hardware_concurrency());
+    if (hardware <= 0 || renderThreads_ <= hardware) return renderThreads_;
+    startupMessages_ += PString::Format(
+        "Stored render_threads %d is more than the %d hardware threads, %d are used\n",
+        renderThreads_, hardware, hardware);
+    return hardware;
 }
 
 void OrvexApp::SaveAppSettings(PMessage* settings) {

@@ -53,6 +53,10 @@ public:
 
 private:
     void WriteProcessorReport();
+    // "render_threads" held to the machine's hardware threads, with a start-up message
+    // when it asks for more: further threads only take turns on the same cores and make
+    // rendering slower. The stored value is left as it is.
+    int32_t RenderThreadsToStart();
     void LoadLastState();
     void SaveLastState();
     // Moves a last state that could not be used beside the one written at quit and

@@ -31,6 +31,7 @@
 #include "base/messaging/PMessage.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
+#include "engine/render/RenderWorkers.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
@@ -625,6 +626,39 @@ TEST_F(EndToEndTest, UnusableStoredRatesAndBlockLengthsFallBackToTheDevicesOwn) 
         EXPECT_GT(run.Object()->Audio()->GetBlockSize(), 0);
         EXPECT_LE(run.Object()->Audio()->GetBlockSize(), ownRate);
         EXPECT_TRUE(Contains(TakeBoxes(), c.message));
+    }
+}
+
+// More render threads than the machine has only take turns on its cores: the engine gets
+// as many as there are, the start-up says so, and the stored value stays for the user to
+// change.
+TEST_F(EndToEndTest, RenderThreadsAreHeldToTheHardwareThreads) {
+    const auto hardware = static_cast<int32_t>(std::thread::hardware_concurrency());
+    ASSERT_GT(hardware, 0);
+    const int32_t most = std::min(hardware, RenderWorkers::kMaxThreads);
+    const std::string held = " is more than the " + std::to_string(hardware) +
+                             " hardware threads, " + std::to_string(hardware) + " are used\n";
+    const struct {
+        int32_t stored;
+        int32_t threads;
+        bool reported;
+    } cases[] = {
+        {1000000000, most, true},
+        {hardware + 1, most, true},
+        {hardware, most, false},
+        {1, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::error_code ignored;
+        fs::remove(documents_ + "/Vorl/Settings/settings", ignored);
+        RunningApp run([&c](PMessage& settings) { settings.AddInt32("render_threads", c.stored); });
+        ASSERT_NE(run.Object(), nullptr);
+        EXPECT_EQ(run.Engine()->GetRenderThreads(), c.threads);
+        const std::string message = "Stored render_threads " + std::to_string(c.stored) + held;
+        EXPECT_EQ(Contains(TakeBoxes(), message), c.reported);
+        run.Quit();
+        EXPECT_EQ(run.Settings().GetInt32("render_threads"), c.stored);
     }
 }
 
