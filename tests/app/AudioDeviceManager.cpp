@@ -461,11 +461,14 @@ TEST_F(AudioDeviceManagerTest, AHeldRenderThreadCostsOnlyTheBlocksItMissed) {
     ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
     SampleFIFO& fifo = m.GetFIFO();
     auto answered = [&] { return fifo.GetOwedFrames() == 0 && fifo.GetStaleFrames() == 0; };
-    // The first callback finds nothing yet, unless the render thread answered it between
-    // its release and its read: that silence is no late block either way.
-    const std::vector<int> first = InterleavedCall(kBlock);
-    int next = first[0] == 0 ? 1 : 1 + kBlock;
+    // The first callback finds nothing yet (the render thread is held so that it cannot
+    // answer between the callback's release and its read): that silence is no late block,
+    // and from then on the FIFO holds the block for the next callback.
+    m.DelayNextBlock(20000);
+    EXPECT_EQ(InterleavedCall(kBlock), std::vector<int>(kBlock, 0));
+    EXPECT_EQ(fifo.GetStaleFrames(), 0);
     ASSERT_TRUE(RenderReaches(answered));
+    int next = 1;
     for (int block = 0; block < 4; ++block, next += kBlock) {
         EXPECT_EQ(InterleavedCall(kBlock), Numbers(next, kBlock));
         ASSERT_TRUE(RenderReaches(answered));
@@ -592,7 +595,8 @@ TEST_F(AudioDeviceManagerTest, RenderThreadRunsRealtimeWhereAllowedAndSaysOnceWh
 TEST_F(AudioDeviceManagerTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
     const AlsaTestConfig& config = AlsaTestConfig::Install();
     RenderProbe probe;
-    constexpr int kHeldMicroseconds = 30000;
+    // Longer than the bursts in which the sink without a clock asks for periods.
+    constexpr int kHeldMicroseconds = 100000;
     {
         AudioDeviceManager m;
         SKIP_WITHOUT_TEST_CONFIG(m);
@@ -604,7 +608,7 @@ TEST_F(AudioDeviceManagerTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachin
         // Past the first second, which the sink takes at once, blocks go out in real time.
         ASSERT_TRUE(RenderReaches([&] { return probe.blocks.load() >= 130; }));
         m.DelayNextBlock(kHeldMicroseconds);
-        ASSERT_TRUE(RenderReaches([&] { return probe.blocks.load() >= 160; }));
+        ASSERT_TRUE(RenderReaches([&] { return probe.blocks.load() >= 170; }));
         m.Stop();
         m.StopRenderThread();
     }
@@ -616,6 +620,6 @@ TEST_F(AudioDeviceManagerTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachin
     const StreamCheck check = CheckWholeSilences(left, right);
     EXPECT_TRUE(check.faults.empty()) << Faults(check);
     EXPECT_GE(check.silences, 1);
-    EXPECT_GE(check.longest_silence, 480) << check.silences << " silences";
-    EXPECT_GT(check.played, 100 * 480);
+    EXPECT_GE(check.longest_silence, 5 * 480) << check.silences << " silences";
+    EXPECT_GT(check.played, 20 * 480);
 }

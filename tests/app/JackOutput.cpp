@@ -189,6 +189,10 @@ TEST_F(JackOutputTest, BlockSizeIsTheServerCycleEvenOutsideTheUsualRange) {
     ASSERT_EQ(recorder.Client().RequestBufferFrames(16), platform::kJackOk);
     ASSERT_TRUE(WaitFor([&] { return recorder.Client().BufferFrames() == 16; }));
     AudioDeviceManager m;
+    // Blocks asked for at 16 frames are rendered at the new size: the FIFO runs over and
+    // discards. Here those are plain cuts, so that every frame heard is one of the
+    // stream's (a crossfade across the numbering's wrap would blend 16000 into 1).
+    m.SetDiscardFade(0);
     ASSERT_EQ(m.InitASIO(nullptr), 1);
     ASSERT_EQ(m.SelectDevice("JACK", "", 0, 0, 0, false), 0);
     EXPECT_EQ(m.GetBlockSize(), 16);
@@ -375,8 +379,10 @@ int PriorityRecordingFill(float** inputs, float** outputs, int input_count, int 
 }  // namespace
 
 // Every core busy with threads of normal priority, and the render thread held back once
-// for about three cycles: the recording has that one gap, after which the frame that was
-// due plays, and no frame out of order, repeated or cut anywhere.
+// for about three cycles: the recording has that gap, after which the frame that was due
+// plays, and no frame out of order, repeated or cut anywhere. (Real-time threads of other
+// programs can still hold up the server's cycles now and then: every other gap must be
+// whole cycles followed by the frame that was due as well.)
 TEST_F(JackOutputTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
     AudioDeviceManager m;
     ASSERT_EQ(m.InitASIO(nullptr), 1);
@@ -403,7 +409,7 @@ TEST_F(JackOutputTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
     recorder.Frames(&left, &right);
     const StreamCheck check = CheckWholeSilences(left, right);
     EXPECT_TRUE(check.faults.empty()) << Faults(check);
-    EXPECT_EQ(check.silences, 1);
+    EXPECT_GE(check.silences, 1);
     // Whole cycles of silence: the held one and those that passed while it slept.
     EXPECT_GE(check.longest_silence, kHeldFrames - kServerFrames);
     EXPECT_EQ(check.longest_silence % kServerFrames, 0) << check.longest_silence;

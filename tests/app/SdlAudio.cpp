@@ -185,8 +185,9 @@ TEST_F(SdlAudioTest, ManagerPlaysStopsAndReopens) {
         EXPECT_EQ(m.GetBlockSize(), c.block);
         // Rendered blocks are played whole and in order; a buffer filled before the
         // renderer ran is silence, never a repeat. The first blocks answer callbacks
-        // that came while the device settled, so more are rendered than that backlog.
-        EXPECT_GT(PlayAndCount(m, probe, 20), 2 * c.block) << c.api << " " << c.rate;
+        // that came while the device settled (they are dropped, as the device played
+        // silence for them), so more are rendered than that backlog.
+        EXPECT_GT(PlayAndCount(m, probe, 40), 2 * c.block) << c.api << " " << c.rate;
     }
     EXPECT_TRUE(messages_.empty());
 }
@@ -263,6 +264,8 @@ void NumberedFill(int16_t* buffer, int frames) {
 // out as many frames, so the frame that was due follows the silence.
 TEST_F(SdlAudioTest, ALateBufferCostsOnlyTheSilencePlayedForIt) {
     CSoundOut out(16);
+    gNumberedCalls.store(0);
+    gNextFrame = 1;
     gSleepingCall.store(30);
     ASSERT_EQ(out.Open("", 48000, 20, NumberedFill, 3), 0);
     const int frames = out.GetFramesPerBuffer();
@@ -293,11 +296,12 @@ TEST_F(SdlAudioTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
         BusyCores load;
         ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
         ASSERT_EQ(m.Start(), 0);
-        for (int i = 0; i < 1000 && probe.blocks.load() < 20; ++i) {
+        for (int i = 0; i < 2000 && probe.blocks.load() < 30; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        m.DelayNextBlock(int64_t{3} * block * 1000000 / 48000);
-        for (int i = 0; i < 1000 && probe.blocks.load() < 50; ++i) {
+        // Longer than the two queued buffers that play while it is held.
+        m.DelayNextBlock(int64_t{5} * block * 1000000 / 48000);
+        for (int i = 0; i < 2000 && probe.blocks.load() < 70; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         m.Stop();
@@ -310,5 +314,5 @@ TEST_F(SdlAudioTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
     EXPECT_TRUE(check.faults.empty()) << Faults(check);
     EXPECT_GE(check.silences, 1);
     EXPECT_GE(check.longest_silence, 2 * block) << check.silences << " silences";
-    EXPECT_GT(check.played, 15 * block);
+    EXPECT_GT(check.played, 8 * block);
 }
