@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "app/AudioDeviceManager.h"
+#include "base/files/DebugLog.h"
 #include "base/threads/PSemaphore.h"
 #include "base/threads/PThread.h"
+#include "base/threads/SystemTime.h"
+#include "platform/Thread.h"
 #include "synth/bank/SharedTables.h"
 
 namespace {
@@ -20,11 +23,18 @@ constexpr int kInterleavedLowBlocks = 3;
 constexpr int kDropHighEvery = 2;
 constexpr int kDropLowEvery = 20;
 
+// Said once per process: a render thread without real-time scheduling is what makes
+// blocks late on a busy machine.
+std::atomic<bool> gRealtimeRefusalLogged{false};
+
 }  // namespace
 
 void AudioDeviceManager::SetBlockSizeFor(int frames) {
     int32_t block = std::min<int32_t>(frames, kMaxBlockFrames);
-    if (block_size_.load() != block) block_size_.store(block);
+    if (block_size_.load() == block) return;
+    block_size_.store(block);
+    // Blocks asked for at the old size no longer match what the device counts.
+    fifo_.ForgetRequests();
 }
 
 int AudioDeviceManager::UnitsFor(int frames) const {
@@ -48,6 +58,21 @@ bool AudioDeviceManager::ShouldDiscard(int fill_frames, int frames, int lower_bl
     return true;
 }
 
+int AudioDeviceManager::DiscardFadeFrames() const {
+    return static_cast<int>(static_cast<int64_t>(sample_rate_.load()) * discard_fade_us_.load() /
+                            1000000);
+}
+
+void AudioDeviceManager::RequestBlocks(int frames, int lower_blocks) {
+    const int units = UnitsFor(frames);
+    // Told before the release: the render thread may answer before this callback reads.
+    fifo_.RequestFrames(units * block_size_.load());
+    render_semaphore_->Release(units);
+    if (ShouldDiscard(fifo_.GetFillFrames(), frames, lower_blocks)) {
+        fifo_.DiscardWithCrossfade(frames, DiscardFadeFrames());
+    }
+}
+
 void AudioDeviceManager::InterleavedCallback(int16_t* buffer, int frames) {
     if (!buffer || frames <= 0) return;
     const size_t bytes = static_cast<size_t>(frames) * 4;
@@ -62,11 +87,8 @@ void AudioDeviceManager::InterleavedCallback(int16_t* buffer, int frames) {
         std::memset(buffer, 0, bytes);
         return;
     }
-    m->render_semaphore_->Release(m->UnitsFor(frames));
+    m->RequestBlocks(frames, kInterleavedLowBlocks);
     int got = 0;
-    if (m->ShouldDiscard(m->fifo_.GetFillFrames(), frames, kInterleavedLowBlocks)) {
-        m->fifo_.ReadInt16Interleaved(buffer, frames, &got);
-    }
     m->fifo_.ReadInt16Interleaved(buffer, frames, &got);
     if (got < frames) std::memset(buffer + 2 * got, 0, static_cast<size_t>(frames - got) * 4);
 }
@@ -85,11 +107,8 @@ int AudioDeviceManager::ASIOCallback(float** /*inputs*/, float** outputs, int /*
         std::fill(right, right + frames, 0.0f);
         return 0;
     }
-    m->render_semaphore_->Release(m->UnitsFor(frames));
+    m->RequestBlocks(frames, kASIOLowBlocks);
     int got = 0;
-    if (m->ShouldDiscard(m->fifo_.GetFillFrames(), frames, kASIOLowBlocks)) {
-        m->fifo_.ReadPlanar(left, right, frames, &got);
-    }
     m->fifo_.ReadPlanar(left, right, frames, &got);
     std::fill(left + got, left + frames, 0.0f);
     std::fill(right + got, right + frames, 0.0f);
@@ -100,6 +119,12 @@ uint32_t AudioDeviceManager::RenderThreadMain(void* manager) {
     auto* m = static_cast<AudioDeviceManager*>(manager);
     // Denormal partial amplitudes would otherwise slow every block down.
     SetRenderThreadFloatMode();
+    if (!platform::CurrentThreadIsRealtime() && !gRealtimeRefusalLogged.exchange(true)) {
+        DebugLog(0, nullptr, 0,
+                 "Audio render thread: the system refused real-time scheduling (this user has "
+                 "no real-time limit; Debian's JACK set-up grants one to the group 'audio'), "
+                 "so blocks may come late on a busy machine");
+    }
     return static_cast<uint32_t>(m->render_entry_(m->render_argument_));
 }
 
@@ -117,6 +142,7 @@ int AudioDeviceManager::StartRenderThread(RenderThreadEntry entry, void* argumen
 
 void AudioDeviceManager::StopRenderThread() {
     render_stop_.store(true);
+    wake_units_.fetch_add(1);
     render_semaphore_->Release(1);
     if (render_thread_) {
         render_thread_->WaitForExit();
@@ -126,7 +152,16 @@ void AudioDeviceManager::StopRenderThread() {
 
 bool AudioDeviceManager::WaitForBlock(uint64_t* position, int* frames) {
     if (render_stop_.load()) return false;
-    render_semaphore_->Acquire();
+    for (;;) {
+        render_semaphore_->Acquire();
+        // A unit that only woke a thread to stop asks for no block; one left over from
+        // an earlier stop must not make this thread render a block nobody asked for.
+        int32_t wake = wake_units_.load();
+        while (wake > 0 && !wake_units_.compare_exchange_weak(wake, wake - 1)) {
+        }
+        if (wake <= 0 || render_stop_.load()) break;
+    }
+    if (const int64_t delay = block_delay_us_.exchange(0); delay > 0) SleepMicroseconds(delay);
     const int32_t block = block_size_.load();
     if (position) *position = render_position_;
     if (frames) *frames = block;

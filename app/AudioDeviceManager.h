@@ -4,6 +4,12 @@
 // thread through the SampleFIFO (rendered frames) and the render semaphore (one unit per
 // device callback, one block rendered per unit).
 //
+// A render thread that falls behind costs only the silence the device played meanwhile:
+// each callback tells the FIFO what it asked for, and the frames it had to play as
+// silence are dropped when they arrive late. A block the over-full rule discards is
+// joined to the next with a short crossfade. The render thread asks for real-time
+// scheduling below the device threads' and logs once when the system refuses it.
+//
 // One exists per process; the device layers reach its fill callbacks through a
 // process-wide pointer.
 
@@ -75,6 +81,12 @@ public:
     // One unit of the render semaphore: the position and frames of the block to render.
     // False once the render thread is to stop.
     bool WaitForBlock(uint64_t* position, int* frames);
+    // For tests: the next block the render thread takes is held back this long before
+    // WaitForBlock hands it over, as a busy machine would hold the thread.
+    void DelayNextBlock(int64_t microseconds) { block_delay_us_.store(microseconds); }
+    // Length of the crossfade that joins a discarded block to the next (3 ms by default;
+    // 0 cuts).
+    void SetDiscardFade(int64_t microseconds) { discard_fade_us_.store(microseconds); }
 
     static int ASIOCallback(float** inputs, float** outputs, int input_count, int output_count,
                             int frames, int position);
@@ -120,6 +132,10 @@ private:
     int UnitsFor(int frames) const;
     // The over-full rule; true when one block is to be discarded.
     bool ShouldDiscard(int fill_frames, int frames, int lower_blocks);
+    // Asks the render thread for the blocks of one callback of `frames` frames, and
+    // discards one block, crossfaded, when the over-full rule says so.
+    void RequestBlocks(int frames, int lower_blocks);
+    int DiscardFadeFrames() const;
 
     static uint32_t RenderThreadMain(void* manager);
 
@@ -146,6 +162,10 @@ private:
     SampleFIFO fifo_;
     int32_t drop_counter_ = 0;
     std::atomic<bool> render_stop_{false};
+    // Units StopRenderThread released only to wake the thread; WaitForBlock renders none.
+    std::atomic<int32_t> wake_units_{0};
+    std::atomic<int64_t> block_delay_us_{0};
+    std::atomic<int64_t> discard_fade_us_{3000};
     std::unique_ptr<PThread> render_thread_;
     RenderThreadEntry render_entry_ = nullptr;
     void* render_argument_ = nullptr;

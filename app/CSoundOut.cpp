@@ -101,6 +101,7 @@ bool CSoundOut::OpenDevice(int device_id, int rate, int frames_per_buffer,
     ring_index_ = 0;
     play_index_ = 0;
     play_offset_ = 0;
+    late_bytes_ = 0;
     running_.store(true);
     thread_ = platform::Thread::CreateSuspended(
         [this]() -> uint32_t {
@@ -146,8 +147,14 @@ void CSoundOut::Pull(void* context, uint8_t* bytes, int length) {
         if (!header.queued.load(std::memory_order_acquire)) {
             // The buffer thread fell behind: silence, and the ring keeps its order.
             std::memset(bytes, 0, static_cast<size_t>(length));
+            self->late_bytes_ += length;
             return;
         }
+        // The frames that silence stood for are not played late.
+        const int skip =
+            static_cast<int>(std::min<int64_t>(self->late_bytes_, slot_bytes - self->play_offset_));
+        self->late_bytes_ -= skip;
+        self->play_offset_ += skip;
         const int n = std::min(length, slot_bytes - self->play_offset_);
         std::memcpy(bytes, reinterpret_cast<const uint8_t*>(header.data) + self->play_offset_,
                     static_cast<size_t>(n));
@@ -180,6 +187,7 @@ void CSoundOut::Reset() {
     ring_index_ = 0;
     play_index_ = 0;
     play_offset_ = 0;
+    late_bytes_ = 0;
 }
 
 void CSoundOut::Close() {

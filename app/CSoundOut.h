@@ -6,6 +6,9 @@
 //
 // Slots are sized for the request when the output opens, so the device and buffer
 // threads never allocate; a request that does not fit the limits below is refused.
+//
+// When the buffer thread falls behind, the device plays silence; as much of the late
+// buffer is then left out, so what follows plays when it is due.
 
 #include <atomic>
 #include <cstdint>
@@ -82,9 +85,11 @@ private:
     platform::ThreadHandle thread_;
     std::atomic<bool> running_{false};
     int ring_index_ = 0;
-    // Device side: the buffer being played and how far.
+    // Device side: the buffer being played and how far, and the bytes of silence played
+    // for buffers that came late, which their frames no longer take up.
     int play_index_ = 0;
     int play_offset_ = 0;
+    int64_t late_bytes_ = 0;
     std::vector<char> device_name_ = std::vector<char>(256, '\0');
     std::vector<char> name_buffer_ = std::vector<char>(256, '\0');
     platform::SdlAudioOutput output_;

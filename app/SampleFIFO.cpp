@@ -49,6 +49,13 @@ int SampleFIFO::Write(const void* frames, int n) {
     if (n == 0) return 0;
     if (n < 0 || !frames) return -1;
     std::lock_guard<std::mutex> guard(lock_);
+    owed_ = std::max<int64_t>(owed_ - n, 0);
+    // The device played silence for these already: they would only come late.
+    const int stale = static_cast<int>(std::min<int64_t>(stale_, n));
+    stale_ -= stale;
+    frames = static_cast<const uint8_t*>(frames) + static_cast<int64_t>(stale) * frame_size_;
+    n -= stale;
+    if (n == 0) return 0;
     const int64_t bytes = static_cast<int64_t>(n) * frame_size_;
     const int32_t stored = StoredBytes();
     const int32_t free_frames = (size_ - stored) / frame_size_;
@@ -114,6 +121,69 @@ int SampleFIFO::GetFillFrames() {
     return StoredBytes() / frame_size_;
 }
 
+void SampleFIFO::RequestFrames(int n) {
+    if (n <= 0) return;
+    std::lock_guard<std::mutex> guard(lock_);
+    owed_ += n;
+    last_request_ = n;
+}
+
+void SampleFIFO::ForgetRequests() {
+    std::lock_guard<std::mutex> guard(lock_);
+    owed_ = 0;
+    last_request_ = 0;
+    stale_ = 0;
+}
+
+int SampleFIFO::GetOwedFrames() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return static_cast<int>(owed_);
+}
+
+int SampleFIFO::GetStaleFrames() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return static_cast<int>(stale_);
+}
+
+void SampleFIFO::NoteShortfall(int n, int got) {
+    if (got >= n) return;
+    // Writes settle the oldest requests first: once any of the latest request arrived,
+    // nothing older is owed.
+    const int64_t older = std::max<int64_t>(owed_ - last_request_, 0);
+    const int64_t missed = std::min<int64_t>(n - got, older - stale_);
+    if (missed > 0) stale_ += missed;
+}
+
+uint8_t* SampleFIFO::FrameAt(int i) {
+    int64_t at = read_position_ + static_cast<int64_t>(i) * frame_size_;
+    if (at >= size_) at -= size_;
+    return ring_ + at;
+}
+
+int SampleFIFO::DiscardWithCrossfade(int n, int fade_frames) {
+    if (n <= 0) return 0;
+    std::lock_guard<std::mutex> guard(lock_);
+    const int fill = StoredBytes() / frame_size_;
+    const int discard = std::min(n, fill);
+    if (frame_size_ == kStereoFloatFrame) {
+        const int fade = std::clamp(std::min(fade_frames, fill - discard), 0, discard);
+        for (int i = 0; i < fade; ++i) {
+            const float in = static_cast<float>(i + 1) / static_cast<float>(fade + 1);
+            float from[2];
+            float to[2];
+            std::memcpy(from, FrameAt(i), sizeof(from));
+            uint8_t* kept = FrameAt(discard + i);
+            std::memcpy(to, kept, sizeof(to));
+            for (int c = 0; c < 2; ++c) to[c] = from[c] + (to[c] - from[c]) * in;
+            std::memcpy(kept, to, sizeof(to));
+        }
+    }
+    read_position_ += discard * frame_size_;
+    WrapPositions();
+    if (discard > 0) full_ = false;
+    return discard;
+}
+
 template <typename Take>
 void SampleFIFO::TakeFrames(int n, Take take) {
     int32_t position = read_position_;
@@ -138,6 +208,7 @@ int SampleFIFO::ReadPlanar(float* left, float* right, int n, int* got) {
             left[i] = ClampSample(sample[0]);
             right[i] = ClampSample(sample[1]);
         });
+        NoteShortfall(n, taken);
     }
     if (got) *got = taken;
     return 0;
@@ -157,6 +228,7 @@ int SampleFIFO::ReadInt16Interleaved(int16_t* out, int n, int* got) {
             out[2 * i + 1] =
                 static_cast<int16_t>(static_cast<double>(ClampSample(sample[1])) * 32767.0);
         });
+        NoteShortfall(n, taken);
     }
     if (got) *got = taken;
     return 0;

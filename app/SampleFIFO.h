@@ -3,6 +3,12 @@
 // blocks, and the device thread, which takes one block per callback in its own format.
 // It grows on demand up to a frame limit so the renderer never waits for room; keeping
 // the level low is the device callbacks' job. One mutex guards every operation.
+//
+// It also keeps the stream on the device's time. The device announces the frames it asks
+// the renderer for (RequestFrames); when a read then falls short while frames of earlier
+// requests are still owed, the device has played silence in their place, and those
+// frames are stale: the writes that bring them drop them, so a late block costs only the
+// silence and the frames after it play when they are due.
 
 #include <cstdint>
 #include <mutex>
@@ -16,12 +22,30 @@ public:
     SampleFIFO& operator=(const SampleFIFO&) = delete;
 
     // 0 when stored; -1 when the limit or memory does not allow it (nothing is stored).
+    // Stale frames at the front of the write are dropped first (a write of only stale
+    // frames stores nothing and answers 0).
     int Write(const void* frames, int n);
     int GetFillFrames();
     // Up to n frames of two floats, each held to -1..1, into two arrays. Frame size 8 only.
     int ReadPlanar(float* left, float* right, int n, int* got);
     // Up to n frames as interleaved 16-bit samples (x 32767, toward zero). Frame size 8 only.
     int ReadInt16Interleaved(int16_t* out, int n, int* got);
+
+    // The device has asked the renderer for n more frames; they are owed until written.
+    // The latest request is the device's own block: a read that follows it never counts
+    // those frames as missed.
+    void RequestFrames(int n);
+    // Forgets what is owed and stale, where requests and blocks stop matching (the block
+    // size changed).
+    void ForgetRequests();
+    int GetOwedFrames();
+    int GetStaleFrames();
+
+    // Discards up to n frames from the front, joined to what follows by a linear
+    // crossfade over up to fade_frames frames: the first frames after the discarded ones
+    // are blended from the discarded frames into their own, so the stream has no step.
+    // Returns the frames discarded.
+    int DiscardWithCrossfade(int n, int fade_frames);
 
     // Grows the ring to new_size bytes (a whole number of frames, at least the stored
     // bytes), or linearises it in place when the size stays. 0, or -1 when memory fails.
@@ -32,6 +56,11 @@ public:
 
 private:
     int32_t StoredBytes() const;
+    // Frame i counted from the read position; i below the fill level.
+    uint8_t* FrameAt(int i);
+    // A read of n frames that got `got`: owed frames of earlier requests that it missed
+    // were played as silence and are stale now.
+    void NoteShortfall(int n, int got);
     void WrapPositions();
     int ResizeLocked(int32_t new_size);
     // Calls take(frame pointer, index) for n frames from the read position and consumes
@@ -46,5 +75,8 @@ private:
     int32_t write_position_ = 0;
     uint8_t* ring_ = nullptr;
     bool full_ = false;
+    int64_t owed_ = 0;
+    int64_t last_request_ = 0;
+    int64_t stale_ = 0;
     std::mutex lock_;
 };

@@ -33,7 +33,11 @@ struct ThreadState {
 
 namespace {
 
-constexpr int kFifoPriority = 40;
+// Below the threads of a JACK server at its default priority (10: the server's own
+// threads; its clients' process threads run at 5) and above every thread of normal
+// scheduling. A render thread that outranked the cycles could keep them off the cores and
+// make the server play a port's previous buffer again.
+constexpr int kFifoPriority = 4;
 
 thread_local uint32_t t_thread_id = 0;
 
@@ -222,6 +226,11 @@ void SetCurrentThreadName(const char* name) {
     char cut[16];
     CopyThreadName(name, cut);
     pthread_setname_np(pthread_self(), cut);
+}
+
+bool CurrentThreadIsRealtime() {
+    const int policy = sched_getscheduler(0);
+    return policy == SCHED_FIFO || policy == SCHED_RR;
 }
 
 int CurrentThreadNice() {

@@ -1,6 +1,8 @@
 #pragma once
 // Threads that start held at a gate until resumed, with priorities mapped onto Linux
 // scheduling (nice values; SCHED_FIFO for time-critical when the process may use it).
+// Time-critical threads take a real-time priority below a JACK server's threads, so that
+// rendering never holds off a cycle of the device it renders for.
 
 #include <cstdint>
 #include <functional>
@@ -65,5 +67,9 @@ void SetCurrentThreadName(const char* name);
 
 // The calling thread's nice value.
 int CurrentThreadNice();
+
+// True when the calling thread runs with real-time scheduling (first in, first out, or
+// round robin).
+bool CurrentThreadIsRealtime();
 
 }  // namespace platform

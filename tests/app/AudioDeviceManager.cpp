@@ -1,10 +1,15 @@
 #include "app/AudioDeviceManager.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <string>
@@ -12,9 +17,11 @@
 #include <vector>
 
 #include "app/WASAPIDeviceList.h"
+#include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
 #include "tests/app/NumberedAudio.h"
 #include "tests/support/AlsaTestConfig.h"
+#include "tests/support/BusyCores.h"
 #include "tests/support/JackTestServer.h"
 
 namespace {
@@ -323,8 +330,10 @@ TEST_F(AudioDeviceManagerTest, MutedCallbacksPlaySilenceAndLeaveTheFIFO) {
 TEST_F(AudioDeviceManagerTest, OverfullFIFODropsWholeBlocks) {
     constexpr int kBlock = 4;
     {
-        // At ten blocks or more every third callback discards one block.
+        // At ten blocks or more every third callback discards one block (here without the
+        // crossfade that joins it to the next, so that every frame is one of the FIFO's).
         AudioDeviceManager m;
+        m.SetDiscardFade(0);
         Fill(m, 1, 40 * kBlock);
         EXPECT_EQ(InterleavedCall(kBlock), Numbers(1, kBlock));
         EXPECT_EQ(InterleavedCall(kBlock), Numbers(5, kBlock));
@@ -408,6 +417,8 @@ TEST_F(AudioDeviceManagerTest, RenderedFramesReachTheDeviceInOrder) {
         SKIP_WITHOUT_TEST_CONFIG(m);
         probe.manager = &m;
         ASSERT_EQ(m.SelectDevice("ALSA Shared Mode", "vorltest", 48000, 0, 0, false), 0);
+        // As on a machine busy with other work.
+        BusyCores load;
         ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
         ASSERT_EQ(m.Start(), 0);
         // Past the first second, which a sink without a clock takes at once, blocks are
@@ -426,4 +437,189 @@ TEST_F(AudioDeviceManagerTest, RenderedFramesReachTheDeviceInOrder) {
     std::vector<int> right;
     ReadInt16Frames(bytes, &left, &right);
     EXPECT_GT(CountFramesInOrder(left, right), 0);
+}
+
+namespace {
+
+// Waits up to ten seconds for the render thread to bring the FIFO to a state.
+bool RenderReaches(const std::function<bool()>& condition) {
+    for (int i = 0; i < 10000 && !condition(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+}
+
+}  // namespace
+
+// The test is the device: it calls back one block at a time and waits for the render
+// thread's answer, except while that thread is held.
+TEST_F(AudioDeviceManagerTest, AHeldRenderThreadCostsOnlyTheBlocksItMissed) {
+    constexpr int kBlock = 64;
+    AudioDeviceManager m;
+    RenderProbe probe;
+    probe.manager = &m;
+    ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
+    SampleFIFO& fifo = m.GetFIFO();
+    auto answered = [&] { return fifo.GetOwedFrames() == 0 && fifo.GetStaleFrames() == 0; };
+    // The first callback finds nothing yet (the render thread is held so that it cannot
+    // answer between the callback's release and its read): that silence is no late block,
+    // and from then on the FIFO holds the block for the next callback.
+    m.DelayNextBlock(20000);
+    EXPECT_EQ(InterleavedCall(kBlock), std::vector<int>(kBlock, 0));
+    EXPECT_EQ(fifo.GetStaleFrames(), 0);
+    ASSERT_TRUE(RenderReaches(answered));
+    int next = 1;
+    for (int block = 0; block < 4; ++block, next += kBlock) {
+        EXPECT_EQ(InterleavedCall(kBlock), Numbers(next, kBlock));
+        ASSERT_TRUE(RenderReaches(answered));
+        EXPECT_EQ(fifo.GetFillFrames(), kBlock);
+    }
+    // One block plays; the render thread takes the unit for the next and sleeps on it
+    // while the device plays three callbacks of silence.
+    m.DelayNextBlock(500000);
+    EXPECT_EQ(InterleavedCall(kBlock), Numbers(next, kBlock));
+    next += kBlock;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(InterleavedCall(kBlock), std::vector<int>(kBlock, 0)) << i;
+    }
+    EXPECT_EQ(fifo.GetStaleFrames(), 3 * kBlock);
+    // The three blocks it renders late are dropped; the fourth is the one now due, and
+    // the FIFO holds it alone, as before the hold: nothing to discard.
+    ASSERT_TRUE(RenderReaches(answered));
+    EXPECT_EQ(fifo.GetFillFrames(), kBlock);
+    next += 3 * kBlock;
+    for (int block = 0; block < 4; ++block, next += kBlock) {
+        EXPECT_EQ(InterleavedCall(kBlock), Numbers(next, kBlock)) << block;
+        ASSERT_TRUE(RenderReaches(answered));
+        EXPECT_EQ(fifo.GetFillFrames(), kBlock);
+    }
+    m.StopRenderThread();
+}
+
+TEST_F(AudioDeviceManagerTest, ADiscardedBlockIsJoinedWithACrossfade) {
+    constexpr int kBlock = 256;
+    // 3 ms at the manager's 48000 Hz.
+    constexpr int kFade = 144;
+    AudioDeviceManager m;
+    Fill(m, 1, 40 * kBlock);
+    std::vector<float> played;
+    float left[kBlock];
+    float right[kBlock];
+    float* outputs[2] = {left, right};
+    for (int call = 0; call < 4; ++call) {
+        AudioDeviceManager::ASIOCallback(nullptr, outputs, 0, 2, kBlock, 0);
+        played.insert(played.end(), left, left + kBlock);
+    }
+    // The third callback discarded the block of frames 513..768: its first frames blend
+    // from them into 769.. and after the fade the FIFO's frames play as they are.
+    auto number = [&](size_t i) { return played[i] * 32768.0f - 0.5f; };
+    EXPECT_EQ(number(2 * kBlock - 1), 512.0f);
+    EXPECT_GT(number(2 * kBlock), 513.0f);
+    EXPECT_LT(number(2 * kBlock), 515.0f);
+    for (size_t i = 2 * kBlock + kFade; i < played.size(); ++i) {
+        ASSERT_EQ(FrameNumber(played[i]), static_cast<int>(i) + kBlock + 1) << i;
+    }
+    // No step anywhere is much larger than one frame's: without the fade the join would
+    // jump by a whole block.
+    float largest = 0.0f;
+    for (size_t i = 1; i < played.size(); ++i) {
+        largest = std::max(largest, number(i) - number(i - 1));
+    }
+    EXPECT_LT(largest, 1.0f + static_cast<float>(kBlock) / kFade);
+    EXPECT_EQ(m.GetFIFO().GetFillFrames(), 35 * kBlock);
+}
+
+namespace {
+
+// Takes from the calling thread (and the threads it starts) the right to real-time
+// scheduling: a root user's way to be a user outside the audio group.
+bool DropRealtimeRight() {
+    rlimit none{0, 0};
+    if (setrlimit(RLIMIT_RTPRIO, &none) != 0) return false;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    data[0].effective &= ~(1u << CAP_SYS_NICE);
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+int QuitAtOnce(void*) {
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(AudioDeviceManagerTest, RenderThreadRunsRealtimeWhereAllowedAndSaysOnceWhenRefused) {
+    {
+        AudioDeviceManager m;
+        RenderProbe probe;
+        probe.manager = &m;
+        ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
+        InterleavedCall(16);
+        m.StopRenderThread();
+        sched_param most{sched_get_priority_min(SCHED_FIFO)};
+        const bool allowed = pthread_setschedparam(pthread_self(), SCHED_FIFO, &most) == 0;
+        sched_param normal{0};
+        pthread_setschedparam(pthread_self(), SCHED_OTHER, &normal);
+        if (allowed) {
+            EXPECT_GT(probe.realtime_priority.load(), 0);
+        }
+    }
+    // Refused, in a process of its own: one line in the log, however many render threads
+    // start.
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            std::string log;
+            platform::SetDebugOutputSink([&log](const std::string& text) { log += text; });
+            bool ok = DropRealtimeRight();
+            for (int i = 0; i < 2 && ok; ++i) {
+                AudioDeviceManager m;
+                ok = m.StartRenderThread(QuitAtOnce, nullptr) == 0;
+                m.StopRenderThread();
+            }
+            size_t lines = 0;
+            for (size_t at = log.find("refused real-time"); at != std::string::npos;
+                 at = log.find("refused real-time", at + 1)) {
+                ++lines;
+            }
+            platform::SetDebugOutputSink(nullptr);
+            _exit(ok && lines == 1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Every core busy with threads of normal priority, and the render thread held back once:
+// the file holds whole runs of silence, each followed by the frame that was due, and no
+// frame out of order, repeated or cut.
+TEST_F(AudioDeviceManagerTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
+    const AlsaTestConfig& config = AlsaTestConfig::Install();
+    RenderProbe probe;
+    // Longer than the bursts in which the sink without a clock asks for periods.
+    constexpr int kHeldMicroseconds = 100000;
+    {
+        AudioDeviceManager m;
+        SKIP_WITHOUT_TEST_CONFIG(m);
+        probe.manager = &m;
+        ASSERT_EQ(m.SelectDevice("ALSA Shared Mode", "vorltest", 48000, 0, 0, false), 0);
+        BusyCores load;
+        ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
+        ASSERT_EQ(m.Start(), 0);
+        // Past the first second, which the sink takes at once, blocks go out in real time.
+        ASSERT_TRUE(RenderReaches([&] { return probe.blocks.load() >= 130; }));
+        m.DelayNextBlock(kHeldMicroseconds);
+        ASSERT_TRUE(RenderReaches([&] { return probe.blocks.load() >= 170; }));
+        m.Stop();
+        m.StopRenderThread();
+    }
+    std::ifstream in(config.OutputFile("vorltest"), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int> left;
+    std::vector<int> right;
+    ReadInt16Frames(bytes, &left, &right);
+    const StreamCheck check = CheckWholeSilences(left, right);
+    EXPECT_TRUE(check.faults.empty()) << Faults(check);
+    EXPECT_GE(check.silences, 1);
+    EXPECT_GE(check.longest_silence, 5 * 480) << check.silences << " silences";
+    EXPECT_GT(check.played, 20 * 480);
 }

@@ -20,6 +20,7 @@
 #include "tests/app/NumberedAudio.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/AlsaTestConfig.h"
+#include "tests/support/BusyCores.h"
 #include "tests/support/JackTestServer.h"
 
 VORL_COUNT_GLOBAL_ALLOCATIONS();
@@ -60,13 +61,16 @@ protected:
     }
 
     // Renders numbered frames into the open output until the recorder has heard `frames`
-    // of them, then stops; returns how many arrived in order.
-    static int PlayAndCount(AudioDeviceManager& m, Recorder& recorder, size_t frames) {
+    // of them, then stops; returns how many arrived in order. The numbering goes on from
+    // the last run: frames of that run may still wait in the FIFO.
+    int PlayAndCount(AudioDeviceManager& m, Recorder& recorder, size_t frames) {
         // Both ports are heard from the same cycle on before anything but silence plays.
         EXPECT_TRUE(recorder.Listen());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        RenderProbe probe;
+        RenderProbe& probe = probe_;
         probe.manager = &m;
+        // As on a machine busy with other work.
+        BusyCores load;
         EXPECT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
         EXPECT_EQ(m.Start(), 0);
         const size_t start = recorder.Count();
@@ -80,6 +84,7 @@ protected:
     }
 
     const JackTestServer* server_ = nullptr;
+    RenderProbe probe_;
     std::vector<std::string> messages_;
     platform::MessageBoxSink previous_;
 };
@@ -184,16 +189,20 @@ TEST_F(JackOutputTest, BlockSizeIsTheServerCycleEvenOutsideTheUsualRange) {
     ASSERT_EQ(recorder.Client().RequestBufferFrames(16), platform::kJackOk);
     ASSERT_TRUE(WaitFor([&] { return recorder.Client().BufferFrames() == 16; }));
     AudioDeviceManager m;
+    // Blocks asked for at 16 frames are rendered at the new size: the FIFO runs over and
+    // discards. Here those are plain cuts, so that every frame heard is one of the
+    // stream's (a crossfade across the numbering's wrap would blend 16000 into 1).
+    m.SetDiscardFade(0);
     ASSERT_EQ(m.InitASIO(nullptr), 1);
     ASSERT_EQ(m.SelectDevice("JACK", "", 0, 0, 0, false), 0);
     EXPECT_EQ(m.GetBlockSize(), 16);
     EXPECT_GT(PlayAndCount(m, recorder, kServerRate / 4), 0);
     EXPECT_EQ(recorder.LastCycleFrames(), 16);
 
-    // The server changes its cycle while we play: the blocks follow.
-    RenderProbe probe;
-    probe.manager = &m;
-    ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
+    // The server changes its cycle while we play, on a busy machine: the blocks follow.
+    BusyCores load;
+    probe_.manager = &m;
+    ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe_), 0);
     ASSERT_EQ(m.Start(), 0);
     ASSERT_EQ(recorder.Client().RequestBufferFrames(1024), platform::kJackOk);
     EXPECT_TRUE(WaitFor([&] { return m.GetBlockSize() == 1024; }));
@@ -353,4 +362,60 @@ TEST_F(JackOutputTest, CyclesDoNotAllocate) {
     EXPECT_GT(PlayAndCount(m, recorder, kServerRate / 2), 0);
     EXPECT_GT(gCycles.load(), 50);
     EXPECT_EQ(gCycleAllocations.load(), 0);
+}
+
+namespace {
+
+// The real-time priority of the server's thread that runs our cycles (0 without).
+std::atomic<int> gCyclePriority{-1};
+
+int PriorityRecordingFill(float** inputs, float** outputs, int input_count, int output_count,
+                          int frames, int position) {
+    gCyclePriority.store(RealtimePriority());
+    return AudioDeviceManager::ASIOCallback(inputs, outputs, input_count, output_count, frames,
+                                            position);
+}
+
+}  // namespace
+
+// Every core busy with threads of normal priority, and the render thread held back once
+// for about three cycles: the recording has that gap, after which the frame that was due
+// plays, and no frame out of order, repeated or cut anywhere. (Real-time threads of other
+// programs can still hold up the server's cycles now and then: every other gap must be
+// whole cycles followed by the frame that was due as well.)
+TEST_F(JackOutputTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
+    AudioDeviceManager m;
+    ASSERT_EQ(m.InitASIO(nullptr), 1);
+    ASSERT_EQ(m.SelectDevice("JACK", "", 0, 0, 0, false), 0);
+    ASSERT_EQ(m.GetBlockSize(), kServerFrames);
+    ASIOHostCommand(kASIOInit, reinterpret_cast<intptr_t>(&PriorityRecordingFill), nullptr);
+    Recorder recorder;
+    ASSERT_TRUE(recorder.IsOpen());
+    ASSERT_TRUE(recorder.Listen());
+    BusyCores load;
+    probe_.manager = &m;
+    ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe_), 0);
+    ASSERT_EQ(m.Start(), 0);
+    const size_t start = recorder.Count();
+    ASSERT_TRUE(WaitFor([&] { return recorder.Count() >= start + kServerRate / 4; }));
+    constexpr int kHeldFrames = 3 * kServerFrames;
+    m.DelayNextBlock(int64_t{kHeldFrames} * 1000000 / kServerRate);
+    const size_t held = recorder.Count();
+    EXPECT_TRUE(WaitFor([&] { return recorder.Count() >= held + kServerRate / 4; }));
+    m.Stop();
+    m.StopRenderThread();
+    std::vector<int> left;
+    std::vector<int> right;
+    recorder.Frames(&left, &right);
+    const StreamCheck check = CheckWholeSilences(left, right);
+    EXPECT_TRUE(check.faults.empty()) << Faults(check);
+    EXPECT_GE(check.silences, 1);
+    // Whole cycles of silence: the held one and those that passed while it slept.
+    EXPECT_GE(check.longest_silence, kHeldFrames - kServerFrames);
+    EXPECT_EQ(check.longest_silence % kServerFrames, 0) << check.longest_silence;
+    EXPECT_GT(check.played, kServerRate / 3);
+    // Rendering never outranks the cycles it renders for.
+    if (gCyclePriority.load() > 0 && probe_.realtime_priority.load() > 0) {
+        EXPECT_LT(probe_.realtime_priority.load(), gCyclePriority.load());
+    }
 }

@@ -244,3 +244,115 @@ TEST(SampleFIFO, WriterAndReaderThreadsKeepEveryFrameInOrder) {
     writer.join();
     EXPECT_EQ(fifo.GetFillFrames(), 0);
 }
+
+// A device callback as the manager makes it: asks for `request` frames, then reads n.
+std::vector<int> Callback(SampleFIFO& fifo, int request, int n) {
+    fifo.RequestFrames(request);
+    return Read(fifo, n);
+}
+
+TEST(SampleFIFO, OnlyOwedFramesThatAReadMissedBecomeStale) {
+    struct Case {
+        const char* what;
+        int held;      // frames in the FIFO before the callbacks
+        int requests;  // callbacks of 4 frames before the one that falls short
+        int stale;     // frames stale after the short callback
+    };
+    const Case cases[] = {
+        // Nothing was asked before this callback: its silence stands for no frame.
+        {"first callback", 0, 0, 0},
+        // One earlier block of 4 is owed and missing: the silence took its place.
+        {"one block late", 0, 1, 4},
+        // Three earlier blocks owed, but the read can only have missed its own 4 frames.
+        {"several blocks late", 0, 3, 4},
+        // Two frames were there: only the other two of the owed block are missing.
+        {"part of a block", 2, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SampleFIFO fifo(16, 0, 8);
+        Write(fifo, 1, c.held);
+        // Earlier callbacks asked for blocks and played what was there.
+        for (int i = 0; i < c.requests; ++i) fifo.RequestFrames(4);
+        Callback(fifo, 4, 4);
+        EXPECT_EQ(fifo.GetStaleFrames(), c.stale) << c.what;
+        EXPECT_EQ(fifo.GetOwedFrames(), 4 * (c.requests + 1)) << c.what;
+    }
+}
+
+TEST(SampleFIFO, StaleFramesAreDroppedFromTheWritesThatBringThem) {
+    SampleFIFO fifo(16, 0, 8);
+    fifo.RequestFrames(4);
+    // Three callbacks of silence while the block for the first request was late.
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Callback(fifo, 4, 4).empty());
+    EXPECT_EQ(fifo.GetStaleFrames(), 12);
+    EXPECT_EQ(fifo.GetOwedFrames(), 16);
+    // The late blocks arrive: three are dropped whole, in a write of two blocks and one
+    // of a block and a half; what follows them is kept.
+    Write(fifo, 1, 8);
+    EXPECT_EQ(fifo.GetFillFrames(), 0);
+    Write(fifo, 9, 6);
+    EXPECT_EQ(fifo.GetStaleFrames(), 0);
+    EXPECT_EQ(fifo.GetOwedFrames(), 2);
+    EXPECT_EQ(Read(fifo, 8), Range(13, 2));
+    // Forgotten requests make no frame stale.
+    fifo.ForgetRequests();
+    EXPECT_EQ(fifo.GetOwedFrames(), 0);
+    EXPECT_TRUE(Callback(fifo, 4, 4).empty());
+    EXPECT_EQ(fifo.GetStaleFrames(), 0);
+    Write(fifo, 15, 2);
+    EXPECT_EQ(Read(fifo, 2), Range(15, 2));
+}
+
+TEST(SampleFIFO, AFastAnswerToTheLatestRequestSettlesTheOlderOnes) {
+    // The frames written come in request order: once part of the latest request is
+    // there, no older one is owed, and a short read misses nothing that will come.
+    SampleFIFO fifo(16, 0, 8);
+    fifo.RequestFrames(4);
+    Write(fifo, 1, 4);
+    fifo.RequestFrames(4);
+    Write(fifo, 5, 2);
+    EXPECT_EQ(Read(fifo, 8), Range(1, 6));
+    EXPECT_EQ(fifo.GetStaleFrames(), 0);
+    Write(fifo, 7, 2);
+    EXPECT_EQ(Read(fifo, 2), Range(7, 2));
+}
+
+TEST(SampleFIFO, DiscardJoinsTheStreamWithALinearCrossfade) {
+    struct Case {
+        int held;
+        int discard;
+        int fade;
+        int discarded;  // frames the call reports
+        int faded;      // frames blended after the discarded ones
+    };
+    const Case cases[] = {
+        {20, 4, 3, 4, 3},  // frames 5..7 blend from 1..3 into themselves
+        {20, 4, 0, 4, 0},  // no fade: a plain cut
+        {20, 4, 9, 4, 4},  // the fade is no longer than the discarded block
+        {6, 4, 3, 4, 2},   // nor longer than what follows it
+        {3, 4, 3, 3, 0},   // fewer frames held than asked: all go
+    };
+    for (const Case& c : cases) {
+        SampleFIFO fifo(32, 0, 8);
+        std::vector<float> frames = Frames(1, c.held);
+        ASSERT_EQ(fifo.Write(frames.data(), c.held), 0);
+        EXPECT_EQ(fifo.DiscardWithCrossfade(c.discard, c.fade), c.discarded) << c.fade;
+        const int left = c.held - c.discarded;
+        std::vector<float> l(static_cast<size_t>(left) + 1);
+        std::vector<float> r(static_cast<size_t>(left) + 1);
+        int got = 0;
+        fifo.ReadPlanar(l.data(), r.data(), left, &got);
+        ASSERT_EQ(got, left);
+        for (int i = 0; i < left; ++i) {
+            const float kept = static_cast<float>(c.discarded + i + 1) / 1024.0f;
+            float expected = kept;
+            if (i < c.faded) {
+                const float gone = static_cast<float>(i + 1) / 1024.0f;
+                const float in = static_cast<float>(i + 1) / static_cast<float>(c.faded + 1);
+                expected = gone + (kept - gone) * in;
+            }
+            EXPECT_FLOAT_EQ(l[i], expected) << "fade " << c.fade << " frame " << i;
+            EXPECT_FLOAT_EQ(r[i], -expected);
+        }
+    }
+}

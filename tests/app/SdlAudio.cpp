@@ -21,6 +21,7 @@
 #include "tests/app/NumberedAudio.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/AlsaTestConfig.h"
+#include "tests/support/BusyCores.h"
 #include "tests/support/JackTestServer.h"
 
 VORL_COUNT_GLOBAL_ALLOCATIONS();
@@ -81,6 +82,8 @@ protected:
     static int PlayAndCount(AudioDeviceManager& m, RenderProbe& probe, int blocks) {
         probe.manager = &m;
         probe.blocks.store(0);
+        // As on a machine busy with other work.
+        BusyCores load;
         EXPECT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
         EXPECT_EQ(m.Start(), 0);
         for (int i = 0; i < 3000 && probe.blocks.load() < blocks; ++i) {
@@ -182,8 +185,9 @@ TEST_F(SdlAudioTest, ManagerPlaysStopsAndReopens) {
         EXPECT_EQ(m.GetBlockSize(), c.block);
         // Rendered blocks are played whole and in order; a buffer filled before the
         // renderer ran is silence, never a repeat. The first blocks answer callbacks
-        // that came while the device settled, so more are rendered than that backlog.
-        EXPECT_GT(PlayAndCount(m, probe, 20), 2 * c.block) << c.api << " " << c.rate;
+        // that came while the device settled (they are dropped, as the device played
+        // silence for them), so more are rendered than that backlog.
+        EXPECT_GT(PlayAndCount(m, probe, 40), 2 * c.block) << c.api << " " << c.rate;
     }
     EXPECT_TRUE(messages_.empty());
 }
@@ -233,4 +237,82 @@ TEST_F(SdlAudioTest, BufferThreadDoesNotAllocate) {
     out.Close();
     EXPECT_GE(gThreadFills.load(), 30);
     EXPECT_EQ(gThreadAllocations.load(), 0);
+}
+
+namespace {
+
+// Numbered frames straight from the fill; one chosen call first sleeps, as a buffer
+// thread held by a busy machine would.
+std::atomic<int> gNumberedCalls{0};
+std::atomic<int> gSleepingCall{-1};
+int gNextFrame = 1;
+
+void NumberedFill(int16_t* buffer, int frames) {
+    if (gNumberedCalls.fetch_add(1) == gSleepingCall.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    }
+    for (int i = 0; i < frames; ++i) {
+        buffer[2 * i] = static_cast<int16_t>(gNextFrame);
+        buffer[2 * i + 1] = static_cast<int16_t>(-gNextFrame);
+        gNextFrame = gNextFrame % kNumberCycle + 1;
+    }
+}
+
+}  // namespace
+
+// The device plays silence while the buffer thread is late; the late buffer then leaves
+// out as many frames, so the frame that was due follows the silence.
+TEST_F(SdlAudioTest, ALateBufferCostsOnlyTheSilencePlayedForIt) {
+    CSoundOut out(16);
+    gNumberedCalls.store(0);
+    gNextFrame = 1;
+    gSleepingCall.store(30);
+    ASSERT_EQ(out.Open("", 48000, 20, NumberedFill, 3), 0);
+    const int frames = out.GetFramesPerBuffer();
+    for (int i = 0; i < 1000 && gNumberedCalls.load() < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    out.Reset();
+    out.Close();
+    std::vector<int> left;
+    std::vector<int> right;
+    ReadInt16Frames(PlayedBytes(), &left, &right);
+    const StreamCheck check = CheckWholeSilences(left, right);
+    EXPECT_TRUE(check.faults.empty()) << Faults(check);
+    EXPECT_EQ(check.silences, 1);
+    EXPECT_GE(check.longest_silence, frames / 2);
+    EXPECT_GT(check.played, 40 * frames);
+}
+
+// The whole path on a busy machine, with the render thread held back once: whole runs of
+// silence, each followed by the frame that was due, and nothing out of order or cut.
+TEST_F(SdlAudioTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
+    AudioDeviceManager m;
+    ASSERT_EQ(m.SelectDevice("SDL Audio", "", 48000, 20, 0, false), 0);
+    const int block = m.GetBlockSize();
+    RenderProbe probe;
+    probe.manager = &m;
+    {
+        BusyCores load;
+        ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
+        ASSERT_EQ(m.Start(), 0);
+        for (int i = 0; i < 2000 && probe.blocks.load() < 30; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        // Longer than the two queued buffers that play while it is held.
+        m.DelayNextBlock(int64_t{5} * block * 1000000 / 48000);
+        for (int i = 0; i < 2000 && probe.blocks.load() < 70; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        m.Stop();
+        m.StopRenderThread();
+    }
+    std::vector<int> left;
+    std::vector<int> right;
+    ReadInt16Frames(PlayedBytes(), &left, &right);
+    const StreamCheck check = CheckWholeSilences(left, right);
+    EXPECT_TRUE(check.faults.empty()) << Faults(check);
+    EXPECT_GE(check.silences, 1);
+    EXPECT_GE(check.longest_silence, 2 * block) << check.silences << " silences";
+    EXPECT_GT(check.played, 8 * block);
 }

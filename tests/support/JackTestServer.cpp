@@ -50,8 +50,13 @@ const JackTestServer* JackTestServer::Use() {
             return;
         }
         server.name_ = "vorl-test-" + std::to_string(getpid());
-        std::vector<std::string> args = {"jackd", "-n",  server.name_, "-d", "dummy", "-r", "48000",
-                                         "-p",    "256", "-C",         "2",  "-P",    "4"};
+        // Synchronous: each cycle ends when every client has run, so a recording client
+        // hears exactly what our ports held in that cycle, also when it was late itself
+        // (in the default mode a late recorder reads our ports while the next cycle
+        // rewrites them).
+        std::vector<std::string> args = {"jackd", "-n", server.name_, "-S", "-d", "dummy", "-r",
+                                         "48000", "-p", "256",        "-C", "2",  "-P"};
+        args.emplace_back("4");
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
