@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "base/threads/SnapshotReaders.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
 #include "engine/processors/Adder.h"
@@ -97,6 +98,10 @@ struct Sound::VoicePass : Sound::PassRecord {
 void Sound::Render(uint64_t time, int32_t frames, float* buffer) {
     if (buffer == nullptr || frames <= 0) return;
     std::lock_guard<std::mutex> lock(mutex);
+    // The voices read published snapshots (controller assignments, virtual controllers)
+    // without a lock: one read scope for the pass covers them, on the workers too. Taken
+    // after the sound's mutex: an editor that holds it never needs this pass to end.
+    snapshots::ReadScope reading;
     SoundManager* manager = GetSoundManager();
     RenderWorkers* workers = manager != nullptr ? manager->GetRenderWorkers() : nullptr;
     if (!RenderParallel(workers, time, frames, buffer)) {
@@ -224,6 +229,8 @@ bool Sound::RenderParallel(RenderWorkers* workers, uint64_t time, int32_t frames
 
 void Sound::RenderVoiceJob(void* context, int32_t index) {
     auto& batch = *static_cast<ParallelBatch*>(context);
+    // Render holds the pass's read scope until every job has returned.
+    snapshots::CoveredScope reading;
     Sound& sound = *batch.sound;
     const int32_t v = sound.parallelVoices_[index];
     float* own = sound.voiceBuffers_.Data() + static_cast<ptrdiff_t>(v) * kParallelFrames;
