@@ -156,6 +156,30 @@ TEST(ParallelRender, RunsAgainGiveTheSameSamples) {
     EXPECT_EQ(first.samples, second.samples);
 }
 
+TEST(ParallelRender, TheSamplesDoNotDependOnHowManyThreadsTakePart) {
+    // However the voices are grouped into jobs and spread over threads (light voices
+    // together on few threads, heavy ones alone on many), each voice renders into its own
+    // buffer and the buffers are summed in voice order: the same samples, bit for bit.
+    BuildSharedTables();
+    const struct {
+        const char* name;
+        std::function<Sound*(SoundManager&)> build;
+        int32_t notes;
+    } sounds[] = {
+        {"default", [](SoundManager& m) { return m.CreateDefaultSound(); }, 32},
+        {"basic", [](SoundManager& m) { return m.CreateBasicSound(); }, 32},
+        {"forked", ForkedSound, 9},
+    };
+    for (const auto& sound : sounds) {
+        const Played two = Play(2, sound.build, sound.notes);
+        for (int32_t threads : {3, 8}) {
+            const Played many = Play(threads, sound.build, sound.notes);
+            EXPECT_EQ(two.samples, many.samples) << sound.name << " on " << threads;
+            EXPECT_EQ(two.activeVoices, many.activeVoices) << sound.name << " on " << threads;
+        }
+    }
+}
+
 TEST(ParallelRender, GraphsThatShareStateAcrossVoicesRenderOnOneThread) {
     BuildSharedTables();
     const struct {
