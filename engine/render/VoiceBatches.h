@@ -11,13 +11,14 @@
 
 namespace voicebatches {
 
-// Work units: about 0.7 ns each on the machines measured (one partial for one frame).
+// Work units: about 0.4 ns each on the machines measured (one partial for one frame; the
+// basic sound's voices render some 1000 partials, the default sound's some 100).
 inline constexpr int64_t kVoiceFixedCost = 2000;
-// A thread joins only for this much work: some 50 us, well above what waking and joining
-// it costs, even on a busy machine.
-inline constexpr int64_t kWorkPerThread = 70000;
+// A thread joins only for this much work: some 30 us, well above what waking and joining
+// it costs, even on a busy machine, where a thread that joins for less slows the batch.
+inline constexpr int64_t kWorkPerThread = 75000;
 // A job is at least this much work (some 10 us), unless the voices run out.
-inline constexpr int64_t kMinJobCost = 15000;
+inline constexpr int64_t kMinJobCost = 25000;
 // Jobs aimed at per thread, so that threads that start late or run slow are evened out.
 inline constexpr int32_t kJobsPerThread = 4;
 

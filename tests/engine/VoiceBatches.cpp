@@ -39,7 +39,7 @@ TEST(VoiceBatches, ThreadsAndJobsFollowTheWork) {
         int32_t jobs;
     } cases[] = {
         {"too little for a second thread", std::vector<int64_t>(8, light), 8, 1, 2},
-        {"light voices in sixes", std::vector<int64_t>(64, light), 8, 3, 11},
+        {"light voices in fours", std::vector<int64_t>(64, light), 8, 5, 16},
         {"heavy voices one by one", std::vector<int64_t>(32, heavy), 8, 8, 32},
         {"no more threads than allowed", std::vector<int64_t>(32, heavy), 3, 3, 11},
         {"no more threads than voices", std::vector<int64_t>(2, 10 * heavy), 8, 2, 2},
