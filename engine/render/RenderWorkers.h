@@ -45,8 +45,9 @@ public:
     void Run(int32_t count, Job job, void* context, int32_t threads);
 
     // How long a thread spins for the next batch, or for the end of its batch, before it
-    // sleeps.
-    static constexpr int64_t kSpinNanoseconds = 30000;
+    // sleeps: longer than the wait for the last jobs of a batch (the least job is some
+    // 10 us) and the step to the next sub-block, far shorter than a device block.
+    static constexpr int64_t kSpinNanoseconds = 60000;
 
 private:
     // Its own cache line: the word it sleeps on and whether it sleeps are written while

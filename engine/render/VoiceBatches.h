@@ -19,8 +19,9 @@ inline constexpr int64_t kVoiceFixedCost = 2000;
 inline constexpr int64_t kWorkPerThread = 75000;
 // A job is at least this much work (some 10 us), unless the voices run out.
 inline constexpr int64_t kMinJobCost = 25000;
-// Jobs aimed at per thread, so that threads that start late or run slow are evened out.
-inline constexpr int32_t kJobsPerThread = 4;
+// Jobs aimed at per thread, so that threads that start late or run slow are evened out:
+// voices of the basic sound stay one job each, those of the default sound go in threes.
+inline constexpr int32_t kJobsPerThread = 8;
 
 // The cost of a voice with the partials it rendered in its last sub-block; a voice that
 // has not rendered yet counts as a full job of its own.

@@ -41,9 +41,9 @@ TEST(VoiceBatches, ThreadsAndJobsFollowTheWork) {
         {"too little for a second thread", std::vector<int64_t>(8, light), 8, 1, 2},
         {"light voices in fours", std::vector<int64_t>(64, light), 8, 5, 16},
         {"heavy voices one by one", std::vector<int64_t>(32, heavy), 8, 8, 32},
-        {"no more threads than allowed", std::vector<int64_t>(32, heavy), 3, 3, 11},
+        {"no more threads than allowed", std::vector<int64_t>(32, heavy), 3, 3, 16},
         {"no more threads than voices", std::vector<int64_t>(2, 10 * heavy), 8, 2, 2},
-        {"a single thread", std::vector<int64_t>(16, heavy), 1, 1, 4},
+        {"a single thread", std::vector<int64_t>(16, heavy), 1, 1, 8},
         {"one voice", {heavy}, 8, 1, 1},
     };
     for (const auto& c : cases) {
