@@ -1,7 +1,6 @@
 #include "engine/render/RenderWorkers.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "base/threads/PThread.h"
 #include "platform/Futex.h"
@@ -11,27 +10,11 @@ namespace {
 
 // The audio render thread's priority: time critical where the process may have it.
 constexpr int32_t kWorkerPriority = 120;
-// Pauses between two looks at the clock while spinning.
-constexpr int32_t kPausesPerLook = 32;
+// Rounds of the spin before sleeping: some tens of microseconds, which covers the gap
+// between two sub-blocks of a block but not the wait for the next device block.
+constexpr int32_t kSpinRounds = 4000;
 
 constexpr uint64_t kNextJob = uint64_t{1} << 32;
-
-// Spins until done() holds or the spin time is over; true when done() held. The time
-// bound, rather than a count of pauses, keeps the spin as short on processors whose pause
-// is brief: it covers the gap between two sub-blocks of a block but not the wait for the
-// next device block, and on a busy machine it gives the core back soon.
-template <typename Done>
-bool SpinUntil(Done done) {
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::nanoseconds(RenderWorkers::kSpinNanoseconds);
-    for (;;) {
-        for (int32_t i = 0; i < kPausesPerLook; ++i) {
-            if (done()) return true;
-            platform::CpuRelax();
-        }
-        if (std::chrono::steady_clock::now() >= until) return done();
-    }
-}
 
 }  // namespace
 
@@ -53,16 +36,8 @@ RenderWorkers::RenderWorkers(int32_t threads) {
 RenderWorkers::~RenderWorkers() {
     stop_.store(true);
     generation_.fetch_add(1);
-    for (auto& worker : workers_) WakeWorker(*worker);
+    platform::FutexWakeAll(&generation_);
     for (auto& worker : workers_) worker->thread->WaitForExit();
-}
-
-void RenderWorkers::WakeWorker(Worker& worker) {
-    // After the generation moved: a worker that counted itself asleep before that either
-    // sees the new generation or is woken here.
-    if (!worker.asleep.load()) return;
-    worker.wake.fetch_add(1);
-    platform::FutexWakeAll(&worker.wake);
 }
 
 void RenderWorkers::SetActiveThreads(int32_t threads) {
@@ -73,27 +48,32 @@ uint32_t RenderWorkers::WorkerMain(void* argument) {
     auto* worker = static_cast<Worker*>(argument);
     // The same float mode as the render thread, so voices sound the same wherever they run.
     SetRenderThreadFloatMode();
-    worker->owner->WorkerLoop(*worker);
+    worker->owner->WorkerLoop(worker->index);
     return 0;
 }
 
-void RenderWorkers::WorkerLoop(Worker& worker) {
+void RenderWorkers::WorkerLoop(int32_t index) {
     // The generation the pool had when the worker was made: a batch, or the stop, that
     // came before the thread got going is still seen as new.
     uint32_t seen = 0;
-    auto moved = [this, &seen] { return generation_.load(std::memory_order_acquire) != seen; };
     for (;;) {
-        while (!SpinUntil(moved)) {
-            // Counted asleep before the last look, so that Run either sees it asleep and
-            // wakes it or published its batch before that look.
-            const uint32_t wake = worker.wake.load();
-            worker.asleep.store(true);
-            if (generation_.load() == seen) platform::FutexWait(&worker.wake, wake);
-            worker.asleep.store(false);
+        int32_t spins = 0;
+        uint32_t now = 0;
+        while ((now = generation_.load(std::memory_order_acquire)) == seen) {
+            if (++spins < kSpinRounds) {
+                platform::CpuRelax();
+                continue;
+            }
+            // Counted as a sleeper before the last look, so that Run either sees the count
+            // and wakes it or published its batch before that look.
+            sleepers_.fetch_add(1);
+            if (generation_.load() == seen) platform::FutexWait(&generation_, seen);
+            sleepers_.fetch_sub(1);
+            spins = 0;
         }
-        seen = generation_.load(std::memory_order_acquire);
+        seen = now;
         if (stop_.load(std::memory_order_acquire)) return;
-        if (worker.index < helpers_.load(std::memory_order_relaxed)) RunJobs();
+        if (index < helpers_.load(std::memory_order_relaxed)) RunJobs();
     }
 }
 
@@ -131,18 +111,26 @@ void RenderWorkers::Run(int32_t count, Job job, void* context, int32_t threads) 
     helpers_.store(helpers, std::memory_order_relaxed);
     ticket_.store(static_cast<uint32_t>(count), std::memory_order_release);
     generation_.fetch_add(1);
-    for (int32_t i = 0; i < helpers; ++i) WakeWorker(*workers_[static_cast<size_t>(i)]);
+    // One call wakes every sleeper: waking only the helpers, one call each, was measured
+    // slower, since each wake costs the caller a system call before it starts on its jobs.
+    if (sleepers_.load() > 0) platform::FutexWakeAll(&generation_);
     RunJobs();
     WaitForBatch();
     busy_.store(false, std::memory_order_release);
 }
 
 void RenderWorkers::WaitForBatch() {
-    auto done = [this] { return remaining_.load(std::memory_order_acquire) == 0; };
-    while (!SpinUntil(done)) {
+    int32_t spins = 0;
+    for (;;) {
+        if (remaining_.load(std::memory_order_acquire) == 0) return;
+        if (++spins < kSpinRounds) {
+            platform::CpuRelax();
+            continue;
+        }
         callerWaiting_.store(1);
         const uint32_t left = remaining_.load();
         if (left != 0) platform::FutexWait(&remaining_, left);
         callerWaiting_.store(0, std::memory_order_relaxed);
+        spins = 0;
     }
 }

@@ -4,11 +4,10 @@
 // returns once every job is done, so the caller can go on with the results at once.
 //
 // Workers start with the pool at the render thread's priority (where the system allows
-// it) and stay until it goes. Between batches they spin for some tens of microseconds,
-// since the next sub-block follows within microseconds, then sleep, each on a futex word of
-// its own, so that a batch wakes only the workers it uses and never spins against other
-// programs for long. Handing out, claiming and joining take no lock and allocate nothing;
-// the jobs are claimed one at a time, so a slow job does not hold up the others.
+// it) and stay until it goes. Between batches they spin a little, since the next sub-block
+// follows within microseconds, then sleep on a futex until the next batch. Handing out,
+// claiming and joining take no lock and allocate nothing; the jobs are claimed one at a
+// time, so a slow voice does not hold up the others.
 
 #include <atomic>
 #include <cstdint>
@@ -44,36 +43,27 @@ public:
     // every job on the caller.
     void Run(int32_t count, Job job, void* context, int32_t threads);
 
-    // How long a thread spins for the next batch, or for the end of its batch, before it
-    // sleeps: longer than the wait for the last jobs of a batch (the least job is some
-    // 10 us) and the step to the next sub-block, far shorter than a device block.
-    static constexpr int64_t kSpinNanoseconds = 60000;
-
 private:
-    // Its own cache line: the word it sleeps on and whether it sleeps are written while
-    // the others work.
-    struct alignas(64) Worker {
+    struct Worker {
         RenderWorkers* owner = nullptr;
         int32_t index = 0;
         std::unique_ptr<PThread> thread;
-        std::atomic<uint32_t> wake{0};
-        std::atomic<bool> asleep{false};
     };
 
     static uint32_t WorkerMain(void* worker);
-    void WorkerLoop(Worker& worker);
+    void WorkerLoop(int32_t index);
     // Claims and runs jobs of the current batch until none is left.
     void RunJobs();
     void WaitForBatch();
-    void WakeWorker(Worker& worker);
 
     std::vector<std::unique_ptr<Worker>> workers_;
     std::atomic<int32_t> active_{1};
     std::atomic<bool> stop_{false};
     // A batch is under way.
     std::atomic<bool> busy_{false};
-    // Bumped for every batch; spinning workers watch it.
+    // Bumped for every batch; sleeping workers wait on it.
     std::atomic<uint32_t> generation_{0};
+    std::atomic<int32_t> sleepers_{0};
     // The next job (high half) and the batch's job count (low half), claimed by exchange.
     std::atomic<uint64_t> ticket_{0};
     // Jobs not yet finished; the caller sleeps on it when the batch outlasts its spin.
