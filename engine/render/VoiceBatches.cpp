@@ -5,7 +5,7 @@
 namespace voicebatches {
 
 int64_t VoiceCost(int32_t partials, int32_t frames, bool fresh) {
-    if (fresh) return std::max(kMinJobCost, kWorkPerThread / kJobsPerThread);
+    if (fresh) return std::max(kMinJobCost, kWorkPerThread / 2);
     return int64_t{std::max(partials, 0)} * std::max(frames, 1) + kVoiceFixedCost;
 }
 

@@ -17,14 +17,17 @@ inline constexpr int64_t kVoiceFixedCost = 2000;
 // A thread joins only for this much work: some 30 us, well above what waking and joining
 // it costs, even on a busy machine, where a thread that joins for less slows the batch.
 inline constexpr int64_t kWorkPerThread = 75000;
-// A job is at least this much work (some 10 us), unless the voices run out.
-inline constexpr int64_t kMinJobCost = 25000;
+// A job is at least this much work (some 4 us), unless the voices run out: only voices
+// of a few tens of partials are grouped. Larger jobs were measured slower on a busy
+// machine, where a thread that is stopped in the middle of a job holds up its batch.
+inline constexpr int64_t kMinJobCost = 10000;
 // Jobs aimed at per thread, so that threads that start late or run slow are evened out:
-// voices of the basic sound stay one job each, those of the default sound go in threes.
+// voices of the basic and of the default sound stay one job each.
 inline constexpr int32_t kJobsPerThread = 8;
 
 // The cost of a voice with the partials it rendered in its last sub-block; a voice that
-// has not rendered yet counts as a full job of its own.
+// has not rendered yet counts as half a thread's work, so that a chord just struck is
+// spread widely rather than bunched while its cost is unknown.
 int64_t VoiceCost(int32_t partials, int32_t frames, bool fresh);
 
 struct Plan {

@@ -39,7 +39,7 @@ TEST(VoiceBatches, ThreadsAndJobsFollowTheWork) {
         int32_t jobs;
     } cases[] = {
         {"too little for a second thread", std::vector<int64_t>(8, light), 8, 1, 2},
-        {"light voices in fours", std::vector<int64_t>(64, light), 8, 5, 16},
+        {"light voices in fours", std::vector<int64_t>(64, light), 8, 2, 16},
         {"heavy voices one by one", std::vector<int64_t>(32, heavy), 8, 8, 32},
         {"no more threads than allowed", std::vector<int64_t>(32, heavy), 3, 3, 16},
         {"no more threads than voices", std::vector<int64_t>(2, 10 * heavy), 8, 2, 2},
@@ -88,7 +88,7 @@ TEST(VoiceBatches, FreshVoicesCountAsAJobEach) {
     std::vector<int64_t> costs(16, voicebatches::VoiceCost(0, 100, true));
     const Planned p = PlanFor(costs, 8);
     EXPECT_EQ(p.plan.jobs, 16);
-    EXPECT_GE(p.plan.threads, 2);
+    EXPECT_EQ(p.plan.threads, 8);
     // Known voices cost what they rendered.
     EXPECT_EQ(voicebatches::VoiceCost(200, 100, false), 200 * 100 + voicebatches::kVoiceFixedCost);
     EXPECT_EQ(voicebatches::VoiceCost(-5, 100, false), voicebatches::kVoiceFixedCost);
