@@ -56,11 +56,12 @@ void RenderWorkers::WorkerLoop(int32_t index) {
     // The generation the pool had when the worker was made: a batch, or the stop, that
     // came before the thread got going is still seen as new.
     uint32_t seen = 0;
+    bool spin = true;
     for (;;) {
         int32_t spins = 0;
         uint32_t now = 0;
         while ((now = generation_.load(std::memory_order_acquire)) == seen) {
-            if (++spins < kSpinRounds) {
+            if (spin && ++spins < kSpinRounds) {
                 platform::CpuRelax();
                 continue;
             }
@@ -73,7 +74,11 @@ void RenderWorkers::WorkerLoop(int32_t index) {
         }
         seen = now;
         if (stop_.load(std::memory_order_acquire)) return;
-        if (index < helpers_.load(std::memory_order_relaxed)) RunJobs();
+        // A worker the batch leaves out sleeps at once until the next batch: a sound whose
+        // work pays for fewer threads leaves it out again, and its spin would only take a
+        // core from the threads that work.
+        spin = index < helpers_.load(std::memory_order_relaxed);
+        if (spin) RunJobs();
     }
 }
 

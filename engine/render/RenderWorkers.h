@@ -5,7 +5,8 @@
 //
 // Workers start with the pool at the render thread's priority (where the system allows
 // it) and stay until it goes. Between batches they spin a little, since the next sub-block
-// follows within microseconds, then sleep on a futex until the next batch. Handing out,
+// follows within microseconds, then sleep on a futex until the next batch; a worker that
+// a batch left out sleeps at once. Handing out,
 // claiming and joining take no lock and allocate nothing; the jobs are claimed one at a
 // time, so a slow voice does not hold up the others.
 
