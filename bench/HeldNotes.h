@@ -1,7 +1,8 @@
 #pragma once
 // Renders a manager's sound with state.range(0) notes held, from C2 up, in device blocks
 // of 480 frames at 48 kHz, past the attacks first; reports the real-time factor (seconds
-// of audio per second of processor time) and the sounding voices.
+// of audio per second of processor time), the sounding voices and the partials they
+// rendered in the last block.
 
 #include <benchmark/benchmark.h>
 
@@ -33,4 +34,8 @@ inline void RenderHeldNotes(benchmark::State& state, SoundManager& manager) {
     state.counters["realtime_factor"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * kFrames / kRate, benchmark::Counter::kIsRate);
     state.counters["voices"] = manager.CountSoundingVoices();
+    int32_t generated = 0;
+    int32_t rendered = 0;
+    manager.CountPartials(&generated, &rendered);
+    state.counters["partials"] = rendered;
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <thread>
 
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 #include "base/threads/ScopedPLock.h"
+#include "base/threads/SnapshotReaders.h"
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/control/MIDIParameterRoster.h"
@@ -166,13 +166,11 @@ float MIDIParameter::GetCurrentValue(const VoiceContext* context, uint8_t note) 
     if (published_.load(std::memory_order_acquire) == nullptr) {
         return Clamp(value.load(kRelaxed));
     }
-    readers_.fetch_add(1);
-    const ControllerSnapshot* snapshot = published_.load();
-    float result = snapshot != nullptr
-                       ? Resolve(snapshot->list, *context->input, context->controllers, note)
-                       : Clamp(value.load(kRelaxed));
-    readers_.fetch_sub(1);
-    return result;
+    snapshots::ReadScope reading;  // free inside a render pass, which holds one already
+    const ControllerSnapshot* snapshot = published_.load(std::memory_order_acquire);
+    return snapshot != nullptr
+               ? Resolve(snapshot->list, *context->input, context->controllers, note)
+               : Clamp(value.load(kRelaxed));
 }
 
 void MIDIParameter::PublishControllers() {
@@ -184,10 +182,8 @@ void MIDIParameter::PublishControllers() {
             fresh->list = controllers;
         }
     }
-    const ControllerSnapshot* old = published_.exchange(fresh);
-    // A reader that found the old copy counted itself in before it loaded the pointer.
-    while (readers_.load() != 0) std::this_thread::yield();
-    delete old;
+    snapshots::Retire(published_.exchange(fresh),
+                      [](const void* old) { delete static_cast<const ControllerSnapshot*>(old); });
 }
 
 void MIDIParameter::SetValue(float x) {
@@ -281,6 +277,7 @@ void MIDIParameter::AddPassingTimeController(float duration, VirtualControllerRo
         std::lock_guard<std::mutex> guard(roster->Mutex());
         instance->p[0] = duration;
     }
+    roster->PublishInstances();
     AddController(kSourceAutomation, static_cast<uint32_t>(id));
 }
 

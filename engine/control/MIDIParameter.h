@@ -7,9 +7,10 @@
 // Threads: the assignment list is edited by other threads (MIDI learn, panels, chunk
 // reading) under the parameter's own lock. The render path never takes that lock: it reads
 // an immutable copy of the list that every edit publishes through an atomic pointer. A
-// reader announces itself in a counter before it loads the pointer; the editing thread
-// swaps in the new copy and frees the old one only once the counter has been seen at zero,
-// so the copy is freed on the editing thread and a reader never waits. Code that changes
+// reader holds a snapshot read scope (base/threads/SnapshotReaders.h) while it uses the
+// copy, which a render pass has already taken; the editing thread swaps in the new copy and
+// retires the old one, which is freed on an editing thread once no reader can hold it, so
+// a reader never waits and an editor never waits for a reader. Code that changes
 // an assignment in place (through AddController's or ControllerAt's pointer) calls
 // PublishControllers afterwards; until then rendering plays the earlier assignments.
 
@@ -124,5 +125,4 @@ private:
                   VirtualControllerRoster* roster, uint8_t note) const;
 
     std::atomic<const ControllerSnapshot*> published_{nullptr};
-    std::atomic<int32_t> readers_{0};
 };

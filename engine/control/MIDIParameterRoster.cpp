@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/threads/ScopedPLock.h"
+#include "base/threads/SnapshotReaders.h"
 #include "base/threads/TimerManager.h"
 #include "engine/control/MIDIControllerInfo.h"
 #include "engine/control/MIDIControllerSources.h"
@@ -200,6 +201,9 @@ void MIDIParameterRoster::ClearParameterRows() {
 }
 
 bool MIDIParameterRoster::RefreshTimer() {
+    // Snapshots retired by the last edits are freed here once no render pass holds them,
+    // rather than waiting for the next edit.
+    snapshots::Reclaim();
     TArray<const void*> windows;
     {
         std::lock_guard<std::mutex> lock(rowMutex_);

@@ -90,8 +90,9 @@ public:
     void RemoveParameterRow(MIDIParameterRow* row);
     void ClearParameterRows();
     bool HasNoParameterRows() const { return rowCount_.load() == 0; }
-    // The timer's work: invalidates the shown rows of automated parameters, window by
-    // window. Always true, so the timer keeps running.
+    // The timer's work: frees retired snapshots that no reader holds any more and
+    // invalidates the shown rows of automated parameters, window by window. Always true,
+    // so the timer keeps running.
     bool RefreshTimer();
     void RefreshAutomationRows(const TArray<const void*>& windows);
 

@@ -6,6 +6,7 @@
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 #include "base/system/Random.h"
+#include "base/threads/SnapshotReaders.h"
 #include "engine/control/MIDIParameter.h"
 #include "synth/bank/SharedTables.h"
 #include "synth/curves/MultiSegmentCurve.h"
@@ -44,7 +45,27 @@ constexpr int32_t kMinRecordBytes = 4 + 4 + 1 + 24 + 4 + 4;
 
 std::atomic<bool> gMacrosEnabled{false};
 
+void FreeSnapshot(const void* snapshot) {
+    delete static_cast<const VirtualControllerSnapshot*>(snapshot);
+}
+
 }  // namespace
+
+class VirtualControllerRoster::Edit {
+public:
+    explicit Edit(VirtualControllerRoster& roster) : roster_(roster), lock_(roster.mutex_) {}
+    ~Edit() {
+        const VirtualControllerSnapshot* old = roster_.SwapSnapshotLocked();
+        lock_.unlock();
+        snapshots::Retire(old, FreeSnapshot);
+    }
+    Edit(const Edit&) = delete;
+    Edit& operator=(const Edit&) = delete;
+
+private:
+    VirtualControllerRoster& roster_;
+    std::unique_lock<std::mutex> lock_;
+};
 
 void VirtualControllerStash::Drop() {
     for (VirtualControllerInstance* instance : instances) instance->Release();
@@ -83,6 +104,16 @@ VirtualControllerRoster::VirtualControllerRoster(SoundManager* manager)
 VirtualControllerRoster::~VirtualControllerRoster() {
     std::lock_guard<std::mutex> lock(mutex_);
     ReleaseAllInstancesLocked();
+    // Nothing renders with a roster that goes.
+    delete published_.exchange(nullptr);
+}
+
+const VirtualControllerSnapshot* VirtualControllerRoster::SwapSnapshotLocked() {
+    return published_.exchange(new VirtualControllerSnapshot(instances));
+}
+
+void VirtualControllerRoster::PublishInstances() {
+    Edit edit(*this);
 }
 
 const VirtualControllerInfo* VirtualControllerRoster::FindType(int32_t type) const {
@@ -132,7 +163,7 @@ float VirtualControllerRoster::DurationMilliseconds(float setting) const {
 int32_t VirtualControllerRoster::CreateVirtualController(int32_t type,
                                                          VirtualControllerInstance** out) {
     if (out != nullptr) *out = nullptr;
-    std::lock_guard<std::mutex> lock(mutex_);
+    Edit edit(*this);
     uint32_t id = nextId++;
     const VirtualControllerInfo* info = FindType(type);
     if (info == nullptr) return -1;
@@ -174,7 +205,7 @@ int32_t VirtualControllerRoster::CreateVirtualController(int32_t type,
 
 int32_t VirtualControllerRoster::CreateMacro(int32_t index, VirtualControllerInstance** out) {
     VirtualControllerInstance* instance = NewMacro(index);
-    std::lock_guard<std::mutex> lock(mutex_);
+    Edit edit(*this);
     instances.AddItem(instance);
     if (out != nullptr) *out = instance;
     return static_cast<int32_t>(instance->id);
@@ -187,37 +218,49 @@ void VirtualControllerRoster::SetMacroValue(int32_t index, float value) {
 }
 
 float VirtualControllerRoster::GetValue(uint32_t id, uint8_t note) {
+    if (snapshots::InReadScope()) {
+        const VirtualControllerSnapshot* snapshot = published_.load(std::memory_order_acquire);
+        const VirtualControllerSnapshot::Entry* entry =
+            snapshot != nullptr ? snapshot->Find(id) : nullptr;
+        return entry != nullptr ? ValueAt(entry->settings, *entry->instance, note) : 0.0f;
+    }
     VirtualControllerInstance* instance = FindInstance(id);
     if (instance == nullptr) return 0.0f;
-    uint64_t now = Now();
-    float value = 0.0f;
-    if (instance->trigger == kTriggerFreeRunning || note > 127) {
-        uint64_t start = instance->startTimes[0].load(std::memory_order_relaxed);
-        if (start != 0) {
-            value = Evaluate(instance, now > start ? now - start : 0);
-        } else if (now != 0) {
-            value = Evaluate(instance, 0);
-        }
-    } else {
-        uint64_t start = instance->startTimes[note].load(std::memory_order_relaxed);
-        if (start != 0) value = Evaluate(instance, now > start ? now - start : 0);
-    }
+    float value = ValueAt(VirtualControllerSettings::Of(*instance), *instance, note);
     instance->Release();
     return value;
 }
 
+float VirtualControllerRoster::ValueAt(const VirtualControllerSettings& settings,
+                                       const VirtualControllerInstance& instance,
+                                       uint8_t note) const {
+    uint64_t now = Now();
+    if (settings.trigger == kTriggerFreeRunning || note > 127) {
+        uint64_t start = instance.startTimes[0].load(std::memory_order_relaxed);
+        if (start != 0) return Evaluate(settings, now > start ? now - start : 0);
+        return now != 0 ? Evaluate(settings, 0) : 0.0f;
+    }
+    uint64_t start = instance.startTimes[note].load(std::memory_order_relaxed);
+    return start != 0 ? Evaluate(settings, now > start ? now - start : 0) : 0.0f;
+}
+
 float VirtualControllerRoster::Evaluate(const VirtualControllerInstance* instance,
                                         uint64_t elapsed) const {
-    float value = EvaluateUnchecked(instance, elapsed);
+    return Evaluate(VirtualControllerSettings::Of(*instance), elapsed);
+}
+
+float VirtualControllerRoster::Evaluate(const VirtualControllerSettings& settings,
+                                        uint64_t elapsed) const {
+    float value = EvaluateUnchecked(settings, elapsed);
     // Settings typed in or left by an old file must not hand a parameter NaN.
     return std::isfinite(value) ? value : 0.0f;
 }
 
-float VirtualControllerRoster::EvaluateUnchecked(const VirtualControllerInstance* instance,
+float VirtualControllerRoster::EvaluateUnchecked(const VirtualControllerSettings& settings,
                                                  uint64_t elapsed) const {
-    const float* p = instance->p;
+    const float* p = settings.p;
     double t = static_cast<double>(elapsed) * 0.001;  // milliseconds
-    switch (instance->type) {
+    switch (settings.type) {
         case kVirtualControllerLFO: {
             double a = p[2] / 360.0;
             double cycles;
@@ -238,8 +281,8 @@ float VirtualControllerRoster::EvaluateUnchecked(const VirtualControllerInstance
                     cycles = span * (r0 + r1) / 2.0 + (t - span) * r1;
                 }
             }
-            if (instance->k == 0) return static_cast<float>((Sine(cycles + a) * depth + 1.0) * 0.5);
-            if (instance->k == 1) {
+            if (settings.k == 0) return static_cast<float>((Sine(cycles + a) * depth + 1.0) * 0.5);
+            if (settings.k == 1) {
                 double sum = 0.0;
                 for (float m : kRandomSineRatios) sum += Sine(m * cycles + a);
                 return static_cast<float>(sum * depth * 0.125 + 0.5);
@@ -264,8 +307,8 @@ float VirtualControllerRoster::EvaluateUnchecked(const VirtualControllerInstance
         }
         case kVirtualControllerPassingTime: {
             double d = DurationMilliseconds(p[0]);
-            if (d <= 0.0) return instance->k == 0 ? 1.0f : 0.0f;
-            switch (instance->k) {
+            if (d <= 0.0) return settings.k == 0 ? 1.0f : 0.0f;
+            switch (settings.k) {
                 case 0:
                     return t >= d ? 1.0f : static_cast<float>(t / d);
                 case 1: {
@@ -284,13 +327,13 @@ float VirtualControllerRoster::EvaluateUnchecked(const VirtualControllerInstance
             }
         }
         case kVirtualControllerMacro:
-            if (instance->k < 0 || instance->k >= VirtualControllerInstance::kMacroCount) {
+            if (settings.k < 0 || settings.k >= VirtualControllerInstance::kMacroCount) {
                 return 0.0f;
             }
-            return macroValues[instance->k].load();
+            return macroValues[settings.k].load();
         case kVirtualControllerCustomEnvelope:
-            if (instance->curve == nullptr) return 0.0f;
-            return (instance->curve->GetValue(static_cast<float>(elapsed * 1e-6)) + 1.0f) * 0.5f;
+            if (settings.curve == nullptr) return 0.0f;
+            return (settings.curve->GetValue(static_cast<float>(elapsed * 1e-6)) + 1.0f) * 0.5f;
         default:
             return 0.0f;
     }
@@ -384,14 +427,14 @@ void VirtualControllerRoster::OnAllNotesReleased(uint64_t start) {
 }
 
 void VirtualControllerRoster::RemoveAllInstances() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Edit edit(*this);
     ReleaseAllInstancesLocked();
     nextId = 1;
     CreateMissingMacrosLocked();
 }
 
 void VirtualControllerRoster::StashInstances(VirtualControllerStash& stash) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Edit edit(*this);
     stash.Drop();
     stash.instances.AddList(instances);
     stash.nextId = nextId;
@@ -400,7 +443,7 @@ void VirtualControllerRoster::StashInstances(VirtualControllerStash& stash) {
 }
 
 void VirtualControllerRoster::RestoreInstances(VirtualControllerStash& stash) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Edit edit(*this);
     ReleaseAllInstancesLocked();
     instances.AddList(stash.instances);
     nextId = stash.nextId;
@@ -412,7 +455,7 @@ void VirtualControllerRoster::RestoreInstances(VirtualControllerStash& stash) {
 
 void VirtualControllerRoster::RemoveLocalVCCFor(MIDIParameter* parameter) {
     if (parameter == nullptr) return;
-    std::lock_guard<std::mutex> lock(mutex_);
+    Edit edit(*this);
     instances.RemoveIf([parameter](VirtualControllerInstance* instance) {
         if (instance->owner != parameter) return false;
         instance->Release();
@@ -429,7 +472,7 @@ void VirtualControllerRoster::Flatten(PBuffer& buffer) {
 }
 
 int32_t VirtualControllerRoster::Unflatten(PBuffer& buffer) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Edit edit(*this);
     // The records are read into an empty roster; the old controllers come back when the
     // chunk turns out to be corrupt.
     TList<VirtualControllerInstance*> previous;
@@ -491,7 +534,7 @@ void VirtualControllerRoster::WriteInstanceById(uint32_t id, PBuffer& buffer) {
 
 int32_t VirtualControllerRoster::ReadInstance(uint32_t* id, MIDIParameter* parameter,
                                               PBuffer& buffer) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Edit edit(*this);
     return ReadInstanceLocked(id, parameter, buffer);
 }
 

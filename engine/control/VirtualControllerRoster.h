@@ -4,6 +4,12 @@
 // controllers can restart per note. The mutex guards the lists and every instance's
 // settings while they are read or written through the roster; it is never held while
 // another lock is taken.
+//
+// The render path reads without the mutex: every change to the list or to a controller's
+// settings through the roster publishes a snapshot of the controllers, and GetValue inside
+// a snapshot read scope (a render pass) reads that. Code that changes an instance's
+// settings in place calls PublishInstances afterwards; until then rendering plays the
+// earlier settings, while readers outside a render pass see the change at once.
 
 #include <atomic>
 #include <cstdint>
@@ -14,6 +20,7 @@
 #include "base/containers/TObjectList.h"
 #include "base/strings/PString.h"
 #include "engine/control/VirtualControllerInstance.h"
+#include "engine/control/VirtualControllerSnapshot.h"
 
 class MIDIParameter;
 class PBuffer;
@@ -64,10 +71,15 @@ public:
     int32_t CreateMacro(int32_t index, VirtualControllerInstance** out);
     void SetMacroValue(int32_t index, float value);
 
-    // The controller's value now for the note; 0 when no controller has the id.
+    // The controller's value now for the note; 0 when no controller has the id. Inside a
+    // snapshot read scope from the published snapshot, without a lock or allocation.
     float GetValue(uint32_t id, uint8_t note);
     // Always a finite number.
     float Evaluate(const VirtualControllerInstance* instance, uint64_t elapsedMicroseconds) const;
+    float Evaluate(const VirtualControllerSettings& settings, uint64_t elapsedMicroseconds) const;
+    // Hands the render path the controllers as they are now; the roster's own changes do it
+    // themselves.
+    void PublishInstances();
 
     // With one reference added (the caller releases it), or null.
     VirtualControllerInstance* FindInstance(uint32_t id);
@@ -126,8 +138,17 @@ public:
     const bool hasMacros;
 
 private:
+    // Holds the mutex for a change; publishes the new state before letting go.
+    class Edit;
+
     const VirtualControllerInfo* FindType(int32_t type) const;
-    float EvaluateUnchecked(const VirtualControllerInstance* instance, uint64_t elapsed) const;
+    float EvaluateUnchecked(const VirtualControllerSettings& settings, uint64_t elapsed) const;
+    // The value of a controller with these settings and the instance's start times.
+    float ValueAt(const VirtualControllerSettings& settings,
+                  const VirtualControllerInstance& instance, uint8_t note) const;
+    // With the mutex held: the new snapshot in, the one it replaces out (to be retired once
+    // the mutex is free).
+    const VirtualControllerSnapshot* SwapSnapshotLocked();
     void ReleaseAllInstancesLocked();
     void CreateMissingMacrosLocked();
     VirtualControllerInstance* NewMacro(int32_t index) const;
@@ -136,4 +157,5 @@ private:
     uint64_t Now() const;
 
     std::mutex mutex_;
+    std::atomic<const VirtualControllerSnapshot*> published_{nullptr};
 };

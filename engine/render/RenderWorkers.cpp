@@ -56,11 +56,12 @@ void RenderWorkers::WorkerLoop(int32_t index) {
     // The generation the pool had when the worker was made: a batch, or the stop, that
     // came before the thread got going is still seen as new.
     uint32_t seen = 0;
+    bool spin = true;
     for (;;) {
         int32_t spins = 0;
         uint32_t now = 0;
         while ((now = generation_.load(std::memory_order_acquire)) == seen) {
-            if (++spins < kSpinRounds) {
+            if (spin && ++spins < kSpinRounds) {
                 platform::CpuRelax();
                 continue;
             }
@@ -73,7 +74,11 @@ void RenderWorkers::WorkerLoop(int32_t index) {
         }
         seen = now;
         if (stop_.load(std::memory_order_acquire)) return;
-        if (index < helpers_.load(std::memory_order_relaxed)) RunJobs();
+        // A worker the batch leaves out sleeps at once until the next batch: a sound whose
+        // work pays for fewer threads leaves it out again, and its spin would only take a
+        // core from the threads that work.
+        spin = index < helpers_.load(std::memory_order_relaxed);
+        if (spin) RunJobs();
     }
 }
 
@@ -95,8 +100,12 @@ void RenderWorkers::RunJobs() {
 }
 
 void RenderWorkers::Run(int32_t count, Job job, void* context) {
+    Run(count, job, context, ActiveThreads());
+}
+
+void RenderWorkers::Run(int32_t count, Job job, void* context, int32_t threads) {
     if (count <= 0 || job == nullptr) return;
-    const int32_t helpers = std::min({ActiveThreads() - 1, count - 1, Capacity() - 1});
+    const int32_t helpers = std::min({ActiveThreads() - 1, threads - 1, count - 1, Capacity() - 1});
     if (helpers <= 0 || busy_.exchange(true, std::memory_order_acquire)) {
         for (int32_t i = 0; i < count; ++i) job(context, i);
         return;
@@ -107,6 +116,8 @@ void RenderWorkers::Run(int32_t count, Job job, void* context) {
     helpers_.store(helpers, std::memory_order_relaxed);
     ticket_.store(static_cast<uint32_t>(count), std::memory_order_release);
     generation_.fetch_add(1);
+    // One call wakes every sleeper: waking only the helpers, one call each, was measured
+    // slower, since each wake costs the caller a system call before it starts on its jobs.
     if (sleepers_.load() > 0) platform::FutexWakeAll(&generation_);
     RunJobs();
     WaitForBatch();

@@ -5,7 +5,8 @@
 //
 // Workers start with the pool at the render thread's priority (where the system allows
 // it) and stay until it goes. Between batches they spin a little, since the next sub-block
-// follows within microseconds, then sleep on a futex until the next batch. Handing out,
+// follows within microseconds, then sleep on a futex until the next batch; a worker that
+// a batch left out sleeps at once. Handing out,
 // claiming and joining take no lock and allocate nothing; the jobs are claimed one at a
 // time, so a slow voice does not hold up the others.
 
@@ -39,6 +40,9 @@ public:
     // time: a caller that finds another's batch under way (a sound rendered to a file
     // while the render thread plays) runs its jobs itself rather than wait.
     void Run(int32_t count, Job job, void* context);
+    // The same on at most `threads` of the active threads (the caller counted): 1 runs
+    // every job on the caller.
+    void Run(int32_t count, Job job, void* context, int32_t threads);
 
 private:
     struct Worker {

@@ -45,11 +45,15 @@ void Sound::ResizeVoices(int32_t count) {
     const int32_t slots = std::max(count, 0);
     if (parallelVoices_.Capacity() != slots) {
         parallelVoices_.AllocateZeroed(slots);
+        voiceCosts_.AllocateZeroed(slots);
+        jobStarts_.AllocateZeroed(slots + 1);
         passRecords_.FreeAll();
         passRecords_.Reserve(std::max(slots, 1));
         voiceBuffers_.AllocateZeroed(slots * kParallelFrames);
     }
     parallelVoices_.SetCount(slots);
+    voiceCosts_.SetCount(slots);
+    jobStarts_.SetCount(slots + 1);
     passRecords_.SetCount(slots);
     voiceBuffers_.SetCount(slots * kParallelFrames);
 }

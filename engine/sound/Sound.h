@@ -329,6 +329,7 @@ private:
     // The active voices on the workers, each into its own buffer; false (nothing done)
     // when the sub-block or the graph does not allow it.
     bool RenderParallel(RenderWorkers* workers, uint64_t time, int32_t frames, float* buffer);
+    // Job `index` of the sub-block's plan: its run of voices.
     static void RenderVoiceJob(void* batch, int32_t index);
     void RenderVoicePasses(VoicePass& pass, uint64_t time, int32_t frames, float* buffer);
     void RenderPartials(VoicePass& pass, uint64_t end, uint64_t frames);
@@ -341,9 +342,12 @@ private:
     void ReportVoiceFault(const PassRecord& pass);
     void RenderSets(int32_t voice, int32_t frames, float* buffer, bool startNew);
     // Sized with the voices, off the render path: a buffer of kParallelFrames per voice,
-    // the voices of a parallel sub-block in order, and what each voice's passes found.
+    // the voices of a parallel sub-block in order with their estimated costs and where
+    // each job of them starts (one more entry), and what each voice's passes found.
     TArray<float> voiceBuffers_;
     TArray<int32_t> parallelVoices_;
+    TArray<int64_t> voiceCosts_;
+    TArray<int32_t> jobStarts_;
     TArray<PassRecord> passRecords_;
     // ---- end of rendering ----
 };

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <mutex>
 
+#include "base/threads/SnapshotReaders.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
 #include "engine/processors/Adder.h"
 #include "engine/processors/Splitter.h"
 #include "engine/render/RenderWorkers.h"
+#include "engine/render/VoiceBatches.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
 #include "synth/audiofiles/AudioFormat.h"
@@ -97,6 +99,10 @@ struct Sound::VoicePass : Sound::PassRecord {
 void Sound::Render(uint64_t time, int32_t frames, float* buffer) {
     if (buffer == nullptr || frames <= 0) return;
     std::lock_guard<std::mutex> lock(mutex);
+    // The voices read published snapshots (controller assignments, virtual controllers)
+    // without a lock: one read scope for the pass covers them, on the workers too. Taken
+    // after the sound's mutex: an editor that holds it never needs this pass to end.
+    snapshots::ReadScope reading;
     SoundManager* manager = GetSoundManager();
     RenderWorkers* workers = manager != nullptr ? manager->GetRenderWorkers() : nullptr;
     if (!RenderParallel(workers, time, frames, buffer)) {
@@ -196,6 +202,10 @@ struct Sound::ParallelBatch {
     int32_t frames;
 };
 
+// A job renders a run of neighbouring voices (voicebatches::PlanJobs), each into its own
+// buffer; the sum is taken in voice order afterwards, so the samples are the same however
+// the voices were grouped and whichever thread rendered them.
+
 bool Sound::RenderParallel(RenderWorkers* workers, uint64_t time, int32_t frames, float* buffer) {
     if (workers == nullptr || workers->ActiveThreads() < 2 || frames > kParallelFrames) {
         return false;
@@ -204,13 +214,21 @@ bool Sound::RenderParallel(RenderWorkers* workers, uint64_t time, int32_t frames
     if (voiceBuffers_.Count() < slots * kParallelFrames || passRecords_.Count() < slots) {
         return false;
     }
+    if (voiceCosts_.Count() < slots || jobStarts_.Count() < slots + 1) return false;
     int32_t count = 0;
     for (int32_t i = 0; i < slots; ++i) {
-        if (voices[i].active != 0) parallelVoices_[count++] = i;
+        const SoundVoice& voice = voices[i];
+        if (voice.active == 0) continue;
+        voiceCosts_[count] =
+            voicebatches::VoiceCost(voice.partialCount, frames, voice.firstBlockPending != 0);
+        parallelVoices_[count++] = i;
     }
     if (count < 2 || !CanRenderVoicesInParallel()) return false;
+    const voicebatches::Plan plan = voicebatches::PlanJobs(
+        voiceCosts_.Data(), count, workers->ActiveThreads(), jobStarts_.Data());
     ParallelBatch batch{this, time, frames};
-    workers->Run(count, &Sound::RenderVoiceJob, &batch);
+    // A plan for one thread renders the jobs right here, the same way.
+    workers->Run(plan.jobs, &Sound::RenderVoiceJob, &batch, plan.threads);
     // In voice order, like the voices that render one after another: the same sum on
     // every run, whichever thread rendered which voice.
     for (int32_t k = 0; k < count; ++k) {
@@ -224,13 +242,18 @@ bool Sound::RenderParallel(RenderWorkers* workers, uint64_t time, int32_t frames
 
 void Sound::RenderVoiceJob(void* context, int32_t index) {
     auto& batch = *static_cast<ParallelBatch*>(context);
+    // Render holds the pass's read scope until every job has returned.
+    snapshots::CoveredScope reading;
     Sound& sound = *batch.sound;
-    const int32_t v = sound.parallelVoices_[index];
-    float* own = sound.voiceBuffers_.Data() + static_cast<ptrdiff_t>(v) * kParallelFrames;
-    std::fill(own, own + batch.frames, 0.0f);
-    VoicePass pass(v);
-    sound.RenderVoicePasses(pass, batch.time, batch.frames, own);
-    sound.passRecords_[v] = pass;
+    const int32_t end = sound.jobStarts_[index + 1];
+    for (int32_t k = sound.jobStarts_[index]; k < end; ++k) {
+        const int32_t v = sound.parallelVoices_[k];
+        float* own = sound.voiceBuffers_.Data() + static_cast<ptrdiff_t>(v) * kParallelFrames;
+        std::fill(own, own + batch.frames, 0.0f);
+        VoicePass pass(v);
+        sound.RenderVoicePasses(pass, batch.time, batch.frames, own);
+        sound.passRecords_[v] = pass;
+    }
 }
 
 void Sound::ReportVoiceFault(const PassRecord& pass) {

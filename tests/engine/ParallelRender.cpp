@@ -1,13 +1,21 @@
 // Voices rendered on several threads sound as they do on one: the same samples within
-// float rounding, the same voices ending, the same graph errors reported.
+// float rounding, the same voices ending, the same graph errors reported; automation edited
+// while they render reaches them from the next block on.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "base/threads/ScopedPLock.h"
+#include "engine/control/MIDIControllerSources.h"
+#include "engine/control/MIDIParameter.h"
+#include "engine/control/VirtualControllerRoster.h"
 #include "engine/graph/ProcessorQueue.h"
 #include "engine/processors/ADSREnvelopeProcessor.h"
 #include "engine/processors/Adder.h"
@@ -148,6 +156,30 @@ TEST(ParallelRender, RunsAgainGiveTheSameSamples) {
     EXPECT_EQ(first.samples, second.samples);
 }
 
+TEST(ParallelRender, TheSamplesDoNotDependOnHowManyThreadsTakePart) {
+    // However the voices are grouped into jobs and spread over threads (light voices
+    // together on few threads, heavy ones alone on many), each voice renders into its own
+    // buffer and the buffers are summed in voice order: the same samples, bit for bit.
+    BuildSharedTables();
+    const struct {
+        const char* name;
+        std::function<Sound*(SoundManager&)> build;
+        int32_t notes;
+    } sounds[] = {
+        {"default", [](SoundManager& m) { return m.CreateDefaultSound(); }, 32},
+        {"basic", [](SoundManager& m) { return m.CreateBasicSound(); }, 32},
+        {"forked", ForkedSound, 9},
+    };
+    for (const auto& sound : sounds) {
+        const Played two = Play(2, sound.build, sound.notes);
+        for (int32_t threads : {3, 8}) {
+            const Played many = Play(threads, sound.build, sound.notes);
+            EXPECT_EQ(two.samples, many.samples) << sound.name << " on " << threads;
+            EXPECT_EQ(two.activeVoices, many.activeVoices) << sound.name << " on " << threads;
+        }
+    }
+}
+
 TEST(ParallelRender, GraphsThatShareStateAcrossVoicesRenderOnOneThread) {
     BuildSharedTables();
     const struct {
@@ -187,6 +219,116 @@ TEST(ParallelRender, TheRenderThreadCountFollowsTheSetting) {
         EXPECT_EQ(manager.GetRenderThreads(), c.used) << c.asked;
     }
     EXPECT_EQ(SoundManager(1).GetRenderThreads(), 1);
+}
+
+// Renders the manager's blocks on a thread of its own until it goes, keeping the number
+// and the peak of the last finished block.
+class BackgroundRender {
+public:
+    explicit BackgroundRender(SoundManager& manager)
+        : manager_(manager), thread_([this] { Loop(); }) {}
+    ~BackgroundRender() {
+        stop_.store(true);
+        thread_.join();
+    }
+
+    // The peak of the second block that starts after the call: one may have been under way
+    // already, and the first to start afterwards glides from the earlier values.
+    float PeakOfABlockFromNowOn() {
+        const int64_t wanted = blocks_.load() + 3;
+        while (blocks_.load() < wanted) std::this_thread::yield();
+        return peak_.load();
+    }
+
+private:
+    void Loop() {
+        std::vector<float> out(kBlock);
+        for (uint64_t position = 0; !stop_.load(); position += kBlock) {
+            manager_.RenderMono(position, kBlock, out.data());
+            float peak = 0.0f;
+            for (float x : out) peak = std::max(peak, std::fabs(x));
+            peak_.store(peak);
+            blocks_.fetch_add(1);
+        }
+    }
+
+    SoundManager& manager_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int64_t> blocks_{0};
+    std::atomic<float> peak_{0.0f};
+    std::thread thread_;
+};
+
+TEST(ParallelRender, AutomationEditedWhileVoicesRenderReachesThem) {
+    BuildSharedTables();
+    SoundManager manager(kParallelThreads);
+    manager.SetSampleRate(kRate);
+    Sound* sound = manager.CreateDefaultSound();
+    SimpleWaveforms* waves = nullptr;
+    sound->ForEachProcessorPrivate([&waves](PartialProcessor* p) {
+        if (waves == nullptr) waves = dynamic_cast<SimpleWaveforms*>(p);
+    });
+    ASSERT_NE(waves, nullptr);
+    for (MIDIParameter* level :
+         {&waves->triangle, &waves->saw, &waves->square, &waves->evenHarmonics,
+          &waves->oddHarmonics, &waves->octaves, &waves->fifths}) {
+        level->SetValue(0.0f);
+    }
+    // The sine's level is the controller's value alone: 0 to 100 percent.
+    VirtualControllerRoster& roster = *manager.GetVirtualControllerRoster();
+    constexpr uint32_t kId = 7;
+    MIDIControllerInfo* info = waves->sine.AddController(kSourceAutomation, kId);
+    info->min = 0.0f;
+    info->max = 100.0f;
+    waves->sine.PublishControllers();
+    // Enough voices to be spread over the render threads.
+    for (uint8_t note = 36; note < 68; ++note) manager.NoteOn(0, 0, note, 0.8f);
+    auto setRange = [&waves](float max) {
+        {
+            ScopedPLock hold(waves->sine.Lock());
+            waves->sine.ControllerAt(0)->max = max;
+        }
+        waves->sine.PublishControllers();
+    };
+
+    BackgroundRender render(manager);
+    constexpr float kSilent = 1e-6f;
+    constexpr float kSounding = 0.05f;
+    // No controller has the id yet: it reads 0.
+    EXPECT_LT(render.PeakOfABlockFromNowOn(), kSilent);
+
+    // A controller made under that id, then set in place to hold at 1 from the start.
+    VirtualControllerInstance* ramp = nullptr;
+    while (roster.nextId < kId) roster.CreateVirtualController(kVirtualControllerLFO, nullptr);
+    ASSERT_EQ(roster.CreateVirtualController(kVirtualControllerPassingTime, &ramp),
+              static_cast<int32_t>(kId));
+    {
+        std::lock_guard<std::mutex> lock(roster.Mutex());
+        ramp->trigger = kTriggerFreeRunning;
+        ramp->p[0] = 0.0f;  // no duration: the ramp has arrived at once
+    }
+    roster.PublishInstances();
+    EXPECT_GT(render.PeakOfABlockFromNowOn(), kSounding);
+
+    // The assignment's range changed in place, down to nothing and back.
+    setRange(0.0f);
+    EXPECT_LT(render.PeakOfABlockFromNowOn(), kSilent);
+    setRange(100.0f);
+    EXPECT_GT(render.PeakOfABlockFromNowOn(), kSounding);
+
+    // Controllers replaced by none, then read back from a chunk.
+    PBuffer with;
+    roster.Flatten(with);
+    roster.RemoveAllInstances();
+    EXPECT_LT(render.PeakOfABlockFromNowOn(), kSilent);
+    PBuffer in;
+    in.Borrow(with.data, with.position);
+    ASSERT_EQ(roster.Unflatten(in), 0);
+    EXPECT_GT(render.PeakOfABlockFromNowOn(), kSounding);
+
+    // Without the assignment the base value plays again.
+    waves->sine.RemoveAllControllers();
+    EXPECT_LT(render.PeakOfABlockFromNowOn(), kSilent);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The render workers run every job of a batch exactly once and return only when all are
-// done, for any number of threads and jobs, batch after batch, whoever hands them out.
+// done, for any number of threads and jobs, batch after batch, whoever hands them out, and
+// a batch runs on no more threads than it asks for.
 
 #include "engine/render/RenderWorkers.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -65,6 +68,45 @@ TEST(RenderWorkers, BatchesFromTwoThreadsAtOnceEachRunEveryJob) {
     runBatches(&failures);
     other.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+// Records which threads ran the batch's jobs.
+struct ThreadsSeen {
+    std::mutex mutex;
+    std::set<std::thread::id> ids;
+    std::atomic<int32_t> calls{0};
+};
+
+void NoteThread(void* context, int32_t) {
+    auto* seen = static_cast<ThreadsSeen*>(context);
+    // Long enough that the helpers woken for the batch get to claim some of it.
+    volatile int32_t sink = 0;
+    for (int32_t i = 0; i < 20000; ++i) sink = sink + i;
+    std::lock_guard<std::mutex> lock(seen->mutex);
+    seen->ids.insert(std::this_thread::get_id());
+    seen->calls.fetch_add(1);
+}
+
+TEST(RenderWorkers, ABatchUsesNoMoreThreadsThanItAsksFor) {
+    RenderWorkers workers(6);
+    const struct {
+        int32_t active;
+        int32_t asked;
+        size_t most;
+    } cases[] = {{6, 1, 1}, {6, 0, 1}, {6, 2, 2}, {6, 4, 4}, {3, 5, 3}, {6, 9, 6}};
+    for (const auto& c : cases) {
+        workers.SetActiveThreads(c.active);
+        for (int32_t batch = 0; batch < 20; ++batch) {
+            ThreadsSeen seen;
+            workers.Run(24, NoteThread, &seen, c.asked);
+            ASSERT_EQ(seen.calls.load(), 24) << c.asked;
+            EXPECT_LE(seen.ids.size(), c.most) << c.active << " active, " << c.asked << " asked";
+            // One thread: every job on the caller.
+            if (c.most == 1) {
+                EXPECT_EQ(*seen.ids.begin(), std::this_thread::get_id());
+            }
+        }
+    }
 }
 
 TEST(RenderWorkers, TheActiveCountStaysWithinThePool) {

@@ -1,0 +1,36 @@
+#include "engine/render/VoiceBatches.h"
+
+#include <algorithm>
+
+namespace voicebatches {
+
+int64_t VoiceCost(int32_t partials, int32_t frames, bool fresh) {
+    if (fresh) return std::max(kMinJobCost, kWorkPerThread / 2);
+    return int64_t{std::max(partials, 0)} * std::max(frames, 1) + kVoiceFixedCost;
+}
+
+Plan PlanJobs(const int64_t* costs, int32_t count, int32_t maxThreads, int32_t* jobStarts) {
+    Plan plan;
+    if (count <= 0) {
+        jobStarts[0] = 0;
+        return plan;
+    }
+    int64_t total = 0;
+    for (int32_t i = 0; i < count; ++i) total += costs[i];
+    const int64_t paid = std::max<int64_t>(total / kWorkPerThread, 1);
+    plan.threads = static_cast<int32_t>(std::min<int64_t>({paid, std::max(maxThreads, 1), count}));
+    const int64_t target = std::max(kMinJobCost, total / (int64_t{plan.threads} * kJobsPerThread));
+    int64_t sum = 0;
+    jobStarts[0] = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        sum += costs[i];
+        if (sum >= target || i == count - 1) {
+            jobStarts[++plan.jobs] = i + 1;
+            sum = 0;
+        }
+    }
+    plan.threads = std::min(plan.threads, plan.jobs);
+    return plan;
+}
+
+}  // namespace voicebatches
