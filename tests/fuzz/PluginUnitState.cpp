@@ -1,7 +1,7 @@
 // libFuzzer target: arbitrary bytes as the state blob a host hands back to the instrument
 // unit. After every load, refused or not, each channel has a sound and a block renders;
 // a read blob saves, reads into another unit and saves the same again. Two units serve
-// the whole run, reset before each input to the blob a new unit saves.
+// the whole run, reset before each input to the same light state.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/OrvexPluginUnit.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
 #include "tests/fuzz/EngineChunks.h"
 #include "tests/fuzz/RoundTrip.h"
@@ -33,11 +35,19 @@ void ExpectPlayable(OrvexPluginUnit& unit) {
     engine.RenderBlock(64, 64, block.data());
 }
 
+// A unit that loaded a state of one channel whose sound has no processors: resetting to
+// it costs little, where a new unit's default sound builds its waveform tables each time.
 std::unique_ptr<OrvexPluginUnit> NewUnit() {
     fuzzchunks::PrepareEngine();
     auto unit = std::make_unique<OrvexPluginUnit>();
     if (unit->Engine() == nullptr) fuzzchunks::Broken("the unit made no engine");
     unit->SetSampleRate(48000);
+    SoundManager light(1);
+    light.AddChannel(new SoundChannel(0, new Sound()));
+    PBuffer state;
+    light.Flatten(state);
+    PBuffer in = fuzzchunks::View(state.data, static_cast<size_t>(state.position));
+    if (unit->Unflatten(in) != 0) fuzzchunks::Broken("a unit refuses a sound without processors");
     return unit;
 }
 
