@@ -17,24 +17,38 @@ if(VORL_FUZZ)
     # Coverage for the libraries too, so the fuzzer sees into the readers.
     add_compile_options(-fsanitize=fuzzer-no-link)
 
-    function(vorl_fuzz_targets)
-        # Every layer there is, as the program and the plug-in have them: no hand-kept
-        # source list to fall behind the folders. A static library adds only the objects a
-        # target reaches.
-        set(layers "")
-        foreach(layer plugin editor_main editor_curves editor_workspace app ui engine)
-            if(TARGET vorl_${layer})
+    # The layers a source file needs: the engine and everything below it, and each layer
+    # above whose folder it includes from. No hand-kept list to fall behind the sources,
+    # and fuzzing a reader of the engine does not wait for the toolkit to build.
+    function(vorl_fuzz_layers src out)
+        file(STRINGS "${src}" includes REGEX "^#include \"")
+        # A changed include list is seen at the next build.
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${src}")
+        set(layers vorl_engine)
+        foreach(entry "app=app" "ui=ui" "editor/workspace=editor_workspace"
+                      "editor/curves=editor_curves" "editor/main=editor_main" "plugin=plugin")
+            string(REPLACE "=" ";" pair "${entry}")
+            list(GET pair 0 folder)
+            list(GET pair 1 layer)
+            if(TARGET vorl_${layer} AND includes MATCHES "#include \"${folder}/")
                 list(APPEND layers vorl_${layer})
             endif()
         endforeach()
+        set(${out} ${layers} PARENT_SCOPE)
+    endfunction()
+
+    function(vorl_fuzz_targets)
         file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/fuzz/*.cpp")
         foreach(src ${sources})
             get_filename_component(stem "${src}" NAME_WE)
             add_executable(fuzz_${stem} "${src}")
+            vorl_fuzz_layers("${src}" layers)
             target_link_libraries(fuzz_${stem} PRIVATE ${layers})
             target_link_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
         endforeach()
-        add_executable(fuzz_seeds "${CMAKE_SOURCE_DIR}/tests/fuzz/seeds/WriteSeeds.cpp")
+        set(seeds "${CMAKE_SOURCE_DIR}/tests/fuzz/seeds/WriteSeeds.cpp")
+        add_executable(fuzz_seeds "${seeds}")
+        vorl_fuzz_layers("${seeds}" layers)
         target_link_libraries(fuzz_seeds PRIVATE ${layers})
     endfunction()
     # The layers are defined further down; the targets follow once they exist.
