@@ -37,10 +37,10 @@ public:
     ~OrvexPluginUnit() override;
 
     // Appends the state blob; nothing without an engine.
-    void Flatten(PBuffer& buffer);
+    void Flatten(PBuffer& buffer) override;
     // 0 when the engine's chunk was read; -1 without an engine, for a blob above
     // kMaxStateBytes, or when the chunk is refused (the engine keeps what it had).
-    int32_t Unflatten(PBuffer& buffer);
+    int32_t Unflatten(PBuffer& buffer) override;
 
     void SetSampleRate(int32_t rate);
     // The engine's tempo and its controllers' tempo.

@@ -1,5 +1,7 @@
 #include "synth/partials/NoiseSegment.h"
 
+#include <cmath>
+
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 
@@ -97,9 +99,16 @@ int32_t NoiseSegment::Unflatten(PBuffer& buffer) {
     // allocates without limit nor reads a truncated list as zeros.
     if (n < 0 || buffer.Remaining() < n * kPointBytes) return -1;
 
+    // Read aside first: a point that is not a number refuses the chunk and leaves the
+    // segment as it was.
+    TArray<FreqAmpl> read;
+    read.SetCount(n);
+    for (FreqAmpl& p : read) {
+        buffer.ReadFloat(p.frequency).ReadFloat(p.amplitude);
+        if (!std::isfinite(p.frequency) || !std::isfinite(p.amplitude)) return -1;
+    }
     points.SetCount(n);
-    FreqAmpl* p = points.Data();
-    for (int32_t i = 0; i < n; ++i) buffer.ReadFloat(p[i].frequency).ReadFloat(p[i].amplitude);
+    for (int32_t i = 0; i < n; ++i) points.Data()[i] = read.Data()[i];
     selected = flag != 0;
     partialCount = count;
     return 0;

@@ -1,6 +1,7 @@
 // The 'Part' chunk of a Partials.
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/chunks/PBuffer.h"
 #include "synth/partials/Partials.h"
@@ -140,6 +141,9 @@ int32_t Partials::Unflatten(PBuffer& buffer) {
         buffer.ReadFloat(reservedFloat).ReadFloat(reservedFloat).ReadFloat(reservedFloat);
     }
 
+    // Values that are not numbers would reach every rendered sample.
+    if (!std::isfinite(scale) || !std::isfinite(newDensity) || !std::isfinite(position)) return -1;
+
     TObjectList<NoiseSegment*> segments;
     TArray<freq_ampl_phase> stored;
     LegacyFields legacy;
@@ -163,6 +167,7 @@ int32_t Partials::Unflatten(PBuffer& buffer) {
             for (int32_t i = 0; i < 3; ++i) buffer.ReadInt32(ignored);
             for (int32_t i = 0; i < 3; ++i) buffer.ReadFloat(ignoredFloat);
             if (legacy.harmonics < 0 || legacy.harmonics > kMaxLegacyHarmonics) return -1;
+            if (!std::isfinite(legacy.parameter)) return -1;
         } else {
             if (buffer.Remaining() < 4) return -1;
             int32_t m = 0;
@@ -172,6 +177,10 @@ int32_t Partials::Unflatten(PBuffer& buffer) {
             for (int32_t i = 0; i < m; ++i) {
                 freq_ampl_phase p{};
                 buffer.ReadFloat(p.frequency).ReadFloat(p.amplitude).ReadFloat(p.phase);
+                if (!std::isfinite(p.frequency) || !std::isfinite(p.amplitude) ||
+                    !std::isfinite(p.phase)) {
+                    return -1;
+                }
                 stored.AddItem(p);
             }
         }

@@ -101,6 +101,8 @@ TEST(OrvexPluginUnit, StartsWithTheDefaultSoundRenderingAndItsMacros) {
 }
 
 TEST(OrvexPluginUnit, LoadedStatesSaveBackByteForByte) {
+    // As every unit does: states made here hold the macros, whichever test runs first.
+    VirtualControllerRoster::SetMacrosEnabled(true);
     const std::vector<uint8_t> first = Concat(OtherState(0.25f), Record("first preset"));
     const std::vector<uint8_t> second = Concat(OtherState(0.75f), Record("second"));
     OrvexPluginUnit unit;
@@ -122,6 +124,31 @@ TEST(OrvexPluginUnit, LoadedStatesSaveBackByteForByte) {
     ASSERT_EQ(unit.Unflatten(plain), 0);
     EXPECT_EQ(Blob(unit), bare);
     ExpectPlayable(unit);
+}
+
+TEST(OrvexPluginUnit, SavesAndLoadsItsBlobThroughAnObjectPointer) {
+    // Attribute records and settings save nested objects through Object*: they must get
+    // the unit's blob (engine chunk and record), not the base record of its attributes.
+    OrvexPluginUnit source;
+    OrvexPluginUnit copy;
+    // Made after the units switched the macros on, so that a load keeps the state as it is.
+    const std::vector<uint8_t> state = Concat(OtherState(0.25f), Record("through the base"));
+    Object& sourceObject = source;
+    PBuffer in = Readable(state);
+    ASSERT_EQ(sourceObject.Unflatten(in), 0);
+    EXPECT_EQ(source.Engine()->GetVolume(), 0.25f);
+    EXPECT_EQ(Bytes(source.StoredRecord()), Record("through the base"));
+
+    PBuffer saved;
+    sourceObject.Flatten(saved);
+    EXPECT_EQ(Bytes(saved), state);
+
+    Object* copyObject = &copy;
+    PBuffer again = Readable(Bytes(saved));
+    ASSERT_EQ(copyObject->Unflatten(again), 0);
+    EXPECT_EQ(Blob(copy), state);
+    EXPECT_EQ(copy.Engine()->GetVolume(), 0.25f);
+    ExpectPlayable(copy);
 }
 
 TEST(OrvexPluginUnit, RefusedBlobsLeaveTheEngineAndRecordAsTheyWere) {

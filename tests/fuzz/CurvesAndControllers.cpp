@@ -51,9 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     nullptr);
             });
             break;
-        default:
-            fuzzchunks::ChunkRoundTrip(data, size, [] { return std::make_unique<LoadedRoster>(); });
+        default: {
+            // Each roster lives in a manager of its own: two serve the whole run.
+            static fuzzchunks::KeptPair<LoadedRoster> rosters(std::make_unique<LoadedRoster>(),
+                                                              std::make_unique<LoadedRoster>());
+            fuzzchunks::KeptChunkRoundTrip(data, size, rosters);
             break;
+        }
     }
     return 0;
 }

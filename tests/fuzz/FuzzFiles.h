@@ -18,8 +18,9 @@ inline const std::string& ScratchBase() {
     return base;
 }
 
-inline std::string WriteInput(const uint8_t* data, size_t size) {
-    std::string path = ScratchBase() + ".in";
+// The input as the scratch file with the ending given (readers that choose by ending).
+inline std::string WriteInput(const uint8_t* data, size_t size, const char* ending = ".in") {
+    std::string path = ScratchBase() + ending;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return path;

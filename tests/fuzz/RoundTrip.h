@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "base/chunks/PBuffer.h"
 
@@ -48,6 +50,50 @@ void ChunkRoundTrip(const uint8_t* data, size_t size, Make make) {
     if (second->Unflatten(again) != 0) Broken("the written chunk does not read");
     PBuffer twice;
     second->Flatten(twice);
+    if (!SameBytes(once, twice)) Broken("the written chunk reads back differently");
+}
+
+// Two objects kept for the whole run, for readers whose objects are slow to make (a sound
+// manager starts its render threads): before each read, Reset brings an object back to
+// the state a new one has, so that no input depends on the ones before it.
+template <typename T>
+class KeptPair {
+public:
+    // fresh: what a new object writes; it must read back into a used one.
+    explicit KeptPair(std::unique_ptr<T> a, std::unique_ptr<T> b)
+        : first_(std::move(a)), second_(std::move(b)) {
+        first_->Flatten(fresh_);
+    }
+    T& Reset(bool second) {
+        T& object = second ? *second_ : *first_;
+        PBuffer in = View(fresh_.data, static_cast<size_t>(fresh_.position));
+        if (object.Unflatten(in) != 0) Broken("a new object's chunk does not read back");
+        PBuffer written;
+        object.Flatten(written);
+        if (!SameBytes(written, fresh_)) Broken("a reset object writes other bytes than a new one");
+        return object;
+    }
+
+private:
+    std::unique_ptr<T> first_;
+    std::unique_ptr<T> second_;
+    PBuffer fresh_;
+};
+
+// ChunkRoundTrip over the kept objects.
+template <typename T>
+void KeptChunkRoundTrip(const uint8_t* data, size_t size, KeptPair<T>& pair) {
+    if (size > kMaxInput) return;
+    T& first = pair.Reset(false);
+    PBuffer in = View(data, size);
+    if (first.Unflatten(in) != 0) return;
+    PBuffer once;
+    first.Flatten(once);
+    T& second = pair.Reset(true);
+    PBuffer again = View(once.data, static_cast<size_t>(once.position));
+    if (second.Unflatten(again) != 0) Broken("the written chunk does not read");
+    PBuffer twice;
+    second.Flatten(twice);
     if (!SameBytes(once, twice)) Broken("the written chunk reads back differently");
 }
 

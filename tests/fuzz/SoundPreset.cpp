@@ -1,4 +1,5 @@
 // libFuzzer target: arbitrary bytes as a sound's chunk, loaded into a channel's sound.
+// Two loaded sounds, each with its manager, serve the whole run.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +9,8 @@
 #include "tests/fuzz/RoundTrip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzzchunks::ChunkRoundTrip(data, size,
-                               [] { return std::make_unique<fuzzchunks::LoadedSound>(); });
+    static fuzzchunks::KeptPair<fuzzchunks::LoadedSound> sounds(
+        std::make_unique<fuzzchunks::LoadedSound>(), std::make_unique<fuzzchunks::LoadedSound>());
+    fuzzchunks::KeptChunkRoundTrip(data, size, sounds);
     return 0;
 }

@@ -117,7 +117,9 @@ TEST(NoiseSegment, RejectedChunksLeaveTheSegmentAlone) {
                     {4, 0, "version"},
                     {32, -2, "negative count"},
                     {32, 4, "count beyond the data"},
-                    {32, 0x7FFFFFFF, "huge count"}});
+                    {32, 0x7FFFFFFF, "huge count"},
+                    {36, 0x7FC00000, "frequency not a number"},
+                    {48, 0x7F800000, "infinite amplitude"}});
 }
 
 }  // namespace

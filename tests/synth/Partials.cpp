@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -728,6 +729,41 @@ TEST(PartialsTest, CorruptCountsAreRefused) {
         Partials set;
         EXPECT_EQ(Load(set, Bytes(b)), -1) << c.segments << " " << c.partials;
         EXPECT_EQ(set.count, 100);
+    }
+}
+
+// A stored value that is not a number would reach every sample the set renders.
+TEST(PartialsTest, ChunkValuesThatAreNotNumbersAreRefused) {
+    Partials source;
+    Fill(source, {{1, 0.5f, 0.25f}, {2, 0.25f, 0}});
+    const std::vector<uint8_t> stored = Flattened(source);
+    PBuffer legacyChunk;
+    WriteHeader(legacyChunk, 2, 103, 1.0f);
+    legacyChunk.WriteInt32(0).WriteInt32(5).WriteInt32(0).WriteFloat(0.5f);
+    for (int32_t i = 0; i < 3; ++i) legacyChunk.WriteFloat(0).WriteInt32(0).WriteFloat(0);
+    const std::vector<uint8_t> legacy = Bytes(legacyChunk);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const std::vector<uint8_t>* chunk;
+        size_t offset;
+        float value;
+        const char* what;
+    } cases[] = {
+        {&stored, 12, nan, "frequency scale"},     {&stored, 36, inf, "density"},
+        {&stored, 40, -inf, "timeline position"},  {&stored, 80, nan, "partial frequency"},
+        {&stored, 84, nan, "partial amplitude"},   {&stored, 100, inf, "partial phase"},
+        {&legacy, 84, nan, "generator parameter"},
+    };
+    for (const Case& c : cases) {
+        Partials intact;
+        ASSERT_EQ(Load(intact, *c.chunk), 0) << c.what;
+        std::vector<uint8_t> bytes = *c.chunk;
+        std::memcpy(bytes.data() + c.offset, &c.value, 4);
+        Partials set;
+        set.MakeSquare(6);
+        EXPECT_EQ(Load(set, bytes), -1) << c.what;
+        EXPECT_EQ(set.count, 6) << c.what;
     }
 }
 

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "app/OrvexPluginUnit.h"
 #include "base/attributes/DataItem.h"
 #include "base/attributes/Object.h"
 #include "base/chunks/PBuffer.h"
@@ -16,6 +18,8 @@
 #include "engine/control/MIDIParameter.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/tuning/Tuning.h"
+#include "synth/analysis/AudioSpectrum.h"
+#include "synth/analysis/VorlInstrument.h"
 #include "synth/audiofiles/AiffFile.h"
 #include "synth/audiofiles/WavFile.h"
 #include "synth/curves/FreqEnvelope.h"
@@ -23,6 +27,10 @@
 #include "synth/curves/MultiSegmentCurve.h"
 #include "synth/partials/Partials.h"
 #include "tests/fuzz/EngineChunks.h"
+#include "ui/core/colors/UIColorManager.h"
+#include "ui/core/colors/UIThemes.h"
+#include "ui/core/text/PFont.h"
+#include "ui/core/text/PTextLayout.h"
 
 namespace {
 
@@ -77,17 +85,143 @@ void MessageSeeds(const fs::path& root) {
 void SoundSeeds(const fs::path& root) {
     Seeds presets(root, "SoundPreset");
     Seeds states(root, "ManagerState");
+    // The same states, loaded while the manager renders.
+    Seeds rendered(root, "ManagerRender");
     Seeds partials(root, "PartialsChunk");
     fuzzchunks::PrepareEngine();
     SoundManager manager;
     manager.SetSampleRate(48000);
     if (Sound* sound = manager.CreateBasicSound()) presets.Add(Flattened(*sound));
     states.Add(Flattened(manager));
+    rendered.Add(Flattened(manager));
     if (Sound* sound = manager.CreateTestSound(0, 16)) presets.Add(Flattened(*sound));
     states.Add(Flattened(manager));
+    rendered.Add(Flattened(manager));
     if (Sound* sound = manager.CreateDefaultSound()) presets.Add(Flattened(*sound));
+    rendered.Add(Flattened(manager));
     Partials set;
     partials.Add(Flattened(set));
+}
+
+// The instrument unit's blobs: a new unit's (the engine's chunk alone), and one that
+// loaded a state followed by a preset record, which it saves back behind the chunk.
+void PluginUnitSeeds(const fs::path& root) {
+    Seeds blobs(root, "PluginUnitState");
+    OrvexPluginUnit unit;
+    blobs.Add(Flattened(unit));
+    SoundManager manager;
+    manager.CreateBasicSound();
+    manager.SetVolume(0.25f);
+    PBuffer state = Flattened(manager);
+    const char metadata[] = "a preset's record";
+    state.WriteInt32(static_cast<int32_t>(FourCC("PRST")));
+    state.WriteInt32(static_cast<int32_t>(sizeof metadata - 1));
+    state.WriteInt32(0);
+    state.WriteBytes(metadata, static_cast<int32_t>(sizeof metadata - 1));
+    PBuffer loaded;
+    loaded.Borrow(state.data, state.position);
+    if (unit.Unflatten(loaded) == 0) blobs.Add(Flattened(unit));
+}
+
+// Instruments as records (selector 0) and as ".snth" files (selector 1): an empty one
+// and one of two notes whose breakpoints hold peaks, the attack's with phases.
+void InstrumentSeeds(const fs::path& root) {
+    Seeds seeds(root, "InstrumentRecord");
+    VorlInstrument instrument;
+    instrument.name = "empty";
+    seeds.Add(Flattened(instrument), 0);
+    instrument.name = "two notes";
+    for (uint8_t midi : {48, 60}) {
+        auto* note = new VorlNoteProperties;
+        note->midi = midi;
+        note->velo = 127;
+        note->releaseD = 0.5f;
+        note->endD = 1.25f;
+        note->loop_start = 2;
+        note->loop_end = 3;
+        for (int32_t b = 0; b < 3; ++b) {
+            auto* list = new PeakList;
+            list->time = 0.1f * static_cast<float>(b);
+            for (int32_t k = 1; k <= 4; ++k) {
+                const float f = static_cast<float>(k);
+                list->peaks.AddItem(freq_ampl{f, 0.5f / f, 0.0f, 0.125f * f});
+            }
+            note->breakpoints.AddItem(list);
+        }
+        instrument.notes.AddItem(note);
+    }
+    seeds.Add(Flattened(instrument), 0);
+    const fs::path file = seeds.Path("written.snth");
+    if (instrument.SaveToFile(PString(file.string())) == 0) {
+        std::ifstream in(file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        seeds.Add(bytes, 1);
+    }
+    fs::remove(file);
+}
+
+// CSV partial lists as the spectrum export writes them (with and without phases), and
+// the header forms only other programs write; frame texts of analysis tools.
+void PartialListSeeds(const fs::path& root) {
+    Seeds csv(root, "PartialsCSV");
+    AudioSpectrum spectrum;
+    for (int32_t k = 1; k <= 6; ++k) {
+        const float f = 110.0f * static_cast<float>(k);
+        spectrum.bins.AddItem(freq_ampl{f, 1.0f / static_cast<float>(k),
+                                        -6.0f * static_cast<float>(k),
+                                        0.5f * static_cast<float>(k)});
+    }
+    for (bool phases : {false, true}) {
+        const fs::path file = csv.Path(phases ? "phases.csv" : "levels.csv");
+        spectrum.ExportCSV(PString(file.string()), phases);
+    }
+    csv.Add(std::string("Amplitude\n1\n0.5\n0.25\n"));
+    csv.Add(std::string("Frequency,Amplitude,Phase(deg)\n100,1,90\n200,0.5,-45\n"));
+
+    Seeds frames(root, "PartialsFrameText");
+    frames.Add(
+        std::string("par-text-frame-format\npoint-type index frequency amplitude\n"
+                    "partials-count 2\nframe-count 2\nframe-data\n"
+                    "0.0 2 0 110.0 0.5 1 220.0 0.25\n0.01 2 0 110.5 0.4 1 221,0 0,2\n"));
+    frames.Add(
+        std::string("par-text-frame-format\r\nx\r\npartials-count 0\r\n"
+                    "frame-count 0\r\nframe-data\r\n"));
+}
+
+// Theme files as the colour manager saves them: the table after each built-in theme, and
+// one with a token of the application's own added.
+void ThemeSeeds(const fs::path& root) {
+    Seeds seeds(root, "ThemeFile");
+    int n = 0;
+    for (const UIBuiltInTheme& theme : BuiltInThemes()) {
+        UIColorManager manager(nullptr, theme.name);
+        manager.SaveThemeFile(seeds.Path(("theme-" + std::to_string(n++)).c_str()).c_str());
+    }
+    UIColorManager manager(nullptr, nullptr);
+    manager.AddToken(0x00F70000, 0xFF123456, "fuzz colour");
+    manager.AddToken(0x00F80000, 0x00F70000, "fuzz link");
+    manager.SaveThemeFile(seeds.Path("theme-added").c_str());
+}
+
+// Markup behind an options byte (wrap width, size, rotation, the ellipsis' side): tags as
+// the program writes them, the style tags StyleFlagsToMarkup writes, and outside text
+// passed through EscapeMarkup.
+void MarkupSeeds(const fs::path& root) {
+    Seeds seeds(root, "TextMarkup");
+    PString open, close;
+    StyleFlagsToMarkup(kStyleBold | kStyleItalic | kStyleUnderline | kStyleLight, open, close);
+    std::string styled = std::string(open.String()) + "styled words" + close.String();
+    const std::string texts[] = {
+        "plain text\nwith two lines",
+        styled,
+        "[*2]['AI!!'][/*]\n[b]bold[/b] [i]italic[/i] [*1.4]larger[/*] [=9]nine[/=]",
+        "[c:FF0000]red[/c] [c:80FFFFFF]half[/c] [f:Comfortaa]display[/f] ['info':1.5] x",
+        "[d1]first column[t1]second[d2] and [t2]third\r\nnext line",
+        "a bitmap [0x1] and elements [ui1] [uc1] in line",
+        std::string("escaped: ") + EscapeMarkup(PString("[b] name [0x1] [[ ]")).String(),
+    };
+    int options = 0;
+    for (const std::string& text : texts) seeds.Add(text, (options++ * 0x15) & 0x3F);
 }
 
 void TuningSeeds(const fs::path& root) {
@@ -213,5 +347,10 @@ int main(int argc, char** argv) {
     CurveSeeds(root);
     BaseSeeds(root);
     AudioSeeds(root);
+    PluginUnitSeeds(root);
+    InstrumentSeeds(root);
+    PartialListSeeds(root);
+    ThemeSeeds(root);
+    MarkupSeeds(root);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "ui/core/platform/KeyTables.h"
 
+#include <initializer_list>
+
 namespace {
 
 // SDL key codes of keys that are not characters: the scan code with bit 30 set.
@@ -124,8 +126,12 @@ int32_t PlainCharForSDLKey(int32_t sdlKey) {
 }
 
 bool IsHoverModifierSDLKey(int32_t sdlKey) {
-    return (sdlKey >= kSDLLeftCtrl && sdlKey <= kSDLLeftAlt) ||
-           (sdlKey >= kSDLRightCtrl && sdlKey <= kSDLRightAlt);
+    // Named one by one: the Gui keys sit between the left and the right group.
+    for (int32_t key :
+         {kSDLLeftCtrl, kSDLLeftShift, kSDLLeftAlt, kSDLRightCtrl, kSDLRightShift, kSDLRightAlt}) {
+        if (sdlKey == key) return true;
+    }
+    return false;
 }
 
 uint32_t ModifiersFromSDLKeymod(uint32_t keymod) {

@@ -68,7 +68,8 @@ PTextLayout::~PTextLayout() {
 }
 
 void PTextLayout::DetectMarkup() {
-    hasMarkup_ = text_.Contains('[') && text_.Contains(']');
+    // "[[" is markup too: escaped outside text without a single tag still shows one '['.
+    hasMarkup_ = text_.Contains('[') && (text_.Contains(']') || text_.Contains("[["));
 }
 
 void PTextLayout::MarkLayoutDirty() {

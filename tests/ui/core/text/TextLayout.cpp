@@ -449,6 +449,25 @@ TEST_F(TextLayout, AddressesInMarkupAreNeverFollowed) {
     EXPECT_STREQ(EscapeMarkup("plain").String(), "plain");
 }
 
+TEST_F(TextLayout, EscapedTextDrawsAsItStandsWithoutATag) {
+    // Escaped names with a '[' but no ']' hold no tag, yet their doubled brackets must
+    // still show as one, wrapped or not.
+    HeldFont font(engine->GetFont(nullptr, 0, 16));
+    const char* names[] = {"a[b", "[", "x[[y", "[[", "bank[2"};
+    for (const char* name : names) {
+        for (int16_t wrap : {0, 400}) {
+            PTextLayout escaped(EscapeMarkup(name), font.get(), 0xFFFFFFFF);
+            escaped.SetWrapWidth(wrap);
+            // The layout drawing uses, whichever it picks.
+            escaped.Layout();
+            std::string all;
+            for (const auto& run : escaped.Runs())
+                all.append(escaped.Text() + run.start, static_cast<size_t>(run.length));
+            EXPECT_EQ(all, name) << "wrap " << wrap;
+        }
+    }
+}
+
 // With VORL_PICTURE_DIR set, writes "richtext.bmp": every tag on its own line.
 TEST_F(TextLayout, PictureOfEveryTag) {
     UIColorManager::AcquireInstance(nullptr, nullptr);
