@@ -8,7 +8,7 @@
 
 #include "bench/BestOfRepetitions.h"
 #include "bench/HeldNotes.h"
-#include "engine/processors/SimpleWaveforms.h"
+#include "engine/processors/sources/SimpleWaveforms.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
 

@@ -10,8 +10,8 @@
 
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
-#include "engine/processors/Adder.h"
-#include "engine/processors/Splitter.h"
+#include "engine/processors/routing/Adder.h"
+#include "engine/processors/routing/Splitter.h"
 #include "engine/render/RenderWorkers.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"

@@ -7,8 +7,8 @@
 #include "base/chunks/PBuffer.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/VoiceContext.h"
-#include "engine/processors/Adder.h"
-#include "engine/processors/Splitter.h"
+#include "engine/processors/routing/Adder.h"
+#include "engine/processors/routing/Splitter.h"
 #include "synth/partials/PartialList.h"
 
 namespace {

@@ -1,0 +1,140 @@
+#include "engine/processors/effects/RingModulator.h"
+
+#include <iterator>
+
+#include "base/chunks/ChunkHeader.h"
+#include "base/chunks/PBuffer.h"
+#include "base/system/Random.h"
+#include "engine/graph/ProcessorMutateOption.h"
+#include "engine/graph/ProcessorParameters.h"
+#include "engine/graph/VoiceContext.h"
+#include "engine/processors/shared/ParameterMutation.h"
+#include "synth/dsp/SpectralEffectKernels.h"
+#include "synth/partials/PartialList.h"
+#include "synth/partials/PartialsBlockOps.h"
+
+namespace {
+
+constexpr const char* kDescription =
+    "Ring modulation is the multiplication of two bipolar audio signals by each other.\n"
+    "In additive synthesis additional partials appear as the sum and difference of the\n"
+    "carrier and modulator frequencies. The original partials are not present in the \n"
+    "resulting signal. The modulator is a simple sine wave with frequency control. \n"
+    "For 'key follow' you need to specify the modulator in harmonics.";
+
+// clang-format off
+constexpr ParameterDescription kParameters[] = {
+    {.name = "Modulator", .format = "%.2f", .unit = "",
+     .min = 0.0f, .max = 20.0f, .step = 0.01f, .coarseStep = 0.1f, .defaultValue = 10.0f,
+     .help = "Modulator Frequency (either in hertz or in harmonics)"},
+};
+// clang-format on
+
+}  // namespace
+
+RingModulator::RingModulator() : modulator(kParameters[0], this) {
+    SetType(33);
+    description = kDescription;
+}
+
+RingModulator::~RingModulator() = default;
+
+ParameterTable RingModulator::Descriptions() {
+    return kParameters;
+}
+
+void RingModulator::UpdateParameterRange() {
+    if (mode.load() == kModeHarmonics) {
+        modulator.min = 0.0f;
+        modulator.max = 20.0f;
+        modulator.step = 0.01f;
+        modulator.coarseStep = 0.1f;
+        modulator.format = "%.2f";
+    } else {
+        modulator.min = 0.0f;
+        modulator.max = 8000.0f;
+        modulator.step = 0.1f;
+        modulator.coarseStep = 1.0f;
+        modulator.format = "%.Af";
+    }
+    modulator.unit = "";
+}
+
+void RingModulator::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t,
+                            PartialList* in, PartialList** out) {
+    if (out != nullptr) *out = in;
+    if (in == nullptr) return;
+    float m = modulator.GetCurrentValue(&context, VoiceKey(*this, voice, false));
+    if (m == 0.0f) return;
+    const bool harmonics = mode.load() == kModeHarmonics;
+    const int32_t incoming = in->sets.CountItems();
+    for (int32_t i = 0; i < incoming; ++i) {
+        Partials* source = in->sets.ItemAt(i);
+        if (source == nullptr) continue;
+        Partials* upper = copies_.Refill(voice, i, *source);
+        if (upper == nullptr) return;
+        if (harmonics) {
+            ShiftTargetFrequencies(*upper, m);
+            ShiftTargetFrequencies(*source, -m);
+        } else {
+            ShiftTargetFrequenciesHz(*upper, m);
+            ShiftTargetFrequenciesHz(*source, -m);
+        }
+        UpdateIncrements(*source, context.Rate());
+        UpdateIncrements(*upper, context.Rate());
+        in->sets.AddItem(upper);
+    }
+}
+
+void RingModulator::SetVoiceCount(int32_t count) {
+    PartialProcessor::SetVoiceCount(count);
+    copies_.Resize(count, NeedsNewVoiceStorage(count, copies_.Capacity()));
+}
+
+void RingModulator::ResetVoice(int32_t voice) {
+    copies_.ResetVoice(voice);
+    PartialProcessor::ResetVoice(voice);
+}
+
+void RingModulator::ResetToDefaults() {
+    mode.store(kModeHarmonics);
+    UpdateParameterRange();
+    ResetParametersToDefaults(parameters, kParameters);
+}
+
+bool RingModulator::Randomize() {
+    modulator.SetValue(RandomFloatInRange(0.01f, 1.1f));
+    return true;
+}
+
+void RingModulator::GetMutateOptions(PList* options) {
+    AddMutateOption(options, modulator.name, 1);
+}
+
+void RingModulator::Mutate(ProcessorMutateOption* option, float amount) {
+    if (option == nullptr) return;
+    for (ProcessorParameterMutateOption* entry : option->parameters) {
+        if (entry != nullptr && entry->id == 1 && entry->Applies()) {
+            MoveByRandom(modulator, amount);
+        }
+    }
+}
+
+void RingModulator::FlattenSpecific(PBuffer& buffer) {
+    buffer.WriteInt32(static_cast<int32_t>(kTag));
+    buffer.WriteInt32(kVersion);
+    buffer.WriteInt32(mode.load());
+    FlattenParameters(parameters, kParameters, buffer);
+}
+
+int32_t RingModulator::UnflattenSpecific(PBuffer& buffer) {
+    if (!FetchChunkHeader(buffer, kTag, kVersion) || buffer.Remaining() < 4) return -1;
+    int32_t storedMode = kModeHarmonics;
+    buffer.ReadInt32(storedMode);
+    // Only the two modes exist; anything else is refused before it changes the range.
+    if (storedMode != kModeHertz && storedMode != kModeHarmonics) return -1;
+    mode.store(storedMode);
+    UpdateParameterRange();
+    UnflattenParameters(parameters, kParameters, std::ssize(kParameters), buffer);
+    return 0;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Effects that set the level of partials by the harmonic class of their frequency (a
+// harmonic number): by position inside the octave, by listed harmonic, or by parity. Every
+// level is a MIDI parameter, so controllers change the tone per voice.
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/chunks/FourCC.h"
+#include "engine/processors/shared/ParameterEffect.h"
+
+class OctaveFilterCC : public ParameterEffect {
+public:
+    static constexpr uint32_t kTag = FourCC("OFlC");
+    static constexpr int32_t kVersion = 1;
+    static constexpr int32_t kLevelCount = 5;
+
+    OctaveFilterCC();
+    static ParameterTable Descriptions();
+
+    void FlattenSpecific(PBuffer& buffer) override;
+    int32_t UnflattenSpecific(PBuffer& buffer) override;
+    void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
+                 PartialList* in, PartialList** out) override;
+};
+
+// The modes of the harmonic setters: multiply the levels into the amplitudes, or set the
+// amplitudes to the levels and renormalise the set.
+enum HarmonicLevelMode : int32_t { kHarmonicLevelsChange = 0, kHarmonicLevelsReplace = 1 };
+
+// The level setters with a mode: chunk = tag, version 1, mode, parameter count, the levels.
+class ModalLevelSetter : public ParameterEffect {
+public:
+    static constexpr int32_t kVersion = 1;
+
+    ModalLevelSetter(ParameterTable table, uint32_t tag) : ParameterEffect(table), tag_(tag) {}
+
+    void FlattenSpecific(PBuffer& buffer) override;
+    // -1 for another tag or version or a level that does not read; nothing changes then.
+    int32_t UnflattenSpecific(PBuffer& buffer) override;
+    void ResetToDefaults() override;
+
+    std::atomic<int32_t> mode{kHarmonicLevelsChange};
+
+private:
+    uint32_t tag_;
+};
+
+class HarmonicsSetterCC : public ModalLevelSetter {
+public:
+    static constexpr uint32_t kTag = FourCC("HarS");
+    static constexpr int32_t kLevelCount = 13;
+
+    HarmonicsSetterCC();
+    static ParameterTable Descriptions();
+
+    void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
+                 PartialList* in, PartialList** out) override;
+};
+
+class EvenOddHarmonicsCC : public ModalLevelSetter {
+public:
+    static constexpr uint32_t kTag = FourCC("EvOd");
+    static constexpr int32_t kLevelCount = 3;
+
+    EvenOddHarmonicsCC();
+    static ParameterTable Descriptions();
+
+    void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
+                 PartialList* in, PartialList** out) override;
+};
