@@ -13,7 +13,7 @@
 #include "engine/control/MIDIParameterRoster.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/graph/PartialProcessor.h"
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 
 // The assignments as published to the render path.
 struct MIDIParameter::ControllerSnapshot {

@@ -21,7 +21,7 @@
 #include "base/strings/PString.h"
 #include "base/threads/PLock.h"
 #include "engine/control/MIDIControllerInfo.h"
-#include "engine/graph/ParameterDescription.h"
+#include "engine/model/ParameterDescription.h"
 #include "synth/curves/ParameterSource.h"
 
 class MIDIInputState;

@@ -12,8 +12,8 @@
 #include "base/containers/TList.h"
 #include "base/geometry/PRect.h"
 #include "base/strings/PString.h"
-#include "engine/graph/ProcessorTypes.h"
 #include "engine/graph/ProcessorVoiceState.h"
+#include "engine/model/ProcessorTypes.h"
 
 class MIDIParameter;
 class MIDIParameterRoster;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/containers/TList.h"
-#include "engine/graph/ParameterDescription.h"
+#include "engine/model/ParameterDescription.h"
 
 class MIDIParameter;
 class PBuffer;

@@ -1,4 +1,4 @@
-#include "engine/graph/ProcessorTypes.h"
+#include "engine/model/ProcessorTypes.h"
 
 #include "engine/processors/effects/Compressor.h"
 #include "engine/processors/effects/Delay.h"

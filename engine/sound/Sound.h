@@ -14,9 +14,9 @@
 #include "base/containers/TObjectList.h"
 #include "base/curves/ShapeTable.h"
 #include "base/strings/PString.h"
-#include "engine/graph/NoteFrequencies.h"
 #include "engine/graph/ProcessorQueue.h"
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/NoteFrequencies.h"
+#include "engine/model/VoiceContext.h"
 #include "engine/sound/SoundVoice.h"
 
 class Adder;

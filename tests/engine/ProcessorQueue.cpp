@@ -6,7 +6,7 @@
 
 #include "base/chunks/PBuffer.h"
 #include "engine/graph/PartialProcessor.h"
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 #include "engine/processors/routing/Adder.h"
 #include "engine/processors/routing/Splitter.h"
 #include "synth/partials/PartialList.h"

@@ -1,4 +1,4 @@
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 #include "engine/graph/ProcessorParameters.h"
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 #include "engine/processors/envelopes/VelocityAttackLevel.h"
 #include "engine/processors/shared/ParameterMutation.h"
 #include "synth/partials/PartialList.h"

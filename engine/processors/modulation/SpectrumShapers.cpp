@@ -7,7 +7,7 @@
 #include "base/chunks/PBuffer.h"
 #include "base/system/Random.h"
 #include "engine/graph/ProcessorParameters.h"
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 #include "engine/processors/shared/ParameterMutation.h"
 #include "synth/dsp/ModulationKernels.h"
 #include "synth/partials/PartialList.h"

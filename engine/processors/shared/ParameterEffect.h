@@ -8,8 +8,8 @@
 
 #include "base/containers/TObjectList.h"
 #include "engine/control/MIDIParameter.h"
-#include "engine/graph/ParameterDescription.h"
 #include "engine/graph/PartialProcessor.h"
+#include "engine/model/ParameterDescription.h"
 
 class ParameterEffect : public PartialProcessor {
 public:

@@ -5,7 +5,7 @@
 #include "engine/control/MIDIParameter.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorMutateOption.h"
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 
 uint8_t VoiceKey(PartialProcessor& processor, int32_t voice, bool fallBackToNoteOff) {
     if (processor.CountVoiceStates() <= 0) return 0;

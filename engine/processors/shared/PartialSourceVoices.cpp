@@ -4,7 +4,7 @@
 
 #include "engine/control/MIDIControllerNames.h"
 #include "engine/control/MIDIInputState.h"
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 
 float StartFrequency(const VoiceContext& context, int32_t note) {
     return context.gliding ? context.glideFrequency : context.NoteFrequency(note);

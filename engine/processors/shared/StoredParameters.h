@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/graph/ParameterDescription.h"
+#include "engine/model/ParameterDescription.h"
 
 class PBuffer;
 

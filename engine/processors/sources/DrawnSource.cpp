@@ -1,7 +1,7 @@
 #include "engine/processors/sources/DrawnSource.h"
 
 #include "base/chunks/PBuffer.h"
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/PartialsBlockOps.h"
 

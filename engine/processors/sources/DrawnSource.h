@@ -9,7 +9,7 @@
 
 #include "engine/control/MIDIParameter.h"
 #include "engine/graph/PartialProcessor.h"
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 #include "engine/processors/shared/PartialSourceVoices.h"
 #include "synth/partials/PartialBreakpointArray.h"
 #include "synth/partials/Partials.h"

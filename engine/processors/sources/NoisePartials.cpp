@@ -8,7 +8,7 @@
 #include "base/system/Random.h"
 #include "engine/control/MIDIParameterRoster.h"
 #include "engine/graph/ProcessorMutateOption.h"
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 #include "synth/partials/NoiseSegmentEditing.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/PartialsBlockOps.h"

@@ -14,7 +14,7 @@
 #include "engine/control/MIDIInputState.h"
 #include "engine/graph/ProcessorMutateOption.h"
 #include "engine/graph/ProcessorParameters.h"
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 #include "engine/processors/shared/PartialSourceVoices.h"
 #include "synth/dsp/HarmonicTables.h"
 #include "synth/dsp/SpectrumGenerators.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/PartialsBlockOps.h"
 

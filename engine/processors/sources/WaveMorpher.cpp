@@ -8,7 +8,7 @@
 #include "base/containers/PList.h"
 #include "base/system/Random.h"
 #include "engine/graph/ProcessorMutateOption.h"
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 #include "engine/processors/sources/SimpleWaveforms.h"
 #include "synth/partials/PartialBreakpointArray.h"
 

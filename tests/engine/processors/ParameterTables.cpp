@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/chunks/PBuffer.h"
-#include "engine/graph/ProcessorTypes.h"
+#include "engine/model/ProcessorTypes.h"
 #include "engine/processors/effects/Detune.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "engine/processors/sources/NoisePartials.h"

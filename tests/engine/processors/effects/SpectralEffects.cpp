@@ -6,7 +6,7 @@
 
 #include "base/chunks/PBuffer.h"
 #include "engine/graph/ProcessorMutateOption.h"
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 #include "engine/processors/effects/Compressor.h"
 #include "engine/processors/effects/DuplicatePartials.h"
 #include "engine/processors/effects/Harmonizer.h"

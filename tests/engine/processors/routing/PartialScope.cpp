@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 #include "synth/partials/PartialList.h"
 #include "tests/engine/SoundRig.h"
 #include "tests/synth/PartialsTestSets.h"

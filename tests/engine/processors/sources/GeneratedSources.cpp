@@ -12,7 +12,7 @@
 #include "engine/control/MIDIControllerNames.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/graph/ProcessorMutateOption.h"
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 #include "engine/processors/sources/FrequencyModulator.h"
 #include "engine/processors/sources/Noise.h"
 #include "tests/engine/ModulationRig.h"

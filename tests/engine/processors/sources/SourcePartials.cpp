@@ -14,7 +14,7 @@
 #include "base/containers/PList.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/graph/ProcessorMutateOption.h"
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 #include "engine/processors/sources/NoisePartials.h"
 #include "synth/partials/PartialsEditing.h"
 #include "tests/engine/SoundRig.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/graph/NoteFrequencies.h"
+#include "engine/model/NoteFrequencies.h"
 
 struct MIDIChannelState;
 class MIDIInputState;

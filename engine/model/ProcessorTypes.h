@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/graph/ParameterDescription.h"
+#include "engine/model/ParameterDescription.h"
 
 class PartialProcessor;
 

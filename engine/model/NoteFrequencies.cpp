@@ -1,4 +1,4 @@
-#include "engine/graph/NoteFrequencies.h"
+#include "engine/model/NoteFrequencies.h"
 
 #include <cmath>
 
