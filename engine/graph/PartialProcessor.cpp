@@ -166,22 +166,6 @@ int32_t PartialProcessor::MostPartials() const {
 
 void PartialProcessor::PrepareInputPartials(int32_t) {}
 
-PString PartialProcessor::GetTypeName(int32_t id) {
-    const ProcessorTypeInfo* info = FindProcessorType(id);
-    return PString(info != nullptr ? info->displayName : "Unknown");
-}
-
-PartialProcessor* PartialProcessor::CreateByType(int32_t id) {
-    const ProcessorTypeInfo* info = FindProcessorType(id);
-    if (info == nullptr || info->factory == nullptr) return nullptr;
-    return info->factory();
-}
-
-bool PartialProcessor::CanCreateType(int32_t id) {
-    const ProcessorTypeInfo* info = FindProcessorType(id);
-    return info != nullptr && info->factory != nullptr;
-}
-
 void PartialProcessor::SetType(int32_t id) {
     const ProcessorTypeInfo* info = FindProcessorType(id);
     if (info == nullptr) return;

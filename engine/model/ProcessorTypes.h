@@ -1,7 +1,9 @@
 #pragma once
 // The table of processor types: every type id a sound may store, with its class name,
-// display name, processor class, flags and parameter table. Types whose class is not part
-// of the engine yet keep a null factory and cannot be created.
+// display name, processor class, flags and parameter table. The table is defined with the
+// processor classes (engine/processors/ProcessorTypes.cpp); what the processor base and
+// the sound need of it is declared here. Types whose class is not part of the engine yet
+// keep a null factory and cannot be created.
 
 #include <cstdint>
 

@@ -1,5 +1,9 @@
+// The processor type table: the one place that lists every type with its class.
+
 #include "engine/model/ProcessorTypes.h"
 
+#include "base/strings/PString.h"
+#include "engine/graph/PartialProcessor.h"
 #include "engine/processors/effects/Compressor.h"
 #include "engine/processors/effects/Delay.h"
 #include "engine/processors/effects/Detune.h"
@@ -121,4 +125,20 @@ const ProcessorTypeInfo* FindProcessorType(int32_t typeId) {
 ParameterTable ProcessorParameterTable(int32_t typeId) {
     const ProcessorTypeInfo* info = FindProcessorType(typeId);
     return info != nullptr && info->parameters != nullptr ? info->parameters() : ParameterTable();
+}
+
+PString PartialProcessor::GetTypeName(int32_t id) {
+    const ProcessorTypeInfo* info = FindProcessorType(id);
+    return PString(info != nullptr ? info->displayName : "Unknown");
+}
+
+PartialProcessor* PartialProcessor::CreateByType(int32_t id) {
+    const ProcessorTypeInfo* info = FindProcessorType(id);
+    if (info == nullptr || info->factory == nullptr) return nullptr;
+    return info->factory();
+}
+
+bool PartialProcessor::CanCreateType(int32_t id) {
+    const ProcessorTypeInfo* info = FindProcessorType(id);
+    return info != nullptr && info->factory != nullptr;
 }
