@@ -5,23 +5,29 @@
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 #include "engine/control/MIDIParameter.h"
-#include "engine/control/MIDIParameterRoster.h"
 #include "engine/graph/ProcessorQueue.h"
+#include "engine/model/ProcessorLayout.h"
 
 PartialProcessor::PartialProcessor() {
     voiceStates.SetGrowStep(128);
 }
 
+PartialProcessor::PartialProcessor(const ProcessorLayout& layout) : PartialProcessor() {
+    layout_ = &layout;
+    if (const ProcessorTypeInfo* info = FindProcessorTypeOfLayout(&layout)) {
+        typeId = info->typeId;
+        processorClass = info->processorClass;
+        flags = info->flags;
+    }
+    description = layout.description;
+    if (!layout.makesOwnParameters) {
+        for (const ParameterDescription& entry : layout.parameters) AddParameter(entry);
+    }
+}
+
 PartialProcessor::~PartialProcessor() {
-    // Parameters still listed here outlive this base part; the roster must forget them.
-    if (parameters.CountItems() > 0) {
-        if (MIDIParameterRoster* roster = GetParameterRoster()) {
-            for (MIDIParameter* parameter : parameters) roster->RemoveParameter(parameter);
-        }
-    }
-    for (MIDIParameter* parameter : parameters) {
-        if (parameter != nullptr) parameter->owner = nullptr;
-    }
+    // The owning list deletes them after this.
+    for (MIDIParameter* parameter : ownedParameters_) ForgetParameter(parameter);
 }
 
 void PartialProcessor::WriteQueueIds(PBuffer& buffer, const TList<ProcessorQueue*>& queues,

@@ -2,6 +2,12 @@
 // PartialProcessor: a module of a sound. It takes the partials of one voice, transforms
 // them and hands them on. The virtual operations keep a fixed order; subclasses override
 // them by position. Created with one reference; Release deletes it at the last one.
+//
+// A processor type is built from its class's layout (ProcessorLayout): the base makes the
+// parameters of the layout's table, owns them, registers them with the parameter roster of
+// the manager the processor belongs to and forgets them there when they go. A class whose
+// state is its table (parameters and word settings) needs no chunk, reset, randomising or
+// mutation code of its own: the base does all of it from the layout.
 
 #include <atomic>
 #include <cstdint>
@@ -10,6 +16,7 @@
 #include "base/chunks/FourCC.h"
 #include "base/containers/TArray.h"
 #include "base/containers/TList.h"
+#include "base/containers/TObjectList.h"
 #include "base/geometry/PRect.h"
 #include "base/strings/PString.h"
 #include "engine/graph/ProcessorVoiceState.h"
@@ -25,6 +32,9 @@ class ProcessorQueue;
 class Sound;
 class SoundManager;
 class VirtualControllerRoster;
+struct ParameterDescription;
+struct ProcessorLayout;
+struct SettingDescription;
 struct VoiceContext;
 
 class PartialProcessor : public Object {
@@ -33,6 +43,11 @@ public:
     static constexpr int32_t kVersion = 1;
 
     PartialProcessor();
+    // A processor built from its class's layout: type id, class and flags from the type
+    // table's entry of the layout, the layout's help text, and one parameter per entry of
+    // its parameter table, in table order (none when the class makes its own).
+    explicit PartialProcessor(const ProcessorLayout& layout);
+    // Forgets the parameters in the rosters and deletes them.
     ~PartialProcessor() override;
 
     // Chunk 'Trns', then the class's own chunk. Unflatten: 0, or -1 on a wrong tag or
@@ -81,6 +96,18 @@ public:
     static PartialProcessor* CreateByType(int32_t typeId);
     static bool CanCreateType(int32_t typeId);
 
+    // The parameter the processor made index-th: the one of that entry of the layout's
+    // table; null outside them.
+    MIDIParameter* Parameter(int32_t index) const { return ownedParameters_.ItemAt(index); }
+    // A new parameter of this processor made from the entry: owned here, listed last and
+    // registered with the roster of the manager the processor belongs to.
+    MIDIParameter* AddParameter(const ParameterDescription& entry);
+    // Takes a parameter the processor made out of the rosters and the list and deletes it;
+    // nothing for any other.
+    void DeleteParameter(MIDIParameter* parameter);
+    // The layout the processor was built from; null for one built without.
+    const ProcessorLayout* Layout() const { return layout_; }
+
     // The processor's owners, for editing and registration only: never while rendering or
     // handling notes, where the voice's context holds what a processor may use.
     Sound* GetSound() const;
@@ -113,6 +140,7 @@ public:
     ProcessorQueue* queue = nullptr;
     TList<ProcessorQueue*> inputQueues;
     TList<ProcessorQueue*> outputQueues;
+    // The parameters offered for control; the list does not own them.
     TList<MIDIParameter*> parameters;
     std::atomic<int32_t> muted{0};
     std::atomic<int32_t> referenceCount{1};
@@ -129,12 +157,19 @@ protected:
     }
 
 private:
+    // Out of the parameter roster (which drops the parameter's local virtual controllers),
+    // or, without one, out of the sound's own controller roster.
+    void ForgetParameter(MIDIParameter* parameter);
+
     static void WriteQueueIds(PBuffer& buffer, const TList<ProcessorQueue*>& queues,
                               const TArray<int32_t>& pending);
     static int32_t ReadQueueIds(PBuffer& buffer, TArray<int32_t>& ids);
 
     TArray<int32_t> pendingInputIds;
     TArray<int32_t> pendingOutputIds;
+    const ProcessorLayout* layout_ = nullptr;
+    // Every parameter the processor made, listed or not; deleted with the processor.
+    TObjectList<MIDIParameter*> ownedParameters_;
 };
 
 template <typename Lookup>

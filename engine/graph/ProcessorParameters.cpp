@@ -2,6 +2,9 @@
 
 #include "base/chunks/PBuffer.h"
 #include "engine/control/MIDIParameter.h"
+#include "engine/control/MIDIParameterRoster.h"
+#include "engine/control/VirtualControllerRoster.h"
+#include "engine/graph/PartialProcessor.h"
 
 namespace {
 
@@ -45,4 +48,28 @@ int32_t UnflattenParameters(const TList<MIDIParameter*>& parameters, ParameterTa
         if (parameter != nullptr && parameter->Unflatten(buffer) != 0) return -1;
     }
     return 0;
+}
+
+MIDIParameter* PartialProcessor::AddParameter(const ParameterDescription& entry) {
+    auto* parameter = new MIDIParameter(entry);
+    parameter->owner = this;
+    ownedParameters_.AddItem(parameter);
+    parameters.AddItem(parameter);
+    if (MIDIParameterRoster* roster = GetParameterRoster()) roster->AddParameter(parameter);
+    return parameter;
+}
+
+void PartialProcessor::DeleteParameter(MIDIParameter* parameter) {
+    if (parameter == nullptr || ownedParameters_.IndexOf(parameter) < 0) return;
+    ForgetParameter(parameter);
+    parameters.RemoveItem(parameter);
+    ownedParameters_.RemoveItem(parameter);  // deletes it
+}
+
+void PartialProcessor::ForgetParameter(MIDIParameter* parameter) {
+    if (MIDIParameterRoster* roster = GetParameterRoster()) {
+        roster->RemoveParameter(parameter);
+    } else if (VirtualControllerRoster* controllers = GetVirtualControllerRoster()) {
+        controllers->RemoveLocalVCCFor(parameter);
+    }
 }

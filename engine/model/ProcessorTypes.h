@@ -1,6 +1,6 @@
 #pragma once
 // The table of processor types: every type id a sound may store, with its class name,
-// display name, processor class, flags and parameter table. The table is defined with the
+// display name, processor class, flags and layout. The table is defined with the
 // processor classes (engine/processors/ProcessorTypes.cpp); what the processor base and
 // the sound need of it is declared here. Types whose class is not part of the engine yet
 // keep a null factory and cannot be created.
@@ -10,6 +10,7 @@
 #include "engine/model/ParameterDescription.h"
 
 class PartialProcessor;
+struct ProcessorLayout;
 
 enum ProcessorClass : int32_t {
     kProcessorEffect = 0,  // takes partials in, gives partials out
@@ -39,7 +40,6 @@ inline constexpr uint32_t kDefaultProcessorFlags =
 inline constexpr int32_t kHighestProcessorType = 36;
 
 using ProcessorFactory = PartialProcessor* (*)();
-using ParameterTableSource = ParameterTable (*)();
 
 struct ProcessorTypeInfo {
     int32_t typeId;
@@ -47,12 +47,14 @@ struct ProcessorTypeInfo {
     const char* displayName;
     ProcessorClass processorClass;
     uint32_t flags;
-    ProcessorFactory factory;         // null while the class is not built
-    ParameterTableSource parameters;  // null for a type without (known) parameters
+    ProcessorFactory factory;       // null while the class is not built
+    const ProcessorLayout* layout;  // the class's layout; null while the class is not built
 };
 
 // The entry of a type id, or null for ids without a type (0, 34, outside 1 to 36).
 const ProcessorTypeInfo* FindProcessorType(int32_t typeId);
+// The entry whose class has this layout, or null (a processor of no type, as tests make).
+const ProcessorTypeInfo* FindProcessorTypeOfLayout(const ProcessorLayout* layout);
 
 // The parameter table of a type id; empty for ids without a type and for types without
 // parameters or whose class is not built.

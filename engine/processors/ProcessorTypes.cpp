@@ -4,6 +4,7 @@
 
 #include "base/strings/PString.h"
 #include "engine/graph/PartialProcessor.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/effects/Compressor.h"
 #include "engine/processors/effects/Delay.h"
 #include "engine/processors/effects/Detune.h"
@@ -50,66 +51,63 @@ constexpr ProcessorClass kSource = kProcessorSource;
 const ProcessorTypeInfo kTypes[] = {
     {0, nullptr, nullptr, kEffect, 0, nullptr, nullptr},
     {1, "SourcePartials", "Partial Editor", kSource, kPlain, &Create<SourcePartials>,
-     &SourcePartials::Descriptions},
-    {2, "Adder", "Adder", kProcessorAdder, kPlain, &Create<Adder>, nullptr},
-    {3, "Splitter", "Splitter", kProcessorSplitter, kPlain, &Create<Splitter>, nullptr},
+     &SourcePartials::kLayout},
+    {2, "Adder", "Adder", kProcessorAdder, kPlain, &Create<Adder>, &Adder::kLayout},
+    {3, "Splitter", "Splitter", kProcessorSplitter, kPlain, &Create<Splitter>, &Splitter::kLayout},
     {4, "ADSREnvelopeProcessor", "ADSR Envelope", kEffect,
      kPlain | kProcessorIsEnvelope | kProcessorHasLiveView | kProcessorFlag100,
-     &Create<ADSREnvelopeProcessor>, &ADSREnvelopeProcessor::Descriptions},
-    {5, "Filter", "Filter", kEffect, kLiveView, &Create<Filter>, &Filter::Descriptions},
-    {6, "Tremolo", "Tremolo", kEffect, kLiveView, &Create<Tremolo>, &Tremolo::Descriptions},
-    {7, "Vibrato", "Vibrato", kEffect, kLiveView, &Create<Vibrato>, &Vibrato::Descriptions},
+     &Create<ADSREnvelopeProcessor>, &ADSREnvelopeProcessor::kLayout},
+    {5, "Filter", "Filter", kEffect, kLiveView, &Create<Filter>, &Filter::kLayout},
+    {6, "Tremolo", "Tremolo", kEffect, kLiveView, &Create<Tremolo>, &Tremolo::kLayout},
+    {7, "Vibrato", "Vibrato", kEffect, kLiveView, &Create<Vibrato>, &Vibrato::kLayout},
     {8, "PartialScope", "Partial Viewer", kEffect, kProcessorCanDetach, &Create<PartialScope>,
-     nullptr},
-    {9, "PWM", "PWM", kEffect, kPlain100, &Create<PWM>, &PWM::Descriptions},
+     &PartialScope::kLayout},
+    {9, "PWM", "PWM", kEffect, kPlain100, &Create<PWM>, &PWM::kLayout},
     {10, "Inharmonicity", "Inharmonicity", kEffect, kPlain100, &Create<Inharmonicity>,
-     &Inharmonicity::Descriptions},
+     &Inharmonicity::kLayout},
     {11, "OctaveFilter", "Octave Filter", kEffect, kLiveView | kProcessorFlag20,
-     &Create<OctaveFilter>, &OctaveFilter::Descriptions},
+     &Create<OctaveFilter>, &OctaveFilter::kLayout},
     {12, "OctaveFilterCC", "Octave Filter CC", kEffect,
      kPlain100 | kProcessorFlag10 | kProcessorFlag20, &Create<OctaveFilterCC>,
-     &OctaveFilterCC::Descriptions},
+     &OctaveFilterCC::kLayout},
     {13, "HarmonicsSetterCC", "Harmonic Modifier", kEffect, kPlain100 | kProcessorFlag10,
-     &Create<HarmonicsSetterCC>, &HarmonicsSetterCC::Descriptions},
+     &Create<HarmonicsSetterCC>, &HarmonicsSetterCC::kLayout},
     {14, "EvenOddHarmonicsCC", "Even/Odd Harmonics Filter", kEffect, kPlain100 | kProcessorFlag10,
-     &Create<EvenOddHarmonicsCC>, &EvenOddHarmonicsCC::Descriptions},
+     &Create<EvenOddHarmonicsCC>, &EvenOddHarmonicsCC::kLayout},
     {15, "ResonanceCC", "Resonance CC", kEffect, kPlain100, &Create<ResonanceCC>,
-     &ResonanceCC::Descriptions},
+     &ResonanceCC::kLayout},
     {16, "PitchBendCC", "Pitch Bend CC", kEffect, kPlain, &Create<PitchBendCC>,
-     &PitchBendCC::Descriptions},
-    {17, "TremoloCC", "Tremolo CC", kEffect, kPlain100, &Create<TremoloCC>,
-     &TremoloCC::Descriptions},
-    {18, "VibratoCC", "Vibrato CC", kEffect, kPlain100, &Create<VibratoCC>,
-     &VibratoCC::Descriptions},
-    {19, "Detune", "Detune", kEffect, kPlain100, &Create<Detune>, &Detune::Descriptions},
-    {20, "Volume", "Gain", kEffect, kPlain100, &Create<Volume>, &Volume::Descriptions},
+     &PitchBendCC::kLayout},
+    {17, "TremoloCC", "Tremolo CC", kEffect, kPlain100, &Create<TremoloCC>, &TremoloCC::kLayout},
+    {18, "VibratoCC", "Vibrato CC", kEffect, kPlain100, &Create<VibratoCC>, &VibratoCC::kLayout},
+    {19, "Detune", "Detune", kEffect, kPlain100, &Create<Detune>, &Detune::kLayout},
+    {20, "Volume", "Gain", kEffect, kPlain100, &Create<Volume>, &Volume::kLayout},
     {21, "SimpleWaveforms", "Waveforms", kSource, kPlain100, &Create<SimpleWaveforms>,
-     &SimpleWaveforms::Descriptions},
-    {22, "FilterCC", "Filter CC", kEffect, kPlain100, &Create<FilterCC>, &FilterCC::Descriptions},
-    {23, "Noise", "Noise", kSource, kPlain100, &Create<Noise>, &Noise::Descriptions},
-    {24, "Delay", "Delay", kEffect, kPlain100, &Create<Delay>, nullptr},
-    {25, "Decay", "Decay", kEffect, kLiveView, &Create<Decay>, &Decay::Descriptions},
+     &SimpleWaveforms::kLayout},
+    {22, "FilterCC", "Filter CC", kEffect, kPlain100, &Create<FilterCC>, &FilterCC::kLayout},
+    {23, "Noise", "Noise", kSource, kPlain100, &Create<Noise>, &Noise::kLayout},
+    {24, "Delay", "Delay", kEffect, kPlain100, &Create<Delay>, &Delay::kLayout},
+    {25, "Decay", "Decay", kEffect, kLiveView, &Create<Decay>, &Decay::kLayout},
     {26, "RandomDecay", "Random Decay", kEffect, kPlain100, &Create<RandomDecay>,
-     &RandomDecay::Descriptions},
+     &RandomDecay::kLayout},
     {27, "InstrumentEnvelope", "Natural Envelope", kEffect, kPlain | kProcessorIsEnvelope,
-     &Create<InstrumentEnvelope>, &InstrumentEnvelope::Descriptions},
+     &Create<InstrumentEnvelope>, &InstrumentEnvelope::kLayout},
     {28, "Harmonizer", "Harmonizer", kEffect, kPlain100 | kProcessorFlag20, &Create<Harmonizer>,
-     &Harmonizer::Descriptions},
+     &Harmonizer::kLayout},
     {29, "Irregulator", "Jitter&Shimmer CC", kEffect, kPlain100 | kProcessorFlag20,
-     &Create<Irregulator>, &Irregulator::Descriptions},
+     &Create<Irregulator>, &Irregulator::kLayout},
     {30, "DuplicatePartials", "Duplicate", kEffect, kPlain100, &Create<DuplicatePartials>,
-     &DuplicatePartials::Descriptions},
-    {31, "Compressor", "Compressor", kEffect, kPlain100, &Create<Compressor>,
-     &Compressor::Descriptions},
+     &DuplicatePartials::kLayout},
+    {31, "Compressor", "Compressor", kEffect, kPlain100, &Create<Compressor>, &Compressor::kLayout},
     {32, "NoisePartials", "Noise Editor", kSource, kPlain, &Create<NoisePartials>,
-     &NoisePartials::Descriptions},
+     &NoisePartials::kLayout},
     {33, "RingModulator", "Ring Modulator", kEffect, kPlain100, &Create<RingModulator>,
-     &RingModulator::Descriptions},
+     &RingModulator::kLayout},
     {34, nullptr, nullptr, kEffect, 0, nullptr, nullptr},
     {35, "WaveformsWithTimeline", "Wave Morpher", kSource, kPlain100,
-     &Create<WaveformsWithTimeline>, &WaveformsWithTimeline::Descriptions},
+     &Create<WaveformsWithTimeline>, &WaveformsWithTimeline::kLayout},
     {36, "FrequencyModulator", "FM", kSource, kPlain100, &Create<FrequencyModulator>,
-     &FrequencyModulator::Descriptions},
+     &FrequencyModulator::kLayout},
 };
 
 static_assert(sizeof(kTypes) / sizeof(kTypes[0]) == kHighestProcessorType + 1);
@@ -122,9 +120,17 @@ const ProcessorTypeInfo* FindProcessorType(int32_t typeId) {
     return info.className != nullptr ? &info : nullptr;
 }
 
+const ProcessorTypeInfo* FindProcessorTypeOfLayout(const ProcessorLayout* layout) {
+    if (layout == nullptr) return nullptr;
+    for (const ProcessorTypeInfo& info : kTypes) {
+        if (info.layout == layout) return &info;
+    }
+    return nullptr;
+}
+
 ParameterTable ProcessorParameterTable(int32_t typeId) {
     const ProcessorTypeInfo* info = FindProcessorType(typeId);
-    return info != nullptr && info->parameters != nullptr ? info->parameters() : ParameterTable();
+    return info != nullptr && info->layout != nullptr ? info->layout->parameters : ParameterTable();
 }
 
 PString PartialProcessor::GetTypeName(int32_t id) {

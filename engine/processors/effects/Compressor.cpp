@@ -7,6 +7,7 @@
 #include "base/system/Random.h"
 #include "engine/graph/ProcessorMutateOption.h"
 #include "engine/graph/ProcessorParameters.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/shared/ParameterMutation.h"
 #include "synth/dsp/SpectralEffectKernels.h"
 #include "synth/partials/PartialList.h"
@@ -29,16 +30,14 @@ constexpr ParameterDescription kParameters[] = {
 
 }  // namespace
 
-Compressor::Compressor() : compression(kParameters[0], this) {
-    SetType(31);
-    description = kDescription;
-}
+const ProcessorLayout Compressor::kLayout = {.tag = Compressor::kTag,
+                                             .version = Compressor::kVersion,
+                                             .parameters = kParameters,
+                                             .description = kDescription};
+
+Compressor::Compressor() : PartialProcessor(kLayout) {}
 
 Compressor::~Compressor() = default;
-
-ParameterTable Compressor::Descriptions() {
-    return kParameters;
-}
 
 void Compressor::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t,
                          PartialList* in, PartialList** out) {

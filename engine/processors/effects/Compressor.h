@@ -16,7 +16,7 @@ public:
     Compressor();
     ~Compressor() override;
 
-    static ParameterTable Descriptions();
+    static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
@@ -28,5 +28,5 @@ public:
     void Mutate(ProcessorMutateOption* option, float amount) override;
     void GetMutateOptions(PList* options) override;
 
-    MIDIParameter compression;
+    MIDIParameter& compression = *Parameter(0);
 };

@@ -6,6 +6,7 @@
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 #include "base/system/Random.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/shared/ParameterMutation.h"
 #include "synth/partials/PartialList.h"
@@ -38,11 +39,13 @@ void ReleaseRing(DelayVoice& v) {
 
 }  // namespace
 
+const ProcessorLayout Delay::kLayout = {.tag = Delay::kTag,
+                                        .version = Delay::kVersion,
+                                        .description = "Simple delay up to 1000 milliseconds."};
+
 Delay::Delay()
-    : delay(kDefaultDelay, 0.0f, 1.0f, 0.0001f, 1.0f, "%.1f", "sec", "Delay in seconds") {
-    SetType(24);
-    description = "Simple delay up to 1000 milliseconds.";
-}
+    : PartialProcessor(kLayout),
+      delay(kDefaultDelay, 0.0f, 1.0f, 0.0001f, 1.0f, "%.1f", "sec", "Delay in seconds") {}
 
 Delay::~Delay() {
     DestroyVoices();

@@ -46,6 +46,8 @@ public:
     // A voice never keeps more snapshots than this, whatever the delay in beats.
     static constexpr int32_t kMostSnapshots = 2000;
 
+    static const ProcessorLayout kLayout;
+
     Delay();
     ~Delay() override;
 

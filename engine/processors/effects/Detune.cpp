@@ -9,6 +9,7 @@
 #include "base/system/Random.h"
 #include "engine/graph/ProcessorMutateOption.h"
 #include "engine/graph/ProcessorParameters.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/shared/ParameterMutation.h"
 #include "synth/dsp/SpectralEffectKernels.h"
@@ -72,18 +73,17 @@ void PrepareCopy(Partials& set) {
 
 }  // namespace
 
-Detune::Detune() : detune(kDetuneParameters[0], this), mix(kDetuneParameters[1], this) {
-    SetType(19);
-    description = kDetuneDescription;
+const ProcessorLayout Detune::kLayout = {.tag = Detune::kTag,
+                                         .version = Detune::kVersion,
+                                         .parameters = kDetuneParameters,
+                                         .description = kDetuneDescription};
+
+Detune::Detune() : PartialProcessor(kLayout) {
     ResetToDefaults();
 }
 
 Detune::~Detune() {
     DestroyVoices();
-}
-
-ParameterTable Detune::Descriptions() {
-    return kDetuneParameters;
 }
 
 void Detune::DestroyVoices() {
@@ -286,22 +286,20 @@ int32_t Detune::UnflattenSpecific(PBuffer& buffer) {
         return -1;
     }
     if (version == 1) {
-        MIDIParameter position(kRetiredPosition, nullptr);
+        MIDIParameter position(kRetiredPosition);
         if (position.Unflatten(buffer) != 0) return -1;
     }
     return 0;
 }
 
-Volume::Volume() : gain(kVolumeParameters[0], this) {
-    SetType(20);
-    description = kVolumeDescription;
-}
+const ProcessorLayout Volume::kLayout = {.tag = Volume::kTag,
+                                         .version = Volume::kVersion,
+                                         .parameters = kVolumeParameters,
+                                         .description = kVolumeDescription};
+
+Volume::Volume() : PartialProcessor(kLayout) {}
 
 Volume::~Volume() = default;
-
-ParameterTable Volume::Descriptions() {
-    return kVolumeParameters;
-}
 
 void Volume::Process(const VoiceContext& context, int32_t, uint64_t, uint64_t, PartialList* in,
                      PartialList** out) {

@@ -44,8 +44,7 @@ public:
     Detune();
     ~Detune() override;
 
-    // Detune, then Mix.
-    static ParameterTable Descriptions();
+    static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
@@ -70,8 +69,8 @@ public:
     float ratios[kMaxOscillators];
     float levels[kMaxOscillators];
     std::atomic<int32_t> phaseMode{kDetunePhasesOffset};
-    MIDIParameter detune;
-    MIDIParameter mix;
+    MIDIParameter& detune = *Parameter(0);
+    MIDIParameter& mix = *Parameter(1);
 
 private:
     void DestroyVoices();
@@ -90,7 +89,7 @@ public:
     Volume();
     ~Volume() override;
 
-    static ParameterTable Descriptions();
+    static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
@@ -102,5 +101,5 @@ public:
     void GetMutateOptions(PList* options) override;
 
     int32_t storedValue = 0;  // kept in the chunk; not used
-    MIDIParameter gain;
+    MIDIParameter& gain = *Parameter(0);
 };

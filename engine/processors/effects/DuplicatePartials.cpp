@@ -9,6 +9,7 @@
 #include "base/system/Random.h"
 #include "engine/graph/ProcessorMutateOption.h"
 #include "engine/graph/ProcessorParameters.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/shared/ParameterMutation.h"
 #include "synth/partials/PartialList.h"
@@ -45,8 +46,13 @@ float RandomRatio() {
 
 }  // namespace
 
+const ProcessorLayout DuplicatePartials::kLayout = {.tag = DuplicatePartials::kTag,
+                                                    .version = DuplicatePartials::kVersion,
+                                                    .parameters = kParameters,
+                                                    .description = kDescription};
+
 DuplicatePartials::DuplicatePartials()
-    : mix(kParameters[0], this),
+    : PartialProcessor(kLayout),
       multiplier(kDefaultMultiplier, "Select frequency multiplier",
                  {{0.25f, "1/4"},
                   {kThird, "1/3"},
@@ -65,17 +71,9 @@ DuplicatePartials::DuplicatePartials()
                   {2.5f, "2.5"},
                   {3.0f, "3"},
                   {3.5f, "3.5"},
-                  {4.0f, "4"}}),
-      detune(kParameters[1], this) {
-    SetType(30);
-    description = kDescription;
-}
+                  {4.0f, "4"}}) {}
 
 DuplicatePartials::~DuplicatePartials() = default;
-
-ParameterTable DuplicatePartials::Descriptions() {
-    return kParameters;
-}
 
 void DuplicatePartials::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t,
                                 PartialList* in, PartialList** out) {

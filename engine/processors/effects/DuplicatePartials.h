@@ -18,8 +18,7 @@ public:
     DuplicatePartials();
     ~DuplicatePartials() override;
 
-    // Mix, then Detune.
-    static ParameterTable Descriptions();
+    static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
@@ -34,9 +33,9 @@ public:
 
     const VoiceCopies& Copies() const { return copies_; }
 
-    MIDIParameter mix;
+    MIDIParameter& mix = *Parameter(0);
     TData<float> multiplier;
-    MIDIParameter detune;
+    MIDIParameter& detune = *Parameter(1);
 
 private:
     VoiceCopies copies_;

@@ -7,6 +7,7 @@
 #include "base/system/Random.h"
 #include "engine/graph/ProcessorMutateOption.h"
 #include "engine/graph/ProcessorParameters.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/shared/ParameterMutation.h"
 #include "synth/dsp/SpectralEffectKernels.h"
 #include "synth/partials/PartialList.h"
@@ -33,19 +34,17 @@ constexpr ParameterDescription kParameters[] = {
 
 }  // namespace
 
+const ProcessorLayout Harmonizer::kLayout = {.tag = Harmonizer::kTag,
+                                             .version = Harmonizer::kVersion,
+                                             .parameters = kParameters,
+                                             .description = kDescription};
+
 Harmonizer::Harmonizer()
-    : amount(kParameters[0], this),
+    : PartialProcessor(kLayout),
       grid(1, kGridHelp,
-           {{1, "Whole Harmonics"}, {2, "Half Harmonics"}, {4, "Quarter Harmonics"}}) {
-    SetType(28);
-    description = kDescription;
-}
+           {{1, "Whole Harmonics"}, {2, "Half Harmonics"}, {4, "Quarter Harmonics"}}) {}
 
 Harmonizer::~Harmonizer() = default;
-
-ParameterTable Harmonizer::Descriptions() {
-    return kParameters;
-}
 
 void Harmonizer::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t,
                          PartialList* in, PartialList** out) {
@@ -101,7 +100,7 @@ int32_t Harmonizer::UnflattenSpecific(PBuffer& buffer) {
     // The grid follows Amount: it is checked first, so that a chunk refused for it leaves
     // Amount as it was.
     const int32_t start = buffer.position;
-    MIDIParameter probe(kParameters[0], nullptr);
+    MIDIParameter probe(kParameters[0]);
     probe.Unflatten(buffer);
     TData<int32_t> storedGrid(1, "", {});
     if (storedGrid.Unflatten(buffer) != 0) {

@@ -17,7 +17,7 @@ public:
     Harmonizer();
     ~Harmonizer() override;
 
-    static ParameterTable Descriptions();
+    static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
@@ -29,6 +29,6 @@ public:
     void Mutate(ProcessorMutateOption* option, float amount) override;
     void GetMutateOptions(PList* options) override;
 
-    MIDIParameter amount;
+    MIDIParameter& amount = *Parameter(0);
     TData<int32_t> grid;  // 1 whole, 2 half, 4 quarter harmonics
 };

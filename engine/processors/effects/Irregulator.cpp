@@ -8,6 +8,7 @@
 #include "base/system/Random.h"
 #include "engine/graph/ProcessorMutateOption.h"
 #include "engine/graph/ProcessorParameters.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/shared/ParameterMutation.h"
 #include "synth/dsp/LFOShape.h"
 #include "synth/dsp/SpectralEffectKernels.h"
@@ -75,29 +76,27 @@ bool Irregulator::TableKey::Matches(const float (&v)[4]) const {
     return std::equal(std::begin(v), std::end(v), std::begin(values));
 }
 
+const ProcessorLayout Irregulator::kLayout = {.tag = Irregulator::kTag,
+                                              .version = Irregulator::kVersion,
+                                              .parameters = kParameters,
+                                              .description = kDescription};
+
 Irregulator::Irregulator()
-    : shape(kLFOSine, kShapeHelp,
+    : PartialProcessor(kLayout),
+      shape(kLFOSine, kShapeHelp,
             {{kLFOSine, "Sine"},
              {kLFORandomSine1, "Random Sine 1"},
              {kLFORandomSine2, "Random Sine 2"}}) {
     for (int32_t i = 0; i < kParameterCount; ++i) {
-        settings[i] = new MIDIParameter(kParameters[i], this);
+        settings[i] = Parameter(i);
     }
-    SetType(29);
-    description = kDescription;
     FillTable(jitterDepth);
     FillTable(jitterRate);
     FillTable(shimmerDepth);
     FillTable(shimmerRate);
 }
 
-Irregulator::~Irregulator() {
-    for (MIDIParameter* p : settings) delete p;
-}
-
-ParameterTable Irregulator::Descriptions() {
-    return kParameters;
-}
+Irregulator::~Irregulator() = default;
 
 void Irregulator::InvalidateTables() {
     jitterKey = TableKey();

@@ -29,9 +29,9 @@ public:
     Irregulator();
     ~Irregulator() override;
 
-    // Jitter, Jitter Deviation, Jitter Rate, Jitter Rate Deviation, then the same four of
-    // Shimmer.
-    static ParameterTable Descriptions();
+    // Its parameters: Jitter, Jitter Deviation, Jitter Rate, Jitter Rate Deviation, then the
+    // same four of Shimmer.
+    static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;

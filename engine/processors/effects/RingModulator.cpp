@@ -7,6 +7,7 @@
 #include "base/system/Random.h"
 #include "engine/graph/ProcessorMutateOption.h"
 #include "engine/graph/ProcessorParameters.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/shared/ParameterMutation.h"
 #include "synth/dsp/SpectralEffectKernels.h"
@@ -32,16 +33,14 @@ constexpr ParameterDescription kParameters[] = {
 
 }  // namespace
 
-RingModulator::RingModulator() : modulator(kParameters[0], this) {
-    SetType(33);
-    description = kDescription;
-}
+const ProcessorLayout RingModulator::kLayout = {.tag = RingModulator::kTag,
+                                                .version = RingModulator::kVersion,
+                                                .parameters = kParameters,
+                                                .description = kDescription};
+
+RingModulator::RingModulator() : PartialProcessor(kLayout) {}
 
 RingModulator::~RingModulator() = default;
-
-ParameterTable RingModulator::Descriptions() {
-    return kParameters;
-}
 
 void RingModulator::UpdateParameterRange() {
     if (mode.load() == kModeHarmonics) {

@@ -19,7 +19,7 @@ public:
     RingModulator();
     ~RingModulator() override;
 
-    static ParameterTable Descriptions();
+    static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
@@ -37,7 +37,7 @@ public:
 
     const VoiceCopies& Copies() const { return copies_; }
 
-    MIDIParameter modulator;
+    MIDIParameter& modulator = *Parameter(0);
     std::atomic<int32_t> mode{kModeHarmonics};
 
 private:

@@ -10,6 +10,7 @@
 #include "base/system/Random.h"
 #include "engine/graph/ProcessorMutateOption.h"
 #include "engine/graph/ProcessorParameters.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/envelopes/VelocityAttackLevel.h"
 #include "synth/partials/PartialList.h"
@@ -87,28 +88,19 @@ float Value(MIDIParameter& parameter, uint8_t note, bool useBase, const VoiceCon
 
 }  // namespace
 
+const ProcessorLayout ADSREnvelopeProcessor::kLayout = {.tag = ADSREnvelopeProcessor::kTag,
+                                                        .version = ADSREnvelopeProcessor::kVersion,
+                                                        .parameters = kParameters,
+                                                        .description = kDescription};
+
 ADSREnvelopeProcessor::ADSREnvelopeProcessor()
-    : attackTime(kParameters[0], this),
-      attackShape(kParameters[1], this),
-      decayTime(kParameters[2], this),
-      decayShape(kParameters[3], this),
-      sustainLevel(kParameters[4], this),
-      releaseTime(kParameters[5], this),
-      releaseShape(kParameters[6], this),
-      attackLevel(kParameters[7], this),
-      startFromZero(0, "Always start attack from zero.", {{0, "No"}, {1, "Yes"}}),
-      holdTime(kParameters[8], this) {
-    SetType(4);
-    description = kDescription;
+    : PartialProcessor(kLayout),
+      startFromZero(0, "Always start attack from zero.", {{0, "No"}, {1, "Yes"}}) {
     voiceRecords.SetGrowStep(128);
     ResetToDefaults();
 }
 
 ADSREnvelopeProcessor::~ADSREnvelopeProcessor() = default;
-
-ParameterTable ADSREnvelopeProcessor::Descriptions() {
-    return kParameters;
-}
 
 void ADSREnvelopeProcessor::InstallDefaultAttackLevelController() {
     InstallVelocityAttackLevel(attackLevel);

@@ -35,8 +35,7 @@ public:
     ADSREnvelopeProcessor();
     ~ADSREnvelopeProcessor() override;
 
-    // The parameters in member order.
-    static ParameterTable Descriptions();
+    static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
@@ -73,16 +72,16 @@ public:
     int32_t CountVoiceRecords() const { return voiceRecords.Count(); }
     ADSREnvelopeVoice& VoiceRecord(int32_t voice) { return voiceRecords[voice]; }
 
-    MIDIParameter attackTime;
-    MIDIParameter attackShape;
-    MIDIParameter decayTime;
-    MIDIParameter decayShape;
-    MIDIParameter sustainLevel;
-    MIDIParameter releaseTime;
-    MIDIParameter releaseShape;
-    MIDIParameter attackLevel;
+    MIDIParameter& attackTime = *Parameter(0);
+    MIDIParameter& attackShape = *Parameter(1);
+    MIDIParameter& decayTime = *Parameter(2);
+    MIDIParameter& decayShape = *Parameter(3);
+    MIDIParameter& sustainLevel = *Parameter(4);
+    MIDIParameter& releaseTime = *Parameter(5);
+    MIDIParameter& releaseShape = *Parameter(6);
+    MIDIParameter& attackLevel = *Parameter(7);
     TData<int32_t> startFromZero;
-    MIDIParameter holdTime;  // stored and restored; the envelope does not use it
+    MIDIParameter& holdTime = *Parameter(8);  // stored and restored; the envelope does not use it
 
 private:
     // Ratios, times and sustain of a generator for a note at a sample rate; base values

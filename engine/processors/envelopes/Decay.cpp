@@ -8,6 +8,7 @@
 #include "base/chunks/PBuffer.h"
 #include "base/system/Random.h"
 #include "engine/graph/ProcessorParameters.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/shared/ParameterMutation.h"
 #include "synth/dsp/SpectralEffectKernels.h"
@@ -119,17 +120,16 @@ void DecayBase::Process(const VoiceContext& context, int32_t voice, uint64_t, ui
 
 // Decay
 
-Decay::Decay() : timeline(kDecayParameters[0], this) {
-    SetType(25);
-    description = kDecayDescription;
+const ProcessorLayout Decay::kLayout = {.tag = Decay::kTag,
+                                        .version = Decay::kVersion,
+                                        .parameters = kDecayParameters,
+                                        .description = kDecayDescription};
+
+Decay::Decay() : DecayBase(kLayout) {
     ResetToDefaults();
 }
 
 Decay::~Decay() = default;
-
-ParameterTable Decay::Descriptions() {
-    return kDecayParameters;
-}
 
 void Decay::PrepareVoice(const VoiceContext& context, DecayVoice& record, uint8_t note,
                          int32_t voice) {
@@ -200,7 +200,7 @@ int32_t Decay::UnflattenSpecific(PBuffer& buffer) {
         buffer.ReadInt32(reserved);
         buffer.ReadInt64(reservedWide);
         buffer.ReadInt32(hasTimeline);
-        MIDIParameter scratchTimeline(kDecayParameters[0], nullptr);
+        MIDIParameter scratchTimeline(kDecayParameters[0]);
         FreqEnvelopeArray scratchCurves;
         if (hasTimeline != 0 && (apply ? timeline : scratchTimeline).Unflatten(buffer) != 0) {
             return -1;
@@ -213,17 +213,15 @@ int32_t Decay::UnflattenSpecific(PBuffer& buffer) {
 
 // RandomDecay
 
-RandomDecay::RandomDecay()
-    : average(kRandomDecayParameters[0], this), difference(kRandomDecayParameters[1], this) {
-    SetType(26);
-    description = "Each partial has its own decay rate which is set up randomly.\n";
-}
+const ProcessorLayout RandomDecay::kLayout = {
+    .tag = RandomDecay::kTag,
+    .version = RandomDecay::kVersion,
+    .parameters = kRandomDecayParameters,
+    .description = "Each partial has its own decay rate which is set up randomly.\n"};
+
+RandomDecay::RandomDecay() : DecayBase(kLayout) {}
 
 RandomDecay::~RandomDecay() = default;
-
-ParameterTable RandomDecay::Descriptions() {
-    return kRandomDecayParameters;
-}
 
 void RandomDecay::ComputeFactors(const VoiceContext& context, DecayVoice&, uint8_t note, int32_t,
                                  Partials& set, int32_t factorSlot) {

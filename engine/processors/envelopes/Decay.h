@@ -38,7 +38,7 @@ public:
     DecayVoice* VoiceRecord(int32_t voice);
 
 protected:
-    DecayBase() = default;
+    explicit DecayBase(const ProcessorLayout& layout) : PartialProcessor(layout) {}
     ~DecayBase() override;
     // Sets the factor slot of every partial of the set for the voice's note.
     virtual void ComputeFactors(const VoiceContext& context, DecayVoice& record, uint8_t note,
@@ -59,7 +59,7 @@ public:
 
     Decay();
     ~Decay() override;
-    static ParameterTable Descriptions();
+    static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
@@ -68,7 +68,7 @@ public:
     void Mutate(ProcessorMutateOption* option, float amount) override;
     void GetMutateOptions(PList* options) override;
 
-    MIDIParameter timeline;  // percent along the rate curves
+    MIDIParameter& timeline = *Parameter(0);  // percent along the rate curves
     FreqEnvelopeArray rateCurves;
 
 protected:
@@ -85,7 +85,7 @@ public:
 
     RandomDecay();
     ~RandomDecay() override;
-    static ParameterTable Descriptions();
+    static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
@@ -94,8 +94,8 @@ public:
     void Mutate(ProcessorMutateOption* option, float amount) override;
     void GetMutateOptions(PList* options) override;
 
-    MIDIParameter average;     // 0 to 1
-    MIDIParameter difference;  // 0 to 1
+    MIDIParameter& average = *Parameter(0);     // 0 to 1
+    MIDIParameter& difference = *Parameter(1);  // 0 to 1
 
 protected:
     void ComputeFactors(const VoiceContext& context, DecayVoice& record, uint8_t note,

@@ -7,6 +7,7 @@
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 #include "engine/graph/ProcessorParameters.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/envelopes/VelocityAttackLevel.h"
 #include "engine/processors/shared/ParameterMutation.h"
@@ -50,28 +51,26 @@ bool Due(uint8_t note, uint64_t eventTime, uint64_t time) {
 
 }  // namespace
 
+const ProcessorLayout InstrumentEnvelope::kLayout = {
+    .tag = InstrumentEnvelope::kTag,
+    .version = InstrumentEnvelope::kVersion,
+    .parameters = kParameters,
+    .description = "Use an envelope sampled from real physical instruments."};
+
 InstrumentEnvelope::InstrumentEnvelope()
-    : sampleLength(10.0f, 4.0f, 100.0f, 1.0f, 1.0f, "%.0f", "msec",
+    : PartialProcessor(kLayout),
+      sampleLength(10.0f, 4.0f, 100.0f, 1.0f, 1.0f, "%.0f", "msec",
                    "Envelope sample length in milliseconds.\n"
                    "10 msec means 100 envelope samples per second\n"
                    "which is sufficient in most of the time."),
-      releaseTime(kParameters[0], this),
-      releaseShape(kParameters[1], this),
-      attackLevel(kParameters[2], this),
       sustainMode(0, "",
                   {{kNoSustain, "No Sustain"},
                    {kSustainContinueEnvelope, "Sustain+Continue With Envelope"},
                    {kSustainContinueRelease, "Sustain+Continue With Release"}}) {
-    SetType(27);
-    description = "Use an envelope sampled from real physical instruments.";
     ResetToDefaults();
 }
 
 InstrumentEnvelope::~InstrumentEnvelope() = default;
-
-ParameterTable InstrumentEnvelope::Descriptions() {
-    return kParameters;
-}
 
 void InstrumentEnvelope::InstallDefaultAttackLevelController() {
     InstallVelocityAttackLevel(attackLevel, attackLevel.max);
@@ -299,7 +298,7 @@ bool InstrumentEnvelope::ReadBody(PBuffer& buffer, int32_t version, bool apply) 
         UnflattenParameters(parameters, kParameters, kParameterCount, buffer);
     } else {
         for (const ParameterDescription& entry : kParameters) {
-            MIDIParameter scratch(entry, nullptr);
+            MIDIParameter scratch(entry);
             if (scratch.Unflatten(buffer) != 0) return false;
         }
     }

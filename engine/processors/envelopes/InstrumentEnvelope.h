@@ -42,7 +42,7 @@ public:
 
     InstrumentEnvelope();
     ~InstrumentEnvelope() override;
-    static ParameterTable Descriptions();
+    static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
@@ -63,9 +63,9 @@ public:
 
     TArray<float> samples;      // linear gains, one per sample length
     TData<float> sampleLength;  // ms
-    MIDIParameter releaseTime;
-    MIDIParameter releaseShape;
-    MIDIParameter attackLevel;
+    MIDIParameter& releaseTime = *Parameter(0);
+    MIDIParameter& releaseShape = *Parameter(1);
+    MIDIParameter& attackLevel = *Parameter(2);
     TData<int32_t> sustainMode;
     float sustainPosition = -1.0f;  // ms; negative: not set
     float endPosition = -1.0f;      // ms; kept for the editor

@@ -8,6 +8,7 @@
 #include "base/curves/ShapeCurves.h"
 #include "base/system/Random.h"
 #include "engine/graph/ProcessorMutateOption.h"
+#include "engine/model/ProcessorLayout.h"
 #include "synth/dsp/FilterKernels.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/Partials.h"
@@ -109,14 +110,13 @@ struct StoredSettings {
 
 }  // namespace
 
-FilterCC::FilterCC() : ParameterEffect(kFilterParameters) {
-    SetType(22);
-    description = kFilterDescription;
-    UpdateParameterRanges();
-}
+const ProcessorLayout FilterCC::kLayout = {.tag = FilterCC::kTag,
+                                           .version = FilterCC::kVersion,
+                                           .parameters = kFilterParameters,
+                                           .description = kFilterDescription};
 
-ParameterTable FilterCC::Descriptions() {
-    return kFilterParameters;
+FilterCC::FilterCC() : ParameterEffect(kLayout) {
+    UpdateParameterRanges();
 }
 
 void FilterCC::UpdateParameterRanges() {
@@ -211,14 +211,13 @@ int32_t FilterCC::UnflattenSpecific(PBuffer& buffer) {
     return 0;
 }
 
-ResonanceCC::ResonanceCC() : ParameterEffect(kResonanceParameters) {
-    SetType(15);
-    description = kResonanceDescription;
-    UpdateParameterRanges();
-}
+const ProcessorLayout ResonanceCC::kLayout = {.tag = ResonanceCC::kTag,
+                                              .version = ResonanceCC::kVersion,
+                                              .parameters = kResonanceParameters,
+                                              .description = kResonanceDescription};
 
-ParameterTable ResonanceCC::Descriptions() {
-    return kResonanceParameters;
+ResonanceCC::ResonanceCC() : ParameterEffect(kLayout) {
+    UpdateParameterRanges();
 }
 
 void ResonanceCC::UpdateParameterRanges() {

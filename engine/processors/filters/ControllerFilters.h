@@ -23,8 +23,9 @@ public:
     static constexpr int32_t kBandwidth = 1;
     static constexpr int32_t kCurve = 2;
 
+    static const ProcessorLayout kLayout;
+
     FilterCC();
-    static ParameterTable Descriptions();
 
     void FlattenSpecific(PBuffer& buffer) override;
     // -1 for another tag or version, a type, mode or shape out of range, or a parameter
@@ -53,8 +54,9 @@ public:
     static constexpr int32_t kGain = 2;
     static constexpr int32_t kCurve = 3;
 
+    static const ProcessorLayout kLayout;
+
     ResonanceCC();
-    static ParameterTable Descriptions();
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;

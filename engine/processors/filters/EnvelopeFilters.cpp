@@ -6,6 +6,7 @@
 #include "base/chunks/PBuffer.h"
 #include "base/containers/PList.h"
 #include "engine/graph/ProcessorMutateOption.h"
+#include "engine/model/ProcessorLayout.h"
 #include "synth/dsp/FilterKernels.h"
 #include "synth/dsp/ModulationKernels.h"
 #include "synth/partials/PartialList.h"
@@ -52,8 +53,7 @@ constexpr MutateBit kMutations[] = {
 
 }  // namespace
 
-EnvelopeFilterBase::EnvelopeFilterBase(const ParameterDescription& timelineEntry, uint32_t tag)
-    : timeline(timelineEntry, this), tag_(tag) {
+EnvelopeFilterBase::EnvelopeFilterBase(const ProcessorLayout& layout) : PartialProcessor(layout) {
     envelopes.controllingParameter = &timeline;
 }
 
@@ -139,7 +139,7 @@ void EnvelopeFilterBase::Mutate(ProcessorMutateOption* option, float amount) {
 }
 
 void EnvelopeFilterBase::FlattenSpecific(PBuffer& buffer) {
-    buffer.WriteInt32(static_cast<int32_t>(tag_));
+    buffer.WriteInt32(static_cast<int32_t>(Layout()->tag));
     buffer.WriteInt32(kVersion);
     buffer.WriteInt32(StoredRange());
     buffer.WriteInt64(0);
@@ -149,7 +149,7 @@ void EnvelopeFilterBase::FlattenSpecific(PBuffer& buffer) {
 }
 
 int32_t EnvelopeFilterBase::UnflattenSpecific(PBuffer& buffer) {
-    if (!FetchChunkHeader(buffer, tag_, kVersion)) return -1;
+    if (!FetchChunkHeader(buffer, Layout()->tag, kVersion)) return -1;
     if (buffer.Remaining() < 16) return -1;
     int32_t range = 0;
     int64_t unused = 0;
@@ -161,7 +161,7 @@ int32_t EnvelopeFilterBase::UnflattenSpecific(PBuffer& buffer) {
     // A trial read first: a curve set that fails must not leave a changed timeline.
     const int32_t start = buffer.position;
     {
-        MIDIParameter trialTimeline(kFilterTimeline[0], nullptr);
+        MIDIParameter trialTimeline(Layout()->parameters[0]);
         FreqEnvelopeArray trialCurves;
         if (parameterCount > 0 && trialTimeline.Unflatten(buffer) != 0) return -1;
         if (trialCurves.Unflatten(buffer) != 0) return -1;
@@ -175,14 +175,13 @@ int32_t EnvelopeFilterBase::UnflattenSpecific(PBuffer& buffer) {
     return 0;
 }
 
-Filter::Filter() : EnvelopeFilterBase(kFilterTimeline[0], kTag) {
-    SetType(5);
-    description = kFilterDescription;
-    ResetToDefaults();
-}
+const ProcessorLayout Filter::kLayout = {.tag = Filter::kTag,
+                                         .version = EnvelopeFilterBase::kVersion,
+                                         .parameters = kFilterTimeline,
+                                         .description = kFilterDescription};
 
-ParameterTable Filter::Descriptions() {
-    return kFilterTimeline;
+Filter::Filter() : EnvelopeFilterBase(kLayout) {
+    ResetToDefaults();
 }
 
 void Filter::MakeDefaultCurve(FreqEnvelope& envelope) const {
@@ -197,14 +196,13 @@ void Filter::TakeStoredRange(int32_t range) {
     editorHarmonicRange = range > 0 ? range : kDefaultHarmonicRange;
 }
 
-OctaveFilter::OctaveFilter() : EnvelopeFilterBase(kOctaveTimeline[0], kTag) {
-    SetType(11);
-    description = kOctaveDescription;
-    ResetToDefaults();
-}
+const ProcessorLayout OctaveFilter::kLayout = {.tag = OctaveFilter::kTag,
+                                               .version = EnvelopeFilterBase::kVersion,
+                                               .parameters = kOctaveTimeline,
+                                               .description = kOctaveDescription};
 
-ParameterTable OctaveFilter::Descriptions() {
-    return kOctaveTimeline;
+OctaveFilter::OctaveFilter() : EnvelopeFilterBase(kLayout) {
+    ResetToDefaults();
 }
 
 void OctaveFilter::MakeDefaultCurve(FreqEnvelope& envelope) const {

@@ -36,10 +36,10 @@ public:
     const FreqEnvelope* VoiceEnvelope(int32_t voice) const;
 
     FreqEnvelopeArray envelopes;
-    MIDIParameter timeline;
+    MIDIParameter& timeline = *Parameter(0);
 
 protected:
-    EnvelopeFilterBase(const ParameterDescription& timelineEntry, uint32_t tag);
+    explicit EnvelopeFilterBase(const ProcessorLayout& layout);
     // The single curve a new or reset processor holds.
     virtual void MakeDefaultCurve(FreqEnvelope& envelope) const = 0;
     virtual void ApplyCurve(Partials& set, const FreqEnvelope& envelope) const = 0;
@@ -50,7 +50,6 @@ protected:
 private:
     void AddDefaultCurve();
 
-    uint32_t tag_;
     FreqEnvelope* voiceEnvelopes_ = nullptr;
     int32_t voiceCount_ = 0;
 };
@@ -60,8 +59,9 @@ public:
     static constexpr uint32_t kTag = FourCC("Filt");
     static constexpr int32_t kDefaultHarmonicRange = 200;
 
+    static const ProcessorLayout kLayout;
+
     Filter();
-    static ParameterTable Descriptions();
 
     // Highest harmonic the curve editor shows; stored, not used by the processing.
     int32_t editorHarmonicRange = kDefaultHarmonicRange;
@@ -77,8 +77,9 @@ class OctaveFilter : public EnvelopeFilterBase {
 public:
     static constexpr uint32_t kTag = FourCC("OFlt");
 
+    static const ProcessorLayout kLayout;
+
     OctaveFilter();
-    static ParameterTable Descriptions();
 
 protected:
     void MakeDefaultCurve(FreqEnvelope& envelope) const override;

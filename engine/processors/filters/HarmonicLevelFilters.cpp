@@ -4,6 +4,7 @@
 
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
+#include "engine/model/ProcessorLayout.h"
 #include "synth/dsp/ModulationKernels.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/Partials.h"
@@ -96,14 +97,12 @@ int32_t ReadMode(PBuffer& buffer) {
 
 }  // namespace
 
-OctaveFilterCC::OctaveFilterCC() : ParameterEffect(kOctaveLevels) {
-    SetType(12);
-    description = kOctaveDescription;
-}
+const ProcessorLayout OctaveFilterCC::kLayout = {.tag = OctaveFilterCC::kTag,
+                                                 .version = OctaveFilterCC::kVersion,
+                                                 .parameters = kOctaveLevels,
+                                                 .description = kOctaveDescription};
 
-ParameterTable OctaveFilterCC::Descriptions() {
-    return kOctaveLevels;
-}
+OctaveFilterCC::OctaveFilterCC() : ParameterEffect(kLayout) {}
 
 void OctaveFilterCC::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t,
                              PartialList* in, PartialList** out) {
@@ -140,7 +139,7 @@ void ModalLevelSetter::ResetToDefaults() {
 }
 
 void ModalLevelSetter::FlattenSpecific(PBuffer& buffer) {
-    buffer.WriteInt32(static_cast<int32_t>(tag_));
+    buffer.WriteInt32(static_cast<int32_t>(Layout()->tag));
     buffer.WriteInt32(kVersion);
     buffer.WriteInt32(mode.load());
     buffer.WriteInt32(CountOwnParameters());
@@ -148,7 +147,7 @@ void ModalLevelSetter::FlattenSpecific(PBuffer& buffer) {
 }
 
 int32_t ModalLevelSetter::UnflattenSpecific(PBuffer& buffer) {
-    if (!FetchChunkHeader(buffer, tag_, kVersion)) return -1;
+    if (!FetchChunkHeader(buffer, Layout()->tag, kVersion)) return -1;
     const int32_t storedMode = ReadMode(buffer);
     SkipStoredCount(buffer);
     if (UnflattenAllParameters(buffer) != 0) return -1;
@@ -156,14 +155,12 @@ int32_t ModalLevelSetter::UnflattenSpecific(PBuffer& buffer) {
     return 0;
 }
 
-HarmonicsSetterCC::HarmonicsSetterCC() : ModalLevelSetter(kSetterLevels, kTag) {
-    SetType(13);
-    description = kSetterDescription;
-}
+const ProcessorLayout HarmonicsSetterCC::kLayout = {.tag = HarmonicsSetterCC::kTag,
+                                                    .version = ModalLevelSetter::kVersion,
+                                                    .parameters = kSetterLevels,
+                                                    .description = kSetterDescription};
 
-ParameterTable HarmonicsSetterCC::Descriptions() {
-    return kSetterLevels;
-}
+HarmonicsSetterCC::HarmonicsSetterCC() : ModalLevelSetter(kLayout) {}
 
 void HarmonicsSetterCC::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t,
                                 PartialList* in, PartialList** out) {
@@ -180,14 +177,12 @@ void HarmonicsSetterCC::Process(const VoiceContext& context, int32_t voice, uint
     }
 }
 
-EvenOddHarmonicsCC::EvenOddHarmonicsCC() : ModalLevelSetter(kEvenOddLevels, kTag) {
-    SetType(14);
-    description = kEvenOddDescription;
-}
+const ProcessorLayout EvenOddHarmonicsCC::kLayout = {.tag = EvenOddHarmonicsCC::kTag,
+                                                     .version = ModalLevelSetter::kVersion,
+                                                     .parameters = kEvenOddLevels,
+                                                     .description = kEvenOddDescription};
 
-ParameterTable EvenOddHarmonicsCC::Descriptions() {
-    return kEvenOddLevels;
-}
+EvenOddHarmonicsCC::EvenOddHarmonicsCC() : ModalLevelSetter(kLayout) {}
 
 void EvenOddHarmonicsCC::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t,
                                  PartialList* in, PartialList** out) {

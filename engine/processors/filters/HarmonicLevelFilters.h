@@ -15,8 +15,9 @@ public:
     static constexpr int32_t kVersion = 1;
     static constexpr int32_t kLevelCount = 5;
 
+    static const ProcessorLayout kLayout;
+
     OctaveFilterCC();
-    static ParameterTable Descriptions();
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
@@ -33,7 +34,7 @@ class ModalLevelSetter : public ParameterEffect {
 public:
     static constexpr int32_t kVersion = 1;
 
-    ModalLevelSetter(ParameterTable table, uint32_t tag) : ParameterEffect(table), tag_(tag) {}
+    explicit ModalLevelSetter(const ProcessorLayout& layout) : ParameterEffect(layout) {}
 
     void FlattenSpecific(PBuffer& buffer) override;
     // -1 for another tag or version or a level that does not read; nothing changes then.
@@ -41,9 +42,6 @@ public:
     void ResetToDefaults() override;
 
     std::atomic<int32_t> mode{kHarmonicLevelsChange};
-
-private:
-    uint32_t tag_;
 };
 
 class HarmonicsSetterCC : public ModalLevelSetter {
@@ -51,8 +49,9 @@ public:
     static constexpr uint32_t kTag = FourCC("HarS");
     static constexpr int32_t kLevelCount = 13;
 
+    static const ProcessorLayout kLayout;
+
     HarmonicsSetterCC();
-    static ParameterTable Descriptions();
 
     void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
                  PartialList* in, PartialList** out) override;
@@ -63,8 +62,9 @@ public:
     static constexpr uint32_t kTag = FourCC("EvOd");
     static constexpr int32_t kLevelCount = 3;
 
+    static const ProcessorLayout kLayout;
+
     EvenOddHarmonicsCC();
-    static ParameterTable Descriptions();
 
     void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
                  PartialList* in, PartialList** out) override;

@@ -9,6 +9,7 @@
 #include "base/chunks/PBuffer.h"
 #include "base/system/Random.h"
 #include "engine/graph/ProcessorParameters.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/shared/ParameterMutation.h"
 #include "synth/dsp/LFOShape.h"
@@ -60,11 +61,7 @@ int32_t RandomShape() {
 
 }  // namespace
 
-ControllerLFO::ControllerLFO(int32_t typeId, uint32_t tag, ParameterTable table, const char* text)
-    : rate(table[0], this), depth(table[1], this), tag_(tag), table_(table) {
-    SetType(typeId);
-    description = text;
-}
+ControllerLFO::ControllerLFO(const ProcessorLayout& layout) : PartialProcessor(layout) {}
 
 ControllerLFO::~ControllerLFO() {
     FreeVoices();
@@ -176,7 +173,7 @@ void ControllerLFO::Process(const VoiceContext& context, int32_t voice, uint64_t
 }
 
 void ControllerLFO::ResetToDefaults() {
-    ResetParametersToDefaults(parameters, table_);
+    ResetParametersToDefaults(parameters, Layout()->parameters);
     shape.store(kLFOSine);
     trigger.store(kLFONoteOn);
 }
@@ -194,30 +191,31 @@ void ControllerLFO::Mutate(ProcessorMutateOption* option, float amount) {
 }
 
 void ControllerLFO::FlattenSpecific(PBuffer& buffer) {
-    buffer.WriteInt32(static_cast<int32_t>(tag_));
+    buffer.WriteInt32(static_cast<int32_t>(Layout()->tag));
     buffer.WriteInt32(kVersion);
     buffer.WriteInt32(trigger.load());
     buffer.WriteInt32(shape.load());
-    FlattenParameters(parameters, table_, buffer);
+    FlattenParameters(parameters, Layout()->parameters, buffer);
 }
 
 int32_t ControllerLFO::UnflattenSpecific(PBuffer& buffer) {
-    if (!FetchChunkHeader(buffer, tag_, kVersion)) return -1;
+    if (!FetchChunkHeader(buffer, Layout()->tag, kVersion)) return -1;
     int32_t mode = 0;
     int32_t form = 0;
     buffer.ReadInt32(mode);
     buffer.ReadInt32(form);
     trigger.store(mode);
     shape.store(form);
-    UnflattenParameters(parameters, table_, std::ssize(table_), buffer);
+    UnflattenParameters(parameters, Layout()->parameters, std::ssize(Layout()->parameters), buffer);
     return 0;
 }
 
-TremoloCC::TremoloCC() : ControllerLFO(17, kTag, kTremoloParameters, kTremoloText) {}
+const ProcessorLayout TremoloCC::kLayout = {.tag = TremoloCC::kTag,
+                                            .version = ControllerLFO::kVersion,
+                                            .parameters = kTremoloParameters,
+                                            .description = kTremoloText};
 
-ParameterTable TremoloCC::Descriptions() {
-    return kTremoloParameters;
-}
+TremoloCC::TremoloCC() : ControllerLFO(kLayout) {}
 
 bool TremoloCC::Randomize() {
     shape.store(RandomShape());
@@ -230,11 +228,12 @@ void TremoloCC::Scale(Partials& set, float factor) {
     ScaleAmplitudes(set, factor);
 }
 
-VibratoCC::VibratoCC() : ControllerLFO(18, kTag, kVibratoParameters, kVibratoText) {}
+const ProcessorLayout VibratoCC::kLayout = {.tag = VibratoCC::kTag,
+                                            .version = ControllerLFO::kVersion,
+                                            .parameters = kVibratoParameters,
+                                            .description = kVibratoText};
 
-ParameterTable VibratoCC::Descriptions() {
-    return kVibratoParameters;
-}
+VibratoCC::VibratoCC() : ControllerLFO(kLayout) {}
 
 bool VibratoCC::Randomize() {
     shape.store(kLFOSine);

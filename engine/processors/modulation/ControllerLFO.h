@@ -47,11 +47,11 @@ public:
 
     std::atomic<int32_t> shape{0};
     std::atomic<int32_t> trigger{kLFONoteOn};
-    MIDIParameter rate;   // Hz
-    MIDIParameter depth;  // percent
+    MIDIParameter& rate = *Parameter(0);   // Hz
+    MIDIParameter& depth = *Parameter(1);  // percent
 
 protected:
-    ControllerLFO(int32_t typeId, uint32_t tag, ParameterTable table, const char* text);
+    explicit ControllerLFO(const ProcessorLayout& layout);
     // Multiplies the modulated value of every partial of the set.
     virtual void Scale(Partials& set, float factor) = 0;
 
@@ -59,8 +59,6 @@ private:
     float* Phase(int32_t voice);
     void FreeVoices();
 
-    uint32_t tag_;
-    ParameterTable table_;
     // Free-running state, shared by every voice and never reset after construction. Its
     // voices render one after another; atomic only for the sub-block in which an editor
     // switches the trigger while voices render on several threads.
@@ -75,8 +73,8 @@ private:
 class TremoloCC : public ControllerLFO {
 public:
     static constexpr uint32_t kTag = FourCC("TrmC");
+    static const ProcessorLayout kLayout;
     TremoloCC();
-    static ParameterTable Descriptions();
     bool Randomize() override;
 
 protected:
@@ -86,8 +84,8 @@ protected:
 class VibratoCC : public ControllerLFO {
 public:
     static constexpr uint32_t kTag = FourCC("VibC");
+    static const ProcessorLayout kLayout;
     VibratoCC();
-    static ParameterTable Descriptions();
     bool Randomize() override;
 
 protected:

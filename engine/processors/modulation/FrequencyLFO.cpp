@@ -4,6 +4,7 @@
 
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/shared/ParameterMutation.h"
 #include "synth/dsp/ModulationKernels.h"
@@ -48,15 +49,8 @@ void ResetToOneCurve(FreqEnvelopeArray& curves, float value) {
 
 }  // namespace
 
-FrequencyLFO::FrequencyLFO(int32_t typeId, uint32_t tag, float defaultDepth, bool resetsStoredA,
-                           const char* text)
-    : depthTimeline(kTimelines[0], this),
-      rateTimeline(kTimelines[1], this),
-      tag_(tag),
-      defaultDepth_(defaultDepth),
-      resetsStoredA_(resetsStoredA) {
-    SetType(typeId);
-    description = text;
+FrequencyLFO::FrequencyLFO(const ProcessorLayout& layout, float defaultDepth, bool resetsStoredA)
+    : PartialProcessor(layout), defaultDepth_(defaultDepth), resetsStoredA_(resetsStoredA) {
     storedA = kDefaultStoredA;
     ResetToDefaults();
 }
@@ -154,7 +148,7 @@ void FrequencyLFO::Mutate(ProcessorMutateOption* option, float amount) {
 }
 
 void FrequencyLFO::FlattenSpecific(PBuffer& buffer) {
-    buffer.WriteInt32(static_cast<int32_t>(tag_));
+    buffer.WriteInt32(static_cast<int32_t>(Layout()->tag));
     buffer.WriteInt32(kVersion);
     buffer.WriteInt32(storedA);
     buffer.WriteInt64(0);
@@ -185,8 +179,8 @@ bool FrequencyLFO::ReadBody(PBuffer& buffer, bool apply) {
     buffer.ReadInt64(skippedWide);
     buffer.ReadInt32(b);
     buffer.ReadInt32(form);
-    MIDIParameter scratchRate(kTimelines[1], nullptr);
-    MIDIParameter scratchDepth(kTimelines[0], nullptr);
+    MIDIParameter scratchRate(kTimelines[1]);
+    MIDIParameter scratchDepth(kTimelines[0]);
     FreqEnvelopeArray scratchRates;
     FreqEnvelopeArray scratchDepths;
     FreqEnvelope scratchPhase;
@@ -208,7 +202,7 @@ bool FrequencyLFO::ReadBody(PBuffer& buffer, bool apply) {
 }
 
 int32_t FrequencyLFO::UnflattenSpecific(PBuffer& buffer) {
-    if (!FetchChunkHeader(buffer, tag_, kVersion)) return -1;
+    if (!FetchChunkHeader(buffer, Layout()->tag, kVersion)) return -1;
     // A dry run first, so that a chunk that does not hold leaves everything as it was.
     const int32_t start = buffer.position;
     if (!ReadBody(buffer, false)) return -1;
@@ -217,22 +211,24 @@ int32_t FrequencyLFO::UnflattenSpecific(PBuffer& buffer) {
     return 0;
 }
 
-Tremolo::Tremolo() : FrequencyLFO(6, kTag, 0.2f, true, kTremoloText) {}
+const ProcessorLayout Tremolo::kLayout = {.tag = Tremolo::kTag,
+                                          .version = FrequencyLFO::kVersion,
+                                          .parameters = kTimelines,
+                                          .description = kTremoloText};
 
-ParameterTable Tremolo::Descriptions() {
-    return kTimelines;
-}
+Tremolo::Tremolo() : FrequencyLFO(kLayout, 0.2f, true) {}
 
 void Tremolo::Apply(Partials& set, const FrequencyLFOVoice& record, int32_t slot, float frames,
                     float) {
     ApplyTremolo(set, record.depth, record.rate, slot, frames, static_cast<LFOShape>(shape.load()));
 }
 
-Vibrato::Vibrato() : FrequencyLFO(7, kTag, 0.01f, false, kVibratoText) {}
+const ProcessorLayout Vibrato::kLayout = {.tag = Vibrato::kTag,
+                                          .version = FrequencyLFO::kVersion,
+                                          .parameters = kTimelines,
+                                          .description = kVibratoText};
 
-ParameterTable Vibrato::Descriptions() {
-    return kTimelines;
-}
+Vibrato::Vibrato() : FrequencyLFO(kLayout, 0.01f, false) {}
 
 void Vibrato::Apply(Partials& set, const FrequencyLFOVoice& record, int32_t slot, float frames,
                     float sampleRate) {

@@ -44,19 +44,18 @@ public:
 
     FrequencyLFOVoice* VoiceRecord(int32_t voice);
 
-    MIDIParameter depthTimeline;    // percent
-    MIDIParameter rateTimeline;     // percent
-    FreqEnvelopeArray rateCurves;   // Hz
-    FreqEnvelopeArray depthCurves;  // fraction of the modulated value
-    FreqEnvelope initialPhase;      // cycles
+    MIDIParameter& depthTimeline = *Parameter(0);  // percent
+    MIDIParameter& rateTimeline = *Parameter(1);   // percent
+    FreqEnvelopeArray rateCurves;                  // Hz
+    FreqEnvelopeArray depthCurves;                 // fraction of the modulated value
+    FreqEnvelope initialPhase;                     // cycles
     std::atomic<int32_t> shape{0};
     // Kept and written as read; the engine does not use them.
     int32_t storedA = kDefaultStoredA;
     int32_t storedB = kDefaultStoredB;
 
 protected:
-    FrequencyLFO(int32_t typeId, uint32_t tag, float defaultDepth, bool resetsStoredA,
-                 const char* text);
+    FrequencyLFO(const ProcessorLayout& layout, float defaultDepth, bool resetsStoredA);
     virtual void Apply(Partials& set, const FrequencyLFOVoice& record, int32_t slot, float frames,
                        float sampleRate) = 0;
 
@@ -64,7 +63,6 @@ private:
     // Reads the chunk after its header; with apply false into scratch objects only.
     bool ReadBody(PBuffer& buffer, bool apply);
 
-    uint32_t tag_;
     float defaultDepth_;
     bool resetsStoredA_;
     FrequencyLFOVoice* voices_ = nullptr;
@@ -75,8 +73,8 @@ private:
 class Tremolo : public FrequencyLFO {
 public:
     static constexpr uint32_t kTag = FourCC("Trem");
+    static const ProcessorLayout kLayout;
     Tremolo();
-    static ParameterTable Descriptions();
 
 protected:
     void Apply(Partials& set, const FrequencyLFOVoice& record, int32_t slot, float frames,
@@ -86,8 +84,8 @@ protected:
 class Vibrato : public FrequencyLFO {
 public:
     static constexpr uint32_t kTag = FourCC("Vibr");
+    static const ProcessorLayout kLayout;
     Vibrato();
-    static ParameterTable Descriptions();
 
 protected:
     void Apply(Partials& set, const FrequencyLFOVoice& record, int32_t slot, float frames,

@@ -7,6 +7,7 @@
 #include "base/chunks/PBuffer.h"
 #include "base/system/Random.h"
 #include "engine/graph/ProcessorParameters.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/shared/ParameterMutation.h"
 #include "synth/dsp/ModulationKernels.h"
@@ -57,16 +58,14 @@ void WriteSettingChunk(PBuffer& buffer, uint32_t tag, int32_t version, const int
 
 // PWM
 
-PWM::PWM() : duty(kPWMParameters[0], this) {
-    SetType(9);
-    description = "Pulse width modulation.";
-}
+const ProcessorLayout PWM::kLayout = {.tag = PWM::kTag,
+                                      .version = PWM::kVersion,
+                                      .parameters = kPWMParameters,
+                                      .description = "Pulse width modulation."};
+
+PWM::PWM() : PartialProcessor(kLayout) {}
 
 PWM::~PWM() = default;
-
-ParameterTable PWM::Descriptions() {
-    return kPWMParameters;
-}
 
 void PWM::Process(const VoiceContext& context, int32_t, uint64_t, uint64_t, PartialList* in,
                   PartialList** out) {
@@ -120,16 +119,14 @@ int32_t PWM::UnflattenSpecific(PBuffer& buffer) {
 
 // Inharmonicity
 
-Inharmonicity::Inharmonicity() : amount(kInharmonicityParameters[0], this) {
-    SetType(10);
-    description = kInharmonicityDescription;
-}
+const ProcessorLayout Inharmonicity::kLayout = {.tag = Inharmonicity::kTag,
+                                                .version = Inharmonicity::kVersion,
+                                                .parameters = kInharmonicityParameters,
+                                                .description = kInharmonicityDescription};
+
+Inharmonicity::Inharmonicity() : PartialProcessor(kLayout) {}
 
 Inharmonicity::~Inharmonicity() = default;
-
-ParameterTable Inharmonicity::Descriptions() {
-    return kInharmonicityParameters;
-}
 
 float Inharmonicity::CoefficientOfAmount(float value) {
     return std::pow(10.0f, value - 7.0f);
@@ -192,17 +189,15 @@ int32_t Inharmonicity::UnflattenSpecific(PBuffer& buffer) {
 
 // PitchBendCC
 
-PitchBendCC::PitchBendCC()
-    : range(kPitchBendParameters[0], this), bend(kPitchBendParameters[1], this) {
-    SetType(16);
-    description = "Pitch bending controlled by MIDI CC or automation.";
-}
+const ProcessorLayout PitchBendCC::kLayout = {
+    .tag = PitchBendCC::kTag,
+    .version = PitchBendCC::kVersion,
+    .parameters = kPitchBendParameters,
+    .description = "Pitch bending controlled by MIDI CC or automation."};
+
+PitchBendCC::PitchBendCC() : PartialProcessor(kLayout) {}
 
 PitchBendCC::~PitchBendCC() = default;
-
-ParameterTable PitchBendCC::Descriptions() {
-    return kPitchBendParameters;
-}
 
 void PitchBendCC::Process(const VoiceContext& context, int32_t, uint64_t, uint64_t, PartialList* in,
                           PartialList** out) {

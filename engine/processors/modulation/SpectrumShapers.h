@@ -18,7 +18,7 @@ public:
 
     PWM();
     ~PWM() override;
-    static ParameterTable Descriptions();
+    static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
@@ -31,7 +31,7 @@ public:
 
     const int32_t defaultType = kDefaultType;
     std::atomic<int32_t> type{kDefaultType};  // 0 normal, 1 strong, 2 aggressive
-    MIDIParameter duty;                       // percent, limits stored as 50 then 1
+    MIDIParameter& duty = *Parameter(0);      // percent, limits stored as 50 then 1
 };
 
 class Inharmonicity : public PartialProcessor {
@@ -41,7 +41,7 @@ public:
 
     Inharmonicity();
     ~Inharmonicity() override;
-    static ParameterTable Descriptions();
+    static const ProcessorLayout kLayout;
 
     // The stretch coefficient B for an amount, and the piano's for a note.
     static float CoefficientOfAmount(float amount);
@@ -57,7 +57,7 @@ public:
     void GetMutateOptions(PList* options) override;
 
     std::atomic<int32_t> pianoMode{0};
-    MIDIParameter amount;
+    MIDIParameter& amount = *Parameter(0);
 };
 
 class PitchBendCC : public PartialProcessor {
@@ -67,7 +67,7 @@ public:
 
     PitchBendCC();
     ~PitchBendCC() override;
-    static ParameterTable Descriptions();
+    static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
@@ -78,6 +78,6 @@ public:
     void Mutate(ProcessorMutateOption* option, float amount) override;
     void GetMutateOptions(PList* options) override;
 
-    MIDIParameter range;  // semitones
-    MIDIParameter bend;   // percent
+    MIDIParameter& range = *Parameter(0);  // semitones
+    MIDIParameter& bend = *Parameter(1);   // percent
 };

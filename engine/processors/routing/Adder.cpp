@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/model/ProcessorLayout.h"
 #include "synth/partials/PartialList.h"
 
-Adder::Adder() {
-    SetType(2);
-}
+const ProcessorLayout Adder::kLayout = {};
+
+Adder::Adder() : PartialProcessor(kLayout) {}
 
 Adder::~Adder() {
     delete[] collected_;

@@ -12,6 +12,8 @@ class PartialList;
 
 class Adder : public PartialProcessor {
 public:
+    static const ProcessorLayout kLayout;
+
     Adder();
     ~Adder() override;
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/model/ProcessorLayout.h"
 #include "synth/partials/PartialList.h"
 
 namespace {
@@ -12,9 +13,9 @@ constexpr const char* kDescription = "Realtime partial display, useful during so
 
 }  // namespace
 
-PartialScope::PartialScope() {
-    SetType(8);
-    description = kDescription;
+const ProcessorLayout PartialScope::kLayout = {.description = kDescription};
+
+PartialScope::PartialScope() : PartialProcessor(kLayout) {
     points_.Reserve(kMaxPoints);
 }
 

@@ -30,6 +30,8 @@ public:
     static constexpr int32_t kWaitRounds = 20;
     static constexpr int32_t kWaitStepMs = 100;
 
+    static const ProcessorLayout kLayout;
+
     PartialScope();
     ~PartialScope() override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/model/ProcessorLayout.h"
 #include "synth/partials/PartialList.h"
 
 namespace {
@@ -30,9 +31,9 @@ PartialList* NewCopyOf(const PartialList& source) {
 
 }  // namespace
 
-Splitter::Splitter() {
-    SetType(3);
-}
+const ProcessorLayout Splitter::kLayout = {};
+
+Splitter::Splitter() : PartialProcessor(kLayout) {}
 
 Splitter::~Splitter() {
     delete[] records_;

@@ -28,6 +28,8 @@ struct SplitterVoice {
 
 class Splitter : public PartialProcessor {
 public:
+    static const ProcessorLayout kLayout;
+
     Splitter();
     ~Splitter() override;
 

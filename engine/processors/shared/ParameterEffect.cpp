@@ -5,27 +5,24 @@
 #include "base/system/Random.h"
 #include "engine/graph/ProcessorMutateOption.h"
 #include "engine/graph/ProcessorParameters.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/shared/ParameterMutation.h"
 
-ParameterEffect::ParameterEffect(ParameterTable table) : table_(table) {
-    for (const ParameterDescription& entry : table_) owned_.AddItem(new MIDIParameter(entry, this));
-}
-
-ParameterEffect::~ParameterEffect() = default;
+ParameterEffect::ParameterEffect(const ProcessorLayout& layout) : PartialProcessor(layout) {}
 
 void ParameterEffect::ResetToDefaults() {
-    ResetParametersToDefaults(parameters, table_);
+    ResetParametersToDefaults(parameters, Layout()->parameters);
 }
 
 bool ParameterEffect::Randomize() {
-    for (MIDIParameter* p : owned_) p->SetValue(RandomFloatInRange(p->min, p->max));
+    for (MIDIParameter* p : parameters) p->SetValue(RandomFloatInRange(p->min, p->max));
     return true;
 }
 
 void ParameterEffect::GetMutateOptions(PList* options) {
     if (options == nullptr) return;
-    for (int32_t i = 0; i < owned_.CountItems(); ++i) {
-        AddMutateOption(options, owned_.ItemAt(i)->name, i + 1);
+    for (int32_t i = 0; i < parameters.CountItems(); ++i) {
+        AddMutateOption(options, parameters.ItemAt(i)->name, i + 1);
     }
 }
 
@@ -33,7 +30,7 @@ void ParameterEffect::Mutate(ProcessorMutateOption* option, float amount) {
     if (option == nullptr) return;
     for (ProcessorParameterMutateOption* entry : option->parameters) {
         if (entry == nullptr || !entry->Applies()) continue;
-        if (MIDIParameter* p = owned_.ItemAt(entry->id - 1)) MoveByRandom(*p, amount);
+        if (MIDIParameter* p = parameters.ItemAt(entry->id - 1)) MoveByRandom(*p, amount);
     }
 }
 
@@ -42,18 +39,18 @@ uint8_t ParameterEffect::KeyOf(int32_t voice) {
 }
 
 void ParameterEffect::FlattenAllParameters(PBuffer& buffer) {
-    FlattenParameters(parameters, table_, buffer);
+    FlattenParameters(parameters, Layout()->parameters, buffer);
 }
 
 int32_t ParameterEffect::UnflattenAllParameters(PBuffer& buffer) {
-    const int32_t n = static_cast<int32_t>(table_.size());
+    const int32_t n = static_cast<int32_t>(Layout()->parameters.size());
     const int32_t start = buffer.position;
     // A trial read into parameters of no processor: they reach no roster, so a refused
     // set leaves nothing behind.
     for (int32_t s = 0; s < n; ++s) {
-        for (const ParameterDescription& entry : table_) {
+        for (const ParameterDescription& entry : Layout()->parameters) {
             if (entry.storedIndex != s) continue;
-            MIDIParameter trial(entry, nullptr);
+            MIDIParameter trial(entry);
             if (trial.Unflatten(buffer) != 0) {
                 buffer.position = start;
                 return -1;
@@ -61,6 +58,6 @@ int32_t ParameterEffect::UnflattenAllParameters(PBuffer& buffer) {
         }
     }
     buffer.position = start;
-    UnflattenParameters(parameters, table_, n, buffer);
+    UnflattenParameters(parameters, Layout()->parameters, n, buffer);
     return 0;
 }

@@ -13,8 +13,7 @@
 
 class ParameterEffect : public PartialProcessor {
 public:
-    explicit ParameterEffect(ParameterTable table);
-    ~ParameterEffect() override;
+    explicit ParameterEffect(const ProcessorLayout& layout);
 
     void ResetToDefaults() override;
     // Every parameter to a random value of its range.
@@ -23,8 +22,7 @@ public:
     void GetMutateOptions(PList* options) override;
     void Mutate(ProcessorMutateOption* option, float amount) override;
 
-    MIDIParameter* Parameter(int32_t index) const { return owned_.ItemAt(index); }
-    int32_t CountOwnParameters() const { return owned_.CountItems(); }
+    int32_t CountOwnParameters() const { return parameters.CountItems(); }
 
 protected:
     // The note a voice's parameters are read for: its note-on note, 0 without one.
@@ -34,9 +32,4 @@ protected:
     // refuses the whole set: -1, every parameter as it was and the buffer where it was.
     int32_t UnflattenAllParameters(PBuffer& buffer);
     void FlattenAllParameters(PBuffer& buffer);
-
-    ParameterTable table_;
-
-private:
-    TObjectList<MIDIParameter*> owned_;
 };

@@ -12,7 +12,7 @@ bool StoredParametersRead(ParameterTable table, int32_t storedCount, PBuffer& bu
     std::vector<std::unique_ptr<MIDIParameter>> scratch;
     TList<MIDIParameter*> list;
     for (const ParameterDescription& entry : table) {
-        scratch.push_back(std::make_unique<MIDIParameter>(entry, nullptr));
+        scratch.push_back(std::make_unique<MIDIParameter>(entry));
         list.AddItem(scratch.back().get());
     }
     const int32_t start = buffer.position;

@@ -7,7 +7,6 @@
 
 DrawnSource::~DrawnSource() {
     delete timeline;  // leaves its first breakpoint, the own partials
-    delete timelineParameter;
 }
 
 float DrawnSource::NoteFrequency(const VoiceContext& context, uint8_t note) const {

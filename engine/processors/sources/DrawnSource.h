@@ -23,7 +23,7 @@ struct DrawnSourceVoice {
 
 class DrawnSource : public PartialProcessor {
 public:
-    DrawnSource() = default;
+    explicit DrawnSource(const ProcessorLayout& layout) : PartialProcessor(layout) {}
     ~DrawnSource() override;
 
     void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,

@@ -7,6 +7,7 @@
 #include "base/chunks/PBuffer.h"
 #include "base/system/Random.h"
 #include "engine/graph/ProcessorParameters.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/shared/ParameterMutation.h"
 #include "engine/processors/shared/StoredParameters.h"
@@ -45,17 +46,14 @@ void Build(Partials& target, float r, float i) {
 
 }  // namespace
 
-FrequencyModulator::FrequencyModulator()
-    : ratio(kParameters[0], this), index(kParameters[1], this) {
-    SetType(36);
-    description = kDescription;
-}
+const ProcessorLayout FrequencyModulator::kLayout = {.tag = FrequencyModulator::kTag,
+                                                     .version = FrequencyModulator::kVersion,
+                                                     .parameters = kParameters,
+                                                     .description = kDescription};
+
+FrequencyModulator::FrequencyModulator() : TemplateSource(kLayout) {}
 
 FrequencyModulator::~FrequencyModulator() = default;
-
-ParameterTable FrequencyModulator::Descriptions() {
-    return kParameters;
-}
 
 void FrequencyModulator::Generate(const VoiceContext& context, TemplateSourceVoice& record,
                                   uint8_t note, bool force) {

@@ -23,7 +23,7 @@ public:
 
     FrequencyModulator();
     ~FrequencyModulator() override;
-    static ParameterTable Descriptions();
+    static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
@@ -37,8 +37,8 @@ public:
 
     // Stored and part of the generation's inputs; the spectrum itself is limited by order.
     std::atomic<int32_t> sidebandCount{kDefaultSidebands};
-    MIDIParameter ratio;
-    MIDIParameter index;
+    MIDIParameter& ratio = *Parameter(0);
+    MIDIParameter& index = *Parameter(1);
 
 protected:
     void Generate(const VoiceContext& context, TemplateSourceVoice& record, uint8_t note,

@@ -7,6 +7,7 @@
 #include "base/chunks/PBuffer.h"
 #include "base/system/Random.h"
 #include "engine/graph/ProcessorParameters.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/shared/ParameterMutation.h"
 #include "engine/processors/shared/StoredParameters.h"
@@ -47,27 +48,24 @@ int32_t MostBandPartials(int32_t n) {
 
 }  // namespace
 
+const ProcessorLayout Noise::kLayout = {.tag = Noise::kTag,
+                                        .version = Noise::kVersion,
+                                        .parameters = kParameters,
+                                        .description = kDescription};
+
 Noise::Noise()
-    : noiseType(0, "Select the noise spectrum.",
+    : TemplateSource(kLayout),
+      noiseType(0, "Select the noise spectrum.",
                 {{0, "White"}, {1, "Pink (3 dB/octave)"}, {2, "Brown (6 dB/octave)"}, {3, "Sinc"}}),
       harmonicCount(kDefaultHarmonics, 1, kMaxHarmonics, 1, 1, "%d", "",
                     "Set number of harmonics to use for noise generation."),
-      center(kParameters[0], this),
-      bandwidth(kParameters[1], this),
-      amplitude(kParameters[2], this),
       pitchBendOff(0, "Disable pitch bend for the noise generator.", {{0, "No"}, {1, "Yes"}}),
       randomize(1, "Slightly randomize frequencies to reduce the 'machine gun' effect.",
                 {{0, "No"}, {1, "Yes"}}) {
-    SetType(23);
-    description = kDescription;
     UpdateParameterRanges();
 }
 
 Noise::~Noise() = default;
-
-ParameterTable Noise::Descriptions() {
-    return kParameters;
-}
 
 void Noise::UpdateParameterRanges() {
     const int32_t mode = frequencyMode.load();

@@ -25,8 +25,7 @@ public:
     Noise();
     ~Noise() override;
     // ResetToDefaults, Randomize, Mutate and UnflattenSpecific may change the partial count
-    // and so size the voices' sets: like SetHarmonicCount they run under the sound's mutex.
-    static ParameterTable Descriptions();
+    static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
@@ -47,9 +46,9 @@ public:
     TData<int32_t> noiseType;
     TData<int32_t> harmonicCount;
     std::atomic<int32_t> frequencyMode{kModeRelative};
-    MIDIParameter center;
-    MIDIParameter bandwidth;
-    MIDIParameter amplitude;
+    MIDIParameter& center = *Parameter(0);
+    MIDIParameter& bandwidth = *Parameter(1);
+    MIDIParameter& amplitude = *Parameter(2);
     TData<int32_t> pitchBendOff;
     TData<int32_t> randomize;
 

@@ -6,8 +6,8 @@
 #include "base/chunks/PBuffer.h"
 #include "base/containers/PList.h"
 #include "base/system/Random.h"
-#include "engine/control/MIDIParameterRoster.h"
 #include "engine/graph/ProcessorMutateOption.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "synth/partials/NoiseSegmentEditing.h"
 #include "synth/partials/PartialList.h"
@@ -35,24 +35,23 @@ constexpr int32_t kFixedBytes = 4 + 4 + 4 + 1 + 1 + 4 + 4 + 4;
 
 }  // namespace
 
-NoisePartials::NoisePartials() {
-    SetType(32);
-    description = kDescription;
+const ProcessorLayout NoisePartials::kLayout = {.tag = NoisePartials::kTag,
+                                                .version = NoisePartials::kVersion,
+                                                .parameters = kParameters,
+                                                .description = kDescription,
+                                                .makesOwnParameters = true};
+
+NoisePartials::NoisePartials() : DrawnSource(kLayout) {
     ownPartials.noiseMode = 1;
     ownPartials.Clear();
-}
-
-ParameterTable NoisePartials::Descriptions() {
-    return kParameters;
 }
 
 NoisePartials::~NoisePartials() = default;
 
 void NoisePartials::InstallTimeline(PartialBreakpointArray* array) {
     timeline = array;
-    timelineParameter = new MIDIParameter(kParameters[0], this);
+    timelineParameter = AddParameter(kParameters[0]);
     timeline->timelineParameter = timelineParameter;
-    if (MIDIParameterRoster* roster = GetParameterRoster()) roster->AddParameter(timelineParameter);
 }
 
 void NoisePartials::SetTimelineEnabled(bool on) {
@@ -66,8 +65,8 @@ void NoisePartials::SetTimelineEnabled(bool on) {
         InstallTimeline(array);
     } else if (!on && timeline != nullptr) {
         currentBreakpoint = 0;
-        delete timeline;           // the own partials survive
-        delete timelineParameter;  // leaves the roster and the parameter list
+        delete timeline;  // the own partials survive
+        DeleteParameter(timelineParameter);
         timeline = nullptr;
         timelineParameter = nullptr;
         ownPartials.isBreakpoint = false;

@@ -18,8 +18,9 @@ public:
     NoisePartials();
     ~NoisePartials() override;
 
-    // The timeline parameter.
-    static ParameterTable Descriptions();
+    // Its table holds the timeline parameter, which the class makes itself.
+
+    static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;
     // A chunk that does not read whole is refused with -1 and changes nothing.

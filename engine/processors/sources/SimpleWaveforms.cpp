@@ -14,6 +14,7 @@
 #include "engine/control/MIDIInputState.h"
 #include "engine/graph/ProcessorMutateOption.h"
 #include "engine/graph/ProcessorParameters.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/shared/PartialSourceVoices.h"
 #include "synth/dsp/HarmonicTables.h"
@@ -113,30 +114,21 @@ bool SimpleWaveforms::Inputs::operator==(const Inputs& o) const {
            harmonics == o.harmonics && wipe == o.wipe && random == o.random;
 }
 
+const ProcessorLayout SimpleWaveforms::kLayout = {.tag = SimpleWaveforms::kTag,
+                                                  .version = SimpleWaveforms::kVersion,
+                                                  .parameters = kParameters,
+                                                  .description = kDescription};
+
 SimpleWaveforms::SimpleWaveforms()
-    : wipeNegatives(0, "Ignore negative amplitudes (displayed as purple).",
+    : PartialProcessor(kLayout),
+      wipeNegatives(0, "Ignore negative amplitudes (displayed as purple).",
                     {{0, "No"}, {1, "Yes"}}),
       randomPhases(0, "Randomize phases for harmonics.", {{0, "No"}, {1, "Yes"}}),
-      sine(kParameters[0], this),
-      triangle(kParameters[1], this),
-      saw(kParameters[2], this),
-      square(kParameters[3], this),
-      evenHarmonics(kParameters[4], this),
-      oddHarmonics(kParameters[5], this),
-      octaves(kParameters[6], this),
-      fifths(kParameters[7], this),
-      octavesDamping(kParameters[8], this),
-      fifthsDamping(kParameters[9], this),
-      evenDamping(kParameters[10], this),
-      oddDamping(kParameters[11], this),
       evenFlip(0, "Flip the sign of every 2nd even harmonic.", {{0, "No"}, {1, "Yes"}}),
       oddFlip(0, "Flip the sign of every 2nd odd harmonic.", {{0, "No"}, {1, "Yes"}}),
       octaveOffset(0, -4, 4, 1, 1, "%+d", "",
                    "Octave adjustment relative to the note frequency\n"
-                   "It is applied when a note is pressed.") {
-    SetType(21);
-    description = kDescription;
-}
+                   "It is applied when a note is pressed.") {}
 
 SimpleWaveforms::Builder::Builder()
     : builtOctaves{kNaN, 0}, builtFifths{kNaN, 0}, builtEven{kNaN, 0}, builtOdd{kNaN, 0} {
@@ -148,10 +140,6 @@ SimpleWaveforms::Builder::Builder()
 
 SimpleWaveforms::~SimpleWaveforms() {
     DestroyVoices();
-}
-
-ParameterTable SimpleWaveforms::Descriptions() {
-    return kParameters;
 }
 
 void SimpleWaveforms::DestroyVoices() {

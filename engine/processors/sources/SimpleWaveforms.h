@@ -50,8 +50,7 @@ public:
     SimpleWaveforms();
     ~SimpleWaveforms() override;
 
-    // The parameters in member order.
-    static ParameterTable Descriptions();
+    static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
@@ -85,18 +84,18 @@ public:
     std::atomic<int32_t> harmonicCount{kDefaultHarmonics};
     TData<int32_t> wipeNegatives;
     TData<int32_t> randomPhases;
-    MIDIParameter sine;
-    MIDIParameter triangle;
-    MIDIParameter saw;
-    MIDIParameter square;
-    MIDIParameter evenHarmonics;
-    MIDIParameter oddHarmonics;
-    MIDIParameter octaves;
-    MIDIParameter fifths;
-    MIDIParameter octavesDamping;
-    MIDIParameter fifthsDamping;
-    MIDIParameter evenDamping;
-    MIDIParameter oddDamping;
+    MIDIParameter& sine = *Parameter(0);
+    MIDIParameter& triangle = *Parameter(1);
+    MIDIParameter& saw = *Parameter(2);
+    MIDIParameter& square = *Parameter(3);
+    MIDIParameter& evenHarmonics = *Parameter(4);
+    MIDIParameter& oddHarmonics = *Parameter(5);
+    MIDIParameter& octaves = *Parameter(6);
+    MIDIParameter& fifths = *Parameter(7);
+    MIDIParameter& octavesDamping = *Parameter(8);
+    MIDIParameter& fifthsDamping = *Parameter(9);
+    MIDIParameter& evenDamping = *Parameter(10);
+    MIDIParameter& oddDamping = *Parameter(11);
     TData<int32_t> evenFlip;
     TData<int32_t> oddFlip;
     TData<int32_t> octaveOffset;

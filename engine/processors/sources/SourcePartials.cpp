@@ -6,8 +6,8 @@
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 #include "base/containers/PList.h"
-#include "engine/control/MIDIParameterRoster.h"
 #include "engine/graph/ProcessorMutateOption.h"
+#include "engine/model/ProcessorLayout.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/PartialsBlockOps.h"
 #include "synth/partials/PartialsEditing.h"
@@ -33,12 +33,17 @@ constexpr ParameterDescription kParameters[] = {
 
 }  // namespace
 
+const ProcessorLayout SourcePartials::kLayout = {.tag = SourcePartials::kTag,
+                                                 .version = SourcePartials::kVersion,
+                                                 .parameters = kParameters,
+                                                 .description = kDescription,
+                                                 .makesOwnParameters = true};
+
 SourcePartials::SourcePartials()
-    : octaveOffset(0, -4, 4, 1, 1, "%+d", "",
+    : DrawnSource(kLayout),
+      octaveOffset(0, -4, 4, 1, 1, "%+d", "",
                    "Octave adjustment relative to the note frequency.\n"
                    "It is applied when a note is pressed.") {
-    SetType(1);
-    description = kDescription;
     timeline = new PartialBreakpointArray();
     ownPartials.isBreakpoint = true;
     timeline->breakpoints.AddItem(&ownPartials);
@@ -46,14 +51,10 @@ SourcePartials::SourcePartials()
     timeline->AnalyzeBreakpoints(-1);
 }
 
-ParameterTable SourcePartials::Descriptions() {
-    return kParameters;
-}
-
 SourcePartials::~SourcePartials() = default;
 
 void SourcePartials::MakeTimelineParameter() {
-    timelineParameter = new MIDIParameter(kParameters[0], this);
+    timelineParameter = AddParameter(kParameters[0]);
     timeline->timelineParameter = timelineParameter;
 }
 
@@ -204,8 +205,7 @@ int32_t SourcePartials::ReadChunk(PBuffer& buffer) {
     if (result != 0) return result;
 
     // Exactly one timeline parameter: the one read replaces the constructor's.
-    delete timelineParameter;
+    DeleteParameter(timelineParameter);
     MakeTimelineParameter();
-    if (MIDIParameterRoster* roster = GetParameterRoster()) roster->AddParameter(timelineParameter);
     return timelineParameter->Unflatten(buffer);
 }

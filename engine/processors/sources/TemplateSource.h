@@ -40,7 +40,7 @@ public:
     int32_t CountVoiceRecords() const { return voices_.Count(); }
 
 protected:
-    TemplateSource() = default;
+    explicit TemplateSource(const ProcessorLayout& layout) : PartialProcessor(layout) {}
 
     // Rebuilds the record's template for the note unless forced is false and every input
     // equals the record's cache.

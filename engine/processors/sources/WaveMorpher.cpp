@@ -8,6 +8,7 @@
 #include "base/containers/PList.h"
 #include "base/system/Random.h"
 #include "engine/graph/ProcessorMutateOption.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/sources/SimpleWaveforms.h"
 #include "synth/partials/PartialBreakpointArray.h"
@@ -95,19 +96,24 @@ int32_t WaveformOptions::Unflatten(PBuffer& buffer) {
     return 0;
 }
 
+const ProcessorLayout WaveformsWithTimeline::kLayout = {.tag = WaveformsWithTimeline::kTag,
+                                                        .version = WaveformsWithTimeline::kVersion,
+                                                        .parameters = kParameters,
+                                                        .description = kDescription,
+                                                        .makesOwnParameters = true};
+
 WaveformsWithTimeline::WaveformsWithTimeline()
-    : octaveOffset(0, -4, 4, 1, 1, "%+d", "",
+    : DrawnSource(kLayout),
+      octaveOffset(0, -4, 4, 1, 1, "%+d", "",
                    "Octave adjustment relative to the note frequency\n"
                    "It is applied when a note is pressed."),
       builder_(new SimpleWaveforms()) {
-    SetType(35);
-    description = kDescription;
     timeline = new PartialBreakpointArray();
     timeline->interpolationType = PartialBreakpointArray::kSimple;
     timeline->matchDistance = 0.05f;
     ownPartials.isBreakpoint = true;
     timeline->breakpoints.AddItem(&ownPartials);
-    timelineParameter = new MIDIParameter(kParameters[0], this);
+    timelineParameter = AddParameter(kParameters[0]);
     timeline->timelineParameter = timelineParameter;
     MakeDefaultBreakpoints();
     RegenerateBreakpoints(true);
@@ -115,10 +121,6 @@ WaveformsWithTimeline::WaveformsWithTimeline()
 
 WaveformsWithTimeline::~WaveformsWithTimeline() {
     builder_->Release();
-}
-
-ParameterTable WaveformsWithTimeline::Descriptions() {
-    return kParameters;
 }
 
 float WaveformsWithTimeline::FrequencyFactor() const {

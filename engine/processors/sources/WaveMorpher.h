@@ -61,7 +61,9 @@ public:
     WaveformsWithTimeline();
     ~WaveformsWithTimeline() override;
 
-    static ParameterTable Descriptions();
+    // Its table holds the timeline parameter, which the class makes itself.
+
+    static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;
     // Refuses with -1, changing nothing, a chunk of another tag or version, a harmonic

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/chunks/PBuffer.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/ProcessorTypes.h"
 #include "engine/processors/effects/Detune.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
@@ -55,8 +56,8 @@ TEST(ParameterTables, EveryBuiltTypeWithParametersHasOne) {
     }
     EXPECT_EQ(TypesWithTables(), ids);
     // The registry hands out the classes' own tables.
-    EXPECT_EQ(ProcessorParameterTable(4).data(), ADSREnvelopeProcessor::Descriptions().data());
-    EXPECT_EQ(ProcessorParameterTable(21).data(), SimpleWaveforms::Descriptions().data());
+    EXPECT_EQ(ProcessorParameterTable(4).data(), ADSREnvelopeProcessor::kLayout.parameters.data());
+    EXPECT_EQ(ProcessorParameterTable(21).data(), SimpleWaveforms::kLayout.parameters.data());
 }
 
 TEST(ParameterTables, EntriesAreWellFormed) {
