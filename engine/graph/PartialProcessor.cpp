@@ -97,12 +97,6 @@ int32_t PartialProcessor::Unflatten(PBuffer& buffer) {
     return 0;
 }
 
-void PartialProcessor::FlattenSpecific(PBuffer&) {}
-
-int32_t PartialProcessor::UnflattenSpecific(PBuffer&) {
-    return 0;
-}
-
 void PartialProcessor::BeginBlock(int32_t voice) {
     if (voiceStates.Count() == 0) return;
     voiceStates[voice].done = 0;
@@ -154,17 +148,7 @@ void PartialProcessor::ControllerChange(const VoiceContext&, int32_t, uint64_t, 
 
 void PartialProcessor::UpdatePitch(const VoiceContext&, int32_t, uint64_t, float) {}
 
-void PartialProcessor::ResetToDefaults() {}
-
 void PartialProcessor::AddedToQueue() {}
-
-bool PartialProcessor::Randomize() {
-    return false;
-}
-
-void PartialProcessor::Mutate(ProcessorMutateOption*, float) {}
-
-void PartialProcessor::GetMutateOptions(PList*) {}
 
 int32_t PartialProcessor::MostPartials() const {
     return 0;

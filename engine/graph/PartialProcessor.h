@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 
 #include "base/attributes/Object.h"
 #include "base/chunks/FourCC.h"
@@ -19,6 +20,7 @@
 #include "base/containers/TObjectList.h"
 #include "base/geometry/PRect.h"
 #include "base/strings/PString.h"
+#include "engine/graph/ProcessorMutateOption.h"
 #include "engine/graph/ProcessorVoiceState.h"
 #include "engine/model/ProcessorTypes.h"
 
@@ -27,7 +29,6 @@ class MIDIParameterRoster;
 class PBuffer;
 class PList;
 class PartialList;
-class ProcessorMutateOption;
 class ProcessorQueue;
 class Sound;
 class SoundManager;
@@ -54,6 +55,10 @@ public:
     // version, a truncated chunk, or a failing class chunk.
     void Flatten(PBuffer& buffer) override;
     int32_t Unflatten(PBuffer& buffer) override;
+    // The layout's chunk: tag, version, a word per setting, the parameters' 'MPar' chunks
+    // in stored order; nothing for a layout without a tag. Reading checks all of it before
+    // anything changes: -1 for another tag or version, a setting the layout does not take,
+    // or a parameter that does not read, and the processor is as it was.
     virtual void FlattenSpecific(PBuffer& buffer);
     virtual int32_t UnflattenSpecific(PBuffer& buffer);
     virtual void BeginBlock(int32_t voice);
@@ -74,10 +79,17 @@ public:
     virtual void ControllerChange(const VoiceContext& context, int32_t voice, uint64_t time,
                                   int32_t controller, float value);
     virtual void UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t time, float bend);
+    // The layout's settings and parameters to their defaults (settings kept for the chunk
+    // stay); controller assignments stay.
     virtual void ResetToDefaults();
     virtual void AddedToQueue();
+    // Draws the layout's randomised settings and parameters from their random ranges; true
+    // when it drew any.
     virtual bool Randomize();
+    // Moves each parameter whose mutate id applies by up to amount x half its range; from
+    // amount 0.5 on, draws a new value for each setting whose id applies.
     virtual void Mutate(ProcessorMutateOption* option, float amount);
+    // Appends the layout's options in id order (AppendMutateOptions).
     virtual void GetMutateOptions(PList* options);
     // The most partials one set this processor makes can hold with its current settings;
     // 0 for the processors that hand on or copy the sets they get, none of which grows a set.
@@ -148,7 +160,27 @@ public:
     TArray<ProcessorVoiceState> voiceStates;
 
 protected:
-    // Takes class, type id and flags from the type table.
+    // Called when settings took new values (reset, drawn, mutated or read), before the
+    // parameters take theirs: ranges that follow a mode are set here.
+    virtual void SettingsChanged();
+
+    // The layout's pieces, for classes that do part of the work themselves. Every parameter
+    // the table describes back to its default; controller assignments stay.
+    void ResetParametersToDefaults();
+    // The parameters' 'MPar' chunks in stored order.
+    void WriteParameters(PBuffer& buffer);
+    // Reads the 'MPar' chunks in stored order, stopping before the first parameter that a
+    // chunk of storedCount parameters does not hold; those keep their values. 0, or -1 when
+    // one that the chunk holds fails to read: what follows it cannot be found.
+    int32_t ReadParameters(PBuffer& buffer, int32_t storedCount);
+    // Whether ReadParameters would read them, tried on parameters of no processor so that
+    // nothing changes and nothing is registered; the buffer stays where it was.
+    bool ParametersReadable(PBuffer& buffer, int32_t storedCount) const;
+    // The layout's mutation options, parameters' and settings', merged in id order with the
+    // class's own, appended to the list.
+    void AppendMutateOptions(PList* options, std::initializer_list<MutateOptionName> own);
+
+    // Takes class, type id and flags from the type table (a stand-in processor of tests).
     void SetType(int32_t id);
     // The base resize rule of per-voice arrays: true when storage for `count` records
     // must be allocated afresh.
@@ -160,6 +192,8 @@ private:
     // Out of the parameter roster (which drops the parameter's local virtual controllers),
     // or, without one, out of the sound's own controller roster.
     void ForgetParameter(MIDIParameter* parameter);
+    // What a setting's word of the chunk holds.
+    int32_t StoredWord(const SettingDescription& setting) const;
 
     static void WriteQueueIds(PBuffer& buffer, const TList<ProcessorQueue*>& queues,
                               const TArray<int32_t>& pending);

@@ -15,7 +15,7 @@ class PartialProcessor;
 struct SettingDescription {
     using Member = std::atomic<int32_t> PartialProcessor::*;
 
-    const char* name = "";  // the mutation option's name
+    const char* name = "";   // the mutation option's name
     Member value = nullptr;  // null: a word the chunk holds for itself
     // The value a reset gives; for a word of the chunk's own, what is written.
     int32_t defaultValue = 0;

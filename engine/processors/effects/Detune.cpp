@@ -5,13 +5,10 @@
 
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
-#include "base/containers/PList.h"
 #include "base/system/Random.h"
-#include "engine/graph/ProcessorMutateOption.h"
-#include "engine/graph/ProcessorParameters.h"
+#include "engine/graph/ParameterMutation.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
-#include "engine/processors/shared/ParameterMutation.h"
 #include "synth/dsp/SpectralEffectKernels.h"
 #include "synth/dsp/SynthMath.h"
 #include "synth/partials/PartialList.h"
@@ -38,11 +35,11 @@ constexpr ParameterDescription kDetuneParameters[] = {
     {.name = "Detune", .format = "%.Af", .unit = "%",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 32.0f,
      .help = "Detune amount from 0% to 100%",
-     .storedIndex = 0},
+     .storedIndex = 0, .mutateId = 1},
     {.name = "Mix", .format = "%.Af", .unit = "%",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 100.0f,
      .help = "Detuned oscillator amplitude from 0% to 100%",
-     .storedIndex = 1},
+     .storedIndex = 1, .mutateId = 2},
 };
 // clang-format on
 
@@ -58,7 +55,12 @@ constexpr ParameterDescription kRetiredPosition = {.name = "Position",
 constexpr ParameterDescription kVolumeParameters[] = {
     {.name = "Gain", .format = "%.2f", .unit = "dB",
      .min = -60.0f, .max = 36.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
-     .help = "Amplification in decibel"},
+     .help = "Amplification in decibel", .randomLow = 0.5f, .randomHigh = 1.1f, .mutateId = 1},
+};
+
+// The word kept in the chunk.
+constexpr SettingDescription kVolumeSettings[] = {
+    {.name = "Stored", .value = SettingOf(&Volume::storedValue), .keptOnReset = true},
 };
 // clang-format on
 
@@ -71,10 +73,15 @@ void PrepareCopy(Partials& set) {
     if (set.records.Capacity() < kPreparedPartials) set.records.Reserve(kPreparedPartials);
 }
 
+// One to seven detuned copies.
+int32_t RandomOscillatorCount() {
+    return std::clamp(static_cast<int32_t>(RandomFloatInRange(1.0f, 8.0f)), 1, 7);
+}
+
 }  // namespace
 
-const ProcessorLayout Detune::kLayout = {.tag = Detune::kTag,
-                                         .version = Detune::kVersion,
+const ProcessorLayout Detune::kLayout = {.tag = kTag,
+                                         .version = kVersion,
                                          .parameters = kDetuneParameters,
                                          .description = kDetuneDescription};
 
@@ -208,47 +215,29 @@ void Detune::ResetToDefaults() {
         ratios[i] = kDefaultRatios[i];
         levels[i] = 1.0f;
     }
-    ResetParametersToDefaults(parameters, kDetuneParameters);
+    PartialProcessor::ResetToDefaults();
     phaseMode.store(kDetunePhasesOffset);
 }
 
 bool Detune::Randomize() {
-    int32_t k = static_cast<int32_t>(RandomFloatInRange(1.0f, 8.0f));
-    oscillatorCount.store(std::clamp(k, 1, 7));
+    oscillatorCount.store(RandomOscillatorCount());
     for (int32_t i = 0; i < oscillatorCount.load(); ++i) {
         ratios[i] = RandomFloatInRange(0.85f, 1.15f);
         levels[i] = RandomFloatInRange(0.5f, 1.0f);
     }
-    detune.SetValue(RandomFloatInRange(detune.min, detune.max));
-    mix.SetValue(RandomFloatInRange(mix.min, mix.max));
+    PartialProcessor::Randomize();
     phaseMode.store(kDetunePhasesOffset);
     return true;
 }
 
 void Detune::GetMutateOptions(PList* options) {
-    if (options == nullptr) return;
-    const struct {
-        PString name;
-        int32_t id;
-    } entries[] = {{detune.name, 1}, {mix.name, 2}, {PString("Oscillators"), 3}};
-    for (const auto& entry : entries) {
-        auto* option = new ProcessorParameterMutateOption();
-        option->name = entry.name;
-        option->id = entry.id;
-        options->AddItem(option);
-    }
+    AppendMutateOptions(options, {{"Oscillators", kOscillatorsOption}});
 }
 
 void Detune::Mutate(ProcessorMutateOption* option, float amount) {
-    if (option == nullptr) return;
-    for (ProcessorParameterMutateOption* entry : option->parameters) {
-        if (entry == nullptr || !entry->Applies()) continue;
-        if (entry->id == 1) MoveByRandom(detune, amount);
-        if (entry->id == 2) MoveByRandom(mix, amount);
-        if (entry->id == 3 && amount >= 0.5f) {
-            int32_t k = static_cast<int32_t>(RandomFloatInRange(1.0f, 8.0f));
-            oscillatorCount.store(std::clamp(k, 1, 7));
-        }
+    PartialProcessor::Mutate(option, amount);
+    if (amount >= 0.5f && MutateOptionApplies(option, kOscillatorsOption)) {
+        oscillatorCount.store(RandomOscillatorCount());
     }
 }
 
@@ -259,7 +248,7 @@ void Detune::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(phaseMode.load());
     for (float r : ratios) buffer.WriteFloat(r);
     for (float l : levels) buffer.WriteFloat(l);
-    FlattenParameters(parameters, kDetuneParameters, buffer);
+    WriteParameters(buffer);
 }
 
 int32_t Detune::UnflattenSpecific(PBuffer& buffer) {
@@ -281,10 +270,7 @@ int32_t Detune::UnflattenSpecific(PBuffer& buffer) {
     phaseMode.store(mode);
     std::copy(std::begin(newRatios), std::end(newRatios), ratios);
     std::copy(std::begin(newLevels), std::end(newLevels), levels);
-    if (UnflattenParameters(parameters, kDetuneParameters, std::ssize(kDetuneParameters), buffer) !=
-        0) {
-        return -1;
-    }
+    if (ReadParameters(buffer, static_cast<int32_t>(kLayout.parameters.size())) != 0) return -1;
     if (version == 1) {
         MIDIParameter position(kRetiredPosition);
         if (position.Unflatten(buffer) != 0) return -1;
@@ -292,14 +278,11 @@ int32_t Detune::UnflattenSpecific(PBuffer& buffer) {
     return 0;
 }
 
-const ProcessorLayout Volume::kLayout = {.tag = Volume::kTag,
-                                         .version = Volume::kVersion,
+const ProcessorLayout Volume::kLayout = {.tag = kTag,
+                                         .version = kVersion,
                                          .parameters = kVolumeParameters,
+                                         .settings = kVolumeSettings,
                                          .description = kVolumeDescription};
-
-Volume::Volume() : PartialProcessor(kLayout) {}
-
-Volume::~Volume() = default;
 
 void Volume::Process(const VoiceContext& context, int32_t, uint64_t, uint64_t, PartialList* in,
                      PartialList** out) {
@@ -312,42 +295,4 @@ void Volume::Process(const VoiceContext& context, int32_t, uint64_t, uint64_t, P
     for (Partials* set : in->sets) {
         if (set != nullptr) ScaleAmplitudes(*set, factor);
     }
-}
-
-void Volume::ResetToDefaults() {
-    ResetParametersToDefaults(parameters, kVolumeParameters);
-}
-
-bool Volume::Randomize() {
-    gain.SetValue(RandomFloatInRange(0.5f, 1.1f));
-    return true;
-}
-
-void Volume::GetMutateOptions(PList* options) {
-    if (options == nullptr) return;
-    auto* option = new ProcessorParameterMutateOption();
-    option->name = gain.name;
-    option->id = 1;
-    options->AddItem(option);
-}
-
-void Volume::Mutate(ProcessorMutateOption* option, float amount) {
-    if (option == nullptr) return;
-    for (ProcessorParameterMutateOption* entry : option->parameters) {
-        if (entry != nullptr && entry->id == 1 && entry->Applies()) MoveByRandom(gain, amount);
-    }
-}
-
-void Volume::FlattenSpecific(PBuffer& buffer) {
-    buffer.WriteInt32(static_cast<int32_t>(kTag));
-    buffer.WriteInt32(kVersion);
-    buffer.WriteInt32(storedValue);
-    FlattenParameters(parameters, kVolumeParameters, buffer);
-}
-
-int32_t Volume::UnflattenSpecific(PBuffer& buffer) {
-    if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
-    buffer.ReadInt32(storedValue);
-    return UnflattenParameters(parameters, kVolumeParameters, std::ssize(kVolumeParameters),
-                               buffer);
 }

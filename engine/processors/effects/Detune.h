@@ -41,10 +41,12 @@ public:
     static constexpr float kOffsetPhases[kMaxOscillators] = {13107.2f, 3276.8f, 8192.0f,  1638.4f,
                                                              11468.8f, 4915.2f, 14745.6f, 6553.6f};
 
+    // The mutation option of the oscillator count.
+    static constexpr int32_t kOscillatorsOption = 3;
+    static const ProcessorLayout kLayout;
+
     Detune();
     ~Detune() override;
-
-    static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
@@ -86,20 +88,13 @@ public:
     static constexpr uint32_t kTag = FourCC("Volu");
     static constexpr int32_t kVersion = 1;
 
-    Volume();
-    ~Volume() override;
-
     static const ProcessorLayout kLayout;
 
-    void FlattenSpecific(PBuffer& buffer) override;
-    int32_t UnflattenSpecific(PBuffer& buffer) override;
+    Volume() : PartialProcessor(kLayout) {}
+
     void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
                  PartialList* in, PartialList** out) override;
-    void ResetToDefaults() override;
-    bool Randomize() override;
-    void Mutate(ProcessorMutateOption* option, float amount) override;
-    void GetMutateOptions(PList* options) override;
 
-    int32_t storedValue = 0;  // kept in the chunk; not used
+    std::atomic<int32_t> storedValue{0};  // kept in the chunk; not used
     MIDIParameter& gain = *Parameter(0);
 };

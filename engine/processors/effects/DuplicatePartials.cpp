@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 #include "base/system/Random.h"
-#include "engine/graph/ProcessorMutateOption.h"
-#include "engine/graph/ProcessorParameters.h"
+#include "engine/graph/ParameterMutation.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
-#include "engine/processors/shared/ParameterMutation.h"
+#include "engine/processors/shared/VoiceKey.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/PartialsBlockOps.h"
 
@@ -26,11 +24,11 @@ constexpr ParameterDescription kParameters[] = {
     {.name = "Mix", .format = "%.Af", .unit = "%",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 100.0f,
      .help = "Amplitude of the duplicated partials (0%-100%)",
-     .storedIndex = 0},
+     .storedIndex = 0, .mutateId = 1},
     {.name = "Detune", .format = "%.Af", .unit = "%",
      .min = -2.0f, .max = 2.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 0.0f,
      .help = "Detune amount for the duplicated partials (-2% - +2%)",
-     .storedIndex = 1, .storedFromCount = 2},
+     .storedIndex = 1, .storedFromCount = 2, .mutateId = 3},
 };
 // clang-format on
 
@@ -46,10 +44,8 @@ float RandomRatio() {
 
 }  // namespace
 
-const ProcessorLayout DuplicatePartials::kLayout = {.tag = DuplicatePartials::kTag,
-                                                    .version = DuplicatePartials::kVersion,
-                                                    .parameters = kParameters,
-                                                    .description = kDescription};
+const ProcessorLayout DuplicatePartials::kLayout = {
+    .tag = kTag, .version = kVersion, .parameters = kParameters, .description = kDescription};
 
 DuplicatePartials::DuplicatePartials()
     : PartialProcessor(kLayout),
@@ -72,8 +68,6 @@ DuplicatePartials::DuplicatePartials()
                   {3.0f, "3"},
                   {3.5f, "3.5"},
                   {4.0f, "4"}}) {}
-
-DuplicatePartials::~DuplicatePartials() = default;
 
 void DuplicatePartials::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t,
                                 PartialList* in, PartialList** out) {
@@ -111,30 +105,24 @@ void DuplicatePartials::ResetVoice(int32_t voice) {
 }
 
 void DuplicatePartials::ResetToDefaults() {
-    ResetParametersToDefaults(parameters, kParameters);
+    PartialProcessor::ResetToDefaults();
     multiplier.Set(kDefaultMultiplier);
 }
 
 bool DuplicatePartials::Randomize() {
-    mix.SetValue(RandomFloatInRange(0.0f, 100.0f));
-    detune.SetValue(RandomFloatInRange(-2.0f, 2.0f));
+    PartialProcessor::Randomize();
     multiplier.Set(RandomRatio());
     return true;
 }
 
 void DuplicatePartials::GetMutateOptions(PList* options) {
-    AddMutateOption(options, mix.name, 1);
-    AddMutateOption(options, PString("Multiplier"), 2);
-    AddMutateOption(options, detune.name, 3);
+    AppendMutateOptions(options, {{"Multiplier", kMultiplierOption}});
 }
 
 void DuplicatePartials::Mutate(ProcessorMutateOption* option, float amount) {
-    if (option == nullptr) return;
-    for (ProcessorParameterMutateOption* entry : option->parameters) {
-        if (entry == nullptr || !entry->Applies()) continue;
-        if (entry->id == 1) MoveByRandom(mix, amount);
-        if (entry->id == 2 && amount >= 0.5f) multiplier.Set(RandomRatio());
-        if (entry->id == 3) MoveByRandom(detune, amount);
+    PartialProcessor::Mutate(option, amount);
+    if (amount >= 0.5f && MutateOptionApplies(option, kMultiplierOption)) {
+        multiplier.Set(RandomRatio());
     }
 }
 
@@ -143,7 +131,7 @@ void DuplicatePartials::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(kVersion);
     buffer.WriteInt32(0);
     buffer.WriteFloat(multiplier.Get());
-    FlattenParameters(parameters, kParameters, buffer);
+    WriteParameters(buffer);
 }
 
 int32_t DuplicatePartials::UnflattenSpecific(PBuffer& buffer) {
@@ -156,8 +144,10 @@ int32_t DuplicatePartials::UnflattenSpecific(PBuffer& buffer) {
     buffer.FetchFloat(m);
     // Older files stored a third rounded; the choice list holds the longer value.
     if (std::floor(m * 1000.0f) == 333.0f) m = kThird;
-    multiplier.Set(m);
     // Version 1 stored Mix only; Detune keeps its value.
-    UnflattenParameters(parameters, kParameters, version == 1 ? 1 : 2, buffer);
+    const int32_t count = version == 1 ? 1 : 2;
+    if (!ParametersReadable(buffer, count)) return -1;
+    multiplier.Set(m);
+    ReadParameters(buffer, count);
     return 0;
 }

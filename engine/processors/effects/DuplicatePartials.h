@@ -15,11 +15,13 @@ public:
     static constexpr uint32_t kTag = FourCC("Dupl");
     static constexpr int32_t kVersion = 2;
 
-    DuplicatePartials();
-    ~DuplicatePartials() override;
-
+    // The mutation option of the multiplier.
+    static constexpr int32_t kMultiplierOption = 2;
     static const ProcessorLayout kLayout;
 
+    DuplicatePartials();
+
+    // The multiplier and Mix, then Detune from version 2 on.
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
     void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,

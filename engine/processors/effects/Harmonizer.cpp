@@ -1,14 +1,9 @@
 #include "engine/processors/effects/Harmonizer.h"
 
-#include <iterator>
-
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
-#include "base/system/Random.h"
-#include "engine/graph/ProcessorMutateOption.h"
-#include "engine/graph/ProcessorParameters.h"
 #include "engine/model/ProcessorLayout.h"
-#include "engine/processors/shared/ParameterMutation.h"
+#include "engine/processors/shared/VoiceKey.h"
 #include "synth/dsp/SpectralEffectKernels.h"
 #include "synth/partials/PartialList.h"
 
@@ -28,23 +23,19 @@ constexpr const char* kGridHelp =
 constexpr ParameterDescription kParameters[] = {
     {.name = "Amount", .format = "%.1f", .unit = "%",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 50.0f,
-     .help = "Amount of harmonization (0%-100%)"},
+     .help = "Amount of harmonization (0%-100%)", .mutateId = 1},
 };
 // clang-format on
 
 }  // namespace
 
-const ProcessorLayout Harmonizer::kLayout = {.tag = Harmonizer::kTag,
-                                             .version = Harmonizer::kVersion,
-                                             .parameters = kParameters,
-                                             .description = kDescription};
+const ProcessorLayout Harmonizer::kLayout = {
+    .tag = kTag, .version = kVersion, .parameters = kParameters, .description = kDescription};
 
 Harmonizer::Harmonizer()
     : PartialProcessor(kLayout),
       grid(1, kGridHelp,
            {{1, "Whole Harmonics"}, {2, "Half Harmonics"}, {4, "Quarter Harmonics"}}) {}
-
-Harmonizer::~Harmonizer() = default;
 
 void Harmonizer::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t,
                          PartialList* in, PartialList** out) {
@@ -57,58 +48,34 @@ void Harmonizer::Process(const VoiceContext& context, int32_t voice, uint64_t, u
     }
 }
 
-void Harmonizer::ResetVoice(int32_t voice) {
-    PartialProcessor::ResetVoice(voice);
-}
-
 void Harmonizer::ResetToDefaults() {
-    ResetParametersToDefaults(parameters, kParameters);
+    PartialProcessor::ResetToDefaults();
     grid.Set(1);
-}
-
-bool Harmonizer::Randomize() {
-    amount.SetValue(RandomFloatInRange(0.0f, 100.0f));
-    return true;
-}
-
-void Harmonizer::GetMutateOptions(PList* options) {
-    AddMutateOption(options, amount.name, 1);
-}
-
-void Harmonizer::Mutate(ProcessorMutateOption* option, float x) {
-    if (option == nullptr) return;
-    for (ProcessorParameterMutateOption* entry : option->parameters) {
-        if (entry != nullptr && entry->id == 1 && entry->Applies()) MoveByRandom(amount, x);
-    }
 }
 
 void Harmonizer::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(static_cast<int32_t>(kTag));
     buffer.WriteInt32(kVersion);
-    FlattenParameters(parameters, kParameters, buffer);
+    WriteParameters(buffer);
     grid.Flatten(buffer);
 }
 
 int32_t Harmonizer::UnflattenSpecific(PBuffer& buffer) {
     int32_t version = 0;
     if (!FetchChunkTag(buffer, kTag, version) || version < 1 || version > 2) return -1;
-    if (version == 1) {
-        UnflattenParameters(parameters, kParameters, std::ssize(kParameters), buffer);
-        grid.Set(1);
-        return 0;
-    }
-    // The grid follows Amount: it is checked first, so that a chunk refused for it leaves
-    // Amount as it was.
+    // Amount, and the grid after it, are tried first: a chunk refused for either leaves
+    // both as they were.
     const int32_t start = buffer.position;
     MIDIParameter probe(kParameters[0]);
-    probe.Unflatten(buffer);
+    if (probe.Unflatten(buffer) != 0) return -1;
     TData<int32_t> storedGrid(1, "", {});
-    if (storedGrid.Unflatten(buffer) != 0) {
-        buffer.position = start;
-        return -1;
-    }
+    if (version == 2 && storedGrid.Unflatten(buffer) != 0) return -1;
     buffer.position = start;
-    UnflattenParameters(parameters, kParameters, std::ssize(kParameters), buffer);
-    grid.Unflatten(buffer);
+    ReadParameters(buffer, static_cast<int32_t>(kLayout.parameters.size()));
+    if (version == 2) {
+        grid.Unflatten(buffer);
+    } else {
+        grid.Set(1);  // whole harmonics
+    }
     return 0;
 }

@@ -14,20 +14,16 @@ public:
     static constexpr uint32_t kTag = FourCC("Hrmn");
     static constexpr int32_t kVersion = 2;
 
-    Harmonizer();
-    ~Harmonizer() override;
-
     static const ProcessorLayout kLayout;
 
+    Harmonizer();
+
+    // Version 2 stores the grid after Amount; version 1 has none.
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
     void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
                  PartialList* in, PartialList** out) override;
-    void ResetVoice(int32_t voice) override;
     void ResetToDefaults() override;
-    bool Randomize() override;
-    void Mutate(ProcessorMutateOption* option, float amount) override;
-    void GetMutateOptions(PList* options) override;
 
     MIDIParameter& amount = *Parameter(0);
     TData<int32_t> grid;  // 1 whole, 2 half, 4 quarter harmonics

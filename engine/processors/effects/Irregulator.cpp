@@ -6,10 +6,9 @@
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 #include "base/system/Random.h"
-#include "engine/graph/ProcessorMutateOption.h"
-#include "engine/graph/ProcessorParameters.h"
+#include "engine/graph/ParameterMutation.h"
 #include "engine/model/ProcessorLayout.h"
-#include "engine/processors/shared/ParameterMutation.h"
+#include "engine/processors/shared/VoiceKey.h"
 #include "synth/dsp/LFOShape.h"
 #include "synth/dsp/SpectralEffectKernels.h"
 #include "synth/partials/PartialList.h"
@@ -24,32 +23,41 @@ constexpr const char* kDescription =
 constexpr const char* kShapeHelp =
     "Select LFO shape. In most cases a random shape should be used.\n";
 
+// Strong shimmer sounds broken: random presets keep both shimmer depths below 40 %.
 // clang-format off
 constexpr ParameterDescription kParameters[] = {
     {.name = "Jitter", .format = "%.1f", .unit = "+/- Hz",
      .min = 0.0f, .max = 20.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 3.0f,
-     .help = "Average fluctuation of partial frequencies (Hz)", .storedIndex = 0},
+     .help = "Average fluctuation of partial frequencies (Hz)",
+     .storedIndex = 0, .mutateId = 1},
     {.name = "Jitter Deviation", .format = "%.1f", .unit = "Hz",
      .min = 0.0f, .max = 20.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 1.0f,
-     .help = "Maximum deviation from average fluctuation (Hz)", .storedIndex = 1},
+     .help = "Maximum deviation from average fluctuation (Hz)",
+     .storedIndex = 1, .mutateId = 2},
     {.name = "Jitter Rate", .format = "%.1f", .unit = "Hz",
      .min = 0.1f, .max = 10.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 3.0f,
-     .help = "Average fluctuation rate of partial frequencies (Hz)", .storedIndex = 2},
+     .help = "Average fluctuation rate of partial frequencies (Hz)",
+     .storedIndex = 2, .mutateId = 3},
     {.name = "Jitter Rate Deviation", .format = "%.1f", .unit = "Hz",
      .min = 0.0f, .max = 10.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 1.0f,
-     .help = "Maximum deviation from average fluctuation rate (Hz)", .storedIndex = 3},
+     .help = "Maximum deviation from average fluctuation rate (Hz)",
+     .storedIndex = 3, .mutateId = 4},
     {.name = "Shimmer", .format = "%.1f", .unit = "%",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 15.0f,
-     .help = "Average fluctuation of partial amplitudes (%)", .storedIndex = 4},
+     .help = "Average fluctuation of partial amplitudes (%)", .storedIndex = 4,
+     .randomHigh = 40.0f, .mutateId = 5},
     {.name = "Shimmer Deviation", .format = "%.1f", .unit = "%",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 8.0f,
-     .help = "Maximum deviation from average fluctuation (%)", .storedIndex = 5},
+     .help = "Maximum deviation from average fluctuation (%)", .storedIndex = 5,
+     .randomHigh = 40.0f, .mutateId = 6},
     {.name = "Shimmer Rate", .format = "%.1f", .unit = "Hz",
      .min = 0.1f, .max = 10.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 1.0f,
-     .help = "Average fluctuation rate of partial amplitudes (Hz)", .storedIndex = 6},
+     .help = "Average fluctuation rate of partial amplitudes (Hz)",
+     .storedIndex = 6, .mutateId = 7},
     {.name = "Shimmer Rate Deviation", .format = "%.1f", .unit = "Hz",
      .min = 0.0f, .max = 10.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 0.5f,
-     .help = "Maximum deviation from average fluctuation rate (Hz)", .storedIndex = 7},
+     .help = "Maximum deviation from average fluctuation rate (Hz)",
+     .storedIndex = 7, .mutateId = 8},
 };
 // clang-format on
 
@@ -95,8 +103,6 @@ Irregulator::Irregulator()
     FillTable(shimmerDepth);
     FillTable(shimmerRate);
 }
-
-Irregulator::~Irregulator() = default;
 
 void Irregulator::InvalidateTables() {
     jitterKey = TableKey();
@@ -169,38 +175,24 @@ void Irregulator::ResetVoice(int32_t voice) {
 }
 
 void Irregulator::ResetToDefaults() {
-    ResetParametersToDefaults(parameters, kParameters);
+    PartialProcessor::ResetToDefaults();
     shape.Set(kLFOSine);
     InvalidateTables();
 }
 
 bool Irregulator::Randomize() {
-    for (int32_t i = 0; i < kParameterCount; ++i) {
-        MIDIParameter& p = *settings[i];
-        // Strong shimmer sounds broken; random presets keep it below 40 %.
-        bool shimmerDepthSetting = i == 4 || i == 5;
-        p.SetValue(RandomFloatInRange(p.min, shimmerDepthSetting ? 40.0f : p.max));
-    }
+    PartialProcessor::Randomize();
     shape.Set(RandomShape());
     return true;
 }
 
 void Irregulator::GetMutateOptions(PList* options) {
-    for (int32_t i = 0; i < kParameterCount; ++i)
-        AddMutateOption(options, settings[i]->name, i + 1);
-    AddMutateOption(options, PString("LFO Shape"), kParameterCount + 1);
+    AppendMutateOptions(options, {{"LFO Shape", kShapeOption}});
 }
 
 void Irregulator::Mutate(ProcessorMutateOption* option, float amount) {
-    if (option == nullptr) return;
-    for (ProcessorParameterMutateOption* entry : option->parameters) {
-        if (entry == nullptr || !entry->Applies()) continue;
-        if (entry->id >= 1 && entry->id <= kParameterCount) {
-            MoveByRandom(*settings[entry->id - 1], amount);
-        } else if (entry->id == kParameterCount + 1 && amount >= 0.5f) {
-            shape.Set(RandomShape());
-        }
-    }
+    PartialProcessor::Mutate(option, amount);
+    if (amount >= 0.5f && MutateOptionApplies(option, kShapeOption)) shape.Set(RandomShape());
 }
 
 void Irregulator::FlattenSpecific(PBuffer& buffer) {
@@ -208,7 +200,7 @@ void Irregulator::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(kVersion);
     shape.Flatten(buffer);
     buffer.WriteInt32(kParameterCount);
-    FlattenParameters(parameters, kParameters, buffer);
+    WriteParameters(buffer);
 }
 
 int32_t Irregulator::UnflattenSpecific(PBuffer& buffer) {
@@ -224,11 +216,11 @@ int32_t Irregulator::UnflattenSpecific(PBuffer& buffer) {
     buffer.ReadInt32(storedCount);
     // The chunk always holds the eight parameters; a count that says otherwise marks a
     // corrupt chunk.
-    if (storedCount != kParameterCount) {
+    if (storedCount != kParameterCount || !ParametersReadable(buffer, kParameterCount)) {
         shape.Set(before);
         return -1;
     }
-    UnflattenParameters(parameters, kParameters, kParameterCount, buffer);
+    ReadParameters(buffer, kParameterCount);
     InvalidateTables();
     return 0;
 }

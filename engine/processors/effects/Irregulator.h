@@ -26,8 +26,10 @@ public:
         bool Matches(const float (&v)[4]) const;
     };
 
+    // The mutation option of the LFO shape.
+    static constexpr int32_t kShapeOption = kParameterCount + 1;
+
     Irregulator();
-    ~Irregulator() override;
 
     // Its parameters: Jitter, Jitter Deviation, Jitter Rate, Jitter Rate Deviation, then the
     // same four of Shimmer.

@@ -1,15 +1,8 @@
 #include "engine/processors/effects/RingModulator.h"
 
-#include <iterator>
-
-#include "base/chunks/ChunkHeader.h"
-#include "base/chunks/PBuffer.h"
-#include "base/system/Random.h"
-#include "engine/graph/ProcessorMutateOption.h"
-#include "engine/graph/ProcessorParameters.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
-#include "engine/processors/shared/ParameterMutation.h"
+#include "engine/processors/shared/VoiceKey.h"
 #include "synth/dsp/SpectralEffectKernels.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/PartialsBlockOps.h"
@@ -27,20 +20,31 @@ constexpr const char* kDescription =
 constexpr ParameterDescription kParameters[] = {
     {.name = "Modulator", .format = "%.2f", .unit = "",
      .min = 0.0f, .max = 20.0f, .step = 0.01f, .coarseStep = 0.1f, .defaultValue = 10.0f,
-     .help = "Modulator Frequency (either in hertz or in harmonics)"},
+     .help = "Modulator Frequency (either in hertz or in harmonics)",
+     .randomLow = 0.01f, .randomHigh = 1.1f, .mutateId = 1},
 };
 // clang-format on
 
+// Only the two modes exist; a chunk with another is refused before it changes the range.
+bool IsMode(int32_t& stored) {
+    return stored == RingModulator::kModeHertz || stored == RingModulator::kModeHarmonics;
+}
+
+// Random presets keep the mode.
+constexpr SettingDescription kSettings[] = {
+    {.name = "Mode",
+     .value = SettingOf(&RingModulator::mode),
+     .defaultValue = RingModulator::kModeHarmonics,
+     .accept = &IsMode},
+};
+
 }  // namespace
 
-const ProcessorLayout RingModulator::kLayout = {.tag = RingModulator::kTag,
-                                                .version = RingModulator::kVersion,
+const ProcessorLayout RingModulator::kLayout = {.tag = kTag,
+                                                .version = kVersion,
                                                 .parameters = kParameters,
+                                                .settings = kSettings,
                                                 .description = kDescription};
-
-RingModulator::RingModulator() : PartialProcessor(kLayout) {}
-
-RingModulator::~RingModulator() = default;
 
 void RingModulator::UpdateParameterRange() {
     if (mode.load() == kModeHarmonics) {
@@ -93,47 +97,4 @@ void RingModulator::SetVoiceCount(int32_t count) {
 void RingModulator::ResetVoice(int32_t voice) {
     copies_.ResetVoice(voice);
     PartialProcessor::ResetVoice(voice);
-}
-
-void RingModulator::ResetToDefaults() {
-    mode.store(kModeHarmonics);
-    UpdateParameterRange();
-    ResetParametersToDefaults(parameters, kParameters);
-}
-
-bool RingModulator::Randomize() {
-    modulator.SetValue(RandomFloatInRange(0.01f, 1.1f));
-    return true;
-}
-
-void RingModulator::GetMutateOptions(PList* options) {
-    AddMutateOption(options, modulator.name, 1);
-}
-
-void RingModulator::Mutate(ProcessorMutateOption* option, float amount) {
-    if (option == nullptr) return;
-    for (ProcessorParameterMutateOption* entry : option->parameters) {
-        if (entry != nullptr && entry->id == 1 && entry->Applies()) {
-            MoveByRandom(modulator, amount);
-        }
-    }
-}
-
-void RingModulator::FlattenSpecific(PBuffer& buffer) {
-    buffer.WriteInt32(static_cast<int32_t>(kTag));
-    buffer.WriteInt32(kVersion);
-    buffer.WriteInt32(mode.load());
-    FlattenParameters(parameters, kParameters, buffer);
-}
-
-int32_t RingModulator::UnflattenSpecific(PBuffer& buffer) {
-    if (!FetchChunkHeader(buffer, kTag, kVersion) || buffer.Remaining() < 4) return -1;
-    int32_t storedMode = kModeHarmonics;
-    buffer.ReadInt32(storedMode);
-    // Only the two modes exist; anything else is refused before it changes the range.
-    if (storedMode != kModeHertz && storedMode != kModeHarmonics) return -1;
-    mode.store(storedMode);
-    UpdateParameterRange();
-    UnflattenParameters(parameters, kParameters, std::ssize(kParameters), buffer);
-    return 0;
 }

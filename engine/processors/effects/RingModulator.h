@@ -16,21 +16,14 @@ public:
     static constexpr int32_t kModeHertz = 0;
     static constexpr int32_t kModeHarmonics = 1;
 
-    RingModulator();
-    ~RingModulator() override;
-
     static const ProcessorLayout kLayout;
 
-    void FlattenSpecific(PBuffer& buffer) override;
-    int32_t UnflattenSpecific(PBuffer& buffer) override;
+    RingModulator() : PartialProcessor(kLayout) {}
+
     void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
                  PartialList* in, PartialList** out) override;
     void SetVoiceCount(int32_t count) override;
     void ResetVoice(int32_t voice) override;
-    void ResetToDefaults() override;
-    bool Randomize() override;
-    void Mutate(ProcessorMutateOption* option, float amount) override;
-    void GetMutateOptions(PList* options) override;
 
     // Range, steps and format of the Modulator for the current mode.
     void UpdateParameterRange();
@@ -39,6 +32,10 @@ public:
 
     MIDIParameter& modulator = *Parameter(0);
     std::atomic<int32_t> mode{kModeHarmonics};
+
+protected:
+    // The mode's range for the Modulator.
+    void SettingsChanged() override { UpdateParameterRange(); }
 
 private:
     VoiceCopies copies_;

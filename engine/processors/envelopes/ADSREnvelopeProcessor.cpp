@@ -6,10 +6,8 @@
 
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
-#include "base/containers/PList.h"
 #include "base/system/Random.h"
-#include "engine/graph/ProcessorMutateOption.h"
-#include "engine/graph/ProcessorParameters.h"
+#include "engine/graph/ParameterMutation.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/envelopes/VelocityAttackLevel.h"
@@ -29,35 +27,35 @@ constexpr ParameterDescription kParameters[] = {
     {.name = "Attack Time", .format = "%.AMf", .unit = "ms",
      .min = 0.0f, .max = 10000.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 10.0f,
      .help = "Envelope attack time in milliseconds",
-     .storedIndex = 0},
+     .storedIndex = 0, .mutateId = 1},
     {.name = "Attack Shape", .format = "%.0f",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 25.0f,
      .help = "Envelope attack shape",
-     .storedIndex = 1},
+     .storedIndex = 1, .mutateId = 2},
     {.name = "Decay Time", .format = "%.AMf", .unit = "ms",
      .min = 0.0f, .max = 10000.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 20.0f,
      .help = "Envelope decay time",
-     .storedIndex = 2},
+     .storedIndex = 2, .mutateId = 4},
     {.name = "Decay Shape", .format = "%.0f",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 80.0f,
      .help = "Envelope decay shape",
-     .storedIndex = 3},
+     .storedIndex = 3, .mutateId = 5},
     {.name = "Sustain Level", .format = "%.3p",
      .min = 0.0f, .max = 1.0f, .step = 0.001f, .coarseStep = 0.01f, .defaultValue = 0.8f,
      .help = "Envelope sustain level",
-     .storedIndex = 4},
+     .storedIndex = 4, .mutateId = 6},
     {.name = "Release Time", .format = "%.AMf", .unit = "ms",
      .min = 0.0f, .max = 10000.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 100.0f,
      .help = "Envelope release time",
-     .storedIndex = 5},
+     .storedIndex = 5, .mutateId = 7},
     {.name = "Release Shape", .format = "%.0f",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 80.0f,
      .help = "Envelope release shape",
-     .storedIndex = 6},
+     .storedIndex = 6, .mutateId = 8},
     {.name = "Attack Level", .format = "%.3p", .unit = "%",
      .min = 0.0f, .max = 1.0f, .step = 0.001f, .coarseStep = 0.01f, .defaultValue = 1.0f,
      .help = "Envelope attack level\nUsually this should depend on Note On velocity",
-     .storedIndex = 7, .storedFromCount = 9},
+     .storedIndex = 7, .storedFromCount = 9, .mutateId = 3},
     {.name = "Hold Time", .format = "%.AMf", .unit = "ms",
      .min = 0.0f, .max = 10000.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 0.0f,
      .help = "Envelope hold time, after attack",
@@ -88,10 +86,8 @@ float Value(MIDIParameter& parameter, uint8_t note, bool useBase, const VoiceCon
 
 }  // namespace
 
-const ProcessorLayout ADSREnvelopeProcessor::kLayout = {.tag = ADSREnvelopeProcessor::kTag,
-                                                        .version = ADSREnvelopeProcessor::kVersion,
-                                                        .parameters = kParameters,
-                                                        .description = kDescription};
+const ProcessorLayout ADSREnvelopeProcessor::kLayout = {
+    .tag = kTag, .version = kVersion, .parameters = kParameters, .description = kDescription};
 
 ADSREnvelopeProcessor::ADSREnvelopeProcessor()
     : PartialProcessor(kLayout),
@@ -107,7 +103,7 @@ void ADSREnvelopeProcessor::InstallDefaultAttackLevelController() {
 }
 
 void ADSREnvelopeProcessor::ResetToDefaults() {
-    ResetParametersToDefaults(parameters, kParameters);
+    PartialProcessor::ResetToDefaults();
     startFromZero.Set(0);
     InstallDefaultAttackLevelController();
 }
@@ -273,68 +269,19 @@ bool ADSREnvelopeProcessor::Randomize() {
     return true;
 }
 
-void ADSREnvelopeProcessor::GetMutateOptions(PList* options) {
-    if (options == nullptr) return;
-    const struct {
-        MIDIParameter* parameter;
-        int32_t id;
-    } entries[] = {{&attackTime, 1}, {&attackShape, 2},  {&attackLevel, 3}, {&decayTime, 4},
-                   {&decayShape, 5}, {&sustainLevel, 6}, {&releaseTime, 7}, {&releaseShape, 8}};
-    for (const auto& entry : entries) {
-        auto* option = new ProcessorParameterMutateOption();
-        option->name = entry.parameter->name;
-        option->id = entry.id;
-        options->AddItem(option);
-    }
-}
-
 void ADSREnvelopeProcessor::Mutate(ProcessorMutateOption* option, float amount) {
-    if (option == nullptr) return;
-    for (ProcessorParameterMutateOption* entry : option->parameters) {
-        if (entry == nullptr || !entry->Applies()) continue;
-        MIDIParameter* parameter = nullptr;
-        bool isTime = false;
-        switch (entry->id) {
-            case 1:
-                parameter = &attackTime;
-                isTime = true;
-                break;
-            case 2:
-                parameter = &attackShape;
-                break;
-            case 3:
-                parameter = &attackLevel;
-                break;
-            case 4:
-                parameter = &decayTime;
-                isTime = true;
-                break;
-            case 5:
-                parameter = &decayShape;
-                break;
-            case 6:
-                parameter = &sustainLevel;
-                break;
-            case 7:
-                parameter = &releaseTime;
-                isTime = true;
-                break;
-            case 8:
-                parameter = &releaseShape;
-                break;
-            default:
-                break;
+    for (size_t i = 0; i < std::size(kParameters); ++i) {
+        const int32_t id = kParameters[i].mutateId;
+        if (id == 0 || !MutateOptionApplies(option, id)) continue;
+        MIDIParameter& parameter = *Parameter(static_cast<int32_t>(i));
+        if (&parameter != &attackTime && &parameter != &decayTime && &parameter != &releaseTime) {
+            MoveByRandom(parameter, amount);
+            continue;
         }
-        if (parameter == nullptr) continue;
-        float v = parameter->GetValue();
-        if (isTime) {
-            float d = (1000.0f - parameter->min) * amount * 0.5f;
-            float w = std::max(1.0f, RandomFloatInRange(v - d, v + d));
-            parameter->SetValue(std::min(w, 1000.0f));
-        } else {
-            float d = (parameter->max - parameter->min) * amount * 0.5f;
-            parameter->SetValue(RandomFloatInRange(v - d, v + d));
-        }
+        // Times move as if their range ended at one second, and stay from 1 ms to 1 s.
+        const float v = parameter.GetValue();
+        const float d = (1000.0f - parameter.min) * amount * 0.5f;
+        parameter.SetValue(std::clamp(RandomFloatInRange(v - d, v + d), 1.0f, 1000.0f));
     }
 }
 
@@ -346,7 +293,7 @@ void ADSREnvelopeProcessor::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(0);
     buffer.WriteInt32(0);
     buffer.WriteInt32(kParameterCount);
-    FlattenParameters(parameters, kParameters, buffer);
+    WriteParameters(buffer);
 }
 
 int32_t ADSREnvelopeProcessor::UnflattenSpecific(PBuffer& buffer) {
@@ -360,7 +307,7 @@ int32_t ADSREnvelopeProcessor::UnflattenSpecific(PBuffer& buffer) {
     if (buffer.Remaining() < 4) return -1;
     int32_t count = 0;
     buffer.ReadInt32(count);
-    return UnflattenParameters(parameters, kParameters, count, buffer);
+    return ReadParameters(buffer, count);
 }
 
 void ADSREnvelopeProcessor::FillCurve(TArray<float>& curve, int32_t sustainSamples,

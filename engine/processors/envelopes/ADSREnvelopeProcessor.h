@@ -48,7 +48,6 @@ public:
     void ResetToDefaults() override;
     bool Randomize() override;
     void Mutate(ProcessorMutateOption* option, float amount) override;
-    void GetMutateOptions(PList* options) override;
 
     // Brings the voice's generator up to the sample time and returns its gain.
     float EvaluateEnvelope(const VoiceContext& context, int32_t voice, uint64_t time);

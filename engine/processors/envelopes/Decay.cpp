@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 #include "base/system/Random.h"
-#include "engine/graph/ProcessorParameters.h"
+#include "engine/graph/ParameterMutation.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
-#include "engine/processors/shared/ParameterMutation.h"
 #include "synth/dsp/SpectralEffectKernels.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/Partials.h"
@@ -29,17 +27,21 @@ constexpr const char* kDecayDescription =
 constexpr ParameterDescription kDecayParameters[] = {
     {.name = "Decay Rate Timeline", .format = "%.1f", .unit = "%",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 0.0f,
-     .help = "Decay Rate timeline"},
+     .help = "Decay Rate timeline", .randomized = false},
 };
 constexpr ParameterDescription kRandomDecayParameters[] = {
     {.name = "Average Decay Rate", .format = "%.3p", .unit = "%",
      .min = 0.0f, .max = 1.0f, .step = 0.01f, .coarseStep = 0.1f, .defaultValue = 0.2f,
-     .help = "Average decay rate used for partials", .storedIndex = 0},
+     .help = "Average decay rate used for partials", .storedIndex = 0, .mutateId = 1},
     {.name = "Max. Difference From Average", .format = "%.3p", .unit = "%",
      .min = 0.0f, .max = 1.0f, .step = 0.01f, .coarseStep = 0.1f, .defaultValue = 0.1f,
-     .help = "Maximum random difference from the average decay rate", .storedIndex = 1},
+     .help = "Maximum random difference from the average decay rate", .storedIndex = 1,
+     .randomHigh = 0.5f, .mutateId = 2},
 };
 // clang-format on
+constexpr SettingDescription kRandomDecaySettings[] = {
+    {.name = "Parameters", .countsParameters = true},
+};
 
 constexpr float kReferenceRate = 48000.0f;
 constexpr int32_t kLevelKey = 0;
@@ -120,8 +122,8 @@ void DecayBase::Process(const VoiceContext& context, int32_t voice, uint64_t, ui
 
 // Decay
 
-const ProcessorLayout Decay::kLayout = {.tag = Decay::kTag,
-                                        .version = Decay::kVersion,
+const ProcessorLayout Decay::kLayout = {.tag = kTag,
+                                        .version = kVersion,
                                         .parameters = kDecayParameters,
                                         .description = kDecayDescription};
 
@@ -157,10 +159,6 @@ void Decay::ResetToDefaults() {
     rateCurves.InsertEnvelope(flat, -1);
     timeline.RemoveAllControllers();
     rateCurves.controllingParameter = &timeline;
-}
-
-bool Decay::Randomize() {
-    return false;
 }
 
 void Decay::GetMutateOptions(PList* options) {
@@ -214,14 +212,11 @@ int32_t Decay::UnflattenSpecific(PBuffer& buffer) {
 // RandomDecay
 
 const ProcessorLayout RandomDecay::kLayout = {
-    .tag = RandomDecay::kTag,
-    .version = RandomDecay::kVersion,
+    .tag = kTag,
+    .version = kVersion,
     .parameters = kRandomDecayParameters,
+    .settings = kRandomDecaySettings,
     .description = "Each partial has its own decay rate which is set up randomly.\n"};
-
-RandomDecay::RandomDecay() : DecayBase(kLayout) {}
-
-RandomDecay::~RandomDecay() = default;
 
 void RandomDecay::ComputeFactors(const VoiceContext& context, DecayVoice&, uint8_t note, int32_t,
                                  Partials& set, int32_t factorSlot) {
@@ -233,41 +228,4 @@ void RandomDecay::ComputeFactors(const VoiceContext& context, DecayVoice&, uint8
         const float rate = std::clamp(a - m + 2.0f * m * RandomUnitFloat(), 0.0f, 1.0f);
         set.records[i].slots[factorSlot] = DecayFactor(rate, context.Rate());
     }
-}
-
-void RandomDecay::ResetToDefaults() {
-    ResetParametersToDefaults(parameters, kRandomDecayParameters);
-}
-
-bool RandomDecay::Randomize() {
-    average.SetValue(RandomFloatInRange(0.0f, 1.0f));
-    difference.SetValue(RandomFloatInRange(0.0f, 0.5f));
-    return true;
-}
-
-void RandomDecay::GetMutateOptions(PList* options) {
-    AddMutateOption(options, average.name, 1);
-    AddMutateOption(options, difference.name, 2);
-}
-
-void RandomDecay::Mutate(ProcessorMutateOption* option, float amount) {
-    if (MutateOptionApplies(option, 1)) MoveByRandom(average, amount);
-    if (MutateOptionApplies(option, 2)) MoveByRandom(difference, amount);
-}
-
-void RandomDecay::FlattenSpecific(PBuffer& buffer) {
-    buffer.WriteInt32(static_cast<int32_t>(kTag));
-    buffer.WriteInt32(kVersion);
-    buffer.WriteInt32(2);
-    FlattenParameters(parameters, kRandomDecayParameters, buffer);
-}
-
-int32_t RandomDecay::UnflattenSpecific(PBuffer& buffer) {
-    if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
-    int32_t count = 0;
-    buffer.ReadInt32(count);
-    // Both chunks must read; a failing one refuses the whole chunk.
-    if (average.Unflatten(buffer) != 0) return -1;
-    if (difference.Unflatten(buffer) != 0) return -1;
-    return 0;
 }

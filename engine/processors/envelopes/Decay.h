@@ -64,7 +64,6 @@ public:
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
     void ResetToDefaults() override;
-    bool Randomize() override;
     void Mutate(ProcessorMutateOption* option, float amount) override;
     void GetMutateOptions(PList* options) override;
 
@@ -83,16 +82,9 @@ public:
     static constexpr uint32_t kTag = FourCC("RDec");
     static constexpr int32_t kVersion = 1;
 
-    RandomDecay();
-    ~RandomDecay() override;
     static const ProcessorLayout kLayout;
 
-    void FlattenSpecific(PBuffer& buffer) override;
-    int32_t UnflattenSpecific(PBuffer& buffer) override;
-    void ResetToDefaults() override;
-    bool Randomize() override;
-    void Mutate(ProcessorMutateOption* option, float amount) override;
-    void GetMutateOptions(PList* options) override;
+    RandomDecay() : DecayBase(kLayout) {}
 
     MIDIParameter& average = *Parameter(0);     // 0 to 1
     MIDIParameter& difference = *Parameter(1);  // 0 to 1

@@ -6,28 +6,30 @@
 
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
-#include "engine/graph/ProcessorParameters.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/envelopes/VelocityAttackLevel.h"
-#include "engine/processors/shared/ParameterMutation.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/PartialsBlockOps.h"
 
 namespace {
 
+// A sampled envelope has no random presets.
 // clang-format off
 constexpr ParameterDescription kParameters[] = {
     {.name = "Release Time", .format = "%.AMf", .unit = "ms",
      .min = 0.0f, .max = 10000.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 100.0f,
-     .help = "Envelope release time", .storedIndex = 0},
+     .help = "Envelope release time", .storedIndex = 0,
+     .randomized = false, .mutateId = 1},
     {.name = "Release Shape", .format = "%.0f", .unit = "",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 80.0f,
-     .help = "Envelope release shape", .storedIndex = 1},
+     .help = "Envelope release shape", .storedIndex = 1,
+     .randomized = false, .mutateId = 2},
     {.name = "Attack Level", .format = "%.3p", .unit = "%",
      .min = 0.0f, .max = 1.0f, .step = 0.001f, .coarseStep = 0.01f, .defaultValue = 1.0f,
      .help = "Envelope attack level\nThis should usually depend on Note On velocity",
-     .storedIndex = 2},
+     .storedIndex = 2,
+     .randomized = false, .mutateId = 3},
 };
 // clang-format on
 
@@ -77,26 +79,10 @@ void InstrumentEnvelope::InstallDefaultAttackLevelController() {
 }
 
 void InstrumentEnvelope::ResetToDefaults() {
-    ResetParametersToDefaults(parameters, kParameters);
+    PartialProcessor::ResetToDefaults();
     sustainMode.Set(kNoSustain);
     samples.SetCount(0);
     InstallDefaultAttackLevelController();
-}
-
-bool InstrumentEnvelope::Randomize() {
-    return false;
-}
-
-void InstrumentEnvelope::GetMutateOptions(PList* options) {
-    AddMutateOption(options, releaseTime.name, 1);
-    AddMutateOption(options, releaseShape.name, 2);
-    AddMutateOption(options, attackLevel.name, 3);
-}
-
-void InstrumentEnvelope::Mutate(ProcessorMutateOption* option, float amount) {
-    if (MutateOptionApplies(option, 1)) MoveByRandom(releaseTime, amount);
-    if (MutateOptionApplies(option, 2)) MoveByRandom(releaseShape, amount);
-    if (MutateOptionApplies(option, 3)) MoveByRandom(attackLevel, amount);
 }
 
 void InstrumentEnvelope::SetVoiceCount(int32_t count) {
@@ -295,7 +281,7 @@ bool InstrumentEnvelope::ReadBody(PBuffer& buffer, int32_t version, bool apply) 
     int32_t count = 0;
     buffer.ReadInt32(count);
     if (apply) {
-        UnflattenParameters(parameters, kParameters, kParameterCount, buffer);
+        ReadParameters(buffer, kParameterCount);
     } else {
         for (const ParameterDescription& entry : kParameters) {
             MIDIParameter scratch(entry);
@@ -331,7 +317,7 @@ void InstrumentEnvelope::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(static_cast<int32_t>(kTag));
     buffer.WriteInt32(kVersion);
     buffer.WriteInt32(kParameterCount);
-    FlattenParameters(parameters, kParameters, buffer);
+    WriteParameters(buffer);
     sustainMode.Flatten(buffer);
     buffer.WriteFloat(sustainPosition);
     buffer.WriteFloat(endPosition);

@@ -51,9 +51,6 @@ public:
     void SetVoiceCount(int32_t count) override;
     void ResetVoice(int32_t voice) override;
     void ResetToDefaults() override;
-    bool Randomize() override;
-    void Mutate(ProcessorMutateOption* option, float amount) override;
-    void GetMutateOptions(PList* options) override;
 
     // Brings the voice up to the block time and returns the envelope's value there.
     float GetEnvelopeLevel(const VoiceContext& context, int32_t voice, uint64_t time);

@@ -1,14 +1,9 @@
 #include "engine/processors/filters/ControllerFilters.h"
 
-#include <cmath>
-
-#include "base/chunks/ChunkHeader.h"
-#include "base/chunks/PBuffer.h"
-#include "base/containers/PList.h"
 #include "base/curves/ShapeCurves.h"
 #include "base/system/Random.h"
-#include "engine/graph/ProcessorMutateOption.h"
 #include "engine/model/ProcessorLayout.h"
+#include "engine/processors/shared/VoiceKey.h"
 #include "synth/dsp/FilterKernels.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/Partials.h"
@@ -29,44 +24,80 @@ constexpr const char* kResonanceDescription =
 constexpr ParameterDescription kFilterParameters[] = {
     {.name = "Frequency", .format = "%.1f", .unit = "",
      .min = 0.0f, .max = 200.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 6.0f,
-     .help = "Filter cutoff frequency", .storedIndex = 0},
+     .help = "Filter cutoff frequency", .storedIndex = 0, .mutateId = 1},
     {.name = "Bandwidth", .format = "%.1f", .unit = "",
      .min = 1.0f, .max = 200.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 3.0f,
      .help = "[b]LP/HP[/b]: transition band between passband and stopband\n"
-             "[b]BP/BR[/b]: bandwidth around center frequency", .storedIndex = 1},
+             "[b]BP/BR[/b]: bandwidth around center frequency", .storedIndex = 1, .mutateId = 2},
     {.name = "Curve", .format = "%.1p", .unit = "",
      .min = 0.0f, .max = 1.0f, .step = 0.01f, .coarseStep = 0.1f, .defaultValue = 0.2f,
-     .help = "Filter slope shape", .storedIndex = 2},
+     .help = "Filter slope shape", .storedIndex = 2, .mutateId = 3},
 };
 
 // Stored as centre, gain, bandwidth, curve.
 constexpr ParameterDescription kResonanceParameters[] = {
     {.name = "Center Frequency", .format = "%.1f", .unit = "",
      .min = 0.0f, .max = 200.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 6.0f,
-     .help = "Resonance center frequency", .storedIndex = 0},
+     .help = "Resonance center frequency", .storedIndex = 0, .mutateId = 1},
     {.name = "Resonator Bandwidth", .format = "%.1f", .unit = "",
      .min = 1.0f, .max = 200.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 3.0f,
-     .help = "Resonance bandwidth", .storedIndex = 2},
+     .help = "Resonance bandwidth", .storedIndex = 2, .mutateId = 2},
     {.name = "Gain", .format = "%.2f", .unit = "dB",
      .min = -30.0f, .max = 30.0f, .step = 0.01f, .coarseStep = 0.1f, .defaultValue = 3.0f,
-     .help = "Resonance gain in decibels", .storedIndex = 1},
+     .help = "Resonance gain in decibels", .storedIndex = 1, .mutateId = 3},
     {.name = "Curve", .format = "%.1p", .unit = "",
      .min = 0.0f, .max = 1.0f, .step = 0.01f, .coarseStep = 0.1f, .defaultValue = 0.2f,
-     .help = "Resonance shape", .storedIndex = 3},
+     .help = "Resonance shape", .storedIndex = 3, .mutateId = 4},
 };
 // clang-format on
 
 constexpr int32_t kTypeCount = 4;
 constexpr int32_t kShapeCount = 4;
-constexpr int32_t kFilterTypeOption = 4;
 
 bool IsKnownMode(int32_t mode) {
     return mode == kFilterModeHertz || mode == kFilterModeHarmonics;
 }
 
-bool IsKnownShape(int32_t shape) {
-    return shape >= 0 && shape < kShapeCount;
+// What a chunk may hold.
+bool KnownType(int32_t& stored) {
+    return stored >= 0 && stored < kTypeCount;
 }
+bool KnownMode(int32_t& stored) {
+    return IsKnownMode(stored);
+}
+bool KnownShape(int32_t& stored) {
+    return stored >= 0 && stored < kShapeCount;
+}
+
+// Both write two reserved words after their settings; random presets are drawn by the
+// classes themselves, as the mode decides the frequencies' ranges.
+constexpr SettingDescription kFilterSettings[] = {
+    {.name = "Filter Type",
+     .value = SettingOf(&FilterCC::filterType),
+     .accept = &KnownType,
+     .randomLow = 0,
+     .randomHigh = kTypeCount - 1,
+     .mutateId = 4},
+    {.name = "Frequency Mode",
+     .value = SettingOf(&FilterCC::frequencyMode),
+     .defaultValue = kFilterModeHarmonics,
+     .accept = &KnownMode},
+    {.name = "Shape", .value = SettingOf(&FilterCC::shape), .accept = &KnownShape},
+    {.name = "Reserved"},
+    {.name = "Reserved"},
+};
+constexpr SettingDescription kResonanceSettings[] = {
+    {.name = "Frequency Mode",
+     .value = SettingOf(&ResonanceCC::frequencyMode),
+     .defaultValue = kFilterModeHarmonics,
+     .accept = &KnownMode},
+    {.name = "Shape",
+     .value = SettingOf(&ResonanceCC::shape),
+     .defaultValue = 2,
+     .accept = &KnownShape},
+    {.name = "Reserved"},
+    {.name = "Reserved"},
+};
 
 // Frequency and bandwidth take the ranges of the mode; their values are not clamped.
 void SetFrequencyRanges(MIDIParameter& frequency, MIDIParameter& bandwidth, int32_t mode) {
@@ -101,41 +132,25 @@ void SetRandomInRange(MIDIParameter& p) {
     p.SetValue(RandomFloatInRange(p.min, p.max));
 }
 
-// The int32 header fields of a chunk, read aside before they are applied.
-struct StoredSettings {
-    int32_t type = 0;
-    int32_t mode = 0;
-    int32_t shape = 0;
-};
-
 }  // namespace
 
-const ProcessorLayout FilterCC::kLayout = {.tag = FilterCC::kTag,
-                                           .version = FilterCC::kVersion,
-                                           .parameters = kFilterParameters,
-                                           .description = kFilterDescription};
+// FilterCC
 
-FilterCC::FilterCC() : ParameterEffect(kLayout) {
-    UpdateParameterRanges();
-}
+const ProcessorLayout FilterCC::kLayout = {.tag = kTag,
+                                           .version = kVersion,
+                                           .parameters = kFilterParameters,
+                                           .settings = kFilterSettings,
+                                           .description = kFilterDescription};
 
 void FilterCC::UpdateParameterRanges() {
     SetFrequencyRanges(*Parameter(kFrequency), *Parameter(kBandwidth), frequencyMode.load());
-}
-
-void FilterCC::ResetToDefaults() {
-    filterType.store(0);
-    frequencyMode.store(kFilterModeHarmonics);
-    shape.store(0);
-    ParameterEffect::ResetToDefaults();
-    UpdateParameterRanges();
 }
 
 void FilterCC::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t,
                        PartialList* in, PartialList** out) {
     if (out != nullptr) *out = in;
     if (in == nullptr) return;
-    const uint8_t key = KeyOf(voice);
+    const uint8_t key = VoiceKey(*this, voice, false);
     const float frequency = Parameter(kFrequency)->GetCurrentValue(&context, key);
     const float bandwidth = Parameter(kBandwidth)->GetCurrentValue(&context, key);
     const float exponent = ShapeToExponent(Parameter(kCurve)->GetCurrentValue(&context, key));
@@ -160,82 +175,23 @@ bool FilterCC::Randomize() {
     return true;
 }
 
-void FilterCC::GetMutateOptions(PList* options) {
-    ParameterEffect::GetMutateOptions(options);
-    if (options == nullptr) return;
-    auto* option = new ProcessorParameterMutateOption();
-    option->name = "Filter Type";
-    option->id = kFilterTypeOption;
-    options->AddItem(option);
-}
+// ResonanceCC
 
-void FilterCC::Mutate(ProcessorMutateOption* option, float amount) {
-    ParameterEffect::Mutate(option, amount);
-    if (option == nullptr || amount < 0.5f) return;
-    const ProcessorParameterMutateOption* entry = option->Find(kFilterTypeOption);
-    if (entry == nullptr || !entry->Applies()) return;
-    const int32_t type = static_cast<int32_t>(RandomFloatInRange(0.0f, 4.0f));
-    filterType.store(type < kTypeCount ? type : kTypeCount - 1);
-}
-
-void FilterCC::FlattenSpecific(PBuffer& buffer) {
-    buffer.WriteInt32(static_cast<int32_t>(kTag));
-    buffer.WriteInt32(kVersion);
-    buffer.WriteInt32(filterType.load());
-    buffer.WriteInt32(frequencyMode.load());
-    buffer.WriteInt32(shape.load());
-    buffer.WriteInt32(0);
-    buffer.WriteInt32(0);
-    FlattenAllParameters(buffer);
-}
-
-int32_t FilterCC::UnflattenSpecific(PBuffer& buffer) {
-    if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
-    if (buffer.Remaining() < 20) return -1;
-    StoredSettings stored;
-    int32_t unused = 0;
-    buffer.ReadInt32(stored.type);
-    buffer.ReadInt32(stored.mode);
-    buffer.ReadInt32(stored.shape);
-    buffer.ReadInt32(unused);
-    buffer.ReadInt32(unused);
-    if (stored.type < 0 || stored.type >= kTypeCount || !IsKnownMode(stored.mode) ||
-        !IsKnownShape(stored.shape)) {
-        return -1;
-    }
-    if (UnflattenAllParameters(buffer) != 0) return -1;
-    filterType.store(stored.type);
-    frequencyMode.store(stored.mode);
-    shape.store(stored.shape);
-    UpdateParameterRanges();
-    return 0;
-}
-
-const ProcessorLayout ResonanceCC::kLayout = {.tag = ResonanceCC::kTag,
-                                              .version = ResonanceCC::kVersion,
+const ProcessorLayout ResonanceCC::kLayout = {.tag = kTag,
+                                              .version = kVersion,
                                               .parameters = kResonanceParameters,
+                                              .settings = kResonanceSettings,
                                               .description = kResonanceDescription};
-
-ResonanceCC::ResonanceCC() : ParameterEffect(kLayout) {
-    UpdateParameterRanges();
-}
 
 void ResonanceCC::UpdateParameterRanges() {
     SetFrequencyRanges(*Parameter(kCenter), *Parameter(kBandwidth), frequencyMode.load());
-}
-
-void ResonanceCC::ResetToDefaults() {
-    frequencyMode.store(kFilterModeHarmonics);
-    shape.store(2);
-    ParameterEffect::ResetToDefaults();
-    UpdateParameterRanges();
 }
 
 void ResonanceCC::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t,
                           PartialList* in, PartialList** out) {
     if (out != nullptr) *out = in;
     if (in == nullptr) return;
-    const uint8_t key = KeyOf(voice);
+    const uint8_t key = VoiceKey(*this, voice, false);
     const float center = Parameter(kCenter)->GetCurrentValue(&context, key);
     const float bandwidth = Parameter(kBandwidth)->GetCurrentValue(&context, key);
     const float gain = Parameter(kGain)->GetCurrentValue(&context, key);
@@ -257,31 +213,4 @@ bool ResonanceCC::Randomize() {
     SetRandomInRange(*Parameter(kCurve));
     shape.store(2);
     return true;
-}
-
-void ResonanceCC::FlattenSpecific(PBuffer& buffer) {
-    buffer.WriteInt32(static_cast<int32_t>(kTag));
-    buffer.WriteInt32(kVersion);
-    buffer.WriteInt32(frequencyMode.load());
-    buffer.WriteInt32(shape.load());
-    buffer.WriteInt32(0);
-    buffer.WriteInt32(0);
-    FlattenAllParameters(buffer);
-}
-
-int32_t ResonanceCC::UnflattenSpecific(PBuffer& buffer) {
-    if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
-    if (buffer.Remaining() < 16) return -1;
-    StoredSettings stored;
-    int32_t unused = 0;
-    buffer.ReadInt32(stored.mode);
-    buffer.ReadInt32(stored.shape);
-    buffer.ReadInt32(unused);
-    buffer.ReadInt32(unused);
-    if (!IsKnownMode(stored.mode) || !IsKnownShape(stored.shape)) return -1;
-    if (UnflattenAllParameters(buffer) != 0) return -1;
-    frequencyMode.store(stored.mode);
-    shape.store(stored.shape);
-    UpdateParameterRanges();
-    return 0;
 }

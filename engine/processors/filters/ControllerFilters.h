@@ -7,14 +7,15 @@
 #include <cstdint>
 
 #include "base/chunks/FourCC.h"
-#include "engine/processors/shared/ParameterEffect.h"
+#include "engine/control/MIDIParameter.h"
+#include "engine/graph/PartialProcessor.h"
 
 enum FilterFrequencyMode : int32_t {
     kFilterModeHertz = 0,
     kFilterModeHarmonics = 3,
 };
 
-class FilterCC : public ParameterEffect {
+class FilterCC : public PartialProcessor {
 public:
     static constexpr uint32_t kTag = FourCC("FilC");
     static constexpr int32_t kVersion = 1;
@@ -22,30 +23,26 @@ public:
     static constexpr int32_t kFrequency = 0;
     static constexpr int32_t kBandwidth = 1;
     static constexpr int32_t kCurve = 2;
-
     static const ProcessorLayout kLayout;
 
-    FilterCC();
+    FilterCC() : PartialProcessor(kLayout) { UpdateParameterRanges(); }
 
-    void FlattenSpecific(PBuffer& buffer) override;
-    // -1 for another tag or version, a type, mode or shape out of range, or a parameter
-    // that does not read; the processor is then unchanged.
-    int32_t UnflattenSpecific(PBuffer& buffer) override;
     void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
                  PartialList* in, PartialList** out) override;
-    void ResetToDefaults() override;
+    // A random type and mode, and frequencies in ranges the mode suits.
     bool Randomize() override;
-    void GetMutateOptions(PList* options) override;
-    void Mutate(ProcessorMutateOption* option, float amount) override;
     // Ranges, format and unit of frequency and bandwidth for the frequency mode.
     void UpdateParameterRanges();
 
     std::atomic<int32_t> filterType{0};
     std::atomic<int32_t> frequencyMode{kFilterModeHarmonics};
     std::atomic<int32_t> shape{0};
+
+protected:
+    void SettingsChanged() override { UpdateParameterRanges(); }
 };
 
-class ResonanceCC : public ParameterEffect {
+class ResonanceCC : public PartialProcessor {
 public:
     static constexpr uint32_t kTag = FourCC("ResC");
     static constexpr int32_t kVersion = 1;
@@ -53,19 +50,19 @@ public:
     static constexpr int32_t kBandwidth = 1;
     static constexpr int32_t kGain = 2;
     static constexpr int32_t kCurve = 3;
-
     static const ProcessorLayout kLayout;
 
-    ResonanceCC();
+    ResonanceCC() : PartialProcessor(kLayout) { UpdateParameterRanges(); }
 
-    void FlattenSpecific(PBuffer& buffer) override;
-    int32_t UnflattenSpecific(PBuffer& buffer) override;
     void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
                  PartialList* in, PartialList** out) override;
-    void ResetToDefaults() override;
+    // A random mode, and a centre and bandwidth in ranges the mode suits.
     bool Randomize() override;
     void UpdateParameterRanges();
 
     std::atomic<int32_t> frequencyMode{kFilterModeHarmonics};
     std::atomic<int32_t> shape{2};
+
+protected:
+    void SettingsChanged() override { UpdateParameterRanges(); }
 };

@@ -28,12 +28,12 @@ constexpr const char* kOctaveDescription =
 constexpr ParameterDescription kFilterTimeline[] = {
     {.name = "Filter Timeline", .format = "%.1f", .unit = "%",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 0.0f,
-     .help = "Filter timeline"},
+     .help = "Filter timeline", .randomized = false},
 };
 constexpr ParameterDescription kOctaveTimeline[] = {
     {.name = "Octave Filter Timeline", .format = "%.1f", .unit = "%",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 0.0f,
-     .help = "Octave Filter timeline"},
+     .help = "Octave Filter timeline", .randomized = false},
 };
 // clang-format on
 
@@ -114,10 +114,6 @@ void EnvelopeFilterBase::Process(const VoiceContext& context, int32_t voice, uin
     for (Partials* set : in->sets) {
         if (set != nullptr) ApplyCurve(*set, curve);
     }
-}
-
-bool EnvelopeFilterBase::Randomize() {
-    return false;
 }
 
 void EnvelopeFilterBase::GetMutateOptions(PList* options) {

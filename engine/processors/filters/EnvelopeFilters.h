@@ -28,7 +28,6 @@ public:
                  PartialList* in, PartialList** out) override;
     void SetVoiceCount(int32_t count) override;
     void ResetToDefaults() override;
-    bool Randomize() override;
     void GetMutateOptions(PList* options) override;
     void Mutate(ProcessorMutateOption* option, float amount) override;
 

@@ -2,9 +2,8 @@
 
 #include <iterator>
 
-#include "base/chunks/ChunkHeader.h"
-#include "base/chunks/PBuffer.h"
 #include "engine/model/ProcessorLayout.h"
+#include "engine/processors/shared/VoiceKey.h"
 #include "synth/dsp/ModulationKernels.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/Partials.h"
@@ -37,7 +36,8 @@ constexpr ParameterDescription Level(const char* name, const char* help, int32_t
             .coarseStep = 0.01f,
             .defaultValue = 1.0f,
             .help = help,
-            .storedIndex = index};
+            .storedIndex = index,
+            .mutateId = index + 1};
 }
 
 const ParameterDescription kOctaveLevels[] = {
@@ -83,32 +83,34 @@ static_assert(std::size(kSetterLevels) == HarmonicsSetterCC::kLevelCount);
 static_assert(std::size(kEvenOddLevels) == EvenOddHarmonicsCC::kLevelCount);
 static_assert(HarmonicsSetterCC::kLevelCount == kHarmonicLevelCount);
 
-// The stored count is not trusted: the type's own number of parameters follows it.
-void SkipStoredCount(PBuffer& buffer) {
-    int32_t storedCount = 0;
-    buffer.ReadInt32(storedCount);
+// A mode is stored as a word; anything above 0 replaces.
+bool ReplaceFlag(int32_t& stored) {
+    stored = stored > 0 ? kHarmonicLevelsReplace : kHarmonicLevelsChange;
+    return true;
 }
 
-int32_t ReadMode(PBuffer& buffer) {
-    int32_t stored = 0;
-    buffer.ReadInt32(stored);
-    return stored > 0 ? kHarmonicLevelsReplace : kHarmonicLevelsChange;
-}
+// The stored count of levels is written but not trusted: the type's own number follows it.
+constexpr SettingDescription kOctaveSettings[] = {
+    {.name = "Levels", .countsParameters = true},
+};
+constexpr SettingDescription kModalSettings[] = {
+    {.name = "Mode", .value = SettingOf(&ModalLevelSetter::mode), .accept = &ReplaceFlag},
+    {.name = "Levels", .countsParameters = true},
+};
 
 }  // namespace
 
-const ProcessorLayout OctaveFilterCC::kLayout = {.tag = OctaveFilterCC::kTag,
-                                                 .version = OctaveFilterCC::kVersion,
+const ProcessorLayout OctaveFilterCC::kLayout = {.tag = kTag,
+                                                 .version = kVersion,
                                                  .parameters = kOctaveLevels,
+                                                 .settings = kOctaveSettings,
                                                  .description = kOctaveDescription};
-
-OctaveFilterCC::OctaveFilterCC() : ParameterEffect(kLayout) {}
 
 void OctaveFilterCC::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t,
                              PartialList* in, PartialList** out) {
     if (out != nullptr) *out = in;
     if (in == nullptr) return;
-    const uint8_t key = KeyOf(voice);
+    const uint8_t key = VoiceKey(*this, voice, false);
     OctaveLevels levels{};
     levels.octave = Parameter(0)->GetCurrentValue(&context, key);
     levels.fifth = Parameter(1)->GetCurrentValue(&context, key);
@@ -120,53 +122,17 @@ void OctaveFilterCC::Process(const VoiceContext& context, int32_t voice, uint64_
     }
 }
 
-void OctaveFilterCC::FlattenSpecific(PBuffer& buffer) {
-    buffer.WriteInt32(static_cast<int32_t>(kTag));
-    buffer.WriteInt32(kVersion);
-    buffer.WriteInt32(kLevelCount);
-    FlattenAllParameters(buffer);
-}
-
-int32_t OctaveFilterCC::UnflattenSpecific(PBuffer& buffer) {
-    if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
-    SkipStoredCount(buffer);
-    return UnflattenAllParameters(buffer);
-}
-
-void ModalLevelSetter::ResetToDefaults() {
-    ParameterEffect::ResetToDefaults();
-    mode.store(kHarmonicLevelsChange);
-}
-
-void ModalLevelSetter::FlattenSpecific(PBuffer& buffer) {
-    buffer.WriteInt32(static_cast<int32_t>(Layout()->tag));
-    buffer.WriteInt32(kVersion);
-    buffer.WriteInt32(mode.load());
-    buffer.WriteInt32(CountOwnParameters());
-    FlattenAllParameters(buffer);
-}
-
-int32_t ModalLevelSetter::UnflattenSpecific(PBuffer& buffer) {
-    if (!FetchChunkHeader(buffer, Layout()->tag, kVersion)) return -1;
-    const int32_t storedMode = ReadMode(buffer);
-    SkipStoredCount(buffer);
-    if (UnflattenAllParameters(buffer) != 0) return -1;
-    mode.store(storedMode);
-    return 0;
-}
-
-const ProcessorLayout HarmonicsSetterCC::kLayout = {.tag = HarmonicsSetterCC::kTag,
-                                                    .version = ModalLevelSetter::kVersion,
+const ProcessorLayout HarmonicsSetterCC::kLayout = {.tag = kTag,
+                                                    .version = kVersion,
                                                     .parameters = kSetterLevels,
+                                                    .settings = kModalSettings,
                                                     .description = kSetterDescription};
-
-HarmonicsSetterCC::HarmonicsSetterCC() : ModalLevelSetter(kLayout) {}
 
 void HarmonicsSetterCC::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t,
                                 PartialList* in, PartialList** out) {
     if (out != nullptr) *out = in;
     if (in == nullptr) return;
-    const uint8_t key = KeyOf(voice);
+    const uint8_t key = VoiceKey(*this, voice, false);
     float levels[kLevelCount];
     for (int32_t i = 0; i < kLevelCount; ++i) {
         levels[i] = Parameter(i)->GetCurrentValue(&context, key);
@@ -177,18 +143,17 @@ void HarmonicsSetterCC::Process(const VoiceContext& context, int32_t voice, uint
     }
 }
 
-const ProcessorLayout EvenOddHarmonicsCC::kLayout = {.tag = EvenOddHarmonicsCC::kTag,
-                                                     .version = ModalLevelSetter::kVersion,
+const ProcessorLayout EvenOddHarmonicsCC::kLayout = {.tag = kTag,
+                                                     .version = kVersion,
                                                      .parameters = kEvenOddLevels,
+                                                     .settings = kModalSettings,
                                                      .description = kEvenOddDescription};
-
-EvenOddHarmonicsCC::EvenOddHarmonicsCC() : ModalLevelSetter(kLayout) {}
 
 void EvenOddHarmonicsCC::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t,
                                  PartialList* in, PartialList** out) {
     if (out != nullptr) *out = in;
     if (in == nullptr) return;
-    const uint8_t key = KeyOf(voice);
+    const uint8_t key = VoiceKey(*this, voice, false);
     const float even = Parameter(0)->GetCurrentValue(&context, key);
     const float odd = Parameter(1)->GetCurrentValue(&context, key);
     const float other = Parameter(2)->GetCurrentValue(&context, key);

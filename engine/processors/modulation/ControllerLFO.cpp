@@ -2,16 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <new>
 
-#include "base/chunks/ChunkHeader.h"
-#include "base/chunks/PBuffer.h"
-#include "base/system/Random.h"
-#include "engine/graph/ProcessorParameters.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
-#include "engine/processors/shared/ParameterMutation.h"
+#include "engine/processors/shared/VoiceKey.h"
 #include "synth/dsp/LFOShape.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/PartialsBlockOps.h"
@@ -33,35 +28,44 @@ constexpr const char* kVibratoText =
 constexpr ParameterDescription kTremoloParameters[] = {
     {.name = "Tremolo Rate", .format = "%.3f", .unit = "Hz",
      .min = 0.0f, .max = 20.0f, .step = 0.001f, .coarseStep = 1.0f, .defaultValue = 4.0f,
-     .help = "Tremolo rate in Hz", .storedIndex = 0},
+     .help = "Tremolo rate in Hz", .storedIndex = 0,
+     .randomLow = 0.1f, .randomHigh = 5.0f, .mutateId = 1},
     {.name = "Tremolo Depth", .format = "%.3f", .unit = "%",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 0.1f,
-     .help = "Tremolo depth in percent", .storedIndex = 1},
+     .help = "Tremolo depth in percent", .storedIndex = 1,
+     .randomLow = 1.0f, .randomHigh = 30.0f, .mutateId = 2},
 };
 constexpr ParameterDescription kVibratoParameters[] = {
     {.name = "Vibrato Rate", .format = "%.3f", .unit = "Hz",
      .min = 0.0f, .max = 20.0f, .step = 0.001f, .coarseStep = 1.0f, .defaultValue = 4.0f,
-     .help = "Vibrato rate in Hz", .storedIndex = 0},
+     .help = "Vibrato rate in Hz", .storedIndex = 0,
+     .randomLow = 0.0f, .randomHigh = 5.0f, .mutateId = 1},
     {.name = "Vibrato Depth", .format = "%.3f", .unit = "%",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 0.1f,
-     .help = "Vibrato depth in percent", .storedIndex = 1},
+     .help = "Vibrato depth in percent", .storedIndex = 1,
+     .randomLow = 0.0f, .randomHigh = 2.0f, .mutateId = 2},
 };
 // clang-format on
 
 constexpr int32_t kShapeCount = 10;
 
+// Stored as trigger, then shape.
+constexpr SettingDescription kSettings[] = {
+    {.name = "Trigger", .value = SettingOf(&ControllerLFO::trigger), .defaultValue = kLFONoteOn},
+    {.name = "LFO Shape",
+     .value = SettingOf(&ControllerLFO::shape),
+     .defaultValue = kLFOSine,
+     .randomized = true,
+     .randomLow = 0,
+     .randomHigh = kShapeCount - 1,
+     .mutateId = 3},
+};
+
 float Wrap(float phase) {
     return phase - std::floor(phase);
 }
 
-int32_t RandomShape() {
-    return static_cast<int32_t>(RandomFloatInRange(0.0f, static_cast<float>(kShapeCount))) %
-           kShapeCount;
-}
-
 }  // namespace
-
-ControllerLFO::ControllerLFO(const ProcessorLayout& layout) : PartialProcessor(layout) {}
 
 ControllerLFO::~ControllerLFO() {
     FreeVoices();
@@ -172,73 +176,25 @@ void ControllerLFO::Process(const VoiceContext& context, int32_t voice, uint64_t
     }
 }
 
-void ControllerLFO::ResetToDefaults() {
-    ResetParametersToDefaults(parameters, Layout()->parameters);
-    shape.store(kLFOSine);
-    trigger.store(kLFONoteOn);
-}
-
-void ControllerLFO::GetMutateOptions(PList* options) {
-    AddMutateOption(options, rate.name, 1);
-    AddMutateOption(options, depth.name, 2);
-    AddMutateOption(options, PString("LFO Shape"), 3);
-}
-
-void ControllerLFO::Mutate(ProcessorMutateOption* option, float amount) {
-    if (MutateOptionApplies(option, 1)) MoveByRandom(rate, amount);
-    if (MutateOptionApplies(option, 2)) MoveByRandom(depth, amount);
-    if (MutateOptionApplies(option, 3) && amount >= 0.5f) shape.store(RandomShape());
-}
-
-void ControllerLFO::FlattenSpecific(PBuffer& buffer) {
-    buffer.WriteInt32(static_cast<int32_t>(Layout()->tag));
-    buffer.WriteInt32(kVersion);
-    buffer.WriteInt32(trigger.load());
-    buffer.WriteInt32(shape.load());
-    FlattenParameters(parameters, Layout()->parameters, buffer);
-}
-
-int32_t ControllerLFO::UnflattenSpecific(PBuffer& buffer) {
-    if (!FetchChunkHeader(buffer, Layout()->tag, kVersion)) return -1;
-    int32_t mode = 0;
-    int32_t form = 0;
-    buffer.ReadInt32(mode);
-    buffer.ReadInt32(form);
-    trigger.store(mode);
-    shape.store(form);
-    UnflattenParameters(parameters, Layout()->parameters, std::ssize(Layout()->parameters), buffer);
-    return 0;
-}
-
-const ProcessorLayout TremoloCC::kLayout = {.tag = TremoloCC::kTag,
-                                            .version = ControllerLFO::kVersion,
+const ProcessorLayout TremoloCC::kLayout = {.tag = kTag,
+                                            .version = kVersion,
                                             .parameters = kTremoloParameters,
+                                            .settings = kSettings,
                                             .description = kTremoloText};
-
-TremoloCC::TremoloCC() : ControllerLFO(kLayout) {}
-
-bool TremoloCC::Randomize() {
-    shape.store(RandomShape());
-    rate.SetValue(RandomFloatInRange(0.1f, 5.0f));
-    depth.SetValue(RandomFloatInRange(1.0f, 30.0f));
-    return true;
-}
 
 void TremoloCC::Scale(Partials& set, float factor) {
     ScaleAmplitudes(set, factor);
 }
 
-const ProcessorLayout VibratoCC::kLayout = {.tag = VibratoCC::kTag,
-                                            .version = ControllerLFO::kVersion,
+const ProcessorLayout VibratoCC::kLayout = {.tag = kTag,
+                                            .version = kVersion,
                                             .parameters = kVibratoParameters,
+                                            .settings = kSettings,
                                             .description = kVibratoText};
 
-VibratoCC::VibratoCC() : ControllerLFO(kLayout) {}
-
 bool VibratoCC::Randomize() {
+    PartialProcessor::Randomize();
     shape.store(kLFOSine);
-    rate.SetValue(RandomFloatInRange(0.0f, 5.0f));
-    depth.SetValue(RandomFloatInRange(0.0f, 2.0f));
     return true;
 }
 

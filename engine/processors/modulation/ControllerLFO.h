@@ -25,8 +25,6 @@ public:
 
     ~ControllerLFO() override;
 
-    void FlattenSpecific(PBuffer& buffer) override;
-    int32_t UnflattenSpecific(PBuffer& buffer) override;
     void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
                  PartialList* in, PartialList** out) override;
     void SetVoiceCount(int32_t count) override;
@@ -35,9 +33,6 @@ public:
                 float velocity, int32_t legato) override;
     void NoteOff(const VoiceContext& context, int32_t voice, uint64_t time, int32_t note,
                  float velocity) override;
-    void ResetToDefaults() override;
-    void Mutate(ProcessorMutateOption* option, float amount) override;
-    void GetMutateOptions(PList* options) override;
     // A free-running LFO moves one phase for every voice.
     bool SharesStateAcrossVoices() const override { return trigger.load() == kLFOFreeRunning; }
 
@@ -51,7 +46,7 @@ public:
     MIDIParameter& depth = *Parameter(1);  // percent
 
 protected:
-    explicit ControllerLFO(const ProcessorLayout& layout);
+    explicit ControllerLFO(const ProcessorLayout& layout) : PartialProcessor(layout) {}
     // Multiplies the modulated value of every partial of the set.
     virtual void Scale(Partials& set, float factor) = 0;
 
@@ -74,8 +69,8 @@ class TremoloCC : public ControllerLFO {
 public:
     static constexpr uint32_t kTag = FourCC("TrmC");
     static const ProcessorLayout kLayout;
-    TremoloCC();
-    bool Randomize() override;
+
+    TremoloCC() : ControllerLFO(kLayout) {}
 
 protected:
     void Scale(Partials& set, float factor) override;
@@ -85,7 +80,9 @@ class VibratoCC : public ControllerLFO {
 public:
     static constexpr uint32_t kTag = FourCC("VibC");
     static const ProcessorLayout kLayout;
-    VibratoCC();
+
+    VibratoCC() : ControllerLFO(kLayout) {}
+    // As the layout says, but the vibrato keeps the sine.
     bool Randomize() override;
 
 protected:

@@ -4,9 +4,10 @@
 
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
+#include "engine/graph/ParameterMutation.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
-#include "engine/processors/shared/ParameterMutation.h"
+#include "engine/processors/shared/VoiceKey.h"
 #include "synth/dsp/ModulationKernels.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/Partials.h"
@@ -30,10 +31,10 @@ constexpr const char* kVibratoText =
 constexpr ParameterDescription kTimelines[] = {
     {.name = "LFO Depth Timeline", .format = "%.1f", .unit = "%",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 0.0f,
-     .help = "LFO Depth timeline", .storedIndex = 1},
+     .help = "LFO Depth timeline", .storedIndex = 1, .randomized = false},
     {.name = "LFO Rate Timeline", .format = "%.1f", .unit = "%",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 0.0f,
-     .help = "LFO Rate timeline", .storedIndex = 0},
+     .help = "LFO Rate timeline", .storedIndex = 0, .randomized = false},
 };
 // clang-format on
 
@@ -123,10 +124,6 @@ void FrequencyLFO::ResetToDefaults() {
     rateTimeline.RemoveAllControllers();
     depthCurves.controllingParameter = &depthTimeline;
     rateCurves.controllingParameter = &rateTimeline;
-}
-
-bool FrequencyLFO::Randomize() {
-    return false;
 }
 
 void FrequencyLFO::GetMutateOptions(PList* options) {

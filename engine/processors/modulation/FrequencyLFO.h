@@ -38,7 +38,6 @@ public:
     void NoteOn(const VoiceContext& context, int32_t voice, uint64_t time, int32_t note,
                 float velocity, int32_t legato) override;
     void ResetToDefaults() override;
-    bool Randomize() override;
     void Mutate(ProcessorMutateOption* option, float amount) override;
     void GetMutateOptions(PList* options) override;
 

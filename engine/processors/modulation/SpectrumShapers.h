@@ -1,7 +1,7 @@
 #pragma once
 // Three effects that reshape every set of a voice by one formula per partial: pulse-width
 // weighting of harmonics (PWM), stiff-string stretching (Inharmonicity) and a controller
-// pitch bend (PitchBendCC). None keeps per-voice state.
+// pitch bend (PitchBendCC). None keeps per-voice state; each is its layout and its render.
 
 #include <atomic>
 #include <cstdint>
@@ -15,19 +15,12 @@ public:
     static constexpr uint32_t kTag = FourCC("PWM_");
     static constexpr int32_t kVersion = 1;
     static constexpr int32_t kDefaultType = 1;
-
-    PWM();
-    ~PWM() override;
     static const ProcessorLayout kLayout;
 
-    void FlattenSpecific(PBuffer& buffer) override;
-    int32_t UnflattenSpecific(PBuffer& buffer) override;
+    PWM() : PartialProcessor(kLayout) {}
+
     void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
                  PartialList* in, PartialList** out) override;
-    void ResetToDefaults() override;
-    bool Randomize() override;
-    void Mutate(ProcessorMutateOption* option, float amount) override;
-    void GetMutateOptions(PList* options) override;
 
     const int32_t defaultType = kDefaultType;
     std::atomic<int32_t> type{kDefaultType};  // 0 normal, 1 strong, 2 aggressive
@@ -38,23 +31,16 @@ class Inharmonicity : public PartialProcessor {
 public:
     static constexpr uint32_t kTag = FourCC("InHa");
     static constexpr int32_t kVersion = 1;
-
-    Inharmonicity();
-    ~Inharmonicity() override;
     static const ProcessorLayout kLayout;
+
+    Inharmonicity() : PartialProcessor(kLayout) {}
 
     // The stretch coefficient B for an amount, and the piano's for a note.
     static float CoefficientOfAmount(float amount);
     static float PianoCoefficient(int32_t note);
 
-    void FlattenSpecific(PBuffer& buffer) override;
-    int32_t UnflattenSpecific(PBuffer& buffer) override;
     void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
                  PartialList* in, PartialList** out) override;
-    void ResetToDefaults() override;
-    bool Randomize() override;
-    void Mutate(ProcessorMutateOption* option, float amount) override;
-    void GetMutateOptions(PList* options) override;
 
     std::atomic<int32_t> pianoMode{0};
     MIDIParameter& amount = *Parameter(0);
@@ -64,19 +50,12 @@ class PitchBendCC : public PartialProcessor {
 public:
     static constexpr uint32_t kTag = FourCC("PBnd");
     static constexpr int32_t kVersion = 1;
-
-    PitchBendCC();
-    ~PitchBendCC() override;
     static const ProcessorLayout kLayout;
 
-    void FlattenSpecific(PBuffer& buffer) override;
-    int32_t UnflattenSpecific(PBuffer& buffer) override;
+    PitchBendCC() : PartialProcessor(kLayout) {}
+
     void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
                  PartialList* in, PartialList** out) override;
-    void ResetToDefaults() override;
-    bool Randomize() override;
-    void Mutate(ProcessorMutateOption* option, float amount) override;
-    void GetMutateOptions(PList* options) override;
 
     MIDIParameter& range = *Parameter(0);  // semitones
     MIDIParameter& bend = *Parameter(1);   // percent

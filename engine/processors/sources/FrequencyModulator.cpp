@@ -3,14 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "base/chunks/ChunkHeader.h"
-#include "base/chunks/PBuffer.h"
-#include "base/system/Random.h"
-#include "engine/graph/ProcessorParameters.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
-#include "engine/processors/shared/ParameterMutation.h"
-#include "engine/processors/shared/StoredParameters.h"
 #include "synth/dsp/SpectrumGenerators.h"
 
 namespace {
@@ -30,13 +24,26 @@ constexpr const char* kDescription =
 constexpr ParameterDescription kParameters[] = {
     {.name = "Ratio (Fc/Fm)", .format = "%.4f", .unit = "",
      .min = 0.1f, .max = 20.0f, .step = 0.0001f, .coarseStep = 0.1f, .defaultValue = 4.0f,
-     .help = "Carrier/modulator frequency ratio", .storedIndex = 0},
+     .help = "Carrier/modulator frequency ratio", .storedIndex = 0, .mutateId = 1},
     {.name = "Index", .format = "%.Af", .unit = "",
      .min = 0.1f, .max = 50.0f, .step = 0.01f, .coarseStep = 0.1f, .defaultValue = 2.0f,
-     .help = "Modulation index", .storedIndex = 1},
+     .help = "Modulation index", .storedIndex = 1, .mutateId = 2},
 };
 // clang-format on
 static_assert(std::size(kParameters) == FrequencyModulator::kParameterCount);
+
+bool NotNegative(int32_t& stored) {
+    return stored >= 0;
+}
+
+// The sideband count, then the number of parameters (always both).
+constexpr SettingDescription kSettings[] = {
+    {.name = "Sidebands",
+     .value = SettingOf(&FrequencyModulator::sidebandCount),
+     .defaultValue = FrequencyModulator::kDefaultSidebands,
+     .accept = &NotNegative},
+    {.name = "Parameters", .countsParameters = true},
+};
 
 void Build(Partials& target, float r, float i) {
     MakeFMSpectrum(target, r, i, FrequencyModulator::kSpectrumLimit);
@@ -46,14 +53,11 @@ void Build(Partials& target, float r, float i) {
 
 }  // namespace
 
-const ProcessorLayout FrequencyModulator::kLayout = {.tag = FrequencyModulator::kTag,
-                                                     .version = FrequencyModulator::kVersion,
+const ProcessorLayout FrequencyModulator::kLayout = {.tag = kTag,
+                                                     .version = kVersion,
                                                      .parameters = kParameters,
+                                                     .settings = kSettings,
                                                      .description = kDescription};
-
-FrequencyModulator::FrequencyModulator() : TemplateSource(kLayout) {}
-
-FrequencyModulator::~FrequencyModulator() = default;
 
 void FrequencyModulator::Generate(const VoiceContext& context, TemplateSourceVoice& record,
                                   uint8_t note, bool force) {
@@ -74,47 +78,4 @@ void FrequencyModulator::Generate(const VoiceContext& context, TemplateSourceVoi
 void FrequencyModulator::GenerateSpectrum(const VoiceContext* context, Partials& target,
                                           uint8_t key) {
     Build(target, ratio.GetCurrentValue(context, key), index.GetCurrentValue(context, key));
-}
-
-void FrequencyModulator::ResetToDefaults() {
-    sidebandCount.store(kDefaultSidebands);
-    ResetParametersToDefaults(parameters, kParameters);
-}
-
-bool FrequencyModulator::Randomize() {
-    ratio.SetValue(RandomFloatInRange(ratio.min, ratio.max));
-    index.SetValue(RandomFloatInRange(index.min, index.max));
-    return true;
-}
-
-void FrequencyModulator::GetMutateOptions(PList* options) {
-    AddMutateOption(options, ratio.name, 1);
-    AddMutateOption(options, index.name, 2);
-}
-
-void FrequencyModulator::Mutate(ProcessorMutateOption* option, float amount) {
-    if (MutateOptionApplies(option, 1)) MoveByRandom(ratio, amount);
-    if (MutateOptionApplies(option, 2)) MoveByRandom(index, amount);
-}
-
-void FrequencyModulator::FlattenSpecific(PBuffer& buffer) {
-    buffer.WriteInt32(static_cast<int32_t>(kTag));
-    buffer.WriteInt32(kVersion);
-    buffer.WriteInt32(sidebandCount.load());
-    buffer.WriteInt32(kParameterCount);
-    FlattenParameters(parameters, kParameters, buffer);
-}
-
-int32_t FrequencyModulator::UnflattenSpecific(PBuffer& buffer) {
-    if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
-    if (buffer.Remaining() < 8) return -1;
-    int32_t n = 0;
-    int32_t storedCount = 0;
-    buffer.ReadInt32(n);
-    buffer.ReadInt32(storedCount);  // always both parameters
-    if (n < 0) return -1;
-    if (!StoredParametersRead(kParameters, kParameterCount, buffer)) return -1;
-    UnflattenParameters(parameters, kParameters, kParameterCount, buffer);
-    sidebandCount.store(n);
-    return 0;
 }

@@ -21,16 +21,9 @@ public:
     // Orders 0 to 149: a carrier and two sidebands per order.
     static constexpr int32_t kSpectrumLimit = 300;
 
-    FrequencyModulator();
-    ~FrequencyModulator() override;
     static const ProcessorLayout kLayout;
 
-    void FlattenSpecific(PBuffer& buffer) override;
-    int32_t UnflattenSpecific(PBuffer& buffer) override;
-    void ResetToDefaults() override;
-    bool Randomize() override;
-    void Mutate(ProcessorMutateOption* option, float amount) override;
-    void GetMutateOptions(PList* options) override;
+    FrequencyModulator() : TemplateSource(kLayout) {}
 
     // Builds the spectrum for the key into target (null context: the editors' reading).
     void GenerateSpectrum(const VoiceContext* context, Partials& target, uint8_t key);

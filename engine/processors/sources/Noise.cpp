@@ -6,11 +6,9 @@
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 #include "base/system/Random.h"
-#include "engine/graph/ProcessorParameters.h"
+#include "engine/graph/ParameterMutation.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
-#include "engine/processors/shared/ParameterMutation.h"
-#include "engine/processors/shared/StoredParameters.h"
 #include "synth/dsp/SpectrumGenerators.h"
 
 namespace {
@@ -26,13 +24,13 @@ constexpr const char* kDescription =
 constexpr ParameterDescription kParameters[] = {
     {.name = "Center Frequency", .format = "%.1f", .unit = "",
      .min = 0.0f, .max = 200.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 6.0f,
-     .help = "Noise center frequency", .storedIndex = 0},
+     .help = "Noise center frequency", .storedIndex = 0, .mutateId = 1},
     {.name = "Bandwidth", .format = "%.1f", .unit = "",
      .min = 1.0f, .max = 200.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 6.0f,
-     .help = "Noise bandwidth", .storedIndex = 1},
+     .help = "Noise bandwidth", .storedIndex = 1, .mutateId = 2},
     {.name = "Amplitude", .format = "%.1p", .unit = "%",
      .min = 0.0f, .max = 1.0f, .step = 0.001f, .coarseStep = 0.1f, .defaultValue = 0.5f,
-     .help = "Noise amplitude", .storedIndex = 2},
+     .help = "Noise amplitude", .storedIndex = 2, .mutateId = 3},
 };
 // clang-format on
 static_assert(std::size(kParameters) == Noise::kParameterCount);
@@ -48,10 +46,8 @@ int32_t MostBandPartials(int32_t n) {
 
 }  // namespace
 
-const ProcessorLayout Noise::kLayout = {.tag = Noise::kTag,
-                                        .version = Noise::kVersion,
-                                        .parameters = kParameters,
-                                        .description = kDescription};
+const ProcessorLayout Noise::kLayout = {
+    .tag = kTag, .version = kVersion, .parameters = kParameters, .description = kDescription};
 
 Noise::Noise()
     : TemplateSource(kLayout),
@@ -64,8 +60,6 @@ Noise::Noise()
                 {{0, "No"}, {1, "Yes"}}) {
     UpdateParameterRanges();
 }
-
-Noise::~Noise() = default;
 
 void Noise::UpdateParameterRanges() {
     const int32_t mode = frequencyMode.load();
@@ -137,7 +131,7 @@ void Noise::ResetToDefaults() {
     pitchBendOff.Set(0);
     randomize.Set(1);
     UpdateParameterRanges();
-    ResetParametersToDefaults(parameters, kParameters);
+    ResetParametersToDefaults();
 }
 
 bool Noise::Randomize() {
@@ -156,23 +150,16 @@ bool Noise::Randomize() {
 }
 
 void Noise::GetMutateOptions(PList* options) {
-    AddMutateOption(options, center.name, 1);
-    AddMutateOption(options, bandwidth.name, 2);
-    AddMutateOption(options, amplitude.name, 3);
-    AddMutateOption(options, PString("Shape"), 4);
-    AddMutateOption(options, PString("Density"), 5);
+    AppendMutateOptions(options, {{"Shape", kShapeOption}, {"Density", kDensityOption}});
 }
 
 void Noise::Mutate(ProcessorMutateOption* option, float amount) {
-    MIDIParameter* byId[] = {&center, &bandwidth, &amplitude};
-    for (int32_t id = 1; id <= 3; ++id) {
-        if (MutateOptionApplies(option, id)) MoveByRandom(*byId[id - 1], amount);
-    }
+    PartialProcessor::Mutate(option, amount);
     if (amount < 0.5f) return;
-    if (MutateOptionApplies(option, 4)) {
+    if (MutateOptionApplies(option, kShapeOption)) {
         noiseType.Set(static_cast<int32_t>(RandomFloatInRange(0.0f, 4.0f)));
     }
-    if (MutateOptionApplies(option, 5)) {
+    if (MutateOptionApplies(option, kDensityOption)) {
         harmonicCount.Set(static_cast<int32_t>(RandomFloatInRange(100.0f, 800.0f)));
         ReserveVoiceSets();
     }
@@ -190,7 +177,7 @@ void Noise::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt8(0);
     buffer.WriteFloat(0.0f);
     buffer.WriteInt32(kParameterCount);
-    FlattenParameters(parameters, kParameters, buffer);
+    WriteParameters(buffer);
 }
 
 int32_t Noise::UnflattenSpecific(PBuffer& buffer) {
@@ -215,12 +202,12 @@ int32_t Noise::UnflattenSpecific(PBuffer& buffer) {
     buffer.ReadFloat(reservedFloat);
     buffer.ReadInt32(count);
     if (type < 0 || type >= kNoiseTypes || n < 1 || n > kMaxHarmonics) return -1;
-    if (!StoredParametersRead(kParameters, kParameterCount, buffer)) return -1;
+    if (!ParametersReadable(buffer, kParameterCount)) return -1;
     // The ranges of the stored mode first, so that values in Hz are not clamped to the
     // relative range.
     frequencyMode.store(mode);
     UpdateParameterRanges();
-    UnflattenParameters(parameters, kParameters, kParameterCount, buffer);
+    ReadParameters(buffer, kParameterCount);
     noiseType.Set(type);
     harmonicCount.Set(n);
     pitchBendOff.Set(bendOff != 0 ? 1 : 0);

@@ -22,11 +22,16 @@ public:
     static constexpr int32_t kDefaultHarmonics = 200;
     static constexpr int32_t kMaxHarmonics = 2000;
 
-    Noise();
-    ~Noise() override;
-    // ResetToDefaults, Randomize, Mutate and UnflattenSpecific may change the partial count
+    // The mutation options of the settings of its own.
+    static constexpr int32_t kShapeOption = 4;
+    static constexpr int32_t kDensityOption = 5;
+
     static const ProcessorLayout kLayout;
 
+    Noise();
+
+    // ResetToDefaults, Randomize, Mutate and UnflattenSpecific may change the partial count
+    // and so size the voices' sets: like SetHarmonicCount they run under the sound's mutex.
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
     void ResetToDefaults() override;

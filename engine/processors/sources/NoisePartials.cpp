@@ -6,6 +6,7 @@
 #include "base/chunks/PBuffer.h"
 #include "base/containers/PList.h"
 #include "base/system/Random.h"
+#include "engine/graph/ParameterMutation.h"
 #include "engine/graph/ProcessorMutateOption.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
@@ -27,7 +28,7 @@ constexpr const char* kTimelineName = "Noise Timeline";
 constexpr ParameterDescription kParameters[] = {
     {.name = kTimelineName, .format = "%.1f", .unit = "%",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 0.0f,
-     .help = kTimelineName},
+     .help = kTimelineName, .randomized = false},
 };
 // clang-format on
 // Fields 3 to 10 of the chunk.
@@ -125,20 +126,9 @@ void NoisePartials::ResetToDefaults() {
     SetTimelineEnabled(false);
 }
 
-bool NoisePartials::Randomize() {
-    return false;
-}
-
 void NoisePartials::GetMutateOptions(PList* options) {
-    if (options == nullptr) return;
-    auto add = [options](const char* name, int32_t id) {
-        auto* option = new ProcessorParameterMutateOption();
-        option->name = PString(name);
-        option->id = id;
-        options->AddItem(option);
-    };
-    add("Noise Amplitudes", 1);
-    add("Noise Frequencies", 2);
+    AddMutateOption(options, PString("Noise Amplitudes"), 1);
+    AddMutateOption(options, PString("Noise Frequencies"), 2);
 }
 
 void NoisePartials::Mutate(ProcessorMutateOption* option, float amount) {

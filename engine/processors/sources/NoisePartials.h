@@ -26,7 +26,6 @@ public:
     // A chunk that does not read whole is refused with -1 and changes nothing.
     int32_t UnflattenSpecific(PBuffer& buffer) override;
     void ResetToDefaults() override;
-    bool Randomize() override;
     void Mutate(ProcessorMutateOption* option, float amount) override;
     void GetMutateOptions(PList* options) override;
 

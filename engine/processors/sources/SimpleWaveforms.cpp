@@ -12,8 +12,7 @@
 #include "base/system/Random.h"
 #include "engine/control/MIDIControllerNames.h"
 #include "engine/control/MIDIInputState.h"
-#include "engine/graph/ProcessorMutateOption.h"
-#include "engine/graph/ProcessorParameters.h"
+#include "engine/graph/ParameterMutation.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/shared/PartialSourceVoices.h"
@@ -32,37 +31,38 @@ constexpr const char* kDampingHelp =
     "1: 1/N damping in amplitudes\n2: 1/N^2 damping in amplitudes\n"
     "3: 1/N^3 damping in amplitudes";
 // In the order of the members. The dampings and Fifths came later: they are stored after
-// the first seven levels, and older chunks leave them out.
+// the first seven levels, and older chunks leave them out. Mutation leaves Fifths and its
+// damping alone; its ids leave room for the flip and wipe flags.
 // clang-format off
 constexpr ParameterDescription kParameters[] = {
     {.name = "Sine", .format = "%.2f", .unit = "%",
      .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
      .help = "Amplitude of sine wave",
-     .storedIndex = 0},
+     .storedIndex = 0, .mutateId = 1},
     {.name = "Triangle", .format = "%.2f", .unit = "%",
      .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
      .help = "Amplitude of triangle wave",
-     .storedIndex = 1},
+     .storedIndex = 1, .mutateId = 2},
     {.name = "Saw", .format = "%.2f", .unit = "%",
      .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 100.0f,
      .help = "Amplitude of sawtooth wave",
-     .storedIndex = 2},
+     .storedIndex = 2, .mutateId = 3},
     {.name = "Square", .format = "%.2f", .unit = "%",
      .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
      .help = "Amplitude of square wave",
-     .storedIndex = 3},
+     .storedIndex = 3, .mutateId = 4},
     {.name = "Even Harm.", .format = "%.2f", .unit = "%",
      .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
      .help = "Amplitude of even harmonics",
-     .storedIndex = 4},
+     .storedIndex = 4, .mutateId = 5},
     {.name = "Odd Harm.", .format = "%.2f", .unit = "%",
      .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
      .help = "Amplitude of odd harmonics",
-     .storedIndex = 5},
+     .storedIndex = 5, .mutateId = 8},
     {.name = "Octaves", .format = "%.2f", .unit = "%",
      .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
      .help = "Amplitude of octaves harmonics (1, 2, 4, 8, etc)",
-     .storedIndex = 6},
+     .storedIndex = 6, .mutateId = 11},
     {.name = "Fifths", .format = "%.2f", .unit = "%",
      .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
      .help = "Amplitude of fifths harmonics (3, 6, 12, 24, etc)",
@@ -70,7 +70,7 @@ constexpr ParameterDescription kParameters[] = {
     {.name = "Octaves Damping", .format = "%.4f",
      .min = 0.0f, .max = 3.0f, .step = 0.001f, .coarseStep = 0.1f, .defaultValue = 1.0f,
      .help = kDampingHelp,
-     .storedIndex = 9, .storedFromCount = 10},
+     .storedIndex = 9, .storedFromCount = 10, .mutateId = 12},
     {.name = "Fifths Damping", .format = "%.4f",
      .min = 0.0f, .max = 3.0f, .step = 0.001f, .coarseStep = 0.1f, .defaultValue = 1.0f,
      .help = kDampingHelp,
@@ -78,11 +78,11 @@ constexpr ParameterDescription kParameters[] = {
     {.name = "Even Damping", .format = "%.4f",
      .min = 0.0f, .max = 3.0f, .step = 0.001f, .coarseStep = 0.1f, .defaultValue = 1.0f,
      .help = kDampingHelp,
-     .storedIndex = 7, .storedFromCount = 9},
+     .storedIndex = 7, .storedFromCount = 9, .mutateId = 6},
     {.name = "Odd Damping", .format = "%.4f",
      .min = 0.0f, .max = 3.0f, .step = 0.001f, .coarseStep = 0.1f, .defaultValue = 1.0f,
      .help = kDampingHelp,
-     .storedIndex = 8, .storedFromCount = 9},
+     .storedIndex = 8, .storedFromCount = 9, .mutateId = 9},
 };
 // clang-format on
 
@@ -114,10 +114,8 @@ bool SimpleWaveforms::Inputs::operator==(const Inputs& o) const {
            harmonics == o.harmonics && wipe == o.wipe && random == o.random;
 }
 
-const ProcessorLayout SimpleWaveforms::kLayout = {.tag = SimpleWaveforms::kTag,
-                                                  .version = SimpleWaveforms::kVersion,
-                                                  .parameters = kParameters,
-                                                  .description = kDescription};
+const ProcessorLayout SimpleWaveforms::kLayout = {
+    .tag = kTag, .version = kVersion, .parameters = kParameters, .description = kDescription};
 
 SimpleWaveforms::SimpleWaveforms()
     : PartialProcessor(kLayout),
@@ -372,7 +370,7 @@ void SimpleWaveforms::ResetVoice(int32_t voice) {
 void SimpleWaveforms::ResetToDefaults() {
     harmonicCount.store(kDefaultHarmonics);
     wipeNegatives.Set(0);
-    ResetParametersToDefaults(parameters, kParameters);
+    PartialProcessor::ResetToDefaults();
     evenFlip.Set(0);
     oddFlip.Set(0);
     octaveOffset.Set(0);
@@ -380,22 +378,10 @@ void SimpleWaveforms::ResetToDefaults() {
 }
 
 bool SimpleWaveforms::Randomize() {
-    auto uniform = [](MIDIParameter& p) { p.SetValue(RandomFloatInRange(p.min, p.max)); };
     auto coin = [] { return RandomUnitFloat(nullptr) > 0.5f ? 1 : 0; };
-    uniform(sine);
-    uniform(triangle);
-    uniform(saw);
-    uniform(square);
-    uniform(evenHarmonics);
-    uniform(evenDamping);
+    PartialProcessor::Randomize();
     evenFlip.Set(coin());
-    uniform(oddHarmonics);
-    uniform(oddDamping);
     oddFlip.Set(coin());
-    uniform(octaves);
-    uniform(octavesDamping);
-    uniform(fifths);
-    uniform(fifthsDamping);
     wipeNegatives.Set(coin());
     randomPhases.Set(0);
     AutoAdjustLevels();
@@ -422,46 +408,24 @@ void SimpleWaveforms::AutoAdjustLevels(const VoiceContext* context) {
 }
 
 void SimpleWaveforms::GetMutateOptions(PList* options) {
-    if (options == nullptr) return;
-    auto add = [options](const PString& name, int32_t id) {
-        auto* option = new ProcessorParameterMutateOption();
-        option->name = name;
-        option->id = id;
-        options->AddItem(option);
-    };
-    add(sine.name, 1);
-    add(triangle.name, 2);
-    add(saw.name, 3);
-    add(square.name, 4);
-    add(evenHarmonics.name, 5);
-    add(evenDamping.name, 6);
-    add(PString("Even Flip Sign"), 7);
-    add(oddHarmonics.name, 8);
-    add(oddDamping.name, 9);
-    add(PString("Odd Flip Sign"), 10);
-    add(octaves.name, 11);
-    add(octavesDamping.name, 12);
-    add(PString("Wipe Negative Amplitudes"), 13);
+    AppendMutateOptions(options, {{"Even Flip Sign", kEvenFlipOption},
+                                  {"Odd Flip Sign", kOddFlipOption},
+                                  {"Wipe Negative Amplitudes", kWipeOption}});
 }
 
 void SimpleWaveforms::Mutate(ProcessorMutateOption* option, float amount) {
     if (option == nullptr) return;
-    MIDIParameter* byId[14] = {
-        nullptr, &sine,         &triangle,   &saw,    &square,  &evenHarmonics,  &evenDamping,
-        nullptr, &oddHarmonics, &oddDamping, nullptr, &octaves, &octavesDamping, nullptr};
-    for (ProcessorParameterMutateOption* entry : option->parameters) {
-        if (entry == nullptr || !entry->Applies() || entry->id < 1 || entry->id > 13) continue;
-        if (MIDIParameter* p = byId[entry->id]) {
-            float d = (p->max - p->min) * amount / 2.0f;
-            float v = p->GetValue();
-            p->SetValue(RandomFloatInRange(v - d, v + d));
-            continue;
+    PartialProcessor::Mutate(option, amount);
+    if (amount >= 0.5f) {
+        const struct {
+            int32_t id;
+            TData<int32_t>& flag;
+        } flags[] = {
+            {kEvenFlipOption, evenFlip}, {kOddFlipOption, oddFlip}, {kWipeOption, wipeNegatives}};
+        for (const auto& f : flags) {
+            if (MutateOptionApplies(option, f.id))
+                f.flag.Set(RandomUnitFloat(nullptr) > 0.5f ? 1 : 0);
         }
-        if (amount < 0.5f) continue;
-        int32_t flag = RandomUnitFloat(nullptr) > 0.5f ? 1 : 0;
-        if (entry->id == 7) evenFlip.Set(flag);
-        if (entry->id == 10) oddFlip.Set(flag);
-        if (entry->id == 13) wipeNegatives.Set(flag);
     }
     AutoAdjustLevels();
 }
@@ -476,7 +440,7 @@ void SimpleWaveforms::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(flags);
     buffer.WriteInt32(octaveOffset.Get());
     buffer.WriteInt32(kParameterCount);
-    FlattenParameters(parameters, kParameters, buffer);
+    WriteParameters(buffer);
 }
 
 int32_t SimpleWaveforms::UnflattenSpecific(PBuffer& buffer) {
@@ -506,5 +470,5 @@ int32_t SimpleWaveforms::UnflattenSpecific(PBuffer& buffer) {
     oddFlip.Set((flags & 2) != 0 ? 1 : 0);
     randomPhases.Set((flags & 4) != 0 ? 1 : 0);
     octaveOffset.Set(offset >= -4 && offset <= 4 ? offset : 0);
-    return UnflattenParameters(parameters, kParameters, count, buffer);
+    return ReadParameters(buffer, count);
 }

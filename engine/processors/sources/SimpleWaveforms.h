@@ -47,10 +47,14 @@ public:
     static constexpr int32_t kDefaultHarmonics = 100;
     static constexpr int32_t kMinTableSize = 1000;
 
+    // The mutation options of the flags.
+    static constexpr int32_t kEvenFlipOption = 7;
+    static constexpr int32_t kOddFlipOption = 10;
+    static constexpr int32_t kWipeOption = 13;
+    static const ProcessorLayout kLayout;
+
     SimpleWaveforms();
     ~SimpleWaveforms() override;
-
-    static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;

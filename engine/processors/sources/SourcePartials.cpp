@@ -6,6 +6,7 @@
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 #include "base/containers/PList.h"
+#include "engine/graph/ParameterMutation.h"
 #include "engine/graph/ProcessorMutateOption.h"
 #include "engine/model/ProcessorLayout.h"
 #include "synth/partials/PartialList.h"
@@ -27,7 +28,7 @@ constexpr const char* kTimelineName = "Source Partials Timeline";
 constexpr ParameterDescription kParameters[] = {
     {.name = kTimelineName, .format = "%.1f", .unit = "%",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 0.0f,
-     .help = kTimelineName},
+     .help = kTimelineName, .randomized = false},
 };
 // clang-format on
 
@@ -115,16 +116,8 @@ void SourcePartials::ResetToDefaults() {
     timeline->AnalyzeBreakpoints(-1);
 }
 
-bool SourcePartials::Randomize() {
-    return false;
-}
-
 void SourcePartials::GetMutateOptions(PList* options) {
-    if (options == nullptr) return;
-    auto* option = new ProcessorParameterMutateOption();
-    option->name = PString("Partial Amplitudes");
-    option->id = 1;
-    options->AddItem(option);
+    AddMutateOption(options, PString("Partial Amplitudes"), 1);
 }
 
 void SourcePartials::Mutate(ProcessorMutateOption* option, float amount) {

@@ -24,7 +24,7 @@ constexpr const char* kDescription =
 constexpr ParameterDescription kParameters[] = {
     {.name = "Wave Morpher Timeline", .format = "%.1f", .unit = "%",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 0.0f,
-     .help = "Wave Morpher timeline"},
+     .help = "Wave Morpher timeline", .randomized = false},
 };
 // clang-format on
 

@@ -1,23 +1,9 @@
-#include "engine/processors/shared/ParameterMutation.h"
+#include "engine/graph/ParameterMutation.h"
 
 #include "base/containers/PList.h"
 #include "base/system/Random.h"
 #include "engine/control/MIDIParameter.h"
-#include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorMutateOption.h"
-#include "engine/model/VoiceContext.h"
-
-uint8_t VoiceKey(PartialProcessor& processor, int32_t voice, bool fallBackToNoteOff) {
-    if (processor.CountVoiceStates() <= 0) return 0;
-    const ProcessorVoiceState& state = processor.VoiceState(voice);
-    uint8_t note = state.noteOnNote;
-    if (note == ProcessorVoiceState::kNoNote && fallBackToNoteOff) note = state.noteOffNote;
-    return note == ProcessorVoiceState::kNoNote ? 0 : note;
-}
-
-uint8_t VoiceKey(const VoiceContext& context) {
-    return context.note == VoiceContext::kNoNote ? 0 : context.note;
-}
 
 void MoveByRandom(MIDIParameter& parameter, float amount) {
     float d = (parameter.max - parameter.min) * amount / 2.0f;

@@ -1,21 +1,12 @@
 #pragma once
-// Small steps the effect processors share: the key a voice's parameters are read for,
-// and the random moves of preset mutation.
+// The random moves of preset mutation and the entries of the option list it offers.
 
 #include <cstdint>
 
 class MIDIParameter;
 class PList;
 class PString;
-class PartialProcessor;
 class ProcessorMutateOption;
-struct VoiceContext;
-
-// The voice's note-on note; with fallBackToNoteOff its note-off note when there is none;
-// 0 when neither is known.
-uint8_t VoiceKey(PartialProcessor& processor, int32_t voice, bool fallBackToNoteOff);
-// The note of the voice the context describes, 0 when it plays none.
-uint8_t VoiceKey(const VoiceContext& context);
 
 // Moves the parameter to a random value within (max - min) x amount / 2 of where it is,
 // clamped to its range.
