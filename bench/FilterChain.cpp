@@ -7,10 +7,10 @@
 
 #include "bench/BestOfRepetitions.h"
 #include "bench/HeldNotes.h"
-#include "engine/processors/ControllerFilters.h"
-#include "engine/processors/EnvelopeFilters.h"
-#include "engine/processors/HarmonicLevelFilters.h"
-#include "engine/processors/WaveMorpher.h"
+#include "engine/processors/filters/ControllerFilters.h"
+#include "engine/processors/filters/EnvelopeFilters.h"
+#include "engine/processors/filters/HarmonicLevelFilters.h"
+#include "engine/processors/sources/WaveMorpher.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
 

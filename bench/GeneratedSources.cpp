@@ -9,10 +9,10 @@
 
 #include "bench/BenchSound.h"
 #include "bench/BestOfRepetitions.h"
-#include "engine/processors/ADSREnvelopeProcessor.h"
-#include "engine/processors/FrequencyModulator.h"
-#include "engine/processors/Noise.h"
-#include "engine/processors/SimpleWaveforms.h"
+#include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
+#include "engine/processors/sources/FrequencyModulator.h"
+#include "engine/processors/sources/Noise.h"
+#include "engine/processors/sources/SimpleWaveforms.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "base/chunks/PBuffer.h"
 #include "bench/BestOfRepetitions.h"
 #include "engine/control/MIDIControllerSources.h"
-#include "engine/processors/SimpleWaveforms.h"
+#include "engine/processors/sources/SimpleWaveforms.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
 #include "synth/curves/CurveTableBudget.h"

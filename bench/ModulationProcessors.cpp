@@ -7,9 +7,9 @@
 
 #include "bench/BenchSound.h"
 #include "bench/BestOfRepetitions.h"
-#include "engine/processors/ADSREnvelopeProcessor.h"
-#include "engine/processors/InstrumentEnvelope.h"
-#include "engine/processors/SimpleWaveforms.h"
+#include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
+#include "engine/processors/envelopes/InstrumentEnvelope.h"
+#include "engine/processors/sources/SimpleWaveforms.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/control/VirtualControllerRoster.h"
-#include "engine/processors/ADSREnvelopeProcessor.h"
-#include "engine/processors/Detune.h"
-#include "engine/processors/SimpleWaveforms.h"
+#include "engine/processors/effects/Detune.h"
+#include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
+#include "engine/processors/sources/SimpleWaveforms.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
 

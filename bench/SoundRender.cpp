@@ -6,9 +6,9 @@
 
 #include "bench/BenchSound.h"
 #include "bench/BestOfRepetitions.h"
-#include "engine/processors/ADSREnvelopeProcessor.h"
-#include "engine/processors/Detune.h"
-#include "engine/processors/SimpleWaveforms.h"
+#include "engine/processors/effects/Detune.h"
+#include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
+#include "engine/processors/sources/SimpleWaveforms.h"
 
 namespace {
 

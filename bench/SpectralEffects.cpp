@@ -7,7 +7,7 @@
 
 #include "bench/BestOfRepetitions.h"
 #include "engine/graph/PartialProcessor.h"
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"

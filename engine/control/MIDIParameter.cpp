@@ -10,10 +10,8 @@
 #include "base/threads/SnapshotReaders.h"
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIInputState.h"
-#include "engine/control/MIDIParameterRoster.h"
 #include "engine/control/VirtualControllerRoster.h"
-#include "engine/graph/PartialProcessor.h"
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 
 // The assignments as published to the render path.
 struct MIDIParameter::ControllerSnapshot {
@@ -37,7 +35,7 @@ void MakeStraightCurve(MultiSegmentCurve& curve, float from, float to) {
 
 }  // namespace
 
-MIDIParameter::MIDIParameter(const ParameterDescription& entry, PartialProcessor* ownerProcessor)
+MIDIParameter::MIDIParameter(const ParameterDescription& entry)
     : name(entry.name),
       format(entry.format),
       unit(entry.unit),
@@ -47,20 +45,11 @@ MIDIParameter::MIDIParameter(const ParameterDescription& entry, PartialProcessor
       value(entry.defaultValue),
       defaultValue(entry.defaultValue),
       step(entry.step),
-      coarseStep(entry.coarseStep),
-      owner(ownerProcessor) {
+      coarseStep(entry.coarseStep) {
     controllers.SetGrowStep(128);
-    if (owner != nullptr) owner->parameters.AddItem(this);
 }
 
 MIDIParameter::~MIDIParameter() {
-    // Also drops the virtual controllers local to this parameter.
-    if (MIDIParameterRoster* roster = owner != nullptr ? owner->GetParameterRoster() : nullptr) {
-        roster->RemoveParameter(this);
-    } else if (VirtualControllerRoster* controllers = GetVirtualControllerRoster()) {
-        controllers->RemoveLocalVCCFor(this);
-    }
-    if (owner != nullptr) owner->parameters.RemoveItem(this);
     delete published_.load();
 }
 

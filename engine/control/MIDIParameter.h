@@ -22,7 +22,7 @@
 #include "base/strings/PString.h"
 #include "base/threads/PLock.h"
 #include "engine/control/MIDIControllerInfo.h"
-#include "engine/graph/ParameterDescription.h"
+#include "engine/model/ParameterDescription.h"
 #include "synth/curves/ParameterSource.h"
 
 class MIDIInputState;
@@ -40,9 +40,9 @@ public:
     static constexpr uint8_t kNoNote = 255;
     static constexpr uint8_t kDefaultNote = 60;
 
-    // The entry's default becomes the base and the default value; an owner lists the
-    // parameter.
-    MIDIParameter(const ParameterDescription& entry, PartialProcessor* owner);
+    // The entry's default becomes the base and the default value. The parameter belongs to
+    // no processor: the processor that makes it lists it, registers it and sets `owner`.
+    explicit MIDIParameter(const ParameterDescription& entry);
     MIDIParameter(const MIDIParameter&) = delete;
     MIDIParameter& operator=(const MIDIParameter&) = delete;
     virtual ~MIDIParameter();
@@ -113,7 +113,8 @@ public:
     float defaultValue;
     float step;
     float coarseStep;
-    PartialProcessor* owner;
+    // The processor that lists the parameter; null for one of no processor.
+    PartialProcessor* owner = nullptr;
 
 private:
     struct ControllerSnapshot;

@@ -5,23 +5,29 @@
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 #include "engine/control/MIDIParameter.h"
-#include "engine/control/MIDIParameterRoster.h"
 #include "engine/graph/ProcessorQueue.h"
+#include "engine/model/ProcessorLayout.h"
 
 PartialProcessor::PartialProcessor() {
     voiceStates.SetGrowStep(128);
 }
 
+PartialProcessor::PartialProcessor(const ProcessorLayout& layout) : PartialProcessor() {
+    layout_ = &layout;
+    if (const ProcessorTypeInfo* info = FindProcessorTypeOfLayout(&layout)) {
+        typeId = info->typeId;
+        processorClass = info->processorClass;
+        flags = info->flags;
+    }
+    description = layout.description;
+    if (!layout.makesOwnParameters) {
+        for (const ParameterDescription& entry : layout.parameters) AddParameter(entry);
+    }
+}
+
 PartialProcessor::~PartialProcessor() {
-    // Parameters still listed here outlive this base part; the roster must forget them.
-    if (parameters.CountItems() > 0) {
-        if (MIDIParameterRoster* roster = GetParameterRoster()) {
-            for (MIDIParameter* parameter : parameters) roster->RemoveParameter(parameter);
-        }
-    }
-    for (MIDIParameter* parameter : parameters) {
-        if (parameter != nullptr) parameter->owner = nullptr;
-    }
+    // The owning list deletes them after this.
+    for (MIDIParameter* parameter : ownedParameters_) ForgetParameter(parameter);
 }
 
 void PartialProcessor::WriteQueueIds(PBuffer& buffer, const TList<ProcessorQueue*>& queues,
@@ -91,12 +97,6 @@ int32_t PartialProcessor::Unflatten(PBuffer& buffer) {
     return 0;
 }
 
-void PartialProcessor::FlattenSpecific(PBuffer&) {}
-
-int32_t PartialProcessor::UnflattenSpecific(PBuffer&) {
-    return 0;
-}
-
 void PartialProcessor::BeginBlock(int32_t voice) {
     if (voiceStates.Count() == 0) return;
     voiceStates[voice].done = 0;
@@ -148,39 +148,13 @@ void PartialProcessor::ControllerChange(const VoiceContext&, int32_t, uint64_t, 
 
 void PartialProcessor::UpdatePitch(const VoiceContext&, int32_t, uint64_t, float) {}
 
-void PartialProcessor::ResetToDefaults() {}
-
 void PartialProcessor::AddedToQueue() {}
-
-bool PartialProcessor::Randomize() {
-    return false;
-}
-
-void PartialProcessor::Mutate(ProcessorMutateOption*, float) {}
-
-void PartialProcessor::GetMutateOptions(PList*) {}
 
 int32_t PartialProcessor::MostPartials() const {
     return 0;
 }
 
 void PartialProcessor::PrepareInputPartials(int32_t) {}
-
-PString PartialProcessor::GetTypeName(int32_t id) {
-    const ProcessorTypeInfo* info = FindProcessorType(id);
-    return PString(info != nullptr ? info->displayName : "Unknown");
-}
-
-PartialProcessor* PartialProcessor::CreateByType(int32_t id) {
-    const ProcessorTypeInfo* info = FindProcessorType(id);
-    if (info == nullptr || info->factory == nullptr) return nullptr;
-    return info->factory();
-}
-
-bool PartialProcessor::CanCreateType(int32_t id) {
-    const ProcessorTypeInfo* info = FindProcessorType(id);
-    return info != nullptr && info->factory != nullptr;
-}
 
 void PartialProcessor::SetType(int32_t id) {
     const ProcessorTypeInfo* info = FindProcessorType(id);

@@ -10,6 +10,12 @@
 
 class PartialProcessor;
 
+// A mutation option a class offers besides those of its layout (a setting of its own).
+struct MutateOptionName {
+    const char* name;
+    int32_t id;
+};
+
 struct ProcessorParameterMutateOption {
     PString name;
     int32_t id = 0;

@@ -17,9 +17,9 @@
 #include "base/containers/TObjectList.h"
 #include "base/curves/ShapeTable.h"
 #include "base/strings/PString.h"
-#include "engine/graph/NoteFrequencies.h"
 #include "engine/graph/ProcessorQueue.h"
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/NoteFrequencies.h"
+#include "engine/model/VoiceContext.h"
 #include "engine/sound/SoundSettings.h"
 #include "engine/sound/SoundVoice.h"
 

@@ -8,7 +8,7 @@
 #include "engine/control/MIDIControllerNames.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/graph/PartialProcessor.h"
-#include "engine/processors/ADSREnvelopeProcessor.h"
+#include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"

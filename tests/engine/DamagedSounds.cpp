@@ -12,7 +12,7 @@
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/control/VirtualControllerInstance.h"
 #include "engine/control/VirtualControllerRoster.h"
-#include "engine/graph/ProcessorTypes.h"
+#include "engine/model/ProcessorTypes.h"
 #include "synth/curves/CurveTableBudget.h"
 #include "tests/engine/SoundRig.h"
 

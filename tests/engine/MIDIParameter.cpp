@@ -16,7 +16,7 @@
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
@@ -32,20 +32,19 @@ PBuffer View(const PBuffer& written, int32_t n = -1) {
     return view;
 }
 
-// A processor with one parameter, as the processor types declare theirs.
+// A processor with one parameter, made by the processor as the processor types' are.
 class Owner : public PartialProcessor {
 public:
     explicit Owner(float min = 0.0f, float max = 1.0f, float value = 0.5f)
-        : level({.name = "Level",
-                 .format = "%.2f",
-                 .min = min,
-                 .max = max,
-                 .step = 0.001f,
-                 .coarseStep = 0.01f,
-                 .defaultValue = value,
-                 .help = "How loud."},
-                this) {}
-    MIDIParameter level;
+        : level(*AddParameter({.name = "Level",
+                               .format = "%.2f",
+                               .min = min,
+                               .max = max,
+                               .step = 0.001f,
+                               .coarseStep = 0.01f,
+                               .defaultValue = value,
+                               .help = "How loud."})) {}
+    MIDIParameter& level;
 };
 
 // A processor in a sound in channel 3 of a manager, so that its parameter is attached.
@@ -97,8 +96,7 @@ TEST(MIDIParameter, ConstructionAndBaseValue) {
                           .max = 300,
                           .step = 1,
                           .coarseStep = 10,
-                          .defaultValue = 120},
-                         nullptr);
+                          .defaultValue = 120});
     EXPECT_EQ(global.GetOwnerLabel(), "Global");
     EXPECT_EQ(global.GetCurrentValue(60), 0.0f);
 }
@@ -110,10 +108,10 @@ TEST(MIDIParameter, DestroyedWithItsOwnerAndForgottenByTheRoster) {
     EXPECT_EQ(a.parameter().GetOwnerLabel(), "Unknown");
     EXPECT_EQ(a.parameter().GetMIDIChannel(), 3);
     {
-        auto* extra = new MIDIParameter({.name = "Extra", .max = 1}, a.owner);
+        MIDIParameter* extra = a.owner->AddParameter({.name = "Extra", .max = 1});
         roster->AddParameter(extra);
         EXPECT_EQ(a.owner->parameters.CountItems(), 2);
-        delete extra;
+        a.owner->DeleteParameter(extra);
         EXPECT_EQ(a.owner->parameters.CountItems(), 1);
         EXPECT_EQ(roster->CountParameters(), 1);
     }
@@ -426,7 +424,7 @@ TEST(MIDIParameterChunk, RoundTrip) {
     EXPECT_EQ(std::memcmp(out.data + 8, "Level", 6), 0);
 
     // A parameter keeps the name its constructor gave it.
-    MIDIParameter named({.name = "Other", .max = 100, .step = 1, .coarseStep = 10}, nullptr);
+    MIDIParameter named({.name = "Other", .max = 100, .step = 1, .coarseStep = 10});
     PBuffer in = View(out);
     ASSERT_EQ(named.Unflatten(in), 0);
     EXPECT_EQ(in.Remaining(), 0);
@@ -434,13 +432,13 @@ TEST(MIDIParameterChunk, RoundTrip) {
     EXPECT_EQ(named.GetValue(), 30.0f);
     ExpectSameAssignments(p, named);
 
-    MIDIParameter unnamed({.max = 100, .step = 1, .coarseStep = 10}, nullptr);
+    MIDIParameter unnamed({.max = 100, .step = 1, .coarseStep = 10});
     in = View(out);
     ASSERT_EQ(unnamed.Unflatten(in), 0);
     EXPECT_EQ(unnamed.name, "Level");
 
     // The stored value is not clamped.
-    MIDIParameter narrow({.name = "N", .max = 10, .step = 1, .coarseStep = 1}, nullptr);
+    MIDIParameter narrow({.name = "N", .max = 10, .step = 1, .coarseStep = 1});
     in = View(out);
     ASSERT_EQ(narrow.Unflatten(in), 0);
     EXPECT_EQ(narrow.GetValue(), 30.0f);
@@ -449,7 +447,7 @@ TEST(MIDIParameterChunk, RoundTrip) {
 TEST(MIDIParameterChunk, OlderVersions) {
     // Version 1: no controller id.
     PBuffer v1 = OlderChunk(1, 7, 0);
-    MIDIParameter p({.max = 1}, nullptr);
+    MIDIParameter p({.max = 1});
     PBuffer in = View(v1);
     ASSERT_EQ(p.Unflatten(in), 0);
     int32_t after = 0;
@@ -491,8 +489,7 @@ TEST(MIDIParameterChunk, RefusalsLeaveTheParameterUnchanged) {
     };
     auto fresh = [] {
         auto p = std::make_unique<MIDIParameter>(
-            ParameterDescription{.max = 100, .step = 1, .coarseStep = 1, .defaultValue = 1},
-            nullptr);
+            ParameterDescription{.max = 100, .step = 1, .coarseStep = 1, .defaultValue = 1});
         p->AddController(64, 0);
         return p;
     };
@@ -542,7 +539,7 @@ TEST(MIDIParameterChunk, ARefusedChunkLeavesTheReadPositionAtItsStart) {
         if (d.offset >= 0) std::memcpy(bad.data + start + d.offset, &d.value, 4);
         PBuffer in = View(bad, d.offset >= 0 ? -1 : d.value);
         in.position = start;
-        MIDIParameter p(ParameterDescription{.max = 100, .step = 1, .coarseStep = 1}, nullptr);
+        MIDIParameter p(ParameterDescription{.max = 100, .step = 1, .coarseStep = 1});
         EXPECT_EQ(p.Unflatten(in), -1) << d.offset << " " << d.value;
         EXPECT_EQ(in.position, start) << d.offset << " " << d.value;
     }

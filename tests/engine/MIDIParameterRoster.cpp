@@ -27,7 +27,7 @@ namespace {
 MIDIParameter* NewParameter(const char* name) {
     ParameterDescription entry = kTestLevel;
     entry.name = name;
-    return new MIDIParameter(entry, nullptr);
+    return new MIDIParameter(entry);
 }
 
 // Waits for something the roster's threads do; generous, as sanitizers slow them down.
@@ -89,8 +89,8 @@ public:
 // A processor with one parameter.
 class Owner : public PartialProcessor {
 public:
-    Owner() : level(kTestLevel, this) {}
-    MIDIParameter level;
+    Owner() : level(*AddParameter(kTestLevel)) {}
+    MIDIParameter& level;
 };
 
 // A sound of one processor in a channel of the manager.

@@ -7,9 +7,9 @@
 
 #include "base/chunks/PBuffer.h"
 #include "engine/graph/ProcessorQueue.h"
-#include "engine/graph/VoiceContext.h"
-#include "engine/processors/Adder.h"
-#include "engine/processors/Splitter.h"
+#include "engine/model/VoiceContext.h"
+#include "engine/processors/routing/Adder.h"
+#include "engine/processors/routing/Splitter.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "base/chunks/PBuffer.h"
-#include "engine/processors/ControllerFilters.h"
-#include "engine/processors/Delay.h"
-#include "engine/processors/EnvelopeFilters.h"
-#include "engine/processors/HarmonicLevelFilters.h"
-#include "engine/processors/InstrumentEnvelope.h"
-#include "engine/processors/Noise.h"
-#include "engine/processors/WaveMorpher.h"
+#include "engine/processors/effects/Delay.h"
+#include "engine/processors/envelopes/InstrumentEnvelope.h"
+#include "engine/processors/filters/ControllerFilters.h"
+#include "engine/processors/filters/EnvelopeFilters.h"
+#include "engine/processors/filters/HarmonicLevelFilters.h"
+#include "engine/processors/sources/Noise.h"
+#include "engine/processors/sources/WaveMorpher.h"
 #include "tests/engine/SoundRig.h"
 #include "tests/support/AllocationCounter.h"
 

@@ -24,8 +24,8 @@ PBuffer View(const PBuffer& written, int32_t n = -1) {
 
 class Owner : public PartialProcessor {
 public:
-    Owner() : level(kTestLevel, this) {}
-    MIDIParameter level;
+    Owner() : level(*AddParameter(kTestLevel)) {}
+    MIDIParameter& level;
 };
 
 // A sound with one processor, ready to be set up in a channel.

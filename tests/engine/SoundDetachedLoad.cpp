@@ -17,7 +17,7 @@
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIParameterRoster.h"
 #include "engine/control/VirtualControllerRoster.h"
-#include "engine/processors/ADSREnvelopeProcessor.h"
+#include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
 #include "tests/engine/SoundManagerTesting.h"

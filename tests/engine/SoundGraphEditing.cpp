@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "engine/graph/PartialProcessor.h"
-#include "engine/processors/Adder.h"
-#include "engine/processors/Splitter.h"
+#include "engine/processors/routing/Adder.h"
+#include "engine/processors/routing/Splitter.h"
 #include "tests/engine/SoundRig.h"
 
 namespace {

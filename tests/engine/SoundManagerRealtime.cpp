@@ -9,7 +9,7 @@
 #include "engine/control/VirtualControllerInstance.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/graph/PartialProcessor.h"
-#include "engine/processors/SimpleWaveforms.h"
+#include "engine/processors/sources/SimpleWaveforms.h"
 #include "engine/sound/SoundManager.h"
 #include "tests/engine/SoundManagerTesting.h"
 #include "tests/support/AllocationCounter.h"

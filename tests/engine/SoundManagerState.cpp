@@ -13,7 +13,7 @@
 #include "base/system/CPUFeatures.h"
 #include "engine/control/VirtualControllerInstance.h"
 #include "engine/control/VirtualControllerRoster.h"
-#include "engine/processors/ADSREnvelopeProcessor.h"
+#include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "engine/sound/ProcessorReport.h"
 #include "engine/sound/SoundManager.h"
 #include "synth/bank/SharedTables.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/processors/DuplicatePartials.h"
-#include "engine/processors/SourcePartials.h"
+#include "engine/processors/effects/DuplicatePartials.h"
+#include "engine/processors/sources/SourcePartials.h"
 #include "tests/engine/SoundRig.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/processors/Adder.h"
-#include "engine/processors/Detune.h"
-#include "engine/processors/Splitter.h"
+#include "engine/processors/effects/Detune.h"
+#include "engine/processors/routing/Adder.h"
+#include "engine/processors/routing/Splitter.h"
 #include "synth/audiofiles/WavFile.h"
 #include "tests/engine/SoundRig.h"
 #include "tests/support/TestFolder.h"

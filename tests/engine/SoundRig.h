@@ -9,9 +9,9 @@
 
 #include "engine/control/MIDIInputState.h"
 #include "engine/graph/ProcessorQueue.h"
-#include "engine/processors/ADSREnvelopeProcessor.h"
-#include "engine/processors/Detune.h"
-#include "engine/processors/SimpleWaveforms.h"
+#include "engine/processors/effects/Detune.h"
+#include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
+#include "engine/processors/sources/SimpleWaveforms.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/graph/ProcessorMutateOption.h"
-#include "engine/processors/GeneratorVoice.h"
+#include "engine/processors/shared/GeneratorVoice.h"
 #include "synth/partials/PartialList.h"
 
 TEST(TData, ChoiceDescriptor) {

@@ -1,7 +1,7 @@
 #pragma once
 // A plain 0..1 level, for tests that need some parameter and do not care which.
 
-#include "engine/graph/ParameterDescription.h"
+#include "engine/model/ParameterDescription.h"
 
 inline constexpr ParameterDescription kTestLevel = {.name = "Level",
                                                     .format = "%.2f",

@@ -1,4 +1,4 @@
-#include "engine/graph/VoiceContext.h"
+#include "engine/model/VoiceContext.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIInputState.h"
-#include "engine/processors/Detune.h"
-#include "engine/processors/SimpleWaveforms.h"
-#include "engine/processors/SourcePartials.h"
+#include "engine/processors/effects/Detune.h"
+#include "engine/processors/sources/SimpleWaveforms.h"
+#include "engine/processors/sources/SourcePartials.h"
 #include "synth/bank/SharedTables.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/Partials.h"

@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 3:
             fuzzchunks::ChunkRoundTrip(data, size, [] {
                 return std::make_unique<MIDIParameter>(
-                    ParameterDescription{.name = "Level", .max = 100, .step = 1, .coarseStep = 10},
-                    nullptr);
+                    ParameterDescription{.name = "Level", .max = 100, .step = 1, .coarseStep = 10});
             });
             break;
         default: {

@@ -252,7 +252,7 @@ void CurveSeeds(const fs::path& root) {
     seeds.Add(Flattened(envelope), 1);
     FreqEnvelopeArray envelopes;
     seeds.Add(Flattened(envelopes), 2);
-    MIDIParameter parameter({.name = "Level", .max = 100, .step = 1, .coarseStep = 10}, nullptr);
+    MIDIParameter parameter({.name = "Level", .max = 100, .step = 1, .coarseStep = 10});
     parameter.AddController(7, 0);
     seeds.Add(Flattened(parameter), 3);
     auto manager = fuzzchunks::NewManager();

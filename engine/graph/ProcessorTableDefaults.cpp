@@ -1,0 +1,155 @@
+// The processor base's table-driven operations: what a processor does by its layout when
+// its class does not say otherwise. Settings come before parameters throughout, so that
+// ranges that follow a mode are in place when the parameters take their values.
+
+#include <algorithm>
+#include <vector>
+
+#include "base/chunks/ChunkHeader.h"
+#include "base/chunks/PBuffer.h"
+#include "base/system/Random.h"
+#include "engine/control/MIDIParameter.h"
+#include "engine/graph/ParameterMutation.h"
+#include "engine/graph/PartialProcessor.h"
+#include "engine/graph/ProcessorMutateOption.h"
+#include "engine/model/ProcessorLayout.h"
+
+namespace {
+
+// A value drawn from the setting's random range, both ends included.
+int32_t RandomSetting(const SettingDescription& setting) {
+    const int32_t span = setting.randomHigh - setting.randomLow;
+    const auto drawn = static_cast<int32_t>(RandomFloatInRange(0.0f, static_cast<float>(span + 1)));
+    return setting.randomLow + std::clamp(drawn, 0, span);
+}
+
+bool HasChunk(const ProcessorLayout* layout) {
+    return layout != nullptr && layout->tag != 0;
+}
+
+}  // namespace
+
+int32_t PartialProcessor::StoredWord(const SettingDescription& setting) const {
+    if (setting.value != nullptr) return (this->*setting.value).load();
+    if (setting.countsParameters) return static_cast<int32_t>(layout_->parameters.size());
+    return setting.defaultValue;
+}
+
+void PartialProcessor::FlattenSpecific(PBuffer& buffer) {
+    if (!HasChunk(layout_)) return;
+    buffer.WriteInt32(static_cast<int32_t>(layout_->tag));
+    buffer.WriteInt32(layout_->version);
+    for (const SettingDescription& setting : layout_->settings) {
+        buffer.WriteInt32(StoredWord(setting));
+    }
+    WriteParameters(buffer);
+}
+
+int32_t PartialProcessor::UnflattenSpecific(PBuffer& buffer) {
+    if (!HasChunk(layout_)) return 0;
+    int32_t version = 0;
+    const int32_t newest = std::max(layout_->version, layout_->newestVersion);
+    if (!FetchChunkTag(buffer, layout_->tag, version) || version < layout_->version ||
+        version > newest) {
+        return -1;
+    }
+    // Everything is read and checked before anything changes: a chunk refused halfway
+    // leaves the processor as it was.
+    const SettingTable settings = layout_->settings;
+    if (buffer.Remaining() < 4 * static_cast<int32_t>(settings.size())) return -1;
+    std::vector<int32_t> stored(settings.size());
+    for (size_t k = 0; k < settings.size(); ++k) {
+        buffer.ReadInt32(stored[k]);
+        if (settings[k].accept != nullptr && !settings[k].accept(stored[k])) return -1;
+    }
+    const auto count = static_cast<int32_t>(layout_->parameters.size());
+    if (!ParametersReadable(buffer, count)) return -1;
+    for (size_t k = 0; k < settings.size(); ++k) {
+        if (settings[k].value != nullptr) (this->*settings[k].value).store(stored[k]);
+    }
+    SettingsChanged();
+    return ReadParameters(buffer, count);
+}
+
+void PartialProcessor::ResetToDefaults() {
+    if (layout_ == nullptr) return;
+    for (const SettingDescription& setting : layout_->settings) {
+        if (setting.value != nullptr && !setting.keptOnReset) {
+            (this->*setting.value).store(setting.defaultValue);
+        }
+    }
+    SettingsChanged();
+    ResetParametersToDefaults();
+}
+
+bool PartialProcessor::Randomize() {
+    if (layout_ == nullptr) return false;
+    bool drawn = false;
+    bool settingDrawn = false;
+    for (const SettingDescription& setting : layout_->settings) {
+        if (setting.value == nullptr || !setting.randomized) continue;
+        (this->*setting.value).store(RandomSetting(setting));
+        drawn = settingDrawn = true;
+    }
+    if (settingDrawn) SettingsChanged();
+    const ParameterTable table = layout_->parameters;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const ParameterDescription& entry = table[i];
+        MIDIParameter* parameter = Parameter(static_cast<int32_t>(i));
+        if (parameter == nullptr || !entry.randomized) continue;
+        const bool wholeRange = entry.randomLow == 0.0f && entry.randomHigh == 0.0f;
+        parameter->SetValue(RandomFloatInRange(wholeRange ? parameter->min : entry.randomLow,
+                                               wholeRange ? parameter->max : entry.randomHigh));
+        drawn = true;
+    }
+    return drawn;
+}
+
+void PartialProcessor::GetMutateOptions(PList* options) {
+    AppendMutateOptions(options, {});
+}
+
+void PartialProcessor::AppendMutateOptions(PList* options,
+                                           std::initializer_list<MutateOptionName> own) {
+    if (options == nullptr) return;
+    std::vector<MutateOptionName> all(own);
+    if (layout_ != nullptr) {
+        for (const ParameterDescription& entry : layout_->parameters) {
+            if (entry.mutateId != 0) all.push_back({entry.name, entry.mutateId});
+        }
+        for (const SettingDescription& setting : layout_->settings) {
+            if (setting.mutateId != 0) all.push_back({setting.name, setting.mutateId});
+        }
+    }
+    std::stable_sort(
+        all.begin(), all.end(),
+        [](const MutateOptionName& a, const MutateOptionName& b) { return a.id < b.id; });
+    for (const MutateOptionName& option : all)
+        AddMutateOption(options, PString(option.name), option.id);
+}
+
+void PartialProcessor::Mutate(ProcessorMutateOption* option, float amount) {
+    if (option == nullptr || layout_ == nullptr) return;
+    const ParameterTable table = layout_->parameters;
+    for (size_t i = 0; i < table.size(); ++i) {
+        MIDIParameter* parameter = Parameter(static_cast<int32_t>(i));
+        if (parameter != nullptr && table[i].mutateId != 0 &&
+            MutateOptionApplies(option, table[i].mutateId)) {
+            MoveByRandom(*parameter, amount);
+        }
+    }
+    // A setting takes a new value only for a strong mutation.
+    if (amount < 0.5f) return;
+    bool changed = false;
+    for (const SettingDescription& setting : layout_->settings) {
+        if (setting.value == nullptr || setting.mutateId == 0 ||
+            !MutateOptionApplies(option, setting.mutateId)) {
+            continue;
+        }
+        (this->*setting.value).store(RandomSetting(setting));
+        changed = true;
+    }
+    if (changed) SettingsChanged();
+}
+
+void PartialProcessor::SettingsChanged() {}

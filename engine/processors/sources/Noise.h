@@ -1,0 +1,70 @@
+#pragma once
+// Noise: a source that imitates band-limited noise with many partials placed inside a band,
+// each with a small random offset. The band is given relative to the note (centre and width
+// in multiples of its frequency) or in Hz; in Hz the voice plays at base 1.0 and glide and
+// pitch bend move the band by their ratio.
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/chunks/FourCC.h"
+#include "engine/control/MIDIParameter.h"
+#include "engine/graph/TData.h"
+#include "engine/processors/sources/TemplateSource.h"
+
+class Noise : public TemplateSource {
+public:
+    static constexpr uint32_t kTag = FourCC("Nois");
+    static constexpr int32_t kVersion = 1;
+    static constexpr int32_t kParameterCount = 3;
+    static constexpr int32_t kModeAbsolute = 0;
+    static constexpr int32_t kModeRelative = 3;
+    static constexpr int32_t kDefaultHarmonics = 200;
+    static constexpr int32_t kMaxHarmonics = 2000;
+
+    // The mutation options of the settings of its own.
+    static constexpr int32_t kShapeOption = 4;
+    static constexpr int32_t kDensityOption = 5;
+
+    static const ProcessorLayout kLayout;
+
+    Noise();
+
+    // ResetToDefaults, Randomize, Mutate and UnflattenSpecific may change the partial count
+    // and so size the voices' sets: like SetHarmonicCount they run under the sound's mutex.
+    void FlattenSpecific(PBuffer& buffer) override;
+    int32_t UnflattenSpecific(PBuffer& buffer) override;
+    void ResetToDefaults() override;
+    bool Randomize() override;
+    void Mutate(ProcessorMutateOption* option, float amount) override;
+    void GetMutateOptions(PList* options) override;
+
+    // Ranges, format and unit of centre and bandwidth for the frequency mode.
+    void UpdateParameterRanges();
+    // Changes the partial count (clamped to 1..2000) and sizes the voices' sets for it;
+    // it resizes what rendering reads, so the caller holds the sound's mutex.
+    void SetHarmonicCount(int32_t n);
+    // Builds the band for the key into target, as a voice would (null context: the
+    // editors' reading).
+    void GenerateNoise(const VoiceContext* context, Partials& target, uint8_t key);
+
+    TData<int32_t> noiseType;
+    TData<int32_t> harmonicCount;
+    std::atomic<int32_t> frequencyMode{kModeRelative};
+    MIDIParameter& center = *Parameter(0);
+    MIDIParameter& bandwidth = *Parameter(1);
+    MIDIParameter& amplitude = *Parameter(2);
+    TData<int32_t> pitchBendOff;
+    TData<int32_t> randomize;
+
+protected:
+    void Generate(const VoiceContext& context, TemplateSourceVoice& record, uint8_t note,
+                  bool force) override;
+    int32_t MostPartials() const override;
+    bool AbsoluteFrequencies() const override;
+    bool FollowsPitchBend() const override { return pitchBendOff.Get() == 0; }
+
+private:
+    void Build(Partials& target, float c, float b, float a, int32_t type, int32_t n, int32_t mode,
+               bool jitter);
+};

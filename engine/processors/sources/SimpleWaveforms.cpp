@@ -1,0 +1,474 @@
+#include "engine/processors/sources/SimpleWaveforms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
+
+#include "base/chunks/ChunkHeader.h"
+#include "base/chunks/PBuffer.h"
+#include "base/containers/PList.h"
+#include "base/system/Random.h"
+#include "engine/control/MIDIControllerNames.h"
+#include "engine/control/MIDIInputState.h"
+#include "engine/graph/ParameterMutation.h"
+#include "engine/model/ProcessorLayout.h"
+#include "engine/model/VoiceContext.h"
+#include "engine/processors/shared/PartialSourceVoices.h"
+#include "synth/dsp/HarmonicTables.h"
+#include "synth/dsp/SpectrumGenerators.h"
+#include "synth/partials/PartialList.h"
+#include "synth/partials/PartialsBlockOps.h"
+
+namespace {
+
+constexpr const char* kDescription =
+    "Use standard waveforms as the source for harmonics.\n"
+    "Mix the waveforms or use MIDI CC's or automation to control them.";
+constexpr const char* kDampingHelp =
+    "Partial amplitudes exponential damping\n0: all partials have the same amplitude\n"
+    "1: 1/N damping in amplitudes\n2: 1/N^2 damping in amplitudes\n"
+    "3: 1/N^3 damping in amplitudes";
+// In the order of the members. The dampings and Fifths came later: they are stored after
+// the first seven levels, and older chunks leave them out. Mutation leaves Fifths and its
+// damping alone; its ids leave room for the flip and wipe flags.
+// clang-format off
+constexpr ParameterDescription kParameters[] = {
+    {.name = "Sine", .format = "%.2f", .unit = "%",
+     .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
+     .help = "Amplitude of sine wave",
+     .storedIndex = 0, .mutateId = 1},
+    {.name = "Triangle", .format = "%.2f", .unit = "%",
+     .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
+     .help = "Amplitude of triangle wave",
+     .storedIndex = 1, .mutateId = 2},
+    {.name = "Saw", .format = "%.2f", .unit = "%",
+     .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 100.0f,
+     .help = "Amplitude of sawtooth wave",
+     .storedIndex = 2, .mutateId = 3},
+    {.name = "Square", .format = "%.2f", .unit = "%",
+     .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
+     .help = "Amplitude of square wave",
+     .storedIndex = 3, .mutateId = 4},
+    {.name = "Even Harm.", .format = "%.2f", .unit = "%",
+     .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
+     .help = "Amplitude of even harmonics",
+     .storedIndex = 4, .mutateId = 5},
+    {.name = "Odd Harm.", .format = "%.2f", .unit = "%",
+     .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
+     .help = "Amplitude of odd harmonics",
+     .storedIndex = 5, .mutateId = 8},
+    {.name = "Octaves", .format = "%.2f", .unit = "%",
+     .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
+     .help = "Amplitude of octaves harmonics (1, 2, 4, 8, etc)",
+     .storedIndex = 6, .mutateId = 11},
+    {.name = "Fifths", .format = "%.2f", .unit = "%",
+     .min = -100.0f, .max = 100.0f, .step = 1.0f, .coarseStep = 1.0f, .defaultValue = 0.0f,
+     .help = "Amplitude of fifths harmonics (3, 6, 12, 24, etc)",
+     .storedIndex = 10, .storedFromCount = 12},
+    {.name = "Octaves Damping", .format = "%.4f",
+     .min = 0.0f, .max = 3.0f, .step = 0.001f, .coarseStep = 0.1f, .defaultValue = 1.0f,
+     .help = kDampingHelp,
+     .storedIndex = 9, .storedFromCount = 10, .mutateId = 12},
+    {.name = "Fifths Damping", .format = "%.4f",
+     .min = 0.0f, .max = 3.0f, .step = 0.001f, .coarseStep = 0.1f, .defaultValue = 1.0f,
+     .help = kDampingHelp,
+     .storedIndex = 11, .storedFromCount = 12},
+    {.name = "Even Damping", .format = "%.4f",
+     .min = 0.0f, .max = 3.0f, .step = 0.001f, .coarseStep = 0.1f, .defaultValue = 1.0f,
+     .help = kDampingHelp,
+     .storedIndex = 7, .storedFromCount = 9, .mutateId = 6},
+    {.name = "Odd Damping", .format = "%.4f",
+     .min = 0.0f, .max = 3.0f, .step = 0.001f, .coarseStep = 0.1f, .defaultValue = 1.0f,
+     .help = kDampingHelp,
+     .storedIndex = 8, .storedFromCount = 9, .mutateId = 9},
+};
+// clang-format on
+
+static_assert(std::size(kParameters) == SimpleWaveforms::kParameterCount);
+
+// A stored harmonic count beyond this is taken for corruption: the tables would not fit.
+constexpr int32_t kMaxHarmonics = 16384;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// n zeroed entries, keeping the storage once it is large enough.
+void ZeroTable(TArray<float>& table, int32_t n) {
+    table.SetCount(n);
+    if (n > 0) std::memset(table.Data(), 0, sizeof(float) * static_cast<size_t>(n));
+}
+
+bool SameFloat(float a, float b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+}  // namespace
+
+bool SimpleWaveforms::Inputs::operator==(const Inputs& o) const {
+    for (int32_t i = 0; i < 8; ++i) {
+        if (!SameFloat(levels[i], o.levels[i])) return false;
+    }
+    return SameFloat(octavesDamping, o.octavesDamping) &&
+           SameFloat(fifthsDamping, o.fifthsDamping) && SameFloat(evenDamping, o.evenDamping) &&
+           SameFloat(oddDamping, o.oddDamping) && evenFlip == o.evenFlip && oddFlip == o.oddFlip &&
+           harmonics == o.harmonics && wipe == o.wipe && random == o.random;
+}
+
+const ProcessorLayout SimpleWaveforms::kLayout = {
+    .tag = kTag, .version = kVersion, .parameters = kParameters, .description = kDescription};
+
+SimpleWaveforms::SimpleWaveforms()
+    : PartialProcessor(kLayout),
+      wipeNegatives(0, "Ignore negative amplitudes (displayed as purple).",
+                    {{0, "No"}, {1, "Yes"}}),
+      randomPhases(0, "Randomize phases for harmonics.", {{0, "No"}, {1, "Yes"}}),
+      evenFlip(0, "Flip the sign of every 2nd even harmonic.", {{0, "No"}, {1, "Yes"}}),
+      oddFlip(0, "Flip the sign of every 2nd odd harmonic.", {{0, "No"}, {1, "Yes"}}),
+      octaveOffset(0, -4, 4, 1, 1, "%+d", "",
+                   "Octave adjustment relative to the note frequency\n"
+                   "It is applied when a note is pressed.") {}
+
+SimpleWaveforms::Builder::Builder()
+    : builtOctaves{kNaN, 0}, builtFifths{kNaN, 0}, builtEven{kNaN, 0}, builtOdd{kNaN, 0} {
+    for (TArray<float>* table : {&tables.triangle, &tables.saw, &tables.square, &tables.even,
+                                 &tables.odd, &tables.octaves, &tables.fifths, &tables.mixed}) {
+        table->SetGrowStep(128);
+    }
+}
+
+SimpleWaveforms::~SimpleWaveforms() {
+    DestroyVoices();
+}
+
+void SimpleWaveforms::DestroyVoices() {
+    for (int32_t i = 0; i < voiceCapacity_; ++i) {
+        delete voices_[i].list;
+        delete voices_[i].partials;
+    }
+    delete[] voices_;
+    voices_ = nullptr;
+    delete[] builders_;
+    builders_ = nullptr;
+}
+
+SimpleWaveformsVoice* SimpleWaveforms::VoiceRecord(int32_t voice) {
+    if (voiceCount_ <= 0 || voices_ == nullptr) return nullptr;
+    return &voices_[std::clamp(voice, 0, voiceCount_ - 1)];
+}
+
+float SimpleWaveforms::OctaveFactor() const {
+    int32_t offset = std::clamp(octaveOffset.Get(), -4, 4);
+    return std::ldexp(1.0f, offset);
+}
+
+SimpleWaveforms::Inputs SimpleWaveforms::ReadInputs(const VoiceContext* context, uint8_t key) {
+    Inputs in{};
+    MIDIParameter* levels[8] = {&sine,          &triangle,     &saw,     &square,
+                                &evenHarmonics, &oddHarmonics, &octaves, &fifths};
+    for (int32_t i = 0; i < 8; ++i) {
+        in.levels[i] = levels[i]->GetCurrentValue(context, key) / 100.0f;
+    }
+    in.octavesDamping = octavesDamping.GetCurrentValue(context, key);
+    in.fifthsDamping = fifthsDamping.GetCurrentValue(context, key);
+    in.evenDamping = evenDamping.GetCurrentValue(context, key);
+    in.oddDamping = oddDamping.GetCurrentValue(context, key);
+    in.evenFlip = evenFlip.Get() != 0 ? 1 : 0;
+    in.oddFlip = oddFlip.Get() != 0 ? 1 : 0;
+    in.harmonics = std::clamp(harmonicCount.load(), 0, kMaxHarmonics);
+    in.wipe = wipeNegatives.Get();
+    in.random = randomPhases.Get() != 0 ? 1 : 0;
+    return in;
+}
+
+void SimpleWaveforms::UpdateTables(Builder& builder, const Inputs& in, int32_t n) {
+    WaveformTables& tables = builder.tables;
+    int32_t& size = builder.tableSize;
+    auto rebuildOctaves = [&] {
+        FillOctaveHarmonics(tables.octaves, size, in.octavesDamping, 2.0f);
+        builder.builtOctaves = {in.octavesDamping, 0};
+    };
+    auto rebuildFifths = [&] {
+        FillFifthHarmonics(tables.fifths, size, in.fifthsDamping, 2.0f);
+        builder.builtFifths = {in.fifthsDamping, 0};
+    };
+    auto rebuildEven = [&] {
+        FillEvenDampedHarmonics(tables.even, size, in.evenDamping, in.evenFlip != 0, 10.0f);
+        builder.builtEven = {in.evenDamping, in.evenFlip};
+    };
+    auto rebuildOdd = [&] {
+        FillOddDampedHarmonics(tables.odd, size, in.oddDamping, in.oddFlip != 0, 10.0f);
+        builder.builtOdd = {in.oddDamping, in.oddFlip};
+    };
+    if (!SameFloat(builder.builtOctaves.damping, in.octavesDamping)) rebuildOctaves();
+    if (!SameFloat(builder.builtFifths.damping, in.fifthsDamping)) rebuildFifths();
+    if (!SameFloat(builder.builtEven.damping, in.evenDamping) ||
+        builder.builtEven.flip != in.evenFlip) {
+        rebuildEven();
+    }
+    if (!SameFloat(builder.builtOdd.damping, in.oddDamping) ||
+        builder.builtOdd.flip != in.oddFlip) {
+        rebuildOdd();
+    }
+    if (size < n) {
+        size = std::max((n + 8) & ~7, kMinTableSize);
+        FillTriangleHarmonics(tables.triangle, size, 1.0f);
+        FillSawHarmonics(tables.saw, size, -4.0f);
+        FillSquareHarmonics(tables.square, size, 4.0f);
+        rebuildOctaves();
+        rebuildFifths();
+        rebuildEven();
+        rebuildOdd();
+    }
+}
+
+void SimpleWaveforms::GenerateWaveform(const VoiceContext* context, Partials& target, uint8_t key,
+                                       bool force) {
+    BuildWaveform(context, editor_, target, key, force);
+}
+
+void SimpleWaveforms::BuildWaveform(const VoiceContext* context, Builder& builder, Partials& target,
+                                    uint8_t key, bool force) {
+    Inputs in = ReadInputs(context, key);
+    if (!force) {
+        if (in == builder.cache) return;
+        builder.cache = in;
+    }
+    const int32_t n = in.harmonics;
+    UpdateTables(builder, in, n);
+
+    const WaveformTables& tables = builder.tables;
+    TArray<float>& mixed = builder.tables.mixed;
+    ZeroTable(mixed, n + 8);
+    mixed[0] = in.levels[0];
+    const TArray<float>* sources[7] = {&tables.triangle, &tables.saw, &tables.square,
+                                       &tables.even,     &tables.odd, &tables.octaves,
+                                       &tables.fifths};
+    const int32_t span = (n + 7) & ~7;
+    float* out = mixed.Data();
+    for (int32_t s = 0; s < 7; ++s) {
+        float weight = in.levels[s + 1];
+        if (weight == 0.0f) continue;
+        const float* table = sources[s]->Data();
+        int32_t m = std::min(span, sources[s]->Count());
+        for (int32_t i = 0; i < m; ++i) out[i] += weight * table[i];
+    }
+    SetFromHarmonicAmplitudes(target, out, n, in.random != 0);
+    if (in.wipe != 0) target.RemoveNegativePartials();
+    // The table sums, not a normalisation, set the level.
+    target.outputGain = 1.0f;
+}
+
+void SimpleWaveforms::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t frames,
+                              PartialList*, PartialList** out) {
+    SimpleWaveformsVoice* record = VoiceRecord(voice);
+    if (record == nullptr || voiceStates.Count() == 0) {
+        if (out != nullptr) *out = nullptr;
+        return;
+    }
+    const float rate = context.Rate();
+    const uint8_t note = voiceStates[voice].noteOnNote;
+    Partials& partials = *record->partials;
+    Builder& builder = builders_[record - voices_];
+    Partials& waveform = builder.templateSet;  // the voice's own template
+
+    if (note != ProcessorVoiceState::kNoNote && note != record->noteState) {
+        record->noteState = note;
+        float f = StartFrequency(context, note) * OctaveFactor();
+        BuildWaveform(&context, builder, waveform, note, true);
+        int32_t random = randomPhases.Get();
+        if (random == record->randomPhaseSetting && partials.GetCount() > 0 &&
+            partials.phasesInTableUnits) {
+            // A retriggered voice keeps its running phases.
+            waveform.CopyDataExceptPhasesTo(partials);
+        } else {
+            waveform.CopyTo(partials, static_cast<int32_t>(rate * 0.5f), f, true);
+            record->randomPhaseSetting = random;
+            record->phasesPending = random != 0 && frames == 0;
+        }
+        partials.SetBaseFrequency(f, rate, true);
+    } else {
+        if (context.gliding) {
+            partials.SetBaseFrequency(context.glideFrequency * OctaveFactor(), rate, true);
+        }
+        BuildWaveform(&context, builder, waveform, note, false);
+        if (record->phasesPending && frames > 0) {
+            // The template's phases do not depend on the key: the same random series.
+            int32_t n = std::min(partials.GetCount(), waveform.GetCount());
+            float scale = waveform.phasesInTableUnits ? 1.0f : Partials::kTableLength;
+            for (int32_t i = 0; i < n; ++i) {
+                partials.FieldOf(i, Partials::kPhase) =
+                    waveform.FieldOf(i, Partials::kPhase) * scale;
+            }
+            record->phasesPending = false;
+        }
+    }
+    waveform.CopyAsTargetsTo(partials);
+    record->list->sets.MakeEmpty();
+    record->list->sets.AddItem(&partials);
+    record->flag = 0;
+    if (muted.load() != 0) ClearTargetAmplitudes(partials);
+    if (out != nullptr) *out = record->list;
+}
+
+void SimpleWaveforms::UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t,
+                                  float bend) {
+    SimpleWaveformsVoice* record = VoiceRecord(voice);
+    if (record == nullptr) return;
+    float frequency = BentVoiceFrequency(context, context.note, bend) * OctaveFactor();
+    record->partials->SetBaseFrequency(frequency, context.Rate(), false);
+}
+
+void SimpleWaveforms::SetVoiceCount(int32_t count) {
+    PartialProcessor::SetVoiceCount(count);
+    const int32_t harmonics = std::clamp(harmonicCount.load(), 0, kMaxHarmonics);
+    if (NeedsNewVoiceStorage(count, voiceCapacity_)) {
+        DestroyVoices();
+        int32_t slots = std::max(count, 1);
+        voices_ = new SimpleWaveformsVoice[slots];
+        builders_ = new Builder[slots];
+        for (int32_t i = 0; i < slots; ++i) {
+            voices_[i].partials = new Partials();
+            voices_[i].list = new PartialList(false);
+            voices_[i].partials->ReserveFor(harmonics);
+        }
+        voiceCapacity_ = slots;
+    }
+    voiceCount_ = std::max(count, 0);
+    PrepareBuilder(editor_, harmonics);
+    for (int32_t i = 0; i < voiceCapacity_; ++i) PrepareBuilder(builders_[i], harmonics);
+}
+
+int32_t SimpleWaveforms::MostPartials() const {
+    return std::clamp(harmonicCount.load(), 0, kMaxHarmonics);
+}
+
+void SimpleWaveforms::PrepareBuilder(Builder& builder, int32_t harmonics) {
+    // Sized now so that rendering does not allocate: the tables for the harmonic count, the
+    // mixing table and the template.
+    Inputs base{};
+    base.octavesDamping = octavesDamping.GetValue();
+    base.fifthsDamping = fifthsDamping.GetValue();
+    base.evenDamping = evenDamping.GetValue();
+    base.oddDamping = oddDamping.GetValue();
+    base.evenFlip = evenFlip.Get() != 0 ? 1 : 0;
+    base.oddFlip = oddFlip.Get() != 0 ? 1 : 0;
+    UpdateTables(builder, base, harmonics);
+    TArray<float>& mixed = builder.tables.mixed;
+    if (mixed.Capacity() < harmonics + 8) mixed.Reserve(harmonics + 8);
+    builder.templateSet.ReserveFor(harmonics);
+}
+
+void SimpleWaveforms::ResetVoice(int32_t voice) {
+    if (SimpleWaveformsVoice* record = VoiceRecord(voice)) {
+        record->noteState = ProcessorVoiceState::kNoNote;
+        record->randomPhaseSetting = -1;
+        record->phasesPending = false;
+    }
+    PartialProcessor::ResetVoice(voice);
+}
+
+void SimpleWaveforms::ResetToDefaults() {
+    harmonicCount.store(kDefaultHarmonics);
+    wipeNegatives.Set(0);
+    PartialProcessor::ResetToDefaults();
+    evenFlip.Set(0);
+    oddFlip.Set(0);
+    octaveOffset.Set(0);
+    randomPhases.Set(0);
+}
+
+bool SimpleWaveforms::Randomize() {
+    auto coin = [] { return RandomUnitFloat(nullptr) > 0.5f ? 1 : 0; };
+    PartialProcessor::Randomize();
+    evenFlip.Set(coin());
+    oddFlip.Set(coin());
+    wipeNegatives.Set(coin());
+    randomPhases.Set(0);
+    AutoAdjustLevels();
+    return true;
+}
+
+void SimpleWaveforms::AutoAdjustLevels(const VoiceContext* context) {
+    constexpr int32_t kFrames = 1024;
+    Partials scratch;
+    GenerateWaveform(context, scratch, 60, true);
+    ConvertPhasesToTableUnits(scratch);
+    scratch.CopyAsTargetsTo(scratch);
+    // One cycle of 10 Hz at 10240 Hz is 1024 samples.
+    scratch.SetBaseFrequency(10.0f, 10240.0f, true);
+    scratch.ComputeSteps(kFrames);
+    TArray<float> buffer(kFrames);
+    scratch.Render(kFrames, buffer.Data());
+    float peak = *std::max_element(buffer.begin(), buffer.end());
+    if (!(peak > 0.0f)) return;
+    for (MIDIParameter* level :
+         {&sine, &triangle, &saw, &square, &evenHarmonics, &oddHarmonics, &octaves}) {
+        level->SetValue(level->GetValue() / peak);
+    }
+}
+
+void SimpleWaveforms::GetMutateOptions(PList* options) {
+    AppendMutateOptions(options, {{"Even Flip Sign", kEvenFlipOption},
+                                  {"Odd Flip Sign", kOddFlipOption},
+                                  {"Wipe Negative Amplitudes", kWipeOption}});
+}
+
+void SimpleWaveforms::Mutate(ProcessorMutateOption* option, float amount) {
+    if (option == nullptr) return;
+    PartialProcessor::Mutate(option, amount);
+    if (amount >= 0.5f) {
+        const struct {
+            int32_t id;
+            TData<int32_t>& flag;
+        } flags[] = {
+            {kEvenFlipOption, evenFlip}, {kOddFlipOption, oddFlip}, {kWipeOption, wipeNegatives}};
+        for (const auto& f : flags) {
+            if (MutateOptionApplies(option, f.id))
+                f.flag.Set(RandomUnitFloat(nullptr) > 0.5f ? 1 : 0);
+        }
+    }
+    AutoAdjustLevels();
+}
+
+void SimpleWaveforms::FlattenSpecific(PBuffer& buffer) {
+    buffer.WriteInt32(static_cast<int32_t>(kTag));
+    buffer.WriteInt32(kVersion);
+    buffer.WriteInt32(harmonicCount.load());
+    wipeNegatives.Flatten(buffer);
+    int32_t flags = (evenFlip.Get() != 0 ? 1 : 0) | (oddFlip.Get() != 0 ? 2 : 0) |
+                    (randomPhases.Get() != 0 ? 4 : 0);
+    buffer.WriteInt32(flags);
+    buffer.WriteInt32(octaveOffset.Get());
+    buffer.WriteInt32(kParameterCount);
+    WriteParameters(buffer);
+}
+
+int32_t SimpleWaveforms::UnflattenSpecific(PBuffer& buffer) {
+    if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
+    if (buffer.Remaining() < 8) return -1;
+    int32_t n = 0;
+    buffer.ReadInt32(n);
+    int32_t peek = 0;
+    int32_t at = buffer.position;
+    buffer.ReadInt32(peek);
+    buffer.position = at;
+    if (static_cast<uint32_t>(peek) == FourCC("Data")) {
+        if (wipeNegatives.Unflatten(buffer) != 0) return -1;
+    } else {
+        int32_t wipe = 0;
+        buffer.ReadInt32(wipe);
+        wipeNegatives.Set(wipe);
+    }
+    harmonicCount.store(std::clamp(n, 0, kMaxHarmonics));
+    int32_t flags = 0;
+    int32_t offset = 0;
+    int32_t count = 0;
+    buffer.ReadInt32(flags);
+    buffer.ReadInt32(offset);
+    buffer.ReadInt32(count);
+    evenFlip.Set((flags & 1) != 0 ? 1 : 0);
+    oddFlip.Set((flags & 2) != 0 ? 1 : 0);
+    randomPhases.Set((flags & 4) != 0 ? 1 : 0);
+    octaveOffset.Set(offset >= -4 && offset <= 4 ? offset : 0);
+    return ReadParameters(buffer, count);
+}

@@ -1,0 +1,117 @@
+#pragma once
+// WaveformsWithTimeline ("Wave Morpher"): a source that keeps a timeline of waveform
+// settings, each turned into a snapshot of harmonics, and plays every voice at the
+// snapshots interpolated at its timeline position, so a note sweeps through the waveforms
+// like a wavetable. By default a "Passing Time" controller moves the position.
+
+#include <cstdint>
+
+#include "base/chunks/FourCC.h"
+#include "base/containers/TObjectList.h"
+#include "engine/control/MIDIInputState.h"
+#include "engine/graph/TData.h"
+#include "engine/processors/sources/DrawnSource.h"
+
+class SimpleWaveforms;
+
+// One breakpoint's waveform settings, as plain values.
+struct WaveformOptions {
+    enum Value : int32_t {
+        kSine,
+        kTriangle,
+        kSaw,
+        kSquare,
+        kEven,
+        kOdd,
+        kOctaves,
+        kFifths,
+        kOctavesDamping,
+        kFifthsDamping,
+        kEvenDamping,
+        kOddDamping,
+        kValueCount
+    };
+    enum Flag : int32_t { kEvenFlip, kOddFlip, kWipeNegatives, kFlagCount };
+    static constexpr int32_t kVersion = 1;
+    // Bytes of a stored record.
+    static constexpr int32_t kRecordBytes = 4 + 4 + 4 * kValueCount + 4 * kFlagCount;
+
+    WaveformOptions();
+    // Ranges of the values: levels -100..100, dampings 0..3.
+    static float Min(int32_t value);
+    static float Max(int32_t value);
+
+    void Flatten(PBuffer& buffer) const;
+    // -1 on another version or a record cut short; nothing changes then.
+    int32_t Unflatten(PBuffer& buffer);
+
+    float position = 0.0f;
+    float values[kValueCount];
+    int32_t flags[kFlagCount];
+};
+
+class WaveformsWithTimeline : public DrawnSource {
+public:
+    static constexpr uint32_t kTag = FourCC("WaTa");
+    static constexpr int32_t kVersion = 1;
+    static constexpr int32_t kDefaultHarmonics = 100;
+    static constexpr int32_t kMaxHarmonics = 16384;
+    static constexpr float kDefaultSweepSeconds = 2.0f;
+
+    WaveformsWithTimeline();
+    ~WaveformsWithTimeline() override;
+
+    // Its table holds the timeline parameter, which the class makes itself.
+
+    static const ProcessorLayout kLayout;
+
+    void FlattenSpecific(PBuffer& buffer) override;
+    // Refuses with -1, changing nothing, a chunk of another tag or version, a harmonic
+    // count or octave offset out of range, or records or a timeline that do not read. A
+    // chunk without records gives its one breakpoint the default settings.
+    int32_t UnflattenSpecific(PBuffer& buffer) override;
+    void ResetToDefaults() override;
+    void AddedToQueue() override;
+    bool Randomize() override;
+    void Mutate(ProcessorMutateOption* option, float amount) override;
+    void GetMutateOptions(PList* options) override;
+
+    // Builds one snapshot from the settings (always with zero phases here).
+    void GenerateBreakpoint(Partials& target, const WaveformOptions& options, bool zeroPhases);
+    // Scales the levels so that the waveform's positive peak is 1.
+    void AutoAdjustBreakpointLevels(WaveformOptions& options);
+    // The settings of the breakpoint being edited; null when the index is outside.
+    WaveformOptions* GetCurrentWaveformOptions();
+    // After an edit: every snapshot, or only the current one, from its settings.
+    void RegenerateBreakpoints(bool all);
+    // Appends a breakpoint with these settings at their position (the panel's "add").
+    void AddBreakpoint(const WaveformOptions& options);
+
+    int32_t CountBreakpoints() const { return timeline->breakpoints.CountItems(); }
+    const Partials* Breakpoint(int32_t i) const { return timeline->breakpoints.ItemAt(i); }
+    WaveformOptions* Options(int32_t i) const { return options_.ItemAt(i); }
+    PartialBreakpointArray& Timeline() { return *timeline; }
+
+    int32_t harmonicCount = kDefaultHarmonics;
+    TData<int32_t> octaveOffset;
+    float largestAmplitude = 0.0f;
+    bool defaultControllerPending = true;
+
+protected:
+    PartialBreakpointArray* PlayedTimeline() const override { return timeline; }
+    int32_t TimelineIds() const override { return timeline->GetIdCount(); }
+    bool KeepsVoiceSet(const DrawnSourceVoice& record, int32_t ids) const override;
+    int32_t VoiceSetSize() const override { return timeline->GetIdCount(); }
+    float FrequencyFactor() const override;
+
+private:
+    int32_t ReadChunk(PBuffer& buffer) override;
+    // Two breakpoints: a sine at the start, a saw at the end.
+    void MakeDefaultBreakpoints();
+    void RemoveBreakpointsButFirst();
+    void AttachDefaultController();
+
+    TObjectList<WaveformOptions*> options_;
+    SimpleWaveforms* builder_;
+    MIDIInputState builderInput_;
+};
