@@ -96,9 +96,13 @@ void AppCleanUp(const StartupProgress& progress) {
     PApplication* app = PApplication::Current();
     OrvexApp* object = CurrentOrvexApp();
     if (object != nullptr && app != nullptr) object->SaveAppSettings(&app->settings);
-    // A failed save tells the user itself; the last state is still written below.
-    if (app != nullptr) app->SaveSettingsFile(true);
+    // Whatever cannot be saved is named in one message; the last state is still written
+    // after a failed settings save.
+    PString unsaved;
+    if (app != nullptr) app->SaveSettingsFile(true, &unsaved);
+    if (object != nullptr) object->CollectSaveFailures(&unsaved);
     delete object;
+    if (!unsaved.IsEmpty()) platform::ShowMessageBox("File Write Error", unsaved.String());
     progress("Posting Quit message...", false);
     if (app != nullptr) app->PostMessage(kWhatQuitRequest);
     progress("Done.", true);

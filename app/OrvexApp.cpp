@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "app/ApplicationHandler.h"
 #include "app/RenderDriverSetting.h"
@@ -20,6 +21,9 @@
 namespace {
 
 std::atomic<OrvexApp*> gApplicationObject{nullptr};
+
+// Copies of last states that could not be used: the newest and the ones before it.
+constexpr int32_t kKeptDamagedLastStates = 5;
 
 // Lets a block in flight finish before the engine is read for the last state.
 constexpr int64_t kRenderSettleMicroseconds = 10000;
@@ -46,7 +50,7 @@ OrvexApp::OrvexApp(PMessage* settings) : Context(settings, "app", false, kDefaul
 #endif
     ReadFromContext(this);
 
-    engine_ = new SoundManager(renderThreads_);
+    engine_ = new SoundManager(RenderThreadsToStart());
     engine_->renderingEnabled.store(false);
 
     OpenMIDIInput();
@@ -86,6 +90,15 @@ OrvexApp::~OrvexApp() {
     gApplicationObject.compare_exchange_strong(self, nullptr);
 }
 
+int32_t OrvexApp::RenderThreadsToStart() {
+    const auto hardware = static_cast<int32_t>(std::thread::hardware_concurrency());
+    if (hardware <= 0 || renderThreads_ <= hardware) return renderThreads_;
+    startupMessages_ += PString::Format(
+        "Stored render_threads %d is more than the %d hardware threads, %d are used\n",
+        renderThreads_, hardware, hardware);
+    return hardware;
+}
+
 void OrvexApp::SaveAppSettings(PMessage* settings) {
     storedRenderDriver_ = platform::RenderDriverName().c_str();
     SaveSettings(settings);
@@ -109,14 +122,21 @@ void OrvexApp::LoadLastState() {
     PBuffer state;
     if (state.LoadFromFile(path) != 0) {
         // Only a state that is not there may simply be written at quit; one that cannot be
-        // read (too large, a read error, no memory) is the user's sound all the same.
-        if (platform::PathExists(path.String())) {
-            KeepDamagedLastState(path);
+        // read (too large, a read error, no memory, a folder that may not be searched) is
+        // the user's sound all the same.
+        if (!platform::PathIsAbsent(path.String())) {
+            const PString kept = KeepDamagedLastState(path);
             platform::ShowMessageBox(
-                "Error", PString::Format("The last state\n%s\ncould not be read; it was kept as "
-                                         "%s.bad.",
-                                         path.String(), path.String())
-                             .String());
+                "Error",
+                kept.IsEmpty()
+                    ? PString::Format("The last state\n%s\ncould not be read; it was left as it "
+                                      "is and will not be written over.",
+                                      path.String())
+                          .String()
+                    : PString::Format("The last state\n%s\ncould not be read; it was kept as "
+                                      "%s.",
+                                      path.String(), kept.String())
+                          .String());
         }
         engine_->CreateDefaultSound();
         return;
@@ -126,17 +146,35 @@ void OrvexApp::LoadLastState() {
         return;
     }
     if (engine_->Unflatten(state) != 0) {
-        KeepDamagedLastState(path);
-        platform::ShowMessageBox("Error", "Error when loading previous preset!");
+        const PString kept = KeepDamagedLastState(path);
+        platform::ShowMessageBox(
+            "Error", kept.IsEmpty()
+                         ? PString::Format("Error when loading previous preset!\nThe last state\n%s"
+                                           "\nwas left as it is and will not be written over.",
+                                           path.String())
+                               .String()
+                         : PString::Format("Error when loading previous preset!\nThe last state "
+                                           "was kept as %s.",
+                                           kept.String())
+                               .String());
         engine_->CreateDefaultSound();
     } else {
         state.ReadRestInto(presetRecord_);
     }
 }
 
-void OrvexApp::KeepDamagedLastState(const PString& path) {
-    PString kept = path + ".bad";
-    if (!platform::ReplacePath(path.String(), kept.String())) lastStateKept_ = true;
+PString OrvexApp::KeepDamagedLastState(const PString& path) {
+    // The newest copy is "laststate.bad", older ones "laststate.bad.1" (the one before) and
+    // up; each move refuses to replace, so no copy is lost to a move that went wrong.
+    const PString kept = path + ".bad";
+    auto older = [&kept](int32_t n) { return PString::Format("%s.%d", kept.String(), n); };
+    platform::RemoveTree(older(kKeptDamagedLastStates - 1).String());
+    for (int32_t n = kKeptDamagedLastStates - 2; n >= 1; --n)
+        platform::MovePath(older(n).String(), older(n + 1).String());
+    platform::MovePath(kept.String(), older(1).String());
+    if (platform::MovePath(path.String(), kept.String())) return kept;
+    lastStateKept_ = true;
+    return PString();
 }
 
 void OrvexApp::SaveLastState() {
@@ -146,5 +184,14 @@ void OrvexApp::SaveLastState() {
     state.Append(presetRecord_);
     PString folder = SettingsFolderPath();
     CreateDirectoryPath(folder.String());
-    state.SaveToFile(folder + "/laststate");
+    const PString path = folder + "/laststate";
+    // The file on disk is left as it was; the user must learn that this sound was not kept.
+    if (state.SaveToFile(path) == 0) return;
+    PString text = PString::Format("Cannot save last state into\n%s", path.String());
+    if (saveFailures_ != nullptr) {
+        if (!saveFailures_->IsEmpty()) *saveFailures_ += "\n\n";
+        *saveFailures_ += text;
+    } else {
+        platform::ShowMessageBox("File Write Error", text.String());
+    }
 }

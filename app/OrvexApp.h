@@ -43,16 +43,27 @@ public:
     const PString& AudioDevice() const { return audioDevice_; }
     const PString& MIDIInputName() const { return midiIn_; }
 
+    // A last state that cannot be written at destruction is reported by appending its
+    // text to failures (which must outlive this object) instead of in a message of its
+    // own, so that quitting names everything it could not save in one message.
+    void CollectSaveFailures(PString* failures) { saveFailures_ = failures; }
+
     // Replaces the rendered output by the 440 Hz test tone while set.
     std::atomic<bool> testTone{false};
 
 private:
     void WriteProcessorReport();
+    // "render_threads" held to the machine's hardware threads, with a start-up message
+    // when it asks for more: further threads only take turns on the same cores and make
+    // rendering slower. The stored value is left as it is.
+    int32_t RenderThreadsToStart();
     void LoadLastState();
     void SaveLastState();
-    // Moves a last state that could not be used beside the one written at quit; where it
-    // cannot be moved, nothing is written over it.
-    void KeepDamagedLastState(const PString& path);
+    // Moves a last state that could not be used beside the one written at quit and
+    // answers where it went; copies kept before move to numbered names, the oldest
+    // beyond a few being dropped. Where it cannot be moved (empty answer), nothing is
+    // written over it.
+    PString KeepDamagedLastState(const PString& path);
     // Stored rates and block lengths that no output takes become the device's own (0),
     // with a start-up message.
     void DropUnusableAudioSettings();
@@ -87,6 +98,7 @@ private:
     // The preset record read after the 'SMgr' chunk of the last state.
     PBuffer presetRecord_;
     bool lastStateKept_ = false;  // the stored last state is left as it is at quit
+    PString* saveFailures_ = nullptr;
 
     float lastWindowWidth_ = 1200.0f;
     AttributeBinder lastWindowWidthBinder_{this, &lastWindowWidth_, sizeof(float),

@@ -135,4 +135,13 @@ bool SetFileLength(FileHandle file, int64_t length) {
     return result == 0;
 }
 
+bool FlushFile(FileHandle file) {
+    if (file == kInvalidFile) return false;
+    int result;
+    do {
+        result = ::fsync(file);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
 }  // namespace platform

@@ -39,5 +39,9 @@ int64_t SeekFile(FileHandle file, int64_t offset, SeekFrom from);
 int64_t FileSize(FileHandle file);
 // Cuts or extends the file to length bytes.
 bool SetFileLength(FileHandle file, int64_t length);
+// Returns once the file's bytes and size are on the storage device, so that a power cut
+// after a later rename cannot leave the renamed file empty. False when the device
+// reports an error: what was written may be lost.
+bool FlushFile(FileHandle file);
 
 }  // namespace platform

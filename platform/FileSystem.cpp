@@ -52,6 +52,13 @@ bool PathExists(const std::string& path) {
     return !path.empty() && ::lstat(path.c_str(), &info) == 0;
 }
 
+bool PathIsAbsent(const std::string& path) {
+    struct stat info;
+    if (path.empty()) return true;
+    if (::lstat(path.c_str(), &info) == 0) return false;
+    return errno == ENOENT || errno == ENOTDIR;
+}
+
 bool IsDirectory(const std::string& path) {
     struct stat info;
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -74,6 +81,13 @@ bool RemoveDirectory(const std::string& path) {
     return !path.empty() && ::rmdir(path.c_str()) == 0;
 }
 
+bool RemoveTree(const std::string& path) {
+    if (path.empty()) return false;
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(path), error);
+    return !error;
+}
+
 bool MovePath(const std::string& from, const std::string& to) {
     if (from.empty() || to.empty()) return false;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
@@ -87,6 +101,15 @@ bool MovePath(const std::string& from, const std::string& to) {
 bool ReplacePath(const std::string& from, const std::string& to) {
     if (from.empty() || to.empty()) return false;
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool FlushFolder(const std::string& path) {
+    if (path.empty()) return false;
+    int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return false;
+    bool flushed = FlushFile(folder);
+    ::close(folder);
+    return flushed;
 }
 
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {

@@ -30,7 +30,9 @@ int32_t PBuffer::LoadFromFile(const PString& path, bool terminator) {
 }
 
 // Writes beside the target and renames over it, so a failed write (a full disk) leaves
-// the previous file intact instead of a truncated one.
+// the previous file intact instead of a truncated one. The new bytes are flushed to the
+// device before the rename, and the folder after it: otherwise a power cut may find the
+// rename done but the data not written, an empty file where the old one was.
 int32_t PBuffer::SaveToFile(const char* path) const {
     if (!path || !*path) return -1;
     if (platform::IsDirectory(path)) return -1;
@@ -40,7 +42,7 @@ int32_t PBuffer::SaveToFile(const char* path) const {
     {
         PFile file(temporary.c_str(), PFile::kModeCreate);
         if (file.InitCheck() != 0 || !file.IsFile()) return -1;
-        if (count > 0 && file.Write(data, count) != count) {
+        if ((count > 0 && file.Write(data, count) != count) || file.Flush() != 0) {
             file.Unset();
             platform::RemoveFile(temporary);
             return -1;
@@ -50,6 +52,12 @@ int32_t PBuffer::SaveToFile(const char* path) const {
         platform::RemoveFile(temporary);
         return -1;
     }
+    // The new file is in place; a folder that cannot be flushed changes nothing here.
+    const std::string target(path);
+    const size_t slash = target.rfind('/');
+    platform::FlushFolder(slash == std::string::npos ? std::string(".")
+                          : slash == 0               ? std::string("/")
+                                                     : target.substr(0, slash));
     return 0;
 }
 

@@ -173,6 +173,11 @@ void PFile::Truncate() {
     if (here >= 0) platform::SetFileLength(handle_, here);
 }
 
+int32_t PFile::Flush() {
+    if (int32_t guard = ByteAccessGuard()) return guard;
+    return platform::FlushFile(handle_) ? 0 : -1;
+}
+
 namespace {
 
 // Reads the whole file into a block with extra zero bytes after the data.

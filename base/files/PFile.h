@@ -72,6 +72,9 @@ public:
 
     // Ends an open file at the current position.
     void Truncate();
+    // Returns once what was written is on the storage device. 0, -1 when the device
+    // reports an error, or the guard status of a directory or closed file.
+    int32_t Flush();
     // Reads a whole file of 1 to kMaxReadAllSize bytes into a new block the caller frees
     // with std::free. A null block pointer only checks the size. count receives what the
     // read answered. 0, -1 for a size out of range, or the file's status.

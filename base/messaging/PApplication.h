@@ -63,8 +63,10 @@ public:
     // message, settings and file left as they are, the path not remembered).
     int32_t LoadSettingsFile(const char* path, bool remember);
     // Writes the settings as the 'Sett' container of one 'PMSG' record. 0, or -1 (with the
-    // "File Write Error" message when the file cannot be written).
-    int32_t SaveSettingsFile(bool final);
+    // "File Write Error" message when the file cannot be written). With failure given, the
+    // message's text is appended there instead, for a caller that reports several saves
+    // in one message.
+    int32_t SaveSettingsFile(bool final, PString* failure = nullptr);
     // Moves the named folder from the common documents folder into the documents folder:
     // renamed, or copied (newer files replace older ones) and then removed. 0, or -1 on
     // any error; the source is removed only after a complete copy.

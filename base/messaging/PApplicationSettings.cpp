@@ -45,8 +45,9 @@ int32_t PApplication::LoadSettingsFile(const char* path, bool remember) {
     };
     PBuffer file;
     if (file.LoadFromFile(path) != 0) {
-        // Only a file that is not there may be created at quit.
-        if (!platform::PathExists(path)) return -1;
+        // Only a file that is not there may be created at quit; one that cannot even be
+        // looked up (a folder that may not be searched) may be there all the same.
+        if (platform::PathIsAbsent(path)) return -1;
         return refuse("could not be read");  // too large, a read error, no memory
     }
     PMessage loaded;
@@ -55,7 +56,7 @@ int32_t PApplication::LoadSettingsFile(const char* path, bool remember) {
     return 0;
 }
 
-int32_t PApplication::SaveSettingsFile(bool final) {
+int32_t PApplication::SaveSettingsFile(bool final, PString* failure) {
     settingsSaved_ = final;
     // Nothing was loaded and no file was named: there is nowhere to save to.
     if (settingsFilePath_.IsEmpty()) return -1;
@@ -74,10 +75,13 @@ int32_t PApplication::SaveSettingsFile(bool final) {
         if (!folder.IsEmpty()) CreateDirectoryPath(folder.String());
     }
     if (!ready || container.SaveToFile(settingsFilePath_) != 0) {
-        platform::ShowMessageBox(
-            "File Write Error",
-            PString::Format("Cannot save settings file into\n%s", settingsFilePath_.String())
-                .String());
+        PString text =
+            PString::Format("Cannot save settings file into\n%s", settingsFilePath_.String());
+        if (failure != nullptr) {
+            *failure += text;
+        } else {
+            platform::ShowMessageBox("File Write Error", text.String());
+        }
         return -1;
     }
     return 0;

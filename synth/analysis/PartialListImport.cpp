@@ -107,6 +107,27 @@ struct TokenReader {
     }
 };
 
+// Walks the frame lines from text: frame(time) at each frame's start (false stops the
+// walk), point(frequency, amplitude) for each of its points, then end().
+template <typename Frame, typename Point, typename End>
+void WalkFrames(const char* text, Frame&& frame, Point&& point, End&& end) {
+    TokenReader reader{text};
+    for (reader.SkipSeparators(); *reader.p != '\0'; reader.SkipSeparators()) {
+        if (!frame(reader.Number())) return;
+        reader.Number();  // the point count: the line itself says how many follow
+        for (;;) {
+            reader.SkipSeparators();
+            if (*reader.p == '\0') break;
+            reader.Number();  // index
+            const float frequency = reader.Number();
+            const float amplitude = reader.Number();
+            point(frequency, amplitude);
+            if (*reader.p == '\0' || *reader.p == '\r' || *reader.p == '\n') break;
+        }
+        end();
+    }
+}
+
 }  // namespace
 
 int32_t ImportPartialsFrameText(const char* path, TArray<time_frame>& frames, PString& error) {
@@ -153,20 +174,35 @@ int32_t ImportPartialsFrameText(const char* path, TArray<time_frame>& frames, PS
         return -1;
     }
     reader.SkipLine();
-    for (reader.SkipSeparators(); *reader.p != '\0'; reader.SkipSeparators()) {
-        time_frame frame;
-        frame.time = reader.Number();
-        reader.Number();  // the point count: the line itself says how many follow
-        for (;;) {
-            reader.SkipSeparators();
-            if (*reader.p == '\0') break;
-            reader.Number();  // index
-            float frequency = reader.Number();
-            float amplitude = reader.Number();
-            frame.peaks.AddItem({frequency, amplitude, 0.0f});
-            if (*reader.p == '\0' || *reader.p == '\r' || *reader.p == '\n') break;
-        }
-        frames.AddItem(frame);
+    const char* data = reader.p;
+
+    // Counted first, so that a file with too many frames is refused before anything is
+    // stored, and the frames array is made once at its size.
+    int64_t frameCount = 0;
+    WalkFrames(
+        data, [&frameCount](float) { return ++frameCount <= kMaxFrameTextFrames; },
+        [](float, float) {}, [] {});
+    if (frameCount > kMaxFrameTextFrames) {
+        error = PString::Format("The file has more than %d time frames", kMaxFrameTextFrames);
+        return -1;
     }
+    const int32_t first = frames.Count();
+    frames.Reserve(first + static_cast<int32_t>(frameCount));
+    frames.SetCount(first + static_cast<int32_t>(frameCount));
+    // Each frame's points are gathered in one array used for every frame, then copied into
+    // storage of the frame's own size.
+    TArray<freq_ampl_phase> points;
+    int32_t at = first;
+    WalkFrames(
+        data,
+        [&](float time) {
+            frames[at].time = time;
+            points.SetCount(0);
+            return true;
+        },
+        [&points](float frequency, float amplitude) {
+            points.AddItem({frequency, amplitude, 0.0f});
+        },
+        [&] { frames[at++].peaks = points; });
     return 0;
 }

@@ -16,6 +16,12 @@ int32_t ImportPartialList(const char* path, TArray<time_frame>& frames, PString&
 // amplitude; or frequency, amplitude, phase (radians, or degrees when its header says
 // "deg"). An amplitude header containing "dB" means levels, made relative to the loudest.
 int32_t ImportPartialsCSV(const char* path, TArray<time_frame>& frames, PString& error);
+// The most time frames a frame text import takes (an analysis of 1,000 frames a second
+// for more than 17 minutes): each frame costs far more memory than its line of text.
+constexpr int32_t kMaxFrameTextFrames = 1 << 20;
+
 // Appends one frame per line after "frame-data": time, point count, then (index,
-// frequency, amplitude) triples; decimal commas are read as points.
+// frequency, amplitude) triples; decimal commas are read as points. A file of more than
+// kMaxFrameTextFrames frames is refused whole. Each frame's points take storage of
+// their count, and the frames array is grown once.
 int32_t ImportPartialsFrameText(const char* path, TArray<time_frame>& frames, PString& error);

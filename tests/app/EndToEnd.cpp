@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -30,6 +31,7 @@
 #include "base/messaging/PMessage.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
+#include "engine/render/RenderWorkers.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
@@ -37,6 +39,7 @@
 #include "platform/MessageBox.h"
 #include "tests/app/JackRecorder.h"
 #include "tests/support/AlsaTestConfig.h"
+#include "tests/support/FilePermissions.h"
 #include "tests/support/JackTestServer.h"
 #include "tests/support/TestFolder.h"
 
@@ -375,7 +378,9 @@ TEST_F(EndToEndTest, AnUnreadableLastStateGivesTheDefaultSound) {
         if (c.complains) {
             ASSERT_EQ(boxes.size(), 1u) << c.bytes.size() << " bytes";
             EXPECT_EQ(boxes[0].title, "Error");
-            EXPECT_EQ(boxes[0].text, "Error when loading previous preset!");
+            EXPECT_EQ(boxes[0].text,
+                      "Error when loading previous preset!\nThe last state was kept as " +
+                          LastStatePath() + ".bad.");
         } else {
             EXPECT_TRUE(boxes.empty());
         }
@@ -428,6 +433,164 @@ TEST_F(EndToEndTest, ALastStateThatCannotBeUsedIsKeptBesideTheNewOne) {
     fs::remove_all(kept);
 }
 
+// Each last state that cannot be used is kept, the newest under "laststate.bad" and the
+// ones before under numbers that grow with their age; beyond five the oldest goes.
+TEST_F(EndToEndTest, EveryDamagedLastStateIsKeptUpToTheFiveNewest) {
+    const std::string kept = LastStatePath() + ".bad";
+    auto older = [&kept](int n) { return kept + "." + std::to_string(n); };
+    auto damaged = [](int i) { return std::string("XXXX\x02\x00\x00\x00", 8) + std::to_string(i); };
+    for (int i = 1; i <= 7; ++i) {
+        SCOPED_TRACE(i);
+        // The third is a folder: it cannot be read, and is kept all the same.
+        if (i == 3) {
+            fs::remove(LastStatePath());
+            fs::create_directories(LastStatePath() + "/inside");
+        } else {
+            WriteFile(LastStatePath(), damaged(i));
+        }
+        { RunningApp run; }
+        std::vector<Box> boxes = TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text,
+                  i == 3 ? "The last state\n" + LastStatePath() +
+                               "\ncould not be read; it was kept as " + kept + "."
+                         : "Error when loading previous preset!\nThe last state was kept as " +
+                               kept + ".");
+        EXPECT_EQ(ReadFile(LastStatePath()).substr(0, 4), "rgMS");
+    }
+    // Newest first: 7, 6, 5, 4 and the folder of the third.
+    EXPECT_EQ(ReadFile(kept), damaged(7));
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(ReadFile(older(n)), damaged(7 - n)) << n;
+    EXPECT_TRUE(fs::is_directory(older(4) + "/inside"));
+    EXPECT_FALSE(fs::exists(older(5)));
+    int copies = 0;
+    for (const auto& entry : fs::directory_iterator(documents_ + "/Vorl/Settings"))
+        copies += entry.path().filename().string().rfind("laststate.bad", 0) == 0;
+    EXPECT_EQ(copies, 5);
+}
+
+// In a read-only folder a damaged last state cannot be moved aside: the message says it
+// stays where it is, and quitting does not write over it.
+TEST_F(EndToEndTest, ADamagedLastStateThatCannotBeMovedIsLeftWhereItIs) {
+    const std::string damaged("XXXX\x02\x00\x00\x00", 8);
+    WriteFile(LastStatePath(), damaged);
+    const std::string folder = documents_ + "/Vorl/Settings";
+    fs::permissions(folder, static_cast<fs::perms>(0555));
+    std::vector<Box> boxes;
+    {
+        FilePermissionsBind bind;
+        ASSERT_TRUE(bind.Binding());
+        RunningApp run;
+        ASSERT_NE(run.Object(), nullptr);
+        boxes = TakeBoxes();
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].text, "Error when loading previous preset!\nThe last state\n" +
+                                 LastStatePath() +
+                                 "\nwas left as it is and will not be written over.");
+    EXPECT_EQ(ReadFile(LastStatePath()), damaged);
+    EXPECT_FALSE(fs::exists(LastStatePath() + ".bad"));
+}
+
+// A last state that cannot be written at quit is reported with the settings in one
+// message, and the state stored before stays as it was.
+TEST_F(EndToEndTest, ALastStateThatCannotBeSavedIsReportedAndTheStoredOneKept) {
+    {
+        RunningApp run;
+        run.Engine()->SetVolume(0.25f);
+    }
+    const std::string stored = ReadFile(LastStatePath());
+    ASSERT_EQ(stored.substr(0, 4), "rgMS");
+    const std::string settingsFolder = documents_ + "/Vorl/Settings";
+    const std::string settingsPath = settingsFolder + "/settings";
+    TakeBoxes();
+    const struct {
+        const char* what;
+        bool readOnlyFolder;  // else a folder where the temporary file would be written
+        bool settingsFail;
+    } cases[] = {
+        {"the temporary file cannot be made", false, false},
+        {"read-only settings folder", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string blocker = LastStatePath() + ".saving";
+        if (!c.readOnlyFolder) fs::create_directories(blocker + "/inside");
+        if (c.readOnlyFolder) fs::permissions(settingsFolder, static_cast<fs::perms>(0555));
+        {
+            FilePermissionsBind bind;
+            ASSERT_TRUE(bind.Binding());
+            RunningApp run;
+            ASSERT_NE(run.Object(), nullptr);
+            EXPECT_FLOAT_EQ(run.Engine()->GetVolume(), 0.25f);
+            EXPECT_TRUE(TakeBoxes().empty());
+            run.Engine()->SetVolume(0.5f);
+            run.Quit();
+        }
+        fs::permissions(settingsFolder, fs::perms::owner_all);
+        fs::remove_all(blocker);
+        std::vector<Box> boxes = TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "File Write Error");
+        EXPECT_NE(boxes[0].text.find("Cannot save last state into\n" + LastStatePath()),
+                  std::string::npos)
+            << boxes[0].text;
+        EXPECT_EQ(boxes[0].text.find("Cannot save settings file into\n" + settingsPath) !=
+                      std::string::npos,
+                  c.settingsFail)
+            << boxes[0].text;
+        EXPECT_EQ(ReadFile(LastStatePath()), stored);
+    }
+}
+
+// A settings folder that cannot be read is not a first start: the user is told, and
+// neither the settings nor the last state in it are written over at quit.
+TEST_F(EndToEndTest, AnUnreadableSettingsFolderIsReportedAndNothingIsSavedOverIt) {
+    {
+        RunningApp run;
+        run.Engine()->SetVolume(0.25f);
+    }
+    const std::string settingsFolder = documents_ + "/Vorl/Settings";
+    const std::string settingsPath = settingsFolder + "/settings";
+    const std::string storedSettings = ReadFile(settingsPath);
+    const std::string storedState = ReadFile(LastStatePath());
+    ASSERT_FALSE(storedSettings.empty());
+    ASSERT_FALSE(storedState.empty());
+    TakeBoxes();
+    SoundManager fresh;
+    fresh.CreateDefaultSound();
+
+    fs::permissions(settingsFolder, fs::perms::none);
+    std::vector<Box> atStart;
+    std::vector<Box> atQuit;
+    {
+        FilePermissionsBind bind;
+        ASSERT_TRUE(bind.Binding());
+        RunningApp run;
+        ASSERT_NE(run.Object(), nullptr);
+        EXPECT_FLOAT_EQ(run.Engine()->GetVolume(), fresh.GetVolume());
+        atStart = TakeBoxes();
+        run.Engine()->SetVolume(0.5f);
+        run.Quit();
+        atQuit = TakeBoxes();
+    }
+    fs::permissions(settingsFolder, fs::perms::owner_all);
+
+    ASSERT_EQ(atStart.size(), 2u);
+    for (const std::string& path : {settingsPath, LastStatePath()}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(std::any_of(atStart.begin(), atStart.end(), [&](const Box& box) {
+            return box.title == "Error" && box.text.find(path + "\n") != std::string::npos &&
+                   box.text.find("could not be read") != std::string::npos;
+        }));
+    }
+    EXPECT_TRUE(atQuit.empty());
+    EXPECT_EQ(ReadFile(settingsPath), storedSettings);
+    EXPECT_EQ(ReadFile(LastStatePath()), storedState);
+    EXPECT_FALSE(fs::exists(LastStatePath() + ".bad"));
+}
+
 // Stored rates and block lengths that no output takes never reach the device or the
 // engine: the device's own are used, and the start-up says so.
 TEST_F(EndToEndTest, UnusableStoredRatesAndBlockLengthsFallBackToTheDevicesOwn) {
@@ -463,6 +626,39 @@ TEST_F(EndToEndTest, UnusableStoredRatesAndBlockLengthsFallBackToTheDevicesOwn) 
         EXPECT_GT(run.Object()->Audio()->GetBlockSize(), 0);
         EXPECT_LE(run.Object()->Audio()->GetBlockSize(), ownRate);
         EXPECT_TRUE(Contains(TakeBoxes(), c.message));
+    }
+}
+
+// More render threads than the machine has only take turns on its cores: the engine gets
+// as many as there are, the start-up says so, and the stored value stays for the user to
+// change.
+TEST_F(EndToEndTest, RenderThreadsAreHeldToTheHardwareThreads) {
+    const auto hardware = static_cast<int32_t>(std::thread::hardware_concurrency());
+    ASSERT_GT(hardware, 0);
+    const int32_t most = std::min(hardware, RenderWorkers::kMaxThreads);
+    const std::string held = " is more than the " + std::to_string(hardware) +
+                             " hardware threads, " + std::to_string(hardware) + " are used\n";
+    const struct {
+        int32_t stored;
+        int32_t threads;
+        bool reported;
+    } cases[] = {
+        {1000000000, most, true},
+        {hardware + 1, most, true},
+        {hardware, most, false},
+        {1, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::error_code ignored;
+        fs::remove(documents_ + "/Vorl/Settings/settings", ignored);
+        RunningApp run([&c](PMessage& settings) { settings.AddInt32("render_threads", c.stored); });
+        ASSERT_NE(run.Object(), nullptr);
+        EXPECT_EQ(run.Engine()->GetRenderThreads(), c.threads);
+        const std::string message = "Stored render_threads " + std::to_string(c.stored) + held;
+        EXPECT_EQ(Contains(TakeBoxes(), message), c.reported);
+        run.Quit();
+        EXPECT_EQ(run.Settings().GetInt32("render_threads"), c.stored);
     }
 }
 

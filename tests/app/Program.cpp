@@ -247,7 +247,7 @@ TEST_F(ProgramTest, StartUpMessagesShowInTheWindowAndInTheTerminalWithoutOne) {
     Start(nullptr);
     EXPECT_TRUE(WaitForTerminalText(message)) << "without a display the terminal says it";
     kill(pid_, SIGTERM);
-    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(WaitForExit(), 0) << TerminalText();
 
     Start(nullptr, display);
     unsigned long window = WaitForWindowOf(pid_, "Vorl v");
@@ -259,7 +259,7 @@ TEST_F(ProgramTest, StartUpMessagesShowInTheWindowAndInTheTerminalWithoutOne) {
     }
     EXPECT_GE(red, 1000) << "the message shows as an error panel in the window";
     RequestClose(display, window);
-    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(WaitForExit(), 0) << TerminalText();
     EXPECT_EQ(TerminalText().find(message), std::string::npos)
         << "shown in the window, not in the terminal";
 }

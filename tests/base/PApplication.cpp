@@ -15,6 +15,7 @@
 #include "base/threads/SystemTime.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
+#include "tests/support/FilePermissions.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
@@ -301,6 +302,36 @@ TEST_F(PApplicationTest, ASettingsFileThatCannotBeReadIsReportedAndKept) {
     fs::remove(large);
 }
 
+// A folder that may not be searched hides whether the file is there: it may be, so it is
+// refused like a file that cannot be read, and never saved over. A path through a file is
+// certain not to exist and stays a first start.
+TEST_F(PApplicationTest, ASettingsFileThatCannotBeLookedUpIsReportedAndKept) {
+    const std::string locked = Path("locked/Settings/settings");
+    WriteFile(locked, "the user's settings");
+    WriteFile(Path("plain"), "a file where a folder is named");
+    const std::string throughFile = Path("plain/Settings/settings");
+    for (mode_t mode : {0000, 0200, 0600}) {  // no search permission
+        SCOPED_TRACE(mode);
+        fs::permissions(Path("locked/Settings"), static_cast<fs::perms>(mode));
+        {
+            FilePermissionsBind bind;
+            ASSERT_TRUE(bind.Binding());
+            ExpectRefused(locked);
+            if (!boxes_.empty()) {
+                EXPECT_NE(boxes_[0].find(locked), std::string::npos) << boxes_[0];
+                EXPECT_NE(boxes_[0].find("could not be read"), std::string::npos) << boxes_[0];
+            }
+        }
+        fs::permissions(Path("locked/Settings"), fs::perms::owner_all);
+        EXPECT_EQ(ReadFile(locked), "the user's settings");
+    }
+    boxes_.clear();
+    auto app = MakeApp();
+    EXPECT_EQ(app->LoadSettingsFile(throughFile.c_str(), true), -1);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(app->SettingsFilePath(), throughFile.c_str());
+}
+
 TEST_F(PApplicationTest, AnUnwritableSettingsFileIsReported) {
     WriteFile(Path("blocker"), "a file where a folder is needed");
     std::string path = Path("blocker/Settings/settings");
@@ -313,6 +344,15 @@ TEST_F(PApplicationTest, AnUnwritableSettingsFileIsReported) {
     }
     // The destructor tried once more, since the settings were not saved for good.
     EXPECT_EQ(boxes_.size(), 2u);
+
+    // Collected for one report instead: the same text, no message of its own.
+    boxes_.clear();
+    auto app = MakeApp();
+    app->LoadSettingsFile(path.c_str(), true);
+    PString failure("earlier\n");
+    EXPECT_EQ(app->SaveSettingsFile(true, &failure), -1);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_STREQ(failure.String(), ("earlier\nCannot save settings file into\n" + path).c_str());
 }
 
 TEST_F(PApplicationTest, TheDestructorSavesUnlessTheFinalSaveWasDone) {

@@ -1,11 +1,14 @@
 #include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
 
 #include "platform/File.h"
+#include "tests/support/FilePermissions.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
@@ -88,4 +91,49 @@ TEST_F(FileSystemTest, OpenTellsDirectoriesFromFiles) {
     ASSERT_TRUE(platform::GetPathInfo(root_ + "/a", info));
     EXPECT_FALSE(info.isDirectory);
     EXPECT_EQ(info.size, 2);
+}
+
+// Only a path that certainly names nothing is absent: behind a folder that may not be
+// searched, something may well be there.
+TEST_F(FileSystemTest, OnlyWhatIsCertainlyMissingIsAbsent) {
+    Write("file", "x");
+    ASSERT_TRUE(platform::MakeDirectory(root_ + "/locked"));
+    std::ofstream(root_ + "/locked/inside") << "x";
+    const struct {
+        const char* path;
+        bool absent;
+    } cases[] = {
+        {"", true},
+        {"/missing", true},
+        {"/file/below", true},  // through a file
+        {"/file", false},
+        {"/locked/inside", false},
+        {"/locked/missing", false},  // cannot be told from one that is there
+    };
+    chmod((root_ + "/locked").c_str(), 0);
+    {
+        FilePermissionsBind bind;
+        ASSERT_TRUE(bind.Binding());
+        for (const auto& c : cases) {
+            const std::string path = *c.path != 0 ? root_ + c.path : std::string();
+            EXPECT_EQ(platform::PathIsAbsent(path), c.absent) << c.path;
+        }
+    }
+    chmod((root_ + "/locked").c_str(), 0700);
+}
+
+TEST_F(FileSystemTest, RemoveTreeTakesFoldersWholeAndLinksNotTheirTargets) {
+    ASSERT_TRUE(platform::MakeDirectory(root_ + "/tree"));
+    ASSERT_TRUE(platform::MakeDirectory(root_ + "/tree/sub"));
+    Write("tree/sub/a", "a");
+    Write("target", "kept");
+    ASSERT_EQ(symlink((root_ + "/target").c_str(), (root_ + "/link").c_str()), 0);
+    for (const char* name : {"/tree", "/link", "/target", "/missing"}) {
+        EXPECT_TRUE(platform::RemoveTree(root_ + name)) << name;
+        EXPECT_FALSE(platform::PathExists(root_ + name)) << name;
+        if (std::string(name) == "/link") {
+            EXPECT_EQ(Read("target"), "kept");
+        }
+    }
+    EXPECT_FALSE(platform::RemoveTree(""));
 }

@@ -195,6 +195,60 @@ TEST(PartialListImport, FrameTextFailures) {
     EXPECT_STREQ(error.String(), "Could not load text file!");
 }
 
+// The import holds what it returns and no more: the frames array is made at its size and
+// each frame's points take storage of their count, whatever the lines hold.
+TEST(PartialListImport, FrameTextKeepsNoSpareStorage) {
+    std::string text = "par-text-frame-format\nx\npartials-count 1\nframe-count 1\nframe-data\n";
+    const int32_t lines = 30000;
+    for (int32_t i = 0; i < lines; ++i) {
+        text += std::to_string(i) + " 1 0 " + std::to_string(100 + i % 7) + " 0.5";
+        if (i % 1000 == 0)  // now and then a frame of many points
+            for (int32_t k = 1; k <= 300; ++k) text += " " + std::to_string(k) + " 200 0.25";
+        text += "\n";
+    }
+    TArray<time_frame> frames;
+    frames.AddItem(time_frame());  // imports append
+    PString error;
+    ASSERT_EQ(ImportPartialsFrameText(Write("many.txt", text).c_str(), frames, error), 0);
+    ASSERT_EQ(frames.Count(), 1 + lines);
+    EXPECT_EQ(frames.Capacity(), frames.Count());
+    int64_t points = 0;
+    for (int32_t i = 1; i < frames.Count(); ++i) {
+        const time_frame& frame = frames[i];
+        ASSERT_EQ(frame.peaks.Count(), (i - 1) % 1000 == 0 ? 301 : 1) << i;
+        ASSERT_EQ(frame.peaks.Capacity(), frame.peaks.Count()) << i;
+        points += frame.peaks.Count();
+    }
+    EXPECT_EQ(points, lines + 30 * 300);
+    EXPECT_FLOAT_EQ(frames[lines].time, static_cast<float>(lines - 1));
+    EXPECT_FLOAT_EQ(frames[lines].peaks[0].frequency, static_cast<float>(100 + (lines - 1) % 7));
+}
+
+// Beyond the documented number of frames a file is refused whole, before anything is
+// stored; up to it, every frame comes in.
+TEST(PartialListImport, FrameTextTakesAtMostTheLimitOfFrames) {
+    const std::string head =
+        "par-text-frame-format\nx\npartials-count 1\nframe-count 1\nframe-data\n";
+    std::string body;
+    body.reserve(static_cast<size_t>(kMaxFrameTextFrames) * 10 + 10);
+    for (int32_t i = 0; i < kMaxFrameTextFrames; ++i) body += "0 1 0 1 1\n";
+    const std::string atLimit = Write("limit.txt", head + body);
+    const std::string beyond = Write("beyond.txt", head + body + "0 1 0 1 1\n");
+
+    TArray<time_frame> frames;
+    time_frame kept;
+    kept.time = 9.0f;
+    frames.AddItem(kept);
+    PString error;
+    EXPECT_EQ(ImportPartialsFrameText(beyond.c_str(), frames, error), -1);
+    EXPECT_STREQ(error.String(), "The file has more than 1048576 time frames");
+    ASSERT_EQ(frames.Count(), 1);
+    EXPECT_EQ(frames[0].time, 9.0f);
+
+    ASSERT_EQ(ImportPartialList(atLimit.c_str(), frames, error), 0);
+    EXPECT_EQ(frames.Count(), 1 + kMaxFrameTextFrames);
+}
+
 TEST(PartialListImport, ExportedSpectraImportAgain) {
     AudioSpectrum s;
     s.bins.AddItem({100.0f, 0.5f, 0.0f, 3.14159265f});

@@ -3,6 +3,7 @@
 #include FT_FREETYPE_H
 
 #include <cstring>
+#include <vector>
 
 #include "base/chunks/PBufferWindow.h"
 #include "base/threads/ScopedPLock.h"
@@ -17,6 +18,39 @@ constexpr int32_t kFlatSign = 0x266D;
 int32_t NextDrawnChar(const uint8_t** cursor, const uint8_t* end) {
     const int32_t code = NextUtf8Char(cursor, end);
     return code == '\t' ? ' ' : code;
+}
+
+// Whether the loaded glyph's box, with the pen at x and the baseline at y, misses the
+// clip. The box comes from the outline's metrics, a pixel wider on every side than the
+// bitmap a render would make.
+bool OutsideClip(const FT_GlyphSlot slot, int32_t x, int32_t baseline, const PRect& clip) {
+    const FT_Glyph_Metrics& m = slot->metrics;
+    const int64_t left = x + (m.horiBearingX >> 6) - 2;
+    const int64_t right = x + ((m.horiBearingX + m.width + 63) >> 6) + 2;
+    const int64_t top = baseline - ((m.horiBearingY + 63) >> 6) - 2;
+    const int64_t bottom = baseline + ((m.height - m.horiBearingY + 63) >> 6) + 2;
+    return right < clip.left || left > clip.right || bottom < clip.top || top > clip.bottom;
+}
+
+// Blends a rendered glyph that the cache did not take, its rows copied together first
+// (the render's rows may lie apart, or bottom-up).
+void DrawUncached(const FT_GlyphSlot slot, const PGlyphPlacement& placement, int32_t x, int32_t y,
+                  uint32_t colour, PBufferWindow* target) {
+    const auto w = static_cast<int32_t>(slot->bitmap.width);
+    const auto rows = static_cast<int32_t>(slot->bitmap.rows);
+    if (w <= 0 || rows <= 0 || slot->bitmap.buffer == nullptr) return;
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(rows));
+    const uint8_t* row = slot->bitmap.buffer;
+    for (int32_t r = 0; r < rows; ++r, row += slot->bitmap.pitch)
+        std::memcpy(pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(w), row,
+                    static_cast<size_t>(w));
+    const PRect frame(0, 0, static_cast<float>(w), static_cast<float>(rows));
+    const PBufferWindow mask(frame, frame, 1, pixels.data());
+    const float left = static_cast<float>(x + placement.left);
+    const float top = static_cast<float>(y + placement.top);
+    target->DrawAlphaMask(
+        &mask, PRect(left, top, left + static_cast<float>(w), top + static_cast<float>(rows)),
+        colour);
 }
 
 }  // namespace
@@ -120,21 +154,30 @@ void PFontEngine::DrawString(const char* text, int32_t byteLength, PFont* font, 
                     }
                 }
             }
-            if (FT_Load_Glyph(from, index, FT_LOAD_DEFAULT) != 0 ||
-                FT_Render_Glyph(from->glyph, FT_RENDER_MODE_NORMAL) != 0)
-                continue;
-            ++renders_;
+            if (FT_Load_Glyph(from, index, FT_LOAD_DEFAULT) != 0) continue;
             const FT_GlyphSlot slot = from->glyph;
-            placement.left = slot->bitmap_left;
-            placement.top = ascender - slot->bitmap_top;
             placement.advanceX = static_cast<int32_t>(slot->advance.x >> 6);
             placement.advanceY = static_cast<int32_t>(slot->advance.y >> 6);
+            // A glyph wholly outside the clip is only stepped over: one of the largest
+            // sizes takes milliseconds and megabytes to render, and markup may ask for
+            // any number of them.
+            if (OutsideClip(slot, x + penX, y + penY + ascender, clip)) {
+                penX += placement.advanceX;
+                penY += placement.advanceY;
+                continue;
+            }
+            if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) continue;
+            ++renders_;
+            placement.left = slot->bitmap_left;
+            placement.top = ascender - slot->bitmap_top;
             const auto w = static_cast<int32_t>(slot->bitmap.width);
             const auto rows = static_cast<int32_t>(slot->bitmap.rows);
             glyphCache_->AddGlyph(face, fontWidth, fontSize, code, placement, slot->bitmap.buffer,
                                   w, rows, slot->bitmap.pitch);
             glyph = glyphCache_->FindGlyph(face, fontWidth, fontSize, code, &placement);
             if (glyph == nullptr) {
+                // Not cached (too large for the cache, or no memory): drawn from the render.
+                DrawUncached(slot, placement, x + penX, y + penY, colour, target);
                 penX += placement.advanceX;
                 penY += placement.advanceY;
                 continue;

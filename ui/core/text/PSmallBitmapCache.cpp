@@ -15,7 +15,6 @@ struct PSmallBitmapCache::SizeEntry {
     uint8_t* currentBlock = nullptr;
     uint8_t* position = nullptr;
     int32_t bytesLeft = 0;  // to the end of the current block, link area included
-    std::vector<std::unique_ptr<uint8_t[]>> ownStorage;  // glyphs larger than a block holds
 
     ~SizeEntry() {
         uint8_t* block = firstBlock;
@@ -28,7 +27,7 @@ struct PSmallBitmapCache::SizeEntry {
     }
 };
 
-PSmallBitmapCache::PSmallBitmapCache() = default;
+PSmallBitmapCache::PSmallBitmapCache(int64_t largeGlyphBudget) : largeBudget_(largeGlyphBudget) {}
 PSmallBitmapCache::~PSmallBitmapCache() = default;
 
 PSmallBitmapCache::SizeEntry* PSmallBitmapCache::FindEntry(FT_FaceRec_* face, float width,
@@ -38,12 +37,32 @@ PSmallBitmapCache::SizeEntry* PSmallBitmapCache::FindEntry(FT_FaceRec_* face, fl
     return nullptr;
 }
 
-uint8_t* PSmallBitmapCache::Reserve(SizeEntry& entry, int32_t bytes) {
+void PSmallBitmapCache::DropOldestLargeGlyph() {
+    LargeGlyph& oldest = large_.front();
+    // The entry may hold a newer glyph of the same code by now; that one stays.
+    SizeEntry& entry = *oldest.entry;
+    const uint8_t* pixels = oldest.pixels.get();
+    if (oldest.code < 128) {
+        if (entry.direct[oldest.code].pixels == pixels) entry.direct[oldest.code] = Glyph{};
+    } else {
+        auto at = std::lower_bound(entry.extended.begin(), entry.extended.end(), oldest.code,
+                                   [](const Glyph& g, int32_t c) { return g.code < c; });
+        if (at != entry.extended.end() && at->code == oldest.code && at->pixels == pixels)
+            entry.extended.erase(at);
+    }
+    largeBytes_ -= oldest.bytes;
+    large_.pop_front();
+}
+
+uint8_t* PSmallBitmapCache::Reserve(SizeEntry& entry, int32_t code, int32_t bytes) {
     if (bytes > kBlockSize - kLinkArea) {
         // A block could never hold it: copying it into one would run past the block.
+        if (bytes > largeBudget_) return nullptr;
+        while (!large_.empty() && largeBytes_ + bytes > largeBudget_) DropOldestLargeGlyph();
         auto* own = new (std::nothrow) uint8_t[static_cast<size_t>(bytes)];
         if (own == nullptr) return nullptr;
-        entry.ownStorage.emplace_back(own);
+        large_.push_back(LargeGlyph{&entry, code, std::unique_ptr<uint8_t[]>(own), bytes});
+        largeBytes_ += bytes;
         return own;
     }
     if (entry.currentBlock == nullptr || entry.bytesLeft - kLinkArea < bytes) {
@@ -79,7 +98,7 @@ const uint8_t* PSmallBitmapCache::AddGlyph(FT_FaceRec_* face, float width, float
     }
     const int64_t n = static_cast<int64_t>(bitmapWidth) * rows;
     if (n > INT32_MAX) return nullptr;
-    uint8_t* stored = Reserve(*entry, static_cast<int32_t>(n));
+    uint8_t* stored = Reserve(*entry, code, static_cast<int32_t>(n));
     if (stored == nullptr) return nullptr;
     if (n > 0) {
         if (pitch == bitmapWidth) {
@@ -136,11 +155,5 @@ int32_t PSmallBitmapCache::CountBlocks() const {
             std::memcpy(&block, block + kBlockSize - kLinkArea, sizeof block);
         }
     }
-    return count;
-}
-
-int32_t PSmallBitmapCache::CountOwnStorageGlyphs() const {
-    int32_t count = 0;
-    for (const auto& entry : sizes_) count += static_cast<int32_t>(entry->ownStorage.size());
     return count;
 }

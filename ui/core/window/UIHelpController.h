@@ -44,7 +44,8 @@ public:
     // Shows the help of the element under the pointer when it has some.
     void Check();
 
-    // The timer runs out once the pointer has rested for the help delay.
+    // Restarted by pointer motion and presses; it runs out once the pointer has rested for
+    // the help delay.
     void RestartTimer();
     void StopTimer() { due_ = -1; }
     bool TimerRunning() const { return due_.load() >= 0; }
@@ -55,7 +56,10 @@ public:
     // True once when the timer has run out (and stops it), without the help check.
     bool TakeDueTimer();
 
+    // Pointer motion: closes help when the pointer left the help's element or went far
+    // from where the help appeared.
     void PointerMoved(PPoint where);
+    // The hover element changed to this one (null: the pointer left every element).
     void HoverChanged(UIElement* element);
     UIElement* ElementAt(PPoint where);
     UIElement* LayerElementAt(PPoint where, bool* insideLayer, bool* modalFound);

@@ -53,6 +53,9 @@ public:
 
     // Commits a running edit first. The style word is flags, plus "all text selected" for a
     // single-line field, plus "centred". The edit's number, 0 when the host refuses edits.
+    // The done handler runs once when the edit ends (accepted for Enter, focus loss, a press
+    // elsewhere and Ctrl shortcuts; not for Escape or an end forced by the window), the
+    // changed handler for every key and text with the low byte of the key code or character.
     uint64_t Begin(PRect rect, const char* text, DoneHandler done, ChangedHandler changed,
                    PFont* font, bool centred, int flags);
     // Ends the running edit; the done handler runs once, with the field's text.
@@ -68,7 +71,7 @@ public:
 
     // Input for the running edit; false when none runs or the input is not the field's
     // (a Ctrl shortcut ends the edit and returns false; a press outside the field commits
-    // the edit and returns false).
+    // the edit and returns false; a press inside places the caret).
     bool KeyDown(int32_t key, uint32_t modifiers);
     bool Input(const char* utf8);
     bool Compose(const char* utf8, int32_t cursor, int32_t length);

@@ -63,84 +63,9 @@ void UIWindowBase::StoredSizeLimits(float* minWidth, float* maxWidth, float* min
         if (out[i]) *out[i] = sizeLimits_[i];
 }
 
-namespace {
-// The windows whose lock the thread holds, in the order it took them.
-thread_local std::vector<UIWindowBase*> tHeldWindows;
-}  // namespace
-
-bool UIWindowBase::LockWindow() {
-    if (quit_.load()) return false;
-    std::thread::id owner = owner_.load();
-    if (owner != std::thread::id() && owner != std::this_thread::get_id()) return false;
-    uint32_t ownerId = ownerId_.load();
-    if (ownerId != 0 && ownerId != CurrentThreadId()) return false;
-    // Waiters try, look at the quit flag and sleep a little, so that Quit, even from a
-    // thread that holds the lock, releases them. (A timed wait would do the same, but
-    // ThreadSanitizer does not see a lock taken that way.)
-    while (!lock_.try_lock()) {
-        if (quit_.load()) return false;
-        SleepMicroseconds(kLockRetryMicroseconds);
-    }
-    if (quit_.load() && lockHolder_.load() != std::this_thread::get_id()) {
-        lock_.unlock();
-        return false;
-    }
-    lockHolder_.store(std::this_thread::get_id());
-    if (lockDepth_.fetch_add(1) == 0) tHeldWindows.push_back(this);
-    return true;
-}
-
-void UIWindowBase::UnlockWindow() {
-    if (!IsLockedByCaller()) return;
-    // The holder is cleared before the mutex goes, so that the next holder's mark stays.
-    if (lockDepth_.fetch_sub(1) == 1) {
-        lockHolder_.store(std::thread::id());
-        tHeldWindows.erase(std::remove(tHeldWindows.begin(), tHeldWindows.end(), this),
-                           tHeldWindows.end());
-    }
-    lock_.unlock();
-}
-
 void UIWindowBase::AssertLockedByCaller() const {
     assert((IsLockedByCaller() || HasQuit()) &&
            "the window's element tree changed without its lock");
-}
-
-std::vector<UIWindowBase::HeldWindowLock> UIWindowBase::ReleaseHeldWindowLocks() {
-    std::vector<HeldWindowLock> held;
-    const std::vector<UIWindowBase*> windows = tHeldWindows;
-    for (UIWindowBase* window : windows) {
-        int32_t depth = 0;
-        while (window->IsLockedByCaller()) {
-            window->UnlockWindow();
-            ++depth;
-        }
-        held.push_back({window, depth});
-    }
-    return held;
-}
-
-void UIWindowBase::RetakeWindowLocks(const std::vector<HeldWindowLock>& held) {
-    for (const HeldWindowLock& h : held)
-        for (int32_t i = 0; i < h.depth; ++i)
-            if (!h.window->LockWindow()) break;
-}
-
-bool UIWindowBase::IsLockedByCaller() const {
-    return lockHolder_.load() == std::this_thread::get_id() && lockDepth_.load() > 0;
-}
-
-bool UIWindowMutex::try_lock() {
-    return window_->LockWindow();
-}
-
-void UIWindowMutex::unlock() {
-    window_->UnlockWindow();
-}
-
-void UIWindowBase::SetOwnerThread(std::thread::id owner) {
-    ownerId_.store(0);
-    owner_.store(owner);
 }
 
 void UIWindowBase::SetRoot(UIElement* root) {

@@ -5,59 +5,7 @@
 // the registered owner thread (any thread while none is registered) may take it, and no
 // thread may once the window has quit.
 //
-// Threads and locks:
-// - The main thread (the SDL event loop's, M) runs the platform's events: motion, the
-//   wheel and precise scrolling (MouseMovedAt, MouseWheelAt, PreciseScrollAt, which take
-//   the window lock around the search and the element's handler), keys and text for the
-//   running text field, window events, rendering (Render / the platform's present, under
-//   the window lock), main-thread requests (RunOnMainThread, pop-up menus and shell menus
-//   through the window's UIMenuShower) and the help check. It waits for no other thread
-//   while it holds a window lock.
-// - The looper thread (PLooper) runs posted messages: keys (as messages), drops, button
-//   reports, a close request and Quit. It holds the looper lock, not the window lock;
-//   handlers that change the tree take the window lock themselves.
-// - The mouse-event worker (one per window, started by the first PostMouseDown) runs
-//   presses and releases in order (HandleMouseButton) with the window lock held: global
-//   listeners, the text field's press, the element search (closing or dragging layers) and
-//   the element's MouseDown / MouseUp. An element's MouseDown may run a modal mouse loop
-//   (TrackMouse, TrackMouseRepeat, WaitForClick, WaitForLongPress, WaitForDragStart, a
-//   widget loop with WidgetLoopPause, a drag): it acts with the lock held and sleeps
-//   without it. A press that deletes its window returns without touching it (its
-//   UIWindowWatcher says so); the queue goes once that job has returned.
-// - The animation thread ("anim", started by the first animation) steps the animations
-//   about 60 times a second with the window lock held (RunAnimations), then the animation
-//   lock inside it. Animation functions do not wait.
-// - Timer threads (GetTimerManager) and other workers (file dialogs, background jobs)
-//   take the window lock for what they change in the tree.
-// - Any thread may invalidate (Invalidate, RedrawAll: the dirty lock only), hold updates,
-//   post messages and read the quit state; an invalidation that asks to draw at once takes
-//   the window lock.
-//
-// Locks, in the order they may be taken (never a later one, then an earlier one):
-//   1. the window lock (recursive; the owner rule; refused after Quit; a thread that finds
-//      it taken retries every kLockRetryMicroseconds while watching the quit flag);
-//   2. the mouse-down lock of the mouse-event queue (the worker only, during a press);
-//   3. the animation lock (recursive: the list of animations);
-//   4. the listener lock (recursive: the global mouse listeners; not held while a
-//      listener runs), the locks of the window's parts (the text-edit session's: the
-//      running field, whose handlers run without it; the help controller's; the feedback
-//      list's; the attachments'), the handler lock (focus and quit handlers; called
-//      without it), the timer manager lock, the mouse queue lock;
-//   5. the dirty lock (the dirty rectangle and update holds) and the wake lock of the
-//      animation thread, innermost, around a few fields only.
-// Every wait inside element code for another thread (a modal loop's sleep, a pop-up menu,
-// a message box, a file dialog, a request to the main thread) happens inside a
-// UIWindowUnlockedWait: it lets go of every window lock the thread holds, at every level,
-// and takes them again as deep as before, so no thread ever waits for the main thread or
-// the renderer while holding a window.
-//
-// Without the window lock may be called: Invalidate, RedrawAll, DirtyRects, update holds,
-// PostMessage, PostMouseDown / PostMouseUp, the animation list operations, the text
-// field operations (their own lock), feedback entries, HasQuit, IsLockedByCaller, the
-// cursor kind and drag counters, and the platform operations (which hand work to the main
-// thread themselves). Everything that changes the element tree, the layers, an element's
-// frame or what it draws holds the window lock; debug builds stop a change of an attached
-// tree or of the layer list without it (AssertLockedByCaller).
+// Which thread runs what, and the order of the window's locks: UIWindowLock.h.
 
 #include <atomic>
 #include <cstdint>
@@ -81,76 +29,30 @@
 #include "ui/core/window/UIRedrawState.h"
 #include "ui/core/window/UIWindowAnimator.h"
 #include "ui/core/window/UIWindowAttachments.h"
+#include "ui/core/window/UIWindowLock.h"
+#include "ui/core/window/UIWindowTypes.h"
 
 class Context;
+class HelpBubble;
 class PBufferWindow;
-class PMessage;
 class PFont;
+class PMessage;
 class TimerManager;
-class UIProgressBar;
-class UIString;
-class UIElement;
 class UIAnchoredBubble;
 class UIBubbleLayer;
+class UIElement;
 class UIFlyingTextControl;
+class UIHelpController;
 class UIMenuItem;
 class UIPopUp;
-class UIWindowBase;
-class HelpBubble;
-class UIHelpController;
-class UITextEditSession;
-class PFont;
+class UIProgressBar;
 class UIRoundedBackground;
 class UIString;
-
-// Where a panel opens beside its anchor rectangle: right of it (arrow on the panel's left
-// edge), below, left of it, above; -1 centred on it without arrow. UI_SIDE_CENTRED_ARROW
-// added to 0..3 puts the arrow at the middle of its edge.
-enum UISide : int32_t {
-    UI_SIDE_CENTRE = -1,
-    UI_SIDE_RIGHT = 0,
-    UI_SIDE_BELOW = 1,
-    UI_SIDE_LEFT = 2,
-    UI_SIDE_ABOVE = 3,
-    UI_SIDE_CENTRED_ARROW = 0x10,
-};
-
-// One press or release on its way to the mouse-event worker.
-struct mouse_down_info {
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t clicks = 0;  // -1 for a release
-    int32_t buttons = 0;
-    int32_t modifiers = 0;
-};
-
+class UITextEditSession;
 struct UIMouseEventQueue;
-class PMessage;
 
-// Window flag bits that the window base itself reads.
-enum UIWindowFlag : uint32_t {
-    // A close request hides the window instead of quitting it.
-    UI_WINDOW_HIDE_ON_CLOSE = 0x10000,
-    // After each root layout the root is shrunk to the display when it is larger.
-    UI_WINDOW_FIT_DISPLAY = 0x40000,
-    // The platform window accepts no drops.
-    UI_WINDOW_NO_DROP_TARGET = 0x8000000,
-};
-
-// The window lock as a lockable object: try_lock is LockWindow (refused after Quit or on a
-// thread other than the owner), unlock is UnlockWindow. There is deliberately no blocking
-// lock(), because a refusal would have nowhere to go.
-class UIWindowMutex {
-public:
-    explicit UIWindowMutex(UIWindowBase* window) : window_(window) {}
-    UIWindowMutex(const UIWindowMutex&) = delete;
-    UIWindowMutex& operator=(const UIWindowMutex&) = delete;
-    bool try_lock();
-    void unlock();
-
-private:
-    UIWindowBase* window_;
-};
+// WindowMutex(): the window lock for std::unique_lock with std::try_to_lock.
+using UIWindowMutex = UIWindowLock;
 
 class UIWindowBase;
 // Tells whether a window still exists: it ends when the window's destruction begins (in
@@ -286,18 +188,11 @@ public:
     void SetFocusHandler(std::function<void(UIWindowBase*, bool)> handler);
     void SetQuitHandler(std::function<void(UIWindowBase*)> handler);
 
-    // ---- feedback entries: lines of text with optional progress that the window can show
-    // (UIFeedbackList) ----
+    // ---- feedback entries: forwards to UIFeedbackList, which documents them ----
     using FeedbackEntry = UIFeedbackEntry;
-    // Called after every change of the entries.
     void SetFeedbackHandler(std::function<void(UIWindowBase*)> handler);
-    // A null text is empty; progress starts at 0.
     FeedbackEntry* AddFeedbackEntry(const char* text, bool hasProgress, bool flag, bool visible);
-    // Nothing for an entry that is not listed. A null text keeps the text; a negative progress
-    // ends the entry's progress.
     void UpdateFeedbackEntry(FeedbackEntry* entry, const char* text, float progress);
-    // Removes the entry and every one after it; null (or the first) removes all. An entry
-    // that is not listed changes nothing.
     void RemoveFeedbackEntry(FeedbackEntry* entry);
     int CountFeedbackEntries() const;
     FeedbackEntry* FeedbackEntryAt(int index) const;
@@ -350,32 +245,21 @@ public:
     bool ProgramResize() const { return programResize_; }
     void SetProgramResize(bool set) { programResize_ = set; }
 
-    // False (and nothing locked) after Quit or on a thread other than the owner. A thread
-    // that finds the lock taken tries again after this long, until it gets it or the
-    // window quits.
-    static constexpr int64_t kLockRetryMicroseconds = 50;
-    bool LockWindow();
-    void UnlockWindow();
-    bool IsLockedByCaller() const;
+    // The window lock (UIWindowLock.h): false (and nothing locked) after Quit or on a
+    // thread other than the owner.
+    static constexpr int64_t kLockRetryMicroseconds = UIWindowLock::kRetryMicroseconds;
+    bool LockWindow() { return lock_.Lock(); }
+    void UnlockWindow() { lock_.Unlock(); }
+    bool IsLockedByCaller() const { return lock_.HeldByCaller(); }
     // Debug builds stop here unless the calling thread holds the window lock (or the window
     // has quit and draws no more): what changes the structure rendering walks calls it.
     void AssertLockedByCaller() const;
-    // For waits: lets go of every level of every window lock the calling thread holds
-    // (the windows in the order it took them) and takes them again as deep as before;
-    // a window that quit meanwhile is not taken again. UIWindowUnlockedWait is the scoped
-    // form.
-    struct HeldWindowLock {
-        UIWindowBase* window;
-        int32_t depth;
-    };
-    static std::vector<HeldWindowLock> ReleaseHeldWindowLocks();
-    static void RetakeWindowLocks(const std::vector<HeldWindowLock>& held);
     // The window lock for scoped use under the same rules as LockWindow; it can be refused,
     // so it only offers try_lock: std::unique_lock<UIWindowMutex> lock(w->WindowMutex(),
     // std::try_to_lock), then check owns_lock().
-    UIWindowMutex& WindowMutex() { return windowMutex_; }
-    void SetOwnerThread(std::thread::id owner);
-    bool HasQuit() const { return quit_.load(); }
+    UIWindowMutex& WindowMutex() { return lock_; }
+    void SetOwnerThread(std::thread::id owner) { lock_.SetOwner(owner); }
+    bool HasQuit() const { return lock_.Closed(); }
 
     // The window takes the root and attaches its subtree; the old root is deleted.
     void SetRoot(UIElement* root);
@@ -570,11 +454,7 @@ public:
     void WindowDragStarted() { windowDrags_.fetch_add(1); }
     void WindowDragEnded() { windowDrags_.fetch_sub(1); }
     int32_t RunningWindowDrags() const { return windowDrags_.load(); }
-    // Mouse input (UIWindowMouse.cpp). Motion, wheel and scrolling run on the UI thread;
-    // presses and releases are queued and handled in order by the window's mouse-event
-    // worker, so that an element's MouseDown may run a modal mouse loop while the UI thread
-    // goes on drawing. A press whose element destroys the window returns without touching
-    // it; the queue itself goes once that job has returned.
+    // Mouse input (UIWindowMouse.cpp; which thread runs what: UIWindowLock.h).
     int PostMouseDown(int x, int y, int modifiers, int clicks, int buttons);
     int PostMouseUp(int x, int y);
     void HandleMouseButton(mouse_down_info info);
@@ -695,8 +575,7 @@ public:
                           const char* title, std::function<void(const char*)> open,
                           std::function<void(const char*)> remove);
 
-    // ---- pop-up help (UIHelpController) ----
-    // Mode 0 none, 1 the status label, 2 bubbles beside the pointer.
+    // ---- pop-up help: forwards to UIHelpController, which documents them ----
     void SetHelpMode(int32_t mode, uint64_t value, UIString* statusLabel);
     int32_t HelpMode() const;
     uint64_t HelpValue() const;
@@ -704,66 +583,44 @@ public:
     void HideHelpBubble(bool immediately);
     bool IsHelpShowing() const;
     HelpBubble* OpenHelpBubble() const;
-    // false suppresses help, true ends one suppression.
     void HoldHelp(bool release);
-    // Shows the help of the element under the pointer when it has some.
     void HelpCheck();
-    // Restarted by pointer motion and presses; PollHelpTimer runs the help check once the
-    // pointer has rested for the help delay (on the window's clock).
     void RestartHelpTimer();
     void StopHelpTimer();
     bool HelpTimerRunning() const;
-    // When the help timer runs out, on the window's clock; -1 while it is stopped.
     bigtime_t HelpTimerDue() const;
     bool PollHelpTimer();
-    // True once when the help timer has run out (and stops it), without the help check:
-    // for a platform that runs the check elsewhere.
     bool TakeDueHelpTimer();
-    // Pointer motion: closes help when the pointer left the help's element or went far
-    // from where the help appeared.
     void HelpPointerMoved(PPoint where);
-    // The hover element changed to this one (null: the pointer left every element).
     void HelpHoverChanged(UIElement* element);
     UIElement* HelpElementAt(PPoint where);
     UIElement* LayerHelpElementAt(PPoint where, bool* insideLayer, bool* modalFound);
     UIElement* HelpElementAtInLayer(int index, PPoint where, bool* inside);
     UIElement* HelpElementInTree(PPoint where, UIElement* root, int depth);
     UIElement* HelpSourceElement() const;
-    // The delay shared by all windows: kind 0 128 ms, 1 512 ms, 2 1024 ms.
     static void SetHelpDelay(int32_t kind);
     static int64_t HelpDelay();
 
-    // ---- text entry (UITextEditSession) ----
-    // At most one edit runs: a field the toolkit draws over the rectangle, fed by the
-    // platform's keys and text. The done handler runs once when it ends (accepted for
-    // Enter, focus loss, a press elsewhere and Ctrl shortcuts; not for Escape or an end
-    // forced by the window), the changed handler for every key and text with the low
-    // byte of the key code or character.
+    // ---- text entry: forwards to UITextEditSession, which documents them ----
     using TextEditDoneHandler = std::function<void(const PString& text, bool accepted)>;
     using TextEditChangedHandler = std::function<void(const PString& text, char code)>;
-    // Commits a running edit first. The style word is flags, plus 0x200 (all text
-    // selected) for a single-line field (flags bit 0x1), plus 0x1000 when centred.
+    // The style word is flags, plus 0x200 (all text selected) for a single-line field
+    // (flags bit 0x1), plus 0x1000 when centred.
     void BeginTextEditing(PRect rect, const char* text, TextEditDoneHandler done,
                           TextEditChangedHandler changed, bool unused, PFont* font, bool centred,
                           int flags);
     void EndTextEditing(bool accept);
-    // Ends the edit without calling a handler.
     void AbortTextEditing();
-    // The running edit's text; empty when none runs.
     void CurrentEditText(PString& out);
     bool IsTextEditing() const;
-    // The running field's rectangle, else (0, 0, 0, 0).
     PRect TextEditingRect();
-    // Input from the platform's event handling. False when no edit runs or the input is
-    // not the field's: a Ctrl shortcut ends the edit and returns false, so that the key
-    // goes on to the window. A press outside the field commits the edit and returns false
-    // (the press goes on); inside it places the caret and returns true.
+    // Input from the platform's event handling; a key the field does not take (false) goes
+    // on to the window, and so does a press outside the field.
     bool TextEditingKeyDown(int32_t key, uint32_t modifiers);
     bool TextEditingInput(const char* utf8);
     bool TextEditingComposition(const char* utf8, int32_t cursor, int32_t length);
     bool TextEditingPress(PPoint where, int clicks, int modifiers);
-    // The pointer moved: over the field it shows the text cursor; a drag that began in the
-    // field selects there and is taken (true).
+    // Over the field the pointer shows the text cursor.
     bool TextEditingPointer(PPoint where, int buttons);
     // Sets the window's mouse cursor when the kind differs from its current one, or always
     // when forced.
@@ -812,16 +669,8 @@ private:
     // Never null: the detached platform while no platform class is installed.
     std::atomic<UIPlatformWindow*> platform_{&UIPlatformWindow::Detached()};
 
-    // The window lock: the mutex, the thread that holds it and how many times it does.
-    // The depth is written by the holder only, but read by any thread that asks whether
-    // it is the holder.
-    std::recursive_mutex lock_;
-    std::atomic<std::thread::id> lockHolder_{};
-    std::atomic<int32_t> lockDepth_{0};
+    UIWindowLock lock_;
     int32_t rendered_ = 0;
-    std::atomic<std::thread::id> owner_{};
-    std::atomic<uint32_t> ownerId_{0};
-    std::atomic<bool> quit_{false};
     UIElement* root_ = nullptr;
     bool shown_ = false;
     float width_ = 1;
@@ -845,7 +694,6 @@ private:
     float minimumSize_[2] = {0, 0};
     PRect childClip_;
     UIElement* childClipElement_ = nullptr;
-    UIWindowMutex windowMutex_{this};
     // The feedback entries, their lock and handler.
     UIFeedbackList feedback_{this};
     std::function<PRect(UIWindowBase*)> displayBounds_;

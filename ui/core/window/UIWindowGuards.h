@@ -55,11 +55,11 @@ private:
 // caller holds what it held before, unless the window quit meanwhile.
 class UIWindowUnlockedWait {
 public:
-    UIWindowUnlockedWait() : held_(UIWindowBase::ReleaseHeldWindowLocks()) {}
-    ~UIWindowUnlockedWait() { UIWindowBase::RetakeWindowLocks(held_); }
+    UIWindowUnlockedWait() : held_(UIWindowLock::ReleaseAllHeld()) {}
+    ~UIWindowUnlockedWait() { UIWindowLock::RetakeAll(held_); }
     UIWindowUnlockedWait(const UIWindowUnlockedWait&) = delete;
     UIWindowUnlockedWait& operator=(const UIWindowUnlockedWait&) = delete;
 
 private:
-    std::vector<UIWindowBase::HeldWindowLock> held_;
+    std::vector<UIWindowLock::Held> held_;
 };

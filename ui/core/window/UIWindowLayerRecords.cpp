@@ -67,7 +67,7 @@ void UIWindowBase::ResizeLayerRecord(layer_info* layer, float width, float heigh
     PRect n = old;
     if (width >= 0) n.right = n.left + width;
     if (height >= 0) n.bottom = n.top + height;
-    if (quit_.load() || !LockWindow()) return;
+    if (HasQuit() || !LockWindow()) return;
     layer->element->Relayout(n.Width(), n.Height());
     Invalidate(n | old, 1, nullptr);
     UnlockWindow();

@@ -43,7 +43,7 @@ void UIWindowBase::Show() {
 
 uint32_t UIWindowBase::Run() {
     if (ThreadId() != 0) return 0;
-    if (root_ && !quit_.load() && LockWindow()) {
+    if (root_ && !HasQuit() && LockWindow()) {
         root_->ComputeLimits();
         float w = root_->PrefW(), h = root_->PrefH();
         if (initialSize_[0] > 0 && initialSize_[1] > 0) {
@@ -78,8 +78,7 @@ bool UIWindowBase::MessageReceived(PMessage* message) {
 }
 
 void UIWindowBase::SetLockOwner(uint32_t threadId) {
-    owner_.store(std::thread::id());
-    ownerId_.store(threadId);
+    lock_.SetOwnerThreadId(threadId);
     PLooper::SetLockOwner(threadId);
 }
 
@@ -112,15 +111,14 @@ void UIWindowBase::CloseWindow(bool destroyPlatform) {
     if (ThreadId() != 0 || animator_.ThreadStarted())
         platform::SleepMilliseconds(kQuitSettleMilliseconds);
     animator_.Close();
-    quit_.store(true);
+    lock_.Close();
     if (destroyPlatform) DestroyPlatformWindow();
     animator_.StopAndJoin();
     FreeAnimations();
     // From here only the quitting thread may lock; waiting once lets a thread that is
     // still inside the lock leave it.
     SetLockOwner(CurrentThreadId());
-    lock_.lock();
-    lock_.unlock();
+    lock_.WaitForHolders();
 }
 
 TimerManager* UIWindowBase::GetTimerManager() {

@@ -14,7 +14,7 @@ constexpr int32_t kLayerBufferSlack = 10;
 }  // namespace
 
 void UIWindowBase::Invalidate(const PRect& rect, int mode, UIElement*) {
-    if (!rect.HasArea() || quit_.load()) return;
+    if (!rect.HasArea() || HasQuit()) return;
     PRect area = rect & Bounds();
     if (!area.HasArea()) return;
     // Dropped while updates are held: the end of the hold redraws.
@@ -33,7 +33,7 @@ void UIWindowBase::Invalidate(const PRect& rect, int mode, UIElement*) {
 }
 
 void UIWindowBase::RedrawAll() {
-    if (quit_.load() || UpdatesHeld()) return;
+    if (HasQuit() || UpdatesHeld()) return;
     FlushRect(redraw_.Merge(Bounds()));
 }
 
@@ -89,7 +89,7 @@ void UIWindowBase::PerformPendingLayouts() {
     }
     PRect f = root_->Frame();
     ResizeWindow(f.Width() / s, f.Height() / s);
-    if (!quit_.load() && LockWindow()) {
+    if (!HasQuit() && LockWindow()) {
         AllocateBitmap(static_cast<int>(f.Width() / s), static_cast<int>(f.Height() / s));
         UnlockWindow();
     }
@@ -106,7 +106,7 @@ void UIWindowBase::SetSize(float width, float height) {
 }
 
 void UIWindowBase::WindowResized(int width, int height, bool relayout) {
-    if (!quit_.load() && LockWindow()) {
+    if (!HasQuit() && LockWindow()) {
         AllocateBitmap(width, height);
         UnlockWindow();
     }
@@ -120,7 +120,7 @@ void UIWindowBase::WindowResized(int width, int height, bool relayout) {
         redraw_.ScheduleLayers();
         ResizeLayerRecord(layer, w, h);
     }
-    if (root_ && !quit_.load() && LockWindow()) {
+    if (root_ && !HasQuit() && LockWindow()) {
         root_->Relayout(w, h);
         PRect f = root_->Frame();
         f.right = f.left + w;

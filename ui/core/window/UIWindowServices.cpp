@@ -7,7 +7,7 @@
 
 void UIWindowBase::SetRootElement(UIElement* element, bool takeOverChildren, bool deleteOld,
                                   bool sizeWindowToElement) {
-    if (!element || quit_.load() || !LockWindow()) return;
+    if (!element || HasQuit() || !LockWindow()) return;
     AssertLockedByCaller();
     if (root_ && root_ != element) {
         ClearTrackedBelow(root_);
@@ -54,7 +54,7 @@ int UIWindowBase::RootChildCount() const {
 }
 
 bool UIWindowBase::ContainsElement(const UIElement* element) {
-    if (!element || quit_.load() || !LockWindow()) return false;
+    if (!element || HasQuit() || !LockWindow()) return false;
     bool found = TreeContains(element, root_) || layers_.Holding(element) != nullptr;
     UnlockWindow();
     return found;

@@ -11,7 +11,7 @@
 class UIWindowBase::TextEditHost : public UITextEditHost {
 public:
     explicit TextEditHost(UIWindowBase& window) : window_(window) {}
-    bool AcceptsEdits() override { return !window_.quit_.load(); }
+    bool AcceptsEdits() override { return !window_.HasQuit(); }
     void EditEnding(bool accept) override { window_.TextEditingEnding(accept); }
     void FieldShown(const PRect& frame) override {
         window_.SetInModalLoop(true);

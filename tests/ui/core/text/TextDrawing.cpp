@@ -11,6 +11,7 @@
 #include "tests/support/ui/FontEngine.h"
 #include "tests/support/ui/SavePicture.h"
 #include "ui/core/text/PSmallBitmapCache.h"
+#include "ui/core/text/PTextLayout.h"
 #include "ui/core/text/Utf8Decode.h"
 
 namespace {
@@ -145,6 +146,53 @@ TEST(GlyphCache, GlyphsLargerThanABlockGetTheirOwnStorage) {
     cache.AddGlyph(FakeFace(5), 0, 200, 'q', {}, small.data(), 3, 3, 3);
     EXPECT_EQ(cache.CountOwnStorageGlyphs(), 3);
     EXPECT_TRUE(Holds(cache.FindGlyph(FakeFace(5), 0, 200, 'q', nullptr), small, 3, 3));
+}
+
+// Glyphs stored on their own keep within the cache's budget: the oldest go first, a glyph
+// of the same code added since stays, and one larger than the whole budget is not kept.
+TEST(GlyphCache, LargeGlyphsKeepWithinTheBudgetOldestFirst) {
+    PSmallBitmapCache cache(100000);
+    const auto a = Pattern(200, 200, 1);  // 40,000 bytes: more than a block holds
+    const auto b = Pattern(200, 200, 2);
+    const auto c = Pattern(200, 200, 3);
+    const auto small = Pattern(20, 20, 4);
+    auto add = [&cache](int32_t code, const std::vector<uint8_t>& pixels, int32_t side) {
+        return cache.AddGlyph(FakeFace(7), 0, 900, code, {}, pixels.data(), side, side, side);
+    };
+    auto holds = [&cache](int32_t code, const std::vector<uint8_t>& pixels, int32_t side) {
+        return Holds(cache.FindGlyph(FakeFace(7), 0, 900, code, nullptr), pixels, side, side);
+    };
+    const int32_t arrow = 0x2192;  // kept apart from the codes below 128
+    ASSERT_NE(add('A', a, 200), nullptr);
+    ASSERT_NE(add(arrow, b, 200), nullptr);
+    ASSERT_NE(add('s', small, 20), nullptr);  // packed: outside the budget
+    EXPECT_EQ(cache.OwnStorageBytes(), 80000);
+    ASSERT_NE(add('C', c, 200), nullptr);  // the first goes
+    EXPECT_EQ(cache.FindGlyph(FakeFace(7), 0, 900, 'A', nullptr), nullptr);
+    EXPECT_TRUE(holds(arrow, b, 200));
+    EXPECT_TRUE(holds('C', c, 200));
+    EXPECT_TRUE(holds('s', small, 20));
+    EXPECT_EQ(cache.OwnStorageBytes(), 80000);
+    EXPECT_EQ(cache.CountOwnStorageGlyphs(), 2);
+
+    // The arrow again, drawn anew: its first copy makes room, and the second one stays.
+    ASSERT_NE(add(arrow, a, 200), nullptr);
+    EXPECT_TRUE(holds(arrow, a, 200));
+    EXPECT_TRUE(holds('C', c, 200));
+    ASSERT_NE(add('D', b, 200), nullptr);
+    EXPECT_TRUE(holds(arrow, a, 200));
+    EXPECT_EQ(cache.FindGlyph(FakeFace(7), 0, 900, 'C', nullptr), nullptr);
+    EXPECT_TRUE(holds('D', b, 200));
+    EXPECT_EQ(cache.OwnStorageBytes(), 80000);
+
+    // Larger than the budget: not kept, and nothing else dropped for it.
+    const auto huge = Pattern(400, 400, 5);
+    EXPECT_EQ(add('H', huge, 400), nullptr);
+    EXPECT_EQ(cache.FindGlyph(FakeFace(7), 0, 900, 'H', nullptr), nullptr);
+    EXPECT_TRUE(holds(arrow, a, 200));
+    EXPECT_TRUE(holds('D', b, 200));
+    EXPECT_TRUE(holds('s', small, 20));
+    EXPECT_EQ(cache.OwnStorageBytes(), 80000);
 }
 
 using TextDrawing = FontEngineTest;
@@ -326,6 +374,34 @@ TEST_F(TextDrawing, HugeSizesDrawWithoutOverrunningTheCache) {
     Draw(engine, canvas.buffer, "W@", font.get(), 0, 0);
     EXPECT_EQ(engine->RenderCount(), renders);
     EXPECT_EQ(canvas.memory, first);
+}
+
+// Markup may ask for hundreds of glyphs of the largest size in one run. Only those the
+// clip shows are rendered and kept; the picture is the same as without the rest.
+TEST_F(TextDrawing, HugeGlyphsOutsideTheClipAreSteppedOver) {
+    HeldFont font(engine->GetFont(nullptr, 0, 14));
+    std::string markup = "[=2000]W";
+    for (int32_t c = 0xC0; c < 0x250; ++c) {  // Latin letters: a glyph each
+        markup += static_cast<char>(0xC0 | (c >> 6));
+        markup += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    Canvas many(600, 2100, 0xFF000000);
+    PTextLayout(markup.c_str(), font.get(), 0xFFFFFFFF).Draw(&many.buffer, PPoint(0, 0));
+    EXPECT_LE(engine->RenderCount(), 2);
+    EXPECT_LE(engine->GlyphCache()->OwnStorageBytes(), 2 * 2000 * 2000);
+
+    Canvas alone(600, 2100, 0xFF000000);
+    PTextLayout("[=2000]W", font.get(), 0xFFFFFFFF).Draw(&alone.buffer, PPoint(0, 0));
+    EXPECT_GT(CountInked(alone, 0xFF000000), 100000);
+    EXPECT_EQ(many.memory, alone.memory);
+    // Glyphs cut by the clip's edges are drawn as far as they show.
+    Canvas cut(600, 2100, 0xFF000000);
+    cut.buffer.SetClipRect(PRect(300, 700, 599, 2099));
+    PTextLayout(markup.c_str(), font.get(), 0xFFFFFFFF).Draw(&cut.buffer, PPoint(0, 0));
+    for (int32_t y = 0; y < 2100; y += 7)
+        for (int32_t x = 0; x < 600; x += 7)
+            ASSERT_EQ(cut.At(x, y), x >= 300 && y >= 700 ? alone.At(x, y) : 0xFF000000u)
+                << x << "," << y;
 }
 
 TEST_F(TextDrawing, StringWidthWithoutAFontUsesTheSystemFont) {
