@@ -96,8 +96,6 @@ ADSREnvelopeProcessor::ADSREnvelopeProcessor()
     ResetToDefaults();
 }
 
-ADSREnvelopeProcessor::~ADSREnvelopeProcessor() = default;
-
 void ADSREnvelopeProcessor::InstallDefaultAttackLevelController() {
     InstallVelocityAttackLevel(attackLevel);
 }

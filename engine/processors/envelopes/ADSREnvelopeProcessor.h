@@ -33,7 +33,6 @@ public:
     static constexpr uint64_t kMaxStepsPerEvaluation = 10000;
 
     ADSREnvelopeProcessor();
-    ~ADSREnvelopeProcessor() override;
 
     static const ProcessorLayout kLayout;
 

@@ -131,8 +131,6 @@ Decay::Decay() : DecayBase(kLayout) {
     ResetToDefaults();
 }
 
-Decay::~Decay() = default;
-
 void Decay::PrepareVoice(const VoiceContext& context, DecayVoice& record, uint8_t note,
                          int32_t voice) {
     rateCurves.Process(&context, record.rates, note, voice);

@@ -58,7 +58,6 @@ public:
     static constexpr int32_t kVersion = 1;
 
     Decay();
-    ~Decay() override;
     static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;

@@ -72,8 +72,6 @@ InstrumentEnvelope::InstrumentEnvelope()
     ResetToDefaults();
 }
 
-InstrumentEnvelope::~InstrumentEnvelope() = default;
-
 void InstrumentEnvelope::InstallDefaultAttackLevelController() {
     InstallVelocityAttackLevel(attackLevel, attackLevel.max);
 }

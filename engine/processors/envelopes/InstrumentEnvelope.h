@@ -41,7 +41,6 @@ public:
     static constexpr int32_t kVersion = 2;
 
     InstrumentEnvelope();
-    ~InstrumentEnvelope() override;
     static const ProcessorLayout kLayout;
 
     void FlattenSpecific(PBuffer& buffer) override;

@@ -47,8 +47,6 @@ NoisePartials::NoisePartials() : DrawnSource(kLayout) {
     ownPartials.Clear();
 }
 
-NoisePartials::~NoisePartials() = default;
-
 void NoisePartials::InstallTimeline(PartialBreakpointArray* array) {
     timeline = array;
     timelineParameter = AddParameter(kParameters[0]);

@@ -16,7 +16,6 @@ public:
     static constexpr int32_t kVersion = 1;
 
     NoisePartials();
-    ~NoisePartials() override;
 
     // Its table holds the timeline parameter, which the class makes itself.
 

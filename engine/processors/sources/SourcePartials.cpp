@@ -52,8 +52,6 @@ SourcePartials::SourcePartials()
     timeline->AnalyzeBreakpoints(-1);
 }
 
-SourcePartials::~SourcePartials() = default;
-
 void SourcePartials::MakeTimelineParameter() {
     timelineParameter = AddParameter(kParameters[0]);
     timeline->timelineParameter = timelineParameter;

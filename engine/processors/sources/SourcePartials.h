@@ -17,7 +17,6 @@ public:
     static constexpr int32_t kVersion = 2;
 
     SourcePartials();
-    ~SourcePartials() override;
 
     // Its table holds the timeline parameter, which the class makes itself.
 

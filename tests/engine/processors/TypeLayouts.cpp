@@ -1,0 +1,207 @@
+// The layouts of the processor types as the type table hands them out: what the base does
+// by them holds for every type.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/chunks/PBuffer.h"
+#include "base/containers/PList.h"
+#include "engine/control/MIDIParameter.h"
+#include "engine/graph/PartialProcessor.h"
+#include "engine/graph/ProcessorMutateOption.h"
+#include "engine/model/ProcessorLayout.h"
+#include "engine/model/ProcessorTypes.h"
+#include "engine/processors/effects/Compressor.h"
+#include "engine/processors/effects/DuplicatePartials.h"
+#include "engine/processors/effects/Harmonizer.h"
+#include "engine/processors/effects/RingModulator.h"
+#include "engine/processors/envelopes/Decay.h"
+#include "engine/processors/envelopes/InstrumentEnvelope.h"
+#include "engine/processors/filters/EnvelopeFilters.h"
+#include "engine/processors/modulation/ControllerLFO.h"
+#include "engine/processors/modulation/FrequencyLFO.h"
+#include "engine/processors/modulation/SpectrumShapers.h"
+#include "engine/processors/sources/FrequencyModulator.h"
+#include "engine/processors/sources/Noise.h"
+
+namespace {
+
+using ProcessorPtr = std::unique_ptr<PartialProcessor, void (*)(PartialProcessor*)>;
+
+ProcessorPtr Create(int32_t typeId) {
+    return ProcessorPtr(PartialProcessor::CreateByType(typeId),
+                        [](PartialProcessor* p) { p->Release(); });
+}
+
+std::vector<int32_t> BuiltTypes() {
+    std::vector<int32_t> ids;
+    for (int32_t id = 1; id <= kHighestProcessorType; ++id) {
+        if (PartialProcessor::CanCreateType(id)) ids.push_back(id);
+    }
+    return ids;
+}
+
+// The types whose chunk, reset, random presets and mutation are their layout's alone.
+constexpr int32_t kLayoutOnlyTypes[] = {9, 10, 12, 13, 14, 15, 16, 17, 18, 20, 22, 26, 31, 33, 36};
+
+std::string Chunk(PartialProcessor& p) {
+    PBuffer buffer;
+    p.FlattenSpecific(buffer);
+    return std::string(reinterpret_cast<const char*>(buffer.data),
+                       static_cast<size_t>(buffer.position));
+}
+
+// The options a processor offers, owned here.
+struct Offered {
+    explicit Offered(PartialProcessor& p) {
+        PList list;
+        p.GetMutateOptions(&list);
+        for (int32_t i = 0; i < list.CountItems(); ++i) {
+            option.parameters.AddItem(static_cast<ProcessorParameterMutateOption*>(list.ItemAt(i)));
+        }
+    }
+    ProcessorMutateOption option;
+};
+
+}  // namespace
+
+TEST(TypeLayouts, EveryTypeIsBuiltFromTheLayoutItsEntryNames) {
+    for (int32_t id : BuiltTypes()) {
+        ProcessorPtr p = Create(id);
+        const ProcessorTypeInfo* info = FindProcessorType(id);
+        ASSERT_NE(info->layout, nullptr) << id;
+        EXPECT_EQ(p->Layout(), info->layout) << id;
+        EXPECT_EQ(FindProcessorTypeOfLayout(info->layout), info) << id;
+        EXPECT_EQ(p->description, info->layout->description) << id;
+    }
+    EXPECT_EQ(FindProcessorTypeOfLayout(nullptr), nullptr);
+}
+
+// Preset mutation finds an option by its id: two of one processor would move together.
+TEST(TypeLayouts, MutationOptionsHaveDistinctIdsInOrderAndNameTheirRows) {
+    for (int32_t id : BuiltTypes()) {
+        ProcessorPtr p = Create(id);
+        Offered offered(*p);
+        std::vector<int32_t> ids;
+        std::set<std::string> names;
+        for (const ProcessorParameterMutateOption* option : offered.option.parameters) {
+            ids.push_back(option->id);
+            names.insert(option->name.String());
+            EXPECT_GT(option->id, 0) << id;
+            EXPECT_TRUE(option->selected) << id;
+        }
+        for (size_t i = 1; i < ids.size(); ++i) EXPECT_LT(ids[i - 1], ids[i]) << id;
+        const ProcessorLayout& layout = *p->Layout();
+        for (const ParameterDescription& entry : layout.parameters) {
+            if (entry.mutateId == 0) continue;
+            EXPECT_TRUE(names.count(entry.name) == 1) << id << " " << entry.name;
+            EXPECT_NE(offered.option.Find(entry.mutateId), nullptr) << id << " " << entry.name;
+        }
+        for (const SettingDescription& setting : layout.settings) {
+            if (setting.mutateId == 0) continue;
+            EXPECT_NE(offered.option.Find(setting.mutateId), nullptr) << id << " " << setting.name;
+        }
+    }
+}
+
+// The tables' defaults agree with the members' initial values: a processor put back to its
+// defaults writes what a new one writes.
+TEST(TypeLayouts, ResetUndoesRandomPresetsAndMutation) {
+    for (int32_t id : kLayoutOnlyTypes) {
+        ProcessorPtr fresh = Create(id);
+        ProcessorPtr p = Create(id);
+        Offered offered(*p);
+        for (int32_t round = 0; round < 5; ++round) {
+            p->Randomize();
+            p->Mutate(&offered.option, 1.0f);
+        }
+        p->ResetToDefaults();
+        EXPECT_EQ(Chunk(*p), Chunk(*fresh)) << id;
+        for (int32_t i = 0; i < p->parameters.CountItems(); ++i) {
+            EXPECT_EQ(p->Parameter(i)->max, fresh->Parameter(i)->max) << id << " " << i;
+        }
+    }
+}
+
+TEST(TypeLayouts, ACutChunkIsRefusedAndChangesNothing) {
+    for (int32_t id : kLayoutOnlyTypes) {
+        ProcessorPtr source = Create(id);
+        source->Randomize();
+        PBuffer whole;
+        source->FlattenSpecific(whole);
+        ProcessorPtr target = Create(id);
+        const std::string before = Chunk(*target);
+        for (int32_t n = 0; n < whole.position; ++n) {
+            PBuffer cut;
+            cut.Borrow(whole.data, n);
+            ASSERT_EQ(target->UnflattenSpecific(cut), -1) << id << " cut at " << n;
+            ASSERT_EQ(Chunk(*target), before) << id << " cut at " << n;
+        }
+        PBuffer all;
+        all.Borrow(whole.data, whole.position);
+        ASSERT_EQ(target->UnflattenSpecific(all), 0) << id;
+        EXPECT_EQ(Chunk(*target), Chunk(*source)) << id;
+    }
+}
+
+// Each named member stands for the entry of its name (those of the envelope, detune, gain
+// and waveforms are checked with their stored positions in ParameterTables).
+TEST(TypeLayouts, NamedMembersStandForTheirOwnEntries) {
+    PWM pwm;
+    Inharmonicity stretch;
+    PitchBendCC pitch;
+    Compressor compressor;
+    Harmonizer harmonizer;
+    RingModulator ring;
+    DuplicatePartials duplicate;
+    Decay decay;
+    RandomDecay randomDecay;
+    InstrumentEnvelope natural;
+    Filter filter;
+    TremoloCC tremolo;
+    Tremolo curves;
+    FrequencyModulator fm;
+    Noise noise;
+    const struct {
+        MIDIParameter* member;
+        const char* name;
+    } rows[] = {
+        {&pwm.duty, "PWM Duty Cycle"},
+        {&stretch.amount, "Inharmonicity"},
+        {&pitch.range, "Pitch Bend Range"},
+        {&pitch.bend, "Pitch Bend"},
+        {&compressor.compression, "Compression"},
+        {&harmonizer.amount, "Amount"},
+        {&ring.modulator, "Modulator"},
+        {&duplicate.mix, "Mix"},
+        {&duplicate.detune, "Detune"},
+        {&decay.timeline, "Decay Rate Timeline"},
+        {&randomDecay.average, "Average Decay Rate"},
+        {&randomDecay.difference, "Max. Difference From Average"},
+        {&natural.releaseTime, "Release Time"},
+        {&natural.releaseShape, "Release Shape"},
+        {&natural.attackLevel, "Attack Level"},
+        {&filter.timeline, "Filter Timeline"},
+        {&tremolo.rate, "Tremolo Rate"},
+        {&tremolo.depth, "Tremolo Depth"},
+        {&curves.depthTimeline, "LFO Depth Timeline"},
+        {&curves.rateTimeline, "LFO Rate Timeline"},
+        {&fm.ratio, "Ratio (Fc/Fm)"},
+        {&fm.index, "Index"},
+        {&noise.center, "Center Frequency"},
+        {&noise.bandwidth, "Bandwidth"},
+        {&noise.amplitude, "Amplitude"},
+    };
+    for (const auto& row : rows) {
+        PartialProcessor* owner = row.member->owner;
+        ASSERT_NE(owner, nullptr) << row.name;
+        const int32_t index = owner->parameters.IndexOf(row.member);
+        ASSERT_GE(index, 0) << row.name;
+        EXPECT_STREQ(owner->Layout()->parameters[static_cast<size_t>(index)].name, row.name);
+        EXPECT_EQ(row.member->name, row.name);
+    }
+}
