@@ -566,8 +566,9 @@ TEST_F(AudioDeviceManagerTest, RenderThreadRunsRealtimeWhereAllowedAndSaysOnceWh
         }
     }
     // Refused, in a process of its own: one line in the log, however many render threads
-    // start.
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    // start. The child is forked, not started anew: under user-mode emulation (the ARM64
+    // run) a test program cannot execute itself. The render thread above has ended.
+    ::testing::FLAGS_gtest_death_test_style = "fast";
     EXPECT_EXIT(
         {
             std::string log;
