@@ -16,7 +16,7 @@ struct GalleryPage {
     std::string name;
     // Pages sort by order, then by name.
     int order = 0;
-    // Places the page's widgets on `root`, a plain group whose frame is the whole page
+    // Places the page's widgets on `root`, the theme's background whose frame is the whole page
     // (kGalleryPageWidth by kGalleryPageHeight). Runs with the window locked and the dark
     // theme and the built-in fonts loaded.
     std::function<void(UIElement* root)> build;
@@ -27,6 +27,18 @@ inline constexpr int kGalleryPageHeight = 768;
 
 // Every registered page, sorted.
 std::vector<GalleryPage> GalleryPages();
+
+// Adds the element to the page at (x, y), sized as a layout would size it: its limits are
+// computed and it is laid out at the given size, or its preferred size where a size is 0.
+// Widgets size their texts and parts in that pass, so a widget given only a frame would
+// draw unsized.
+UIElement* GalleryPlace(UIElement* root, UIElement* element, float x, float y, float width = 0,
+                        float height = 0);
+template <typename T>
+T* GalleryPlace(UIElement* root, T* element, float x, float y, float width = 0, float height = 0) {
+    GalleryPlace(root, static_cast<UIElement*>(element), x, y, width, height);
+    return element;
+}
 
 struct GalleryPageRegistration {
     GalleryPageRegistration(const char* name, int order, std::function<void(UIElement*)> build);

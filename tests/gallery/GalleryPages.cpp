@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "tests/gallery/GalleryPage.h"
+#include "ui/core/element/UIElement.h"
 
 namespace {
 
@@ -23,4 +24,15 @@ std::vector<GalleryPage> GalleryPages() {
         return a.order != b.order ? a.order < b.order : a.name < b.name;
     });
     return pages;
+}
+
+UIElement* GalleryPlace(UIElement* root, UIElement* element, float x, float y, float width,
+                        float height) {
+    root->AddChild(element);
+    element->SetFrame(PRect(x, y, x + 1, y + 1));
+    element->ComputeLimits();
+    const float w = width > 0 ? width : element->PrefW();
+    const float h = height > 0 ? height : element->PrefH();
+    element->Relayout(w, h);
+    return element;
 }

@@ -1,11 +1,11 @@
 // The widgets the toolkit core builds with: backgrounds, text labels and label groups, alone
 // and in a small form rendered by the headless window.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/PngFile.h"
 #include "tests/support/ui/HeadlessWindow.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/widgets/UIBackground.h"
@@ -220,11 +220,7 @@ TEST_F(Widgets, SmallFormPicture) {
 
     if (const char* dir = std::getenv("VORL_PICTURE_DIR")) {
         const PBufferWindow& b = *window.Bitmap();
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-            b.pixels, b.width, b.height, 32, 4 * b.width, SDL_PIXELFORMAT_ARGB8888);
-        ASSERT_NE(surface, nullptr);
-        EXPECT_EQ(SDL_SaveBMP(surface, (std::string(dir) + "/small_form.bmp").c_str()), 0);
-        SDL_FreeSurface(surface);
+        EXPECT_TRUE(WritePng(std::string(dir) + "/small_form.png", b.Pixels(), b.width, b.height));
     }
 }
 

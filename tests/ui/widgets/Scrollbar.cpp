@@ -3,6 +3,8 @@
 // thumb drags, paging and arrows with a scripted pointer, the companion and collapsing.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "base/messaging/PMessage.h"
 #include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/WidgetTestKit.h"

@@ -1,7 +1,6 @@
 // Draws a sample of everything this layer draws into one bitmap. With VORL_PICTURE_DIR
-// set, the bitmap is written there as "drawing.bmp" for a person to look at; the test
+// set, the bitmap is written there as "drawing.png" for a person to look at; the test
 // itself only checks that drawing left the frame and the clip alone.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,20 +8,12 @@
 
 #include "base/curves/ShapeTable.h"
 #include "base/pixels/GradientFill.h"
+#include "tests/support/PngFile.h"
 #include "tests/support/ui/Canvas.h"
 #include "ui/core/colors/UIColorManager.h"
 #include "ui/core/draw/ColorSpaces.h"
 
 namespace {
-
-bool SaveBMP(const PBufferWindow& b, const std::string& path) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        b.pixels, b.width, b.height, 32, 4 * b.width, SDL_PIXELFORMAT_ARGB8888);
-    if (surface == nullptr) return false;
-    bool ok = SDL_SaveBMP(surface, path.c_str()) == 0;
-    SDL_FreeSurface(surface);
-    return ok;
-}
 
 void DrawSample(PBufferWindow& b, UIColorManager& colours) {
     b.FillRect(PRect(0, 0, 320, 240), 0, colours.GetColor(0xF00000));
@@ -76,7 +67,8 @@ TEST(Pictures, ThemePanels) {
     // Every theme gives its panel an opaque window background.
     for (int i = 0; i < 9; ++i) EXPECT_EQ(canvas.Alpha(200, 40 * i + 2), 255u) << names[i];
     if (const char* folder = std::getenv("VORL_PICTURE_DIR")) {
-        EXPECT_TRUE(SaveBMP(canvas.buffer, std::string(folder) + "/themes.bmp"));
+        EXPECT_TRUE(WritePng(std::string(folder) + "/themes.png", canvas.buffer.Pixels(),
+                             canvas.buffer.width, canvas.buffer.height));
     }
 }
 
@@ -88,6 +80,7 @@ TEST(Pictures, SampleDrawing) {
     for (int x = 0; x < 330; ++x) ASSERT_EQ(canvas.At(x, 245), 0x12345678u) << x;
     for (int y = 0; y < 250; ++y) ASSERT_EQ(canvas.At(325, y), 0x12345678u) << y;
     if (const char* folder = std::getenv("VORL_PICTURE_DIR")) {
-        EXPECT_TRUE(SaveBMP(canvas.buffer, std::string(folder) + "/drawing.bmp"));
+        EXPECT_TRUE(WritePng(std::string(folder) + "/drawing.png", canvas.buffer.Pixels(),
+                             canvas.buffer.width, canvas.buffer.height));
     }
 }

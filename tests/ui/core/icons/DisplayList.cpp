@@ -1,6 +1,7 @@
 // The display list: anchoring, resolution order, each command's drawing, copies and limits.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -208,7 +209,7 @@ TEST(DisplayList, CopiesOwnTheirCopiedBitmaps) {
     EXPECT_EQ(canvas.At(12, 4), 0u);
 }
 
-// With VORL_PICTURE_DIR set, writes "tab.bmp": a tab face as the widgets build it.
+// With VORL_PICTURE_DIR set, writes "tab.png": a tab face as the widgets build it.
 TEST_F(DisplayListText, TabFacePicture) {
     HeldFont font(engine->GetFont(nullptr, 0x100, 13));
     PDirectRenderer r(PRect(0, 0, 0, 0));

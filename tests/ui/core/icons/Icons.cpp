@@ -288,7 +288,7 @@ TEST_F(Icons, TextLayoutsDrawInlineIcons) {
     SetTextLayoutIconSource(nullptr);
 }
 
-// With VORL_PICTURE_DIR set, writes "icons.bmp": every icon, waveform and embedded image.
+// With VORL_PICTURE_DIR set, writes "icons.png": every icon, waveform and embedded image.
 TEST_F(Icons, SheetOfEveryIcon) {
     Canvas sheet(760, 420, 0xFF2A2E33);
     int32_t x = 8, y = 8;

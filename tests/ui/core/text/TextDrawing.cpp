@@ -418,7 +418,7 @@ TEST_F(TextDrawing, StringWidthWithoutAFontUsesTheSystemFont) {
               static_cast<uint32_t>(Width(engine, "x", system.get())));
 }
 
-// With VORL_PICTURE_DIR set, writes "text.bmp": every face at several sizes.
+// With VORL_PICTURE_DIR set, writes "text.png": every face at several sizes.
 TEST_F(TextDrawing, PageOfEveryFaceAndSize) {
     Canvas page(900, 700, 0xFF202428);
     struct Line {

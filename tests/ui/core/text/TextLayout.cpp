@@ -468,7 +468,7 @@ TEST_F(TextLayout, EscapedTextDrawsAsItStandsWithoutATag) {
     }
 }
 
-// With VORL_PICTURE_DIR set, writes "richtext.bmp": every tag on its own line.
+// With VORL_PICTURE_DIR set, writes "richtext.png": every tag on its own line.
 TEST_F(TextLayout, PictureOfEveryTag) {
     UIColorManager::AcquireInstance(nullptr, nullptr);
     SetTextLayoutIconSource(TestIcons);
