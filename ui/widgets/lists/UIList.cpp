@@ -9,6 +9,7 @@
 #include "ui/widgets/WidgetColors.h"
 #include "ui/widgets/lists/ListMetrics.h"
 #include "ui/widgets/lists/UIListItem.h"
+#include "ui/widgets/lists/UIStringItem.h"
 
 UIList::UIList(uint32_t flags)
     : UIElement(PRect(0, 0, 1, 1), nullptr, 0, 1, 64000, 1, 64000, 0, 0), flags_(flags) {
@@ -142,6 +143,10 @@ void UIList::SizeNewRow(UIListItem* item) {
         shown->ComputeOwnSize();
         shown->ResizeTo(shown->PrefW(), shown->PrefH(), false);
     }
+}
+
+UIListItem* UIList::AddStringItem(const char* text, int position, UIListItem* parent, PFont* font) {
+    return InsertItem(new UIStringItem(text, font), position, parent, false);
 }
 
 UIListItem* UIList::AddElementItem(UIElement* element, int position, UIListItem* parent) {

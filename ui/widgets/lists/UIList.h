@@ -88,6 +88,7 @@ public:
     // Places the row (under parent when given) and takes it over; with noChild the row (or
     // its element) does not join the list's children. Returns the row.
     UIListItem* InsertItem(UIListItem* item, int position, UIListItem* parent, bool noChild);
+    UIListItem* AddStringItem(const char* text, int position, UIListItem* parent, PFont* font);
     UIListItem* AddElementItem(UIElement* element, int position, UIListItem* parent);
     // Deletes the row; without descendants its direct children become top-level rows.
     void RemoveItem(UIListItem* item, bool withDescendants);
