@@ -11,6 +11,12 @@ Publisher::~Publisher() {
             Call(record, kPublisherGone, nullptr, 0);
     }
     --publishing_;
+    if (delivery_ == nullptr) return;
+    // Deleted by one of its own callbacks: that callback is still running, so its record
+    // outlives the publisher and goes with the outermost running publish.
+    for (int i = 0; i < count; ++i) delivery_->orphans.push_back(subscribers_.ItemAt(i));
+    subscribers_.SetOwning(false);
+    for (Delivery* d = delivery_; d != nullptr; d = d->outer) d->gone = true;
 }
 
 void Publisher::Subscribe(void* subscriber, uint32_t mask, PublisherCallback callback) {
@@ -81,6 +87,9 @@ int32_t Publisher::CountSubscriptions() const {
 }
 
 void Publisher::Deliver(uint32_t bits, bool filtered, int32_t value, void* data, int32_t index) {
+    Delivery delivery;
+    delivery.outer = delivery_;
+    delivery_ = &delivery;
     ++publishing_;
     // Records added by a callback wait for the next publish.
     int count = subscribers_.CountItems();
@@ -89,7 +98,18 @@ void Publisher::Deliver(uint32_t bits, bool filtered, int32_t value, void* data,
         if (record->removed || (record->mask & bits) == 0) continue;
         if (filtered && record->filter != -1 && record->filter != value) continue;
         Call(record, bits & record->mask, data, index);
+        if (delivery.gone) {
+            // The publisher is gone: touch none of it.
+            if (delivery.outer != nullptr) {
+                delivery.outer->orphans.insert(delivery.outer->orphans.end(),
+                                               delivery.orphans.begin(), delivery.orphans.end());
+            } else {
+                for (subscriber_info* orphan : delivery.orphans) delete orphan;
+            }
+            return;
+        }
     }
+    delivery_ = delivery.outer;
     FinishPublishing();
 }
 

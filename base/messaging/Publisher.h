@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "base/containers/TObjectList.h"
 
@@ -57,10 +58,18 @@ public:
     int32_t CountSubscriptions() const;
 
 private:
+    // A publish that runs; a callback may delete the publisher meanwhile, which hands the
+    // records to the running publishes and marks them gone, so that they stop at once.
+    struct Delivery {
+        Delivery* outer = nullptr;
+        bool gone = false;
+        std::vector<subscriber_info*> orphans;
+    };
     void Deliver(uint32_t bits, bool filtered, int32_t value, void* data, int32_t index);
     void Call(subscriber_info* record, uint32_t bits, void* data, int32_t index);
     void FinishPublishing();
 
     TObjectList<subscriber_info*> subscribers_;
     int32_t publishing_ = 0;
+    Delivery* delivery_ = nullptr;
 };

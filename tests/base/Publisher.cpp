@@ -169,3 +169,35 @@ TEST(Publisher, RecordWithoutCallableIsSkipped) {
     }
     EXPECT_EQ(calls.size(), 1u);
 }
+
+// A callback may delete the publisher, also from a publish nested in another: the running
+// callables stay whole until they return, and no later record is called.
+TEST(Publisher, ACallbackMayDeleteThePublisher) {
+    struct Case {
+        const char* what;
+        bool nested;
+    };
+    for (const Case& kase : {Case{"from a publish", false}, Case{"from a nested publish", true}}) {
+        SCOPED_TRACE(kase.what);
+        std::vector<Call> calls;
+        auto* publisher = new Publisher;
+        int afterDelete = 0;
+        publisher->Subscribe(&a, 0x1,
+                             [&, nested = kase.nested](Publisher* p, uint32_t, void*, int32_t) {
+                                 if (nested)
+                                     p->Publish(0x2, 0);
+                                 else
+                                     delete p;
+                                 // The captures of the running callable are still there.
+                                 afterDelete += nested ? 10 : 1;
+                             });
+        publisher->Subscribe(&b, 0x2, [&](Publisher* p, uint32_t, void*, int32_t) {
+            delete p;
+            ++afterDelete;
+        });
+        publisher->Subscribe(&c, 0x3, Recorder(calls, &c));
+        publisher->Publish(0x1, 0);
+        EXPECT_EQ(afterDelete, kase.nested ? 11 : 1);
+        EXPECT_TRUE(calls.empty()) << "records after the deleting one are not called";
+    }
+}

@@ -73,6 +73,9 @@ std::vector<IconTemplate> MakeTable() {
          ICON0(LINES("<circle cx='10' cy='10' r='6'/><path d='M14.5 14.5L20 20M7 10h6'/>"))},
         {IconCode("zoom"), 0,
          ICON0(LINES("<circle cx='10' cy='10' r='6'/><path d='M14.5 14.5L20 20M7 10h6M10 7v6'/>"))},
+        // The search field's glass: a plain lens, lighter than the zoom icons.
+        {IconCode("sear"), 0,
+         ICON0(LINES("<circle cx='10.5' cy='10.5' r='6.5'/><path d='M15.5 15.5L21 21'/>"))},
         {IconCode("clsC"), 0, ICON0("<path d='M4 6h6l2 2h8v11H4z'/>")},
         {IconCode("clsO"), 0, ICON0("<path d='M4 6h6l2 2h7v3H8l-4 8zM8 12h14l-4 7H4z'/>")},
         {IconCode("lokF"), 0,

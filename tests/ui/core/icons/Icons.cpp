@@ -59,9 +59,9 @@ int32_t Covered(const PBufferWindow* b, uint32_t rgb, bool* allInColour = nullpt
 
 TEST_F(Icons, TheTableHoldsEveryCodeAndTheFirstRowWins) {
     const char* kind0[] = {"add!", "clea", "penc", "arrw", "dbas", "hear", "coll", "expa",
-                           "powr", "remo", "rem!", "clos", "zomo", "zoom", "clsC", "clsO",
-                           "lokF", "play", "plaF", "plaO", "knob", "pow2", "slid", "sliq",
-                           "mini", "maxi", "gear", "pia2", "kno2", "lock"};
+                           "powr", "remo", "rem!", "clos", "zomo", "zoom", "sear", "clsC",
+                           "clsO", "lokF", "play", "plaF", "plaO", "knob", "pow2", "slid",
+                           "sliq", "mini", "maxi", "gear", "pia2", "kno2", "lock"};
     const char* kind3[] = {
         "phi_", "pian", "equa", "plus", "note", "prtl", "(at)", "vol!", "freq", "ampl", "hist",
         "fold", "fren", "info", "dele", "del!", "volm", "volo", "volu", "impo", "expo", "timl",
@@ -88,7 +88,7 @@ TEST_F(Icons, TheTableHoldsEveryCodeAndTheFirstRowWins) {
     EXPECT_EQ(FindIconTemplate(IconCode("live"))->kind, 4);
     EXPECT_EQ(FindIconTemplate(IconCode("Vorl"))->kind, 4);
     EXPECT_EQ(FindIconTemplate(IconCode("!sin")), nullptr);
-    EXPECT_EQ(IconTemplateTable().size(), 127u);
+    EXPECT_EQ(IconTemplateTable().size(), 128u);
 }
 
 TEST_F(Icons, EveryTemplateDrawsAtTheAskedSizeInTheAskedColour) {

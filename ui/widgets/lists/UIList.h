@@ -1,0 +1,229 @@
+#pragma once
+// UIList: a vertical column of rows (UIListItem) with an optional hierarchy of collapsible
+// parent rows, single or multiple selection, a text filter and a filter predicate. It lays
+// its rows out itself and publishes their total height as its data rectangle, so that a
+// scroll group around it scrolls it; wheel events go to the linked scroll bars. What the
+// user does reaches subscribers (Publisher bits) and an optional C callback (codes).
+//
+// Files: UIList.cpp (rows and hierarchy), UIListLayout.cpp (layout, size, painting),
+// UIListSelection.cpp (clicks, selection and events), UIListFilter.cpp (visibility).
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "base/messaging/Publisher.h"
+#include "base/strings/PString.h"
+#include "ui/core/element/UIElement.h"
+
+class PBufferWindow;
+class PFont;
+class UIList;
+class UIListItem;
+
+// (list, event code, row index).
+using UIListCallback = void (*)(UIList* list, int32_t code, int32_t index);
+using UIListPopupOpener = uint32_t (*)(UIList* list, UIListItem* item);
+using UIListPopupCloser = void (*)(UIList* list, uint32_t token);
+
+// List flags.
+enum : uint32_t {
+    UI_LIST_SINGLE_SELECTION = 0x1,
+    UI_LIST_EMPTY_PRESS_DESELECTS = 0x2,
+    UI_LIST_DRAG_ROWS = 0x4,
+    UI_LIST_TAKE_DROPS = 0x8,
+    UI_LIST_DRAG_SELECTION = 0x20,
+    UI_LIST_TAKE_FILE_DROPS = 0x40,
+    UI_LIST_REPORT_DESELECTED = 0x80,
+    UI_LIST_SECONDARY_SELECTS = 0x200,
+    UI_LIST_SECONDARY_DOUBLE_IS_SECONDARY = 0x400,
+    UI_LIST_FOCUS_PARENTS = 0x800,
+    UI_LIST_REPORT_SEEN = 0x1000,
+    UI_LIST_NO_GAPS = 0x2000,
+    UI_LIST_WIDTH_FROM_FIRST = 0x4000,
+    UI_LIST_HEIGHT_FROM_FIRST = 0x8000,
+    UI_LIST_STRIPED = 0x10000,
+    UI_LIST_FOCUS_ODD_TAGS = 0x20000,
+    UI_LIST_GLOBAL_MOTION = 0x40000,
+    UI_LIST_SMOOTH_WHEEL = 0x80000,
+    UI_LIST_LASSO = 0x100000,
+};
+
+// Event codes (C callback) and their subscriber bits.
+enum : int32_t {
+    UI_LIST_DOUBLE_CLICKED = 1,
+    UI_LIST_SELECTED = 2,
+    UI_LIST_DESELECTED = 3,
+    UI_LIST_SECONDARY_CLICKED = 4,
+    UI_LIST_SELECTED_AGAIN = 5,
+    UI_LIST_EXPANDED = 6,
+    UI_LIST_EMPTY_PRESSED = 7,
+};
+enum : uint32_t {
+    UI_LIST_BIT_DOUBLE_CLICKED = 1,
+    UI_LIST_BIT_SELECTED = 2,
+    UI_LIST_BIT_DESELECTED = 4,
+    UI_LIST_BIT_SECONDARY_CLICKED = 8,
+    UI_LIST_BIT_SELECTED_AGAIN = 16,
+    UI_LIST_BIT_EXPANDED = 32,
+    UI_LIST_BIT_COLLAPSED = 64,
+    UI_LIST_BIT_EMPTY_PRESSED = 128,
+    UI_LIST_BIT_EMPTY_SECONDARY = 256,
+};
+
+constexpr int32_t UI_LIST_GROUP = 5;
+
+class UIList : public UIElement, public Publisher {
+public:
+    explicit UIList(uint32_t flags);
+    // The settings pages' list: a row gap that grows with the font size.
+    static UIList* UIListWithCallback(uint32_t flags, UIListCallback callback);
+    ~UIList() override;
+
+    uint32_t ListFlags() const { return flags_; }
+    void SetListFlags(uint32_t flags) { flags_ = flags; }
+
+    // ---- rows (UIList.cpp) ----
+    // Places the row (under parent when given) and takes it over; with noChild the row (or
+    // its element) does not join the list's children. Returns the row.
+    UIListItem* InsertItem(UIListItem* item, int position, UIListItem* parent, bool noChild);
+    UIListItem* AddStringItem(const char* text, int position, UIListItem* parent, PFont* font);
+    UIListItem* AddElementItem(UIElement* element, int position, UIListItem* parent);
+    // Deletes the row; without descendants its direct children become top-level rows.
+    void RemoveItem(UIListItem* item, bool withDescendants);
+    void RemoveItemWithData(UIElement* element);
+    // Rows kept on clear survive detached, with their elements; no relayout.
+    void RemoveAllItems();
+    int32_t CountItems() const { return static_cast<int32_t>(items_.size()); }
+    UIListItem* ItemAt(int32_t index) const;
+    int32_t IndexOf(const UIListItem* item) const;
+
+    // ---- hierarchy ----
+    void SetExpanded(UIListItem* item, bool expanded);
+    // Collapses the row's child rows when one of them is an expanded parent, else expands
+    // them all; the row itself keeps its state.
+    void ToggleChildrenExpansion(UIListItem* item);
+    void UpdateRowVisibility(UIListItem* item);
+    void UpdateAllRowVisibility();
+
+    // ---- filtering (UIListFilter.cpp) ----
+    // A non-empty text or a set predicate expands every row.
+    void SetFilterText(const char* text);
+    const PString& FilterText() const { return filterText_; }
+    // True from the function hides the row.
+    void SetFilterFunction(std::function<bool(UIListItem*)> function);
+
+    // ---- selection and events (UIListSelection.cpp) ----
+    void ClickItem(UIListItem* item, bool toggle, bool immediate, bool openPopUp, bool keepOthers);
+    void RangeSelectTo(UIListItem* item, bool immediate);
+    void DoubleClickItem(UIListItem* item);
+    // Delivers the event the last deferred click left, once.
+    void FlushPendingEvent();
+    int32_t PendingEventCode() const { return pendingCode_; }
+    int32_t PendingEventIndex() const { return pendingIndex_; }
+    // -1 deselects every row.
+    void DeselectAllExcept(int32_t index);
+    void DeselectAllQuiet();
+    void SetCallback(UIListCallback callback) { callback_ = callback; }
+    UIListCallback GetCallback() const { return callback_; }
+    void SetItemPopupHandlers(UIListPopupOpener open, UIListPopupCloser close) {
+        popupOpener_ = open;
+        popupCloser_ = close;
+    }
+    UIListPopupOpener ItemPopupOpener() const { return popupOpener_; }
+    UIListPopupCloser ItemPopupCloser() const { return popupCloser_; }
+    uint32_t PopupToken() const { return popupToken_; }
+    void ClosePendingPopup();
+    // Where and with which buttons the last press began.
+    void RecordPress(PPoint where, int32_t buttons) {
+        pressPoint_ = where;
+        pressButtons_ = buttons;
+    }
+    PPoint PressPoint() const { return pressPoint_; }
+    int32_t PressButtons() const { return pressButtons_; }
+
+    // ---- layout and scrolling (UIListLayout.cpp) ----
+    // Without force nothing happens while automatic layout is off.
+    void LayoutItems(bool force);
+    void SetAutoLayout(bool on) { autoLayout_ = on; }
+    bool AutoLayout() const { return autoLayout_; }
+    // Each output may be null.
+    void GetRowMetrics(float* inset, float* indent, float* gap) const;
+    // A negative value keeps that metric.
+    void SetRowMetrics(float inset, float indent, float gap);
+    // Placement 0 centres the row's top, 1 puts it at the top, 2 its bottom at the bottom.
+    void ScrollToItem(UIListItem* item, int placement);
+    float FixedRowWidth() const { return fixedRowWidth_; }
+
+    // The row the focus frame marks and the drop indicator (-1: none).
+    int32_t FocusIndex() const { return focusIndex_; }
+    void SetFocusIndex(int32_t index);
+    int32_t DropIndex() const { return dropIndex_; }
+    bool DropAfter() const { return dropAfter_; }
+    void SetDropIndex(int32_t index, bool after);
+
+    // Expander icons at the size given, in the list's collapse-triangle colour.
+    static void MakeExpanderIcons(const PBufferWindow** expanded, const PBufferWindow** collapsed,
+                                  int32_t size);
+    const PBufferWindow* ExpandedIcon() const { return expandedIcon_; }
+    const PBufferWindow* CollapsedIcon() const { return collapsedIcon_; }
+    // The resolved list background, refreshed at every paint.
+    uint32_t BackgroundColor() const { return background_; }
+
+    // Receives minus the horizontal scroll offset whenever it changes.
+    std::function<void(float)> horizontalOffsetHandler;
+    // Called once per row that becomes visible (with UI_LIST_REPORT_SEEN).
+    std::function<void(UIList*, int32_t)> rowSeenHandler;
+
+    void Render(PBufferWindow* target) override;
+    void MouseDown(PPoint where, int buttons, int clicks, int modifiers) override;
+    void MouseWheel(PPoint where, float delta, int modifiers) override;
+    void PreciseScroll(PPoint where, float dx, float dy, int modifiers) override;
+    void ScaleChanged() override;
+    bool LayoutChildren(float w, float h) override;
+    void ComputeLimits() override;
+    void SetDataPosition(PPoint where, bool clamp) override;
+    void Notify(uint32_t code) override;
+
+private:
+    void InitMetrics();
+    // Places the rows from y = -scroll; with sizes the rows are also resized.
+    float PlaceRows(float sx, float sy, bool sizes);
+    void SizeNewRow(UIListItem* item);
+    UIElement* Shown(UIListItem* item) const;
+    void RemoveOne(UIListItem* item);
+    void Deliver(int32_t code, int32_t index);
+    void DeselectByMode(UIListItem* item, bool toggle);
+    void DeselectRow(UIListItem* row, bool report);
+    void SetAllExpandedFlags();
+    void OpenPopup(UIListItem* item);
+    void CheckPopupInLayer();
+
+    uint32_t flags_;
+    bool autoLayout_ = true;
+    UIListCallback callback_ = nullptr;
+    std::vector<UIListItem*> items_;
+    uint32_t background_ = 0xf60000;
+    PString filterText_;
+    std::function<bool(UIListItem*)> filterFunction_;
+    float initialWidth_ = 1, initialHeight_ = 1;
+    float inset_ = 0, indent_ = 0, gap_ = 2;
+    int32_t dropIndex_ = -1, lastDropIndex_ = -1;
+    bool dropAfter_ = false;
+    int32_t pendingCode_ = 0, pendingIndex_ = 0;
+    UIListPopupOpener popupOpener_ = nullptr;
+    UIListPopupCloser popupCloser_ = nullptr;
+    uint32_t popupToken_ = 0;
+    PPoint popupDataPosition_;
+    UIListItem* popupRow_ = nullptr;
+    PPoint popupRowPosition_;
+    int32_t pressButtons_ = 0;
+    PPoint pressPoint_;
+    float lastHorizontalOffset_ = 0;
+    int32_t focusIndex_ = -1;
+    std::mutex mutex_;
+    float fixedRowWidth_ = -1;
+    const PBufferWindow* collapsedIcon_ = nullptr;
+    const PBufferWindow* expandedIcon_ = nullptr;
+};
