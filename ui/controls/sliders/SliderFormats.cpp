@@ -28,8 +28,20 @@ const NoteNames& Notes() {
     return names;
 }
 
+// Where the specifier starts as a conversion: a '%' that a doubled "%%" leaves as text
+// does not start one. npos when the format holds none from `from` on.
+size_t FindSpecifier(const std::string& format, const char* specifier, size_t from = 0) {
+    for (size_t at = format.find(specifier, from); at != std::string::npos;
+         at = format.find(specifier, at + 1)) {
+        size_t percents = 0;
+        while (percents < at && format[at - 1 - percents] == '%') ++percents;
+        if (percents % 2 == 0) return at;
+    }
+    return std::string::npos;
+}
+
 bool Holds(const std::string& format, const char* specifier) {
-    return format.find(specifier) != std::string::npos;
+    return FindSpecifier(format, specifier) != std::string::npos;
 }
 
 // Text that joins a format stands for itself.
@@ -48,7 +60,7 @@ void Rewrite(std::string& format, const char* specifier, const std::string& repl
     const size_t length = std::char_traits<char>::length(specifier);
     size_t from = 0;
     for (int i = 0; i < count; ++i) {
-        const size_t at = format.find(specifier, from);
+        const size_t at = FindSpecifier(format, specifier, from);
         if (at == std::string::npos) return;
         format.replace(at, length, replacement);
         from = at + replacement.size();

@@ -61,6 +61,10 @@ TEST(SliderFormats, ValueTexts) {
         {"%3d%%", -7.5f, " -7%"},
         {"%x", 255, "ff"},
         {"%ld items", 12, "12 items"},
+        // A doubled '%' is text, never the start of a specifier.
+        {"100%%s %.0f", 2.5f, "100%s 3"},
+        {"%%%s", 60, "%C4"},
+        {"%%0F %0F", 0.5f, "%0F 50"},
         // Conversions that take no number are printed as written.
         {"%n%p", 1, "%n%p"},
     };
