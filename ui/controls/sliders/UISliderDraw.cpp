@@ -1,0 +1,303 @@
+// How the slider draws: the track, the style's fill, the knob, the end labels and the texts.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "base/chunks/PBufferWindow.h"
+#include "base/pixels/ColorBlend.h"
+#include "base/pixels/ColorConversions.h"
+#include "base/pixels/GradientFill.h"
+#include "ui/controls/sliders/SliderFormats.h"
+#include "ui/controls/sliders/UISliderControl.h"
+#include "ui/core/draw/ColorSpaces.h"
+#include "ui/core/text/PTextLayout.h"
+#include "ui/widgets/DrawShadedBox.h"
+#include "ui/widgets/WidgetColors.h"
+
+namespace {
+
+constexpr uint32_t kCornerToken = 0x870000;  // "Slider corner rounding"
+constexpr int32_t kCornerDefault = 5;
+constexpr uint32_t kEdgeToken = 0x880000;       // "Slider edge color"
+constexpr uint32_t kRightPartToken = 0xe50be6;  // the selected range, shifted
+constexpr uint32_t kTextToken = 0xe60000;       // "Slider text normal"
+constexpr uint32_t kBlack = 0xff000000;
+constexpr uint32_t kKnobGrey = 0xff666666;
+constexpr uint32_t kGrooveShade = 0x22000000;
+constexpr uint32_t kGrooveLight = 0x44ffffff;
+
+// What the tokens are without a colour manager.
+constexpr uint32_t kFillDefault = 0xff0085e3;
+constexpr uint32_t kTrackDefault = 0xff303030;
+constexpr uint32_t kEdgeDefault = 0x20ffffff;
+constexpr uint32_t kTextDefault = 0xffe0e0e0;
+constexpr uint32_t kLabelDefault = 0xffa0a0a0;
+
+uint32_t HalfAlpha(uint32_t c) {
+    return ((c >> 1) & 0x7f000000u) | (c & 0xffffffu);
+}
+
+uint32_t FaintAlpha(uint32_t c) {
+    return (c & 0xffffffu) | 0x60000000u;
+}
+
+void FilledBox(PBufferWindow* b, PRect box, int32_t r, uint32_t colour) {
+    DrawShadedBox(b, box, 0, 0, r, colour, 0, false, false, 3);
+}
+
+void Outline(PBufferWindow* b, PRect box, int32_t r, uint32_t edge) {
+    DrawShadedBox(b, box, 1, edge, r, 0, 0, false, false, 3);
+}
+
+// Draws with the clip narrowed to [left, right) across, then restores it.
+template <typename Draw>
+void ClippedAcross(PBufferWindow* b, float left, float right, Draw draw) {
+    const PRect saved = b->ClipRect();
+    PRect narrowed = saved;
+    narrowed.left = std::max(saved.left, left);
+    narrowed.right = std::min(saved.right, right);
+    if (narrowed.right > narrowed.left) {
+        b->SetClipRect(narrowed);
+        draw();
+    }
+    b->SetClipRect(saved);
+}
+
+// A groove part: the colour, a dark band along its top and a light line at its bottom.
+void GroovePart(PBufferWindow* b, float left, float right, float top, float bottom,
+                uint32_t colour) {
+    if (right <= left) return;
+    b->FillRect(PRect(left, top + 1, right, bottom - 1), 0, colour);
+    b->FillRect(PRect(left, top + 1, right, top + 3), 1, kGrooveShade);
+    b->FillRect(PRect(left, bottom - 2, right, bottom - 1), 1, kGrooveLight);
+}
+
+uint32_t LevelColour(float p) {
+    if (p < 0) return 0xffff0000u;
+    if (p < 0.5f)
+        return BlendColor(0xffff0000u, (static_cast<uint32_t>(p * 511) << 24) | 0xffe800u);
+    if (p <= 1)
+        return BlendColor(0xffffe800u, (static_cast<uint32_t>((p - 0.5f) * 511) << 24) | 0x5bef71u);
+    return 0xff5bef71u;
+}
+
+// A range format repeats the format's first conversion around a '-': "Name: %.0f" becomes
+// "Name: %.0f-%.0f". The conversion is the '%' and the run of characters that follows it
+// from the set; a doubled '%' is no conversion.
+PString RangeFormatOf(const PString& format, const char* conversionCharacters) {
+    const char* text = format.String();
+    for (int i = 0; text[i] != 0; ++i) {
+        if (text[i] != '%') continue;
+        if (text[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        int end = i + 1;
+        while (text[end] != 0 && std::strchr(conversionCharacters, text[end]) != nullptr) ++end;
+        const std::string before(text, static_cast<size_t>(i));
+        const std::string conversion(text + i, static_cast<size_t>(end - i));
+        return PString(before + conversion + "-" + conversion + (text + end));
+    }
+    return format;
+}
+
+// The name part of a label format, with the '%' it doubled shown single again.
+PString NameOfLabel(const PString& labelFormat) {
+    return labelFormat.BeforeFirst(':').ReplaceAll("%%", "%");
+}
+
+void SetText(PTextLayout* layout, const PString& text, uint32_t colour) {
+    if (std::strcmp(layout->Text(), text.String()) != 0) layout->SetTextString(text);
+    layout->SetColor(colour);
+}
+
+}  // namespace
+
+const PString& UISliderControl::LabelRangeFormat() {
+    if (!labelRangeBuilt_) {
+        labelRangeFormat_ = RangeFormatOf(labelFormat_, ".0123dflsu");
+        labelRangeBuilt_ = true;
+    }
+    return labelRangeFormat_;
+}
+
+const PString& UISliderControl::RightRangeFormat() {
+    if (!rightRangeBuilt_) {
+        rightRangeFormat_ = RangeFormatOf(rightFormat_, ".0123dflu");
+        rightRangeBuilt_ = true;
+    }
+    return rightRangeFormat_;
+}
+
+void UISliderControl::Render(PBufferWindow* buffer) {
+    const PRect f = Frame();
+    const float w = f.Width();
+    const PRect track(f.left, f.top, f.right, f.top + height_);
+    const auto u = static_cast<int32_t>(std::floor(w * position_ + 0.4f));
+    const int32_t h =
+        twoSided || rangeMode_ ? static_cast<int32_t>(std::floor(w * position2_ + 0.4f)) : u;
+    const auto r = static_cast<int32_t>(ResolveWidgetColor(kCornerToken, kCornerDefault));
+    uint32_t fill = ResolveWidgetColor(fillColour_, kFillDefault);
+    uint32_t trackColour = ResolveWidgetColor(trackColour_, kTrackDefault);
+    uint32_t edge = ResolveWidgetColor(kEdgeToken, kEdgeDefault);
+    if (!IsEnabled()) {
+        fill = HalfAlpha(fill);
+        trackColour = HalfAlpha(trackColour);
+        edge = HalfAlpha(edge);
+    }
+    FilledBox(buffer, track, r, trackColour);
+    DrawStyle(buffer, track, u, h, r, fill, trackColour, edge);
+    if (style != kStyleFill && (sliderFlags_ & kNoKnob) == 0) DrawKnob(buffer, track, u, h);
+    DrawTexts(buffer, track);
+}
+
+void UISliderControl::DrawStyle(PBufferWindow* b, PRect t, int32_t u, int32_t h, int32_t r,
+                                uint32_t fill, uint32_t track, uint32_t edge) {
+    const float L = t.left, T = t.top, R = t.right, B = t.bottom, W = t.Width();
+    const auto fu = static_cast<float>(u), fh = static_cast<float>(h), fr = static_cast<float>(r);
+    switch (style) {
+        case kStyleFill:
+        case kStyleLeftRight:
+            // The part left of the knob, cut straight at the knob.
+            ClippedAcross(b, -1e9f, L + fu,
+                          [&] { FilledBox(b, PRect(L, T, std::min(R, L + fu + fr), B), r, fill); });
+            if (style == kStyleFill && rangeMode_) {
+                const float upper = u < h ? fh : fu + 2;
+                ClippedAcross(b, L + fu, L + upper, [&] {
+                    FilledBox(b, PRect(std::max(L, L + fu - fr), T, std::min(R, L + upper + fr), B),
+                              r, fill);
+                });
+            }
+            if (style == kStyleLeftRight) {
+                const uint32_t right = ResolveWidgetColor(kRightPartToken, kFillDefault);
+                ClippedAcross(b, L + fh, 1e9f, [&] {
+                    FilledBox(b, PRect(std::max(L, L + fh - fr), T, R, B), r,
+                              IsEnabled() ? right : HalfAlpha(right));
+                });
+            }
+            Outline(b, t, r, edge);
+            break;
+        case kStyleHueStrip: {
+            float hue = 0;
+            const float step = 255.0f / W;
+            const auto saturation = static_cast<uint8_t>(styleColourA & 0xff);
+            const auto brightness = static_cast<uint8_t>(styleColourB & 0xff);
+            for (float x = L + 1; x < L + 1 + W; x += 1, hue += step) {
+                uint8_t red, green, blue;
+                HSVToRGB(static_cast<uint8_t>(static_cast<int32_t>(hue)), saturation, brightness,
+                         red, green, blue);
+                b->FillRect(PRect(x, T + 1, x + 1, B - 1), 0,
+                            0xff000000u | red << 16 | green << 8 | blue);
+            }
+            break;
+        }
+        case kStyleGradient:
+            FillLinearGradient(b, PRect(L + 1, T + 1, R - 1, B - 1), PPoint(L + 1, T + 1), kBlack,
+                               PPoint(R - 1, T + 1), 0xffffffffu);
+            break;
+        case kStyleGroove:
+            GroovePart(b, L + 1, L + 1 + fu, T, B, track);
+            if (rangeMode_) GroovePart(b, L + 1 + fu, L + 1 + fh, T, B, fill);
+            GroovePart(b, L + 1 + fh, R - 1, T, B, track);
+            break;
+        case kStyleLevel:
+            styleColourA = LevelColour(position_);
+            [[fallthrough]];
+        case kStyleTwoColours:
+            b->FillRect(PRect(L + 1, T + 1, L + 1 + fu, B - 1), 0,
+                        ResolveWidgetColor(styleColourA, kBlack));
+            b->FillRect(PRect(L + 1 + fu, T + 1, R - 1, B - 1), 0,
+                        ResolveWidgetColor(styleColourB, kBlack));
+            break;
+        case kStyleHCLHueStrip: {
+            ui_hcl_color hcl;
+            HSVToHCL(&hcl, 0, 80, 206);
+            float accumulator = 0;
+            const float step = 360.0f / W;
+            for (float x = L + 1; x < L + 1 + W; x += 1, accumulator += step) {
+                hcl.hue = std::fmod(accumulator, 360.0f);
+                uint32_t colour = 0;
+                HCLToARGB(&colour, &hcl);
+                b->FillRect(PRect(x, T + 1, x + 1, B - 1), 0, colour);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void UISliderControl::DrawKnob(PBufferWindow* b, PRect t, int32_t u, int32_t h) {
+    const float L = t.left, T = t.top, B = t.bottom;
+    const auto fu = static_cast<float>(u), fh = static_cast<float>(h);
+    b->FillRect(PRect(L + 1 + fu, T + 1, L + 2 + fu, B - 1), 0, kBlack);
+    b->FillRect(PRect(L + fu, T + 2, L + fu + 1, B - 2), 0, kKnobGrey);
+    const float rightGrey = rangeMode_ ? L + fh + 2 : L + fu + 2;
+    if (rangeMode_) b->FillRect(PRect(L + 1 + fh, T + 1, L + 2 + fh, B - 1), 0, kBlack);
+    b->FillRect(PRect(rightGrey, T + 2, rightGrey + 1, B - 2), 0, kKnobGrey);
+}
+
+void UISliderControl::DrawTexts(PBufferWindow* b, PRect t) {
+    if (pendingFont != nullptr) {
+        valueText_->SetFont(pendingFont);
+        rightText_->SetFont(pendingFont);
+        labelText_->SetFont(pendingFont);
+        pendingFont = nullptr;
+    }
+    const bool blackTexts = style == kStyleHueStrip || style == kStyleHCLHueStrip;
+    const uint32_t textColour = blackTexts ? kBlack : ResolveWidgetColor(kTextToken, kTextDefault);
+    uint32_t labelColour = blackTexts ? kBlack : ResolveWidgetColor(labelColour_, kLabelDefault);
+    if (!IsEnabled()) labelColour = FaintAlpha(labelColour);
+    const float L = t.left, T = t.top, W = t.Width();
+
+    float g = 0, a = 0;
+    if (!minLabel_.IsEmpty()) {
+        SetText(labelText_.get(), minLabel_, labelColour);
+        const auto width = static_cast<float>(labelText_->Width());
+        labelText_->Draw(b, PPoint(L + 4, T + labelY_));
+        g = std::max(width + 8, 24.0f);
+    }
+    if (!maxLabel_.IsEmpty()) {
+        SetText(labelText_.get(), maxLabel_, labelColour);
+        const auto width = static_cast<float>(labelText_->Width());
+        labelText_->Draw(b, PPoint(L + W - 4 - width, T + labelY_));
+        a = std::max(width + 8, 24.0f);
+    }
+
+    const float value = GetValue();
+    PString text;
+    if (!IsEnabled()) {
+        if (labelFormat_.Contains(':')) {
+            text = NameOfLabel(labelFormat_);
+        } else {
+            FormatSliderValue(text, labelFormat_.String(), value);
+        }
+        SetText(valueText_.get(), text, FaintAlpha(textColour));
+        valueText_->Draw(b, PPoint(L + 4 + g, T + textY_));
+        return;
+    }
+    if (rangeMode_ && value != value2_) {
+        FormatSliderRange(text, LabelRangeFormat().String(), value, value2_);
+    } else {
+        FormatSliderValue(text, labelFormat_.String(), value);
+    }
+    if ((sliderFlags_ & kNoValueText) == 0) {
+        SetText(valueText_.get(), text, textColour);
+        const float y = (sliderFlags_ & kSmallValueText) != 0 ? T - 1 : T + textY_;
+        valueText_->Draw(b, PPoint(L + 4 + g, y));
+    }
+    if (rightFormat_.IsEmpty()) return;
+    PString right;
+    if (rangeMode_ && value2_ != value) {
+        FormatSliderRange(right, RightRangeFormat().String(), max_ - value2_, max_ - value);
+    } else {
+        float n = twoSided ? value2_ : (1 - position_) * (max_ - min_) + min_;
+        if (rightFormat_.Contains("%.0f") && n > -0.2f && n < 0) n = 0;
+        FormatSliderValue(right, rightFormat_.String(), n);
+    }
+    SetText(rightText_.get(), right, textColour);
+    const auto width = static_cast<float>(rightText_->Width());
+    rightText_->Draw(b, PPoint(L + W - 4 - width - a, T + textY_));
+}
