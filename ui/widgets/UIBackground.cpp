@@ -6,7 +6,9 @@
 #include "base/pixels/GradientFill.h"
 #include "ui/core/draw/ColorFunctions.h"
 #include "ui/core/text/PFontEngine.h"
+#include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/WidgetColors.h"
+#include "ui/widgets/frames/WindowPointerLoops.h"
 
 namespace {
 constexpr uint32_t kNoManagerFill = 0xff303030;
@@ -45,6 +47,41 @@ UIBackground* UIBackground::UIBackgroundWithGradient(uint32_t colour, uint32_t s
 void UIBackground::SetBottomLineColor(uint32_t colour) {
     second_ = colour;
     kind_ = 3;
+}
+
+void UIBackground::SetResizeGrip(bool on) {
+    resizeGrip_ = on;
+    UpdatePressFlag();
+}
+
+void UIBackground::SetMovableFrame(bool on) {
+    movableFrame_ = on;
+    UpdatePressFlag();
+}
+
+void UIBackground::UpdatePressFlag() {
+    const bool presses = resizeGrip_ || movableFrame_;
+    SetFlags(presses ? Flags() | UI_REQUIRES_MOUSE_DOWN_EVENTS
+                     : Flags() & ~static_cast<uint32_t>(UI_REQUIRES_MOUSE_DOWN_EVENTS));
+}
+
+void UIBackground::MouseDown(PPoint point, int, int, int) {
+    UIWindowBase* window = Window();
+    if (window == nullptr) return;
+    const PRect f = Frame();
+    if (resizeGrip_ &&
+        PRect(f.right - kGripSize, f.bottom - kGripSize, f.right, f.bottom).Contains(point)) {
+        if (window->HasPlatformSmoothResize())
+            window->PlatformSmoothResize();
+        else
+            ResizeWindowWithPointer(window, point, kPollMicroseconds);
+        return;
+    }
+    if (!movableFrame_) return;
+    if (point.y > f.bottom - kGripSize && point.x > f.right - kGripSize)
+        ResizeWindowWithPointer(window, point, kPollMicroseconds);
+    else
+        MoveWindowWithPointer(window, point, kPollMicroseconds);
 }
 
 void UIBackground::Render(PBufferWindow* buffer) {

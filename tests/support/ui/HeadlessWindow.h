@@ -220,6 +220,9 @@ public:
     void* NativeHandle() override { return nullptr; }
     void* ParentHandle() override { return nullptr; }
     void PlatformSmoothResize() override { ++told_.smoothResizes; }
+    // Off by default: widgets then run their own resize loops, which tests step.
+    bool HasPlatformSmoothResize() override { return smoothResize_; }
+    void SetSmoothResize(bool on) { smoothResize_ = on; }
     // There is no separate UI thread: the function runs at once.
     void RunOnMainThread(std::function<void()> function) override {
         if (function) function();
@@ -253,6 +256,7 @@ private:
     int32_t modifiers_ = 0;
     bool minimized_ = false;
     bool immediate_ = false;
+    bool smoothResize_ = false;
     std::deque<int> alertAnswers_;
     UIMenuItem* menuChoice_ = nullptr;
     Record told_;

@@ -95,6 +95,7 @@ public:
     void* ParentHandle() override { return parentHandle_; }
     bool HasPlatformWindow() override { return true; }
     void PlatformSmoothResize() override;
+    bool HasPlatformSmoothResize() override { return true; }
     void RunOnMainThread(std::function<void()> fn) override;
     void SetTransparency(float opacity) override;
     // Any thread: pushes a wake-up request unless one is already on its way since the

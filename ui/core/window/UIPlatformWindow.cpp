@@ -13,6 +13,10 @@ bool UIPlatformWindow::HasPlatformWindow() {
     return false;
 }
 
+bool UIPlatformWindow::HasPlatformSmoothResize() {
+    return false;
+}
+
 namespace {
 
 // Answers for a window whose platform is not (or no longer) there. Nothing is shown, so

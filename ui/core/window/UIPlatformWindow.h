@@ -99,6 +99,9 @@ public:
     virtual bool HasPlatformWindow();
     // The window's size follows the pointer until the button is released.
     virtual void PlatformSmoothResize() = 0;
+    // Whether PlatformSmoothResize does the resizing; false by default, and widgets then
+    // resize the window with loops of their own.
+    virtual bool HasPlatformSmoothResize();
     // Runs the function on the UI thread.
     virtual void RunOnMainThread(std::function<void()> function) = 0;
     virtual void SetTransparency(float opacity) = 0;

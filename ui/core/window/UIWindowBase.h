@@ -115,6 +115,7 @@ public:
     PPoint ConvertFromScreen(PPoint where) { return Platform().ConvertFromScreen(where); }
     PRect Bounds() { return Platform().Bounds(); }
     PRect Frame() { return Platform().Frame(); }
+    PRect ScreenFrame() { return Frame(); }
     void MoveTo(PPoint screenPosition) { Platform().MoveTo(screenPosition); }
     bool ResizeTo(float width, float height) { return Platform().ResizeTo(width, height); }
     void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) {
@@ -170,6 +171,7 @@ public:
     void TextEditingEnding(bool accept) { Platform().TextEditingEnding(accept); }
     bool HasPlatformWindow() { return Platform().HasPlatformWindow(); }
     void PlatformSmoothResize() { Platform().PlatformSmoothResize(); }
+    bool HasPlatformSmoothResize() { return Platform().HasPlatformSmoothResize(); }
     void RunOnMainThread(std::function<void()> function) {
         Platform().RunOnMainThread(std::move(function));
     }
@@ -501,6 +503,10 @@ public:
     void SetInModalLoop(bool inLoop) { mouse_.SetInModalLoop(inLoop); }
     bool InModalLoop() const { return mouse_.InModalLoop(); }
     int32_t TrackingDepth() const { return mouse_.TrackingDepth(); }
+    // Around a widget's own loop that follows the held button, as TrackMouse brackets its
+    // own: the window's pointer-move handling rests meanwhile.
+    void BeginMouseTracking() { mouse_.BeginTracking(); }
+    void EndMouseTracking() { mouse_.EndTracking(); }
     PPoint LastPressPoint() const { return mouse_.LastPress(); }
 
     // How the modal loops wait (microseconds); tests step a fake clock instead.
