@@ -3,6 +3,7 @@
 // stepped with the window's fake clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -3,6 +3,8 @@
 // filter never finds, and the icon buttons it is made of.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "base/chunks/PBufferWindow.h"
 #include "tests/support/ui/Canvas.h"
 #include "tests/support/ui/SavePicture.h"
