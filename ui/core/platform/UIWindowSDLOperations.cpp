@@ -264,6 +264,16 @@ void UIWindowSDL::StopMouseFollow() {
 }
 
 void UIWindowSDL::PlatformSmoothResize() {
+    // The follow state is the event loop's: a press handled on the mouse worker hands the
+    // start over, and a button released meanwhile leaves nothing to follow.
+    if (!IsSDLMainThread()) {
+        RunOnMainThread([this] {
+            int buttons = 0;
+            GetMouse(nullptr, &buttons);
+            if (buttons != 0) PlatformSmoothResize();
+        });
+        return;
+    }
     resizeStartWidth_ = -1;
     resizeStartHeight_ = -1;
     StartMouseFollow(
