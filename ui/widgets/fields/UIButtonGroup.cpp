@@ -142,6 +142,9 @@ void UIButtonGroup::ComputeLimits() {
 bool UIButtonGroup::LayoutChildren(float w, float) {
     const int count = CountChildren();
     if (count == 0) return false;
+    // The width given is the group's width from now on: a relayout of the group itself sizes
+    // its frame only after the last pass, and the next limits computation wraps by it.
+    if (Frame().Width() != w) ResizeTo(w, Frame().Height(), false);
     const PRect f = Frame();
     PPoint at = f.LeftTop();
     float rowTop = f.top;

@@ -185,6 +185,13 @@ TEST_F(ButtonGroupTest, NarrowGroupWrapsOntoRows) {
     g->Relayout(300, 0);
     EXPECT_FLOAT_EQ(g->ContentHeight(), row) << "back on one row when wide again";
     EXPECT_FLOAT_EQ(ButtonAt(g, 3)->Frame().top, 10);
+
+    // Laid out by itself from a frame not yet sized, it wraps by the width it is given.
+    g->SetFrame(PRect(10, 10, 11, 11));
+    g->Relayout(narrow, 0);
+    EXPECT_FLOAT_EQ(g->ContentHeight(), 2 * row + vSpacing);
+    EXPECT_FLOAT_EQ(g->Frame().Width(), narrow);
+    EXPECT_FLOAT_EQ(g->Frame().Height(), 2 * row + vSpacing);
 }
 
 TEST_F(ButtonGroupTest, OneRowModeNeverWrapsItsLimits) {
