@@ -7,6 +7,7 @@
 #include "tests/support/PngFile.h"
 #include "tests/support/ui/HeadlessWindow.h"
 #include "ui/core/colors/UIColorManager.h"
+#include "ui/core/icons/IconFactory.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/widgets/UIBackground.h"
 
@@ -31,6 +32,8 @@ GalleryResources::GalleryResources() {
     PFontEngine::Instance()->LoadBuiltInFaces();
     PFontEngine::Instance()->SetFontForFunction("system", "Roboto");
     UIColorManager::AcquireInstance(nullptr, "Dark");
+    // Texts may show icons by their codes, as the search field does.
+    InstallIconsInTextLayouts();
 }
 
 GalleryResources::~GalleryResources() {

@@ -119,6 +119,9 @@ UIListItem* UIList::InsertItem(UIListItem* item, int position, UIListItem* paren
     } else if (position >= 0 && static_cast<size_t>(position) < items_.size()) {
         at = static_cast<size_t>(position);
     }
+    // A row appended to rows placed as they stand needs only its own place.
+    const bool appended = placed_.valid && placed_.count == CountItems() && at == items_.size();
+    placed_.valid = false;
     items_.insert(items_.begin() + static_cast<ptrdiff_t>(at), item);
     item->list_ = this;
     SizeNewRow(item);
@@ -130,7 +133,7 @@ UIListItem* UIList::InsertItem(UIListItem* item, int position, UIListItem* paren
             AddChildSimple(shown, -1);
     }
     UpdateRowVisibility(item);
-    if (autoLayout_ && Window() != nullptr) LayoutItems(false);
+    if (autoLayout_ && Window() != nullptr && !(appended && LayoutAppended())) LayoutItems(false);
     return item;
 }
 
@@ -158,6 +161,7 @@ void UIList::RemoveOne(UIListItem* item) {
     const int32_t index = IndexOf(item);
     if (index < 0) return;
     items_.erase(items_.begin() + index);
+    placed_.valid = false;
     if (item->parentItem_ != nullptr && IndexOf(item->parentItem_) >= 0)
         --item->parentItem_->childrenCount_;
     if (item->Element() != nullptr) {
@@ -206,6 +210,7 @@ void UIList::RemoveItemWithData(UIElement* element) {
 void UIList::RemoveAllItems() {
     std::vector<UIListItem*> items;
     items.swap(items_);
+    placed_.valid = false;
     popupRow_ = nullptr;
     // A kept row leaves the tree with what it shows: its element stays with it.
     for (UIListItem* item : items) {

@@ -146,7 +146,10 @@ public:
     // ---- layout and scrolling (UIListLayout.cpp) ----
     // Without force nothing happens while automatic layout is off.
     void LayoutItems(bool force);
-    void SetAutoLayout(bool on) { autoLayout_ = on; }
+    void SetAutoLayout(bool on) {
+        autoLayout_ = on;
+        placed_.valid = false;
+    }
     bool AutoLayout() const { return autoLayout_; }
     // Each output may be null.
     void GetRowMetrics(float* inset, float* indent, float* gap) const;
@@ -190,6 +193,8 @@ private:
     void InitMetrics();
     // Places the rows from y = -scroll; with sizes the rows are also resized.
     float PlaceRows(float sx, float sy, bool sizes);
+    // After a row was appended to a list laid out as it stands: places only that row.
+    bool LayoutAppended();
     void SizeNewRow(UIListItem* item);
     UIElement* Shown(UIListItem* item) const;
     void RemoveOne(UIListItem* item);
@@ -224,6 +229,14 @@ private:
     int32_t focusIndex_ = -1;
     std::mutex mutex_;
     float fixedRowWidth_ = -1;
+    // What the last full layout placed the rows for; an append to an unchanged list places
+    // only the new row.
+    struct PlacedFor {
+        bool valid = false;
+        PRect frame;
+        float sx = 0, sy = 0, y = 0;
+        int32_t count = 0, visible = 0;
+    } placed_;
     const PBufferWindow* collapsedIcon_ = nullptr;
     const PBufferWindow* expandedIcon_ = nullptr;
 };

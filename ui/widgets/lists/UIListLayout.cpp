@@ -84,9 +84,65 @@ void UIList::LayoutItems(bool force) {
     // The data rectangle clamps the position; the rows follow when it moved.
     const PPoint clamped = DataPosition();
     const float cx = std::floor(clamped.x + 0.499f), cy = std::floor(clamped.y + 0.499f);
-    if (cx != sx || cy != sy) PlaceRows(cx, cy, false);
+    float placedY = y;
+    if (cx != sx || cy != sy) placedY = PlaceRows(cx, cy, false);
+    placed_.valid = true;
+    placed_.frame = Frame();
+    placed_.sx = cx, placed_.sy = cy, placed_.y = placedY;
+    placed_.count = CountItems();
+    placed_.visible = 0;
+    for (UIListItem* item : items_)
+        if (item->IsVisibleRow()) ++placed_.visible;
     Invalidate(false);
     if (locked) window->UnlockWindow();
+}
+
+bool UIList::LayoutAppended() {
+    // Only the last row is new, and nothing else moved since the rows were placed.
+    const PPoint position = DataPosition();
+    const float sx = std::floor(position.x + 0.499f), sy = std::floor(position.y + 0.499f);
+    const PRect frame = Frame();
+    if (placed_.count + 1 != CountItems() || placed_.sx != sx || placed_.sy != sy ||
+        frame.left != placed_.frame.left || frame.top != placed_.frame.top ||
+        frame.right != placed_.frame.right || frame.bottom != placed_.frame.bottom)
+        return false;
+    UIWindowBase* window = Window();
+    const bool locked = window != nullptr && window->LockWindow();
+    UIListItem* item = items_.back();
+    UIElement* shown = Shown(item);
+    float y = placed_.y;
+    if (!item->IsVisibleRow()) {
+        shown->SetHideCount(HideCount() + 1);
+    } else {
+        if (UIElement* element = item->Element()) {
+            const float x = inset_ + static_cast<float>(item->Level()) * indent_;
+            element->MoveTo(PPoint(frame.left - sx + x, frame.top + y));
+            element->Relayout(frame.Width() - x, 10);
+        } else {
+            const float width = fixedRowWidth_ < 0 ? frame.Width() : fixedRowWidth_;
+            item->MoveTo(PPoint(frame.left - sx, frame.top + y));
+            if (item->GroupType() != UI_NOT_GROUP)
+                item->Relayout(width, item->Frame().Height());
+            else
+                item->ResizeTo(width, item->Frame().Height(), false);
+        }
+        shown->SetHideCount(HideCount());
+        y += shown->Frame().Height() + gap_;
+        if ((flags_ & UI_LIST_REPORT_SEEN) && !item->seen_ && (shown->Frame() & frame).HasArea()) {
+            item->seen_ = true;
+            if (rowSeenHandler) rowSeenHandler(this, CountItems() - 1);
+        }
+        item->oddRow_ = (flags_ & UI_LIST_STRIPED) != 0 && (placed_.visible & 1) != 0;
+        ++placed_.visible;
+    }
+    const float width = fixedRowWidth_ < 0 ? frame.Width() : fixedRowWidth_;
+    SetDataRect(PRect(0, 0, width, std::max(0.0f, y - gap_ + sy)), 1, 1, false);
+    placed_.valid = true;
+    placed_.y = y;
+    placed_.count = CountItems();
+    Invalidate(false);
+    if (locked) window->UnlockWindow();
+    return true;
 }
 
 void UIList::SetDataPosition(PPoint where, bool clamp) {

@@ -2,6 +2,9 @@
 // show, what removal keeps, and what clearing keeps.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/ui/widgets/lists/ListTestKit.h"
 #include "ui/core/element/UIElementWatcher.h"
 
@@ -153,6 +156,42 @@ TEST_F(ListTest, ClearingKeepsTheRowsAskedForWithTheirElements) {
     list_->InsertItem(keptElementRow, -1, nullptr, false);
     EXPECT_EQ(control->Parent(), list_);
     EXPECT_EQ(list_->CountItems(), 2);
+}
+
+// Rows appended one at a time are placed by themselves; they must stand where a full
+// layout puts them, with the stripes counted over the visible rows.
+TEST_F(ListTest, AppendedRowsStandWhereAFullLayoutPutsThem) {
+    MakeList(UI_LIST_STRIPED);
+    UIListItem* p = Add("p");
+    Add("c", p);
+    list_->SetExpanded(p, false);
+    UIListItem* hiddenLast = nullptr;
+    for (int i = 0; i < 6; ++i) Add(("r" + std::to_string(i)).c_str());
+    UIListItem* q = Add("q");
+    list_->SetExpanded(q, true);
+    list_->SetExpanded(q, false);
+    hiddenLast = Add("under collapsed q", q);
+    Add("last");
+    std::vector<PRect> frames;
+    std::vector<bool> odd;
+    for (int32_t i = 0; i < list_->CountItems(); ++i) {
+        frames.push_back(list_->ItemAt(i)->Frame());
+        odd.push_back(list_->ItemAt(i)->IsOddRow());
+    }
+    PRect data;
+    list_->DataRect(&data);
+    list_->LayoutItems(true);
+    for (int32_t i = 0; i < list_->CountItems(); ++i) {
+        SCOPED_TRACE(i);
+        if (!list_->ItemAt(i)->IsVisibleRow()) continue;
+        EXPECT_EQ(list_->ItemAt(i)->Frame(), frames[static_cast<size_t>(i)]);
+        EXPECT_EQ(list_->ItemAt(i)->IsOddRow(), odd[static_cast<size_t>(i)]);
+    }
+    PRect full;
+    list_->DataRect(&full);
+    EXPECT_EQ(full, data);
+    EXPECT_FALSE(hiddenLast->IsVisibleRow());
+    EXPECT_GT(hiddenLast->HideCount(), list_->HideCount());
 }
 
 }  // namespace
