@@ -10,7 +10,9 @@
 // The first value lives in the slider's value binding: its own store by default, or a
 // variable, a data item (observed or not) or a handler the owner binds; a slider made with
 // a message template has a message binding, whose copy the slider posts itself, since its
-// reports carry the displayed value and the second value. The second value is the slider's.
+// reports carry the displayed value and the second value. A handler binding hears every
+// value the slider stores, its setters' included, with the report code. The second value is
+// the slider's own.
 //
 // Threads: presses and their drag loops run on the window's mouse-event worker, the wheel
 // on the main thread, both with the window lock held (a drag loop lets it go while it

@@ -560,4 +560,20 @@ TEST_F(SliderControl, AnObservedItemMovesTheKnob) {
     Win().UnlockWindow();
 }
 
+TEST_F(SliderControl, ABoundVariableFollowsTheDragWithinOneGesture) {
+    Make();
+    float level = 0;
+    std::vector<bool> gestures;
+    UIValueBinding binding = BindVariable(&level);
+    binding.SetGestureHandler([&](const UIValueGesture& g) { gestures.push_back(g.begin); });
+    slider_->SetBinding(std::move(binding));
+    ScriptPointer({{PPoint(101, 5), 1}});
+    Press(51);
+    EXPECT_FLOAT_EQ(level, 50);
+    EXPECT_FLOAT_EQ(slider_->GetValue(), 50);
+    EXPECT_EQ(gestures, (std::vector<bool>{true, false})) << "one gesture from press to release";
+    level = 80;
+    EXPECT_FLOAT_EQ(slider_->GetValue(), 80) << "the value is read where it lives";
+}
+
 }  // namespace
