@@ -1,5 +1,6 @@
 // Redrawing a panel of 40 numeric value selectors (a settings page's worth), in the button
-// look and in the plain-text look: the whole panel, and one selector after its value moved.
+// look, in the plain-text look, and in the button look with 40 sliders beside them: the
+// whole panel, and one selector after its value moved.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -7,6 +8,7 @@
 #include "base/chunks/PBufferWindow.h"
 #include "tests/support/ui/HeadlessWindow.h"
 #include "ui/controls/selectors/UIValueSelector.h"
+#include "ui/controls/sliders/UISliderControl.h"
 #include "ui/core/colors/UIColorManager.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/text/PFontEngine.h"
@@ -15,12 +17,22 @@ namespace {
 
 constexpr int kSelectors = 40;
 
+// What the panel holds.
+enum Kind : int64_t { kButtonLook = 0, kPlainText = 1, kWithSliders = 2 };
+
+const char* KindName(int64_t kind) {
+    return kind == kPlainText     ? "plain text"
+           : kind == kWithSliders ? "with 40 sliders"
+                                  : "button look";
+}
+
 struct Panel {
-    HeadlessWindow window{480, 900};
-    PBufferWindow bitmap{PRect(0, 0, 480, 900), 4};
+    HeadlessWindow window{720, 900};
+    PBufferWindow bitmap{PRect(0, 0, 720, 900), 4};
     std::vector<UIValueSelector<float>*> selectors;
 
-    explicit Panel(bool plain) {
+    explicit Panel(int64_t kind) {
+        const bool plain = kind == kPlainText;
         PFontEngine::AcquireInstance();
         PFontEngine::Instance()->LoadBuiltInFaces();
         PFontEngine::Instance()->SetFontForFunction("system", "Roboto");
@@ -29,11 +41,20 @@ struct Panel {
         root->SetSpacing(2);
         window.SetRoot(root);
         for (int i = 0; i < kSelectors; ++i) {
+            UIElement* row = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
+            row->SetSpacing(8);
             auto* s = new UIValueSelector<float>(plain ? kSelectorPlainText : 0);
             s->SetRange(0, 1000, 0.1f, 1, "%.1f", "Hz");
             s->SetValue(static_cast<float>(i * 17));
-            root->AddChild(s);
+            row->AddChild(s);
             selectors.push_back(s);
+            if (kind == kWithSliders) {
+                auto* slider =
+                    new UISliderControl(400, "Level", "%.0f", 0, 127, "0", "127", nullptr, 0);
+                slider->SetValue(static_cast<float>(i * 3), 3);
+                row->AddChild(slider);
+            }
+            root->AddChild(row);
         }
         window.PerformPendingLayouts();
     }
@@ -45,18 +66,18 @@ struct Panel {
 };
 
 void BM_PanelRedraw(benchmark::State& state) {
-    Panel panel(state.range(0) != 0);
+    Panel panel(state.range(0));
     for (auto _ : state) {
         panel.window.Invalidate(panel.window.Bounds(), 0, nullptr);
         panel.window.Render(panel.bitmap);
     }
     state.SetItemsProcessed(state.iterations() * kSelectors);
-    state.SetLabel(state.range(0) != 0 ? "plain text" : "button look");
+    state.SetLabel(KindName(state.range(0)));
 }
-BENCHMARK(BM_PanelRedraw)->Arg(0)->Arg(1);
+BENCHMARK(BM_PanelRedraw)->Arg(kButtonLook)->Arg(kPlainText)->Arg(kWithSliders);
 
 void BM_OneValueChanged(benchmark::State& state) {
-    Panel panel(state.range(0) != 0);
+    Panel panel(state.range(0));
     UIValueSelector<float>* s = panel.selectors[kSelectors / 2];
     float value = 0;
     for (auto _ : state) {
@@ -64,8 +85,8 @@ void BM_OneValueChanged(benchmark::State& state) {
         s->SetValue(value);
         panel.window.Render(panel.bitmap);
     }
-    state.SetLabel(state.range(0) != 0 ? "plain text" : "button look");
+    state.SetLabel(KindName(state.range(0)));
 }
-BENCHMARK(BM_OneValueChanged)->Arg(0)->Arg(1);
+BENCHMARK(BM_OneValueChanged)->Arg(kButtonLook)->Arg(kPlainText)->Arg(kWithSliders);
 
 }  // namespace

@@ -19,7 +19,8 @@ namespace {
 
 // The style bits of a numeric field: one line, everything selected, digits first.
 constexpr int kNumericEditStyle = 0x603;
-constexpr int64_t kPreciseScrollGap = 29000;
+// Milliseconds.
+constexpr int64_t kPreciseScrollGap = 29;
 
 // Releases a retained font at the end of a scope.
 struct HeldFont {
@@ -151,7 +152,7 @@ int64_t UIValueSelectorBase::ClockNow() const {
 }
 
 bool UIValueSelectorBase::PassPreciseScrollGate(int64_t* stamp) {
-    const int64_t now = ClockNow();
+    const int64_t now = ClockNow() / 1000;
     // A clock that went back (another window's) opens the gate too.
     if (now - *stamp <= kPreciseScrollGap && now >= *stamp) return false;
     *stamp = now;

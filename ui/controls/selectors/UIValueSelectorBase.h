@@ -87,7 +87,8 @@ protected:
     bool StillShown();
     // The time of the window's clock (the system's without a window), microseconds.
     int64_t ClockNow() const;
-    // Precise scrolling is taken at most once in 29 ms per value type; stamp is that type's.
+    // Precise scrolling is taken when more than 29 ms (whole milliseconds) have passed since
+    // it was last taken by a selector of the value type; stamp is that type's.
     bool PassPreciseScrollGate(int64_t* stamp);
     // The highlighted spin arrow: 0 none, 1 upper, 2 lower.
     void SetSpin(int32_t half);

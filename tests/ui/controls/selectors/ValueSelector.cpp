@@ -274,15 +274,25 @@ TEST_F(ValueSelector, WheelNotches) {
     }
 }
 
-TEST_F(ValueSelector, PreciseScrollStepsAtMostOncePer29Milliseconds) {
-    auto* s = Show(new FloatSelector(kSelectorPlainText));
-    s->SetRange(0, 100, 1, 1, "%.0f", nullptr);
-    s->SetValue(0);
-    for (int i = 0; i < 7; ++i) {  // every 10 ms
-        window().PreciseScrollAt(30, 25, 0, 0, 1);
-        Advance(10000);
+TEST_F(ValueSelector, PreciseScrollStepsOnlyAfterMoreThan29Milliseconds) {
+    struct Case {
+        int64_t gapMs;
+        int events;
+        float steps;
+    };
+    const Case cases[] = {{10, 7, 3}, {29, 4, 2}, {30, 4, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "every " << c.gapMs << " ms");
+        auto* s = Show(new FloatSelector(kSelectorPlainText));
+        s->SetRange(0, 100, 1, 1, "%.0f", nullptr);
+        s->SetValue(0);
+        Advance(1000000);  // well past the last accepted scroll
+        for (int i = 0; i < c.events; ++i) {
+            window().PreciseScrollAt(30, 25, 0, 0, 1);
+            Advance(c.gapMs * 1000);
+        }
+        EXPECT_EQ(s->GetValue(), c.steps);
     }
-    EXPECT_EQ(s->GetValue(), 3) << "at 0, 30 and 60 ms";
 }
 
 TEST_F(ValueSelector, PlainTextDragsMoveByDisplayUnits) {

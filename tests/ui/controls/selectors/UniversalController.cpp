@@ -1,0 +1,390 @@
+// The universal controller for byte values: which element the width shows, the label above
+// or beside it, the value's homes, and what buttons, the menu field and the check box do to
+// the value for each kind of value.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/attributes/DataItem.h"
+#include "tests/support/ui/SavePicture.h"
+#include "tests/support/ui/WidgetTestKit.h"
+#include "ui/controls/selectors/UIUniversalControllerT.h"
+#include "ui/core/text/PFontEngine.h"
+#include "ui/widgets/UIButton.h"
+#include "ui/widgets/UIMenuItem.h"
+#include "ui/widgets/UIPopUp.h"
+#include "ui/widgets/UIString.h"
+#include "ui/widgets/fields/UIButtonGroup.h"
+#include "ui/widgets/fields/UICheckBox.h"
+#include "ui/widgets/fields/UIMenuField.h"
+
+namespace {
+
+using ByteController = UIUniversalControllerT<signed char>;
+
+ByteController* ThreeChoices(uint32_t flags = 6, int32_t kind = kChoiceOneOf) {
+    auto* c = new ByteController(kind, flags);
+    c->AddItem("Low", 1)->AddItem("Middle", 2)->AddItem("High", 4);
+    return c;
+}
+
+class UniversalController : public WidgetTest {
+protected:
+    // The controller alone in a shown window's vertical root, laid out at the width.
+    ByteController* Show(ByteController* c, float width = 400) {
+        HeadlessWindow& w = Window(600, 200);
+        w.ShowWindow();
+        Root()->SetGroupType(UI_VERTICAL);
+        Root()->AddChild(c);
+        LayOut(c, width);
+        return c;
+    }
+    void LayOut(ByteController* c, float width) {
+        ASSERT_TRUE(window().LockWindow());
+        c->ComputeLimits();
+        c->Relayout(width, 40);
+        window().UnlockWindow();
+    }
+    void Click(UIElement* e) {
+        const PPoint p = e->Frame().Center();
+        const auto x = static_cast<int32_t>(p.x), y = static_cast<int32_t>(p.y);
+        window().HandleMouseButton({x, y, 1, 1, 0});
+        window().HandleMouseButton({x, y, -1, 1, 0});
+        Advance(1000000);
+    }
+    // A click in the field's box opens its menu.
+    void ChooseInMenu(ByteController* c, int index) {
+        window().ScriptMenuChoice(c->MenuField()->GetMenu()->ItemAt(index));
+        float x = 0, y = 0, w = 0, h = 0;
+        c->MenuField()->GetTextArea(&x, &y, &w, &h);
+        const PRect f = c->MenuField()->Frame();
+        const auto px = static_cast<int32_t>(f.left + x + 4),
+                   py = static_cast<int32_t>(f.top + y + h / 2);
+        window().HandleMouseButton({px, py, 1, 1, 0});
+        window().HandleMouseButton({px, py, -1, 1, 0});
+        Advance(1000000);
+    }
+    UIButton* ButtonAt(ByteController* c, int index) {
+        return static_cast<UIButton*>(c->ButtonGroup()->ChildAt(index));
+    }
+    HeadlessWindow& window() { return static_cast<HeadlessWindow&>(*Root()->Window()); }
+    static bool Shown(UIElement* e) { return e != nullptr && !e->IsHiddenWithin(e->Parent()); }
+};
+
+TEST_F(UniversalController, TheWidthChoosesButtonsAMenuFieldOrNothing) {
+    std::unique_ptr<ByteController> c(ThreeChoices());
+    c->ComputeLimits();
+    ASSERT_NE(c->ButtonGroup(), nullptr);
+    ASSERT_NE(c->MenuField(), nullptr);
+    EXPECT_EQ(c->CheckBox(), nullptr) << "three choices make no check box";
+    EXPECT_EQ(c->MenuField()->MinW(), 40);
+    const float buttons = c->ButtonGroup()->PrefW();
+    ASSERT_GT(buttons, 41);
+    struct Step {
+        float width;
+        ByteController::Mode mode;
+        bool buttonsShown, menuShown;
+    };
+    const Step steps[] = {
+        {buttons + 50, ByteController::kButtons, true, false},
+        {buttons, ByteController::kMenuField, false, true},
+        {41, ByteController::kMenuField, false, true},
+        {30, ByteController::kNone, false, true},  // nothing fits: the last one stays
+        {buttons + 1, ByteController::kButtons, true, false},
+        {30, ByteController::kNone, true, false},
+        {buttons - 1, ByteController::kMenuField, false, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "width " << s.width);
+        c->Relayout(s.width, 30);
+        EXPECT_EQ(c->ElementMode(), s.mode);
+        EXPECT_EQ(Shown(c->ButtonGroup()), s.buttonsShown);
+        EXPECT_EQ(Shown(c->MenuField()), s.menuShown);
+    }
+}
+
+TEST_F(UniversalController, ANarrowRowPutsTheLabelAbove) {
+    std::unique_ptr<ByteController> c(ThreeChoices());
+    c->SetLabel("Oversampling quality");
+    c->ComputeLimits();
+    ASSERT_NE(c->LabelElement(), nullptr);
+    const float label = c->LabelElement()->PrefW();
+    c->Relayout(600, 60);
+    EXPECT_EQ(c->GroupType(), UI_HORIZONTAL);
+    c->Relayout(label + 5, 60);
+    EXPECT_EQ(c->GroupType(), UI_VERTICAL);
+    c->Relayout(label + 300, 60);
+    EXPECT_EQ(c->GroupType(), UI_HORIZONTAL);
+    EXPECT_EQ(c->ElementMode(), ByteController::kButtons);
+}
+
+TEST_F(UniversalController, FlagsDecideWhatIsBuilt) {
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        int choices;
+        bool buttons, menu, checkBox;
+        ByteController::Mode first;
+    };
+    const Case cases[] = {
+        {"buttons and menu", 6, 3, true, true, false, ByteController::kButtons},
+        {"menu only", 2, 3, false, true, false, ByteController::kMenuField},
+        {"wrapping buttons", 0x10, 3, true, false, false, ByteController::kButtons},
+        {"a check box needs one or two choices", 1, 3, false, false, false, ByteController::kNone},
+        {"check box", 1, 2, false, false, true, ByteController::kCheckBox},
+        {"check box of one choice", 0x20, 1, false, false, true, ByteController::kCheckBox},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::unique_ptr<ByteController> c(new ByteController(kChoiceOneOf, k.flags));
+        for (int i = 0; i < k.choices; ++i)
+            c->AddItem(i == 0 ? "No" : "Yes", static_cast<signed char>(i));
+        c->ComputeLimits();
+        EXPECT_EQ(c->ButtonGroup() != nullptr, k.buttons);
+        EXPECT_EQ(c->MenuField() != nullptr, k.menu);
+        EXPECT_EQ(c->CheckBox() != nullptr, k.checkBox);
+        EXPECT_EQ(c->ElementMode(), k.first);
+    }
+}
+
+TEST_F(UniversalController, MenuLabelsHideSeparateAndDisable) {
+    auto* c = new ByteController(kChoiceOneOf, kChoiceMenuField);
+    c->AddItem("#hidden", 0)->AddItem("--", 1)->AddItem("-Off", 2)->AddItem("On", 3);
+    Show(c);
+    UIPopUp* menu = c->MenuField()->GetMenu();
+    ASSERT_EQ(menu->CountItems(), 3);
+    EXPECT_TRUE(menu->ItemAt(0)->IsSeparator());
+    EXPECT_STREQ(menu->ItemAt(1)->Label(), "Off");
+    EXPECT_FALSE(menu->ItemAt(1)->IsEnabled());
+    EXPECT_STREQ(menu->ItemAt(2)->Label(), "On");
+    EXPECT_TRUE(menu->ItemAt(2)->IsEnabled());
+    ChooseInMenu(c, 2);
+    EXPECT_EQ(c->GetValue(), 3);
+    EXPECT_TRUE(menu->ItemAt(2)->IsMarked());
+    EXPECT_STREQ(c->MenuField()->GetCaption(), "On");
+}
+
+TEST_F(UniversalController, BitsAreSetAndClearedByButtonsAndToggledByTheMenu) {
+    auto* c = Show(ThreeChoices(6, kChoiceBits), 600);
+    signed char bits = 1;
+    c->BindValue(&bits);
+    std::vector<ui_action> actions;
+    c->SetActionHandler([&](ByteController*, ui_action a) { actions.push_back(a); });
+    ASSERT_EQ(c->ElementMode(), ByteController::kButtons);
+    EXPECT_EQ(ButtonAt(c, 0)->GetState(), 1);
+    Click(ButtonAt(c, 1));
+    EXPECT_EQ(bits, 3);
+    EXPECT_EQ(ButtonAt(c, 1)->GetState(), 1);
+    Click(ButtonAt(c, 1));
+    EXPECT_EQ(bits, 1) << "off again clears the bit only";
+    Click(ButtonAt(c, 1));
+    LayOut(c, 60);
+    ASSERT_EQ(c->ElementMode(), ByteController::kMenuField);
+    ChooseInMenu(c, 2);
+    EXPECT_EQ(bits, 7);
+    ChooseInMenu(c, 2);
+    EXPECT_EQ(bits, 3);
+    EXPECT_EQ(actions, (std::vector<ui_action>{0, 0, 0, 0, 0}));
+    EXPECT_TRUE(c->MenuField()->GetMenu()->ItemAt(1)->IsMarked());
+    EXPECT_FALSE(c->MenuField()->GetMenu()->ItemAt(2)->IsMarked());
+}
+
+TEST_F(UniversalController, NoAndYesMakeACheckBoxCarryingTheLabel) {
+    auto* c = new ByteController(kChoiceOneOf, 0x21);
+    c->AddItem("No", 0)->AddItem("Yes", 1)->SetLabel("Smooth");
+    signed char option = 0;
+    c->BindValue(&option);
+    int actions = 0;
+    c->SetActionHandler([&](ByteController*, ui_action a) {
+        EXPECT_EQ(a, 0);
+        ++actions;
+    });
+    Show(c);
+    ASSERT_NE(c->CheckBox(), nullptr);
+    EXPECT_EQ(c->LabelElement(), nullptr) << "the check box carries the label";
+    EXPECT_STREQ(c->CheckBox()->GetLabel(), "Smooth");
+    EXPECT_EQ(c->CheckBox()->GetState(), 0);
+    Click(c->CheckBox());
+    EXPECT_EQ(option, 1);
+    EXPECT_EQ(c->GetValue(), 1);
+    EXPECT_EQ(actions, 1);
+    Click(c->CheckBox());
+    EXPECT_EQ(option, 0);
+    c->SetValue(1);
+    EXPECT_EQ(c->CheckBox()->GetState(), 1) << "a set value shows";
+    EXPECT_EQ(actions, 2) << "and runs no handler";
+}
+
+TEST_F(UniversalController, OneChoiceTogglesBetweenItsValueAndZero) {
+    auto* c = new ByteController(kChoiceOneOf, kChoiceButtons);
+    c->AddItem("Mute", 5);
+    Show(c);
+    Click(ButtonAt(c, 0));
+    EXPECT_EQ(c->GetValue(), 5);
+    Click(ButtonAt(c, 0));
+    EXPECT_EQ(c->GetValue(), 0);
+}
+
+TEST_F(UniversalController, SwitchesKeepTheirOwnFlags) {
+    auto* c = Show(ThreeChoices(6, kChoiceSwitches), 600);
+    int actions = 0;
+    c->SetActionHandler([&](ByteController*, ui_action) { ++actions; });
+    Click(ButtonAt(c, 2));
+    EXPECT_EQ(c->Choices().ItemAt(2)->flag, 1);
+    EXPECT_EQ(c->GetValue(), 0);
+    LayOut(c, 60);
+    EXPECT_STREQ(c->MenuField()->GetCaption(), "Select");
+    ChooseInMenu(c, 0);
+    EXPECT_EQ(c->Choices().ItemAt(0)->flag, 1) << "the item's mark toggled";
+    ChooseInMenu(c, 0);
+    EXPECT_EQ(c->Choices().ItemAt(0)->flag, 0);
+    EXPECT_EQ(actions, 0);
+}
+
+TEST_F(UniversalController, TheValueIsReadFromTheFirstHomeAndWrittenToAll) {
+    struct Case {
+        const char* what;
+        bool item, observed, variable;
+        signed char expected;
+    };
+    // The homes hold 10 (item), 20 (observed item), 30 (variable); the own store 40.
+    const Case cases[] = {
+        {"every home", true, true, true, 10},
+        {"observed item and variable", false, true, true, 20},
+        {"variable", false, false, true, 30},
+        {"own store", false, false, false, 40},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        int8_t itemByte = 10;
+        DataItem item{&itemByte};
+        DataItem observed{int32_t(20)};
+        signed char variable = 30;
+        ByteController c(kChoiceOneOf, 6);
+        c.AddItem("A", 5);
+        c.SetValue(40);
+        if (k.variable) c.BindValue(&variable);
+        if (k.observed) c.ObserveValueItem(&observed);
+        if (k.item) c.BindValueItem(&item);
+        EXPECT_EQ(c.GetValue(), k.expected);
+        c.ChooseValue(5);
+        EXPECT_EQ(c.GetValue(), 5);
+        EXPECT_EQ(item.AsInt8(), k.item ? 5 : 10);
+        EXPECT_EQ(observed.AsInt32(), k.observed ? 5 : 20);
+        EXPECT_EQ(variable, k.variable ? 5 : 30);
+    }
+}
+
+TEST_F(UniversalController, EnablingReachesElementsBuiltLaterAndTheOnesNotShown) {
+    auto* c = ThreeChoices();
+    c->SetEnabled(false);
+    Show(c, 600);
+    EXPECT_FALSE(c->ButtonGroup()->IsEnabled());
+    EXPECT_FALSE(c->MenuField()->IsEnabled());
+    ASSERT_TRUE(window().LockWindow());
+    c->SetEnabled(true);
+    window().UnlockWindow();
+    LayOut(c, 60);
+    EXPECT_TRUE(c->MenuField()->IsEnabled());
+    EXPECT_TRUE(c->IsEnabled());
+}
+
+TEST_F(UniversalController, ACaptionWaitsForTheMenuField) {
+    auto* c = new ByteController(kChoiceBits, kChoiceMenuField);
+    c->AddItem("Left", 1)->AddItem("Right", 2);
+    c->SetCaption(PString("Channels"));
+    Show(c);
+    EXPECT_STREQ(c->MenuField()->GetCaption(), "Channels");
+    c->MenuField()->SetCaption("Both");
+    c->UpdateElements();
+    EXPECT_STREQ(c->MenuField()->GetCaption(), "Both") << "shown once, then forgotten";
+}
+
+TEST_F(UniversalController, AHandlerMayDeleteTheController) {
+    auto* c = Show(ThreeChoices(), 600);
+    c->SetActionHandler([this](ByteController* self, ui_action) {
+        Root()->RemoveChild(self, true);  // deletes it
+    });
+    Click(ButtonAt(c, 2));
+    EXPECT_EQ(Root()->CountChildren(), 0);
+}
+
+// Others change the observed item on their own thread; the controller shows it once the
+// window's looper has run, with the window locked.
+TEST(UniversalControllerObserving, OutsideChangesShowOnTheWindowsThread) {
+    PFontEngine::AcquireInstance();
+    PFontEngine::Instance()->LoadBuiltInFaces();
+    auto* window = new HeadlessWindow(400, 60);
+    window->SetAnimationThreadEnabled(false);
+    window->SetRoot(UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0));
+    window->Run();
+    DataItem observed{int32_t(1)};
+    auto* c = ThreeChoices();
+    c->ObserveValueItem(&observed);
+    ASSERT_TRUE(window->LockWindow());
+    window->Root()->AddChild(c);
+    c->ComputeLimits();
+    c->Relayout(400, 40);
+    window->UnlockWindow();
+    ASSERT_EQ(c->ElementMode(), ByteController::kButtons);
+    auto* middle = static_cast<UIButton*>(c->ButtonGroup()->ChildAt(1));
+    EXPECT_EQ(middle->GetState(), 0);
+    std::thread([&] { observed.SetInt32(2); }).join();
+    std::promise<void> reached;
+    window->PostLambda([&] { reached.set_value(); });
+    reached.get_future().wait();
+    ASSERT_TRUE(window->LockWindow());
+    EXPECT_EQ(middle->GetState(), 1);
+    EXPECT_EQ(c->GetValue(), 2);
+    // The controller lets the item go before the item does.
+    window->Root()->RemoveChild(c, false);
+    window->UnlockWindow();
+    window->Quit();
+    PFontEngine::ReleaseInstance();
+}
+
+}  // namespace
+
+namespace {
+
+// One controller laid out at three widths, and the check-box form, drawn: each shows
+// something within its frame.
+TEST_F(UniversalController, DrawnAtThreeWidths) {
+    UseTheme();
+    HeadlessWindow& w = Window(420, 200);
+    const float widths[] = {400, 120, 30};
+    std::vector<ByteController*> rows;
+    for (int i = 0; i < 3; ++i) {
+        ByteController* c = ThreeChoices();
+        c->SetLabel("Mode");
+        c->SetValue(2);
+        Place(c, PRect(10, 10 + 40.0f * i, 10 + widths[i], 40 + 40.0f * i));
+        c->ComputeLimits();
+        c->Relayout(widths[i], 30);
+        rows.push_back(c);
+    }
+    auto* check = new ByteController(kChoiceOneOf, 0x21);
+    check->AddItem("No", 0)->AddItem("Yes", 1)->SetLabel("Smooth")->SetValue(1);
+    Place(check, PRect(10, 130, 200, 160));
+    check->ComputeLimits();
+    check->Relayout(190, 30);
+    Redraw(0xff000000);
+    SavePicture(*w.Bitmap(), "byte-controllers");
+    EXPECT_EQ(rows[0]->ElementMode(), ByteController::kButtons);
+    EXPECT_EQ(rows[1]->ElementMode(), ByteController::kMenuField);
+    EXPECT_EQ(rows[2]->GroupType(), UI_VERTICAL);
+    auto drawn = [&](PRect r) {
+        for (float y = r.top; y < r.bottom; ++y)
+            for (float x = r.left; x < r.right; ++x)
+                if (Pixel(x, y) != 0xff000000u) return true;
+        return false;
+    };
+    for (ByteController* c : rows) EXPECT_TRUE(drawn(c->Frame()));
+    EXPECT_TRUE(drawn(check->Frame()));
+}
+
+}  // namespace
