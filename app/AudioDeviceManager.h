@@ -93,11 +93,11 @@ public:
     // Frames the render thread keeps rendered ahead of the device beyond the block the
     // device plays next. A block that comes late by less than the cushion costs nothing;
     // each frame of cushion adds a frame of latency from a note to its sound. At 48 kHz,
-    // 256 frames a cycle and every core busy, two cycles lost no frame with real-time
-    // scheduling and 3,600 to 28,000 a minute without, fewer than the 1,024 and 40,960 of
-    // a FIFO filled up to the over-full rule's level, at three cycles' latency instead of
-    // four; one cycle still lost up to 3,072 a minute with real-time scheduling, and three
-    // did no better than two.
+    // 256 frames a cycle and every core busy, two cycles cut the frames lost a minute
+    // 4 to 20 times from what no cushion lost in the same hour (with real-time scheduling
+    // 0 to 7,000 against 3,000 to 26,000; without, 3,600 to 28,000 against 73,000 to
+    // 390,000), at three cycles' latency where a FIFO filled up to the over-full rule's
+    // level had four; one cycle lost 1.2 to 7 times as many as two, and three did no better.
     static constexpr int32_t kRenderCushionFrames = 512;
     // The cushion asked for (kRenderCushionFrames unless set), rounded up to whole blocks.
     // It stays below the level at which the over-full rule discards blocks, which leaves
