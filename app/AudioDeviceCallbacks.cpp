@@ -35,6 +35,8 @@ void AudioDeviceManager::SetBlockSizeFor(int frames) {
     block_size_.store(block);
     // Blocks asked for at the old size no longer match what the device counts.
     fifo_.ForgetRequests();
+    cushion_units_ = 0;
+    cushion_given_.store(0);
 }
 
 int AudioDeviceManager::UnitsFor(int frames) const {
@@ -63,9 +65,26 @@ int AudioDeviceManager::DiscardFadeFrames() const {
                             1000000);
 }
 
+int AudioDeviceManager::CushionBlocks(int lower_blocks) const {
+    const int64_t block = std::max<int32_t>(block_size_.load(), 1);
+    const int64_t wanted = (std::max<int64_t>(cushion_frames_.load(), 0) + block - 1) / block;
+    // The fill the over-full rule sees holds, besides the cushion, the block this callback
+    // reads, the one the first callback found missing (that silence made no frame stale)
+    // and the one the render thread may have written since this callback's release.
+    return static_cast<int>(std::clamp<int64_t>(wanted, 0, std::max(lower_blocks - 3, 0)));
+}
+
 void AudioDeviceManager::RequestBlocks(int frames, int lower_blocks) {
-    const int units = UnitsFor(frames);
-    // Told before the release: the render thread may answer before this callback reads.
+    int units = UnitsFor(frames);
+    const int cushion = CushionBlocks(lower_blocks);
+    if (cushion > cushion_units_) {
+        units += cushion - cushion_units_;
+        cushion_units_ = cushion;
+        cushion_given_.store(cushion * block_size_.load());
+    }
+    // Told before the release, in one request: the render thread may answer before this
+    // callback reads, and a read that falls short of the cushion misses no frame that was
+    // due.
     fifo_.RequestFrames(units * block_size_.load());
     render_semaphore_->Release(units);
     if (ShouldDiscard(fifo_.GetFillFrames(), frames, lower_blocks)) {

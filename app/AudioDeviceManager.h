@@ -6,9 +6,11 @@
 //
 // A render thread that falls behind costs only the silence the device played meanwhile:
 // each callback tells the FIFO what it asked for, and the frames it had to play as
-// silence are dropped when they arrive late. A block the over-full rule discards is
-// joined to the next with a short crossfade. The render thread asks for real-time
-// scheduling below the device threads' and logs once when the system refuses it.
+// silence are dropped when they arrive late. So that a render that is only a little late
+// costs nothing, the first callback of each block size asks for a cushion of blocks
+// beyond its own, which the render thread then keeps ahead of the device. A block the
+// over-full rule discards is joined to the next with a short crossfade. The render thread asks for
+// real-time scheduling below the device threads' and logs once when the system refuses it.
 //
 // One exists per process; the device layers reach its fill callbacks through a
 // process-wide pointer.
@@ -88,6 +90,23 @@ public:
     // 0 cuts).
     void SetDiscardFade(int64_t microseconds) { discard_fade_us_.store(microseconds); }
 
+    // Frames the render thread keeps rendered ahead of the device beyond the block the
+    // device plays next. A block that comes late by less than the cushion costs nothing;
+    // each frame of cushion adds a frame of latency from a note to its sound. At 48 kHz,
+    // 256 frames a cycle and every core busy, two cycles cut the frames lost a minute
+    // 4 to 20 times from what no cushion lost in the same hour (with real-time scheduling
+    // 0 to 7,000 against 3,000 to 26,000; without, 3,600 to 28,000 against 73,000 to
+    // 390,000), at three cycles' latency where a FIFO filled up to the over-full rule's
+    // level had four; one cycle lost 1.2 to 7 times as many as two, and three did no better.
+    static constexpr int32_t kRenderCushionFrames = 512;
+    // The cushion asked for (kRenderCushionFrames unless set), rounded up to whole blocks.
+    // It stays below the level at which the over-full rule discards blocks, which leaves
+    // none for the interleaved outputs. A new size applies from the next callback when it
+    // grows, else from the next change of block size.
+    void SetRenderCushion(int32_t frames) { cushion_frames_.store(frames); }
+    // Frames of cushion the open output was given (0 before its first callback).
+    int32_t GetCushionFrames() const { return cushion_given_.load(); }
+
     static int ASIOCallback(float** inputs, float** outputs, int input_count, int output_count,
                             int frames, int position);
     static void InterleavedCallback(int16_t* buffer, int frames);
@@ -136,6 +155,8 @@ private:
     // discards one block, crossfaded, when the over-full rule says so.
     void RequestBlocks(int frames, int lower_blocks);
     int DiscardFadeFrames() const;
+    // Blocks of cushion for a callback with this lower threshold of the over-full rule.
+    int CushionBlocks(int lower_blocks) const;
 
     static uint32_t RenderThreadMain(void* manager);
 
@@ -166,6 +187,10 @@ private:
     std::atomic<int32_t> wake_units_{0};
     std::atomic<int64_t> block_delay_us_{0};
     std::atomic<int64_t> discard_fade_us_{3000};
+    std::atomic<int32_t> cushion_frames_{kRenderCushionFrames};
+    // Units released as cushion since the block size was set, and their frames.
+    int32_t cushion_units_ = 0;
+    std::atomic<int32_t> cushion_given_{0};
     std::unique_ptr<PThread> render_thread_;
     RenderThreadEntry render_entry_ = nullptr;
     void* render_argument_ = nullptr;

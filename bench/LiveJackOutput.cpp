@@ -12,7 +12,8 @@
 //
 // Two set-ups: without real-time rights (a user outside the audio group: the server runs
 // without real-time scheduling and this process may not take it) and with them.
-// VORL_LIVE_SECONDS sets the seconds of each measurement (default 30).
+// VORL_LIVE_SECONDS sets the seconds of each measurement (default 30); VORL_LIVE_CUSHION
+// the frames the render thread keeps ahead of the device (default: the program's own).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -50,6 +51,11 @@ int Seconds() {
     const char* text = std::getenv("VORL_LIVE_SECONDS");
     const int seconds = text ? std::atoi(text) : 0;
     return seconds > 0 ? seconds : 30;
+}
+
+int32_t Cushion() {
+    const char* text = std::getenv("VORL_LIVE_CUSHION");
+    return text ? std::atoi(text) : AudioDeviceManager::kRenderCushionFrames;
 }
 
 // Drops or restores the calling thread's right to real-time scheduling (threads it starts
@@ -271,6 +277,7 @@ void BM_LiveJackOutput(benchmark::State& state) {
         engine.CreateDefaultSound();
         engine.SetSampleRate(kRate);
         auto audio = std::make_unique<AudioDeviceManager>();
+        audio->SetRenderCushion(Cushion());
         audio->InitASIO(nullptr);
         if (audio->SelectDevice("JACK", "", 0, 0, 0, false) != 0 ||
             audio->GetBlockSize() != kCycleFrames) {
@@ -312,6 +319,7 @@ void BM_LiveJackOutput(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
         audio->Stop();
         audio->StopRenderThread();
+        const int32_t cushion = audio->GetCushionFrames();
         watch.numbered.store(false);
         ASIOHostCommand(kASIOInit, reinterpret_cast<intptr_t>(&AudioDeviceManager::ASIOCallback),
                         nullptr);
@@ -327,6 +335,7 @@ void BM_LiveJackOutput(benchmark::State& state) {
             state.counters["latency_median"] = static_cast<double>(latencies[latencies.size() / 2]);
             state.counters["latency_max"] = static_cast<double>(latencies.back());
         }
+        state.counters["cushion"] = static_cast<double>(cushion);
         state.counters["silent_per_min"] = static_cast<double>(watch.silent_frames) * per_minute;
         state.counters["dropped_per_min"] = static_cast<double>(watch.dropped_frames) * per_minute;
         state.counters["cuts_per_min"] = static_cast<double>(watch.cuts) * per_minute;

@@ -496,6 +496,112 @@ TEST_F(AudioDeviceManagerTest, AHeldRenderThreadCostsOnlyTheBlocksItMissed) {
     m.StopRenderThread();
 }
 
+namespace {
+
+// Left samples of one ASIO callback, as frame numbers (0 for silence).
+std::vector<int> ASIOCall(int frames) {
+    std::vector<float> left(static_cast<size_t>(frames), 9.0f);
+    std::vector<float> right(static_cast<size_t>(frames), 9.0f);
+    float* outputs[2] = {left.data(), right.data()};
+    AudioDeviceManager::ASIOCallback(nullptr, outputs, 0, 2, frames, 0);
+    std::vector<int> numbers;
+    for (size_t i = 0; i < left.size(); ++i) {
+        EXPECT_EQ(right[i], -left[i]);
+        numbers.push_back(FrameNumber(left[i]));
+    }
+    return numbers;
+}
+
+}  // namespace
+
+// The first callback of a block size asks for the cushion besides its own block, in whole
+// blocks and never so many that the fill would reach the level at which blocks are
+// discarded; later callbacks ask for their own block only.
+TEST_F(AudioDeviceManagerTest, TheFirstCallbackAsksForTheCushionBelowTheDiscardLevel) {
+    struct Case {
+        const char* what;
+        bool asio;
+        int block;
+        int cushion_frames;
+        int cushion_blocks;
+        int cushion_blocks_at_half;  // after a change to blocks of half the size
+    };
+    const Case cases[] = {
+        {"ASIO, two blocks", true, 256, 512, 2, 2},
+        {"ASIO, rounded up to whole blocks", true, 512, 600, 2, 2},
+        {"ASIO, larger blocks", true, 1024, 512, 1, 1},
+        {"ASIO, none", true, 256, 0, 0, 0},
+        {"ASIO, held below the discard level", true, 256, 100000, 2, 2},
+        {"ASIO, one block that is two at half the size", true, 256, 256, 1, 2},
+        {"interleaved, no room below its discard level", false, 256, 512, 0, 0},
+    };
+    for (const Case& c : cases) {
+        AudioDeviceManager m;
+        m.SetRenderCushion(c.cushion_frames);
+        SampleFIFO& fifo = m.GetFIFO();
+        auto call = [&](int frames) { return c.asio ? ASIOCall(frames) : InterleavedCall(frames); };
+        EXPECT_EQ(call(c.block), std::vector<int>(c.block, 0)) << c.what;
+        EXPECT_EQ(m.GetCushionFrames(), c.cushion_blocks * c.block) << c.what;
+        EXPECT_EQ(fifo.GetOwedFrames(), (1 + c.cushion_blocks) * c.block) << c.what;
+        // Nothing was due yet: the silence made no frame stale.
+        EXPECT_EQ(fifo.GetStaleFrames(), 0) << c.what;
+        call(c.block);
+        EXPECT_EQ(fifo.GetOwedFrames(), (2 + c.cushion_blocks) * c.block) << c.what;
+        // A new block size forgets the old requests and asks for the cushion anew.
+        const int half = c.block / 2;
+        call(half);
+        EXPECT_EQ(m.GetCushionFrames(), c.cushion_blocks_at_half * half) << c.what;
+        EXPECT_EQ(fifo.GetOwedFrames(), (1 + c.cushion_blocks_at_half) * half) << c.what;
+        EXPECT_TRUE(UnitsAvailable(m, 3 + c.cushion_blocks + c.cushion_blocks_at_half)) << c.what;
+    }
+}
+
+// The test is the device of a low-latency output with a cushion of two blocks, and calls
+// back one block at a time: a render thread held while the device plays the cushion costs
+// nothing; held for longer, each further callback plays silence, the blocks rendered for
+// them late are dropped, and the cushion is whole again afterwards.
+TEST_F(AudioDeviceManagerTest, TheCushionCoversARenderThreadHeldForLessThanIt) {
+    constexpr int kBlock = 64;
+    AudioDeviceManager m;
+    m.SetRenderCushion(2 * kBlock);
+    RenderProbe probe;
+    probe.manager = &m;
+    ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
+    SampleFIFO& fifo = m.GetFIFO();
+    auto answered = [&] { return fifo.GetOwedFrames() == 0 && fifo.GetStaleFrames() == 0; };
+    m.DelayNextBlock(20000);
+    EXPECT_EQ(ASIOCall(kBlock), std::vector<int>(kBlock, 0));
+    ASSERT_TRUE(RenderReaches(answered));
+    EXPECT_EQ(fifo.GetFillFrames(), 3 * kBlock);
+    int next = 1;
+    for (int block = 0; block < 4; ++block, next += kBlock) {
+        EXPECT_EQ(ASIOCall(kBlock), Numbers(next, kBlock));
+        ASSERT_TRUE(RenderReaches(answered));
+        EXPECT_EQ(fifo.GetFillFrames(), 3 * kBlock);
+    }
+    // The render thread takes the unit of the first callback and sleeps on it through
+    // this callback and two more: the three blocks in the FIFO play.
+    m.DelayNextBlock(500000);
+    for (int block = 0; block < 3; ++block, next += kBlock) {
+        EXPECT_EQ(ASIOCall(kBlock), Numbers(next, kBlock)) << block;
+    }
+    EXPECT_EQ(fifo.GetStaleFrames(), 0);
+    // Two callbacks more play silence.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(ASIOCall(kBlock), std::vector<int>(kBlock, 0)) << i;
+    }
+    EXPECT_EQ(fifo.GetStaleFrames(), 2 * kBlock);
+    ASSERT_TRUE(RenderReaches(answered));
+    EXPECT_EQ(fifo.GetFillFrames(), 3 * kBlock);
+    next += 2 * kBlock;
+    for (int block = 0; block < 4; ++block, next += kBlock) {
+        EXPECT_EQ(ASIOCall(kBlock), Numbers(next, kBlock)) << block;
+        ASSERT_TRUE(RenderReaches(answered));
+        EXPECT_EQ(fifo.GetFillFrames(), 3 * kBlock);
+    }
+    m.StopRenderThread();
+}
+
 TEST_F(AudioDeviceManagerTest, ADiscardedBlockIsJoinedWithACrossfade) {
     constexpr int kBlock = 256;
     // 3 ms at the manager's 48000 Hz.

@@ -379,10 +379,10 @@ int PriorityRecordingFill(float** inputs, float** outputs, int input_count, int 
 }  // namespace
 
 // Every core busy with threads of normal priority, and the render thread held back once
-// for about three cycles: the recording has that gap, after which the frame that was due
-// plays, and no frame out of order, repeated or cut anywhere. (Real-time threads of other
-// programs can still hold up the server's cycles now and then: every other gap must be
-// whole cycles followed by the frame that was due as well.)
+// for about three cycles beyond its cushion: the recording has that gap, after which the
+// frame that was due plays, and no frame out of order, repeated or cut anywhere.
+// (Real-time threads of other programs can still hold up the server's cycles now and
+// then: every other gap must be whole cycles followed by the frame that was due as well.)
 TEST_F(JackOutputTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
     AudioDeviceManager m;
     ASSERT_EQ(m.InitASIO(nullptr), 1);
@@ -399,7 +399,9 @@ TEST_F(JackOutputTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
     const size_t start = recorder.Count();
     ASSERT_TRUE(WaitFor([&] { return recorder.Count() >= start + kServerRate / 4; }));
     constexpr int kHeldFrames = 3 * kServerFrames;
-    m.DelayNextBlock(int64_t{kHeldFrames} * 1000000 / kServerRate);
+    // The cushion plays while the render thread is held, then the silence begins.
+    const int64_t hold_frames = int64_t{m.GetCushionFrames()} + kHeldFrames;
+    m.DelayNextBlock(hold_frames * 1000000 / kServerRate);
     const size_t held = recorder.Count();
     EXPECT_TRUE(WaitFor([&] { return recorder.Count() >= held + kServerRate / 4; }));
     m.Stop();
