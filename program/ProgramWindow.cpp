@@ -6,6 +6,7 @@
 #include "app/ApplicationHandler.h"
 #include "base/messaging/PApplication.h"
 #include "base/strings/PString.h"
+#include "ui/core/icons/IconFactory.h"
 #include "ui/core/platform/SDLEventLoop.h"
 #include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/platform/UIWindowSDL.h"
@@ -27,6 +28,8 @@ void OpenWindow(PApplication* app) {
     PFontEngine::AcquireInstance();
     PFontEngine::Instance()->LoadBuiltInFaces();
     PFontEngine::Instance()->SetFontForFunction("system", "Roboto");
+    // Texts name icons inline (the search field's magnifier, say).
+    InstallIconsInTextLayouts();
     gMessages = std::make_unique<UIMessageRoute>();
     InstallSDLEventLoop();
     // Made by the loop on the main thread, once it runs.
