@@ -146,16 +146,16 @@ void RenderWorkers::RunJobs(int32_t own) {
     }
 }
 
-void RenderWorkers::Run(int32_t count, Job job, void* context) {
-    Run(count, job, context, ActiveThreads());
+int32_t RenderWorkers::Run(int32_t count, Job job, void* context) {
+    return Run(count, job, context, ActiveThreads());
 }
 
-void RenderWorkers::Run(int32_t count, Job job, void* context, int32_t threads) {
-    if (count <= 0 || job == nullptr) return;
+int32_t RenderWorkers::Run(int32_t count, Job job, void* context, int32_t threads) {
+    if (count <= 0 || job == nullptr) return 1;
     const int32_t helpers = std::min({ActiveThreads() - 1, threads - 1, count - 1, Capacity() - 1});
     if (helpers <= 0 || busy_.exchange(true, std::memory_order_acquire)) {
         for (int32_t i = 0; i < count; ++i) job(context, i);
-        return;
+        return 1;
     }
     job_ = job;
     context_ = context;
@@ -177,6 +177,7 @@ void RenderWorkers::Run(int32_t count, Job job, void* context, int32_t threads) 
     RunJobs(0);
     WaitForBatch();
     busy_.store(false, std::memory_order_release);
+    return shares;
 }
 
 void RenderWorkers::WaitForBatch() {

@@ -42,12 +42,13 @@ public:
     // Calls job(context, i) once for every i in [0, count) on the active threads, the
     // caller among them, and returns when all calls have returned. One batch runs at a
     // time: a caller that finds another's batch under way (a sound rendered to a file
-    // while the render thread plays) runs its jobs itself rather than wait.
-    void Run(int32_t count, Job job, void* context);
+    // while the render thread plays) runs its jobs itself rather than wait. Answers how
+    // many threads the batch was handed to, the caller counted.
+    int32_t Run(int32_t count, Job job, void* context);
     // The same on at most `threads` of the active threads (the caller counted): 1 runs
     // every job on the caller. The caller owns the first run of jobs, worker k the
     // (k + 2)-th.
-    void Run(int32_t count, Job job, void* context, int32_t threads);
+    int32_t Run(int32_t count, Job job, void* context, int32_t threads);
 
 private:
     struct Worker {
