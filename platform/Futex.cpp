@@ -31,4 +31,24 @@ void FutexWakeAll(std::atomic<uint32_t>* word) {
 #endif
 }
 
+void FutexWaitBits(std::atomic<uint32_t>* word, uint32_t expected, uint32_t bits) {
+#if defined(__linux__)
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_BITSET_PRIVATE, expected,
+            nullptr, nullptr, bits);
+#else
+    (void)bits;
+    word->wait(expected);
+#endif
+}
+
+void FutexWakeBits(std::atomic<uint32_t>* word, uint32_t bits) {
+#if defined(__linux__)
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE_BITSET_PRIVATE, INT_MAX,
+            nullptr, nullptr, bits);
+#else
+    (void)bits;
+    word->notify_all();
+#endif
+}
+
 }  // namespace platform

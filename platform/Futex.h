@@ -15,6 +15,12 @@ void FutexWait(std::atomic<uint32_t>* word, uint32_t expected);
 // Wakes every thread sleeping on the word.
 void FutexWakeAll(std::atomic<uint32_t>* word);
 
+// The same with a mask of bits: a sleeper gives its bits, and a wake reaches only the
+// sleepers that share a bit with the waker's, so that one call wakes just the threads it
+// needs. Where the system has no such wait, every sleeper is woken (and checks its word).
+void FutexWaitBits(std::atomic<uint32_t>* word, uint32_t expected, uint32_t bits);
+void FutexWakeBits(std::atomic<uint32_t>* word, uint32_t bits);
+
 // A hint to the processor inside a spin loop: lets the sibling hardware thread run and
 // saves power while the loop waits for another core.
 inline void CpuRelax() {

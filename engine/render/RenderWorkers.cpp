@@ -14,12 +14,57 @@ constexpr int32_t kWorkerPriority = 120;
 // between two sub-blocks of a block but not the wait for the next device block.
 constexpr int32_t kSpinRounds = 4000;
 
-constexpr uint64_t kNextJob = uint64_t{1} << 32;
+constexpr uint64_t kLow = 0xFFFFFFFFu;
+constexpr uint64_t kEndUnit = uint64_t{1} << 32;
+
+uint64_t PackShare(uint32_t next, uint32_t end) {
+    return uint64_t{next} | (uint64_t{end} << 32);
+}
+
+// The bit worker k sleeps with: one each for the first 31, the last one shared by the rest.
+uint32_t WakeBit(int32_t worker) {
+    return uint32_t{1} << std::min(worker, 31);
+}
+
+// The bits of workers 0 to count - 1.
+uint32_t WakeBitsBelow(int32_t count) {
+    if (count <= 0) return 0;
+    return count >= 32 ? ~uint32_t{0} : (WakeBit(count - 1) << 1) - 1;
+}
+
+// Takes the first job of a share; false when it holds none.
+bool TakeFirst(std::atomic<uint64_t>& share, uint32_t* job) {
+    uint64_t jobs = share.load(std::memory_order_acquire);
+    for (;;) {
+        const auto next = static_cast<uint32_t>(jobs & kLow);
+        if (next >= static_cast<uint32_t>(jobs >> 32)) return false;
+        if (share.compare_exchange_weak(jobs, jobs + 1, std::memory_order_acq_rel,
+                                        std::memory_order_acquire)) {
+            *job = next;
+            return true;
+        }
+    }
+}
+
+// Takes the last job of a share; false when it holds none.
+bool TakeLast(std::atomic<uint64_t>& share, uint32_t* job) {
+    uint64_t jobs = share.load(std::memory_order_acquire);
+    for (;;) {
+        const auto end = static_cast<uint32_t>(jobs >> 32);
+        if (static_cast<uint32_t>(jobs & kLow) >= end) return false;
+        if (share.compare_exchange_weak(jobs, jobs - kEndUnit, std::memory_order_acq_rel,
+                                        std::memory_order_acquire)) {
+            *job = end - 1;
+            return true;
+        }
+    }
+}
 
 }  // namespace
 
 RenderWorkers::RenderWorkers(int32_t threads) {
     const int32_t wanted = std::clamp(threads, 1, kMaxThreads) - 1;
+    shares_ = std::make_unique<Share[]>(static_cast<size_t>(wanted) + 1);
     workers_.reserve(static_cast<size_t>(wanted));
     for (int32_t i = 0; i < wanted; ++i) {
         auto worker = std::make_unique<Worker>();
@@ -53,6 +98,7 @@ uint32_t RenderWorkers::WorkerMain(void* argument) {
 }
 
 void RenderWorkers::WorkerLoop(int32_t index) {
+    const uint32_t bit = WakeBit(index);
     // The generation the pool had when the worker was made: a batch, or the stop, that
     // came before the thread got going is still seen as new.
     uint32_t seen = 0;
@@ -65,11 +111,11 @@ void RenderWorkers::WorkerLoop(int32_t index) {
                 platform::CpuRelax();
                 continue;
             }
-            // Counted as a sleeper before the last look, so that Run either sees the count
-            // and wakes it or published its batch before that look.
-            sleepers_.fetch_add(1);
-            if (generation_.load() == seen) platform::FutexWait(&generation_, seen);
-            sleepers_.fetch_sub(1);
+            // Marked as sleeping before the last look, so that Run either sees the mark and
+            // wakes it or published its batch before that look.
+            sleeping_.fetch_or(bit);
+            if (generation_.load() == seen) platform::FutexWaitBits(&generation_, seen, bit);
+            sleeping_.fetch_and(~bit);
             spins = 0;
         }
         seen = now;
@@ -77,51 +123,61 @@ void RenderWorkers::WorkerLoop(int32_t index) {
         // A worker the batch leaves out sleeps at once until the next batch: a sound whose
         // work pays for fewer threads leaves it out again, and its spin would only take a
         // core from the threads that work.
-        spin = index < helpers_.load(std::memory_order_relaxed);
-        if (spin) RunJobs();
+        spin = index + 1 < sharesInUse_.load(std::memory_order_acquire);
+        if (spin) RunJobs(index + 1);
     }
 }
 
-void RenderWorkers::RunJobs() {
-    for (;;) {
-        uint64_t ticket = ticket_.load(std::memory_order_acquire);
-        uint32_t job = 0;
-        do {
-            job = static_cast<uint32_t>(ticket >> 32);
-            if (job >= static_cast<uint32_t>(ticket)) return;
-        } while (!ticket_.compare_exchange_weak(
-            ticket, ticket + kNextJob, std::memory_order_acq_rel, std::memory_order_acquire));
-        // A claimed job keeps its batch current: the next one cannot start before it ends.
-        job_(context_, static_cast<int32_t>(job));
-        if (remaining_.fetch_sub(1) == 1 && callerWaiting_.load() != 0) {
-            platform::FutexWakeAll(&remaining_);
-        }
+void RenderWorkers::RunJob(uint32_t index) {
+    // A claimed job keeps its batch current: the next one cannot start before it ends.
+    job_(context_, static_cast<int32_t>(index));
+    if (remaining_.fetch_sub(1) == 1 && callerWaiting_.load() != 0) {
+        platform::FutexWakeAll(&remaining_);
     }
 }
 
-void RenderWorkers::Run(int32_t count, Job job, void* context) {
-    Run(count, job, context, ActiveThreads());
+void RenderWorkers::RunJobs(int32_t own) {
+    const int32_t shares = sharesInUse_.load(std::memory_order_acquire);
+    uint32_t job = 0;
+    while (TakeFirst(shares_[own].jobs, &job)) RunJob(job);
+    for (int32_t k = 1; k < shares; ++k) {
+        std::atomic<uint64_t>& other = shares_[(own + k) % shares].jobs;
+        while (TakeLast(other, &job)) RunJob(job);
+    }
 }
 
-void RenderWorkers::Run(int32_t count, Job job, void* context, int32_t threads) {
-    if (count <= 0 || job == nullptr) return;
+int32_t RenderWorkers::Run(int32_t count, Job job, void* context) {
+    return Run(count, job, context, ActiveThreads());
+}
+
+int32_t RenderWorkers::Run(int32_t count, Job job, void* context, int32_t threads) {
+    if (count <= 0 || job == nullptr) return 1;
     const int32_t helpers = std::min({ActiveThreads() - 1, threads - 1, count - 1, Capacity() - 1});
     if (helpers <= 0 || busy_.exchange(true, std::memory_order_acquire)) {
         for (int32_t i = 0; i < count; ++i) job(context, i);
-        return;
+        return 1;
     }
     job_ = job;
     context_ = context;
     remaining_.store(static_cast<uint32_t>(count), std::memory_order_relaxed);
-    helpers_.store(helpers, std::memory_order_relaxed);
-    ticket_.store(static_cast<uint32_t>(count), std::memory_order_release);
+    // Share s holds jobs [count s / shares, count (s + 1) / shares): the same jobs for the
+    // same threads as long as the batches look alike. Published by the stores themselves:
+    // a thread that claims a job sees the job and the count written above.
+    const int32_t shares = helpers + 1;
+    for (int32_t s = 0; s < shares; ++s) {
+        const auto from = static_cast<uint32_t>(int64_t{count} * s / shares);
+        const auto to = static_cast<uint32_t>(int64_t{count} * (s + 1) / shares);
+        shares_[s].jobs.store(PackShare(from, to), std::memory_order_release);
+    }
+    sharesInUse_.store(shares, std::memory_order_release);
     generation_.fetch_add(1);
-    // One call wakes every sleeper: waking only the helpers, one call each, was measured
-    // slower, since each wake costs the caller a system call before it starts on its jobs.
-    if (sleepers_.load() > 0) platform::FutexWakeAll(&generation_);
-    RunJobs();
+    // One call wakes the sleepers among the helpers and no other worker.
+    const uint32_t asleep = sleeping_.load() & WakeBitsBelow(helpers);
+    if (asleep != 0) platform::FutexWakeBits(&generation_, asleep);
+    RunJobs(0);
     WaitForBatch();
     busy_.store(false, std::memory_order_release);
+    return shares;
 }
 
 void RenderWorkers::WaitForBatch() {

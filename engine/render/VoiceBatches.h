@@ -1,8 +1,9 @@
 #pragma once
 // VoiceBatches: how a sub-block's voices are spread over the render threads. Each voice
 // has an estimated cost (partials times frames, plus a fixed cost for its pass through
-// the graph); the plan uses only as many threads as the work pays for, since waking a
-// thread and joining it costs some microseconds, and groups light voices that follow one
+// the graph); the cautious plan uses only as many threads as the work surely pays for,
+// since waking a thread and joining it costs some microseconds (ThreadTuner measures from
+// there what pays on the machine as it is), and groups light voices that follow one
 // another into one job, so that a job is worth claiming and neighbouring voices, whose
 // records share cache lines, mostly render on the same thread. Heavy voices stay one job
 // each, so that the threads can even out the load as they claim them.
@@ -30,6 +31,9 @@ inline constexpr int32_t kJobsPerThread = 8;
 // spread widely rather than bunched while its cost is unknown.
 int64_t VoiceCost(int32_t partials, int32_t frames, bool fresh);
 
+// The threads `total` units pay for at `perThread` units a thread: at least 1.
+int32_t PaidThreads(int64_t total, int64_t perThread);
+
 struct Plan {
     int32_t threads = 1;  // the caller counted
     int32_t jobs = 0;
@@ -39,5 +43,7 @@ struct Plan {
 // jobStarts receives jobs + 1 entries (room for count + 1): job j is voices
 // [jobStarts[j], jobStarts[j + 1]).
 Plan PlanJobs(const int64_t* costs, int32_t count, int32_t maxThreads, int32_t* jobStarts);
+// The same for `threads` threads whatever the work pays for (no more than there are jobs).
+Plan PlanJobsOn(const int64_t* costs, int32_t count, int32_t threads, int32_t* jobStarts);
 
 }  // namespace voicebatches

@@ -20,6 +20,7 @@
 #include "engine/graph/ProcessorQueue.h"
 #include "engine/model/NoteFrequencies.h"
 #include "engine/model/VoiceContext.h"
+#include "engine/render/ThreadTuner.h"
 #include "engine/sound/SoundSettings.h"
 #include "engine/sound/SoundVoice.h"
 
@@ -349,6 +350,8 @@ private:
     TArray<int64_t> voiceCosts_;
     TArray<int32_t> jobStarts_;
     TArray<PassRecord> passRecords_;
+    // How many threads the parallel sub-blocks use, from what the last ones took.
+    ThreadTuner threadTuner_;
     // ---- end of rendering ----
 };
 

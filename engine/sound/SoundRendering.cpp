@@ -6,6 +6,7 @@
 // find are reported by the sound once the voice is done.
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 #include "base/threads/SnapshotReaders.h"
@@ -216,19 +217,31 @@ bool Sound::RenderParallel(RenderWorkers* workers, uint64_t time, int32_t frames
     }
     if (voiceCosts_.Count() < slots || jobStarts_.Count() < slots + 1) return false;
     int32_t count = 0;
+    int64_t total = 0;
     for (int32_t i = 0; i < slots; ++i) {
         const SoundVoice& voice = voices[i];
         if (voice.active == 0) continue;
         voiceCosts_[count] =
             voicebatches::VoiceCost(voice.partialCount, frames, voice.firstBlockPending != 0);
+        total += voiceCosts_[count];
         parallelVoices_[count++] = i;
     }
     if (count < 2 || !CanRenderVoicesInParallel()) return false;
-    const voicebatches::Plan plan = voicebatches::PlanJobs(
-        voiceCosts_.Data(), count, workers->ActiveThreads(), jobStarts_.Data());
+    // The cost model's count to start from; never a thread for less than a job's work.
+    const int32_t active = workers->ActiveThreads();
+    const int32_t cautious =
+        std::min(voicebatches::PaidThreads(total, voicebatches::kWorkPerThread), active);
+    const int32_t most = std::min(voicebatches::PaidThreads(total, voicebatches::kMinJobCost),
+                                  std::min(active, count));
+    const voicebatches::Plan plan = voicebatches::PlanJobsOn(
+        voiceCosts_.Data(), count, threadTuner_.Choose(cautious, most), jobStarts_.Data());
     ParallelBatch batch{this, time, frames};
     // A plan for one thread renders the jobs right here, the same way.
-    workers->Run(plan.jobs, &Sound::RenderVoiceJob, &batch, plan.threads);
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t used = workers->Run(plan.jobs, &Sound::RenderVoiceJob, &batch, plan.threads);
+    const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now() - start);
+    threadTuner_.Record(used, total, took.count());
     // In voice order, like the voices that render one after another: the same sum on
     // every run, whichever thread rendered which voice.
     for (int32_t k = 0; k < count; ++k) {

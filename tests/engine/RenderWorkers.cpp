@@ -1,12 +1,14 @@
 // The render workers run every job of a batch exactly once and return only when all are
-// done, for any number of threads and jobs, batch after batch, whoever hands them out, and
-// a batch runs on no more threads than it asks for.
+// done, for any number of threads and jobs, batch after batch, whoever hands them out; a
+// batch runs on no more threads than it asks for, every thread it asks for joins it, asleep
+// or not, and the jobs of a thread that is held up are run by the others.
 
 #include "engine/render/RenderWorkers.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -105,6 +107,92 @@ TEST(RenderWorkers, ABatchUsesNoMoreThreadsThanItAsksFor) {
             if (c.most == 1) {
                 EXPECT_EQ(*seen.ids.begin(), std::this_thread::get_id());
             }
+        }
+    }
+}
+
+// Each job waits, up to a bound, until `expected` jobs are under way at once: a batch of
+// one job per thread finishes in time only when every thread it asked for joins it.
+struct Rendezvous {
+    int32_t expected = 0;
+    std::atomic<int32_t> arrived{0};
+    std::atomic<int32_t> missed{0};
+    ThreadsSeen seen;
+};
+
+void MeetTheOthers(void* context, int32_t) {
+    auto* meeting = static_cast<Rendezvous*>(context);
+    meeting->arrived.fetch_add(1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (meeting->arrived.load() < meeting->expected) {
+        if (std::chrono::steady_clock::now() > until) {
+            meeting->missed.fetch_add(1);
+            break;
+        }
+        std::this_thread::yield();
+    }
+    std::lock_guard<std::mutex> lock(meeting->seen.mutex);
+    meeting->seen.ids.insert(std::this_thread::get_id());
+}
+
+TEST(RenderWorkers, EveryThreadABatchAsksForJoinsItAsleepOrNot) {
+    RenderWorkers workers(6);
+    const int32_t capacity = workers.Capacity();
+    for (int32_t asked : {2, 4, capacity, 3}) {
+        if (asked > capacity) continue;
+        // Straight after another batch the workers still spin; a while later they sleep.
+        for (bool asleep : {false, true}) {
+            if (asleep) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Rendezvous meeting;
+            meeting.expected = asked;
+            workers.Run(asked, MeetTheOthers, &meeting, asked);
+            EXPECT_EQ(meeting.missed.load(), 0) << asked << " threads, asleep " << asleep;
+            EXPECT_EQ(meeting.seen.ids.size(), static_cast<size_t>(asked)) << asked;
+        }
+    }
+}
+
+// Job `held` waits, up to a bound, until every other job has ended.
+struct HeldUp {
+    int32_t held = 0;
+    int32_t count = 0;
+    std::atomic<int32_t> ended{0};
+    std::atomic<int32_t> missed{0};
+};
+
+void WaitForTheRest(void* context, int32_t index) {
+    auto* batch = static_cast<HeldUp*>(context);
+    if (index == batch->held) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (batch->ended.load() < batch->count - 1) {
+            if (std::chrono::steady_clock::now() > until) {
+                batch->missed.fetch_add(1);
+                break;
+            }
+            std::this_thread::yield();
+        }
+        return;
+    }
+    batch->ended.fetch_add(1);
+}
+
+TEST(RenderWorkers, TheJobsOfAThreadHeldUpAreRunByTheOthers) {
+    // Whichever thread owns the held job, the jobs after it in its run (and before it) must
+    // be taken by the others, or the batch never ends.
+    const struct {
+        int32_t threads;
+        int32_t count;
+        int32_t held;
+    } cases[] = {{2, 8, 4}, {2, 8, 0}, {4, 16, 4}, {4, 16, 15}, {3, 7, 2}};
+    for (const auto& c : cases) {
+        RenderWorkers workers(c.threads);
+        for (int32_t batch = 0; batch < 20; ++batch) {
+            HeldUp held;
+            held.held = c.held;
+            held.count = c.count;
+            workers.Run(c.count, WaitForTheRest, &held);
+            ASSERT_EQ(held.missed.load(), 0) << c.threads << " threads, job " << c.held;
+            ASSERT_EQ(held.ended.load(), c.count - 1);
         }
     }
 }

@@ -94,6 +94,40 @@ TEST(VoiceBatches, FreshVoicesCountAsAJobEach) {
     EXPECT_EQ(voicebatches::VoiceCost(-5, 100, false), voicebatches::kVoiceFixedCost);
 }
 
+TEST(VoiceBatches, APlanForAGivenCountUsesItWhateverTheWorkPays) {
+    // The measured count may exceed what the cost model thinks paid; it is still held to
+    // the jobs there are, and jobs still group light voices up to their least cost.
+    const int64_t light = kMinJobCost / 4;
+    const struct {
+        const char* name;
+        std::vector<int64_t> costs;
+        int32_t threads;
+        int32_t planned;
+        int32_t jobs;
+    } cases[] = {
+        {"light voices on more threads than paid", std::vector<int64_t>(64, light), 8, 8, 16},
+        {"fewer jobs than threads", std::vector<int64_t>(8, light), 8, 2, 2},
+        {"one thread", std::vector<int64_t>(32, kWorkPerThread), 1, 1, 8},
+        {"no thread asked", std::vector<int64_t>(4, kWorkPerThread), 0, 1, 4},
+    };
+    for (const auto& c : cases) {
+        std::vector<int32_t> starts(c.costs.size() + 1, -1);
+        const voicebatches::Plan plan = voicebatches::PlanJobsOn(
+            c.costs.data(), static_cast<int32_t>(c.costs.size()), c.threads, starts.data());
+        EXPECT_EQ(plan.threads, c.planned) << c.name;
+        EXPECT_EQ(plan.jobs, c.jobs) << c.name;
+        EXPECT_EQ(starts[static_cast<size_t>(plan.jobs)], static_cast<int32_t>(c.costs.size()));
+    }
+    const struct {
+        int64_t total;
+        int64_t perThread;
+        int32_t paid;
+    } paid[] = {{0, 100, 1}, {99, 100, 1}, {250, 100, 2}, {800, 100, 8}, {800, 0, 800}};
+    for (const auto& p : paid) {
+        EXPECT_EQ(voicebatches::PaidThreads(p.total, p.perThread), p.paid) << p.total;
+    }
+}
+
 TEST(VoiceBatches, NoVoices) {
     std::vector<int32_t> starts(1, -1);
     const voicebatches::Plan plan = voicebatches::PlanJobs(nullptr, 0, 8, starts.data());
