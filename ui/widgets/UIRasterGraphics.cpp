@@ -170,12 +170,8 @@ void UIRasterGraphics::SetPixels(uint32_t* pixels, int32_t rowLength, int32_t ro
         } else {
             const auto left = rectGiven ? static_cast<int64_t>(std::floor(sourceRect.left)) : 0;
             const auto top = rectGiven ? static_cast<int64_t>(std::floor(sourceRect.top)) : 0;
-            picture_ = CroppedCopy(nullptr, n, m, 0, 0, w, h);
+            picture_ = CroppedCopy(pixels, n, m, left, top, w, h);
             ownsCopy_ = picture_ != nullptr;
-            if (picture_ != nullptr)
-                for (int32_t y = 0; y < h; ++y)
-                    for (int32_t x = 0; x < w; ++x)
-                        picture_->Pixels()[y * w + x] = pixels[(top + y) * n + left + x];
         }
     }
     EndChange();

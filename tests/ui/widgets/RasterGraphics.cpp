@@ -254,3 +254,124 @@ TEST_F(RasterTest, InPlacePixelsAreShownLive) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture reaching outside the raw block or the bitmap shows only what lies inside it and is
+// transparent elsewhere; nothing outside the source is read (the blocks are exactly their size,
+// so a read past them stops the sanitizer).
+TEST_F(RasterTest, PictureLargerThanItsSourceIsCroppedToIt) {
+    constexpr int32_t n = 4, m = 3;
+    struct Case {
+        const char* what;
+        PRect rect;
+        float width, height;
+        int32_t pictureW, pictureH;
+        int32_t left, top;  // the block pixel that the picture's top-left shows
+    };
+    const Case cases[] = {
+        {"whole block", kNoRect, -1, -1, 4, 3, 0, 0},
+        {"empty rectangle is the whole block", PRect(), -1, -1, 4, 3, 0, 0},
+        {"rectangle inside", PRect(1, 1, 3, 3), -1, -1, 2, 2, 1, 1},
+        {"rectangle past the right and bottom", PRect(2, 1, 6, 5), -1, -1, 4, 4, 2, 1},
+        {"rectangle before the left and top", PRect(-2, -1, 2, 2), -1, -1, 4, 3, -2, -1},
+        {"rectangle wholly outside", PRect(10, 10, 12, 12), -1, -1, 2, 2, 10, 10},
+        {"wider and taller than the block", kNoRect, 7, 5, 7, 5, 0, 0},
+        {"narrower than the block", kNoRect, 2, -1, 2, 3, 0, 0},
+        {"explicit size over a rectangle", PRect(3, 2, 4, 3), 3, 3, 3, 3, 3, 2},
+    };
+    for (const Case& c : cases) {
+        for (bool inPlace : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (inPlace ? ", in place" : ", copied"));
+            Window(60, 40);
+            std::vector<uint32_t> block = SampleBlock(n, m);
+            auto* element = Place(UIRasterGraphics::UIRasterGraphicsFromPixels(
+                                      PRect(0, 0, 10, 10), nullptr, block.data(), n, m, inPlace,
+                                      PPoint(0, 0), c.rect, c.width, c.height, false, 0),
+                                  PRect(0, 0, 10, 10));
+            const PBufferWindow* picture = element->Picture();
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture->Width(), c.pictureW);
+            EXPECT_EQ(picture->Height(), c.pictureH);
+            for (int32_t y = 0; y < c.pictureH; ++y) {
+                for (int32_t x = 0; x < c.pictureW; ++x) {
+                    const int32_t bx = c.left + x, by = c.top + y;
+                    const bool inside = bx >= 0 && bx < n && by >= 0 && by < m;
+                    ASSERT_EQ(picture->GetPixelAt(x, y), inside ? Sample(bx, by) : 0u)
+                        << x << ", " << y;
+                }
+            }
+            Redraw(kBackground);
+        }
+    }
+}
+
+TEST_F(RasterTest, BitmapPictureOfAnotherSizeIsCroppedToTheBitmap) {
+    struct Case {
+        const char* what;
+        float width, height;
+        bool owns;
+    };
+    const Case cases[] = {
+        {"larger, borrowed", 9, 7, false},
+        {"larger, owned", 9, 7, true},
+        {"smaller, owned", 3, 2, true},
+        {"wider only, owned", 9, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window(60, 40);
+        PBufferWindow* bitmap = SampleBitmap(5, 4);
+        auto* element =
+            Place(UIRasterGraphics::UIRasterGraphicsFull(PRect(0, 0, 10, 10), nullptr, bitmap,
+                                                         c.owns, PPoint(0, 0), c.width, c.height),
+                  PRect(0, 0, 10, 10));
+        if (!c.owns) delete bitmap;
+        const PBufferWindow* picture = element->Picture();
+        ASSERT_NE(picture, nullptr);
+        const int32_t w = static_cast<int32_t>(c.width);
+        const int32_t h = c.height > 0 ? static_cast<int32_t>(c.height) : 4;
+        EXPECT_EQ(picture->Width(), w);
+        EXPECT_EQ(picture->Height(), h);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                ASSERT_EQ(picture->GetPixelAt(x, y), x < 5 && y < 4 ? Sample(x, y) : 0u)
+                    << x << ", " << y;
+        Redraw(kBackground);
+    }
+}
+
+// Bad sizes and missing pixels leave the element without a picture rather than failing.
+TEST_F(RasterTest, NoPixelsOrNoSizeGiveNoPicture) {
+    Window(60, 40);
+    std::vector<uint32_t> block = SampleBlock(4, 3);
+    struct Case {
+        const char* what;
+        uint32_t* pixels;
+        int32_t n, m;
+        float width;
+    };
+    const Case cases[] = {
+        {"null pixels", nullptr, 4, 3, -1},
+        {"no rows", block.data(), 4, 0, -1},
+        {"negative row length", block.data(), -4, 3, -1},
+        {"too large to hold", block.data(), 4, 3, 1e9f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* element = Place(UIRasterGraphics::UIRasterGraphicsFromPixels(
+                                  PRect(0, 0, 10, 10), nullptr, c.pixels, c.n, c.m, false,
+                                  PPoint(0, 0), kNoRect, c.width, c.width, true, Sample(0, 0)),
+                              PRect(0, 0, 10, 10));
+        EXPECT_EQ(element->Picture(), nullptr);
+        Redraw(kBackground);
+        EXPECT_EQ(Pixel(0, 0), kBackground);
+        Root()->RemoveChild(element, false);
+    }
+    auto* none =
+        Place(UIRasterGraphics::UIRasterGraphicsFromBitmap(nullptr, true), PRect(0, 0, 10, 10));
+    EXPECT_EQ(none->Picture(), nullptr);
+    Redraw(kBackground);
+}
+
+}  // namespace
