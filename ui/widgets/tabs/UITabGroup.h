@@ -146,6 +146,7 @@ private:
     int32_t selected_ = 0;
     float rowHeight_ = 0;
     int32_t rowCount_ = 1;
+    float builtWidth_ = 0;  // the width the rows were last placed in
     uint32_t background_ = 0xf00000;
     UITabPainter painter_ = &UITabGroup::DefaultTabPainter;
     UITabSelectionCallback selectionCallback_ = nullptr;

@@ -126,6 +126,7 @@ void UITabGroup::BuildTabStrip(PRect r) {
     ScopedWindowLock lock(Window());
     if (!lock.Ok()) return;
     rowCount_ = 1;
+    builtWidth_ = r.Width();
     float tallest = 0, widest = 0;
     for (int32_t i = 0; i < CountTabs(); ++i) {
         UITabRecord& tab = *tabs_[static_cast<size_t>(i)];
@@ -210,6 +211,17 @@ bool UITabGroup::LayoutChildren(float w, float h) {
 }
 
 void UITabGroup::ComputeLimits() {
+    // The strip's height is part of the limits, so a group measured before its first layout
+    // builds its tabs now; one not yet given a width wraps nothing until it has one.
+    // Wrapped rows follow the width the group has now.
+    bool build =
+        (style_ & UI_TABS_WRAP) != 0 && Frame().Width() > 1 && Frame().Width() != builtWidth_;
+    for (const auto& tab : tabs_) build = build || (!tab->tabHidden && tab->renderer == nullptr);
+    if (build) {
+        PRect f = Frame();
+        if (f.Width() <= 1) f.right = f.left + UI_UNBOUNDED;
+        BuildTabStrip(f);
+    }
     UIElement* page = PageAt(selected_);
     float minW = 1, maxW = UI_UNBOUNDED, minH = 0, maxH = UI_UNBOUNDED;
     float prefW = -1, prefH = -1;

@@ -336,3 +336,26 @@ TEST_F(TabGroupTest, HiddenStripDrawsNothingButKeepsItsHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TabGroupTest, WrappingGroupMeasuredAtItsWidthReservesEveryRow) {
+    Window(600, 260);
+    auto* g = new UITabGroup(UI_TABS_WRAP);
+    g->ResizeTo(210, 1, false);
+    for (const char* label : kSixLabels)
+        g->AddTab(label, UIElement::UIElementLimits(0, 50, UI_UNBOUNDED, 40, 40, 0, 0), -1,
+                  nullptr);
+    g->SelectTab(4, false);
+    Root()->AddChild(g);
+    g->ComputeLimits();
+    ASSERT_GT(g->RowCount(), 1);
+    EXPECT_FLOAT_EQ(g->PrefH(), 40 + g->StripHeight());
+    g->Relayout(210, g->PrefH());
+    const PRect page = g->PageAt(4)->Frame();
+    EXPECT_FALSE(g->PageAt(4)->IsHidden());
+    EXPECT_FLOAT_EQ(page.top, g->Frame().top + g->StripHeight());
+    EXPECT_FLOAT_EQ(page.Height(), 40);
+}
+
+}  // namespace
