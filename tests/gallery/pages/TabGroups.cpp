@@ -19,8 +19,10 @@ UITabGroup* Tabs(int32_t style, const std::vector<const char*>& labels, int32_t 
     auto* group = new UITabGroup(style);
     if (width > 0) group->ResizeTo(width, 1, false);
     for (const char* label : labels) {
-        UIElement* page = UIString::UIStringPlain(label, false);
-        page->SetName(label);
+        // A stretchable page, as the settings panel's are, with its label on it.
+        UIElement* page = UIElement::UIElementGroup(UI_VERTICAL, label, 1, 0);
+        page->AddChild(UIString::UIStringPlain(label, false));
+        page->AddChild(UIElement::UIElementLimits(0, 0, UI_UNBOUNDED, 0, 0, 1, 0));
         group->AddTab(label, page, -1, nullptr);
     }
     group->SelectTab(selected, false);
