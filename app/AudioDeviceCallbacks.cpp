@@ -35,7 +35,7 @@ void AudioDeviceManager::SetBlockSizeFor(int frames) {
     block_size_.store(block);
     // Blocks asked for at the old size no longer match what the device counts.
     fifo_.ForgetRequests();
-    cushion_units_ = 0;
+    cushion_units_.store(0);
     cushion_given_.store(0);
 }
 
@@ -77,9 +77,10 @@ int AudioDeviceManager::CushionBlocks(int lower_blocks) const {
 void AudioDeviceManager::RequestBlocks(int frames, int lower_blocks) {
     int units = UnitsFor(frames);
     const int cushion = CushionBlocks(lower_blocks);
-    if (cushion > cushion_units_) {
-        units += cushion - cushion_units_;
-        cushion_units_ = cushion;
+    const int given = cushion_units_.load();
+    if (cushion > given) {
+        units += cushion - given;
+        cushion_units_.store(cushion);
         cushion_given_.store(cushion * block_size_.load());
     }
     // Told before the release, in one request: the render thread may answer before this

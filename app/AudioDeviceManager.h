@@ -188,8 +188,9 @@ private:
     std::atomic<int64_t> block_delay_us_{0};
     std::atomic<int64_t> discard_fade_us_{3000};
     std::atomic<int32_t> cushion_frames_{kRenderCushionFrames};
-    // Units released as cushion since the block size was set, and their frames.
-    int32_t cushion_units_ = 0;
+    // Units released as cushion since the block size was set, and their frames. The
+    // callback counts them; opening a device resets them while a callback may run.
+    std::atomic<int32_t> cushion_units_{0};
     std::atomic<int32_t> cushion_given_{0};
     std::unique_ptr<PThread> render_thread_;
     RenderThreadEntry render_entry_ = nullptr;
