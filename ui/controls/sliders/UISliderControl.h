@@ -176,6 +176,11 @@ private:
     void PressOne(PPoint where, int buttons, int clicks, int modifiers, float p);
     void PressTwoSided(PPoint where, int buttons, int clicks, float p);
     void PressRange(PPoint where, int buttons, float p);
+    // The drag of one end of a two-valued slider, from the press at p to the release: apply
+    // moves the ends for a position, the reports carry the second value under secondName,
+    // and an end that crosses the other brings it along.
+    void DragEnd(PPoint where, int buttons, float p, bool dragsSecond, const char* secondName,
+                 const std::function<void(float)>& apply);
     // Polls the pointer until the buttons are up; step runs for each new x with the position
     // under the pointer.
     void DragLoop(PPoint press, int buttons, const std::function<void(float)>& step);

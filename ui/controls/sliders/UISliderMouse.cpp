@@ -113,9 +113,6 @@ void UISliderControl::PressTwoSided(PPoint where, int buttons, int clicks, float
         return;
     }
     const float span = max_ - min_;
-    const UIElementWatcher self(this);
-    const float startValue = GetValue(), startValue2 = value2_;
-    const ui_action second = first ? 0 : 0x80;
     // Each knob pushes the other along so that the two never take more than the range.
     auto apply = [this, first, span](float at) {
         if (first) {
@@ -134,55 +131,13 @@ void UISliderControl::PressTwoSided(PPoint where, int buttons, int clicks, float
             }
         }
     };
-    auto tellBoth = [this](ui_action action) {
-        Tell(action, (action & 0x80) != 0 ? value2_ : GetValue());
-    };
-    binding_.BeginGesture();
-    apply(p);
-    if ((notifyMask & 1) != 0) {
-        tellBoth(kValueSet | second);
-        if (!self.Alive()) return;
-        Post({kValueSet, GetValue(), "value2", value2_});
-    }
-    Redraw(true);
-    DragLoop(where, buttons, [&](float at) {
-        apply(at);
-        if ((notifyMask & 2) != 0) {
-            tellBoth(kValueDrag | second);
-            if (!self.Alive()) return;
-        }
-        if (position2_ < position_) {
-            if (first) {
-                position2_ = at;
-                value2_ = ValueAt(at);
-            } else {
-                position_ = at;
-                Store(ValueAt(at), kValueDrag);
-            }
-            if ((notifyMask & 2) != 0) {
-                tellBoth(first ? 0x80 : 0);
-                if (!self.Alive()) return;
-            }
-        }
-        if ((notifyMask & 2) != 0) Post({kValueDrag, GetValue(), "value2", value2_});
-        Redraw(true);
-    });
-    if (!self.Alive()) return;
-    binding_.EndGesture();
-    const bool changed = GetValue() != startValue || value2_ != startValue2 ||
-                         (sliderFlags_ & kAlwaysReportRelease) != 0;
-    if (!changed || (notifyMask & 4) == 0) return;
-    TellRelease(kValueRelease | second, first ? GetValue() : value2_,
-                {kValueRelease, GetValue(), "value2", value2_});
+    DragEnd(where, buttons, p, !first, "value2", apply);
 }
 
 void UISliderControl::PressRange(PPoint where, int buttons, float p) {
     const float w = Frame().Width();
     const float x = where.x - Frame().left - 1;
     const bool high = std::fabs(position2_ * w - x) < std::fabs((position_ - 0.001f) * w - x);
-    const ui_action second = high ? 0x80 : 0;
-    const UIElementWatcher self(this);
-    const float startValue = GetValue(), startValue2 = value2_;
     // The knobs keep the minimum distance, pushing the other one, and stay in the range.
     auto apply = [this, high](float at) {
         const float g = ValueAt(at), m = minimumDistance;
@@ -214,6 +169,14 @@ void UISliderControl::PressRange(PPoint where, int buttons, float p) {
             }
         }
     };
+    DragEnd(where, buttons, p, high, "valuemax", apply);
+}
+
+void UISliderControl::DragEnd(PPoint where, int buttons, float p, bool dragsSecond,
+                              const char* secondName, const std::function<void(float)>& apply) {
+    const ui_action second = dragsSecond ? 0x80 : 0;
+    const UIElementWatcher self(this);
+    const float startValue = GetValue(), startValue2 = value2_;
     auto tellBoth = [this](ui_action action) {
         Tell(action, (action & 0x80) != 0 ? value2_ : GetValue());
     };
@@ -222,7 +185,7 @@ void UISliderControl::PressRange(PPoint where, int buttons, float p) {
     if ((notifyMask & 1) != 0) {
         tellBoth(kValueSet | second);
         if (!self.Alive()) return;
-        Post({kValueSet, GetValue(), "valuemax", value2_});
+        Post({kValueSet, GetValue(), secondName, value2_});
     }
     Redraw(true);
     DragLoop(where, buttons, [&](float at) {
@@ -231,8 +194,9 @@ void UISliderControl::PressRange(PPoint where, int buttons, float p) {
             tellBoth(kValueDrag | second);
             if (!self.Alive()) return;
         }
+        // A knob dragged past the other takes it along.
         if (position2_ < position_) {
-            if (high) {
+            if (dragsSecond) {
                 position_ = at;
                 Store(ValueAt(at), kValueDrag);
             } else {
@@ -240,11 +204,11 @@ void UISliderControl::PressRange(PPoint where, int buttons, float p) {
                 value2_ = ValueAt(at);
             }
             if ((notifyMask & 2) != 0) {
-                tellBoth(high ? 0 : 0x80);
+                tellBoth(dragsSecond ? 0 : 0x80);
                 if (!self.Alive()) return;
             }
         }
-        if ((notifyMask & 2) != 0) Post({kValueDrag, GetValue(), "valuemax", value2_});
+        if ((notifyMask & 2) != 0) Post({kValueDrag, GetValue(), secondName, value2_});
         Redraw(true);
     });
     if (!self.Alive()) return;
@@ -252,8 +216,8 @@ void UISliderControl::PressRange(PPoint where, int buttons, float p) {
     const bool changed = GetValue() != startValue || value2_ != startValue2 ||
                          (sliderFlags_ & kAlwaysReportRelease) != 0;
     if (!changed || (notifyMask & 4) == 0) return;
-    TellRelease(kValueRelease | second, high ? value2_ : GetValue(),
-                {kValueRelease, GetValue(), "valuemax", value2_});
+    TellRelease(kValueRelease | second, dragsSecond ? value2_ : GetValue(),
+                {kValueRelease, GetValue(), secondName, value2_});
 }
 
 void UISliderControl::MouseWheel(PPoint, float amount, int modifiers) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ui/core/text/PTextLayout.h"
+#include "ui/widgets/lists/ListRowText.h"
 #include "ui/widgets/lists/UIListItem.h"
 
 class PFont;
@@ -26,13 +26,19 @@ public:
                       uint32_t iconColourOn, PFont* font);
     ~UIOptionsListItem() override;
 
-    const char* Text() const { return textLayout_->Text(); }
+    const char* Text() const { return text_.first->Text(); }
     void SetText(const char* text);
     void SetFont(PFont* font);
     void SetSecondText(float offset, const char* text, PFont* font);
-    void SetTextColors(uint32_t normal, uint32_t selected);
-    void SetSecondTextColors(uint32_t normal, uint32_t selected);
-    void SetBackgroundColors(uint32_t normal, uint32_t selected);
+    void SetTextColors(uint32_t normal, uint32_t selected) {
+        text_.SetTextColors(normal, selected);
+    }
+    void SetSecondTextColors(uint32_t normal, uint32_t selected) {
+        text_.SetSecondTextColors(normal, selected);
+    }
+    void SetBackgroundColors(uint32_t normal, uint32_t selected) {
+        text_.SetBackgroundColors(normal, selected);
+    }
 
     int32_t Options() const { return options_; }
     UIButton* StarButton() const { return starButton_; }
@@ -40,27 +46,19 @@ public:
     // Where the texts start after the buttons, from the row's content offset.
     float TextShift() const { return textShift_; }
     // The row's own content offset: level x indent + inset.
-    float ContentOffset() const;
+    float ContentOffset() const { return ListRowContentOffset(*this); }
 
     void Render(PBufferWindow* target) override;
     void ComputeOwnSize() override;
     void UpdateHelpText(PPoint where) override;
 
 private:
-    void ResizeAfterChange(bool measurePreferred);
     void PlaceButtons(PRect row);
 
-    std::unique_ptr<PTextLayout> textLayout_;
-    std::unique_ptr<PTextLayout> secondTextLayout_;
+    ListRowText text_;
     int32_t options_;
     UIButton* starButton_ = nullptr;
     UIButton* clupButton_ = nullptr;
-    uint32_t textColor_ = 0xF90000, selectedTextColor_ = 0xFA0000;
-    uint32_t secondTextColor_ = 0xF90000, selectedSecondTextColor_ = 0xFA0000;
-    uint32_t background_ = 0xF60000, selectedBackground_ = 0xF70000;
-    float textY_ = 0;
-    float secondTextOffset_ = 0;
-    float secondTextY_ = 0;
     PPoint starOffset_, clupOffset_;
     float textShift_ = 0;
 };
