@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -82,18 +83,40 @@ int RunWindow() {
     {
         GalleryResources resources;
         PApplication app("application/x-vnd.vorl-gallery", true);
+        struct Running {
+            PApplication* app;
+            std::atomic<UIWindowSDL*> window{nullptr};
+        } running{&app};
+        // A quit from the system (Ctrl+C, a signal) closes the window, which ends the
+        // program as its close button does; the loop still runs for the window's last calls.
+        app.AddMessageHandler(
+            kWhatQuitProgram,
+            [](void* data, PMessage*) {
+                auto* r = static_cast<Running*>(data);
+                if (UIWindowSDL* window = r->window.exchange(nullptr)) {
+                    window->Quit();
+                } else {
+                    r->app->PostMessage(kWhatQuitRequest);
+                }
+                return true;
+            },
+            &running);
         InstallSDLEventLoop();
         // Made on the main thread once the loop runs; closing it ends the program.
-        app.RunOnMainThread([&app, &result] {
+        app.RunOnMainThread([&running, &result] {
             auto* window = new GalleryWindow(GalleryPages());
             if (!window->HasSDLWindow()) {
                 std::fprintf(stderr, "The window could not be made: %s\n", SDL_GetError());
                 delete window;
                 result = 1;
-                app.PostMessage(kWhatQuitRequest);
+                running.app->PostMessage(kWhatQuitRequest);
                 return;
             }
-            window->SetQuitHandler([&app](UIWindowBase*) { app.PostMessage(kWhatQuitRequest); });
+            window->SetQuitHandler([&running](UIWindowBase*) {
+                running.window.store(nullptr);
+                running.app->PostMessage(kWhatQuitRequest);
+            });
+            running.window.store(window);
             // Run sizes the window to its root: the root keeps the page's size.
             window->SetInitialSize(kGalleryPageWidth, kGalleryPageHeight);
             window->PerformPendingLayouts();
