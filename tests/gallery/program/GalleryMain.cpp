@@ -40,8 +40,9 @@ public:
         if (message->what == kKeyDownWhat) {
             const int32_t key = message->GetInt32("key");
             const int count = static_cast<int>(pages_.size());
-            if (key == UI_KEY_PAGE_DOWN) return ShowPage((shown_ + 1) % count), true;
-            if (key == UI_KEY_PAGE_UP) return ShowPage((shown_ + count - 1) % count), true;
+            // Handled; false keeps the window's looper running (true would end it).
+            if (key == UI_KEY_PAGE_DOWN) return ShowPage((shown_ + 1) % count), false;
+            if (key == UI_KEY_PAGE_UP) return ShowPage((shown_ + count - 1) % count), false;
         }
         return UIWindowSDL::MessageReceived(message);
     }
