@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/SdlVideo.h"
+#include "tests/support/ui/SDLEventPump.h"
 #include "ui/core/platform/SDLEventLoop.h"
 #include "ui/core/platform/SDLMainThread.h"
 #include "ui/core/platform/SDLWindowRules.h"
@@ -29,34 +30,6 @@ protected:
     }
     void TearDown() override { platform::QuitVideo(); }
 
-    static void Pump() {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) DispatchSDLEvent(&event);
-    }
-    template <typename Condition>
-    static bool PumpUntil(Condition done) {
-        for (int pass = 0; pass < 5000; ++pass) {
-            Pump();
-            if (done()) return true;
-            SDL_Delay(1);
-        }
-        return false;
-    }
-    // What the X server sends about a window just opened, until it has been quiet a while.
-    static void Settle() {
-        int quiet = 0;
-        for (int pass = 0; pass < 2000 && quiet < 100; ++pass) {
-            SDL_Event event;
-            bool any = false;
-            while (SDL_PollEvent(&event)) {
-                DispatchSDLEvent(&event);
-                any = true;
-            }
-            quiet = any ? 0 : quiet + 1;
-            SDL_Delay(1);
-        }
-    }
-    static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
     static void Button(uint32_t id, uint32_t type, int32_t x, int32_t y) {
         SDL_Event e = {};
         e.button.type = type;
@@ -65,7 +38,7 @@ protected:
         e.button.clicks = 1;
         e.button.x = x;
         e.button.y = y;
-        Push(e);
+        PushSDLEvent(e);
     }
     static void Motion(uint32_t id, int32_t x, int32_t y) {
         SDL_Event e = {};
@@ -74,8 +47,8 @@ protected:
         e.motion.state = SDL_BUTTON_LMASK;
         e.motion.x = x;
         e.motion.y = y;
-        Push(e);
-        Pump();
+        PushSDLEvent(e);
+        DispatchPendingSDLEvents();
     }
 };
 
@@ -90,11 +63,11 @@ TEST_F(ResizeGripOnScreen, DraggingTheGripResizesTheWindow) {
     ASSERT_EQ(background->Frame(), PRect(0, 0, 200, 150));
     // The real pointer rests on the grip, where the press happens.
     SDL_WarpMouseInWindow(window.SDLWindow(), 192, 142);
-    Settle();
+    SettleSDLWindows();
     const uint32_t id = window.SDLWindowID();
 
     Button(id, SDL_MOUSEBUTTONDOWN, 192, 142);
-    ASSERT_TRUE(PumpUntil([&] { return window.IsFollowingMouse(); }))
+    ASSERT_TRUE(DispatchSDLEventsUntil([&] { return window.IsFollowingMouse(); }))
         << "the press on the grip did not start the smooth resize";
     struct Step {
         int32_t x, y;
@@ -111,17 +84,17 @@ TEST_F(ResizeGripOnScreen, DraggingTheGripResizesTheWindow) {
     }
     EXPECT_EQ(window.CursorKind(), 3) << "four arrows while the size follows";
     Button(id, SDL_MOUSEBUTTONUP, 212, 152);
-    ASSERT_TRUE(PumpUntil([&] { return !window.IsFollowingMouse(); }));
+    ASSERT_TRUE(DispatchSDLEventsUntil([&] { return !window.IsFollowingMouse(); }));
     EXPECT_EQ(window.CursorKind(), 0);
-    ASSERT_TRUE(PumpUntil([&] { return window.MouseEventsIdle(); }));
+    ASSERT_TRUE(DispatchSDLEventsUntil([&] { return window.MouseEventsIdle(); }));
 
     // A press away from the grip starts nothing.
     Button(id, SDL_MOUSEBUTTONDOWN, 100, 60);
-    ASSERT_TRUE(PumpUntil([&] { return window.MouseEventsIdle(); }));
-    Pump();
+    ASSERT_TRUE(DispatchSDLEventsUntil([&] { return window.MouseEventsIdle(); }));
+    DispatchPendingSDLEvents();
     EXPECT_FALSE(window.IsFollowingMouse());
     Button(id, SDL_MOUSEBUTTONUP, 100, 60);
-    ASSERT_TRUE(PumpUntil([&] { return window.MouseEventsIdle(); }));
+    ASSERT_TRUE(DispatchSDLEventsUntil([&] { return window.MouseEventsIdle(); }));
 }
 
 }  // namespace

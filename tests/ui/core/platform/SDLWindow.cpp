@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/SdlVideo.h"
+#include "tests/support/ui/SDLEventPump.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/platform/SDLEventLoop.h"
 #include "ui/core/platform/SDLMainThread.h"
@@ -170,42 +171,6 @@ protected:
         platform::QuitVideo();
     }
 
-    // What the main thread's loop does with each event, without an application.
-    static void Pump() {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) DispatchSDLEvent(&event);
-    }
-
-    // Pumps until the condition holds; false when it never did within many passes.
-    template <typename Condition>
-    static bool PumpUntil(Condition done) {
-        for (int pass = 0; pass < 5000; ++pass) {
-            Pump();
-            if (done()) return true;
-            SDL_Delay(1);
-        }
-        return false;
-    }
-
-    // Handles what the X server sends about a window just opened (mapping, focus, the
-    // pointer's place) until it has been quiet for a while, so that events a test injects
-    // afterwards are the only input.
-    static void Settle() {
-        int quiet = 0;
-        for (int pass = 0; pass < 2000 && quiet < 100; ++pass) {
-            SDL_Event event;
-            bool any = false;
-            while (SDL_PollEvent(&event)) {
-                DispatchSDLEvent(&event);
-                any = true;
-            }
-            quiet = any ? 0 : quiet + 1;
-            SDL_Delay(1);
-        }
-    }
-
-    static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-
     static int CountRequests() {
         SDL_PumpEvents();
         const uint32_t type = SDLRequestEventType();
@@ -326,7 +291,7 @@ TEST_F(SDLWindowTest, AWindowGrownPastItsBitmapGetsALargerOneBeforeTheUpload) {
 
 TEST_F(SDLWindowTest, SmoothResizeFollowsThePointerWithinTheLimits) {
     RecordingWindow window;
-    Pump();
+    DispatchPendingSDLEvents();
     window.PlatformSmoothResize();
     ASSERT_TRUE(window.IsFollowingMouse());
     struct Step {
@@ -340,14 +305,14 @@ TEST_F(SDLWindowTest, SmoothResizeFollowsThePointerWithinTheLimits) {
     motion.motion.windowID = window.SDLWindowID();
     motion.motion.x = 100;
     motion.motion.y = 100;
-    Push(motion);
-    Pump();
+    PushSDLEvent(motion);
+    DispatchPendingSDLEvents();
     EXPECT_EQ(window.CursorKind(), 3) << "four arrows while the size follows";
     for (const Step& step : steps) {
         motion.motion.x = step.x;
         motion.motion.y = step.y;
-        Push(motion);
-        Pump();
+        PushSDLEvent(motion);
+        DispatchPendingSDLEvents();
         int w = 0, h = 0;
         SDL_GetWindowSize(window.SDLWindow(), &w, &h);
         EXPECT_EQ(w, step.expectedWidth) << step.x << "," << step.y;
@@ -357,8 +322,8 @@ TEST_F(SDLWindowTest, SmoothResizeFollowsThePointerWithinTheLimits) {
     up.button.type = SDL_MOUSEBUTTONUP;
     up.button.windowID = window.SDLWindowID();
     up.button.button = SDL_BUTTON_LEFT;
-    Push(up);
-    Pump();
+    PushSDLEvent(up);
+    DispatchPendingSDLEvents();
     EXPECT_FALSE(window.IsFollowingMouse());
     EXPECT_EQ(window.CursorKind(), 0);
 }
@@ -375,7 +340,7 @@ TEST_F(SDLWindowTest, CreatedFromAnotherThreadThroughARequest) {
     });
     // The maker waits until this (main) thread has handled its request.
     while (!done) {
-        Pump();
+        DispatchPendingSDLEvents();
         SDL_Delay(1);
     }
     maker.join();
@@ -388,7 +353,7 @@ TEST_F(SDLWindowTest, CreatedFromAnotherThreadThroughARequest) {
         done = true;
     });
     while (!done) {
-        Pump();
+        DispatchPendingSDLEvents();
         SDL_Delay(1);
     }
     destroyer.join();
@@ -402,7 +367,7 @@ TEST_F(SDLWindowTest, PressesAndReleasesReachTheTree) {
     // The real pointer rests where the last injected press happens: a press makes the
     // window follow the pointer, and the X server then reports where it really is.
     SDL_WarpMouseInWindow(window.SDLWindow(), 120, 60);
-    Settle();
+    SettleSDLWindows();
     tree->Clear();
     const uint32_t id = window.SDLWindowID();
 
@@ -413,7 +378,7 @@ TEST_F(SDLWindowTest, PressesAndReleasesReachTheTree) {
     up.button.button = SDL_BUTTON_LEFT;
     up.button.x = 31;
     up.button.y = 41;
-    Push(up);
+    PushSDLEvent(up);
     SDL_Event right = {};
     right.button.type = SDL_MOUSEBUTTONDOWN;
     right.button.windowID = id;
@@ -421,9 +386,9 @@ TEST_F(SDLWindowTest, PressesAndReleasesReachTheTree) {
     right.button.clicks = 1;
     right.button.x = 120;
     right.button.y = 60;
-    Push(right);
-    ASSERT_TRUE(
-        PumpUntil([&] { return tree->Of("down").size() == 2 && window.MouseEventsIdle(); }));
+    PushSDLEvent(right);
+    ASSERT_TRUE(DispatchSDLEventsUntil(
+        [&] { return tree->Of("down").size() == 2 && window.MouseEventsIdle(); }));
 
     std::vector<Input> downs = tree->Of("down");
     EXPECT_EQ(downs[0].where, PPoint(30, 40));
@@ -445,15 +410,15 @@ TEST_F(SDLWindowTest, PressesAndReleasesReachTheTree) {
 TEST_F(SDLWindowTest, WheelEventsInNotchAndPreciseMode) {
     RecordingWindow window;
     Recorder* tree = window.InstallRecorder();
-    Settle();
+    SettleSDLWindows();
     // The pointer over the window, as a motion event tells it.
     SDL_Event motion = {};
     motion.motion.type = SDL_MOUSEMOTION;
     motion.motion.windowID = window.SDLWindowID();
     motion.motion.x = 100;
     motion.motion.y = 80;
-    Push(motion);
-    Pump();
+    PushSDLEvent(motion);
+    DispatchPendingSDLEvents();
     struct Case {
         int32_t x, y;
         uint32_t direction;
@@ -479,8 +444,8 @@ TEST_F(SDLWindowTest, WheelEventsInNotchAndPreciseMode) {
         e.wheel.direction = c.direction;
         e.wheel.preciseX = c.preciseX;
         e.wheel.preciseY = c.preciseY;
-        Push(e);
-        Pump();
+        PushSDLEvent(e);
+        DispatchPendingSDLEvents();
         std::vector<Input> got = tree->Of(c.kind);
         ASSERT_EQ(got.size(), 1u) << c.kind << " for " << c.x << "," << c.y;
         EXPECT_EQ(std::string(c.kind) == "wheel" ? got[0].delta : got[0].dy, c.value)
@@ -491,23 +456,23 @@ TEST_F(SDLWindowTest, WheelEventsInNotchAndPreciseMode) {
 
 TEST_F(SDLWindowTest, DroppedFilesArriveAsOneMessageInOrder) {
     RunningWindow window;
-    Pump();
+    DispatchPendingSDLEvents();
     const char* items[] = {"/tmp/one.wav", "/tmp/two file.wav"};
     SDL_Event begin = {};
     begin.drop.type = SDL_DROPBEGIN;
     begin.drop.windowID = window->SDLWindowID();
-    Push(begin);
+    PushSDLEvent(begin);
     for (const char* item : items) {
         SDL_Event e = {};
         e.drop.type = SDL_DROPFILE;
         e.drop.windowID = window->SDLWindowID();
         e.drop.file = SDL_strdup(item);
-        Push(e);
+        PushSDLEvent(e);
     }
     SDL_Event complete = begin;
     complete.drop.type = SDL_DROPCOMPLETE;
-    Push(complete);
-    ASSERT_TRUE(PumpUntil([&] { return !window->Messages(kWhatDropped).empty(); }));
+    PushSDLEvent(complete);
+    ASSERT_TRUE(DispatchSDLEventsUntil([&] { return !window->Messages(kWhatDropped).empty(); }));
     std::vector<PMessage> drops = window->Messages(kWhatDropped);
     ASSERT_EQ(drops.size(), 1u);
     const PMessage& m = drops[0];
@@ -575,41 +540,41 @@ SDL_Event LeftButton(uint32_t type, uint32_t id, int clicks, int x, int y) {
 
 TEST_F(SDLWindowTest, DropOnATakingElementReachesItAndTheNextPressIsASingleClick) {
     TakerWindow w;
-    Pump();
+    DispatchPendingSDLEvents();
     const uint32_t id = w.window.SDLWindowID();
     const float s = w.window.DisplayScale();
-    Push(MotionTo(id, 50, 60, 0));
+    PushSDLEvent(MotionTo(id, 50, 60, 0));
     const std::string odd = "/tmp/it's a \"new\"\nline.wav";
     SDL_Event e = {};
     e.drop.windowID = id;
     e.drop.type = SDL_DROPBEGIN;
-    Push(e);
+    PushSDLEvent(e);
     e.drop.type = SDL_DROPFILE;
     e.drop.file = SDL_strdup(odd.c_str());
-    Push(e);
+    PushSDLEvent(e);
     e.drop.type = SDL_DROPCOMPLETE;
     e.drop.file = nullptr;
-    Push(e);
-    ASSERT_TRUE(PumpUntil([&] { return !w.taker->Dropped().empty(); }));
+    PushSDLEvent(e);
+    ASSERT_TRUE(DispatchSDLEventsUntil([&] { return !w.taker->Dropped().empty(); }));
     const PMessage m = w.taker->Dropped()[0];
     EXPECT_EQ(m.what, FourCC("_DRP"));
     EXPECT_STREQ(m.GetString("file"), odd.c_str());
     EXPECT_EQ(m.GetPoint("drop_point"), PPoint(50 * s, 60 * s));
     EXPECT_EQ(m.GetInt32("drop_effect"), 1);
 
-    Push(LeftButton(SDL_MOUSEBUTTONDOWN, id, 2, 50, 60));
-    ASSERT_TRUE(
-        PumpUntil([&] { return w.taker->Of("down").size() == 1 && w.window.MouseEventsIdle(); }));
+    PushSDLEvent(LeftButton(SDL_MOUSEBUTTONDOWN, id, 2, 50, 60));
+    ASSERT_TRUE(DispatchSDLEventsUntil(
+        [&] { return w.taker->Of("down").size() == 1 && w.window.MouseEventsIdle(); }));
     EXPECT_EQ(w.taker->Of("down")[0].clicks, 1);
 }
 
 TEST_F(SDLWindowTest, DraggedMessageDropsWhereTheButtonIsReleased) {
     TakerWindow w;
-    Pump();
+    DispatchPendingSDLEvents();
     const uint32_t id = w.window.SDLWindowID();
     const float s = w.window.DisplayScale();
-    Push(MotionTo(id, 30, 30, SDL_BUTTON_LMASK));
-    Pump();
+    PushSDLEvent(MotionTo(id, 30, 30, SDL_BUTTON_LMASK));
+    DispatchPendingSDLEvents();
     PMessage preset(FourCC("PRST"));
     preset.AddString("name", "Bell");
     std::atomic<bool> done{false};
@@ -620,12 +585,12 @@ TEST_F(SDLWindowTest, DraggedMessageDropsWhereTheButtonIsReleased) {
         w.window.DragMessage(&preset, &image, PPoint(4, 4), &image, nullptr);
         done = true;
     });
-    Push(MotionTo(id, 70, 80, SDL_BUTTON_LMASK));
-    Push(LeftButton(SDL_MOUSEBUTTONUP, id, 0, 90, 100));
-    const bool ended = PumpUntil([&] { return done.load(); });
+    PushSDLEvent(MotionTo(id, 70, 80, SDL_BUTTON_LMASK));
+    PushSDLEvent(LeftButton(SDL_MOUSEBUTTONUP, id, 0, 90, 100));
+    const bool ended = DispatchSDLEventsUntil([&] { return done.load(); });
     dragger.join();
     ASSERT_TRUE(ended);
-    Pump();
+    DispatchPendingSDLEvents();
     std::vector<PMessage> dropped = w.taker->Dropped();
     ASSERT_EQ(dropped.size(), 1u);
     EXPECT_STREQ(dropped[0].GetString("name"), "Bell");
@@ -635,18 +600,18 @@ TEST_F(SDLWindowTest, DraggedMessageDropsWhereTheButtonIsReleased) {
 
 TEST_F(SDLWindowTest, KeysAndTextBecomeKeyMessages) {
     RunningWindow window;
-    Pump();
+    DispatchPendingSDLEvents();
     SDL_Event key = {};
     key.key.type = SDL_KEYDOWN;
     key.key.windowID = window->SDLWindowID();
     key.key.keysym.sym = SDLK_a;
-    Push(key);
+    PushSDLEvent(key);
     SDL_Event text = {};
     text.text.type = SDL_TEXTINPUT;
     text.text.windowID = window->SDLWindowID();
     SDL_strlcpy(text.text.text, "a", sizeof text.text.text);
-    Push(text);
-    ASSERT_TRUE(PumpUntil([&] { return !window->Messages(kKeyDownWhat).empty(); }));
+    PushSDLEvent(text);
+    ASSERT_TRUE(DispatchSDLEventsUntil([&] { return !window->Messages(kKeyDownWhat).empty(); }));
     PMessage m = window->Messages(kKeyDownWhat).front();
     EXPECT_STREQ(m.GetString("mappedchar"), "a");
     EXPECT_EQ(m.GetInt32("char"), static_cast<int32_t>('a'));
@@ -669,7 +634,7 @@ struct RecordedEdit {
 
 TEST_F(SDLWindowTest, KeysTypedAndComposedTextGoToARunningTextField) {
     RunningWindow window;
-    Pump();
+    DispatchPendingSDLEvents();
     RecordedEdit edit(window.window);
     const uint32_t id = window->SDLWindowID();
     auto key = [id](int32_t sym) {
@@ -688,14 +653,14 @@ TEST_F(SDLWindowTest, KeysTypedAndComposedTextGoToARunningTextField) {
     composing.edit.windowID = id;
     SDL_strlcpy(composing.edit.text, "x", sizeof composing.edit.text);
     composing.edit.start = 1;
-    Push(key(SDLK_b));
-    Push(typed);
-    Push(composing);
-    Push(key(SDLK_RETURN));  // the input method owns Enter while it composes
+    PushSDLEvent(key(SDLK_b));
+    PushSDLEvent(typed);
+    PushSDLEvent(composing);
+    PushSDLEvent(key(SDLK_RETURN));  // the input method owns Enter while it composes
     composing.edit.text[0] = 0;
-    Push(composing);
-    Push(key(SDLK_RETURN));
-    ASSERT_TRUE(PumpUntil([&] { return edit.done.load() != 0; }));
+    PushSDLEvent(composing);
+    PushSDLEvent(key(SDLK_RETURN));
+    ASSERT_TRUE(DispatchSDLEventsUntil([&] { return edit.done.load() != 0; }));
     EXPECT_EQ(edit.done.load(), 1);
     EXPECT_EQ(edit.text, "b");
     EXPECT_TRUE(window->Messages(kKeyDownWhat).empty());
@@ -703,13 +668,13 @@ TEST_F(SDLWindowTest, KeysTypedAndComposedTextGoToARunningTextField) {
 
 TEST_F(SDLWindowTest, APressOutsideARunningTextFieldEndsItsEditAccepted) {
     RunningWindow window;
-    Pump();
+    DispatchPendingSDLEvents();
     RecordedEdit edit(window.window);
     SDL_Event typed = {};
     typed.text.type = SDL_TEXTINPUT;
     typed.text.windowID = window->SDLWindowID();
     SDL_strlcpy(typed.text.text, "q", sizeof typed.text.text);
-    Push(typed);
+    PushSDLEvent(typed);
     SDL_Event press = {};
     press.button.type = SDL_MOUSEBUTTONDOWN;
     press.button.windowID = window->SDLWindowID();
@@ -717,8 +682,8 @@ TEST_F(SDLWindowTest, APressOutsideARunningTextFieldEndsItsEditAccepted) {
     press.button.clicks = 1;
     press.button.x = 100;
     press.button.y = 100;
-    Push(press);
-    ASSERT_TRUE(PumpUntil([&] { return edit.done.load() != 0; }));
+    PushSDLEvent(press);
+    ASSERT_TRUE(DispatchSDLEventsUntil([&] { return edit.done.load() != 0; }));
     EXPECT_EQ(edit.done.load(), 1);
     EXPECT_EQ(edit.text, "q");
     EXPECT_FALSE(window->IsTextEditing());
@@ -726,13 +691,14 @@ TEST_F(SDLWindowTest, APressOutsideARunningTextFieldEndsItsEditAccepted) {
 
 TEST_F(SDLWindowTest, CloseButtonAsksTheWindowAndClosesNothing) {
     RunningWindow window;
-    Pump();
+    DispatchPendingSDLEvents();
     SDL_Event close = {};
     close.window.type = SDL_WINDOWEVENT;
     close.window.event = SDL_WINDOWEVENT_CLOSE;
     close.window.windowID = window->SDLWindowID();
-    Push(close);
-    ASSERT_TRUE(PumpUntil([&] { return !window->Messages(kWhatQuitRequest).empty(); }));
+    PushSDLEvent(close);
+    ASSERT_TRUE(
+        DispatchSDLEventsUntil([&] { return !window->Messages(kWhatQuitRequest).empty(); }));
     EXPECT_EQ(window->Messages(kWhatQuitRequest).size(), 1u);
     EXPECT_TRUE(window->HasSDLWindow());
     EXPECT_FALSE(window->IsHidden());
@@ -747,7 +713,7 @@ void CountForeign(SDL_Event*) {
 TEST_F(SDLWindowTest, EventsForOtherWindowsGoToTheirHandlerOrNowhere) {
     RecordingWindow window;
     Recorder* tree = window.InstallRecorder();
-    Pump();
+    DispatchPendingSDLEvents();
     tree->Clear();
     SDL_Window* foreign = SDL_CreateWindow("foreign", 0, 0, 50, 50, SDL_WINDOW_HIDDEN);
     ASSERT_NE(foreign, nullptr);
@@ -757,15 +723,15 @@ TEST_F(SDLWindowTest, EventsForOtherWindowsGoToTheirHandlerOrNowhere) {
     e.button.button = SDL_BUTTON_LEFT;
     // No window has this id: dropped without a trace.
     e.button.windowID = 0x7FFFFF;
-    Push(e);
+    PushSDLEvent(e);
     // A window of SDL's that is not ours and has no handler: dropped too.
     e.button.windowID = SDL_GetWindowID(foreign);
-    Push(e);
-    Pump();
+    PushSDLEvent(e);
+    DispatchPendingSDLEvents();
     EXPECT_EQ(gForeignEvents, 0);
     SDL_SetWindowData(foreign, "EventHandler", reinterpret_cast<void*>(&CountForeign));
-    Push(e);
-    Pump();
+    PushSDLEvent(e);
+    DispatchPendingSDLEvents();
     EXPECT_EQ(gForeignEvents, 1);
     EXPECT_TRUE(window.MouseEventsIdle());
     EXPECT_TRUE(tree->Of("down").empty());
@@ -774,13 +740,13 @@ TEST_F(SDLWindowTest, EventsForOtherWindowsGoToTheirHandlerOrNowhere) {
 
 TEST_F(SDLWindowTest, RequestsAreOnlyPostedForChanges) {
     RecordingWindow window;
-    Pump();
+    DispatchPendingSDLEvents();
     EXPECT_FALSE(window.ResizeTo(200, 150));
     window.SetSizeLimits(-1, -1, -1, -1);
     EXPECT_EQ(CountRequests(), 0);
     window.SetSizeLimits(150, 600, 140, 500);
     EXPECT_EQ(CountRequests(), 1);
-    Pump();
+    DispatchPendingSDLEvents();
     int minW = 0, minH = 0, maxW = 0, maxH = 0;
     SDL_GetWindowMinimumSize(window.SDLWindow(), &minW, &minH);
     SDL_GetWindowMaximumSize(window.SDLWindow(), &maxW, &maxH);
@@ -802,21 +768,21 @@ TEST_F(SDLWindowTest, HideAndShowRequests) {
     EXPECT_TRUE(window.IsHidden());
     window.ShowWindow();
     EXPECT_TRUE(window.IsHidden());
-    Pump();
+    DispatchPendingSDLEvents();
     EXPECT_FALSE(window.IsHidden());
     window.HideWindow();
-    Pump();
+    DispatchPendingSDLEvents();
     EXPECT_TRUE(window.IsHidden());
 }
 
 TEST_F(SDLWindowTest, KeyboardFocusRequest) {
     // Never shown, so the X server's own focus events stay out of the way.
     RecordingWindow window(kWindowCreateHidden);
-    Pump();
+    DispatchPendingSDLEvents();
     window.gained = 0;
     window.SetKeyboardFocus(true, true);
     EXPECT_EQ(window.gained, 0);
-    Pump();
+    DispatchPendingSDLEvents();
     EXPECT_EQ(window.gained, 1);
     EXPECT_TRUE(window.HasKeyboardFocus());
     // Unchanged: nothing happens.
@@ -829,7 +795,7 @@ TEST_F(SDLWindowTest, KeyboardFocusRequest) {
 
 TEST_F(SDLWindowTest, CallsQueuedFromAnyThreadRunOnTheMainThreadInOrder) {
     RecordingWindow window;
-    Pump();
+    DispatchPendingSDLEvents();
     std::vector<int> order;
     const SDL_threadID main = SDL_ThreadID();
     bool allOnMain = true;
@@ -844,7 +810,7 @@ TEST_F(SDLWindowTest, CallsQueuedFromAnyThreadRunOnTheMainThreadInOrder) {
     });
     other.join();
     EXPECT_TRUE(order.empty());
-    Pump();
+    DispatchPendingSDLEvents();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(allOnMain);
 }
@@ -905,14 +871,14 @@ TEST_F(SDLWindowTest, HelpTimerAsksTheMainThreadForTheHelpCheck) {
         window.Root()->AddChild(helped);
         helped->SetFrame(PRect(20, 20, 100, 100));
         window.active = c.active;
-        Pump();
+        DispatchPendingSDLEvents();
         SDL_Event motion = {};
         motion.motion.type = SDL_MOUSEMOTION;
         motion.motion.windowID = window.SDLWindowID();
         motion.motion.x = static_cast<int32_t>(c.rest.x);
         motion.motion.y = static_cast<int32_t>(c.rest.y);
-        Push(motion);
-        Pump();
+        PushSDLEvent(motion);
+        DispatchPendingSDLEvents();
         ASSERT_TRUE(window.HelpTimerRunning()) << "motion starts the help timer";
         now += UIWindowBase::HelpDelay() * 1000 - 1;
         TickSDLWindowTimers();
@@ -921,7 +887,7 @@ TEST_F(SDLWindowTest, HelpTimerAsksTheMainThreadForTheHelpCheck) {
         TickSDLWindowTimers();
         EXPECT_EQ(CountRequests(), c.active ? 1 : 0);
         EXPECT_FALSE(window.HelpTimerRunning()) << "the timer runs once per restart";
-        Pump();
+        DispatchPendingSDLEvents();
         EXPECT_EQ(window.IsHelpShowing(), c.helpShown);
         EXPECT_EQ(window.HelpSourceElement(), c.helpShown ? helped : nullptr);
     }
