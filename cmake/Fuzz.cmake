@@ -25,8 +25,7 @@ if(VORL_FUZZ)
         # A changed include list is seen at the next build.
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${src}")
         set(layers vorl_engine)
-        foreach(entry "app=app" "ui=ui" "editor/workspace=editor_workspace"
-                      "editor/curves=editor_curves" "editor/main=editor_main" "plugin=plugin")
+        foreach(entry "app=app" "ui=ui" "editor=editor" "plugin=plugin")
             string(REPLACE "=" ";" pair "${entry}")
             list(GET pair 0 folder)
             list(GET pair 1 layer)
