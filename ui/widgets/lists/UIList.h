@@ -7,7 +7,8 @@
 //
 // Files: UIList.cpp (rows and hierarchy), UIListLayout.cpp (layout, size, painting),
 // UIListSelection.cpp (clicks, selection and events), UIListFilter.cpp (visibility),
-// UIListBulk.cpp (operations on many rows at once and position queries).
+// UIListBulk.cpp (operations on many rows at once and position queries), UIListLasso.cpp
+// (lasso selection and smooth scrolling).
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "base/messaging/Publisher.h"
 #include "base/strings/PString.h"
 #include "ui/core/element/UIElement.h"
+#include "ui/widgets/UISmoothScroller.h"
 
 class PBufferWindow;
 class PFont;
@@ -198,6 +200,18 @@ public:
     int32_t FirstRowBelowTop() const;
     int32_t LastRowAboveBottom() const;
 
+    // ---- lasso and smooth scrolling (UIListLasso.cpp) ----
+    // The first shown row whose band (its frame and the gap below) holds y, or -1.
+    int32_t IndexAtY(float y) const;
+    // The union of the shown rows' frames; (0, 0, -1, -1) when no row is shown.
+    void VisibleRowsBounds(PRect* out) const;
+    bool LassoActive() const { return lassoActive_; }
+    // The lasso's corners in order.
+    PRect LassoRect() const;
+    // One frame of the smooth scroller; false ends its animation.
+    bool SmoothScrollStep();
+    const UISmoothScroller& Scroller() const { return scroller_; }
+
     // ---- layout and scrolling (UIListLayout.cpp) ----
     // Without force nothing happens while automatic layout is off.
     void LayoutItems(bool force);
@@ -233,6 +247,7 @@ public:
     std::function<void(UIList*, int32_t)> rowSeenHandler;
 
     void Render(PBufferWindow* target) override;
+    void RenderOverlay(PBufferWindow* target) override;
     void MouseDown(PPoint where, int buttons, int clicks, int modifiers) override;
     void MouseWheel(PPoint where, float delta, int modifiers) override;
     void PreciseScroll(PPoint where, float dx, float dy, int modifiers) override;
@@ -257,6 +272,9 @@ private:
     void SetAllExpandedFlags();
     void OpenPopup(UIListItem* item);
     void CheckPopupInLayer();
+    void TrackLasso(PPoint where, int modifiers);
+    // The step function of the smooth scroller's animation.
+    std::function<bool(int64_t)> ScrollStepFunction();
 
     uint32_t flags_;
     bool autoLayout_ = true;
@@ -290,6 +308,9 @@ private:
         float sx = 0, sy = 0, y = 0;
         int32_t count = 0, visible = 0;
     } placed_;
+    bool lassoActive_ = false;
+    PPoint lassoStart_, lassoEnd_;
+    UISmoothScroller scroller_;
     const PBufferWindow* collapsedIcon_ = nullptr;
     const PBufferWindow* expandedIcon_ = nullptr;
 };
