@@ -53,7 +53,7 @@ struct ListWindow {
         root->AddChild(list);
         list->SetFrame(PRect(0, 0, kWidth, kHeight));
     }
-    // Rows added with the list's layout off, then one layout.
+    // Rows added with the list's layout off; turning it on lays them out once.
     void Fill(int rows, UIListItem* parent = nullptr) {
         list->SetAutoLayout(false);
         char text[64];
@@ -62,7 +62,6 @@ struct ListWindow {
             list->AddStringItem(text, -1, parent, nullptr);
         }
         list->SetAutoLayout(true);
-        list->LayoutItems(true);
     }
     void Redraw(PRect area) {
         window.Invalidate(area, 0, nullptr);
@@ -144,7 +143,6 @@ void BM_CollapseParentOfTenThousand(benchmark::State& state) {
         form.list->AddStringItem(text, -1, parent, nullptr);
     }
     form.list->SetAutoLayout(true);
-    form.list->LayoutItems(true);
     for (auto _ : state) {
         form.list->SetExpanded(parent, false);
         state.PauseTiming();

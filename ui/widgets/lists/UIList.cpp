@@ -44,6 +44,7 @@ void UIList::InitMetrics() {
 }
 
 UIList::~UIList() {
+    scroller_.Stop();
     ClosePendingPopup();
     // Rows that draw themselves and embedded elements go with the element tree; the rows
     // that carry an element, and whatever was inserted without joining the tree, go here.

@@ -6,19 +6,24 @@
 // user does reaches subscribers (Publisher bits) and an optional C callback (codes).
 //
 // Files: UIList.cpp (rows and hierarchy), UIListLayout.cpp (layout, size, painting),
-// UIListSelection.cpp (clicks, selection and events), UIListFilter.cpp (visibility).
+// UIListSelection.cpp (clicks, selection and events), UIListFilter.cpp (visibility),
+// UIListBulk.cpp (operations on many rows at once and position queries), UIListLasso.cpp
+// (lasso selection and smooth scrolling).
 
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <vector>
 
+#include "base/containers/TList.h"
 #include "base/messaging/Publisher.h"
 #include "base/strings/PString.h"
 #include "ui/core/element/UIElement.h"
+#include "ui/widgets/UISmoothScroller.h"
 
 class PBufferWindow;
 class PFont;
+class PList;
 class UIList;
 class UIListItem;
 
@@ -143,13 +148,75 @@ public:
     PPoint PressPoint() const { return pressPoint_; }
     int32_t PressButtons() const { return pressButtons_; }
 
+    // ---- bulk operations and queries (UIListBulk.cpp) ----
+    // Indices outside the list are ignored. Without notify the pending event becomes code 2.
+    void SelectIndex(int32_t index, bool notify);
+    void DeselectIndex(int32_t index);
+    // Both ends are clamped; either order; notify publishes 2 or 4 with -1.
+    void SelectRange(int32_t from, int32_t to, bool notify);
+    void DeselectRange(int32_t from, int32_t to, bool notify);
+    // The C callback hears code 2 for every row not yet selected, even one that cannot be.
+    void SelectAll();
+    // The n-th selected row in row order (0-based): its index (-1) or itself (null).
+    int32_t SelectedIndex(int32_t n) const;
+    UIListItem* SelectedItem(int32_t n) const;
+    int32_t CountSelected() const;
+    // A new list of the selected rows in row order; the caller deletes it.
+    TList<UIListItem*>* GetSelectedItems() const;
+    void ExpandIndex(int32_t index);
+    void CollapseIndex(int32_t index);
+    void ExpandAll();
+    void CollapseAll();
+    // Collapses the expanded children of the parent (null: the top-level rows). Quiet 0
+    // lays out and publishes 64 with the parent's index; otherwise returns at once. Nested
+    // calls of a recursive collapse are never quiet. Returns the row count.
+    int32_t CollapseChildren(UIListItem* parent, bool recursive, int quiet);
+    // Expands the row and its direct children (recursive: its whole subtree), publishing 32
+    // for each row it expands. Callers pass depth 0.
+    void ExpandItem(UIListItem* row, bool recursive, int depth);
+    // qsort over the row pointers (compare gets UIListItem** in const void*); the hierarchy
+    // is not taken into account.
+    void SortItems(int (*compare)(const void*, const void*));
+    void ScrollItemToTop(UIListItem* row);
+    // With removeRows the rows are removed first; the row storage is grown to capacity.
+    void Reset(int32_t capacity, bool removeRows);
+    // Appends every row to out and empties the list. With detach the rows leave the tree
+    // with what they show and become the caller's; every other child is deleted. Without,
+    // the rows stay children of the list, which still deletes them.
+    void TakeAllItems(PList* out, bool detach);
+    // Removes this list's rows and takes over the other list's, which is left empty.
+    void AdoptItemsFrom(UIList* other);
+    // Among the rows shown (visible-row flag), the n-th and its item index.
+    UIListItem* VisibleItemAt(int32_t n) const;
+    int32_t IndexOfVisibleRow(int32_t n) const;
+    bool IsItemFullyVisible(int32_t index) const;
+    int32_t IndexOfUserValue(uint64_t value) const;
+    UIListItem* FirstChildOf(UIListItem* parent) const;
+    int32_t ChildOrdinal(UIListItem* child, UIListItem* parent) const;
+    // The next (direction > 0) or previous (< 0) row not deeper than the row at index.
+    int32_t SubtreeNeighbour(int32_t index, int32_t direction) const;
+    // The row at the list's middle and how far down it the middle lies (0..1).
+    int32_t IndexAtMiddle(float* fraction) const;
+    int32_t FirstRowBelowTop() const;
+    int32_t LastRowAboveBottom() const;
+
+    // ---- lasso and smooth scrolling (UIListLasso.cpp) ----
+    // The first shown row whose band (its frame and the gap below) holds y, or -1.
+    int32_t IndexAtY(float y) const;
+    // The union of the shown rows' frames; (0, 0, -1, -1) when no row is shown.
+    void VisibleRowsBounds(PRect* out) const;
+    bool LassoActive() const { return lassoActive_; }
+    // The lasso's corners in order.
+    PRect LassoRect() const;
+    // One frame of the smooth scroller; false ends its animation.
+    bool SmoothScrollStep();
+    const UISmoothScroller& Scroller() const { return scroller_; }
+
     // ---- layout and scrolling (UIListLayout.cpp) ----
     // Without force nothing happens while automatic layout is off.
     void LayoutItems(bool force);
-    void SetAutoLayout(bool on) {
-        autoLayout_ = on;
-        placed_.valid = false;
-    }
+    // Turning it on updates the rows' visibility and lays them out (in a window).
+    void SetAutoLayout(bool on);
     bool AutoLayout() const { return autoLayout_; }
     // Each output may be null.
     void GetRowMetrics(float* inset, float* indent, float* gap) const;
@@ -180,6 +247,7 @@ public:
     std::function<void(UIList*, int32_t)> rowSeenHandler;
 
     void Render(PBufferWindow* target) override;
+    void RenderOverlay(PBufferWindow* target) override;
     void MouseDown(PPoint where, int buttons, int clicks, int modifiers) override;
     void MouseWheel(PPoint where, float delta, int modifiers) override;
     void PreciseScroll(PPoint where, float dx, float dy, int modifiers) override;
@@ -204,6 +272,9 @@ private:
     void SetAllExpandedFlags();
     void OpenPopup(UIListItem* item);
     void CheckPopupInLayer();
+    void TrackLasso(PPoint where, int modifiers);
+    // The step function of the smooth scroller's animation.
+    std::function<bool(int64_t)> ScrollStepFunction();
 
     uint32_t flags_;
     bool autoLayout_ = true;
@@ -237,6 +308,9 @@ private:
         float sx = 0, sy = 0, y = 0;
         int32_t count = 0, visible = 0;
     } placed_;
+    bool lassoActive_ = false;
+    PPoint lassoStart_, lassoEnd_;
+    UISmoothScroller scroller_;
     const PBufferWindow* collapsedIcon_ = nullptr;
     const PBufferWindow* expandedIcon_ = nullptr;
 };

@@ -215,6 +215,10 @@ void UIList::SetDropIndex(int32_t index, bool after) {
 }
 
 void UIList::MouseWheel(PPoint where, float delta, int modifiers) {
+    if (flags_ & UI_LIST_SMOOTH_WHEEL) {
+        scroller_.AddImpulse(delta, Window(), ScrollStepFunction());
+        return;
+    }
     UIElement* bar = LinkedScrollbar(true);
     if (bar == nullptr) bar = LinkedScrollbar(false);
     if (bar != nullptr) bar->MouseWheel(where, delta, modifiers);

@@ -218,8 +218,12 @@ void UIList::ClosePendingPopup() {
     popupToken_ = 0;
 }
 
-void UIList::MouseDown(PPoint where, int buttons, int, int) {
+void UIList::MouseDown(PPoint where, int buttons, int, int modifiers) {
     RecordPress(where, buttons);
+    if ((flags_ & UI_LIST_LASSO) && buttons == 1) {
+        TrackLasso(where, modifiers);
+        return;
+    }
     const UIElementWatcher watch(this);
     if (flags_ & UI_LIST_EMPTY_PRESS_DESELECTS) {
         DeselectAllExcept(-1);
