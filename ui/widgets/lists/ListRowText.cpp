@@ -130,6 +130,10 @@ float ListRowContentOffset(const UIListItem& row) {
 }
 
 void ListRowTextChanged(UIListItem& row, const ListRowText& text, bool measurePreferred) {
+    ListRowTextChanged(row, text.first.get(), measurePreferred);
+}
+
+void ListRowTextChanged(UIListItem& row, PTextLayout* text, bool measurePreferred) {
     UIList* list = row.List();
     const uint32_t flags = row.Flags();
     if (list != nullptr && (flags & (UI_ALLOW_H_RESIZE | UI_ALLOW_V_RESIZE))) {
@@ -138,7 +142,7 @@ void ListRowTextChanged(UIListItem& row, const ListRowText& text, bool measurePr
         if (measurePreferred) {
             w = row.PrefW(), h = row.PrefH();
         } else {
-            const RowTextMeasure m = RowTextMeasure::Of(text.first.get());
+            const RowTextMeasure m = RowTextMeasure::Of(text);
             w = m.width, h = m.height;
         }
         row.ResizeTo((flags & UI_ALLOW_H_RESIZE) ? w : row.Frame().Width(),

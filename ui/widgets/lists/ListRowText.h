@@ -65,6 +65,8 @@ float ListRowContentOffset(const UIListItem& row);
 // After a text change: a row whose list lets rows resize takes its new size (its preferred
 // one, or the first text's bounds) and the list relays out; then the row repaints.
 void ListRowTextChanged(UIListItem& row, const ListRowText& text, bool measurePreferred);
+// The same for a row that keeps its text in a layout of its own.
+void ListRowTextChanged(UIListItem& row, PTextLayout* text, bool measurePreferred);
 // The row's rectangle across the list's width (the row's frame outside a list).
 PRect ListRowSpan(const UIListItem& row);
 // A first text cut off by the list's right edge becomes the row's help text.
