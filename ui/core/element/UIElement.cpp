@@ -146,6 +146,12 @@ UIElement* UIElement::AddChildSimple(UIElement* child, int index) {
     return this;
 }
 
+UIElement* UIElement::AddChildren(std::initializer_list<UIElement*> children) {
+    for (UIElement* child : children)
+        if (child) AddChild(child, -1);
+    return this;
+}
+
 UIElement* UIElement::AddFixedSpace(float width) {
     return AddChild(UIElementLimits(0, width, width, 1, 1, 0, 0));
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -164,6 +165,16 @@ public:
     UIElement* AddChild(UIElement* child, int index = -1);
     UIElement* AddChildSimple(UIElement* child, int index);
     UIElement* AddFixedSpace(float width);
+    // Rows built in one call: each non-null element is appended in order as by AddChild
+    // (with relayout); returns this element. One that cannot be added stays the caller's.
+    UIElement* AddChildren(std::initializer_list<UIElement*> children);
+    UIElement* AddChildren4(UIElement* a, UIElement* b, UIElement* c, UIElement* d) {
+        return AddChildren({a, b, c, d});
+    }
+    UIElement* AddChildren6(UIElement* a, UIElement* b, UIElement* c, UIElement* d, UIElement* e,
+                            UIElement* f) {
+        return AddChildren({a, b, c, d, e, f});
+    }
     // Append a new label, or a label column beside the control; null (nothing added, the
     // control still the caller's) when the child cannot be added.
     UIString* AddString(const char* text);

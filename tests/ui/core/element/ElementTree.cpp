@@ -67,6 +67,82 @@ TEST(ElementTree, AddChildRefusesWhatCannotBeAdded) {
     delete other;
 }
 
+TEST(ElementTree, AddChildrenAppendsInOrderSkippingNulls) {
+    struct Case {
+        const char* what;
+        int count;             // 4 or 6 arguments
+        uint32_t nullMask;     // arguments passed as null
+        const char* expected;  // children's names after the two already there
+    };
+    const Case cases[] = {
+        {"four", 4, 0, "x,y,a,b,c,d"},
+        {"six", 6, 0, "x,y,a,b,c,d,e,f"},
+        {"four, first and last null", 4, 0x9, "x,y,b,c"},
+        {"six, every other null", 6, 0x2a, "x,y,a,c,e"},
+        {"six, all null", 6, 0x3f, "x,y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> log;
+        UIElement* parent = NewGroup();
+        parent->AddChild(new Probe("x"));
+        parent->AddChild(new Probe("y"));
+        const char* names[] = {"a", "b", "c", "d", "e", "f"};
+        UIElement* args[6] = {};
+        for (int i = 0; i < c.count; ++i)
+            if (!(c.nullMask & (1u << i))) args[i] = new Probe(names[i], &log);
+        UIElement* result = c.count == 4 ? parent->AddChildren4(args[0], args[1], args[2], args[3])
+                                         : parent->AddChildren6(args[0], args[1], args[2], args[3],
+                                                                args[4], args[5]);
+        EXPECT_EQ(result, parent);
+        std::string order;
+        for (UIElement* child : parent->Children())
+            order += std::string(order.empty() ? "" : ",") + child->Name();
+        EXPECT_EQ(order, c.expected);
+        // Each went through AddChild: told it was added, in argument order.
+        std::string added;
+        for (const std::string& line : log) added += line + ";";
+        std::string expectedAdded;
+        for (int i = 0; i < c.count; ++i)
+            if (!(c.nullMask & (1u << i))) expectedAdded += std::string(names[i]) + ":added;";
+        EXPECT_EQ(added, expectedAdded);
+        delete parent;
+    }
+}
+
+TEST(ElementTree, AddChildrenLeavesAnElementThatHasAParentWhereItIs) {
+    UIElement* parent = NewGroup();
+    UIElement* other = NewGroup();
+    Probe* owned = new Probe("owned");
+    other->AddChild(owned);
+    Probe* fresh = new Probe("fresh");
+    EXPECT_EQ(parent->AddChildren4(owned, fresh, parent, nullptr), parent);
+    EXPECT_EQ(owned->Parent(), other);
+    EXPECT_EQ(parent->CountChildren(), 1);
+    EXPECT_EQ(parent->ChildAt(0), fresh);
+    delete parent;
+    delete other;
+}
+
+TEST(ElementTree, AddChildrenOnAnAttachedGroupAttachesAndLaysOutEach) {
+    HeadlessWindow window(200, 100);
+    UIElement* root = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
+    window.SetRoot(root);
+    UIElement* kids[6];
+    for (UIElement*& kid : kids) kid = UIElement::UIElementLimits(0, 20, 20, 10, 10, 0, 0);
+    ASSERT_TRUE(window.LockWindow());
+    EXPECT_EQ(root->AddChildren6(kids[0], kids[1], kids[2], kids[3], kids[4], kids[5]), root);
+    window.UnlockWindow();
+    ASSERT_TRUE(window.Draw());
+    float x = -1;
+    for (UIElement* kid : kids) {
+        EXPECT_TRUE(kid->IsAttached());
+        EXPECT_EQ(kid->Frame().Width(), 20);
+        EXPECT_GT(kid->Frame().left, x) << "placed left to right in argument order";
+        x = kid->Frame().left;
+    }
+}
+
 TEST(ElementTree, AttachingGivesWindowAndDefaultMargins) {
     std::vector<std::string> log;  // outlives the window, whose tree logs when torn down
     HeadlessWindow window(100, 100);
