@@ -25,6 +25,8 @@ public:
     // Hands a message to the editor on the calling thread ('DelP', 'GnPr', 'Res1', 'Res2'):
     // true when it was handled.
     virtual bool SendToEditor(PMessage* message) = 0;
+    // The window's messages that no element took: true when handled.
+    virtual bool FilterWindowMessage(PMessage* message) = 0;
     // Runs job once on an "async" thread (priority: <= 5 lowest, 10 normal) with the
     // editor, or not at all when the editor is gone by then; the editor's destructor waits
     // for a job that is running.

@@ -4,10 +4,10 @@
 
 #include "base/attributes/Context.h"
 #include "base/chunks/PBuffer.h"
+#include "editor/context/EditorWindowHooks.h"
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/model/ParameterDescription.h"
-#include "ui/core/window/UIWindowBase.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ EditorSettings::EditorSettings(Object* owner) : attackLevel_(new MIDIParameter(k
     bind(&prefEnablePopupHelp, "pref_enable_popup_help", 1);
     // The stored delay takes effect as soon as it is read.
     AttributeBinder(owner, &prefPopupHelpDelay, sizeof(int32_t), "pref_popup_help_delay", 0,
-                    [](int32_t choice) { UIWindowBase::SetHelpDelay(choice); });
+                    HelpDelayHandler());
     bind(&renderingGranularity, "rendering_granularity", 100);
     bind(&allowShowingExpertSettings, "allow_showing_expert_settings", 0);
     bind(&useDbForAmplitude, "use_dB_for_amplitude", -1);
