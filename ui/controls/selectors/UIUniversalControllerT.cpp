@@ -460,3 +460,4 @@ void UIUniversalControllerT<T>::OnMenuChoice(UIMenuField*, UIMenuItem* item) {
 }
 
 template class UIUniversalControllerT<signed char>;
+template class UIUniversalControllerT<int32_t>;

@@ -7,7 +7,7 @@
 // every home of the value (UIChoiceStores.h) and reported to the action handler.
 //
 // The code is written once for every value type; this program instantiates it for signed
-// bytes (the preference pages' byte options).
+// bytes (the preference pages' byte options) and for int (UIUniversalController.h).
 //
 // Menu labels follow three conventions: a label beginning with '#' makes no menu item,
 // "--" makes a separator, and a label beginning with '-' makes a disabled item showing the

@@ -1,0 +1,17 @@
+#pragma once
+// UIUniversalController: the universal choice control for int values, which preference
+// items, panels and dialogs use for their switches, choices and bit sets (a check box, a
+// row of choice buttons or a menu field, as the width allows). It is the typed
+// controller's int form under the name the editors know.
+
+#include <cstdint>
+
+#include "ui/controls/selectors/UIUniversalControllerT.h"
+
+extern template class UIUniversalControllerT<int32_t>;
+
+class UIUniversalController : public UIUniversalControllerT<int32_t> {
+public:
+    explicit UIUniversalController(int32_t kind = kChoiceOneOf, uint32_t flags = 6)
+        : UIUniversalControllerT<int32_t>(kind, flags) {}
+};
