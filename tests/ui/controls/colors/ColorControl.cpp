@@ -158,6 +158,7 @@ TEST_F(ColorControlTest, SwatchLiesBesideOrBelowTheFieldsAndTakesThePresses) {
         SCOPED_TRACE(c.what);
         win_ = &Window(400, 200);
         HeadlessWindow& window = *win_;
+        window.ShowWindow();
         Manager()->SetColor(kButtonBackground, 0xff3060c0);
         UIColorControl* control = Control(c.swatchWidth, h, true, c.horizontal, kButtonBackground);
         const PRect f = control->Frame(), token = control->TokenField()->Frame(),
@@ -188,6 +189,11 @@ TEST_F(ColorControlTest, SwatchLiesBesideOrBelowTheFieldsAndTakesThePresses) {
         const uint32_t centre = Pixel(swatch.left + width / 2, midY);
         EXPECT_NEAR(static_cast<int>(centre & 0xff), 0xc0, 0x30) << std::hex << centre;
 
+        // The window's press search brings a press on the swatch to the control and one on
+        // a field to the field.
+        EXPECT_EQ(window.FindElementAt(PPoint(swatch.left + 1, midY), false, true), control);
+        EXPECT_EQ(window.FindElementAt(PPoint(token.right - 4, token.top + 4), false, true),
+                  control->TokenField());
         // Presses: only the swatch opens a selector.
         const int before = window.CountLayers();
         for (PPoint p :
