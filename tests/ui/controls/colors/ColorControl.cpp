@@ -244,6 +244,15 @@ TEST_F(ColorControlTest, HCLModeShowsAndReportsTheCustomHCL) {
     EXPECT_EQ(control->GetValue(), expected);
     Redraw();
     EXPECT_EQ(Pixel(25, 20), expected | 0xff000000) << "the swatch shows the HCL colour set";
+
+    // Bound to a token, the value is the token's code and the selector starts from the
+    // token's colour.
+    Manager()->SetColor(kButtonBackground, 0xff2080c0);
+    control->SetColorToken(kButtonBackground);
+    EXPECT_EQ(control->GetValue(), kButtonBackground);
+    control->MouseDown(PPoint(25, 20), 1, 1, 0);
+    EXPECT_NEAR(control->HCLState().hue, stored.hue, 0.01f);
+    EXPECT_NEAR(control->HCLState().lightness, stored.lightness, 0.001f);
 }
 
 }  // namespace
