@@ -43,6 +43,8 @@ GalleryResources::~GalleryResources() {
 
 void ShowGalleryPage(UIWindowBase* window, const GalleryPage& page) {
     if (!window->LockWindow()) return;
+    // Bubbles a page opened belong to it.
+    window->CloseAllLayers();
     // The theme's window background under every page.
     UIElement* root = new UIBackground(kPageBackgroundToken, 0);
     root->SetName(page.name.c_str());

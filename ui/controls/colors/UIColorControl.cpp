@@ -89,7 +89,7 @@ uint32_t UIColorControl::Resolve(uint32_t value) const {
 }
 
 uint32_t UIColorControl::GetValue() const {
-    if (hclMode) {
+    if (hclMode && !tokenMode_) {
         uint32_t argb = 0;
         return *HCLToARGB(&argb, &customHCL_);
     }
@@ -210,7 +210,12 @@ void UIColorControl::MouseDown(PPoint point, int, int, int) {
     if (window == nullptr) return;
     const PPoint tip(s.right, s.top + std::floor(s.Height() * 0.5f));
     if (hclMode) {
+        // A token's selector starts from the token's colour, a free colour's from its own.
         ui_hcl_color colour = customHCL_;
+        if (tokenMode_) {
+            const uint32_t c = Resolve(value_);
+            ARGBToHCL(&colour, &c);
+        }
         if (hueOnly) {
             colour.chroma = fixedChroma;
             colour.lightness = fixedLightness;

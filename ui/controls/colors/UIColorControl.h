@@ -45,7 +45,7 @@ public:
     // The value field is left as it is; in HCL mode the swatch shows this colour.
     void SetCustomHCL(ui_hcl_color colour, bool redraw);
     ui_hcl_color GetCustomHCL() const { return customHCL_; }
-    // The token code in token mode; the colour otherwise.
+    // The token code in token mode; the colour otherwise (in HCL mode the custom HCL's).
     uint32_t GetValue() const;
     void SetSwatchSize(float width, float height);
 

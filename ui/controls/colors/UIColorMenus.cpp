@@ -77,8 +77,10 @@ void UIColorControl::BuildTokenMenu(UIPopUp* menu, uint32_t token) {
     for (int i = 0; i < count; ++i) {
         uint32_t code = 0;
         manager_->GetTokenAt(i, name, &code);
-        // Neither the token itself nor a token that follows it: no two-token circle.
-        if (code == token || manager_->GetTokenLink(code) == token) continue;
+        // Neither the token itself nor a token that follows it, transformed or not: no
+        // two-token circle.
+        const uint32_t follows = manager_->GetTokenLink(code);
+        if (code == token || (follows != 0 && LinkTarget(follows) == token)) continue;
         const char* shown = name[0] != 0 ? name : "(Unnamed)";
         menu->AddItem(TokenItem(PString::Format("Same As '%s'", shown).String(), code, shown));
     }

@@ -158,6 +158,7 @@ TEST_F(ColorControlTest, SwatchLiesBesideOrBelowTheFieldsAndTakesThePresses) {
         SCOPED_TRACE(c.what);
         win_ = &Window(400, 200);
         HeadlessWindow& window = *win_;
+        window.ShowWindow();
         Manager()->SetColor(kButtonBackground, 0xff3060c0);
         UIColorControl* control = Control(c.swatchWidth, h, true, c.horizontal, kButtonBackground);
         const PRect f = control->Frame(), token = control->TokenField()->Frame(),
@@ -188,6 +189,11 @@ TEST_F(ColorControlTest, SwatchLiesBesideOrBelowTheFieldsAndTakesThePresses) {
         const uint32_t centre = Pixel(swatch.left + width / 2, midY);
         EXPECT_NEAR(static_cast<int>(centre & 0xff), 0xc0, 0x30) << std::hex << centre;
 
+        // The window's press search brings a press on the swatch to the control and one on
+        // a field to the field.
+        EXPECT_EQ(window.FindElementAt(PPoint(swatch.left + 1, midY), false, true), control);
+        EXPECT_EQ(window.FindElementAt(PPoint(token.right - 4, token.top + 4), false, true),
+                  control->TokenField());
         // Presses: only the swatch opens a selector.
         const int before = window.CountLayers();
         for (PPoint p :
@@ -238,6 +244,15 @@ TEST_F(ColorControlTest, HCLModeShowsAndReportsTheCustomHCL) {
     EXPECT_EQ(control->GetValue(), expected);
     Redraw();
     EXPECT_EQ(Pixel(25, 20), expected | 0xff000000) << "the swatch shows the HCL colour set";
+
+    // Bound to a token, the value is the token's code and the selector starts from the
+    // token's colour.
+    Manager()->SetColor(kButtonBackground, 0xff2080c0);
+    control->SetColorToken(kButtonBackground);
+    EXPECT_EQ(control->GetValue(), kButtonBackground);
+    control->MouseDown(PPoint(25, 20), 1, 1, 0);
+    EXPECT_NEAR(control->HCLState().hue, stored.hue, 0.01f);
+    EXPECT_NEAR(control->HCLState().lightness, stored.lightness, 0.001f);
 }
 
 }  // namespace

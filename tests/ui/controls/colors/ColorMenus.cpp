@@ -122,6 +122,12 @@ TEST_F(ColorMenusTest, TokenMenuLeavesOutTheTokenAndItsFollowers) {
     EXPECT_TRUE(Lists(shown, "Same As 'Button corner rounding'")) << "numeric entries too";
     EXPECT_EQ(window_->marked, std::vector<std::string>{"Custom:"}) << "A holds its own colour";
 
+    UIColorControl* b = Control(kB);
+    Choose(b->TokenField(), "");
+    EXPECT_FALSE(Lists(window_->shown, "Same As 'Token C'"))
+        << "a token following it through a transformation is left out too";
+    EXPECT_TRUE(Lists(window_->shown, "Same As 'Token A'")) << "the token it follows stays";
+
     UIColorControl* c = Control(kC);
     Choose(c->TokenField(), "");
     EXPECT_EQ(window_->marked, std::vector<std::string>{"Same As 'Token B'"});
