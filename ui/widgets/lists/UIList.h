@@ -221,6 +221,9 @@ public:
     // The union of the shown rows' frames; (0, 0, -1, -1) when no row is shown.
     void VisibleRowsBounds(PRect* out) const;
     bool LassoActive() const { return lassoActive_; }
+    // What the overlay draws; a press on empty space sets it while the lasso runs. Selects
+    // nothing by itself.
+    void ShowLasso(bool active, PPoint from, PPoint to);
     // The lasso's corners in order.
     PRect LassoRect() const;
     // One frame of the smooth scroller; false ends its animation.
