@@ -37,13 +37,17 @@ protected:
 
     // A window whose root is a plain group covering it; the clock is the test's.
     HeadlessWindow& Window(int32_t width = 200, int32_t height = 120) {
-        window_ = std::make_unique<HeadlessWindow>(width, height);
+        window_ = MakeWindow(width, height);
         window_->SetAnimationThreadEnabled(false);
         window_->SetClock([this] { return now_; });
         UIElement* root = UIElement::UIElementGroup(0, nullptr, 0, 0);
         root->SetFrame(PRect(0, 0, static_cast<float>(width), static_cast<float>(height)));
         window_->SetRoot(root);
         return *window_;
+    }
+    // The kind of window Window() makes; a test may give its platform more behaviour.
+    virtual std::unique_ptr<HeadlessWindow> MakeWindow(int32_t width, int32_t height) {
+        return std::make_unique<HeadlessWindow>(width, height);
     }
     UIElement* Root() { return window_->Root(); }
     // Adds the element to the root at the frame.

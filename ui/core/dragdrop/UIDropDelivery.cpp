@@ -23,9 +23,14 @@ int32_t DropEffectFor(bool offersAllEffects, uint32_t modifiers) {
     return ctrl ? kDropEffectCopy : kDropEffectMove;
 }
 
-void DragOverWindow(UIWindowBase* window, PPoint where, int buttons, PMessage* drag) {
-    if (window)
-        window->MouseMovedAt(static_cast<int>(where.x), static_cast<int>(where.y), buttons, drag);
+void DragOverWindow(UIWindowBase* window, PPoint where, int buttons, PMessage* drag,
+                    bool evenUnmoved) {
+    if (!window) return;
+    const int x = static_cast<int>(where.x), y = static_cast<int>(where.y);
+    if (evenUnmoved)
+        window->DragMovedAt(x, y, buttons, drag);
+    else
+        window->MouseMovedAt(x, y, buttons, drag);
 }
 
 void DragLeftWindow(UIWindowBase* window) {

@@ -35,7 +35,9 @@ PMessage BuildDropMessage(const std::vector<std::string>& files,
 int32_t DropEffectFor(bool offersAllEffects, uint32_t modifiers);
 
 // One motion of a drag over the window (window pixels), so that elements show feedback.
-void DragOverWindow(UIWindowBase* window, PPoint where, int buttons, PMessage* drag);
+// With evenUnmoved the elements see the message also when the pointer did not move.
+void DragOverWindow(UIWindowBase* window, PPoint where, int buttons, PMessage* drag,
+                    bool evenUnmoved = false);
 // The drag left the window: hover feedback ends.
 void DragLeftWindow(UIWindowBase* window);
 

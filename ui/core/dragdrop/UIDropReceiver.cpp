@@ -28,7 +28,8 @@ UIDropOutcome UIDropReceiver::Complete(UIWindowBase* window, PPoint where) {
     PMessage message = BuildDropMessage(files_, texts_);
     files_.clear();
     texts_.clear();
-    DragOverWindow(window, where, 0, &message);
+    // The pointer usually rests where the window last saw it: the files are news all the same.
+    DragOverWindow(window, where, 0, &message, true);
     UIDropOutcome outcome = DeliverDrop(window, message, where, kDropEffectCopy);
     DragLeftWindow(window);
     dropped_ = true;

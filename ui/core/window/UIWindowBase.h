@@ -461,6 +461,9 @@ public:
     int PostMouseUp(int x, int y);
     void HandleMouseButton(mouse_down_info info);
     void MouseMovedAt(int x, int y, int buttons, PMessage* drag);
+    // A motion that carries a dragged message to the elements even when the pointer rests
+    // where the last motion left it (a drop from another program arrives without moving).
+    void DragMovedAt(int x, int y, int buttons, PMessage* drag);
     // One motion pass at the last pointer position although it did not change (hover
     // feedback that depends on the modifier keys).
     void RefreshHover();

@@ -20,6 +20,7 @@ UIList::UIList(uint32_t flags)
     SetGroupType(UI_LIST_GROUP);
     gap_ = 2;
     InitMetrics();
+    RegisterDropCodes();
     items_.reserve(4096);
 }
 
@@ -45,6 +46,10 @@ void UIList::InitMetrics() {
 
 UIList::~UIList() {
     scroller_.Stop();
+    if (UIWindowBase* window = Window()) {
+        if (hoverTimer_ != nullptr) window->RemoveAnimation(hoverTimer_);
+        if (globalListener_) window->UnregisterGlobalMouseListener(this);
+    }
     ClosePendingPopup();
     // Rows that draw themselves and embedded elements go with the element tree; the rows
     // that carry an element, and whatever was inserted without joining the tree, go here.
@@ -159,6 +164,7 @@ UIListItem* UIList::AddElementItem(UIElement* element, int position, UIListItem*
 
 void UIList::RemoveOne(UIListItem* item) {
     if (popupRow_ == item) popupRow_ = nullptr;
+    if (hoveredRow_ == item) hoveredRow_ = nullptr;
     const int32_t index = IndexOf(item);
     if (index < 0) return;
     items_.erase(items_.begin() + index);
@@ -213,6 +219,7 @@ void UIList::RemoveAllItems() {
     items.swap(items_);
     placed_.valid = false;
     popupRow_ = nullptr;
+    hoveredRow_ = nullptr;
     // A kept row leaves the tree with what it shows: its element stays with it.
     for (UIListItem* item : items) {
         if (!item->keepOnClear_) continue;

@@ -8,7 +8,8 @@
 // Files: UIList.cpp (rows and hierarchy), UIListLayout.cpp (layout, size, painting),
 // UIListSelection.cpp (clicks, selection and events), UIListFilter.cpp (visibility),
 // UIListBulk.cpp (operations on many rows at once and position queries), UIListLasso.cpp
-// (lasso selection and smooth scrolling).
+// (lasso selection and smooth scrolling), UIListDrag.cpp (dragging rows out),
+// UIListDrop.cpp (drag feedback, drops and moving rows).
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,7 @@
 class PBufferWindow;
 class PFont;
 class PList;
+class PMessage;
 class UIList;
 class UIListItem;
 
@@ -31,6 +33,19 @@ class UIListItem;
 using UIListCallback = void (*)(UIList* list, int32_t code, int32_t index);
 using UIListPopupOpener = uint32_t (*)(UIList* list, UIListItem* item);
 using UIListPopupCloser = void (*)(UIList* list, uint32_t token);
+// Once per row put into a default drag message.
+using UIListDragItemHandler = void (*)(UIList* list, UIListItem* row, PMessage* message);
+// Paints the drag image; leaving the free-pixels flag clear says the pixels stay the handler's.
+using UIListDragImageHandler = void (*)(UIList* list, UIListItem* row, PBufferWindow* image,
+                                        bool* freePixels, PPoint* hotspot, PPoint where);
+// Rows of another list, or files (no rows), dropped at the point (window coordinates).
+using UIListOutsideDropHandler = void (*)(UIList* list, PPoint where, TList<UIListItem*>* rows,
+                                          PMessage* message);
+// False vetoes moving the row to the target index.
+using UIListMoveFilter = bool (*)(UIList* list, UIListItem* row, int32_t target);
+
+// The what code of a message of rows dragged from a list.
+constexpr uint32_t kListRowsDragged = 0x55496c69;  // 'UIli'
 
 // List flags.
 enum : uint32_t {
@@ -206,11 +221,57 @@ public:
     // The union of the shown rows' frames; (0, 0, -1, -1) when no row is shown.
     void VisibleRowsBounds(PRect* out) const;
     bool LassoActive() const { return lassoActive_; }
+    // What the overlay draws; a press on empty space sets it while the lasso runs. Selects
+    // nothing by itself.
+    void ShowLasso(bool active, PPoint from, PPoint to);
     // The lasso's corners in order.
     PRect LassoRect() const;
     // One frame of the smooth scroller; false ends its animation.
     bool SmoothScrollStep();
     const UISmoothScroller& Scroller() const { return scroller_; }
+
+    // ---- drag and drop (UIListDrag.cpp, UIListDrop.cpp) ----
+    // Fills the drag message and image itself.
+    std::function<void(UIList*, TList<UIListItem*>* rows, PMessage*, PBufferWindow* image,
+                       bool* freePixels, PPoint* hotspot, PPoint where)>
+        dragBuilder;
+    // As the builder, also choosing the images for copying and linking; false cancels.
+    std::function<bool(UIList*, TList<UIListItem*>* rows, PMessage*, PBufferWindow* image,
+                       PBufferWindow** copyImage, PBufferWindow** linkImage, bool* freePixels,
+                       PPoint* hotspot, PPoint where)>
+        secondDragBuilder;
+    // Takes every drop of a code the list accepts, with the row under the point or null.
+    std::function<void(UIList*, PMessage*, UIListItem*)> dropHandler;
+    // After rows of the list were dropped onto it: the rows and the target index.
+    std::function<void(TList<UIListItem*>* rows, int32_t target)> movedHandler;
+    void SetDragItemHandler(UIListDragItemHandler handler) { dragItemHandler_ = handler; }
+    UIListDragItemHandler GetDragItemHandler() const { return dragItemHandler_; }
+    void SetDragImageHandler(UIListDragImageHandler handler) { dragImageHandler_ = handler; }
+    UIListDragImageHandler GetDragImageHandler() const { return dragImageHandler_; }
+    void SetDropHandler(UIListOutsideDropHandler handler) { outsideDropHandler_ = handler; }
+    UIListOutsideDropHandler GetDropHandler() const { return outsideDropHandler_; }
+    void SetMoveFilter(UIListMoveFilter filter) { moveFilter_ = filter; }
+    UIListMoveFilter GetMoveFilter() const { return moveFilter_; }
+    // Hovering a dragged message over a row with the has-children hint for this long
+    // toggles its expansion.
+    void SetHoverExpandDelay(int64_t microseconds);
+    // Whether a press on the row may start a drag of it.
+    bool CanDragRow(const UIListItem* row) const;
+    // From a primary press on the row: waits for the drag to start, runs it, and otherwise
+    // performs the deferred click (toggle, keep others: the click's modifiers).
+    void DragRow(UIListItem* row, PPoint where, bool deferredClick, bool toggle, bool keepOthers);
+    // The shown row whose frame holds the point (-1: none, or outside the list). With a
+    // parent only its children count, and the nearest of them wins when none holds it.
+    int32_t IndexAtPoint(PPoint where) const;
+    int32_t IndexAtPoint(PPoint where, const UIListItem* parent) const;
+    // Moves each row (with its descendants) so that it lands before the row at the target
+    // index (-1: to the end); see UIListDrop.cpp.
+    void MoveItems(TList<UIListItem*>* rows, int32_t target, bool withDescendants);
+    // Moves the row's block to after the target row (its subtree); -1 when the target lies
+    // inside the block.
+    int32_t MoveItem(UIListItem* row, int32_t target, bool withDescendants);
+    // The row the pointer hovers during a drag.
+    UIListItem* HoveredRow() const { return hoveredRow_; }
 
     // ---- layout and scrolling (UIListLayout.cpp) ----
     // Without force nothing happens while automatic layout is off.
@@ -249,6 +310,11 @@ public:
     void Render(PBufferWindow* target) override;
     void RenderOverlay(PBufferWindow* target) override;
     void MouseDown(PPoint where, int buttons, int clicks, int modifiers) override;
+    void MouseMoved(PPoint where, UITransitMode transit, PMessage* drag) override;
+    void GlobalMouseMoved(PPoint where, PMessage* drag) override;
+    void MessageDropped(PPoint where, PMessage* message) override;
+    void WindowAttached(UIWindowBase* window) override;
+    void WindowDetached() override;
     void MouseWheel(PPoint where, float delta, int modifiers) override;
     void PreciseScroll(PPoint where, float dx, float dy, int modifiers) override;
     void ScaleChanged() override;
@@ -273,6 +339,15 @@ private:
     void OpenPopup(UIListItem* item);
     void CheckPopupInLayer();
     void TrackLasso(PPoint where, int modifiers);
+    void RegisterDropCodes();
+    // The drag feedback of MouseMoved: hover expansion, focus row, drop indicator.
+    void HoverRow(UIListItem* row, PMessage* drag);
+    void UpdateFocus(UIListItem* row, bool over, PMessage* drag);
+    void UpdateIndicator(PPoint where, bool over, PMessage* drag);
+    PRect IndicatorRect(int32_t index, bool after) const;
+    int32_t ProbeIndex(PPoint where, const UIListItem* parent, bool filtered) const;
+    void FillDefaultDrag(UIListItem* row, TList<UIListItem*>* rows, PMessage* message,
+                         PBufferWindow* image, bool* freePixels, PPoint* hotspot, PPoint where);
     // The step function of the smooth scroller's animation.
     std::function<bool(int64_t)> ScrollStepFunction();
 
@@ -308,6 +383,15 @@ private:
         float sx = 0, sy = 0, y = 0;
         int32_t count = 0, visible = 0;
     } placed_;
+    UIListDragItemHandler dragItemHandler_ = nullptr;
+    UIListDragImageHandler dragImageHandler_ = nullptr;
+    UIListOutsideDropHandler outsideDropHandler_ = nullptr;
+    UIListMoveFilter moveFilter_ = nullptr;
+    UIListItem* hoveredRow_ = nullptr;
+    bool hoverExpand_ = false;
+    int64_t hoverDelay_ = 1000000;
+    struct UIAnimation* hoverTimer_ = nullptr;
+    bool globalListener_ = false;
     bool lassoActive_ = false;
     PPoint lassoStart_, lassoEnd_;
     UISmoothScroller scroller_;

@@ -205,6 +205,7 @@ void UIList::TakeAllItems(PList* out, bool detach) {
     rows.swap(items_);
     placed_.valid = false;
     popupRow_ = nullptr;
+    hoveredRow_ = nullptr;
     for (UIListItem* row : rows) out->AddItem(row);
     if (!detach) return;
     // A row leaves together with what it shows, so that no row keeps an element the list
@@ -224,6 +225,7 @@ void UIList::AdoptItemsFrom(UIList* other) {
     rows.swap(other->items_);
     other->placed_.valid = false;
     other->popupRow_ = nullptr;
+    other->hoveredRow_ = nullptr;
     if (other->popupToken_ != 0) other->ClosePendingPopup();
     for (UIListItem* row : rows) {
         UIElement* shown = Shown(row);

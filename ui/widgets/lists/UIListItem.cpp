@@ -159,7 +159,7 @@ void UIListItem::MouseDown(PPoint where, int buttons, int clicks, int modifiers)
         if (buttons != 1)
             SecondaryClick(modifiers);
         else
-            PrimaryClick(modifiers);
+            PrimaryClick(where, clicks, modifiers);
     }
     UIListItem* self = this;
     PressedListItem.compare_exchange_strong(self, nullptr);
@@ -181,7 +181,7 @@ void UIListItem::SecondaryClick(int modifiers) {
     list->Publish(UI_LIST_BIT_SECONDARY_CLICKED, index);
 }
 
-void UIListItem::PrimaryClick(int modifiers) {
+void UIListItem::PrimaryClick(PPoint where, int clicks, int modifiers) {
     UIList* list = list_;
     const bool shift = (modifiers & 0x1) != 0;
     const bool ctrl = (modifiers & 0x2) != 0;
@@ -197,7 +197,10 @@ void UIListItem::PrimaryClick(int modifiers) {
     }
     if (!StillPressed(this)) return;
     if (!deferred) list->Invalidate(false);
-    // Dragging rows is not built: the press ends as a click.
+    if (clicks == 1 && list->CanDragRow(this)) {
+        list->DragRow(this, where, deferred, ctrl, alt);
+        return;
+    }
     if (deferred) {
         list->ClickItem(this, ctrl, false, true, alt);
         if (!StillPressed(this)) return;

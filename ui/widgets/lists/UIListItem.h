@@ -112,7 +112,7 @@ private:
     friend class UIList;
     void InvalidateVisiblePart();
     void SecondaryClick(int modifiers);
-    void PrimaryClick(int modifiers);
+    void PrimaryClick(PPoint where, int clicks, int modifiers);
 
     UIElement* accessory_ = nullptr;
     PPoint accessoryOffset_;

@@ -38,6 +38,13 @@ PRect UIList::LassoRect() const {
                  std::max(lassoStart_.x, lassoEnd_.x), std::max(lassoStart_.y, lassoEnd_.y));
 }
 
+void UIList::ShowLasso(bool active, PPoint from, PPoint to) {
+    lassoActive_ = active;
+    lassoStart_ = from;
+    lassoEnd_ = to;
+    Invalidate(false);
+}
+
 void UIList::TrackLasso(PPoint where, int modifiers) {
     if (!(modifiers & 0x3)) DeselectAllQuiet();
     lassoStart_ = lassoEnd_ = where;

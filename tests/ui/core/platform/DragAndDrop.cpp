@@ -148,6 +148,23 @@ TEST(SDLDrops, TwoFilesShowWhileDroppedAndGoToTheAcceptingElement) {
     EXPECT_FALSE(w.window.HasMessageWaiting(kDroppedFiles));
 }
 
+TEST(SDLDrops, FilesShowAlsoWhereThePointerAlreadyRests) {
+    SpotWindow w(kDroppedFiles);
+    // The window saw the pointer arrive at the drop point before the drop.
+    w.window.SetPointer(PPoint(30, 40));
+    w.window.MouseMovedAt(30, 40, 0, nullptr);
+    w.spot->seen.clear();
+    UIDropReceiver receiver;
+    HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPBEGIN));
+    HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPFILE, "/a/one.wav"));
+    EXPECT_EQ(HandleSDLDropEvent(&w.window, receiver, DropEvent(SDL_DROPCOMPLETE)),
+              UIDropOutcome::Element);
+    ASSERT_FALSE(w.spot->seen.empty());
+    EXPECT_EQ(w.spot->seen.front().what, kDroppedFiles);
+    EXPECT_EQ(w.spot->seen.front().files, std::vector<std::string>{"/a/one.wav"});
+    EXPECT_EQ(w.spot->dropped.size(), 1u);
+}
+
 TEST(SDLDrops, WhereNoElementTakesItTheWindowGetsIt) {
     struct Case {
         PPoint where;
