@@ -63,6 +63,8 @@ UIButton* UIButtonList2::MakeEntryButton(const char* label, int32_t index) {
     button->SetGroupIndex(index);
     button->SetOnBackgroundColor(kOnFill);
     AddChild(button);
+    // Measuring places the label; the size is the list's all the same.
+    button->ComputeOwnSize();
     button->ResizeTo(static_cast<float>(buttonWidth_), static_cast<float>(buttonHeight_), false);
     return button;
 }
@@ -81,6 +83,7 @@ UIButton* UIButtonList2::MakeInsertButton(int32_t position) {
     button->SetGroupIndex(position);
     button->SetOnBackgroundColor(kOnFill);
     AddChild(button);
+    button->ComputeOwnSize();
     button->ResizeTo(kInsertSize, kInsertSize, false);
     return button;
 }

@@ -151,6 +151,10 @@ TEST_F(ButtonList, ButtonsWrapToTheWidth) {
                   PRect(expected[i].x, expected[i].y, expected[i].x + 80, expected[i].y + 20));
         EXPECT_EQ(EntryButton(i)->GroupIndex(), i) << "tagged with its index";
     }
+    // Measured as any button is, so that the label sits where a button's label sits.
+    UIButton measured("C", nullptr, nullptr);
+    measured.ComputeOwnSize();
+    EXPECT_EQ(EntryButton(0)->TextPosition(), measured.TextPosition());
     Locked([&] { list_->ComputeLimits(); });
     EXPECT_EQ(list_->PrefH(), 2 * 24) << "two rows of button height + gap";
     EXPECT_EQ(list_->MinH(), list_->MaxH());
