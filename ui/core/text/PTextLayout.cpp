@@ -312,9 +312,17 @@ void PTextLayout::Ellipsize(int32_t maxWidth, bool cutAtStart) {
     MarkLayoutDirty();
     const int32_t room = maxWidth - dotsWidth;
     const std::string text(text_.String(), static_cast<size_t>(length));
+    // Cuts fall only between whole UTF-8 characters: a letter of several bytes is never
+    // split into an invalid sequence.
+    auto between = [&text](int32_t k) {
+        return (static_cast<unsigned char>(text[static_cast<size_t>(k)]) & 0xC0) != 0x80;
+    };
     if (!cutAtStart) {
-        int32_t n = length == 1 ? 0 : 1;
-        for (int32_t k = length - 1; k >= 2; --k) {
+        int32_t first = 1;
+        while (first < length && !between(first)) ++first;
+        int32_t n = first >= length ? 0 : first;
+        for (int32_t k = length - 1; k > first; --k) {
+            if (!between(k)) continue;
             if (MeasureBytes(0, k) <= room) {
                 n = k;
                 break;
@@ -324,6 +332,7 @@ void PTextLayout::Ellipsize(int32_t maxWidth, bool cutAtStart) {
         return;
     }
     for (int32_t k = 1; k < length; ++k) {
+        if (!between(k)) continue;
         if (MeasureBytes(k, length - k) <= room) {
             SetTextString(PString("..." + text.substr(static_cast<size_t>(k))));
             return;

@@ -239,6 +239,45 @@ TEST_F(TextLayout, EllipsisCutsBytesAtEitherEnd) {
     EXPECT_LE(start.Width(), Measure(engine, font.get(), "ef") + dots);
 }
 
+// Letters of two, three and four bytes: at every width the cut falls between whole
+// letters, so the shortened text is a run of the original's letters and the dots.
+TEST_F(TextLayout, EllipsisNeverSplitsALetter) {
+    HeldFont font(engine->GetFont(nullptr, 0, 14));
+    auto wholeLetters = [](const std::string& s) {
+        for (size_t i = 0; i < s.size();) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            const size_t n = c < 0x80         ? 1
+                             : (c >> 5) == 6  ? 2
+                             : (c >> 4) == 14 ? 3
+                             : (c >> 3) == 30 ? 4
+                                              : 0;
+            if (n == 0 || i + n > s.size()) return false;
+            for (size_t k = 1; k < n; ++k)
+                if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+            i += n;
+        }
+        return true;
+    };
+    for (const char* text :
+         {"Grüße", "ÄÖÜß", "日本語テキスト", "a€b€c", "\xF0\x9F\x8E\xB9x\xF0\x9F\x8E\xB9"}) {
+        const std::string whole(text);
+        for (bool atStart : {false, true}) {
+            for (int32_t width = 1; width <= Measure(engine, font.get(), text); ++width) {
+                PTextLayout layout(text, font.get(), 0);
+                layout.Ellipsize(width, atStart);
+                const std::string cut(layout.Text());
+                SCOPED_TRACE(testing::Message() << text << " " << width << " " << atStart);
+                ASSERT_TRUE(wholeLetters(cut)) << cut;
+                if (cut == whole) continue;
+                if (atStart)
+                    ASSERT_EQ(whole.substr(whole.size() - (cut.size() - 3)), cut.substr(3));
+                else
+                    ASSERT_EQ(whole.substr(0, cut.size() - 3), cut.substr(0, cut.size() - 3));
+            }
+        }
+    }
+}
+
 TEST_F(TextLayout, LayoutsFollowTheirFontsSize) {
     HeldFont font(engine->GetFont(nullptr, 0, 0));
     PTextLayout layout("Resize me", font.get(), 0);
