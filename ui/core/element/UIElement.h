@@ -313,6 +313,20 @@ public:
     int RequestLayout(int mode, PPoint where);
     void Relayout(float w, float h);
 
+    // The rule in a slot (code 0 when the slot is empty or out of range); a drag that fixes
+    // a size rewrites the value of the rule that holds it.
+    uint16_t LayoutRuleCode(int index) const {
+        return index >= 0 && index < 8 ? ruleCodes_[index] : 0;
+    }
+    void SetLayoutRuleValue(int index, float value) {
+        if (index >= 0 && index < 8) ruleValues_[index] = value;
+    }
+    // The limits as SetLimits declared them; computed limits stay within them.
+    float DeclaredMinW() const { return declMinW_; }
+    float DeclaredMaxW() const { return declMaxW_; }
+    float DeclaredMinH() const { return declMinH_; }
+    float DeclaredMaxH() const { return declMaxH_; }
+
     // Removes every layout rule (elements that start out fixed in size and become stretchable).
     void ClearLayoutRules() {
         for (uint16_t& code : ruleCodes_) code = 0;
