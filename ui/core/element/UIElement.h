@@ -313,6 +313,20 @@ public:
     int RequestLayout(int mode, PPoint where);
     void Relayout(float w, float h);
 
+    // The rule in a slot (code 0 when the slot is empty or out of range); a drag that fixes
+    // a size rewrites the value of the rule that holds it.
+    uint16_t LayoutRuleCode(int index) const {
+        return index >= 0 && index < 8 ? ruleCodes_[index] : 0;
+    }
+    void SetLayoutRuleValue(int index, float value) {
+        if (index >= 0 && index < 8) ruleValues_[index] = value;
+    }
+    // The limits as SetLimits declared them; computed limits stay within them.
+    float DeclaredMinW() const { return declMinW_; }
+    float DeclaredMaxW() const { return declMaxW_; }
+    float DeclaredMinH() const { return declMinH_; }
+    float DeclaredMaxH() const { return declMaxH_; }
+
     // Removes every layout rule (elements that start out fixed in size and become stretchable).
     void ClearLayoutRules() {
         for (uint16_t& code : ruleCodes_) code = 0;
@@ -402,9 +416,23 @@ public:
     // element's as they are (still attached to the window); the other is left without any.
     void TakeOverChildren(UIElement* from);
 
-private:
-    struct ChildSums;
+    // What the standard engine gathers of the children's limits (fixed children count with
+    // their preferred size): the largest, the sums and the smallest maxima.
+    struct ChildSums {
+        float largestMinW = 0, largestMinH = 0, largestMaxW = 0, largestMaxH = 0;
+        float largestPrefW = 0, largestPrefH = 0;
+        float sumMinW = 0, sumMinH = 0, sumMaxW = 0, sumMaxH = 0, sumPrefW = 0, sumPrefH = 0;
+        float sumWeights = 0;
+        float smallestMaxW = 100000, smallestMaxH = 100000;
+    };
+
+protected:
+    // Computes every child's limits (measuring leaves afresh with forceOwnSize or while
+    // their preferred width is unset) and gathers those of the layout children; groups
+    // with a layout of their own build their limits from it.
     void AggregateChildLimits(bool forceOwnSize, ChildSums& out);
+
+private:
     void LineUpMatrixColumns();
     bool LayoutAlongAxis(bool horizontal, float aw, float ah);
     bool DropRemovableChild();

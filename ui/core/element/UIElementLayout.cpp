@@ -5,14 +5,6 @@
 #include "ui/core/element/UIElement.h"
 #include "ui/core/element/UIElementHost.h"
 
-struct UIElement::ChildSums {
-    float largestMinW = 0, largestMinH = 0, largestMaxW = 0, largestMaxH = 0;
-    float largestPrefW = 0, largestPrefH = 0;
-    float sumMinW = 0, sumMinH = 0, sumMaxW = 0, sumMaxH = 0, sumPrefW = 0, sumPrefH = 0;
-    float sumWeights = 0;
-    float smallestMaxW = 100000, smallestMaxH = 100000;
-};
-
 namespace {
 constexpr int kMaxExtraPasses = 20;
 

@@ -210,13 +210,20 @@ void DrawLevelBar(PBufferWindow* buffer, PRect r, float minimumDb, float maximum
     const int32_t litRight = LitColumns(right, minimumDb, maximumDb, width);
     const float A = std::floor((r.Height() - 1) / 2);
     const double perColumn = (static_cast<double>(maximumDb) - minimumDb) / width;
-    for (int32_t c = 0; c < std::max(litLeft, litRight); ++c) {
-        const uint32_t colour = RampColour(minimumDb + c * perColumn);
-        const float x = r.left + static_cast<float>(c);
-        if (c < litLeft) buffer->FillRect(PRect(x, r.top, x + 1, r.top + A), 0, colour);
-        if (c < litRight)
-            buffer->FillRect(PRect(x, r.top + A + 1, x + 1, r.top + 2 * A + 1), 0, colour);
-    }
+    // Columns of one colour (all of them below -12 dB and from 0 dB up) fill as one run.
+    auto row = [&](int32_t lit, float top, float bottom) {
+        for (int32_t c = 0; c < lit;) {
+            const uint32_t colour = RampColour(minimumDb + c * perColumn);
+            int32_t end = c + 1;
+            while (end < lit && RampColour(minimumDb + end * perColumn) == colour) ++end;
+            buffer->FillRect(PRect(r.left + static_cast<float>(c), top,
+                                   r.left + static_cast<float>(end), bottom),
+                             0, colour);
+            c = end;
+        }
+    };
+    row(litLeft, r.top, r.top + A);
+    row(litRight, r.top + A + 1, r.top + 2 * A + 1);
 }
 
 float AttenuationDb(float level) {
