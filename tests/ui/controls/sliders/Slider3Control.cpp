@@ -115,6 +115,18 @@ TEST_F(Slider3Control, BuildsATwoSidedSliderOfItsOwn) {
     EXPECT_EQ(bare.Message(), nullptr);
 }
 
+TEST_F(Slider3Control, ANewSliderHasNoRightPart) {
+    // The right knob of a fresh slider sits at the right end, where its value of 0 puts it,
+    // also when it is set to that value again.
+    Make(false);
+    control_->SetValue1(30);
+    control_->SetValue2(0);
+    EXPECT_FLOAT_EQ(control_->Slider()->GetPosition2(), 1);
+    control_->SetValue2(40);
+    control_->SetValue2(0);
+    EXPECT_FLOAT_EQ(control_->Slider()->GetPosition2(), 1);
+}
+
 TEST_F(Slider3Control, TheMiddleIsWhatRemains) {
     struct Case {
         float value1, value2, value3;
