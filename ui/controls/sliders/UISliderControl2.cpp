@@ -88,6 +88,11 @@ void UISliderControl2::SetPosition(float position) {
     Invalidate(false);
 }
 
+void UISliderControl2::SetLength(float length) {
+    length_ = length;
+    ComputeOwnSize();
+}
+
 void UISliderControl2::SetThickness(float thickness) {
     thickness_ = thickness;
     thicknessFixed_ = true;

@@ -34,6 +34,8 @@ public:
     void SetPosition(float position);
     bool IsVertical() const { return (SliderFlags() & kVertical) != 0; }
     float Length() const { return length_; }
+    // The preferred size along the slider.
+    void SetLength(float length);
     float Thickness() const { return thickness_; }
     // A fixed thickness across the slider.
     void SetThickness(float thickness);
