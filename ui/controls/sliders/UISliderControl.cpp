@@ -175,9 +175,11 @@ void UISliderControl::SetValue(float value, int32_t mode) {
 
 void UISliderControl::SetValue2(float value, int32_t mode) {
     value = Clamp(value);
+    // The knob follows even an unchanged value: a new slider's second knob is not yet where
+    // its value of 0 puts it.
+    if ((mode & 1) != 0) position2_ = max_ == min_ ? 1.0f : (max_ - value) / (max_ - min_);
     if (value == value2_) return;
     value2_ = value;
-    if ((mode & 1) != 0) position2_ = max_ == min_ ? 1.0f : (max_ - value2_) / (max_ - min_);
     if (mode != 3) {
         PMessage* message = Message();
         UIWindowBase* window = Window();

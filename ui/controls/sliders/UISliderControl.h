@@ -148,7 +148,8 @@ public:
     void WindowAttached(UIWindowBase* window) override;
     void WindowDetached() override;
 
-private:
+    // The second slider shares the slider's workings below.
+protected:
     // What one report posts besides "value" and "event".
     struct Report {
         ui_action event;
@@ -185,7 +186,8 @@ private:
     // under the pointer.
     void DragLoop(PPoint press, int buttons, const std::function<void(float)>& step);
     void OpenTextField(float value, bool second);
-    void TypedValue(UIWindowBase* window, const PString& text, bool twoValues, bool second);
+    // With the window locked; unlocks it before the reports.
+    virtual void TypedValue(UIWindowBase* window, const PString& text, bool twoValues, bool second);
 
     // Drawing (UISliderDraw.cpp).
     void DrawStyle(PBufferWindow* buffer, PRect frame, int32_t u, int32_t h, int32_t r,

@@ -9,6 +9,7 @@
 #include "base/pixels/ColorBlend.h"
 #include "base/pixels/ColorConversions.h"
 #include "base/pixels/GradientFill.h"
+#include "ui/controls/sliders/SliderDrawParts.h"
 #include "ui/controls/sliders/SliderFormats.h"
 #include "ui/controls/sliders/UISliderControl.h"
 #include "ui/core/draw/ColorSpaces.h"
@@ -16,63 +17,9 @@
 #include "ui/widgets/DrawShadedBox.h"
 #include "ui/widgets/WidgetColors.h"
 
+using namespace slider_draw;
+
 namespace {
-
-constexpr uint32_t kCornerToken = 0x870000;  // "Slider corner rounding"
-constexpr int32_t kCornerDefault = 5;
-constexpr uint32_t kEdgeToken = 0x880000;       // "Slider edge color"
-constexpr uint32_t kRightPartToken = 0xe50be6;  // the selected range, shifted
-constexpr uint32_t kTextToken = 0xe60000;       // "Slider text normal"
-constexpr uint32_t kBlack = 0xff000000;
-constexpr uint32_t kKnobGrey = 0xff666666;
-constexpr uint32_t kGrooveShade = 0x22000000;
-constexpr uint32_t kGrooveLight = 0x44ffffff;
-
-// What the tokens are without a colour manager.
-constexpr uint32_t kFillDefault = 0xff0085e3;
-constexpr uint32_t kTrackDefault = 0xff303030;
-constexpr uint32_t kEdgeDefault = 0x20ffffff;
-constexpr uint32_t kTextDefault = 0xffe0e0e0;
-constexpr uint32_t kLabelDefault = 0xffa0a0a0;
-
-uint32_t HalfAlpha(uint32_t c) {
-    return ((c >> 1) & 0x7f000000u) | (c & 0xffffffu);
-}
-
-uint32_t FaintAlpha(uint32_t c) {
-    return (c & 0xffffffu) | 0x60000000u;
-}
-
-void FilledBox(PBufferWindow* b, PRect box, int32_t r, uint32_t colour) {
-    DrawShadedBox(b, box, 0, 0, r, colour, 0, false, false, 3);
-}
-
-void Outline(PBufferWindow* b, PRect box, int32_t r, uint32_t edge) {
-    DrawShadedBox(b, box, 1, edge, r, 0, 0, false, false, 3);
-}
-
-// Draws with the clip narrowed to [left, right) across, then restores it.
-template <typename Draw>
-void ClippedAcross(PBufferWindow* b, float left, float right, Draw draw) {
-    const PRect saved = b->ClipRect();
-    PRect narrowed = saved;
-    narrowed.left = std::max(saved.left, left);
-    narrowed.right = std::min(saved.right, right);
-    if (narrowed.right > narrowed.left) {
-        b->SetClipRect(narrowed);
-        draw();
-    }
-    b->SetClipRect(saved);
-}
-
-// A groove part: the colour, a dark band along its top and a light line at its bottom.
-void GroovePart(PBufferWindow* b, float left, float right, float top, float bottom,
-                uint32_t colour) {
-    if (right <= left) return;
-    b->FillRect(PRect(left, top + 1, right, bottom - 1), 0, colour);
-    b->FillRect(PRect(left, top + 1, right, top + 3), 1, kGrooveShade);
-    b->FillRect(PRect(left, bottom - 2, right, bottom - 1), 1, kGrooveLight);
-}
 
 uint32_t LevelColour(float p) {
     if (p < 0) return 0xffff0000u;
@@ -81,36 +28,6 @@ uint32_t LevelColour(float p) {
     if (p <= 1)
         return BlendColor(0xffffe800u, (static_cast<uint32_t>((p - 0.5f) * 511) << 24) | 0x5bef71u);
     return 0xff5bef71u;
-}
-
-// A range format repeats the format's first conversion around a '-': "Name: %.0f" becomes
-// "Name: %.0f-%.0f". The conversion is the '%' and the run of characters that follows it
-// from the set; a doubled '%' is no conversion.
-PString RangeFormatOf(const PString& format, const char* conversionCharacters) {
-    const char* text = format.String();
-    for (int i = 0; text[i] != 0; ++i) {
-        if (text[i] != '%') continue;
-        if (text[i + 1] == '%') {
-            ++i;
-            continue;
-        }
-        int end = i + 1;
-        while (text[end] != 0 && std::strchr(conversionCharacters, text[end]) != nullptr) ++end;
-        const std::string before(text, static_cast<size_t>(i));
-        const std::string conversion(text + i, static_cast<size_t>(end - i));
-        return PString(before + conversion + "-" + conversion + (text + end));
-    }
-    return format;
-}
-
-// The name part of a label format, with the '%' it doubled shown single again.
-PString NameOfLabel(const PString& labelFormat) {
-    return labelFormat.BeforeFirst(':').ReplaceAll("%%", "%");
-}
-
-void SetText(PTextLayout* layout, const PString& text, uint32_t colour) {
-    if (std::strcmp(layout->Text(), text.String()) != 0) layout->SetTextString(text);
-    layout->SetColor(colour);
 }
 
 }  // namespace

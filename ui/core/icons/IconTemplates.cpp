@@ -123,6 +123,17 @@ std::vector<IconTemplate> MakeTable() {
         {IconCode("plus"), 3, ICON3(LINES("<path d='M12 5v14M5 12h14'/>"))},
         {IconCode("note"), 3,
          ICON3("<ellipse cx='8' cy='18' rx='4' ry='3'/>" LINES("<path d='M12 18V4l6 3'/>"))},
+        // Accents, weakest first: a thin and a bold accent mark, and the marcato wedge.
+        {IconCode("weak"), 3, ICON3(THIN("<path d='M8 8l8 4-8 4'/>"))},
+        {IconCode("medi"), 3, ICON3(LINES("<path d='M5 6l14 6-14 6'/>"))},
+        {IconCode("stro"), 3, ICON3("<path d='M3.5 20L12 3.5 20.5 20h-4.5L12 11.5 8 20z'/>")},
+        // A double-dotted and a dotted note.
+        {IconCode("2DOT"), 3,
+         ICON3("<ellipse cx='6' cy='18' rx='3.5' ry='2.6'/><circle cx='14' cy='18' "
+               "r='1.7'/><circle cx='19.5' cy='18' r='1.7'/>" LINES("<path d='M9.5 18V4'/>"))},
+        {IconCode("1dot"), 3,
+         ICON3("<ellipse cx='8' cy='18' rx='3.5' ry='2.6'/><circle cx='16.5' cy='18' "
+               "r='1.7'/>" LINES("<path d='M11.5 18V4'/>"))},
         {IconCode("prtl"), 3,
          ICON3("<rect x='3' y='6' width='2' height='15'/><rect x='7' y='10' width='2' "
                "height='11'/><rect x='11' y='13' width='2' height='8'/><rect x='15' y='15' "

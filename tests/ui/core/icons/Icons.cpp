@@ -71,7 +71,7 @@ TEST_F(Icons, TheTableHoldsEveryCodeAndTheFirstRowWins) {
         "circ", "lst<", "lst>", "ls^v", "lsv^", "subd", "lst^", "lstv", "refr", "morv", "morh",
         "arr>", "arr<", "arr^", "arrv", "wren", "link", "ref2", "scri", "magn", "ch?F", "ch1F",
         "ch1O", "ch0F", "ch0O", "radO", "radi", "foru", "mail", "book", "upda", "peop", "shop",
-        "timr", "DL!!", "unlo", "micr", "mic2"};
+        "timr", "DL!!", "unlo", "micr", "mic2", "weak", "medi", "stro", "2DOT", "1dot"};
     struct Group {
         const char* const* codes;
         size_t count;
@@ -88,7 +88,7 @@ TEST_F(Icons, TheTableHoldsEveryCodeAndTheFirstRowWins) {
     EXPECT_EQ(FindIconTemplate(IconCode("live"))->kind, 4);
     EXPECT_EQ(FindIconTemplate(IconCode("Vorl"))->kind, 4);
     EXPECT_EQ(FindIconTemplate(IconCode("!sin")), nullptr);
-    EXPECT_EQ(IconTemplateTable().size(), 128u);
+    EXPECT_EQ(IconTemplateTable().size(), 133u);
 }
 
 TEST_F(Icons, EveryTemplateDrawsAtTheAskedSizeInTheAskedColour) {
