@@ -23,6 +23,17 @@ std::vector<std::string> SortedListing(TObjectList<PString*>* listing) {
 
 constexpr int32_t kUserEntrySize = 12;
 
+// A name is the user's text, or another user's for a downloaded preset: whatever it holds,
+// the file stays inside the folder, and it is no hidden file, which listings leave out.
+PString BankFileName(const PString& name) {
+    PString base = name.ToFileName();
+    if (base.IsEmpty()) base = "_";
+    for (int32_t i = 0; i < base.Length() && base.String()[i] == '.'; ++i) {
+        *base.CharPointerAt(i) = '_';
+    }
+    return base + PresetDB::kBankExtension;
+}
+
 }  // namespace
 
 void PresetDB::ScanFolder(const PString& path, int32_t depth) {
@@ -44,9 +55,7 @@ int32_t PresetDB::SavePreset(SynthPreset* record, const PString& folderPath, uin
     if (record == nullptr) return -1;
     PresetNode* node = folderPath.IsEmpty() ? GetLocalPresetsNode() : GetOrCreateNode(folderPath);
     if (node == nullptr) return -1;
-    // A name is the user's text, or another user's for a downloaded preset: whatever it
-    // holds, the file stays inside the folder.
-    record->fileName = record->name.ToFileName() + kBankExtension;
+    record->fileName = BankFileName(record->name);
     record->folder = node;
 
     SynthPreset* stored = nullptr;
