@@ -255,6 +255,8 @@ public:
     // File names from user text: forbidden characters are / \ : * ? " | < > ` and the
     // controls 1..31 (paths allow / \ :).
     PString SafeFileName() const;  // forbidden characters become '_'
+    // The same under the name the editors use for names typed or downloaded by users.
+    PString ToFileName() const { return SafeFileName(); }
     // Forbidden characters become reversible look-alike UTF-8 characters, controls '_'.
     PString EncodeFileName() const;
     PString EncodePath() const;  // the same, keeping backslashes

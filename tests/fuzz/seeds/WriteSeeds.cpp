@@ -15,6 +15,7 @@
 #include "base/chunks/PBuffer.h"
 #include "base/chunks/PropertyList.h"
 #include "base/messaging/PMessage.h"
+#include "editor/context/presets/PresetDB.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/tuning/Tuning.h"
@@ -294,6 +295,44 @@ void BaseSeeds(const fs::path& root) {
     lists.Add(list.Text(), static_cast<size_t>(list.TextLength()));
 }
 
+void PresetBankSeeds(const fs::path& root) {
+    Seeds banks(root, "PresetBank");
+    PresetDB db("");
+    SynthPreset first;
+    first.name = "Glass";
+    first.author = "Factory Preset";
+    first.id = db.NewPresetId();
+    first.flags = kPresetFactory;
+    first.tags = 0x1001;
+    first.instrumentType = 0x4;
+    first.soundData.WriteUInt32(FourCC("Pres")).WriteInt32(0);
+    SynthPreset second;
+    second.name = "Pad";
+    second.note = "warm";
+    second.flags = kPresetUser;
+    PBuffer one;
+    db.WriteRecord(&first, one, false);
+    // A saved bank: one record in a "001A" container.
+    PBuffer saved;
+    one.Compress(saved, PresetDB::kBankContainerTag);
+    banks.Add(saved);
+    // An upload: two records in a "001B" container.
+    PBuffer two = one;
+    db.WriteRecord(&second, two, false);
+    PBuffer upload;
+    two.Compress(upload, PresetDB::kUploadContainerTag);
+    banks.Add(upload);
+    // Bare records: a metadata-only one, and an older 'Prst' whose sound is the rest.
+    PBuffer bare;
+    db.WriteRecord(&second, bare, true);
+    banks.Add(bare);
+    PBuffer legacy;
+    legacy.WriteUInt32(PresetDB::kLegacyRecordMagic);
+    second.metadata.Flatten(legacy);
+    legacy.WriteUInt32(0x12345678);
+    banks.Add(legacy);
+}
+
 void AudioSeeds(const fs::path& root) {
     Seeds wav(root, "WavReader");
     Seeds aiff(root, "AiffReader");
@@ -352,5 +391,6 @@ int main(int argc, char** argv) {
     PartialListSeeds(root);
     ThemeSeeds(root);
     MarkupSeeds(root);
+    PresetBankSeeds(root);
     return 0;
 }

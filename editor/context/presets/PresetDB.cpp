@@ -1,0 +1,169 @@
+// The store's life, identifiers, lookups and folder nodes.
+
+#include "editor/context/presets/PresetDB.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/attributes/DataItem.h"
+#include "editor/context/presets/MachineIdentifier.h"
+
+namespace {
+
+constexpr char kSeparator = '/';
+
+PString WithoutTrailingSeparator(const PString& path) {
+    PString result = path;
+    while (result.Length() > 1 && result.LastChar() == kSeparator) result -= 1;
+    return result;
+}
+
+}  // namespace
+
+PresetDB::PresetDB(const PString& rootPath) : rootPath_(WithoutTrailingSeparator(rootPath)) {
+    root_ = new PresetNode(nullptr, rootPath_);
+    if (!rootPath_.IsEmpty()) {
+        ScanFolder(rootPath_, 0);
+        SortPresets();
+        SortNodes(root_);
+        ReadUserDatabase();
+    }
+    sharedChecksum_ = SharedSetChecksum();
+    // One unit: the download holds it for its whole run, the destructor waits for it.
+    downloadSemaphore_.Release(1);
+}
+
+PresetDB::~PresetDB() {
+    if (!rootPath_.IsEmpty()) WriteUserDatabase();
+    onlineLoading_ = 0;
+    closing_ = 1;
+    downloadSemaphore_.Acquire();
+    for (SynthPreset* preset : presets_) delete preset;
+    presets_.MakeEmpty();
+    delete root_;
+}
+
+uint64_t PresetDB::NewPresetId() {
+    uint64_t id = (static_cast<uint64_t>(GetMachineIdentifier()) << 32) | counter_;
+    ++counter_;
+    return id;
+}
+
+SynthPreset* PresetDB::NewPreset() {
+    auto* preset = new SynthPreset;
+    preset->id = NewPresetId();
+    preset->name = "New Preset";
+    preset->flags = kPresetUser;
+    preset->version = kPresetNewVersion;
+    preset->metadata.SetDataItem(new DataItem(PString::CurrentDateTime()), "datetime", false);
+    return preset;
+}
+
+SynthPreset* PresetDB::FindPresetById(uint64_t id) const {
+    for (SynthPreset* preset : presets_) {
+        if (preset->id == id) return preset;
+    }
+    return nullptr;
+}
+
+SynthPreset* PresetDB::FindPresetByName(const PresetNode* folder, const PString& name) const {
+    for (SynthPreset* preset : presets_) {
+        if (preset->folder == folder && preset->name == name) return preset;
+    }
+    return nullptr;
+}
+
+SynthPreset* PresetDB::FindPresetInFolder(const char* folderPath, const PString& name) const {
+    if (folderPath == nullptr) return nullptr;
+    for (SynthPreset* preset : presets_) {
+        if (preset->folder != nullptr && preset->folder->path == folderPath &&
+            preset->name == name) {
+            return preset;
+        }
+    }
+    return nullptr;
+}
+
+PresetNode* PresetDB::ChildNode(PresetNode* parent, const PString& path) {
+    for (PresetNode* child : parent->children) {
+        if (child->path == path) return child;
+    }
+    auto* child = new PresetNode(parent, path);
+    parent->children.AddItem(child);
+    return child;
+}
+
+PresetNode* PresetDB::FindNode(const PString& path) const {
+    PString wanted = WithoutTrailingSeparator(path);
+    if (rootPath_.IsEmpty()) return nullptr;
+    if (wanted == rootPath_) return root_;
+    if (!wanted.StartsWith(rootPath_ + "/")) return nullptr;
+    PresetNode* node = root_;
+    while (node != nullptr && node->path != wanted) {
+        PresetNode* next = nullptr;
+        for (PresetNode* child : node->children) {
+            const PString& childPath = child->path;
+            if (wanted == childPath ||
+                (wanted.StartsWith(childPath) && wanted.String()[childPath.Length()] == '/')) {
+                next = child;
+                break;
+            }
+        }
+        node = next;
+    }
+    return node;
+}
+
+PresetNode* PresetDB::GetOrCreateNode(const PString& path) {
+    // Without a root there is no folder to save into.
+    if (rootPath_.IsEmpty()) return nullptr;
+    PString wanted = WithoutTrailingSeparator(path);
+    if (wanted == rootPath_) return root_;
+    if (!wanted.StartsWith(rootPath_ + "/")) return nullptr;
+    // Each part below the root must be a plain name: "." and ".." would lead outside the
+    // folder the path seems to name, and an empty part is no folder.
+    std::vector<std::string> parts;
+    std::string rest(wanted.String() + rootPath_.Length() + 1);
+    for (size_t start = 0;;) {
+        size_t cut = rest.find(kSeparator, start);
+        parts.push_back(rest.substr(start, cut == std::string::npos ? cut : cut - start));
+        if (cut == std::string::npos) break;
+        start = cut + 1;
+    }
+    for (const std::string& part : parts) {
+        if (part.empty() || part == "." || part == "..") return nullptr;
+    }
+    PresetNode* node = root_;
+    for (const std::string& part : parts) {
+        node = ChildNode(node, node->path + "/" + part.c_str());
+    }
+    return node;
+}
+
+PresetNode* PresetDB::GetLocalPresetsNode() {
+    if (rootPath_.IsEmpty()) return nullptr;
+    return GetOrCreateNode(rootPath_ + "/" + kLocalPresetsFolder);
+}
+
+void PresetDB::AddAuthor(const PString& author) {
+    for (PString* known : authors_) {
+        if (*known == author) return;
+    }
+    authors_.AddItem(new PString(author));
+}
+
+PString PresetDB::BankFilePath(const SynthPreset* preset, const PresetNode* folder) const {
+    return folder->path + "/" + preset->fileName;
+}
+
+uint64_t PresetDB::SharedSetChecksum() const {
+    uint64_t sum = 0;
+    for (const SynthPreset* preset : presets_) {
+        if ((preset->flags & (kPresetShared | kPresetUser | kPresetOnline)) ==
+            (kPresetShared | kPresetUser)) {
+            sum += preset->id;
+        }
+    }
+    return sum;
+}

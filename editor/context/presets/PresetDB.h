@@ -1,0 +1,169 @@
+#pragma once
+// PresetDB: the store of sound presets. It owns every preset the editor can browse: the
+// bank files ("*.vorl") found under its root folder and its sub-folders, arranged in a
+// tree of PresetNode folders, and the favourite and shared flags kept in "User.db" in the
+// root folder. It reads and writes the 'PRST' preset record and the "001A"/"001B"
+// containers of the bank files, saves and deletes presets as bank files, sorts them by
+// name and filters them for the browser.
+//
+// Bank file: one or more compressed containers and records, little-endian:
+//   container  int32 tag "001A" (saved) or "001B" (upload), int32 uncompressed length,
+//              int32 compressed length, zlib stream of records
+//   'PRST'     int32 magic, int32 metadata length M, int32 sound length S, M bytes of the
+//              flattened metadata store, S bytes of the flattened sound
+//   'Prst'     (older banks, read only) int32 magic, the flattened metadata store, then
+//              the sound, which takes every remaining byte
+// "User.db": 12-byte entries of uint64 id and int32 flags, no header.
+//
+// Every operation runs on the editor's thread.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "base/chunks/FourCC.h"
+#include "base/containers/TList.h"
+#include "base/containers/TObjectList.h"
+#include "base/strings/PString.h"
+#include "base/threads/PSemaphore.h"
+#include "editor/context/presets/PresetNode.h"
+#include "editor/context/presets/SynthPreset.h"
+
+class PBuffer;
+
+class PresetDB {
+public:
+    static constexpr uint32_t kRecordMagic = FourCC("PRST");
+    static constexpr uint32_t kLegacyRecordMagic = FourCC("Prst");
+    // The container tags, as the bytes "001A" and "001B" read as one little-endian word.
+    static constexpr uint32_t kBankContainerTag = 0x41313030;
+    static constexpr uint32_t kUploadContainerTag = 0x42313030;
+    // Folders nested deeper than this below the root are not read.
+    static constexpr int32_t kMaxFolderDepth = 12;
+    static constexpr const char* kBankExtension = ".vorl";
+    static constexpr const char* kUserDatabaseName = "User.db";
+    static constexpr const char* kLocalPresetsFolder = "Local Presets";
+    static constexpr const char* kOnlinePresetsFolder = "Online Presets";
+    static constexpr const char* kFactoryAuthor = "Factory Preset";
+    // The author name of the older factory banks, read as kFactoryAuthor.
+    static constexpr const char* kLegacyFactoryAuthor = "Vorl Factory";
+    // The file path under which downloaded records are parsed.
+    static constexpr const char* kOnlineFilePath = "online";
+
+    // Reads every bank below the root folder (none for an empty path) and "User.db".
+    explicit PresetDB(const PString& rootPath);
+    // Writes "User.db", then waits for a running download before freeing anything.
+    ~PresetDB();
+    PresetDB(const PresetDB&) = delete;
+    PresetDB& operator=(const PresetDB&) = delete;
+
+    // -- records and banks --
+    // Appends a 'PRST' record of the preset; the metadata store is brought up to date
+    // first. A metadata-only record carries no sound (S = 0).
+    void WriteRecord(SynthPreset* preset, PBuffer& dest, bool metadataOnly);
+    // Reads the record at the buffer's position into the preset (fields from its metadata,
+    // defaults for missing keys, the factory author rule): 0, or -1 at the end of the data,
+    // on an unknown magic (its four bytes consumed) or on lengths that are negative or
+    // beyond the data. With metadataOnly the preset's sound data is left as it is.
+    int32_t ReadRecord(SynthPreset* preset, PBuffer& src, bool metadataOnly);
+    // Adds the presets of a bank's bytes to the folder: 0, or -1 when the parse failed
+    // (presets read before the fault stay). filePath names the file the records came from.
+    int32_t ParseBank(PBuffer& src, PresetNode* folder, const PString& filePath);
+    // Reads a bank file into the folder, unless a listed preset came from it already.
+    void LoadBankFile(PresetNode* folder, const PString& filePath);
+    // Writes the preset's bank file (a "001A" container around its full record) into the
+    // folder: 0, or -1 when it cannot be written.
+    int32_t WriteBankFile(SynthPreset* preset, PresetNode* folder);
+
+    // -- saving, deleting, new presets --
+    // Saves a copy of the record into the folder (the local presets folder when the path
+    // is empty), replacing a preset of the same file name there. The record and newId get
+    // the stored preset's new identifier. 0, or -1 for a folder outside the root or a file
+    // that cannot be written.
+    int32_t SavePreset(SynthPreset* record, const PString& folderPath, uint64_t* newId);
+    // Deletes the preset's bank file and unlists it: 0, or -1 (still listed) for online,
+    // factory and unsaved presets and when the file stays. The record lives on until the
+    // store is destroyed.
+    int32_t DeletePreset(SynthPreset* preset);
+    // A new record (not listed): new identifier, "New Preset", user flag, creation time.
+    SynthPreset* NewPreset();
+    uint64_t NewPresetId();
+
+    // -- lookups --
+    SynthPreset* FindPresetById(uint64_t id) const;
+    SynthPreset* FindPresetByName(const PresetNode* folder, const PString& name) const;
+    SynthPreset* FindPresetInFolder(const char* folderPath, const PString& name) const;
+    // The node of a folder path; null outside the root or when not there.
+    PresetNode* FindNode(const PString& path) const;
+    // The node of a folder path, made with its missing parents; null for a path outside
+    // the root or one with "." or ".." parts.
+    PresetNode* GetOrCreateNode(const PString& path);
+    PresetNode* GetLocalPresetsNode();
+
+    // -- filtering and sorting --
+    // Hides the presets that fail any given criterion (0 or empty passes all) and counts
+    // per folder what is under it and what passes: the instrument type equals, every tag
+    // bit is set, the author equals, the text occurs in the name without regard to ASCII
+    // case.
+    void ApplyFilter(uint32_t instrumentType, uint64_t tags, const PString& author,
+                     const PString& text);
+    // Appends, in list order, the presets that are not hidden and lie in the top-level
+    // folder (the root stands for presets stored in the root folder itself).
+    void CollectVisiblePresets(const PresetNode* topFolder, TList<SynthPreset*>& out) const;
+    // Stable sort by name, ASCII letters without regard to case.
+    void SortPresets();
+    // Stable sort of a node's children (the root's when null): "Local Presets", then
+    // "Online Presets", then the others by name in byte order.
+    void SortNodes(PresetNode* node = nullptr);
+    // Rich text of the preset's name, author, date, version and notes.
+    PString PresetInfoText(const SynthPreset* preset) const;
+    // Sum of the identifiers of the shared user presets that did not come from the
+    // exchange: a change means the shared set must be uploaded again.
+    uint64_t SharedSetChecksum() const;
+
+    // -- "User.db" --
+    // Replaces the favourite and shared bits of the listed presets by the file's entries.
+    void ReadUserDatabase();
+    // One entry per favourite or shared user preset: 0, or -1 when it cannot be written.
+    int32_t WriteUserDatabase() const;
+
+    // -- accessors --
+    const PString& RootPath() const { return rootPath_; }
+    const TList<SynthPreset*>& Presets() const { return presets_; }
+    PresetNode* RootNode() const { return root_; }
+    const TObjectList<PString*>& Authors() const { return authors_; }
+    SynthPreset* CurrentPreset() const { return current_; }
+    void SetCurrentPreset(SynthPreset* preset) { current_ = preset; }
+    uint64_t StoredSharedChecksum() const { return sharedChecksum_; }
+    void SetStoredSharedChecksum(uint64_t checksum) { sharedChecksum_ = checksum; }
+    bool OnlineLoading() const { return onlineLoading_ != 0; }
+    void SetOnlineLoading(bool loading) { onlineLoading_ = loading ? 1 : 0; }
+
+private:
+    void ScanFolder(const PString& path, int32_t depth);
+    // Reads one record of a bank into a new preset and lists it.
+    int32_t ReadBankRecord(PBuffer& src, PresetNode* folder, const PString& filePath);
+    void AddAuthor(const PString& author);
+    PString BankFilePath(const SynthPreset* preset, const PresetNode* folder) const;
+    // The node below parent whose path is the given one, made when missing.
+    PresetNode* ChildNode(PresetNode* parent, const PString& path);
+    // Lists a preset read from or saved into a bank file.
+    void ListPreset(SynthPreset* preset);
+    int32_t ParseBank(PBuffer& src, PresetNode* folder, const PString& filePath, int32_t nesting);
+
+    PString rootPath_;
+    uint32_t counter_ = 1;
+    // Listed presets, owned.
+    TList<SynthPreset*> presets_;
+    PresetNode* root_ = nullptr;
+    uint8_t onlineLoading_ = 0;
+    SynthPreset* current_ = nullptr;
+    uint64_t sharedChecksum_ = 0;
+    TObjectList<PString*> authors_;
+    uint8_t closing_ = 0;
+    PSemaphore downloadSemaphore_;
+    // Deleted presets, kept alive for whoever still points at them.
+    TObjectList<SynthPreset*> unlisted_;
+    // How many listed presets came from each bank file, so that a file is read once.
+    std::unordered_map<std::string, int32_t> bankFiles_;
+};

@@ -1,0 +1,132 @@
+// The folder scan, saving and deleting bank files, and "User.db".
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/chunks/PBuffer.h"
+#include "base/files/PFile.h"
+#include "editor/context/presets/PresetDB.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+// Sorted by name, so that folders and banks are read in the same order everywhere.
+std::vector<std::string> SortedListing(TObjectList<PString*>* listing) {
+    std::vector<std::string> names;
+    for (PString* name : *listing) names.emplace_back(name->String());
+    delete listing;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+constexpr int32_t kUserEntrySize = 12;
+
+// A name is the user's text, or another user's for a downloaded preset: whatever it holds,
+// the file stays inside the folder, and it is no hidden file, which listings leave out.
+PString BankFileName(const PString& name) {
+    PString base = name.ToFileName();
+    if (base.IsEmpty()) base = "_";
+    for (int32_t i = 0; i < base.Length() && base.String()[i] == '.'; ++i) {
+        *base.CharPointerAt(i) = '_';
+    }
+    return base + PresetDB::kBankExtension;
+}
+
+}  // namespace
+
+void PresetDB::ScanFolder(const PString& path, int32_t depth) {
+    PresetNode* node = GetOrCreateNode(path);
+    if (node == nullptr) return;
+    PFile folder(path, PFile::kModeRead);
+    if (!folder.IsDirectory()) return;
+    // The pattern compares letters without regard to case: ".VORL" banks are read too.
+    for (const std::string& file : SortedListing(folder.GetFiles("*.vorl", true))) {
+        LoadBankFile(node, PString(file));
+    }
+    if (depth >= kMaxFolderDepth) return;
+    for (const std::string& sub : SortedListing(folder.GetSubdirectories(true))) {
+        ScanFolder(PString(sub), depth + 1);
+    }
+}
+
+int32_t PresetDB::SavePreset(SynthPreset* record, const PString& folderPath, uint64_t* newId) {
+    if (record == nullptr) return -1;
+    PresetNode* node = folderPath.IsEmpty() ? GetLocalPresetsNode() : GetOrCreateNode(folderPath);
+    if (node == nullptr) return -1;
+    record->fileName = BankFileName(record->name);
+    record->folder = node;
+
+    SynthPreset* stored = nullptr;
+    for (SynthPreset* preset : presets_) {
+        if (preset->folder == node && preset->fileName == record->fileName) {
+            stored = preset;
+            break;
+        }
+    }
+    uint64_t id = NewPresetId();
+    if (stored != nullptr) {
+        stored->CopyFrom(*record);
+        stored->id = id;
+    } else {
+        stored = new SynthPreset;
+        stored->CopyFrom(*record);
+        stored->id = id;
+        ListPreset(stored);
+        SortPresets();
+    }
+    record->id = id;
+    if (newId != nullptr) *newId = id;
+    if (CreateDirectoryPath(node->path.String()) != 0) return -1;
+    return WriteBankFile(stored, node);
+}
+
+int32_t PresetDB::DeletePreset(SynthPreset* preset) {
+    if (preset == nullptr || (preset->flags & (kPresetOnline | kPresetFactory)) != 0 ||
+        preset->folder == nullptr || preset->fileName.IsEmpty()) {
+        return -1;
+    }
+    int32_t index = presets_.IndexOf(preset);
+    if (index < 0) return -1;
+    std::string path = BankFilePath(preset, preset->folder).String();
+    // A file that is gone already counts as deleted; one that stays keeps its preset
+    // listed, since it would come back at the next start.
+    if (!platform::RemoveFile(path) && !platform::PathIsAbsent(path)) return -1;
+    presets_.RemoveItemAt(index);
+    auto file = bankFiles_.find(path);
+    if (file != bankFiles_.end() && --file->second <= 0) bankFiles_.erase(file);
+    unlisted_.AddItem(preset);
+    return 0;
+}
+
+void PresetDB::ReadUserDatabase() {
+    PBuffer bytes;
+    if (bytes.LoadFromFile(rootPath_ + "/" + kUserDatabaseName) != 0) return;
+    bytes.position = 0;
+    if (bytes.size <= 4) return;
+    // The first preset of each id, looked up once.
+    std::unordered_map<uint64_t, SynthPreset*> byId;
+    for (SynthPreset* preset : presets_) byId.emplace(preset->id, preset);
+    constexpr uint32_t kStoredBits = kPresetFavourite | kPresetShared;
+    while (bytes.Remaining() >= kUserEntrySize) {
+        uint64_t id = 0;
+        uint32_t flags = 0;
+        bytes.ReadUInt64(id).ReadUInt32(flags);
+        auto found = byId.find(id);
+        if (found == byId.end()) continue;
+        SynthPreset* preset = found->second;
+        preset->flags = (preset->flags & ~kStoredBits) | (flags & kStoredBits);
+    }
+}
+
+int32_t PresetDB::WriteUserDatabase() const {
+    PBuffer bytes;
+    for (const SynthPreset* preset : presets_) {
+        bool favourite = (preset->flags & kPresetFavourite) != 0;
+        bool sharedUser =
+            (preset->flags & (kPresetShared | kPresetUser)) == (kPresetShared | kPresetUser);
+        if (favourite || sharedUser) bytes.WriteUInt64(preset->id).WriteUInt32(preset->flags);
+    }
+    return bytes.SaveToFile(rootPath_ + "/" + kUserDatabaseName);
+}
