@@ -175,22 +175,27 @@ void OrvexEditor::UpdateInfo() {
 }
 
 void OrvexEditor::StartInfoUpdater() {
-    if (updater_.joinable()) return;
+    if (updater_ != nullptr) return;
     {
         std::lock_guard<std::mutex> hold(updaterLock_);
         stopUpdater_ = false;
     }
-    updater_ = std::thread([this] {
-        SetCurrentThreadName("infoupdater");
-        std::unique_lock<std::mutex> hold(updaterLock_);
-        while (!stopUpdater_) {
-            hold.unlock();
-            UpdateInfo();
-            hold.lock();
-            updaterWake_.wait_for(hold, std::chrono::microseconds(kInfoIntervalMicroseconds),
-                                  [this] { return stopUpdater_; });
-        }
-    });
+    updater_ = std::make_unique<PThread>("infoupdater", &OrvexEditor::InfoUpdaterLoop,
+                                         kInfoUpdaterPriority, this);
+    if (updater_->GetStatus() < 0 || updater_->Resume() != 0) updater_.reset();
+}
+
+uint32_t OrvexEditor::InfoUpdaterLoop(void* editor) {
+    auto* self = static_cast<OrvexEditor*>(editor);
+    std::unique_lock<std::mutex> hold(self->updaterLock_);
+    while (!self->stopUpdater_) {
+        hold.unlock();
+        self->UpdateInfo();
+        hold.lock();
+        self->updaterWake_.wait_for(hold, std::chrono::microseconds(kInfoIntervalMicroseconds),
+                                    [self] { return self->stopUpdater_; });
+    }
+    return 0;
 }
 
 void OrvexEditor::StopInfoUpdater() {
@@ -199,5 +204,6 @@ void OrvexEditor::StopInfoUpdater() {
         stopUpdater_ = true;
     }
     updaterWake_.notify_all();
-    if (updater_.joinable()) updater_.join();
+    if (updater_ != nullptr) updater_->WaitForExit();
+    updater_.reset();
 }

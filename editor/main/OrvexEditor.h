@@ -17,7 +17,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "base/attributes/Context.h"
 #include "base/chunks/FourCC.h"
@@ -28,6 +27,7 @@
 #include "editor/context/EditorSettings.h"
 #include "editor/main/LiveModeRule.h"
 
+class PThread;
 class SoundManager;
 class SoundPreviewManager;
 class UIButton;
@@ -66,6 +66,8 @@ public:
     static constexpr int32_t kKeyF10 = 0x100A;
     static constexpr int32_t kKeyEscape = 27;
     static constexpr int64_t kInfoIntervalMicroseconds = 100000;
+    // Below normal on the framework's scale (<= 5 lowest, 10 normal).
+    static constexpr int32_t kInfoUpdaterPriority = 7;
 
     // Binds and reads the settings under parent; window may be null (no window yet).
     OrvexEditor(Context* parent, const EditorServices& services, UIWindowBase* window);
@@ -127,6 +129,7 @@ private:
     void SetPanelsLive(bool live);
     void StartInfoUpdater();
     void StopInfoUpdater();
+    static uint32_t InfoUpdaterLoop(void* editor);
     void ShowStatusHelp(const char* text);
 
     EditorSettings settings_{this};
@@ -147,7 +150,7 @@ private:
     UIString* partialsLabel_ = nullptr;
     UIString* voicesLabel_ = nullptr;
 
-    std::thread updater_;
+    std::unique_ptr<PThread> updater_;
     std::mutex updaterLock_;
     std::condition_variable updaterWake_;
     bool stopUpdater_ = false;

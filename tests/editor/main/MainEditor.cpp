@@ -4,6 +4,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/chunks/PBuffer.h"
@@ -280,20 +281,34 @@ TEST_F(MainEditor, NoteHooksAndJobsNeverReachAGoneEditor) {
     OrvexEditor::NoteHook(handle.get(), 0x90 | (60 << 8) | (100 << 16));
     EXPECT_TRUE(window().HasMessageWaiting(LiveModeRule::kWhatLive));
 
-    std::promise<bool> ran;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    // A job that starts after the editor is gone does not run.
+    // A job holding the editor keeps its destructor waiting until the job is done.
+    std::promise<void> inside;
+    std::promise<void> proceed;
+    std::shared_future<void> proceeding = proceed.get_future().share();
+    std::atomic<bool> jobDone{false};
     ASSERT_TRUE(editor->StartEditorJob(
-        [&ran, released](EditorContext&) {
-            released.wait();
-            ran.set_value(true);
+        [&inside, &jobDone, proceeding](EditorContext& held) {
+            inside.set_value();
+            proceeding.wait();
+            held.Settings().numHarmonics = 5;
+            jobDone = true;
         },
         10));
-    release.set_value();
-    EXPECT_TRUE(ran.get_future().get());
+    inside.get_future().wait();
+    std::atomic<bool> gone{false};
+    bool jobDoneWhenGone = false;
+    std::thread closer([&] {
+        Restart();
+        jobDoneWhenGone = jobDone.load();
+        gone = true;
+    });
+    // Withdrawn from new holders while the job still holds it.
+    while (EditorHandle<OrvexEditor>::Hold(handle.get())) std::this_thread::yield();
+    EXPECT_FALSE(gone.load());
+    proceed.set_value();
+    closer.join();
+    EXPECT_TRUE(jobDoneWhenGone);
 
-    Restart();
     EXPECT_EQ(handle->Acquire(), nullptr);
     // The MIDI thread's next note finds no editor (and touches nothing of it).
     OrvexEditor::NoteHook(handle.get(), 0x80 | (60 << 8));
