@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/AppEditorHooks.h"
 #include "app/AudioDeviceManager.h"
 #include "app/OrvexApp.h"
 #include "app/TestTone.h"
@@ -36,4 +37,6 @@ int OrvexApp::RenderThreadLoop(void* argument) {
 
 void OrvexApp::MIDIInputHook(void* context, uint32_t word) {
     static_cast<SoundManager*>(context)->HandleMIDIMessage(word);
+    // The editor's live mode counts the voices the message leaves.
+    if (void (*editor)(uint32_t) = CurrentAppEditorHooks().midi) editor(word);
 }

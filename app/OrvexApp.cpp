@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/AppEditorHooks.h"
 #include "app/ApplicationHandler.h"
 #include "app/RenderDriverSetting.h"
 #include "base/files/PFile.h"
@@ -71,6 +72,7 @@ OrvexApp::OrvexApp(PMessage* settings) : Context(settings, "app", false, kDefaul
         platform::ShowMessageBox(title.String(), startupMessages_.String());
     }
     engine_->renderingEnabled.store(true);
+    if (void (*editor)(OrvexApp*) = CurrentAppEditorHooks().started) editor(this);
 }
 
 OrvexApp::~OrvexApp() {

@@ -6,9 +6,11 @@
 #include "app/ApplicationHandler.h"
 #include "base/messaging/PApplication.h"
 #include "base/strings/PString.h"
+#include "base/threads/PSemaphore.h"
 #include "ui/core/icons/IconFactory.h"
 #include "ui/core/platform/SDLEventLoop.h"
 #include "ui/core/platform/SDLWindowRules.h"
+#include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/platform/UIWindowSDL.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/dialogs/UIMessageRoute.h"
@@ -23,6 +25,8 @@ const PRect kMainWindowFrame(50, 50, 1250, 850);
 std::atomic<UIWindowSDL*> gWindow{nullptr};
 // The start-up messages (and later message boxes) go into the window while it is there.
 std::unique_ptr<UIMessageRoute> gMessages;
+// The application whose main thread makes the window; null when no window was asked for.
+std::atomic<PApplication*> gWindowApp{nullptr};
 
 void OpenWindow(PApplication* app) {
     PFontEngine::AcquireInstance();
@@ -32,6 +36,7 @@ void OpenWindow(PApplication* app) {
     InstallIconsInTextLayouts();
     gMessages = std::make_unique<UIMessageRoute>();
     InstallSDLEventLoop();
+    gWindowApp.store(app);
     // Made by the loop on the main thread, once it runs.
     app->RunOnMainThread([app] {
         PString title = PString::Format("%s v%s", kProgramName, kProgramVersion);
@@ -60,6 +65,7 @@ void OpenWindow(PApplication* app) {
 }
 
 void CloseWindow() {
+    gWindowApp.store(nullptr);
     gMessages->WindowGone();
     if (UIWindowSDL* window = gWindow.exchange(nullptr)) window->Quit();
     gMessages.reset();
@@ -67,6 +73,18 @@ void CloseWindow() {
 }
 
 }  // namespace
+
+UIWindowBase* ProgramWindowOnceMade(float* displayWidth) {
+    PApplication* app = gWindowApp.load();
+    if (app == nullptr) return nullptr;
+    // Main-thread calls run in order: this one runs after the one that makes the window.
+    float width = 0;
+    PSemaphore done;
+    app->RunOnMainThread([&width] { width = GetDisplayBounds(nullptr).Width(); }, 0, &done);
+    done.Acquire();
+    if (displayWidth != nullptr) *displayWidth = width;
+    return gWindow.load();
+}
 
 ProgramWindowHooks ProgramWindow() {
     ProgramWindowHooks hooks;

@@ -5,4 +5,10 @@
 
 #include "app/ProgramEntry.h"
 
+class UIWindowBase;
+
 ProgramWindowHooks ProgramWindow();
+
+// From another thread: waits until the main thread has made the window (when one was
+// asked for) and answers it, with the first display's width; null without a window.
+UIWindowBase* ProgramWindowOnceMade(float* displayWidth);

@@ -271,6 +271,8 @@ void Sound::StartVoice(int32_t i, uint64_t t, uint8_t n, float v, int32_t c) {
 void Sound::RestartVoice(int32_t i) {
     SoundVoice& voice = voices[i];
     voice.stopped = 0;
+    // Playing its note again, a releasing voice is held again.
+    voice.released = 0;
     voice.runningEnvelopes = CountActiveEnvelopes();
     auto clear = [i](PartialProcessor* p) {
         if (p->voiceStates.Count() == 0) return;

@@ -210,13 +210,14 @@ TEST_F(ProgramTest, OpensItsWindowOnADisplayAndQuitsWhenItIsClosed) {
     EXPECT_TRUE(fs::exists(documents_ + "/Vorl/Settings/laststate"));
 }
 
-// Pixels of the window's picture that are plainly red, as an error panel over the black
-// window is.
-int CountRedPixels(const char* displayName, unsigned long window) {
+// Pixels of the window's picture (every second one on both axes) of which matches(r, g, b)
+// holds.
+int CountPixels(const char* displayName, unsigned long window,
+                bool (*matches)(unsigned long r, unsigned long g, unsigned long b)) {
     Display* display = XOpenDisplay(displayName);
     if (display == nullptr) return 0;
     XWindowAttributes attributes;
-    int red = 0;
+    int count = 0;
     if (XGetWindowAttributes(display, window, &attributes) != 0) {
         XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                                   static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
@@ -224,15 +225,28 @@ int CountRedPixels(const char* displayName, unsigned long window) {
             for (int y = 0; y < attributes.height; y += 2) {
                 for (int x = 0; x < attributes.width; x += 2) {
                     const unsigned long p = XGetPixel(image, x, y);
-                    const unsigned long r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF;
-                    if (r >= 0x80 && r > 2 * g) ++red;
+                    if (matches((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)) ++count;
                 }
             }
             XDestroyImage(image);
         }
     }
     XCloseDisplay(display);
-    return red;
+    return count;
+}
+
+// Plainly red, as an error panel over the black window is.
+int CountRedPixels(const char* displayName, unsigned long window) {
+    return CountPixels(displayName, window, [](unsigned long r, unsigned long g, unsigned long) {
+        return r >= 0x80 && r > 2 * g;
+    });
+}
+
+// Plainly blue, as the welcome panel and the shown page's button are.
+int CountBluePixels(const char* displayName, unsigned long window) {
+    return CountPixels(displayName, window, [](unsigned long r, unsigned long g, unsigned long b) {
+        return b >= 0x80 && b > 2 * r && b > g;
+    });
 }
 
 TEST_F(ProgramTest, StartUpMessagesShowInTheWindowAndInTheTerminalWithoutOne) {
@@ -262,6 +276,39 @@ TEST_F(ProgramTest, StartUpMessagesShowInTheWindowAndInTheTerminalWithoutOne) {
     EXPECT_EQ(WaitForExit(), 0) << TerminalText();
     EXPECT_EQ(TerminalText().find(message), std::string::npos)
         << "shown in the window, not in the terminal";
+}
+
+// The main editor's window: the welcome panel greets the first start only.
+TEST_F(ProgramTest, TheFirstStartIsWelcomedAndTheNextIsNot) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == 0)
+        GTEST_SKIP() << "DISPLAY is not set: no X server for the window test";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    // The panel covers some 140,000 pixels, the shown page's button some 800.
+    constexpr int kPanel = 5000, kButton = 100;
+    auto blueOnceDrawn = [display](unsigned long window, int enough) {
+        int blue = 0;
+        for (const auto end = Clock::now() + kPatience; blue < enough && Clock::now() < end;) {
+            blue = CountBluePixels(display, window);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return blue;
+    };
+    for (int start = 0; start < 2; ++start) {
+        Start(nullptr, display);
+        unsigned long window = WaitForWindowOf(pid_, "Vorl v");
+        ASSERT_NE(window, 0u) << "no window of the program appeared";
+        if (start == 0) {
+            EXPECT_GE(blueOnceDrawn(window, kPanel), kPanel) << "the welcome panel shows";
+        } else {
+            ASSERT_GE(blueOnceDrawn(window, kButton), kButton) << "the editor is drawn";
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            EXPECT_LT(CountBluePixels(display, window), kPanel) << "no welcome the second time";
+        }
+        RequestClose(display, window);
+        EXPECT_EQ(WaitForExit(), 0);
+    }
 }
 #endif
 

@@ -61,6 +61,20 @@ TEST(SoundVoices, PolyReusesTheVoiceOfARepeatedNoteAndDropsNotesWhenFull) {
     EXPECT_EQ(rig.sound->CountSoundingVoices(), 31);
 }
 
+TEST(SoundVoices, ANoteRepeatedWhileItsVoiceReleasesIsHeldAgain) {
+    VoiceRig rig;
+    rig.sound->NoteOn(0, 60, 0.5f, 0);
+    rig.sound->NoteOff(10, 60, 0.5f, 0);
+    ASSERT_EQ(rig.sound->CountSoundingVoices(), 0);
+    // The releasing voice plays the note again: it sounds, and its next note-off ends it.
+    rig.sound->NoteOn(20, 60, 0.5f, 0);
+    EXPECT_EQ(rig.sound->CountActiveVoices(), 1);
+    EXPECT_EQ(rig.Voice(0).released, 0);
+    EXPECT_EQ(rig.sound->CountSoundingVoices(), 1);
+    rig.sound->NoteOff(30, 60, 0.5f, 0);
+    EXPECT_EQ(rig.sound->CountSoundingVoices(), 0);
+}
+
 TEST(SoundVoices, MonoStartsANewVoicePerNoteAndReturnsToTheHeldOne) {
     VoiceRig rig(kPlayModeMono);
     rig.sound->NoteOn(0, 60, 0.4f, 0);

@@ -168,12 +168,24 @@ public:
     // Rows built in one call: each non-null element is appended in order as by AddChild
     // (with relayout); returns this element. One that cannot be added stays the caller's.
     UIElement* AddChildren(std::initializer_list<UIElement*> children);
+    UIElement* AddChildren3(UIElement* a, UIElement* b, UIElement* c) {
+        return AddChildren({a, b, c});
+    }
     UIElement* AddChildren4(UIElement* a, UIElement* b, UIElement* c, UIElement* d) {
         return AddChildren({a, b, c, d});
+    }
+    UIElement* AddChildren5(UIElement* a, UIElement* b, UIElement* c, UIElement* d, UIElement* e) {
+        return AddChildren({a, b, c, d, e});
     }
     UIElement* AddChildren6(UIElement* a, UIElement* b, UIElement* c, UIElement* d, UIElement* e,
                             UIElement* f) {
         return AddChildren({a, b, c, d, e, f});
+    }
+    UIElement* AddChildren17(UIElement* a, UIElement* b, UIElement* c, UIElement* d, UIElement* e,
+                             UIElement* f, UIElement* g, UIElement* h, UIElement* i, UIElement* j,
+                             UIElement* k, UIElement* l, UIElement* m, UIElement* n, UIElement* o,
+                             UIElement* p, UIElement* q) {
+        return AddChildren({a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q});
     }
     // Append a new label, or a label column beside the control; null (nothing added, the
     // control still the caller's) when the child cannot be added.

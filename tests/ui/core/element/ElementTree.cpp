@@ -70,7 +70,7 @@ TEST(ElementTree, AddChildRefusesWhatCannotBeAdded) {
 TEST(ElementTree, AddChildrenAppendsInOrderSkippingNulls) {
     struct Case {
         const char* what;
-        int count;             // 4 or 6 arguments
+        int count;             // 3, 4, 5, 6 or 17 arguments
         uint32_t nullMask;     // arguments passed as null
         const char* expected;  // children's names after the two already there
     };
@@ -80,6 +80,10 @@ TEST(ElementTree, AddChildrenAppendsInOrderSkippingNulls) {
         {"four, first and last null", 4, 0x9, "x,y,b,c"},
         {"six, every other null", 6, 0x2a, "x,y,a,c,e"},
         {"six, all null", 6, 0x3f, "x,y"},
+        {"three", 3, 0, "x,y,a,b,c"},
+        {"five, the middle null", 5, 0x4, "x,y,a,b,d,e"},
+        {"seventeen", 17, 0, "x,y,a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q"},
+        {"seventeen, the last null", 17, 0x10000, "x,y,a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,13 +91,31 @@ TEST(ElementTree, AddChildrenAppendsInOrderSkippingNulls) {
         UIElement* parent = NewGroup();
         parent->AddChild(new Probe("x"));
         parent->AddChild(new Probe("y"));
-        const char* names[] = {"a", "b", "c", "d", "e", "f"};
-        UIElement* args[6] = {};
+        const char* names[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i",
+                               "j", "k", "l", "m", "n", "o", "p", "q"};
+        UIElement* args[17] = {};
         for (int i = 0; i < c.count; ++i)
             if (!(c.nullMask & (1u << i))) args[i] = new Probe(names[i], &log);
-        UIElement* result = c.count == 4 ? parent->AddChildren4(args[0], args[1], args[2], args[3])
-                                         : parent->AddChildren6(args[0], args[1], args[2], args[3],
-                                                                args[4], args[5]);
+        UIElement* result = nullptr;
+        switch (c.count) {
+            case 3:
+                result = parent->AddChildren3(args[0], args[1], args[2]);
+                break;
+            case 4:
+                result = parent->AddChildren4(args[0], args[1], args[2], args[3]);
+                break;
+            case 5:
+                result = parent->AddChildren5(args[0], args[1], args[2], args[3], args[4]);
+                break;
+            case 6:
+                result = parent->AddChildren6(args[0], args[1], args[2], args[3], args[4], args[5]);
+                break;
+            default:
+                result = parent->AddChildren17(
+                    args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8],
+                    args[9], args[10], args[11], args[12], args[13], args[14], args[15], args[16]);
+                break;
+        }
         EXPECT_EQ(result, parent);
         std::string order;
         for (UIElement* child : parent->Children())

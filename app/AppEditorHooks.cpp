@@ -1,0 +1,23 @@
+#include "app/AppEditorHooks.h"
+
+#include <atomic>
+
+namespace {
+
+// Read on the MIDI thread while the program may set them: each hook is its own atomic.
+std::atomic<void (*)(OrvexApp*)> gStarted{nullptr};
+std::atomic<void (*)(uint32_t)> gMidi{nullptr};
+
+}  // namespace
+
+void SetAppEditorHooks(const AppEditorHooks& hooks) {
+    gStarted.store(hooks.started);
+    gMidi.store(hooks.midi);
+}
+
+AppEditorHooks CurrentAppEditorHooks() {
+    AppEditorHooks hooks;
+    hooks.started = gStarted.load();
+    hooks.midi = gMidi.load();
+    return hooks;
+}

@@ -1,0 +1,161 @@
+// The main window's content: the root, the status line, the four pages and the welcome
+// panel, and switching between the pages.
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/messaging/PMessage.h"
+#include "editor/context/EditorWindowHooks.h"
+#include "editor/main/OrvexEditor.h"
+#include "editor/main/WelcomePanel.h"
+#include "ui/core/text/PFontEngine.h"
+#include "ui/core/window/UILayerStack.h"
+#include "ui/core/window/UIWindowBase.h"
+#include "ui/widgets/UIButton.h"
+#include "ui/widgets/UIString.h"
+#include "ui/widgets/tabs/UITabGroup.h"
+
+namespace {
+
+constexpr uint32_t kPageFlags = UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN;
+constexpr uint32_t kStatusTextColour = 0xffdddddd;
+const char* const kPageNames[OrvexEditor::kPageCount] = {"Edit", "Controllers", "Settings",
+                                                         "Presets"};
+
+// The font size delta for a display this wide.
+float FontDeltaForWidth(float width) {
+    if (width <= 1280) return -1;
+    if (width <= 1600) return 0;
+    if (width <= 2048) return 2;
+    if (width <= 2560) return 3;
+    return 4;
+}
+
+}  // namespace
+
+void OrvexEditor::ApplyFontSize() {
+    if (settings_.autoSetFontSize != 0) {
+        const float width = displayWidth_ ? displayWidth_() : 0.0f;
+        if (width > 0) {
+            settings_.fontSizeDelta = FontDeltaForWidth(width);
+            // Once per settings file: a size chosen later by the user stays.
+            settings_.autoSetFontSize = 0;
+        }
+    }
+    PFontEngine* fonts = PFontEngine::Instance();
+    if (fonts != nullptr && settings_.fontSizeDelta != 0) {
+        const auto scale = static_cast<int32_t>(std::lround(window_->DisplayScale()));
+        fonts->SetScale(scale > 0 ? scale : 1, static_cast<int32_t>(settings_.fontSizeDelta));
+    }
+}
+
+void OrvexEditor::BuildEditorWindow(float width, float height) {
+    if (window_ == nullptr) return;
+    ApplyFontSize();
+    window_->AddMessageHandler(kWhatAny, &EditorMessageHandler, this);
+    window_->AddMessageHandler(kWhatQuitRequest, &EditorQuitRequestHandler, this);
+    HelpModeHandler{this}(settings_.prefEnablePopupHelp);
+
+    if (!window_->LockWindow()) return;
+    window_->DisableUpdates();
+    UIElement* root = UIElement::UIElementGroup(UI_VERTICAL, "editor", 1, 0);
+    root->SetSpacing(0);
+    root->SetLimits(400, UI_UNBOUNDED, 100, UI_UNBOUNDED, 1, 0);
+
+    BuildStatusLine(root);
+    for (int32_t page = 0; page < kPageCount; ++page) pages_[page] = BuildPage(root);
+    pages_[kPageEdit]->SetFlags(pages_[kPageEdit]->Flags() | UI_REQUIRES_MOUSE_DOWN_EVENTS);
+    pages_[kPageEdit]->SetName("workspace");
+    pages_[kPageControllers]->SetName("controllers");
+    pages_[kPagePresets]->SetName("presets");
+    pages_[kPagePresets]->SetMargins(10, 10, 10, 10);
+    pages_[kPageControllers]->SetMargins(10, 10, 10, 10);
+    for (int32_t page = kPageControllers; page < kPageCount; ++page) pages_[page]->Hide();
+    page_ = kPageEdit;
+    pageButtons_[kPageEdit]->SetStateQuiet(1);
+
+    window_->SetRootElement(root, false, true, false);
+    BuildSettingsTabs();
+    window_->EnableUpdates();
+    window_->SetInitialSize(width, height);
+    window_->UnlockWindow();
+
+    StartInfoUpdater();
+    if (settings_.welcomeMsgShown == 0) {
+        OpenWelcomePanel();
+        settings_.welcomeMsgShown = 1;
+    }
+}
+
+void OrvexEditor::BuildStatusLine(UIElement* root) {
+    statusLine_ = UIElement::UIElementGroup(UI_HORIZONTAL, "statusline", 0, 0);
+    statusLine_->SetMargins(6, 4, 6, 4);
+    statusLine_->SetSpacing(4);
+    for (int32_t page = 0; page < kPageCount; ++page) {
+        UIButton* button = UIButton::UIButtonWithHandler(
+            kPageNames[page], [this, page](UIButton*) { SelectPage(page); });
+        pageButtons_[page] = button;
+        statusLine_->AddChild(button);
+    }
+    statusLine_->AddChild(UIElement::UIElementLimits(0, 10, UI_UNBOUNDED, 1, 1, 1, 0));
+    statusLine_->AddChild(UIString::UIStringPlain("Partials:", false)->SetColor(kStatusTextColour));
+    partialsLabel_ = UIString::UIStringPlain("0", false)->SetColor(kStatusTextColour);
+    statusLine_->AddChild(partialsLabel_);
+    statusLine_->AddChild(UIString::UIStringPlain("Voices:", false)->SetColor(kStatusTextColour));
+    voicesLabel_ = UIString::UIStringPlain("0", false)->SetColor(kStatusTextColour);
+    statusLine_->AddChild(voicesLabel_);
+    root->AddChild(statusLine_);
+}
+
+UIElement* OrvexEditor::BuildPage(UIElement* root) {
+    UIElement* page = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 1, 0);
+    page->SetLimits(1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 1, 0);
+    page->SetFlags(page->Flags() | kPageFlags);
+    root->AddChild(page);
+    return page;
+}
+
+UIElement* OrvexEditor::PageElement(int32_t page) const {
+    return page >= 0 && page < kPageCount ? pages_[page] : nullptr;
+}
+
+UIButton* OrvexEditor::PageButton(int32_t page) const {
+    return page >= 0 && page < kPageCount ? pageButtons_[page] : nullptr;
+}
+
+void OrvexEditor::SelectPage(int32_t page) {
+    if (page == page_ || page < 0 || page >= kPageCount || window_ == nullptr) return;
+    if (!window_->LockWindow()) return;
+    for (int32_t i = 0; i < kPageCount; ++i) {
+        if (pageButtons_[i] != nullptr) pageButtons_[i]->SetStateQuiet(i == page ? 1 : 0);
+    }
+    UIElement* shown = PageElement(page);
+    for (int32_t i = 0; i < kPageCount; ++i) {
+        UIElement* element = PageElement(i);
+        if (element != nullptr && element != shown && !element->IsHidden()) element->Hide();
+    }
+    if (shown != nullptr && shown->IsHidden()) shown->Show();
+    page_ = page;
+    window_->ScheduleLayout(nullptr, 0, PPoint());
+    window_->UnlockWindow();
+}
+
+void OrvexEditor::OpenWelcomePanel() {
+    UIElement* panel = BuildWelcomePanel();
+    if (!window_->LockWindow()) {
+        delete panel;
+        return;
+    }
+    panel->ComputeLimits();
+    const PRect bounds = window_->Root() != nullptr ? window_->Root()->Frame() : PRect();
+    const float width = bounds.Width() > 0 ? bounds.Width() : window_->InitialFrame().Width();
+    const float height = bounds.Height() > 0 ? bounds.Height() : window_->InitialFrame().Height();
+    const PPoint where(std::max(0.0f, (width - panel->PrefW()) / 2),
+                       std::max(0.0f, (height - panel->PrefH()) / 2));
+    const layer_id id = window_->AddLayer(
+        panel, where, 0.9f, LAYER_CLOSE_ON_PRESS_INSIDE | LAYER_CLOSE_ON_PRESS_OUTSIDE, 0, true, 0,
+        0);
+    if (id == 0) delete panel;
+    // Closing it is where the workspace shows its hints, once it has them.
+    window_->UnlockWindow();
+}

@@ -1,0 +1,209 @@
+#include "editor/main/OrvexEditor.h"
+
+#include <chrono>
+#include <utility>
+
+#include "base/messaging/PMessage.h"
+#include "base/threads/PThread.h"
+#include "editor/context/AsyncJob.h"
+#include "editor/context/EditorWindowHooks.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/sound/SoundPreviewManager.h"
+#include "ui/core/window/UIWindowBase.h"
+#include "ui/widgets/UIString.h"
+
+OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWindowBase* window)
+    : Context(parent, "Editor", false),
+      engine_(services.engine),
+      preview_(services.preview),
+      window_(window),
+      displayWidth_(services.displayWidth),
+      preferences_(this, settings_, HelpModeHandler{this}),
+      handle_(std::make_shared<EditorHandle<OrvexEditor>>(this)),
+      liveMode_(engine_, &settings_.autoEnableLiveMode, [this](uint32_t what) {
+          if (window_ != nullptr) window_->PostMessage(what);
+      }) {
+    // The Context read its settings before the bindings existed.
+    ReadFromContext(this);
+    settings_.ReadRecords(this, services.machineIdentifier);
+    if (engine_ != nullptr && settings_.renderingGranularity > 0)
+        engine_->subBlockSize.store(settings_.renderingGranularity);
+    if (preview_ != nullptr) {
+        preview_->SetSelection(reinterpret_cast<uint8_t*>(&settings_.previewMode),
+                               reinterpret_cast<uint8_t*>(settings_.previewNotes));
+    }
+}
+
+OrvexEditor::~OrvexEditor() {
+    // From here no note hook or job reaches the editor, and none is inside it.
+    handle_->Clear();
+    if (preview_ != nullptr) preview_->Stop();
+    StopInfoUpdater();
+    if (window_ != nullptr) {
+        window_->RemoveMessageHandler(kWhatAny, &EditorMessageHandler, this);
+        window_->RemoveMessageHandler(kWhatQuitRequest, &EditorQuitRequestHandler, this);
+        if (window_->LockWindow()) {
+            window_->CloseAllLayers();
+            if (window_->RootElement() != nullptr) {
+                window_->SetRootElement(UIString::UIStringPlain("Closing...", false), false, true,
+                                        false);
+            }
+            window_->UnlockWindow();
+        }
+    }
+    settings_.StoreRecords(this);
+    WriteToContext(this);
+}
+
+void OrvexEditor::NoteHook(void* handle, uint32_t word) {
+    EditorHandle<OrvexEditor>::Hold editor(static_cast<EditorHandle<OrvexEditor>*>(handle));
+    if (!editor) return;
+    const uint32_t status = word & 0xF0;
+    if (status == 0x90) editor->NoteOnHook(word);
+    if (status == 0x80) editor->NoteOffHook(word);
+}
+
+void OrvexEditor::SaveEditorSettings(PMessage* target) {
+    SaveSettings(target);
+}
+
+void OrvexEditor::WillSaveSettings() {
+    // Every save carries them, not only the last one at quit.
+    settings_.StoreRecords(this);
+}
+
+bool OrvexEditor::StartEditorJob(std::function<void(EditorContext&)> job, int32_t priority) {
+    std::shared_ptr<EditorHandle<OrvexEditor>> handle = handle_;
+    return StartAsyncJob(
+        [handle, job = std::move(job)] {
+            EditorHandle<OrvexEditor>::Hold editor(handle.get());
+            if (editor) job(*editor.Get());
+        },
+        priority);
+}
+
+bool OrvexEditor::MessageReceived(PMessage* message) {
+    if (message == nullptr) return false;
+    switch (message->what) {
+        case kWhatShowPresets:
+            SelectPage(kPagePresets);
+            return true;
+        case kWhatDeleteProcessor:
+        case kWhatGeneratePreset:
+        case kWhatStandardSound:
+            // The workspace and the preset generator answer these once they exist.
+            return true;
+        default:
+            return true;
+    }
+}
+
+bool OrvexEditor::FilterWindowMessage(PMessage* message) {
+    if (message == nullptr) return true;
+    switch (message->what) {
+        case kWhatMPE: {
+            int32_t channels = 0;
+            message->FindInt32("channels", &channels);
+            ShowStatusHelp(channels != 0
+                               ? PString::Format("MPE enabled (%d channels)", channels).String()
+                               : "MPE disabled");
+            break;
+        }
+        case kWhatKeyDown: {
+            int32_t key = 0, modifiers = 0;
+            message->FindInt32("key", &key);
+            message->FindInt32("modifiers", &modifiers);
+            if (key == kKeyF10 && (modifiers & 3) == 3) {
+                settings_.allowShowingExpertSettings = settings_.allowShowingExpertSettings ? 0 : 1;
+                UIWindowBase::ShowInfoMessage(window_,
+                                              settings_.allowShowingExpertSettings
+                                                  ? "Expert settings enabled (after restart)"
+                                                  : "Expert settings disabled (after restart)",
+                                              nullptr, true);
+            } else if (key == kKeyEscape && window_ != nullptr && window_->LockWindow()) {
+                window_->CloseTopLayer(true);
+                window_->UnlockWindow();
+            }
+            break;
+        }
+        case LiveModeRule::kWhatLive:
+            SetPanelsLive(true);
+            break;
+        case LiveModeRule::kWhatLiveOff:
+            // A note that started meanwhile took the leave back: the panels stay live.
+            if (liveMode_.TakeLeavePending()) SetPanelsLive(false);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void OrvexEditor::SetPanelsLive(bool live) {
+    // The workspace's module panels follow this once the workspace holds them.
+    panelsLive_ = live;
+}
+
+void OrvexEditor::ShowStatusHelp(const char* text) {
+    if (window_ == nullptr) return;
+    PPoint where(10, 10);
+    if (statusLine_ != nullptr) where = statusLine_->Frame().Center();
+    window_->ShowHelpText(text, where, statusLine_);
+}
+
+PString OrvexEditor::FormatCount(int32_t count) {
+    if (count <= 9999) return PString::Format("%d", count);
+    if (count <= 99999) return PString::Format("%.2fK", count * 0.001);
+    if (count <= 999999) return PString::Format("%.1fK", count * 0.001);
+    return PString::Format("%.3fM", count * 0.000001);
+}
+
+void OrvexEditor::UpdateInfo() {
+    if (engine_ == nullptr || window_ == nullptr) return;
+    int32_t generated = 0, rendered = 0;
+    engine_->CountPartials(&generated, &rendered);
+    const PString partials = FormatCount(rendered);
+    const int32_t voices = engine_->CountActiveVoices();
+    PString message;
+    const bool hasMessage = engine_->TakeMessageText(&message) && !message.IsEmpty();
+    if (!window_->LockWindow()) return;
+    if (partialsLabel_ != nullptr) partialsLabel_->SetText(partials.String(), false);
+    if (voicesLabel_ != nullptr)
+        voicesLabel_->SetText(PString::Format("%d", voices).String(), false);
+    if (hasMessage) UIWindowBase::ShowErrorMessageString(window_, message);
+    window_->UnlockWindow();
+}
+
+void OrvexEditor::StartInfoUpdater() {
+    if (updater_ != nullptr) return;
+    {
+        std::lock_guard<std::mutex> hold(updaterLock_);
+        stopUpdater_ = false;
+    }
+    updater_ = std::make_unique<PThread>("infoupdater", &OrvexEditor::InfoUpdaterLoop,
+                                         kInfoUpdaterPriority, this);
+    if (updater_->GetStatus() < 0 || updater_->Resume() != 0) updater_.reset();
+}
+
+uint32_t OrvexEditor::InfoUpdaterLoop(void* editor) {
+    auto* self = static_cast<OrvexEditor*>(editor);
+    std::unique_lock<std::mutex> hold(self->updaterLock_);
+    while (!self->stopUpdater_) {
+        hold.unlock();
+        self->UpdateInfo();
+        hold.lock();
+        self->updaterWake_.wait_for(hold, std::chrono::microseconds(kInfoIntervalMicroseconds),
+                                    [self] { return self->stopUpdater_; });
+    }
+    return 0;
+}
+
+void OrvexEditor::StopInfoUpdater() {
+    {
+        std::lock_guard<std::mutex> hold(updaterLock_);
+        stopUpdater_ = true;
+    }
+    updaterWake_.notify_all();
+    if (updater_ != nullptr) updater_->WaitForExit();
+    updater_.reset();
+}

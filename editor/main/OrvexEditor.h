@@ -1,0 +1,157 @@
+#pragma once
+// OrvexEditor: the object behind the instrument's main window, a Context "Editor" under
+// its owner ("app" in the standalone program, "plugin" in a plug-in) whose bound
+// attributes are the editor's settings. It builds the window's pages (status line,
+// workspace, presets, controllers, settings tabs), shows live partial and voice counts
+// from its "infoupdater" thread, switches the module panels into live mode while notes
+// sound, and answers the window's untargeted messages.
+//
+// Threads: construction, BuildEditorWindow and destruction run on the owner's thread;
+// window changes take the window lock. The note hooks run on the MIDI thread and the
+// "async" jobs on their own: both reach the editor through its handle, which the
+// destructor clears and waits out before anything is freed.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "base/attributes/Context.h"
+#include "base/chunks/FourCC.h"
+#include "base/strings/PString.h"
+#include "editor/context/EditorContext.h"
+#include "editor/context/EditorHandle.h"
+#include "editor/context/EditorPreferenceItems.h"
+#include "editor/context/EditorSettings.h"
+#include "editor/main/LiveModeRule.h"
+
+class PThread;
+class SoundManager;
+class SoundPreviewManager;
+class UIButton;
+class UIElement;
+class UIString;
+class UITabGroup;
+class UIWindowBase;
+
+// What the owner hands the editor besides its window.
+struct EditorServices {
+    SoundManager* engine = nullptr;
+    SoundPreviewManager* preview = nullptr;
+    // Stands in the default user name ("User" and it in upper-case hexadecimal).
+    uint32_t machineIdentifier = 0;
+    // Width of the usable bounds of the first display (for the automatic font size); null
+    // or 0 when unknown.
+    std::function<float()> displayWidth;
+};
+
+class OrvexEditor : public Context, public EditorContext {
+public:
+    enum Page : int32_t {
+        kPageEdit = 0,
+        kPageControllers = 1,
+        kPageSettings = 2,
+        kPagePresets = 3
+    };
+    static constexpr int32_t kPageCount = 4;
+
+    static constexpr uint32_t kWhatDeleteProcessor = FourCC("DelP");
+    static constexpr uint32_t kWhatGeneratePreset = FourCC("GnPr");
+    static constexpr uint32_t kWhatShowPresets = FourCC("Res1");
+    static constexpr uint32_t kWhatStandardSound = FourCC("Res2");
+    static constexpr uint32_t kWhatMPE = FourCC("MPE!");
+    static constexpr uint32_t kWhatKeyDown = FourCC("_KYD");
+    static constexpr int32_t kKeyF10 = 0x100A;
+    static constexpr int32_t kKeyEscape = 27;
+    static constexpr int64_t kInfoIntervalMicroseconds = 100000;
+    // Below normal on the framework's scale (<= 5 lowest, 10 normal).
+    static constexpr int32_t kInfoUpdaterPriority = 7;
+
+    // Binds and reads the settings under parent; window may be null (no window yet).
+    OrvexEditor(Context* parent, const EditorServices& services, UIWindowBase* window);
+    ~OrvexEditor() override;
+
+    // Fills the window: settings-driven font size and help mode, the message handlers, the
+    // pages, the welcome panel at a first start; starts the info updater.
+    void BuildEditorWindow(float width, float height);
+    // Shows one page under the status line and hides the others; nothing for the page
+    // already shown.
+    void SelectPage(int32_t page);
+    int32_t CurrentPage() const { return page_; }
+    // Fills the settings tab group: "Audio" and "MIDI" only under "app".
+    void BuildSettingsTabs();
+
+    // One pass of the info updater: counts into the status labels, a waiting engine message
+    // shown.
+    void UpdateInfo();
+    // Up to 9999 as is; then K with two, one decimal; from a million M with three.
+    static PString FormatCount(int32_t count);
+
+    // Live-mode hooks, on the MIDI thread after the message reached the engine.
+    void NoteOnHook(uint32_t word) { liveMode_.NoteOn(word); }
+    void NoteOffHook(uint32_t word) { liveMode_.NoteOff(word); }
+    // For the owner's MIDI path: a note-on or note-off word to the editor behind handle
+    // (an EditorHandle<OrvexEditor>), if it still exists.
+    static void NoteHook(void* handle, uint32_t word);
+    const std::shared_ptr<EditorHandle<OrvexEditor>>& Handle() const { return handle_; }
+    bool PanelsLive() const { return panelsLive_; }
+
+    // Stores the attack level, then the Context's settings into target.
+    void SaveEditorSettings(PMessage* target);
+
+    // Context.
+    void WillSaveSettings() override;
+    bool MessageReceived(PMessage* message) override;
+
+    // EditorContext.
+    EditorSettings& Settings() override { return settings_; }
+    UIWindowBase* Window() const override { return window_; }
+    SoundManager* Engine() const override { return engine_; }
+    Object* PreferenceOwner() override { return this; }
+    bool SendToEditor(PMessage* message) override { return MessageReceived(message); }
+    bool FilterWindowMessage(PMessage* message) override;
+    bool StartEditorJob(std::function<void(EditorContext&)> job, int32_t priority) override;
+
+    // The pages as built (null before BuildEditorWindow).
+    UIElement* PageElement(int32_t page) const;
+    UITabGroup* SettingsTabs() const { return settingsTabs_; }
+    UIButton* PageButton(int32_t page) const;
+    UIString* PartialsLabel() const { return partialsLabel_; }
+    UIString* VoicesLabel() const { return voicesLabel_; }
+
+private:
+    void BuildStatusLine(UIElement* root);
+    UIElement* BuildPage(UIElement* root);
+    void OpenWelcomePanel();
+    void ApplyFontSize();
+    void SetPanelsLive(bool live);
+    void StartInfoUpdater();
+    void StopInfoUpdater();
+    static uint32_t InfoUpdaterLoop(void* editor);
+    void ShowStatusHelp(const char* text);
+
+    EditorSettings settings_{this};
+    SoundManager* engine_;
+    SoundPreviewManager* preview_;
+    UIWindowBase* window_;
+    std::function<float()> displayWidth_;
+    EditorPreferenceItems preferences_;
+    std::shared_ptr<EditorHandle<OrvexEditor>> handle_;
+    LiveModeRule liveMode_;
+    bool panelsLive_ = false;
+
+    int32_t page_ = kPageEdit;
+    UIElement* statusLine_ = nullptr;
+    UIElement* pages_[kPageCount] = {};
+    UIButton* pageButtons_[kPageCount] = {};
+    UITabGroup* settingsTabs_ = nullptr;
+    UIString* partialsLabel_ = nullptr;
+    UIString* voicesLabel_ = nullptr;
+
+    std::unique_ptr<PThread> updater_;
+    std::mutex updaterLock_;
+    std::condition_variable updaterWake_;
+    bool stopUpdater_ = false;
+};

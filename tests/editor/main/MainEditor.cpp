@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/chunks/PBuffer.h"
+#include "base/messaging/PApplication.h"
+#include "base/messaging/PMessage.h"
+#include "editor/context/PreferenceCollection.h"
+#include "editor/main/OrvexEditor.h"
+#include "engine/sound/SoundManager.h"
+#include "tests/support/ui/SavePicture.h"
+#include "tests/support/ui/WidgetTestKit.h"
+#include "ui/controls/selectors/UIUniversalController.h"
+#include "ui/widgets/UIButton.h"
+#include "ui/widgets/UIString.h"
+#include "ui/widgets/tabs/UITabGroup.h"
+
+namespace {
+
+// The editor under an owner context, in a headless window with the test's clock.
+class MainEditor : public WidgetTest {
+protected:
+    void TearDown() override {
+        delete editor;
+        editor = nullptr;
+        owner.reset();
+        PFontEngine::Instance()->SetScale(1, 0);
+        WidgetTest::TearDown();
+    }
+    // ownerName: "app" (standalone) or "plugin"; width: the display's.
+    OrvexEditor* Build(const char* ownerName = "app", float displayWidth = 1600,
+                       SoundManager* engine = nullptr) {
+        Window(1000, 700);
+        owner = std::make_unique<Context>(&file, ownerName, false);
+        EditorServices services;
+        services.engine = engine;
+        services.machineIdentifier = 0xABC;
+        services.displayWidth = [displayWidth] { return displayWidth; };
+        editor = new OrvexEditor(owner.get(), services, &window());
+        editor->BuildEditorWindow(1000, 700);
+        return editor;
+    }
+    // Saves, then ends the editor and its owner as a quit does; the file stays.
+    void Restart() {
+        PMessage saved;
+        owner->SaveSettings(&saved);
+        file = saved;
+        delete editor;
+        editor = nullptr;
+        owner.reset();
+    }
+    HeadlessWindow& window() { return static_cast<HeadlessWindow&>(*Root()->Window()); }
+    int32_t Layers() { return window().CountLayers(); }
+
+    PMessage file;
+    std::unique_ptr<Context> owner;
+    OrvexEditor* editor = nullptr;
+};
+
+TEST_F(MainEditor, TheFontSizeFollowsTheDisplayOnce) {
+    struct Case {
+        float width;
+        float delta;
+    };
+    const Case cases[] = {{1280, -1}, {1600, 0}, {1601, 2}, {2048, 2}, {2560, 3}, {2561, 4}};
+    for (const Case& c : cases) {
+        file = PMessage();
+        Build("app", c.width);
+        EXPECT_EQ(editor->Settings().fontSizeDelta, c.delta) << c.width;
+        EXPECT_EQ(editor->Settings().autoSetFontSize, 0) << c.width;
+        // The next start on another display keeps the size chosen once.
+        Restart();
+        Build("app", c.width < 2000 ? 2561 : 1280);
+        EXPECT_EQ(editor->Settings().fontSizeDelta, c.delta) << c.width;
+        Restart();
+    }
+}
+
+TEST_F(MainEditor, SelectPageShowsOnePageAndIgnoresTheShownOne) {
+    Build();
+    ASSERT_TRUE(window().LockWindow());
+    window().PerformPendingLayouts();
+    window().UnlockWindow();
+    EXPECT_EQ(editor->CurrentPage(), OrvexEditor::kPageEdit);
+    EXPECT_EQ(editor->PageButton(OrvexEditor::kPageEdit)->GetState(), 1);
+    EXPECT_FALSE(editor->PageElement(OrvexEditor::kPageEdit)->IsHidden());
+
+    // The shown page again: nothing changes, not even a button pressed meanwhile.
+    editor->PageButton(OrvexEditor::kPageEdit)->SetStateQuiet(0);
+    editor->SelectPage(OrvexEditor::kPageEdit);
+    EXPECT_EQ(editor->PageButton(OrvexEditor::kPageEdit)->GetState(), 0);
+
+    for (int32_t page : {2, 3, 1, 0}) {
+        editor->SelectPage(page);
+        EXPECT_EQ(editor->CurrentPage(), page);
+        for (int32_t other = 0; other < OrvexEditor::kPageCount; ++other) {
+            EXPECT_EQ(editor->PageElement(other)->IsHidden(), other != page)
+                << "page " << page << ", " << other;
+            EXPECT_EQ(editor->PageButton(other)->GetState(), other == page ? 1 : 0);
+        }
+    }
+    // 'Res1' asks for the presets.
+    PMessage presets(OrvexEditor::kWhatShowPresets);
+    EXPECT_TRUE(editor->SendToEditor(&presets));
+    EXPECT_EQ(editor->CurrentPage(), OrvexEditor::kPagePresets);
+}
+
+TEST_F(MainEditor, CountsAreShortenedAsTheyGrow) {
+    struct Case {
+        int32_t count;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, "0"},           {9999, "9999"},      {10000, "10.00K"},   {54321, "54.32K"},
+        {123456, "123.5K"}, {999999, "1000.0K"}, {1000000, "1.000M"}, {1234567, "1.235M"}};
+    for (const Case& c : cases)
+        EXPECT_STREQ(OrvexEditor::FormatCount(c.count).String(), c.shown) << c.count;
+}
+
+TEST_F(MainEditor, ThePlugInHasNoAudioAndMIDITabs) {
+    struct Case {
+        const char* owner;
+        std::vector<std::string> tabs;
+    };
+    const Case cases[] = {
+        {"plugin", {"Tuning", "Miscellaneous", "User Interface", "About"}},
+        {"app", {"Audio", "MIDI", "Tuning", "Miscellaneous", "User Interface", "About"}},
+    };
+    for (const Case& c : cases) {
+        file = PMessage();
+        Build(c.owner);
+        UITabGroup* tabs = editor->SettingsTabs();
+        ASSERT_NE(tabs, nullptr);
+        std::vector<std::string> labels;
+        for (int32_t i = 0; i < tabs->CountTabs(); ++i)
+            labels.push_back(tabs->TabAt(i)->label->String());
+        EXPECT_EQ(labels, c.tabs) << c.owner;
+        Restart();
+    }
+}
+
+TEST_F(MainEditor, ThePreferenceItemsAreListedByCategory) {
+    Build();
+    PreferenceCollection* items = PreferenceCollection::Of(editor->PreferenceOwner());
+    ASSERT_NE(items, nullptr);
+    EXPECT_STREQ(items->ItemAt(0, "Presets")->label.String(), "Load online presets:");
+    EXPECT_EQ(items->ItemAt(1, "Presets"), nullptr);
+    EXPECT_STREQ(items->ItemAt(0, "Help")->label.String(), "Enable pop-up help");
+    EXPECT_STREQ(items->ItemAt(1, "Help")->label.String(), "Pop-up help delay");
+    EXPECT_EQ(items->ItemAt(2, "Help"), nullptr);
+    EXPECT_STREQ(items->ItemAt(0, "Editing")->label.String(), "Center layout when:");
+    EXPECT_EQ(items->ItemAt(0, "help"), nullptr);
+    EXPECT_STREQ(items->ItemAt(0, "Experimental Features")->label.String(),
+                 "Enable 'Noise Editor' module:");
+}
+
+TEST_F(MainEditor, HelpModeAndDelayFollowTheirPreferences) {
+    Build();
+    EXPECT_EQ(window().HelpMode(), 2);
+    PreferenceCollection* items = PreferenceCollection::Of(editor->PreferenceOwner());
+    std::unique_ptr<UIElement> help(items->ItemAt(0, "Help")->GenerateUI(100));
+    auto* helpSwitch = static_cast<UIUniversalController*>(help.get());
+    helpSwitch->ChooseValue(0);
+    EXPECT_EQ(window().HelpMode(), 0);
+    EXPECT_EQ(editor->Settings().prefEnablePopupHelp, 0);
+    helpSwitch->ChooseValue(1);
+    EXPECT_EQ(window().HelpMode(), 2);
+
+    std::unique_ptr<UIElement> delay(items->ItemAt(1, "Help")->GenerateUI(100));
+    auto* delayChoice = static_cast<UIUniversalController*>(delay.get());
+    delayChoice->ChooseValue(2);
+    EXPECT_EQ(UIWindowBase::HelpDelay(), 1024);
+    delayChoice->ChooseValue(1);
+    EXPECT_EQ(UIWindowBase::HelpDelay(), 512);
+    EXPECT_EQ(editor->Settings().prefPopupHelpDelay, 1);
+}
+
+TEST_F(MainEditor, F10WithShiftAndControlTogglesTheExpertSettings) {
+    Build();
+    struct Case {
+        int32_t key;
+        int32_t modifiers;
+        int32_t expert;
+    };
+    const Case cases[] = {{0x100A, 1, 0}, {0x100A, 2, 0}, {0x100A, 3, 1},
+                          {0x100B, 3, 1}, {0x100A, 7, 0}, {0x100A, 3, 1}};
+    for (const Case& c : cases) {
+        PMessage key(OrvexEditor::kWhatKeyDown);
+        key.AddInt32("key", c.key);
+        key.AddInt32("modifiers", c.modifiers);
+        EXPECT_TRUE(editor->FilterWindowMessage(&key));
+        EXPECT_EQ(editor->Settings().allowShowingExpertSettings, c.expert)
+            << c.key << " " << c.modifiers;
+    }
+}
+
+TEST_F(MainEditor, TheWelcomePanelGreetsTheFirstStartOnly) {
+    Build();
+    EXPECT_EQ(Layers(), 1);
+    EXPECT_EQ(editor->Settings().welcomeMsgShown, 1);
+    // Escape closes the topmost layer.
+    PMessage escape(OrvexEditor::kWhatKeyDown);
+    escape.AddInt32("key", OrvexEditor::kKeyEscape);
+    editor->FilterWindowMessage(&escape);
+    EXPECT_EQ(Layers(), 0);
+    Restart();
+    Build();
+    EXPECT_EQ(Layers(), 0);
+}
+
+TEST_F(MainEditor, EachCloseRequestAsksTheApplicationToQuitOnce) {
+    PApplication app("application/x-vnd-test", false);
+    std::atomic<int> quits{0};
+    app.AddMessageHandler(
+        kWhatQuitProgram,
+        [](void* count, PMessage*) {
+            static_cast<std::atomic<int>*>(count)->fetch_add(1);
+            return true;
+        },
+        &quits);
+    std::promise<void> drained;
+    app.AddMessageHandler(
+        FourCC("done"),
+        [](void* done, PMessage*) {
+            static_cast<std::promise<void>*>(done)->set_value();
+            return true;
+        },
+        &drained);
+    app.Run();
+    Build();
+    EXPECT_FALSE(window().QuitRequested());
+    EXPECT_FALSE(window().QuitRequested());
+    app.PostMessage(FourCC("done"));
+    drained.get_future().wait();
+    EXPECT_EQ(quits.load(), 2);
+    EXPECT_FALSE(window().HasQuit());
+    // Gone with the editor: a later request is the window's own again.
+    Restart();
+    EXPECT_TRUE(window().QuitRequested());
+    app.Quit();
+}
+
+TEST_F(MainEditor, TheGenerationOptionsAreInEverySave) {
+    Build();
+    editor->Settings().generationOptions.AddItem(7);
+    editor->Settings().generationOptions.AddItem(9);
+    PMessage saved;
+    owner->SaveSettings(&saved);
+    PMessage editorSettings;
+    ASSERT_EQ(saved.FindMessage("Editor", &editorSettings), 0);
+    PBuffer words;
+    ASSERT_EQ(editorSettings.FindBuffer("GenID", &words), 0);
+    EXPECT_EQ(words.position, 8);
+}
+
+TEST_F(MainEditor, LiveMessagesSwitchThePanelsUnlessANoteTookTheLeaveBack) {
+    Build();
+    PMessage live(LiveModeRule::kWhatLive);
+    PMessage off(LiveModeRule::kWhatLiveOff);
+    editor->FilterWindowMessage(&live);
+    EXPECT_TRUE(editor->PanelsLive());
+    // No leave pending: a stray 'liv0' leaves the panels live.
+    editor->FilterWindowMessage(&off);
+    EXPECT_TRUE(editor->PanelsLive());
+}
+
+TEST_F(MainEditor, NoteHooksAndJobsNeverReachAGoneEditor) {
+    SoundManager engine(1);
+    engine.SetSampleRate(44100);
+    engine.CreateDefaultSound();
+    Build("app", 1600, &engine);
+    editor->Settings().autoEnableLiveMode = 1;
+    std::shared_ptr<EditorHandle<OrvexEditor>> handle = editor->Handle();
+
+    engine.HandleMIDIMessage(0x90 | (60 << 8) | (100 << 16));
+    OrvexEditor::NoteHook(handle.get(), 0x90 | (60 << 8) | (100 << 16));
+    EXPECT_TRUE(window().HasMessageWaiting(LiveModeRule::kWhatLive));
+
+    // A job holding the editor keeps its destructor waiting until the job is done.
+    std::promise<void> inside;
+    std::promise<void> proceed;
+    std::shared_future<void> proceeding = proceed.get_future().share();
+    std::atomic<bool> jobDone{false};
+    ASSERT_TRUE(editor->StartEditorJob(
+        [&inside, &jobDone, proceeding](EditorContext& held) {
+            inside.set_value();
+            proceeding.wait();
+            held.Settings().numHarmonics = 5;
+            jobDone = true;
+        },
+        10));
+    inside.get_future().wait();
+    std::atomic<bool> gone{false};
+    bool jobDoneWhenGone = false;
+    std::thread closer([&] {
+        Restart();
+        jobDoneWhenGone = jobDone.load();
+        gone = true;
+    });
+    // Withdrawn from new holders while the job still holds it.
+    while (EditorHandle<OrvexEditor>::Hold(handle.get())) std::this_thread::yield();
+    EXPECT_FALSE(gone.load());
+    proceed.set_value();
+    closer.join();
+    EXPECT_TRUE(jobDoneWhenGone);
+
+    EXPECT_EQ(handle->Acquire(), nullptr);
+    // The MIDI thread's next note finds no editor (and touches nothing of it).
+    OrvexEditor::NoteHook(handle.get(), 0x80 | (60 << 8));
+    engine.HandleMIDIMessage(0x80 | (60 << 8));
+}
+
+TEST_F(MainEditor, TheInfoUpdaterShowsCountsAndTheEnginesMessage) {
+    SoundManager engine(1);
+    engine.SetSampleRate(44100);
+    engine.CreateDefaultSound();
+    Build("app", 1600, &engine);
+    engine.HandleMIDIMessage(0x90 | (60 << 8) | (100 << 16));
+    std::vector<float> block(512);
+    engine.RenderBlock(0, 256, block.data());
+    engine.SetMessageText("Graph error");
+    const int32_t layers = Layers();
+    editor->UpdateInfo();
+    EXPECT_STREQ(editor->VoicesLabel()->Text(), "1");
+    EXPECT_STRNE(editor->PartialsLabel()->Text(), "0");
+    EXPECT_GT(Layers(), layers) << "the message is shown";
+    PString left;
+    EXPECT_FALSE(engine.TakeMessageText(&left));
+}
+
+TEST_F(MainEditor, AFirstStartDrawsTheWelcomePanel) {
+    Build();
+    ASSERT_TRUE(window().Draw());
+    EXPECT_TRUE(SavePicture(*window().Bitmap(), "MainEditorFirstStart"));
+    // The settings page with the preference items.
+    ASSERT_TRUE(window().LockWindow());
+    window().CloseAllLayers();
+    window().UnlockWindow();
+    editor->SelectPage(OrvexEditor::kPageSettings);
+    ASSERT_TRUE(window().LockWindow());
+    editor->SettingsTabs()->SelectTab(3, true);
+    window().UnlockWindow();
+    ASSERT_TRUE(window().Draw());
+    EXPECT_TRUE(SavePicture(*window().Bitmap(), "MainEditorSettings"));
+}
+
+}  // namespace
