@@ -196,6 +196,29 @@ TEST_F(FrequencyScaleTest, AWheelDuringAnAnimationGoesOnFromItsTargets) {
     EXPECT_EQ(scale_->high, scale_->TargetHigh());
 }
 
+TEST_F(FrequencyScaleTest, AnAnimationEndsWithTheScale) {
+    for (bool deleteIt : {true, false}) {
+        SCOPED_TRACE(deleteIt ? "deleted" : "detached");
+        Make(FS_LINEAR);
+        SetRange(0, 0.2f);
+        scale_->MouseWheel(PPoint(300, 25), 1, 0);
+        ASSERT_EQ(Win().CountAnimations(), 1u);
+        ASSERT_TRUE(Win().LockWindow());
+        if (deleteIt)
+            Root()->RemoveChild(scale_, false);
+        else
+            Root()->DetachChild(scale_, false);
+        Win().UnlockWindow();
+        EXPECT_EQ(Win().CountAnimations(), 0u);
+        Advance(UIWindowBase::kAnimationPeriod);
+        Win().RunAnimations();  // nothing left that could reach the scale
+        if (!deleteIt) {
+            EXPECT_FALSE(scale_->Animating());
+            delete scale_;
+        }
+    }
+}
+
 TEST_F(FrequencyScaleTest, ClicksBesideTheVisiblePartPageByItsWidth) {
     Make(FS_PARTIAL_FREQUENCY, true, 64);
     const struct {
