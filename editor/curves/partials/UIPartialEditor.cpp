@@ -10,6 +10,7 @@
 #include "engine/processors/sources/SourcePartials.h"
 #include "synth/dsp/SynthMath.h"
 #include "synth/partials/Partials.h"
+#include "synth/partials/PartialsEditing.h"
 #include "ui/core/text/PTextLayout.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/core/window/UIWindowCursor.h"
@@ -43,7 +44,7 @@ UIPartialEditor::UIPartialEditor(SourcePartials* module)
 UIPartialEditor::~UIPartialEditor() = default;
 
 float UIPartialEditor::PhaseDegrees(const Partials& set, int32_t index) {
-    return set.FieldOf(index, Partials::kPhase) * 360.0f;
+    return GetPhaseDegrees(set, index);
 }
 
 Partials* UIPartialEditor::EditedPartials() const {

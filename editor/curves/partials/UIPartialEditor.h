@@ -6,11 +6,13 @@
 // left edge. A FrequencyScale under it drives its visible part of the axis through the
 // FrequencyScaleTarget operations.
 //
-// This part holds the view: the coordinate mappings, the hit test, hovering and drawing.
-// Everything runs on the window's threads under its lock.
+// Edits write the module's partials on the window's threads. Whatever moves, adds or
+// removes partials takes the sound's mutex (given by the panel) for that step only, since
+// the render thread reads the same set; no lock is held while a drag waits for the pointer.
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "base/containers/TArray.h"
 #include "editor/curves/scale/FrequencyScaleKind.h"
@@ -70,7 +72,9 @@ public:
     int32_t HitTest(PPoint where, int32_t* kind);
 
     void Render(PBufferWindow* buffer) override;
+    void MouseDown(PPoint where, int buttons, int clicks, int modifiers) override;
     void MouseMoved(PPoint where, UITransitMode transit, PMessage* drag) override;
+    void MouseWheel(PPoint where, float delta, int modifiers) override;
     void MouseUp(PPoint) override {}
     void UpdateHelpText(PPoint where) override;
 
@@ -78,6 +82,8 @@ public:
     static float PhaseDegrees(const Partials& set, int32_t index);
 
     SourcePartials* processor = nullptr;
+    // The mutex of the sound that plays the module (set by the panel; none: no lock).
+    std::mutex* soundMutex = nullptr;
     FrequencyScale* scale = nullptr;  // set by the panel; not owned
     float fixedMaxFrequency = 0;
     float cachedMaxFrequency = 0;
@@ -107,6 +113,15 @@ private:
     void RenderValueLabels(PBufferWindow* buffer);
     void RenderPartials(PBufferWindow* buffer);
     void UpdateWaveform();
+    // The sound's mutex for one edit step (an empty lock without one).
+    std::unique_lock<std::mutex> EditLock() const;
+    // After an edit: the preview and the module's timeline data are rebuilt.
+    void EditDone();
+    void ZoomStripPress(PPoint where, int buttons, int clicks, int modifiers);
+    void EmptySpacePress(PPoint where, int buttons, int clicks, int modifiers);
+    int32_t CreatePartial(PPoint where);
+    void DragPartial(PPoint press, int32_t index, int32_t hitKind, int modifiers);
+    void RubberBand(PPoint press);
 
     std::unique_ptr<PTextLayout> labelText_;
 };
