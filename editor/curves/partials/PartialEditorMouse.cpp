@@ -1,0 +1,321 @@
+// What the partial editor does with the mouse: selecting (click, Shift, rubber band),
+// creating and deleting partials (double or Ctrl click), dragging them in frequency and
+// amplitude or phase, scaling with the wheel, and the axis-kind and label switches of the
+// zoom and label strips.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "editor/curves/axes/SpectrumAxes.h"
+#include "editor/curves/axes/SpectrumDisplayOptions.h"
+#include "editor/curves/partials/UIPartialEditor.h"
+#include "engine/processors/sources/SourcePartials.h"
+#include "synth/partials/Partials.h"
+#include "synth/partials/PartialsEditing.h"
+#include "ui/core/input/InputState.h"
+#include "ui/core/window/UIWindowBase.h"
+
+namespace {
+
+constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
+constexpr float kLabelStrip = 10;
+constexpr float kSilentStart = 0.01f;
+constexpr float kAutoScrollEdge = 10;
+constexpr float kAutoScrollRate = 0.004f;
+
+float WrapDegrees(float degrees) {
+    return WrapToRange(degrees, 0, 360);
+}
+
+}  // namespace
+
+std::unique_lock<std::mutex> UIPartialEditor::EditLock() const {
+    return soundMutex != nullptr ? std::unique_lock<std::mutex>(*soundMutex)
+                                 : std::unique_lock<std::mutex>();
+}
+
+void UIPartialEditor::EditDone() {
+    waveformValid = false;
+    if (processor != nullptr) {
+        auto hold = EditLock();
+        processor->ReanalyzeBreakpoints(false);
+    }
+    Invalidate(false);
+}
+
+void UIPartialEditor::MouseDown(PPoint where, int buttons, int clicks, int modifiers) {
+    const PRect frame = Frame();
+    if (where.y >= frame.bottom) {
+        ZoomStripPress(where, buttons, clicks, modifiers);
+        return;
+    }
+    if (where.x < frame.left + kLabelStrip) {
+        SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
+        if (displayMode == 1)
+            options.useDegrees = !options.useDegrees;
+        else
+            options.useDecibels = !options.useDecibels;
+        SetSpectrumDisplayOptions(options);
+        Invalidate(false);
+        return;
+    }
+    Partials* set = EditedPartials();
+    if (set == nullptr) return;
+    // The pencil (tool 1) draws elsewhere; the context menu and the value dialog open from
+    // the panel's layer, which this view does not build yet.
+    if (toolMode == 1 && buttons == 1) return;
+    int32_t kind = kHitNone;
+    int32_t index = HitTest(where, &kind);
+    if (index < 0) {
+        const bool create = displayMode == 0 && (clicks >= 2 || (modifiers & kCtrl));
+        if (!create) {
+            EmptySpacePress(where, buttons, clicks, modifiers);
+            return;
+        }
+        if (buttons != 1) return;
+        index = CreatePartial(where);
+        if (index < 0) return;
+        kind = kHitTop;
+    } else {
+        const bool selected = set->records[index].selected != 0;
+        if (!selected) {
+            if ((buttons == 1 && !(modifiers & kShift)) || (modifiers & kAlt)) DeselectAll(*set);
+            set->records[index].selected = 1;
+            Invalidate(false);
+        } else if ((modifiers & kShift) && !(modifiers & kAlt)) {
+            set->records[index].selected = 0;
+            Invalidate(false);
+            return;
+        }
+        if (clicks >= 2 || (modifiers & kCtrl)) {
+            {
+                auto hold = EditLock();
+                RemovePartial(*set, index);
+            }
+            hoverIndex = -1;
+            RefreshMaxFrequency();
+            EditDone();
+            return;
+        }
+        if (buttons != 1) return;
+    }
+    UIWindowBase* window = Window();
+    if (window != nullptr && window->WaitForDragStart()) DragPartial(where, index, kind, modifiers);
+}
+
+void UIPartialEditor::EmptySpacePress(PPoint where, int buttons, int, int modifiers) {
+    if (buttons != 1) return;
+    Partials* set = EditedPartials();
+    if (!(modifiers & kShift)) {
+        auto hold = EditLock();
+        DeselectAll(*set);
+        set->MergeDuplicateFrequencies();
+    }
+    UIWindowBase* window = Window();
+    if (window != nullptr && window->WaitForDragStart()) {
+        RubberBand(where);
+    } else if (!(bandHigh > bandLow)) {
+        if (!(modifiers & kShift)) Invalidate(false);
+        return;
+    }
+    bandLow = bandHigh = 0;
+    Invalidate(false);
+}
+
+int32_t UIPartialEditor::CreatePartial(PPoint where) {
+    Partials* set = EditedPartials();
+    const PRect frame = Frame();
+    const float amplitude = std::max(HeightToAmplitude(frame.bottom - where.y), 0.0f);
+    float frequency = PositionToFrequency(XToPosition(where.x - frame.left, -1, -1, true));
+    const bool linear = scaleKind == FS_LINEAR || scaleKind == FS_PARTIAL_FREQUENCY;
+    if (linear && frequencyLocked && set->harmonicMode != 0)
+        frequency = std::floor(frequency + 0.5f);
+    int32_t index = -1;
+    {
+        auto hold = EditLock();
+        DeselectAll(*set);
+        // A partial of exactly that frequency takes the new amplitude and phase 0.
+        set->AddPartial(frequency, amplitude, 0, 0, true, 0);
+        set->UpdateGain();
+        set->SortByFrequency();
+        index = set->FindPartialByFrequency(frequency);
+        if (index >= 0) set->records[index].selected = 1;
+    }
+    EditDone();
+    return index;
+}
+
+void UIPartialEditor::DragPartial(PPoint press, int32_t index, int32_t hitKind, int modifiers) {
+    Partials* set = EditedPartials();
+    UIWindowBase* window = Window();
+    if (set == nullptr || window == nullptr) return;
+    const PRect frame = Frame();
+    const bool phases = displayMode == 1;
+    const bool frequencyMayChange = !frequencyLocked && !phases;
+    const bool valueMayChange = hitKind == kHitTop || !frequencyMayChange;
+    const bool differences = (modifiers & kAlt) != 0;
+    struct Held {
+        int32_t index;
+        float frequency, amplitude, degrees;
+    };
+    const float f_i = GetFrequency(*set, index);
+    const float v_i = phases ? GetPhaseDegrees(*set, index) : GetAmplitude(*set, index);
+    const float px_i = frame.Width() * FrequencyToFraction(f_i);
+    const float py_i = phases ? PhaseToHeight(v_i) : AmplitudeToHeight(v_i);
+    std::vector<Held> others;
+    for (int32_t j = 0; j < set->GetCount(); ++j)
+        if (j != index && set->records[j].selected)
+            others.push_back(
+                {j, GetFrequency(*set, j), GetAmplitude(*set, j), GetPhaseDegrees(*set, j)});
+    // The axis keeps its scale while the partials move.
+    const float savedFixed = fixedMaxFrequency;
+    fixedMaxFrequency = GetMaxFrequency();
+    PPoint last = press;
+    window->TrackMouse(
+        [&](PPoint p) {
+            bool changed = false;
+            auto hold = EditLock();
+            if (frequencyMayChange && p.x != last.x) {
+                const float position =
+                    std::clamp(visibleLow + (p.x - press.x + px_i) * (visibleHigh - visibleLow) /
+                                                frame.Width(),
+                               0.0f, 1.0f);
+                float f = PositionToFrequency(position);
+                if (GetModifierKeys() & kShift) f = std::floor(f + 0.5f);
+                f = std::max(f, 0.0f);
+                SetFrequency(*set, index, f);
+                for (const Held& o : others) {
+                    float g = o.frequency;
+                    if (differences)
+                        g = o.frequency + (f - f_i);
+                    else if (f_i != 0)  // a ratio to 0 Hz is none: the others stay
+                        g = o.frequency * f / f_i;
+                    SetFrequency(*set, o.index, std::max(g, 0.0f));
+                }
+                changed = true;
+            }
+            if (valueMayChange && p.y != last.y) {
+                const float h = py_i - (p.y - press.y);
+                float value = phases ? HeightToPhase(h) : HeightToAmplitude(h);
+                if (phases) {
+                    if (GetModifierKeys() & kShift) value = std::round(value / 90) * 90;
+                    SetPhaseDegrees(*set, index, WrapDegrees(value));
+                } else {
+                    value = std::max(value, 0.0f);
+                    SetAmplitude(*set, index, value);
+                }
+                for (const Held& o : others) {
+                    const float own = phases ? o.degrees : o.amplitude;
+                    const float moved = v_i != 0 ? value / v_i * own : value - v_i + own;
+                    if (phases)
+                        SetPhaseDegrees(*set, o.index, WrapDegrees(moved));
+                    else
+                        SetAmplitude(*set, o.index, std::max(moved, 0.0f));
+                }
+                changed = true;
+            }
+            last = p;
+            if (changed) {
+                waveformValid = false;
+                Invalidate(false);
+            }
+        },
+        true);
+    fixedMaxFrequency = savedFixed;
+    {
+        // Merging waits for the release, so that the indices taken at the press stay valid.
+        auto hold = EditLock();
+        set->MergeDuplicateFrequencies();
+        if (frequencyMayChange) set->SortByFrequency();
+        set->UpdateGain();
+    }
+    hoverIndex = -1;
+    if (frequencyMayChange) RefreshMaxFrequency();
+    UpdateAmplitudeScale();
+    EditDone();
+}
+
+void UIPartialEditor::RubberBand(PPoint press) {
+    Partials* set = EditedPartials();
+    UIWindowBase* window = Window();
+    if (set == nullptr || window == nullptr) return;
+    const PRect frame = Frame();
+    const float s = XToPosition(press.x - frame.left, -1, -1, true);
+    float q = s;
+    window->TrackMouseRepeat([&](PPoint p) {
+        const float r = XToPosition(p.x - frame.left, -1, -1, true);
+        bandLow = std::min(s, r);
+        bandHigh = std::max(s, r);
+        const float fq = PositionToFrequency(q), fr = PositionToFrequency(r);
+        const float lo = std::min(fq, fr), hi = std::max(fq, fr);
+        const bool grew = (r > s && r >= q) || (r <= s && r <= q);
+        for (int32_t i = 0; i < set->GetCount(); ++i) {
+            const float f = GetFrequency(*set, i);
+            if (f >= lo && f <= hi) set->records[i].selected = grew ? 1 : 0;
+        }
+        q = r;
+        const float width = visibleHigh - visibleLow;
+        if (p.x > frame.right - kAutoScrollEdge && visibleHigh < 1) {
+            const float shift = width * (p.x - frame.right + kAutoScrollEdge) * kAutoScrollRate;
+            visibleHigh = std::min(visibleHigh + shift, 1.0f);
+            visibleLow = visibleHigh - width;
+        } else if (p.x < frame.left + kAutoScrollEdge && visibleLow > 0) {
+            const float shift = width * (frame.left + kAutoScrollEdge - p.x) * kAutoScrollRate;
+            visibleLow = std::max(visibleLow - shift, 0.0f);
+            visibleHigh = visibleLow + width;
+        }
+        Invalidate(false);
+        return 20000;  // microseconds until the next poll
+    });
+}
+
+void UIPartialEditor::ZoomStripPress(PPoint, int buttons, int, int modifiers) {
+    if (modifiers & kAlt) {
+        visibleLow = 0;
+        visibleHigh = 1;
+        Invalidate(false);
+        return;
+    }
+    if (buttons == 1) return;  // the ruler under the editor zooms and scrolls
+    const Partials* set = EditedPartials();
+    const bool harmonic = set != nullptr && set->harmonicMode != 0;
+    const int32_t next =
+        harmonic
+            ? LookupParallelItem<int32_t, int32_t>(scaleKind, {0, 1, 2}, {1, 2, 0})
+            : LookupParallelItem<int32_t, int32_t>(scaleKind, {0, 1, 2, 3, 4}, {1, 2, 3, 4, 0});
+    scaleKind = static_cast<FrequencyScaleKind>(next);
+    Invalidate(false);
+}
+
+void UIPartialEditor::MouseWheel(PPoint where, float delta, int modifiers) {
+    Partials* set = EditedPartials();
+    if (set == nullptr || where.y >= Frame().bottom) return;
+    const float k = (modifiers & kShift) ? 1.01f : 1.1f;
+    const float factor = delta > 0 ? k : 1 / k;
+    int32_t kind = kHitNone;
+    const int32_t index = HitTest(where, &kind);
+    {
+        auto hold = EditLock();
+        if (index >= 0 && !set->records[index].selected) {
+            if (displayMode == 1) {
+                float degrees = GetPhaseDegrees(*set, index);
+                if (degrees == 0) degrees = kSilentStart;
+                degrees *= delta > 0 ? 1.1f : 0.9090909f;
+                SetPhaseDegrees(*set, index, WrapDegrees(degrees));
+            } else {
+                float amplitude = GetAmplitude(*set, index);
+                if (amplitude == 0) amplitude = kSilentStart;
+                SetAmplitude(*set, index, delta > 0 ? amplitude * k : amplitude / k);
+            }
+        } else if (displayMode == 1) {
+            ScaleSelectedPhases(*set, factor, true);
+        } else {
+            ScaleSelectedAmplitudes(*set, factor, true);
+        }
+        set->UpdateGain();
+    }
+    UpdateAmplitudeScale();
+    RefreshMaxFrequency();
+    EditDone();
+}

@@ -1,0 +1,323 @@
+#include "editor/curves/partials/UIPartialEditor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/curves/axes/SpectrumAxes.h"
+#include "editor/curves/axes/SpectrumDisplayOptions.h"
+#include "editor/curves/colors/EditorColorTokens.h"
+#include "editor/curves/scale/FrequencyScale.h"
+#include "engine/processors/sources/SourcePartials.h"
+#include "synth/dsp/SynthMath.h"
+#include "synth/partials/Partials.h"
+#include "synth/partials/PartialsEditing.h"
+#include "ui/core/text/PTextLayout.h"
+#include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowCursor.h"
+
+namespace {
+
+constexpr uint32_t kEditorFlags = UI_REQUIRES_MOUSE_MOVED_EVENTS | UI_REQUIRES_MOUSE_DOWN_EVENTS |
+                                  UI_SHOW_HELP_TEXT | UI_WILL_DRAW;
+constexpr float kLeastReference = 0.01f;
+constexpr float kLeastMaximum = 10;
+constexpr float kHitDistance = 4;
+constexpr float kLabelStrip = 10;
+constexpr float kStripGrip = 3;
+constexpr float kDecibelFloor = -100;
+constexpr uint16_t kMinimumHeightRule = 0x1000;  // minimum height := the value
+constexpr uint32_t kDropCode = 0x5F445250;       // '_DRP'
+
+}  // namespace
+
+UIPartialEditor::UIPartialEditor(SourcePartials* module)
+    : UIElement(PRect(0, 0, 1, 1), nullptr, kEditorFlags, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0),
+      labelText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)) {
+    RegisterEditorColorTokens();
+    waveform.SetCount(kWaveformSamples);
+    std::fill(waveform.begin(), waveform.end(), 0.0f);
+    SetSourcePartials(module, true);
+    AddLayoutRule(kMinimumHeightRule, 20);
+    AddAcceptedDragCode(kDropCode);
+}
+
+UIPartialEditor::~UIPartialEditor() = default;
+
+float UIPartialEditor::PhaseDegrees(const Partials& set, int32_t index) {
+    return GetPhaseDegrees(set, index);
+}
+
+Partials* UIPartialEditor::EditedPartials() const {
+    if (processor == nullptr) return nullptr;
+    Partials* edited = processor->GetEditedPartials();
+    return edited != nullptr ? edited : &processor->ownPartials;
+}
+
+void UIPartialEditor::SetSourcePartials(SourcePartials* module, bool reset) {
+    processor = module;
+    bandLow = bandHigh = 0;
+    hoverIndex = -1;
+    waveformValid = false;
+    if (reset) {
+        visibleLow = 0;
+        visibleHigh = 1;
+        UpdateAmplitudeScale();
+        RefreshMaxFrequency();
+    }
+    Invalidate(false);
+}
+
+float UIPartialEditor::GetMaxFrequency() {
+    if (fixedMaxFrequency > 0) return fixedMaxFrequency;
+    if (cachedMaxFrequency > 0) return cachedMaxFrequency;
+    const Partials* set = EditedPartials();
+    if (set == nullptr) return 1;
+    float highest = 0;
+    for (int32_t i = 0; i < set->GetCount(); ++i)
+        highest = std::max(highest, set->FieldOf(i, Partials::kFrequency));
+    if (!(highest >= kLeastMaximum) || !std::isfinite(highest)) highest = kLeastMaximum;
+    cachedMaxFrequency = std::ceil(highest);
+    return cachedMaxFrequency;
+}
+
+void UIPartialEditor::RefreshMaxFrequency() {
+    cachedMaxFrequency = 0;
+    const float m = GetMaxFrequency();
+    if (scale != nullptr) {
+        scale->maximum = m;
+        scale->Invalidate(false);
+    }
+}
+
+void UIPartialEditor::UpdateAmplitudeScale() {
+    referenceAmplitude = 1;
+    if (const Partials* set = EditedPartials()) {
+        float loudest = 0;
+        for (int32_t i = 0; i < set->GetCount(); ++i)
+            loudest = std::max(loudest, set->FieldOf(i, Partials::kAmplitude));
+        referenceAmplitude = std::isfinite(loudest) ? std::max(loudest, kLeastReference) : 1;
+    }
+    const float height = Frame().Height();
+    const float usable = height - 2 > 0 ? height - 2 : 10;
+    pixelsPerAmplitude = usable / referenceAmplitude;
+    scaledHeight = height;
+}
+
+// ---- FrequencyScaleTarget ----
+
+void UIPartialEditor::SetVisibleLow(float low) {
+    visibleLow = low;
+    Invalidate(false);
+}
+
+void UIPartialEditor::SetVisibleHigh(float high) {
+    visibleHigh = high;
+    Invalidate(false);
+}
+
+void UIPartialEditor::SetVisibleRange(float low, float high, bool immediate) {
+    visibleLow = low;
+    visibleHigh = high;
+    if (immediate)
+        InvalidateRect(Frame(), false, 1);
+    else
+        Invalidate(false);
+}
+
+void UIPartialEditor::SetScaleKind(FrequencyScaleKind kind) {
+    scaleKind = kind;
+    Invalidate(false);
+}
+
+void UIPartialEditor::SetValueRange(float, float max) {
+    fixedMaxFrequency = max;
+}
+
+float UIPartialEditor::GetValueMaximum() {
+    return fixedMaxFrequency != 0 ? fixedMaxFrequency : cachedMaxFrequency;
+}
+
+// ---- coordinates ----
+
+float UIPartialEditor::XToPosition(float dx, float low, float high, bool clamp) const {
+    if (low < 0) low = visibleLow;
+    if (high < 0) high = visibleHigh;
+    const float position = low + (high - low) * dx / Frame().Width();
+    return clamp ? std::clamp(position, 0.0f, 1.0f) : position;
+}
+
+float UIPartialEditor::PositionToFrequency(float p) {
+    const float F = GetMaxFrequency();
+    switch (scaleKind) {
+        case FS_LINEAR:
+        case FS_PARTIAL_FREQUENCY:
+            return p * F;
+        case FS_LOG10:
+            return std::pow(10.0f, p * std::log10(F));
+        case FS_LOG2_HZ:
+        case FS_LOG2_A_OCTAVE:
+        case FS_LOG2_C_OCTAVE:
+            return std::exp2(p * std::log2(F));
+        default:
+            return 0;
+    }
+}
+
+float UIPartialEditor::FrequencyToFraction(float f) {
+    const float F = GetMaxFrequency();
+    const PRect unit(0, 0, 1, 1);
+    switch (scaleKind) {
+        case FS_LINEAR:
+        case FS_PARTIAL_FREQUENCY:
+            return LinearToPixel(f, unit, visibleLow * F, visibleHigh * F);
+        case FS_LOG10:
+            return Log10ToPixel(f, unit, F, visibleLow, visibleHigh);
+        case FS_LOG2_HZ:
+        case FS_LOG2_A_OCTAVE:
+        case FS_LOG2_C_OCTAVE:
+            return Log2ToPixel(f, unit, F, visibleLow, visibleHigh);
+        default:
+            return 0;
+    }
+}
+
+float UIPartialEditor::AmplitudeToHeight(float a) const {
+    const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
+    if (!options.useDecibels) return a * pixelsPerAmplitude;
+    const auto R = static_cast<float>(options.decibelRange);
+    const float d = AmplitudeToDB(a / referenceAmplitude, kDecibelFloor);
+    if (d < -R) return 0;
+    const PRect frame = Frame();
+    const float y = frame.top + 2 - d * (scaledHeight - 2) / R;
+    return y > frame.bottom ? 0 : frame.bottom - y;
+}
+
+float UIPartialEditor::HeightToAmplitude(float h) const {
+    const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
+    if (!options.useDecibels) return h / pixelsPerAmplitude;
+    const auto R = static_cast<float>(options.decibelRange);
+    return referenceAmplitude * DBToAmplitude(R * h / (scaledHeight - 2) - R, kDecibelFloor);
+}
+
+float UIPartialEditor::PhaseToHeight(float degrees) const {
+    return std::floor(std::max(Frame().Height() - 2, 0.0f) * degrees / 360);
+}
+
+float UIPartialEditor::HeightToPhase(float h) const {
+    const float usable = Frame().Height() - 2 > 0 ? Frame().Height() - 2 : 10;
+    return h * 360 / usable;
+}
+
+float UIPartialEditor::BarHeight(const Partials& set, int32_t i) const {
+    if (displayMode == 1) return std::max(Frame().Height() - 2, 0.0f) * PhaseDegrees(set, i) / 360;
+    return AmplitudeToHeight(set.FieldOf(i, Partials::kAmplitude));
+}
+
+float UIPartialEditor::BarX(float frequency) {
+    const PRect frame = Frame();
+    return frame.left + std::floor(frame.Width() * FrequencyToFraction(frequency) + 0.5f);
+}
+
+int32_t UIPartialEditor::HitTest(PPoint where, int32_t* kind) {
+    if (kind != nullptr) *kind = kHitNone;
+    const Partials* set = EditedPartials();
+    if (set == nullptr) return -1;
+    const PRect frame = Frame();
+    const float f0 = PositionToFrequency(visibleLow), f1 = PositionToFrequency(visibleHigh);
+    int32_t best = -1;
+    float bestDistance = 0;
+    PRect bestBar;
+    for (int32_t i = 0; i < set->GetCount(); ++i) {
+        if (set->records[i].generated) continue;
+        const float f = set->FieldOf(i, Partials::kFrequency);
+        if (f < f0) continue;
+        if (f > f1) break;
+        const float x = BarX(f);
+        const PRect bar(x, frame.bottom - std::floor(BarHeight(*set, i)), x + 1, frame.bottom);
+        const float dx = std::max({bar.left - where.x, 0.0f, where.x - bar.right});
+        const float dy = std::max({bar.top - where.y, 0.0f, where.y - bar.bottom});
+        const float d = std::sqrt(dx * dx + dy * dy);
+        if (d > kHitDistance) continue;
+        if (best < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+            bestBar = bar;
+        }
+    }
+    if (best >= 0 && kind != nullptr) {
+        const float cx = (bestBar.left + bestBar.right) / 2;
+        const bool onTop = std::hypot(where.x - cx, where.y - bestBar.top) <= kHitDistance;
+        *kind = onTop ? kHitTop : kHitBar;
+    }
+    return best;
+}
+
+// ---- pointer ----
+
+void UIPartialEditor::MouseMoved(PPoint where, UITransitMode transit, PMessage* drag) {
+    UIElement::MouseMoved(where, transit, drag);
+    UIWindowBase* window = Window();
+    if (transit == UI_TRANSIT_EXITED) {
+        SetMouseCursor(0, window);
+        cursorKind = 0;
+        if (scaleLabelsHovered) {
+            scaleLabelsHovered = false;
+            Invalidate(false);
+        }
+        return;
+    }
+    if (transit == UI_TRANSIT_ENTERED) cursorKind = -1;
+    const PRect frame = Frame();
+    int32_t wanted = 0;
+    if (where.y >= frame.bottom) {
+        if (hoverIndex != -1) {
+            hoverIndex = -1;
+            Invalidate(false);
+        }
+        const float a = std::floor(frame.Width() * visibleLow - 0.5f) + frame.left;
+        const float b = std::floor(frame.Width() * visibleHigh - 0.5f) + frame.left;
+        if (std::fabs(where.x - a) <= kStripGrip || std::fabs(where.x - b) <= kStripGrip)
+            wanted = 1;
+    } else if (where.x < frame.left + kLabelStrip) {
+        if (!scaleLabelsHovered) {
+            scaleLabelsHovered = true;
+            Invalidate(false);
+        }
+        return;
+    } else {
+        int32_t kind = kHitNone;
+        const int32_t index = HitTest(where, &kind);
+        if (index < 0) {
+            wanted = 0;
+        } else if (toolMode == 1) {
+            wanted = -1;
+        } else if (frequencyLocked || displayMode == 1) {
+            wanted = 2;
+        } else {
+            wanted = kind == kHitTop ? 3 : 1;
+        }
+        if (index != hoverIndex) {
+            hoverIndex = index;
+            Invalidate(false);
+        }
+    }
+    if (scaleLabelsHovered) {
+        scaleLabelsHovered = false;
+        Invalidate(false);
+    }
+    if (wanted >= 0 && wanted != cursorKind) {
+        SetMouseCursor(wanted, window);
+        cursorKind = wanted;
+    }
+}
+
+void UIPartialEditor::UpdateHelpText(PPoint where) {
+    if (where.y >= Frame().bottom)
+        SetHelpText(
+            "[b]Switch between linear/log[/b]:               [d1]Right-click\n"
+            "(Linear/log10/log2(Hz)/log2(A+octave)/log2(C+octave))\n[b]Scroll[/b][t1]Mouse-wheel\n"
+            "[b]Zoom[/b][t1]Ctrl+Mouse-wheel or drag the\n[t1]edges of the blue "
+            "rectangle\n[b]Reset Zoom[/b][t1]Alt+click");
+    else
+        SetHelpText("");
+}

@@ -1,0 +1,127 @@
+#pragma once
+// UIPartialEditor: the spectrum editor of a partial source. It shows the partials of the
+// module's edited set as thin bars over a frequency axis (linear, log10, log2 or notes),
+// their height the amplitude (linear or in decibels) or, in phase display, the initial
+// phase, over a preview of the waveform they make at 220 Hz and with value labels at the
+// left edge. A FrequencyScale under it drives its visible part of the axis through the
+// FrequencyScaleTarget operations.
+//
+// Edits write the module's partials on the window's threads. Whatever moves, adds or
+// removes partials takes the sound's mutex (given by the panel) for that step only, since
+// the render thread reads the same set; no lock is held while a drag waits for the pointer.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "base/containers/TArray.h"
+#include "editor/curves/scale/FrequencyScaleKind.h"
+#include "ui/core/element/UIElement.h"
+
+class FrequencyScale;
+class Partials;
+class PTextLayout;
+class SourcePartials;
+
+class UIPartialEditor : public UIElement, public FrequencyScaleTarget {
+public:
+    static constexpr int32_t kWaveformSamples = 2048;
+    // Hit kinds: nothing, a bar, the top of a bar.
+    enum HitKind : int32_t { kHitNone = 0, kHitBar = 1, kHitTop = 2 };
+
+    explicit UIPartialEditor(SourcePartials* processor);
+    ~UIPartialEditor() override;
+    UIPartialEditor(const UIPartialEditor&) = delete;
+    UIPartialEditor& operator=(const UIPartialEditor&) = delete;
+
+    // A new module or breakpoint: forget the band and the hover; with reset the whole axis
+    // is shown and its scales are worked out anew.
+    void SetSourcePartials(SourcePartials* processor, bool reset);
+    // The set being edited: the module's current breakpoint, else its own set; null
+    // without a module.
+    Partials* EditedPartials() const;
+
+    // The right end of the full frequency axis: the fixed one, else the cached one, else
+    // the highest partial (at least 10) rounded up to a whole number.
+    float GetMaxFrequency();
+    // Works the maximum out anew and gives it to the linked scale.
+    void RefreshMaxFrequency();
+    // The linear scale (pixels per amplitude) and the loudest amplitude for this height.
+    void UpdateAmplitudeScale();
+
+    // FrequencyScaleTarget.
+    void SetVisibleLow(float low) override;
+    void SetVisibleHigh(float high) override;
+    void SetVisibleRange(float low, float high, bool immediate) override;
+    void SetScaleKind(FrequencyScaleKind kind) override;
+    void SetValueRange(float min, float max) override;
+    float GetValueMaximum() override;
+
+    // Coordinates, relative to the frame. A negative low or high means the visible one.
+    float XToPosition(float dx, float low, float high, bool clamp) const;
+    float PositionToFrequency(float position);
+    // Where the frequency lies across the visible part: 0 at the left edge, 1 at the right.
+    float FrequencyToFraction(float frequency);
+    // Pixels above the bottom edge, and back.
+    float AmplitudeToHeight(float amplitude) const;
+    float HeightToAmplitude(float height) const;
+    float PhaseToHeight(float degrees) const;
+    float HeightToPhase(float height) const;
+    // The index of the partial nearest to the point (within 4 pixels of its bar), with
+    // what of it was hit; -1 when none.
+    int32_t HitTest(PPoint where, int32_t* kind);
+
+    void Render(PBufferWindow* buffer) override;
+    void MouseDown(PPoint where, int buttons, int clicks, int modifiers) override;
+    void MouseMoved(PPoint where, UITransitMode transit, PMessage* drag) override;
+    void MouseWheel(PPoint where, float delta, int modifiers) override;
+    void MouseUp(PPoint) override {}
+    void UpdateHelpText(PPoint where) override;
+
+    // The phase of a partial in degrees (stored in cycles).
+    static float PhaseDegrees(const Partials& set, int32_t index);
+
+    SourcePartials* processor = nullptr;
+    // The mutex of the sound that plays the module (set by the panel; none: no lock).
+    std::mutex* soundMutex = nullptr;
+    FrequencyScale* scale = nullptr;  // set by the panel; not owned
+    float fixedMaxFrequency = 0;
+    float cachedMaxFrequency = 0;
+    int32_t toolMode = 0;     // 0 select and edit, 1 pencil
+    int32_t displayMode = 0;  // 0 amplitudes, 1 phases
+    int32_t frequencyLocked = 0;
+    FrequencyScaleKind scaleKind = FS_PARTIAL_FREQUENCY;
+    float visibleLow = 0;
+    float visibleHigh = 1;
+    float pixelsPerAmplitude = 1;
+    float scaledHeight = 0;
+    float referenceAmplitude = 1;
+    float bandLow = 0;
+    float bandHigh = 0;
+    int32_t cursorKind = -1;
+    int32_t hoverIndex = -1;
+    bool scaleLabelsHovered = false;
+    bool waveformValid = false;
+    TArray<float> waveform;
+
+private:
+    // The bar height of partial i of the set as drawn (no one-pixel minimum).
+    float BarHeight(const Partials& set, int32_t i) const;
+    // The bar's x for a frequency.
+    float BarX(float frequency);
+    void RenderWaveform(PBufferWindow* buffer);
+    void RenderValueLabels(PBufferWindow* buffer);
+    void RenderPartials(PBufferWindow* buffer);
+    void UpdateWaveform();
+    // The sound's mutex for one edit step (an empty lock without one).
+    std::unique_lock<std::mutex> EditLock() const;
+    // After an edit: the preview and the module's timeline data are rebuilt.
+    void EditDone();
+    void ZoomStripPress(PPoint where, int buttons, int clicks, int modifiers);
+    void EmptySpacePress(PPoint where, int buttons, int clicks, int modifiers);
+    int32_t CreatePartial(PPoint where);
+    void DragPartial(PPoint press, int32_t index, int32_t hitKind, int modifiers);
+    void RubberBand(PPoint press);
+
+    std::unique_ptr<PTextLayout> labelText_;
+};
