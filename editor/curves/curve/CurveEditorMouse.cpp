@@ -250,7 +250,18 @@ void UICurveEditor::MouseWheel(PPoint where, float delta, int) {
 }
 
 void UICurveEditor::RightClick(int32_t hit, PPoint where, int modifiers) {
-    if (hit >= 0) return;
+    UIWindowBase* window = Window();
+    if (hit >= 0) {
+        UIElement* content = GenerateCurveValueEditor(hit);
+        if (window && content)
+            window->OpenStandardModalLayer(PRect(where.x, where.y, where.x + 1, where.y + 1), 0,
+                                           content, false, 0, 0, nullptr, nullptr, nullptr, true,
+                                           false, false);
+        else
+            delete content;
+        Invalidate(false);
+        return;
+    }
     bool inside = false;
     const int32_t s = curve->FindSegmentIndex(PixelToX(where.x), &inside);
     if (s < 0) return;

@@ -89,6 +89,15 @@ public:
     void FitValueRangeTop(bool redraw);
     // The read-out for a point, or for the pointer's x with index -1.
     void ReadoutText(int32_t index, PPoint where, PString& out) const;
+    // The value pop-up of a point (the index clamped): its x and value typed in.
+    UIElement* GenerateCurveValueEditor(int32_t pointIndex);
+    // What Enter in its entries does; false (nothing changed) for text that reads as an
+    // infinity or NaN. Other text that is no number reads as 0.
+    bool CommitXEntry(int32_t pointIndex, const char* text);
+    bool CommitValueEntry(int32_t pointIndex, const char* text);
+    // The value as the value pop-up shows it: percent or dB, degrees or radians.
+    float ShownValue(float v) const;
+
     // Frames under 2 px and empty value ranges have no scale to draw or edit on.
     bool Usable() const;
 
