@@ -98,6 +98,16 @@ public:
     // The value as the value pop-up shows it: percent or dB, degrees or radians.
     float ShownValue(float v) const;
 
+    // The context menu's operations. All points but the first go (in every curve of the
+    // envelope array when there is one).
+    void RemoveAllPoints();
+    // A ramp from 0 to 1 (or 1 to 0) over each cycle of the given length, up to xMax or,
+    // on the harmonic axis, below harmonic 500; nothing with an envelope array.
+    void MakePhaseRamps(bool increasing, float cycle);
+    // Power curve and S-curve swap; other types stay. Mirrored into the array.
+    void ChangeSegmentType(int32_t segment);
+    void SetSegmentLinear(int32_t segment);
+
     // Frames under 2 px and empty value ranges have no scale to draw or edit on.
     bool Usable() const;
 
