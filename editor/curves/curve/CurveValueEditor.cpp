@@ -10,8 +10,10 @@
 #include "synth/curves/MultiSegmentCurve.h"
 #include "synth/dsp/SynthMath.h"
 #include "ui/controls/UITextControl.h"
+#include "ui/controls/selectors/UIUniversalController.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/widgets/UIButton.h"
 
 namespace {
 
@@ -19,6 +21,7 @@ constexpr float kTwoPi = 6.28318530718f;
 constexpr float kDecibelFloor = -100;
 constexpr uint32_t kEntryStyle = 0xC3;
 constexpr uint16_t kMinimumWidthRule = 0x0100;
+constexpr uint32_t kUnitChoiceLook = 0x404;
 
 float TextWidth(const char* text) {
     if (!PFontEngine::HasInstance()) return 0;
@@ -115,8 +118,76 @@ UIElement* UICurveEditor::GenerateCurveValueEditor(int32_t pointIndex) {
     xEntry->SetEnterHandler([this, k](UITextControl* c) { CommitXEntry(k, c->Text()); });
     valueEntry->SetEnterHandler([this, k](UITextControl* c) { CommitValueEntry(k, c->Text()); });
     group->AddChild(xEntry);
-    group->AddChild(valueEntry);
+    if (valueKind == kCurvePhase)
+        AddPhaseRows(group, k, valueEntry, labelWidth);
+    else if (valueKind == kCurvePercentage)
+        AddPercentRow(group, k, valueEntry);
+    else
+        group->AddChild(valueEntry);
     return group;
+}
+
+void UICurveEditor::SetPointValue(int32_t k, float v) {
+    if (!curve || k < 0 || k >= curve->CountPoints()) return;
+    {
+        auto lock = LockData();
+        curve->GetPoint(k)->value = v;
+    }
+    Invalidate(false);
+}
+
+void UICurveEditor::AddPhaseRows(UIElement* group, int32_t k, UITextControl* valueEntry,
+                                 float labelWidth) {
+    auto* unit = new UIUniversalController(kChoiceOneOf, kUnitChoiceLook);
+    unit->AddItem("Rad", 0)->AddItem("Deg", 1);
+    unit->SetValue(CurveDisplayOptions::Degrees() ? 1 : 0);
+    auto* zero = new UIButton("0", nullptr, nullptr);
+    auto* half = new UIButton(CurveDisplayOptions::Degrees() ? "180°" : "π", nullptr, nullptr);
+    zero->FixSizeToPreferred();
+    half->FixSizeToPreferred();
+    zero->SetClickHandler([this, k, valueEntry](UIButton*) {
+        SetPointValue(k, 0);
+        valueEntry->SetTextString(Formatted("%f", 0));
+    });
+    half->SetClickHandler([this, k, valueEntry](UIButton*) {
+        SetPointValue(k, 0.5f);
+        valueEntry->SetTextString(
+            Formatted("%f", CurveDisplayOptions::Degrees() ? 180.0 : kTwoPi / 2.0));
+    });
+    unit->SetActionHandler(
+        [this, k, valueEntry, half](UIUniversalControllerT<int32_t>* c, ui_action) {
+            const bool degrees = c->GetValue() == 1;
+            CurveDisplayOptions::SetDegrees(degrees);
+            const float v = curve && curve->CountPoints() > k ? curve->GetPoint(k)->value : 0;
+            valueEntry->SetTextString(Formatted("%f", degrees ? v * 360.0 : v * kTwoPi));
+            half->SetLabel(degrees ? "180°" : "π", true);
+            Invalidate(false);
+        });
+    UIElement* valueRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
+    valueRow->AddChild(valueEntry);
+    valueRow->AddChild(unit);
+    UIElement* buttons = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
+    buttons->AddChild(UIElement::UIElementLimits(0, labelWidth, labelWidth, 1, 1, 0, 0));
+    buttons->AddChild(zero);
+    buttons->AddChild(half);
+    group->AddChild(valueRow);
+    group->AddChild(buttons);
+}
+
+void UICurveEditor::AddPercentRow(UIElement* group, int32_t k, UITextControl* valueEntry) {
+    auto* unit = new UIUniversalController(kChoiceOneOf, kUnitChoiceLook);
+    unit->AddItem("%", 0)->AddItem("dB", 1);
+    unit->SetValue(CurveDisplayOptions::decibels ? 1 : 0);
+    unit->SetActionHandler([this, k, valueEntry](UIUniversalControllerT<int32_t>* c, ui_action) {
+        CurveDisplayOptions::decibels = c->GetValue() == 1;
+        const float v = curve && curve->CountPoints() > k ? curve->GetPoint(k)->value : 0;
+        valueEntry->SetTextString(Formatted("%.4f", ShownValue(v)));
+        Invalidate(false);
+    });
+    UIElement* valueRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
+    valueRow->AddChild(valueEntry);
+    valueRow->AddChild(unit);
+    group->AddChild(valueRow);
 }
 
 bool UICurveEditor::CommitXEntry(int32_t k, const char* text) {

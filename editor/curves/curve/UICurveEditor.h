@@ -22,6 +22,7 @@ class FloatingValueLabel;
 class FreqEnvelopeArray;
 class MultiSegmentCurve;
 class PTextLayout;
+class UITextControl;
 struct UIAnimation;
 
 // Bits of UICurveEditor::flags.
@@ -156,6 +157,10 @@ private:
     void DeleteOrInsert(int32_t hit, PPoint where, int modifiers, FloatingValueLabel* readout);
     void RightClick(int32_t hit, PPoint where, int modifiers);
     void ClearHighlight();
+    // The value pop-up's unit rows, and what its buttons set.
+    void AddPhaseRows(UIElement* group, int32_t k, UITextControl* valueEntry, float labelWidth);
+    void AddPercentRow(UIElement* group, int32_t k, UITextControl* valueEntry);
+    void SetPointValue(int32_t k, float v);
     // The segment holding x (not past the last point): its index, or -1.
     int32_t SegmentAt(float x) const;
 };

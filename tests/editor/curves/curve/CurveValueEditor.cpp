@@ -9,16 +9,20 @@
 #include "tests/editor/curves/curve/CurveEditorKit.h"
 #include "tests/support/ui/SavePicture.h"
 #include "ui/controls/UITextControl.h"
+#include "ui/controls/selectors/UIUniversalController.h"
+#include "ui/widgets/UIButton.h"
 
 namespace {
 
 class CurveValueEditor : public CurveEditorTest {
 protected:
     // The text entries below the element, in tree order.
-    static void Entries(UIElement* e, std::vector<UITextControl*>& out) {
-        if (auto* t = dynamic_cast<UITextControl*>(e)) out.push_back(t);
-        for (UIElement* child : e->Children()) Entries(child, out);
+    template <typename T>
+    static void Find(UIElement* e, std::vector<T*>& out) {
+        if (auto* t = dynamic_cast<T*>(e)) out.push_back(t);
+        for (UIElement* child : e->Children()) Find(child, out);
     }
+    static void Entries(UIElement* e, std::vector<UITextControl*>& out) { Find(e, out); }
 };
 
 TEST_F(CurveValueEditor, TypedValuesTakeTheUnitAndLimitsOfTheirKind) {
@@ -121,6 +125,57 @@ TEST_F(CurveValueEditor, RightClickOnAPointOpensItsEntries) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_STREQ(entries[1]->GetLabelText(), "Gain:");
     EXPECT_EQ(std::string(entries[0]->Text()), "1000.0000") << "the index is clamped";
+}
+
+TEST_F(CurveValueEditor, UnitChoicesAndPhaseButtons) {
+    UseTheme();
+    Build();
+    editor_->valueKind = kCurvePhase;
+    Click(At(1), 0, 1, 2);
+    Redraw();
+    SavePicture(*W().Bitmap(), "CurveValueEditorPhase");
+    std::unique_ptr<UIElement> popup(editor_->GenerateCurveValueEditor(1));
+    std::vector<UITextControl*> entries;
+    std::vector<UIUniversalController*> units;
+    std::vector<UIButton*> buttons;
+    Entries(popup.get(), entries);
+    Find(popup.get(), units);
+    Find(popup.get(), buttons);
+    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_EQ(units.size(), 1u);
+    ASSERT_GE(buttons.size(), 2u);
+    UIButton* zero = buttons[buttons.size() - 2];
+    UIButton* half = buttons.back();
+    EXPECT_STREQ(half->GetLabel(), "π");
+    EXPECT_EQ(std::string(entries[1]->Text()), "3.7699") << "0.6 turns in radians";
+
+    units[0]->ChooseValue(1);
+    EXPECT_TRUE(CurveDisplayOptions::Degrees()) << "Deg sets the shared switch";
+    EXPECT_STREQ(half->GetLabel(), "180°");
+    EXPECT_NEAR(std::stod(entries[1]->Text()), 216, 1e-4);
+    half->Click(1);
+    EXPECT_FLOAT_EQ(curve_.GetPoint(1)->value, 0.5f);
+    EXPECT_EQ(std::string(entries[1]->Text()), "180.000000");
+    zero->Click(1);
+    EXPECT_FLOAT_EQ(curve_.GetPoint(1)->value, 0.0f);
+    EXPECT_EQ(std::string(entries[1]->Text()), "0.000000");
+    CurveDisplayOptions::SetDegrees(false);
+
+    editor_->valueKind = kCurvePercentage;
+    curve_.GetPoint(1)->value = 0.5f;
+    popup.reset(editor_->GenerateCurveValueEditor(1));
+    entries.clear();
+    units.clear();
+    Entries(popup.get(), entries);
+    Find(popup.get(), units);
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_EQ(std::string(entries[1]->Text()), "50.0000");
+    units[0]->ChooseValue(1);
+    EXPECT_TRUE(CurveDisplayOptions::decibels);
+    EXPECT_EQ(std::string(entries[1]->Text()), "-6.0206");
+    EXPECT_TRUE(editor_->CommitValueEntry(1, "-20"));
+    EXPECT_NEAR(curve_.GetPoint(1)->value, 0.1f, 1e-5f) << "typed in dB";
+    CurveDisplayOptions::decibels = false;
 }
 
 }  // namespace
