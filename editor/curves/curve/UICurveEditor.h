@@ -1,0 +1,166 @@
+#pragma once
+// UICurveEditor: shows and edits one breakpoint curve (MultiSegmentCurve) over frequency,
+// harmonic number, a pitch mapped into one octave, or time. It draws the curve as a filled
+// area with a bright outline, the points as square handles and a value scale at its left
+// edge; the mouse inserts, pushes, deletes and bends, with a floating read-out. In live
+// mode it shows instead the curves the playing voices use, from the envelope array.
+//
+// The render thread reads the curve while the editor writes it: every write happens under
+// the lock given as dataLock (the sound's mutex, or the controller roster's for an
+// automation curve), so that points that move or storage that grows never meets a block.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "base/strings/PString.h"
+#include "editor/curves/curve/CurveReadout.h"
+#include "ui/core/element/UIElement.h"
+
+class FloatingValueLabel;
+class FreqEnvelopeArray;
+class MultiSegmentCurve;
+class PTextLayout;
+class UITextControl;
+struct UIAnimation;
+
+// Bits of UICurveEditor::flags.
+enum CurveEditorFlags : uint32_t {
+    kCurveFirstPinned = 0x01,  // a dragged first point stays at xMin
+    kCurveLastPinned = 0x02,   // a dragged last point stays at xMax; it is never deleted
+    kCurveNoUpperLimit = 0x04,
+    kCurveFitTop = 0x08,      // the top of the range follows the largest value
+    kCurveEndsLinked = 0x10,  // the first and last point share their value
+    kCurveNotEditable = 0x20,
+};
+
+// The x axis kinds the editor draws (the frequency scale's kinds).
+enum CurveAxisKind : int32_t {
+    kAxisLinearHz = 0,
+    kAxisLog10 = 1,
+    kAxisLog2Hz = 2,
+    kAxisLog2AOctave = 3,
+    kAxisLog2COctave = 4,
+    kAxisHarmonics = 10,
+    kAxisOctaveFractions = 11,
+    kAxisOctaveSemitones = 12,
+    kAxisTime = 13,
+};
+
+// The colour of a voice slot in live mode (its alpha 0x40).
+uint32_t CurveVoiceColour(int32_t slot);
+
+class UICurveEditor : public UIElement {
+public:
+    UICurveEditor(MultiSegmentCurve* curve, float xMin, float xMax, float yMin, float yMax);
+    ~UICurveEditor() override;
+
+    // Takes the window lock when in a window; refits the top with kCurveFitTop.
+    void SetCurve(MultiSegmentCurve* curve, FreqEnvelopeArray* envelopes);
+    void SetRangeLimits(float min, float max);
+    // Live mode repaints every animation frame until it is switched off.
+    void SetLiveMode(bool on);
+    bool LiveMode() const { return live; }
+
+    // What a frequency scale above the editor drives.
+    void SetVisibleLow(float low);
+    void SetVisibleHigh(float high);
+    void SetVisibleRange(float low, float high, bool now);
+    void SetScaleKind(int32_t kind);
+    void SetValueRange(float min, float max);
+    float GetValueMaximum() const { return xMax; }
+
+    void Render(PBufferWindow* buffer) override;
+    void MouseDown(PPoint where, int buttons, int clicks, int modifiers) override;
+    void MouseMoved(PPoint where, UITransitMode transit, PMessage* drag) override;
+    void MouseWheel(PPoint where, float delta, int modifiers) override;
+    void UpdateHelpText(PPoint where) override;
+
+    // Geometry, relative to the frame.
+    float XToPixel(float x) const;
+    float ValueToRow(float v) const;
+    float PixelToX(float px) const;
+    float PixelToValue(float py) const;
+    // The x of pixel column f counted from the left edge.
+    float ColumnToX(int32_t f, int32_t width) const;
+    // The index of the point whose handle holds the pointer, -1 for none.
+    int32_t HitTestPoint(PPoint where) const;
+    // yMax becomes max(minimumTop, 1.02 x the largest value).
+    void FitValueRangeTop(bool redraw);
+    // The read-out for a point, or for the pointer's x with index -1.
+    void ReadoutText(int32_t index, PPoint where, PString& out) const;
+    // The value pop-up of a point (the index clamped): its x and value typed in.
+    UIElement* GenerateCurveValueEditor(int32_t pointIndex);
+    // What Enter in its entries does; false (nothing changed) for text that reads as an
+    // infinity or NaN. Other text that is no number reads as 0.
+    bool CommitXEntry(int32_t pointIndex, const char* text);
+    bool CommitValueEntry(int32_t pointIndex, const char* text);
+    // The value as the value pop-up shows it: percent or dB, degrees or radians.
+    float ShownValue(float v) const;
+
+    // The context menu's operations. All points but the first go (in every curve of the
+    // envelope array when there is one).
+    void RemoveAllPoints();
+    // A ramp from 0 to 1 (or 1 to 0) over each cycle of the given length, up to xMax or,
+    // on the harmonic axis, below harmonic 500; nothing with an envelope array.
+    void MakePhaseRamps(bool increasing, float cycle);
+    // Power curve and S-curve swap; other types stay. Mirrored into the array.
+    void ChangeSegmentType(int32_t segment);
+    void SetSegmentLinear(int32_t segment);
+
+    // Frames under 2 px and empty value ranges have no scale to draw or edit on.
+    bool Usable() const;
+
+    // Fields the panels set.
+    uint32_t flags = 0;
+    MultiSegmentCurve* curve;
+    FreqEnvelopeArray* envelopes = nullptr;
+    float xMin, xMax;
+    float yMin, yMax;
+    int32_t xKind = kAxisLinearHz;
+    float handleRadius;
+    bool centreLine = false;
+    int32_t highlightedPoint = -1;
+    std::function<void(UICurveEditor*)> onChange;
+    std::function<void(float x, PString& out)> readoutFormatter;
+    PString readoutFormat{"%.0f ▸ %.3f"};
+    int32_t valueKind = kCurvePlainValue;
+    PString valueLabel;
+    std::unique_ptr<PTextLayout> labelText;
+    bool labelStripHovered = false;
+    float visibleLow = 0, visibleHigh = 1;
+    bool live = false;
+    UIAnimation* liveAnimation = nullptr;
+    UIWindowBase* liveWindow = nullptr;
+    float minimumTop = -1;
+    float* tempo = nullptr;
+    // The lock the render thread reads the curve under; null when nothing renders it.
+    std::mutex* dataLock = nullptr;
+
+    // The width of the label strip at the left edge.
+    static constexpr float kLabelStrip = 10;
+    // Curvature limits: shapes stay within e^-2.5 .. e^2.5.
+    static constexpr float kMaxLogShape = 2.5f;
+
+private:
+    // Held around every write of the curve or the array.
+    std::unique_lock<std::mutex> LockData() const;
+    void DrawCurve(PBufferWindow* buffer, const MultiSegmentCurve& c, uint32_t background,
+                   uint32_t colour, float radius, uint32_t highlighted, uint32_t handle);
+    void DrawPointHandles(PBufferWindow* buffer, const MultiSegmentCurve& c, float radius,
+                          uint32_t highlighted, uint32_t handle);
+    void DrawValueLabels(PBufferWindow* buffer);
+    void RenderLive(PBufferWindow* buffer);
+    void DragPoint(int32_t k, PPoint where, FloatingValueLabel* readout);
+    void DragCurvature(int32_t segment, PPoint start);
+    void DeleteOrInsert(int32_t hit, PPoint where, int modifiers, FloatingValueLabel* readout);
+    void RightClick(int32_t hit, PPoint where, int modifiers);
+    void ClearHighlight();
+    // The value pop-up's unit rows, and what its buttons set.
+    void AddPhaseRows(UIElement* group, int32_t k, UITextControl* valueEntry, float labelWidth);
+    void AddPercentRow(UIElement* group, int32_t k, UITextControl* valueEntry);
+    void SetPointValue(int32_t k, float v);
+    // The segment holding x (not past the last point): its index, or -1.
+    int32_t SegmentAt(float x) const;
+};

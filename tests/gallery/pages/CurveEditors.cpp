@@ -1,0 +1,117 @@
+// The curve editor on each kind of axis (linear Hz, log Hz, harmonics, a mapped octave and
+// time) with the value labels of its kind and the floating read-out of one of its points,
+// as a drag shows it.
+
+#include <memory>
+#include <vector>
+
+#include "editor/curves/colors/EditorColorTokens.h"
+#include "editor/curves/curve/UICurveEditor.h"
+#include "synth/curves/MultiSegmentCurve.h"
+#include "tests/gallery/GalleryPage.h"
+#include "ui/widgets/FloatingValueLabel.h"
+#include "ui/widgets/UIString.h"
+
+namespace {
+
+struct EditorSample {
+    const char* caption;
+    int32_t xKind;
+    int32_t valueKind;
+    float xMin, xMax, yMin, yMax;
+    const char* format;
+    // Points (x, value) of the sample curve; the read-out shows the second.
+    float points[4][2];
+};
+
+const EditorSample kSamples[] = {
+    {"Linear Hz, percentage",
+     kAxisLinearHz,
+     kCurvePercentage,
+     0,
+     20000,
+     0,
+     1,
+     "%.0f Hz ▸ %.1f %%",
+     {{0, 0.2f}, {4000, 0.9f}, {9000, 0.45f}, {20000, 0.7f}}},
+    {"Log Hz, rate in Hz",
+     kAxisLog10,
+     kCurveFrequency,
+     1,
+     20000,
+     0,
+     20,
+     "%.0f Hz ▸ %.2f Hz",
+     {{1, 2}, {440, 14}, {3000, 6}, {20000, 10}}},
+    {"Harmonics, phase",
+     kAxisHarmonics,
+     kCurvePhase,
+     1,
+     64,
+     0,
+     1,
+     "%.0f ▸ %.2f",
+     {{1, 0}, {16, 0.75f}, {40, 0.25f}, {64, 0.5f}}},
+    {"Octave semitones, plain",
+     kAxisOctaveSemitones,
+     kCurvePlainValue,
+     1,
+     2,
+     0,
+     1,
+     "%.3f ▸ %.3f",
+     {{1, 0.5f}, {1.25f, 0.8f}, {1.6f, 0.3f}, {2, 0.5f}}},
+    {"Time, rate in Hz",
+     kAxisTime,
+     kCurveFrequency,
+     0,
+     2,
+     0,
+     10,
+     "%.0f ms ▸ %.2f Hz",
+     {{0, 1}, {0.5f, 8}, {1.2f, 3}, {2, 5}}},
+};
+
+// The curves and read-outs outlive the page's build; a rebuilt page replaces them.
+std::vector<std::unique_ptr<MultiSegmentCurve>> curves;
+std::vector<std::unique_ptr<FloatingValueLabel>> readouts;
+
+void BuildCurveEditorsPage(UIElement* root) {
+    RegisterEditorColorTokens();
+    readouts.clear();
+    curves.clear();
+    for (size_t i = 0; i < std::size(kSamples); ++i) {
+        const EditorSample& s = kSamples[i];
+        const float x = 16 + 500.0f * static_cast<float>(i % 2);
+        const float y = 16 + 240.0f * static_cast<float>(i / 2);
+        GalleryPlace(root, UIString::UIStringPlain(s.caption, false), x, y);
+        auto curve = std::make_unique<MultiSegmentCurve>();
+        curve->ResetToSinglePoint(s.points[0][0], s.points[0][1], 1, kCurveSCurve);
+        for (int p = 1; p < 4; ++p) curve->InsertPoint(s.points[p][0], s.points[p][1], 1, 0, 0);
+        curve->GetPoint(1)->shape = 2.5f;
+        auto* editor =
+            GalleryPlace(root, new UICurveEditor(curve.get(), s.xMin, s.xMax, s.yMin, s.yMax), x,
+                         y + 24, 470, 190);
+        editor->xKind = s.xKind;
+        editor->valueKind = s.valueKind;
+        editor->readoutFormat = s.format;
+        if (s.xKind == kAxisHarmonics) editor->centreLine = true;
+        curve->GetPoint(1)->flag = 1;  // hovered
+        editor->highlightedPoint = 1;
+        if (root->Window()) {
+            PString text;
+            editor->ReadoutText(1, PPoint(), text);
+            const CurvePoint* point = curve->GetPoint(1);
+            const PPoint at(editor->Frame().left + editor->XToPixel(point->x),
+                            editor->ValueToRow(point->value));
+            readouts.push_back(std::make_unique<FloatingValueLabel>(
+                root->Window(), PPoint(at.x + 6, at.y - 4), text.String(), 0xffffff00, nullptr, 0,
+                0, 4, 0x80ffffff, 2, 4));
+        }
+        curves.push_back(std::move(curve));
+    }
+}
+
+const GalleryPageRegistration kCurveEditors("curve-editors", 210, BuildCurveEditorsPage);
+
+}  // namespace
