@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/chunks/PBufferWindow.h"
+#include "editor/curves/colors/EditorColorTokens.h"
 #include "synth/partials/Partials.h"
 #include "ui/widgets/WidgetColors.h"
 
@@ -22,7 +23,9 @@ constexpr uint32_t kNegativeBarDefault = 0xFFC241FF;
 UILineSegmentView::UILineSegmentView()
     : UIElement(PRect(0, 0, 1, 1), nullptr,
                 UI_WILL_DRAW | UI_REQUIRES_MOUSE_DOWN_EVENTS | UI_REQUIRES_MOUSE_MOVED_EVENTS, 1,
-                UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0) {}
+                UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0) {
+    RegisterEditorColorTokens();
+}
 
 UILineSegmentView::~UILineSegmentView() = default;
 
