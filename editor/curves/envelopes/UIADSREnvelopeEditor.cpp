@@ -12,7 +12,6 @@
 #include "ui/core/text/PTextLayout.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/core/window/UIWindowCursor.h"
-#include "ui/widgets/DrawShadedBox.h"
 #include "ui/widgets/WidgetColors.h"
 
 namespace {
@@ -189,7 +188,8 @@ void UIADSREnvelopeEditor::Render(PBufferWindow* buffer) {
         if (handle % 2 == 1) {
             buffer->FillRect(box, 0, colour);
         } else {
-            DrawShadedBox(buffer, box, 0, 0, static_cast<int32_t>(r), colour, 3, false, false, 3);
+            // A box as round as it is wide: a shaded ball.
+            buffer->DrawBall(p.x, p.y, r, colour, true);
         }
     }
 }
