@@ -200,6 +200,27 @@ TEST_F(ADSREditor, APressAwayFromTheHandlesClearsTheWheelsHandle) {
     EXPECT_EQ(editor_->ActiveHandle(), Mode::kAttackPoint);
 }
 
+TEST_F(ADSREditor, ReadoutTextsShowTheHandlesValues) {
+    processor_->attackShape.SetValue(12);
+    processor_->decayShape.SetValue(34.4f);
+    processor_->releaseShape.SetValue(56.6f);
+    processor_->sustainLevel.SetValue(0.4567f);
+    struct Case {
+        Mode handle;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Mode::kAttackPoint, "Attack Time: 100.0 msec"},
+        {Mode::kAttackCurvature, "Attack Shape: 12"},
+        {Mode::kDecayPoint, "Decay Time: 200.0 msec\nSustain Level: 0.457"},
+        {Mode::kDecayCurvature, "Decay Shape: 34"},
+        {Mode::kReleasePoint, "Release Time: 300.0 msec\nSustain Level: 0.457"},
+        {Mode::kReleaseCurvature, "Release Shape: 57"},
+        {Mode::kNone, ""},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(editor_->ReadoutText(c.handle).String(), c.text);
+}
+
 TEST_F(ADSREditor, HoveringMarksOneHandleAndSetsItsCursor) {
     struct Case {
         Mode handle;
