@@ -3,6 +3,7 @@
 // another thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -317,6 +318,32 @@ TEST_F(ADSREditorInSound, RosterEventsFromAnotherThreadOnlyMarkARebuild) {
         EXPECT_NE(editor->DecayEnd(), decayEnd);
     }
     EXPECT_EQ(roster->CountSubscriptions(), subscriptions) << "unsubscribed with the editor";
+}
+
+TEST_F(ADSREditorInSound, TheLiveViewScalesTheEnvelopeByTheNotesAttackLevel) {
+    SoundRig rig;
+    rig.BuildBasicSound();
+    UIADSREnvelopeEditor editor(rig.envelope);
+    editor.SetFrame(PRect(0, 0, 204, 86));
+    PBufferWindow buffer(PRect(0, 0, 204, 86), 4);
+    auto peak = [&] {
+        editor.SetPowerState(editor.IsLive(), true);
+        editor.Render(&buffer);
+        float p = 0;
+        for (int32_t i = 0; i < editor.Values().Count(); ++i) p = std::max(p, editor.Values()[i]);
+        return p;
+    };
+    const float base = peak();
+    EXPECT_GT(base, 0.9f);
+    editor.SetPowerState(true, false);
+    // Velocity sets the attack level: a soft note's live curve stays below a hard one's.
+    rig.Strike(60, 127);
+    const float hard = peak();
+    rig.Strike(60, 32);
+    const float soft = peak();
+    EXPECT_GT(hard, 0.5f);
+    EXPECT_LE(hard, base + 1e-4f);
+    EXPECT_LT(soft, hard);
 }
 
 }  // namespace
