@@ -1,0 +1,83 @@
+// The envelope editors and the line view: an ADSR editor idle, with a hovered handle and
+// live; a natural envelope with its sustain line; a line segment view with a waveform and
+// one with a spectrum whose phase-inverted partials show in their own colour.
+
+#include <cmath>
+
+#include "editor/curves/envelopes/UIADSREnvelopeEditor.h"
+#include "editor/curves/envelopes/UINaturalEnvelopeEditor.h"
+#include "editor/curves/lines/UILineSegmentView.h"
+#include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
+#include "synth/partials/Partials.h"
+#include "tests/gallery/GalleryPage.h"
+#include "ui/widgets/UIString.h"
+
+namespace {
+
+void Caption(UIElement* root, const char* text, float x, float y) {
+    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
+}
+
+// The processor the ADSR editors edit: it outlives every window of the gallery.
+ADSREnvelopeProcessor& Envelope() {
+    static ADSREnvelopeProcessor* envelope = [] {
+        auto* p = new ADSREnvelopeProcessor();
+        p->attackTime.SetValue(120);
+        p->decayTime.SetValue(250);
+        p->sustainLevel.SetValue(0.55f);
+        p->releaseTime.SetValue(400);
+        return p;
+    }();
+    return *envelope;
+}
+
+void BuildEnvelopeEditorsPage(UIElement* root) {
+    const char* adsrCaptions[] = {"ADSR", "ADSR, hovered handle", "ADSR, live"};
+    for (int i = 0; i < 3; ++i) {
+        const float x = 16 + 330.0f * static_cast<float>(i);
+        Caption(root, adsrCaptions[i], x, 16);
+        auto* editor = GalleryPlace(root, new UIADSREnvelopeEditor(&Envelope()), x, 40, 310, 150);
+        if (i == 1) {
+            editor->RebuildValues(310);
+            editor->MouseMoved(editor->HandlePosition(UIADSREnvelopeEditor::kDecayPoint),
+                               UI_TRANSIT_INSIDE, nullptr);
+        }
+        if (i == 2) editor->SetPowerState(true, true);
+    }
+
+    Caption(root, "Natural envelope, sustain line", 16, 216);
+    static float sustain = 420;  // ms
+    float values[200];
+    for (int i = 0; i < 200; ++i) {
+        const float t = static_cast<float>(i);
+        values[i] = i < 10 ? t / 10 : 0.35f + 0.65f * std::exp(-(t - 10) / 25);
+        values[i] *= 1 - t / 260;
+    }
+    auto* natural = GalleryPlace(root, new UINaturalEnvelopeEditor, 16, 240, 480, 150);
+    natural->SetEnvelope(values, 200);
+    natural->SetSustain(&sustain, 5);
+
+    Caption(root, "Line segment view, one period", 16, 416);
+    auto* wave = GalleryPlace(root, new UILineSegmentView, 16, 440, 480, 150);
+    TArray<float> samples;
+    for (int i = 0; i < 256; ++i) {
+        const float phase = 2 * 3.14159265f * static_cast<float>(i) / 256;
+        samples.AddItem(0.6f * std::sin(phase) + 0.25f * std::sin(3 * phase));
+    }
+    wave->SetWaveform(samples, 0, 256, -1, 1, false);
+
+    Caption(root, "Line segment view, spectrum", 520, 416);
+    auto* spectrum = GalleryPlace(root, new UILineSegmentView, 520, 440, 480, 150);
+    Partials partials;
+    partials.SetPartialCount(40);
+    for (int i = 0; i < 40; ++i) {
+        partials.FieldOf(i, Partials::kFrequency) = static_cast<float>(i + 1);
+        partials.FieldOf(i, Partials::kAmplitude) = 1.0f / static_cast<float>(i + 1);
+        partials.FieldOf(i, Partials::kPhase) = i % 3 == 1 ? 0.5f : 0.0f;
+    }
+    spectrum->SetFromPartials(&partials, true, 0);
+}
+
+const GalleryPageRegistration kEnvelopeEditors("envelope-editors", 220, BuildEnvelopeEditorsPage);
+
+}  // namespace
