@@ -462,7 +462,10 @@ TEST_F(ObservedItem, ChangesFromAnotherThreadReachTheListenerOnTheWindowThread) 
     EXPECT_EQ(foreignCalls, 0);
     ASSERT_FALSE(seen.empty());
     EXPECT_FLOAT_EQ(seen.back(), 200.0f) << "the last call sees the latest value";
-    for (size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]);
+    // Never an older value after a newer one. A delivery that takes the flag while the
+    // changer is between publishing a value and raising the flag already shows that value,
+    // and the raised flag delivers it once more: the same value twice is allowed.
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i], seen[i - 1]);
     Locked([&] { EXPECT_FALSE(b.TakeOutsideChange()) << "taken by the listener"; });
     Locked([&] { b.Listen(nullptr, nullptr); });
 }
