@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/attributes/DataItem.h"
+#include "tests/support/Utf8Check.h"
 #include "tests/support/ui/HeadlessWindow.h"
 #include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/TypingTest.h"
@@ -203,21 +204,6 @@ protected:
         TypingTest::TearDown();
     }
     std::unique_ptr<PTextLayout> layout_;
-    static bool ValidUtf8(const std::string& s) {
-        for (size_t i = 0; i < s.size();) {
-            const auto c = static_cast<unsigned char>(s[i]);
-            const size_t n = c < 0x80         ? 1
-                             : (c >> 5) == 6  ? 2
-                             : (c >> 4) == 14 ? 3
-                             : (c >> 3) == 30 ? 4
-                                              : 0;
-            if (n == 0 || i + n > s.size()) return false;
-            for (size_t k = 1; k < n; ++k)
-                if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-            i += n;
-        }
-        return true;
-    }
 };
 
 TEST_F(Ellipsis, CutsTheEndOrTheStartToFit) {
@@ -252,7 +238,7 @@ TEST_F(Ellipsis, CutsOnlyBetweenWholeLetters) {
                 char out[64];
                 ASSERT_TRUE(TruncateWithEllipsis(layout_.get(), text, out, width, keepEnd));
                 const std::string s(out);
-                ASSERT_TRUE(ValidUtf8(s)) << s;
+                ASSERT_TRUE(IsWholeUtf8(s)) << s;
                 ASSERT_LE(Width(out), std::max(width, Width("...")));
                 if (s == text) continue;
                 const std::string t(text);

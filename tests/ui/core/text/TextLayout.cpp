@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Utf8Check.h"
 #include "tests/support/ui/Canvas.h"
 #include "tests/support/ui/FontEngine.h"
 #include "tests/support/ui/SavePicture.h"
@@ -243,21 +244,6 @@ TEST_F(TextLayout, EllipsisCutsBytesAtEitherEnd) {
 // letters, so the shortened text is a run of the original's letters and the dots.
 TEST_F(TextLayout, EllipsisNeverSplitsALetter) {
     HeldFont font(engine->GetFont(nullptr, 0, 14));
-    auto wholeLetters = [](const std::string& s) {
-        for (size_t i = 0; i < s.size();) {
-            const auto c = static_cast<unsigned char>(s[i]);
-            const size_t n = c < 0x80         ? 1
-                             : (c >> 5) == 6  ? 2
-                             : (c >> 4) == 14 ? 3
-                             : (c >> 3) == 30 ? 4
-                                              : 0;
-            if (n == 0 || i + n > s.size()) return false;
-            for (size_t k = 1; k < n; ++k)
-                if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-            i += n;
-        }
-        return true;
-    };
     for (const char* text :
          {"Grüße", "ÄÖÜß", "日本語テキスト", "a€b€c", "\xF0\x9F\x8E\xB9x\xF0\x9F\x8E\xB9"}) {
         const std::string whole(text);
@@ -267,7 +253,7 @@ TEST_F(TextLayout, EllipsisNeverSplitsALetter) {
                 layout.Ellipsize(width, atStart);
                 const std::string cut(layout.Text());
                 SCOPED_TRACE(testing::Message() << text << " " << width << " " << atStart);
-                ASSERT_TRUE(wholeLetters(cut)) << cut;
+                ASSERT_TRUE(IsWholeUtf8(cut)) << cut;
                 if (cut == whole) continue;
                 if (atStart)
                     ASSERT_EQ(whole.substr(whole.size() - (cut.size() - 3)), cut.substr(3));
