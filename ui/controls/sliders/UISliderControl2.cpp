@@ -44,7 +44,7 @@ float UISliderControl2::Snapped(float value) const {
     return min_ + direction * n * valueStep;
 }
 
-void UISliderControl2::MoveTo(float position) {
+void UISliderControl2::MoveKnobTo(float position) {
     position_ = position;
     const float value = Snapped(ValueAt(position));
     Store(value, kValueSet);
@@ -84,7 +84,7 @@ void UISliderControl2::SetValues(float low, float high) {
 }
 
 void UISliderControl2::SetPosition(float position) {
-    MoveTo(position);
+    MoveKnobTo(position);
     Invalidate(false);
 }
 
@@ -149,7 +149,7 @@ void UISliderControl2::MouseDown(PPoint where, int buttons, int clicks, int modi
             p = 0.5f;
         else
             p = std::clamp(p, 0.0f, 1.0f);
-        MoveTo(p);
+        MoveKnobTo(p);
         Report(kValueSet);
         if (!self.Alive()) return;
         Redraw(true);
@@ -166,7 +166,7 @@ void UISliderControl2::MouseDown(PPoint where, int buttons, int clicks, int modi
                 else
                     p = vertical ? (now.top + now.Height() - at.y) / along
                                  : (at.x - now.left) / along;
-                MoveTo(std::clamp(p, 0.0f, 1.0f));
+                MoveKnobTo(std::clamp(p, 0.0f, 1.0f));
                 Report(kValueDrag);
                 if (!self.Alive()) return;
                 Redraw(true);

@@ -60,7 +60,7 @@ protected:
 
 private:
     void Report(ui_action action);
-    void MoveTo(float position);
+    void MoveKnobTo(float position);
     void DrawGroove(PBufferWindow* buffer, PRect track, int32_t u, int32_t h, uint32_t fill,
                     uint32_t trackColour);
     void DrawHueSpan(PBufferWindow* buffer, PRect track, float length);
