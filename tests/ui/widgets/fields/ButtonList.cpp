@@ -110,13 +110,19 @@ protected:
         return index == list_->CountEntries() ? list_->TrailingInsertButton()
                                               : list_->Entry(index)->insertButton;
     }
+    // Under the window lock, as the window's thread delivers the pointer: the looper handles
+    // the buttons' earlier messages meanwhile.
     void Press(UIButton* button, int buttons = 1) {
-        const PRect f = button->Frame();
-        button->MouseDown(PPoint(f.left + 3, f.top + 3), buttons, 1, 0);
+        Locked([&] {
+            const PRect f = button->Frame();
+            button->MouseDown(PPoint(f.left + 3, f.top + 3), buttons, 1, 0);
+        });
     }
     void Release(UIButton* button) {
-        const PRect f = button->Frame();
-        button->MouseUp(PPoint(f.left + 3, f.top + 3));
+        Locked([&] {
+            const PRect f = button->Frame();
+            button->MouseUp(PPoint(f.left + 3, f.top + 3));
+        });
     }
     void Click(UIButton* button) {
         Press(button);
