@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/OrvexApp.h"
+#include "editor/context/presets/MachineIdentifier.h"
 #include "editor/main/OrvexEditor.h"
 #include "program/ProgramWindow.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -20,6 +21,8 @@ void EditorStarted(OrvexApp* app) {
     EditorServices services;
     services.engine = app->Engine();
     services.displayWidth = [displayWidth] { return displayWidth; };
+    // A first start names the user after this computer.
+    services.machineIdentifier = GetMachineIdentifier();
     // A child of the application: it goes with it, after the last state was written.
     auto* editor = new OrvexEditor(app, services, window);
     gHandle = editor->Handle();
