@@ -182,16 +182,5 @@ void UISliderControl2::DrawValueTexts(PBufferWindow* b, PRect t, float length) {
         const float y = (sliderFlags_ & kSmallValueText) != 0 ? T - 1 : T + textY_;
         valueText_->Draw(b, PPoint(L + 1 + o, y));
     }
-    if (rightFormat_.IsEmpty()) return;
-    PString right;
-    if (rangeMode_ && value2_ != value) {
-        FormatSliderRange(right, RightRangeFormat().String(), max_ - value2_, max_ - value);
-    } else {
-        float n = rangeMode_ ? value2_ : (1 - position_) * (max_ - min_) + min_;
-        if (rightFormat_.Contains("%.0f") && n > -0.2f && n < 0) n = 0;
-        FormatSliderValue(right, rightFormat_.String(), n);
-    }
-    SetText(rightText_.get(), right, textColour);
-    const auto width = static_cast<float>(rightText_->Width());
-    rightText_->Draw(b, PPoint(L + t.Width() - 4 - width - a, T + textY_));
+    DrawRightText(b, value, rangeMode_, L + t.Width() - 4 - a, T + textY_, textColour);
 }

@@ -194,6 +194,10 @@ protected:
                    uint32_t fill, uint32_t track, uint32_t edge);
     void DrawKnob(PBufferWindow* buffer, PRect frame, int32_t u, int32_t h);
     void DrawTexts(PBufferWindow* buffer, PRect frame);
+    // The right-hand text (the remainder, or the second value when secondValue), ending at
+    // x = right; nothing without a right format.
+    void DrawRightText(PBufferWindow* buffer, float value, bool secondValue, float right, float y,
+                       uint32_t colour);
     const PString& LabelRangeFormat();
     const PString& RightRangeFormat();
 

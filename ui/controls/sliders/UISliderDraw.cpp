@@ -205,16 +205,21 @@ void UISliderControl::DrawTexts(PBufferWindow* b, PRect t) {
         const float y = (sliderFlags_ & kSmallValueText) != 0 ? T - 1 : T + textY_;
         valueText_->Draw(b, PPoint(L + 4 + g, y));
     }
+    DrawRightText(b, value, twoSided, L + W - 4 - a, T + textY_, textColour);
+}
+
+void UISliderControl::DrawRightText(PBufferWindow* buffer, float value, bool secondValue,
+                                    float right, float y, uint32_t colour) {
     if (rightFormat_.IsEmpty()) return;
-    PString right;
+    PString text;
     if (rangeMode_ && value2_ != value) {
-        FormatSliderRange(right, RightRangeFormat().String(), max_ - value2_, max_ - value);
+        FormatSliderRange(text, RightRangeFormat().String(), max_ - value2_, max_ - value);
     } else {
-        float n = twoSided ? value2_ : (1 - position_) * (max_ - min_) + min_;
+        float n = secondValue ? value2_ : (1 - position_) * (max_ - min_) + min_;
         if (rightFormat_.Contains("%.0f") && n > -0.2f && n < 0) n = 0;
-        FormatSliderValue(right, rightFormat_.String(), n);
+        FormatSliderValue(text, rightFormat_.String(), n);
     }
-    SetText(rightText_.get(), right, textColour);
+    SetText(rightText_.get(), text, colour);
     const auto width = static_cast<float>(rightText_->Width());
-    rightText_->Draw(b, PPoint(L + W - 4 - width - a, T + textY_));
+    rightText_->Draw(buffer, PPoint(right - width, y));
 }
