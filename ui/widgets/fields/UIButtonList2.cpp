@@ -341,15 +341,18 @@ bool UIButtonList2::HandleButtonMessage(void* listPointer, PMessage* message) {
     // The button may be gone by the time its message arrives: it is only compared, never
     // followed, until it is found among the list's own.
     auto* button = static_cast<UIButton*>(pointer);
+    // The looper delivers without the window lock; the buttons' states are what drawing reads.
+    UIWindowBase* window = list->Window();
+    if (window != nullptr && !window->LockWindow()) return true;
     if (message->what == kEntryWhat) {
         const int32_t index = list->IndexOfButton(button);
-        if (index < 0) return true;
         bool mouseDown = true;
         message->FindBool("mousedown", &mouseDown);
-        list->EntryPressed(index, mouseDown);
+        if (index >= 0) list->EntryPressed(index, mouseDown);
     } else if (message->what == kInsertWhat) {
         list->InsertPressed(button);
     }
+    if (window != nullptr) window->UnlockWindow();
     return true;
 }
 
