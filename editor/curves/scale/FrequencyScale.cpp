@@ -317,11 +317,7 @@ void FrequencyScale::OpenHarmonicCountDialog(PPoint where) {
         if (auto* scale = static_cast<FrequencyScale*>(watcher.Get()))
             scale->ApplyHarmonicCount(s->GetValue());
     });
-    auto* group = new UILabelGroup("Harmonic Count:", -1, selector, 0, nullptr, kLabelColorToken);
-    window->OpenStandardModalLayer(PRect(where.x, where.y, where.x, where.y), UI_SIDE_BELOW, group,
-                                   nullptr, UIWindowBase::kModalNoButtons, 0,
-                                   std::function<void()>(), true, false, false, false, -1, -1,
-                                   nullptr, nullptr);
+    OpenValueBubble(window, where, "Harmonic Count:", selector);
 }
 
 void FrequencyScale::OpenDurationDialog(PPoint where) {
@@ -336,7 +332,12 @@ void FrequencyScale::OpenDurationDialog(PPoint where) {
         if (auto* scale = static_cast<FrequencyScale*>(watcher.Get()))
             scale->ApplyDuration(s->GetValue());
     });
-    auto* group = new UILabelGroup("Duration:", -1, selector, 0, nullptr, kLabelColorToken);
+    OpenValueBubble(window, where, "Duration:", selector);
+}
+
+void FrequencyScale::OpenValueBubble(UIWindowBase* window, PPoint where, const char* label,
+                                     UIElement* selector) {
+    auto* group = new UILabelGroup(label, -1, selector, 0, nullptr, kLabelColorToken);
     window->OpenStandardModalLayer(PRect(where.x, where.y, where.x, where.y), UI_SIDE_BELOW, group,
                                    nullptr, UIWindowBase::kModalNoButtons, 0,
                                    std::function<void()>(), true, false, false, false, -1, -1,

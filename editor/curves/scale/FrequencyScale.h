@@ -86,6 +86,9 @@ private:
     void SwitchKind(PPoint where);
     void OpenHarmonicCountDialog(PPoint where);
     void OpenDurationDialog(PPoint where);
+    // Opens the selector under its label in a bubble below the point.
+    void OpenValueBubble(UIWindowBase* window, PPoint where, const char* label,
+                         UIElement* selector);
     void ZoomBarPress(PPoint where, int clicks, int modifiers);
     void ResetRange();
     void PageScroll(int direction);
