@@ -257,12 +257,6 @@ TEST_F(ProgramTest, StartUpMessagesShowInTheWindowAndInTheTerminalWithoutOne) {
         GTEST_SKIP() << "DISPLAY is not set: no X server for the window test";
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed";
-#if defined(__SANITIZE_THREAD__)
-    // Under ThreadSanitizer on a fresh X server the program's window was not found, or was
-    // gone when it was read, in the full parallel run; not yet understood, so these picture
-    // checks run in the other builds only.
-    GTEST_SKIP() << "picture checks of the program's window are not run with ThreadSanitizer";
-#endif
     const std::string message = "Control pressed, skipped loading last edited preset";
     safeStart_ = true;
     output_ = documents_ + "/terminal.txt";
@@ -293,12 +287,6 @@ TEST_F(ProgramTest, TheFirstStartIsWelcomedAndTheNextIsNot) {
         GTEST_SKIP() << "DISPLAY is not set: no X server for the window test";
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed";
-#if defined(__SANITIZE_THREAD__)
-    // Under ThreadSanitizer on a fresh X server the program's window was not found, or was
-    // gone when it was read, in the full parallel run; not yet understood, so these picture
-    // checks run in the other builds only.
-    GTEST_SKIP() << "picture checks of the program's window are not run with ThreadSanitizer";
-#endif
     // The panel covers some 140,000 pixels, the shown page's button some 800.
     constexpr int kPanel = 5000, kButton = 100;
     auto blueOnceDrawn = [display](unsigned long window, int enough) {

@@ -31,11 +31,13 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::string args[] = {xvfb, "-displayfd", "3",         "-screen",
-                              "0",  "800x600x24", "-nolisten", "tcp"};
-        char* argv[] = {args[0].data(), args[1].data(), args[2].data(),
-                        args[3].data(), args[4].data(), args[5].data(),
-                        args[6].data(), args[7].data(), nullptr};
+        // Without -noreset the server refuses connections while it resets after its last
+        // client leaves.
+        std::string args[] = {xvfb,         "-displayfd", "3",   "-screen", "0",
+                              "800x600x24", "-nolisten",  "tcp", "-noreset"};
+        char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
+                        args[4].data(), args[5].data(), args[6].data(), args[7].data(),
+                        args[8].data(), nullptr};
         const bool started = posix_spawn(&pid_, argv[0], &actions, nullptr, argv, environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
