@@ -51,12 +51,14 @@ void OrvexEditor::ApplyFontSize() {
 
 void OrvexEditor::BuildEditorWindow(float width, float height) {
     if (window_ == nullptr) return;
-    ApplyFontSize();
     window_->AddMessageHandler(kWhatAny, &EditorMessageHandler, this);
     window_->AddMessageHandler(kWhatQuitRequest, &EditorQuitRequestHandler, this);
     HelpModeHandler{this}(settings_.prefEnablePopupHelp);
 
     if (!window_->LockWindow()) return;
+    // The fonts are what drawing reads, and a start-up message may already be drawn in this
+    // window: they are rescaled under its lock.
+    ApplyFontSize();
     window_->DisableUpdates();
     UIElement* root = UIElement::UIElementGroup(UI_VERTICAL, "editor", 1, 0);
     root->SetSpacing(0);

@@ -125,6 +125,7 @@ private:
     void BuildStatusLine(UIElement* root);
     UIElement* BuildPage(UIElement* root);
     void OpenWelcomePanel();
+    // With the window locked.
     void ApplyFontSize();
     void SetPanelsLive(bool live);
     void StartInfoUpdater();
