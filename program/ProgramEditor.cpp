@@ -27,8 +27,10 @@ void EditorStarted(OrvexApp* app) {
     auto* editor = new OrvexEditor(app, services, window);
     gHandle = editor->Handle();
     gHandleForMIDI.store(gHandle.get());
-    if (window != nullptr) {
+    // The window may be closed meanwhile, on the main thread: its size is read under its lock.
+    if (window != nullptr && window->LockWindow()) {
         const PRect bounds = window->Bounds();
+        window->UnlockWindow();
         editor->BuildEditorWindow(bounds.Width(), bounds.Height());
     }
 }

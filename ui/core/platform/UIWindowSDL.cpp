@@ -221,18 +221,16 @@ void UIWindowSDL::DestroyOnMainThread() {
     // A menu still shown is dismissed; its caller is released.
     SetMenuShower(this, nullptr);
     menuShower_.reset();
-    // Nothing may draw into the surface once it is freed.
-    if (LockWindow()) {
-        surface_.Free();
-        UnlockWindow();
-    } else {
-        surface_.Free();
-    }
+    // Nothing may draw into the surface once it is freed, and other threads read the SDL
+    // window under the window lock (its size, say): both go under it.
+    const bool locked = LockWindow();
+    surface_.Free();
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     renderer_ = nullptr;
     texture_ = nullptr;
     window_ = nullptr;
+    if (locked) UnlockWindow();
     RemoveSDLWindow(this);
 }
 
