@@ -175,12 +175,16 @@ void UIURLString::MouseDown(PPoint, int buttons, int clicks, int modifiers) {
     lastModifiers_ = modifiers;
     hovered_ = true;
     Invalidate(false);
+    // A handler may delete the label (a menu closing on its entry): it runs from a copy,
+    // and nothing of the label is touched afterwards.
     if (clicks >= 2 && doubleClickHandler) {
-        doubleClickHandler(this);
+        const Handler handler = doubleClickHandler;
+        handler(this);
         return;
     }
     if (clickHandler_) {
-        clickHandler_(this);
+        const Handler handler = clickHandler_;
+        handler(this);
         return;
     }
     if (message_ != nullptr) {

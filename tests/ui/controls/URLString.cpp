@@ -222,6 +222,27 @@ TEST_F(URLString, BackgroundIsBlendedUnderTheText) {
     EXPECT_GT(CountColour(link, kNormal), 0);
 }
 
+// A menu entry's handler closes the menu, deleting the label and the handler it runs
+// from; what the handler holds stays valid until it returns.
+TEST_F(URLString, AHandlerMayDeleteItsLabel) {
+    for (bool twice : {false, true}) {
+        SCOPED_TRACE(twice ? "double-click handler" : "click handler");
+        UIURLString* link = Show(UIURLString::UIURLStringDefaultFont("Close the menu", true));
+        std::string seen;
+        UIURLString::Handler closing = [this, held = std::string(64, 'x'), &seen](UIURLString* l) {
+            Root()->RemoveChild(l, false);
+            seen = held;
+        };
+        if (twice)
+            link->doubleClickHandler = closing;
+        else
+            link->SetClickHandler(closing);
+        link->DispatchMouseDown(PPoint(12, 12), 1, twice ? 2 : 1, 0);
+        EXPECT_EQ(seen, std::string(64, 'x'));
+        EXPECT_EQ(Root()->CountChildren(), 0);
+    }
+}
+
 class Recorder : public Context {
 public:
     Recorder() : Context(nullptr, "recorder", false) {}
