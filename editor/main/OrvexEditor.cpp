@@ -7,6 +7,7 @@
 #include "base/threads/PThread.h"
 #include "editor/context/AsyncJob.h"
 #include "editor/context/EditorWindowHooks.h"
+#include "editor/context/presets/PresetDB.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPreviewManager.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -17,6 +18,9 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
       engine_(services.engine),
       preview_(services.preview),
       window_(window),
+      ownPresets_(services.presets == nullptr ? std::make_unique<PresetDB>(PString()) : nullptr),
+      presets_(services.presets != nullptr ? services.presets : ownPresets_.get()),
+      current_(std::make_unique<SynthPreset>()),
       displayWidth_(services.displayWidth),
       preferences_(this, settings_, HelpModeHandler{this}),
       handle_(std::make_shared<EditorHandle<OrvexEditor>>(this)),
