@@ -8,6 +8,7 @@
 #include "editor/context/AsyncJob.h"
 #include "editor/context/EditorWindowHooks.h"
 #include "editor/context/presets/PresetDB.h"
+#include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPreviewManager.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -36,6 +37,32 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
         preview_->SetSelection(reinterpret_cast<uint8_t*>(&settings_.previewMode),
                                reinterpret_cast<uint8_t*>(settings_.previewNotes));
     }
+    ApplyDisplaySettings();
+    for (PreferenceCollectionItem* item :
+         {&preferences_.useDbForAmplitude, &preferences_.dbForMaximumAmplitude,
+          &preferences_.numberOfDecibelsToDisplay}) {
+        item->handler = [this](int) { ApplyDisplaySettings(); };
+    }
+}
+
+void OrvexEditor::ApplyDisplaySettings() {
+    // Any nonzero value shows decibels, the -1 of a first start too; the settings page
+    // offers "No" 0 and "Yes" 1, so it is shown (and stored) as 1.
+    if (EditorSettings::useDbForAmplitude != 0) EditorSettings::useDbForAmplitude = 1;
+    SpectrumDisplayOptions options;
+    options.useDecibels = EditorSettings::useDbForAmplitude != 0;
+    options.maximumDecibels = EditorSettings::dbForMaximumAmplitude;
+    options.decibelRange = EditorSettings::numberOfDecibelsToDisplay;
+    options.useDegrees = EditorSettings::useDegreesForLabels != 0;
+    SetSpectrumDisplayOptions(options);
+}
+
+void OrvexEditor::StoreDisplaySettings() {
+    const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
+    EditorSettings::useDbForAmplitude = options.useDecibels ? 1 : 0;
+    EditorSettings::dbForMaximumAmplitude = options.maximumDecibels;
+    EditorSettings::numberOfDecibelsToDisplay = options.decibelRange;
+    EditorSettings::useDegreesForLabels = options.useDegrees ? 1 : 0;
 }
 
 OrvexEditor::~OrvexEditor() {
@@ -56,6 +83,7 @@ OrvexEditor::~OrvexEditor() {
         }
     }
     settings_.StoreRecords(this);
+    StoreDisplaySettings();
     WriteToContext(this);
 }
 
@@ -74,6 +102,7 @@ void OrvexEditor::SaveEditorSettings(PMessage* target) {
 void OrvexEditor::WillSaveSettings() {
     // Every save carries them, not only the last one at quit.
     settings_.StoreRecords(this);
+    StoreDisplaySettings();
 }
 
 bool OrvexEditor::StartEditorJob(std::function<void(EditorContext&)> job, int32_t priority) {

@@ -153,6 +153,10 @@ private:
     // With the window locked.
     void ApplyFontSize();
     void SetPanelsLive(bool live);
+    // The spectrum editors' shared display options from the settings, and back: a click on
+    // an editor's label strip flips them for all editors, and that is what is stored.
+    void ApplyDisplaySettings();
+    void StoreDisplaySettings();
     void StartInfoUpdater();
     void StopInfoUpdater();
     static uint32_t InfoUpdaterLoop(void* editor);
