@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class OrvexApp;
+class PBuffer;
 
 struct AppEditorHooks {
     // On "APP" once the application object has started (engine, devices, last state): the
@@ -13,6 +14,13 @@ struct AppEditorHooks {
     void (*started)(OrvexApp* app) = nullptr;
     // On the MIDI thread, after each message has been handed to the engine.
     void (*midi)(uint32_t word) = nullptr;
+    // On "APP" at quit, after the engine's chunk of the last state: appends the editor's
+    // record and answers true. Without an editor (false) the record read at start is
+    // written back as it was.
+    bool (*saveState)(PBuffer* state) = nullptr;
+    // On "APP" once the application's contexts, the editor among them, are gone: what the
+    // editor side made for the editor (its stores) goes now.
+    void (*ended)(OrvexApp* app) = nullptr;
 };
 
 // Taken by every application object made afterwards.

@@ -81,6 +81,7 @@ OrvexApp::~OrvexApp() {
     SleepMicroseconds(kRenderSettleMicroseconds);
     SaveLastState();
     DeleteChildren();
+    if (void (*editorSide)(OrvexApp*) = CurrentAppEditorHooks().ended) editorSide(this);
     StopAudioOutput();
     RemoveMIDIHook();
     delete engine_;
@@ -117,6 +118,7 @@ void OrvexApp::WriteProcessorReport() {
 void OrvexApp::LoadLastState() {
     if ((platform::GetModifierKeys() & platform::kModifierCtrl) != 0) {
         startupMessages_ += "Control pressed, skipped loading last edited preset\n";
+        startedSafe_ = true;
         engine_->CreateDefaultSound();
         return;
     }
@@ -183,7 +185,8 @@ void OrvexApp::SaveLastState() {
     if (lastStateKept_) return;
     PBuffer state;
     engine_->Flatten(state);
-    state.Append(presetRecord_);
+    bool (*editor)(PBuffer*) = CurrentAppEditorHooks().saveState;
+    if (editor == nullptr || !editor(&state)) state.Append(presetRecord_);
     PString folder = SettingsFolderPath();
     CreateDirectoryPath(folder.String());
     const PString path = folder + "/laststate";

@@ -42,6 +42,10 @@ public:
     const PString& HostApi() const { return hostApi_; }
     const PString& AudioDevice() const { return audioDevice_; }
     const PString& MIDIInputName() const { return midiIn_; }
+    // The preset record that followed the engine's chunk in the last state (empty when
+    // there was none), and whether the start skipped the last state (Ctrl held).
+    const PBuffer& LastPresetRecord() const { return presetRecord_; }
+    bool StartedSafe() const { return startedSafe_; }
 
     // A last state that cannot be written at destruction is reported by appending its
     // text to failures (which must outlive this object) instead of in a message of its
@@ -98,6 +102,7 @@ private:
     // The preset record read after the 'SMgr' chunk of the last state.
     PBuffer presetRecord_;
     bool lastStateKept_ = false;  // the stored last state is left as it is at quit
+    bool startedSafe_ = false;
     PString* saveFailures_ = nullptr;
 
     float lastWindowWidth_ = 1200.0f;

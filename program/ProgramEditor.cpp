@@ -4,7 +4,10 @@
 #include <memory>
 
 #include "app/OrvexApp.h"
+#include "base/chunks/PBuffer.h"
+#include "base/messaging/PApplication.h"
 #include "editor/context/presets/MachineIdentifier.h"
+#include "editor/context/presets/PresetDB.h"
 #include "editor/main/OrvexEditor.h"
 #include "program/ProgramWindow.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -14,12 +17,29 @@ namespace {
 // Kept for the program's life: after the editor has gone it answers nothing.
 std::shared_ptr<EditorHandle<OrvexEditor>> gHandle;
 std::atomic<EditorHandle<OrvexEditor>*> gHandleForMIDI{nullptr};
+// The banks under the data folder's "Presets"; made before the editor, gone after it.
+PresetDB* gPresets = nullptr;
+
+// The preset being edited, as the last state carries it; a start that skipped the last
+// state, or one without a readable record, begins a new preset.
+void RestorePreset(OrvexApp* app, OrvexEditor* editor) {
+    const PBuffer& stored = app->LastPresetRecord();
+    PBuffer record;
+    if (stored.position > 0) record.Borrow(stored.data, stored.position);
+    if (!app->StartedSafe() && editor->LoadState(&record) == 0) {
+        editor->RestoreSelectedPreset();
+    } else {
+        editor->AfterPresetLoaded();
+    }
+}
 
 void EditorStarted(OrvexApp* app) {
     float displayWidth = 0;
     UIWindowBase* window = ProgramWindowOnceMade(&displayWidth);
     EditorServices services;
     services.engine = app->Engine();
+    gPresets = new PresetDB(DataFolderPath() + "/Presets");
+    services.presets = gPresets;
     services.displayWidth = [displayWidth] { return displayWidth; };
     // A first start names the user after this computer.
     services.machineIdentifier = GetMachineIdentifier();
@@ -27,6 +47,7 @@ void EditorStarted(OrvexApp* app) {
     auto* editor = new OrvexEditor(app, services, window);
     gHandle = editor->Handle();
     gHandleForMIDI.store(gHandle.get());
+    RestorePreset(app, editor);
     // The window may be closed meanwhile, on the main thread: its size is read under its lock.
     if (window != nullptr && window->LockWindow()) {
         const PRect bounds = window->Bounds();
@@ -39,11 +60,27 @@ void EditorMIDI(uint32_t word) {
     OrvexEditor::NoteHook(gHandleForMIDI.load(), word);
 }
 
+bool EditorSaveState(PBuffer* state) {
+    if (gHandle == nullptr) return false;
+    EditorHandle<OrvexEditor>::Hold editor(gHandle.get());
+    if (!editor) return false;
+    editor->SaveState(state);
+    return true;
+}
+
+void EditorEnded(OrvexApp*) {
+    // The editor went with the application's contexts: the store it pointed to follows.
+    delete gPresets;
+    gPresets = nullptr;
+}
+
 }  // namespace
 
 AppEditorHooks ProgramEditorHooks() {
     AppEditorHooks hooks;
     hooks.started = &EditorStarted;
     hooks.midi = &EditorMIDI;
+    hooks.saveState = &EditorSaveState;
+    hooks.ended = &EditorEnded;
     return hooks;
 }

@@ -7,6 +7,8 @@
 #include "base/threads/PThread.h"
 #include "editor/context/AsyncJob.h"
 #include "editor/context/EditorWindowHooks.h"
+#include "editor/context/presets/PresetDB.h"
+#include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPreviewManager.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -17,6 +19,9 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
       engine_(services.engine),
       preview_(services.preview),
       window_(window),
+      ownPresets_(services.presets == nullptr ? std::make_unique<PresetDB>(PString()) : nullptr),
+      presets_(services.presets != nullptr ? services.presets : ownPresets_.get()),
+      current_(std::make_unique<SynthPreset>()),
       displayWidth_(services.displayWidth),
       preferences_(this, settings_, HelpModeHandler{this}),
       handle_(std::make_shared<EditorHandle<OrvexEditor>>(this)),
@@ -32,6 +37,32 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
         preview_->SetSelection(reinterpret_cast<uint8_t*>(&settings_.previewMode),
                                reinterpret_cast<uint8_t*>(settings_.previewNotes));
     }
+    ApplyDisplaySettings();
+    for (PreferenceCollectionItem* item :
+         {&preferences_.useDbForAmplitude, &preferences_.dbForMaximumAmplitude,
+          &preferences_.numberOfDecibelsToDisplay}) {
+        item->handler = [this](int) { ApplyDisplaySettings(); };
+    }
+}
+
+void OrvexEditor::ApplyDisplaySettings() {
+    // Any nonzero value shows decibels, the -1 of a first start too; the settings page
+    // offers "No" 0 and "Yes" 1, so it is shown (and stored) as 1.
+    if (EditorSettings::useDbForAmplitude != 0) EditorSettings::useDbForAmplitude = 1;
+    SpectrumDisplayOptions options;
+    options.useDecibels = EditorSettings::useDbForAmplitude != 0;
+    options.maximumDecibels = EditorSettings::dbForMaximumAmplitude;
+    options.decibelRange = EditorSettings::numberOfDecibelsToDisplay;
+    options.useDegrees = EditorSettings::useDegreesForLabels != 0;
+    SetSpectrumDisplayOptions(options);
+}
+
+void OrvexEditor::StoreDisplaySettings() {
+    const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
+    EditorSettings::useDbForAmplitude = options.useDecibels ? 1 : 0;
+    EditorSettings::dbForMaximumAmplitude = options.maximumDecibels;
+    EditorSettings::numberOfDecibelsToDisplay = options.decibelRange;
+    EditorSettings::useDegreesForLabels = options.useDegrees ? 1 : 0;
 }
 
 OrvexEditor::~OrvexEditor() {
@@ -52,6 +83,7 @@ OrvexEditor::~OrvexEditor() {
         }
     }
     settings_.StoreRecords(this);
+    StoreDisplaySettings();
     WriteToContext(this);
 }
 
@@ -70,6 +102,7 @@ void OrvexEditor::SaveEditorSettings(PMessage* target) {
 void OrvexEditor::WillSaveSettings() {
     // Every save carries them, not only the last one at quit.
     settings_.StoreRecords(this);
+    StoreDisplaySettings();
 }
 
 bool OrvexEditor::StartEditorJob(std::function<void(EditorContext&)> job, int32_t priority) {

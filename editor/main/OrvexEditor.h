@@ -25,8 +25,11 @@
 #include "editor/context/EditorHandle.h"
 #include "editor/context/EditorPreferenceItems.h"
 #include "editor/context/EditorSettings.h"
+#include "editor/context/presets/SynthPreset.h"
 #include "editor/main/LiveModeRule.h"
 
+class PBuffer;
+class PresetDB;
 class PThread;
 class SoundManager;
 class SoundPreviewManager;
@@ -40,6 +43,9 @@ class UIWindowBase;
 struct EditorServices {
     SoundManager* engine = nullptr;
     SoundPreviewManager* preview = nullptr;
+    // The preset store the current preset is looked up in; null gives the editor an empty
+    // store of its own.
+    PresetDB* presets = nullptr;
     // Stands in the default user name ("User" and it in upper-case hexadecimal).
     uint32_t machineIdentifier = 0;
     // Width of the usable bounds of the first display (for the automatic font size); null
@@ -98,6 +104,25 @@ public:
     const std::shared_ptr<EditorHandle<OrvexEditor>>& Handle() const { return handle_; }
     bool PanelsLive() const { return panelsLive_; }
 
+    // The record of the preset being edited, as the owner keeps it in its state: appends a
+    // metadata-only 'PRST' record and answers its metadata size.
+    int32_t SaveState(PBuffer* dest);
+    // Reads such a record (or an older 'Prst' one) at the buffer's position into the
+    // current preset: 0, or -1 when the buffer is exhausted or holds no record; the
+    // current preset is then left as it was.
+    int32_t LoadState(PBuffer* src);
+    // The stored preset with the current preset's identifier becomes the selected one
+    // (none when the store has no such preset).
+    void RestoreSelectedPreset();
+    // Starts a new preset in place of the current one: a fresh record of the store by
+    // "user_name", nothing selected, no virtual controllers, the sound silenced and at
+    // "default_preset_volume_db".
+    void AfterPresetLoaded();
+    const SynthPreset& CurrentPreset() const { return *current_; }
+    // The stored preset the current one came from; null when it is new or unsaved.
+    SynthPreset* SelectedPreset() const { return selected_; }
+    PresetDB* Presets() const { return presets_; }
+
     // Stores the attack level, then the Context's settings into target.
     void SaveEditorSettings(PMessage* target);
 
@@ -128,6 +153,10 @@ private:
     // With the window locked.
     void ApplyFontSize();
     void SetPanelsLive(bool live);
+    // The spectrum editors' shared display options from the settings, and back: a click on
+    // an editor's label strip flips them for all editors, and that is what is stored.
+    void ApplyDisplaySettings();
+    void StoreDisplaySettings();
     void StartInfoUpdater();
     void StopInfoUpdater();
     static uint32_t InfoUpdaterLoop(void* editor);
@@ -137,6 +166,10 @@ private:
     SoundManager* engine_;
     SoundPreviewManager* preview_;
     UIWindowBase* window_;
+    std::unique_ptr<PresetDB> ownPresets_;
+    PresetDB* presets_;
+    std::unique_ptr<SynthPreset> current_;
+    SynthPreset* selected_ = nullptr;
     std::function<float()> displayWidth_;
     EditorPreferenceItems preferences_;
     std::shared_ptr<EditorHandle<OrvexEditor>> handle_;

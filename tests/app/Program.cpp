@@ -155,6 +155,58 @@ TEST_F(ProgramTest, AnInterruptEndsTheProgramThroughItsQuitPath) {
     }
 }
 
+// The last state's bytes, or "" when it is not there.
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The preset being edited is the record after the engine's chunk in the last state: the
+// next start takes it up and writes it back; a start that skips the last state begins a
+// new preset.
+TEST_F(ProgramTest, ThePresetRecordSurvivesARestart) {
+    const std::string lastState = documents_ + "/Vorl/Settings/laststate";
+    // The record is 'PRST' written as one little-endian word.
+    const std::string magic = "TSRP";
+    auto runOnce = [this](bool safe) {
+        safeStart_ = safe;
+        std::error_code ignored;
+        fs::remove(alsa_->OutputFile("default"), ignored);
+        Start(nullptr);
+        ASSERT_TRUE(WaitForOutput(48000 * 4)) << "the program is up and playing";
+        kill(pid_, SIGTERM);
+        ASSERT_EQ(WaitForExit(), 0);
+    };
+
+    runOnce(false);
+    std::string state = ReadFileBytes(lastState);
+    ASSERT_NE(state.find(magic), std::string::npos) << "the first start stores a new preset";
+    const size_t named = state.find("New Preset", state.find(magic));
+    ASSERT_NE(named, std::string::npos);
+    // A preset of that name chosen meanwhile: the same length keeps every size.
+    state.replace(named, 10, "Kept Sound");
+    {
+        std::ofstream out(lastState, std::ios::binary | std::ios::trunc);
+        out << state;
+    }
+
+    runOnce(false);
+    state = ReadFileBytes(lastState);
+    const size_t record = state.find(magic);
+    ASSERT_NE(record, std::string::npos);
+    EXPECT_NE(state.find("Kept Sound", record), std::string::npos) << "restored and kept";
+    EXPECT_EQ(state.find("New Preset"), std::string::npos);
+    EXPECT_EQ(state.find(magic, record + 1), std::string::npos) << "one record, not two";
+
+    runOnce(true);
+    state = ReadFileBytes(lastState);
+    EXPECT_NE(state.find("New Preset", state.find(magic)), std::string::npos)
+        << "a safe start begins a new preset";
+    EXPECT_EQ(state.find("Kept Sound"), std::string::npos);
+}
+
 TEST_F(ProgramTest, EndsWithItsOwnCodeWhenVideoCannotStart) {
     Start("no-such-video-driver");
     EXPECT_EQ(WaitForExit(), 0x13);

@@ -11,6 +11,7 @@
 #include "base/messaging/PApplication.h"
 #include "base/messaging/PMessage.h"
 #include "editor/context/PreferenceCollection.h"
+#include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/main/OrvexEditor.h"
 #include "engine/sound/SoundManager.h"
 #include "tests/support/ui/SavePicture.h"
@@ -256,6 +257,78 @@ TEST_F(MainEditor, TheGenerationOptionsAreInEverySave) {
     PBuffer words;
     ASSERT_EQ(editorSettings.FindBuffer("GenID", &words), 0);
     EXPECT_EQ(words.position, 8);
+}
+
+// The spectrum editors' display options come from the settings at start; a flip on an
+// editor's label strip is what the next start shows.
+TEST_F(MainEditor, TheSpectrumEditorsShowWhatTheSettingsSay) {
+    struct Case {
+        const char* stored;  // "use_dB_for_amplitude", null when absent
+        int32_t value;
+        bool decibels;
+        int32_t maximum, range, degrees;
+    };
+    // Absent gives -1, the value of a first start, which reads as on.
+    const Case cases[] = {{nullptr, 0, true, 0, 60, 0},
+                          {"-1", -1, true, 60, 80, 1},
+                          {"0", 0, false, 100, 100, 0},
+                          {"1", 1, true, 80, 60, 1},
+                          {"3", 3, true, 0, 100, 0}};
+    for (const Case& c : cases) {
+        file = PMessage();
+        PMessage stored;
+        if (c.stored != nullptr) stored.AddInt32("use_dB_for_amplitude", c.value);
+        stored.AddInt32("dB_for_maximum_amplitude", c.maximum);
+        stored.AddInt32("number_of_decibels_to_display", c.range);
+        stored.AddInt32("use_degrees_for_labels", c.degrees);
+        file.AddMessage("Editor", &stored);
+        SetSpectrumDisplayOptions({!c.decibels, 80, 80, c.degrees == 0});
+        Build();
+        const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
+        EXPECT_EQ(options.useDecibels, c.decibels) << (c.stored ? c.stored : "absent");
+        EXPECT_EQ(options.maximumDecibels, c.maximum) << (c.stored ? c.stored : "absent");
+        EXPECT_EQ(options.decibelRange, c.range) << (c.stored ? c.stored : "absent");
+        EXPECT_EQ(options.useDegrees, c.degrees != 0) << (c.stored ? c.stored : "absent");
+        // The settings page offers No 0 and Yes 1: an "on" shows as Yes.
+        EXPECT_EQ(EditorSettings::useDbForAmplitude, c.decibels ? 1 : 0);
+        Restart();
+    }
+
+    file = PMessage();
+    Build();
+    // What a click on a label strip does.
+    SetSpectrumDisplayOptions({false, 60, 100, true});
+    Restart();
+    SetSpectrumDisplayOptions(SpectrumDisplayOptions());
+    Build();
+    EXPECT_FALSE(GetSpectrumDisplayOptions().useDecibels);
+    EXPECT_EQ(GetSpectrumDisplayOptions().maximumDecibels, 60);
+    EXPECT_EQ(GetSpectrumDisplayOptions().decibelRange, 100);
+    EXPECT_TRUE(GetSpectrumDisplayOptions().useDegrees);
+
+    // The settings page changes them at once.
+    PreferenceCollection* items = PreferenceCollection::Of(editor->PreferenceOwner());
+    auto item = [items](const char* label) -> PreferenceCollectionItem* {
+        for (int32_t i = 0; PreferenceCollectionItem* found = items->ItemAt(i, "Editing"); ++i)
+            if (found->label == label) return found;
+        return nullptr;
+    };
+    struct Choice {
+        const char* label;
+        int32_t value;
+    };
+    for (const Choice& c :
+         {Choice{"Show partial amplitude as dB:", 1}, Choice{"Maximum amplitude dB:", 80},
+          Choice{"dB's to display for partial amplitude:", 60}}) {
+        PreferenceCollectionItem* found = item(c.label);
+        ASSERT_NE(found, nullptr) << c.label;
+        std::unique_ptr<UIElement> control(found->GenerateUI(100));
+        static_cast<UIUniversalController*>(control.get())->ChooseValue(c.value);
+    }
+    EXPECT_TRUE(GetSpectrumDisplayOptions().useDecibels);
+    EXPECT_EQ(GetSpectrumDisplayOptions().maximumDecibels, 80);
+    EXPECT_EQ(GetSpectrumDisplayOptions().decibelRange, 60);
+    SetSpectrumDisplayOptions(SpectrumDisplayOptions());
 }
 
 TEST_F(MainEditor, LiveMessagesSwitchThePanelsUnlessANoteTookTheLeaveBack) {

@@ -1,0 +1,64 @@
+// The record of the preset being edited: what the owner stores in its state, reads back
+// at start, and a fresh record when there is nothing to restore.
+
+#include <cmath>
+#include <cstring>
+
+#include "base/chunks/PBuffer.h"
+#include "editor/context/presets/PresetDB.h"
+#include "editor/main/OrvexEditor.h"
+#include "engine/control/VirtualControllerRoster.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/SoundChannel.h"
+#include "engine/sound/SoundManager.h"
+
+namespace {
+
+// At or below this a new preset's volume is silence.
+constexpr float kSilentDecibels = -100.0f;
+
+float AmplitudeOfDecibels(float decibels) {
+    return decibels <= kSilentDecibels ? 0.0f : std::pow(10.0f, decibels / 20.0f);
+}
+
+}  // namespace
+
+int32_t OrvexEditor::SaveState(PBuffer* dest) {
+    if (dest == nullptr || dest->position < 0) return 0;
+    const int32_t start = dest->position;
+    presets_->WriteRecord(current_.get(), *dest, true);
+    // The record: magic, metadata size, sound size, metadata.
+    int32_t metadataSize = 0;
+    if (dest->position >= start + 12) std::memcpy(&metadataSize, dest->data + start + 4, 4);
+    return metadataSize;
+}
+
+int32_t OrvexEditor::LoadState(PBuffer* src) {
+    if (src == nullptr) return -1;
+    // Read aside: a record that fails half-way leaves the current preset as it was.
+    auto read = std::make_unique<SynthPreset>();
+    if (presets_->ReadRecord(read.get(), *src, true) != 0) return -1;
+    current_ = std::move(read);
+    selected_ = nullptr;
+    return 0;
+}
+
+void OrvexEditor::RestoreSelectedPreset() {
+    selected_ = presets_->FindPresetById(current_->id);
+}
+
+void OrvexEditor::AfterPresetLoaded() {
+    current_.reset(presets_->NewPreset());
+    selected_ = nullptr;
+    if (engine_ != nullptr) {
+        if (VirtualControllerRoster* roster = engine_->GetVirtualControllerRoster())
+            roster->RemoveAllInstances();
+        SoundChannel* channel = engine_->FindChannel(0);
+        if (channel != nullptr && channel->sound != nullptr) {
+            channel->sound->StopAllVoices();
+            channel->sound->SetPresetVolume(AmplitudeOfDecibels(settings_.defaultPresetVolumeDb));
+        }
+    }
+    current_->author = settings_.userName;
+    current_->flags = kPresetUser;
+}
