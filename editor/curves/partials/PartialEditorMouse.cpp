@@ -62,9 +62,10 @@ void UIPartialEditor::MouseDown(PPoint where, int buttons, int clicks, int modif
     }
     Partials* set = EditedPartials();
     if (set == nullptr) return;
-    // The pencil (tool 1) draws elsewhere; the context menu and the value dialog open from
-    // the panel's layer, which this view does not build yet.
-    if (toolMode == 1 && buttons == 1) return;
+    if (toolMode == 1 && buttons == 1) {
+        MouseDownPencilMode(where, buttons, clicks, modifiers);
+        return;
+    }
     int32_t kind = kHitNone;
     int32_t index = HitTest(where, &kind);
     if (index < 0) {

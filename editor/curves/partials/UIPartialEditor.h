@@ -103,6 +103,19 @@ public:
     bool scaleLabelsHovered = false;
     bool waveformValid = false;
     TArray<float> waveform;
+    // The pencil stroke, shown while the button is held.
+    bool strokeActive = false;
+    uint32_t strokeColor = 0xFFFF8080;
+    TArray<PPoint> stroke;
+
+protected:
+    // A left press in pencil mode: draws until the button is released.
+    void MouseDownPencilMode(PPoint where, int buttons, int clicks, int modifiers);
+    // One piece of a stroke: each partial between the positions' frequencies takes the
+    // value the segment gives at its frequency. Positions are fractions of the full axis;
+    // values are amplitudes or degrees, heights pixels above the bottom edge.
+    void ApplyPencilSegment(float uFrom, float valueFrom, float heightFrom, float uTo,
+                            float valueTo, float heightTo, bool selectedOnly);
 
 private:
     // The bar height of partial i of the set as drawn (no one-pixel minimum).
@@ -122,6 +135,7 @@ private:
     int32_t CreatePartial(PPoint where);
     void DragPartial(PPoint press, int32_t index, int32_t hitKind, int modifiers);
     void RubberBand(PPoint press);
+    void RenderStroke(PBufferWindow* buffer);
 
     std::unique_ptr<PTextLayout> labelText_;
 };
