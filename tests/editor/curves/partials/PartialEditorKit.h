@@ -1,5 +1,5 @@
 #pragma once
-// A partial editor in a headless window for the pencil tests: a 400 x 120
+// A partial editor in a headless window for the pencil and zoom-strip tests: a 400 x 120
 // frame, so that with a highest partial at 20 one harmonic is 20 pixels wide and, in linear
 // display with a loudest amplitude of 1, one amplitude unit is 118 pixels tall; presses run
 // a scripted pointer through the window's loops on the fake clock.
@@ -80,6 +80,16 @@ protected:
         Win().SetButtons(0);
         Win().SetModifiers(0);
         script_.clear();
+    }
+    // Steps the editor's range animation until it ends; the number of steps.
+    int Settle() {
+        int steps = 0;
+        while (editor_->animating && steps < 1000) {
+            Advance(UIWindowBase::kAnimationPeriod);
+            Win().RunAnimations();
+            ++steps;
+        }
+        return steps;
     }
     std::vector<float> Amplitudes() {
         std::vector<float> out;
