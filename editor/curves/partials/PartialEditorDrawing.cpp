@@ -1,5 +1,6 @@
 // How the partial editor draws: background, rubber band, the waveform preview, the value
-// labels, the partial bars with their anti-aliased tips and the hovered partial's halo.
+// labels, the partial bars with their anti-aliased tips and the hovered partial's halo, and
+// the pencil stroke over everything.
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +48,7 @@ void UIPartialEditor::Render(PBufferWindow* buffer) {
     RenderWaveform(buffer);
     RenderValueLabels(buffer);
     RenderPartials(buffer);
+    RenderStroke(buffer);
 }
 
 void UIPartialEditor::UpdateWaveform() {

@@ -1,7 +1,6 @@
 // What the partial editor does with the mouse: selecting (click, Shift, rubber band),
 // creating and deleting partials (double or Ctrl click), dragging them in frequency and
-// amplitude or phase, scaling with the wheel, and the axis-kind and label switches of the
-// zoom and label strips.
+// amplitude or phase, scaling with the wheel, and the label strip's switch.
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/curves/partials/UIPartialEditor.h"
 #include "engine/processors/sources/SourcePartials.h"
+#include "synth/partials/NoiseSegmentEditing.h"
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsEditing.h"
 #include "ui/core/input/InputState.h"
@@ -62,9 +62,10 @@ void UIPartialEditor::MouseDown(PPoint where, int buttons, int clicks, int modif
     }
     Partials* set = EditedPartials();
     if (set == nullptr) return;
-    // The pencil (tool 1) draws elsewhere; the context menu and the value dialog open from
-    // the panel's layer, which this view does not build yet.
-    if (toolMode == 1 && buttons == 1) return;
+    if (toolMode == 1 && buttons == 1) {
+        MouseDownPencilMode(where, buttons, clicks, modifiers);
+        return;
+    }
     int32_t kind = kHitNone;
     int32_t index = HitTest(where, &kind);
     if (index < 0) {
@@ -270,27 +271,13 @@ void UIPartialEditor::RubberBand(PPoint press) {
     });
 }
 
-void UIPartialEditor::ZoomStripPress(PPoint, int buttons, int, int modifiers) {
-    if (modifiers & kAlt) {
-        visibleLow = 0;
-        visibleHigh = 1;
-        Invalidate(false);
+void UIPartialEditor::MouseWheel(PPoint where, float delta, int modifiers) {
+    if (where.y >= Frame().bottom) {
+        ZoomStripWheel(delta, modifiers);
         return;
     }
-    if (buttons == 1) return;  // the ruler under the editor zooms and scrolls
-    const Partials* set = EditedPartials();
-    const bool harmonic = set != nullptr && set->harmonicMode != 0;
-    const int32_t next =
-        harmonic
-            ? LookupParallelItem<int32_t, int32_t>(scaleKind, {0, 1, 2}, {1, 2, 0})
-            : LookupParallelItem<int32_t, int32_t>(scaleKind, {0, 1, 2, 3, 4}, {1, 2, 3, 4, 0});
-    scaleKind = static_cast<FrequencyScaleKind>(next);
-    Invalidate(false);
-}
-
-void UIPartialEditor::MouseWheel(PPoint where, float delta, int modifiers) {
     Partials* set = EditedPartials();
-    if (set == nullptr || where.y >= Frame().bottom) return;
+    if (set == nullptr) return;
     const float k = (modifiers & kShift) ? 1.01f : 1.1f;
     const float factor = delta > 0 ? k : 1 / k;
     int32_t kind = kHitNone;
@@ -311,6 +298,7 @@ void UIPartialEditor::MouseWheel(PPoint where, float delta, int modifiers) {
         } else if (displayMode == 1) {
             ScaleSelectedPhases(*set, factor, true);
         } else {
+            ScaleSelectedNoiseSegments(*set, factor);
             ScaleSelectedAmplitudes(*set, factor, true);
         }
         set->UpdateGain();

@@ -41,7 +41,9 @@ UIPartialEditor::UIPartialEditor(SourcePartials* module)
     AddAcceptedDragCode(kDropCode);
 }
 
-UIPartialEditor::~UIPartialEditor() = default;
+UIPartialEditor::~UIPartialEditor() {
+    StopRangeAnimation();
+}
 
 float UIPartialEditor::PhaseDegrees(const Partials& set, int32_t index) {
     return GetPhaseDegrees(set, index);

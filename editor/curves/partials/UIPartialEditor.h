@@ -11,6 +11,7 @@
 // the render thread reads the same set; no lock is held while a drag waits for the pointer.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -22,6 +23,7 @@ class FrequencyScale;
 class Partials;
 class PTextLayout;
 class SourcePartials;
+struct UIAnimation;
 
 class UIPartialEditor : public UIElement, public FrequencyScaleTarget {
 public:
@@ -77,6 +79,11 @@ public:
     void MouseWheel(PPoint where, float delta, int modifiers) override;
     void MouseUp(PPoint) override {}
     void UpdateHelpText(PPoint where) override;
+    void WindowDetached() override;
+
+    // One step of the zoom strip's animation: both visible ends move a fifth of the way to
+    // their targets (onto them within snapDistance); false once both have arrived.
+    bool StepRangeAnimation(int64_t elapsed);
 
     // The phase of a partial in degrees (stored in cycles).
     static float PhaseDegrees(const Partials& set, int32_t index);
@@ -103,6 +110,24 @@ public:
     bool scaleLabelsHovered = false;
     bool waveformValid = false;
     TArray<float> waveform;
+    // The zoom strip's animation of the visible range.
+    bool animating = false;
+    float targetLow = 0;
+    float targetHigh = 0;
+    float snapDistance = 0;
+    // The pencil stroke, shown while the button is held.
+    bool strokeActive = false;
+    uint32_t strokeColor = 0xFFFF8080;
+    TArray<PPoint> stroke;
+
+protected:
+    // A left press in pencil mode: draws until the button is released.
+    void MouseDownPencilMode(PPoint where, int buttons, int clicks, int modifiers);
+    // One piece of a stroke: each partial between the positions' frequencies takes the
+    // value the segment gives at its frequency. Positions are fractions of the full axis;
+    // values are amplitudes or degrees, heights pixels above the bottom edge.
+    void ApplyPencilSegment(float uFrom, float valueFrom, float heightFrom, float uTo,
+                            float valueTo, float heightTo, bool selectedOnly);
 
 private:
     // The bar height of partial i of the set as drawn (no one-pixel minimum).
@@ -122,6 +147,17 @@ private:
     int32_t CreatePartial(PPoint where);
     void DragPartial(PPoint press, int32_t index, int32_t hitKind, int modifiers);
     void RubberBand(PPoint press);
+    void RenderStroke(PBufferWindow* buffer);
+    // Zoom strip: the visible range paged, dragged, zoomed and scrolled.
+    void ZoomStripLeftPress(PPoint where, int clicks);
+    void ZoomStripWheel(float delta, int modifiers);
+    void PageVisibleRange(int direction);
+    void StartRangeAnimation();
+    void StopRangeAnimation();
 
     std::unique_ptr<PTextLayout> labelText_;
+    UIAnimation* animation_ = nullptr;
+    std::function<bool(int64_t)> animationStep_ = [this](int64_t elapsed) {
+        return StepRangeAnimation(elapsed);
+    };
 };

@@ -1,0 +1,104 @@
+#pragma once
+// A partial editor in a headless window for the pencil and zoom-strip tests: a 400 x 120
+// frame, so that with a highest partial at 20 one harmonic is 20 pixels wide and, in linear
+// display with a loudest amplitude of 1, one amplitude unit is 118 pixels tall; presses run
+// a scripted pointer through the window's loops on the fake clock.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "editor/curves/axes/SpectrumDisplayOptions.h"
+#include "editor/curves/partials/UIPartialEditor.h"
+#include "engine/processors/sources/SourcePartials.h"
+#include "synth/partials/Partials.h"
+#include "synth/partials/PartialsEditing.h"
+#include "tests/support/ui/WidgetTestKit.h"
+
+constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
+
+struct KitPartial {
+    float frequency, amplitude;
+    bool selected = false;
+    bool generated = false;
+};
+
+class PartialEditorKit : public WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        UseTheme();
+        SpectrumDisplayOptions linear;
+        linear.useDecibels = false;
+        SetSpectrumDisplayOptions(linear);
+        source_ = new SourcePartials();
+    }
+    void TearDown() override {
+        WidgetTest::TearDown();
+        source_->Release();
+        SetSpectrumDisplayOptions(SpectrumDisplayOptions());
+    }
+    UIPartialEditor* Show(std::vector<KitPartial> partials) {
+        Partials& set = Set();
+        set.Clear();
+        for (const KitPartial& p : partials)
+            set.AddPartial(p.frequency, p.amplitude, 0, p.generated ? 1 : 0, false,
+                           p.selected ? 1 : 0);
+        HeadlessWindow& w = Window(420, 160);
+        w.SetSleepFunction([this](bigtime_t us) { Step(us); });
+        editor_ = Place(new UIPartialEditor(source_), PRect(0, 10, 400, 130));
+        editor_->SetSourcePartials(source_, true);
+        return editor_;
+    }
+    Partials& Set() { return source_->ownPartials; }
+    HeadlessWindow& Win() { return static_cast<HeadlessWindow&>(*Root()->Window()); }
+    float Bottom() const { return editor_->Frame().bottom; }
+    static float X(float frequency) { return 20 * frequency; }
+
+    // Each pause of the window's loops runs the hook, then takes the next pointer position;
+    // when they run out the button is let go.
+    void Step(bigtime_t us) {
+        Advance(us);
+        if (during_) during_();
+        if (script_.empty()) {
+            Win().SetButtons(0);
+            return;
+        }
+        Win().SetPointer(script_.front());
+        script_.pop_front();
+    }
+    void Press(PPoint where, int buttons = 1, int clicks = 1, int modifiers = 0,
+               std::deque<PPoint> moves = {}) {
+        script_ = std::move(moves);
+        Win().SetPointer(where);
+        Win().SetButtons(buttons);
+        Win().SetModifiers(modifiers);
+        editor_->MouseDown(where, buttons, clicks, modifiers);
+        Win().SetButtons(0);
+        Win().SetModifiers(0);
+        script_.clear();
+    }
+    // Steps the editor's range animation until it ends; the number of steps.
+    int Settle() {
+        int steps = 0;
+        while (editor_->animating && steps < 1000) {
+            Advance(UIWindowBase::kAnimationPeriod);
+            Win().RunAnimations();
+            ++steps;
+        }
+        return steps;
+    }
+    std::vector<float> Amplitudes() {
+        std::vector<float> out;
+        for (int32_t i = 0; i < Set().GetCount(); ++i) out.push_back(GetAmplitude(Set(), i));
+        return out;
+    }
+
+    SourcePartials* source_ = nullptr;
+    UIPartialEditor* editor_ = nullptr;
+    std::deque<PPoint> script_;
+    std::function<void()> during_;
+};
