@@ -109,6 +109,16 @@ public:
     void ChangeSegmentType(int32_t segment);
     void SetSegmentLinear(int32_t segment);
 
+    // Random values added on top of the curve. Switching them on builds the table (one
+    // entry per density step up to xMax) from the kept seeds; the settings rebuild it only
+    // while random values are on. The amount is given in the unit the menu shows.
+    void EnableRandomValues(bool on);
+    void SetRandomAmount(float shown);
+    void SetRandomDensity(int32_t density);
+    void SetRandomDamping(float damping);
+    void NewRandomSeed();
+    float ShownRandomAmount() const;
+
     // Frames under 2 px and empty value ranges have no scale to draw or edit on.
     bool Usable() const;
 
@@ -161,6 +171,8 @@ private:
     void AddPhaseRows(UIElement* group, int32_t k, UITextControl* valueEntry, float labelWidth);
     void AddPercentRow(UIElement* group, int32_t k, UITextControl* valueEntry);
     void SetPointValue(int32_t k, float v);
+    // Rebuilds the random table for the current settings and switches it on.
+    void RebuildRandomTable(bool newSeeds);
     // The segment holding x (not past the last point): its index, or -1.
     int32_t SegmentAt(float x) const;
 };
