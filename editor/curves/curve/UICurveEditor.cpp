@@ -124,7 +124,7 @@ void UICurveEditor::SetVisibleRange(float low, float high, bool now) {
         Invalidate(false);
 }
 
-void UICurveEditor::SetScaleKind(int32_t kind) {
+void UICurveEditor::SetScaleKind(FrequencyScaleKind kind) {
     xKind = kind;
     Invalidate(false);
 }

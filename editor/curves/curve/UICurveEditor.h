@@ -16,6 +16,7 @@
 
 #include "base/strings/PString.h"
 #include "editor/curves/curve/CurveReadout.h"
+#include "editor/curves/scale/FrequencyScaleKind.h"
 #include "ui/core/element/UIElement.h"
 
 class FloatingValueLabel;
@@ -51,7 +52,7 @@ enum CurveAxisKind : int32_t {
 // The colour of a voice slot in live mode (its alpha 0x40).
 uint32_t CurveVoiceColour(int32_t slot);
 
-class UICurveEditor : public UIElement {
+class UICurveEditor : public UIElement, public FrequencyScaleTarget {
 public:
     UICurveEditor(MultiSegmentCurve* curve, float xMin, float xMax, float yMin, float yMax);
     ~UICurveEditor() override;
@@ -63,13 +64,14 @@ public:
     void SetLiveMode(bool on);
     bool LiveMode() const { return live; }
 
-    // What a frequency scale above the editor drives.
-    void SetVisibleLow(float low);
-    void SetVisibleHigh(float high);
-    void SetVisibleRange(float low, float high, bool now);
-    void SetScaleKind(int32_t kind);
-    void SetValueRange(float min, float max);
-    float GetValueMaximum() const { return xMax; }
+    // What a frequency scale above the editor drives: the visible part, the axis kind
+    // (the editor's xKind) and the full x range.
+    void SetVisibleLow(float low) override;
+    void SetVisibleHigh(float high) override;
+    void SetVisibleRange(float low, float high, bool now) override;
+    void SetScaleKind(FrequencyScaleKind kind) override;
+    void SetValueRange(float min, float max) override;
+    float GetValueMaximum() override { return xMax; }
 
     void Render(PBufferWindow* buffer) override;
     void MouseDown(PPoint where, int buttons, int clicks, int modifiers) override;
@@ -108,6 +110,16 @@ public:
     // Power curve and S-curve swap; other types stay. Mirrored into the array.
     void ChangeSegmentType(int32_t segment);
     void SetSegmentLinear(int32_t segment);
+
+    // Random values added on top of the curve. Switching them on builds the table (one
+    // entry per density step up to xMax) from the kept seeds; the settings rebuild it only
+    // while random values are on. The amount is given in the unit the menu shows.
+    void EnableRandomValues(bool on);
+    void SetRandomAmount(float shown);
+    void SetRandomDensity(int32_t density);
+    void SetRandomDamping(float damping);
+    void NewRandomSeed();
+    float ShownRandomAmount() const;
 
     // Frames under 2 px and empty value ranges have no scale to draw or edit on.
     bool Usable() const;
@@ -161,6 +173,8 @@ private:
     void AddPhaseRows(UIElement* group, int32_t k, UITextControl* valueEntry, float labelWidth);
     void AddPercentRow(UIElement* group, int32_t k, UITextControl* valueEntry);
     void SetPointValue(int32_t k, float v);
+    // Rebuilds the random table for the current settings and switches it on.
+    void RebuildRandomTable(bool newSeeds);
     // The segment holding x (not past the last point): its index, or -1.
     int32_t SegmentAt(float x) const;
 };

@@ -187,6 +187,25 @@ void UIValueSelector<T>::BindValueItem(DataItem* item) {
 }
 
 template <typename T>
+UIValueSelector<T>* UIValueSelector<T>::UIValueSelectorForDataItem(
+    DataItem* item, const UIValueDescription<T>& description, int32_t flags) {
+    auto* selector = new UIValueSelector<T>(flags);
+    selector->SetRange(description.minimum, description.maximum, description.step,
+                       description.increment, description.format, description.unit);
+    selector->BindValueItem(item);
+    selector->RefreshFromDataItem();
+    selector->SetHelpText(description.help);
+    return selector;
+}
+
+template <typename T>
+void UIValueSelector<T>::RefreshFromDataItem() {
+    if (!boundToItem_) return;
+    // SetValue fits the value and writes it back through the binding.
+    SetValue(GetValue());
+}
+
+template <typename T>
 void UIValueSelector<T>::RunChange() {
     // A copy: the handler may delete the selector and with it the handler.
     if (Handler handler = changeHandler_) handler(this);

@@ -19,6 +19,19 @@
 class DataItem;
 class UIPopUp;
 
+// What a selector bound to a data item takes from the item's owner: the range, the steps,
+// the text forms and the help. A processor option carries the same as its own fields.
+template <typename T>
+struct UIValueDescription {
+    T minimum = 0;
+    T maximum = 1;
+    T step = 1;
+    T increment = 1;
+    const char* format = "%d";
+    const char* unit = "";
+    const char* help = "";
+};
+
 template <typename T>
 class UIValueSelector : public UIValueSelectorBase {
 public:
@@ -26,6 +39,28 @@ public:
 
     explicit UIValueSelector(int32_t flags = 0);
     ~UIValueSelector() override;
+
+    // A selector bound to the item: range, steps, format and unit from the description, the
+    // value from the item (fitted to the range and written back) and the description's help.
+    // Its changes are written into the item.
+    static UIValueSelector* UIValueSelectorForDataItem(DataItem* item,
+                                                       const UIValueDescription<T>& description,
+                                                       int32_t flags);
+    // The same over a processor option: any descriptor with the fields item, min, max, step,
+    // coarseStep, format, unit and helpText (the engine's option type), through the path above.
+    template <typename Descriptor>
+    static UIValueSelector* UIValueSelectorForOption(Descriptor& descriptor, int32_t flags) {
+        return UIValueSelectorForDataItem(
+            &descriptor.item,
+            {descriptor.min, descriptor.max, descriptor.step, descriptor.coarseStep,
+             descriptor.format.String(), descriptor.unit.String(), descriptor.helpText.String()},
+            flags);
+    }
+    // Re-reads a bound item (someone else may have changed it): rounds to the step, clamps
+    // into the range, writes the fitted value back and shows its text. Nothing without an
+    // item. An option's descriptor is its item, so both names share one path.
+    void RefreshFromDataItem();
+    void RefreshFromDescriptor() { RefreshFromDataItem(); }
 
     // Null texts are empty. Sizes the field for the widest value text.
     void SetRange(T minimum, T maximum, T step, T increment, const char* format, const char* unit);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/curves/axes/ValueLabels.h"
+#include "editor/curves/scale/FrequencyScale.h"
 #include "synth/curves/FreqEnvelopeArray.h"
 #include "tests/editor/curves/curve/CurveEditorKit.h"
 #include "tests/support/ui/SavePicture.h"
@@ -63,6 +64,23 @@ TEST_F(CurveDisplay, FillsBelowTheCurveAndDrawsTheHandles) {
     EXPECT_EQ(editor_->highlightedPoint, -1);
     for (int32_t i = 0; i < curve_.CountPoints(); ++i) EXPECT_EQ(curve_.GetPoint(i)->flag, 0);
     EXPECT_EQ(W().CursorKind(), 0);
+}
+
+// A ruler above the editor keeps it on the same part of the axis: a zoom, a harmonic count
+// and a kind chosen on the ruler reach the editor's mapping.
+TEST_F(CurveDisplay, AFrequencyScaleDrivesTheEditorsAxis) {
+    Build();
+    const PPoint at = At(2);  // 400 Hz
+    FrequencyScale scale(1000, FS_LINEAR, editor_);
+    scale.SetVisibleRange(0.25f, 0.5f, false);
+    EXPECT_FLOAT_EQ(editor_->XToPixel(400), 240) << "250 .. 500 Hz over 400 px";
+    EXPECT_EQ(editor_->HitTestPoint(at), -1) << "the point moved with the zoom";
+    scale.ApplyHarmonicCount(64);
+    EXPECT_FLOAT_EQ(editor_->GetValueMaximum(), 64);
+    EXPECT_EQ(editor_->visibleLow, 0);
+    EXPECT_EQ(editor_->visibleHigh, 1);
+    static_cast<FrequencyScaleTarget*>(editor_)->SetScaleKind(FS_PARTIAL_FREQUENCY);
+    EXPECT_EQ(editor_->xKind, kAxisHarmonics);
 }
 
 TEST_F(CurveDisplay, LabelStripFlipsTheLabelsOfEveryCurveEditor) {

@@ -3,12 +3,24 @@
 // removing all points in the curve or in every curve of the envelope array.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <vector>
+
 #include "synth/curves/FreqEnvelopeArray.h"
 #include "tests/editor/curves/curve/CurveEditorKit.h"
 
 namespace {
 
 using CurveOperations = CurveEditorTest;
+
+std::vector<float> Table(const MultiSegmentCurve& c) {
+    std::vector<float> out;
+    for (int i = 0; i < c.randomTable.Count(); ++i) out.push_back(c.randomTable[i]);
+    return out;
+}
 
 TEST_F(CurveOperations, PhaseRampsCoverEveryCycle) {
     struct Case {
@@ -95,6 +107,104 @@ TEST_F(CurveOperations, RemovingAllPointsKeepsTheFirst) {
         EXPECT_EQ(array.GetEnvelope(i)->curve.CountPoints(), 1) << "envelope " << i;
     editor_->MakePhaseRamps(true, 8);
     EXPECT_EQ(array.GetEnvelope(0)->curve.CountPoints(), 1) << "no ramps into an array";
+}
+
+TEST_F(CurveOperations, RandomSettingsRebuildTheSeededTableOnlyWhileOn) {
+    Build();
+    editor_->valueKind = kCurvePercentage;
+    editor_->SetRandomDensity(100);
+    editor_->SetRandomAmount(50);
+    editor_->SetRandomDamping(0.5f);
+    EXPECT_EQ(curve_.randomTable.Count(), 0) << "settings changed while off build nothing";
+    EXPECT_FLOAT_EQ(curve_.randomAmount, 0.5f);
+
+    editor_->EnableRandomValues(true);
+    ASSERT_TRUE(curve_.randomEnabled);
+    EXPECT_EQ(curve_.randomCount, 1000 / 100 + 1) << "an entry per density step up to xMax";
+    const std::vector<float> first = Table(curve_);
+    ASSERT_FALSE(first.empty());
+    const uint64_t seed0 = curve_.seed0, seed1 = curve_.seed1;
+
+    editor_->SetRandomDamping(0);
+    EXPECT_NE(Table(curve_), first) << "a setting changed while on rebuilds";
+    editor_->SetRandomDamping(0.5f);
+    EXPECT_EQ(Table(curve_), first) << "the kept seeds give the same table";
+    EXPECT_EQ(curve_.seed0, seed0);
+
+    editor_->NewRandomSeed();
+    EXPECT_TRUE(curve_.seed0 != seed0 || curve_.seed1 != seed1);
+    EXPECT_NE(Table(curve_), first);
+
+    editor_->EnableRandomValues(false);
+    const std::vector<float> off = Table(curve_);
+    editor_->SetRandomDensity(10);
+    editor_->SetRandomAmount(100);
+    EXPECT_EQ(Table(curve_), off) << "off again, nothing is rebuilt";
+    EXPECT_EQ(curve_.randomCount, 11);
+    editor_->SetRandomDensity(0);
+    EXPECT_EQ(curve_.randomDensity, 10) << "a density below 1 is refused";
+}
+
+TEST_F(CurveOperations, RandomAmountsAreTypedInTheShownUnit) {
+    struct Case {
+        const char* what;
+        int32_t valueKind;
+        bool degrees;
+        float shown;
+        float stored;
+    };
+    const Case cases[] = {
+        {"90 degrees", kCurvePhase, true, 90, 0.25f},
+        {"pi radians", kCurvePhase, false, 3.14159265f, 0.5f},
+        {"50 percent", kCurvePercentage, false, 50, 0.5f},
+        {"Hz as typed", kCurveFrequency, false, 5, 5},
+        {"a plain amount as typed", kCurvePlainValue, false, 0.3f, 0.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build();
+        editor_->valueKind = c.valueKind;
+        CurveDisplayOptions::SetDegrees(c.degrees);
+        editor_->SetRandomAmount(c.shown);
+        EXPECT_NEAR(curve_.randomAmount, c.stored, 1e-6f);
+        EXPECT_NEAR(editor_->ShownRandomAmount(), c.shown, 1e-5f);
+    }
+    CurveDisplayOptions::SetDegrees(false);
+}
+
+// The render thread reads the points and the random table under the sound's lock: the
+// menu's and the value pop-up's edits wait for it, as the mouse's do.
+TEST_F(CurveOperations, MenuAndTypedEditsWaitForTheRendererLock) {
+    struct Case {
+        const char* what;
+        std::function<void(UICurveEditor*)> edit;
+        std::function<bool(const MultiSegmentCurve&)> done;
+    };
+    const Case cases[] = {
+        {"typed x", [](UICurveEditor* e) { e->CommitXEntry(1, "300"); },
+         [](const MultiSegmentCurve& c) { return c.GetPoint(1)->x == 300; }},
+        {"typed value", [](UICurveEditor* e) { e->CommitValueEntry(1, "0.9"); },
+         [](const MultiSegmentCurve& c) { return c.GetPoint(1)->value == 0.9f; }},
+        {"phase ramps", [](UICurveEditor* e) { e->MakePhaseRamps(true, 250); },
+         [](const MultiSegmentCurve& c) { return c.CountPoints() == 7; }},
+        {"removing all", [](UICurveEditor* e) { e->RemoveAllPoints(); },
+         [](const MultiSegmentCurve& c) { return c.CountPoints() == 1; }},
+        {"random values on", [](UICurveEditor* e) { e->EnableRandomValues(true); },
+         [](const MultiSegmentCurve& c) { return c.randomTable.Count() > 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Build();
+        std::mutex soundMutex;
+        editor_->dataLock = &soundMutex;
+        std::unique_lock<std::mutex> block(soundMutex);
+        auto edit = std::async(std::launch::async, [&c, this] { c.edit(editor_); });
+        EXPECT_EQ(edit.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
+            << "the edit waits while a block renders";
+        block.unlock();
+        edit.get();
+        EXPECT_TRUE(c.done(curve_));
+    }
 }
 
 }  // namespace

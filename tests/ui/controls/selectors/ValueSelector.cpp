@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,49 @@ TEST_F(ValueSelector, ABoundItemHoldsTheValue) {
     variable = 40;
     EXPECT_EQ(bound->GetValue(), 10) << "the variable is written, not read";
     EXPECT_STREQ(bound->HelpText(), "Delay");
+}
+
+TEST_F(ValueSelector, ADataItemSelectorTakesItsDescriptionAndRefitsTheItem) {
+    DataItem item{140.0f};
+    int notices = 0;
+    item.Subscribe([&notices](DataItem*) { ++notices; });
+    const UIValueDescription<float> cycle{1, 100, 0.1f, 1, "%.2f", "harmonic", "Full cycle"};
+    std::unique_ptr<FloatSelector> s(
+        FloatSelector::UIValueSelectorForDataItem(&item, cycle, kSelectorPluralUnit));
+    EXPECT_EQ(s->Minimum(), 1);
+    EXPECT_EQ(s->Maximum(), 100);
+    EXPECT_FLOAT_EQ(s->Increment(), 1);
+    EXPECT_STREQ(s->HelpText(), "Full cycle");
+    EXPECT_EQ(item.AsFloat(), 100) << "the item's value out of range is written back fitted";
+    EXPECT_STREQ(s->GetLabel(), "100.00 harmonics") << "the plural flag appends an s";
+    EXPECT_EQ(notices, 1);
+
+    s->SetValue(7.04f);
+    EXPECT_FLOAT_EQ(item.AsFloat(), 7.0f) << "the selector writes into the item";
+
+    // Someone else changes the item: a refresh rounds, clamps, writes back and shows it.
+    struct Case {
+        float stored;
+        float fitted;
+        const char* text;
+    };
+    const Case cases[] = {{12.34f, 12.3f, "12.30 harmonics"},
+                          {-5, 1, "1.00 harmonic"},
+                          {250, 100, "100.00 harmonics"}};
+    for (const Case& c : cases) {
+        item.SetFloat(c.stored);
+        s->RefreshFromDataItem();
+        EXPECT_FLOAT_EQ(item.AsFloat(), c.fitted) << c.stored;
+        EXPECT_STREQ(s->GetLabel(), c.text) << c.stored;
+    }
+
+    // Unbound, a refresh keeps what the selector shows.
+    FloatSelector plain(0);
+    plain.SetRange(0, 10, 1, 1, "%.0f", nullptr);
+    plain.SetValue(4);
+    plain.RefreshFromDataItem();
+    EXPECT_STREQ(plain.GetLabel(), "4");
+    EXPECT_EQ(plain.GetValue(), 4);
 }
 
 TEST_F(ValueSelector, HeldArrowRepeatsFasterDownToEvery50Milliseconds) {
