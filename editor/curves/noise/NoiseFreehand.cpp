@@ -57,15 +57,19 @@ void UINoiseEditor::MouseDownDrawNoise(PPoint where, int, int, int modifiers) {
     drawColor = ResolveColor(kFreehandToken);
     const bool lineMode = (modifiers & kShift) != 0;
     int32_t direction = 0;
-    PPoint last = where;
     const PRect frame = Frame();
+    // The stroke starts where the pen went down, not at the first movement.
+    const PPoint press(std::clamp(where.x, frame.left, frame.right),
+                       std::clamp(where.y, frame.top, frame.bottom));
+    drawnPoints.AddItem(press);
+    PPoint last = press;
     window->TrackMouse(
         [&](PPoint p) {
             p.x = std::clamp(p.x, frame.left, frame.right);
             p.y = std::clamp(p.y, frame.top, frame.bottom);
             if (lineMode) {
                 drawnPoints.SetCount(0);
-                drawnPoints.AddItem(where);
+                drawnPoints.AddItem(press);
                 drawnPoints.AddItem(p);
             } else {
                 if ((direction == 1 && p.x < last.x) || (direction == -1 && p.x > last.x)) return;
