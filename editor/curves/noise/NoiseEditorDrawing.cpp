@@ -1,0 +1,193 @@
+// How the noise editor draws: background, range band, the waveform preview, the amplitude
+// labels, each section as a filled curve with its outline and partial count, and the stroke
+// being drawn.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "base/chunks/PBufferWindow.h"
+#include "base/pixels/ColorBlend.h"
+#include "editor/curves/axes/SpectrumDisplayOptions.h"
+#include "editor/curves/axes/ValueLabels.h"
+#include "editor/curves/colors/EditorColorTokens.h"
+#include "editor/curves/noise/UINoiseEditor.h"
+#include "synth/bank/SharedTables.h"
+#include "synth/dsp/SynthMath.h"
+#include "synth/partials/NoiseSegment.h"
+#include "synth/partials/Partials.h"
+#include "ui/core/draw/ColorResolution.h"
+#include "ui/core/text/PTextLayout.h"
+
+namespace {
+
+constexpr uint32_t kSelectionBackgroundToken = 0x110000;
+constexpr uint32_t kWaveformToken = 0x120000;
+constexpr uint32_t kUnselectedToken = 0x170000;
+constexpr uint32_t kSelectedToken = 0x180000;
+constexpr uint32_t kNoiseUnselectedToken = 0x1A0000;
+constexpr uint32_t kNoiseSelectedToken = 0x1B0000;
+constexpr uint32_t kLabelHoverToken = 0x1E0000;
+constexpr uint32_t kFillAlpha = 0x60000000;
+constexpr uint32_t kStrokeFillTint = 0x80FFFFFF;
+constexpr float kPreviewFrequency = 220.0f;
+constexpr float kPreviewSampleRate = 44100.0f;
+constexpr int32_t kPreviewCutFrequency = 22050;
+constexpr float kAmplitudeLabelHeight = 60;
+// A section's partial count shows only where its fill is taller than this.
+constexpr float kLabelledFill = 20;
+
+}  // namespace
+
+void UINoiseEditor::Render(PBufferWindow* buffer) {
+    const PRect frame = Frame();
+    buffer->FillRect(frame, 0, ResolveColor(kPartialEditorBackgroundToken));
+    if (bandHigh > bandLow) {
+        const float span = visibleHigh - visibleLow;
+        const auto p = [&](float u) {
+            return frame.left + std::floor((u - visibleLow) / span * frame.Width() + 0.5f);
+        };
+        buffer->FillRect(PRect(p(bandLow), frame.top, p(bandHigh), frame.bottom), 0,
+                         ResolveColor(kSelectionBackgroundToken));
+    }
+    if (scaleHeight != frame.Height()) UpdateAmplitudeScale();
+    RenderWaveform(buffer);
+    RenderValueLabels(buffer);
+    RenderSections(buffer);
+    if (drawing && drawMode == 1) RenderStroke(buffer);
+}
+
+void UINoiseEditor::UpdateWaveform() {
+    std::fill(waveform.begin(), waveform.end(), 0.0f);
+    waveformValid = true;
+    Partials* set = EditedPartials();
+    if (set == nullptr) return;
+    BuildSharedTables();  // the oscillator bank renders nothing without them
+    auto scratch = std::make_unique<Partials>();
+    {
+        // The set's partials are the render thread's too.
+        auto hold = EditLock();
+        set->GenerateNoisePartials();
+        set->UpdateGain();
+        set->CopyTo(*scratch, kPreviewCutFrequency, kPreviewFrequency, true);
+    }
+    scratch->SetBaseFrequency(kPreviewFrequency, kPreviewSampleRate, true);
+    scratch->CopyAsTargetsTo(*scratch);
+    scratch->Render(kWaveformSamples, waveform.Data());
+}
+
+void UINoiseEditor::RenderWaveform(PBufferWindow* buffer) {
+    const PRect frame = Frame();
+    const float g = frame.Height() * 0.225f;
+    if (g < 10) return;
+    if (!waveformValid) UpdateWaveform();
+    const float cy = std::floor(frame.top + frame.Height() * 0.25f);
+    const uint32_t colour = ResolveColor(kWaveformToken);
+    const auto row = [&](float s) { return std::floor(cy - g * s + 0.5f); };
+    float previous = row(waveform[0]);
+    int32_t k = 1;
+    for (float x = frame.left + 1; x < frame.right; x += 1, ++k) {
+        const auto n = static_cast<int32_t>(std::floor(static_cast<float>(k) * 100 / g + 0.5f));
+        if (n >= kWaveformSamples) break;
+        const float y = row(waveform[n]);
+        buffer->DrawLine(x - 1, previous, x, y, colour, 1, 1);
+        previous = y;
+    }
+}
+
+void UINoiseEditor::RenderValueLabels(PBufferWindow* buffer) {
+    const PRect frame = Frame();
+    if (frame.Height() < kAmplitudeLabelHeight) return;
+    const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
+    const uint32_t colour =
+        ResolveColor(labelStripHovered ? kLabelHoverToken : kVerticalScaleLabelToken);
+    if (options.useDecibels) {
+        const auto top = static_cast<float>(options.maximumDecibels);
+        DrawLinearValueLabels(buffer, frame, colour, top - static_cast<float>(options.decibelRange),
+                              top, " dB", labelText_.get());
+    } else {
+        DrawLinearValueLabels(buffer, frame, colour, 0, PixelHeightToAmplitude(frame.Height()),
+                              nullptr, labelText_.get());
+    }
+}
+
+void UINoiseEditor::RenderSections(PBufferWindow* buffer) {
+    const int32_t n = SectionCount();
+    if (n == 0) return;
+    const PRect frame = Frame();
+    const uint32_t background = ResolveColor(kPartialEditorBackgroundToken);
+    const uint32_t unselected = ResolveColor(kUnselectedToken);
+    const uint32_t selected = ResolveColor(kSelectedToken);
+    const uint32_t fillUnselected =
+        BlendColor(background, (ResolveColor(kNoiseUnselectedToken) & 0xFFFFFF) | kFillAlpha);
+    const uint32_t fillSelected =
+        BlendColor(background, (ResolveColor(kNoiseSelectedToken) & 0xFFFFFF) | kFillAlpha);
+    for (int32_t i = 0; i < n; ++i) {
+        const NoiseSegment* s = Section(i);
+        if (s == nullptr || s->points.Count() < 2) continue;
+        const float xs = FrequencyToX(s->GetFirstFrequency());
+        const float xe = FrequencyToX(s->GetLastFrequency());
+        float first = -1000, last = -1000;
+        for (float c = std::max(xs, frame.left - 1); c <= xe && c <= frame.right; c += 1) {
+            const float f = FractionToFrequency(XToFraction(c, false));
+            const float h = std::floor(AmplitudeToPixelHeight(s->GetAmplitudeAt(f)));
+            if (h <= kLabelledFill) continue;
+            if (first == -1000) first = c;
+            last = c;
+            buffer->FillRect(PRect(c, frame.bottom - h, c + 1, frame.bottom), 0,
+                             s->selected ? fillSelected : fillUnselected);
+        }
+        if (first == -1000) continue;
+        char text[32];
+        std::snprintf(text, sizeof text, "%d partials", static_cast<int>(s->partialCount));
+        sectionText_->SetText(text);
+        sectionText_->SetColor(s->selected ? selected : unselected);
+        const PRect clip = buffer->ClipRect();
+        PRect narrowed = clip;
+        if (last < narrowed.right) narrowed.right = last;
+        buffer->SetClipRect(narrowed);
+        sectionText_->Draw(buffer, PPoint(first + 2, frame.bottom - sectionText_->Height()));
+        buffer->SetClipRect(clip);
+    }
+    // Outlines over all fills, so that an overlapping section does not hide one.
+    for (int32_t i = 0; i < n; ++i) {
+        const NoiseSegment* s = Section(i);
+        if (s == nullptr || s->points.Count() == 0) continue;
+        const uint32_t colour = s->selected ? selected : unselected;
+        float px = FrequencyToX(s->points[0].frequency), py = frame.bottom;
+        for (int32_t k = 0; k < s->points.Count(); ++k) {
+            const float x = FrequencyToX(s->points[k].frequency);
+            const float y =
+                frame.bottom - std::floor(AmplitudeToPixelHeight(s->points[k].amplitude));
+            buffer->DrawLine(px, py, x, y, colour, 2, 1);
+            px = x;
+            py = y;
+        }
+        buffer->DrawLine(px, py, px, frame.bottom, colour, 2, 1);
+    }
+}
+
+void UINoiseEditor::RenderStroke(PBufferWindow* buffer) {
+    const int32_t n = drawnPoints.Count();
+    if (n == 0) return;
+    const PRect frame = Frame();
+    const uint32_t fill = BlendColor(drawColor, kStrokeFillTint);
+    const PPoint firstPoint = drawnPoints[0], lastPoint = drawnPoints[n - 1];
+    const float step = lastPoint.x >= firstPoint.x ? 1.0f : -1.0f;
+    int32_t k = 0;  // the drawn point at or before the column, along the stroke
+    for (float c = firstPoint.x;; c += step) {
+        while (k + 1 < n && (drawnPoints[k + 1].x - c) * step <= 0) ++k;
+        float y = drawnPoints[k].y;
+        if (k + 1 < n) {
+            const PPoint a = drawnPoints[k], b = drawnPoints[k + 1];
+            y = InterpolateLinear(c, a.x, a.y, b.x, b.y);
+        }
+        y = std::floor(y + 0.5f);
+        buffer->FillRect(PRect(c, y, c + 1, frame.bottom), 0, fill);
+        if ((lastPoint.x - c) * step <= 0) break;
+    }
+    for (int32_t i = 1; i < n; ++i)
+        buffer->DrawLine(drawnPoints[i - 1].x, drawnPoints[i - 1].y, drawnPoints[i].x,
+                         drawnPoints[i].y, drawColor, 3, 1);
+}

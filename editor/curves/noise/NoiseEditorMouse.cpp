@@ -1,0 +1,230 @@
+// What the noise editor does with the mouse: selecting sections (click, Shift, range band),
+// dragging them (by a frequency ratio; grabbed in the top band also by an amplitude ratio),
+// scaling, stretching and shifting them with the wheel, and the axis-kind and label switches
+// of the zoom and label strips.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "editor/curves/axes/SpectrumDisplayOptions.h"
+#include "editor/curves/noise/UINoiseEditor.h"
+#include "engine/processors/sources/NoisePartials.h"
+#include "synth/partials/NoiseSegment.h"
+#include "synth/partials/NoiseSegmentEditing.h"
+#include "synth/partials/Partials.h"
+#include "synth/partials/PartialsEditing.h"
+#include "ui/core/window/UIWindowBase.h"
+
+namespace {
+
+constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
+constexpr float kLabelStrip = 10;
+constexpr float kAutoScrollEdge = 10;
+constexpr float kAutoScrollRate = 0.004f;
+
+// The ratio of a value to where the drag grabbed it; none (1) for a grab at 0, which has
+// no ratio to anything.
+float DragRatio(float value, float grabbed) {
+    if (!(grabbed > 0) || !std::isfinite(value)) return 1;
+    return std::max(value / grabbed, 0.0f);
+}
+
+}  // namespace
+
+void UINoiseEditor::DeselectAll() {
+    Partials* set = EditedPartials();
+    if (set == nullptr) return;
+    ::DeselectAll(*set);
+    for (NoiseSegment* s : set->noiseSegments)
+        if (s != nullptr) s->selected = false;
+}
+
+void UINoiseEditor::MouseDown(PPoint where, int buttons, int clicks, int modifiers) {
+    const PRect frame = Frame();
+    if (where.y >= frame.bottom) {
+        ZoomStripPress(where, buttons, clicks, modifiers);
+        return;
+    }
+    if (where.x < frame.left + kLabelStrip) {
+        SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
+        options.useDecibels = !options.useDecibels;
+        SetSpectrumDisplayOptions(options);
+        Invalidate(false);
+        return;
+    }
+    if (EditedPartials() == nullptr) return;
+    // The section menus and the section dialog open from the panel's layer, which this view
+    // does not build: Alt-clicks and right-clicks only select here.
+    if (tool == kPencilTool && buttons == 1) {
+        if (!(modifiers & kAlt)) MouseDownDrawNoise(where, 1, clicks, modifiers);
+        return;
+    }
+    if (modifiers & kCtrl) {
+        MouseDownDrawNoise(where, buttons, clicks, modifiers);
+        return;
+    }
+    int32_t part = kPartNone;
+    const int32_t index = FindNoiseSegmentAt(where, &part);
+    if (index < 0) {
+        if (buttons == 1) EmptySpacePress(where, modifiers);
+        return;
+    }
+    NoiseSegment* section = Section(index);
+    if (!section->selected) {
+        if (!(modifiers & kShift)) DeselectAll();
+        section->selected = true;
+        Invalidate(false);
+    } else if (modifiers & kShift) {
+        section->selected = false;
+        Invalidate(false);
+        return;
+    }
+    if ((modifiers & kAlt) || buttons != 1) return;
+    UIWindowBase* window = Window();
+    if (window != nullptr && window->WaitForDragStart()) DragSections(where, index, part);
+}
+
+void UINoiseEditor::EmptySpacePress(PPoint where, int modifiers) {
+    if (!(modifiers & kShift)) DeselectAll();
+    UIWindowBase* window = Window();
+    if (window != nullptr && window->WaitForDragStart()) {
+        RangeSelection(where);
+    } else if (!(bandHigh > bandLow)) {
+        if (!(modifiers & kShift)) Invalidate(false);
+        return;
+    }
+    bandLow = bandHigh = 0;
+    Invalidate(false);
+}
+
+void UINoiseEditor::RangeSelection(PPoint press) {
+    UIWindowBase* window = Window();
+    if (window == nullptr) return;
+    const PRect frame = Frame();
+    const float anchor = XToFraction(press.x, true);
+    window->TrackMouseRepeat([&](PPoint p) {
+        const float u = XToFraction(p.x, true);
+        bandLow = std::min(anchor, u);
+        bandHigh = std::max(anchor, u);
+        float lo = FractionToFrequency(anchor), hi = FractionToFrequency(u);
+        if (lo > hi) std::swap(lo, hi);
+        for (int32_t i = 0; i < SectionCount(); ++i) {
+            NoiseSegment* s = Section(i);
+            if (s == nullptr) continue;
+            const float start = s->GetFirstFrequency(), end = s->GetLastFrequency();
+            s->selected = start == end ? (lo <= start && start < hi)
+                                       : ((lo >= start && lo < end) || (lo < start && start < hi));
+        }
+        const float width = visibleHigh - visibleLow;
+        if (p.x > frame.right - kAutoScrollEdge && visibleHigh < 1) {
+            const float shift = (p.x - frame.right + kAutoScrollEdge) * width * kAutoScrollRate;
+            visibleHigh = std::min(visibleHigh + shift, 1.0f);
+            visibleLow = visibleHigh - width;
+        } else if (p.x < frame.left + kAutoScrollEdge && visibleLow > 0) {
+            const float shift = (p.x - frame.left - kAutoScrollEdge) * width * kAutoScrollRate;
+            visibleLow = std::max(visibleLow + shift, 0.0f);
+            visibleHigh = visibleLow + width;
+        }
+        Invalidate(false);
+        return 20000;  // microseconds until the next poll
+    });
+}
+
+void UINoiseEditor::DragSections(PPoint press, int32_t index, int32_t part) {
+    Partials* set = EditedPartials();
+    UIWindowBase* window = Window();
+    if (set == nullptr || window == nullptr) return;
+    const PRect frame = Frame();
+    // Every step starts again from the points at the press, so the ratios are those of the
+    // whole drag and a long drag does not drift.
+    std::vector<TArray<FreqAmpl>> snapshot;
+    for (const NoiseSegment* s : set->noiseSegments) {
+        snapshot.emplace_back();
+        if (s != nullptr) snapshot.back() = s->points;
+    }
+    const float f0 = FractionToFrequency(XToFraction(press.x, true));
+    const float a0 = PixelHeightToAmplitude(frame.bottom - press.y);
+    const float x0 = frame.Width() * FrequencyToVisible(f0);
+    const float h0 = AmplitudeToPixelHeight(a0);
+    const bool vertical = part == kPartTop;
+    float frequencyRatio = 1, amplitudeRatio = 1;
+    PPoint last = press;
+    window->TrackMouse(
+        [&](PPoint p) {
+            if (p.x != last.x) {
+                const float v = std::clamp(
+                    visibleLow + (visibleHigh - visibleLow) * (p.x - press.x + x0) / frame.Width(),
+                    0.0f, 1.0f);
+                frequencyRatio = DragRatio(FractionToFrequency(v), f0);
+            }
+            if (vertical && p.y != last.y)
+                amplitudeRatio = DragRatio(PixelHeightToAmplitude(h0 - (p.y - press.y)), a0);
+            last = p;
+            auto hold = EditLock();
+            for (int32_t i = 0; i < set->noiseSegments.CountItems(); ++i)
+                if (NoiseSegment* s = set->noiseSegments.ItemAt(i))
+                    if (i < static_cast<int32_t>(snapshot.size())) s->points = snapshot[i];
+            ScaleNoiseSegmentFrequencies(*set, index, frequencyRatio);
+            ScaleNoiseSegment(*set, index, amplitudeRatio);
+            NoiseSegment* grabbed = set->noiseSegments.ItemAt(index);
+            const bool wasSelected = grabbed->selected;
+            grabbed->selected = false;
+            ScaleSelectedNoiseSegmentFrequencies(*set, frequencyRatio);
+            ScaleSelectedNoiseSegments(*set, amplitudeRatio);
+            grabbed->selected = wasSelected;
+            set->GenerateNoisePartials();
+            set->UpdateGain();
+            waveformValid = false;
+            Invalidate(false);
+        },
+        true);
+    UpdateAmplitudeScale();
+    RefreshMaxFrequency();
+    SectionsChanged();
+}
+
+void UINoiseEditor::ZoomStripPress(PPoint, int buttons, int, int modifiers) {
+    if (modifiers & kAlt) {
+        visibleLow = 0;
+        visibleHigh = 1;
+        Invalidate(false);
+        return;
+    }
+    if (buttons == 1) return;  // the ruler under the editor zooms and scrolls
+    const Partials* set = EditedPartials();
+    const bool harmonic = set != nullptr && set->harmonicMode != 0;
+    int32_t next = 0;
+    if (scaleKind >= FS_LINEAR && scaleKind < (harmonic ? FS_LOG2_HZ : FS_LOG2_C_OCTAVE))
+        next = scaleKind + 1;
+    scaleKind = static_cast<FrequencyScaleKind>(next);
+    Invalidate(false);
+}
+
+void UINoiseEditor::MouseWheel(PPoint where, float delta, int modifiers) {
+    Partials* set = EditedPartials();
+    if (set == nullptr || where.y >= Frame().bottom) return;
+    const float k = (modifiers & kShift) ? 1.01f : 1.1f;
+    const float factor = delta > 0 ? k : 1 / k;
+    int32_t part = kPartNone;
+    const int32_t index = FindNoiseSegmentAt(where, &part);
+    {
+        auto hold = EditLock();
+        const NoiseSegment* section = Section(index);
+        if (section == nullptr || (section->selected && !(modifiers & (kCtrl | kAlt)))) {
+            ScaleSelectedNoiseSegments(*set, factor);
+        } else if (section->selected) {
+            if (modifiers & kCtrl)
+                ScaleSelectedNoiseSegmentWidths(*set, factor);
+            else
+                ScaleSelectedNoiseSegmentFrequencies(*set, factor);
+        } else if (modifiers & kCtrl) {
+            ScaleNoiseSegmentWidth(*set, index, factor);
+        } else if (modifiers & kAlt) {
+            ScaleNoiseSegmentFrequencies(*set, index, factor);
+        } else {
+            ScaleNoiseSegment(*set, index, factor);
+        }
+    }
+    SectionsReshaped();
+}

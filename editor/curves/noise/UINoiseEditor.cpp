@@ -1,0 +1,316 @@
+#include "editor/curves/noise/UINoiseEditor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/curves/axes/SpectrumAxes.h"
+#include "editor/curves/axes/SpectrumDisplayOptions.h"
+#include "editor/curves/colors/EditorColorTokens.h"
+#include "editor/curves/scale/FrequencyScale.h"
+#include "engine/processors/sources/NoisePartials.h"
+#include "synth/dsp/SynthMath.h"
+#include "synth/partials/NoiseSegment.h"
+#include "synth/partials/Partials.h"
+#include "ui/core/text/PTextLayout.h"
+#include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowCursor.h"
+
+namespace {
+
+constexpr uint32_t kEditorFlags = UI_REQUIRES_MOUSE_MOVED_EVENTS | UI_REQUIRES_MOUSE_DOWN_EVENTS |
+                                  UI_SHOW_HELP_TEXT | UI_WILL_DRAW;
+constexpr float kLeastMaximum = 10;
+constexpr float kLabelStrip = 10;
+constexpr float kStripGrip = 3;
+constexpr float kTopBand = 10;  // pixels below a curve that grab its amplitude too
+constexpr float kDecibelFloor = -100;
+constexpr uint16_t kMinimumHeightRule = 0x1000;  // minimum height := the value
+constexpr uint32_t kDropCode = 0x5F445250;       // '_DRP'
+
+}  // namespace
+
+UINoiseEditor::UINoiseEditor(NoisePartials* module)
+    : UIElement(PRect(0, 0, 1, 1), nullptr, kEditorFlags, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0),
+      labelText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)),
+      sectionText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)) {
+    RegisterEditorColorTokens();
+    waveform.SetCount(kWaveformSamples);
+    std::fill(waveform.begin(), waveform.end(), 0.0f);
+    SetProcessor(module, true);
+    AddLayoutRule(kMinimumHeightRule, 20);
+    AddAcceptedDragCode(kDropCode);
+}
+
+UINoiseEditor::~UINoiseEditor() = default;
+
+Partials* UINoiseEditor::EditedPartials() const {
+    return processor != nullptr ? processor->GetEditedPartials() : nullptr;
+}
+
+int32_t UINoiseEditor::SectionCount() const {
+    const Partials* set = EditedPartials();
+    return set != nullptr ? set->noiseSegments.CountItems() : 0;
+}
+
+NoiseSegment* UINoiseEditor::Section(int32_t i) const {
+    const Partials* set = EditedPartials();
+    if (set == nullptr || i < 0 || i >= set->noiseSegments.CountItems()) return nullptr;
+    return set->noiseSegments.ItemAt(i);
+}
+
+std::unique_lock<std::mutex> UINoiseEditor::EditLock() const {
+    return soundMutex != nullptr ? std::unique_lock<std::mutex>(*soundMutex)
+                                 : std::unique_lock<std::mutex>();
+}
+
+void UINoiseEditor::SectionsChanged() {
+    if (processor != nullptr) {
+        auto hold = EditLock();
+        processor->ReanalyzeBreakpoints(false);  // generates the edited set's partials too
+    }
+    waveformValid = false;
+    Invalidate(false);
+}
+
+void UINoiseEditor::SectionsReshaped() {
+    UpdateAmplitudeScale();
+    RefreshMaxFrequency();
+    SectionsChanged();
+}
+
+void UINoiseEditor::SetProcessor(NoisePartials* module, bool resetView) {
+    processor = module;
+    bandLow = bandHigh = 0;
+    waveformValid = false;
+    if (resetView) {
+        visibleLow = 0;
+        visibleHigh = 1;
+        UpdateAmplitudeScale();
+        RefreshMaxFrequency();
+    }
+    // Absolute frequencies: the axis ends where the set says it was last edited.
+    if (processor != nullptr && processor->ownPartials.harmonicMode == 0)
+        maxFrequencyOverride = processor->ownPartials.density;
+    Invalidate(false);
+}
+
+float UINoiseEditor::MaxFrequency() {
+    if (maxFrequencyOverride > 0) return maxFrequencyOverride;
+    if (maxFrequencyCache > 0) return maxFrequencyCache;
+    const Partials* set = EditedPartials();
+    if (set == nullptr) return 1;
+    float highest = 0;
+    for (int32_t i = 0; i < set->GetCount(); ++i)
+        highest = std::max(highest, set->FieldOf(i, Partials::kFrequency));
+    for (const NoiseSegment* s : set->noiseSegments)
+        if (s != nullptr) highest = std::max(highest, s->GetLastFrequency());
+    if (!(highest >= kLeastMaximum) || !std::isfinite(highest)) highest = kLeastMaximum;
+    maxFrequencyCache = std::ceil(highest);
+    return maxFrequencyCache;
+}
+
+void UINoiseEditor::RefreshMaxFrequency() {
+    maxFrequencyCache = 0;
+    const float m = MaxFrequency();
+    if (frequencyScale != nullptr) {
+        frequencyScale->maximum = m;
+        frequencyScale->Invalidate(false);
+    }
+}
+
+void UINoiseEditor::UpdateAmplitudeScale() {
+    amplitudeTop = 1;
+    for (int32_t i = 0; i < SectionCount(); ++i)
+        if (const NoiseSegment* s = Section(i)) {
+            const float peak = s->GetMaxAmplitude();
+            if (std::isfinite(peak)) amplitudeTop = std::max(amplitudeTop, peak);
+        }
+    const float height = Frame().Height();
+    const float usable = height - 2 > 0 ? height - 2 : 10;
+    pixelsPerAmplitude = usable / amplitudeTop;
+    scaleHeight = height;
+}
+
+// ---- FrequencyScaleTarget ----
+
+void UINoiseEditor::SetVisibleLow(float low) {
+    visibleLow = low;
+    Invalidate(false);
+}
+
+void UINoiseEditor::SetVisibleHigh(float high) {
+    visibleHigh = high;
+    Invalidate(false);
+}
+
+void UINoiseEditor::SetVisibleRange(float low, float high, bool immediate) {
+    visibleLow = low;
+    visibleHigh = high;
+    if (immediate)
+        InvalidateRect(Frame(), false, 1);
+    else
+        Invalidate(false);
+}
+
+void UINoiseEditor::SetScaleKind(FrequencyScaleKind kind) {
+    scaleKind = kind;
+    Invalidate(false);
+}
+
+void UINoiseEditor::SetValueRange(float, float max) {
+    maxFrequencyOverride = max;
+}
+
+float UINoiseEditor::GetValueMaximum() {
+    return maxFrequencyOverride != 0 ? maxFrequencyOverride : maxFrequencyCache;
+}
+
+// ---- coordinates ----
+
+float UINoiseEditor::XToFraction(float x, bool clamp) const {
+    const PRect frame = Frame();
+    const float v = visibleLow + (visibleHigh - visibleLow) * (x - frame.left) / frame.Width();
+    return clamp ? std::clamp(v, 0.0f, 1.0f) : v;
+}
+
+float UINoiseEditor::FractionToFrequency(float v) {
+    const float M = MaxFrequency();
+    switch (scaleKind) {
+        case FS_LINEAR:
+        case FS_PARTIAL_FREQUENCY:
+            return M * v;
+        case FS_LOG10:
+            return std::pow(10.0f, std::log10(M) * v);
+        case FS_LOG2_HZ:
+        case FS_LOG2_A_OCTAVE:
+        case FS_LOG2_C_OCTAVE:
+            return std::exp2(std::log2(M) * v);
+        default:
+            return 0;
+    }
+}
+
+float UINoiseEditor::FrequencyToVisible(float f) {
+    const float M = MaxFrequency();
+    const PRect unit(0, 0, 1, 1);
+    switch (scaleKind) {
+        case FS_LINEAR:
+        case FS_PARTIAL_FREQUENCY:
+            return LinearToPixel(f, unit, visibleLow * M, visibleHigh * M);
+        case FS_LOG10:
+            return Log10ToPixel(f, unit, M, visibleLow, visibleHigh);
+        case FS_LOG2_HZ:
+        case FS_LOG2_A_OCTAVE:
+        case FS_LOG2_C_OCTAVE:
+            return Log2ToPixel(f, unit, M, visibleLow, visibleHigh);
+        default:
+            return 0;
+    }
+}
+
+float UINoiseEditor::FrequencyToX(float f) {
+    const PRect frame = Frame();
+    return frame.left + std::floor(frame.Width() * FrequencyToVisible(f) + 0.5f);
+}
+
+float UINoiseEditor::AmplitudeToPixelHeight(float a) const {
+    const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
+    if (!options.useDecibels) return a * pixelsPerAmplitude;
+    const auto R = static_cast<float>(options.decibelRange);
+    const float d = AmplitudeToDB(a / amplitudeTop, kDecibelFloor);
+    if (d < -R) return 0;
+    const PRect frame = Frame();
+    const float y = frame.top + 2 - d * (scaleHeight - 2) / R;
+    return y > frame.bottom ? 0 : frame.bottom - y;
+}
+
+float UINoiseEditor::PixelHeightToAmplitude(float h) const {
+    const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
+    if (!options.useDecibels) return h / pixelsPerAmplitude;
+    const auto R = static_cast<float>(options.decibelRange);
+    return amplitudeTop * DBToAmplitude(R * h / (scaleHeight - 2) - R, kDecibelFloor);
+}
+
+int32_t UINoiseEditor::FindNoiseSegmentAt(PPoint where, int32_t* part) {
+    if (part != nullptr) *part = kPartNone;
+    const float f = FractionToFrequency(XToFraction(where.x, true));
+    const float a = PixelHeightToAmplitude(Frame().bottom - where.y);
+    const float band = PixelHeightToAmplitude(kTopBand);
+    int32_t found = -1;
+    float foundAmplitude = 0;
+    int32_t foundPart = kPartNone;
+    for (int32_t i = 0; i < SectionCount(); ++i) {
+        const NoiseSegment* s = Section(i);
+        if (s == nullptr) continue;
+        const float start = s->GetFirstFrequency(), end = s->GetLastFrequency();
+        const bool covers = start == end ? f == start : (start <= f && f < end);
+        if (!covers) continue;
+        const float c = s->GetAmplitudeAt(f);
+        if (a > c || (found >= 0 && foundAmplitude <= c)) continue;
+        found = i;
+        foundAmplitude = c;
+        foundPart = a > c - band ? kPartTop : kPartBody;
+    }
+    if (part != nullptr) *part = foundPart;
+    return found;
+}
+
+// ---- hover and help ----
+
+void UINoiseEditor::MouseMoved(PPoint where, UITransitMode transit, PMessage* drag) {
+    UIElement::MouseMoved(where, transit, drag);
+    UIWindowBase* window = Window();
+    if (transit == UI_TRANSIT_EXITED) {
+        SetMouseCursor(0, window);
+        cursorKind = 0;
+        if (labelStripHovered) {
+            labelStripHovered = false;
+            Invalidate(false);
+        }
+        return;
+    }
+    if (transit == UI_TRANSIT_ENTERED) cursorKind = -1;
+    const PRect frame = Frame();
+    int32_t wanted = 0;
+    if (where.y >= frame.bottom) {
+        const float a = std::floor(frame.Width() * visibleLow - 0.5f) + frame.left;
+        const float b = std::floor(frame.Width() * visibleHigh - 0.5f) + frame.left;
+        if (std::fabs(where.x - a) <= kStripGrip || std::fabs(where.x - b) <= kStripGrip)
+            wanted = 1;
+    } else if (where.x < frame.left + kLabelStrip) {
+        if (!labelStripHovered) {
+            labelStripHovered = true;
+            Invalidate(false);
+        }
+        return;
+    } else {
+        int32_t part = kPartNone;
+        if (FindNoiseSegmentAt(where, &part) >= 0) {
+            if (tool == kPencilTool)
+                wanted = -1;
+            else if (frequencyLocked)
+                wanted = 2;
+            else
+                wanted = part == kPartTop ? 3 : 1;
+        }
+    }
+    if (labelStripHovered) {
+        labelStripHovered = false;
+        Invalidate(false);
+    }
+    if (wanted >= 0 && wanted != cursorKind) {
+        SetMouseCursor(wanted, window);
+        cursorKind = wanted;
+    }
+}
+
+void UINoiseEditor::UpdateHelpText(PPoint where) {
+    if (where.y >= Frame().bottom)
+        SetHelpText(
+            "[b]Switch between linear/log[/b]:               [d1]Right-click\n"
+            "(Linear/log10/log2(Hz)/log2(A+octave)/log2(C+octave))\n[b]Scroll[/b][t1]Mouse-wheel\n"
+            "[b]Zoom[/b][t1]Ctrl+Mouse-wheel or drag the\n[t1]edges of the blue "
+            "rectangle\n[b]Reset Zoom[/b][t1]Alt+click");
+    else
+        SetHelpText("");
+}

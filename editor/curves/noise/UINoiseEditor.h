@@ -1,0 +1,143 @@
+#pragma once
+// UINoiseEditor: the spectrum editor of a noise source. It shows the module's noise
+// sections (bands of frequencies with an amplitude curve) as filled curves over a frequency
+// axis, with a preview of the waveform they make at 220 Hz and amplitude labels at the left
+// edge. Sections are selected, dragged (in frequency by a ratio; grabbed near the top of the
+// curve also in amplitude), scaled and stretched with the wheel, and drawn freehand with the
+// pencil or a Ctrl-drag. A FrequencyScale under it drives its visible part of the axis
+// through the FrequencyScaleTarget operations.
+//
+// The render thread plays the partials generated from the sections, so every change of
+// sections and every regeneration takes the sound's mutex (given by the panel) for that step
+// only; no lock is held while a drag waits for the pointer.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "base/containers/TArray.h"
+#include "editor/curves/scale/FrequencyScaleKind.h"
+#include "ui/core/element/UIElement.h"
+
+class FrequencyScale;
+class NoisePartials;
+class NoiseSegment;
+class Partials;
+class PTextLayout;
+
+class UINoiseEditor : public UIElement, public FrequencyScaleTarget {
+public:
+    static constexpr int32_t kWaveformSamples = 2048;
+    // Where a section was hit: nowhere, its body, the band just below its curve.
+    enum SectionPart : int32_t { kPartNone = 0, kPartBody = 1, kPartTop = 2 };
+    enum Tool : int32_t { kSelectTool = 0, kPencilTool = 1 };
+
+    explicit UINoiseEditor(NoisePartials* processor);
+    ~UINoiseEditor() override;
+    UINoiseEditor(const UINoiseEditor&) = delete;
+    UINoiseEditor& operator=(const UINoiseEditor&) = delete;
+
+    // A new module or new values: forget the band; with resetView the whole axis is shown
+    // and its scales are worked out anew.
+    void SetProcessor(NoisePartials* processor, bool resetView);
+    // The set being edited: the module's current breakpoint, else its own set; null without
+    // a module or outside the timeline.
+    Partials* EditedPartials() const;
+    // The number of sections of the edited set, and section i (null when out of range).
+    int32_t SectionCount() const;
+    NoiseSegment* Section(int32_t i) const;
+
+    // The sound's mutex for one edit step (an empty lock without one).
+    std::unique_lock<std::mutex> EditLock() const;
+    // After sections changed: their partials generated anew and the timeline's data rebuilt
+    // under the sound's mutex, the preview marked stale and the editor invalidated.
+    void SectionsChanged();
+    // As SectionsChanged, also fitting the amplitude axis and the axis' maximum to the sections.
+    void SectionsReshaped();
+
+    // The right end of the full frequency axis: the fixed one, else the cached one, else the
+    // highest partial or section end (at least 10) rounded up to a whole number.
+    float MaxFrequency();
+    // Works the maximum out anew and gives it to the linked scale.
+    void RefreshMaxFrequency();
+    // Fits the amplitude axis to the loudest section for the current height.
+    void UpdateAmplitudeScale();
+
+    // FrequencyScaleTarget.
+    void SetVisibleLow(float low) override;
+    void SetVisibleHigh(float high) override;
+    void SetVisibleRange(float low, float high, bool immediate) override;
+    void SetScaleKind(FrequencyScaleKind kind) override;
+    void SetValueRange(float min, float max) override;
+    float GetValueMaximum() override;
+
+    // Coordinates. A window x to its fraction of the full axis (clamped to 0..1 when asked).
+    float XToFraction(float x, bool clamp) const;
+    float FractionToFrequency(float fraction);
+    // The frequency's place across the visible part: 0 at the left edge, 1 at the right.
+    float FrequencyToVisible(float frequency);
+    // The pixel column of a frequency.
+    float FrequencyToX(float frequency);
+    // Pixels above the bottom edge, and back.
+    float AmplitudeToPixelHeight(float amplitude) const;
+    float PixelHeightToAmplitude(float height) const;
+
+    // The section under the point: the lowest curve above it (the first of equal ones), with
+    // the part hit; -1 and kPartNone when none.
+    int32_t FindNoiseSegmentAt(PPoint where, int32_t* part);
+
+    void Render(PBufferWindow* buffer) override;
+    void MouseDown(PPoint where, int buttons, int clicks, int modifiers) override;
+    void MouseUp(PPoint) override {}
+    void MouseMoved(PPoint where, UITransitMode transit, PMessage* drag) override;
+    void MouseWheel(PPoint where, float delta, int modifiers) override;
+    void UpdateHelpText(PPoint where) override;
+
+    // Draws a new section freehand from the press until the button is let go.
+    void MouseDownDrawNoise(PPoint where, int buttons, int clicks, int modifiers);
+    // The section a stroke of window points makes (null with fewer than two points): points
+    // taken left to right, neighbours of one frequency merged keeping the louder amplitude;
+    // 100 partials, not selected.
+    NoiseSegment* SectionFromStroke(const TArray<PPoint>& stroke);
+
+    NoisePartials* processor = nullptr;
+    // The mutex of the sound that plays the module (set by the panel; none: no lock).
+    std::mutex* soundMutex = nullptr;
+    FrequencyScale* frequencyScale = nullptr;  // set by the panel; not owned
+    float maxFrequencyOverride = 0;
+    float maxFrequencyCache = 0;
+    int32_t tool = kSelectTool;
+    int32_t frequencyLocked = 0;
+    FrequencyScaleKind scaleKind = FS_PARTIAL_FREQUENCY;
+    float visibleLow = 0;
+    float visibleHigh = 1;
+    float pixelsPerAmplitude = 1;
+    float scaleHeight = 0;
+    float amplitudeTop = 1;
+    float bandLow = 0;
+    float bandHigh = 0;
+    int32_t cursorKind = -1;
+    bool labelStripHovered = false;
+    bool waveformValid = false;
+    TArray<float> waveform;
+    // The stroke in progress: shown while drawing, in window pixels.
+    bool drawing = false;
+    uint32_t drawColor = 0xFFFF8080;
+    int32_t drawMode = 0;
+    TArray<PPoint> drawnPoints;
+
+private:
+    void RenderWaveform(PBufferWindow* buffer);
+    void RenderValueLabels(PBufferWindow* buffer);
+    void RenderSections(PBufferWindow* buffer);
+    void RenderStroke(PBufferWindow* buffer);
+    void UpdateWaveform();
+    void ZoomStripPress(PPoint where, int buttons, int clicks, int modifiers);
+    void EmptySpacePress(PPoint where, int modifiers);
+    void RangeSelection(PPoint press);
+    void DragSections(PPoint press, int32_t index, int32_t part);
+    void DeselectAll();
+
+    std::unique_ptr<PTextLayout> labelText_;
+    std::unique_ptr<PTextLayout> sectionText_;
+};

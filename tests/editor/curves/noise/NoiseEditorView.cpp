@@ -1,0 +1,157 @@
+// The noise editor's view: the axis maximum, the amplitude axis fitted to the loudest
+// section, the ruler link, and what it draws (fills, outlines, the partial-count labels
+// only over fills taller than 20 pixels and cut at the fill's end, the preview and the value
+// labels by height).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "base/pixels/ColorBlend.h"
+#include "editor/curves/scale/FrequencyScale.h"
+#include "tests/editor/curves/noise/NoiseEditorKit.h"
+#include "tests/support/ui/SavePicture.h"
+
+namespace {
+
+constexpr uint32_t kBackground = 0xFF2E2E2E;
+constexpr uint32_t kUnselected = 0xFF00FFFF;
+constexpr uint32_t kSelected = 0xFFFFA959;
+
+class NoiseEditorView : public NoiseEditorTest {
+protected:
+    // Pixels in the rectangle that are neither the background nor the colour.
+    int Others(PRect r, uint32_t colour) {
+        int n = 0;
+        for (float y = r.top; y < r.bottom; ++y)
+            for (float x = r.left; x < r.right; ++x) {
+                const uint32_t p = Pixel(x, y);
+                if (p != kBackground && p != colour) ++n;
+            }
+        return n;
+    }
+    // Each channel within a few steps (lines are drawn anti-aliased).
+    static bool Near(uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int d =
+                static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            if (d < -8 || d > 8) return false;
+        }
+        return true;
+    }
+};
+
+TEST_F(NoiseEditorView, TheAxisEndsAtTheHighestSectionOrPartialRoundedUp) {
+    const struct {
+        std::vector<Band> bands;
+        float fixed, expected;
+    } cases[] = {
+        {{}, 0, 10},
+        {{{1, 3.2f, 1}}, 0, 10},
+        {{{100, 123.4f, 1}}, 0, 124},
+        {{{100, 200, 1}, {20, 50, 1}}, 0, 201},  // a generated partial past the end
+        {{{100, 200, 1}}, 1000, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        Show(c.bands);
+        editor_->maxFrequencyOverride = c.fixed;
+        editor_->RefreshMaxFrequency();
+        EXPECT_EQ(editor_->MaxFrequency(), c.expected);
+        EXPECT_EQ(editor_->GetValueMaximum(), c.expected);
+    }
+    UINoiseEditor alone(nullptr);
+    EXPECT_EQ(alone.MaxFrequency(), 1) << "without a module";
+}
+
+TEST_F(NoiseEditorView, TheAmplitudeAxisFitsTheLoudestSection) {
+    const struct {
+        std::vector<Band> bands;
+        float top;
+    } cases[] = {{{}, 1}, {{{10, 20, 0.2f}}, 1}, {{{10, 20, 0.2f}, {30, 40, 2.5f}}, 2.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.top);
+        Show(c.bands);
+        EXPECT_FLOAT_EQ(editor_->amplitudeTop, c.top);
+        EXPECT_FLOAT_EQ(editor_->pixelsPerAmplitude, 118 / c.top);
+    }
+    editor_->SetFrame(PRect(0, 10, 400, 11));
+    editor_->UpdateAmplitudeScale();
+    EXPECT_FLOAT_EQ(editor_->pixelsPerAmplitude, 10 / 2.5f) << "no height: 10 pixels";
+}
+
+TEST_F(NoiseEditorView, TheRulerFollowsTheMaximum) {
+    Show({{100, 200, 1}});
+    editor_->maxFrequencyOverride = 0;
+    auto* scale = Place(new FrequencyScale(0, FS_LINEAR, editor_), PRect(0, 130, 400, 150));
+    editor_->frequencyScale = scale;
+    editor_->RefreshMaxFrequency();
+    EXPECT_EQ(scale->maximum, 201);
+}
+
+TEST_F(NoiseEditorView, SectionsDrawAsFilledCurvesWithOutlines) {
+    Show({{100, 200, 0.5f}, {250, 350, 0.5f, true}});
+    Redraw();
+    const float b = Bottom();
+    const uint32_t fill = BlendColor(kBackground, (kUnselected & 0xFFFFFF) | 0x60000000);
+    const uint32_t fillSelected = BlendColor(kBackground, (kSelected & 0xFFFFFF) | 0x60000000);
+    EXPECT_EQ(Pixel(180, b - 40), fill);
+    EXPECT_EQ(Pixel(330, b - 40), fillSelected);
+    EXPECT_EQ(Pixel(180, b - 65), kBackground) << "above the curve";
+    EXPECT_TRUE(Near(Pixel(150, b - 59), kUnselected)) << "the outline's top";
+    EXPECT_TRUE(Near(Pixel(300, b - 59), kSelected));
+    EXPECT_EQ(Pixel(225, b - 40), kBackground) << "between the sections";
+}
+
+TEST_F(NoiseEditorView, PartialCountLabelsShowOnlyOverFillsTallerThan20Pixels) {
+    const float b = 130;
+    const uint32_t fill = BlendColor(kBackground, (kUnselected & 0xFFFFFF) | 0x60000000);
+    const struct {
+        float height;
+        bool label;
+    } cases[] = {{19, false}, {20, false}, {21, true}, {60, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        Show({{100, 300, c.height / 118}, {350, 360, 1}});
+        Redraw();
+        // The rows of the label, clear of the outline's sides.
+        EXPECT_EQ(Others(PRect(104, b - 12, 296, b - 2), fill) > 0, c.label);
+    }
+    // A narrow section's label is cut where its fill ends.
+    Show({{100, 115, 0.5f}, {350, 360, 1}});
+    Redraw();
+    EXPECT_GT(Others(PRect(102, b - 12, 114, b - 2), fill), 0);
+    EXPECT_EQ(Others(PRect(118, b - 12, 200, b - 2), fill), 0);
+}
+
+TEST_F(NoiseEditorView, ThePreviewAndTheValueLabelsNeedTheirHeight) {
+    const struct {
+        float height;
+        bool waveform, labels;
+    } cases[] = {{40, false, false}, {50, true, false}, {80, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        Show({{100, 300, 0.5f}});
+        editor_->SetFrame(PRect(0, 10, 400, 10 + c.height));
+        Redraw();
+        // The preview's column right of the label strip; the label strip below the preview.
+        const float below = std::floor(10 + 0.25f * c.height) + 0.225f * c.height + 2;
+        int preview = 0, labels = 0;
+        for (float y = 10; y < 10 + c.height; ++y) {
+            if (Pixel(60, y) != kBackground) ++preview;
+            for (float x = 0; x < 30; ++x)
+                if (y > below && Pixel(x, y) != kBackground) ++labels;
+        }
+        EXPECT_EQ(preview > 0, c.waveform);
+        EXPECT_EQ(labels > 0, c.labels);
+    }
+}
+
+TEST_F(NoiseEditorView, Picture) {
+    Show({{40, 120, 0.8f}, {150, 260, 0.5f, true}, {200, 330, 0.3f}});
+    Redraw();
+    SavePicture(*Win().Bitmap(), "noise-editor");
+}
+
+}  // namespace
