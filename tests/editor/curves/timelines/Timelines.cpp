@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -484,6 +485,62 @@ TEST_F(TimelineTest, MarkersNarrowTowardsTheEdgesInTheirColours) {
     EXPECT_EQ(Pixel(1, t + 4), plain);
     EXPECT_NE(Pixel(100, kStrip.top), Pixel(100, t)) << "the top row is the light colour";
     EXPECT_TRUE(SavePicture(*Win().Bitmap(), "timeline"));
+}
+
+// While a render block holds the sound's mutex, creating, deleting and moving keyframes
+// wait for it: the render thread interpolates the same arrays.
+TEST_F(TimelineTest, KeyframeEditsWaitForTheRenderBlock) {
+    enum Action { kCreate, kDelete, kShiftDrag };
+    const struct {
+        Kind kind;
+        Action action;
+        std::vector<float> after;
+    } cases[] = {
+        {kCurves, kCreate, {0, 0.25f, 0.5f, 0.75f}},
+        {kCurves, kDelete, {0, 0.5f}},
+        {kCurves, kShiftDrag, {0, 0.5f, 0.75f}},
+        {kPartials, kCreate, {0, 0.25f, 0.5f, 0.75f}},
+        {kPartials, kDelete, {0, 0.5f}},
+        {kPartials, kShiftDrag, {0, 0.5f, 0.75f}},
+        {kOwnerManaged, kShiftDrag, {0, 0.5f, 0.75f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << KindName(c.kind) << " action " << c.action);
+        Show(c.kind, {0, 0.25f, 0.5f});
+        std::mutex sound;
+        if (c.kind == kCurves)
+            curveEditor_->dataLock = &sound;
+        else if (c.kind == kPartials)
+            partialEditor_->soundMutex = &sound;
+        else
+            timeline_->soundMutex = &sound;
+        const std::vector<float> before = Positions();
+        std::unique_lock<std::mutex> block(sound);
+        std::thread edit([&] {
+            switch (c.action) {
+                case kCreate:
+                    Press(300, 1, 1, kCtrl);
+                    break;
+                case kDelete:
+                    Press(100, 1, 1, kCtrl);
+                    break;
+                case kShiftDrag:
+                    DragTo(100, 300, kShift);
+                    break;
+            }
+        });
+        // Nothing changes while the block lasts, however long the edit is kept waiting.
+        bool changed = false;
+        for (int i = 0; i < 50 && !changed; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            changed = timeline_->CountKeyframes() != static_cast<int32_t>(before.size()) ||
+                      timeline_->KeyframePosition(1) != before[1];
+        }
+        EXPECT_FALSE(changed);
+        block.unlock();
+        edit.join();
+        EXPECT_EQ(Positions(), c.after);
+    }
 }
 
 TEST_F(TimelineTest, KeyframeEditsWhileTheSoundRenders) {
