@@ -41,6 +41,25 @@ UIPartialEditor::UIPartialEditor(SourcePartials* module)
     AddAcceptedDragCode(kDropCode);
 }
 
+UIPartialEditor::UIPartialEditor(ViewCopy, const UIPartialEditor* source)
+    : UIElement(source->Frame(), nullptr, kEditorFlags & ~UI_SHOW_HELP_TEXT, 1, UI_UNBOUNDED, 1,
+                UI_UNBOUNDED, 0, 0),
+      fixedMaxFrequency(source->fixedMaxFrequency),
+      cachedMaxFrequency(source->cachedMaxFrequency),
+      scaleKind(source->scaleKind),
+      visibleLow(source->visibleLow),
+      visibleHigh(source->visibleHigh),
+      pixelsPerAmplitude(source->pixelsPerAmplitude),
+      scaledHeight(source->scaledHeight),
+      referenceAmplitude(source->referenceAmplitude),
+      labelText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)) {
+    RegisterEditorColorTokens();
+    waveform.SetCount(kWaveformSamples);
+    std::fill(waveform.begin(), waveform.end(), 0.0f);
+    AddLayoutRule(kMinimumHeightRule, 20);
+    AddAcceptedDragCode(kDropCode);
+}
+
 UIPartialEditor::~UIPartialEditor() {
     StopRangeAnimation();
 }

@@ -32,6 +32,10 @@ public:
     enum HitKind : int32_t { kHitNone = 0, kHitBar = 1, kHitTop = 2 };
 
     explicit UIPartialEditor(SourcePartials* processor);
+    // A view of the same part of the axis at the same scales, for a timeline's preview:
+    // no module (the caller sets one without reset) and no help text.
+    struct ViewCopy {};
+    UIPartialEditor(ViewCopy, const UIPartialEditor* source);
     ~UIPartialEditor() override;
     UIPartialEditor(const UIPartialEditor&) = delete;
     UIPartialEditor& operator=(const UIPartialEditor&) = delete;
