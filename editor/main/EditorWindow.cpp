@@ -43,6 +43,9 @@ void OrvexEditor::ApplyFontSize() {
         }
     }
     PFontEngine* fonts = PFontEngine::Instance();
+    // "Normal" 0, "Narrow" -2 and "Very Narrow" -4 pixels; nothing else is offered.
+    if (fonts != nullptr)
+        fonts->SetButtonSizeOffset(std::clamp(settings_.standardButtonSizeDelta, -4, 0));
     if (fonts != nullptr && settings_.fontSizeDelta != 0) {
         const auto scale = static_cast<int32_t>(std::lround(window_->DisplayScale()));
         fonts->SetScale(scale > 0 ? scale : 1, static_cast<int32_t>(settings_.fontSizeDelta));

@@ -95,6 +95,7 @@ void UIButton::ComputeOwnSize() {
     float offset = 0;
     const float line = PFontEngine::Instance()->LineHeight(&offset, font);
     const int32_t kind = style_ & kStyleKindMask;
+    const auto narrower = static_cast<float>(PFontEngine::Instance()->ButtonSizeOffset());
     const bool hasSecond = secondLayout_ && !secondString_.IsEmpty();
     const float captionWidth = std::max(hasSecond ? Bound(secondLayout_.get(), true) + 10 : 0.0f,
                                         minCaptionWidth_ > 0 ? minCaptionWidth_ : 0.0f);
@@ -159,6 +160,8 @@ void UIButton::ComputeOwnSize() {
         default:
             textX_ = textY_ = -1;
             extraHeight_ = line - textHeight_;
+            // The user's button height: only the standard text buttons follow it.
+            if (kind == kStyleText) extraHeight_ += narrower;
             if ((buttonFlags_ & kButtonSecondTextBelow) != 0 && secondLayout_) {
                 w = std::max(textWidth_, Bound(secondLayout_.get(), true));
                 h = Bound(secondLayout_.get(), false) + line;
@@ -179,7 +182,8 @@ void UIButton::ComputeOwnSize() {
             kind == kStyleText || kind == kStyleImageLeft || kind == kStyleImageRight;
         float minW = MinW(), maxW = MaxW(), minH = MinH(), maxH = MaxH();
         if ((flags & UI_ADJUST_MINIMUM_WIDTH) != 0) minW = widened ? w + 10 : w;
-        if ((flags & UI_ADJUST_MINIMUM_HEIGHT) != 0) minH = widened ? h + 4 : h;
+        if ((flags & UI_ADJUST_MINIMUM_HEIGHT) != 0)
+            minH = widened ? std::max(h, h + 4 + (kind == kStyleText ? narrower : 0.0f)) : h;
         maxW = (flags & UI_ADJUST_MAXIMUM_WIDTH) != 0 ? (widened ? w + extraWidth_ : w)
                                                       : std::max(maxW, minW);
         maxH = (flags & UI_ADJUST_MAXIMUM_HEIGHT) != 0 ? (widened ? h + extraHeight_ : h)

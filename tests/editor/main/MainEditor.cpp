@@ -31,6 +31,7 @@ protected:
         editor = nullptr;
         owner.reset();
         PFontEngine::Instance()->SetScale(1, 0);
+        PFontEngine::Instance()->SetButtonSizeOffset(0);
         WidgetTest::TearDown();
     }
     // ownerName: "app" (standalone) or "plugin"; width: the display's.
@@ -257,6 +258,37 @@ TEST_F(MainEditor, TheGenerationOptionsAreInEverySave) {
     PBuffer words;
     ASSERT_EQ(editorSettings.FindBuffer("GenID", &words), 0);
     EXPECT_EQ(words.position, 8);
+}
+
+// "standard_button_size_delta": the status line's buttons are as many pixels lower, and
+// only the offered heights are taken.
+TEST_F(MainEditor, TheButtonHeightSettingNarrowsTheStandardButtons) {
+    struct Case {
+        int32_t stored;
+        int32_t taken;
+    };
+    const Case cases[] = {{0, 0}, {-2, -2}, {-4, -4}, {-9, -4}, {3, 0}};
+    float normal = 0;
+    for (const Case& c : cases) {
+        file = PMessage();
+        PMessage stored;
+        stored.AddInt32("standard_button_size_delta", c.stored);
+        file.AddMessage("Editor", &stored);
+        Build();
+        EXPECT_EQ(PFontEngine::Instance()->ButtonSizeOffset(), c.taken) << c.stored;
+        ASSERT_TRUE(window().LockWindow());
+        window().PerformPendingLayouts();
+        const float height = editor->PageButton(OrvexEditor::kPageEdit)->Frame().Height();
+        window().UnlockWindow();
+        if (c.stored == 0) normal = height;
+        EXPECT_GT(normal, 0);
+        EXPECT_EQ(height, normal + static_cast<float>(c.taken)) << c.stored;
+        Restart();
+    }
+    // A first start has narrow buttons.
+    file = PMessage();
+    Build();
+    EXPECT_EQ(PFontEngine::Instance()->ButtonSizeOffset(), -2);
 }
 
 // The spectrum editors' display options come from the settings at start; a flip on an

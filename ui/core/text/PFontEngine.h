@@ -78,6 +78,10 @@ public:
     void SetScale(int32_t scale, int32_t offset);
     void SetExtraLineSpacing(int32_t pixels) { extraLineSpacing_ = pixels; }
     int32_t ExtraLineSpacing() const { return extraLineSpacing_; }
+    // Pixels added to the height of every standard text button (negative: narrower
+    // buttons); the editor sets it from its settings before it builds its window.
+    void SetButtonSizeOffset(int32_t pixels) { buttonSizeOffset_.store(pixels); }
+    int32_t ButtonSizeOffset() const { return buttonSizeOffset_.load(); }
     int32_t BaseFontSize() const { return effectiveOffset_ + 12; }
     int32_t EffectiveSizeOffset() const { return effectiveOffset_; }
     static float ScaledSize(float factor);
@@ -148,6 +152,7 @@ private:
     int32_t scale_ = 1;
     int32_t effectiveOffset_ = 0;
     int32_t extraLineSpacing_ = 0;
+    std::atomic<int32_t> buttonSizeOffset_{0};
     PFont* cachedFonts_[kCachedFontCount] = {};
     int32_t cachedOffsets_[kCachedFontCount] = {};
     float systemTextHeight_ = 0;
