@@ -11,6 +11,7 @@
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UILayerStack.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/widgets/UIBackground.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
 #include "ui/widgets/tabs/UITabGroup.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr uint32_t kPageFlags = UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN;
 constexpr uint32_t kStatusTextColour = 0xffdddddd;
+constexpr uint32_t kWindowBackground = 0xf00000;
 const char* const kPageNames[OrvexEditor::kPageCount] = {"Edit", "Controllers", "Settings",
                                                          "Presets"};
 
@@ -63,7 +65,12 @@ void OrvexEditor::BuildEditorWindow(float width, float height) {
     // window: they are rescaled under its lock.
     ApplyFontSize();
     window_->DisableUpdates();
-    UIElement* root = UIElement::UIElementGroup(UI_VERTICAL, "editor", 1, 0);
+    // The root paints the window's background under everything: without it a closed panel
+    // stays drawn in the window until something else draws there, and shows through the
+    // next half see-through panel.
+    auto* root = new UIBackground(kWindowBackground, 0);
+    root->SetName("editor");
+    root->SetGroupType(UI_VERTICAL);
     root->SetSpacing(0);
     root->SetLimits(400, UI_UNBOUNDED, 100, UI_UNBOUNDED, 1, 0);
 
@@ -85,11 +92,12 @@ void OrvexEditor::BuildEditorWindow(float width, float height) {
     window_->SetInitialSize(width, height);
     window_->UnlockWindow();
 
-    StartInfoUpdater();
     if (settings_.welcomeMsgShown == 0) {
-        OpenWelcomePanel();
+        welcomePending_.store(true);
+        OpenWelcomePanelWhenClear();
         settings_.welcomeMsgShown = 1;
     }
+    StartInfoUpdater();
 }
 
 void OrvexEditor::BuildStatusLine(UIElement* root) {
@@ -145,12 +153,16 @@ void OrvexEditor::SelectPage(int32_t page) {
     window_->UnlockWindow();
 }
 
-void OrvexEditor::OpenWelcomePanel() {
-    UIElement* panel = BuildWelcomePanel();
-    if (!window_->LockWindow()) {
-        delete panel;
+void OrvexEditor::OpenWelcomePanelWhenClear() {
+    if (!welcomePending_.load() || window_ == nullptr || !window_->LockWindow()) return;
+    // The start-up messages (an audio output that did not open, say) are panels of their
+    // own in the middle of the window, where the welcome panel goes: it would cover them,
+    // half see-through, as they would cover it. It waits until they have faded out.
+    if (window_->CountLayers() != 0 || !welcomePending_.exchange(false)) {
+        window_->UnlockWindow();
         return;
     }
+    UIElement* panel = BuildWelcomePanel();
     panel->ComputeLimits();
     const PRect bounds = window_->Root() != nullptr ? window_->Root()->Frame() : PRect();
     const float width = bounds.Width() > 0 ? bounds.Width() : window_->InitialFrame().Width();

@@ -192,6 +192,7 @@ PString OrvexEditor::FormatCount(int32_t count) {
 }
 
 void OrvexEditor::UpdateInfo() {
+    OpenWelcomePanelWhenClear();
     if (engine_ == nullptr || window_ == nullptr) return;
     int32_t generated = 0, rendered = 0;
     engine_->CountPartials(&generated, &rendered);

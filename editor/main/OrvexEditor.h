@@ -89,9 +89,11 @@ public:
     // Fills the settings tab group: "Audio" and "MIDI" only under "app".
     void BuildSettingsTabs();
 
-    // One pass of the info updater: counts into the status labels, a waiting engine message
-    // shown.
+    // One pass of the info updater: the welcome panel of a first start once no message
+    // covers the window, counts into the status labels, a waiting engine message shown.
     void UpdateInfo();
+    // True while a first start's welcome panel waits for the start-up messages to go.
+    bool WelcomeWaiting() const { return welcomePending_.load(); }
     // Up to 9999 as is; then K with two, one decimal; from a million M with three.
     static PString FormatCount(int32_t count);
 
@@ -149,7 +151,8 @@ public:
 private:
     void BuildStatusLine(UIElement* root);
     UIElement* BuildPage(UIElement* root);
-    void OpenWelcomePanel();
+    // Opens the welcome panel when it waits and the window shows no other layer.
+    void OpenWelcomePanelWhenClear();
     // With the window locked.
     void ApplyFontSize();
     void SetPanelsLive(bool live);
@@ -175,6 +178,7 @@ private:
     std::shared_ptr<EditorHandle<OrvexEditor>> handle_;
     LiveModeRule liveMode_;
     bool panelsLive_ = false;
+    std::atomic<bool> welcomePending_{false};
 
     int32_t page_ = kPageEdit;
     UIElement* statusLine_ = nullptr;

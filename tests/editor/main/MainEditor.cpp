@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -38,6 +39,7 @@ protected:
     OrvexEditor* Build(const char* ownerName = "app", float displayWidth = 1600,
                        SoundManager* engine = nullptr) {
         Window(1000, 700);
+        if (beforeEditor) beforeEditor();
         owner = std::make_unique<Context>(&file, ownerName, false);
         EditorServices services;
         services.engine = engine;
@@ -62,6 +64,8 @@ protected:
     PMessage file;
     std::unique_ptr<Context> owner;
     OrvexEditor* editor = nullptr;
+    // Runs once the window exists, before the editor comes up in it.
+    std::function<void()> beforeEditor;
 };
 
 TEST_F(MainEditor, TheFontSizeFollowsTheDisplayOnce) {
@@ -213,6 +217,88 @@ TEST_F(MainEditor, TheWelcomePanelGreetsTheFirstStartOnly) {
     Restart();
     Build();
     EXPECT_EQ(Layers(), 0);
+}
+
+// A first start that could not open the audio output says so in an error panel in the
+// middle of the window; the welcome panel goes there too, and waits until the error has
+// faded out instead of covering it (each would show through the other).
+TEST_F(MainEditor, TheWelcomePanelWaitsUntilTheStartUpMessagesHaveGone) {
+    layer_id error = 0;
+    beforeEditor = [this, &error] {
+        ASSERT_TRUE(window().LockWindow());
+        error = window().ShowMessagePanel(0xffed4b4b, 8, 10, "ALSA device initialization failed.",
+                                          0, 0xff000000, nullptr, 0, 0, true);
+        window().UnlockWindow();
+    };
+    Build();
+    ASSERT_NE(error, 0u);
+    EXPECT_EQ(editor->Settings().welcomeMsgShown, 1) << "the next start is no first one";
+    auto shown = [this] {
+        EXPECT_TRUE(window().LockWindow());
+        const int32_t layers = Layers();
+        window().UnlockWindow();
+        return layers;
+    };
+    bool errorSeenAlone = false;
+    int64_t waited = 0;
+    for (; waited < 10000000 && editor->WelcomeWaiting(); waited += 100000) {
+        EXPECT_EQ(shown(), 1) << "the error panel alone, at " << waited;
+        errorSeenAlone = true;
+        Advance(100000);
+        window().RunAnimations();
+        editor->UpdateInfo();
+    }
+    EXPECT_TRUE(errorSeenAlone);
+    EXPECT_FALSE(editor->WelcomeWaiting());
+    // The error shows 3 s after a fade-in of 0.3 s, then fades out for 0.5 s.
+    EXPECT_GE(waited, 3800000);
+    EXPECT_LE(waited, 4000000);
+    ASSERT_TRUE(window().LockWindow());
+    EXPECT_EQ(Layers(), 1);
+    EXPECT_EQ(window().GetLayer(error, nullptr, nullptr, nullptr), nullptr);
+    window().UnlockWindow();
+    // It closes with a click as at any first start.
+    PMessage escape(OrvexEditor::kWhatKeyDown);
+    escape.AddInt32("key", OrvexEditor::kKeyEscape);
+    editor->FilterWindowMessage(&escape);
+    EXPECT_EQ(shown(), 0);
+}
+
+// The window is drawn where it changed, as the platform draws it: where a message panel
+// faded out, the window's background must come back, or the panel stays visible (and
+// shows through the next half see-through panel as a lighter band).
+TEST_F(MainEditor, AMessageThatFadedOutLeavesNothingBehind) {
+    PMessage stored;
+    stored.AddInt32("welcome_msg_shown", 1);
+    file.AddMessage("Editor", &stored);
+    Build();
+    // Whatever the window held before it was first drawn.
+    Fill(0xffff00ff);
+    ASSERT_TRUE(window().LockWindow());
+    window().Invalidate(window().Bounds(), 0, nullptr);
+    const layer_id error =
+        window().ShowMessagePanel(0xffed4b4b, 8, 10, "ALSA device initialization failed.", 0,
+                                  0xff000000, nullptr, 0, 0, true);
+    ASSERT_NE(error, 0u);
+    const PRect panel = window().GetLayer(error, nullptr, nullptr, nullptr)->Frame();
+    window().UnlockWindow();
+    const PPoint centre = panel.Center();
+    ASSERT_TRUE(window().Draw());
+    const uint32_t background = Pixel(centre.x, panel.bottom + 100);
+    EXPECT_NE(background, 0xffff00ffu) << "the root paints the window";
+    for (int64_t t = 0; t < 5000000; t += 100000) {
+        Advance(100000);
+        window().RunAnimations();
+        ASSERT_TRUE(window().Draw());
+        if (t == 1000000) {
+            EXPECT_NE(Pixel(centre.x, panel.top + 2), background) << "shown";
+        }
+    }
+    ASSERT_TRUE(window().LockWindow());
+    EXPECT_EQ(window().GetLayer(error, nullptr, nullptr, nullptr), nullptr) << "faded out";
+    window().UnlockWindow();
+    for (float y = panel.top + 1; y < panel.bottom; y += 4)
+        EXPECT_EQ(Pixel(centre.x, y), background) << y;
 }
 
 TEST_F(MainEditor, EachCloseRequestAsksTheApplicationToQuitOnce) {
