@@ -236,7 +236,10 @@ float UIPartialEditor::BarHeight(const Partials& set, int32_t i) const {
 
 float UIPartialEditor::BarX(float frequency) {
     const PRect frame = Frame();
-    return frame.left + std::floor(frame.Width() * FrequencyToFraction(frequency) + 0.5f);
+    const float x = frame.left + std::floor(frame.Width() * FrequencyToFraction(frequency) + 0.5f);
+    // A partial on the visible high end would stand just outside the frame: it takes the
+    // last column instead.
+    return std::min(x, frame.right - 1);
 }
 
 int32_t UIPartialEditor::HitTest(PPoint where, int32_t* kind) {

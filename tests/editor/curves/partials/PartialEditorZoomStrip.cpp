@@ -1,6 +1,7 @@
 // The partial editor's zoom strip under its frame: page clicks and the wheel animate the
 // visible range, which lands exactly and stops; the ends and the body are dragged and
-// double-clicked; the animation ends with the editor. And the wheel over the partials
+// double-clicked; the animation ends with the editor; a partial on the high end shows in
+// the last column. And the wheel over the partials
 // scales the selected noise segments with the selected amplitudes.
 #include <memory>
 
@@ -166,6 +167,24 @@ TEST_F(PartialEditorZoomStrip, AnAnimationEndsWithTheEditor) {
             EXPECT_FALSE(editor_->animating);
             delete editor_;
         }
+    }
+}
+
+TEST_F(PartialEditorZoomStrip, APartialOnTheVisibleHighEndIsDrawnInTheLastColumn) {
+    const struct {
+        float low, high;
+        float frequency;
+    } cases[] = {{0, 1, 20}, {0, 0.5f, 10}, {0.25f, 0.75f, 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.low << ".." << c.high);
+        Show({{5, 1}, {c.frequency, 1}, {20, 1}});
+        SetRange(c.low, c.high);
+        Redraw();
+        const float y = Bottom() - 20;
+        EXPECT_EQ(Pixel(399, y), 0xFF00FFFFu) << "the bar";
+        EXPECT_EQ(Pixel(398, y), 0xFF2E2E2Eu) << "the background beside it";
+        int32_t kind = 0;
+        EXPECT_EQ(editor_->HitTest(PPoint(399, y), &kind), 1) << "and it is hit there";
     }
 }
 
