@@ -1,0 +1,102 @@
+// The partial editor in its states: bars over the waveform preview with decibel labels, a
+// selection and the hovered partial, a rubber band in progress, a pencil stroke being
+// drawn, the phase display, a zoomed log2 view over its ruler, and an editor too low for
+// the preview and the labels.
+
+#include <vector>
+
+#include "editor/curves/axes/SpectrumDisplayOptions.h"
+#include "editor/curves/colors/EditorColorTokens.h"
+#include "editor/curves/partials/UIPartialEditor.h"
+#include "editor/curves/scale/FrequencyScale.h"
+#include "engine/processors/sources/SourcePartials.h"
+#include "synth/partials/Partials.h"
+#include "synth/partials/PartialsEditing.h"
+#include "tests/gallery/GalleryPage.h"
+#include "ui/widgets/UIString.h"
+
+namespace {
+
+// The module comes first and goes last, so that the editor never outlives it.
+struct OwnedModule {
+    OwnedModule() : module(new SourcePartials()) {}
+    ~OwnedModule() { module->Release(); }
+    OwnedModule(const OwnedModule&) = delete;
+    OwnedModule& operator=(const OwnedModule&) = delete;
+    SourcePartials* module;
+};
+
+// An editor that owns the module it shows, as a page has no panel to own it.
+class PageEditor : private OwnedModule, public UIPartialEditor {
+public:
+    // Harmonics 1 .. count falling as 1 / n (every third one quieter), with phases spread
+    // over the cycle.
+    explicit PageEditor(int count) : UIPartialEditor(module) {
+        Partials& set = module->ownPartials;
+        set.Clear();
+        for (int n = 1; n <= count; ++n) {
+            const float amplitude = (n % 3 == 0 ? 0.3f : 1.0f) / static_cast<float>(n);
+            set.AddPartial(static_cast<float>(n), amplitude, 0, 0, false, 0);
+            SetPhase(set, n - 1, static_cast<float>((n * 7) % 16) / 16);
+        }
+        set.UpdateGain();
+        SetSourcePartials(module, true);
+    }
+    Partials& Set() { return module->ownPartials; }
+    void Select(int from, int to) {
+        for (int i = from; i <= to && i < Set().GetCount(); ++i) Set().records[i].selected = 1;
+    }
+};
+
+void Caption(UIElement* root, const char* text, float x, float y) {
+    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
+}
+
+PageEditor* Editor(UIElement* root, const char* caption, int count, float x, float y, float w,
+                   float h) {
+    Caption(root, caption, x, y);
+    return GalleryPlace(root, new PageEditor(count), x, y + 20, w, h);
+}
+
+void BuildPartialEditorsPage(UIElement* root) {
+    RegisterEditorColorTokens();
+    SetSpectrumDisplayOptions(SpectrumDisplayOptions());  // decibels, 60 dB
+
+    PageEditor* plain = Editor(root, "dB labels, selection, hover", 32, 16, 16, 480, 160);
+    plain->Select(4, 9);
+    plain->hoverIndex = 2;
+
+    PageEditor* band = Editor(root, "rubber band, labels hovered", 32, 528, 16, 480, 160);
+    band->bandLow = 0.3f;
+    band->bandHigh = 0.55f;
+    band->Select(9, 16);
+    band->scaleLabelsHovered = true;
+
+    PageEditor* pencil = Editor(root, "pencil stroke", 32, 16, 216, 480, 160);
+    pencil->toolMode = 1;
+    pencil->strokeActive = true;
+    pencil->strokeColor = 0xFFFF8080;
+    const std::vector<PPoint> stroke = {{60, 330}, {120, 300}, {200, 310}, {280, 350}, {360, 340}};
+    for (const PPoint& p : stroke) pencil->stroke.AddItem(p);
+
+    PageEditor* phases = Editor(root, "phases", 32, 528, 216, 480, 160);
+    phases->displayMode = 1;
+    phases->Select(0, 5);
+
+    PageEditor* zoomed =
+        Editor(root, "log2 (A+octave), zoomed, over its ruler", 256, 16, 416, 992, 160);
+    auto* ruler =
+        GalleryPlace(root, new FrequencyScale(256, FS_LOG2_A_OCTAVE, zoomed), 16, 596, 992);
+    zoomed->scale = ruler;
+    ruler->zoomable = true;
+    zoomed->SetScaleKind(FS_LOG2_A_OCTAVE);
+    ruler->SetVisibleRange(0.3f, 0.8f, false);
+
+    Editor(root, "44 pixels: no preview, no labels", 32, 16, 636, 480, 44);
+    PageEditor* many = Editor(root, "1,024 partials", 1024, 528, 636, 480, 44);
+    many->Select(100, 400);
+}
+
+const GalleryPageRegistration registration("partial-editors", 205, BuildPartialEditorsPage);
+
+}  // namespace
