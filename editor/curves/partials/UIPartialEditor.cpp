@@ -345,3 +345,9 @@ void UIPartialEditor::UpdateHelpText(PPoint where) {
     else
         SetHelpText("");
 }
+
+void UIPartialEditor::MessageDropped(PPoint where, PMessage* message) {
+    UIElement* panel = Parent();
+    for (int up = 0; up < 2 && panel != nullptr; ++up) panel = panel->Parent();
+    if (panel != nullptr) panel->MessageDropped(where, message);
+}

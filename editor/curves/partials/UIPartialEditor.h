@@ -84,6 +84,8 @@ public:
     void MouseUp(PPoint) override {}
     void UpdateHelpText(PPoint where) override;
     void WindowDetached() override;
+    // Files dropped on the editor go to the module panel, its great-grandparent.
+    void MessageDropped(PPoint where, PMessage* message) override;
 
     // One step of the zoom strip's animation: both visible ends move a fifth of the way to
     // their targets (onto them within snapDistance); false once both have arrived.
