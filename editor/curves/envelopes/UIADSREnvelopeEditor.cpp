@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "base/chunks/PBufferWindow.h"
 #include "engine/control/MIDIParameterRoster.h"
@@ -12,6 +13,7 @@
 #include "ui/core/text/PTextLayout.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/core/window/UIWindowCursor.h"
+#include "ui/widgets/FloatingValueLabel.h"
 #include "ui/widgets/WidgetColors.h"
 
 namespace {
@@ -23,6 +25,11 @@ constexpr uint32_t kHandleToken = 0x240000;
 // The handles' colours without a colour manager.
 constexpr uint32_t kHighlightedHandleDefault = 0xFFFF4C28;
 constexpr uint32_t kHandleDefault = 0xFFFFE22B;
+// The read-out: a yellow panel with a thin light edge, right of and above the handle.
+constexpr uint32_t kReadoutBackground = 0xffffff00;
+constexpr uint32_t kReadoutEdge = 0x80ffffff;
+constexpr float kReadoutDx = 8;
+constexpr float kReadoutDy = -4;
 
 float HandleRadius() {
     PFontEngine* engine = PFontEngine::Instance();
@@ -252,6 +259,10 @@ void UIADSREnvelopeEditor::MouseDown(PPoint where, int, int, int) {
     UIWindowBase* window = Window();
     if (window == nullptr) return;
     const int32_t handle = activeHandle_;
+    const PPoint start = HandlePosition(handle);
+    FloatingValueLabel readout(window, PPoint(start.x + kReadoutDx, start.y + kReadoutDy),
+                               ReadoutText(handle).String(), kReadoutBackground, nullptr, 0,
+                               FloatingValueLabel::kTopLeftAtPoint, 4, kReadoutEdge, 2, 4);
     window->TrackMouse(
         [&](PPoint at) {
             const float dx = (at.x - where.x) * msPerPixel;
@@ -287,8 +298,14 @@ void UIADSREnvelopeEditor::MouseDown(PPoint where, int, int, int) {
             RebuildValues(Frame().Width());
             lastWidth = Frame().Width();
             Changed();
+            // The read-out follows the handle, which stays inside the frame.
+            const PPoint h = HandlePosition(handle);
+            readout.SetText(ReadoutText(handle).String(), 0, 0);
+            readout.MoveTo(PPoint(std::clamp(h.x, f.left, f.right) + kReadoutDx,
+                                  std::clamp(h.y, f.top, f.bottom) + kReadoutDy));
         },
         true);
+    readout.Close();
 }
 
 void UIADSREnvelopeEditor::MouseWheel(PPoint, float delta, int) {

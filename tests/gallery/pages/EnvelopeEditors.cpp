@@ -1,8 +1,10 @@
 // The envelope editors and the line view: an ADSR editor idle, with a hovered handle and
-// live; a natural envelope with its sustain line; a line segment view with a waveform and
-// one with a spectrum whose phase-inverted partials show in their own colour.
+// the read-out a drag of it shows, and live; a natural envelope with its sustain line; a line
+// segment view with a waveform and one with a spectrum whose phase-inverted partials show in their
+// own colour.
 
 #include <cmath>
+#include <memory>
 
 #include "editor/curves/envelopes/UIADSREnvelopeEditor.h"
 #include "editor/curves/envelopes/UINaturalEnvelopeEditor.h"
@@ -10,6 +12,7 @@
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "synth/partials/Partials.h"
 #include "tests/gallery/GalleryPage.h"
+#include "ui/widgets/FloatingValueLabel.h"
 #include "ui/widgets/UIString.h"
 
 namespace {
@@ -31,16 +34,26 @@ ADSREnvelopeProcessor& Envelope() {
     return *envelope;
 }
 
+// The read-out outlives the page's build; a rebuilt page replaces it.
+std::unique_ptr<FloatingValueLabel> readout;
+
 void BuildEnvelopeEditorsPage(UIElement* root) {
-    const char* adsrCaptions[] = {"ADSR", "ADSR, hovered handle", "ADSR, live"};
+    readout.reset();
+    const char* adsrCaptions[] = {"ADSR", "ADSR, dragged handle and read-out", "ADSR, live"};
     for (int i = 0; i < 3; ++i) {
         const float x = 16 + 330.0f * static_cast<float>(i);
         Caption(root, adsrCaptions[i], x, 16);
         auto* editor = GalleryPlace(root, new UIADSREnvelopeEditor(&Envelope()), x, 40, 310, 150);
         if (i == 1) {
             editor->RebuildValues(310);
-            editor->MouseMoved(editor->HandlePosition(UIADSREnvelopeEditor::kDecayPoint),
-                               UI_TRANSIT_INSIDE, nullptr);
+            const PPoint decay = editor->HandlePosition(UIADSREnvelopeEditor::kDecayPoint);
+            editor->MouseMoved(decay, UI_TRANSIT_INSIDE, nullptr);
+            // As the editor opens it while the handle is dragged.
+            if (root->Window())
+                readout = std::make_unique<FloatingValueLabel>(
+                    root->Window(), PPoint(decay.x + 8, decay.y - 4),
+                    editor->ReadoutText(UIADSREnvelopeEditor::kDecayPoint).String(), 0xffffff00,
+                    nullptr, 0, 0, 4, 0x80ffffff, 2, 4);
         }
         if (i == 2) editor->SetPowerState(true, true);
     }

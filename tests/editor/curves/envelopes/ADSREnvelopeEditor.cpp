@@ -7,6 +7,7 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/WidgetTestKit.h"
 #include "ui/core/input/UICursorKinds.h"
+#include "ui/widgets/UIString.h"
 
 namespace {
 
@@ -220,6 +222,47 @@ TEST_F(ADSREditor, ReadoutTextsShowTheHandlesValues) {
         {Mode::kNone, ""},
     };
     for (const Case& c : cases) EXPECT_STREQ(editor_->ReadoutText(c.handle).String(), c.text);
+}
+
+// While a handle is dragged a read-out stands right of and above it with the values being
+// changed; it follows the handle, and closes with the release.
+TEST_F(ADSREditor, AFloatingReadoutFollowsTheDraggedHandle) {
+    struct Seen {
+        std::string text;
+        PPoint at;
+    };
+    std::vector<Seen> seen;
+    const PPoint decay = editor_->HandlePosition(Mode::kDecayPoint);
+    const std::vector<PPoint> path = {PPoint(decay.x + 10, decay.y + 8),
+                                      PPoint(decay.x + 20, decay.y + 16)};
+    std::vector<PPoint> handles;
+    size_t step = 0;
+    window_->SetPointer(decay);
+    window_->SetButtons(1);
+    window_->SetSleepFunction([&](bigtime_t us) {
+        Advance(us);
+        if (window_->CountLayers() > 0) {
+            PPoint where;
+            UIElement* panel = window_->GetLayer(window_->TopLayerID(), &where, nullptr, nullptr);
+            seen.push_back({static_cast<UIString*>(panel->ChildAt(0))->Text(), where});
+            handles.push_back(editor_->HandlePosition(Mode::kDecayPoint));
+        }
+        if (step < path.size())
+            window_->SetPointer(path[step++]);
+        else
+            window_->SetButtons(0);
+    });
+    editor_->MouseDown(decay, 1, 1, 0);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.front().text, "Decay Time: 200.0 msec\nSustain Level: 0.500")
+        << "opened with the pressed handle's values";
+    EXPECT_FLOAT_EQ(seen.front().at.x, decay.x + 8);
+    EXPECT_FLOAT_EQ(seen.front().at.y, decay.y - 4);
+    EXPECT_EQ(seen.back().text, editor_->ReadoutText(Mode::kDecayPoint).String());
+    EXPECT_NE(seen.back().text, seen.front().text) << "re-texted as the values change";
+    EXPECT_FLOAT_EQ(seen.back().at.x, handles.back().x + 8) << "moved with the handle";
+    EXPECT_FLOAT_EQ(seen.back().at.y, handles.back().y - 4);
+    EXPECT_EQ(window_->CountLayers(), 0) << "closed at the release";
 }
 
 TEST_F(ADSREditor, HoveringMarksOneHandleAndSetsItsCursor) {
