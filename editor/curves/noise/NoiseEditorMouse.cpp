@@ -131,18 +131,47 @@ void UINoiseEditor::RangeSelection(PPoint press) {
     });
 }
 
-void UINoiseEditor::DragSections(PPoint press, int32_t index, int32_t part) {
+UINoiseEditor::SectionDrag UINoiseEditor::BeginSectionDrag(int32_t index) {
+    SectionDrag drag;
+    drag.index = index;
+    if (const Partials* set = EditedPartials())
+        for (const NoiseSegment* s : set->noiseSegments) {
+            drag.snapshot.emplace_back();
+            if (s != nullptr) drag.snapshot.back() = s->points;
+        }
+    return drag;
+}
+
+void UINoiseEditor::ApplySectionDrag(const SectionDrag& drag, float frequencyRatio,
+                                     float amplitudeRatio) {
     Partials* set = EditedPartials();
-    UIWindowBase* window = Window();
-    if (set == nullptr || window == nullptr) return;
-    const PRect frame = Frame();
-    // Every step starts again from the points at the press, so the ratios are those of the
-    // whole drag and a long drag does not drift.
-    std::vector<TArray<FreqAmpl>> snapshot;
-    for (const NoiseSegment* s : set->noiseSegments) {
-        snapshot.emplace_back();
-        if (s != nullptr) snapshot.back() = s->points;
+    NoiseSegment* grabbed = Section(drag.index);
+    if (set == nullptr || grabbed == nullptr) return;
+    {
+        auto hold = EditLock();
+        const auto n =
+            std::min(static_cast<int32_t>(drag.snapshot.size()), set->noiseSegments.CountItems());
+        for (int32_t i = 0; i < n; ++i)
+            if (NoiseSegment* s = set->noiseSegments.ItemAt(i)) s->points = drag.snapshot[i];
+        ScaleNoiseSegmentFrequencies(*set, drag.index, frequencyRatio);
+        ScaleNoiseSegment(*set, drag.index, amplitudeRatio);
+        const bool wasSelected = grabbed->selected;
+        grabbed->selected = false;
+        ScaleSelectedNoiseSegmentFrequencies(*set, frequencyRatio);
+        ScaleSelectedNoiseSegments(*set, amplitudeRatio);
+        grabbed->selected = wasSelected;
+        set->GenerateNoisePartials();
+        set->UpdateGain();
     }
+    waveformValid = false;
+    Invalidate(false);
+}
+
+void UINoiseEditor::DragSections(PPoint press, int32_t index, int32_t part) {
+    UIWindowBase* window = Window();
+    if (EditedPartials() == nullptr || window == nullptr) return;
+    const PRect frame = Frame();
+    const SectionDrag drag = BeginSectionDrag(index);
     const float f0 = FractionToFrequency(XToFraction(press.x, true));
     const float a0 = PixelHeightToAmplitude(frame.bottom - press.y);
     const float x0 = frame.Width() * FrequencyToVisible(f0);
@@ -161,22 +190,7 @@ void UINoiseEditor::DragSections(PPoint press, int32_t index, int32_t part) {
             if (vertical && p.y != last.y)
                 amplitudeRatio = DragRatio(PixelHeightToAmplitude(h0 - (p.y - press.y)), a0);
             last = p;
-            auto hold = EditLock();
-            for (int32_t i = 0; i < set->noiseSegments.CountItems(); ++i)
-                if (NoiseSegment* s = set->noiseSegments.ItemAt(i))
-                    if (i < static_cast<int32_t>(snapshot.size())) s->points = snapshot[i];
-            ScaleNoiseSegmentFrequencies(*set, index, frequencyRatio);
-            ScaleNoiseSegment(*set, index, amplitudeRatio);
-            NoiseSegment* grabbed = set->noiseSegments.ItemAt(index);
-            const bool wasSelected = grabbed->selected;
-            grabbed->selected = false;
-            ScaleSelectedNoiseSegmentFrequencies(*set, frequencyRatio);
-            ScaleSelectedNoiseSegments(*set, amplitudeRatio);
-            grabbed->selected = wasSelected;
-            set->GenerateNoisePartials();
-            set->UpdateGain();
-            waveformValid = false;
-            Invalidate(false);
+            ApplySectionDrag(drag, frequencyRatio, amplitudeRatio);
         },
         true);
     UpdateAmplitudeScale();

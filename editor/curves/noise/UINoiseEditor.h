@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "base/containers/TArray.h"
 #include "editor/curves/scale/FrequencyScaleKind.h"
+#include "synth/partials/FreqAmpl.h"
 #include "ui/core/element/UIElement.h"
 
 class FrequencyScale;
@@ -99,6 +101,18 @@ public:
     // taken left to right, neighbours of one frequency merged keeping the louder amplitude;
     // 100 partials, not selected.
     NoiseSegment* SectionFromStroke(const TArray<PPoint>& stroke);
+
+    // One section drag: the points of every section at the press, and the section grabbed.
+    // Each step puts the points back and applies the whole drag's ratios, so a long drag
+    // does not drift: the grabbed section and every other selected one have their
+    // frequencies multiplied by the one ratio and their amplitudes by the other; then the
+    // partials are generated anew, under the sound's mutex.
+    struct SectionDrag {
+        std::vector<TArray<FreqAmpl>> snapshot;
+        int32_t index = -1;
+    };
+    SectionDrag BeginSectionDrag(int32_t index);
+    void ApplySectionDrag(const SectionDrag& drag, float frequencyRatio, float amplitudeRatio);
 
     NoisePartials* processor = nullptr;
     // The mutex of the sound that plays the module (set by the panel; none: no lock).
