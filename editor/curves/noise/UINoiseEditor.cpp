@@ -47,6 +47,20 @@ Partials* UINoiseEditor::EditedPartials() const {
     return processor != nullptr ? processor->GetEditedPartials() : nullptr;
 }
 
+void UINoiseEditor::SetCurrentBreakpoint(int32_t index) {
+    if (processor == nullptr) return;
+    {
+        auto hold = EditLock();
+        processor->currentBreakpoint = index;
+        if (Partials* set = EditedPartials()) {
+            set->GenerateNoisePartials();
+            set->UpdateGain();
+        }
+    }
+    waveformValid = false;
+    Invalidate(false);
+}
+
 int32_t UINoiseEditor::SectionCount() const {
     const Partials* set = EditedPartials();
     return set != nullptr ? set->noiseSegments.CountItems() : 0;
@@ -302,6 +316,12 @@ void UINoiseEditor::MouseMoved(PPoint where, UITransitMode transit, PMessage* dr
         SetMouseCursor(wanted, window);
         cursorKind = wanted;
     }
+}
+
+void UINoiseEditor::MessageDropped(PPoint where, PMessage* message) {
+    UIElement* panel = Parent();
+    for (int level = 1; level < 3 && panel != nullptr; ++level) panel = panel->Parent();
+    if (panel != nullptr) panel->MessageDropped(where, message);
 }
 
 void UINoiseEditor::UpdateHelpText(PPoint where) {

@@ -45,6 +45,8 @@ public:
     // The set being edited: the module's current breakpoint, else its own set; null without
     // a module or outside the timeline.
     Partials* EditedPartials() const;
+    // Shows the timeline's breakpoint at the index, its partials generated anew.
+    void SetCurrentBreakpoint(int32_t index);
     // The number of sections of the edited set, and section i (null when out of range).
     int32_t SectionCount() const;
     NoiseSegment* Section(int32_t i) const;
@@ -94,6 +96,8 @@ public:
     void MouseMoved(PPoint where, UITransitMode transit, PMessage* drag) override;
     void MouseWheel(PPoint where, float delta, int modifiers) override;
     void UpdateHelpText(PPoint where) override;
+    // Files and presets dropped here go to the module panel, three levels up.
+    void MessageDropped(PPoint where, PMessage* message) override;
 
     // Draws a new section freehand from the press until the button is let go.
     void MouseDownDrawNoise(PPoint where, int buttons, int clicks, int modifiers);

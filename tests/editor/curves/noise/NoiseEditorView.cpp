@@ -148,6 +148,46 @@ TEST_F(NoiseEditorView, ThePreviewAndTheValueLabelsNeedTheirHeight) {
     }
 }
 
+TEST_F(NoiseEditorView, DropsGoToThePanelThreeLevelsUp) {
+    Window(420, 160);
+    std::vector<UIElement*> got;
+    UIElement* parent = Root();
+    std::vector<UIElement*> levels;
+    for (int i = 0; i < 3; ++i) {
+        UIElement* group = UIElement::UIElementGroup(0, nullptr, 0, 0);
+        group->SetMessageDroppedHook([&got](UIElement* e, PMessage*) { got.push_back(e); });
+        parent->AddChild(group);
+        levels.push_back(group);
+        parent = group;
+    }
+    auto* editor = new UINoiseEditor(module_);
+    parent->AddChild(editor);
+    editor->MessageDropped(PPoint(50, 50), nullptr);
+    EXPECT_EQ(got, std::vector<UIElement*>{levels[0]});
+    UINoiseEditor alone(nullptr);
+    alone.MessageDropped(PPoint(), nullptr);  // no ancestors: nothing
+}
+
+TEST_F(NoiseEditorView, ABreakpointShownHasItsPartials) {
+    Show({{100, 200, 0.5f}});
+    module_->SetTimelineEnabled(true);
+    auto* second = new Partials();
+    second->noiseMode = 1;
+    auto* s = new NoiseSegment();
+    s->points.AddItem({300, 0.5f});
+    s->points.AddItem({350, 0.5f});
+    second->noiseSegments.AddItem(s);
+    module_->Timeline()->breakpoints.AddItem(second);
+    editor_->waveformValid = true;
+    editor_->SetCurrentBreakpoint(1);
+    EXPECT_EQ(editor_->EditedPartials(), second);
+    EXPECT_EQ(second->GetCount(), 100);
+    EXPECT_FALSE(editor_->waveformValid);
+    EXPECT_EQ(editor_->SectionCount(), 1);
+    EXPECT_EQ(editor_->Section(0), s);
+    EXPECT_EQ(editor_->Section(1), nullptr);
+}
+
 TEST_F(NoiseEditorView, Picture) {
     Show({{40, 120, 0.8f}, {150, 260, 0.5f, true}, {200, 330, 0.3f}});
     Redraw();
