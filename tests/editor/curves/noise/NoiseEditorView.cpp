@@ -1,7 +1,7 @@
 // The noise editor's view: the axis maximum, the amplitude axis fitted to the loudest
-// section, the ruler link, and what it draws (fills, outlines, the partial-count labels
-// only over fills taller than 20 pixels and cut at the fill's end, the preview and the value
-// labels by height).
+// section, the ruler link, the hover cursor, drops, a timeline breakpoint shown, and what
+// it draws (fills, outlines, the partial-count labels only over fills taller than 20 pixels
+// and cut at the fill's end, the preview and the value labels by height).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "editor/curves/scale/FrequencyScale.h"
 #include "tests/editor/curves/noise/NoiseEditorKit.h"
 #include "tests/support/ui/SavePicture.h"
+#include "ui/core/input/UICursorKinds.h"
 
 namespace {
 
@@ -146,6 +147,38 @@ TEST_F(NoiseEditorView, ThePreviewAndTheValueLabelsNeedTheirHeight) {
         EXPECT_EQ(preview > 0, c.waveform);
         EXPECT_EQ(labels > 0, c.labels);
     }
+}
+
+TEST_F(NoiseEditorView, TheCursorSaysWhatADragWouldDo) {
+    Show({{100, 300, 0.5f}});  // 59 pixels tall
+    const float b = Bottom();
+    const struct {
+        PPoint where;
+        UITransitMode transit;
+        int32_t cursor;
+        bool labels;
+    } moves[] = {
+        {PPoint(350, b - 40), UI_TRANSIT_ENTERED, UI_CURSOR_ARROW, false},
+        {PPoint(200, b - 20), UI_TRANSIT_INSIDE, UI_CURSOR_RESIZE_HORIZONTAL, false},
+        {PPoint(200, b - 55), UI_TRANSIT_INSIDE, UI_CURSOR_MOVE, false},
+        {PPoint(5, b - 20), UI_TRANSIT_INSIDE, UI_CURSOR_MOVE, true},  // the label strip
+        {PPoint(200, b - 70), UI_TRANSIT_INSIDE, UI_CURSOR_ARROW, false},
+        {PPoint(398, b + 2), UI_TRANSIT_INSIDE, UI_CURSOR_RESIZE_HORIZONTAL, false},
+        {PPoint(200, b + 2), UI_TRANSIT_INSIDE, UI_CURSOR_ARROW, false},
+        {PPoint(200, b - 20), UI_TRANSIT_EXITED, UI_CURSOR_ARROW, false},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(testing::Message() << m.where.x << ", " << m.where.y);
+        editor_->MouseMoved(m.where, m.transit, nullptr);
+        EXPECT_EQ(editor_->cursorKind, m.cursor);
+        EXPECT_EQ(editor_->labelStripHovered, m.labels);
+    }
+    editor_->frequencyLocked = 1;
+    editor_->MouseMoved(PPoint(200, b - 20), UI_TRANSIT_INSIDE, nullptr);
+    EXPECT_EQ(editor_->cursorKind, UI_CURSOR_RESIZE_VERTICAL) << "locked: amplitude only";
+    editor_->tool = UINoiseEditor::kPencilTool;
+    editor_->MouseMoved(PPoint(200, b - 20), UI_TRANSIT_INSIDE, nullptr);
+    EXPECT_EQ(editor_->cursorKind, UI_CURSOR_RESIZE_VERTICAL) << "the pencil keeps the cursor";
 }
 
 TEST_F(NoiseEditorView, DropsGoToThePanelThreeLevelsUp) {
