@@ -1,0 +1,184 @@
+// The noise editor with ten selected sections of 5,000 partials each: one step of a section
+// drag (the sections put back and moved by the drag's ratio, and their 50,000 partials
+// generated anew under the sound's mutex), a full redraw of a 1000 x 300 editor showing
+// them, and the longest render block while a thread drags: the sound renders 480-frame
+// blocks at 48 kHz playing the module, paced five times faster than real time, as in
+// RenderUnderLoad. The counters give the longest and mean block in microseconds; mode 0
+// renders alone, 1 drags the playing module, 2 (the control) drags the same sections of
+// a module no sound plays, so the difference between 1 and 2 is what rendering waits for.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "editor/curves/noise/UINoiseEditor.h"
+#include "engine/processors/sources/NoisePartials.h"
+#include "synth/partials/NoiseSegment.h"
+#include "tests/engine/SoundRig.h"
+#include "tests/support/ui/HeadlessWindow.h"
+#include "ui/core/colors/UIColorManager.h"
+#include "ui/core/element/UIElement.h"
+#include "ui/core/text/PFontEngine.h"
+
+namespace {
+
+constexpr int32_t kSections = 10;
+constexpr int32_t kPartialsPerSection = 5000;
+constexpr int32_t kFrames = 480;
+constexpr int32_t kBlocks = 50;
+constexpr auto kBlockPeriod = std::chrono::microseconds(2000);
+
+// Ten neighbouring bands from 100 Hz to 10 kHz, all selected.
+NoisePartials* MakeModule() {
+    auto* module = new NoisePartials();
+    for (int32_t i = 0; i < kSections; ++i) {
+        auto* s = new NoiseSegment();
+        const float start = 100.0f + 1000.0f * static_cast<float>(i);
+        s->points.AddItem({start, 0.2f});
+        s->points.AddItem({start + 400, 0.5f});
+        s->points.AddItem({start + 900, 0.1f});
+        s->partialCount = kPartialsPerSection;
+        s->selected = true;
+        module->ownPartials.noiseSegments.AddItem(s);
+    }
+    module->ReanalyzeBreakpoints(true);
+    return module;
+}
+
+// A window showing an editor of the module.
+struct EditorRig {
+    explicit EditorRig(NoisePartials* module) : window(1020, 320) {
+        window.SetAnimationThreadEnabled(false);
+        UIElement* root = UIElement::UIElementGroup(0, nullptr, 0, 0);
+        root->SetFrame(PRect(0, 0, 1020, 320));
+        window.SetRoot(root);
+        editor = new UINoiseEditor(module);
+        root->AddChild(editor);
+        editor->SetFrame(PRect(10, 10, 1010, 310));
+        editor->SetProcessor(module, true);
+        window.Draw();
+    }
+    HeadlessWindow window;
+    UINoiseEditor* editor = nullptr;
+};
+
+struct Fonts {
+    Fonts() {
+        PFontEngine::AcquireInstance();
+        PFontEngine::Instance()->LoadBuiltInFaces();
+        PFontEngine::Instance()->SetFontForFunction("system", "Roboto");
+        UIColorManager::AcquireInstance(nullptr, "Dark");
+    }
+    ~Fonts() {
+        UIColorManager::ReleaseInstance(nullptr);
+        PFontEngine::ReleaseInstance();
+    }
+};
+
+// The drag's ratio moving to and fro by up to 5 %.
+float Ratio(int step) {
+    return 1.0f + 0.05f * static_cast<float>(step % 21 - 10) / 10.0f;
+}
+
+void BM_NoiseDragStep(benchmark::State& state) {
+    Fonts fonts;
+    NoisePartials* module = MakeModule();
+    {
+        EditorRig rig(module);
+        const UINoiseEditor::SectionDrag drag = rig.editor->BeginSectionDrag(0);
+        int step = 0;
+        for (auto _ : state) rig.editor->ApplySectionDrag(drag, Ratio(++step), 1);
+        state.counters["partials"] = static_cast<double>(module->ownPartials.GetCount());
+    }
+    module->Release();
+}
+BENCHMARK(BM_NoiseDragStep)->Unit(benchmark::kMillisecond);
+
+void BM_NoiseRedraw(benchmark::State& state) {
+    Fonts fonts;
+    NoisePartials* module = MakeModule();
+    {
+        EditorRig rig(module);
+        for (auto _ : state) {
+            rig.window.Invalidate(rig.window.Bounds(), 0, nullptr);
+            rig.window.Draw();
+        }
+        benchmark::DoNotOptimize(rig.window.PixelAt(500, 300));
+    }
+    module->Release();
+}
+BENCHMARK(BM_NoiseRedraw)->Unit(benchmark::kMicrosecond);
+
+enum Mode : int64_t { kQuiet = 0, kDragging = 1, kControl = 2 };
+
+void BM_NoiseLongestBlockWhileDragging(benchmark::State& state) {
+    const auto mode = static_cast<Mode>(state.range(0));
+    Fonts fonts;
+    SoundRig sound;
+    NoisePartials* played = MakeModule();
+    sound.Chain({played});
+    NoisePartials* other = MakeModule();
+    std::mutex otherMutex;
+    {
+        EditorRig rig(mode == kControl ? other : played);
+        rig.editor->soundMutex = mode == kControl ? &otherMutex : &sound.sound->Mutex();
+        sound.Strike(60, 100);
+        sound.sound->NoteOn(0, 60, 1.0f, 0);
+        std::vector<float> out(kFrames);
+        uint64_t position = 0;
+        for (int i = 0; i < 5; ++i, position += kFrames)
+            sound.sound->Render(position, kFrames, out.data());
+
+        std::atomic<bool> stop{false};
+        std::atomic<int64_t> steps{0};
+        std::thread drag;
+        if (mode != kQuiet)
+            drag = std::thread([&] {
+                const UINoiseEditor::SectionDrag d = rig.editor->BeginSectionDrag(0);
+                int step = 0;
+                while (!stop.load(std::memory_order_relaxed)) {
+                    rig.editor->ApplySectionDrag(d, Ratio(++step), 1);
+                    steps.fetch_add(1, std::memory_order_relaxed);
+                    // A pointer reports about every 4 ms.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+                }
+            });
+        double longest = 0, total = 0;
+        int64_t blocks = 0;
+        for (auto _ : state) {
+            double iteration = 0;
+            for (int32_t b = 0; b < kBlocks; ++b, position += kFrames) {
+                const auto start = std::chrono::steady_clock::now();
+                sound.sound->Render(position, kFrames, out.data());
+                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                benchmark::DoNotOptimize(out.data());
+                longest = std::max(longest, took.count());
+                iteration += took.count();
+                std::this_thread::sleep_until(start + kBlockPeriod);
+            }
+            total += iteration;
+            blocks += kBlocks;
+            state.SetIterationTime(iteration);
+        }
+        stop.store(true);
+        if (drag.joinable()) drag.join();
+        state.counters["max_block_us"] = longest * 1e6;
+        state.counters["mean_block_us"] =
+            blocks > 0 ? total * 1e6 / static_cast<double>(blocks) : 0;
+        state.counters["drag_steps"] = static_cast<double>(steps.load());
+    }
+    other->Release();
+}
+BENCHMARK(BM_NoiseLongestBlockWhileDragging)
+    ->ArgName("mode")
+    ->Arg(kQuiet)
+    ->Arg(kDragging)
+    ->Arg(kControl)
+    ->UseManualTime()
+    ->Iterations(10);
+
+}  // namespace
