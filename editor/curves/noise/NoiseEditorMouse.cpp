@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
@@ -134,6 +135,7 @@ void UINoiseEditor::RangeSelection(PPoint press) {
 UINoiseEditor::SectionDrag UINoiseEditor::BeginSectionDrag(int32_t index) {
     SectionDrag drag;
     drag.index = index;
+    drag.scratch = std::make_shared<Partials>();
     if (const Partials* set = EditedPartials())
         for (const NoiseSegment* s : set->noiseSegments) {
             drag.snapshot.emplace_back();
@@ -145,23 +147,33 @@ UINoiseEditor::SectionDrag UINoiseEditor::BeginSectionDrag(int32_t index) {
 void UINoiseEditor::ApplySectionDrag(const SectionDrag& drag, float frequencyRatio,
                                      float amplitudeRatio) {
     Partials* set = EditedPartials();
-    NoiseSegment* grabbed = Section(drag.index);
-    if (set == nullptr || grabbed == nullptr) return;
+    if (set == nullptr || Section(drag.index) == nullptr) return;
+    // The sections are moved and their partials generated in a scratch set, and only the
+    // result is copied in under the sound's mutex: the render thread then waits for a copy
+    // instead of the whole generation.
+    if (!drag.scratch) return;
+    Partials& scratch = *drag.scratch;
+    scratch.CopyHeaderFrom(*set);
+    scratch.phasesInTableUnits = set->phasesInTableUnits;
+    set->CopyNoiseSegmentsTo(scratch);
+    const auto n =
+        std::min(static_cast<int32_t>(drag.snapshot.size()), scratch.noiseSegments.CountItems());
+    for (int32_t i = 0; i < n; ++i)
+        if (NoiseSegment* s = scratch.noiseSegments.ItemAt(i)) s->points = drag.snapshot[i];
+    ScaleNoiseSegmentFrequencies(scratch, drag.index, frequencyRatio);
+    ScaleNoiseSegment(scratch, drag.index, amplitudeRatio);
+    NoiseSegment* grabbed = scratch.noiseSegments.ItemAt(drag.index);
+    grabbed->selected = false;
+    ScaleSelectedNoiseSegmentFrequencies(scratch, frequencyRatio);
+    ScaleSelectedNoiseSegments(scratch, amplitudeRatio);
+    scratch.GenerateNoisePartials();
+    scratch.UpdateGain();
     {
         auto hold = EditLock();
-        const auto n =
-            std::min(static_cast<int32_t>(drag.snapshot.size()), set->noiseSegments.CountItems());
-        for (int32_t i = 0; i < n; ++i)
-            if (NoiseSegment* s = set->noiseSegments.ItemAt(i)) s->points = drag.snapshot[i];
-        ScaleNoiseSegmentFrequencies(*set, drag.index, frequencyRatio);
-        ScaleNoiseSegment(*set, drag.index, amplitudeRatio);
-        const bool wasSelected = grabbed->selected;
-        grabbed->selected = false;
-        ScaleSelectedNoiseSegmentFrequencies(*set, frequencyRatio);
-        ScaleSelectedNoiseSegments(*set, amplitudeRatio);
-        grabbed->selected = wasSelected;
-        set->GenerateNoisePartials();
-        set->UpdateGain();
+        for (int32_t i = 0; i < scratch.noiseSegments.CountItems(); ++i)
+            if (NoiseSegment* s = set->noiseSegments.ItemAt(i))
+                s->points = scratch.noiseSegments.ItemAt(i)->points;
+        scratch.CopyTo(*set, 0, 0, false);
     }
     waveformValid = false;
     Invalidate(false);

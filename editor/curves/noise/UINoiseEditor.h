@@ -114,6 +114,8 @@ public:
     struct SectionDrag {
         std::vector<TArray<FreqAmpl>> snapshot;
         int32_t index = -1;
+        // Where each step generates the partials; kept, so that its storage is reused.
+        std::shared_ptr<Partials> scratch;
     };
     SectionDrag BeginSectionDrag(int32_t index);
     void ApplySectionDrag(const SectionDrag& drag, float frequencyRatio, float amplitudeRatio);

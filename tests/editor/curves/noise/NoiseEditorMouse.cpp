@@ -109,7 +109,7 @@ TEST_F(NoiseEditorMouse, BodyDragsMoveByARatioTopBandDragsAlsoScale) {
     }
 }
 
-TEST_F(NoiseEditorMouse, TheWholeDragAppliesAtEachStepWithoutDrift) {
+TEST_F(NoiseEditorMouse, EachDragStepAppliesTheWholeDragAndItsPartials) {
     Show({{100, 200, 0.5f, true}});
     // Back and forth many times, ending where the press was: the band is where it began.
     std::deque<PPoint> moves{PPoint(150, Bottom() - 20), PPoint(156, Bottom() - 20)};
@@ -119,7 +119,26 @@ TEST_F(NoiseEditorMouse, TheWholeDragAppliesAtEachStepWithoutDrift) {
     }
     moves.push_back(PPoint(150, Bottom() - 20));
     moves.push_back(PPoint(150, Bottom() - 20));
+    // At every step the partials are those the moved sections generate.
+    int mismatches = 0, checks = 0;
+    during_ = [&] {
+        Partials fresh;
+        fresh.CopyHeaderFrom(Set());
+        Set().CopyNoiseSegmentsTo(fresh);
+        fresh.GenerateNoisePartials();
+        fresh.UpdateGain();
+        ++checks;
+        if (fresh.GetCount() != Set().GetCount() || fresh.outputGain != Set().outputGain) {
+            ++mismatches;
+            return;
+        }
+        for (int32_t i = 0; i < fresh.GetCount(); ++i)
+            for (int32_t f : {Partials::kFrequency, Partials::kAmplitude, Partials::kPhase})
+                if (fresh.FieldOf(i, f) != Set().FieldOf(i, f)) ++mismatches;
+    };
     Press(PPoint(150, Bottom() - 20), 1, 1, 0, moves);
+    EXPECT_GT(checks, 50);
+    EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(Points(0)[0].frequency, 100);
     EXPECT_EQ(Points(0)[1].frequency, 200);
 }
