@@ -41,6 +41,29 @@ UINoiseEditor::UINoiseEditor(NoisePartials* module)
     AddAcceptedDragCode(kDropCode);
 }
 
+UINoiseEditor::UINoiseEditor(const UINoiseEditor& source, CopyTag)
+    : UIElement(source.Frame(), nullptr, kEditorFlags & ~UI_SHOW_HELP_TEXT, 1, UI_UNBOUNDED, 1,
+                UI_UNBOUNDED, 0, 0),
+      labelText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)),
+      sectionText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)) {
+    RegisterEditorColorTokens();
+    waveform.SetCount(kWaveformSamples);
+    std::fill(waveform.begin(), waveform.end(), 0.0f);
+    AddAcceptedDragCode(kDropCode);
+    visibleLow = source.visibleLow;
+    visibleHigh = source.visibleHigh;
+    pixelsPerAmplitude = source.pixelsPerAmplitude;
+    scaleHeight = source.scaleHeight;
+    amplitudeTop = source.amplitudeTop;
+    scaleKind = source.scaleKind;
+    maxFrequencyOverride = source.maxFrequencyOverride;
+    maxFrequencyCache = source.maxFrequencyCache;
+}
+
+UINoiseEditor* UINoiseEditor::UINoiseEditorCopy(const UINoiseEditor* source) {
+    return source != nullptr ? new UINoiseEditor(*source, CopyTag{}) : nullptr;
+}
+
 UINoiseEditor::~UINoiseEditor() = default;
 
 Partials* UINoiseEditor::EditedPartials() const {

@@ -35,6 +35,10 @@ public:
     enum Tool : int32_t { kSelectTool = 0, kPencilTool = 1 };
 
     explicit UINoiseEditor(NoisePartials* processor);
+    // A display-only second view with the source's frame and view of the axes, for previews
+    // (the noise timeline shows one while its position is scrubbed): no module, no help text
+    // and no layout rule. The creator gives it a module with SetProcessor(module, false).
+    static UINoiseEditor* UINoiseEditorCopy(const UINoiseEditor* source);
     ~UINoiseEditor() override;
     UINoiseEditor(const UINoiseEditor&) = delete;
     UINoiseEditor& operator=(const UINoiseEditor&) = delete;
@@ -147,6 +151,8 @@ public:
     TArray<PPoint> drawnPoints;
 
 private:
+    struct CopyTag {};
+    UINoiseEditor(const UINoiseEditor& source, CopyTag);
     void RenderWaveform(PBufferWindow* buffer);
     void RenderValueLabels(PBufferWindow* buffer);
     void RenderSections(PBufferWindow* buffer);

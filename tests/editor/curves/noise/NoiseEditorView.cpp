@@ -221,6 +221,26 @@ TEST_F(NoiseEditorView, ABreakpointShownHasItsPartials) {
     EXPECT_EQ(editor_->Section(1), nullptr);
 }
 
+TEST_F(NoiseEditorView, ACopyShowsAnotherModuleInTheSameView) {
+    Show({{100, 200, 2}});
+    editor_->SetVisibleRange(0.25f, 0.75f, false);
+    editor_->scaleKind = FS_LOG2_HZ;
+    UINoiseEditor* copy = Place(UINoiseEditor::UINoiseEditorCopy(editor_), editor_->Frame());
+    EXPECT_EQ(copy->processor, nullptr);
+    auto* other = new NoisePartials();
+    copy->SetProcessor(other, false);
+    EXPECT_EQ(copy->visibleLow, 0.25f);
+    EXPECT_EQ(copy->visibleHigh, 0.75f);
+    EXPECT_EQ(copy->scaleKind, FS_LOG2_HZ);
+    EXPECT_EQ(copy->MaxFrequency(), 400);
+    EXPECT_FLOAT_EQ(copy->amplitudeTop, 2) << "the source's amplitude axis";
+    EXPECT_EQ(copy->FindNoiseSegmentAt(PPoint(150, Bottom() - 5), nullptr), -1)
+        << "its own sections";
+    EXPECT_EQ(UINoiseEditor::UINoiseEditorCopy(nullptr), nullptr);
+    Root()->RemoveChild(copy, false);
+    other->Release();
+}
+
 TEST_F(NoiseEditorView, Picture) {
     Show({{40, 120, 0.8f}, {150, 260, 0.5f, true}, {200, 330, 0.3f}});
     Redraw();
