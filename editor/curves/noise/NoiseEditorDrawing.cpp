@@ -64,14 +64,15 @@ void UINoiseEditor::UpdateWaveform() {
     Partials* set = EditedPartials();
     if (set == nullptr) return;
     BuildSharedTables();  // the oscillator bank renders nothing without them
+    // The partials are generated from copies of the sections, so that the render thread,
+    // which plays the set's own partials, never waits for the preview.
+    Partials generated;
+    generated.CopyHeaderFrom(*set);
+    set->CopyNoiseSegmentsTo(generated);
+    generated.GenerateNoisePartials();
+    generated.UpdateGain();
     auto scratch = std::make_unique<Partials>();
-    {
-        // The set's partials are the render thread's too.
-        auto hold = EditLock();
-        set->GenerateNoisePartials();
-        set->UpdateGain();
-        set->CopyTo(*scratch, kPreviewCutFrequency, kPreviewFrequency, true);
-    }
+    generated.CopyTo(*scratch, kPreviewCutFrequency, kPreviewFrequency, true);
     scratch->SetBaseFrequency(kPreviewFrequency, kPreviewSampleRate, true);
     scratch->CopyAsTargetsTo(*scratch);
     scratch->Render(kWaveformSamples, waveform.Data());

@@ -4,6 +4,7 @@
 // and cut at the fill's end, the preview and the value labels by height).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -219,6 +220,25 @@ TEST_F(NoiseEditorView, ABreakpointShownHasItsPartials) {
     EXPECT_EQ(editor_->SectionCount(), 1);
     EXPECT_EQ(editor_->Section(0), s);
     EXPECT_EQ(editor_->Section(1), nullptr);
+}
+
+TEST_F(NoiseEditorView, ThePreviewPlaysTheSectionsAsA220HzNote) {
+    Show({});
+    Redraw();
+    EXPECT_TRUE(editor_->waveformValid);
+    for (float s : editor_->waveform) ASSERT_EQ(s, 0) << "no sections: silence";
+    // A section the set has not generated partials for yet is heard all the same, and the
+    // set's own partials (the render thread's) are left as they are.
+    auto* section = new NoiseSegment();
+    section->points.AddItem({1, 0.5f});
+    section->points.AddItem({4, 0.5f});
+    Set().noiseSegments.AddItem(section);
+    editor_->waveformValid = false;
+    Redraw();
+    float loudest = 0;
+    for (float s : editor_->waveform) loudest = std::max(loudest, std::fabs(s));
+    EXPECT_GT(loudest, 0.01f);
+    EXPECT_EQ(Set().GetCount(), 0);
 }
 
 TEST_F(NoiseEditorView, ACopyShowsAnotherModuleInTheSameView) {
