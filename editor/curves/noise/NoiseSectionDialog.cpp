@@ -8,6 +8,7 @@
 #include "ui/core/element/UIElement.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
 #include "ui/widgets/UILabelGroup.h"
 
 namespace {
@@ -28,24 +29,6 @@ PString Formatted(float value) {
     std::snprintf(text, sizeof(text), "%f", static_cast<double>(value));
     return PString(text);
 }
-
-// The window lock around a handler's change, since the editor draws the sections; a
-// dialog outside any window needs none. Refused (the window is closing): nothing is done.
-class WindowHold {
-public:
-    explicit WindowHold(UIWindowBase* window)
-        : window_(window), held_(window != nullptr && window->LockWindow()) {}
-    ~WindowHold() {
-        if (held_) window_->UnlockWindow();
-    }
-    WindowHold(const WindowHold&) = delete;
-    WindowHold& operator=(const WindowHold&) = delete;
-    bool Refused() const { return window_ != nullptr && !held_; }
-
-private:
-    UIWindowBase* window_;
-    bool held_;
-};
 
 // The section is gone: the dialog's layer closes, deleting the element that asked.
 void CloseDialogOf(UIElement* element) {
@@ -79,8 +62,9 @@ UITextControl* MakeEntry(const NoiseSectionTarget& target, const NoiseSegment* s
     const NoiseSectionField field = spec.field;
     entry->SetEnterHandler([target, section, field](UITextControl* c) {
         UIWindowBase* window = c->Window();
-        const WindowHold hold(window);
-        if (hold.Refused()) return;
+        // The editor draws the sections: the change holds the window lock.
+        const UIWindowLockGuard hold(window, false);
+        if (window != nullptr && !hold.Locked()) return;
         float shown = 0;
         if (ApplyNoiseSectionField(target, section, field, c->Text(), &shown)) {
             c->SetTextString(Formatted(shown));
@@ -113,8 +97,8 @@ UIElement* GenerateNoiseSectionDialog(const NoiseSectionTarget& target, int32_t 
     count->SetValue(section->partialCount);
     count->SetLimits(10, 2000, 10, 50, 0, 0);
     count->SetChangeHandler([target, section](UIValueSelector<int32_t>* s) {
-        const WindowHold hold(s->Window());
-        if (hold.Refused()) return;
+        const UIWindowLockGuard hold(s->Window(), false);
+        if (s->Window() != nullptr && !hold.Locked()) return;
         if (!ApplyNoiseSectionPartialCount(target, section, s->GetValue())) CloseDialogOf(s);
     });
     auto* countGroup =
