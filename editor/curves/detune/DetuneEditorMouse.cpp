@@ -228,7 +228,8 @@ UIElement* UIDetuneEditor::GeneratePartialEditor(int32_t i) {
     if (ratios == nullptr || i < 0 || i >= count) return nullptr;
     const bool decibels = GetSpectrumDisplayOptions().useDecibels;
     const float labelWidth = TextWidth(decibels ? "Amplitude (dB):" : "Frequency:") + 10;
-    const float entryWidth = TextWidth("Frequency:21000.1234567") + 10;
+    // The whole number field beside the label column, whichever label sets its width.
+    const float entryWidth = labelWidth + TextWidth("21000.1234567") + 10;
     auto* ratio = new UITextControl("Frequency:", labelWidth, kEntryStyle);
     ratio->AddLayoutRule(kPreferredWidthRule, entryWidth);
     ratio->SetTextString(Formatted(ShownRatio(i)));
