@@ -228,6 +228,44 @@ TEST_F(DetuneEditor, CtrlDuringASidewaysDragHoldsTheStartRatio) {
     EXPECT_NEAR(ratios_[1], at60, 1e-4f) << "released, the ratio follows the pointer again";
 }
 
+TEST_F(DetuneEditor, HoverCursorsAndTheLabelStrip) {
+    Show({0.5f, 1.5f, 2.0f}, {0.5f, 1.0f, 0.25f});
+    const PPoint empty(editor_->RatioToX(1.25f), Bottom() - 30);
+    const struct {
+        const char* what;
+        PPoint where;
+        int modifiers;
+        int32_t hovered;
+        int32_t cursor;
+    } cases[] = {
+        {"a body resizes sideways", Body(1), 0, 1, 1},
+        {"a top moves", Top(2), 0, 2, 3},
+        {"Ctrl resizes vertically", Body(1), kCtrl, 1, 2},
+        {"empty space", empty, 0, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Win().SetModifiers(c.modifiers);
+        editor_->MouseMoved(c.where, UI_TRANSIT_INSIDE, nullptr);
+        EXPECT_EQ(editor_->hovered, c.hovered);
+        EXPECT_EQ(editor_->cursorKind, c.cursor);
+    }
+    Win().SetModifiers(0);
+    editor_->MouseMoved(PPoint(3, Bottom() - 30), UI_TRANSIT_INSIDE, nullptr);
+    EXPECT_TRUE(editor_->labelStripHovered);
+    editor_->MouseMoved(empty, UI_TRANSIT_EXITED, nullptr);
+    EXPECT_FALSE(editor_->labelStripHovered);
+
+    Show({0.5f, 1.5f}, {0.5f, 1.0f}, false);
+    editor_->MouseMoved(Body(1), UI_TRANSIT_INSIDE, nullptr);
+    editor_->MouseMoved(PPoint(Body(1).x, Bottom() - std::floor(editor_->AmplitudeToHeight(1))),
+                        UI_TRANSIT_INSIDE, nullptr);
+    EXPECT_EQ(editor_->cursorKind, 1) << "without amplitudes a top keeps the cursor";
+
+    Press(PPoint(3, Bottom() - 30));
+    EXPECT_TRUE(GetSpectrumDisplayOptions().useDecibels) << "the label strip flips dB";
+}
+
 TEST_F(DetuneEditor, TypedValues) {
     struct Case {
         const char* what;
