@@ -158,8 +158,9 @@ int32_t UIDetuneEditor::FindOscillatorAt(PPoint p, int32_t* part) const {
     PRect bestBar;
     for (int32_t i = 0; i < count; ++i) {
         const float r = ratios[i];
-        if (r < lo) continue;
-        if (r > hi) break;
+        // The module keeps its oscillators in no order: one right of the visible part
+        // does not end the search.
+        if (r < lo || r > hi) continue;
         const PRect bar = BarRect(r, Amplitude(i));
         const float dx = std::max({bar.left - p.x, 0.0f, p.x - bar.right});
         const float dy = std::max({bar.top - p.y, 0.0f, p.y - bar.bottom});

@@ -151,6 +151,14 @@ TEST_F(DetuneEditor, HitsFindTheNearestBarButNeverTheReference) {
     beside.x += 3;
     EXPECT_EQ(editor_->FindOscillatorAt(beside, &part), -1);
     EXPECT_EQ(part, UIDetuneEditor::kHitNone);
+    // The module's oscillators come in no order; zoomed in, a bar right of the visible
+    // part stands before visible ones.
+    Show({1.0199122f, 0.98047644f, 1.0621654f, 0.93711561f}, {1, 1, 1, 1});
+    editor_->SetVisibleRange(editor_->visibleLow, 1.04f / editor_->maxRatio, false);
+    EXPECT_EQ(editor_->FindOscillatorAt(Body(3), &part), 3);
+    EXPECT_EQ(editor_->FindOscillatorAt(Body(1), &part), 1);
+    EXPECT_EQ(editor_->FindOscillatorAt(PPoint(399, Bottom() - 20), &part), -1);
+
     const PPoint reference(editor_->RatioToX(1), Bottom() - 20);
     EXPECT_EQ(editor_->FindOscillatorAt(reference, &part), -1);
     Press(reference);
