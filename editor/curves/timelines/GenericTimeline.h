@@ -23,6 +23,8 @@ public:
     std::function<UIElement*(float x)> onPreviewCreate;
     std::function<void()> onDragEnd;
 
+    UIElement* CreatePreview(float x, PPoint* at) override;
+
 protected:
     void ShowKeyframe(int32_t k) override;
     void KeyframeClicked(int32_t k) override { ShowKeyframe(k); }
@@ -30,6 +32,5 @@ protected:
     int32_t CreateKeyframe(float x, bool copy) override;
     void DragEnded(int32_t k) override;
     void PressStarts() override;
-    UIElement* CreatePreview(float x, PPoint* at) override;
     void UpdatePreview(float x, UIElement* preview) override;
 };

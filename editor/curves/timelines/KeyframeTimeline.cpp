@@ -106,7 +106,11 @@ void KeyframeTimeline::Render(PBufferWindow* buffer) {
     if (!IsEnabled()) {
         buffer->FillRect(f, 0, light);
         label_->SetText(kNotAvailableText);
-        label_->Draw(buffer, PPoint(f.left + 5, f.top + 5));
+        // Five pixels in, and centred in a strip too low for the text five pixels down.
+        const float text =
+            PFontEngine::HasInstance() ? PFontEngine::Instance()->TextHeight(label_->Font()) : 0;
+        const float below = std::min(5.0f, std::floor((f.Height() - text) / 2));
+        label_->Draw(buffer, PPoint(f.left + 5, f.top + std::max(0.0f, below)));
         return;
     }
     buffer->FillRect(PRect(f.left, f.top, f.right, f.top + 1), 0, light);

@@ -64,6 +64,10 @@ public:
     virtual float KeyframePosition(int32_t k) const = 0;
     virtual bool KeyframeSelected(int32_t k) const = 0;
 
+    // The element a press on the strip previews position x in, and where its layer opens
+    // (window coordinates); null: no preview. The caller owns it.
+    virtual UIElement* CreatePreview(float x, PPoint* at) = 0;
+
     // The value label's last text and whether it is open now.
     const PString& ValueLabelText() const { return valueLabelText_; }
     bool ValueLabelOpen() const;
@@ -98,9 +102,6 @@ protected:
     virtual bool IsLive() const { return false; }
     // The fewest keyframes a preview needs.
     virtual int32_t PreviewMinimum() const { return 2; }
-    // The preview element for position x and where its layer opens (window
-    // coordinates); null: no preview.
-    virtual UIElement* CreatePreview(float x, PPoint* at) = 0;
     // Called under the window lock while the pointer moves.
     virtual void UpdatePreview(float x, UIElement* preview) = 0;
     // After the preview's layer closed (and deleted the element).

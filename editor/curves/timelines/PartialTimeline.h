@@ -22,6 +22,8 @@ public:
 
     UIPartialEditor* editor;
 
+    UIElement* CreatePreview(float x, PPoint* at) override;
+
 protected:
     void ShowKeyframe(int32_t k) override;
     void KeyframeClicked(int32_t k) override { ShowKeyframe(k); }
@@ -29,7 +31,6 @@ protected:
     int32_t CreateKeyframe(float x, bool copy) override;
     void DragEnded(int32_t k) override;
     bool PressIgnoresKeyframes(int buttons, int modifiers) const override;
-    UIElement* CreatePreview(float x, PPoint* at) override;
     void UpdatePreview(float x, UIElement* preview) override;
     void PreviewClosed() override;
     std::mutex* DataMutex() const override;

@@ -31,6 +31,8 @@ public:
     FreqEnvelope previewEnvelope;
     bool liveMode = false;
 
+    UIElement* CreatePreview(float x, PPoint* at) override;
+
 protected:
     void MarkSelected(int32_t k) override;
     void ShowKeyframe(int32_t k) override;
@@ -40,7 +42,6 @@ protected:
     void DragEnded(int32_t k) override;
     bool IsLive() const override { return liveMode; }
     int32_t PreviewMinimum() const override { return 1; }
-    UIElement* CreatePreview(float x, PPoint* at) override;
     void UpdatePreview(float x, UIElement* preview) override;
 
     std::mutex* DataMutex() const override;

@@ -1,0 +1,111 @@
+// The keyframe timelines under their editors: a curve-envelope timeline with its selected
+// keyframe shown above and the preview a held press opens, a timeline of partial snapshots
+// with its spectrum preview, and the strip's states: a hovered keyframe and a hovered
+// position with their read-outs, live mode and disabled.
+
+#include <cstdint>
+
+#include "editor/curves/curve/UICurveEditor.h"
+#include "editor/curves/partials/UIPartialEditor.h"
+#include "editor/curves/timelines/PartialTimeline.h"
+#include "editor/curves/timelines/Timeline.h"
+#include "engine/processors/sources/SourcePartials.h"
+#include "synth/curves/FreqEnvelopeArray.h"
+#include "synth/partials/PartialBreakpointArray.h"
+#include "synth/partials/Partials.h"
+#include "tests/gallery/GalleryPage.h"
+#include "ui/widgets/UIString.h"
+
+namespace {
+
+void Caption(UIElement* root, const char* text, float x, float y) {
+    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
+}
+
+// What the timelines edit: it outlives every window of the gallery.
+FreqEnvelopeArray& Envelopes() {
+    static FreqEnvelopeArray* envelopes = [] {
+        auto* a = new FreqEnvelopeArray();
+        const float positions[] = {0, 0.3f, 0.65f, 1};
+        for (int i = 0; i < 4; ++i) {
+            FreqEnvelope e;
+            e.mode = FreqEnvelope::kModeHarmonics;
+            e.curve.InsertPoint(1, 0.9f - 0.2f * static_cast<float>(i), 1, 0, 0);
+            e.curve.InsertPoint(24, 0.2f + 0.2f * static_cast<float>(i), 1, 0, 0);
+            e.curve.InsertPoint(64, 0.5f, 1, 0, 0);
+            e.position = positions[i];
+            a->InsertEnvelope(e, -1);
+        }
+        return a;
+    }();
+    return *envelopes;
+}
+
+SourcePartials& Module() {
+    static SourcePartials* module = [] {
+        auto* m = new SourcePartials();
+        m->ownPartials.Clear();
+        for (int h = 1; h <= 24; ++h)
+            m->ownPartials.AddPartial(static_cast<float>(h), 1.0f / static_cast<float>(h), 0);
+        auto* bright = new Partials();
+        bright->Clear();
+        for (int h = 1; h <= 24; ++h)
+            bright->AddPartial(static_cast<float>(h), h % 2 == 1 ? 0.9f : 0.15f, 0);
+        bright->isBreakpoint = true;
+        bright->timelinePosition = 0.6f;
+        m->Timeline().breakpoints.AddItem(bright);
+        m->ReanalyzeBreakpoints(true);
+        return m;
+    }();
+    return *module;
+}
+
+Timeline* CurveTimeline(UIElement* root, UICurveEditor* editor, float x, float y) {
+    auto* timeline = GalleryPlace(root, new Timeline(&Envelopes(), editor), x, y, 480, 0);
+    return timeline;
+}
+
+UICurveEditor* CurveEditor(UIElement* root, float x, float y) {
+    auto* editor = new UICurveEditor(&Envelopes().GetEnvelope(2)->curve, 1, 64, 0, 1);
+    editor->xKind = kAxisHarmonics;
+    editor->valueKind = kCurvePercentage;
+    editor->envelopes = &Envelopes();
+    return GalleryPlace(root, editor, x, y, 480, 120);
+}
+
+void BuildTimelinesPage(UIElement* root) {
+    Caption(root, "Curve envelopes, keyframe 3 selected", 16, 16);
+    UICurveEditor* editor = CurveEditor(root, 16, 40);
+    Timeline* timeline = CurveTimeline(root, editor, 16, 162);
+    timeline->SelectEnvelope(2);
+
+    Caption(root, "Its preview at 45 %", 520, 16);
+    PPoint at;
+    UIElement* preview = timeline->CreatePreview(0.45f, &at);
+    GalleryPlace(root, preview, 520, 40, 480, 120);
+
+    Caption(root, "Partial snapshots, the second selected", 16, 206);
+    auto* partialEditor = GalleryPlace(root, new UIPartialEditor(&Module()), 16, 230, 480, 120);
+    auto* partials = GalleryPlace(root, new PartialTimeline(partialEditor), 16, 352, 480, 0);
+    partials->SelectBreakpoint(1);
+
+    Caption(root, "Its preview at 30 %", 520, 206);
+    GalleryPlace(root, partials->CreatePreview(0.3f, &at), 520, 230, 480, 120);
+
+    Caption(root, "Hovered keyframe", 16, 420);
+    auto* hovered = CurveTimeline(root, editor, 16, 470);
+    hovered->MouseMoved(PPoint(hovered->MarkerX(1), hovered->Frame().top + 4), UI_TRANSIT_INSIDE,
+                        nullptr);
+    Caption(root, "Hovered between keyframes", 520, 420);
+    auto* between = CurveTimeline(root, editor, 520, 470);
+    between->MouseMoved(PPoint(760, between->Frame().top + 4), UI_TRANSIT_INSIDE, nullptr);
+
+    Caption(root, "Live", 16, 530);
+    CurveTimeline(root, editor, 16, 554)->SetPowerState(true);
+    Caption(root, "Disabled", 520, 530);
+    GalleryPlace(root, new Timeline(&Envelopes(), editor), 520, 554, 480, 28)->SetEnabled(false);
+}
+
+const GalleryPageRegistration kTimelines("timelines", 225, BuildTimelinesPage);
+
+}  // namespace
