@@ -357,7 +357,13 @@ TEST_P(EveryTimeline, APlainPressOnTheStripPreviewsWithEnoughKeyframes) {
         Show(GetParam(), two ? std::vector<float>{0, 1} : std::vector<float>{0});
         const int layersBefore = Win().CountLayers();
         int most = 0;
-        during_ = [&] { most = std::max(most, Win().CountLayers() - layersBefore); };
+        float shownValue = -1;
+        during_ = [&] {
+            most = std::max(most, Win().CountLayers() - layersBefore);
+            for (int i = 0; i < Win().CountLayers(); ++i)
+                if (auto* view = dynamic_cast<UICurveEditor*>(Win().LayerAt(i)->element))
+                    shownValue = view->curve->GetValue(1);
+        };
         Press(100, 1, 1, 0, {PPoint(100, kY), PPoint(300, kY), PPoint(300, kY)});
         during_ = nullptr;
         const bool previews = two || GetParam() == kCurves;
@@ -365,6 +371,11 @@ TEST_P(EveryTimeline, APlainPressOnTheStripPreviewsWithEnoughKeyframes) {
         EXPECT_EQ(most, previews ? 2 : 0);
         EXPECT_EQ(Win().CountLayers(), layersBefore) << "both closed on release";
         EXPECT_EQ(timeline_->CountKeyframes(), two ? 2 : 1);
+        if (GetParam() == kCurves) {
+            // The envelope blended at the pointer's last position, 75 %.
+            EXPECT_NEAR(shownValue, two ? 0.175f : 0.1f, 1e-5);
+            EXPECT_EQ(Tags(), two ? std::vector<float>({0.1f, 0.2f}) : std::vector<float>{0.1f});
+        }
         if (GetParam() == kOwnerManaged && two) {
             EXPECT_EQ(previewed_, std::vector<float>{0.75f});
         }
