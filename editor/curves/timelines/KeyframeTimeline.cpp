@@ -175,9 +175,13 @@ void KeyframeTimeline::SelectAndDrag(int32_t k) {
     const int32_t n = CountKeyframes();
     if (n == 0) return;
     k = std::clamp(k, 0, n - 1);
-    MarkSelected(k);
-    Invalidate(false);
     UIWindowBase* window = Window();
+    {
+        // Drawing reads the selection.
+        UIWindowLockGuard guard(window, false);
+        MarkSelected(k);
+    }
+    Invalidate(false);
     if (k > 0 && window != nullptr && window->WaitForDragStart()) {
         SetMouseCursor(kCursorMove, window);
         window->TrackMouse([this, k](PPoint p) { DragKeyframe(k, p); }, true);
@@ -193,11 +197,12 @@ void KeyframeTimeline::SelectAndDrag(int32_t k) {
 void KeyframeTimeline::DragKeyframe(int32_t k, PPoint where) {
     if (k < 0 || k >= CountKeyframes()) return;
     const int modifiers = Window() != nullptr ? static_cast<int>(GetModifierKeys()) : 0;
+    // Drawing reads the positions under the window lock, the render thread under the
+    // sound's mutex (which MoveKeyframe takes).
+    UIWindowLockGuard guard(Window(), false);
     MoveKeyframe(k, XToPosition(where.x), modifiers);
-    UIWindowUpdateHold hold(Window());
     Invalidate(false);
     if (Window() == nullptr) return;
-    UIWindowLockGuard guard(Window(), false);
     const float p = KeyframePosition(k);
     ShowValueLabel(PPoint(MarkerX(k), Frame().top), p * 100, kKeyframeLabelColour);
 }
@@ -255,17 +260,15 @@ void KeyframeTimeline::MouseMoved(PPoint where, UITransitMode transit, PMessage*
                 const float m = MarkerX(k);
                 ShowValueLabel(PPoint(m, f.top), XToPosition(m) * 100, kKeyframeLabelColour);
             }
-        }
-        if (hoverIndex != k) {
-            hoverIndex = k;
-            Invalidate(false);
+            if (hoverIndex != k) {
+                hoverIndex = k;
+                Invalidate(false);
+            }
         }
         return;
     }
-    {
-        UIWindowLockGuard guard(window, false);
-        CloseValueLabel();
-    }
+    UIWindowLockGuard guard(window, false);
+    CloseValueLabel();
     hoverIndex = -1;
     Invalidate(false);
 }
