@@ -71,6 +71,10 @@ public:
     float FractionToValue(float fraction);
     float ValueToX(float value);
 
+    // A completed snapshot to draw from now on, copied: what the worker does with each one
+    // the scope delivers. Owners with a snapshot of their own may hand it in directly.
+    void TakeFrame(const TArray<ScopePoint>& points, float maxAmplitude, float maxFrequency);
+
     // For owners and tests.
     FrequencyScaleKind ScaleKind() const { return kind_; }
     float AmplitudeScale() const { return amplitudeScale_; }
@@ -89,8 +93,6 @@ private:
     static uint32_t WorkerLoop(void* argument);
     void StartWorker();
     void CutLink();
-    // What the worker does with a delivered snapshot, under the link's lock.
-    void TakeFrame(const TArray<ScopePoint>& points, float maxAmplitude, float maxFrequency);
     // With the frame lock held.
     void DrawFrame(PBufferWindow* buffer, PRect frame);
     void UpdateAmplitudeScale(float maxAmplitude);
