@@ -22,9 +22,12 @@
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
 #include "synth/partials/PartialList.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/WidgetTestKit.h"
 #include "tests/synth/PartialsTestSets.h"
+
+VORL_COUNT_GLOBAL_ALLOCATIONS();
 
 namespace {
 
@@ -287,6 +290,44 @@ TEST_F(PartialViewerTest, ARedrawDuringACaptureShowsTheLastCompletedFrame) {
     ASSERT_TRUE(WaitFor([this] { return viewer_->FramePointCount() == 1; }));
     Draw();
     EXPECT_EQ(ColumnsOf(green), (std::vector<int32_t>{300}));
+}
+
+// What the render thread does for a waiting viewer: recording and completing a snapshot
+// of 16 voices allocates nothing, and the points stay in their storage.
+TEST_F(PartialViewerTest, CapturingForTheViewerAllocatesNothingOnTheRenderThread) {
+    constexpr int32_t kVoices = 16;
+    std::vector<Partials> sets(kVoices);
+    std::vector<std::unique_ptr<PartialList>> lists;
+    for (int32_t v = 0; v < kVoices; ++v) {
+        sets[v].Clear();
+        for (int32_t j = 0; j < 100; ++j) {
+            sets[v].AddPartial(100.0f * static_cast<float>(v * 100 + j + 1), 0.5f, 0);
+        }
+        for (int32_t j = 0; j < 100; ++j) {
+            sets[v].FieldOf(j, Partials::kTargetFrequency) =
+                sets[v].FieldOf(j, Partials::kFrequency);
+            sets[v].FieldOf(j, Partials::kTargetAmplitude) = 0.5f;
+        }
+        sets[v].frequencyScale = 1.0f;
+        lists.push_back(std::make_unique<PartialList>(false));
+        lists.back()->sets.AddItem(&sets[v]);
+    }
+    Draw();
+    ASSERT_TRUE(WaitFor([this] { return scope_->IsCapturing(); }));
+    const ScopePoint* storage = scope_->Points().Data();
+    {
+        AllocationCounter counter;
+        for (int32_t block = 0; block < 3; ++block) {
+            for (int32_t v = 0; v < kVoices; ++v) {
+                PartialList* out = nullptr;
+                scope_->Process(context_, v, 0, 64, lists[v].get(), &out);
+            }
+        }
+        EXPECT_EQ(counter.Count(), 0);
+    }
+    EXPECT_EQ(scope_->Points().Data(), storage);
+    ASSERT_TRUE(WaitFor([this] { return viewer_->FramesReceived() > 0; }));
+    EXPECT_EQ(viewer_->FramePointCount(), kVoices * 100);
 }
 
 TEST_F(PartialViewerTest, ClosingWhileTheWorkerWaitsEndsItAndFreesTheLink) {
