@@ -55,9 +55,10 @@ bool IsOctaveRatio(float ratio) {
 void MarkOctavesOf(Partials& set, int32_t a, uint8_t selected) {
     if (!IsPartial(set, a)) return;
     SetSelected(set, a, selected);
-    const float inverse = 1.0f / set.FieldOf(a, Partials::kFrequency);
+    // Divided, not multiplied by the inverse: 82 x (1 / 41) misses 2 by a rounding step.
+    const float base = set.FieldOf(a, Partials::kFrequency);
     for (int32_t i = a + 1; i < set.count; ++i) {
-        if (IsOctaveRatio(set.FieldOf(i, Partials::kFrequency) * inverse)) {
+        if (IsOctaveRatio(set.FieldOf(i, Partials::kFrequency) / base)) {
             SetSelected(set, i, selected);
         }
     }

@@ -127,6 +127,18 @@ TEST(PartialsEditing, SelectionHelpers) {
     EXPECT_EQ(visited, (std::vector<int32_t>{0, 2}));
 }
 
+// Whatever the base, its exact doublings are octaves (a ratio taken with the rounded
+// inverse of the base misses 2 for 41, 47 and many others).
+TEST(PartialsEditing, OctavesOfEveryWholeBase) {
+    Partials set;
+    for (int b = 1; b <= 400; ++b) {
+        const float f = static_cast<float>(b);
+        FillSet(set, {{f, 1}, {2 * f, 1}, {3 * f, 1}, {4 * f, 1}, {8 * f, 1}, {1024 * f, 1}});
+        SelectOctavesOf(set, 0);
+        ASSERT_EQ(Selected(set), (std::vector<int32_t>{0, 1, 3, 4, 5})) << "base " << b;
+    }
+}
+
 TEST(PartialsEditing, ScalingSelectedAmplitudesCanSeedSilence) {
     Partials set;
     FillSet(set, {{1, 0.0f}, {2, 0.5f}, {3, 0.0f}});
