@@ -69,6 +69,10 @@ void UIPartialEditor::MouseDown(PPoint where, int buttons, int clicks, int modif
     int32_t kind = kHitNone;
     int32_t index = HitTest(where, &kind);
     if (index < 0) {
+        if (buttons != 1) {
+            OpenPartialMenu(-1, where);
+            return;
+        }
         const bool create = displayMode == 0 && (clicks >= 2 || (modifiers & kCtrl));
         if (!create) {
             EmptySpacePress(where, buttons, clicks, modifiers);
@@ -99,10 +103,17 @@ void UIPartialEditor::MouseDown(PPoint where, int buttons, int clicks, int modif
             EditDone();
             return;
         }
-        if (buttons != 1) return;
+        if (buttons != 1) {
+            OpenPartialMenu(index, where);
+            return;
+        }
     }
     UIWindowBase* window = Window();
-    if (window != nullptr && window->WaitForDragStart()) DragPartial(where, index, kind, modifiers);
+    if (window == nullptr) return;
+    if (window->WaitForDragStart())
+        DragPartial(where, index, kind, modifiers);
+    else if (modifiers & kAlt)
+        OpenPartialEditor(index, where);
 }
 
 void UIPartialEditor::EmptySpacePress(PPoint where, int buttons, int, int modifiers) {

@@ -94,6 +94,16 @@ public:
     // The phase of a partial in degrees (stored in cycles).
     static float PhaseDegrees(const Partials& set, int32_t index);
 
+    // The context menu of a right-click on the partial at index (-1: on empty space), its
+    // entries remembering the click point (PartialEditorMenu.cpp), and the pop-up that
+    // shows it there.
+    UIElement* GeneratePartialMenu(int32_t index, PPoint where);
+    void OpenPartialMenu(int32_t index, PPoint where);
+    // The value dialog of the partial at index (PartialValueDialog.cpp), and the pop-up
+    // that shows it at the point.
+    UIElement* GeneratePartialEditor(int32_t index);
+    void OpenPartialEditor(int32_t index, PPoint where);
+
     SourcePartials* processor = nullptr;
     // The mutex of the sound that plays the module (set by the panel; none: no lock).
     std::mutex* soundMutex = nullptr;
@@ -160,6 +170,19 @@ private:
     void PageVisibleRange(int direction);
     void StartRangeAnimation();
     void StopRangeAnimation();
+    // A menu edit: the action on the clicked partial when it is not selected, then on
+    // every selected one; then the menu closes.
+    void EditClickedAndSelected(int32_t index,
+                                const std::function<void(Partials&, int32_t)>& action);
+    // Copies of the clicked partial (when not selected) and of the selection at the new
+    // frequency; with positiveOnly a copy at or below 0 Hz is not made. The copies end
+    // up the selection.
+    void DuplicatePartials(int32_t index, const std::function<float(float)>& frequency,
+                           bool positiveOnly);
+    // After a menu edit: the axis, the preview and the module follow; the menu closes.
+    void MenuEditDone();
+    // After a menu selection command: redrawn, the menu closes.
+    void MenuSelectionDone();
 
     std::unique_ptr<PTextLayout> labelText_;
     UIAnimation* animation_ = nullptr;
