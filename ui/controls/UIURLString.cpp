@@ -129,23 +129,35 @@ void UIURLString::ResizeToText() {
     if (Window() != nullptr) Window()->ScheduleLayout(this, 0, PPoint());
 }
 
+// Drawing reads the text: a change takes the window lock, and is dropped when the window
+// refuses it (closed, or another thread than its owner).
 void UIURLString::SetText(const char* text) {
+    UIWindowBase* window = Window();
+    if (window != nullptr && !window->LockWindow()) return;
     const char* next = text != nullptr ? text : "";
-    if (std::strcmp(next, layout_->Text()) == 0) return;
-    layout_->SetText(next);
-    ResizeToText();
-    Invalidate(false);
+    if (std::strcmp(next, layout_->Text()) != 0) {
+        layout_->SetText(next);
+        ResizeToText();
+        Invalidate(false);
+    }
+    if (window != nullptr) window->UnlockWindow();
 }
 
 void UIURLString::SetFont(PFont* font) {
+    UIWindowBase* window = Window();
+    if (window != nullptr && !window->LockWindow()) return;
     layout_->SetFont(font);
     ResizeToText();
     Invalidate(false);
+    if (window != nullptr) window->UnlockWindow();
 }
 
 void UIURLString::FitToText() {
+    UIWindowBase* window = Window();
+    if (window != nullptr && !window->LockWindow()) return;
     ResizeToText();
     Invalidate(false);
+    if (window != nullptr) window->UnlockWindow();
 }
 
 void UIURLString::Render(PBufferWindow* buffer) {

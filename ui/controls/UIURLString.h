@@ -44,7 +44,8 @@ public:
     UIURLString& operator=(const UIURLString&) = delete;
 
     void SetClickHandler(Handler handler) { clickHandler_ = std::move(handler); }
-    // Resizes to the new text when the element may resize, and asks for a layout.
+    // Resizes to the new text when the element may resize, and asks for a layout. These
+    // take the window lock; refused, nothing changes.
     void SetText(const char* text);
     const char* Text() const;
     PTextLayout* TextLayout() const { return layout_.get(); }

@@ -5,6 +5,7 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/attributes/Context.h"
@@ -109,6 +110,24 @@ TEST_F(URLString, SizeFollowsTheTextAndALineHeightWhenCentred) {
     EXPECT_STREQ(centred->Text(), "Open the manual in a browser");
     EXPECT_EQ(centred->Frame().Width(), centred->TextWidth());
     EXPECT_GT(centred->TextWidth(), tw);
+}
+
+// Drawing reads the text: a change needs the window lock, and a thread that may not take
+// it changes nothing.
+TEST_F(URLString, TextChangesNeedTheWindowLock) {
+    UIURLString* link = Show(UIURLString::UIURLStringDefaultFont("Before", true));
+    const float width = link->Frame().Width();
+    static_cast<HeadlessWindow*>(link->Window())->SetOwnerThread(std::this_thread::get_id());
+    std::thread other([&] {
+        link->SetText("Changed on another thread");
+        link->FitToText();
+    });
+    other.join();
+    EXPECT_STREQ(link->Text(), "Before");
+    EXPECT_EQ(link->Frame().Width(), width);
+    link->SetText("Changed on the owner's thread");
+    EXPECT_STREQ(link->Text(), "Changed on the owner's thread");
+    EXPECT_GT(link->Frame().Width(), width);
 }
 
 // Which handler a press runs, by the handlers set and the clicks of the press.
