@@ -3,14 +3,19 @@
 // neighbour, a dialog whose partial was merged away, and numbers that are not finite.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "synth/dsp/SynthMath.h"
 #include "tests/editor/curves/partials/PartialPopUpKit.h"
+#include "tests/engine/SoundRig.h"
 #include "tests/support/ui/SavePicture.h"
 #include "ui/controls/UITextControl.h"
 #include "ui/controls/selectors/UIUniversalController.h"
@@ -269,6 +274,49 @@ TEST_F(PartialValueDialog, NumbersThatAreNotFiniteAreRefused) {
             EXPECT_EQ(Text(d.*f.entry), f.shown);
         }
     }
+}
+
+// Merging moves the later partials down under the render thread's reads.
+TEST_F(PartialValueDialog, MergesWhileTheSoundRenders) {
+    SoundRig rig;
+    auto* source = new SourcePartials();
+    rig.Chain({source});
+    Window(420, 160);
+    editor_ = Place(new UIPartialEditor(source), PRect(0, 10, 400, 130));
+    editor_->soundMutex = &rig.sound->Mutex();
+    rig.Strike(60, 100);
+    rig.sound->NoteOn(0, 60, 1.0f, 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread render([&] {
+        std::vector<float> out(256, 0.0f);
+        for (uint64_t t = 0; !stop.load(); t += 256) {
+            rig.sound->Render(t, 256, out.data());  // under the sound's mutex
+            blocks.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        {
+            std::lock_guard<std::mutex> hold(rig.sound->Mutex());
+            source->ownPartials.Clear();
+            for (int h = 1; h <= 24; ++h)
+                source->ownPartials.AddPartial(static_cast<float>(h), 0.04f, 0);
+            source->ownPartials.UpdateGain();
+        }
+        // Harmonic index + 1 typed onto harmonic index: the partials above move down by one.
+        const int32_t index = 1 + round;
+        Dialog d = Build(index);
+        Enter(d.amplitude, "0.02");
+        Enter(d.frequency, std::to_string(index).c_str());
+        EXPECT_EQ(source->ownPartials.GetCount(), 23);
+    }
+    while (blocks.load() < 5) std::this_thread::yield();
+    stop.store(true);
+    render.join();
+    ASSERT_TRUE(Win().LockWindow());
+    Root()->RemoveChild(editor_, false);
+    Win().UnlockWindow();
 }
 
 TEST_F(PartialValueDialog, Picture) {
