@@ -273,7 +273,15 @@ void UICurveEditor::RightClick(int32_t hit, PPoint where, int modifiers) {
         }
         Invalidate(false);
         if (onChange) onChange(this);
+        return;
     }
+    UIElement* menu = GenerateCurveContextMenu(*curve->GetPoint(s), s);
+    if (window && menu)
+        window->OpenStandardModalLayer(PRect(where.x, where.y, where.x + 1, where.y + 1), 0, menu,
+                                       false, 0, 0, nullptr, nullptr, nullptr, true, false, false);
+    else
+        delete menu;
+    Invalidate(false);
 }
 
 void UICurveEditor::UpdateHelpText(PPoint) {

@@ -19,7 +19,9 @@
 #include "editor/curves/scale/FrequencyScaleKind.h"
 #include "ui/core/element/UIElement.h"
 
+class DataItem;
 class FloatingValueLabel;
+struct CurvePoint;
 class FreqEnvelopeArray;
 class MultiSegmentCurve;
 class PTextLayout;
@@ -101,6 +103,12 @@ public:
     // The value as the value pop-up shows it: percent or dB, degrees or radians.
     float ShownValue(float v) const;
 
+    // The context menu of a segment (the point that starts it and its index): whole-curve
+    // entries, the segment's type and shape, and the random values on the linear axes.
+    UIElement* GenerateCurveContextMenu(CurvePoint& segmentStart, int32_t segmentIndex);
+    // The full-cycle length the phase entries use, kept for the whole session.
+    static DataItem* FullCycleItem();
+
     // The context menu's operations. All points but the first go (in every curve of the
     // envelope array when there is one).
     void RemoveAllPoints();
@@ -173,6 +181,9 @@ private:
     void AddPhaseRows(UIElement* group, int32_t k, UITextControl* valueEntry, float labelWidth);
     void AddPercentRow(UIElement* group, int32_t k, UITextControl* valueEntry);
     void SetPointValue(int32_t k, float v);
+    // The context menu's phase entries and random values section.
+    void AddPhaseEntries(UIElement* menu);
+    void AddRandomSection(UIElement* menu);
     // Rebuilds the random table for the current settings and switches it on.
     void RebuildRandomTable(bool newSeeds);
     // The segment holding x (not past the last point): its index, or -1.

@@ -1,6 +1,7 @@
 // The curve editor on each kind of axis (linear Hz, log Hz, harmonics, a mapped octave and
 // time) with the value labels of its kind and the floating read-out of one of its points,
-// as a drag shows it.
+// as a drag shows it; and the two pop-ups of the phase curve over harmonics: its context
+// menu with the random values on, and the value editor of a point in degrees.
 
 #include <memory>
 #include <vector>
@@ -76,6 +77,19 @@ const EditorSample kSamples[] = {
 std::vector<std::unique_ptr<MultiSegmentCurve>> curves;
 std::vector<std::unique_ptr<FloatingValueLabel>> readouts;
 
+// The pop-ups a right-click opens on the phase editor, placed as plain elements.
+void PlacePopUps(UIElement* root, UICurveEditor* phase, MultiSegmentCurve* curve) {
+    GalleryPlace(root, UIString::UIStringPlain("Context menu, random values on", false), 516, 416);
+    curve->randomAmount = 0.1f;
+    curve->SetRandomResolution(4);
+    phase->EnableRandomValues(true);
+    GalleryPlace(root, phase->GenerateCurveContextMenu(*curve->GetPoint(1), 1), 516, 440);
+    GalleryPlace(root, UIString::UIStringPlain("Value editor, degrees", false), 780, 416);
+    CurveDisplayOptions::SetDegrees(true);
+    GalleryPlace(root, phase->GenerateCurveValueEditor(1), 780, 440);
+    CurveDisplayOptions::SetDegrees(false);
+}
+
 void BuildCurveEditorsPage(UIElement* root) {
     RegisterEditorColorTokens();
     readouts.clear();
@@ -83,7 +97,7 @@ void BuildCurveEditorsPage(UIElement* root) {
     for (size_t i = 0; i < std::size(kSamples); ++i) {
         const EditorSample& s = kSamples[i];
         const float x = 16 + 500.0f * static_cast<float>(i % 2);
-        const float y = 16 + 240.0f * static_cast<float>(i / 2);
+        const float y = 16 + 200.0f * static_cast<float>(i / 2);
         GalleryPlace(root, UIString::UIStringPlain(s.caption, false), x, y);
         auto curve = std::make_unique<MultiSegmentCurve>();
         curve->ResetToSinglePoint(s.points[0][0], s.points[0][1], 1, kCurveSCurve);
@@ -91,7 +105,7 @@ void BuildCurveEditorsPage(UIElement* root) {
         curve->GetPoint(1)->shape = 2.5f;
         auto* editor =
             GalleryPlace(root, new UICurveEditor(curve.get(), s.xMin, s.xMax, s.yMin, s.yMax), x,
-                         y + 24, 470, 190);
+                         y + 24, 470, 150);
         editor->xKind = s.xKind;
         editor->valueKind = s.valueKind;
         editor->readoutFormat = s.format;
@@ -108,6 +122,7 @@ void BuildCurveEditorsPage(UIElement* root) {
                 root->Window(), PPoint(at.x + 6, at.y - 4), text.String(), 0xffffff00, nullptr, 0,
                 0, 4, 0x80ffffff, 2, 4));
         }
+        if (s.xKind == kAxisHarmonics) PlacePopUps(root, editor, curve.get());
         curves.push_back(std::move(curve));
     }
 }
