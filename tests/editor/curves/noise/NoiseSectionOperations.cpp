@@ -255,10 +255,12 @@ TEST_F(NoiseSectionOperations, EditsWhileTheSoundRenders) {
     rig.sound->NoteOn(0, 60, 1.0f, 0);
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
-    std::atomic<int32_t> played{0};
+    // The voice takes its set in its first block, before the edits begin.
+    rig.Render(0, 256);
+    std::atomic<int32_t> played{rig.sound->CountRenderedPartials()};
     std::thread render([&] {
         std::vector<float> out(256, 0.0f);
-        for (uint64_t t = 0; !stop.load(); t += 256) {
+        for (uint64_t t = 256; !stop.load(); t += 256) {
             rig.sound->Render(t, 256, out.data());  // under the sound's mutex
             played = std::max(played.load(), rig.sound->CountRenderedPartials());
             blocks.fetch_add(1);
