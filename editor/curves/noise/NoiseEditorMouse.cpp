@@ -55,10 +55,13 @@ void UINoiseEditor::MouseDown(PPoint where, int buttons, int clicks, int modifie
         return;
     }
     if (EditedPartials() == nullptr) return;
-    // The section menus and the section dialog open from the panel's layer, which this view
-    // does not build: Alt-clicks and right-clicks only select here.
     if (tool == kPencilTool && buttons == 1) {
-        if (!(modifiers & kAlt)) MouseDownDrawNoise(where, 1, clicks, modifiers);
+        if (!(modifiers & kAlt)) {
+            MouseDownDrawNoise(where, 1, clicks, modifiers);
+        } else {
+            const int32_t hit = FindNoiseSegmentAt(where, nullptr);
+            if (hit >= 0) OpenSectionDialog(hit, where);
+        }
         return;
     }
     if (modifiers & kCtrl) {
@@ -68,7 +71,10 @@ void UINoiseEditor::MouseDown(PPoint where, int buttons, int clicks, int modifie
     int32_t part = kPartNone;
     const int32_t index = FindNoiseSegmentAt(where, &part);
     if (index < 0) {
-        if (buttons == 1) EmptySpacePress(where, modifiers);
+        if (buttons == 1)
+            EmptySpacePress(where, modifiers);
+        else
+            OpenEmptySpaceMenu(where);
         return;
     }
     NoiseSegment* section = Section(index);
@@ -81,7 +87,14 @@ void UINoiseEditor::MouseDown(PPoint where, int buttons, int clicks, int modifie
         Invalidate(false);
         return;
     }
-    if ((modifiers & kAlt) || buttons != 1) return;
+    if (modifiers & kAlt) {
+        OpenSectionDialog(index, where);
+        return;
+    }
+    if (buttons != 1) {
+        OpenSectionMenu(index, where);
+        return;
+    }
     UIWindowBase* window = Window();
     if (window != nullptr && window->WaitForDragStart()) DragSections(where, index, part);
 }

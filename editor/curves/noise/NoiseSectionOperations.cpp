@@ -60,7 +60,8 @@ bool ReadNumber(const char* text, float* out) {
 }  // namespace
 
 Partials* NoiseSectionTarget::EditedSet() const {
-    return module != nullptr ? module->GetEditedPartials() : nullptr;
+    if (module == nullptr || (alive && !alive())) return nullptr;
+    return module->GetEditedPartials();
 }
 
 void RemoveNoiseSections(const NoiseSectionTarget& target, int32_t grabbed) {

@@ -24,8 +24,12 @@ struct NoiseSectionTarget {
     std::mutex* soundMutex = nullptr;
     // Run after every change, outside the lock.
     std::function<void()> changed;
+    // When set and false, the target is gone (its editor deleted, or showing another
+    // module): nothing is edited.
+    std::function<bool()> alive;
 
-    // The module's edited set; null without a module or outside its timeline.
+    // The module's edited set; null without a module, outside its timeline, or once the
+    // target is gone.
     Partials* EditedSet() const;
 };
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/containers/TArray.h"
+#include "editor/curves/noise/NoiseSectionOperations.h"
 #include "editor/curves/scale/FrequencyScaleKind.h"
 #include "synth/partials/FreqAmpl.h"
 #include "ui/core/element/UIElement.h"
@@ -102,6 +103,18 @@ public:
     void UpdateHelpText(PPoint where) override;
     // Files and presets dropped here go to the module panel, three levels up.
     void MessageDropped(PPoint where, PMessage* message) override;
+
+    // What the section menus and the section dialog work on: this editor's module, its
+    // sound's mutex, and the editor's refresh; once the editor is gone or shows another
+    // module, they edit nothing.
+    NoiseSectionTarget SectionTarget();
+    // The section dialog of section i (null when there is none).
+    UIElement* GenerateNoiseEditor(int32_t index);
+    // The pop-ups a press opens next to the pointer: the dialog, the section's menu, the
+    // menu of empty space.
+    void OpenSectionDialog(int32_t index, PPoint where);
+    void OpenSectionMenu(int32_t index, PPoint where);
+    void OpenEmptySpaceMenu(PPoint where);
 
     // Draws a new section freehand from the press until the button is let go.
     void MouseDownDrawNoise(PPoint where, int buttons, int clicks, int modifiers);
