@@ -1,16 +1,21 @@
 // The keyframe timelines under their editors: a curve-envelope timeline with its selected
 // keyframe shown above and the preview a held press opens, a timeline of partial snapshots
-// with its spectrum preview, and the strip's states: a hovered keyframe and a hovered
+// with its spectrum preview, a timeline of noise-section snapshots with its preview, and the
+// strip's states: a hovered keyframe and a hovered
 // position with their read-outs, live mode and disabled.
 
 #include <cstdint>
 
 #include "editor/curves/curve/UICurveEditor.h"
+#include "editor/curves/noise/UINoiseEditor.h"
 #include "editor/curves/partials/UIPartialEditor.h"
+#include "editor/curves/timelines/NoiseTimeline.h"
 #include "editor/curves/timelines/PartialTimeline.h"
 #include "editor/curves/timelines/Timeline.h"
+#include "engine/processors/sources/NoisePartials.h"
 #include "engine/processors/sources/SourcePartials.h"
 #include "synth/curves/FreqEnvelopeArray.h"
+#include "synth/partials/NoiseSegment.h"
 #include "synth/partials/PartialBreakpointArray.h"
 #include "synth/partials/Partials.h"
 #include "tests/gallery/GalleryPage.h"
@@ -54,6 +59,43 @@ SourcePartials& Module() {
         bright->isBreakpoint = true;
         bright->timelinePosition = 0.6f;
         m->Timeline().breakpoints.AddItem(bright);
+        m->ReanalyzeBreakpoints(true);
+        return m;
+    }();
+    return *module;
+}
+
+// A set of noise sections: a low band and a high one at the given peaks.
+void NoiseSections(Partials& set, float low, float high, float position) {
+    set.noiseMode = 1;
+    set.noiseSegments.MakeEmpty();
+    auto* a = new NoiseSegment();
+    a->points.AddItem({20, 0});
+    a->points.AddItem({40, low});
+    a->points.AddItem({90, low * 0.6f});
+    a->points.AddItem({120, 0});
+    auto* b = new NoiseSegment();
+    b->points.AddItem({140, 0});
+    b->points.AddItem({220, high});
+    b->points.AddItem({300, 0});
+    set.noiseSegments.AddItem(a);
+    set.noiseSegments.AddItem(b);
+    set.isBreakpoint = true;
+    set.timelinePosition = position;
+}
+
+NoisePartials& Noise() {
+    static NoisePartials* module = [] {
+        auto* m = new NoisePartials();
+        m->SetTimelineEnabled(true);
+        NoiseSections(m->ownPartials, 0.9f, 0.2f, 0);
+        const float peaks[][3] = {{0.5f, 0.5f, 0.4f}, {0.1f, 1.0f, 0.8f}};
+        for (const auto& p : peaks) {
+            auto* set = new Partials();
+            NoiseSections(*set, p[0], p[1], p[2]);
+            m->Timeline()->breakpoints.AddItem(set);
+        }
+        m->Timeline()->CheckConsistency();
         m->ReanalyzeBreakpoints(true);
         return m;
     }();
@@ -104,6 +146,18 @@ void BuildTimelinesPage(UIElement* root) {
     CurveTimeline(root, editor, 16, 554)->SetPowerState(true);
     Caption(root, "Disabled", 520, 530);
     GalleryPlace(root, new Timeline(&Envelopes(), editor), 520, 554, 480, 28)->SetEnabled(false);
+
+    Caption(root, "Noise sections, the last selected", 16, 600);
+    auto* noiseEditor = GalleryPlace(root, new UINoiseEditor(&Noise()), 16, 624, 480, 120);
+    noiseEditor->maxFrequencyOverride = 320;
+    noiseEditor->SetProcessor(&Noise(), true);
+    auto* noise = GalleryPlace(root, new NoiseTimeline(noiseEditor), 16, 746, 480, 0);
+    noise->selectedIndex = 2;
+    Noise().currentBreakpoint = 2;
+    noiseEditor->SetProcessor(&Noise(), true);
+
+    Caption(root, "Its preview at 60 %", 520, 600);
+    GalleryPlace(root, noise->CreatePreview(0.6f, &at), 520, 624, 480, 120);
 }
 
 const GalleryPageRegistration kTimelines("timelines", 225, BuildTimelinesPage);

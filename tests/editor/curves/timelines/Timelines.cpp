@@ -1,5 +1,5 @@
-// The keyframe timelines, each case over the curve-envelope, partial and owner-managed
-// timelines where they share the behaviour: deleting the first keyframe is refused,
+// The keyframe timelines, each case over the curve-envelope, partial, noise and
+// owner-managed timelines where they share the behaviour: deleting the first keyframe is refused,
 // presses on two keyframes at one position, creating and deleting, drag limits, previews,
 // hover read-outs, live and disabled states, drawing, and edits while the sound renders.
 #include <gtest/gtest.h>
@@ -17,12 +17,16 @@
 #include <vector>
 
 #include "editor/curves/curve/UICurveEditor.h"
+#include "editor/curves/noise/UINoiseEditor.h"
 #include "editor/curves/partials/UIPartialEditor.h"
 #include "editor/curves/timelines/GenericTimeline.h"
+#include "editor/curves/timelines/NoiseTimeline.h"
 #include "editor/curves/timelines/PartialTimeline.h"
 #include "editor/curves/timelines/Timeline.h"
+#include "engine/processors/sources/NoisePartials.h"
 #include "engine/processors/sources/SourcePartials.h"
 #include "synth/curves/FreqEnvelopeArray.h"
+#include "synth/partials/NoiseSegment.h"
 #include "synth/partials/PartialBreakpointArray.h"
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsEditing.h"
@@ -36,7 +40,7 @@ namespace {
 
 constexpr int kShift = 1, kCtrl = 2;
 
-enum Kind { kCurves, kPartials, kOwnerManaged };
+enum Kind { kCurves, kPartials, kNoise, kOwnerManaged };
 
 const char* KindName(Kind kind) {
     switch (kind) {
@@ -44,6 +48,8 @@ const char* KindName(Kind kind) {
             return "Timeline";
         case kPartials:
             return "PartialTimeline";
+        case kNoise:
+            return "NoiseTimeline";
         default:
             return "GenericTimeline";
     }
@@ -68,6 +74,7 @@ protected:
     void TearDown() override {
         WidgetTest::TearDown();
         if (module_ != nullptr) module_->Release();
+        if (noise_ != nullptr) noise_->Release();
         array_.reset();
         first_.reset();
     }
@@ -82,6 +89,8 @@ protected:
         // What an earlier timeline of the test edited goes after its window did.
         if (module_ != nullptr) module_->Release();
         module_ = nullptr;
+        if (noise_ != nullptr) noise_->Release();
+        noise_ = nullptr;
         array_.reset();
         first_.reset();
         shown_ = -1;
@@ -115,6 +124,20 @@ protected:
                 timeline_ = Place(new PartialTimeline(partialEditor_), kStrip);
                 break;
             }
+            case kNoise: {
+                noise_ = new NoisePartials();
+                noise_->SetTimelineEnabled(true);
+                Fill(noise_->ownPartials, positions, 0);
+                for (size_t i = 1; i < positions.size(); ++i) {
+                    auto* p = new Partials();
+                    Fill(*p, positions, static_cast<int32_t>(i));
+                    noise_->Timeline()->breakpoints.AddItem(p);
+                }
+                noise_->ReanalyzeBreakpoints(true);
+                noiseEditor_ = Place(new UINoiseEditor(noise_), kEditor);
+                timeline_ = Place(new NoiseTimeline(noiseEditor_), kStrip);
+                break;
+            }
             case kOwnerManaged: {
                 first_ = std::make_unique<Partials>();
                 array_ = std::make_unique<PartialBreakpointArray>();
@@ -146,15 +169,37 @@ protected:
         return timeline_;
     }
     static float Tag(int32_t i) { return 0.1f * static_cast<float>(i + 1); }
-    static void Fill(Partials& set, const std::vector<float>& positions, int32_t i) {
+    // Partials, or for the noise timeline one section from 100 to 300 Hz at the tag.
+    void Fill(Partials& set, const std::vector<float>& positions, int32_t i) const {
         set.Clear();
-        set.AddPartial(1, Tag(i), 0);
-        set.AddPartial(2, 0.05f, 0);
+        if (kind_ == kNoise) {
+            set.noiseMode = 1;
+            set.noiseSegments.MakeEmpty();
+            auto* section = new NoiseSegment();
+            section->points.AddItem({100, Tag(i)});
+            section->points.AddItem({300, Tag(i)});
+            set.noiseSegments.AddItem(section);
+        } else {
+            set.AddPartial(1, Tag(i), 0);
+            set.AddPartial(2, 0.05f, 0);
+        }
         set.isBreakpoint = true;
         set.timelinePosition = positions[static_cast<size_t>(i)];
     }
     PartialBreakpointArray* Array() {
-        return kind_ == kPartials ? &module_->Timeline() : array_.get();
+        switch (kind_) {
+            case kPartials:
+                return &module_->Timeline();
+            case kNoise:
+                return noise_->Timeline();
+            default:
+                return array_.get();
+        }
+    }
+    // A noise set's tag: its first section's peak.
+    static float SectionPeak(const Partials& set) {
+        return set.noiseSegments.CountItems() > 0 ? set.noiseSegments.ItemAt(0)->GetMaxAmplitude()
+                                                  : -1;
     }
 
     // What the keyframes hold now.
@@ -169,6 +214,8 @@ protected:
         for (int32_t i = 0; i < timeline_->CountKeyframes(); ++i) {
             if (kind_ == kCurves)
                 out.push_back(envelopes_->GetEnvelope(i)->GetValue(1));
+            else if (kind_ == kNoise)
+                out.push_back(SectionPeak(*Array()->breakpoints.ItemAt(i)));
             else
                 out.push_back(GetAmplitude(*Array()->breakpoints.ItemAt(i), 0));
         }
@@ -188,6 +235,8 @@ protected:
                 return -1;
             case kPartials:
                 return module_->currentBreakpoint;
+            case kNoise:
+                return noise_->currentBreakpoint;
             default:
                 return shown_;
         }
@@ -242,6 +291,8 @@ protected:
     UICurveEditor* curveEditor_ = nullptr;
     SourcePartials* module_ = nullptr;
     UIPartialEditor* partialEditor_ = nullptr;
+    NoisePartials* noise_ = nullptr;
+    UINoiseEditor* noiseEditor_ = nullptr;
     std::unique_ptr<Partials> first_;
     std::unique_ptr<PartialBreakpointArray> array_;
     int32_t shown_ = -1;
@@ -383,7 +434,7 @@ TEST_P(EveryTimeline, APlainPressOnTheStripPreviewsWithEnoughKeyframes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Timelines, EveryTimeline,
-                         ::testing::Values(kCurves, kPartials, kOwnerManaged),
+                         ::testing::Values(kCurves, kPartials, kNoise, kOwnerManaged),
                          [](const auto& info) { return std::string(KindName(info.param)); });
 
 TEST_F(TimelineTest, CurveKeyframeDragsStopAtNeighboursPushWithCtrlPassWithShift) {
@@ -454,7 +505,8 @@ TEST_P(SnapshotTimeline, DraggedSnapshotsStayTheSameAndClampIntoTheTimeline) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Timelines, SnapshotTimeline, ::testing::Values(kPartials, kOwnerManaged),
+INSTANTIATE_TEST_SUITE_P(Timelines, SnapshotTimeline,
+                         ::testing::Values(kPartials, kNoise, kOwnerManaged),
                          [](const auto& info) { return std::string(KindName(info.param)); });
 
 TEST_F(TimelineTest, ARightClickOnAPartialKeyframePreviewsTheSpectrumThere) {
@@ -476,6 +528,67 @@ TEST_F(TimelineTest, ARightClickOnAPartialKeyframePreviewsTheSpectrumThere) {
     EXPECT_EQ(Selected(), 2) << "the keyframe was not selected";
     EXPECT_EQ(Shown(), 2);
     EXPECT_EQ(timeline_->CountKeyframes(), 3);
+}
+
+TEST_F(TimelineTest, AHeldPressOnTheNoiseStripPreviewsTheSectionsThere) {
+    Show(kNoise, {0, 0.5f, 1});
+    Press(400);
+    ASSERT_EQ(Shown(), 2);
+    std::vector<float> peaks;
+    bool ownSet = true, atEditor = true;
+    during_ = [&] {
+        for (int i = 0; i < Win().CountLayers(); ++i) {
+            auto* view = dynamic_cast<UINoiseEditor*>(Win().LayerAt(i)->element);
+            if (view == nullptr) continue;
+            peaks.push_back(SectionPeak(*view->EditedPartials()));
+            ownSet = ownSet && view->EditedPartials() != noiseEditor_->EditedPartials();
+            atEditor = atEditor && view->Frame() == kEditor;
+        }
+    };
+    Press(100, 1, 1, 0, {PPoint(100, kY), PPoint(300, kY), PPoint(300, kY)});
+    during_ = nullptr;
+    ASSERT_FALSE(peaks.empty()) << "a preview opened";
+    EXPECT_NEAR(peaks.front(), 0.15f, 1e-4) << "between the first two";
+    EXPECT_NEAR(peaks.back(), 0.25f, 1e-4) << "between the last two";
+    EXPECT_TRUE(ownSet) << "the preview shows a set of its own";
+    EXPECT_TRUE(atEditor) << "over the editor";
+    EXPECT_EQ(Tags(), (std::vector<float>{0.1f, 0.2f, 0.3f})) << "the keyframes stay";
+    EXPECT_EQ(Shown(), 2);
+}
+
+// A created noise keyframe plays the partials its sections make, as does the one a click
+// makes current.
+TEST_F(TimelineTest, NoiseKeyframesPlayTheirSectionsPartials) {
+    Show(kNoise, {0, 1});
+    Press(200, 1, 1, kCtrl);
+    ASSERT_EQ(Shown(), 1);
+    const Partials& created = *Array()->breakpoints.ItemAt(1);
+    EXPECT_EQ(created.noiseSegments.CountItems(), 1);
+    EXPECT_GT(created.GetCount(), 0);
+    Partials& last = *Array()->breakpoints.ItemAt(2);
+    last.ClearPartialsOnly();
+    Press(400);
+    EXPECT_EQ(Shown(), 2);
+    EXPECT_GT(last.GetCount(), 0) << "made anew when shown";
+    EXPECT_FALSE(noiseEditor_->waveformValid);
+}
+
+// A noise module without a timeline has no keyframes: every press on its strip is ignored.
+TEST_F(TimelineTest, ANoiseStripWithoutATimelineIgnoresPresses) {
+    kind_ = kNoise;
+    Window(420, 160).SetSleepFunction([this](bigtime_t us) { Step(us); });
+    noise_ = new NoisePartials();
+    noiseEditor_ = Place(new UINoiseEditor(noise_), kEditor);
+    timeline_ = Place(new NoiseTimeline(noiseEditor_), kStrip);
+    const struct {
+        int buttons, clicks, modifiers;
+    } presses[] = {{1, 1, 0}, {1, 1, kCtrl}, {1, 2, 0}, {1, 1, kCtrl | kShift}, {2, 1, 0}};
+    for (const auto& p : presses) {
+        Press(200, p.buttons, p.clicks, p.modifiers, {PPoint(200, kY), PPoint(300, kY)});
+        EXPECT_EQ(timeline_->CountKeyframes(), 0);
+    }
+    EXPECT_EQ(noise_->Timeline(), nullptr);
+    EXPECT_EQ(noiseEditor_->EditedPartials(), &noise_->ownPartials);
 }
 
 TEST_F(TimelineTest, MarkersNarrowTowardsTheEdgesInTheirColours) {
@@ -513,6 +626,9 @@ TEST_F(TimelineTest, KeyframeEditsWaitForTheRenderBlock) {
         {kPartials, kCreate, {0, 0.25f, 0.5f, 0.75f}},
         {kPartials, kDelete, {0, 0.5f}},
         {kPartials, kShiftDrag, {0, 0.5f, 0.75f}},
+        {kNoise, kCreate, {0, 0.25f, 0.5f, 0.75f}},
+        {kNoise, kDelete, {0, 0.5f}},
+        {kNoise, kShiftDrag, {0, 0.5f, 0.75f}},
         {kOwnerManaged, kShiftDrag, {0, 0.5f, 0.75f}},
     };
     for (const auto& c : cases) {
@@ -523,6 +639,8 @@ TEST_F(TimelineTest, KeyframeEditsWaitForTheRenderBlock) {
             curveEditor_->dataLock = &sound;
         else if (c.kind == kPartials)
             partialEditor_->soundMutex = &sound;
+        else if (c.kind == kNoise)
+            noiseEditor_->soundMutex = &sound;
         else
             timeline_->soundMutex = &sound;
         const std::vector<float> before = Positions();
@@ -555,47 +673,65 @@ TEST_F(TimelineTest, KeyframeEditsWaitForTheRenderBlock) {
 }
 
 TEST_F(TimelineTest, KeyframeEditsWhileTheSoundRenders) {
-    SoundRig rig;
-    // The sound owns the module.
-    auto* source = new SourcePartials();
-    source->ownPartials.Clear();
-    for (int h = 1; h <= 8; ++h) source->ownPartials.AddPartial(static_cast<float>(h), 0.1f, 0);
-    source->ownPartials.UpdateGain();
-    source->ReanalyzeBreakpoints(true);
-    rig.Chain({source});
-    kind_ = kPartials;
-    Window(420, 160).SetSleepFunction([this](bigtime_t us) { Step(us); });
-    partialEditor_ = Place(new UIPartialEditor(source), kEditor);
-    partialEditor_->soundMutex = &rig.sound->Mutex();
-    timeline_ = Place(new PartialTimeline(partialEditor_), kStrip);
-
-    rig.Strike(60, 100);
-    rig.sound->NoteOn(0, 60, 1.0f, 0);
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    std::thread render([&] {
-        std::vector<float> out(256, 0.0f);
-        for (uint64_t t = 0; !stop.load(); t += 256) {
-            rig.sound->Render(t, 256, out.data());  // under the sound's mutex
-            blocks.fetch_add(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
+    for (const Kind kind : {kPartials, kNoise}) {
+        SCOPED_TRACE(KindName(kind));
+        SoundRig rig;
+        kind_ = kind;
+        Window(420, 160).SetSleepFunction([this](bigtime_t us) { Step(us); });
+        UIElement* editor;
+        // The sound owns the module.
+        if (kind == kPartials) {
+            auto* source = new SourcePartials();
+            source->ownPartials.Clear();
+            for (int h = 1; h <= 8; ++h)
+                source->ownPartials.AddPartial(static_cast<float>(h), 0.1f, 0);
+            source->ownPartials.UpdateGain();
+            source->ReanalyzeBreakpoints(true);
+            rig.Chain({source});
+            partialEditor_ = Place(new UIPartialEditor(source), kEditor);
+            partialEditor_->soundMutex = &rig.sound->Mutex();
+            timeline_ = Place(new PartialTimeline(partialEditor_), kStrip);
+            editor = partialEditor_;
+        } else {
+            auto* source = new NoisePartials();
+            source->SetTimelineEnabled(true);
+            Fill(source->ownPartials, {0}, 0);
+            source->ReanalyzeBreakpoints(true);
+            rig.Chain({source});
+            noiseEditor_ = Place(new UINoiseEditor(source), kEditor);
+            noiseEditor_->soundMutex = &rig.sound->Mutex();
+            timeline_ = Place(new NoiseTimeline(noiseEditor_), kStrip);
+            editor = noiseEditor_;
         }
-    });
-    // Creating, re-sorting and deleting snapshots the render thread interpolates.
-    for (int round = 0; round < 30; ++round) {
-        Press(100 + static_cast<float>(round % 5) * 50, 1, 1, kCtrl);
-        if (timeline_->CountKeyframes() > 2) DragTo(timeline_->MarkerX(1), 390);
-        if (round % 2 == 1) Press(timeline_->MarkerX(timeline_->CountKeyframes() - 1), 1, 2);
+
+        rig.Strike(60, 100);
+        rig.sound->NoteOn(0, 60, 1.0f, 0);
+        std::atomic<bool> stop{false};
+        std::atomic<int> blocks{0};
+        std::thread render([&] {
+            std::vector<float> out(256, 0.0f);
+            for (uint64_t t = 0; !stop.load(); t += 256) {
+                rig.sound->Render(t, 256, out.data());  // under the sound's mutex
+                blocks.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        });
+        // Creating, re-sorting and deleting snapshots the render thread interpolates.
+        for (int round = 0; round < 30; ++round) {
+            Press(100 + static_cast<float>(round % 5) * 50, 1, 1, kCtrl);
+            if (timeline_->CountKeyframes() > 2) DragTo(timeline_->MarkerX(1), 390);
+            if (round % 2 == 1) Press(timeline_->MarkerX(timeline_->CountKeyframes() - 1), 1, 2);
+        }
+        while (blocks.load() < 5) std::this_thread::yield();
+        stop.store(true);
+        render.join();
+        EXPECT_GT(timeline_->CountKeyframes(), 1);
+        // The sound, and with it the module, goes before the window.
+        ASSERT_TRUE(Win().LockWindow());
+        Root()->RemoveChild(timeline_, false);
+        Root()->RemoveChild(editor, false);
+        Win().UnlockWindow();
     }
-    while (blocks.load() < 5) std::this_thread::yield();
-    stop.store(true);
-    render.join();
-    EXPECT_GT(timeline_->CountKeyframes(), 1);
-    // The sound, and with it the module, goes before the window.
-    ASSERT_TRUE(Win().LockWindow());
-    Root()->RemoveChild(timeline_, false);
-    Root()->RemoveChild(partialEditor_, false);
-    Win().UnlockWindow();
 }
 
 }  // namespace
