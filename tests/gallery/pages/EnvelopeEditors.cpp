@@ -11,6 +11,7 @@
 #include "editor/curves/lines/UILineSegmentView.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "synth/partials/Partials.h"
+#include "tests/engine/SoundRig.h"
 #include "tests/gallery/GalleryPage.h"
 #include "ui/widgets/FloatingValueLabel.h"
 #include "ui/widgets/UIString.h"
@@ -34,6 +35,25 @@ ADSREnvelopeProcessor& Envelope() {
     return *envelope;
 }
 
+// The live editor's envelope, with the same settings, plays in a sound: the live view draws the
+// parameters' current values for the last note, which come from the sound manager's MIDI state
+// (a processor outside a sound has none, and its live curve is flat at 0). A note struck at
+// velocity 100 sets its attack level.
+ADSREnvelopeProcessor& LiveEnvelope() {
+    static SoundRig* rig = [] {
+        auto* r = new SoundRig();
+        r->envelope = new ADSREnvelopeProcessor();
+        r->envelope->attackTime.SetValue(120);
+        r->envelope->decayTime.SetValue(250);
+        r->envelope->sustainLevel.SetValue(0.55f);
+        r->envelope->releaseTime.SetValue(400);
+        r->Chain({r->envelope});
+        r->Strike(60, 100);
+        return r;
+    }();
+    return *rig->envelope;
+}
+
 // The read-out outlives the page's build; a rebuilt page replaces it.
 std::unique_ptr<FloatingValueLabel> readout;
 
@@ -43,7 +63,9 @@ void BuildEnvelopeEditorsPage(UIElement* root) {
     for (int i = 0; i < 3; ++i) {
         const float x = 16 + 330.0f * static_cast<float>(i);
         Caption(root, adsrCaptions[i], x, 16);
-        auto* editor = GalleryPlace(root, new UIADSREnvelopeEditor(&Envelope()), x, 40, 310, 150);
+        auto* editor =
+            GalleryPlace(root, new UIADSREnvelopeEditor(i == 2 ? &LiveEnvelope() : &Envelope()), x,
+                         40, 310, 150);
         if (i == 1) {
             editor->RebuildValues(310);
             const PPoint decay = editor->HandlePosition(UIADSREnvelopeEditor::kDecayPoint);
