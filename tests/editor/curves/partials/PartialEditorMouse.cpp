@@ -4,6 +4,7 @@
 // the sound renders on its own thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -277,10 +278,15 @@ TEST_F(PartialEditorMouse, EditsWhileTheSoundRenders) {
     rig.sound->NoteOn(0, 60, 1.0f, 0);
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
+    // The voice takes its set in its first block, before the edits begin: it plays whatever
+    // the edits' timing.
+    rig.Render(0, 256);
+    std::atomic<int32_t> played{rig.sound->CountRenderedPartials()};
     std::thread render([&] {
         std::vector<float> out(256, 0.0f);
-        for (uint64_t t = 0; !stop.load(); t += 256) {
+        for (uint64_t t = 256; !stop.load(); t += 256) {
             rig.sound->Render(t, 256, out.data());  // under the sound's mutex
+            played = std::max(played.load(), rig.sound->CountRenderedPartials());
             blocks.fetch_add(1);
             // As a device's period would, leave the window's thread its turn at the mutex.
             std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -298,6 +304,7 @@ TEST_F(PartialEditorMouse, EditsWhileTheSoundRenders) {
     while (blocks.load() < 5) std::this_thread::yield();
     stop.store(true);
     render.join();
+    EXPECT_GT(played.load(), 0) << "the voice played the partials";
     EXPECT_GT(source->ownPartials.GetCount(), 8);
     // The sound, and with it the module, goes before the window.
     ASSERT_TRUE(Win().LockWindow());

@@ -1,6 +1,7 @@
 // Drawing partial values with the pencil: freehand, straight lines, turning back, only the
 // selection, phases, the bottom edge in linear and decibel display, the stroke on screen,
 // and strokes while the sound renders on its own thread.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -213,10 +214,15 @@ TEST_F(PartialEditorPencil, StrokesWhileTheSoundRenders) {
     rig.sound->NoteOn(0, 60, 1.0f, 0);
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
+    // The voice takes its set in its first block, before the edits begin: it plays whatever
+    // the edits' timing.
+    rig.Render(0, 256);
+    std::atomic<int32_t> played{rig.sound->CountRenderedPartials()};
     std::thread render([&] {
         std::vector<float> out(256, 0.0f);
-        for (uint64_t t = 0; !stop.load(); t += 256) {
+        for (uint64_t t = 256; !stop.load(); t += 256) {
             rig.sound->Render(t, 256, out.data());  // under the sound's mutex
+            played = std::max(played.load(), rig.sound->CountRenderedPartials());
             blocks.fetch_add(1);
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
@@ -228,6 +234,7 @@ TEST_F(PartialEditorPencil, StrokesWhileTheSoundRenders) {
     while (blocks.load() < 5) std::this_thread::yield();
     stop.store(true);
     render.join();
+    EXPECT_GT(played.load(), 0) << "the voice played the partials";
     EXPECT_EQ(source->ownPartials.GetCount(), 16);
     for (int32_t i = 0; i < 16; ++i)
         EXPECT_TRUE(std::isfinite(GetAmplitude(source->ownPartials, i)));

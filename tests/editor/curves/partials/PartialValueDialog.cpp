@@ -3,6 +3,7 @@
 // neighbour, a dialog whose partial was merged away, and numbers that are not finite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -280,6 +281,10 @@ TEST_F(PartialValueDialog, NumbersThatAreNotFiniteAreRefused) {
 TEST_F(PartialValueDialog, MergesWhileTheSoundRenders) {
     SoundRig rig;
     auto* source = new SourcePartials();
+    // Partials for the voice's first block; every round sets them afresh.
+    source->ownPartials.Clear();
+    for (int h = 1; h <= 24; ++h) source->ownPartials.AddPartial(static_cast<float>(h), 0.04f, 0);
+    source->ownPartials.UpdateGain();
     rig.Chain({source});
     Window(420, 160);
     editor_ = Place(new UIPartialEditor(source), PRect(0, 10, 400, 130));
@@ -288,10 +293,15 @@ TEST_F(PartialValueDialog, MergesWhileTheSoundRenders) {
     rig.sound->NoteOn(0, 60, 1.0f, 0);
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
+    // The voice takes its set in its first block, before the edits begin: it plays whatever
+    // the edits' timing.
+    rig.Render(0, 256);
+    std::atomic<int32_t> played{rig.sound->CountRenderedPartials()};
     std::thread render([&] {
         std::vector<float> out(256, 0.0f);
-        for (uint64_t t = 0; !stop.load(); t += 256) {
+        for (uint64_t t = 256; !stop.load(); t += 256) {
             rig.sound->Render(t, 256, out.data());  // under the sound's mutex
+            played = std::max(played.load(), rig.sound->CountRenderedPartials());
             blocks.fetch_add(1);
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
@@ -314,6 +324,7 @@ TEST_F(PartialValueDialog, MergesWhileTheSoundRenders) {
     while (blocks.load() < 5) std::this_thread::yield();
     stop.store(true);
     render.join();
+    EXPECT_GT(played.load(), 0) << "the voice played the partials";
     ASSERT_TRUE(Win().LockWindow());
     Root()->RemoveChild(editor_, false);
     Win().UnlockWindow();
