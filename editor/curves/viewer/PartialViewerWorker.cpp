@@ -65,7 +65,7 @@ uint32_t UIPartialViewer::WorkerLoop(void* argument) {
                 link->refresh = false;
                 // An ordinary invalidation: drawing at once would take the window lock,
                 // which the viewer's destructor holds while it waits for this one.
-                link->viewer->Invalidate(false);
+                link->viewer->RequestRedraw();
             }
         }
         link->wake.wait_for(hold, std::chrono::microseconds(kRoundMicroseconds),

@@ -11,6 +11,7 @@
 #include "editor/curves/viewer/ScopeLink.h"
 #include "engine/sound/Sound.h"
 #include "ui/core/text/PTextLayout.h"
+#include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/WidgetColors.h"
 
 namespace {
@@ -150,6 +151,18 @@ void UIPartialViewer::TakeFrame(const TArray<ScopePoint>& points, float maxAmpli
     ++framesReceived_;
 }
 
+void UIPartialViewer::WindowDetached() {
+    UIElement::WindowDetached();
+    std::lock_guard<std::mutex> hold(frameLock_);
+    drawnWindow_ = nullptr;
+}
+
+void UIPartialViewer::RequestRedraw() {
+    // The window stays while it is recorded: leaving it clears the record under this lock.
+    std::lock_guard<std::mutex> hold(frameLock_);
+    if (drawnWindow_ != nullptr) drawnWindow_->Invalidate(drawnFrame_, 0, this);
+}
+
 int64_t UIPartialViewer::FramesReceived() {
     std::lock_guard<std::mutex> hold(frameLock_);
     return framesReceived_;
@@ -168,6 +181,8 @@ void UIPartialViewer::Render(PBufferWindow* buffer) {
 
     {
         std::lock_guard<std::mutex> hold(frameLock_);
+        drawnWindow_ = Window();
+        drawnFrame_ = frame;
         DrawFrame(buffer, frame);
     }
     // Not under the frame lock: the worker takes the two the other way round.

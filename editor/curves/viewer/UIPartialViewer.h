@@ -11,7 +11,10 @@
 // thread fills the next snapshot. The copy is guarded by a small lock of the viewer's own
 // (innermost; the worker never holds the window lock, which the window's owner rule may
 // refuse it), and the worker reaches the viewer only through a shared link that the
-// viewer's destructor cuts under the link's lock.
+// viewer's destructor cuts under the link's lock. To ask for a redraw the worker reads the
+// window and the area of the last draw, which drawing records under the frame lock, and
+// invalidates through the window's thread-safe path: never the element's own frame or window,
+// which the window's threads change under the window lock.
 
 #include <atomic>
 #include <cstdint>
@@ -24,6 +27,7 @@
 #include "ui/core/element/UIElement.h"
 
 class PTextLayout;
+class UIWindowBase;
 class PThread;
 struct ScopeLink;
 
@@ -65,6 +69,7 @@ public:
     void MouseMoved(PPoint, UITransitMode, PMessage*) override {}
     void MouseWheel(PPoint, float, int) override {}
     void UpdateHelpText(PPoint where) override;
+    void WindowDetached() override;
 
     // The value at a fraction of the full axis, and the pixel offset from the left edge of
     // a value, as the ruler maps them.
@@ -93,6 +98,8 @@ private:
     static uint32_t WorkerLoop(void* argument);
     void StartWorker();
     void CutLink();
+    // The worker's request for a redraw of the area last drawn, if the viewer is in a window.
+    void RequestRedraw();
     // With the frame lock held.
     void DrawFrame(PBufferWindow* buffer, PRect frame);
     void UpdateAmplitudeScale(float maxAmplitude);
@@ -117,4 +124,7 @@ private:
     // Also read by GetAxisMaximum, which drawing calls with the frame lock held.
     std::atomic<float> frameMaxFrequency_{0};
     int64_t framesReceived_ = 0;
+    // Where the last draw went: what the worker invalidates. Null once out of the window.
+    UIWindowBase* drawnWindow_ = nullptr;
+    PRect drawnFrame_;
 };

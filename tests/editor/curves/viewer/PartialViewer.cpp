@@ -292,6 +292,28 @@ TEST_F(PartialViewerTest, ARedrawDuringACaptureShowsTheLastCompletedFrame) {
     EXPECT_EQ(ColumnsOf(green), (std::vector<int32_t>{300}));
 }
 
+// The worker's redraw covers the area the viewer last drew, in the window it drew in: it reads
+// neither the element's frame nor its window, which the window's threads change under the
+// window lock the worker never takes.
+TEST_F(PartialViewerTest, TheWorkerRedrawsTheAreaLastDrawn) {
+    HeadlessWindow& window = static_cast<HeadlessWindow&>(*Root()->Window());
+    Draw();  // starts the worker
+    ASSERT_TRUE(window.LockWindow());
+    viewer_->SetFrame(PRect(100, 20, 300, 80));  // moved by a layout, not drawn there yet
+    window.ClearDirtyRects();
+    window.UnlockWindow();
+    Deliver({{{6000, 1}}});
+    ASSERT_TRUE(WaitFor([&] { return !window.DirtyRects().empty(); }));
+    EXPECT_EQ(window.DirtyRects(), std::vector<PRect>{PRect(0, 0, 400, 100)});
+
+    // Drawn at its new place, the next snapshot redraws that.
+    Draw();
+    window.ClearDirtyRects();
+    Deliver({{{12000, 1}}});
+    ASSERT_TRUE(WaitFor([&] { return !window.DirtyRects().empty(); }));
+    EXPECT_EQ(window.DirtyRects(), std::vector<PRect>{PRect(100, 20, 300, 80)});
+}
+
 // What the render thread does for a waiting viewer: recording and completing a snapshot
 // of 16 voices allocates nothing, and the points stay in their storage.
 TEST_F(PartialViewerTest, CapturingForTheViewerAllocatesNothingOnTheRenderThread) {
