@@ -53,16 +53,24 @@ UIADSREnvelopeEditor::UIADSREnvelopeEditor(ADSREnvelopeProcessor* processor)
     handleRadius_ = HandleRadius();
     roster_ = processor_ ? processor_->GetParameterRoster() : nullptr;
     if (roster_ != nullptr) {
-        // Roster events come on its worker thread: only mark the values stale.
+        // Roster events come on its worker thread: only mark the values stale and ask for a
+        // redraw through the window's thread-safe path.
         roster_->Subscribe(this, 0xFFFFFFFFu, [this](Publisher*, uint32_t, void*, int32_t) {
             rebuild_.store(true);
-            Invalidate(false);
+            std::lock_guard<std::mutex> hold(drawnLock_);
+            if (drawnWindow_ != nullptr) drawnWindow_->Invalidate(drawnFrame_, 0, this);
         });
     }
 }
 
 UIADSREnvelopeEditor::~UIADSREnvelopeEditor() {
     if (roster_ != nullptr) roster_->Unsubscribe(this);
+}
+
+void UIADSREnvelopeEditor::WindowDetached() {
+    UIGenericCurveRenderer::WindowDetached();
+    std::lock_guard<std::mutex> hold(drawnLock_);
+    drawnWindow_ = nullptr;
 }
 
 void UIADSREnvelopeEditor::SetPowerState(bool live, bool redraw) {
@@ -176,6 +184,11 @@ PString UIADSREnvelopeEditor::ReadoutText(int32_t handle) const {
 }
 
 void UIADSREnvelopeEditor::Render(PBufferWindow* buffer) {
+    {
+        std::lock_guard<std::mutex> hold(drawnLock_);
+        drawnWindow_ = Window();
+        drawnFrame_ = Frame();
+    }
     if (TooSmall()) {
         // No room to map times and levels onto: the background only.
         buffer->FillRect(Frame(), 0, ResolveWidgetColor(background, 0xFF2E2E2E));

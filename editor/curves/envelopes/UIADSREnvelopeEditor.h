@@ -4,16 +4,23 @@
 // handle per stage; dragging a handle, or turning the wheel after pressing one, writes the
 // processor's parameters while it plays. In live mode it shows, without handles, the
 // envelope as it applies to the last played note.
+//
+// Roster events arrive on the roster's thread: they mark the values stale and ask for a
+// redraw of the area last drawn, in the window it was drawn in, which drawing records under
+// a small lock of the editor's own; they never read the element's frame or window, which the
+// window's threads change under the window lock.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "base/strings/PString.h"
 #include "editor/curves/envelopes/UIGenericCurveRenderer.h"
 
 class ADSREnvelopeProcessor;
 class MIDIParameterRoster;
+class UIWindowBase;
 
 class UIADSREnvelopeEditor : public UIGenericCurveRenderer {
 public:
@@ -59,6 +66,7 @@ public:
     void MouseUp(PPoint) override {}
     void MouseMoved(PPoint where, UITransitMode transit, PMessage* drag) override;
     void MouseWheel(PPoint where, float delta, int modifiers) override;
+    void WindowDetached() override;
 
     // Called with the active handle after every change; set by the panel.
     std::function<void(EditingMode)> onEditingMode;
@@ -81,4 +89,8 @@ private:
     bool live_ = false;
     float handleRadius_ = 3;
     MIDIParameterRoster* roster_ = nullptr;
+    // Where the last draw went, for roster events; the window is null once out of it.
+    std::mutex drawnLock_;
+    UIWindowBase* drawnWindow_ = nullptr;
+    PRect drawnFrame_;
 };

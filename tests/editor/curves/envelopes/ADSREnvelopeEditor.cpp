@@ -363,6 +363,38 @@ TEST_F(ADSREditorInSound, RosterEventsFromAnotherThreadOnlyMarkARebuild) {
     EXPECT_EQ(roster->CountSubscriptions(), subscriptions) << "unsubscribed with the editor";
 }
 
+// A roster event asks for a redraw of the area the editor last drew, in the window it drew in:
+// it reads neither the element's frame nor its window, which the window's threads change under
+// the window lock; out of the window, events redraw nothing.
+TEST_F(ADSREditorInSound, RosterEventsRedrawTheAreaLastDrawn) {
+    SoundRig rig;
+    rig.BuildBasicSound();
+    MIDIParameterRoster* roster = rig.envelope->GetParameterRoster();
+    ASSERT_NE(roster, nullptr);
+    HeadlessWindow& window = Window(420, 200);
+    auto* editor = Place(new UIADSREnvelopeEditor(rig.envelope), PRect(0, 0, 204, 86));
+    auto publish = [&] {
+        std::thread worker([&] { roster->Publish(1, nullptr, 0); });
+        worker.join();
+    };
+    Redraw();
+    ASSERT_TRUE(window.LockWindow());
+    editor->SetFrame(PRect(100, 90, 304, 176));  // moved by a layout, not drawn there yet
+    window.ClearDirtyRects();
+    window.UnlockWindow();
+    publish();
+    EXPECT_EQ(window.DirtyRects(), std::vector<PRect>{PRect(0, 0, 204, 86)});
+
+    ASSERT_TRUE(window.LockWindow());
+    Root()->DetachChild(editor, false);
+    window.ClearDirtyRects();
+    window.UnlockWindow();
+    publish();
+    EXPECT_TRUE(editor->RebuildPending());
+    EXPECT_TRUE(window.DirtyRects().empty());
+    delete editor;
+}
+
 TEST_F(ADSREditorInSound, TheLiveViewScalesTheEnvelopeByTheNotesAttackLevel) {
     SoundRig rig;
     rig.BuildBasicSound();
