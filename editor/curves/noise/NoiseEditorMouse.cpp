@@ -1,7 +1,7 @@
 // What the noise editor does with the mouse: selecting sections (click, Shift, range band),
 // dragging them (by a frequency ratio; grabbed in the top band also by an amplitude ratio),
 // scaling, stretching and shifting them with the wheel, and the axis-kind and label switches
-// of the zoom and label strips.
+// of the zoom and label strips; the zoom strip's left button and wheel work the visible range.
 
 #include <algorithm>
 #include <cmath>
@@ -223,14 +223,15 @@ void UINoiseEditor::DragSections(PPoint press, int32_t index, int32_t part) {
     SectionsChanged();
 }
 
-void UINoiseEditor::ZoomStripPress(PPoint, int buttons, int, int modifiers) {
+void UINoiseEditor::ZoomStripPress(PPoint where, int buttons, int clicks, int modifiers) {
     if (modifiers & kAlt) {
-        visibleLow = 0;
-        visibleHigh = 1;
-        Invalidate(false);
+        zoomStrip_.Reset();
         return;
     }
-    if (buttons == 1) return;  // the ruler under the editor zooms and scrolls
+    if (buttons == 1) {
+        zoomStrip_.LeftPress(where, clicks);
+        return;
+    }
     const Partials* set = EditedPartials();
     const bool harmonic = set != nullptr && set->harmonicMode != 0;
     int32_t next = 0;
@@ -240,9 +241,18 @@ void UINoiseEditor::ZoomStripPress(PPoint, int buttons, int, int modifiers) {
     Invalidate(false);
 }
 
+void UINoiseEditor::WindowDetached() {
+    zoomStrip_.Stop();
+    UIElement::WindowDetached();
+}
+
 void UINoiseEditor::MouseWheel(PPoint where, float delta, int modifiers) {
+    if (where.y >= Frame().bottom) {
+        zoomStrip_.Wheel(delta, modifiers);
+        return;
+    }
     Partials* set = EditedPartials();
-    if (set == nullptr || where.y >= Frame().bottom) return;
+    if (set == nullptr) return;
     const float k = (modifiers & kShift) ? 1.01f : 1.1f;
     const float factor = delta > 0 ? k : 1 / k;
     int32_t part = kPartNone;

@@ -21,7 +21,6 @@ constexpr uint32_t kEditorFlags = UI_REQUIRES_MOUSE_MOVED_EVENTS | UI_REQUIRES_M
                                   UI_SHOW_HELP_TEXT | UI_WILL_DRAW;
 constexpr float kLeastMaximum = 10;
 constexpr float kLabelStrip = 10;
-constexpr float kStripGrip = 3;
 constexpr float kTopBand = 10;  // pixels below a curve that grab its amplitude too
 constexpr float kDecibelFloor = -100;
 constexpr uint16_t kMinimumHeightRule = 0x1000;  // minimum height := the value
@@ -310,10 +309,7 @@ void UINoiseEditor::MouseMoved(PPoint where, UITransitMode transit, PMessage* dr
     const PRect frame = Frame();
     int32_t wanted = 0;
     if (where.y >= frame.bottom) {
-        const float a = std::floor(frame.Width() * visibleLow - 0.5f) + frame.left;
-        const float b = std::floor(frame.Width() * visibleHigh - 0.5f) + frame.left;
-        if (std::fabs(where.x - a) <= kStripGrip || std::fabs(where.x - b) <= kStripGrip)
-            wanted = 1;
+        if (zoomStrip_.NearAnEnd(where.x)) wanted = 1;
     } else if (where.x < frame.left + kLabelStrip) {
         if (!labelStripHovered) {
             labelStripHovered = true;

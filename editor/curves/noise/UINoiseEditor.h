@@ -5,7 +5,8 @@
 // edge. Sections are selected, dragged (in frequency by a ratio; grabbed near the top of the
 // curve also in amplitude), scaled and stretched with the wheel, and drawn freehand with the
 // pencil or a Ctrl-drag. A FrequencyScale under it drives its visible part of the axis
-// through the FrequencyScaleTarget operations.
+// through the FrequencyScaleTarget operations; the editor's own zoom strip, the row just
+// below its frame, pages, drags, zooms and scrolls that part without telling the scale.
 //
 // The render thread plays the partials generated from the sections, so every change of
 // sections and every regeneration takes the sound's mutex (given by the panel) for that step
@@ -19,6 +20,7 @@
 #include "base/containers/TArray.h"
 #include "editor/curves/noise/NoiseSectionOperations.h"
 #include "editor/curves/scale/FrequencyScaleKind.h"
+#include "editor/curves/scale/VisibleRangeStrip.h"
 #include "synth/partials/FreqAmpl.h"
 #include "ui/core/element/UIElement.h"
 
@@ -101,6 +103,7 @@ public:
     void MouseMoved(PPoint where, UITransitMode transit, PMessage* drag) override;
     void MouseWheel(PPoint where, float delta, int modifiers) override;
     void UpdateHelpText(PPoint where) override;
+    void WindowDetached() override;
     // Files and presets dropped here go to the module panel, three levels up.
     void MessageDropped(PPoint where, PMessage* message) override;
 
@@ -154,6 +157,11 @@ public:
     float bandLow = 0;
     float bandHigh = 0;
     int32_t cursorKind = -1;
+    // The zoom strip's animation of the visible range.
+    bool animating = false;
+    float targetLow = 0;
+    float targetHigh = 0;
+    float snapTolerance = 0;
     bool labelStripHovered = false;
     bool waveformValid = false;
     TArray<float> waveform;
@@ -179,4 +187,7 @@ private:
 
     std::unique_ptr<PTextLayout> labelText_;
     std::unique_ptr<PTextLayout> sectionText_;
+    // The zoom strip, bound to the visible range and its animation above.
+    VisibleRangeStrip zoomStrip_{
+        *this, {visibleLow, visibleHigh, targetLow, targetHigh, snapTolerance, animating}};
 };

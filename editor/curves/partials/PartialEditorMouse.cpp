@@ -284,7 +284,7 @@ void UIPartialEditor::RubberBand(PPoint press) {
 
 void UIPartialEditor::MouseWheel(PPoint where, float delta, int modifiers) {
     if (where.y >= Frame().bottom) {
-        ZoomStripWheel(delta, modifiers);
+        zoomStrip_.Wheel(delta, modifiers);
         return;
     }
     Partials* set = EditedPartials();

@@ -23,7 +23,6 @@ constexpr float kLeastReference = 0.01f;
 constexpr float kLeastMaximum = 10;
 constexpr float kHitDistance = 4;
 constexpr float kLabelStrip = 10;
-constexpr float kStripGrip = 3;
 constexpr float kDecibelFloor = -100;
 constexpr uint16_t kMinimumHeightRule = 0x1000;  // minimum height := the value
 constexpr uint32_t kDropCode = 0x5F445250;       // '_DRP'
@@ -60,9 +59,8 @@ UIPartialEditor::UIPartialEditor(ViewCopy, const UIPartialEditor* source)
     AddAcceptedDragCode(kDropCode);
 }
 
-UIPartialEditor::~UIPartialEditor() {
-    StopRangeAnimation();
-}
+// The zoom strip stops its animation as it goes.
+UIPartialEditor::~UIPartialEditor() = default;
 
 float UIPartialEditor::PhaseDegrees(const Partials& set, int32_t index) {
     return GetPhaseDegrees(set, index);
@@ -298,10 +296,7 @@ void UIPartialEditor::MouseMoved(PPoint where, UITransitMode transit, PMessage* 
             hoverIndex = -1;
             Invalidate(false);
         }
-        const float a = std::floor(frame.Width() * visibleLow - 0.5f) + frame.left;
-        const float b = std::floor(frame.Width() * visibleHigh - 0.5f) + frame.left;
-        if (std::fabs(where.x - a) <= kStripGrip || std::fabs(where.x - b) <= kStripGrip)
-            wanted = 1;
+        if (zoomStrip_.NearAnEnd(where.x)) wanted = 1;
     } else if (where.x < frame.left + kLabelStrip) {
         if (!scaleLabelsHovered) {
             scaleLabelsHovered = true;

@@ -17,6 +17,7 @@
 
 #include "base/containers/TArray.h"
 #include "editor/curves/scale/FrequencyScaleKind.h"
+#include "editor/curves/scale/VisibleRangeStrip.h"
 #include "ui/core/element/UIElement.h"
 
 class FrequencyScale;
@@ -86,10 +87,6 @@ public:
     void WindowDetached() override;
     // Files dropped on the editor go to the module panel, its great-grandparent.
     void MessageDropped(PPoint where, PMessage* message) override;
-
-    // One step of the zoom strip's animation: both visible ends move a fifth of the way to
-    // their targets (onto them within snapDistance); false once both have arrived.
-    bool StepRangeAnimation(int64_t elapsed);
 
     // The phase of a partial in degrees (stored in cycles).
     static float PhaseDegrees(const Partials& set, int32_t index);
@@ -164,12 +161,6 @@ private:
     void DragPartial(PPoint press, int32_t index, int32_t hitKind, int modifiers);
     void RubberBand(PPoint press);
     void RenderStroke(PBufferWindow* buffer);
-    // Zoom strip: the visible range paged, dragged, zoomed and scrolled.
-    void ZoomStripLeftPress(PPoint where, int clicks);
-    void ZoomStripWheel(float delta, int modifiers);
-    void PageVisibleRange(int direction);
-    void StartRangeAnimation();
-    void StopRangeAnimation();
     // A menu edit: the action on the clicked partial when it is not selected, then on
     // every selected one; then the menu closes.
     void EditClickedAndSelected(int32_t index,
@@ -185,8 +176,7 @@ private:
     void MenuSelectionDone();
 
     std::unique_ptr<PTextLayout> labelText_;
-    UIAnimation* animation_ = nullptr;
-    std::function<bool(int64_t)> animationStep_ = [this](int64_t elapsed) {
-        return StepRangeAnimation(elapsed);
-    };
+    // The zoom strip, bound to the visible range and its animation above.
+    VisibleRangeStrip zoomStrip_{
+        *this, {visibleLow, visibleHigh, targetLow, targetHigh, snapDistance, animating}};
 };

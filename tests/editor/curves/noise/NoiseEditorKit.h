@@ -108,6 +108,18 @@ protected:
         Press(press, 1, 1, modifiers, {press, start, to, to});
     }
 
+    // Steps the editor's range animation on the fake clock until it ends; the number of
+    // steps.
+    int Settle() {
+        int steps = 0;
+        while (editor_->animating && steps < 1000) {
+            Advance(UIWindowBase::kAnimationPeriod);
+            Win().RunAnimations();
+            ++steps;
+        }
+        return steps;
+    }
+
     NoisePartials* module_ = nullptr;
     UINoiseEditor* editor_ = nullptr;
     std::deque<PPoint> script_;
