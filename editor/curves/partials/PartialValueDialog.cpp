@@ -32,7 +32,6 @@ constexpr float kDecibelFloor = -100;
 constexpr uint32_t kEntryStyle = 195;
 constexpr uint16_t kPreferredWidthRule = 0x0100;  // preferred width := the value
 constexpr uint32_t kUnitChoiceLook = 1028;
-constexpr float kTwoPi = 6.28318530718f;
 
 float TextWidth(const char* text) {
     if (!PFontEngine::HasInstance()) return 0;
