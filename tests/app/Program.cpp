@@ -167,6 +167,9 @@ std::string ReadFileBytes(const std::string& path) {
 // next start takes it up and writes it back; a start that skips the last state begins a
 // new preset.
 TEST_F(ProgramTest, ThePresetRecordSurvivesARestart) {
+#if !defined(VORL_PROGRAM_EDITOR)
+    GTEST_SKIP() << "the program is built without its editor, which keeps the record";
+#endif
     const std::string lastState = documents_ + "/Vorl/Settings/laststate";
     // The record is 'PRST' written as one little-endian word.
     const std::string magic = "TSRP";
