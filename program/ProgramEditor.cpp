@@ -9,6 +9,8 @@
 #include "editor/context/presets/MachineIdentifier.h"
 #include "editor/context/presets/PresetDB.h"
 #include "editor/main/OrvexEditor.h"
+#include "engine/sound/SoundChannel.h"
+#include "engine/sound/SoundManager.h"
 #include "program/ProgramWindow.h"
 #include "ui/core/window/UIWindowBase.h"
 
@@ -28,6 +30,10 @@ void RestorePreset(OrvexApp* app, OrvexEditor* editor) {
     if (stored.position > 0) record.Borrow(stored.data, stored.position);
     if (!app->StartedSafe() && editor->LoadState(&record) == 0) {
         editor->RestoreSelectedPreset();
+        // The restored sound was read before the editor existed: it takes the editor's
+        // adjustments now, as a preset loaded later would.
+        SoundChannel* channel = app->Engine() ? app->Engine()->FindChannel(0) : nullptr;
+        if (channel != nullptr) editor->ExecutePostLoadModifications(channel->sound);
     } else {
         editor->AfterPresetLoaded();
     }

@@ -30,6 +30,7 @@
 
 class PBuffer;
 class PresetDB;
+class Sound;
 class PThread;
 class SoundManager;
 class SoundPreviewManager;
@@ -120,6 +121,11 @@ public:
     // "user_name", nothing selected, no virtual controllers, the sound silenced and at
     // "default_preset_volume_db".
     void AfterPresetLoaded();
+    // With "replace_attack_level_in_adsr" on, every ADSR envelope of sound takes the first
+    // assignment of the editor's attack level in place of its own assignments, so that a
+    // loaded preset answers velocity as this keyboard wants. Safe while the sound plays.
+    // Answers sound.
+    Sound* ExecutePostLoadModifications(Sound* sound);
     const SynthPreset& CurrentPreset() const { return *current_; }
     // The stored preset the current one came from; null when it is new or unsaved.
     SynthPreset* SelectedPreset() const { return selected_; }

@@ -57,6 +57,7 @@ void OrvexEditor::AfterPresetLoaded() {
         if (channel != nullptr && channel->sound != nullptr) {
             channel->sound->StopAllVoices();
             channel->sound->SetPresetVolume(AmplitudeOfDecibels(settings_.defaultPresetVolumeDb));
+            ExecutePostLoadModifications(channel->sound);
         }
     }
     current_->author = settings_.userName;
