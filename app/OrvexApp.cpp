@@ -108,7 +108,7 @@ void OrvexApp::SaveAppSettings(PMessage* settings) {
 }
 
 void OrvexApp::WriteProcessorReport() {
-    PString report = GetProcessorReport();
+    PString report = GetProcessorInfoText();
     PBuffer text;
     text.WriteBytes(report.String(), report.Length());
     // The data folder may not exist yet on a first start; the report is then skipped.

@@ -25,3 +25,14 @@ PString GetProcessorReport() {
     return report;
 #endif
 }
+
+PString GetProcessorInfoText() {
+#if defined(__aarch64__)
+    return GetProcessorReport();
+#else
+    PString text = GetProcessorReport();
+    text +=
+        PString::Format("\r\nHardware concurrency: %u\r\n", std::thread::hardware_concurrency());
+    return text;
+#endif
+}

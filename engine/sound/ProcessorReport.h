@@ -10,5 +10,10 @@
 
 PString GetProcessorReport();
 
+// The whole text of "ProcessorInfo.txt" and of the report the editor composes: the
+// processor report closed by a line with the number of hardware threads (the report of a
+// build without a feature probe carries that line already).
+PString GetProcessorInfoText();
+
 // The report of a build without a feature probe, for the given architecture name.
 PString ArchitectureProcessorReport(const char* architecture, uint32_t hardwareThreads);
