@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "synth/partials/PartialsEditing.h"
+#include "tests/editor/curves/RenderingSoundRig.h"
 #include "tests/editor/curves/noise/NoiseEditorKit.h"
 #include "tests/engine/SoundRig.h"
 
@@ -268,29 +269,17 @@ TEST_F(NoiseEditorMouse, EditsWhileTheSoundRenders) {
     editor_->maxFrequencyOverride = 400;
     editor_->soundMutex = &rig.sound->Mutex();
 
-    rig.Strike(60, 100);
-    rig.sound->NoteOn(0, 60, 1.0f, 0);
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0}, changedUnderLock{0};
+    std::atomic<int> changedUnderLock{0};
     const Partials& set = module->ownPartials;
-    std::thread render([&] {
-        std::vector<float> out(256, 0.0f);
-        for (uint64_t t = 0; !stop.load(); t += 256) {
-            rig.sound->Render(t, 256, out.data());  // under the sound's mutex
-            blocks.fetch_add(1);
-            {
-                // What a block reads may not change while the block holds the mutex.
-                std::lock_guard<std::mutex> hold(rig.sound->Mutex());
-                const int32_t count = set.GetCount(), sections = set.noiseSegments.CountItems();
-                const float* data = set.BlockData();
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-                if (count != set.GetCount() || sections != set.noiseSegments.CountItems() ||
-                    data != set.BlockData())
-                    changedUnderLock.fetch_add(1);
-            }
-            // As a device's period would, leave the window's thread its turn at the mutex.
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
+    RenderingSoundRig rendering(rig, false, [&] {
+        // What a block reads may not change while the block holds the mutex.
+        std::lock_guard<std::mutex> hold(rig.sound->Mutex());
+        const int32_t count = set.GetCount(), sections = set.noiseSegments.CountItems();
+        const float* data = set.BlockData();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (count != set.GetCount() || sections != set.noiseSegments.CountItems() ||
+            data != set.BlockData())
+            changedUnderLock.fetch_add(1);
     });
     // Drawing and dragging sections regenerates the partials the render thread reads.
     for (int round = 0; round < 12; ++round) {
@@ -302,9 +291,7 @@ TEST_F(NoiseEditorMouse, EditsWhileTheSoundRenders) {
                PPoint(x + 30, Bottom() - 5)});
         editor_->MouseWheel(PPoint(395, Bottom() - 2), 1, 0);
     }
-    while (blocks.load() < 5) std::this_thread::yield();
-    stop.store(true);
-    render.join();
+    rendering.Stop();
     EXPECT_GT(module->ownPartials.noiseSegments.CountItems(), 3);
     EXPECT_EQ(changedUnderLock.load(), 0);
     // The sound, and with it the module, goes before the window.

@@ -17,6 +17,7 @@
 #include "engine/processors/sources/NoisePartials.h"
 #include "synth/partials/NoiseSegment.h"
 #include "synth/partials/Partials.h"
+#include "tests/editor/curves/RenderingSoundRig.h"
 #include "tests/engine/SoundRig.h"
 
 namespace {
@@ -251,22 +252,8 @@ TEST_F(NoiseSectionOperations, EditsWhileTheSoundRenders) {
     target.soundMutex = &rig.sound->Mutex();
 
     rig.sound->SetVoiceCount(2);
-    rig.Strike(60, 100);
-    rig.sound->NoteOn(0, 60, 1.0f, 0);
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
     // The voice takes its set in its first block, before the edits begin.
-    rig.Render(0, 256);
-    std::atomic<int32_t> played{rig.sound->CountRenderedPartials()};
-    std::thread render([&] {
-        std::vector<float> out(256, 0.0f);
-        for (uint64_t t = 256; !stop.load(); t += 256) {
-            rig.sound->Render(t, 256, out.data());  // under the sound's mutex
-            played = std::max(played.load(), rig.sound->CountRenderedPartials());
-            blocks.fetch_add(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
-    });
+    RenderingSoundRig rendering(rig);
     // Conversions grow the points, counts and removals grow and shrink the partials the
     // render thread copies every block (a missing lock shows under ThreadSanitizer, and
     // under AddressSanitizer when the storage moves during a copy).
@@ -286,10 +273,8 @@ TEST_F(NoiseSectionOperations, EditsWhileTheSoundRenders) {
             set->AddNoiseSegment(s, false);
         }
     }
-    while (blocks.load() < 5) std::this_thread::yield();
-    stop.store(true);
-    render.join();
-    EXPECT_GT(played.load(), 0) << "the voice played the sections";
+    rendering.Stop();
+    EXPECT_GT(rendering.Played(), 0) << "the voice played the sections";
     EXPECT_GT(module->ownPartials.noiseSegments.CountItems(), 0);
 }
 

@@ -20,6 +20,7 @@
 #include "engine/processors/sources/SourcePartials.h"
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsEditing.h"
+#include "tests/editor/curves/RenderingSoundRig.h"
 #include "tests/engine/SoundRig.h"
 #include "tests/support/ui/WidgetTestKit.h"
 
@@ -274,24 +275,8 @@ TEST_F(PartialEditorMouse, EditsWhileTheSoundRenders) {
     editor_ = Place(new UIPartialEditor(source), PRect(0, 10, 400, 130));
     editor_->soundMutex = &rig.sound->Mutex();
 
-    rig.Strike(60, 100);
-    rig.sound->NoteOn(0, 60, 1.0f, 0);
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    // The voice takes its set in its first block, before the edits begin: it plays whatever
-    // the edits' timing.
-    rig.Render(0, 256);
-    std::atomic<int32_t> played{rig.sound->CountRenderedPartials()};
-    std::thread render([&] {
-        std::vector<float> out(256, 0.0f);
-        for (uint64_t t = 256; !stop.load(); t += 256) {
-            rig.sound->Render(t, 256, out.data());  // under the sound's mutex
-            played = std::max(played.load(), rig.sound->CountRenderedPartials());
-            blocks.fetch_add(1);
-            // As a device's period would, leave the window's thread its turn at the mutex.
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
-    });
+    // The voice takes its set in its first block, before the edits begin.
+    RenderingSoundRig rendering(rig);
     // Adding and removing partials grows and shrinks the storage the render thread reads.
     for (int round = 0; round < 40; ++round) {
         const float f = 9.0f + static_cast<float>(round % 11) * 0.5f;
@@ -301,10 +286,8 @@ TEST_F(PartialEditorMouse, EditsWhileTheSoundRenders) {
         if (i >= 0 && round % 3 == 0) Press(PPoint(x, Bottom() - 2), 1, 1, kCtrl);
         editor_->MouseWheel(PPoint(200, Bottom() - 2), 1, 0);
     }
-    while (blocks.load() < 5) std::this_thread::yield();
-    stop.store(true);
-    render.join();
-    EXPECT_GT(played.load(), 0) << "the voice played the partials";
+    rendering.Stop();
+    EXPECT_GT(rendering.Played(), 0) << "the voice played the partials";
     EXPECT_GT(source->ownPartials.GetCount(), 8);
     // The sound, and with it the module, goes before the window.
     ASSERT_TRUE(Win().LockWindow());

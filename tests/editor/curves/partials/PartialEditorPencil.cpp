@@ -7,6 +7,7 @@
 #include <cmath>
 #include <thread>
 
+#include "tests/editor/curves/RenderingSoundRig.h"
 #include "tests/editor/curves/partials/PartialEditorKit.h"
 #include "tests/engine/SoundRig.h"
 
@@ -210,31 +211,14 @@ TEST_F(PartialEditorPencil, StrokesWhileTheSoundRenders) {
     editor_->soundMutex = &rig.sound->Mutex();
     editor_->toolMode = 1;
 
-    rig.Strike(60, 100);
-    rig.sound->NoteOn(0, 60, 1.0f, 0);
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    // The voice takes its set in its first block, before the edits begin: it plays whatever
-    // the edits' timing.
-    rig.Render(0, 256);
-    std::atomic<int32_t> played{rig.sound->CountRenderedPartials()};
-    std::thread render([&] {
-        std::vector<float> out(256, 0.0f);
-        for (uint64_t t = 256; !stop.load(); t += 256) {
-            rig.sound->Render(t, 256, out.data());  // under the sound's mutex
-            played = std::max(played.load(), rig.sound->CountRenderedPartials());
-            blocks.fetch_add(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
-    });
+    // The voice takes its set in its first block, before the edits begin.
+    RenderingSoundRig rendering(rig);
     for (int round = 0; round < 20; ++round) {
         const float y = Bottom() - static_cast<float>(10 + 4 * round);
         Press({20, y}, 1, 1, 0, {{200, y}, {390, Bottom() - 60}, {100, y}});
     }
-    while (blocks.load() < 5) std::this_thread::yield();
-    stop.store(true);
-    render.join();
-    EXPECT_GT(played.load(), 0) << "the voice played the partials";
+    rendering.Stop();
+    EXPECT_GT(rendering.Played(), 0) << "the voice played the partials";
     EXPECT_EQ(source->ownPartials.GetCount(), 16);
     for (int32_t i = 0; i < 16; ++i)
         EXPECT_TRUE(std::isfinite(GetAmplitude(source->ownPartials, i)));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "synth/dsp/SynthMath.h"
+#include "tests/editor/curves/RenderingSoundRig.h"
 #include "tests/editor/curves/partials/PartialPopUpKit.h"
 #include "tests/engine/SoundRig.h"
 #include "tests/support/ui/SavePicture.h"
@@ -289,23 +290,8 @@ TEST_F(PartialValueDialog, MergesWhileTheSoundRenders) {
     Window(420, 160);
     editor_ = Place(new UIPartialEditor(source), PRect(0, 10, 400, 130));
     editor_->soundMutex = &rig.sound->Mutex();
-    rig.Strike(60, 100);
-    rig.sound->NoteOn(0, 60, 1.0f, 0);
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    // The voice takes its set in its first block, before the edits begin: it plays whatever
-    // the edits' timing.
-    rig.Render(0, 256);
-    std::atomic<int32_t> played{rig.sound->CountRenderedPartials()};
-    std::thread render([&] {
-        std::vector<float> out(256, 0.0f);
-        for (uint64_t t = 256; !stop.load(); t += 256) {
-            rig.sound->Render(t, 256, out.data());  // under the sound's mutex
-            played = std::max(played.load(), rig.sound->CountRenderedPartials());
-            blocks.fetch_add(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
-    });
+    // The voice takes its set in its first block, before the edits begin.
+    RenderingSoundRig rendering(rig);
     for (int round = 0; round < 20; ++round) {
         {
             std::lock_guard<std::mutex> hold(rig.sound->Mutex());
@@ -321,10 +307,8 @@ TEST_F(PartialValueDialog, MergesWhileTheSoundRenders) {
         Enter(d.frequency, std::to_string(index).c_str());
         EXPECT_EQ(source->ownPartials.GetCount(), 23);
     }
-    while (blocks.load() < 5) std::this_thread::yield();
-    stop.store(true);
-    render.join();
-    EXPECT_GT(played.load(), 0) << "the voice played the partials";
+    rendering.Stop();
+    EXPECT_GT(rendering.Played(), 0) << "the voice played the partials";
     ASSERT_TRUE(Win().LockWindow());
     Root()->RemoveChild(editor_, false);
     Win().UnlockWindow();

@@ -30,6 +30,7 @@
 #include "synth/partials/PartialBreakpointArray.h"
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsEditing.h"
+#include "tests/editor/curves/RenderingSoundRig.h"
 #include "tests/engine/SoundRig.h"
 #include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/WidgetTestKit.h"
@@ -704,27 +705,14 @@ TEST_F(TimelineTest, KeyframeEditsWhileTheSoundRenders) {
             editor = noiseEditor_;
         }
 
-        rig.Strike(60, 100);
-        rig.sound->NoteOn(0, 60, 1.0f, 0);
-        std::atomic<bool> stop{false};
-        std::atomic<int> blocks{0};
-        std::thread render([&] {
-            std::vector<float> out(256, 0.0f);
-            for (uint64_t t = 0; !stop.load(); t += 256) {
-                rig.sound->Render(t, 256, out.data());  // under the sound's mutex
-                blocks.fetch_add(1);
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-            }
-        });
+        RenderingSoundRig rendering(rig, false);
         // Creating, re-sorting and deleting snapshots the render thread interpolates.
         for (int round = 0; round < 30; ++round) {
             Press(100 + static_cast<float>(round % 5) * 50, 1, 1, kCtrl);
             if (timeline_->CountKeyframes() > 2) DragTo(timeline_->MarkerX(1), 390);
             if (round % 2 == 1) Press(timeline_->MarkerX(timeline_->CountKeyframes() - 1), 1, 2);
         }
-        while (blocks.load() < 5) std::this_thread::yield();
-        stop.store(true);
-        render.join();
+        rendering.Stop();
         EXPECT_GT(timeline_->CountKeyframes(), 1);
         // The sound, and with it the module, goes before the window.
         ASSERT_TRUE(Win().LockWindow());
