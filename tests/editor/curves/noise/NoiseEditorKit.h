@@ -15,6 +15,7 @@
 #include "engine/processors/sources/NoisePartials.h"
 #include "synth/partials/NoiseSegment.h"
 #include "synth/partials/Partials.h"
+#include "tests/editor/curves/LinearSpectrumTest.h"
 #include "tests/support/ui/WidgetTestKit.h"
 
 struct Band {
@@ -22,22 +23,17 @@ struct Band {
     bool selected = false;
 };
 
-class NoiseEditorTest : public WidgetTest {
+class NoiseEditorTest : public LinearSpectrumTest {
 protected:
     static constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
 
     void SetUp() override {
-        WidgetTest::SetUp();
-        UseTheme();
-        SpectrumDisplayOptions linear;
-        linear.useDecibels = false;
-        SetSpectrumDisplayOptions(linear);
+        LinearSpectrumTest::SetUp();
         module_ = new NoisePartials();
     }
     void TearDown() override {
-        WidgetTest::TearDown();
+        LinearSpectrumTest::TearDown();
         module_->Release();
-        SetSpectrumDisplayOptions(SpectrumDisplayOptions());
     }
     UINoiseEditor* Show(const std::vector<Band>& bands) {
         SetBands(bands);
@@ -62,7 +58,6 @@ protected:
     Partials& Set() { return module_->ownPartials; }
     NoiseSegment& Section(int32_t i) { return *Set().noiseSegments.ItemAt(i); }
     int32_t Sections() { return Set().noiseSegments.CountItems(); }
-    HeadlessWindow& Win() { return static_cast<HeadlessWindow&>(*Root()->Window()); }
     float Bottom() const { return editor_->Frame().bottom; }
     std::vector<int> Selection() {
         std::vector<int> out;
@@ -75,28 +70,9 @@ protected:
         return std::vector<FreqAmpl>(s.points.begin(), s.points.end());
     }
 
-    // Each pause of the window's loops takes the next pointer position; when they run out
-    // the button is let go.
-    void Step(bigtime_t us) {
-        Advance(us);
-        if (during_) during_();
-        if (script_.empty()) {
-            Win().SetButtons(0);
-            return;
-        }
-        Win().SetPointer(script_.front());
-        script_.pop_front();
-    }
     void Press(PPoint where, int buttons = 1, int clicks = 1, int modifiers = 0,
                std::deque<PPoint> moves = {}) {
-        script_ = std::move(moves);
-        Win().SetPointer(where);
-        Win().SetButtons(buttons);
-        Win().SetModifiers(modifiers);
-        editor_->MouseDown(where, buttons, clicks, modifiers);
-        Win().SetButtons(0);
-        Win().SetModifiers(0);
-        script_.clear();
+        PressOn(editor_, where, buttons, clicks, modifiers, std::move(moves));
         during_ = nullptr;
     }
     // A press that becomes a drag to the point: a first move past the drag threshold
@@ -122,6 +98,4 @@ protected:
 
     NoisePartials* module_ = nullptr;
     UINoiseEditor* editor_ = nullptr;
-    std::deque<PPoint> script_;
-    std::function<void()> during_;
 };

@@ -16,6 +16,7 @@
 #include "engine/processors/sources/SourcePartials.h"
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsEditing.h"
+#include "tests/editor/curves/LinearSpectrumTest.h"
 #include "tests/support/ui/WidgetTestKit.h"
 
 constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
@@ -26,20 +27,15 @@ struct KitPartial {
     bool generated = false;
 };
 
-class PartialEditorKit : public WidgetTest {
+class PartialEditorKit : public LinearSpectrumTest {
 protected:
     void SetUp() override {
-        WidgetTest::SetUp();
-        UseTheme();
-        SpectrumDisplayOptions linear;
-        linear.useDecibels = false;
-        SetSpectrumDisplayOptions(linear);
+        LinearSpectrumTest::SetUp();
         source_ = new SourcePartials();
     }
     void TearDown() override {
-        WidgetTest::TearDown();
+        LinearSpectrumTest::TearDown();
         source_->Release();
-        SetSpectrumDisplayOptions(SpectrumDisplayOptions());
     }
     UIPartialEditor* Show(std::vector<KitPartial> partials) {
         Partials& set = Set();
@@ -54,32 +50,12 @@ protected:
         return editor_;
     }
     Partials& Set() { return source_->ownPartials; }
-    HeadlessWindow& Win() { return static_cast<HeadlessWindow&>(*Root()->Window()); }
     float Bottom() const { return editor_->Frame().bottom; }
     static float X(float frequency) { return 20 * frequency; }
 
-    // Each pause of the window's loops runs the hook, then takes the next pointer position;
-    // when they run out the button is let go.
-    void Step(bigtime_t us) {
-        Advance(us);
-        if (during_) during_();
-        if (script_.empty()) {
-            Win().SetButtons(0);
-            return;
-        }
-        Win().SetPointer(script_.front());
-        script_.pop_front();
-    }
     void Press(PPoint where, int buttons = 1, int clicks = 1, int modifiers = 0,
                std::deque<PPoint> moves = {}) {
-        script_ = std::move(moves);
-        Win().SetPointer(where);
-        Win().SetButtons(buttons);
-        Win().SetModifiers(modifiers);
-        editor_->MouseDown(where, buttons, clicks, modifiers);
-        Win().SetButtons(0);
-        Win().SetModifiers(0);
-        script_.clear();
+        PressOn(editor_, where, buttons, clicks, modifiers, std::move(moves));
     }
     // Steps the editor's range animation until it ends; the number of steps.
     int Settle() {
@@ -99,6 +75,4 @@ protected:
 
     SourcePartials* source_ = nullptr;
     UIPartialEditor* editor_ = nullptr;
-    std::deque<PPoint> script_;
-    std::function<void()> during_;
 };

@@ -20,6 +20,7 @@
 #include "engine/processors/sources/SourcePartials.h"
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsEditing.h"
+#include "tests/editor/curves/LinearSpectrumTest.h"
 #include "tests/editor/curves/RenderingSoundRig.h"
 #include "tests/engine/SoundRig.h"
 #include "tests/support/ui/WidgetTestKit.h"
@@ -33,20 +34,15 @@ struct Partial {
     bool selected = false;
 };
 
-class PartialEditorMouse : public WidgetTest {
+class PartialEditorMouse : public LinearSpectrumTest {
 protected:
     void SetUp() override {
-        WidgetTest::SetUp();
-        UseTheme();
-        SpectrumDisplayOptions linear;
-        linear.useDecibels = false;
-        SetSpectrumDisplayOptions(linear);
+        LinearSpectrumTest::SetUp();
         source_ = new SourcePartials();
     }
     void TearDown() override {
-        WidgetTest::TearDown();
+        LinearSpectrumTest::TearDown();
         source_->Release();
-        SetSpectrumDisplayOptions(SpectrumDisplayOptions());
     }
     // A 400 x 120 editor; with a highest partial at 20 a harmonic is 20 pixels wide, and in
     // linear display the loudest amplitude is 118 pixels tall.
@@ -62,32 +58,12 @@ protected:
         return editor_;
     }
     Partials& Set() { return source_->ownPartials; }
-    HeadlessWindow& Win() { return static_cast<HeadlessWindow&>(*Root()->Window()); }
     float Bottom() const { return editor_->Frame().bottom; }
     float X(float frequency) { return 20 * frequency; }
 
-    // Each pause of the window's loops takes the next pointer position; when they run out
-    // the button is let go.
-    void Step(bigtime_t us) {
-        Advance(us);
-        if (during_) during_();
-        if (script_.empty()) {
-            Win().SetButtons(0);
-            return;
-        }
-        Win().SetPointer(script_.front());
-        script_.pop_front();
-    }
     void Press(PPoint where, int buttons = 1, int clicks = 1, int modifiers = 0,
                std::deque<PPoint> moves = {}) {
-        script_ = std::move(moves);
-        Win().SetPointer(where);
-        Win().SetButtons(buttons);
-        Win().SetModifiers(modifiers);
-        editor_->MouseDown(where, buttons, clicks, modifiers);
-        Win().SetButtons(0);
-        Win().SetModifiers(0);
-        script_.clear();
+        PressOn(editor_, where, buttons, clicks, modifiers, std::move(moves));
     }
     // A press that becomes a drag to the point: a first move past the drag threshold
     // towards it, then the point.
@@ -111,8 +87,6 @@ protected:
 
     SourcePartials* source_ = nullptr;
     UIPartialEditor* editor_ = nullptr;
-    std::deque<PPoint> script_;
-    std::function<void()> during_;
 };
 
 TEST_F(PartialEditorMouse, ClicksSelectAndShiftExtends) {

@@ -13,6 +13,7 @@
 #include "engine/processors/sources/SourcePartials.h"
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsEditing.h"
+#include "tests/editor/curves/LinearSpectrumTest.h"
 #include "tests/support/ui/WidgetTestKit.h"
 #include "ui/controls/UIURLString.h"
 
@@ -21,20 +22,15 @@ struct TestPartial {
     bool selected = false;
 };
 
-class PartialPopUpTest : public WidgetTest {
+class PartialPopUpTest : public LinearSpectrumTest {
 protected:
     void SetUp() override {
-        WidgetTest::SetUp();
-        UseTheme();
-        SpectrumDisplayOptions linear;
-        linear.useDecibels = false;
-        SetSpectrumDisplayOptions(linear);
+        LinearSpectrumTest::SetUp();
         source_ = new SourcePartials();
     }
     void TearDown() override {
-        WidgetTest::TearDown();
+        LinearSpectrumTest::TearDown();
         source_->Release();
-        SetSpectrumDisplayOptions(SpectrumDisplayOptions());
     }
     // A 400 x 120 editor in a window with room for the pop-ups below it.
     UIPartialEditor* Show(const std::vector<TestPartial>& partials) {
@@ -50,7 +46,6 @@ protected:
         return editor_;
     }
     Partials& Set() { return source_->ownPartials; }
-    HeadlessWindow& Win() { return static_cast<HeadlessWindow&>(*Root()->Window()); }
     // The element of the top pop-up layer; null when none is open.
     UIElement* TopLayer() {
         return Win().CountLayers() > 0

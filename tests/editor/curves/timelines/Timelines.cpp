@@ -31,6 +31,7 @@
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsEditing.h"
 #include "tests/editor/curves/RenderingSoundRig.h"
+#include "tests/editor/curves/ScriptedPointerTest.h"
 #include "tests/engine/SoundRig.h"
 #include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/WidgetTestKit.h"
@@ -70,7 +71,7 @@ bool Shows(const UIElement* element, const std::string& text) {
     return false;
 }
 
-class TimelineTest : public WidgetTest {
+class TimelineTest : public ScriptedPointerTest {
 protected:
     void TearDown() override {
         WidgetTest::TearDown();
@@ -243,36 +244,16 @@ protected:
         }
     }
 
-    HeadlessWindow& Win() { return static_cast<HeadlessWindow&>(*Root()->Window()); }
     bool LayersShow(const char* text) {
         for (int i = 0; i < Win().CountLayers(); ++i)
             if (Shows(Win().LayerAt(i)->element, text)) return true;
         return false;
     }
 
-    // Each pause of the window's loops takes the next pointer position; when they run out
-    // the button is let go.
-    void Step(bigtime_t us) {
-        Advance(us);
-        if (during_) during_();
-        if (script_.empty()) {
-            Win().SetButtons(0);
-            return;
-        }
-        Win().SetPointer(script_.front());
-        script_.pop_front();
-    }
     void Press(float x, int buttons = 1, int clicks = 1, int modifiers = 0,
                std::deque<PPoint> moves = {}) {
-        script_ = std::move(moves);
         const PPoint where(x, kY);
-        Win().SetPointer(where);
-        Win().SetButtons(buttons);
-        Win().SetModifiers(modifiers);
-        timeline_->MouseDown(where, buttons, clicks, modifiers);
-        Win().SetButtons(0);
-        Win().SetModifiers(0);
-        script_.clear();
+        PressOn(timeline_, where, buttons, clicks, modifiers, std::move(moves));
     }
     // A plain press that becomes a drag to x (past the drag threshold, then x), with the
     // modifier keys held down once the drag runs.
@@ -299,8 +280,6 @@ protected:
     int32_t shown_ = -1;
     int dragEnds_ = 0;
     std::vector<float> previewed_;
-    std::deque<PPoint> script_;
-    std::function<void()> during_;
     UIString status_{"", nullptr, 0xffffffff, true};
 };
 
