@@ -32,7 +32,7 @@ constexpr float kHeadroom = 1.2f;
 }  // namespace
 
 UIDetuneEditor::UIDetuneEditor(float* r, float* a, int32_t n)
-    : UIElement(PRect(0, 0, 1, 1), nullptr, kEditorFlags, 1, 64000, 1, 64000, 0, 0),
+    : UIFrequencyScaledElement(PRect(0, 0, 1, 1), nullptr, kEditorFlags, 1, 64000, 1, 64000, 0, 0),
       ratios(r),
       amplitudes(a),
       count(std::max(n, 0)),
@@ -92,25 +92,6 @@ void UIDetuneEditor::UpdateRatioRange() {
 }
 
 // ---- FrequencyScaleTarget ----
-
-void UIDetuneEditor::SetVisibleLow(float low) {
-    visibleLow = low;
-    Invalidate(false);
-}
-
-void UIDetuneEditor::SetVisibleHigh(float high) {
-    visibleHigh = high;
-    Invalidate(false);
-}
-
-void UIDetuneEditor::SetVisibleRange(float low, float high, bool immediate) {
-    visibleLow = low;
-    visibleHigh = high;
-    if (immediate)
-        InvalidateRect(Frame(), false, 1);
-    else
-        Invalidate(false);
-}
 
 void UIDetuneEditor::SetValueRange(float, float max) {
     maxRatio = max;

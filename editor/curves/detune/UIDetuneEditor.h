@@ -14,14 +14,14 @@
 #include <memory>
 #include <mutex>
 
-#include "editor/curves/scale/FrequencyScaleKind.h"
+#include "editor/curves/scale/UIFrequencyScaledElement.h"
 #include "ui/core/element/UIElement.h"
 
 class FrequencyScale;
 class PTextLayout;
 class UITextControl;
 
-class UIDetuneEditor : public UIElement, public FrequencyScaleTarget {
+class UIDetuneEditor : public UIFrequencyScaledElement {
 public:
     // Hit parts: nothing, a bar's body, its top.
     enum HitPart : int32_t { kHitNone = 0, kHitBar = 1, kHitTop = 2 };
@@ -45,9 +45,6 @@ public:
     void UpdateRatioRange();
 
     // FrequencyScaleTarget.
-    void SetVisibleLow(float low) override;
-    void SetVisibleHigh(float high) override;
-    void SetVisibleRange(float low, float high, bool immediate) override;
     void SetScaleKind(FrequencyScaleKind) override {}
     void SetValueRange(float min, float max) override;
     float GetValueMaximum() override { return maxRatio; }
@@ -81,8 +78,6 @@ public:
     int32_t count = 0;
     float maxRatio = 1;
     FrequencyScale* frequencyScale = nullptr;  // set by the panel; not owned
-    float visibleLow = 0;
-    float visibleHigh = 1;
     float pixelsPerAmplitude = 1;
     float scaleHeight = 0;
     float amplitudeTop = 1.2f;

@@ -29,7 +29,8 @@ constexpr uint32_t kDropCode = 0x5F445250;       // '_DRP'
 }  // namespace
 
 UINoiseEditor::UINoiseEditor(NoisePartials* module)
-    : UIElement(PRect(0, 0, 1, 1), nullptr, kEditorFlags, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0),
+    : UIFrequencyScaledElement(PRect(0, 0, 1, 1), nullptr, kEditorFlags, 1, UI_UNBOUNDED, 1,
+                               UI_UNBOUNDED, 0, 0),
       labelText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)),
       sectionText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)) {
     RegisterEditorColorTokens();
@@ -41,8 +42,8 @@ UINoiseEditor::UINoiseEditor(NoisePartials* module)
 }
 
 UINoiseEditor::UINoiseEditor(const UINoiseEditor& source, CopyTag)
-    : UIElement(source.Frame(), nullptr, kEditorFlags & ~UI_SHOW_HELP_TEXT, 1, UI_UNBOUNDED, 1,
-                UI_UNBOUNDED, 0, 0),
+    : UIFrequencyScaledElement(source.Frame(), nullptr, kEditorFlags & ~UI_SHOW_HELP_TEXT, 1,
+                               UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0),
       labelText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)),
       sectionText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)) {
     RegisterEditorColorTokens();
@@ -168,30 +169,6 @@ void UINoiseEditor::UpdateAmplitudeScale() {
 }
 
 // ---- FrequencyScaleTarget ----
-
-void UINoiseEditor::SetVisibleLow(float low) {
-    visibleLow = low;
-    Invalidate(false);
-}
-
-void UINoiseEditor::SetVisibleHigh(float high) {
-    visibleHigh = high;
-    Invalidate(false);
-}
-
-void UINoiseEditor::SetVisibleRange(float low, float high, bool immediate) {
-    visibleLow = low;
-    visibleHigh = high;
-    if (immediate)
-        InvalidateRect(Frame(), false, 1);
-    else
-        Invalidate(false);
-}
-
-void UINoiseEditor::SetScaleKind(FrequencyScaleKind kind) {
-    scaleKind = kind;
-    Invalidate(false);
-}
 
 void UINoiseEditor::SetValueRange(float, float max) {
     maxFrequencyOverride = max;

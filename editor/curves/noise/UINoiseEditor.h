@@ -19,7 +19,7 @@
 
 #include "base/containers/TArray.h"
 #include "editor/curves/noise/NoiseSectionOperations.h"
-#include "editor/curves/scale/FrequencyScaleKind.h"
+#include "editor/curves/scale/UIFrequencyScaledElement.h"
 #include "editor/curves/scale/VisibleRangeStrip.h"
 #include "synth/partials/FreqAmpl.h"
 #include "ui/core/element/UIElement.h"
@@ -30,7 +30,7 @@ class NoiseSegment;
 class Partials;
 class PTextLayout;
 
-class UINoiseEditor : public UIElement, public FrequencyScaleTarget {
+class UINoiseEditor : public UIFrequencyScaledElement {
 public:
     static constexpr int32_t kWaveformSamples = 2048;
     // Where a section was hit: nowhere, its body, the band just below its curve.
@@ -75,10 +75,6 @@ public:
     void UpdateAmplitudeScale();
 
     // FrequencyScaleTarget.
-    void SetVisibleLow(float low) override;
-    void SetVisibleHigh(float high) override;
-    void SetVisibleRange(float low, float high, bool immediate) override;
-    void SetScaleKind(FrequencyScaleKind kind) override;
     void SetValueRange(float min, float max) override;
     float GetValueMaximum() override;
 
@@ -148,9 +144,6 @@ public:
     float maxFrequencyCache = 0;
     int32_t tool = kSelectTool;
     int32_t frequencyLocked = 0;
-    FrequencyScaleKind scaleKind = FS_PARTIAL_FREQUENCY;
-    float visibleLow = 0;
-    float visibleHigh = 1;
     float pixelsPerAmplitude = 1;
     float scaleHeight = 0;
     float amplitudeTop = 1;

@@ -30,7 +30,8 @@ constexpr uint32_t kDropCode = 0x5F445250;       // '_DRP'
 }  // namespace
 
 UIPartialEditor::UIPartialEditor(SourcePartials* module)
-    : UIElement(PRect(0, 0, 1, 1), nullptr, kEditorFlags, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0),
+    : UIFrequencyScaledElement(PRect(0, 0, 1, 1), nullptr, kEditorFlags, 1, UI_UNBOUNDED, 1,
+                               UI_UNBOUNDED, 0, 0),
       labelText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)) {
     RegisterEditorColorTokens();
     waveform.SetCount(kWaveformSamples);
@@ -41,17 +42,17 @@ UIPartialEditor::UIPartialEditor(SourcePartials* module)
 }
 
 UIPartialEditor::UIPartialEditor(ViewCopy, const UIPartialEditor* source)
-    : UIElement(source->Frame(), nullptr, kEditorFlags & ~UI_SHOW_HELP_TEXT, 1, UI_UNBOUNDED, 1,
-                UI_UNBOUNDED, 0, 0),
+    : UIFrequencyScaledElement(source->Frame(), nullptr, kEditorFlags & ~UI_SHOW_HELP_TEXT, 1,
+                               UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0),
       fixedMaxFrequency(source->fixedMaxFrequency),
       cachedMaxFrequency(source->cachedMaxFrequency),
-      scaleKind(source->scaleKind),
-      visibleLow(source->visibleLow),
-      visibleHigh(source->visibleHigh),
       pixelsPerAmplitude(source->pixelsPerAmplitude),
       scaledHeight(source->scaledHeight),
       referenceAmplitude(source->referenceAmplitude),
       labelText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)) {
+    scaleKind = source->scaleKind;
+    visibleLow = source->visibleLow;
+    visibleHigh = source->visibleHigh;
     RegisterEditorColorTokens();
     waveform.SetCount(kWaveformSamples);
     std::fill(waveform.begin(), waveform.end(), 0.0f);
@@ -123,30 +124,6 @@ void UIPartialEditor::UpdateAmplitudeScale() {
 }
 
 // ---- FrequencyScaleTarget ----
-
-void UIPartialEditor::SetVisibleLow(float low) {
-    visibleLow = low;
-    Invalidate(false);
-}
-
-void UIPartialEditor::SetVisibleHigh(float high) {
-    visibleHigh = high;
-    Invalidate(false);
-}
-
-void UIPartialEditor::SetVisibleRange(float low, float high, bool immediate) {
-    visibleLow = low;
-    visibleHigh = high;
-    if (immediate)
-        InvalidateRect(Frame(), false, 1);
-    else
-        Invalidate(false);
-}
-
-void UIPartialEditor::SetScaleKind(FrequencyScaleKind kind) {
-    scaleKind = kind;
-    Invalidate(false);
-}
 
 void UIPartialEditor::SetValueRange(float, float max) {
     fixedMaxFrequency = max;

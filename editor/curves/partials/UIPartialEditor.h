@@ -16,7 +16,7 @@
 #include <mutex>
 
 #include "base/containers/TArray.h"
-#include "editor/curves/scale/FrequencyScaleKind.h"
+#include "editor/curves/scale/UIFrequencyScaledElement.h"
 #include "editor/curves/scale/VisibleRangeStrip.h"
 #include "ui/core/element/UIElement.h"
 
@@ -26,7 +26,7 @@ class PTextLayout;
 class SourcePartials;
 struct UIAnimation;
 
-class UIPartialEditor : public UIElement, public FrequencyScaleTarget {
+class UIPartialEditor : public UIFrequencyScaledElement {
 public:
     static constexpr int32_t kWaveformSamples = 2048;
     // Hit kinds: nothing, a bar, the top of a bar.
@@ -57,10 +57,6 @@ public:
     void UpdateAmplitudeScale();
 
     // FrequencyScaleTarget.
-    void SetVisibleLow(float low) override;
-    void SetVisibleHigh(float high) override;
-    void SetVisibleRange(float low, float high, bool immediate) override;
-    void SetScaleKind(FrequencyScaleKind kind) override;
     void SetValueRange(float min, float max) override;
     float GetValueMaximum() override;
 
@@ -110,9 +106,6 @@ public:
     int32_t toolMode = 0;     // 0 select and edit, 1 pencil
     int32_t displayMode = 0;  // 0 amplitudes, 1 phases
     int32_t frequencyLocked = 0;
-    FrequencyScaleKind scaleKind = FS_PARTIAL_FREQUENCY;
-    float visibleLow = 0;
-    float visibleHigh = 1;
     float pixelsPerAmplitude = 1;
     float scaledHeight = 0;
     float referenceAmplitude = 1;
