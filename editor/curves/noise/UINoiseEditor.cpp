@@ -56,8 +56,8 @@ UINoiseEditor::UINoiseEditor(const UINoiseEditor& source, CopyTag)
     scaleHeight = source.scaleHeight;
     amplitudeTop = source.amplitudeTop;
     scaleKind = source.scaleKind;
-    maxFrequencyOverride = source.maxFrequencyOverride;
-    maxFrequencyCache = source.maxFrequencyCache;
+    fixedMaximum = source.fixedMaximum;
+    measuredMaximum = source.measuredMaximum;
 }
 
 UINoiseEditor* UINoiseEditor::UINoiseEditorCopy(const UINoiseEditor* source) {
@@ -127,13 +127,13 @@ void UINoiseEditor::SetProcessor(NoisePartials* module, bool resetView) {
     }
     // Absolute frequencies: the axis ends where the set says it was last edited.
     if (processor != nullptr && processor->ownPartials.harmonicMode == 0)
-        maxFrequencyOverride = processor->ownPartials.density;
+        fixedMaximum = processor->ownPartials.density;
     Invalidate(false);
 }
 
 float UINoiseEditor::MaxFrequency() {
-    if (maxFrequencyOverride > 0) return maxFrequencyOverride;
-    if (maxFrequencyCache > 0) return maxFrequencyCache;
+    if (fixedMaximum > 0) return fixedMaximum;
+    if (measuredMaximum > 0) return measuredMaximum;
     const Partials* set = EditedPartials();
     if (set == nullptr) return 1;
     float highest = 0;
@@ -142,12 +142,12 @@ float UINoiseEditor::MaxFrequency() {
     for (const NoiseSegment* s : set->noiseSegments)
         if (s != nullptr) highest = std::max(highest, s->GetLastFrequency());
     if (!(highest >= kLeastMaximum) || !std::isfinite(highest)) highest = kLeastMaximum;
-    maxFrequencyCache = std::ceil(highest);
-    return maxFrequencyCache;
+    measuredMaximum = std::ceil(highest);
+    return measuredMaximum;
 }
 
 void UINoiseEditor::RefreshMaxFrequency() {
-    maxFrequencyCache = 0;
+    measuredMaximum = 0;
     const float m = MaxFrequency();
     if (frequencyScale != nullptr) {
         frequencyScale->maximum = m;
@@ -166,16 +166,6 @@ void UINoiseEditor::UpdateAmplitudeScale() {
     const float usable = height - 2 > 0 ? height - 2 : 10;
     pixelsPerAmplitude = usable / amplitudeTop;
     scaleHeight = height;
-}
-
-// ---- FrequencyScaleTarget ----
-
-void UINoiseEditor::SetValueRange(float, float max) {
-    maxFrequencyOverride = max;
-}
-
-float UINoiseEditor::GetValueMaximum() {
-    return maxFrequencyOverride != 0 ? maxFrequencyOverride : maxFrequencyCache;
 }
 
 // ---- coordinates ----

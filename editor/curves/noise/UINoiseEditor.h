@@ -74,10 +74,6 @@ public:
     // Fits the amplitude axis to the loudest section for the current height.
     void UpdateAmplitudeScale();
 
-    // FrequencyScaleTarget.
-    void SetValueRange(float min, float max) override;
-    float GetValueMaximum() override;
-
     // Coordinates. A window x to its fraction of the full axis (clamped to 0..1 when asked).
     float XToFraction(float x, bool clamp) const;
     float FractionToFrequency(float fraction);
@@ -140,8 +136,6 @@ public:
     // The mutex of the sound that plays the module (set by the panel; none: no lock).
     std::mutex* soundMutex = nullptr;
     FrequencyScale* frequencyScale = nullptr;  // set by the panel; not owned
-    float maxFrequencyOverride = 0;
-    float maxFrequencyCache = 0;
     int32_t tool = kSelectTool;
     int32_t frequencyLocked = 0;
     float pixelsPerAmplitude = 1;

@@ -181,8 +181,8 @@ void UIPartialEditor::DragPartial(PPoint press, int32_t index, int32_t hitKind, 
             others.push_back(
                 {j, GetFrequency(*set, j), GetAmplitude(*set, j), GetPhaseDegrees(*set, j)});
     // The axis keeps its scale while the partials move.
-    const float savedFixed = fixedMaxFrequency;
-    fixedMaxFrequency = GetMaxFrequency();
+    const float savedFixed = fixedMaximum;
+    fixedMaximum = GetMaxFrequency();
     PPoint last = press;
     window->TrackMouse(
         [&](PPoint p) {
@@ -234,7 +234,7 @@ void UIPartialEditor::DragPartial(PPoint press, int32_t index, int32_t hitKind, 
             }
         },
         true);
-    fixedMaxFrequency = savedFixed;
+    fixedMaximum = savedFixed;
     {
         // Merging waits for the release, so that the indices taken at the press stay valid.
         auto hold = EditLock();

@@ -44,12 +44,12 @@ UIPartialEditor::UIPartialEditor(SourcePartials* module)
 UIPartialEditor::UIPartialEditor(ViewCopy, const UIPartialEditor* source)
     : UIFrequencyScaledElement(source->Frame(), nullptr, kEditorFlags & ~UI_SHOW_HELP_TEXT, 1,
                                UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0),
-      fixedMaxFrequency(source->fixedMaxFrequency),
-      cachedMaxFrequency(source->cachedMaxFrequency),
       pixelsPerAmplitude(source->pixelsPerAmplitude),
       scaledHeight(source->scaledHeight),
       referenceAmplitude(source->referenceAmplitude),
       labelText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)) {
+    fixedMaximum = source->fixedMaximum;
+    measuredMaximum = source->measuredMaximum;
     scaleKind = source->scaleKind;
     visibleLow = source->visibleLow;
     visibleHigh = source->visibleHigh;
@@ -88,20 +88,20 @@ void UIPartialEditor::SetSourcePartials(SourcePartials* module, bool reset) {
 }
 
 float UIPartialEditor::GetMaxFrequency() {
-    if (fixedMaxFrequency > 0) return fixedMaxFrequency;
-    if (cachedMaxFrequency > 0) return cachedMaxFrequency;
+    if (fixedMaximum > 0) return fixedMaximum;
+    if (measuredMaximum > 0) return measuredMaximum;
     const Partials* set = EditedPartials();
     if (set == nullptr) return 1;
     float highest = 0;
     for (int32_t i = 0; i < set->GetCount(); ++i)
         highest = std::max(highest, set->FieldOf(i, Partials::kFrequency));
     if (!(highest >= kLeastMaximum) || !std::isfinite(highest)) highest = kLeastMaximum;
-    cachedMaxFrequency = std::ceil(highest);
-    return cachedMaxFrequency;
+    measuredMaximum = std::ceil(highest);
+    return measuredMaximum;
 }
 
 void UIPartialEditor::RefreshMaxFrequency() {
-    cachedMaxFrequency = 0;
+    measuredMaximum = 0;
     const float m = GetMaxFrequency();
     if (scale != nullptr) {
         scale->maximum = m;
@@ -121,16 +121,6 @@ void UIPartialEditor::UpdateAmplitudeScale() {
     const float usable = height - 2 > 0 ? height - 2 : 10;
     pixelsPerAmplitude = usable / referenceAmplitude;
     scaledHeight = height;
-}
-
-// ---- FrequencyScaleTarget ----
-
-void UIPartialEditor::SetValueRange(float, float max) {
-    fixedMaxFrequency = max;
-}
-
-float UIPartialEditor::GetValueMaximum() {
-    return fixedMaxFrequency != 0 ? fixedMaxFrequency : cachedMaxFrequency;
 }
 
 // ---- coordinates ----

@@ -56,10 +56,6 @@ public:
     // The linear scale (pixels per amplitude) and the loudest amplitude for this height.
     void UpdateAmplitudeScale();
 
-    // FrequencyScaleTarget.
-    void SetValueRange(float min, float max) override;
-    float GetValueMaximum() override;
-
     // Coordinates, relative to the frame. A negative low or high means the visible one.
     float XToPosition(float dx, float low, float high, bool clamp) const;
     float PositionToFrequency(float position);
@@ -101,10 +97,8 @@ public:
     // The mutex of the sound that plays the module (set by the panel; none: no lock).
     std::mutex* soundMutex = nullptr;
     FrequencyScale* scale = nullptr;  // set by the panel; not owned
-    float fixedMaxFrequency = 0;
-    float cachedMaxFrequency = 0;
-    int32_t toolMode = 0;     // 0 select and edit, 1 pencil
-    int32_t displayMode = 0;  // 0 amplitudes, 1 phases
+    int32_t toolMode = 0;             // 0 select and edit, 1 pencil
+    int32_t displayMode = 0;          // 0 amplitudes, 1 phases
     int32_t frequencyLocked = 0;
     float pixelsPerAmplitude = 1;
     float scaledHeight = 0;

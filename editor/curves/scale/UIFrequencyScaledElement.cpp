@@ -23,3 +23,11 @@ void UIFrequencyScaledElement::SetScaleKind(FrequencyScaleKind kind) {
     scaleKind = kind;
     Invalidate(false);
 }
+
+void UIFrequencyScaledElement::SetValueRange(float, float max) {
+    fixedMaximum = max;
+}
+
+float UIFrequencyScaledElement::GetValueMaximum() {
+    return fixedMaximum != 0 ? fixedMaximum : measuredMaximum;
+}

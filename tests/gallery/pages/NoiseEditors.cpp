@@ -57,7 +57,7 @@ UINoiseEditor* Editor(UIElement* root, const char* caption, NoisePartials* modul
                       float height = 190) {
     GalleryPlace(root, UIString::UIStringPlain(caption, false), x, y);
     auto* editor = GalleryPlace(root, new UINoiseEditor(module), x, y + 24, 470, height);
-    editor->maxFrequencyOverride = 1000;
+    editor->fixedMaximum = 1000;
     editor->SetProcessor(module, true);
     return editor;
 }

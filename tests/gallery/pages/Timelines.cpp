@@ -149,7 +149,7 @@ void BuildTimelinesPage(UIElement* root) {
 
     Caption(root, "Noise sections, the last selected", 16, 600);
     auto* noiseEditor = GalleryPlace(root, new UINoiseEditor(&Noise()), 16, 624, 480, 120);
-    noiseEditor->maxFrequencyOverride = 320;
+    noiseEditor->fixedMaximum = 320;
     noiseEditor->SetProcessor(&Noise(), true);
     auto* noise = GalleryPlace(root, new NoiseTimeline(noiseEditor), 16, 746, 480, 0);
     noise->selectedIndex = 2;

@@ -40,7 +40,7 @@ protected:
         HeadlessWindow& w = Window(420, 160);
         w.SetSleepFunction([this](bigtime_t us) { Step(us); });
         editor_ = Place(new UINoiseEditor(module_), PRect(0, 10, 400, 130));
-        editor_->maxFrequencyOverride = 400;
+        editor_->fixedMaximum = 400;
         editor_->SetProcessor(module_, true);
         return editor_;
     }

@@ -266,7 +266,7 @@ TEST_F(NoiseEditorMouse, EditsWhileTheSoundRenders) {
     rig.Chain({module});
     Window(420, 160).SetSleepFunction([this](bigtime_t us) { Step(us); });
     editor_ = Place(new UINoiseEditor(module), PRect(0, 10, 400, 130));
-    editor_->maxFrequencyOverride = 400;
+    editor_->fixedMaximum = 400;
     editor_->soundMutex = &rig.sound->Mutex();
 
     std::atomic<int> changedUnderLock{0};

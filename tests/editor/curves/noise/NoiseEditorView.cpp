@@ -58,7 +58,7 @@ TEST_F(NoiseEditorView, TheAxisEndsAtTheHighestSectionOrPartialRoundedUp) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         Show(c.bands);
-        editor_->maxFrequencyOverride = c.fixed;
+        editor_->fixedMaximum = c.fixed;
         editor_->RefreshMaxFrequency();
         EXPECT_EQ(editor_->MaxFrequency(), c.expected);
         EXPECT_EQ(editor_->GetValueMaximum(), c.expected);
@@ -85,7 +85,7 @@ TEST_F(NoiseEditorView, TheAmplitudeAxisFitsTheLoudestSection) {
 
 TEST_F(NoiseEditorView, TheRulerFollowsTheMaximum) {
     Show({{100, 200, 1}});
-    editor_->maxFrequencyOverride = 0;
+    editor_->fixedMaximum = 0;
     auto* scale = Place(new FrequencyScale(0, FS_LINEAR, editor_), PRect(0, 130, 400, 150));
     editor_->frequencyScale = scale;
     editor_->RefreshMaxFrequency();

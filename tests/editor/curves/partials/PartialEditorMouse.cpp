@@ -168,7 +168,7 @@ TEST_F(PartialEditorMouse, TheAxisHoldsStillDuringADragAndFollowsAfterwards) {
     ASSERT_FALSE(maxima.empty());
     for (float m : maxima) EXPECT_EQ(m, 10);
     EXPECT_EQ(editor_->GetMaxFrequency(), 15) << "worked out anew after the release";
-    EXPECT_EQ(editor_->fixedMaxFrequency, 0);
+    EXPECT_EQ(editor_->fixedMaximum, 0);
 }
 
 TEST_F(PartialEditorMouse, DraggingAPartialAtZeroHertzLeavesTheOthers) {
