@@ -5,6 +5,7 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "base/pixels/ColorBlend.h"
+#include "editor/curves/axes/AmplitudeAxis.h"
 #include "editor/curves/axes/SpectrumAxes.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/curves/axes/ValueLabels.h"
@@ -24,7 +25,6 @@ constexpr uint32_t kPartialSelectedToken = 0x180000;
 constexpr uint32_t kLabelHoverToken = 0x1E0000;
 constexpr uint32_t kLightTint = 0x60FFFFFF;
 constexpr uint16_t kMinimumHeightRule = 0x1000;
-constexpr float kDecibelFloor = -100;
 constexpr float kHitDistance = 4;
 constexpr float kAmplitudeLabelHeight = 60;
 constexpr float kHeadroom = 1.2f;
@@ -106,22 +106,16 @@ float UIDetuneEditor::RatioToX(float ratio) const {
     return frame.left + std::floor(frame.Width() * x + 0.5f);
 }
 
+AmplitudeAxis UIDetuneEditor::AmplitudeScale() const {
+    return AmplitudeAxis{Frame(), amplitudeTop, pixelsPerAmplitude, scaleHeight};
+}
+
 float UIDetuneEditor::AmplitudeToHeight(float a) const {
-    const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
-    if (!options.useDecibels) return a * pixelsPerAmplitude;
-    const auto R = static_cast<float>(options.decibelRange);
-    const float d = AmplitudeToDB(a / amplitudeTop, kDecibelFloor);
-    if (d < -R) return 0;
-    const PRect frame = Frame();
-    const float y = frame.top + 2 - d * (scaleHeight - 2) / R;
-    return y > frame.bottom ? 0 : frame.bottom - y;
+    return AmplitudeScale().ToHeight(a);
 }
 
 float UIDetuneEditor::HeightToAmplitude(float h) const {
-    const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
-    if (!options.useDecibels) return h / pixelsPerAmplitude;
-    const auto R = static_cast<float>(options.decibelRange);
-    return amplitudeTop * DBToAmplitude(R * h / (scaleHeight - 2) - R, kDecibelFloor);
+    return AmplitudeScale().ToAmplitude(h);
 }
 
 PRect UIDetuneEditor::BarRect(float ratio, float amplitude) const {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 
+#include "editor/curves/axes/AmplitudeAxis.h"
 #include "editor/curves/scale/UIFrequencyScaledElement.h"
 #include "ui/core/element/UIElement.h"
 
@@ -51,6 +52,8 @@ public:
 
     // Coordinates: the bar's x for a ratio; pixels above the bottom edge and back.
     float RatioToX(float ratio) const;
+    // The shared amplitude axis over this editor's frame and scale.
+    AmplitudeAxis AmplitudeScale() const;
     float AmplitudeToHeight(float amplitude) const;
     float HeightToAmplitude(float height) const;
     // The oscillator whose bar (never the reference's) is within 4 pixels of the point,

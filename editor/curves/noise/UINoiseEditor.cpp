@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/curves/axes/AmplitudeAxis.h"
 #include "editor/curves/axes/SpectrumAxes.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/curves/colors/EditorColorTokens.h"
@@ -21,8 +22,7 @@ constexpr uint32_t kEditorFlags = UI_REQUIRES_MOUSE_MOVED_EVENTS | UI_REQUIRES_M
                                   UI_SHOW_HELP_TEXT | UI_WILL_DRAW;
 constexpr float kLeastMaximum = 10;
 constexpr float kLabelStrip = 10;
-constexpr float kTopBand = 10;  // pixels below a curve that grab its amplitude too
-constexpr float kDecibelFloor = -100;
+constexpr float kTopBand = 10;                   // pixels below a curve that grab its amplitude too
 constexpr uint16_t kMinimumHeightRule = 0x1000;  // minimum height := the value
 constexpr uint32_t kDropCode = 0x5F445250;       // '_DRP'
 
@@ -216,22 +216,16 @@ float UINoiseEditor::FrequencyToX(float f) {
     return frame.left + std::floor(frame.Width() * FrequencyToVisible(f) + 0.5f);
 }
 
+AmplitudeAxis UINoiseEditor::AmplitudeScale() const {
+    return AmplitudeAxis{Frame(), amplitudeTop, pixelsPerAmplitude, scaleHeight};
+}
+
 float UINoiseEditor::AmplitudeToPixelHeight(float a) const {
-    const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
-    if (!options.useDecibels) return a * pixelsPerAmplitude;
-    const auto R = static_cast<float>(options.decibelRange);
-    const float d = AmplitudeToDB(a / amplitudeTop, kDecibelFloor);
-    if (d < -R) return 0;
-    const PRect frame = Frame();
-    const float y = frame.top + 2 - d * (scaleHeight - 2) / R;
-    return y > frame.bottom ? 0 : frame.bottom - y;
+    return AmplitudeScale().ToHeight(a);
 }
 
 float UINoiseEditor::PixelHeightToAmplitude(float h) const {
-    const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
-    if (!options.useDecibels) return h / pixelsPerAmplitude;
-    const auto R = static_cast<float>(options.decibelRange);
-    return amplitudeTop * DBToAmplitude(R * h / (scaleHeight - 2) - R, kDecibelFloor);
+    return AmplitudeScale().ToAmplitude(h);
 }
 
 int32_t UINoiseEditor::FindNoiseSegmentAt(PPoint where, int32_t* part) {

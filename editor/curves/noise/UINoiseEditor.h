@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/containers/TArray.h"
+#include "editor/curves/axes/AmplitudeAxis.h"
 #include "editor/curves/noise/NoiseSectionOperations.h"
 #include "editor/curves/scale/UIFrequencyScaledElement.h"
 #include "editor/curves/scale/VisibleRangeStrip.h"
@@ -82,6 +83,8 @@ public:
     // The pixel column of a frequency.
     float FrequencyToX(float frequency);
     // Pixels above the bottom edge, and back.
+    // The shared amplitude axis over this editor's frame and scale.
+    AmplitudeAxis AmplitudeScale() const;
     float AmplitudeToPixelHeight(float amplitude) const;
     float PixelHeightToAmplitude(float height) const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/curves/axes/AmplitudeAxis.h"
 #include "editor/curves/axes/SpectrumAxes.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/curves/colors/EditorColorTokens.h"
@@ -23,7 +24,6 @@ constexpr float kLeastReference = 0.01f;
 constexpr float kLeastMaximum = 10;
 constexpr float kHitDistance = 4;
 constexpr float kLabelStrip = 10;
-constexpr float kDecibelFloor = -100;
 constexpr uint16_t kMinimumHeightRule = 0x1000;  // minimum height := the value
 constexpr uint32_t kDropCode = 0x5F445250;       // '_DRP'
 
@@ -167,22 +167,16 @@ float UIPartialEditor::FrequencyToFraction(float f) {
     }
 }
 
+AmplitudeAxis UIPartialEditor::AmplitudeScale() const {
+    return AmplitudeAxis{Frame(), referenceAmplitude, pixelsPerAmplitude, scaledHeight};
+}
+
 float UIPartialEditor::AmplitudeToHeight(float a) const {
-    const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
-    if (!options.useDecibels) return a * pixelsPerAmplitude;
-    const auto R = static_cast<float>(options.decibelRange);
-    const float d = AmplitudeToDB(a / referenceAmplitude, kDecibelFloor);
-    if (d < -R) return 0;
-    const PRect frame = Frame();
-    const float y = frame.top + 2 - d * (scaledHeight - 2) / R;
-    return y > frame.bottom ? 0 : frame.bottom - y;
+    return AmplitudeScale().ToHeight(a);
 }
 
 float UIPartialEditor::HeightToAmplitude(float h) const {
-    const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
-    if (!options.useDecibels) return h / pixelsPerAmplitude;
-    const auto R = static_cast<float>(options.decibelRange);
-    return referenceAmplitude * DBToAmplitude(R * h / (scaledHeight - 2) - R, kDecibelFloor);
+    return AmplitudeScale().ToAmplitude(h);
 }
 
 float UIPartialEditor::PhaseToHeight(float degrees) const {

@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "base/containers/TArray.h"
+#include "editor/curves/axes/AmplitudeAxis.h"
 #include "editor/curves/scale/UIFrequencyScaledElement.h"
 #include "editor/curves/scale/VisibleRangeStrip.h"
 #include "ui/core/element/UIElement.h"
@@ -62,6 +63,8 @@ public:
     // Where the frequency lies across the visible part: 0 at the left edge, 1 at the right.
     float FrequencyToFraction(float frequency);
     // Pixels above the bottom edge, and back.
+    // The shared amplitude axis over this editor's frame and scale.
+    AmplitudeAxis AmplitudeScale() const;
     float AmplitudeToHeight(float amplitude) const;
     float HeightToAmplitude(float height) const;
     float PhaseToHeight(float degrees) const;
