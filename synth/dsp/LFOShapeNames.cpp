@@ -6,12 +6,6 @@
 
 namespace {
 
-constexpr int32_t kMenuOrder[kLFOShapeMenuCount] = {0, 4, 2, 3, 1, 7, 8, 9, 5, 6};
-
-constexpr const char* kNames[kLFOShapeMenuCount] = {
-    "Sine",         "Triangle",  "Saw Up",           "Saw Down",      "Square",
-    "Sine Squared", "Sine Cube", "Square Root Sine", "Random Sine 1", "Random Sine 2"};
-
 constexpr uint32_t kIcons[kLFOShapeMenuCount] = {
     FourCC("!sin"), FourCC("!tri"), FourCC("!sau"), FourCC("!sad"), FourCC("!sqr"),
     FourCC("!si2"), FourCC("!si3"), FourCC("!siR"), FourCC("!rnd"), FourCC("!rnd")};
@@ -19,7 +13,7 @@ constexpr uint32_t kIcons[kLFOShapeMenuCount] = {
 // Menu position of a shape value; unknown values take the last position.
 int32_t MenuPosition(int32_t shape) {
     for (int32_t i = 0; i < kLFOShapeMenuCount; ++i) {
-        if (kMenuOrder[i] == shape) return i;
+        if (kLFOShapeMenu[i].shape == shape) return i;
     }
     return kLFOShapeMenuCount - 1;
 }
@@ -27,7 +21,7 @@ int32_t MenuPosition(int32_t shape) {
 }  // namespace
 
 PString GetLFOShapeName(int32_t shape) {
-    return PString(kNames[MenuPosition(shape)]);
+    return PString(kLFOShapeMenu[MenuPosition(shape)].name);
 }
 
 uint32_t GetLFOShapeIcon(int32_t shape) {
@@ -40,15 +34,15 @@ PString GetLFOShapeLabel(int32_t shape) {
     char text[64];
     std::snprintf(text, sizeof(text), "['%c%c%c%c':1.5] %s", static_cast<char>(icon >> 24),
                   static_cast<char>(icon >> 16), static_cast<char>(icon >> 8),
-                  static_cast<char>(icon), kNames[position]);
+                  static_cast<char>(icon), kLFOShapeMenu[position].name);
     return PString(text);
 }
 
 int32_t GetLFOShapeAt(int32_t position) {
-    if (position < 0 || position >= kLFOShapeMenuCount) return kMenuOrder[0];
-    return kMenuOrder[position];
+    if (position < 0 || position >= kLFOShapeMenuCount) return kLFOShapeMenu[0].shape;
+    return kLFOShapeMenu[position].shape;
 }
 
 void ForEachLFOShape(const std::function<void(int32_t)>& function) {
-    for (int32_t shape : kMenuOrder) function(shape);
+    for (const LFOShapeMenuEntry& entry : kLFOShapeMenu) function(entry.shape);
 }
