@@ -120,6 +120,17 @@ public:
     // The layout the processor was built from; null for one built without.
     const ProcessorLayout* Layout() const { return layout_; }
 
+    // A panel's edit of a setting of the layout: stores the value in the setting's member
+    // when the layout lists this setting (the very entry, not one of the same name) and the
+    // setting's accept takes the value (as it would from a chunk, which may change it), then
+    // lets the ranges that follow a mode follow (SettingsChanged). True when the stored value
+    // changed; false, and nothing stored, for a refused value, a word without a member and
+    // another layout's setting. The caller holds the sound's mutex: the render thread reads
+    // the parameters' ranges under it.
+    bool SetSetting(const SettingDescription& setting, int32_t value);
+    // The setting's word as the chunk holds it; its default for another layout's setting.
+    int32_t GetSetting(const SettingDescription& setting) const;
+
     // The processor's owners, for editing and registration only: never while rendering or
     // handling notes, where the voice's context holds what a processor may use.
     Sound* GetSound() const;
@@ -192,6 +203,8 @@ private:
     // Out of the parameter roster (which drops the parameter's local virtual controllers),
     // or, without one, out of the sound's own controller roster.
     void ForgetParameter(MIDIParameter* parameter);
+    // Whether the layout's table holds that very entry.
+    bool ListsSetting(const SettingDescription& setting) const;
     // What a setting's word of the chunk holds.
     int32_t StoredWord(const SettingDescription& setting) const;
 

@@ -29,6 +29,25 @@ bool HasChunk(const ProcessorLayout* layout) {
 
 }  // namespace
 
+bool PartialProcessor::ListsSetting(const SettingDescription& setting) const {
+    if (layout_ == nullptr) return false;
+    const SettingTable settings = layout_->settings;
+    return std::any_of(settings.begin(), settings.end(),
+                       [&](const SettingDescription& own) { return &own == &setting; });
+}
+
+bool PartialProcessor::SetSetting(const SettingDescription& setting, int32_t value) {
+    if (setting.value == nullptr || !ListsSetting(setting)) return false;
+    if (setting.accept != nullptr && !setting.accept(value)) return false;
+    if ((this->*setting.value).exchange(value) == value) return false;
+    SettingsChanged();
+    return true;
+}
+
+int32_t PartialProcessor::GetSetting(const SettingDescription& setting) const {
+    return ListsSetting(setting) ? StoredWord(setting) : setting.defaultValue;
+}
+
 int32_t PartialProcessor::StoredWord(const SettingDescription& setting) const {
     if (setting.value != nullptr) return (this->*setting.value).load();
     if (setting.countsParameters) return static_cast<int32_t>(layout_->parameters.size());

@@ -269,6 +269,37 @@ TEST(ProcessorLayout, ResetGivesTheSettingsTheirRangesBeforeTheParametersTheirDe
     EXPECT_EQ(g.tone.CountControllers(), 1);
 }
 
+// A panel's edit: only this layout's own entries with a member, only values the chunk
+// would take, and the mode's range follows at once.
+TEST(ProcessorLayout, AnEditedSettingIsStoredOnlyWhenTakenAndMovesWhatFollowsIt) {
+    Gadget g;
+    const SettingDescription& mode = kSettings[0];
+    const int32_t calls = g.settingsChanged;
+    EXPECT_TRUE(g.SetSetting(mode, 0));
+    EXPECT_EQ(g.mode.load(), 0);
+    EXPECT_EQ(g.level.max, kNarrow);
+    EXPECT_EQ(g.settingsChanged, calls + 1);
+
+    EXPECT_FALSE(g.SetSetting(mode, 0));  // unchanged: nothing to follow
+    EXPECT_FALSE(g.SetSetting(mode, 2));  // refused, as from a chunk
+    EXPECT_EQ(g.mode.load(), 0);
+    EXPECT_EQ(g.settingsChanged, calls + 1);
+
+    // Words of the chunk's own have no member; a copy of the entry is not this layout's.
+    EXPECT_FALSE(g.SetSetting(kSettings[1], 9));
+    EXPECT_FALSE(g.SetSetting(kSettings[2], 9));
+    const SettingDescription copy = mode;
+    EXPECT_FALSE(g.SetSetting(copy, 1));
+    EXPECT_EQ(g.mode.load(), 0);
+
+    EXPECT_EQ(g.GetSetting(mode), 0);
+    EXPECT_EQ(g.GetSetting(kSettings[1]), 3);  // the parameter count
+    EXPECT_EQ(g.GetSetting(kSettings[2]), 7);
+    EXPECT_EQ(g.GetSetting(copy), 1);  // another's: its default
+    EXPECT_TRUE(g.SetSetting(kSettings[3], 4));
+    EXPECT_EQ(g.GetSetting(kSettings[3]), 4);
+}
+
 TEST(ProcessorLayout, RandomPresetsDrawEachRowFromItsOwnRange) {
     Gadget g;
     g.kept.store(3);

@@ -30,12 +30,20 @@ bool IsMode(int32_t& stored) {
     return stored == RingModulator::kModeHertz || stored == RingModulator::kModeHarmonics;
 }
 
+constexpr SettingChoice kModeChoices[] = {
+    {RingModulator::kModeHertz, "Hertz"},
+    {RingModulator::kModeHarmonics, "Harmonics"},
+};
+
 // Random presets keep the mode.
 constexpr SettingDescription kSettings[] = {
     {.name = "Mode",
      .value = SettingOf(&RingModulator::mode),
      .defaultValue = RingModulator::kModeHarmonics,
-     .accept = &IsMode},
+     .accept = &IsMode,
+     .choices = kModeChoices,
+     .help = "The unit of the modulator frequency.\nFor 'key follow' you need to specify the "
+             "modulator in harmonics."},
 };
 
 }  // namespace

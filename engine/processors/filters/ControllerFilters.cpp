@@ -1,5 +1,7 @@
 #include "engine/processors/filters/ControllerFilters.h"
 
+#include <iterator>
+
 #include "base/curves/ShapeCurves.h"
 #include "base/system/Random.h"
 #include "engine/model/ProcessorLayout.h"
@@ -69,6 +71,28 @@ bool KnownShape(int32_t& stored) {
     return stored >= 0 && stored < kShapeCount;
 }
 
+constexpr SettingChoice kTypeChoices[] = {
+    {kFilterLowPass, "LP"},
+    {kFilterHighPass, "HP"},
+    {kFilterBandPass, "BP"},
+    {kFilterBandReject, "BR"},
+};
+constexpr SettingChoice kModeChoices[] = {
+    {kFilterModeHertz, "Frequency"},
+    {kFilterModeHarmonics, "Harmonics"},
+};
+constexpr SettingChoice kShapeChoices[] = {
+    {kFilterShapeExponential, "Exponential"},
+    {kFilterShapeExponentialConnecting, "Exponential Connecting"},
+    {kFilterShapeSinc, "Sinc"},
+    {kFilterShapeBrickwall, "Brickwall"},
+};
+static_assert(std::size(kTypeChoices) == kTypeCount && std::size(kShapeChoices) == kShapeCount);
+
+constexpr const char* kShapeHelp =
+    "Select the shape of the resonant peak.\nThe first two options have an additional curve "
+    "setting.";
+
 // Both write two reserved words after their settings; random presets are drawn by the
 // classes themselves, as the mode decides the frequencies' ranges.
 constexpr SettingDescription kFilterSettings[] = {
@@ -77,12 +101,23 @@ constexpr SettingDescription kFilterSettings[] = {
      .accept = &KnownType,
      .randomLow = 0,
      .randomHigh = kTypeCount - 1,
-     .mutateId = 4},
+     .mutateId = 4,
+     .choices = kTypeChoices,
+     .label = "Filter",
+     .help = "Select the filter type:\n[b]LP[/b]: low-pass filter\n[b]HP[/b]: high-pass "
+             "filter\n[b]BP[/b]: band-pass filter\n[b]BR[/b]: band-reject filter"},
     {.name = "Frequency Mode",
      .value = SettingOf(&FilterCC::frequencyMode),
      .defaultValue = kFilterModeHarmonics,
-     .accept = &KnownMode},
-    {.name = "Shape", .value = SettingOf(&FilterCC::shape), .accept = &KnownShape},
+     .accept = &KnownMode,
+     .choices = kModeChoices,
+     .label = "Mode",
+     .help = "Select if the filter should work on harmonics or absolute frequencies."},
+    {.name = "Shape",
+     .value = SettingOf(&FilterCC::shape),
+     .accept = &KnownShape,
+     .choices = kShapeChoices,
+     .help = kShapeHelp},
     {.name = "Reserved"},
     {.name = "Reserved"},
 };
@@ -90,11 +125,19 @@ constexpr SettingDescription kResonanceSettings[] = {
     {.name = "Frequency Mode",
      .value = SettingOf(&ResonanceCC::frequencyMode),
      .defaultValue = kFilterModeHarmonics,
-     .accept = &KnownMode},
+     .accept = &KnownMode,
+     .choices = kModeChoices,
+     .label = "Mode",
+     .help = "Select if the resonance filter should work on harmonics or absolute "
+             "frequencies.\nOn harmonics the peak follows the note that is pressed;\non "
+             "frequencies it stays at the same frequency (from 0 to half the sampling rate)\n"
+             "whatever note is pressed."},
     {.name = "Shape",
      .value = SettingOf(&ResonanceCC::shape),
-     .defaultValue = 2,
-     .accept = &KnownShape},
+     .defaultValue = kFilterShapeSinc,
+     .accept = &KnownShape,
+     .choices = kShapeChoices,
+     .help = kShapeHelp},
     {.name = "Reserved"},
     {.name = "Reserved"},
 };

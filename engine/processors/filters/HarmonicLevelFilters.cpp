@@ -93,8 +93,17 @@ bool ReplaceFlag(int32_t& stored) {
 constexpr SettingDescription kOctaveSettings[] = {
     {.name = "Levels", .countsParameters = true},
 };
+constexpr SettingChoice kModeChoices[] = {
+    {kHarmonicLevelsChange, "Change"},
+    {kHarmonicLevelsReplace, "Replace"},
+};
 constexpr SettingDescription kModalSettings[] = {
-    {.name = "Mode", .value = SettingOf(&ModalLevelSetter::mode), .accept = &ReplaceFlag},
+    {.name = "Mode",
+     .value = SettingOf(&ModalLevelSetter::mode),
+     .accept = &ReplaceFlag,
+     .choices = kModeChoices,
+     .help = "[b]Change:[/b] the levels multiply the amplitudes of the harmonics\n"
+             "[b]Replace:[/b] the levels replace the amplitudes of the harmonics"},
     {.name = "Levels", .countsParameters = true},
 };
 

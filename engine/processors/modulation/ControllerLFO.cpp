@@ -1,6 +1,7 @@
 #include "engine/processors/modulation/ControllerLFO.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 
@@ -8,6 +9,7 @@
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/shared/VoiceKey.h"
 #include "synth/dsp/LFOShape.h"
+#include "synth/dsp/LFOShapeNames.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/PartialsBlockOps.h"
 
@@ -47,18 +49,40 @@ constexpr ParameterDescription kVibratoParameters[] = {
 };
 // clang-format on
 
-constexpr int32_t kShapeCount = 10;
+constexpr SettingChoice kTriggerChoices[] = {
+    {kLFOFreeRunning, "Free Running"},
+    {kLFONoteOn, "Note On"},
+    {kLFONoteOff, "Note Off"},
+};
+
+// The shape menu's entries and names, as every LFO shape menu has them.
+constexpr std::array<SettingChoice, kLFOShapeMenuCount> ShapeChoices() {
+    std::array<SettingChoice, kLFOShapeMenuCount> choices{};
+    for (size_t i = 0; i < choices.size(); ++i) {
+        choices[i] = {kLFOShapeMenu[i].shape, kLFOShapeMenu[i].name};
+    }
+    return choices;
+}
+constexpr std::array<SettingChoice, kLFOShapeMenuCount> kShapeChoices = ShapeChoices();
 
 // Stored as trigger, then shape.
 constexpr SettingDescription kSettings[] = {
-    {.name = "Trigger", .value = SettingOf(&ControllerLFO::trigger), .defaultValue = kLFONoteOn},
+    {.name = "Trigger",
+     .value = SettingOf(&ControllerLFO::trigger),
+     .defaultValue = kLFONoteOn,
+     .choices = kTriggerChoices,
+     .help = "Decide if each MIDI note restarts the LFO (at note on or at note off)\n"
+             "or the sound uses a free running LFO."},
     {.name = "LFO Shape",
      .value = SettingOf(&ControllerLFO::shape),
      .defaultValue = kLFOSine,
      .randomized = true,
      .randomLow = 0,
-     .randomHigh = kShapeCount - 1,
-     .mutateId = 3},
+     .randomHigh = kLFOShapeMenuCount - 1,
+     .mutateId = 3,
+     .choices = kShapeChoices,
+     .label = "LFO Waveform",
+     .help = "Select LFO waveform"},
 };
 
 float Wrap(float phase) {

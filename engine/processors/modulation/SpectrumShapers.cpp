@@ -23,18 +23,29 @@ constexpr ParameterDescription kPWMParameters[] = {
      .min = 50.0f, .max = 1.0f, .step = 0.001f, .coarseStep = 5.0f, .defaultValue = 20.0f,
      .help = "PWM duty cycle from 1% to 50%", .mutateId = 1},
 };
+constexpr SettingChoice kPWMTypes[] = {
+    {kPWMNormal, "Normal"}, {kPWMStrong, "Strong"}, {kPWMAggressive, "Aggressive"},
+};
 constexpr SettingDescription kPWMSettings[] = {
     {.name = "PWM Type", .value = SettingOf(&PWM::type), .defaultValue = PWM::kDefaultType,
-     .randomized = true, .randomLow = 0, .randomHigh = 2, .mutateId = 2},
+     .randomized = true, .randomLow = kPWMNormal, .randomHigh = kPWMAggressive, .mutateId = 2,
+     .choices = kPWMTypes,
+     .help = "PWM settings:\n[b]Normal:[/b] normal/average PWM effect\n[b]Strong:[/b] stronger "
+             "high harmonics\n[b]Aggressive:[/b] strongest high harmonics"},
 };
 constexpr ParameterDescription kInharmonicityParameters[] = {
     {.name = "Inharmonicity", .format = "%.3f", .unit = "",
      .min = 0.0f, .max = 4.0f, .step = 0.001f, .coarseStep = 1.0f, .defaultValue = 3.0f,
      .help = "Inharmonicity amount; bigger values mean more inharmonicity", .mutateId = 1},
 };
+// A check box.
+constexpr SettingChoice kNoYes[] = {{0, "No"}, {1, "Yes"}};
 constexpr SettingDescription kInharmonicitySettings[] = {
     {.name = "Piano Mode", .value = SettingOf(&Inharmonicity::pianoMode),
-     .randomized = true, .randomLow = 0, .randomHigh = 1},
+     .randomized = true, .randomLow = 0, .randomHigh = 1,
+     .choices = kNoYes, .label = "Set automatically for piano",
+     .help = "When enabled, the inharmonicity is calculated automatically\nfor the piano based "
+             "on the active MIDI note.\nThe above 'Inharmonicity' setting is ignored."},
 };
 // Neither is drawn at random: a random bend would detune the whole sound.
 constexpr ParameterDescription kPitchBendParameters[] = {

@@ -41,7 +41,11 @@ constexpr SettingDescription kSettings[] = {
     {.name = "Sidebands",
      .value = SettingOf(&FrequencyModulator::sidebandCount),
      .defaultValue = FrequencyModulator::kDefaultSidebands,
-     .accept = &NotNegative},
+     .accept = &NotNegative,
+     .displayMin = 0,
+     .displayMax = FrequencyModulator::kSpectrumLimit,
+     .help = "Number of sidebands kept with the sound; changing it rebuilds the spectrum,\n"
+             "which always holds the carrier and the sidebands up to order 149."},
     {.name = "Parameters", .countsParameters = true},
 };
 

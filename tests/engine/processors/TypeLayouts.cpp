@@ -21,12 +21,16 @@
 #include "engine/processors/effects/RingModulator.h"
 #include "engine/processors/envelopes/Decay.h"
 #include "engine/processors/envelopes/InstrumentEnvelope.h"
+#include "engine/processors/filters/ControllerFilters.h"
 #include "engine/processors/filters/EnvelopeFilters.h"
+#include "engine/processors/filters/HarmonicLevelFilters.h"
 #include "engine/processors/modulation/ControllerLFO.h"
 #include "engine/processors/modulation/FrequencyLFO.h"
 #include "engine/processors/modulation/SpectrumShapers.h"
 #include "engine/processors/sources/FrequencyModulator.h"
 #include "engine/processors/sources/Noise.h"
+#include "synth/dsp/FilterKernels.h"
+#include "synth/dsp/LFOShape.h"
 
 namespace {
 
@@ -66,6 +70,27 @@ struct Offered {
     }
     ProcessorMutateOption option;
 };
+
+ProcessorPtr CreateOfLayout(const ProcessorLayout& layout) {
+    return Create(FindProcessorTypeOfLayout(&layout)->typeId);
+}
+
+const SettingDescription* FindSetting(const PartialProcessor& p, const char* name) {
+    for (const SettingDescription& setting : p.Layout()->settings) {
+        if (std::string(setting.name) == name) return &setting;
+    }
+    return nullptr;
+}
+
+bool HasControl(const SettingDescription& setting) {
+    return !setting.choices.empty() || setting.displayMin != 0 || setting.displayMax != 0;
+}
+
+// Whether the setting's accept takes the value as it is, as it takes it from a chunk.
+bool TakesAsItIs(const SettingDescription& setting, int32_t value) {
+    int32_t taken = value;
+    return setting.accept == nullptr || (setting.accept(taken) && taken == value);
+}
 
 }  // namespace
 
@@ -203,5 +228,89 @@ TEST(TypeLayouts, NamedMembersStandForTheirOwnEntries) {
         ASSERT_GE(index, 0) << row.name;
         EXPECT_STREQ(owner->Layout()->parameters[static_cast<size_t>(index)].name, row.name);
         EXPECT_EQ(row.member->name, row.name);
+    }
+}
+
+// A panel builds a control for each setting from its row: a menu whose entries the setting
+// stores as they are, or a number range; none for the chunk's own words.
+TEST(TypeLayouts, EverySettingOffersAMenuOrANumberRangeHoldingWhatItMayHold) {
+    for (int32_t id : BuiltTypes()) {
+        const ProcessorLayout& layout = *FindProcessorType(id)->layout;
+        for (const SettingDescription& setting : layout.settings) {
+            const std::string where = std::to_string(id) + " " + setting.name;
+            if (setting.value == nullptr || setting.keptOnReset) {
+                EXPECT_FALSE(HasControl(setting)) << where;
+                continue;
+            }
+            ASSERT_TRUE(HasControl(setting)) << where;
+            EXPECT_STRNE(setting.help, "") << where;
+            if (setting.choices.empty()) {
+                EXPECT_LT(setting.displayMin, setting.displayMax) << where;
+                EXPECT_GE(setting.defaultValue, setting.displayMin) << where;
+                EXPECT_LE(setting.defaultValue, setting.displayMax) << where;
+                EXPECT_TRUE(TakesAsItIs(setting, setting.displayMin)) << where;
+                EXPECT_TRUE(TakesAsItIs(setting, setting.displayMax)) << where;
+                continue;
+            }
+            EXPECT_EQ(setting.displayMin, 0) << where;
+            EXPECT_EQ(setting.displayMax, 0) << where;
+            std::set<int32_t> values;
+            for (const SettingChoice& choice : setting.choices) {
+                EXPECT_STRNE(choice.label, "") << where;
+                EXPECT_TRUE(TakesAsItIs(setting, choice.value)) << where << " " << choice.label;
+                values.insert(choice.value);
+            }
+            EXPECT_EQ(values.size(), setting.choices.size()) << where;
+            EXPECT_EQ(values.count(setting.defaultValue), 1u) << where;
+            // Random presets and mutation draw only what the menu can show.
+            if (setting.randomized || setting.mutateId != 0) {
+                for (int32_t v = setting.randomLow; v <= setting.randomHigh; ++v) {
+                    EXPECT_EQ(values.count(v), 1u) << where << " draws " << v;
+                }
+            }
+        }
+    }
+}
+
+// A panel's edit stores what a chunk would, and the ranges that follow a mode follow it.
+TEST(TypeLayouts, AnEditedSettingIsStoredAsAChunkWouldHoldIt) {
+    const struct {
+        const ProcessorLayout& layout;
+        const char* setting;
+        int32_t value;
+        bool changed;
+        int32_t stored;
+        int32_t parameter;  // whose maximum follows; -1: none
+        float max;
+    } rows[] = {
+        {FilterCC::kLayout, "Frequency Mode", kFilterModeHertz, true, kFilterModeHertz,
+         FilterCC::kFrequency, 24000.0f},
+        {FilterCC::kLayout, "Frequency Mode", kFilterModeHarmonics, false, kFilterModeHarmonics,
+         FilterCC::kBandwidth, 200.0f},
+        {FilterCC::kLayout, "Frequency Mode", 1, false, kFilterModeHarmonics, FilterCC::kFrequency,
+         200.0f},
+        {FilterCC::kLayout, "Filter Type", kFilterBandReject, true, kFilterBandReject, -1, 0.0f},
+        {FilterCC::kLayout, "Filter Type", 4, false, kFilterLowPass, -1, 0.0f},
+        {ResonanceCC::kLayout, "Frequency Mode", kFilterModeHertz, true, kFilterModeHertz,
+         ResonanceCC::kBandwidth, 24000.0f},
+        {ResonanceCC::kLayout, "Shape", -1, false, kFilterShapeSinc, -1, 0.0f},
+        {RingModulator::kLayout, "Mode", RingModulator::kModeHertz, true, RingModulator::kModeHertz,
+         0, 8000.0f},
+        {RingModulator::kLayout, "Mode", 2, false, RingModulator::kModeHarmonics, 0, 20.0f},
+        // Any value above 0 is Replace, as in a chunk.
+        {HarmonicsSetterCC::kLayout, "Mode", 5, true, kHarmonicLevelsReplace, -1, 0.0f},
+        {TremoloCC::kLayout, "LFO Shape", kLFOSquareRootSine, true, kLFOSquareRootSine, -1, 0.0f},
+    };
+    for (const auto& row : rows) {
+        const std::string where = std::string(row.layout.description).substr(0, 20) + " " +
+                                  row.setting + " " + std::to_string(row.value);
+        ProcessorPtr p = CreateOfLayout(row.layout);
+        const SettingDescription* setting = FindSetting(*p, row.setting);
+        ASSERT_NE(setting, nullptr) << where;
+        EXPECT_EQ(p->SetSetting(*setting, row.value), row.changed) << where;
+        EXPECT_EQ(p->GetSetting(*setting), row.stored) << where;
+        if (row.parameter >= 0) {
+            EXPECT_EQ(p->Parameter(row.parameter)->max, row.max) << where;
+        }
     }
 }
