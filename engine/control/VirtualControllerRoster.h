@@ -24,10 +24,7 @@
 
 class MIDIParameter;
 class PBuffer;
-class PBufferWindow;
-class PRect;
 class SoundManager;
-class UIElement;
 
 // Controllers taken out of a roster while a new state is read, so that a failed read can
 // put them back. Whatever is still held when it goes is released.
@@ -127,22 +124,6 @@ public:
     float DurationMilliseconds(float setting) const;
 
     std::mutex& Mutex() { return mutex_; }
-
-    // The settings panel of a controller and its pictures. They build toolkit elements and
-    // draw with the toolkit, which the engine does not include: the editor library defines
-    // them, and only programs linking it may call them. They run on a window thread and
-    // read the settings without the mutex.
-    //
-    // The panel for the controller; a text element with an empty text when no controller
-    // has the id or it is a macro.
-    UIElement* GenerateUI(uint32_t id);
-    // The controller's value over time, over the background (not filled when 0).
-    void DrawControllerCurve(uint32_t id, PBufferWindow* bitmap, const PRect& rect,
-                             uint32_t background, uint32_t curve);
-    // A small symbol of the controller's kind for lists and menus; the colours may be
-    // tokens.
-    void DrawControllerPreview(uint32_t id, PBufferWindow* bitmap, const PRect& rect,
-                               uint32_t background, uint32_t curve);
 
     SoundManager* soundManager;
     Clock clock_ = nullptr;

@@ -7,6 +7,7 @@
 #include "base/containers/TArray.h"
 #include "base/geometry/PRect.h"
 #include "base/system/Random.h"
+#include "editor/curves/controllers/ControllerPanels.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "ui/core/colors/UIColorManager.h"
 #include "ui/core/icons/IconFactory.h"
@@ -51,11 +52,10 @@ void RandomLevels(RandomState state, const PRect& rect, float rows[kRandomSteps]
 
 }  // namespace
 
-void VirtualControllerRoster::DrawControllerCurve(uint32_t id, PBufferWindow* bitmap,
-                                                  const PRect& rect, uint32_t background,
-                                                  uint32_t curve) {
+void DrawControllerCurve(VirtualControllerRoster& roster, uint32_t id, PBufferWindow* bitmap,
+                         const PRect& rect, uint32_t background, uint32_t curve) {
     if (background != 0) bitmap->FillRect(rect, 0, background);
-    VirtualControllerInstance* instance = FindInstance(id);
+    VirtualControllerInstance* instance = roster.FindInstance(id);
     if (instance == nullptr) return;
     const int32_t w = rect.IntegerWidth();
     const int32_t h = rect.IntegerHeight();
@@ -63,7 +63,8 @@ void VirtualControllerRoster::DrawControllerCurve(uint32_t id, PBufferWindow* bi
     double span = 0;
     switch (instance->type) {
         case kVirtualControllerLFO:
-            span = instance->p[5] != 0 ? DurationMilliseconds(instance->p[5]) * 0.001 * 4 / 3 : 5;
+            span = instance->p[5] != 0 ? roster.DurationMilliseconds(instance->p[5]) * 0.001 * 4 / 3
+                                       : 5;
             break;
         case kVirtualControllerSampleAndHold:
             span = 2;
@@ -78,7 +79,8 @@ void VirtualControllerRoster::DrawControllerCurve(uint32_t id, PBufferWindow* bi
         const double dt = span / g;
         auto row = [&](int32_t x) {
             const auto micros = static_cast<uint64_t>(std::llround((x - 1) * dt * 1e6));
-            return static_cast<float>(h + 1) - Evaluate(instance, micros) * static_cast<float>(h);
+            return static_cast<float>(h + 1) -
+                   roster.Evaluate(instance, micros) * static_cast<float>(h);
         };
         TArray<PRect> segments;
         float previous = 0;
@@ -97,13 +99,12 @@ void VirtualControllerRoster::DrawControllerCurve(uint32_t id, PBufferWindow* bi
     instance->Release();
 }
 
-void VirtualControllerRoster::DrawControllerPreview(uint32_t id, PBufferWindow* bitmap,
-                                                    const PRect& rect, uint32_t background,
-                                                    uint32_t curve) {
+void DrawControllerPreview(VirtualControllerRoster& roster, uint32_t id, PBufferWindow* bitmap,
+                           const PRect& rect, uint32_t background, uint32_t curve) {
     const uint32_t back = ResolveWidgetColor(background, background | 0xFF000000u);
     const uint32_t ink = ResolveWidgetColor(curve, curve | 0xFF000000u);
     bitmap->FillRect(rect, 0, back);
-    VirtualControllerInstance* instance = FindInstance(id);
+    VirtualControllerInstance* instance = roster.FindInstance(id);
     if (instance == nullptr) return;
     const int32_t type = instance->type;
     instance->Release();

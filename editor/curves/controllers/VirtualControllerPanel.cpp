@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/chunks/PBufferWindow.h"
+#include "editor/curves/controllers/ControllerPanels.h"
 #include "editor/curves/curve/UICurveEditor.h"
 #include "editor/curves/scale/FrequencyScale.h"
 #include "engine/control/VirtualControllerRoster.h"
@@ -33,8 +34,8 @@ struct PanelState {
     void Changed() {
         roster->PublishInstances();
         if (bitmap == nullptr) return;
-        roster->DrawControllerCurve(id, bitmap, PRect(0, 0, kCurveWidth, kCurveHeight), 0xFF000000,
-                                    0xFF00FF00);
+        DrawControllerCurve(*roster, id, bitmap, PRect(0, 0, kCurveWidth, kCurveHeight), 0xFF000000,
+                            0xFF00FF00);
         raster->Invalidate(false);
     }
 };
@@ -69,8 +70,8 @@ UIElement* Column() {
 UIElement* CurvePicture(const State& state) {
     state->bitmap = new PBufferWindow(PRect(0, 0, kCurveWidth, kCurveHeight), 4);
     state->raster = UIRasterGraphics::UIRasterGraphicsFromBitmap(state->bitmap, true);
-    state->roster->DrawControllerCurve(
-        state->id, state->bitmap, PRect(0, 0, kCurveWidth, kCurveHeight), 0xFF000000, 0xFF00FF00);
+    DrawControllerCurve(*state->roster, state->id, state->bitmap,
+                        PRect(0, 0, kCurveWidth, kCurveHeight), 0xFF000000, 0xFF00FF00);
     return state->raster;
 }
 
@@ -198,10 +199,10 @@ UIElement* CustomEnvelopePanel(const State& state) {
 
 }  // namespace
 
-UIElement* VirtualControllerRoster::GenerateUI(uint32_t id) {
-    VirtualControllerInstance* instance = FindInstance(id);
+UIElement* GenerateControllerUI(VirtualControllerRoster& roster, uint32_t id) {
+    VirtualControllerInstance* instance = roster.FindInstance(id);
     if (instance == nullptr) return Text("");
-    auto state = std::make_shared<PanelState>(PanelState{this, id, instance});
+    auto state = std::make_shared<PanelState>(PanelState{&roster, id, instance});
     UIElement* panel = nullptr;
     switch (instance->type) {
         case kVirtualControllerUnspecified:

@@ -3,6 +3,7 @@
 // menus show them.
 
 #include "base/chunks/PBufferWindow.h"
+#include "editor/curves/controllers/ControllerPanels.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/sound/SoundManager.h"
 #include "synth/curves/MultiSegmentCurve.h"
@@ -52,22 +53,22 @@ void BuildControllerEditorsPage(UIElement* root) {
     Controllers& c = Shared();
     VirtualControllerRoster& roster = c.Roster();
     Caption(root, "LFO, final rate after 1.5 s", 16, 16);
-    GalleryPlace(root, roster.GenerateUI(c.lfo), 16, 40, 480, 0);
+    GalleryPlace(root, GenerateControllerUI(roster, c.lfo), 16, 40, 480, 0);
     Caption(root, "Random sample and hold, 4 values", 520, 16);
-    GalleryPlace(root, roster.GenerateUI(c.hold), 520, 40, 480, 0);
+    GalleryPlace(root, GenerateControllerUI(roster, c.hold), 520, 40, 480, 0);
     Caption(root, "Passing time, bounce", 520, 180);
-    GalleryPlace(root, roster.GenerateUI(c.passing), 520, 204, 480, 0);
+    GalleryPlace(root, GenerateControllerUI(roster, c.passing), 520, 204, 480, 0);
     Caption(root, "Custom envelope", 16, 330);
-    GalleryPlace(root, roster.GenerateUI(c.envelope), 16, 354, 480, 0);
+    GalleryPlace(root, GenerateControllerUI(roster, c.envelope), 16, 354, 480, 0);
     Caption(root, "Unspecified", 520, 300);
-    GalleryPlace(root, roster.GenerateUI(c.unspecified), 520, 324, 480, 0);
+    GalleryPlace(root, GenerateControllerUI(roster, c.unspecified), 520, 324, 480, 0);
 
     Caption(root, "Symbols: unspecified, LFO, sample and hold, passing time, envelope, macro", 520,
             400);
     const uint32_t ids[] = {c.unspecified, c.lfo, c.hold, c.passing, c.envelope, c.macro};
     for (int i = 0; i < 6; ++i) {
         auto* bitmap = new PBufferWindow(PRect(0, 0, 48, 32), 4);
-        roster.DrawControllerPreview(ids[i], bitmap, PRect(0, 0, 48, 32), 0xFF202020, 0xFF80FF80);
+        DrawControllerPreview(roster, ids[i], bitmap, PRect(0, 0, 48, 32), 0xFF202020, 0xFF80FF80);
         GalleryPlace(root, UIRasterGraphics::UIRasterGraphicsFromBitmap(bitmap, true),
                      520 + 60.0f * static_cast<float>(i), 424);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/chunks/PBufferWindow.h"
+#include "editor/curves/controllers/ControllerPanels.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/sound/SoundManager.h"
 #include "tests/support/ui/SavePicture.h"
@@ -58,7 +59,7 @@ TEST_F(ControllerEditor, PanelsWithoutSettingsShowTheirText) {
         {"unspecified", unspecified, "(Unspecified, please create a new automation)"},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<UIElement> panel(Roster().GenerateUI(c.id));
+        std::unique_ptr<UIElement> panel(GenerateControllerUI(Roster(), c.id));
         auto* string = dynamic_cast<UIString*>(panel.get());
         ASSERT_NE(string, nullptr) << c.name;
         EXPECT_STREQ(string->Text(), c.text) << c.name;
@@ -104,7 +105,7 @@ TEST_F(ControllerEditor, TheLFOCurveSpansFourThirdsOfTheTimeToFinalElseFiveSecon
         lfo->p[5] = c.timeToFinal;
         Roster().PublishInstances();
         PBufferWindow b(PRect(0, 0, 402, 64), 4);
-        Roster().DrawControllerCurve(id, &b, PRect(0, 0, 402, 64), kBlack, kGreen);
+        DrawControllerCurve(Roster(), id, &b, PRect(0, 0, 402, 64), kBlack, kGreen);
         EXPECT_EQ(MiddleCrossings(b, 64), c.halfCycles) << c.timeToFinal;
         SavePicture(b, "controller_lfo_curve");
     }
@@ -117,7 +118,7 @@ TEST_F(ControllerEditor, ChoosingContinuousStoresZeroAndRedrawsTheCurve) {
     hold->p[1] = 0.1f;
     Roster().PublishInstances();
     HeadlessWindow& window = Window(600, 400);
-    UIElement* panel = Place(Roster().GenerateUI(id), PRect(0, 0, 600, 400));
+    UIElement* panel = Place(GenerateControllerUI(Roster(), id), PRect(0, 0, 600, 400));
     auto* values = static_cast<UIUniversalController*>(Find(panel, [](UIElement* e) {
         auto* c = dynamic_cast<UIUniversalController*>(e);
         return c != nullptr && c->GetValue() == 3;
@@ -145,7 +146,7 @@ TEST_F(ControllerEditor, ARectNarrowerThanSixPixelsShowsOnlyTheBackground) {
         for (const int32_t width : {5, 6}) {
             PBufferWindow b(PRect(0, 0, 8, 32), 4);
             for (int32_t i = 0; i < 8 * 32; ++i) b.Pixels()[i] = 0xFF102030;
-            Roster().DrawControllerCurve(id, &b, PRect(0, 0, width, 32), kBlack, kGreen);
+            DrawControllerCurve(Roster(), id, &b, PRect(0, 0, width, 32), kBlack, kGreen);
             bool curve = false;
             for (int32_t y = 0; y < 32; ++y) {
                 for (int32_t x = 0; x < width; ++x) curve = curve || b.GetPixelAt(x, y) != kBlack;
@@ -165,7 +166,7 @@ TEST_F(ControllerEditor, TheRandomSymbolsAreTheSameOnEveryCall) {
         int32_t i = 0;
         for (const uint32_t id : {hold, envelope}) {
             PBufferWindow b(PRect(0, 0, 48, 32), 4);
-            Roster().DrawControllerPreview(id, &b, PRect(0, 0, 48, 32), kBlack, kGreen);
+            DrawControllerPreview(Roster(), id, &b, PRect(0, 0, 48, 32), kBlack, kGreen);
             if (call == 0) {
                 first[i] = Pixels(b);
                 EXPECT_NE(first[i], std::vector<uint32_t>(48 * 32, kBlack)) << id;
