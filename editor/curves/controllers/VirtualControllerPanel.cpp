@@ -7,6 +7,7 @@
 #include "editor/curves/controllers/ControllerPanels.h"
 #include "editor/curves/curve/UICurveEditor.h"
 #include "editor/curves/scale/FrequencyScale.h"
+#include "editor/curves/text/TextWidth.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "ui/controls/UIDurationEntry.h"
 #include "ui/controls/selectors/UIUniversalController.h"
@@ -47,12 +48,6 @@ UIString* Text(const char* text) {
     auto* string = new UIString(text, font, kLabelColorToken, true);
     if (font != nullptr) font->Release();
     return string;
-}
-
-float LabelWidth(const char* widest) {
-    PFontEngine* fonts = PFontEngine::Instance();
-    if (fonts == nullptr) return 0;
-    return static_cast<float>(fonts->StringWidth(widest)) + 16;
 }
 
 UIElement* Row(const char* label, float width, UIElement* control) {
@@ -103,7 +98,7 @@ UIElement* DurationRow(const State& state, float width, const char* label, int32
 UIElement* LFOPanel(const State& state) {
     UIElement* column = Column();
     column->AddChild(CurvePicture(state));
-    const float w = LabelWidth("LFO Final Depth:");
+    const float w = TextWidth("LFO Final Depth:") + 16;
     column->AddChild(
         ValueRow(state, w, "LFO Rate:", 0, 10, 0.01f, 1, "%.2f", "Hz", "LFO rate in Hz"));
     column->AddChild(ValueRow(state, w, "LFO Depth:", 1, 1, 0.001f, 0.01f, "%.1p", "%",
@@ -132,7 +127,7 @@ UIElement* LFOPanel(const State& state) {
 UIElement* SampleAndHoldPanel(const State& state) {
     UIElement* column = Column();
     column->AddChild(CurvePicture(state));
-    const float w = LabelWidth("Discreet Values:");
+    const float w = TextWidth("Discreet Values:") + 16;
     auto* values = new UIUniversalController(kChoiceOneOf, 2);
     values->AddItem("Continuous", 0);
     static const char* const kCounts[] = {"2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};

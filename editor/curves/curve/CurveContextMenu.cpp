@@ -7,10 +7,10 @@
 
 #include "base/attributes/DataItem.h"
 #include "editor/curves/curve/UICurveEditor.h"
+#include "editor/curves/text/TextWidth.h"
 #include "synth/curves/MultiSegmentCurve.h"
 #include "ui/controls/UIURLString.h"
 #include "ui/controls/selectors/UIValueSelector.h"
-#include "ui/core/text/PFontEngine.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UILabelGroup.h"
 #include "ui/widgets/fields/UICheckBox.h"
@@ -21,13 +21,6 @@ constexpr float kIndent = 25;
 constexpr uint32_t kLabelColour = 0xff0000;
 constexpr float kWidestSelector = 64000;
 constexpr float kTwoPi = 6.2831855f;
-
-float TextWidth(const char* text) {
-    if (!PFontEngine::HasInstance()) return 0;
-    uint32_t w = 0;
-    PFontEngine::Instance()->StringWidth(text, &w);
-    return static_cast<float>(w);
-}
 
 UIElement* Link(const char* text, std::function<void()> action) {
     UIURLString* link = UIURLString::UIURLStringDefaultFont(text, true);

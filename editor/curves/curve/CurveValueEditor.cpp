@@ -7,11 +7,11 @@
 #include <cstdlib>
 
 #include "editor/curves/curve/UICurveEditor.h"
+#include "editor/curves/text/TextWidth.h"
 #include "synth/curves/MultiSegmentCurve.h"
 #include "synth/dsp/SynthMath.h"
 #include "ui/controls/UITextControl.h"
 #include "ui/controls/selectors/UIUniversalController.h"
-#include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIButton.h"
 
@@ -22,13 +22,6 @@ constexpr float kDecibelFloor = -100;
 constexpr uint32_t kEntryStyle = 0xC3;
 constexpr uint16_t kMinimumWidthRule = 0x0100;
 constexpr uint32_t kUnitChoiceLook = 0x404;
-
-float TextWidth(const char* text) {
-    if (!PFontEngine::HasInstance()) return 0;
-    uint32_t w = 0;
-    PFontEngine::Instance()->StringWidth(text, &w);
-    return static_cast<float>(w);
-}
 
 // Text that is not a number reads as 0; infinities and NaN are refused.
 bool ReadNumber(const char* text, float* out) {

@@ -10,10 +10,10 @@
 
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/curves/detune/UIDetuneEditor.h"
+#include "editor/curves/text/TextWidth.h"
 #include "synth/dsp/SynthMath.h"
 #include "ui/controls/UITextControl.h"
 #include "ui/core/input/InputState.h"
-#include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/core/window/UIWindowCursor.h"
 #include "ui/core/window/UIWindowGuards.h"
@@ -25,13 +25,6 @@ constexpr float kLabelStrip = 10;
 constexpr float kDecibelFloor = -100;
 constexpr uint32_t kEntryStyle = 0xC3;
 constexpr uint16_t kPreferredWidthRule = 0x0100;
-
-float TextWidth(const char* text) {
-    if (!PFontEngine::HasInstance()) return 0;
-    uint32_t w = 0;
-    PFontEngine::Instance()->StringWidth(text, &w);
-    return static_cast<float>(w);
-}
 
 PString Formatted(float value) {
     char text[64];

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "editor/curves/text/TextWidth.h"
 #include "synth/partials/Partials.h"
 #include "ui/controls/UITextControl.h"
 #include "ui/controls/selectors/UIValueSelector.h"
 #include "ui/core/element/UIElement.h"
-#include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/core/window/UIWindowGuards.h"
 #include "ui/widgets/UILabelGroup.h"
@@ -16,13 +16,6 @@ namespace {
 constexpr uint32_t kEntryStyle = 0xC3;
 constexpr uint16_t kPreferredWidthRule = 0x0100;
 constexpr uint32_t kLabelColourToken = 0xff0000;
-
-float TextWidth(const char* text) {
-    if (!PFontEngine::HasInstance()) return 0;
-    uint32_t w = 0;
-    PFontEngine::Instance()->StringWidth(text, &w);
-    return static_cast<float>(w);
-}
 
 PString Formatted(float value) {
     char text[64];

@@ -16,13 +16,13 @@
 
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/curves/partials/UIPartialEditor.h"
+#include "editor/curves/text/TextWidth.h"
 #include "engine/processors/sources/SourcePartials.h"
 #include "synth/dsp/SynthMath.h"
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsEditing.h"
 #include "ui/controls/UITextControl.h"
 #include "ui/controls/selectors/UIUniversalController.h"
-#include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIButton.h"
 
@@ -32,13 +32,6 @@ constexpr float kDecibelFloor = -100;
 constexpr uint32_t kEntryStyle = 195;
 constexpr uint16_t kPreferredWidthRule = 0x0100;  // preferred width := the value
 constexpr uint32_t kUnitChoiceLook = 1028;
-
-float TextWidth(const char* text) {
-    if (!PFontEngine::HasInstance()) return 0;
-    uint32_t w = 0;
-    PFontEngine::Instance()->StringWidth(text, &w);
-    return static_cast<float>(w);
-}
 
 PString Formatted(double value) {
     char text[64];
