@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/messaging/PMessage.h"
+#include "ui/controls/sliders/SliderDrawParts.h"
 #include "ui/controls/sliders/SliderFormats.h"
 #include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/text/PFont.h"
@@ -260,6 +261,29 @@ void UISliderControl::SetBinding(UIValueBinding binding) {
     position_ = PositionOf(Clamp(GetValue()));
     if (Window() != nullptr) FollowBinding();
     Invalidate(false);
+}
+
+void UISliderControl::Resync() {
+    position_ = PositionOf(Clamp(GetValue()));
+    Invalidate(false);
+}
+
+void UISliderControl::SetValueFormatter(ValueFormatter format, ValueParser parse) {
+    formatter_ = std::move(format);
+    parser_ = std::move(parse);
+    Invalidate(false);
+}
+
+PString UISliderControl::OwnText(float value) const {
+    PString text = labelFormat_.Contains(':') ? slider_draw::NameOfLabel(labelFormat_) : PString();
+    if (!text.IsEmpty()) text += ": ";
+    text += formatter_(value);
+    return text;
+}
+
+float UISliderControl::ParseTyped(const PString& text) const {
+    return parser_ ? parser_(text.String())
+                   : ParseSliderValue(text.String(), valueFormat_.String());
 }
 
 // An observed item changed elsewhere: the knob follows it.

@@ -113,6 +113,15 @@ public:
     // The first value's home. The slider's message, when it has one, is this binding: a
     // new binding replaces it. The knob follows the bound value.
     void SetBinding(UIValueBinding binding);
+    // The knob and text show the bound value as it is now, after it changed behind the
+    // binding's back (a handler's source moved by others); nothing is stored or reported.
+    void Resync();
+    // The value's text and the typed text's value in a form of the owner's (a parameter's
+    // own display format), instead of the slider value formats; the name stays before
+    // the text. Empty functions go back to the slider's formats.
+    using ValueFormatter = std::function<PString(float value)>;
+    using ValueParser = std::function<float(const char* text)>;
+    void SetValueFormatter(ValueFormatter format, ValueParser parse);
     UIValueBinding& Binding() { return binding_; }
     // The slider's message copy; null without one.
     PMessage* Message();
@@ -201,8 +210,14 @@ protected:
     const PString& LabelRangeFormat();
     const PString& RightRangeFormat();
 
+    // The value's text in the owner's form, and the label's name before it.
+    PString OwnText(float value) const;
+    float ParseTyped(const PString& text) const;
+
     PString valueFormat_;
     PString labelFormat_;
+    ValueFormatter formatter_;
+    ValueParser parser_;
     PString rightFormat_;
     PString labelRangeFormat_;
     PString rightRangeFormat_;

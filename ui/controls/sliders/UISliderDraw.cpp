@@ -197,6 +197,8 @@ void UISliderControl::DrawTexts(PBufferWindow* b, PRect t) {
     }
     if (rangeMode_ && value != value2_) {
         FormatSliderRange(text, LabelRangeFormat().String(), value, value2_);
+    } else if (formatter_) {
+        text = OwnText(value);
     } else {
         FormatSliderValue(text, labelFormat_.String(), value);
     }

@@ -239,7 +239,11 @@ void UISliderControl::OpenTextField(float value, bool second) {
     const PRect f = Frame();
     InvalidateRect(PRect(f.left - 1, f.top - 1, f.right + 1, f.bottom + 1), false, 0);
     PString text;
-    FormatSliderValue(text, valueFormat_.String(), value);
+    if (formatter_ && !second) {
+        text = formatter_(value);
+    } else {
+        FormatSliderValue(text, valueFormat_.String(), value);
+    }
     const PRect inset(f.left + 2, f.top + 2, f.right - 2, f.bottom - 2);
     const float left = std::floor(inset.left + (inset.Width() - kFieldWidth) / 2);
     const PRect box(left, inset.top, left + kFieldWidth, inset.bottom);
@@ -264,7 +268,8 @@ void UISliderControl::OpenTextField(float value, bool second) {
 // With the window locked; unlocks it before the reports.
 void UISliderControl::TypedValue(UIWindowBase* window, const PString& text, bool twoValues,
                                  bool second) {
-    const float number = Clamp(ParseSliderValue(text.String(), valueFormat_.String()));
+    const float number =
+        Clamp(second ? ParseSliderValue(text.String(), valueFormat_.String()) : ParseTyped(text));
     const UIElementWatcher self(this);
     if (!twoValues) {
         Store(number, kValueSet);
