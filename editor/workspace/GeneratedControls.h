@@ -1,0 +1,32 @@
+#pragma once
+// The controls a module panel generates from its processor's table: a slider for a MIDI
+// parameter, a menu for a setting with named choices (a check box for a "No"/"Yes"
+// switch), a number field for a setting with a display range. Each comes with the way it re-reads
+// its value, for the panel's refresh. A setting without choices or range (a reserved word, a count
+// the chunk keeps) gets none.
+
+#include <functional>
+
+#include "editor/context/ModuleHandle.h"
+
+class MIDIParameter;
+class UIElement;
+struct ParameterDescription;
+struct SettingDescription;
+
+struct GeneratedControl {
+    UIElement* element = nullptr;  // null: no control
+    std::function<void()> refresh;
+};
+
+GeneratedControl MakeParameterControl(MIDIParameter& parameter,
+                                      const ParameterDescription& description);
+// labelWidth: the width of the panel's label column, so that its menus line up (<= 0: the
+// label's own width).
+GeneratedControl MakeSettingControl(const ModuleHandle& module, const SettingDescription& setting,
+                                    float labelWidth);
+// The label shown for a setting.
+const char* SettingLabel(const SettingDescription& setting);
+
+// Whether the setting gets a control at all.
+bool HasSettingControl(const SettingDescription& setting);

@@ -1,0 +1,101 @@
+// Bindings of panel controls to a processor's parameters and settings.
+
+#include "editor/workspace/ParameterBinding.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/control/MIDIInputState.h"
+#include "engine/control/MIDIParameter.h"
+#include "engine/graph/PartialProcessor.h"
+#include "engine/model/ParameterDescription.h"
+#include "engine/model/SettingDescription.h"
+#include "engine/sound/SoundManager.h"
+
+namespace {
+
+// The note whose value the sound plays last: the last note struck, else middle C.
+uint8_t ShownNote(MIDIParameter& parameter) {
+    SoundManager* manager = parameter.GetSoundManager();
+    MIDIInputState* input = manager != nullptr ? manager->GetMIDIInputState() : nullptr;
+    const uint8_t note = input != nullptr ? input->GetLastNote() : MIDIParameter::kNoNote;
+    return note == MIDIParameter::kNoNote ? MIDIParameter::kDefaultNote : note;
+}
+
+}  // namespace
+
+UIValueBinding BindParameter(MIDIParameter& parameter, const ParameterDescription& description) {
+    // Shared by get and the gesture handler: true while the user moves the value.
+    auto inGesture = std::make_shared<bool>(false);
+    MIDIParameter* p = &parameter;
+    UIValueBinding binding = BindHandler(
+        {.get =
+             [p, inGesture] {
+                 if (*inGesture || !p->HasControllers()) return static_cast<double>(p->GetValue());
+                 return static_cast<double>(p->GetCurrentValue(ShownNote(*p)));
+             },
+         .changed = [p](double value, int32_t) { p->SetValue(static_cast<float>(value)); }});
+    // The parameter's own range: a mode may have moved it from the table's.
+    binding.SetRange({.min = parameter.min,
+                      .max = parameter.max,
+                      .step = description.step,
+                      .defaultValue = description.defaultValue,
+                      .hasDefault = true,
+                      .format = description.format,
+                      .unit = description.unit});
+    binding.SetGestureHandler(
+        [inGesture](const UIValueGesture& gesture) { *inGesture = gesture.begin; });
+    return binding;
+}
+
+UIValueBinding BindSetting(const ModuleHandle& module, const SettingDescription& setting) {
+    const SettingDescription* s = &setting;
+    UIValueBinding binding = BindHandler(
+        {.get =
+             [module, s] {
+                 PartialProcessor* processor = module.Processor();
+                 return processor != nullptr ? static_cast<double>(processor->GetSetting(*s)) : 0.0;
+             },
+         .changed =
+             [module, s](double value, int32_t) {
+                 bool changed = false;
+                 {
+                     ModuleHandle::EditStep step = module.Edit();
+                     PartialProcessor* processor = module.Processor();
+                     if (!step || processor == nullptr) return;
+                     changed = processor->SetSetting(*s, static_cast<int32_t>(value));
+                 }
+                 // The notice refreshes the panel, which needs no lock of the sound's.
+                 if (changed) module.Changed();
+             }});
+    // A menu's range spans its choices' values; a number's is its display range.
+    int32_t low = setting.displayMin, high = setting.displayMax;
+    if (!setting.choices.empty()) low = high = setting.choices.front().value;
+    for (const SettingChoice& choice : setting.choices) {
+        low = std::min(low, choice.value);
+        high = std::max(high, choice.value);
+    }
+    binding.SetRange({.min = static_cast<double>(low),
+                      .max = static_cast<double>(high),
+                      .step = 1,
+                      .defaultValue = static_cast<double>(setting.defaultValue),
+                      .hasDefault = true,
+                      .format = PString("%d"),
+                      .unit = PString()});
+    binding.SetInteger(true);
+    return binding;
+}
+
+PString ParameterValueText(const MIDIParameter& parameter, float value) {
+    PString text = parameter.format.IsEmpty() ? PString::Format("%g", static_cast<double>(value))
+                                              : parameter.format.FormatValue(value, 0);
+    if (!parameter.unit.IsEmpty()) {
+        text += " ";
+        text += parameter.unit;
+    }
+    return text;
+}
+
+float ParseParameterValue(const MIDIParameter& parameter, const char* text) {
+    return parameter.format.IsEmpty() ? PString(text).ToFloat() : parameter.format.ParseValue(text);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The value bindings through which a module panel's controls edit a processor: one for a
+// MIDI parameter, one for a setting. Range, step, default, display format and unit come
+// from the processor's table, so that no panel copies them.
+//
+// A parameter's binding reads and writes the parameter's atomic base value: no lock on
+// either side, so that dragging on a window thread never holds up rendering. While the
+// parameter has controller or automation assignments the binding reads the value they
+// make of it for the last note played (what the sound plays), except during the user's
+// own gesture, which shows the base value being set; a control shows the moved value
+// when it next re-reads its binding (its panel's refresh).
+//
+// A setting's binding reads the atomic word and writes it through the module handle's
+// edit step, since a new mode or shape may change the parameters' ranges, which the render
+// thread reads under the sound's mutex. A value its table refuses is not stored.
+
+#include "editor/context/ModuleHandle.h"
+#include "ui/controls/UIValueBinding.h"
+
+class MIDIParameter;
+struct ParameterDescription;
+struct SettingDescription;
+
+UIValueBinding BindParameter(MIDIParameter& parameter, const ParameterDescription& description);
+UIValueBinding BindSetting(const ModuleHandle& module, const SettingDescription& setting);
+
+// The text of a parameter's value in its own display format and unit ("0.50 Hz"), and the
+// value of a typed text in that format.
+PString ParameterValueText(const MIDIParameter& parameter, float value);
+float ParseParameterValue(const MIDIParameter& parameter, const char* text);

@@ -1,0 +1,181 @@
+// The panels generated from the processors' tables: every registered type gets one whose
+// every control moves its parameter or setting while the sound renders on its own
+// thread; a controller that moves a parameter moves its control at the next refresh;
+// Gain, Compressor and a filter sound as their controls say; a setting's menu lists its
+// choices and keeps a stored value that names none.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "editor/workspace/GeneratedControls.h"
+#include "engine/control/MIDIParameter.h"
+#include "engine/model/ProcessorLayout.h"
+#include "tests/editor/workspace/PanelRig.h"
+#include "tests/support/ui/WidgetTestKit.h"
+#include "ui/controls/selectors/UIUniversalController.h"
+#include "ui/controls/selectors/UIValueSelector.h"
+#include "ui/controls/sliders/UISliderControl.h"
+#include "ui/widgets/fields/UIMenuField.h"
+
+namespace {
+
+class ModulePanels : public WidgetTest {
+protected:
+    // The panel placed in a window and laid out, so that its controls are built as a
+    // user sees them.
+    void Show(PanelRig& rig) {
+        Window(640, 900);
+        Place(rig.panel, PRect(0, 0, 640, 900));
+        rig.panel->Relayout(640, 900);
+    }
+};
+
+const SettingDescription* SettingWithChoices(const PartialProcessor& p, const char* name) {
+    for (const SettingDescription& s : p.Layout()->settings)
+        if (std::strcmp(s.name, name) == 0) return &s;
+    return nullptr;
+}
+
+// Moves a parameter's slider to the end its parameter is not at, as a press would.
+void MoveSlider(UISliderControl& slider, MIDIParameter& parameter) {
+    const float target = parameter.GetValue() != parameter.max ? parameter.max : parameter.min;
+    slider.SetValue(target, 1);
+    EXPECT_FLOAT_EQ(parameter.GetValue(), target) << parameter.name.String();
+}
+
+// Chooses every entry of a setting's menu in turn; each is stored.
+void ChooseEveryEntry(UIUniversalController& menu, PartialProcessor& module,
+                      const SettingDescription& setting) {
+    ASSERT_EQ(menu.Choices().CountItems(), static_cast<int32_t>(setting.choices.size()));
+    for (const SettingChoice& choice : setting.choices) {
+        menu.ChooseValue(choice.value);
+        EXPECT_EQ(module.GetSetting(setting), choice.value) << setting.name << " " << choice.label;
+    }
+}
+
+TEST_F(ModulePanels, EveryControlOfEveryTypeMovesWhatItSaysWhileTheSoundPlays) {
+    for (int32_t type : RegisteredTypes()) {
+        SCOPED_TRACE(PartialProcessor::GetTypeName(type).String());
+        PanelRig rig(type);
+        Show(rig);
+        const ProcessorLayout* layout = rig.module->Layout();
+        ASSERT_NE(layout, nullptr);
+        std::vector<UIElement*> controls = rig.Controls();
+        size_t expected = 0;
+        for (const SettingDescription& s : layout->settings) expected += HasSettingControl(s);
+        // A class that makes its parameters only when it needs them (an editor source's
+        // timeline) has no control for one it has not made.
+        for (int32_t i = 0; i < static_cast<int32_t>(layout->parameters.size()); ++i)
+            expected += rig.module->Parameter(i) != nullptr;
+        ASSERT_EQ(controls.size(), expected);
+
+        rig.StartRendering();
+        size_t k = 0;
+        for (const SettingDescription& s : layout->settings) {
+            if (!HasSettingControl(s)) continue;
+            UIElement* control = controls[k++];
+            if (s.choices.empty()) {
+                auto* field = dynamic_cast<UIValueSelector<int32_t>*>(control);
+                ASSERT_NE(field, nullptr) << s.name;
+                const int32_t before = rig.module->GetSetting(s);
+                field->MouseWheel(field->Frame().LeftTop(), before < s.displayMax ? -1 : 1, 0);
+                EXPECT_NE(rig.module->GetSetting(s), before) << s.name;
+            } else {
+                auto* menu = dynamic_cast<UIUniversalController*>(control);
+                ASSERT_NE(menu, nullptr) << s.name;
+                ChooseEveryEntry(*menu, *rig.module, s);
+            }
+        }
+        for (int32_t i = 0; i < static_cast<int32_t>(layout->parameters.size()); ++i) {
+            if (rig.module->Parameter(i) == nullptr) continue;
+            auto* slider = dynamic_cast<UISliderControl*>(controls[k++]);
+            ASSERT_NE(slider, nullptr) << layout->parameters[i].name;
+            MoveSlider(*slider, *rig.module->Parameter(i));
+        }
+        rig.StopRendering();
+    }
+}
+
+TEST_F(ModulePanels, AControllerMovingAParameterMovesItsSliderAtTheNextRefresh) {
+    PanelRig rig(20);  // Gain
+    Show(rig);
+    MIDIParameter& gain = *rig.module->Parameter(0);
+    auto* slider = dynamic_cast<UISliderControl*>(rig.Controls().at(0));
+    ASSERT_NE(slider, nullptr);
+    gain.AddController(1, 0);  // the modulation wheel
+    rig.sound.Input().ProcessMessage(0xB0u | (1u << 8) | (0u << 16), nullptr, nullptr);
+    rig.panel->UpdateFromProcessor();
+    const float low = slider->GetPosition();
+    rig.sound.Input().ProcessMessage(0xB0u | (1u << 8) | (127u << 16), nullptr, nullptr);
+    EXPECT_EQ(slider->GetPosition(), low) << "moves only at the refresh";
+    rig.panel->UpdateFromProcessor();
+    EXPECT_NE(slider->GetPosition(), low);
+    EXPECT_FLOAT_EQ(slider->GetValue(), gain.GetCurrentValue(60));
+}
+
+TEST_F(ModulePanels, GainCompressorAndFilterSoundAsTheirControlsSay) {
+    struct Case {
+        const char* name;
+        int32_t type;
+        int32_t filterType;  // chosen in the first menu; -1 none
+        int32_t parameter;
+        float from;
+        float to;
+        bool quieter;  // else only different
+    };
+    const Case cases[] = {
+        {"Gain down 40 dB", 20, -1, 0, 0, -40, true},
+        {"Compression from -100 to 100 %", 31, -1, 0, -100, 100, false},
+        {"High-pass cutoff from 1 to 100 harmonics", 22, 1, 0, 1, 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelRig rig(c.type);
+        Show(rig);
+        if (c.filterType >= 0) {
+            auto* menu = dynamic_cast<UIUniversalController*>(rig.Controls().at(0));
+            ASSERT_NE(menu, nullptr);
+            menu->ChooseValue(c.filterType);
+        }
+        auto* slider = dynamic_cast<UISliderControl*>(
+            rig.Controls().at(rig.Controls().size() - rig.module->Layout()->parameters.size() +
+                              static_cast<size_t>(c.parameter)));
+        ASSERT_NE(slider, nullptr);
+        slider->SetValue(c.from, 1);
+        const float before = rig.HeldLevel();
+        slider->SetValue(c.to, 1);
+        const float after = rig.HeldLevel();
+        ASSERT_GT(before, 1e-4f);
+        if (c.quieter) {
+            EXPECT_LT(after, before * 0.5f);
+        } else {
+            EXPECT_GT(std::fabs(after - before), before * 0.05f);
+        }
+    }
+}
+
+TEST_F(ModulePanels, ASettingMenuListsItsChoicesAndKeepsAStoredValueThatNamesNone) {
+    PanelRig rig(22);  // Filter CC
+    Show(rig);
+    const SettingDescription* type = SettingWithChoices(*rig.module, "Filter Type");
+    ASSERT_NE(type, nullptr);
+    auto* menu = dynamic_cast<UIUniversalController*>(rig.Controls().at(0));
+    ASSERT_NE(menu, nullptr);
+    for (size_t i = 0; i < type->choices.size(); ++i) {
+        EXPECT_STREQ(menu->Choices().ItemAt(static_cast<int32_t>(i))->label.String(),
+                     type->choices[i].label);
+    }
+    menu->ChooseValue(type->choices.back().value);
+    EXPECT_EQ(rig.module->GetSetting(*type), type->choices.back().value);
+
+    // A word no entry names, as a newer file could hold.
+    (rig.module->*(type->value)).store(77);
+    rig.panel->UpdateFromProcessor();
+    ASSERT_NE(menu->MenuField(), nullptr);
+    EXPECT_STREQ(menu->MenuField()->GetCaption(), "77");
+    EXPECT_EQ(rig.module->GetSetting(*type), 77);
+}
+
+}  // namespace
