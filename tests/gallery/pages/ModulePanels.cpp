@@ -1,0 +1,69 @@
+// The panels generated from the processors' tables: a filter driven by controllers (menus
+// and sliders), Gain (one slider), an LFO driven by a controller (trigger and shape
+// menus), Compressor, PWM, Inharmonicity (a switch), and a filter whose stored type names
+// no choice.
+
+#include "editor/workspace/ModulePanels.h"
+
+#include "editor/workspace/UIPartialProcessor.h"
+#include "engine/graph/PartialProcessor.h"
+#include "engine/graph/ProcessorQueue.h"
+#include "engine/model/ProcessorLayout.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/SoundChannel.h"
+#include "engine/sound/SoundManager.h"
+#include "tests/gallery/GalleryPage.h"
+#include "ui/widgets/UIString.h"
+
+namespace {
+
+// The modules, in a sound that outlives every window of the gallery.
+struct Modules {
+    SoundManager* manager = new SoundManager(1);
+    Sound* sound = new Sound();
+    SoundChannel* channel = new SoundChannel(0, sound);
+
+    Modules() {
+        channel->manager = manager;
+        sound->SetChannel(channel);
+    }
+    PartialProcessor* Add(int32_t type) {
+        PartialProcessor* p = PartialProcessor::CreateByType(type);
+        auto* queue = new ProcessorQueue();
+        queue->InsertProcessor(p, nullptr);
+        sound->AddQueue(queue);
+        return p;
+    }
+};
+
+Modules& Shared() {
+    static Modules* modules = new Modules();
+    return *modules;
+}
+
+void Panel(UIElement* root, int32_t type, const char* caption, float x, float y,
+           void (*prepare)(PartialProcessor*) = nullptr) {
+    PartialProcessor* p = Shared().Add(type);
+    if (prepare != nullptr) prepare(p);
+    GalleryPlace(root, UIString::UIStringPlain(caption, false), x, y);
+    GalleryPlace(root, CreateModulePanel(p, nullptr), x, y + 22, 320, 0);
+}
+
+void UnknownFilterType(PartialProcessor* p) {
+    const SettingDescription& type = p->Layout()->settings[0];
+    (p->*(type.value)).store(9);
+}
+
+void BuildModulePanelsPage(UIElement* root) {
+    Panel(root, 22, "Filter CC", 16, 16);
+    Panel(root, 20, "Gain", 16, 250);
+    Panel(root, 31, "Compressor", 16, 360);
+    Panel(root, 17, "Tremolo CC", 350, 16);
+    Panel(root, 22, "Filter CC, stored type 9", 350, 250, &UnknownFilterType);
+    Panel(root, 9, "PWM", 684, 16);
+    Panel(root, 10, "Inharmonicity", 684, 250);
+}
+
+const GalleryPageRegistration kModulePanels("module-panels", 240, BuildModulePanelsPage);
+
+}  // namespace
