@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/PacedBlocks.h"
 #include "editor/curves/noise/UINoiseEditor.h"
 #include "engine/processors/sources/NoisePartials.h"
 #include "synth/partials/NoiseSegment.h"
@@ -30,7 +31,6 @@ constexpr int32_t kSections = 10;
 constexpr int32_t kPartialsPerSection = 5000;
 constexpr int32_t kFrames = 480;
 constexpr int32_t kBlocks = 50;
-constexpr auto kBlockPeriod = std::chrono::microseconds(2000);
 
 // Ten neighbouring bands from 100 Hz to 10 kHz, all selected.
 NoisePartials* MakeModule() {
@@ -147,28 +147,12 @@ void BM_NoiseLongestBlockWhileDragging(benchmark::State& state) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(4));
                 }
             });
-        double longest = 0, total = 0;
-        int64_t blocks = 0;
-        for (auto _ : state) {
-            double iteration = 0;
-            for (int32_t b = 0; b < kBlocks; ++b, position += kFrames) {
-                const auto start = std::chrono::steady_clock::now();
-                sound.sound->Render(position, kFrames, out.data());
-                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-                benchmark::DoNotOptimize(out.data());
-                longest = std::max(longest, took.count());
-                iteration += took.count();
-                std::this_thread::sleep_until(start + kBlockPeriod);
-            }
-            total += iteration;
-            blocks += kBlocks;
-            state.SetIterationTime(iteration);
-        }
+        TimePacedBlocks(state, kBlocks, kFrames, position, [&](uint64_t at) {
+            sound.sound->Render(at, kFrames, out.data());
+            benchmark::DoNotOptimize(out.data());
+        });
         stop.store(true);
         if (drag.joinable()) drag.join();
-        state.counters["max_block_us"] = longest * 1e6;
-        state.counters["mean_block_us"] =
-            blocks > 0 ? total * 1e6 / static_cast<double>(blocks) : 0;
         state.counters["drag_steps"] = static_cast<double>(steps.load());
     }
     other->Release();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/chunks/PBufferWindow.h"
+#include "bench/PacedBlocks.h"
 #include "editor/curves/viewer/UIPartialViewer.h"
 #include "engine/graph/ProcessorQueue.h"
 #include "engine/model/VoiceContext.h"
@@ -31,7 +32,6 @@ constexpr int32_t kRate = 48000;
 constexpr int32_t kFrames = 480;
 constexpr int32_t kBlocks = 100;
 constexpr uint32_t kHeldNotes = 8;
-constexpr auto kBlockPeriod = std::chrono::microseconds(2000);
 constexpr int32_t kVoices = 16;
 constexpr int32_t kPartialsPerVoice = 1000;
 
@@ -141,29 +141,13 @@ void BM_LongestBlockWhileCapturing(benchmark::State& state) {
         });
     }
 
-    double longest = 0.0;
-    double total = 0.0;
-    int64_t blocks = 0;
-    for (auto _ : state) {
-        double iteration = 0.0;
-        for (int32_t b = 0; b < kBlocks; ++b, position += kFrames) {
-            auto start = std::chrono::steady_clock::now();
-            manager.RenderBlock(position, kFrames, out.data());
-            std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            benchmark::DoNotOptimize(out.data());
-            longest = std::max(longest, took.count());
-            iteration += took.count();
-            std::this_thread::sleep_until(start + kBlockPeriod);
-        }
-        total += iteration;
-        blocks += kBlocks;
-        state.SetIterationTime(iteration);
-    }
+    TimePacedBlocks(state, kBlocks, kFrames, position, [&](uint64_t at) {
+        manager.RenderBlock(at, kFrames, out.data());
+        benchmark::DoNotOptimize(out.data());
+    });
     stop.store(true);
     if (window.joinable()) window.join();
 
-    state.counters["max_block_us"] = longest * 1e6;
-    state.counters["mean_block_us"] = blocks > 0 ? total * 1e6 / static_cast<double>(blocks) : 0.0;
     if (viewer != nullptr) {
         state.counters["frames"] = static_cast<double>(viewer->FramesReceived());
         state.counters["partials"] = viewer->FramePointCount();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/chunks/PBuffer.h"
+#include "bench/PacedBlocks.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
 
@@ -25,7 +26,6 @@ constexpr int32_t kRate = 48000;
 constexpr int32_t kFrames = 480;
 constexpr int32_t kBlocks = 100;
 constexpr uint32_t kHeldNotes = 8;
-constexpr auto kBlockPeriod = std::chrono::microseconds(2000);
 
 uint32_t NoteOn(uint32_t note) {
     return 0x90u | (note << 8) | (100u << 16);
@@ -101,31 +101,13 @@ void BM_LongestBlock(benchmark::State& state) {
         load.emplace_back(FloodMIDI, target, &stop, &sent);
     }
 
-    double longest = 0.0;
-    double total = 0.0;
-    int64_t blocks = 0;
-    for (auto _ : state) {
-        double iteration = 0.0;
-        for (int32_t b = 0; b < kBlocks; ++b, position += kFrames) {
-            auto start = std::chrono::steady_clock::now();
-            manager.RenderBlock(position, kFrames, out.data());
-            std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            benchmark::DoNotOptimize(out.data());
-            longest = std::max(longest, took.count());
-            iteration += took.count();
-            // Paced like a device running five times faster than real time: the other
-            // threads find the engine free between blocks, as they would.
-            std::this_thread::sleep_until(start + kBlockPeriod);
-        }
-        total += iteration;
-        blocks += kBlocks;
-        state.SetIterationTime(iteration);
-    }
+    TimePacedBlocks(state, kBlocks, kFrames, position, [&](uint64_t at) {
+        manager.RenderBlock(at, kFrames, out.data());
+        benchmark::DoNotOptimize(out.data());
+    });
     stop.store(true);
     for (std::thread& thread : load) thread.join();
 
-    state.counters["max_block_us"] = longest * 1e6;
-    state.counters["mean_block_us"] = blocks > 0 ? total * 1e6 / static_cast<double>(blocks) : 0.0;
     state.counters["preset_loads"] = static_cast<double>(loads.load());
     state.counters["midi_sent"] = static_cast<double>(sent.load());
     state.counters["midi_dropped"] = static_cast<double>(target->CountDroppedMIDIEvents());
