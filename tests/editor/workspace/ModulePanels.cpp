@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "editor/workspace/GeneratedControls.h"
+#include "editor/workspace/ParameterBinding.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/model/ProcessorLayout.h"
+#include "engine/processors/filters/ControllerFilters.h"
 #include "tests/editor/workspace/PanelRig.h"
 #include "tests/support/ui/WidgetTestKit.h"
 #include "ui/controls/selectors/UIUniversalController.h"
@@ -176,6 +178,48 @@ TEST_F(ModulePanels, ASettingMenuListsItsChoicesAndKeepsAStoredValueThatNamesNon
     ASSERT_NE(menu->MenuField(), nullptr);
     EXPECT_STREQ(menu->MenuField()->GetCaption(), "77");
     EXPECT_EQ(rig.module->GetSetting(*type), 77);
+}
+
+TEST_F(ModulePanels, AParameterBindingTakesTheTableAndShowsTheBaseValueDuringTheUsersGesture) {
+    PanelRig rig(20);  // Gain
+    MIDIParameter& gain = *rig.module->Parameter(0);
+    const ParameterDescription& row = rig.module->Layout()->parameters[0];
+    UIValueBinding binding = BindParameter(gain, row);
+    EXPECT_EQ(binding.Range().min, gain.min);
+    EXPECT_EQ(binding.Range().max, gain.max);
+    EXPECT_EQ(binding.Range().step, row.step);
+    EXPECT_STREQ(binding.Range().unit.String(), "dB");
+    EXPECT_FLOAT_EQ(static_cast<float>(binding.Default()), row.defaultValue);
+    EXPECT_TRUE(binding.Set(500));  // clamped into the range
+    EXPECT_FLOAT_EQ(gain.GetValue(), gain.max);
+
+    // A controller at its lowest moves the value the sound plays away from the base.
+    binding.Set(0);
+    gain.AddController(1, 0);
+    rig.sound.Input().ProcessMessage(0xB0u | (1u << 8), nullptr, nullptr);
+    const float played = gain.GetCurrentValue(60);
+    ASSERT_NE(played, 0.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(binding.Get()), played);
+    binding.BeginGesture();
+    EXPECT_EQ(binding.Get(), 0.0) << "the user sees the base value being set";
+    binding.EndGesture();
+    EXPECT_FLOAT_EQ(static_cast<float>(binding.Get()), played);
+}
+
+TEST_F(ModulePanels, ANewModeGivesTheSlidersTheirNewRangesAtOnce) {
+    PanelRig rig(22);  // Filter CC: the mode decides the frequencies' range
+    Show(rig);
+    std::vector<UIElement*> controls = rig.Controls();
+    auto* mode = dynamic_cast<UIUniversalController*>(controls.at(1));
+    auto* frequency = dynamic_cast<UISliderControl*>(controls.at(3));
+    ASSERT_NE(mode, nullptr);
+    ASSERT_NE(frequency, nullptr);
+    EXPECT_EQ(frequency->Max(), 200.0f);
+    mode->ChooseValue(kFilterModeHertz);
+    EXPECT_EQ(frequency->Max(), rig.module->Parameter(0)->max);
+    EXPECT_GT(frequency->Max(), 200.0f);
+    frequency->SetValue(frequency->Max(), 1);
+    EXPECT_EQ(rig.module->Parameter(0)->GetValue(), rig.module->Parameter(0)->max);
 }
 
 }  // namespace

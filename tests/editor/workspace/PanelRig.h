@@ -46,6 +46,14 @@ struct PanelRig {
         panel = CreateModulePanel(module, nullptr);
     }
 
+    PanelRig(const PanelRig&) = delete;
+    PanelRig& operator=(const PanelRig&) = delete;
+    // A panel no window took is the rig's.
+    ~PanelRig() {
+        rendering.reset();
+        if (panel->Parent() == nullptr) delete panel;
+    }
+
     // The generated controls in the order the panel placed them: a labelled row stands
     // for the control it labels.
     std::vector<UIElement*> Controls() const {
@@ -82,7 +90,7 @@ struct PanelRig {
 
     SoundRig sound;
     PartialProcessor* module = nullptr;
-    UIPartialProcessor* panel = nullptr;  // the window's once placed
+    UIPartialProcessor* panel = nullptr;  // the window's once placed, else the rig's
     std::unique_ptr<RenderingSoundRig> rendering;
 
 private:
