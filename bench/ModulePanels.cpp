@@ -21,6 +21,7 @@
 #include "editor/workspace/UIPartialProcessor.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/ProcessorTypes.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundChannel.h"
