@@ -21,7 +21,9 @@ PartialProcessor* ModuleHandle::Processor() const {
     return IsAttached() ? record_->processor : nullptr;
 }
 
-bool ModuleHandle::IsAttached() const { return record_ != nullptr && record_->attached; }
+bool ModuleHandle::IsAttached() const {
+    return record_ != nullptr && record_->attached;
+}
 
 ModuleHandle::EditStep ModuleHandle::Edit() const {
     if (!IsAttached()) return EditStep(false, {});
