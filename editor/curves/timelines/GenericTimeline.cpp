@@ -1,6 +1,7 @@
 #include "editor/curves/timelines/GenericTimeline.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "synth/partials/PartialBreakpointArray.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -9,6 +10,11 @@
 GenericTimeline::GenericTimeline(PartialBreakpointArray* array) : BreakpointTimeline(array) {}
 
 GenericTimeline::~GenericTimeline() = default;
+
+void GenericTimeline::SetModule(ModuleHandle module) {
+    module_ = std::move(module);
+    Invalidate(false);
+}
 
 void GenericTimeline::ShowKeyframe(int32_t k) {
     if (onSelect) onSelect(k);
@@ -27,14 +33,16 @@ int32_t GenericTimeline::CreateKeyframe(float x, bool copy) {
 void GenericTimeline::DragEnded(int32_t k) {
     {
         UIWindowLockGuard guard(Window(), false);
-        auto lock = LockSound();
+        auto step = module_.Edit();
+        if (!step) return;
         const Partials* dragged = Snapshot(k);
         SortSnapshots();
         MarkSelected(IndexOf(dragged));
     }
     if (onDragEnd) onDragEnd();
     UIWindowLockGuard guard(Window(), false);
-    auto lock = LockSound();
+    auto step = module_.Edit();
+    if (!step) return;
     breakpoints->CheckConsistency();
     MarkSelected(selectedIndex);
 }

@@ -61,9 +61,9 @@ KeyframeTimeline::~KeyframeTimeline() {
     if (valueLabel_) valueLabel_->Close();
 }
 
-std::unique_lock<std::mutex> KeyframeTimeline::LockSound() const {
-    std::mutex* mutex = DataMutex();
-    return mutex != nullptr ? std::unique_lock<std::mutex>(*mutex) : std::unique_lock<std::mutex>();
+const ModuleHandle& KeyframeTimeline::NoModule() {
+    static const ModuleHandle none;
+    return none;
 }
 
 float KeyframeTimeline::XToPosition(float x) const {
@@ -122,7 +122,7 @@ void KeyframeTimeline::Render(PBufferWindow* buffer) {
     const float t = f.top + 1, b = f.bottom;
     for (int32_t i = 0; i < CountKeyframes(); ++i) {
         uint32_t colour = KeyframeSelected(i) ? chosen : plain;
-        if (i == hoverIndex) colour = BlendColor(colour, kHoverTint);
+        if (i == hoverIndex_) colour = BlendColor(colour, kHoverTint);
         const float m = MarkerX(i);
         buffer->FillRect(PRect(m, t, m + 1, b), 0, colour);
         buffer->FillRect(PRect(m - 1, t + 1, m, b - 1), 0, colour);
@@ -260,8 +260,8 @@ void KeyframeTimeline::MouseMoved(PPoint where, UITransitMode transit, PMessage*
                 const float m = MarkerX(k);
                 ShowValueLabel(PPoint(m, f.top), XToPosition(m) * 100, kKeyframeLabelColour);
             }
-            if (hoverIndex != k) {
-                hoverIndex = k;
+            if (hoverIndex_ != k) {
+                hoverIndex_ = k;
                 Invalidate(false);
             }
         }
@@ -269,7 +269,7 @@ void KeyframeTimeline::MouseMoved(PPoint where, UITransitMode transit, PMessage*
     }
     UIWindowLockGuard guard(window, false);
     CloseValueLabel();
-    hoverIndex = -1;
+    hoverIndex_ = -1;
     Invalidate(false);
 }
 
