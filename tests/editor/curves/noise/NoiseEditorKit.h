@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override {
         LinearSpectrumTest::TearDown();
-        module_->Release();
+        if (module_ != nullptr) module_->Release();
     }
     UINoiseEditor* Show(const std::vector<Band>& bands) {
         SetBands(bands);
