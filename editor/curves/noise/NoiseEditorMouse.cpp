@@ -162,8 +162,8 @@ void UINoiseEditor::ApplySectionDrag(const SectionDrag& drag, float frequencyRat
     Partials* set = EditedPartials();
     if (set == nullptr || Section(drag.index) == nullptr) return;
     // The sections are moved and their partials generated in a scratch set, and only the
-    // result is copied in under the sound's mutex: the render thread then waits for a copy
-    // instead of the whole generation.
+    // result is copied in as one edit step: the render thread then waits for a copy instead
+    // of the whole generation.
     if (!drag.scratch) return;
     Partials& scratch = *drag.scratch;
     scratch.CopyHeaderFrom(*set);

@@ -112,9 +112,9 @@ public:
     // Files and presets dropped here go to the module panel, three levels up.
     void MessageDropped(PPoint where, PMessage* message) override;
 
-    // What the section menus and the section dialog work on: this editor's module, its
-    // sound's mutex, and the editor's refresh; once the editor is gone or shows another
-    // module, they edit nothing.
+    // What the section menus and the section dialog work on: this editor's module handle
+    // and the editor's refresh; once the module or the editor is gone, or the editor shows
+    // another module, they edit nothing.
     NoiseSectionTarget SectionTarget();
     // The section dialog of section i (null when there is none).
     UIElement* GenerateNoiseEditor(int32_t index);
@@ -135,7 +135,7 @@ public:
     // Each step puts the points back and applies the whole drag's ratios, so a long drag
     // does not drift: the grabbed section and every other selected one have their
     // frequencies multiplied by the one ratio and their amplitudes by the other; then the
-    // partials are generated anew, under the sound's mutex.
+    // partials are generated anew, the result copied in as one edit step.
     struct SectionDrag {
         std::vector<TArray<FreqAmpl>> snapshot;
         int32_t index = -1;

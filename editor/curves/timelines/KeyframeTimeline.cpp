@@ -198,7 +198,7 @@ void KeyframeTimeline::DragKeyframe(int32_t k, PPoint where) {
     if (k < 0 || k >= CountKeyframes()) return;
     const int modifiers = Window() != nullptr ? static_cast<int>(GetModifierKeys()) : 0;
     // Drawing reads the positions under the window lock, the render thread under the
-    // sound's mutex (which MoveKeyframe takes).
+    // sound's mutex (which MoveKeyframe's edit step holds).
     UIWindowLockGuard guard(Window(), false);
     MoveKeyframe(k, XToPosition(where.x), modifiers);
     Invalidate(false);

@@ -1,15 +1,18 @@
 // The detune editor: the ratio axis fitted around 1 and the oscillators, the amplitude
 // axis, hits that never take the reference bar, drags by ratio (Shift snaps, Ctrl at the
 // press drags the amplitude only, Ctrl during a sideways drag holds the start ratio),
-// typed values held to their limits or refused, the right-click pop-up, and its drawing.
+// typed values held to their limits or refused, the right-click pop-up, its drawing, and
+// the arrays of a module that is gone neither shown nor written.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "editor/context/ModuleHandle.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/curves/detune/UIDetuneEditor.h"
 #include "tests/support/ui/SavePicture.h"
@@ -378,6 +381,47 @@ TEST_F(DetuneEditor, Drawing) {
                     editor_->Frame().bottom - 1 - std::floor(editor_->AmplitudeToHeight(1)) - 3),
               background)
         << "the reference is 1 tall";
+}
+
+// The panel detaches the handle before the module and its arrays go: from then on the
+// editor draws no oscillator, and no drag, press, hover or typed value reads or writes them.
+TEST_F(DetuneEditor, TheArraysOfAModuleThatIsGoneAreNeitherShownNorWritten) {
+    Show({0.5f, 1.5f, 2.0f}, {0.5f, 1.0f, 0.25f});
+    ModuleHandle module(nullptr, nullptr);
+    int notices = 0;
+    module.SetChangeNotice([&] { ++notices; });
+    editor_->SetModule(module);
+    std::unique_ptr<UIElement> popup(editor_->GeneratePartialEditor(1));
+    ASSERT_NE(popup, nullptr);
+    const PPoint body = Body(1), top = Top(2);
+    const auto drive = [&] {
+        Drag(body, {PPoint(body.x + 40, body.y)});
+        Drag(top, {PPoint(top.x, top.y - 30)}, kCtrl);
+        Press(body, 2);
+        Press(body, 1, kAlt);
+        editor_->MouseMoved(body, UI_TRANSIT_INSIDE, nullptr);
+        EXPECT_EQ(editor_->HoverIndex(), -1);
+        EXPECT_FALSE(editor_->CommitRatioEntry(1, "1.25"));
+        EXPECT_FALSE(editor_->CommitAmplitudeEntry(1, "0.5"));
+        for (UITextControl* entry : Entries(popup.get())) {
+            entry->SetText("0.75");
+            entry->RunEnterHandler();
+        }
+        EXPECT_EQ(editor_->GeneratePartialEditor(1), nullptr);
+        EXPECT_EQ(Win().CountLayers(), 0) << "nothing opened";
+        Redraw();
+    };
+
+    module.Detach();
+    drive();
+    EXPECT_EQ(ratios_, (std::vector<float>{0.5f, 1.5f, 2.0f})) << "nothing was written";
+    EXPECT_EQ(amplitudes_, (std::vector<float>{0.5f, 1.0f, 0.25f}));
+    EXPECT_EQ(notices, 0);
+
+    // The arrays go with the module.
+    std::vector<float>().swap(ratios_);
+    std::vector<float>().swap(amplitudes_);
+    drive();
 }
 
 }  // namespace
