@@ -21,13 +21,14 @@ void GenericTimeline::ShowKeyframe(int32_t k) {
 }
 
 void GenericTimeline::DeleteKeyframe(int32_t k) {
+    if (!module_.IsAttached()) return;
     if (onRemove) onRemove(k);
     MarkSelected(k - 1);
     ShowKeyframe(k - 1);
 }
 
 int32_t GenericTimeline::CreateKeyframe(float x, bool copy) {
-    return onInsert ? onInsert(x, copy) : 0;
+    return onInsert && module_.IsAttached() ? onInsert(x, copy) : 0;
 }
 
 void GenericTimeline::DragEnded(int32_t k) {

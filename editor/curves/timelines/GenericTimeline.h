@@ -3,7 +3,8 @@
 // (the drawn-waveform timeline): selecting, inserting, removing and previewing go through
 // the owner's callbacks, each skipped when not set. Every press first hides an open help
 // bubble and puts the window into its modal-loop state. Its edit steps take the lock of the
-// module the owner sets (none until it sets one).
+// module the owner sets (none until it sets one); once that module is detached, the owner's
+// callbacks that insert and remove keyframes are no longer called.
 
 #include <cstdint>
 #include <functional>

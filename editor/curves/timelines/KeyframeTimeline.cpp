@@ -158,6 +158,7 @@ void KeyframeTimeline::MouseDown(PPoint where, int buttons, int clicks, int modi
                 return;
             }
             DeleteKeyframe(k);
+            Handle().Changed();
             Invalidate(false);
         }
         return;
@@ -166,6 +167,7 @@ void KeyframeTimeline::MouseDown(PPoint where, int buttons, int clicks, int modi
         if (CountKeyframes() >= PreviewMinimum()) Preview(where, x);
     } else if ((single && ctrl) || clicks == 2) {
         k = CreateKeyframe(x, (modifiers & kShift) != 0);
+        Handle().Changed();
         Invalidate(false);
         SelectAndDrag(k);
     }
@@ -187,6 +189,7 @@ void KeyframeTimeline::SelectAndDrag(int32_t k) {
         window->TrackMouse([this, k](PPoint p) { DragKeyframe(k, p); }, true);
         SetMouseCursor(kCursorDefault, window);
         DragEnded(k);
+        Handle().Changed();
         Invalidate(false);
         return;
     }

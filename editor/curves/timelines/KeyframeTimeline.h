@@ -9,7 +9,8 @@
 // The render thread interpolates the keyframe arrays: whatever creates, deletes, moves or
 // re-sorts keyframes is one edit step of the module's handle (the sound's mutex held for
 // that step), with the window lock around it, since the editors draw from the same arrays.
-// Once the handle is detached the strip shows no keyframes and edits nothing.
+// After each such edit the panel hears of it through the handle. Once the handle is
+// detached the strip shows no keyframes and edits nothing.
 
 #include <cstdint>
 #include <memory>

@@ -226,6 +226,17 @@ protected:
         }
         return out;
     }
+    // The keyframes' positions as the array holds them, whatever the strip shows.
+    std::vector<float> Stored() {
+        std::vector<float> out;
+        if (kind_ == kCurves) {
+            for (int32_t i = 0; i < envelopes_->CountEnvelopes(); ++i)
+                out.push_back(envelopes_->GetEnvelope(i)->position);
+        } else {
+            for (const Partials* p : Array()->breakpoints) out.push_back(p->timelinePosition);
+        }
+        return out;
+    }
     int32_t Selected() {
         for (int32_t i = 0; i < timeline_->CountKeyframes(); ++i)
             if (timeline_->KeyframeSelected(i)) return i;
@@ -414,6 +425,44 @@ TEST_P(EveryTimeline, APlainPressOnTheStripPreviewsWithEnoughKeyframes) {
             EXPECT_EQ(previewed_, std::vector<float>{0.75f});
         }
     }
+}
+
+// The panel hears of every keyframe edit through the module's handle; once it detaches the
+// handle (the module is going), the strip shows no keyframes and no press edits any.
+TEST_P(EveryTimeline, ThePanelHearsOfEachEditAndAStripWhoseModuleIsGoneIsEmpty) {
+    Show(GetParam(), {0, 0.25f, 0.5f});
+    ModuleHandle handle(nullptr, nullptr);
+    switch (GetParam()) {
+        case kCurves:
+            handle = curveEditor_->Handle();
+            break;
+        case kPartials:
+            handle = partialEditor_->Handle();
+            break;
+        case kNoise:
+            handle = noiseEditor_->Handle();
+            break;
+        default:
+            static_cast<GenericTimeline*>(timeline_)->SetModule(handle);
+            break;
+    }
+    int notices = 0;
+    handle.SetChangeNotice([&] { ++notices; });
+    Press(300, 1, 1, kCtrl);  // creates
+    Press(100, 1, 2);         // deletes
+    DragTo(200, 260);         // moves
+    EXPECT_EQ(notices, 3);
+    EXPECT_EQ(Positions(), (std::vector<float>{0, 0.65f, 0.75f}));
+
+    handle.Detach();
+    EXPECT_EQ(timeline_->CountKeyframes(), 0);
+    Press(100, 1, 1, kCtrl);
+    Press(260, 1, 2);
+    DragTo(260, 100, kShift);
+    Press(150, 1, 1, 0, {PPoint(150, kY), PPoint(350, kY)});
+    EXPECT_EQ(Stored(), (std::vector<float>{0, 0.65f, 0.75f})) << "the array is as it was";
+    EXPECT_EQ(notices, 3);
+    Redraw();
 }
 
 INSTANTIATE_TEST_SUITE_P(Timelines, EveryTimeline,
