@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/PacedBlocks.h"
+#include "editor/context/ModuleHandle.h"
 #include "editor/curves/noise/UINoiseEditor.h"
 #include "engine/processors/sources/NoisePartials.h"
 #include "synth/partials/NoiseSegment.h"
@@ -56,10 +57,10 @@ struct EditorRig {
         UIElement* root = UIElement::UIElementGroup(0, nullptr, 0, 0);
         root->SetFrame(PRect(0, 0, 1020, 320));
         window.SetRoot(root);
-        editor = new UINoiseEditor(module);
+        editor = new UINoiseEditor();
         root->AddChild(editor);
         editor->SetFrame(PRect(10, 10, 1010, 310));
-        editor->SetProcessor(module, true);
+        editor->SetModule(ModuleHandle(module, nullptr), true);
         window.Draw();
     }
     HeadlessWindow window;
@@ -124,8 +125,10 @@ void BM_NoiseLongestBlockWhileDragging(benchmark::State& state) {
     NoisePartials* other = MakeModule();
     std::mutex otherMutex;
     {
-        EditorRig rig(mode == kControl ? other : played);
-        rig.editor->soundMutex = mode == kControl ? &otherMutex : &sound.sound->Mutex();
+        NoisePartials* edited = mode == kControl ? other : played;
+        EditorRig rig(edited);
+        rig.editor->SetModule(
+            ModuleHandle(edited, mode == kControl ? &otherMutex : &sound.sound->Mutex()), false);
         sound.Strike(60, 100);
         sound.sound->NoteOn(0, 60, 1.0f, 0);
         std::vector<float> out(kFrames);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "editor/context/ModuleHandle.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/curves/partials/UIPartialEditor.h"
 #include "engine/processors/sources/SourcePartials.h"
@@ -62,10 +63,10 @@ struct EditorRig {
         UIElement* root = UIElement::UIElementGroup(0, nullptr, 0, 0);
         root->SetFrame(PRect(0, 0, kWidth + 20, kHeight + 40));
         window->SetRoot(root);
-        editor = new UIPartialEditor(module);
+        editor = new UIPartialEditor();
         root->AddChild(editor);
         editor->SetFrame(PRect(10, 10, 10 + kWidth, 10 + kHeight));
-        editor->SetSourcePartials(module, true);
+        editor->SetModule(ModuleHandle(module, nullptr), true);
     }
     ~EditorRig() {
         window->LockWindow();
@@ -92,7 +93,7 @@ void BM_PartialEditorRedraw(benchmark::State& state) {
         EditorRig rig(module);
         rig.window->Draw();
         for (auto _ : state) {
-            if (freshPreview) rig.editor->waveformValid = false;
+            if (freshPreview) rig.editor->EditedSetChanged();
             rig.editor->Invalidate(false);
             rig.window->Draw();
         }
@@ -152,7 +153,7 @@ void BM_PartialDragWhileRendering(benchmark::State& state) {
     {
         EditorRig rig(edited);
         UIPartialEditor* editor = rig.editor;
-        if (mode == kLoaded) editor->soundMutex = &sound.sound->Mutex();
+        if (mode == kLoaded) editor->SetModule(ModuleHandle(edited, &sound.sound->Mutex()), false);
         // The bar of harmonic 64 at half its height: a frequency drag of the whole set.
         const float x0 = 10 + kWidth * editor->FrequencyToFraction(64);
         const float y = 10 + kHeight - editor->AmplitudeToHeight(1.0f / 64) / 2;

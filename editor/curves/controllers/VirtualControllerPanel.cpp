@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/chunks/PBufferWindow.h"
+#include "editor/context/ModuleHandle.h"
 #include "editor/curves/controllers/ControllerPanels.h"
 #include "editor/curves/curve/UICurveEditor.h"
 #include "editor/curves/scale/FrequencyScale.h"
@@ -173,6 +174,11 @@ UIElement* CustomEnvelopePanel(const State& state) {
     editorColumn->SetSpacing(0);
     const float duration = state->instance->p[0];
     auto* editor = new UICurveEditor(state->instance->curve, 0, duration, -1, 1);
+    // The curve is no processor's: the roster's mutex guards the settings it writes, and
+    // each change is published to the render path afterwards, outside that mutex.
+    ModuleHandle curveHandle(nullptr, &state->roster->Mutex());
+    curveHandle.SetChangeNotice([state] { state->Changed(); });
+    editor->SetModule(curveHandle);
     editor->SetScaleKind(FS_TIME_MSEC);
     editor->AddLayoutRule(1024, 480);
     editor->AddLayoutRule(4096, 240);

@@ -56,6 +56,7 @@ DataItem* UICurveEditor::FullCycleItem() {
 }
 
 UIElement* UICurveEditor::GenerateCurveContextMenu(CurvePoint& segmentStart, int32_t segmentIndex) {
+    MultiSegmentCurve* const curve = Curve();
     if (!curve || curve->CountPoints() == 0) return nullptr;
     // The handlers keep the index: an entry that inserts or removes points moves them.
     int32_t segment = std::clamp(segmentIndex, 0, curve->CountPoints() - 1);
@@ -104,6 +105,7 @@ void UICurveEditor::AddPhaseEntries(UIElement* menu) {
 }
 
 void UICurveEditor::AddRandomSection(UIElement* menu) {
+    MultiSegmentCurve* const curve = Curve();
     const bool on = curve->randomEnabled;
     auto* amount = new UIValueSelector<float>(0);
     switch (valueKind) {
@@ -132,8 +134,8 @@ void UICurveEditor::AddRandomSection(UIElement* menu) {
     {
         const int32_t low = harmonics ? 1 : 100, high = harmonics ? 100 : 10000;
         if (curve->randomDensity < low || curve->randomDensity > high) {
-            auto lock = LockData();
-            curve->SetRandomResolution(harmonics ? 1 : 500);
+            auto step = module_.Edit();
+            if (step) curve->SetRandomResolution(harmonics ? 1 : 500);
         }
         density->SetRange(low, high, 1, 1, "%d", harmonics ? "harmonics" : "Hz");
     }

@@ -48,6 +48,8 @@ uint32_t CurveVoiceColour(int32_t slot) {
 }
 
 void UICurveEditor::Render(PBufferWindow* buffer) {
+    MultiSegmentCurve* const curve = Curve();
+    FreqEnvelopeArray* const envelopes = Envelopes();
     const PRect f = Frame();
     const uint32_t background = ResolveColor(kBackgroundToken);
     if (!Usable()) {
@@ -73,6 +75,7 @@ void UICurveEditor::Render(PBufferWindow* buffer) {
 }
 
 void UICurveEditor::RenderLive(PBufferWindow* buffer) {
+    FreqEnvelopeArray* const envelopes = Envelopes();
     const uint32_t background = ResolveColor(kBackgroundToken);
     const int32_t count = std::min(envelopes->monitorCount, FreqEnvelopeArray::kMaxMonitors);
     bool drawn = false;

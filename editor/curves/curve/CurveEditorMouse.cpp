@@ -39,6 +39,7 @@ std::unique_ptr<FloatingValueLabel> OpenReadout(UIWindowBase* window, PPoint at,
 }  // namespace
 
 void UICurveEditor::ClearHighlight() {
+    MultiSegmentCurve* const curve = Curve();
     if (highlightedPoint < 0) return;
     if (curve && highlightedPoint < curve->CountPoints())
         curve->GetPoint(highlightedPoint)->flag = 0;
@@ -48,6 +49,7 @@ void UICurveEditor::ClearHighlight() {
 }
 
 void UICurveEditor::MouseMoved(PPoint where, UITransitMode transit, PMessage* drag) {
+    MultiSegmentCurve* const curve = Curve();
     UIElement::MouseMoved(where, transit, drag);
     const bool leaving = transit == UI_TRANSIT_EXITED;
     const PRect f = Frame();
@@ -71,6 +73,7 @@ void UICurveEditor::MouseMoved(PPoint where, UITransitMode transit, PMessage* dr
 }
 
 void UICurveEditor::MouseDown(PPoint where, int buttons, int clicks, int modifiers) {
+    MultiSegmentCurve* const curve = Curve();
     if (live || (flags & kCurveNotEditable) || !curve || !Usable()) return;
     if (curve->CountPoints() == 0) return;
     const int32_t hit = HitTestPoint(where);
@@ -104,17 +107,21 @@ void UICurveEditor::MouseDown(PPoint where, int buttons, int clicks, int modifie
 
 void UICurveEditor::DeleteOrInsert(int32_t hit, PPoint where, int modifiers,
                                    FloatingValueLabel* readout) {
+    MultiSegmentCurve* const curve = Curve();
+    FreqEnvelopeArray* const envelopes = Envelopes();
     UIWindowBase* window = Window();
     if (hit >= 0) {
         const bool last = hit == curve->CountPoints() - 1;
         if (hit == 0 || (last && (flags & kCurveLastPinned))) return;
         highlightedPoint = -1;
-        auto lock = LockData();
-        if (envelopes)
-            envelopes->RemovePointFromAll(hit, !(flags & kCurveLastPinned));
-        else
-            curve->RemovePoint(hit, !(flags & kCurveLastPinned));
-        if (lock) lock.unlock();
+        {
+            auto step = module_.Edit();
+            if (!step) return;
+            if (envelopes)
+                envelopes->RemovePointFromAll(hit, !(flags & kCurveLastPinned));
+            else
+                curve->RemovePoint(hit, !(flags & kCurveLastPinned));
+        }
         Invalidate(false);
         return;
     }
@@ -123,7 +130,8 @@ void UICurveEditor::DeleteOrInsert(int32_t hit, PPoint where, int modifiers,
     const float value = PixelToValue(where.y);
     int32_t index;
     {
-        auto lock = LockData();
+        auto step = module_.Edit();
+        if (!step) return;
         if (highlightedPoint >= 0 && highlightedPoint < curve->CountPoints())
             curve->GetPoint(highlightedPoint)->flag = 0;
         index = curve->InsertPoint(x, value, 1.0f, kCurveSCurve, 1);
@@ -136,12 +144,17 @@ void UICurveEditor::DeleteOrInsert(int32_t hit, PPoint where, int modifiers,
     window->TrackMouse([&](PPoint p) { DragPoint(index, p, readout); }, false);
     if (flags & kCurveFitTop) FitValueRangeTop(true);
     if (envelopes) {
-        auto lock = LockData();
+        // The module may have gone while the new point was dragged.
+        auto step = module_.Edit();
+        if (!step) return;
         envelopes->PropagatePointInsert(*curve, index);
     }
 }
 
 void UICurveEditor::DragPoint(int32_t k, PPoint where, FloatingValueLabel* readout) {
+    // Looked up at every step: the module may go while the drag waits for the pointer.
+    MultiSegmentCurve* const curve = Curve();
+    if (curve == nullptr) return;
     const int32_t n = curve->CountPoints();
     if (k < 0 || k >= n) return;
     const int modifiers = Window() ? static_cast<int>(GetModifierKeys()) : 0;
@@ -176,7 +189,8 @@ void UICurveEditor::DragPoint(int32_t k, PPoint where, FloatingValueLabel* reado
     else
         value = std::clamp(value, std::min(yMin, yMax), std::max(yMin, yMax));
     {
-        auto lock = LockData();
+        auto step = module_.Edit();
+        if (!step) return;
         // Neighbours are pushed, never overtaken.
         for (int32_t i = 0; i < k; ++i)
             if (curve->GetPoint(i)->x > x) curve->GetPoint(i)->x = x;
@@ -189,7 +203,7 @@ void UICurveEditor::DragPoint(int32_t k, PPoint where, FloatingValueLabel* reado
             if (k == n - 1) curve->GetPoint(0)->value = value;
         }
     }
-    if (onChange) onChange(this);
+    Changed();
     UIWindowUpdateHold hold(Window());
     Invalidate(false);
     if (readout && readoutFormatter) {
@@ -205,7 +219,9 @@ void UICurveEditor::DragPoint(int32_t k, PPoint where, FloatingValueLabel* reado
 }
 
 void UICurveEditor::DragCurvature(int32_t segment, PPoint start) {
+    MultiSegmentCurve* const curve = Curve();
     UIWindowBase* window = Window();
+    if (curve == nullptr || window == nullptr) return;
     const int32_t n = curve->CountPoints();
     if (segment < 0 || segment >= n - 1) return;
     const float l0 = std::log(std::max(curve->GetPoint(segment)->shape, 1e-6f));
@@ -213,17 +229,18 @@ void UICurveEditor::DragCurvature(int32_t segment, PPoint start) {
     SetMouseCursor(kCursorVertical, window);
     window->TrackMouse(
         [&](PPoint p) {
-            if (segment >= curve->CountPoints() - 1) return;
-            const float l =
-                std::clamp((p.y - start.y) * d * kCurvatureStep + l0, -kMaxLogShape, kMaxLogShape);
-            const float shape = std::exp(l);
-            CurvePoint* point = curve->GetPoint(segment);
-            if (shape == point->shape) return;
             {
-                auto lock = LockData();
+                // The module may have gone while the drag waited for the pointer.
+                auto step = module_.Edit();
+                if (!step || segment >= curve->CountPoints() - 1) return;
+                const float l = std::clamp((p.y - start.y) * d * kCurvatureStep + l0, -kMaxLogShape,
+                                           kMaxLogShape);
+                const float shape = std::exp(l);
+                CurvePoint* point = curve->GetPoint(segment);
+                if (shape == point->shape) return;
                 point->shape = shape;
             }
-            if (onChange) onChange(this);
+            Changed();
             Invalidate(false);
         },
         false);
@@ -231,6 +248,7 @@ void UICurveEditor::DragCurvature(int32_t segment, PPoint start) {
 }
 
 void UICurveEditor::MouseWheel(PPoint where, float delta, int) {
+    MultiSegmentCurve* const curve = Curve();
     if ((flags & kCurveNotEditable) || !curve || !Usable() || delta == 0) return;
     const int32_t segment = SegmentAt(PixelToX(where.x));
     if (segment < 0) return;
@@ -242,14 +260,16 @@ void UICurveEditor::MouseWheel(PPoint where, float delta, int) {
     const float shape = std::exp(l);
     if (shape == point->shape) return;
     {
-        auto lock = LockData();
+        auto step = module_.Edit();
+        if (!step) return;
         point->shape = shape;
     }
     Invalidate(false);
-    if (onChange) onChange(this);
+    Changed();
 }
 
 void UICurveEditor::RightClick(int32_t hit, PPoint where, int modifiers) {
+    MultiSegmentCurve* const curve = Curve();
     UIWindowBase* window = Window();
     if (hit >= 0) {
         UIElement* content = GenerateCurveValueEditor(hit);
@@ -268,11 +288,12 @@ void UICurveEditor::RightClick(int32_t hit, PPoint where, int modifiers) {
     if (modifiers & kCtrl) {
         // Reset the segment to a straight line.
         {
-            auto lock = LockData();
+            auto step = module_.Edit();
+            if (!step) return;
             curve->GetPoint(s)->shape = 1.0f;
         }
         Invalidate(false);
-        if (onChange) onChange(this);
+        Changed();
         return;
     }
     UIElement* menu = GenerateCurveContextMenu(*curve->GetPoint(s), s);

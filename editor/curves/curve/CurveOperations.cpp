@@ -15,9 +15,12 @@ constexpr float kHarmonicRampEnd = 500;
 }  // namespace
 
 void UICurveEditor::RemoveAllPoints() {
+    MultiSegmentCurve* const curve = Curve();
+    FreqEnvelopeArray* const envelopes = Envelopes();
     if (!curve || curve->CountPoints() == 0) return;
     {
-        auto lock = LockData();
+        auto step = module_.Edit();
+        if (!step) return;
         if (envelopes) {
             envelopes->ResetAllToFirstPoint();
         } else {
@@ -30,12 +33,15 @@ void UICurveEditor::RemoveAllPoints() {
 }
 
 void UICurveEditor::MakePhaseRamps(bool increasing, float cycle) {
+    MultiSegmentCurve* const curve = Curve();
+    FreqEnvelopeArray* const envelopes = Envelopes();
     // Ramps are not mirrored into an envelope array: its curves would lose their shape.
     if (curve && curve->CountPoints() > 0 && !envelopes && cycle > 0) {
         const float end =
             xKind == kAxisHarmonics ? (cycle < kHarmonicRampEnd ? kHarmonicRampEnd : 0) : xMax;
         const float low = increasing ? 0.0f : 1.0f;
-        auto lock = LockData();
+        auto step = module_.Edit();
+        if (!step) return;
         const CurvePoint first = *curve->GetPoint(0);
         curve->ResetToSinglePoint(first.x, low, 1.0f, first.type);
         for (int32_t i = 1; cycle * static_cast<float>(i) < end; ++i) {
@@ -50,12 +56,15 @@ void UICurveEditor::MakePhaseRamps(bool increasing, float cycle) {
 }
 
 void UICurveEditor::ChangeSegmentType(int32_t segment) {
+    MultiSegmentCurve* const curve = Curve();
+    FreqEnvelopeArray* const envelopes = Envelopes();
     if (!curve || curve->CountPoints() == 0) return;
     segment = std::clamp(segment, 0, curve->CountPoints() - 1);
     CurvePoint* s = curve->GetPoint(segment);
     if (s->type == kCurvePower || s->type == kCurveSCurve) {
         const int32_t type = s->type == kCurvePower ? kCurveSCurve : kCurvePower;
-        auto lock = LockData();
+        auto step = module_.Edit();
+        if (!step) return;
         s->type = type;
         if (envelopes) envelopes->SetPointTypeInAll(segment, type);
     }
@@ -63,10 +72,12 @@ void UICurveEditor::ChangeSegmentType(int32_t segment) {
 }
 
 void UICurveEditor::SetSegmentLinear(int32_t segment) {
+    MultiSegmentCurve* const curve = Curve();
     if (!curve || curve->CountPoints() == 0) return;
     segment = std::clamp(segment, 0, curve->CountPoints() - 1);
     {
-        auto lock = LockData();
+        auto step = module_.Edit();
+        if (!step) return;
         curve->GetPoint(segment)->shape = 1.0f;
     }
     Invalidate(false);

@@ -16,6 +16,7 @@ constexpr float kTwoPi = 6.28318530718f;
 }  // namespace
 
 float UICurveEditor::ShownRandomAmount() const {
+    MultiSegmentCurve* const curve = Curve();
     if (!curve) return 0;
     const float a = curve->randomAmount;
     switch (valueKind) {
@@ -29,12 +30,15 @@ float UICurveEditor::ShownRandomAmount() const {
 }
 
 void UICurveEditor::RebuildRandomTable(bool newSeeds) {
+    MultiSegmentCurve* const curve = Curve();
+    if (!curve) return;
     const float density = static_cast<float>(std::max(1, curve->randomDensity));
     // One entry per density step up to xMax, and one beyond it; the curve caps the count.
     const float entries =
         std::clamp(xMax / density, 0.0f, static_cast<float>(MultiSegmentCurve::kMaxRandomCount));
     {
-        auto lock = LockData();
+        auto step = module_.Edit();
+        if (!step) return;
         curve->randomCount = static_cast<int32_t>(std::isfinite(entries) ? entries : 0) + 1;
         curve->EnableRandomTable(true, newSeeds);
     }
@@ -42,19 +46,22 @@ void UICurveEditor::RebuildRandomTable(bool newSeeds) {
 }
 
 void UICurveEditor::EnableRandomValues(bool on) {
+    MultiSegmentCurve* const curve = Curve();
     if (!curve) return;
     if (on) {
         RebuildRandomTable(false);
         return;
     }
     {
-        auto lock = LockData();
+        auto step = module_.Edit();
+        if (!step) return;
         curve->EnableRandomTable(false, false);
     }
     Invalidate(false);
 }
 
 void UICurveEditor::SetRandomAmount(float shown) {
+    MultiSegmentCurve* const curve = Curve();
     if (!curve || !std::isfinite(shown)) return;
     float amount = shown;
     if (valueKind == kCurvePhase)
@@ -62,30 +69,36 @@ void UICurveEditor::SetRandomAmount(float shown) {
     else if (valueKind == kCurvePercentage)
         amount = shown / 100;
     {
-        auto lock = LockData();
+        auto step = module_.Edit();
+        if (!step) return;
         curve->randomAmount = amount;
     }
     if (curve->randomEnabled) RebuildRandomTable(false);
 }
 
 void UICurveEditor::SetRandomDensity(int32_t density) {
+    MultiSegmentCurve* const curve = Curve();
     if (!curve || density < 1) return;
     {
-        auto lock = LockData();
+        auto step = module_.Edit();
+        if (!step) return;
         curve->SetRandomResolution(density);
     }
     if (curve->randomEnabled) RebuildRandomTable(false);
 }
 
 void UICurveEditor::SetRandomDamping(float damping) {
+    MultiSegmentCurve* const curve = Curve();
     if (!curve || !std::isfinite(damping)) return;
     {
-        auto lock = LockData();
+        auto step = module_.Edit();
+        if (!step) return;
         curve->randomDamping = damping;
     }
     if (curve->randomEnabled) RebuildRandomTable(false);
 }
 
 void UICurveEditor::NewRandomSeed() {
+    MultiSegmentCurve* const curve = Curve();
     if (curve) RebuildRandomTable(true);
 }

@@ -85,6 +85,7 @@ float UICurveEditor::ShownValue(float v) const {
 }
 
 UIElement* UICurveEditor::GenerateCurveValueEditor(int32_t pointIndex) {
+    MultiSegmentCurve* const curve = Curve();
     if (!curve || curve->CountPoints() == 0) return nullptr;
     const int32_t k = std::clamp(pointIndex, 0, curve->CountPoints() - 1);
     const CurvePoint* point = curve->GetPoint(k);
@@ -121,9 +122,11 @@ UIElement* UICurveEditor::GenerateCurveValueEditor(int32_t pointIndex) {
 }
 
 void UICurveEditor::SetPointValue(int32_t k, float v) {
+    MultiSegmentCurve* const curve = Curve();
     if (!curve || k < 0 || k >= curve->CountPoints()) return;
     {
-        auto lock = LockData();
+        auto step = module_.Edit();
+        if (!step) return;
         curve->GetPoint(k)->value = v;
     }
     Invalidate(false);
@@ -151,6 +154,7 @@ void UICurveEditor::AddPhaseRows(UIElement* group, int32_t k, UITextControl* val
         [this, k, valueEntry, half](UIUniversalControllerT<int32_t>* c, ui_action) {
             const bool degrees = c->GetValue() == 1;
             CurveDisplayOptions::SetDegrees(degrees);
+            const MultiSegmentCurve* curve = Curve();
             const float v = curve && curve->CountPoints() > k ? curve->GetPoint(k)->value : 0;
             valueEntry->SetTextString(Formatted("%f", degrees ? v * 360.0 : v * kTwoPi));
             half->SetLabel(degrees ? "180°" : "π", true);
@@ -173,6 +177,7 @@ void UICurveEditor::AddPercentRow(UIElement* group, int32_t k, UITextControl* va
     unit->SetValue(CurveDisplayOptions::decibels ? 1 : 0);
     unit->SetActionHandler([this, k, valueEntry](UIUniversalControllerT<int32_t>* c, ui_action) {
         CurveDisplayOptions::decibels = c->GetValue() == 1;
+        const MultiSegmentCurve* curve = Curve();
         const float v = curve && curve->CountPoints() > k ? curve->GetPoint(k)->value : 0;
         valueEntry->SetTextString(Formatted("%.4f", ShownValue(v)));
         Invalidate(false);
@@ -184,6 +189,7 @@ void UICurveEditor::AddPercentRow(UIElement* group, int32_t k, UITextControl* va
 }
 
 bool UICurveEditor::CommitXEntry(int32_t k, const char* text) {
+    MultiSegmentCurve* const curve = Curve();
     float n = 0;
     if (!curve || curve->CountPoints() == 0 || !ReadNumber(text, &n)) return false;
     k = std::clamp(k, 0, curve->CountPoints() - 1);
@@ -200,7 +206,8 @@ bool UICurveEditor::CommitXEntry(int32_t k, const char* text) {
         UIWindowBase::ShowInfoMessage(Window(), "Rearranging points not possible here", nullptr,
                                       true);
     {
-        auto lock = LockData();
+        auto step = module_.Edit();
+        if (!step) return false;
         curve->GetPoint(k)->x = n;
     }
     Invalidate(false);
@@ -208,6 +215,7 @@ bool UICurveEditor::CommitXEntry(int32_t k, const char* text) {
 }
 
 bool UICurveEditor::CommitValueEntry(int32_t k, const char* text) {
+    MultiSegmentCurve* const curve = Curve();
     float n = 0;
     if (!curve || curve->CountPoints() == 0 || !ReadNumber(text, &n)) return false;
     k = std::clamp(k, 0, curve->CountPoints() - 1);
@@ -228,7 +236,8 @@ bool UICurveEditor::CommitValueEntry(int32_t k, const char* text) {
             break;
     }
     {
-        auto lock = LockData();
+        auto step = module_.Edit();
+        if (!step) return false;
         curve->GetPoint(k)->value = v;
         const int32_t last = curve->CountPoints() - 1;
         if (flags & kCurveEndsLinked) {

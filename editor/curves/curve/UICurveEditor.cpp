@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "editor/curves/axes/SpectrumAxes.h"
 #include "synth/curves/FreqEnvelopeArray.h"
@@ -42,19 +43,19 @@ bool Log2Kind(int32_t kind) {
 
 }  // namespace
 
-UICurveEditor::UICurveEditor(MultiSegmentCurve* curve_, float xMin_, float xMax_, float yMin_,
+UICurveEditor::UICurveEditor(MultiSegmentCurve* shown, float xMin_, float xMax_, float yMin_,
                              float yMax_)
     : UIElement(PRect(0, 0, 1, 1), nullptr, kEditorElementFlags, 1, UI_UNBOUNDED, 1, UI_UNBOUNDED,
                 1, 1),
-      curve(curve_),
       xMin(xMin_),
       xMax(xMax_),
       yMin(yMin_),
       yMax(yMax_),
       handleRadius(InitialHandleRadius()),
+      curve_(shown),
       labelText(std::make_unique<PTextLayout>("", nullptr, kLabelTextColour)) {
     readoutFormatter = [this](float x, PString& out) {
-        FormatCurveReadout({curve, valueKind, xKind, readoutFormat.String()}, x, out);
+        FormatCurveReadout({Curve(), valueKind, xKind, readoutFormat.String()}, x, out);
     };
 }
 
@@ -63,8 +64,23 @@ UICurveEditor::~UICurveEditor() {
         Window()->RemoveAnimation(liveAnimation);
 }
 
-std::unique_lock<std::mutex> UICurveEditor::LockData() const {
-    return dataLock ? std::unique_lock<std::mutex>(*dataLock) : std::unique_lock<std::mutex>();
+MultiSegmentCurve* UICurveEditor::Curve() const {
+    return module_.IsAttached() ? curve_ : nullptr;
+}
+
+FreqEnvelopeArray* UICurveEditor::Envelopes() const {
+    return module_.IsAttached() ? envelopes_ : nullptr;
+}
+
+void UICurveEditor::SetModule(ModuleHandle module) {
+    module_ = std::move(module);
+    highlightedPoint = -1;
+    Invalidate(false);
+}
+
+void UICurveEditor::Changed() {
+    if (onChange) onChange(this);
+    module_.Changed();
 }
 
 bool UICurveEditor::Usable() const {
@@ -77,8 +93,8 @@ bool UICurveEditor::Usable() const {
 void UICurveEditor::SetCurve(MultiSegmentCurve* newCurve, FreqEnvelopeArray* newEnvelopes) {
     UIWindowBase* window = Window();
     if (window && !window->LockWindow()) return;
-    curve = newCurve;
-    envelopes = newEnvelopes;
+    curve_ = newCurve;
+    envelopes_ = newEnvelopes;
     if (flags & kCurveFitTop) FitValueRangeTop(false);
     Invalidate(false);
     if (window) window->UnlockWindow();
@@ -187,6 +203,7 @@ float UICurveEditor::PixelToValue(float py) const {
 }
 
 int32_t UICurveEditor::HitTestPoint(PPoint where) const {
+    MultiSegmentCurve* const curve = Curve();
     if (!curve || !Usable()) return -1;
     const PRect f = Frame();
     const float side = 2 * handleRadius;
@@ -207,6 +224,7 @@ int32_t UICurveEditor::HitTestPoint(PPoint where) const {
 }
 
 void UICurveEditor::FitValueRangeTop(bool redraw) {
+    MultiSegmentCurve* const curve = Curve();
     if (!curve || curve->CountPoints() == 0) return;
     float m = curve->GetPoint(0)->value;
     for (int32_t i = 1; i < curve->CountPoints(); ++i) m = std::max(m, curve->GetPoint(i)->value);
@@ -219,6 +237,7 @@ void UICurveEditor::FitValueRangeTop(bool redraw) {
 }
 
 int32_t UICurveEditor::SegmentAt(float x) const {
+    MultiSegmentCurve* const curve = Curve();
     if (!curve || curve->CountPoints() == 0) return -1;
     bool inside = false;
     const int32_t i = curve->FindSegmentIndex(x, &inside);
@@ -226,6 +245,7 @@ int32_t UICurveEditor::SegmentAt(float x) const {
 }
 
 void UICurveEditor::ReadoutText(int32_t index, PPoint where, PString& out) const {
+    MultiSegmentCurve* const curve = Curve();
     out.SetTo("");
     if (!readoutFormatter || !curve || curve->CountPoints() == 0) return;
     float x;

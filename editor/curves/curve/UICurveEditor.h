@@ -5,16 +5,18 @@
 // edge; the mouse inserts, pushes, deletes and bends, with a floating read-out. In live
 // mode it shows instead the curves the playing voices use, from the envelope array.
 //
-// The render thread reads the curve while the editor writes it: every write happens under
-// the lock given as dataLock (the sound's mutex, or the controller roster's for an
-// automation curve), so that points that move or storage that grows never meets a block.
+// The render thread reads the curve while the editor writes it: every write is an edit step
+// of the module handle the panel gives (holding the sound's mutex, or the controller
+// roster's for an automation curve, whose handle names no processor), so that points that
+// move or storage that grows never meets a block. Once the panel detaches the handle the
+// curve is gone: the editor draws and edits nothing.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "base/strings/PString.h"
+#include "editor/context/ModuleHandle.h"
 #include "editor/curves/curve/CurveReadout.h"
 #include "editor/curves/scale/FrequencyScaleKind.h"
 #include "ui/core/element/UIElement.h"
@@ -56,11 +58,20 @@ uint32_t CurveVoiceColour(int32_t slot);
 
 class UICurveEditor : public UIElement, public FrequencyScaleTarget {
 public:
+    // Until the panel sets a module, no other thread reads the curve.
     UICurveEditor(MultiSegmentCurve* curve, float xMin, float xMax, float yMin, float yMax);
     ~UICurveEditor() override;
 
-    // Takes the window lock when in a window; refits the top with kCurveFitTop.
+    // Takes the window lock when in a window; refits the top with kCurveFitTop. The curve,
+    // and the envelope array it is one keyframe of, belong to the handle's module.
     void SetCurve(MultiSegmentCurve* curve, FreqEnvelopeArray* envelopes);
+    // The module the curve belongs to, with the lock its edits take.
+    void SetModule(ModuleHandle module);
+    // The handle the editor edits through, which its timeline shares.
+    const ModuleHandle& Handle() const { return module_; }
+    // The curve and the array shown; null without them or once the module is gone.
+    MultiSegmentCurve* Curve() const;
+    FreqEnvelopeArray* Envelopes() const;
     void SetRangeLimits(float min, float max);
     // Live mode repaints every animation frame until it is switched off.
     void SetLiveMode(bool on);
@@ -132,31 +143,24 @@ public:
     // Frames under 2 px and empty value ranges have no scale to draw or edit on.
     bool Usable() const;
 
+    // The point under the pointer, -1 for none.
+    int32_t HighlightedPoint() const { return highlightedPoint; }
+
     // Fields the panels set.
     uint32_t flags = 0;
-    MultiSegmentCurve* curve;
-    FreqEnvelopeArray* envelopes = nullptr;
     float xMin, xMax;
     float yMin, yMax;
     int32_t xKind = kAxisLinearHz;
     float handleRadius;
     bool centreLine = false;
-    int32_t highlightedPoint = -1;
     std::function<void(UICurveEditor*)> onChange;
     std::function<void(float x, PString& out)> readoutFormatter;
     PString readoutFormat{"%.0f ▸ %.3f"};
     int32_t valueKind = kCurvePlainValue;
     PString valueLabel;
-    std::unique_ptr<PTextLayout> labelText;
-    bool labelStripHovered = false;
     float visibleLow = 0, visibleHigh = 1;
-    bool live = false;
-    UIAnimation* liveAnimation = nullptr;
-    UIWindowBase* liveWindow = nullptr;
     float minimumTop = -1;
     float* tempo = nullptr;
-    // The lock the render thread reads the curve under; null when nothing renders it.
-    std::mutex* dataLock = nullptr;
 
     // The width of the label strip at the left edge.
     static constexpr float kLabelStrip = 10;
@@ -164,8 +168,8 @@ public:
     static constexpr float kMaxLogShape = 2.5f;
 
 private:
-    // Held around every write of the curve or the array.
-    std::unique_lock<std::mutex> LockData() const;
+    // After the curve changed: the panel's notice and the handle's.
+    void Changed();
     void DrawCurve(PBufferWindow* buffer, const MultiSegmentCurve& c, uint32_t background,
                    uint32_t colour, float radius, uint32_t highlighted, uint32_t handle);
     void DrawPointHandles(PBufferWindow* buffer, const MultiSegmentCurve& c, float radius,
@@ -188,4 +192,14 @@ private:
     void RebuildRandomTable(bool newSeeds);
     // The segment holding x (not past the last point): its index, or -1.
     int32_t SegmentAt(float x) const;
+
+    ModuleHandle module_{nullptr, nullptr};
+    MultiSegmentCurve* curve_;
+    FreqEnvelopeArray* envelopes_ = nullptr;
+    int32_t highlightedPoint = -1;
+    std::unique_ptr<PTextLayout> labelText;
+    bool labelStripHovered = false;
+    bool live = false;
+    UIAnimation* liveAnimation = nullptr;
+    UIWindowBase* liveWindow = nullptr;
 };

@@ -43,11 +43,6 @@ bool ReadNumber(const char* text, float* out) {
 
 }  // namespace
 
-std::unique_lock<std::mutex> UIDetuneEditor::EditLock() const {
-    return soundMutex != nullptr ? std::unique_lock<std::mutex>(*soundMutex)
-                                 : std::unique_lock<std::mutex>();
-}
-
 void UIDetuneEditor::MouseDown(PPoint where, int buttons, int, int modifiers) {
     const PRect frame = Frame();
     if (where.x < frame.left + kLabelStrip) {
@@ -70,6 +65,7 @@ void UIDetuneEditor::MouseDown(PPoint where, int buttons, int, int modifiers) {
     if (window != nullptr && window->WaitForDragStart()) {
         const bool ctrl = (modifiers & kCtrl) != 0;
         DragOscillator(where, i, !ctrl, part == kHitTop || ctrl);
+        module_.Changed();
         UpdateRatioRange();
         UpdateAmplitudeScale();
         Invalidate(false);
@@ -94,7 +90,7 @@ void UIDetuneEditor::OpenPopup(int32_t i, PPoint where) {
 
 void UIDetuneEditor::DragOscillator(PPoint press, int32_t i, bool horizontal, bool vertical) {
     UIWindowBase* window = Window();
-    if (window == nullptr || ratios == nullptr || i < 0 || i >= count) return;
+    if (window == nullptr || i < 0 || i >= Count()) return;
     const PRect frame = Frame();
     const float lo = maxRatio * visibleLow, hi = maxRatio * visibleHigh;
     const float r0 = ratios[i];
@@ -109,13 +105,16 @@ void UIDetuneEditor::DragOscillator(PPoint press, int32_t i, bool horizontal, bo
                 float r = maxRatio *
                           (visibleLow + (dx + x0) * (visibleHigh - visibleLow) / frame.Width());
                 if (GetModifierKeys() & kShift) r = std::floor(r + 0.5f);
-                auto hold = EditLock();
+                // The module may have gone while the drag waited for the pointer.
+                auto step = module_.Edit();
+                if (!step) return;
                 ratios[i] = std::max(r, 0.0f);
                 changed = true;
             }
             if (vertical && p.y != last.y && amplitudes != nullptr) {
                 const float a = HeightToAmplitude(h0 - (p.y - press.y));
-                auto hold = EditLock();
+                auto step = module_.Edit();
+                if (!step) return;
                 amplitudes[i] = std::max(a, 0.0f);
                 changed = true;
             }
@@ -173,11 +172,11 @@ void UIDetuneEditor::MouseMoved(PPoint where, UITransitMode transit, PMessage* d
 // ---- the value pop-up ----
 
 float UIDetuneEditor::ShownRatio(int32_t i) const {
-    return ratios != nullptr && i >= 0 && i < count ? ratios[i] : 0.0f;
+    return i >= 0 && i < Count() ? ratios[i] : 0.0f;
 }
 
 float UIDetuneEditor::ShownAmplitude(int32_t i) const {
-    if (ratios == nullptr || i < 0 || i >= count) return 0;
+    if (i < 0 || i >= Count()) return 0;
     const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
     if (!options.useDecibels) return Amplitude(i);
     return static_cast<float>(options.maximumDecibels) +
@@ -186,11 +185,13 @@ float UIDetuneEditor::ShownAmplitude(int32_t i) const {
 
 bool UIDetuneEditor::CommitRatioEntry(int32_t i, const char* text) {
     float v = 0;
-    if (ratios == nullptr || i < 0 || i >= count || !ReadNumber(text, &v)) return false;
+    if (i < 0 || i >= Count() || !ReadNumber(text, &v)) return false;
     {
-        auto hold = EditLock();
+        auto step = module_.Edit();
+        if (!step) return false;
         ratios[i] = std::clamp(v, kRatioMin, kRatioMax);
     }
+    module_.Changed();
     UpdateAmplitudeScale();
     UpdateRatioRange();
     Invalidate(false);
@@ -199,7 +200,7 @@ bool UIDetuneEditor::CommitRatioEntry(int32_t i, const char* text) {
 
 bool UIDetuneEditor::CommitAmplitudeEntry(int32_t i, const char* text) {
     float v = 0;
-    if (amplitudes == nullptr || i < 0 || i >= count || !ReadNumber(text, &v)) return false;
+    if (amplitudes == nullptr || i < 0 || i >= Count() || !ReadNumber(text, &v)) return false;
     const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
     float a = std::max(v, 0.0f);
     if (options.useDecibels) {
@@ -208,9 +209,11 @@ bool UIDetuneEditor::CommitAmplitudeEntry(int32_t i, const char* text) {
         a = DBToAmplitude(relative, kDecibelFloor) * amplitudeTop;
     }
     {
-        auto hold = EditLock();
+        auto step = module_.Edit();
+        if (!step) return false;
         amplitudes[i] = a;
     }
+    module_.Changed();
     UpdateAmplitudeScale();
     UpdateRatioRange();
     Invalidate(false);
@@ -218,7 +221,7 @@ bool UIDetuneEditor::CommitAmplitudeEntry(int32_t i, const char* text) {
 }
 
 UIElement* UIDetuneEditor::GeneratePartialEditor(int32_t i) {
-    if (ratios == nullptr || i < 0 || i >= count) return nullptr;
+    if (i < 0 || i >= Count()) return nullptr;
     const bool decibels = GetSpectrumDisplayOptions().useDecibels;
     const float labelWidth = TextWidth(decibels ? "Amplitude (dB):" : "Frequency:") + 10;
     // The whole number field beside the label column, whichever label sets its width.

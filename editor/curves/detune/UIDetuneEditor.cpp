@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/chunks/PBufferWindow.h"
 #include "base/pixels/ColorBlend.h"
@@ -59,6 +60,23 @@ void UIDetuneEditor::SetData(float* r, float* a, int32_t n) {
     Invalidate(false);
 }
 
+void UIDetuneEditor::SetModule(ModuleHandle module) {
+    module_ = std::move(module);
+    hovered = -1;
+    UpdateAmplitudeScale();
+    UpdateRatioRange();
+    Invalidate(false);
+}
+
+void UIDetuneEditor::Select(int32_t i) {
+    selected = i >= 0 && i < Count() ? i : -1;
+    Invalidate(false);
+}
+
+int32_t UIDetuneEditor::Count() const {
+    return ratios != nullptr && module_.IsAttached() ? count : 0;
+}
+
 float UIDetuneEditor::Amplitude(int32_t i) const {
     return amplitudes != nullptr ? amplitudes[i] : 1.0f;
 }
@@ -66,7 +84,7 @@ float UIDetuneEditor::Amplitude(int32_t i) const {
 void UIDetuneEditor::UpdateAmplitudeScale() {
     float loudest = 1;
     if (amplitudes != nullptr)
-        for (int32_t i = 0; i < count; ++i)
+        for (int32_t i = 0; i < Count(); ++i)
             if (std::isfinite(amplitudes[i])) loudest = std::max(loudest, amplitudes[i]);
     amplitudeTop = kHeadroom * loudest;
     const float height = Frame().Height();
@@ -76,11 +94,9 @@ void UIDetuneEditor::UpdateAmplitudeScale() {
 
 void UIDetuneEditor::UpdateRatioRange() {
     float lowest = 10000, highest = 0;
-    if (ratios != nullptr) {
-        for (int32_t i = 0; i < count; ++i) {
-            lowest = std::min(lowest, ratios[i]);
-            highest = std::max(highest, ratios[i]);
-        }
+    for (int32_t i = 0; i < Count(); ++i) {
+        lowest = std::min(lowest, ratios[i]);
+        highest = std::max(highest, ratios[i]);
     }
     maxRatio = 1.05f * std::max(highest, 1.0f);
     visibleLow = 0.95f * std::min(lowest, 1.0f) / maxRatio;
@@ -126,12 +142,11 @@ PRect UIDetuneEditor::BarRect(float ratio, float amplitude) const {
 
 int32_t UIDetuneEditor::FindOscillatorAt(PPoint p, int32_t* part) const {
     if (part != nullptr) *part = kHitNone;
-    if (ratios == nullptr) return -1;
     const float lo = maxRatio * visibleLow, hi = maxRatio * visibleHigh;
     int32_t best = -1;
     float bestDistance = 0;
     PRect bestBar;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < Count(); ++i) {
         const float r = ratios[i];
         // The module keeps its oscillators in no order: one right of the visible part
         // does not end the search.
@@ -165,7 +180,7 @@ void UIDetuneEditor::Render(PBufferWindow* buffer) {
     if (scaleHeight != frame.Height()) UpdateAmplitudeScale();
     RenderValueLabels(buffer);
     const float lo = maxRatio * visibleLow;
-    for (int32_t i = -1; i < (ratios != nullptr ? count : 0); ++i) {
+    for (int32_t i = -1; i < Count(); ++i) {
         const float r = i < 0 ? 1.0f : ratios[i];
         if (r < lo) continue;
         const float h = AmplitudeToHeight(i < 0 ? 1.0f : Amplitude(i));

@@ -6,14 +6,15 @@
 // drags sideways (ratio; Shift snaps to whole ratios) and, by its top or with Ctrl, up and
 // down (amplitude); a right-click or Alt-click opens a pop-up to type both.
 //
-// The arrays belong to the module panel, which hands them over again (SetData) whenever
-// the module reallocates them. Writes take the sound's mutex when the panel gives one,
-// since the render thread reads the same arrays.
+// The arrays belong to the module, whose panel hands them over again (SetData) whenever the
+// module reallocates them. Writes are edit steps of the module handle the panel gives (the
+// sound's mutex held), since the render thread reads the same arrays; once the panel detaches
+// the handle the editor shows no oscillators and edits nothing.
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
+#include "editor/context/ModuleHandle.h"
 #include "editor/curves/axes/AmplitudeAxis.h"
 #include "editor/curves/scale/UIFrequencyScaledElement.h"
 #include "ui/core/element/UIElement.h"
@@ -30,7 +31,8 @@ public:
     static constexpr float kRatioMin = 0;
     static constexpr float kRatioMax = 4;
 
-    // amplitudes may be null: every bar is then 1 tall and amplitudes are not edited.
+    // amplitudes may be null: every bar is then 1 tall and amplitudes are not edited. Until
+    // the panel sets a module, no other thread reads the arrays.
     UIDetuneEditor(float* ratios, float* amplitudes, int32_t count);
     ~UIDetuneEditor() override;
     UIDetuneEditor(const UIDetuneEditor&) = delete;
@@ -38,6 +40,10 @@ public:
 
     // New arrays: the axis is fitted to them and the hover forgotten.
     void SetData(float* ratios, float* amplitudes, int32_t count);
+    // The module the arrays belong to, with the lock its edits take.
+    void SetModule(ModuleHandle module);
+    // The ruler that follows the axis (not owned).
+    void SetFrequencyScale(FrequencyScale* scale) { frequencyScale = scale; }
     float GetMaxRatio() const { return maxRatio; }
     // The top of the linear amplitude axis: 1.2 x the largest amplitude (at least 1.2).
     void UpdateAmplitudeScale();
@@ -76,11 +82,30 @@ public:
     void MouseMoved(PPoint where, UITransitMode transit, PMessage* drag) override;
     void MouseWheel(PPoint, float, int) override {}
 
+    // The oscillator chosen last (-1: none), which the panel's controls may also choose.
+    int32_t Selected() const { return selected; }
+    void Select(int32_t i);
+    // What the view shows now.
+    int32_t HoverIndex() const { return hovered; }
+    bool LabelStripHovered() const { return labelStripHovered; }
+    int32_t CursorKind() const { return cursorKind; }
+
+private:
+    // The number of oscillators shown: none without arrays or once the module is gone.
+    int32_t Count() const;
+    float Amplitude(int32_t i) const;
+    // The bar of oscillator i (-1: the reference) as drawn.
+    PRect BarRect(float ratio, float amplitude) const;
+    void DragOscillator(PPoint press, int32_t i, bool horizontal, bool vertical);
+    void OpenPopup(int32_t i, PPoint where);
+    void RenderValueLabels(PBufferWindow* buffer);
+
+    ModuleHandle module_{nullptr, nullptr};
     float* ratios = nullptr;
     float* amplitudes = nullptr;
     int32_t count = 0;
     float maxRatio = 1;
-    FrequencyScale* frequencyScale = nullptr;  // set by the panel; not owned
+    FrequencyScale* frequencyScale = nullptr;
     float pixelsPerAmplitude = 1;
     float scaleHeight = 0;
     float amplitudeTop = 1.2f;
@@ -88,18 +113,6 @@ public:
     int32_t hovered = -1;
     int32_t selected = -1;
     bool labelStripHovered = false;
-    // The mutex of the sound that plays the module (set by the panel; none: no lock).
-    std::mutex* soundMutex = nullptr;
-
-private:
-    float Amplitude(int32_t i) const;
-    // The bar of oscillator i (-1: the reference) as drawn.
-    PRect BarRect(float ratio, float amplitude) const;
-    std::unique_lock<std::mutex> EditLock() const;
-    void DragOscillator(PPoint press, int32_t i, bool horizontal, bool vertical);
-    void OpenPopup(int32_t i, PPoint where);
-    void RenderValueLabels(PBufferWindow* buffer);
-
     std::unique_ptr<PTextLayout> labelText_;
     int32_t popupLayer_ = 0;  // the pop-up this editor opened last
 };

@@ -162,8 +162,8 @@ void UINoiseEditor::ApplySectionDrag(const SectionDrag& drag, float frequencyRat
     Partials* set = EditedPartials();
     if (set == nullptr || Section(drag.index) == nullptr) return;
     // The sections are moved and their partials generated in a scratch set, and only the
-    // result is copied in under the sound's mutex: the render thread then waits for a copy
-    // instead of the whole generation.
+    // result is copied in as one edit step: the render thread then waits for a copy instead
+    // of the whole generation.
     if (!drag.scratch) return;
     Partials& scratch = *drag.scratch;
     scratch.CopyHeaderFrom(*set);
@@ -182,7 +182,8 @@ void UINoiseEditor::ApplySectionDrag(const SectionDrag& drag, float frequencyRat
     scratch.GenerateNoisePartials();
     scratch.UpdateGain();
     {
-        auto hold = EditLock();
+        auto step = module_.Edit();
+        if (!step) return;
         for (int32_t i = 0; i < scratch.noiseSegments.CountItems(); ++i)
             if (NoiseSegment* s = set->noiseSegments.ItemAt(i))
                 s->points = scratch.noiseSegments.ItemAt(i)->points;
@@ -258,7 +259,8 @@ void UINoiseEditor::MouseWheel(PPoint where, float delta, int modifiers) {
     int32_t part = kPartNone;
     const int32_t index = FindNoiseSegmentAt(where, &part);
     {
-        auto hold = EditLock();
+        auto step = module_.Edit();
+        if (!step) return;
         const NoiseSegment* section = Section(index);
         if (section == nullptr || (section->selected && !(modifiers & (kCtrl | kAlt)))) {
             ScaleSelectedNoiseSegments(*set, factor);

@@ -23,13 +23,12 @@ void OpenAt(UIWindowBase* window, UIElement* content, PPoint where) {
 
 NoiseSectionTarget UINoiseEditor::SectionTarget() {
     NoiseSectionTarget target;
-    target.module = processor;
-    target.soundMutex = soundMutex;
+    target.module = module_;
     const UIElementWatcher watcher(this);
-    NoisePartials* module = processor;
-    target.alive = [watcher, module] {
+    const NoisePartials* shown = Noise();
+    target.alive = [watcher, shown] {
         auto* editor = static_cast<UINoiseEditor*>(watcher.Get());
-        return editor != nullptr && editor->processor == module;
+        return editor != nullptr && editor->Noise() == shown;
     };
     // The operations made the partials anew under the lock: the editor's own side is left.
     target.changed = [watcher] {

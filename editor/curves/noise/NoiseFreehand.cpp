@@ -46,10 +46,18 @@ NoiseSegment* UINoiseEditor::SectionFromStroke(const TArray<PPoint>& stroke) {
     return section;
 }
 
+void UINoiseEditor::ShowStroke(const TArray<PPoint>& points) {
+    drawing = true;
+    drawMode = 1;
+    drawColor = ResolveColor(kFreehandToken);
+    drawnPoints.SetCount(0);
+    for (const PPoint& p : points) drawnPoints.AddItem(p);
+    Invalidate(false);
+}
+
 void UINoiseEditor::MouseDownDrawNoise(PPoint where, int, int, int modifiers) {
     UIWindowBase* window = Window();
-    Partials* set = EditedPartials();
-    if (window == nullptr || set == nullptr) return;
+    if (window == nullptr || EditedPartials() == nullptr) return;
     SetMouseCursor(kPencilCursor, window);
     drawing = true;
     drawMode = 1;
@@ -86,8 +94,13 @@ void UINoiseEditor::MouseDownDrawNoise(PPoint where, int, int, int modifiers) {
         true);
     if (NoiseSegment* section = SectionFromStroke(drawnPoints)) {
         const bool merge = (GetModifierKeys() & kAlt) != 0;
-        auto hold = EditLock();
-        set->AddNoiseSegment(section, merge);
+        // The module may have gone while the stroke was drawn: the section is then dropped.
+        auto step = module_.Edit();
+        Partials* set = step ? EditedPartials() : nullptr;
+        if (set != nullptr)
+            set->AddNoiseSegment(section, merge);
+        else
+            delete section;
     }
     drawing = false;
     drawnPoints.SetCount(0);

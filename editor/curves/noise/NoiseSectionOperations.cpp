@@ -10,22 +10,19 @@
 
 namespace {
 
-std::unique_lock<std::mutex> SoundLock(const NoiseSectionTarget& target) {
-    return target.soundMutex != nullptr ? std::unique_lock<std::mutex>(*target.soundMutex)
-                                        : std::unique_lock<std::mutex>();
-}
-
-// Runs the edit on the edited set under the sound's lock, then regenerates what the
-// render thread plays from it, still under the lock; tells the editor afterwards.
+// Runs the edit on the edited set in one edit step, then regenerates what the render thread
+// plays from it in the same step; tells the editor and the panel afterwards.
 template <typename Edit>
 bool EditSet(const NoiseSectionTarget& target, Edit edit) {
     {
-        auto lock = SoundLock(target);
+        auto step = target.module.Edit();
+        if (!step) return false;
         Partials* set = target.EditedSet();
         if (set == nullptr || !edit(*set)) return false;
-        target.module->ReanalyzeBreakpoints(false);
+        target.module.Module<NoisePartials>()->ReanalyzeBreakpoints(false);
     }
     if (target.changed) target.changed();
+    target.module.Changed();
     return true;
 }
 
@@ -60,8 +57,9 @@ bool ReadNumber(const char* text, float* out) {
 }  // namespace
 
 Partials* NoiseSectionTarget::EditedSet() const {
-    if (module == nullptr || (alive && !alive())) return nullptr;
-    return module->GetEditedPartials();
+    NoisePartials* noise = module.Module<NoisePartials>();
+    if (noise == nullptr || (alive && !alive())) return nullptr;
+    return noise->GetEditedPartials();
 }
 
 void RemoveNoiseSections(const NoiseSectionTarget& target, int32_t grabbed) {

@@ -2,9 +2,9 @@
 // Operations on the noise sections of a noise module's edited set, as the noise editor's
 // menus and section dialog offer them: removing sections, converting the selected ones to
 // another shape, and setting a section's ends, peak and partial count from typed values.
-// Each one changes the set under the lock the render thread reads it under (the sound's
-// mutex), regenerates the set's noise partials and the timeline's data with it, and then
-// tells the editor, whose preview is stale and whose scales may have moved.
+// Each one changes the set in one edit step of the module's handle (the sound's mutex held),
+// regenerates the set's noise partials and the timeline's data in it, and then tells the
+// editor, whose preview is stale and whose scales may have moved, and the panel.
 //
 // A dialog outlives the pointer press that opened it, so the typed-value operations name
 // their section by the section itself and look it up again each time: a section removed
@@ -12,16 +12,15 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 
-class NoisePartials;
+#include "editor/context/ModuleHandle.h"
+
 class NoiseSegment;
 class Partials;
 
 struct NoiseSectionTarget {
-    NoisePartials* module = nullptr;
-    // The mutex of the sound that plays the module; none: no lock.
-    std::mutex* soundMutex = nullptr;
+    // The noise module (a NoisePartials); once it is detached nothing is edited.
+    ModuleHandle module;
     // Run after every change, outside the lock.
     std::function<void()> changed;
     // When set and false, the target is gone (its editor deleted, or showing another
@@ -29,7 +28,7 @@ struct NoiseSectionTarget {
     std::function<bool()> alive;
 
     // The module's edited set; null without a module, outside its timeline, or once the
-    // target is gone.
+    // module or the target is gone.
     Partials* EditedSet() const;
 };
 

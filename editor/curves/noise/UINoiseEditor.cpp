@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "editor/curves/axes/AmplitudeAxis.h"
 #include "editor/curves/axes/SpectrumAxes.h"
@@ -28,7 +29,7 @@ constexpr uint32_t kDropCode = 0x5F445250;       // '_DRP'
 
 }  // namespace
 
-UINoiseEditor::UINoiseEditor(NoisePartials* module)
+UINoiseEditor::UINoiseEditor()
     : UIFrequencyScaledElement(PRect(0, 0, 1, 1), nullptr, kEditorFlags, 1, UI_UNBOUNDED, 1,
                                UI_UNBOUNDED, 0, 0),
       labelText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)),
@@ -36,7 +37,7 @@ UINoiseEditor::UINoiseEditor(NoisePartials* module)
     RegisterEditorColorTokens();
     waveform.SetCount(kWaveformSamples);
     std::fill(waveform.begin(), waveform.end(), 0.0f);
-    SetProcessor(module, true);
+    SetModule(ModuleHandle(), true);
     AddLayoutRule(kMinimumHeightRule, 20);
     AddAcceptedDragCode(kDropCode);
 }
@@ -66,15 +67,41 @@ UINoiseEditor* UINoiseEditor::UINoiseEditorCopy(const UINoiseEditor* source) {
 
 UINoiseEditor::~UINoiseEditor() = default;
 
+NoisePartials* UINoiseEditor::Noise() const {
+    return module_.Module<NoisePartials>();
+}
+
 Partials* UINoiseEditor::EditedPartials() const {
-    return processor != nullptr ? processor->GetEditedPartials() : nullptr;
+    NoisePartials* noise = Noise();
+    return noise != nullptr ? noise->GetEditedPartials() : nullptr;
+}
+
+void UINoiseEditor::EditedSetChanged() {
+    waveformValid = false;
+    Invalidate(false);
+}
+
+void UINoiseEditor::SetTool(int32_t chosen) {
+    tool = chosen;
+}
+
+void UINoiseEditor::SetFrequencyLocked(bool locked) {
+    frequencyLocked = locked ? 1 : 0;
+}
+
+void UINoiseEditor::ShowBand(float low, float high) {
+    bandLow = low;
+    bandHigh = high;
+    Invalidate(false);
 }
 
 void UINoiseEditor::SetCurrentBreakpoint(int32_t index) {
-    if (processor == nullptr) return;
+    NoisePartials* noise = Noise();
+    if (noise == nullptr) return;
     {
-        auto hold = EditLock();
-        processor->currentBreakpoint = index;
+        auto step = module_.Edit();
+        if (!step) return;
+        noise->currentBreakpoint = index;
         if (Partials* set = EditedPartials()) {
             set->GenerateNoisePartials();
             set->UpdateGain();
@@ -95,18 +122,17 @@ NoiseSegment* UINoiseEditor::Section(int32_t i) const {
     return set->noiseSegments.ItemAt(i);
 }
 
-std::unique_lock<std::mutex> UINoiseEditor::EditLock() const {
-    return soundMutex != nullptr ? std::unique_lock<std::mutex>(*soundMutex)
-                                 : std::unique_lock<std::mutex>();
-}
-
 void UINoiseEditor::SectionsChanged() {
-    if (processor != nullptr) {
-        auto hold = EditLock();
-        processor->ReanalyzeBreakpoints(false);  // generates the edited set's partials too
-    }
     waveformValid = false;
     Invalidate(false);
+    NoisePartials* noise = Noise();
+    if (noise == nullptr) return;
+    {
+        auto step = module_.Edit();
+        if (!step) return;
+        noise->ReanalyzeBreakpoints(false);  // generates the edited set's partials too
+    }
+    module_.Changed();
 }
 
 void UINoiseEditor::SectionsReshaped() {
@@ -115,8 +141,8 @@ void UINoiseEditor::SectionsReshaped() {
     SectionsChanged();
 }
 
-void UINoiseEditor::SetProcessor(NoisePartials* module, bool resetView) {
-    processor = module;
+void UINoiseEditor::SetModule(ModuleHandle module, bool resetView) {
+    module_ = std::move(module);
     bandLow = bandHigh = 0;
     waveformValid = false;
     if (resetView) {
@@ -126,8 +152,9 @@ void UINoiseEditor::SetProcessor(NoisePartials* module, bool resetView) {
         RefreshMaxFrequency();
     }
     // Absolute frequencies: the axis ends where the set says it was last edited.
-    if (processor != nullptr && processor->ownPartials.harmonicMode == 0)
-        fixedMaximum = processor->ownPartials.density;
+    const NoisePartials* noise = Noise();
+    if (noise != nullptr && noise->ownPartials.harmonicMode == 0)
+        fixedMaximum = noise->ownPartials.density;
     Invalidate(false);
 }
 

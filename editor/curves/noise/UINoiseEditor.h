@@ -9,15 +9,16 @@
 // below its frame, pages, drags, zooms and scrolls that part without telling the scale.
 //
 // The render thread plays the partials generated from the sections, so every change of
-// sections and every regeneration takes the sound's mutex (given by the panel) for that step
-// only; no lock is held while a drag waits for the pointer.
+// sections and every regeneration is one edit step of the module handle the panel gives (the
+// sound's mutex held for that step only); no lock is held while a drag waits for the pointer.
+// Once the panel detaches the handle the editor finds no module and edits nothing.
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "base/containers/TArray.h"
+#include "editor/context/ModuleHandle.h"
 #include "editor/curves/axes/AmplitudeAxis.h"
 #include "editor/curves/noise/NoiseSectionOperations.h"
 #include "editor/curves/scale/UIFrequencyScaledElement.h"
@@ -38,31 +39,40 @@ public:
     enum SectionPart : int32_t { kPartNone = 0, kPartBody = 1, kPartTop = 2 };
     enum Tool : int32_t { kSelectTool = 0, kPencilTool = 1 };
 
-    explicit UINoiseEditor(NoisePartials* processor);
+    // No module until the panel sets one.
+    UINoiseEditor();
     // A display-only second view with the source's frame and view of the axes, for previews
     // (the noise timeline shows one while its position is scrubbed): no module, no help text
-    // and no layout rule. The creator gives it a module with SetProcessor(module, false).
+    // and no layout rule. The creator gives it a module with SetModule(module, false).
     static UINoiseEditor* UINoiseEditorCopy(const UINoiseEditor* source);
     ~UINoiseEditor() override;
     UINoiseEditor(const UINoiseEditor&) = delete;
     UINoiseEditor& operator=(const UINoiseEditor&) = delete;
 
-    // A new module or new values: forget the band; with resetView the whole axis is shown
-    // and its scales are worked out anew.
-    void SetProcessor(NoisePartials* processor, bool resetView);
+    // The module (a NoisePartials) and the lock its edits take, or new values: forgets the
+    // band; with resetView the whole axis is shown and its scales are worked out anew.
+    void SetModule(ModuleHandle module, bool resetView);
+    // The handle the editor edits through, which its timeline and pop-ups share.
+    const ModuleHandle& Handle() const { return module_; }
     // The set being edited: the module's current breakpoint, else its own set; null without
-    // a module or outside the timeline.
+    // a module, once it is gone, or outside the timeline.
     Partials* EditedPartials() const;
+    // The edited set changed from outside (a keyframe moved): the preview is made anew.
+    void EditedSetChanged();
+
+    // What the panel's buttons choose: the tool, whether drags keep the frequencies, and the
+    // ruler that follows the axis' maximum (not owned).
+    void SetTool(int32_t chosen);
+    void SetFrequencyLocked(bool locked);
+    void SetFrequencyScale(FrequencyScale* scale) { frequencyScale = scale; }
     // Shows the timeline's breakpoint at the index, its partials generated anew.
     void SetCurrentBreakpoint(int32_t index);
     // The number of sections of the edited set, and section i (null when out of range).
     int32_t SectionCount() const;
     NoiseSegment* Section(int32_t i) const;
 
-    // The sound's mutex for one edit step (an empty lock without one).
-    std::unique_lock<std::mutex> EditLock() const;
     // After sections changed: their partials generated anew and the timeline's data rebuilt
-    // under the sound's mutex, the preview marked stale and the editor invalidated.
+    // in an edit step, the preview marked stale, the editor invalidated and the panel told.
     void SectionsChanged();
     // As SectionsChanged, also fitting the amplitude axis and the axis' maximum to the sections.
     void SectionsReshaped();
@@ -102,9 +112,9 @@ public:
     // Files and presets dropped here go to the module panel, three levels up.
     void MessageDropped(PPoint where, PMessage* message) override;
 
-    // What the section menus and the section dialog work on: this editor's module, its
-    // sound's mutex, and the editor's refresh; once the editor is gone or shows another
-    // module, they edit nothing.
+    // What the section menus and the section dialog work on: this editor's module handle
+    // and the editor's refresh; once the module or the editor is gone, or the editor shows
+    // another module, they edit nothing.
     NoiseSectionTarget SectionTarget();
     // The section dialog of section i (null when there is none).
     UIElement* GenerateNoiseEditor(int32_t index);
@@ -125,7 +135,7 @@ public:
     // Each step puts the points back and applies the whole drag's ratios, so a long drag
     // does not drift: the grabbed section and every other selected one have their
     // frequencies multiplied by the one ratio and their amplitudes by the other; then the
-    // partials are generated anew, under the sound's mutex.
+    // partials are generated anew, the result copied in as one edit step.
     struct SectionDrag {
         std::vector<TArray<FreqAmpl>> snapshot;
         int32_t index = -1;
@@ -135,10 +145,43 @@ public:
     SectionDrag BeginSectionDrag(int32_t index);
     void ApplySectionDrag(const SectionDrag& drag, float frequencyRatio, float amplitudeRatio);
 
-    NoisePartials* processor = nullptr;
-    // The mutex of the sound that plays the module (set by the panel; none: no lock).
-    std::mutex* soundMutex = nullptr;
-    FrequencyScale* frequencyScale = nullptr;  // set by the panel; not owned
+    // What the view shows now.
+    float BandLow() const { return bandLow; }
+    float BandHigh() const { return bandHigh; }
+    int32_t CursorKind() const { return cursorKind; }
+    bool LabelStripHovered() const { return labelStripHovered; }
+    bool WaveformValid() const { return waveformValid; }
+    const TArray<float>& Waveform() const { return waveform; }
+    bool Drawing() const { return drawing; }
+    const TArray<PPoint>& DrawnPoints() const { return drawnPoints; }
+    bool ZoomAnimating() const { return animating; }
+    float ZoomTargetLow() const { return targetLow; }
+    float ZoomTargetHigh() const { return targetHigh; }
+    float ZoomSnapDistance() const { return snapTolerance; }
+    // A range band or a freehand stroke shown as if a press were drawing it, for pictures of
+    // the editor in those states.
+    void ShowBand(float low, float high);
+    void ShowStroke(const TArray<PPoint>& points);
+
+private:
+    struct CopyTag {};
+    UINoiseEditor(const UINoiseEditor& source, CopyTag);
+    void RenderWaveform(PBufferWindow* buffer);
+    void RenderValueLabels(PBufferWindow* buffer);
+    void RenderSections(PBufferWindow* buffer);
+    void RenderStroke(PBufferWindow* buffer);
+    void UpdateWaveform();
+    void ZoomStripPress(PPoint where, int buttons, int clicks, int modifiers);
+    void EmptySpacePress(PPoint where, int modifiers);
+    void RangeSelection(PPoint press);
+    void DragSections(PPoint press, int32_t index, int32_t part);
+    void DeselectAll();
+
+    // The module, null before it is set and once it is gone.
+    NoisePartials* Noise() const;
+
+    ModuleHandle module_;
+    FrequencyScale* frequencyScale = nullptr;
     int32_t tool = kSelectTool;
     int32_t frequencyLocked = 0;
     float pixelsPerAmplitude = 1;
@@ -160,21 +203,6 @@ public:
     uint32_t drawColor = 0xFFFF8080;
     int32_t drawMode = 0;
     TArray<PPoint> drawnPoints;
-
-private:
-    struct CopyTag {};
-    UINoiseEditor(const UINoiseEditor& source, CopyTag);
-    void RenderWaveform(PBufferWindow* buffer);
-    void RenderValueLabels(PBufferWindow* buffer);
-    void RenderSections(PBufferWindow* buffer);
-    void RenderStroke(PBufferWindow* buffer);
-    void UpdateWaveform();
-    void ZoomStripPress(PPoint where, int buttons, int clicks, int modifiers);
-    void EmptySpacePress(PPoint where, int modifiers);
-    void RangeSelection(PPoint press);
-    void DragSections(PPoint press, int32_t index, int32_t part);
-    void DeselectAll();
-
     std::unique_ptr<PTextLayout> labelText_;
     std::unique_ptr<PTextLayout> sectionText_;
     // The zoom strip, bound to the visible range and its animation above.

@@ -58,10 +58,7 @@ bool IsOddHarmonic(float frequency) {
 
 void UIPartialEditor::MenuEditDone() {
     hoverIndex = -1;
-    if (Partials* set = EditedPartials()) {
-        auto hold = EditLock();
-        set->UpdateGain();
-    }
+    EditSet([](Partials& set) { set.UpdateGain(); });
     UpdateAmplitudeScale();
     RefreshMaxFrequency();
     EditDone();
@@ -75,32 +72,30 @@ void UIPartialEditor::MenuSelectionDone() {
 
 void UIPartialEditor::EditClickedAndSelected(
     int32_t index, const std::function<void(Partials&, int32_t)>& action) {
-    if (Partials* set = EditedPartials()) {
-        auto hold = EditLock();
-        if (index >= 0 && index < set->GetCount() && !set->records[index].selected)
-            action(*set, index);
-        ForEachSelectedPartial(*set, [&](PartialRecord&, int32_t i) { action(*set, i); });
-    }
+    EditSet([&](Partials& set) {
+        if (index >= 0 && index < set.GetCount() && !set.records[index].selected)
+            action(set, index);
+        ForEachSelectedPartial(set, [&](PartialRecord&, int32_t i) { action(set, i); });
+    });
     MenuEditDone();
 }
 
 void UIPartialEditor::DuplicatePartials(int32_t index, const std::function<float(float)>& frequency,
                                         bool positiveOnly) {
-    if (Partials* set = EditedPartials()) {
+    EditSet([&](Partials& set) {
         TArray<freq_ampl_phase> copies;
-        auto hold = EditLock();
-        if (index >= 0 && index < set->GetCount() && !set->records[index].selected)
-            copies.AddItem({set->FieldOf(index, Partials::kFrequency),
-                            set->FieldOf(index, Partials::kAmplitude),
-                            set->FieldOf(index, Partials::kPhase)});
-        set->GetSelectedPartials(copies, true);
+        if (index >= 0 && index < set.GetCount() && !set.records[index].selected)
+            copies.AddItem({set.FieldOf(index, Partials::kFrequency),
+                            set.FieldOf(index, Partials::kAmplitude),
+                            set.FieldOf(index, Partials::kPhase)});
+        set.GetSelectedPartials(copies, true);
         for (const freq_ampl_phase& c : copies) {
             const float f = frequency(c.frequency);
             if (positiveOnly && !(f > 0)) continue;
-            set->AddPartial(f, c.amplitude, c.phase, 0, false, 1);
+            set.AddPartial(f, c.amplitude, c.phase, 0, false, 1);
         }
-        set->SortByFrequency();
-    }
+        set.SortByFrequency();
+    });
     MenuEditDone();
 }
 
@@ -130,13 +125,12 @@ UIElement* UIPartialEditor::GeneratePartialMenu(int32_t index, PPoint where) {
         menu->AddChild(Separator());
     }
     menu->AddChild(Entry("Remove Selected Partials", [this, index] {
-        if (Partials* set = EditedPartials()) {
-            auto hold = EditLock();
-            if (index >= 0 && index < set->GetCount() && !set->records[index].selected)
-                RemovePartial(*set, index);
-            RemoveSelectedPartials(*set);
-            set->RemoveSelectedNoiseSegments();
-        }
+        EditSet([index](Partials& set) {
+            if (index >= 0 && index < set.GetCount() && !set.records[index].selected)
+                RemovePartial(set, index);
+            RemoveSelectedPartials(set);
+            set.RemoveSelectedNoiseSegments();
+        });
         MenuEditDone();
     }));
     menu->AddChild(Entry("Set Amplitudes To Zero For Selection",

@@ -30,18 +30,26 @@ float WrapDegrees(float degrees) {
 
 }  // namespace
 
-std::unique_lock<std::mutex> UIPartialEditor::EditLock() const {
-    return soundMutex != nullptr ? std::unique_lock<std::mutex>(*soundMutex)
-                                 : std::unique_lock<std::mutex>();
-}
-
 void UIPartialEditor::EditDone() {
     waveformValid = false;
-    if (processor != nullptr) {
-        auto hold = EditLock();
-        processor->ReanalyzeBreakpoints(false);
-    }
     Invalidate(false);
+    SourcePartials* source = Source();
+    if (source == nullptr) return;
+    {
+        auto step = module_.Edit();
+        if (!step) return;
+        source->ReanalyzeBreakpoints(false);
+    }
+    module_.Changed();
+}
+
+bool UIPartialEditor::EditSet(const std::function<void(Partials&)>& change) {
+    Partials* set = EditedPartials();
+    if (set == nullptr) return false;
+    auto step = module_.Edit();
+    if (!step) return false;
+    change(*set);
+    return true;
 }
 
 void UIPartialEditor::MouseDown(PPoint where, int buttons, int clicks, int modifiers) {
@@ -94,10 +102,7 @@ void UIPartialEditor::MouseDown(PPoint where, int buttons, int clicks, int modif
             return;
         }
         if (clicks >= 2 || (modifiers & kCtrl)) {
-            {
-                auto hold = EditLock();
-                RemovePartial(*set, index);
-            }
+            if (!EditSet([index](Partials& edited) { RemovePartial(edited, index); })) return;
             hoverIndex = -1;
             RefreshMaxFrequency();
             EditDone();
@@ -118,11 +123,12 @@ void UIPartialEditor::MouseDown(PPoint where, int buttons, int clicks, int modif
 
 void UIPartialEditor::EmptySpacePress(PPoint where, int buttons, int, int modifiers) {
     if (buttons != 1) return;
-    Partials* set = EditedPartials();
     if (!(modifiers & kShift)) {
-        auto hold = EditLock();
-        DeselectAll(*set);
-        set->MergeDuplicateFrequencies();
+        const bool edited = EditSet([](Partials& set) {
+            DeselectAll(set);
+            set.MergeDuplicateFrequencies();
+        });
+        if (!edited) return;
     }
     UIWindowBase* window = Window();
     if (window != nullptr && window->WaitForDragStart()) {
@@ -136,24 +142,25 @@ void UIPartialEditor::EmptySpacePress(PPoint where, int buttons, int, int modifi
 }
 
 int32_t UIPartialEditor::CreatePartial(PPoint where) {
-    Partials* set = EditedPartials();
+    const Partials* shown = EditedPartials();
+    if (shown == nullptr) return -1;
     const PRect frame = Frame();
     const float amplitude = std::max(HeightToAmplitude(frame.bottom - where.y), 0.0f);
     float frequency = PositionToFrequency(XToPosition(where.x - frame.left, -1, -1, true));
     const bool linear = scaleKind == FS_LINEAR || scaleKind == FS_PARTIAL_FREQUENCY;
-    if (linear && frequencyLocked && set->harmonicMode != 0)
+    if (linear && frequencyLocked && shown->harmonicMode != 0)
         frequency = std::floor(frequency + 0.5f);
     int32_t index = -1;
-    {
-        auto hold = EditLock();
-        DeselectAll(*set);
+    const bool created = EditSet([&](Partials& set) {
+        DeselectAll(set);
         // A partial of exactly that frequency takes the new amplitude and phase 0.
-        set->AddPartial(frequency, amplitude, 0, 0, true, 0);
-        set->UpdateGain();
-        set->SortByFrequency();
-        index = set->FindPartialByFrequency(frequency);
-        if (index >= 0) set->records[index].selected = 1;
-    }
+        set.AddPartial(frequency, amplitude, 0, 0, true, 0);
+        set.UpdateGain();
+        set.SortByFrequency();
+        index = set.FindPartialByFrequency(frequency);
+        if (index >= 0) set.records[index].selected = 1;
+    });
+    if (!created) return -1;
     EditDone();
     return index;
 }
@@ -186,8 +193,10 @@ void UIPartialEditor::DragPartial(PPoint press, int32_t index, int32_t hitKind, 
     PPoint last = press;
     window->TrackMouse(
         [&](PPoint p) {
+            // The module may have gone while the drag waited for the pointer.
+            auto step = module_.Edit();
+            if (!step) return;
             bool changed = false;
-            auto hold = EditLock();
             if (frequencyMayChange && p.x != last.x) {
                 const float position =
                     std::clamp(visibleLow + (p.x - press.x + px_i) * (visibleHigh - visibleLow) /
@@ -237,7 +246,8 @@ void UIPartialEditor::DragPartial(PPoint press, int32_t index, int32_t hitKind, 
     fixedMaximum = savedFixed;
     {
         // Merging waits for the release, so that the indices taken at the press stay valid.
-        auto hold = EditLock();
+        auto step = module_.Edit();
+        if (!step) return;
         set->MergeDuplicateFrequencies();
         if (frequencyMayChange) set->SortByFrequency();
         set->UpdateGain();
@@ -249,9 +259,8 @@ void UIPartialEditor::DragPartial(PPoint press, int32_t index, int32_t hitKind, 
 }
 
 void UIPartialEditor::RubberBand(PPoint press) {
-    Partials* set = EditedPartials();
     UIWindowBase* window = Window();
-    if (set == nullptr || window == nullptr) return;
+    if (EditedPartials() == nullptr || window == nullptr) return;
     const PRect frame = Frame();
     const float s = XToPosition(press.x - frame.left, -1, -1, true);
     float q = s;
@@ -262,10 +271,12 @@ void UIPartialEditor::RubberBand(PPoint press) {
         const float fq = PositionToFrequency(q), fr = PositionToFrequency(r);
         const float lo = std::min(fq, fr), hi = std::max(fq, fr);
         const bool grew = (r > s && r >= q) || (r <= s && r <= q);
-        for (int32_t i = 0; i < set->GetCount(); ++i) {
-            const float f = GetFrequency(*set, i);
-            if (f >= lo && f <= hi) set->records[i].selected = grew ? 1 : 0;
-        }
+        // Looked up at every poll: the module may go while the band is dragged.
+        if (Partials* set = EditedPartials())
+            for (int32_t i = 0; i < set->GetCount(); ++i) {
+                const float f = GetFrequency(*set, i);
+                if (f >= lo && f <= hi) set->records[i].selected = grew ? 1 : 0;
+            }
         q = r;
         const float width = visibleHigh - visibleLow;
         if (p.x > frame.right - kAutoScrollEdge && visibleHigh < 1) {
@@ -294,7 +305,8 @@ void UIPartialEditor::MouseWheel(PPoint where, float delta, int modifiers) {
     int32_t kind = kHitNone;
     const int32_t index = HitTest(where, &kind);
     {
-        auto hold = EditLock();
+        auto step = module_.Edit();
+        if (!step) return;
         if (index >= 0 && !set->records[index].selected) {
             if (displayMode == 1) {
                 float degrees = GetPhaseDegrees(*set, index);

@@ -104,7 +104,8 @@ void UIPartialEditor::MouseDownPencilMode(PPoint where, int, int, int modifiers)
                 if (now.where.x < last.where.x) direction = -1;
             }
             {
-                auto hold = EditLock();
+                auto step = module_.Edit();
+                if (!step) return;
                 ApplyPencilSegment(last.position, last.value, last.height, now.position, now.value,
                                    now.height, selectedOnly);
             }

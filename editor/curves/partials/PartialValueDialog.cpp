@@ -74,7 +74,7 @@ struct PartialDialogState {
         const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
         if (!options.useDecibels) return a;
         return static_cast<float>(options.maximumDecibels) +
-               AmplitudeToDB(a / editor->referenceAmplitude, kDecibelFloor);
+               AmplitudeToDB(a / editor->ReferenceAmplitude(), kDecibelFloor);
     }
     float ShownPhase(const Partials& set) const {
         return GetSpectrumDisplayOptions().useDegrees ? GetPhaseDegrees(set, index)
@@ -87,32 +87,16 @@ struct PartialDialogState {
         const layer_id layer = window->LayerIdContaining(root);
         if (layer != 0) window->CloseLayer(layer, true, true);
     }
-    // After an entry: duplicates merged, the axis, the preview and the module follow.
-    void Refresh() const {
-        if (Partials* set = editor->EditedPartials()) {
-            std::unique_lock<std::mutex> hold;
-            if (editor->soundMutex != nullptr)
-                hold = std::unique_lock<std::mutex>(*editor->soundMutex);
-            set->MergeDuplicateFrequencies();
-            set->UpdateGain();
-        }
-        editor->UpdateAmplitudeScale();
-        editor->RefreshMaxFrequency();
-        editor->waveformValid = false;
-        if (editor->processor != nullptr) {
-            std::unique_lock<std::mutex> hold;
-            if (editor->soundMutex != nullptr)
-                hold = std::unique_lock<std::mutex>(*editor->soundMutex);
-            editor->processor->ReanalyzeBreakpoints(false);
-        }
-        editor->Invalidate(false);
-    }
-    // Writes one value of the partial under the sound's mutex.
+    // Writes one value of the partial as one edit step of the editor's module; false when
+    // the partial (or the module) is gone.
     template <typename Write>
-    void Edit(Partials& set, Write write) const {
-        std::unique_lock<std::mutex> hold;
-        if (editor->soundMutex != nullptr) hold = std::unique_lock<std::mutex>(*editor->soundMutex);
-        write(set);
+    bool Edit(Write write) const {
+        auto step = editor->Handle().Edit();
+        if (!step) return false;
+        Partials* set = Partial();
+        if (set == nullptr) return false;
+        write(*set);
+        return true;
     }
 };
 
@@ -124,9 +108,9 @@ void FrequencyEntered(const std::shared_ptr<PartialDialogState>& s, UITextContro
         entry->SetTextString(Formatted(GetFrequency(*set, s->index)));
         return;
     }
-    s->Edit(*set, [&](Partials& p) { SetFrequency(p, s->index, value); });
+    if (!s->Edit([&](Partials& p) { SetFrequency(p, s->index, value); })) return s->Close();
     s->frequency = value;
-    s->Refresh();
+    s->editor->ValuesTyped();
     // Merged into the partial below it: the index names another partial now.
     if (s->Partial() == nullptr) s->Close();
 }
@@ -144,10 +128,10 @@ void AmplitudeEntered(const std::shared_ptr<PartialDialogState>& s, UITextContro
     if (options.useDecibels) {
         // Nothing above the loudest partial; the floor and below are silence.
         const float below = std::min(value - static_cast<float>(options.maximumDecibels), 0.0f);
-        amplitude = s->editor->referenceAmplitude * DBToAmplitude(below, kDecibelFloor);
+        amplitude = s->editor->ReferenceAmplitude() * DBToAmplitude(below, kDecibelFloor);
     }
-    s->Edit(*set, [&](Partials& p) { SetAmplitude(p, s->index, amplitude); });
-    s->Refresh();
+    if (!s->Edit([&](Partials& p) { SetAmplitude(p, s->index, amplitude); })) return s->Close();
+    s->editor->ValuesTyped();
 }
 
 void PhaseEntered(const std::shared_ptr<PartialDialogState>& s, UITextControl* entry) {
@@ -159,21 +143,22 @@ void PhaseEntered(const std::shared_ptr<PartialDialogState>& s, UITextControl* e
         return;
     }
     const bool degrees = GetSpectrumDisplayOptions().useDegrees;
-    s->Edit(*set, [&](Partials& p) {
+    const bool written = s->Edit([&](Partials& p) {
         if (degrees)
             SetPhaseDegrees(p, s->index, value);
         else
             SetPhaseRadians(p, s->index, value);
     });
-    s->Refresh();
+    if (!written) return s->Close();
+    s->editor->ValuesTyped();
 }
 
 void PhaseButton(const std::shared_ptr<PartialDialogState>& s, float degrees) {
     Partials* set = s->Partial();
     if (set == nullptr) return s->Close();
-    s->Edit(*set, [&](Partials& p) { SetPhaseDegrees(p, s->index, degrees); });
+    if (!s->Edit([&](Partials& p) { SetPhaseDegrees(p, s->index, degrees); })) return s->Close();
     s->phaseEntry->SetTextString(Formatted(s->ShownPhase(*set)));
-    s->Refresh();
+    s->editor->ValuesTyped();
 }
 
 void UnitSwitched(const std::shared_ptr<PartialDialogState>& s, bool degrees) {
@@ -188,6 +173,16 @@ void UnitSwitched(const std::shared_ptr<PartialDialogState>& s, bool degrees) {
 }
 
 }  // namespace
+
+void UIPartialEditor::ValuesTyped() {
+    EditSet([](Partials& set) {
+        set.MergeDuplicateFrequencies();
+        set.UpdateGain();
+    });
+    UpdateAmplitudeScale();
+    RefreshMaxFrequency();
+    EditDone();
+}
 
 UIElement* UIPartialEditor::GeneratePartialEditor(int32_t index) {
     Partials* set = EditedPartials();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "editor/curves/axes/AmplitudeAxis.h"
 #include "editor/curves/axes/SpectrumAxes.h"
@@ -29,14 +30,14 @@ constexpr uint32_t kDropCode = 0x5F445250;       // '_DRP'
 
 }  // namespace
 
-UIPartialEditor::UIPartialEditor(SourcePartials* module)
+UIPartialEditor::UIPartialEditor()
     : UIFrequencyScaledElement(PRect(0, 0, 1, 1), nullptr, kEditorFlags, 1, UI_UNBOUNDED, 1,
                                UI_UNBOUNDED, 0, 0),
       labelText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)) {
     RegisterEditorColorTokens();
     waveform.SetCount(kWaveformSamples);
     std::fill(waveform.begin(), waveform.end(), 0.0f);
-    SetSourcePartials(module, true);
+    SetModule(ModuleHandle(), true);
     AddLayoutRule(kMinimumHeightRule, 20);
     AddAcceptedDragCode(kDropCode);
 }
@@ -44,6 +45,7 @@ UIPartialEditor::UIPartialEditor(SourcePartials* module)
 UIPartialEditor::UIPartialEditor(ViewCopy, const UIPartialEditor* source)
     : UIFrequencyScaledElement(source->Frame(), nullptr, kEditorFlags & ~UI_SHOW_HELP_TEXT, 1,
                                UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0),
+      displayMode(source->displayMode),
       pixelsPerAmplitude(source->pixelsPerAmplitude),
       scaledHeight(source->scaledHeight),
       referenceAmplitude(source->referenceAmplitude),
@@ -67,14 +69,19 @@ float UIPartialEditor::PhaseDegrees(const Partials& set, int32_t index) {
     return GetPhaseDegrees(set, index);
 }
 
-Partials* UIPartialEditor::EditedPartials() const {
-    if (processor == nullptr) return nullptr;
-    Partials* edited = processor->GetEditedPartials();
-    return edited != nullptr ? edited : &processor->ownPartials;
+SourcePartials* UIPartialEditor::Source() const {
+    return module_.Module<SourcePartials>();
 }
 
-void UIPartialEditor::SetSourcePartials(SourcePartials* module, bool reset) {
-    processor = module;
+Partials* UIPartialEditor::EditedPartials() const {
+    SourcePartials* source = Source();
+    if (source == nullptr) return nullptr;
+    Partials* edited = source->GetEditedPartials();
+    return edited != nullptr ? edited : &source->ownPartials;
+}
+
+void UIPartialEditor::SetModule(ModuleHandle module, bool reset) {
+    module_ = std::move(module);
     bandLow = bandHigh = 0;
     hoverIndex = -1;
     waveformValid = false;
@@ -84,6 +91,39 @@ void UIPartialEditor::SetSourcePartials(SourcePartials* module, bool reset) {
         UpdateAmplitudeScale();
         RefreshMaxFrequency();
     }
+    Invalidate(false);
+}
+
+void UIPartialEditor::EditedSetChanged() {
+    hoverIndex = -1;
+    waveformValid = false;
+    Invalidate(false);
+}
+
+void UIPartialEditor::SetToolMode(int32_t mode) {
+    toolMode = mode;
+    Invalidate(false);
+}
+
+void UIPartialEditor::SetDisplayMode(int32_t mode) {
+    displayMode = mode;
+    Invalidate(false);
+}
+
+void UIPartialEditor::SetFrequencyLocked(bool locked) {
+    frequencyLocked = locked ? 1 : 0;
+}
+
+void UIPartialEditor::ShowBand(float low, float high) {
+    bandLow = low;
+    bandHigh = high;
+    Invalidate(false);
+}
+
+void UIPartialEditor::ShowStroke(const TArray<PPoint>& points) {
+    strokeActive = true;
+    stroke.SetCount(0);
+    for (const PPoint& p : points) stroke.AddItem(p);
     Invalidate(false);
 }
 

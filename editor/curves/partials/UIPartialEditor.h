@@ -6,16 +6,17 @@
 // left edge. A FrequencyScale under it drives its visible part of the axis through the
 // FrequencyScaleTarget operations.
 //
-// Edits write the module's partials on the window's threads. Whatever moves, adds or
-// removes partials takes the sound's mutex (given by the panel) for that step only, since
-// the render thread reads the same set; no lock is held while a drag waits for the pointer.
+// Edits write the module's partials on the window's threads, through the module handle the
+// panel gives: whatever moves, adds or removes partials is one edit step of the handle, since
+// the render thread reads the same set. Once the panel detaches the handle the editor finds
+// no module and edits nothing, even in the middle of a drag or from an open pop-up.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "base/containers/TArray.h"
+#include "editor/context/ModuleHandle.h"
 #include "editor/curves/axes/AmplitudeAxis.h"
 #include "editor/curves/scale/UIFrequencyScaledElement.h"
 #include "editor/curves/scale/VisibleRangeStrip.h"
@@ -33,21 +34,37 @@ public:
     // Hit kinds: nothing, a bar, the top of a bar.
     enum HitKind : int32_t { kHitNone = 0, kHitBar = 1, kHitTop = 2 };
 
-    explicit UIPartialEditor(SourcePartials* processor);
-    // A view of the same part of the axis at the same scales, for a timeline's preview:
-    // no module (the caller sets one without reset) and no help text.
+    // No module until the panel sets one.
+    UIPartialEditor();
+    // A view of the same part of the axis at the same scales and display, for a timeline's
+    // preview: no module (the caller sets one without reset) and no help text.
     struct ViewCopy {};
     UIPartialEditor(ViewCopy, const UIPartialEditor* source);
     ~UIPartialEditor() override;
     UIPartialEditor(const UIPartialEditor&) = delete;
     UIPartialEditor& operator=(const UIPartialEditor&) = delete;
 
-    // A new module or breakpoint: forget the band and the hover; with reset the whole axis
-    // is shown and its scales are worked out anew.
-    void SetSourcePartials(SourcePartials* processor, bool reset);
+    // The module (a SourcePartials) and the lock its edits take: forgets the band and the
+    // hover; with reset the whole axis is shown and its scales are worked out anew.
+    void SetModule(ModuleHandle module, bool reset);
+    // The handle the editor edits through, which its timeline shares.
+    const ModuleHandle& Handle() const { return module_; }
     // The set being edited: the module's current breakpoint, else its own set; null
-    // without a module.
+    // without a module or once it is gone.
     Partials* EditedPartials() const;
+    // The edited set changed from outside (another breakpoint shown, a keyframe made or
+    // removed): the hover is forgotten and the preview made anew.
+    void EditedSetChanged();
+
+    // What the panel's buttons choose: the tool (0 select and edit, 1 pencil), the display
+    // (0 amplitudes, 1 phases), whether drags keep the frequencies, and the ruler that
+    // follows the axis' maximum (not owned).
+    void SetToolMode(int32_t mode);
+    int32_t ToolMode() const { return toolMode; }
+    void SetDisplayMode(int32_t mode);
+    int32_t DisplayMode() const { return displayMode; }
+    void SetFrequencyLocked(bool locked);
+    void SetScale(FrequencyScale* ruler) { scale = ruler; }
 
     // The right end of the full frequency axis: the fixed one, else the cached one, else
     // the highest partial (at least 10) rounded up to a whole number.
@@ -95,33 +112,26 @@ public:
     // that shows it at the point.
     UIElement* GeneratePartialEditor(int32_t index);
     void OpenPartialEditor(int32_t index, PPoint where);
+    // After values were typed into the value dialog: duplicates merged, the axis, the preview
+    // and the module follow, and the panel is told.
+    void ValuesTyped();
 
-    SourcePartials* processor = nullptr;
-    // The mutex of the sound that plays the module (set by the panel; none: no lock).
-    std::mutex* soundMutex = nullptr;
-    FrequencyScale* scale = nullptr;  // set by the panel; not owned
-    int32_t toolMode = 0;             // 0 select and edit, 1 pencil
-    int32_t displayMode = 0;          // 0 amplitudes, 1 phases
-    int32_t frequencyLocked = 0;
-    float pixelsPerAmplitude = 1;
-    float scaledHeight = 0;
-    float referenceAmplitude = 1;
-    float bandLow = 0;
-    float bandHigh = 0;
-    int32_t cursorKind = -1;
-    int32_t hoverIndex = -1;
-    bool scaleLabelsHovered = false;
-    bool waveformValid = false;
-    TArray<float> waveform;
-    // The zoom strip's animation of the visible range.
-    bool animating = false;
-    float targetLow = 0;
-    float targetHigh = 0;
-    float snapDistance = 0;
-    // The pencil stroke, shown while the button is held.
-    bool strokeActive = false;
-    uint32_t strokeColor = 0xFFFF8080;
-    TArray<PPoint> stroke;
+    // What the view shows now.
+    float ReferenceAmplitude() const { return referenceAmplitude; }
+    int32_t HoverIndex() const { return hoverIndex; }
+    bool LabelStripHovered() const { return scaleLabelsHovered; }
+    int32_t CursorKind() const { return cursorKind; }
+    bool WaveformValid() const { return waveformValid; }
+    const TArray<float>& Waveform() const { return waveform; }
+    bool StrokeActive() const { return strokeActive; }
+    const TArray<PPoint>& Stroke() const { return stroke; }
+    bool ZoomAnimating() const { return animating; }
+    float ZoomTargetLow() const { return targetLow; }
+    float ZoomTargetHigh() const { return targetHigh; }
+    // A rubber band or a pencil stroke shown as if a press were drawing it, for pictures
+    // of the editor in those states.
+    void ShowBand(float low, float high);
+    void ShowStroke(const TArray<PPoint>& points);
 
 protected:
     // A left press in pencil mode: draws until the button is released.
@@ -141,9 +151,12 @@ private:
     void RenderValueLabels(PBufferWindow* buffer);
     void RenderPartials(PBufferWindow* buffer);
     void UpdateWaveform();
-    // The sound's mutex for one edit step (an empty lock without one).
-    std::unique_lock<std::mutex> EditLock() const;
-    // After an edit: the preview and the module's timeline data are rebuilt.
+    // The module, null before it is set and once it is gone.
+    SourcePartials* Source() const;
+    // The change to the edited set as one edit step; false (nothing changed) without a module.
+    bool EditSet(const std::function<void(Partials&)>& change);
+    // After an edit: the preview and the module's timeline data are rebuilt, and the panel
+    // is told.
     void EditDone();
     void ZoomStripPress(PPoint where, int buttons, int clicks, int modifiers);
     void EmptySpacePress(PPoint where, int buttons, int clicks, int modifiers);
@@ -165,6 +178,30 @@ private:
     // After a menu selection command: redrawn, the menu closes.
     void MenuSelectionDone();
 
+    ModuleHandle module_;
+    FrequencyScale* scale = nullptr;
+    int32_t toolMode = 0;
+    int32_t displayMode = 0;
+    int32_t frequencyLocked = 0;
+    float pixelsPerAmplitude = 1;
+    float scaledHeight = 0;
+    float referenceAmplitude = 1;
+    float bandLow = 0;
+    float bandHigh = 0;
+    int32_t cursorKind = -1;
+    int32_t hoverIndex = -1;
+    bool scaleLabelsHovered = false;
+    bool waveformValid = false;
+    TArray<float> waveform;
+    // The zoom strip's animation of the visible range.
+    bool animating = false;
+    float targetLow = 0;
+    float targetHigh = 0;
+    float snapDistance = 0;
+    // The pencil stroke, shown while the button is held.
+    bool strokeActive = false;
+    uint32_t strokeColor = 0xFFFF8080;
+    TArray<PPoint> stroke;
     std::unique_ptr<PTextLayout> labelText_;
     // The zoom strip, bound to the visible range and its animation above.
     VisibleRangeStrip zoomStrip_{

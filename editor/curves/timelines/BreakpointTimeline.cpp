@@ -8,7 +8,9 @@
 BreakpointTimeline::BreakpointTimeline(PartialBreakpointArray* array) : breakpoints(array) {}
 
 int32_t BreakpointTimeline::CountKeyframes() const {
-    return breakpoints != nullptr ? breakpoints->breakpoints.CountItems() : 0;
+    // The array is the module's: none once it is gone.
+    if (breakpoints == nullptr || !Handle().IsAttached()) return 0;
+    return breakpoints->breakpoints.CountItems();
 }
 
 Partials* BreakpointTimeline::Snapshot(int32_t k) const {
@@ -28,7 +30,8 @@ void BreakpointTimeline::MarkSelected(int32_t k) {
 void BreakpointTimeline::MoveKeyframe(int32_t k, float p, int) {
     Partials* snapshot = Snapshot(k);
     if (snapshot == nullptr) return;
-    auto lock = LockSound();
+    auto step = Handle().Edit();
+    if (!step) return;
     snapshot->timelinePosition = std::clamp(p, kLowestDragPosition, 1.0f);
 }
 

@@ -29,7 +29,7 @@ protected:
     void MarkSelected(int32_t k) override;
     void MoveKeyframe(int32_t k, float p, int modifiers) override;
     // Sorts the snapshots by ascending position, keeping the order of equal ones; the
-    // caller holds the sound's mutex.
+    // caller is in an edit step.
     void SortSnapshots();
     // Where a snapshot stands now, -1 when it is no longer in the list.
     int32_t IndexOf(const Partials* snapshot) const;

@@ -1,6 +1,7 @@
 #include "editor/curves/timelines/GenericTimeline.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "synth/partials/PartialBreakpointArray.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -10,31 +11,39 @@ GenericTimeline::GenericTimeline(PartialBreakpointArray* array) : BreakpointTime
 
 GenericTimeline::~GenericTimeline() = default;
 
+void GenericTimeline::SetModule(ModuleHandle module) {
+    module_ = std::move(module);
+    Invalidate(false);
+}
+
 void GenericTimeline::ShowKeyframe(int32_t k) {
     if (onSelect) onSelect(k);
 }
 
 void GenericTimeline::DeleteKeyframe(int32_t k) {
+    if (!module_.IsAttached()) return;
     if (onRemove) onRemove(k);
     MarkSelected(k - 1);
     ShowKeyframe(k - 1);
 }
 
 int32_t GenericTimeline::CreateKeyframe(float x, bool copy) {
-    return onInsert ? onInsert(x, copy) : 0;
+    return onInsert && module_.IsAttached() ? onInsert(x, copy) : 0;
 }
 
 void GenericTimeline::DragEnded(int32_t k) {
     {
         UIWindowLockGuard guard(Window(), false);
-        auto lock = LockSound();
+        auto step = module_.Edit();
+        if (!step) return;
         const Partials* dragged = Snapshot(k);
         SortSnapshots();
         MarkSelected(IndexOf(dragged));
     }
     if (onDragEnd) onDragEnd();
     UIWindowLockGuard guard(Window(), false);
-    auto lock = LockSound();
+    auto step = module_.Edit();
+    if (!step) return;
     breakpoints->CheckConsistency();
     MarkSelected(selectedIndex);
 }

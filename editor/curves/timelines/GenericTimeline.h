@@ -2,7 +2,9 @@
 // GenericTimeline: a keyframe strip over a breakpoint array that its owner panel manages
 // (the drawn-waveform timeline): selecting, inserting, removing and previewing go through
 // the owner's callbacks, each skipped when not set. Every press first hides an open help
-// bubble and puts the window into its modal-loop state.
+// bubble and puts the window into its modal-loop state. Its edit steps take the lock of the
+// module the owner sets (none until it sets one); once that module is detached, the owner's
+// callbacks that insert and remove keyframes are no longer called.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +15,9 @@ class GenericTimeline : public BreakpointTimeline {
 public:
     explicit GenericTimeline(PartialBreakpointArray* breakpoints);
     ~GenericTimeline() override;
+
+    // The module whose array the strip shows, with the lock the render thread reads it under.
+    void SetModule(ModuleHandle module);
 
     std::function<void(int32_t index)> onSelect;
     // Returns the new keyframe's index.
@@ -33,4 +38,8 @@ protected:
     void DragEnded(int32_t k) override;
     void PressStarts() override;
     void UpdatePreview(float x, UIElement* preview) override;
+    const ModuleHandle& Handle() const override { return module_; }
+
+private:
+    ModuleHandle module_{nullptr, nullptr};
 };

@@ -61,9 +61,9 @@ KeyframeTimeline::~KeyframeTimeline() {
     if (valueLabel_) valueLabel_->Close();
 }
 
-std::unique_lock<std::mutex> KeyframeTimeline::LockSound() const {
-    std::mutex* mutex = DataMutex();
-    return mutex != nullptr ? std::unique_lock<std::mutex>(*mutex) : std::unique_lock<std::mutex>();
+const ModuleHandle& KeyframeTimeline::NoModule() {
+    static const ModuleHandle none;
+    return none;
 }
 
 float KeyframeTimeline::XToPosition(float x) const {
@@ -122,7 +122,7 @@ void KeyframeTimeline::Render(PBufferWindow* buffer) {
     const float t = f.top + 1, b = f.bottom;
     for (int32_t i = 0; i < CountKeyframes(); ++i) {
         uint32_t colour = KeyframeSelected(i) ? chosen : plain;
-        if (i == hoverIndex) colour = BlendColor(colour, kHoverTint);
+        if (i == hoverIndex_) colour = BlendColor(colour, kHoverTint);
         const float m = MarkerX(i);
         buffer->FillRect(PRect(m, t, m + 1, b), 0, colour);
         buffer->FillRect(PRect(m - 1, t + 1, m, b - 1), 0, colour);
@@ -158,6 +158,7 @@ void KeyframeTimeline::MouseDown(PPoint where, int buttons, int clicks, int modi
                 return;
             }
             DeleteKeyframe(k);
+            Handle().Changed();
             Invalidate(false);
         }
         return;
@@ -166,6 +167,7 @@ void KeyframeTimeline::MouseDown(PPoint where, int buttons, int clicks, int modi
         if (CountKeyframes() >= PreviewMinimum()) Preview(where, x);
     } else if ((single && ctrl) || clicks == 2) {
         k = CreateKeyframe(x, (modifiers & kShift) != 0);
+        Handle().Changed();
         Invalidate(false);
         SelectAndDrag(k);
     }
@@ -187,6 +189,7 @@ void KeyframeTimeline::SelectAndDrag(int32_t k) {
         window->TrackMouse([this, k](PPoint p) { DragKeyframe(k, p); }, true);
         SetMouseCursor(kCursorDefault, window);
         DragEnded(k);
+        Handle().Changed();
         Invalidate(false);
         return;
     }
@@ -198,7 +201,7 @@ void KeyframeTimeline::DragKeyframe(int32_t k, PPoint where) {
     if (k < 0 || k >= CountKeyframes()) return;
     const int modifiers = Window() != nullptr ? static_cast<int>(GetModifierKeys()) : 0;
     // Drawing reads the positions under the window lock, the render thread under the
-    // sound's mutex (which MoveKeyframe takes).
+    // sound's mutex (which MoveKeyframe's edit step holds).
     UIWindowLockGuard guard(Window(), false);
     MoveKeyframe(k, XToPosition(where.x), modifiers);
     Invalidate(false);
@@ -260,8 +263,8 @@ void KeyframeTimeline::MouseMoved(PPoint where, UITransitMode transit, PMessage*
                 const float m = MarkerX(k);
                 ShowValueLabel(PPoint(m, f.top), XToPosition(m) * 100, kKeyframeLabelColour);
             }
-            if (hoverIndex != k) {
-                hoverIndex = k;
+            if (hoverIndex_ != k) {
+                hoverIndex_ = k;
                 Invalidate(false);
             }
         }
@@ -269,7 +272,7 @@ void KeyframeTimeline::MouseMoved(PPoint where, UITransitMode transit, PMessage*
     }
     UIWindowLockGuard guard(window, false);
     CloseValueLabel();
-    hoverIndex = -1;
+    hoverIndex_ = -1;
     Invalidate(false);
 }
 

@@ -7,14 +7,16 @@
 // virtual operations, where their keyframes live and how their editor follows.
 //
 // The render thread interpolates the keyframe arrays: whatever creates, deletes, moves or
-// re-sorts keyframes holds the sound's mutex (soundMutex, set by the panel) for that step,
-// and the window lock around it, since the editors draw from the same arrays.
+// re-sorts keyframes is one edit step of the module's handle (the sound's mutex held for
+// that step), with the window lock around it, since the editors draw from the same arrays.
+// After each such edit the panel hears of it through the handle. Once the handle is
+// detached the strip shows no keyframes and edits nothing.
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include "base/strings/PString.h"
+#include "editor/context/ModuleHandle.h"
 #include "ui/core/element/UIElement.h"
 
 class FloatingValueLabel;
@@ -72,11 +74,12 @@ public:
     const PString& ValueLabelText() const { return valueLabelText_; }
     bool ValueLabelOpen() const;
 
-    std::mutex* soundMutex = nullptr;
+    // The keyframe under the pointer, -1 for none.
+    int32_t HoverIndex() const { return hoverIndex_; }
+
     uint32_t backgroundColor = kBackgroundToken;
     uint32_t keyframeColor = kKeyframeToken;
     uint32_t selectedColor = kSelectedToken;
-    int32_t hoverIndex = -1;
     float height = 0;
 
 protected:
@@ -107,11 +110,10 @@ protected:
     // After the preview's layer closed (and deleted the element).
     virtual void PreviewClosed() {}
 
-    // The mutex the render thread reads the keyframes under: soundMutex, else the one the
-    // editor above was given.
-    virtual std::mutex* DataMutex() const { return soundMutex; }
-    // That mutex for one edit step (an empty lock without one).
-    std::unique_lock<std::mutex> LockSound() const;
+    // The module whose keyframes these are: the editor's above, or the owner's.
+    virtual const ModuleHandle& Handle() const = 0;
+    // A handle of no module, for a strip without one.
+    static const ModuleHandle& NoModule();
 
 private:
     void SelectAndDrag(int32_t k);
@@ -119,6 +121,7 @@ private:
     void ShowValueLabel(PPoint at, float percent, uint32_t background);
     void CloseValueLabel();
 
+    int32_t hoverIndex_ = -1;
     std::unique_ptr<PTextLayout> label_;
     std::unique_ptr<FloatingValueLabel> valueLabel_;
     PString valueLabelText_;

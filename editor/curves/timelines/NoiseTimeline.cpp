@@ -9,11 +9,17 @@
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/core/window/UIWindowGuards.h"
 
+namespace {
+
+PartialBreakpointArray* TimelineOf(const UINoiseEditor* editor) {
+    auto* module = editor != nullptr ? editor->Handle().Module<NoisePartials>() : nullptr;
+    return module != nullptr ? module->Timeline() : nullptr;
+}
+
+}  // namespace
+
 NoiseTimeline::NoiseTimeline(UINoiseEditor* noiseEditor)
-    : BreakpointTimeline(noiseEditor != nullptr && noiseEditor->processor != nullptr
-                             ? noiseEditor->processor->Timeline()
-                             : nullptr),
-      editor(noiseEditor) {
+    : BreakpointTimeline(TimelineOf(noiseEditor)), editor(noiseEditor) {
     if (Module() != nullptr) selectedIndex = Module()->currentBreakpoint;
 }
 
@@ -22,12 +28,11 @@ NoiseTimeline::~NoiseTimeline() {
 }
 
 NoisePartials* NoiseTimeline::Module() const {
-    return editor != nullptr && breakpoints != nullptr ? editor->processor : nullptr;
+    return breakpoints != nullptr ? Handle().Module<NoisePartials>() : nullptr;
 }
 
-std::mutex* NoiseTimeline::DataMutex() const {
-    if (soundMutex == nullptr && editor != nullptr) return editor->soundMutex;
-    return soundMutex;
+const ModuleHandle& NoiseTimeline::Handle() const {
+    return editor != nullptr ? editor->Handle() : NoModule();
 }
 
 void NoiseTimeline::ShowKeyframe(int32_t k) {
@@ -44,7 +49,8 @@ void NoiseTimeline::DeleteKeyframe(int32_t k) {
     {
         UIWindowLockGuard guard(Window(), false);
         {
-            auto lock = LockSound();
+            auto step = Handle().Edit();
+            if (!step) return;
             removed = breakpoints->breakpoints.RemoveItemAt(k);
             MarkSelected(k - 1);
             module->currentBreakpoint = selectedIndex;
@@ -61,7 +67,8 @@ int32_t NoiseTimeline::CreateKeyframe(float x, bool copy) {
     int32_t k;
     {
         UIWindowLockGuard guard(Window(), false);
-        auto lock = LockSound();
+        auto step = Handle().Edit();
+        if (!step) return 0;
         k = breakpoints->InsertBreakpointAt(x, copy, true);
         // The new set plays the partials its sections make.
         module->currentBreakpoint = k;
@@ -76,7 +83,8 @@ void NoiseTimeline::DragEnded(int32_t k) {
     if (module == nullptr) return;
     UIWindowLockGuard guard(Window(), false);
     {
-        auto lock = LockSound();
+        auto step = Handle().Edit();
+        if (!step) return;
         // The editor keeps the set it showed, the selection the dragged one; the check
         // sorts by position (and may drop a set crowding a position).
         const Partials* edited = module->GetEditedPartials();
@@ -86,14 +94,14 @@ void NoiseTimeline::DragEnded(int32_t k) {
         breakpoints->AnalyzeBreakpoints();
         MarkSelected(std::max(0, IndexOf(dragged)));
     }
-    editor->waveformValid = false;
-    editor->Invalidate(false);
+    editor->EditedSetChanged();
 }
 
 void NoiseTimeline::Interpolate(float x) {
     const Partials* first = Snapshot(0);
     if (first == nullptr || previewModule_ == nullptr) return;
-    auto lock = LockSound();
+    auto step = Handle().Edit();
+    if (!step) return;
     Partials& scratch = previewModule_->ownPartials;
     scratch.InitFrom(*first, breakpoints->GetHighestPartialId());
     breakpoints->InterpolateNoiseSegments(x, scratch);
@@ -105,14 +113,15 @@ UIElement* NoiseTimeline::CreatePreview(float x, PPoint* at) {
     if (previewModule_ == nullptr) previewModule_ = new NoisePartials();
     Interpolate(x);
     auto* view = UINoiseEditor::UINoiseEditorCopy(editor);
-    view->SetProcessor(previewModule_, false);
+    // The preview's own module: no other thread reads it.
+    view->SetModule(ModuleHandle(previewModule_, nullptr), false);
     *at = editor->Frame().LeftTop();
     return view;
 }
 
 void NoiseTimeline::UpdatePreview(float x, UIElement* preview) {
     Interpolate(x);
-    static_cast<UINoiseEditor*>(preview)->waveformValid = false;
+    static_cast<UINoiseEditor*>(preview)->EditedSetChanged();
 }
 
 void NoiseTimeline::PreviewClosed() {

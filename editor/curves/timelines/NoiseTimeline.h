@@ -28,7 +28,7 @@ protected:
     void DragEnded(int32_t k) override;
     void UpdatePreview(float x, UIElement* preview) override;
     void PreviewClosed() override;
-    std::mutex* DataMutex() const override;
+    const ModuleHandle& Handle() const override;
 
 private:
     NoisePartials* Module() const;

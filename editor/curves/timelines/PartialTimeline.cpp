@@ -9,17 +9,22 @@
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/core/window/UIWindowGuards.h"
 
+namespace {
+
+PartialBreakpointArray* TimelineOf(const UIPartialEditor* editor) {
+    auto* module = editor != nullptr ? editor->Handle().Module<SourcePartials>() : nullptr;
+    return module != nullptr ? &module->Timeline() : nullptr;
+}
+
+}  // namespace
+
 PartialTimeline::PartialTimeline(UIPartialEditor* partialEditor)
-    : BreakpointTimeline(partialEditor != nullptr && partialEditor->processor != nullptr
-                             ? &partialEditor->processor->Timeline()
-                             : nullptr),
-      editor(partialEditor) {
+    : BreakpointTimeline(TimelineOf(partialEditor)), editor(partialEditor) {
     if (Module() != nullptr) selectedIndex = Module()->currentBreakpoint;
 }
 
-std::mutex* PartialTimeline::DataMutex() const {
-    if (soundMutex == nullptr && editor != nullptr) return editor->soundMutex;
-    return soundMutex;
+const ModuleHandle& PartialTimeline::Handle() const {
+    return editor != nullptr ? editor->Handle() : NoModule();
 }
 
 PartialTimeline::~PartialTimeline() {
@@ -27,7 +32,7 @@ PartialTimeline::~PartialTimeline() {
 }
 
 SourcePartials* PartialTimeline::Module() const {
-    return editor != nullptr ? editor->processor : nullptr;
+    return Handle().Module<SourcePartials>();
 }
 
 void PartialTimeline::SelectBreakpoint(int32_t n) {
@@ -42,9 +47,7 @@ void PartialTimeline::ShowKeyframe(int32_t k) {
     // The editor draws the current breakpoint under the window lock.
     UIWindowLockGuard guard(Window(), false);
     module->currentBreakpoint = std::clamp(k, 0, std::max(0, CountKeyframes() - 1));
-    editor->hoverIndex = -1;
-    editor->waveformValid = false;
-    editor->Invalidate(false);
+    editor->EditedSetChanged();
 }
 
 void PartialTimeline::DeleteKeyframe(int32_t k) {
@@ -53,16 +56,17 @@ void PartialTimeline::DeleteKeyframe(int32_t k) {
     Partials* removed;
     {
         UIWindowLockGuard guard(Window(), false);
-        auto lock = LockSound();
-        removed = breakpoints->breakpoints.RemoveItemAt(k);
-        MarkSelected(k - 1);
-        module->currentBreakpoint = selectedIndex;
-        module->ReanalyzeBreakpoints(true);
-        editor->hoverIndex = -1;
-        editor->waveformValid = false;
+        {
+            auto step = Handle().Edit();
+            if (!step) return;
+            removed = breakpoints->breakpoints.RemoveItemAt(k);
+            MarkSelected(k - 1);
+            module->currentBreakpoint = selectedIndex;
+            module->ReanalyzeBreakpoints(true);
+        }
+        editor->EditedSetChanged();
     }
     if (removed != &module->ownPartials) delete removed;
-    editor->Invalidate(false);
 }
 
 int32_t PartialTimeline::CreateKeyframe(float x, bool copy) {
@@ -71,7 +75,8 @@ int32_t PartialTimeline::CreateKeyframe(float x, bool copy) {
     int32_t k;
     {
         UIWindowLockGuard guard(Window(), false);
-        auto lock = LockSound();
+        auto step = Handle().Edit();
+        if (!step) return 0;
         k = breakpoints->InsertBreakpointAt(x, copy, true);
         module->ReanalyzeBreakpoints(k != 0);
         module->currentBreakpoint = k;
@@ -84,18 +89,20 @@ void PartialTimeline::DragEnded(int32_t k) {
     SourcePartials* module = Module();
     if (module == nullptr) return;
     UIWindowLockGuard guard(Window(), false);
-    auto lock = LockSound();
-    // The editor keeps the snapshot it showed, the selection the dragged one.
-    const Partials* edited = module->GetEditedPartials();
-    const Partials* dragged = Snapshot(k);
-    SortSnapshots();
-    module->currentBreakpoint = std::max(0, IndexOf(edited));
-    module->ReanalyzeBreakpoints(false);
-    breakpoints->CheckConsistency();
-    module->currentBreakpoint = std::max(0, IndexOf(edited));
-    MarkSelected(IndexOf(dragged));
-    editor->waveformValid = false;
-    editor->Invalidate(false);
+    {
+        auto step = Handle().Edit();
+        if (!step) return;
+        // The editor keeps the snapshot it showed, the selection the dragged one.
+        const Partials* edited = module->GetEditedPartials();
+        const Partials* dragged = Snapshot(k);
+        SortSnapshots();
+        module->currentBreakpoint = std::max(0, IndexOf(edited));
+        module->ReanalyzeBreakpoints(false);
+        breakpoints->CheckConsistency();
+        module->currentBreakpoint = std::max(0, IndexOf(edited));
+        MarkSelected(IndexOf(dragged));
+    }
+    editor->EditedSetChanged();
 }
 
 bool PartialTimeline::PressIgnoresKeyframes(int buttons, int modifiers) const {
@@ -105,7 +112,8 @@ bool PartialTimeline::PressIgnoresKeyframes(int buttons, int modifiers) const {
 void PartialTimeline::Interpolate(float x) {
     const Partials* first = Snapshot(0);
     if (first == nullptr || previewModule_ == nullptr) return;
-    auto lock = LockSound();
+    auto step = Handle().Edit();
+    if (!step) return;
     Partials& scratch = previewModule_->ownPartials;
     scratch.InitFrom(*first, breakpoints->GetHighestPartialId());
     breakpoints->InterpolateIntoNext(x, scratch, true);
@@ -117,16 +125,15 @@ UIElement* PartialTimeline::CreatePreview(float x, PPoint* at) {
     if (previewModule_ == nullptr) previewModule_ = new SourcePartials();
     Interpolate(x);
     auto* view = new UIPartialEditor(UIPartialEditor::ViewCopy(), editor);
-    view->displayMode = editor->displayMode;
-    view->SetSourcePartials(previewModule_, false);
+    // The preview's own module: no other thread reads it.
+    view->SetModule(ModuleHandle(previewModule_, nullptr), false);
     *at = editor->Frame().LeftTop();
     return view;
 }
 
 void PartialTimeline::UpdatePreview(float x, UIElement* preview) {
     Interpolate(x);
-    auto* view = static_cast<UIPartialEditor*>(preview);
-    view->waveformValid = false;
+    static_cast<UIPartialEditor*>(preview)->EditedSetChanged();
 }
 
 void PartialTimeline::PreviewClosed() {

@@ -33,7 +33,7 @@ protected:
     bool PressIgnoresKeyframes(int buttons, int modifiers) const override;
     void UpdatePreview(float x, UIElement* preview) override;
     void PreviewClosed() override;
-    std::mutex* DataMutex() const override;
+    const ModuleHandle& Handle() const override;
 
 private:
     SourcePartials* Module() const;

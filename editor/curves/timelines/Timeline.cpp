@@ -13,22 +13,28 @@ Timeline::Timeline(FreqEnvelopeArray* array, UICurveEditor* curveEditor)
 
 Timeline::~Timeline() = default;
 
-std::mutex* Timeline::DataMutex() const {
-    if (soundMutex == nullptr && editor != nullptr) return editor->dataLock;
-    return soundMutex;
+const ModuleHandle& Timeline::Handle() const {
+    return editor != nullptr ? editor->Handle() : NoModule();
+}
+
+FreqEnvelopeArray* Timeline::Envelopes() const {
+    return Handle().IsAttached() ? envelopes : nullptr;
 }
 
 int32_t Timeline::CountKeyframes() const {
-    return envelopes != nullptr ? envelopes->CountEnvelopes() : 0;
+    const FreqEnvelopeArray* array = Envelopes();
+    return array != nullptr ? array->CountEnvelopes() : 0;
 }
 
 float Timeline::KeyframePosition(int32_t k) const {
-    const FreqEnvelope* e = envelopes != nullptr ? envelopes->GetEnvelope(k) : nullptr;
+    const FreqEnvelopeArray* array = Envelopes();
+    const FreqEnvelope* e = array != nullptr ? array->GetEnvelope(k) : nullptr;
     return e != nullptr ? e->position : 0;
 }
 
 bool Timeline::KeyframeSelected(int32_t k) const {
-    const FreqEnvelope* e = envelopes != nullptr ? envelopes->GetEnvelope(k) : nullptr;
+    const FreqEnvelopeArray* array = Envelopes();
+    const FreqEnvelope* e = array != nullptr ? array->GetEnvelope(k) : nullptr;
     return e != nullptr && e->selected;
 }
 
@@ -45,19 +51,20 @@ void Timeline::SelectEnvelope(int32_t n) {
 }
 
 void Timeline::SetPowerState(bool live) {
-    liveMode = live;
+    liveMode_ = live;
     Invalidate(false);
 }
 
 void Timeline::ShowKeyframe(int32_t k) {
-    FreqEnvelope* e = envelopes != nullptr ? envelopes->GetEnvelope(k) : nullptr;
+    FreqEnvelopeArray* array = Envelopes();
+    FreqEnvelope* e = array != nullptr ? array->GetEnvelope(k) : nullptr;
     if (editor != nullptr && e != nullptr) editor->SetCurve(&e->curve, envelopes);
 }
 
 int32_t Timeline::ShownEnvelope() const {
     if (editor == nullptr) return -1;
     for (int32_t i = 0; i < CountKeyframes(); ++i)
-        if (&envelopes->GetEnvelope(i)->curve == editor->curve) return i;
+        if (&envelopes->GetEnvelope(i)->curve == editor->Curve()) return i;
     return -1;
 }
 
@@ -66,7 +73,8 @@ void Timeline::DeleteKeyframe(int32_t k) {
     // the keyframe that is left selected.
     UIWindowLockGuard guard(Window(), false);
     {
-        auto lock = LockSound();
+        auto step = Handle().Edit();
+        if (!step) return;
         envelopes->RemoveEnvelopeAt(k);
         MarkSelected(k - 1);
     }
@@ -77,7 +85,8 @@ int32_t Timeline::CreateKeyframe(float x, bool copy) {
     UIWindowLockGuard guard(Window(), false);
     int32_t k;
     {
-        auto lock = LockSound();
+        auto step = Handle().Edit();
+        if (!step) return 0;
         k = envelopes->InsertEnvelopeAt(x, copy, true);
     }
     ShowKeyframe(k);
@@ -86,7 +95,8 @@ int32_t Timeline::CreateKeyframe(float x, bool copy) {
 
 void Timeline::MoveKeyframe(int32_t k, float p, int modifiers) {
     const int32_t n = CountKeyframes();
-    auto lock = LockSound();
+    auto step = Handle().Edit();
+    if (!step) return;
     if (modifiers & kShift) {
         // Free: the keyframe may pass its neighbours.
     } else if (modifiers & kCtrl) {
@@ -106,7 +116,8 @@ void Timeline::DragEnded(int32_t) {
     UIWindowLockGuard guard(Window(), false);
     int32_t shown = ShownEnvelope();
     {
-        auto lock = LockSound();
+        auto step = Handle().Edit();
+        if (!step) return;
         // A stable insertion sort that moves envelopes without allocating, following the
         // one the editor shows.
         const int32_t n = CountKeyframes();
@@ -129,7 +140,7 @@ void Timeline::DragEnded(int32_t) {
 }
 
 UIElement* Timeline::CreatePreview(float x, PPoint* at) {
-    if (editor == nullptr || envelopes == nullptr) return nullptr;
+    if (editor == nullptr || Envelopes() == nullptr) return nullptr;
     envelopes->GetEnvelopeAt(x, previewEnvelope);
     auto* view = new UICurveEditor(&previewEnvelope.curve, editor->xMin, editor->xMax, editor->yMin,
                                    editor->yMax);
@@ -147,5 +158,5 @@ UIElement* Timeline::CreatePreview(float x, PPoint* at) {
 }
 
 void Timeline::UpdatePreview(float x, UIElement*) {
-    envelopes->GetEnvelopeAt(x, previewEnvelope);
+    if (FreqEnvelopeArray* array = Envelopes()) array->GetEnvelopeAt(x, previewEnvelope);
 }

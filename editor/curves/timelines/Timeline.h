@@ -3,7 +3,9 @@
 // module's timeline (filter, octave filter, tremolo, vibrato). Its keyframes are the
 // envelopes of a FreqEnvelopeArray, edited in the curve editor above; a drag stops at the
 // neighbours unless Ctrl pushes them or Shift lets the keyframe pass (re-sorted on
-// release). In live mode the markers hide and editing is refused.
+// release). In live mode the markers hide and editing is refused. The array is the module
+// the editor above edits: its edit steps are the editor's handle's, and once that handle is
+// detached the strip shows no keyframes.
 
 #include <cstdint>
 
@@ -29,7 +31,6 @@ public:
     UICurveEditor* editor;
     FreqEnvelopeArray* envelopes;
     FreqEnvelope previewEnvelope;
-    bool liveMode = false;
 
     UIElement* CreatePreview(float x, PPoint* at) override;
 
@@ -40,13 +41,17 @@ protected:
     int32_t CreateKeyframe(float x, bool copy) override;
     void MoveKeyframe(int32_t k, float p, int modifiers) override;
     void DragEnded(int32_t k) override;
-    bool IsLive() const override { return liveMode; }
+    bool IsLive() const override { return liveMode_; }
     int32_t PreviewMinimum() const override { return 1; }
     void UpdatePreview(float x, UIElement* preview) override;
 
-    std::mutex* DataMutex() const override;
+    const ModuleHandle& Handle() const override;
 
 private:
+    // The array while the module is there, else null.
+    FreqEnvelopeArray* Envelopes() const;
+
+    bool liveMode_ = false;
     // The index of the envelope the editor shows, -1 for none.
     int32_t ShownEnvelope() const;
 };

@@ -110,14 +110,13 @@ void BuildCurveEditorsPage(UIElement* root) {
         editor->valueKind = s.valueKind;
         editor->readoutFormat = s.format;
         if (s.xKind == kAxisHarmonics) editor->centreLine = true;
-        curve->GetPoint(1)->flag = 1;  // hovered
-        editor->highlightedPoint = 1;
+        const CurvePoint* point = curve->GetPoint(1);
+        const PPoint at(editor->Frame().left + editor->XToPixel(point->x),
+                        editor->ValueToRow(point->value));
+        editor->MouseMoved(at, UI_TRANSIT_INSIDE, nullptr);  // hovered
         if (root->Window()) {
             PString text;
             editor->ReadoutText(1, PPoint(), text);
-            const CurvePoint* point = curve->GetPoint(1);
-            const PPoint at(editor->Frame().left + editor->XToPixel(point->x),
-                            editor->ValueToRow(point->value));
             readouts.push_back(std::make_unique<FloatingValueLabel>(
                 root->Window(), PPoint(at.x + 6, at.y - 4), text.String(), 0xffffff00, nullptr, 0,
                 0, 4, 0x80ffffff, 2, 4));

@@ -32,8 +32,10 @@ UIDetuneEditor* Editor(UIElement* root, float* ratios, float* levels, int32_t co
 void BuildDetuneEditorsPage(UIElement* root) {
     Caption(root, "six default oscillators, the second selected, the third hovered", 16, 16);
     UIDetuneEditor* a = Editor(root, gDefaultRatios, gDefaultLevels, 6, 16, 40, 480, 160);
-    a->selected = 1;
-    a->hovered = 2;
+    a->Select(1);
+    // The pointer over the third bar, a little above the bottom.
+    a->MouseMoved(PPoint(a->RatioToX(gDefaultRatios[2]), a->Frame().bottom - 4), UI_TRANSIT_INSIDE,
+                  nullptr);
 
     Caption(root, "wide ratios, a loud bar and a near-silent one", 528, 16);
     Editor(root, gWideRatios, gWideLevels, 4, 528, 40, 480, 160);

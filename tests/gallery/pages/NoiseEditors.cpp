@@ -7,12 +7,13 @@
 #include <initializer_list>
 #include <vector>
 
+#include "base/containers/TArray.h"
+#include "editor/context/ModuleHandle.h"
 #include "editor/curves/colors/EditorColorTokens.h"
 #include "editor/curves/noise/UINoiseEditor.h"
 #include "engine/processors/sources/NoisePartials.h"
 #include "synth/partials/NoiseSegment.h"
 #include "tests/gallery/GalleryPage.h"
-#include "ui/core/draw/ColorResolution.h"
 #include "ui/widgets/UIString.h"
 
 namespace {
@@ -56,9 +57,9 @@ NoisePartials* Module(std::initializer_list<NoiseSegment*> sections) {
 UINoiseEditor* Editor(UIElement* root, const char* caption, NoisePartials* module, float x, float y,
                       float height = 190) {
     GalleryPlace(root, UIString::UIStringPlain(caption, false), x, y);
-    auto* editor = GalleryPlace(root, new UINoiseEditor(module), x, y + 24, 470, height);
+    auto* editor = GalleryPlace(root, new UINoiseEditor(), x, y + 24, 470, height);
     editor->fixedMaximum = 1000;
-    editor->SetProcessor(module, true);
+    editor->SetModule(ModuleHandle(module, nullptr), true);
     return editor;
 }
 
@@ -89,8 +90,7 @@ void BuildNoiseEditorsPage(UIElement* root) {
                                      Section({{600, 0.7f}, {800, 0.3f}}, true),
                                  }),
                                  16, 256);
-    band->bandLow = 0.4f;
-    band->bandHigh = 0.65f;
+    band->ShowBand(0.4f, 0.65f);
 
     UINoiseEditor* stroke = Editor(root, "A freehand stroke in progress",
                                    Module({
@@ -98,12 +98,11 @@ void BuildNoiseEditorsPage(UIElement* root) {
                                    }),
                                    516, 256);
     const PRect f = stroke->Frame();
-    stroke->drawing = true;
-    stroke->drawMode = 1;
-    stroke->drawColor = ResolveColor(0x190000);
+    TArray<PPoint> points;
     for (const PPoint& p : {PPoint(200, 150), PPoint(230, 110), PPoint(260, 60), PPoint(300, 80),
                             PPoint(340, 40), PPoint(380, 120), PPoint(420, 140)})
-        stroke->drawnPoints.AddItem(PPoint(f.left + p.x, f.top + p.y));
+        points.AddItem(PPoint(f.left + p.x, f.top + p.y));
+    stroke->ShowStroke(points);
 
     UINoiseEditor* log = Editor(root, "Log10 axis",
                                 Module({

@@ -29,7 +29,7 @@ void Caption(UIElement* root, const char* text, float x, float y) {
 
 void BuildNoiseSectionPopupsPage(UIElement* root) {
     NoiseSectionTarget target;
-    target.module = GalleryModule();
+    target.module = ModuleHandle(GalleryModule(), nullptr);
     Caption(root, "menu over a section", 16, 16);
     GalleryPlace(root, BuildNoiseSectionMenu(target, 0, nullptr), 16, 40);
     Caption(root, "menu over empty space", 320, 16);

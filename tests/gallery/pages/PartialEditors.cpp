@@ -3,8 +3,10 @@
 // drawn, the phase display, a zoomed log2 view over its ruler, and an editor too low for
 // the preview and the labels.
 
-#include <vector>
+#include <cmath>
 
+#include "base/containers/TArray.h"
+#include "editor/context/ModuleHandle.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/curves/colors/EditorColorTokens.h"
 #include "editor/curves/partials/UIPartialEditor.h"
@@ -31,7 +33,7 @@ class PageEditor : private OwnedModule, public UIPartialEditor {
 public:
     // Harmonics 1 .. count falling as 1 / n (every third one quieter), with phases spread
     // over the cycle.
-    explicit PageEditor(int count) : UIPartialEditor(module) {
+    explicit PageEditor(int count) {
         Partials& set = module->ownPartials;
         set.Clear();
         for (int n = 1; n <= count; ++n) {
@@ -40,11 +42,20 @@ public:
             SetPhase(set, n - 1, static_cast<float>((n * 7) % 16) / 16);
         }
         set.UpdateGain();
-        SetSourcePartials(module, true);
+        SetModule(ModuleHandle(module, nullptr), true);
     }
     Partials& Set() { return module->ownPartials; }
     void Select(int from, int to) {
         for (int i = from; i <= to && i < Set().GetCount(); ++i) Set().records[i].selected = 1;
+    }
+    // The pointer over the bar of partial i, or over the label strip with -1.
+    void Hover(int i) {
+        const PRect f = Frame();
+        const float x =
+            i < 0 ? f.left + 3
+                  : f.left + std::floor(f.Width() * FrequencyToFraction(static_cast<float>(i + 1)) +
+                                        0.5f);
+        MouseMoved(PPoint(x, f.bottom - 2), UI_TRANSIT_INSIDE, nullptr);
     }
 };
 
@@ -64,30 +75,30 @@ void BuildPartialEditorsPage(UIElement* root) {
 
     PageEditor* plain = Editor(root, "dB labels, selection, hover", 32, 16, 16, 480, 160);
     plain->Select(4, 9);
-    plain->hoverIndex = 2;
+    plain->Hover(2);
 
     PageEditor* band = Editor(root, "rubber band, labels hovered", 32, 528, 16, 480, 160);
-    band->bandLow = 0.3f;
-    band->bandHigh = 0.55f;
+    band->ShowBand(0.3f, 0.55f);
     band->Select(9, 16);
-    band->scaleLabelsHovered = true;
+    band->Hover(-1);
 
     PageEditor* pencil = Editor(root, "pencil stroke", 32, 16, 216, 480, 160);
-    pencil->toolMode = 1;
-    pencil->strokeActive = true;
-    pencil->strokeColor = 0xFFFF8080;
-    const std::vector<PPoint> stroke = {{60, 330}, {120, 300}, {200, 310}, {280, 350}, {360, 340}};
-    for (const PPoint& p : stroke) pencil->stroke.AddItem(p);
+    pencil->SetToolMode(1);
+    TArray<PPoint> stroke;
+    for (const PPoint& p :
+         {PPoint(60, 330), PPoint(120, 300), PPoint(200, 310), PPoint(280, 350), PPoint(360, 340)})
+        stroke.AddItem(p);
+    pencil->ShowStroke(stroke);
 
     PageEditor* phases = Editor(root, "phases", 32, 528, 216, 480, 160);
-    phases->displayMode = 1;
+    phases->SetDisplayMode(1);
     phases->Select(0, 5);
 
     PageEditor* zoomed =
         Editor(root, "log2 (A+octave), zoomed, over its ruler", 256, 16, 416, 992, 160);
     auto* ruler =
         GalleryPlace(root, new FrequencyScale(256, FS_LOG2_A_OCTAVE, zoomed), 16, 596, 992);
-    zoomed->scale = ruler;
+    zoomed->SetScale(ruler);
     ruler->zoomable = true;
     zoomed->SetScaleKind(FS_LOG2_A_OCTAVE);
     ruler->SetVisibleRange(0.3f, 0.8f, false);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "editor/context/ModuleHandle.h"
 #include "editor/curves/curve/UICurveEditor.h"
 #include "editor/curves/noise/UINoiseEditor.h"
 #include "editor/curves/partials/UIPartialEditor.h"
@@ -111,7 +112,7 @@ UICurveEditor* CurveEditor(UIElement* root, float x, float y) {
     auto* editor = new UICurveEditor(&Envelopes().GetEnvelope(2)->curve, 1, 64, 0, 1);
     editor->xKind = kAxisHarmonics;
     editor->valueKind = kCurvePercentage;
-    editor->envelopes = &Envelopes();
+    editor->SetCurve(&Envelopes().GetEnvelope(2)->curve, &Envelopes());
     return GalleryPlace(root, editor, x, y, 480, 120);
 }
 
@@ -127,7 +128,8 @@ void BuildTimelinesPage(UIElement* root) {
     GalleryPlace(root, preview, 520, 40, 480, 120);
 
     Caption(root, "Partial snapshots, the second selected", 16, 206);
-    auto* partialEditor = GalleryPlace(root, new UIPartialEditor(&Module()), 16, 230, 480, 120);
+    auto* partialEditor = GalleryPlace(root, new UIPartialEditor(), 16, 230, 480, 120);
+    partialEditor->SetModule(ModuleHandle(&Module(), nullptr), true);
     auto* partials = GalleryPlace(root, new PartialTimeline(partialEditor), 16, 352, 480, 0);
     partials->SelectBreakpoint(1);
 
@@ -148,13 +150,14 @@ void BuildTimelinesPage(UIElement* root) {
     GalleryPlace(root, new Timeline(&Envelopes(), editor), 520, 554, 480, 28)->SetEnabled(false);
 
     Caption(root, "Noise sections, the last selected", 16, 600);
-    auto* noiseEditor = GalleryPlace(root, new UINoiseEditor(&Noise()), 16, 624, 480, 120);
+    auto* noiseEditor = GalleryPlace(root, new UINoiseEditor(), 16, 624, 480, 120);
     noiseEditor->fixedMaximum = 320;
-    noiseEditor->SetProcessor(&Noise(), true);
+    const ModuleHandle noiseHandle(&Noise(), nullptr);
+    noiseEditor->SetModule(noiseHandle, true);
     auto* noise = GalleryPlace(root, new NoiseTimeline(noiseEditor), 16, 746, 480, 0);
     noise->selectedIndex = 2;
     Noise().currentBreakpoint = 2;
-    noiseEditor->SetProcessor(&Noise(), true);
+    noiseEditor->SetModule(noiseHandle, true);
 
     Caption(root, "Its preview at 60 %", 520, 600);
     GalleryPlace(root, noise->CreatePreview(0.6f, &at), 520, 624, 480, 120);

@@ -51,7 +51,7 @@ TEST_F(CurveDisplay, FillsBelowTheCurveAndDrawsTheHandles) {
     ASSERT_TRUE(W().LockWindow());
     editor_->MouseMoved(handle, UI_TRANSIT_INSIDE, nullptr);
     W().UnlockWindow();
-    EXPECT_EQ(editor_->highlightedPoint, 1);
+    EXPECT_EQ(editor_->HighlightedPoint(), 1);
     EXPECT_EQ(W().CursorKind(), 3) << "an inner point moves both ways";
     Redraw();
     EXPECT_EQ(Pixel(handle.x, handle.y), ResolveColor(0x280000)) << "the hovered handle";
@@ -61,7 +61,7 @@ TEST_F(CurveDisplay, FillsBelowTheCurveAndDrawsTheHandles) {
     EXPECT_EQ(W().CursorKind(), 2) << "the first point moves vertically";
     editor_->MouseMoved(At(0), UI_TRANSIT_EXITED, nullptr);
     W().UnlockWindow();
-    EXPECT_EQ(editor_->highlightedPoint, -1);
+    EXPECT_EQ(editor_->HighlightedPoint(), -1);
     for (int32_t i = 0; i < curve_.CountPoints(); ++i) EXPECT_EQ(curve_.GetPoint(i)->flag, 0);
     EXPECT_EQ(W().CursorKind(), 0);
 }

@@ -56,7 +56,7 @@ TEST_F(CurveEditing, DoubleClickInsertsAnSCurvePointAndKeepsDraggingIt) {
     EXPECT_NEAR(p->value, 0.7f, 0.01f);
     EXPECT_EQ(p->type, kCurveSCurve);
     EXPECT_FLOAT_EQ(p->shape, 1.0f);
-    EXPECT_EQ(editor_->highlightedPoint, 2);
+    EXPECT_EQ(editor_->HighlightedPoint(), 2);
 }
 
 TEST_F(CurveEditing, InsertedPointReachesEveryEnvelopeOfTheArray) {
@@ -284,7 +284,7 @@ TEST_F(CurveEditing, EditsWaitForTheRendererLock) {
         SCOPED_TRACE(c.what);
         Build();
         std::mutex soundMutex;
-        editor_->dataLock = &soundMutex;
+        editor_->SetModule(ModuleHandle(nullptr, &soundMutex));
         const MultiSegmentCurve before = curve_;
         std::unique_lock<std::mutex> block(soundMutex);
         auto edit = std::async(std::launch::async, c.edit);

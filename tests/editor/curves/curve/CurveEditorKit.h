@@ -57,12 +57,17 @@ protected:
     // pressModifiers says otherwise (keys pressed once the drag runs).
     void Press(PPoint start, std::deque<PPoint> path, int modifiers = 0, int clicks = 1,
                int buttons = 1, int pressModifiers = -1) {
+        PressOn(editor_, start, std::move(path), modifiers, clicks, buttons, pressModifiers);
+    }
+    // The same press on another element of the window.
+    void PressOn(UIElement* element, PPoint start, std::deque<PPoint> path, int modifiers = 0,
+                 int clicks = 1, int buttons = 1, int pressModifiers = -1) {
         path_ = std::move(path);
         W().SetPointer(start);
         W().SetButtons(path_.empty() ? 0 : buttons);
         W().SetModifiers(modifiers);
         ASSERT_TRUE(W().LockWindow());
-        editor_->MouseDown(start, buttons, clicks, pressModifiers < 0 ? modifiers : pressModifiers);
+        element->MouseDown(start, buttons, clicks, pressModifiers < 0 ? modifiers : pressModifiers);
         W().UnlockWindow();
         W().SetModifiers(0);
     }

@@ -196,7 +196,7 @@ TEST_F(CurveOperations, MenuAndTypedEditsWaitForTheRendererLock) {
         SCOPED_TRACE(c.what);
         Build();
         std::mutex soundMutex;
-        editor_->dataLock = &soundMutex;
+        editor_->SetModule(ModuleHandle(nullptr, &soundMutex));
         std::unique_lock<std::mutex> block(soundMutex);
         auto edit = std::async(std::launch::async, [&c, this] { c.edit(editor_); });
         EXPECT_EQ(edit.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)

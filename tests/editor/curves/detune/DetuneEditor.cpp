@@ -1,15 +1,18 @@
 // The detune editor: the ratio axis fitted around 1 and the oscillators, the amplitude
 // axis, hits that never take the reference bar, drags by ratio (Shift snaps, Ctrl at the
 // press drags the amplitude only, Ctrl during a sideways drag holds the start ratio),
-// typed values held to their limits or refused, the right-click pop-up, and its drawing.
+// typed values held to their limits or refused, the right-click pop-up, its drawing, and
+// the arrays of a module that is gone neither shown nor written.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "editor/context/ModuleHandle.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/curves/detune/UIDetuneEditor.h"
 #include "tests/support/ui/SavePicture.h"
@@ -127,15 +130,16 @@ TEST_F(DetuneEditor, TheAxisSpansTheOscillatorsAndOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Show(c.ratios, std::vector<float>(c.ratios.size(), 1.0f));
-        EXPECT_FLOAT_EQ(editor_->maxRatio * editor_->visibleLow, c.low);
-        EXPECT_FLOAT_EQ(editor_->maxRatio * editor_->visibleHigh, c.high);
+        EXPECT_FLOAT_EQ(editor_->GetMaxRatio() * editor_->visibleLow, c.low);
+        EXPECT_FLOAT_EQ(editor_->GetMaxRatio() * editor_->visibleHigh, c.high);
         EXPECT_FLOAT_EQ(editor_->GetMaxRatio(), c.high);
     }
     Show({1.1f, 0.9f}, {0.5f, 2});
-    EXPECT_FLOAT_EQ(editor_->amplitudeTop, 2.4f) << "1.2 x the loudest";
-    EXPECT_FLOAT_EQ(editor_->pixelsPerAmplitude, 118 / 2.4f);
+    EXPECT_FLOAT_EQ(editor_->AmplitudeScale().reference, 2.4f) << "1.2 x the loudest";
+    EXPECT_FLOAT_EQ(editor_->AmplitudeScale().pixelsPerAmplitude, 118 / 2.4f);
     Show({1.1f, 0.9f}, {0.5f, 0.25f}, false);
-    EXPECT_FLOAT_EQ(editor_->amplitudeTop, 1.2f) << "without amplitudes every bar is 1";
+    EXPECT_FLOAT_EQ(editor_->AmplitudeScale().reference, 1.2f)
+        << "without amplitudes every bar is 1";
 }
 
 TEST_F(DetuneEditor, HitsFindTheNearestBarButNeverTheReference) {
@@ -154,7 +158,7 @@ TEST_F(DetuneEditor, HitsFindTheNearestBarButNeverTheReference) {
     // The module's oscillators come in no order; zoomed in, a bar right of the visible
     // part stands before visible ones.
     Show({1.0199122f, 0.98047644f, 1.0621654f, 0.93711561f}, {1, 1, 1, 1});
-    editor_->SetVisibleRange(editor_->visibleLow, 1.04f / editor_->maxRatio, false);
+    editor_->SetVisibleRange(editor_->visibleLow, 1.04f / editor_->GetMaxRatio(), false);
     EXPECT_EQ(editor_->FindOscillatorAt(Body(3), &part), 3);
     EXPECT_EQ(editor_->FindOscillatorAt(Body(1), &part), 1);
     EXPECT_EQ(editor_->FindOscillatorAt(PPoint(399, Bottom() - 20), &part), -1);
@@ -162,7 +166,7 @@ TEST_F(DetuneEditor, HitsFindTheNearestBarButNeverTheReference) {
     const PPoint reference(editor_->RatioToX(1), Bottom() - 20);
     EXPECT_EQ(editor_->FindOscillatorAt(reference, &part), -1);
     Press(reference);
-    EXPECT_EQ(editor_->selected, -1) << "a press on the reference selects nothing";
+    EXPECT_EQ(editor_->Selected(), -1) << "a press on the reference selects nothing";
 }
 
 TEST_F(DetuneEditor, Drags) {
@@ -186,7 +190,7 @@ TEST_F(DetuneEditor, Drags) {
         const PPoint press = c.top ? Top(1) : Body(1);
         // A sideways move of dx pixels adds dx pixels' worth of ratio; the amplitude is
         // the one at the bar's height moved by dy.
-        const float perPixel = editor_->maxRatio * (1 - editor_->visibleLow) / 400;
+        const float perPixel = editor_->GetMaxRatio() * (1 - editor_->visibleLow) / 400;
         const float wantRatio = c.ratio >= 0 ? c.ratio : 1.5f + c.dx * perPixel;
         const float wantAmplitude =
             c.amplitude >= 0 ? c.amplitude
@@ -195,14 +199,14 @@ TEST_F(DetuneEditor, Drags) {
         Drag(press, {PPoint(press.x + c.dx / 2, press.y), to}, c.modifiers);
         EXPECT_NEAR(ratios_[1], wantRatio, 1e-4f);
         EXPECT_NEAR(amplitudes_[1], wantAmplitude, 1e-4f);
-        EXPECT_EQ(editor_->selected, 1);
+        EXPECT_EQ(editor_->Selected(), 1);
         EXPECT_EQ(ratios_[0], 0.5f);
         EXPECT_EQ(amplitudes_[2], 0.25f);
     }
     // After the release the axis is fitted to the new ratios.
     Show({0.5f, 1.5f, 2.0f}, {0.5f, 1.0f, 0.25f});
     Drag(Body(2), {PPoint(Body(2).x + 20, Body(2).y), PPoint(Body(2).x + 60, Body(2).y)});
-    EXPECT_FLOAT_EQ(editor_->maxRatio, 1.05f * ratios_[2]);
+    EXPECT_FLOAT_EQ(editor_->GetMaxRatio(), 1.05f * ratios_[2]);
 }
 
 TEST_F(DetuneEditor, CtrlDuringASidewaysDragHoldsTheStartRatio) {
@@ -217,7 +221,7 @@ TEST_F(DetuneEditor, CtrlDuringASidewaysDragHoldsTheStartRatio) {
         seen.push_back(ratios_[1]);
         Step(us);
     });
-    const float at60 = 1.5f + 60 * editor_->maxRatio * (1 - editor_->visibleLow) / 400;
+    const float at60 = 1.5f + 60 * editor_->GetMaxRatio() * (1 - editor_->visibleLow) / 400;
     Win().SetPointer(press);
     Win().SetButtons(1);
     ASSERT_TRUE(Win().LockWindow());
@@ -255,20 +259,20 @@ TEST_F(DetuneEditor, HoverCursorsAndTheLabelStrip) {
         SCOPED_TRACE(c.what);
         Win().SetModifiers(c.modifiers);
         editor_->MouseMoved(c.where, UI_TRANSIT_INSIDE, nullptr);
-        EXPECT_EQ(editor_->hovered, c.hovered);
-        EXPECT_EQ(editor_->cursorKind, c.cursor);
+        EXPECT_EQ(editor_->HoverIndex(), c.hovered);
+        EXPECT_EQ(editor_->CursorKind(), c.cursor);
     }
     Win().SetModifiers(0);
     editor_->MouseMoved(PPoint(3, Bottom() - 30), UI_TRANSIT_INSIDE, nullptr);
-    EXPECT_TRUE(editor_->labelStripHovered);
+    EXPECT_TRUE(editor_->LabelStripHovered());
     editor_->MouseMoved(empty, UI_TRANSIT_EXITED, nullptr);
-    EXPECT_FALSE(editor_->labelStripHovered);
+    EXPECT_FALSE(editor_->LabelStripHovered());
 
     Show({0.5f, 1.5f}, {0.5f, 1.0f}, false);
     editor_->MouseMoved(Body(1), UI_TRANSIT_INSIDE, nullptr);
     editor_->MouseMoved(PPoint(Body(1).x, Bottom() - std::floor(editor_->AmplitudeToHeight(1))),
                         UI_TRANSIT_INSIDE, nullptr);
-    EXPECT_EQ(editor_->cursorKind, 1) << "without amplitudes a top keeps the cursor";
+    EXPECT_EQ(editor_->CursorKind(), 1) << "without amplitudes a top keeps the cursor";
 
     Press(PPoint(3, Bottom() - 30));
     EXPECT_TRUE(GetSpectrumDisplayOptions().useDecibels) << "the label strip flips dB";
@@ -318,7 +322,7 @@ TEST_F(DetuneEditor, ARightClickReplacesTheOpenPopUp) {
     const int layers = Win().CountLayers();
     Press(Body(1), 2);
     ASSERT_EQ(Win().CountLayers(), layers + 1);
-    EXPECT_EQ(editor_->selected, 1);
+    EXPECT_EQ(editor_->Selected(), 1);
     Redraw();
     SavePicture(*Win().Bitmap(), "DetuneEditorPopUp");
     std::vector<UITextControl*> entries = Entries(TopLayerElement());
@@ -358,8 +362,9 @@ TEST_F(DetuneEditor, PopUpLabelsFollowTheDisplayAndTheArrays) {
 
 TEST_F(DetuneEditor, Drawing) {
     Show({0.5f, 1.5f, 2.0f}, {0.5f, 1.0f, 0.0001f});
-    editor_->selected = 0;
-    editor_->hovered = 1;
+    editor_->Select(0);
+    editor_->MouseMoved(Body(1), UI_TRANSIT_INSIDE, nullptr);
+    ASSERT_EQ(editor_->HoverIndex(), 1);
     Redraw();
     SavePicture(*Win().Bitmap(), "DetuneEditor");
     const float b = Bottom();
@@ -376,6 +381,47 @@ TEST_F(DetuneEditor, Drawing) {
                     editor_->Frame().bottom - 1 - std::floor(editor_->AmplitudeToHeight(1)) - 3),
               background)
         << "the reference is 1 tall";
+}
+
+// The panel detaches the handle before the module and its arrays go: from then on the
+// editor draws no oscillator, and no drag, press, hover or typed value reads or writes them.
+TEST_F(DetuneEditor, TheArraysOfAModuleThatIsGoneAreNeitherShownNorWritten) {
+    Show({0.5f, 1.5f, 2.0f}, {0.5f, 1.0f, 0.25f});
+    ModuleHandle module(nullptr, nullptr);
+    int notices = 0;
+    module.SetChangeNotice([&] { ++notices; });
+    editor_->SetModule(module);
+    std::unique_ptr<UIElement> popup(editor_->GeneratePartialEditor(1));
+    ASSERT_NE(popup, nullptr);
+    const PPoint body = Body(1), top = Top(2);
+    const auto drive = [&] {
+        Drag(body, {PPoint(body.x + 40, body.y)});
+        Drag(top, {PPoint(top.x, top.y - 30)}, kCtrl);
+        Press(body, 2);
+        Press(body, 1, kAlt);
+        editor_->MouseMoved(body, UI_TRANSIT_INSIDE, nullptr);
+        EXPECT_EQ(editor_->HoverIndex(), -1);
+        EXPECT_FALSE(editor_->CommitRatioEntry(1, "1.25"));
+        EXPECT_FALSE(editor_->CommitAmplitudeEntry(1, "0.5"));
+        for (UITextControl* entry : Entries(popup.get())) {
+            entry->SetText("0.75");
+            entry->RunEnterHandler();
+        }
+        EXPECT_EQ(editor_->GeneratePartialEditor(1), nullptr);
+        EXPECT_EQ(Win().CountLayers(), 0) << "nothing opened";
+        Redraw();
+    };
+
+    module.Detach();
+    drive();
+    EXPECT_EQ(ratios_, (std::vector<float>{0.5f, 1.5f, 2.0f})) << "nothing was written";
+    EXPECT_EQ(amplitudes_, (std::vector<float>{0.5f, 1.0f, 0.25f}));
+    EXPECT_EQ(notices, 0);
+
+    // The arrays go with the module.
+    std::vector<float>().swap(ratios_);
+    std::vector<float>().swap(amplitudes_);
+    drive();
 }
 
 }  // namespace

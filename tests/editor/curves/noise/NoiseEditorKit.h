@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/context/ModuleHandle.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/curves/noise/UINoiseEditor.h"
 #include "engine/processors/sources/NoisePartials.h"
@@ -33,15 +34,16 @@ protected:
     }
     void TearDown() override {
         LinearSpectrumTest::TearDown();
-        module_->Release();
+        if (module_ != nullptr) module_->Release();
     }
     UINoiseEditor* Show(const std::vector<Band>& bands) {
         SetBands(bands);
         HeadlessWindow& w = Window(420, 160);
         w.SetSleepFunction([this](bigtime_t us) { Step(us); });
-        editor_ = Place(new UINoiseEditor(module_), PRect(0, 10, 400, 130));
+        editor_ = Place(new UINoiseEditor(), PRect(0, 10, 400, 130));
         editor_->fixedMaximum = 400;
-        editor_->SetProcessor(module_, true);
+        handle_ = ModuleHandle(module_, nullptr);
+        editor_->SetModule(handle_, true);
         return editor_;
     }
     void SetBands(const std::vector<Band>& bands) {
@@ -88,7 +90,7 @@ protected:
     // steps.
     int Settle() {
         int steps = 0;
-        while (editor_->animating && steps < 1000) {
+        while (editor_->ZoomAnimating() && steps < 1000) {
             Advance(UIWindowBase::kAnimationPeriod);
             Win().RunAnimations();
             ++steps;
@@ -97,5 +99,7 @@ protected:
     }
 
     NoisePartials* module_ = nullptr;
+    // The panel's handle of the module, which the editor shares.
+    ModuleHandle handle_;
     UINoiseEditor* editor_ = nullptr;
 };

@@ -106,7 +106,7 @@ TEST_F(NoiseEditorMouse, BodyDragsMoveByARatioTopBandDragsAlsoScale) {
         near(Points(0), c.grabbed);
         near(Points(1), c.other);
         near(Points(2), {{320, 0.1f}, {330, 0.1f}});  // not selected
-        EXPECT_FALSE(editor_->waveformValid);
+        EXPECT_FALSE(editor_->WaveformValid());
     }
 }
 
@@ -202,20 +202,21 @@ TEST_F(NoiseEditorMouse, TheWheelScalesWhatThePointerAndModifiersSay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Show(c.before);
-        editor_->waveformValid = true;
+        Redraw();
+        ASSERT_TRUE(editor_->WaveformValid());
         editor_->MouseWheel(PPoint(c.x, Bottom() - 5), 1, c.modifiers);
         for (size_t i = 0; i < c.after.size(); ++i) {
             EXPECT_NEAR(Points(static_cast<int32_t>(i)).back().frequency, c.after[i].first, 1e-3);
             EXPECT_NEAR(Points(static_cast<int32_t>(i)).back().amplitude, c.after[i].second, 1e-6);
         }
-        EXPECT_FALSE(editor_->waveformValid);
+        EXPECT_FALSE(editor_->WaveformValid());
     }
 }
 
 TEST_F(NoiseEditorMouse, EmptySpaceDragsSelectTheBandsTheyMeet) {
     Show({{50, 100, 0.5f}, {150, 200, 0.5f, true}, {250, 300, 0.5f}});
     std::vector<float> bands;
-    during_ = [&] { bands.push_back(editor_->bandHigh - editor_->bandLow); };
+    during_ = [&] { bands.push_back(editor_->BandHigh() - editor_->BandLow()); };
     // From 120 leftwards past the first band's end: only it.
     Press(PPoint(120, Bottom() - 100), 1, 1, 0,
           {PPoint(120, Bottom() - 100), PPoint(110, Bottom() - 100), PPoint(90, Bottom() - 100),
@@ -223,7 +224,7 @@ TEST_F(NoiseEditorMouse, EmptySpaceDragsSelectTheBandsTheyMeet) {
     EXPECT_EQ(Selection(), std::vector<int>{0});
     ASSERT_FALSE(bands.empty());
     EXPECT_NEAR(bands.back(), 30.0f / 400, 1e-6);
-    EXPECT_EQ(editor_->bandHigh, editor_->bandLow) << "the band goes with the release";
+    EXPECT_EQ(editor_->BandHigh(), editor_->BandLow()) << "the band goes with the release";
     Press(PPoint(120, Bottom() - 100), 1, 1, 0,
           {PPoint(120, Bottom() - 100), PPoint(130, Bottom() - 100), PPoint(260, Bottom() - 100),
            PPoint(260, Bottom() - 100)});
@@ -265,9 +266,9 @@ TEST_F(NoiseEditorMouse, EditsWhileTheSoundRenders) {
     module->ReanalyzeBreakpoints(true);
     rig.Chain({module});
     Window(420, 160).SetSleepFunction([this](bigtime_t us) { Step(us); });
-    editor_ = Place(new UINoiseEditor(module), PRect(0, 10, 400, 130));
+    editor_ = Place(new UINoiseEditor(), PRect(0, 10, 400, 130));
+    editor_->SetModule(ModuleHandle(module, &rig.sound->Mutex()), true);
     editor_->fixedMaximum = 400;
-    editor_->soundMutex = &rig.sound->Mutex();
 
     std::atomic<int> changedUnderLock{0};
     const Partials& set = module->ownPartials;

@@ -53,12 +53,13 @@ TEST_F(NoiseEditorPopups, RightClicksOpenTheMenus) {
     EXPECT_EQ(Selection(), std::vector<int>({0})) << "the section is selected first";
     std::vector<UIURLString*> entries = Find<UIURLString>(Top());
     ASSERT_EQ(entries.size(), 6u);
-    editor_->waveformValid = true;
+    Redraw();
+    ASSERT_TRUE(editor_->WaveformValid());
     Click(entries[2]);  // Convert To Sinc
     EXPECT_EQ(Win().CountLayers(), layers);
     EXPECT_EQ(Section(0).points.Count(), 160);
     EXPECT_EQ(Section(1).points.Count(), 2) << "no longer selected";
-    EXPECT_FALSE(editor_->waveformValid) << "the editor refreshed";
+    EXPECT_FALSE(editor_->WaveformValid()) << "the editor refreshed";
 
     LockedPress(PPoint(350, Bottom() - 20), 2, 0);
     ASSERT_EQ(Win().CountLayers(), layers + 1);
@@ -79,19 +80,21 @@ TEST_F(NoiseEditorPopups, AltClicksOpenTheDialog) {
     for (int32_t tool : {UINoiseEditor::kSelectTool, UINoiseEditor::kPencilTool}) {
         SCOPED_TRACE(tool);
         Show({{100, 200, 0.5f}, {250, 300, 0.5f}});
-        editor_->tool = tool;
+        editor_->SetTool(tool);
         const int layers = Win().CountLayers();
         LockedPress(PPoint(280, Bottom() - 20), 1, kAlt);
         ASSERT_EQ(Win().CountLayers(), layers + 1);
         std::vector<UITextControl*> entries = Find<UITextControl>(Top());
         ASSERT_EQ(entries.size(), 3u);
         EXPECT_EQ(std::string(entries[0]->Text()), "250.000000");
-        editor_->waveformValid = true;
+        Redraw();
+        ASSERT_TRUE(editor_->WaveformValid());
         Type(entries[1], "350");
         EXPECT_EQ(Section(1).GetLastFrequency(), 350);
-        EXPECT_FALSE(editor_->waveformValid);
+        EXPECT_FALSE(editor_->WaveformValid());
         Type(entries[2], "2");
-        EXPECT_FLOAT_EQ(editor_->amplitudeTop, 2) << "the amplitude axis follows the peak";
+        EXPECT_FLOAT_EQ(editor_->AmplitudeScale().reference, 2)
+            << "the amplitude axis follows the peak";
     }
 }
 

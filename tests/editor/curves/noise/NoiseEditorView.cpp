@@ -63,7 +63,7 @@ TEST_F(NoiseEditorView, TheAxisEndsAtTheHighestSectionOrPartialRoundedUp) {
         EXPECT_EQ(editor_->MaxFrequency(), c.expected);
         EXPECT_EQ(editor_->GetValueMaximum(), c.expected);
     }
-    UINoiseEditor alone(nullptr);
+    UINoiseEditor alone;
     EXPECT_EQ(alone.MaxFrequency(), 1) << "without a module";
 }
 
@@ -75,19 +75,20 @@ TEST_F(NoiseEditorView, TheAmplitudeAxisFitsTheLoudestSection) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.top);
         Show(c.bands);
-        EXPECT_FLOAT_EQ(editor_->amplitudeTop, c.top);
-        EXPECT_FLOAT_EQ(editor_->pixelsPerAmplitude, 118 / c.top);
+        EXPECT_FLOAT_EQ(editor_->AmplitudeScale().reference, c.top);
+        EXPECT_FLOAT_EQ(editor_->AmplitudeScale().pixelsPerAmplitude, 118 / c.top);
     }
     editor_->SetFrame(PRect(0, 10, 400, 11));
     editor_->UpdateAmplitudeScale();
-    EXPECT_FLOAT_EQ(editor_->pixelsPerAmplitude, 10 / 2.5f) << "no height: 10 pixels";
+    EXPECT_FLOAT_EQ(editor_->AmplitudeScale().pixelsPerAmplitude, 10 / 2.5f)
+        << "no height: 10 pixels";
 }
 
 TEST_F(NoiseEditorView, TheRulerFollowsTheMaximum) {
     Show({{100, 200, 1}});
     editor_->fixedMaximum = 0;
     auto* scale = Place(new FrequencyScale(0, FS_LINEAR, editor_), PRect(0, 130, 400, 150));
-    editor_->frequencyScale = scale;
+    editor_->SetFrequencyScale(scale);
     editor_->RefreshMaxFrequency();
     EXPECT_EQ(scale->maximum, 201);
 }
@@ -171,15 +172,15 @@ TEST_F(NoiseEditorView, TheCursorSaysWhatADragWouldDo) {
     for (const auto& m : moves) {
         SCOPED_TRACE(testing::Message() << m.where.x << ", " << m.where.y);
         editor_->MouseMoved(m.where, m.transit, nullptr);
-        EXPECT_EQ(editor_->cursorKind, m.cursor);
-        EXPECT_EQ(editor_->labelStripHovered, m.labels);
+        EXPECT_EQ(editor_->CursorKind(), m.cursor);
+        EXPECT_EQ(editor_->LabelStripHovered(), m.labels);
     }
-    editor_->frequencyLocked = 1;
+    editor_->SetFrequencyLocked(true);
     editor_->MouseMoved(PPoint(200, b - 20), UI_TRANSIT_INSIDE, nullptr);
-    EXPECT_EQ(editor_->cursorKind, UI_CURSOR_RESIZE_VERTICAL) << "locked: amplitude only";
-    editor_->tool = UINoiseEditor::kPencilTool;
+    EXPECT_EQ(editor_->CursorKind(), UI_CURSOR_RESIZE_VERTICAL) << "locked: amplitude only";
+    editor_->SetTool(UINoiseEditor::kPencilTool);
     editor_->MouseMoved(PPoint(200, b - 20), UI_TRANSIT_INSIDE, nullptr);
-    EXPECT_EQ(editor_->cursorKind, UI_CURSOR_RESIZE_VERTICAL) << "the pencil keeps the cursor";
+    EXPECT_EQ(editor_->CursorKind(), UI_CURSOR_RESIZE_VERTICAL) << "the pencil keeps the cursor";
 }
 
 TEST_F(NoiseEditorView, DropsGoToThePanelThreeLevelsUp) {
@@ -194,11 +195,12 @@ TEST_F(NoiseEditorView, DropsGoToThePanelThreeLevelsUp) {
         levels.push_back(group);
         parent = group;
     }
-    auto* editor = new UINoiseEditor(module_);
+    auto* editor = new UINoiseEditor();
+    editor->SetModule(ModuleHandle(module_, nullptr), true);
     parent->AddChild(editor);
     editor->MessageDropped(PPoint(50, 50), nullptr);
     EXPECT_EQ(got, std::vector<UIElement*>{levels[0]});
-    UINoiseEditor alone(nullptr);
+    UINoiseEditor alone;
     alone.MessageDropped(PPoint(), nullptr);  // no ancestors: nothing
 }
 
@@ -212,11 +214,12 @@ TEST_F(NoiseEditorView, ABreakpointShownHasItsPartials) {
     s->points.AddItem({350, 0.5f});
     second->noiseSegments.AddItem(s);
     module_->Timeline()->breakpoints.AddItem(second);
-    editor_->waveformValid = true;
+    Redraw();
+    ASSERT_TRUE(editor_->WaveformValid());
     editor_->SetCurrentBreakpoint(1);
     EXPECT_EQ(editor_->EditedPartials(), second);
     EXPECT_EQ(second->GetCount(), 100);
-    EXPECT_FALSE(editor_->waveformValid);
+    EXPECT_FALSE(editor_->WaveformValid());
     EXPECT_EQ(editor_->SectionCount(), 1);
     EXPECT_EQ(editor_->Section(0), s);
     EXPECT_EQ(editor_->Section(1), nullptr);
@@ -225,18 +228,18 @@ TEST_F(NoiseEditorView, ABreakpointShownHasItsPartials) {
 TEST_F(NoiseEditorView, ThePreviewPlaysTheSectionsAsA220HzNote) {
     Show({});
     Redraw();
-    EXPECT_TRUE(editor_->waveformValid);
-    for (float s : editor_->waveform) ASSERT_EQ(s, 0) << "no sections: silence";
+    EXPECT_TRUE(editor_->WaveformValid());
+    for (float s : editor_->Waveform()) ASSERT_EQ(s, 0) << "no sections: silence";
     // A section the set has not generated partials for yet is heard all the same, and the
     // set's own partials (the render thread's) are left as they are.
     auto* section = new NoiseSegment();
     section->points.AddItem({1, 0.5f});
     section->points.AddItem({4, 0.5f});
     Set().noiseSegments.AddItem(section);
-    editor_->waveformValid = false;
+    editor_->EditedSetChanged();
     Redraw();
     float loudest = 0;
-    for (float s : editor_->waveform) loudest = std::max(loudest, std::fabs(s));
+    for (float s : editor_->Waveform()) loudest = std::max(loudest, std::fabs(s));
     EXPECT_GT(loudest, 0.01f);
     EXPECT_EQ(Set().GetCount(), 0);
 }
@@ -246,14 +249,14 @@ TEST_F(NoiseEditorView, ACopyShowsAnotherModuleInTheSameView) {
     editor_->SetVisibleRange(0.25f, 0.75f, false);
     editor_->scaleKind = FS_LOG2_HZ;
     UINoiseEditor* copy = Place(UINoiseEditor::UINoiseEditorCopy(editor_), editor_->Frame());
-    EXPECT_EQ(copy->processor, nullptr);
+    EXPECT_FALSE(copy->Handle().IsAttached());
     auto* other = new NoisePartials();
-    copy->SetProcessor(other, false);
+    copy->SetModule(ModuleHandle(other, nullptr), false);
     EXPECT_EQ(copy->visibleLow, 0.25f);
     EXPECT_EQ(copy->visibleHigh, 0.75f);
     EXPECT_EQ(copy->scaleKind, FS_LOG2_HZ);
     EXPECT_EQ(copy->MaxFrequency(), 400);
-    EXPECT_FLOAT_EQ(copy->amplitudeTop, 2) << "the source's amplitude axis";
+    EXPECT_FLOAT_EQ(copy->AmplitudeScale().reference, 2) << "the source's amplitude axis";
     EXPECT_EQ(copy->FindNoiseSegmentAt(PPoint(150, Bottom() - 5), nullptr), -1)
         << "its own sections";
     EXPECT_EQ(UINoiseEditor::UINoiseEditorCopy(nullptr), nullptr);

@@ -15,11 +15,7 @@ protected:
         NoiseEditorTest::SetUp();
         Show({{50, 100, 0.5f, true}, {200, 260, 0.8f}});
     }
-    void SetRange(float low, float high) {
-        editor_->SetVisibleRange(low, high, false);
-        editor_->targetLow = low;
-        editor_->targetHigh = high;
-    }
+    void SetRange(float low, float high) { editor_->SetVisibleRange(low, high, false); }
     // A point of the strip just under the frame.
     PPoint Strip(float x) const { return PPoint(x, editor_->Frame().bottom + 4); }
     void ExpectRange(float low, float high) {
@@ -52,13 +48,13 @@ TEST_F(NoiseEditorZoomStrip, ClicksBesideTheVisiblePartPageByItsWidthAndLandExac
         SCOPED_TRACE(testing::Message() << c.low << ".." << c.high << " click " << c.x);
         SetRange(c.low, c.high);
         Press(Strip(c.x));
-        EXPECT_TRUE(editor_->animating);
-        EXPECT_NEAR(editor_->targetLow, c.expectedLow, 1e-6);
-        EXPECT_NEAR(editor_->targetHigh, c.expectedHigh, 1e-6);
-        EXPECT_NEAR(editor_->snapTolerance, 0.01f * (c.high - c.low), 1e-6);
+        EXPECT_TRUE(editor_->ZoomAnimating());
+        EXPECT_NEAR(editor_->ZoomTargetLow(), c.expectedLow, 1e-6);
+        EXPECT_NEAR(editor_->ZoomTargetHigh(), c.expectedHigh, 1e-6);
+        EXPECT_NEAR(editor_->ZoomSnapDistance(), 0.01f * (c.high - c.low), 1e-6);
         EXPECT_GT(Settle(), 1) << "it moves in steps";
-        EXPECT_EQ(editor_->visibleLow, editor_->targetLow) << "lands exactly";
-        EXPECT_EQ(editor_->visibleHigh, editor_->targetHigh);
+        EXPECT_EQ(editor_->visibleLow, editor_->ZoomTargetLow()) << "lands exactly";
+        EXPECT_EQ(editor_->visibleHigh, editor_->ZoomTargetHigh());
         EXPECT_EQ(Win().CountAnimations(), 0u) << "and stops";
     }
     EXPECT_EQ(AllPoints(), points) << "paging edits no section";
@@ -88,16 +84,16 @@ TEST_F(NoiseEditorZoomStrip, TheWheelZoomsWithCtrlAndElseScrollsLandingExactly) 
         SCOPED_TRACE(c.what);
         SetRange(c.low, c.high);
         editor_->MouseWheel(Strip(75), c.delta, c.modifiers);
-        EXPECT_TRUE(editor_->animating);
-        EXPECT_NEAR(editor_->targetLow, c.targetLow, 1e-6);
-        EXPECT_NEAR(editor_->targetHigh, c.targetHigh, 1e-6);
+        EXPECT_TRUE(editor_->ZoomAnimating());
+        EXPECT_NEAR(editor_->ZoomTargetLow(), c.targetLow, 1e-6);
+        EXPECT_NEAR(editor_->ZoomTargetHigh(), c.targetHigh, 1e-6);
         EXPECT_EQ(Win().CountAnimations(), 1u);
         const int steps = Settle();
         EXPECT_GT(steps, 1) << "it moves in steps";
         EXPECT_LT(steps, 100);
-        EXPECT_FALSE(editor_->animating);
-        EXPECT_EQ(editor_->visibleLow, editor_->targetLow) << "lands exactly";
-        EXPECT_EQ(editor_->visibleHigh, editor_->targetHigh);
+        EXPECT_FALSE(editor_->ZoomAnimating());
+        EXPECT_EQ(editor_->visibleLow, editor_->ZoomTargetLow()) << "lands exactly";
+        EXPECT_EQ(editor_->visibleHigh, editor_->ZoomTargetHigh());
         EXPECT_EQ(Win().CountAnimations(), 0u) << "and stops";
     }
     EXPECT_EQ(AllPoints(), points) << "the strip's wheel edits no section, selected or not";
@@ -108,68 +104,55 @@ TEST_F(NoiseEditorZoomStrip, AWheelDuringAnAnimationGoesOnFromItsTargets) {
     editor_->MouseWheel(Strip(200), -1, kCtrl);
     Advance(UIWindowBase::kAnimationPeriod);
     Win().RunAnimations();
-    const float tolerance = editor_->snapTolerance;
+    const float tolerance = editor_->ZoomSnapDistance();
     editor_->MouseWheel(Strip(200), -1, kCtrl);
-    EXPECT_NEAR(editor_->targetHigh, 0.45f, 1e-6) << "1.5 x 0.3, from the first target";
-    EXPECT_EQ(editor_->snapTolerance, tolerance) << "kept while the animation runs";
+    EXPECT_NEAR(editor_->ZoomTargetHigh(), 0.45f, 1e-6) << "1.5 x 0.3, from the first target";
+    EXPECT_EQ(editor_->ZoomSnapDistance(), tolerance) << "kept while the animation runs";
     EXPECT_EQ(Win().CountAnimations(), 1u) << "one animation heads for the new target";
     Settle();
     EXPECT_EQ(editor_->visibleLow, 0);
-    EXPECT_EQ(editor_->visibleHigh, editor_->targetHigh);
+    EXPECT_EQ(editor_->visibleHigh, editor_->ZoomTargetHigh());
 }
 
 TEST_F(NoiseEditorZoomStrip, TheEndsAndTheBodyAreDraggedAndDoubleClicked) {
-    // Visible 0.2 .. 0.6: the low end's pixel is 79, the high end's 239.
+    // Visible 0.2 .. 0.6: the low end's pixel is 79, the high end's 239. A drag leaves the
+    // animation's targets where they were (-1); a double click sets them.
     const struct {
         const char* what;
         float press;
         int clicks;
         std::deque<PPoint> moves;
-        float low, high, targetLow, targetHigh;
+        float low, high;
+        float targetLow = -1, targetHigh = -1;
     } cases[] = {
-        {"low end", 79, 1, {Strip(120)}, 0.3f, 0.6f, 0.2f, 0.6f},
-        {"low end within the grip", 82, 1, {Strip(40)}, 0.1f, 0.6f, 0.2f, 0.6f},
-        {"low end stops 0.001 short of the high end",
-         80,
-         1,
-         {Strip(300)},
-         0.599f,
-         0.6f,
-         0.2f,
-         0.6f},
-        {"low end stops at 0", 79, 1, {Strip(-50)}, 0, 0.6f, 0.2f, 0.6f},
-        {"high end", 239, 1, {Strip(360)}, 0.2f, 0.9f, 0.2f, 0.6f},
-        {"high end stops 0.001 short of the low end",
-         237,
-         1,
-         {Strip(10)},
-         0.2f,
-         0.201f,
-         0.2f,
-         0.6f},
-        {"high end stops at 1", 239, 1, {Strip(500)}, 0.2f, 1, 0.2f, 0.6f},
+        {"low end", 79, 1, {Strip(120)}, 0.3f, 0.6f},
+        {"low end within the grip", 82, 1, {Strip(40)}, 0.1f, 0.6f},
+        {"low end stops 0.001 short of the high end", 80, 1, {Strip(300)}, 0.599f, 0.6f},
+        {"low end stops at 0", 79, 1, {Strip(-50)}, 0, 0.6f},
+        {"high end", 239, 1, {Strip(360)}, 0.2f, 0.9f},
+        {"high end stops 0.001 short of the low end", 237, 1, {Strip(10)}, 0.2f, 0.201f},
+        {"high end stops at 1", 239, 1, {Strip(500)}, 0.2f, 1},
         {"low end out to 0", 79, 2, {}, 0, 0.6f, 0, 0.6f},
         {"high end out to 1", 239, 2, {}, 0.2f, 1, 0.2f, 1},
-        {"the body keeps its width", 160, 1, {Strip(200)}, 0.3f, 0.7f, 0.2f, 0.6f},
-        {"the body stops at the left end", 160, 1, {Strip(100), Strip(0)}, 0, 0.4f, 0.2f, 0.6f},
+        {"the body keeps its width", 160, 1, {Strip(200)}, 0.3f, 0.7f},
+        {"the body stops at the left end", 160, 1, {Strip(100), Strip(0)}, 0, 0.4f},
         {"the body stops at the right end",
          160,
          1,
          {Strip(200), Strip(500), Strip(600), Strip(700)},
          0.6f,
-         1,
-         0.2f,
-         0.6f},
+         1},
         {"a double click on the body shows everything", 160, 2, {}, 0, 1, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetRange(0.2f, 0.6f);
+        const float targetLow = editor_->ZoomTargetLow(), targetHigh = editor_->ZoomTargetHigh();
         Press(Strip(c.press), 1, c.clicks, 0, c.moves);
         ExpectRange(c.low, c.high);
-        EXPECT_NEAR(editor_->targetLow, c.targetLow, 1e-6);
-        EXPECT_NEAR(editor_->targetHigh, c.targetHigh, 1e-6);
-        EXPECT_FALSE(editor_->animating);
+        EXPECT_NEAR(editor_->ZoomTargetLow(), c.targetLow < 0 ? targetLow : c.targetLow, 1e-6);
+        EXPECT_NEAR(editor_->ZoomTargetHigh(), c.targetHigh < 0 ? targetHigh : c.targetHigh, 1e-6);
+        EXPECT_FALSE(editor_->ZoomAnimating());
         EXPECT_EQ(Win().CountAnimations(), 0u);
     }
 }
@@ -193,7 +176,7 @@ TEST_F(NoiseEditorZoomStrip, AltAndTheHandStopARunningAnimation) {
         ASSERT_EQ(Win().CountAnimations(), 1u);
         Press(c.press, 1, c.clicks, c.modifiers, c.moves);
         ExpectRange(c.low, c.high);
-        EXPECT_FALSE(editor_->animating);
+        EXPECT_FALSE(editor_->ZoomAnimating());
         EXPECT_EQ(Win().CountAnimations(), 0u);
         Settle();
         ExpectRange(c.low, c.high);
@@ -217,7 +200,7 @@ TEST_F(NoiseEditorZoomStrip, AnAnimationEndsWithTheEditor) {
         Advance(UIWindowBase::kAnimationPeriod);
         Win().RunAnimations();  // nothing left that could reach the editor
         if (!deleteIt) {
-            EXPECT_FALSE(editor_->animating);
+            EXPECT_FALSE(editor_->ZoomAnimating());
             delete editor_;
         }
     }

@@ -102,8 +102,8 @@ TEST_F(NoiseFreehand, ANewSectionHoldsAHundredPartialsUnselected) {
     EXPECT_FALSE(Section(1).selected);
     EXPECT_TRUE(Section(0).selected) << "the selection stays";
     EXPECT_EQ(Set().GetCount(), partials + 100) << "its partials are generated at once";
-    EXPECT_FALSE(editor_->drawing);
-    EXPECT_EQ(editor_->drawnPoints.Count(), 0);
+    EXPECT_FALSE(editor_->Drawing());
+    EXPECT_EQ(editor_->DrawnPoints().Count(), 0);
 }
 
 TEST_F(NoiseFreehand, ClicksAndOtherToolsDrawNothing) {
@@ -112,7 +112,7 @@ TEST_F(NoiseFreehand, ClicksAndOtherToolsDrawNothing) {
     EXPECT_EQ(Sections(), 0) << "a click without movement";
     Stroke({{100, 20}, {150, 60}}, 0);
     EXPECT_EQ(Sections(), 0) << "the select tool without Ctrl";
-    editor_->tool = UINoiseEditor::kPencilTool;
+    editor_->SetTool(UINoiseEditor::kPencilTool);
     Stroke({{100, 20}, {150, 60}, {200, 40}}, 0);
     EXPECT_EQ(Sections(), 1) << "the pencil draws";
     Stroke({{220, 20}, {250, 60}, {280, 40}}, kAlt);
@@ -132,7 +132,7 @@ TEST_F(NoiseFreehand, TheStrokeShowsWhileTheButtonIsHeld) {
     std::vector<uint32_t> under, above;
     std::vector<bool> drawing;
     during_ = [&] {
-        drawing.push_back(editor_->drawing);
+        drawing.push_back(editor_->Drawing());
         Redraw();
         under.push_back(Pixel(125, Bottom() - 5));
         above.push_back(Pixel(125, Bottom() - 70));

@@ -26,7 +26,7 @@ protected:
         WidgetTest::SetUp();
         UseTheme();
         module_ = new NoisePartials();
-        target_.module = module_;
+        target_.module = ModuleHandle(module_, nullptr);
         target_.changed = [this] { ++changes_; };
         Add(1000, 1500, 0.5f);
         Add(3000, 4000, 0.25f);

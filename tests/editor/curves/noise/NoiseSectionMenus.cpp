@@ -24,7 +24,7 @@ protected:
         WidgetTest::SetUp();
         UseTheme();
         module_ = new NoisePartials();
-        target_.module = module_;
+        target_.module = ModuleHandle(module_, nullptr);
         target_.changed = [this] { ++changes_; };
         Window(420, 260);
     }

@@ -30,7 +30,7 @@ class NoiseSectionOperations : public ::testing::Test {
 protected:
     void SetUp() override {
         module_ = new NoisePartials();
-        target_.module = module_;
+        target_.module = ModuleHandle(module_, nullptr);
         target_.changed = [this] { ++changes_; };
     }
     void TearDown() override { module_->Release(); }
@@ -248,8 +248,7 @@ TEST_F(NoiseSectionOperations, EditsWhileTheSoundRenders) {
     envelope->sustainLevel.SetValue(1.0f);
     rig.Chain({module, envelope});
     NoiseSectionTarget target;
-    target.module = module;
-    target.soundMutex = &rig.sound->Mutex();
+    target.module = ModuleHandle(module, &rig.sound->Mutex());
 
     rig.sound->SetVoiceCount(2);
     // The voice takes its set in its first block, before the edits begin.

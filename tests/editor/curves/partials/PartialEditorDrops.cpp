@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/messaging/PMessage.h"
+#include "editor/context/ModuleHandle.h"
 #include "editor/curves/partials/UIPartialEditor.h"
 #include "engine/processors/sources/SourcePartials.h"
 #include "tests/support/ui/WidgetTestKit.h"
@@ -32,7 +33,8 @@ TEST_F(PartialEditorDrops, ADropGoesToTheGreatGrandparent) {
             chain.back()->AddChild(group);
             chain.push_back(group);
         }
-        auto* editor = new UIPartialEditor(source_);
+        auto* editor = new UIPartialEditor();
+        editor->SetModule(ModuleHandle(source_, nullptr), true);
         chain.back()->AddChild(editor);
         std::vector<UIElement*> received;
         for (UIElement* e : chain)

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/context/ModuleHandle.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/curves/partials/UIPartialEditor.h"
 #include "engine/processors/sources/SourcePartials.h"
@@ -45,8 +46,9 @@ protected:
                            p.selected ? 1 : 0);
         HeadlessWindow& w = Window(420, 160);
         w.SetSleepFunction([this](bigtime_t us) { Step(us); });
-        editor_ = Place(new UIPartialEditor(source_), PRect(0, 10, 400, 130));
-        editor_->SetSourcePartials(source_, true);
+        editor_ = Place(new UIPartialEditor(), PRect(0, 10, 400, 130));
+        module_ = ModuleHandle(source_, nullptr);
+        editor_->SetModule(module_, true);
         return editor_;
     }
     Partials& Set() { return source_->ownPartials; }
@@ -60,7 +62,7 @@ protected:
     // Steps the editor's range animation until it ends; the number of steps.
     int Settle() {
         int steps = 0;
-        while (editor_->animating && steps < 1000) {
+        while (editor_->ZoomAnimating() && steps < 1000) {
             Advance(UIWindowBase::kAnimationPeriod);
             Win().RunAnimations();
             ++steps;
@@ -74,5 +76,7 @@ protected:
     }
 
     SourcePartials* source_ = nullptr;
+    // The panel's handle of the source, which the editor shares.
+    ModuleHandle module_;
     UIPartialEditor* editor_ = nullptr;
 };

@@ -161,7 +161,7 @@ TEST_F(PartialEditorMenu, EditsTheClickedPartialAndTheSelection) {
         Choose(Entry(menu.get(), c.entry, c.after));
         EXPECT_EQ(Frequencies(), c.frequencies);
         EXPECT_EQ(Amplitudes(), c.amplitudes);
-        EXPECT_FALSE(editor_->waveformValid) << "the preview is redrawn";
+        EXPECT_FALSE(editor_->WaveformValid()) << "the preview is redrawn";
     }
 }
 
@@ -399,8 +399,8 @@ TEST_F(PartialEditorMenu, RemovalsAndDuplicatesWhileTheSoundRenders) {
     source->ReanalyzeBreakpoints(true);
     rig.Chain({source});
     Window(420, 160);
-    editor_ = Place(new UIPartialEditor(source), PRect(0, 10, 400, 130));
-    editor_->soundMutex = &rig.sound->Mutex();
+    editor_ = Place(new UIPartialEditor(), PRect(0, 10, 400, 130));
+    editor_->SetModule(ModuleHandle(source, &rig.sound->Mutex()), true);
 
     // The voice takes its set in its first block, before the edits begin.
     RenderingSoundRig rendering(rig);

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "editor/context/ModuleHandle.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/curves/partials/UIPartialEditor.h"
 #include "engine/processors/sources/SourcePartials.h"
@@ -53,8 +54,8 @@ protected:
             set.AddPartial(p.frequency, p.amplitude, 0, 0, false, p.selected ? 1 : 0);
         HeadlessWindow& w = Window(420, 160);
         w.SetSleepFunction([this](bigtime_t us) { Step(us); });
-        editor_ = Place(new UIPartialEditor(source_), PRect(0, 10, 400, 130));
-        editor_->SetSourcePartials(source_, true);
+        editor_ = Place(new UIPartialEditor(), PRect(0, 10, 400, 130));
+        editor_->SetModule(ModuleHandle(source_, nullptr), true);
         return editor_;
     }
     Partials& Set() { return source_->ownPartials; }
@@ -202,7 +203,7 @@ TEST_F(PartialEditorMouse, TheWheelRaisesASilentPartial) {
     EXPECT_FLOAT_EQ(GetAmplitude(Set(), 1), 0.5f) << "not the selection";
     editor_->MouseWheel(PPoint(X(15), Bottom() - 1), -1, kShift);
     EXPECT_NEAR(GetAmplitude(Set(), 1), 0.5f / 1.01f, 1e-6) << "empty space: the selection";
-    EXPECT_FALSE(editor_->waveformValid);
+    EXPECT_FALSE(editor_->WaveformValid());
 }
 
 TEST_F(PartialEditorMouse, TheStripsSwitchTheKindAndTheLabels) {
@@ -232,7 +233,7 @@ TEST_F(PartialEditorMouse, TheStripsSwitchTheKindAndTheLabels) {
 
     Press(PPoint(3, Bottom() - 40));
     EXPECT_TRUE(GetSpectrumDisplayOptions().useDecibels) << "the label strip flips dB";
-    editor_->displayMode = 1;
+    editor_->SetDisplayMode(1);
     Press(PPoint(3, Bottom() - 40));
     EXPECT_TRUE(GetSpectrumDisplayOptions().useDegrees);
 }
@@ -246,8 +247,8 @@ TEST_F(PartialEditorMouse, EditsWhileTheSoundRenders) {
     source->ReanalyzeBreakpoints(true);
     rig.Chain({source});
     Window(420, 160).SetSleepFunction([this](bigtime_t us) { Step(us); });
-    editor_ = Place(new UIPartialEditor(source), PRect(0, 10, 400, 130));
-    editor_->soundMutex = &rig.sound->Mutex();
+    editor_ = Place(new UIPartialEditor(), PRect(0, 10, 400, 130));
+    editor_->SetModule(ModuleHandle(source, &rig.sound->Mutex()), true);
 
     // The voice takes its set in its first block, before the edits begin.
     RenderingSoundRig rendering(rig);

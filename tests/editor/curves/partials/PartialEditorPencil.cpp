@@ -29,10 +29,10 @@ protected:
     // Draws from the press through the points; the visible stroke is recorded at every
     // pause.
     void Draw(PPoint press, std::deque<PPoint> moves, int modifiers = 0) {
-        editor_->toolMode = 1;
+        editor_->SetToolMode(1);
         during_ = [this] {
-            shown_.assign(editor_->stroke.begin(), editor_->stroke.end());
-            active_ = editor_->strokeActive;
+            shown_.assign(editor_->Stroke().begin(), editor_->Stroke().end());
+            active_ = editor_->StrokeActive();
         };
         Press(press, 1, 1, modifiers, std::move(moves));
         during_ = nullptr;
@@ -123,8 +123,8 @@ TEST_F(PartialEditorPencil, StrokesSetThePartialsUnderThem) {
             EXPECT_EQ(shown_[i].x, c.stroke[i].x) << "point " << i;
             EXPECT_EQ(shown_[i].y, c.stroke[i].y) << "point " << i;
         }
-        EXPECT_FALSE(editor_->strokeActive);
-        EXPECT_FALSE(editor_->waveformValid);
+        EXPECT_FALSE(editor_->StrokeActive());
+        EXPECT_FALSE(editor_->WaveformValid());
     }
 }
 
@@ -141,7 +141,7 @@ TEST_F(PartialEditorPencil, AVerticalStrokeChangesOnlyThatFrequency) {
 TEST_F(PartialEditorPencil, PhasesTakeTheStrokesDegrees) {
     const float B = 130;
     Show({{2, 0.5f}, {4, 0.5f}, {6, 0.5f}, {8, 0.5f}, {10, 0.5f}, {20, 1}});
-    editor_->displayMode = 1;
+    editor_->SetDisplayMode(1);
     Draw({X(4), B - 59}, {{X(8), B - 88.5f}});
     const float degrees[] = {0, 180, 225, 270, 0};
     for (int i = 0; i < 5; ++i)
@@ -182,7 +182,7 @@ TEST_F(PartialEditorPencil, TheStrokeIsDrawnOverThePartials) {
     const float B = 130;
     Show({{5, 1}, {10, 1}, {20, 1}});
     std::vector<uint32_t> during;
-    editor_->toolMode = 1;
+    editor_->SetToolMode(1);
     during_ = [&] {
         Redraw();
         during.push_back(Pixel(X(10), B - 59));
@@ -207,9 +207,9 @@ TEST_F(PartialEditorPencil, StrokesWhileTheSoundRenders) {
     source->ReanalyzeBreakpoints(true);
     rig.Chain({source});
     Window(420, 160).SetSleepFunction([this](bigtime_t us) { Step(us); });
-    editor_ = Place(new UIPartialEditor(source), PRect(0, 10, 400, 130));
-    editor_->soundMutex = &rig.sound->Mutex();
-    editor_->toolMode = 1;
+    editor_ = Place(new UIPartialEditor(), PRect(0, 10, 400, 130));
+    editor_->SetModule(ModuleHandle(source, &rig.sound->Mutex()), true);
+    editor_->SetToolMode(1);
 
     // The voice takes its set in its first block, before the edits begin.
     RenderingSoundRig rendering(rig);

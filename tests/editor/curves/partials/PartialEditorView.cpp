@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/pixels/ColorBlend.h"
+#include "editor/context/ModuleHandle.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/curves/partials/UIPartialEditor.h"
 #include "editor/curves/scale/FrequencyScale.h"
@@ -51,8 +52,8 @@ protected:
             set.AddPartial(p.frequency, p.amplitude, 0, p.generated ? 1 : 0, false,
                            p.selected ? 1 : 0);
         Window(420, static_cast<int32_t>(height) + 40);
-        editor_ = Place(new UIPartialEditor(source_), PRect(0, 10, 400, 10 + height));
-        editor_->SetSourcePartials(source_, true);
+        editor_ = Place(new UIPartialEditor(), PRect(0, 10, 400, 10 + height));
+        editor_->SetModule(ModuleHandle(source_, nullptr), true);
         return editor_;
     }
     float Bottom() const { return editor_->Frame().bottom; }
@@ -77,9 +78,9 @@ TEST_F(PartialEditorView, TheAxisEndsAtTheHighestPartialRoundedUp) {
         EXPECT_EQ(editor_->GetMaxFrequency(), c.expected);
         EXPECT_EQ(editor_->GetValueMaximum(), c.fixed != 0 ? c.fixed : c.expected);
     }
-    UIPartialEditor alone(nullptr);
+    UIPartialEditor alone;
     EXPECT_EQ(alone.GetMaxFrequency(), 1) << "no module";
-    EXPECT_EQ(alone.referenceAmplitude, 1);
+    EXPECT_EQ(alone.AmplitudeScale().reference, 1);
 }
 
 TEST_F(PartialEditorView, CoordinatesFollowTheKindAndTheVisiblePart) {
@@ -177,20 +178,20 @@ TEST_F(PartialEditorView, HoverAndCursorFollowThePointer) {
     for (const auto& m : moves) {
         SCOPED_TRACE(testing::Message() << m.where.x << ", " << m.where.y);
         editor_->MouseMoved(m.where, m.transit, nullptr);
-        EXPECT_EQ(editor_->hoverIndex, m.hover);
-        EXPECT_EQ(editor_->cursorKind, m.cursor);
-        EXPECT_EQ(editor_->scaleLabelsHovered, m.labels);
+        EXPECT_EQ(editor_->HoverIndex(), m.hover);
+        EXPECT_EQ(editor_->CursorKind(), m.cursor);
+        EXPECT_EQ(editor_->LabelStripHovered(), m.labels);
     }
-    editor_->frequencyLocked = 1;
+    editor_->SetFrequencyLocked(true);
     editor_->MouseMoved(PPoint(100, top + 60), UI_TRANSIT_INSIDE, nullptr);
-    EXPECT_EQ(editor_->cursorKind, UI_CURSOR_RESIZE_VERTICAL) << "locked: only up and down";
+    EXPECT_EQ(editor_->CursorKind(), UI_CURSOR_RESIZE_VERTICAL) << "locked: only up and down";
 }
 
 TEST_F(PartialEditorView, TheRulerDrivesTheEditorAndLearnsItsMaximum) {
     Show({{1, 1}, {23.4f, 0.5f}});
     FrequencyScale* scale = Place(new FrequencyScale(1, FS_PARTIAL_FREQUENCY, editor_),
                                   PRect(0, Bottom(), 400, Bottom() + 16));
-    editor_->scale = scale;
+    editor_->SetScale(scale);
     editor_->RefreshMaxFrequency();
     EXPECT_EQ(scale->maximum, 24);
     scale->SetVisibleRange(0.25f, 0.5f, false);
@@ -206,7 +207,8 @@ TEST_F(PartialEditorView, TheRulerDrivesTheEditorAndLearnsItsMaximum) {
 TEST_F(PartialEditorView, BarsShowSelectionHoverAndQuietPartials) {
     // 0..20: x = 20 per harmonic. Partial 3 lies 60 dB below the loudest.
     Show({{2, 1}, {4, 0.5f, true}, {6, 0.001f}, {8, 1, false, true}, {20, 0.0001f}}, 120);
-    editor_->hoverIndex = 1;
+    editor_->MouseMoved(PPoint(80, Bottom() - 10), UI_TRANSIT_ENTERED, nullptr);
+    ASSERT_EQ(editor_->HoverIndex(), 1);
     Redraw();
     SavePicture(*static_cast<HeadlessWindow*>(Root()->Window())->Bitmap(), "partial-editor-bars");
     const float b = Bottom();
@@ -249,7 +251,7 @@ TEST_F(PartialEditorView, WaveformAndLabelsNeedHeight) {
     }
     // Phase labels go to their painter at any height, which writes them from 61 pixels.
     Show({}, 40);
-    editor_->displayMode = 1;
+    editor_->SetDisplayMode(1);
     Redraw();
     const PRect f = editor_->Frame();
     EXPECT_GT(Marks(60, f.top, f.bottom, {}, kBackground, pixel), 0) << "grid lines";
@@ -258,12 +260,12 @@ TEST_F(PartialEditorView, WaveformAndLabelsNeedHeight) {
 TEST_F(PartialEditorView, ThePreviewIsTheRenderedWaveOfThePartials) {
     Show({{1, 1}}, 160);
     Redraw();
-    ASSERT_TRUE(editor_->waveformValid);
+    ASSERT_TRUE(editor_->WaveformValid());
     // One sine partial at 220 Hz, 44100 Hz: a period of about 200 samples, gain 1.
     float peak = 0;
-    for (float s : editor_->waveform) peak = std::max(peak, std::fabs(s));
+    for (float s : editor_->Waveform()) peak = std::max(peak, std::fabs(s));
     EXPECT_NEAR(peak, 1, 0.02);
-    EXPECT_NEAR(editor_->waveform[50], 1, 0.02) << "a quarter period in";
+    EXPECT_NEAR(editor_->Waveform()[50], 1, 0.02) << "a quarter period in";
     SavePicture(*static_cast<HeadlessWindow*>(Root()->Window())->Bitmap(),
                 "partial-editor-preview");
 }

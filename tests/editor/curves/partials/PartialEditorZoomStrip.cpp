@@ -16,11 +16,7 @@ protected:
         PartialEditorKit::SetUp();
         Show({{5, 1}, {20, 1}});
     }
-    void SetRange(float low, float high) {
-        editor_->SetVisibleRange(low, high, false);
-        editor_->targetLow = low;
-        editor_->targetHigh = high;
-    }
+    void SetRange(float low, float high) { editor_->SetVisibleRange(low, high, false); }
     // A point of the strip just under the frame.
     PPoint Strip(float x) const { return PPoint(x, editor_->Frame().bottom + 4); }
     void ExpectRange(float low, float high) {
@@ -42,12 +38,12 @@ TEST_F(PartialEditorZoomStrip, ClicksBesideTheVisiblePartPageByItsWidth) {
         SCOPED_TRACE(testing::Message() << c.low << ".." << c.high << " click " << c.x);
         SetRange(c.low, c.high);
         Press(Strip(c.x));
-        EXPECT_TRUE(editor_->animating);
-        EXPECT_NEAR(editor_->targetLow, c.expectedLow, 1e-6);
-        EXPECT_NEAR(editor_->targetHigh, c.expectedHigh, 1e-6);
+        EXPECT_TRUE(editor_->ZoomAnimating());
+        EXPECT_NEAR(editor_->ZoomTargetLow(), c.expectedLow, 1e-6);
+        EXPECT_NEAR(editor_->ZoomTargetHigh(), c.expectedHigh, 1e-6);
         EXPECT_GT(Settle(), 1) << "it moves in steps";
-        EXPECT_EQ(editor_->visibleLow, editor_->targetLow) << "lands exactly";
-        EXPECT_EQ(editor_->visibleHigh, editor_->targetHigh);
+        EXPECT_EQ(editor_->visibleLow, editor_->ZoomTargetLow()) << "lands exactly";
+        EXPECT_EQ(editor_->visibleHigh, editor_->ZoomTargetHigh());
         EXPECT_EQ(Win().CountAnimations(), 0u) << "and stops";
     }
 }
@@ -75,16 +71,16 @@ TEST_F(PartialEditorZoomStrip, TheWheelZoomsAndScrollsWithAnAnimationThatLandsEx
         const std::vector<float> amplitudes = Amplitudes();
         editor_->MouseWheel(Strip(200), c.delta, c.modifiers);
         EXPECT_EQ(Amplitudes(), amplitudes) << "the strip's wheel edits nothing";
-        EXPECT_TRUE(editor_->animating);
-        EXPECT_NEAR(editor_->targetLow, c.targetLow, 1e-6);
-        EXPECT_NEAR(editor_->targetHigh, c.targetHigh, 1e-6);
+        EXPECT_TRUE(editor_->ZoomAnimating());
+        EXPECT_NEAR(editor_->ZoomTargetLow(), c.targetLow, 1e-6);
+        EXPECT_NEAR(editor_->ZoomTargetHigh(), c.targetHigh, 1e-6);
         EXPECT_EQ(Win().CountAnimations(), 1u);
         const int steps = Settle();
         EXPECT_GT(steps, 1) << "it moves in steps";
         EXPECT_LT(steps, 100);
-        EXPECT_FALSE(editor_->animating);
-        EXPECT_EQ(editor_->visibleLow, editor_->targetLow) << "lands exactly";
-        EXPECT_EQ(editor_->visibleHigh, editor_->targetHigh);
+        EXPECT_FALSE(editor_->ZoomAnimating());
+        EXPECT_EQ(editor_->visibleLow, editor_->ZoomTargetLow()) << "lands exactly";
+        EXPECT_EQ(editor_->visibleHigh, editor_->ZoomTargetHigh());
         EXPECT_EQ(Win().CountAnimations(), 0u) << "and stops";
     }
 }
@@ -95,11 +91,11 @@ TEST_F(PartialEditorZoomStrip, AWheelDuringAnAnimationGoesOnFromItsTargets) {
     Advance(UIWindowBase::kAnimationPeriod);
     Win().RunAnimations();
     editor_->MouseWheel(Strip(200), -1, kCtrl);
-    EXPECT_NEAR(editor_->targetHigh, 0.45f, 1e-6) << "1.5 x 0.3, from the first target";
+    EXPECT_NEAR(editor_->ZoomTargetHigh(), 0.45f, 1e-6) << "1.5 x 0.3, from the first target";
     EXPECT_EQ(Win().CountAnimations(), 1u) << "one animation heads for the new target";
     Settle();
     EXPECT_EQ(editor_->visibleLow, 0);
-    EXPECT_EQ(editor_->visibleHigh, editor_->targetHigh);
+    EXPECT_EQ(editor_->visibleHigh, editor_->ZoomTargetHigh());
 }
 
 TEST_F(PartialEditorZoomStrip, TheEndsAndTheBodyAreDragged) {
@@ -131,7 +127,7 @@ TEST_F(PartialEditorZoomStrip, TheEndsAndTheBodyAreDragged) {
         SetRange(0.2f, 0.6f);
         Press(Strip(c.press), 1, c.clicks, 0, c.moves);
         ExpectRange(c.low, c.high);
-        EXPECT_FALSE(editor_->animating);
+        EXPECT_FALSE(editor_->ZoomAnimating());
         EXPECT_EQ(Win().CountAnimations(), 0u);
     }
 }
@@ -164,7 +160,7 @@ TEST_F(PartialEditorZoomStrip, AnAnimationEndsWithTheEditor) {
         Advance(UIWindowBase::kAnimationPeriod);
         Win().RunAnimations();  // nothing left that could reach the editor
         if (!deleteIt) {
-            EXPECT_FALSE(editor_->animating);
+            EXPECT_FALSE(editor_->ZoomAnimating());
             delete editor_;
         }
     }

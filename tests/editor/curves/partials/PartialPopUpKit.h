@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/context/ModuleHandle.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/curves/partials/UIPartialEditor.h"
 #include "engine/processors/sources/SourcePartials.h"
@@ -41,8 +42,9 @@ protected:
         set.UpdateGain();
         HeadlessWindow& w = Window(800, 600);
         w.ShowWindow();
-        editor_ = Place(new UIPartialEditor(source_), PRect(0, 10, 400, 130));
-        editor_->SetSourcePartials(source_, true);
+        editor_ = Place(new UIPartialEditor(), PRect(0, 10, 400, 130));
+        module_ = ModuleHandle(source_, nullptr);
+        editor_->SetModule(module_, true);
         return editor_;
     }
     Partials& Set() { return source_->ownPartials; }
@@ -105,5 +107,7 @@ protected:
     }
 
     SourcePartials* source_ = nullptr;
+    // The panel's handle of the source, which the editor shares.
+    ModuleHandle module_;
     UIPartialEditor* editor_ = nullptr;
 };

@@ -159,7 +159,7 @@ TEST_F(PartialValueDialog, TypedAmplitudes) {
         Enter(d.amplitude, c.text);
         EXPECT_FLOAT_EQ(GetAmplitude(Set(), 1), c.amplitude);
         EXPECT_FLOAT_EQ(GetAmplitude(Set(), 0), reference);
-        EXPECT_FALSE(editor_->waveformValid);
+        EXPECT_FALSE(editor_->WaveformValid());
     }
     EXPECT_NEAR(DBToAmplitude(-6, -100), 0.501f, 0.001f);
 }
@@ -288,8 +288,8 @@ TEST_F(PartialValueDialog, MergesWhileTheSoundRenders) {
     source->ownPartials.UpdateGain();
     rig.Chain({source});
     Window(420, 160);
-    editor_ = Place(new UIPartialEditor(source), PRect(0, 10, 400, 130));
-    editor_->soundMutex = &rig.sound->Mutex();
+    editor_ = Place(new UIPartialEditor(), PRect(0, 10, 400, 130));
+    editor_->SetModule(ModuleHandle(source, &rig.sound->Mutex()), true);
     // The voice takes its set in its first block, before the edits begin.
     RenderingSoundRig rendering(rig);
     for (int round = 0; round < 20; ++round) {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "editor/context/ModuleHandle.h"
 #include "editor/curves/curve/UICurveEditor.h"
 #include "editor/curves/noise/UINoiseEditor.h"
 #include "editor/curves/partials/UIPartialEditor.h"
@@ -108,7 +109,7 @@ protected:
                 }
                 curveEditor_ = Place(
                     new UICurveEditor(&envelopes_->GetEnvelope(0)->curve, 0, 20, 0, 1), kEditor);
-                curveEditor_->envelopes = envelopes_.get();
+                curveEditor_->SetCurve(&envelopes_->GetEnvelope(0)->curve, envelopes_.get());
                 timeline_ = Place(new Timeline(envelopes_.get(), curveEditor_), kStrip);
                 break;
             }
@@ -122,7 +123,8 @@ protected:
                     module_->Timeline().breakpoints.AddItem(p);
                 }
                 module_->ReanalyzeBreakpoints(true);
-                partialEditor_ = Place(new UIPartialEditor(module_), kEditor);
+                partialEditor_ = Place(new UIPartialEditor(), kEditor);
+                partialEditor_->SetModule(ModuleHandle(module_, nullptr), true);
                 timeline_ = Place(new PartialTimeline(partialEditor_), kStrip);
                 break;
             }
@@ -136,7 +138,8 @@ protected:
                     noise_->Timeline()->breakpoints.AddItem(p);
                 }
                 noise_->ReanalyzeBreakpoints(true);
-                noiseEditor_ = Place(new UINoiseEditor(noise_), kEditor);
+                noiseEditor_ = Place(new UINoiseEditor(), kEditor);
+                noiseEditor_->SetModule(ModuleHandle(noise_, nullptr), true);
                 timeline_ = Place(new NoiseTimeline(noiseEditor_), kStrip);
                 break;
             }
@@ -223,6 +226,17 @@ protected:
         }
         return out;
     }
+    // The keyframes' positions as the array holds them, whatever the strip shows.
+    std::vector<float> Stored() {
+        std::vector<float> out;
+        if (kind_ == kCurves) {
+            for (int32_t i = 0; i < envelopes_->CountEnvelopes(); ++i)
+                out.push_back(envelopes_->GetEnvelope(i)->position);
+        } else {
+            for (const Partials* p : Array()->breakpoints) out.push_back(p->timelinePosition);
+        }
+        return out;
+    }
     int32_t Selected() {
         for (int32_t i = 0; i < timeline_->CountKeyframes(); ++i)
             if (timeline_->KeyframeSelected(i)) return i;
@@ -233,7 +247,7 @@ protected:
         switch (kind_) {
             case kCurves:
                 for (int32_t i = 0; i < envelopes_->CountEnvelopes(); ++i)
-                    if (&envelopes_->GetEnvelope(i)->curve == curveEditor_->curve) return i;
+                    if (&envelopes_->GetEnvelope(i)->curve == curveEditor_->Curve()) return i;
                 return -1;
             case kPartials:
                 return module_->currentBreakpoint;
@@ -360,11 +374,11 @@ TEST_P(EveryTimeline, HoverShowsThePercentageUnderThePointerOrOfTheKeyframe) {
         timeline_->MouseMoved(PPoint(m.x, kY), m.transit, nullptr);
         EXPECT_TRUE(timeline_->ValueLabelOpen());
         EXPECT_STREQ(timeline_->ValueLabelText().String(), m.text);
-        EXPECT_EQ(timeline_->hoverIndex, m.hover);
+        EXPECT_EQ(timeline_->HoverIndex(), m.hover);
     }
     timeline_->MouseMoved(PPoint(200, kY), UI_TRANSIT_EXITED, nullptr);
     EXPECT_FALSE(timeline_->ValueLabelOpen());
-    EXPECT_EQ(timeline_->hoverIndex, -1);
+    EXPECT_EQ(timeline_->HoverIndex(), -1);
 }
 
 TEST_P(EveryTimeline, ADisabledTimelineAnswersWithItsTextAndChangesNothing) {
@@ -393,7 +407,7 @@ TEST_P(EveryTimeline, APlainPressOnTheStripPreviewsWithEnoughKeyframes) {
             most = std::max(most, Win().CountLayers() - layersBefore);
             for (int i = 0; i < Win().CountLayers(); ++i)
                 if (auto* view = dynamic_cast<UICurveEditor*>(Win().LayerAt(i)->element))
-                    shownValue = view->curve->GetValue(1);
+                    shownValue = view->Curve()->GetValue(1);
         };
         Press(100, 1, 1, 0, {PPoint(100, kY), PPoint(300, kY), PPoint(300, kY)});
         during_ = nullptr;
@@ -411,6 +425,44 @@ TEST_P(EveryTimeline, APlainPressOnTheStripPreviewsWithEnoughKeyframes) {
             EXPECT_EQ(previewed_, std::vector<float>{0.75f});
         }
     }
+}
+
+// The panel hears of every keyframe edit through the module's handle; once it detaches the
+// handle (the module is going), the strip shows no keyframes and no press edits any.
+TEST_P(EveryTimeline, ThePanelHearsOfEachEditAndAStripWhoseModuleIsGoneIsEmpty) {
+    Show(GetParam(), {0, 0.25f, 0.5f});
+    ModuleHandle handle(nullptr, nullptr);
+    switch (GetParam()) {
+        case kCurves:
+            handle = curveEditor_->Handle();
+            break;
+        case kPartials:
+            handle = partialEditor_->Handle();
+            break;
+        case kNoise:
+            handle = noiseEditor_->Handle();
+            break;
+        default:
+            static_cast<GenericTimeline*>(timeline_)->SetModule(handle);
+            break;
+    }
+    int notices = 0;
+    handle.SetChangeNotice([&] { ++notices; });
+    Press(300, 1, 1, kCtrl);  // creates
+    Press(100, 1, 2);         // deletes
+    DragTo(200, 260);         // moves
+    EXPECT_EQ(notices, 3);
+    EXPECT_EQ(Positions(), (std::vector<float>{0, 0.65f, 0.75f}));
+
+    handle.Detach();
+    EXPECT_EQ(timeline_->CountKeyframes(), 0);
+    Press(100, 1, 1, kCtrl);
+    Press(260, 1, 2);
+    DragTo(260, 100, kShift);
+    Press(150, 1, 1, 0, {PPoint(150, kY), PPoint(350, kY)});
+    EXPECT_EQ(Stored(), (std::vector<float>{0, 0.65f, 0.75f})) << "the array is as it was";
+    EXPECT_EQ(notices, 3);
+    Redraw();
 }
 
 INSTANTIATE_TEST_SUITE_P(Timelines, EveryTimeline,
@@ -550,7 +602,7 @@ TEST_F(TimelineTest, NoiseKeyframesPlayTheirSectionsPartials) {
     Press(400);
     EXPECT_EQ(Shown(), 2);
     EXPECT_GT(last.GetCount(), 0) << "made anew when shown";
-    EXPECT_FALSE(noiseEditor_->waveformValid);
+    EXPECT_FALSE(noiseEditor_->WaveformValid());
 }
 
 // A noise module without a timeline has no keyframes: every press on its strip is ignored.
@@ -558,7 +610,8 @@ TEST_F(TimelineTest, ANoiseStripWithoutATimelineIgnoresPresses) {
     kind_ = kNoise;
     Window(420, 160).SetSleepFunction([this](bigtime_t us) { Step(us); });
     noise_ = new NoisePartials();
-    noiseEditor_ = Place(new UINoiseEditor(noise_), kEditor);
+    noiseEditor_ = Place(new UINoiseEditor(), kEditor);
+    noiseEditor_->SetModule(ModuleHandle(noise_, nullptr), true);
     timeline_ = Place(new NoiseTimeline(noiseEditor_), kStrip);
     const struct {
         int buttons, clicks, modifiers;
@@ -616,13 +669,13 @@ TEST_F(TimelineTest, KeyframeEditsWaitForTheRenderBlock) {
         Show(c.kind, {0, 0.25f, 0.5f});
         std::mutex sound;
         if (c.kind == kCurves)
-            curveEditor_->dataLock = &sound;
+            curveEditor_->SetModule(ModuleHandle(nullptr, &sound));
         else if (c.kind == kPartials)
-            partialEditor_->soundMutex = &sound;
+            partialEditor_->SetModule(ModuleHandle(module_, &sound), false);
         else if (c.kind == kNoise)
-            noiseEditor_->soundMutex = &sound;
+            noiseEditor_->SetModule(ModuleHandle(noise_, &sound), false);
         else
-            timeline_->soundMutex = &sound;
+            static_cast<GenericTimeline*>(timeline_)->SetModule(ModuleHandle(nullptr, &sound));
         const std::vector<float> before = Positions();
         std::unique_lock<std::mutex> block(sound);
         std::thread edit([&] {
@@ -668,8 +721,8 @@ TEST_F(TimelineTest, KeyframeEditsWhileTheSoundRenders) {
             source->ownPartials.UpdateGain();
             source->ReanalyzeBreakpoints(true);
             rig.Chain({source});
-            partialEditor_ = Place(new UIPartialEditor(source), kEditor);
-            partialEditor_->soundMutex = &rig.sound->Mutex();
+            partialEditor_ = Place(new UIPartialEditor(), kEditor);
+            partialEditor_->SetModule(ModuleHandle(source, &rig.sound->Mutex()), true);
             timeline_ = Place(new PartialTimeline(partialEditor_), kStrip);
             editor = partialEditor_;
         } else {
@@ -678,8 +731,8 @@ TEST_F(TimelineTest, KeyframeEditsWhileTheSoundRenders) {
             Fill(source->ownPartials, {0}, 0);
             source->ReanalyzeBreakpoints(true);
             rig.Chain({source});
-            noiseEditor_ = Place(new UINoiseEditor(source), kEditor);
-            noiseEditor_->soundMutex = &rig.sound->Mutex();
+            noiseEditor_ = Place(new UINoiseEditor(), kEditor);
+            noiseEditor_->SetModule(ModuleHandle(source, &rig.sound->Mutex()), true);
             timeline_ = Place(new NoiseTimeline(noiseEditor_), kStrip);
             editor = noiseEditor_;
         }
