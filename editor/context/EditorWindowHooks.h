@@ -22,7 +22,8 @@ struct HelpDelayHandler {
     void operator()(int choice) const;
 };
 
-// Registered under '****' with the editor as user data: the editor's answer for every
+// Registered under '****' with the editor's EditorContext pointer as user data (not the
+// editor's own address, where another base may come first): the editor's answer for every
 // message of its window that nothing else took.
 bool EditorMessageHandler(void* editor, PMessage* message);
 // Registered under '_QRQ': closing the window only asks the application to quit (one

@@ -56,8 +56,11 @@ void OrvexEditor::ApplyFontSize() {
 
 void OrvexEditor::BuildEditorWindow(float width, float height) {
     if (window_ == nullptr) return;
-    window_->AddMessageHandler(kWhatAny, &EditorMessageHandler, this);
-    window_->AddMessageHandler(kWhatQuitRequest, &EditorQuitRequestHandler, this);
+    // The handler reads its data as an EditorContext: the pointer must be that base's, which
+    // is not where the editor itself starts (its Context comes first).
+    EditorContext* context = this;
+    window_->AddMessageHandler(kWhatAny, &EditorMessageHandler, context);
+    window_->AddMessageHandler(kWhatQuitRequest, &EditorQuitRequestHandler, context);
     HelpModeHandler{this}(settings_.prefEnablePopupHelp);
 
     if (!window_->LockWindow()) return;

@@ -71,8 +71,9 @@ OrvexEditor::~OrvexEditor() {
     if (preview_ != nullptr) preview_->Stop();
     StopInfoUpdater();
     if (window_ != nullptr) {
-        window_->RemoveMessageHandler(kWhatAny, &EditorMessageHandler, this);
-        window_->RemoveMessageHandler(kWhatQuitRequest, &EditorQuitRequestHandler, this);
+        EditorContext* context = this;
+        window_->RemoveMessageHandler(kWhatAny, &EditorMessageHandler, context);
+        window_->RemoveMessageHandler(kWhatQuitRequest, &EditorQuitRequestHandler, context);
         if (window_->LockWindow()) {
             window_->CloseAllLayers();
             if (window_->RootElement() != nullptr) {
