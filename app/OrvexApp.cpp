@@ -163,8 +163,29 @@ void OrvexApp::LoadLastState() {
                                .String());
         engine_->CreateDefaultSound();
     } else {
+        soundFromLastState_ = true;
         state.ReadRestInto(presetRecord_);
     }
+}
+
+void OrvexApp::KeepRefusedLastState() {
+    if (!soundFromLastState_) return;
+    // The record named the preset the sound came from; it is kept for the user to look at.
+    const PString path = SettingsFolderPath() + "/laststate";
+    const PString kept = KeepDamagedLastState(path);
+    platform::ShowMessageBox(
+        "Error",
+        kept.IsEmpty()
+            ? PString::Format(
+                  "The preset record of the last state\n%s\ncould not be read: its "
+                  "sound was restored as a new preset. The last state was left as it is "
+                  "and will not be written over.",
+                  path.String())
+                  .String()
+            : PString::Format("The preset record of the last state could not be read: its sound "
+                              "was restored as a new preset. The last state was kept as %s.",
+                              kept.String())
+                  .String());
 }
 
 PString OrvexApp::KeepDamagedLastState(const PString& path) {

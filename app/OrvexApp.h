@@ -46,6 +46,12 @@ public:
     // there was none), and whether the start skipped the last state (Ctrl held).
     const PBuffer& LastPresetRecord() const { return presetRecord_; }
     bool StartedSafe() const { return startedSafe_; }
+    // True when the engine's sound is the one the last state held, not the default sound.
+    bool SoundFromLastState() const { return soundFromLastState_; }
+    // The editor refused the preset record after the engine's chunk (there was none, or it
+    // was damaged): the sound stays, but the last state is kept aside as damaged ones are,
+    // and the user is told. Nothing without a sound from the last state.
+    void KeepRefusedLastState();
 
     // A last state that cannot be written at destruction is reported by appending its
     // text to failures (which must outlive this object) instead of in a message of its
@@ -103,6 +109,7 @@ private:
     PBuffer presetRecord_;
     bool lastStateKept_ = false;  // the stored last state is left as it is at quit
     bool startedSafe_ = false;
+    bool soundFromLastState_ = false;
     PString* saveFailures_ = nullptr;
 
     float lastWindowWidth_ = 1200.0f;

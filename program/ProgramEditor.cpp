@@ -9,8 +9,6 @@
 #include "editor/context/presets/MachineIdentifier.h"
 #include "editor/context/presets/PresetDB.h"
 #include "editor/main/OrvexEditor.h"
-#include "engine/sound/SoundChannel.h"
-#include "engine/sound/SoundManager.h"
 #include "program/ProgramWindow.h"
 #include "ui/core/window/UIWindowBase.h"
 
@@ -22,21 +20,19 @@ std::atomic<EditorHandle<OrvexEditor>*> gHandleForMIDI{nullptr};
 // The banks under the data folder's "Presets"; made before the editor, gone after it.
 PresetDB* gPresets = nullptr;
 
-// The preset being edited, as the last state carries it; a start that skipped the last
-// state, or one without a readable record, begins a new preset.
+// The preset being edited, as the last state carries it after its sound. A start that
+// did not restore the last state's sound (skipped, absent, damaged) begins a new preset on
+// the default sound; a restored sound whose record is missing or damaged keeps what it
+// loaded with (controllers, volume) under a new record, and the state is kept aside.
 void RestorePreset(OrvexApp* app, OrvexEditor* editor) {
+    if (!app->SoundFromLastState()) {
+        editor->AfterPresetLoaded();
+        return;
+    }
     const PBuffer& stored = app->LastPresetRecord();
     PBuffer record;
     if (stored.position > 0) record.Borrow(stored.data, stored.position);
-    if (!app->StartedSafe() && editor->LoadState(&record) == 0) {
-        editor->RestoreSelectedPreset();
-        // The restored sound was read before the editor existed: it takes the editor's
-        // adjustments now, as a preset loaded later would.
-        SoundChannel* channel = app->Engine() ? app->Engine()->FindChannel(0) : nullptr;
-        if (channel != nullptr) editor->ExecutePostLoadModifications(channel->sound);
-    } else {
-        editor->AfterPresetLoaded();
-    }
+    if (!editor->RestoreRecordOfSound(&record)) app->KeepRefusedLastState();
 }
 
 void EditorStarted(OrvexApp* app) {

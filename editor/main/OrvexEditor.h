@@ -117,10 +117,18 @@ public:
     // The stored preset with the current preset's identifier becomes the selected one
     // (none when the store has no such preset).
     void RestoreSelectedPreset();
-    // Starts a new preset in place of the current one: a fresh record of the store by
-    // "user_name", nothing selected, no virtual controllers, the sound silenced and at
-    // "default_preset_volume_db".
+    // Starts a new preset in place of the current one: a fresh record (BeginNewRecord), no
+    // virtual controllers, the sound silenced and at "default_preset_volume_db".
     void AfterPresetLoaded();
+    // A fresh record of the store by "user_name" in place of the current preset's, nothing
+    // selected; the sound is left as it is.
+    void BeginNewRecord();
+    // The record its owner kept after the sound it restored (a last state or a host's
+    // state), read as LoadState does: when it is taken, its stored preset is selected;
+    // when it is refused (none, damaged), a new record begins for that sound, which keeps
+    // its controllers and volume. The sound takes the editor's adjustments either way.
+    // Answers whether the record was taken.
+    bool RestoreRecordOfSound(PBuffer* record);
     // With "replace_attack_level_in_adsr" on, every ADSR envelope of sound takes the first
     // assignment of the editor's attack level in place of its own assignments, so that a
     // loaded preset answers velocity as this keyboard wants. Safe while the sound plays.

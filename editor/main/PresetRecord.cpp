@@ -47,9 +47,32 @@ void OrvexEditor::RestoreSelectedPreset() {
     selected_ = presets_->FindPresetById(current_->id);
 }
 
-void OrvexEditor::AfterPresetLoaded() {
+bool OrvexEditor::RestoreRecordOfSound(PBuffer* record) {
+    const bool taken = LoadState(record) == 0;
+    // A record that cannot be read says nothing about the sound before it, which loaded
+    // whole: only the record starts anew.
+    if (taken) {
+        RestoreSelectedPreset();
+    } else {
+        BeginNewRecord();
+    }
+    // The sound was read before the editor existed: it takes the editor's adjustments now,
+    // as a preset loaded later would.
+    SoundChannel* channel = engine_ != nullptr ? engine_->FindChannel(0) : nullptr;
+    if (channel != nullptr && channel->sound != nullptr)
+        ExecutePostLoadModifications(channel->sound);
+    return taken;
+}
+
+void OrvexEditor::BeginNewRecord() {
     current_.reset(presets_->NewPreset());
     selected_ = nullptr;
+    current_->author = settings_.userName;
+    current_->flags = kPresetUser;
+}
+
+void OrvexEditor::AfterPresetLoaded() {
+    BeginNewRecord();
     if (engine_ != nullptr) {
         if (VirtualControllerRoster* roster = engine_->GetVirtualControllerRoster())
             roster->RemoveAllInstances();
@@ -60,6 +83,4 @@ void OrvexEditor::AfterPresetLoaded() {
             ExecutePostLoadModifications(channel->sound);
         }
     }
-    current_->author = settings_.userName;
-    current_->flags = kPresetUser;
 }

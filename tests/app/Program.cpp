@@ -16,6 +16,12 @@
 #include <string>
 #include <thread>
 
+// Before X11's headers, whose macros (CurrentTime, for one) would rename their members.
+#include "base/chunks/PBuffer.h"
+#include "engine/control/VirtualControllerInstance.h"
+#include "engine/control/VirtualControllerRoster.h"
+#include "engine/sound/SoundManager.h"
+
 #if defined(VORL_PROGRAM_WINDOW)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -208,6 +214,74 @@ TEST_F(ProgramTest, ThePresetRecordSurvivesARestart) {
     EXPECT_NE(state.find("New Preset", state.find(magic)), std::string::npos)
         << "a safe start begins a new preset";
     EXPECT_EQ(state.find("Kept Sound"), std::string::npos);
+}
+
+// A last state whose sound reads but whose preset record does not: the sound goes on
+// with its controllers under a new preset, written so at quit, and the state as it was is
+// kept aside with a message, as a damaged last state is.
+TEST_F(ProgramTest, ARefusedPresetRecordKeepsTheRestoredSoundAndTheState) {
+#if !defined(VORL_PROGRAM_EDITOR)
+    GTEST_SKIP() << "the program is built without its editor, which reads the record";
+#endif
+    const std::string lastState = documents_ + "/Vorl/Settings/laststate";
+    const std::string kept = lastState + ".bad";
+    std::string sound;
+    {
+        SoundManager source;
+        source.CreateDefaultSound();
+        for (int i = 0; i < 2; ++i) {
+            VirtualControllerInstance* controller = nullptr;
+            source.GetVirtualControllerRoster()->CreateVirtualController(kVirtualControllerLFO,
+                                                                         &controller);
+            ASSERT_NE(controller, nullptr);
+        }
+        PBuffer chunk;
+        source.Flatten(chunk);
+        sound.assign(reinterpret_cast<const char*>(chunk.data),
+                     static_cast<size_t>(chunk.position));
+    }
+    auto controllersIn = [](const std::string& state) {
+        SoundManager engine;
+        PBuffer bytes;
+        bytes.Borrow(state.data(), static_cast<int32_t>(state.size()));
+        if (engine.Unflatten(bytes) != 0) return -1;
+        return engine.GetVirtualControllerRoster()->CountInstances();
+    };
+    ASSERT_EQ(controllersIn(sound), 2);
+    const struct {
+        const char* what;
+        std::string record;
+    } cases[] = {
+        {"written without the editor", ""},
+        {"cut", std::string("TSRP\x08\x00", 6)},
+        {"wrong magic", std::string("XXXX\x08\x00\x00\x00\x00\x00\x00\x00metadata", 20)},
+    };
+    output_ = documents_ + "/terminal.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        fs::remove(kept, ignored);
+        fs::remove(alsa_->OutputFile("default"), ignored);
+        fs::create_directories(fs::path(lastState).parent_path());
+        {
+            std::ofstream out(lastState, std::ios::binary | std::ios::trunc);
+            out << sound << c.record;
+        }
+        Start(nullptr);
+        ASSERT_TRUE(WaitForOutput(48000 * 4)) << "the program is up and playing";
+        kill(pid_, SIGTERM);
+        ASSERT_EQ(WaitForExit(), 0) << TerminalText();
+        EXPECT_EQ(ReadFileBytes(kept), sound + c.record) << "the state as it was";
+        EXPECT_NE(TerminalText().find("The preset record of the last state could not be read: "
+                                      "its sound was restored as a new preset. The last state "
+                                      "was kept as " +
+                                      kept + "."),
+                  std::string::npos)
+            << TerminalText();
+        const std::string state = ReadFileBytes(lastState);
+        EXPECT_EQ(controllersIn(state), 2) << "the sound as it was restored";
+        EXPECT_NE(state.find("New Preset", state.find("TSRP")), std::string::npos);
+    }
 }
 
 TEST_F(ProgramTest, EndsWithItsOwnCodeWhenVideoCannotStart) {

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/attributes/Context.h"
 #include "base/chunks/PBuffer.h"
@@ -194,6 +198,101 @@ TEST_F(PresetRecord, ANewPresetIsTheUsersAtTheDefaultVolumeWithNothingSounding) 
         EXPECT_EQ(engine.GetVirtualControllerRoster()->CountInstances(), 0) << c.decibels;
         delete editor;
     }
+}
+
+// What the owner does with the record it kept after the sound it restored: a record that
+// reads is taken; one that is missing, cut or damaged begins a new record, and the sound
+// stays as it loaded, with its controllers and volume.
+TEST_F(PresetRecord, ARefusedRecordBeginsANewOneAndTheRestoredSoundStaysAsItLoaded) {
+    PresetDB presets{PString()};
+    SoundManager engine(1);
+    engine.SetSampleRate(44100);
+    engine.CreateDefaultSound();
+    VirtualControllerRoster* roster = engine.GetVirtualControllerRoster();
+    for (int i = 0; i < 2; ++i) {
+        VirtualControllerInstance* controller = nullptr;
+        roster->CreateVirtualController(kVirtualControllerLFO, &controller);
+        ASSERT_NE(controller, nullptr);
+    }
+    Sound* sound = engine.FindChannel(0)->sound;
+    sound->SetPresetVolume(0.3f);
+    PMessage editorSettings;
+    editorSettings.AddString("user_name", "Ann");
+    editorSettings.AddFloat("default_preset_volume_db", 0.0f);
+    file.AddMessage("Editor", &editorSettings);
+    OrvexEditor* editor = Make(&presets, &engine);
+
+    PBuffer written;
+    AppendRecord(written, {presettest::Text("name", "Glass Pad"), ULongLong("id", 0x42),
+                           Long("flgs", kPresetUser)});
+    const std::string whole(reinterpret_cast<const char*>(written.data),
+                            static_cast<size_t>(written.position));
+    // The record as it was kept; false when it was refused.
+    auto restore = [editor](const std::string& bytes) {
+        PBuffer record;
+        if (!bytes.empty()) record.Borrow(bytes.data(), static_cast<int32_t>(bytes.size()));
+        return editor->RestoreRecordOfSound(&record);
+    };
+    auto soundAsItLoaded = [&](const std::string& what) {
+        EXPECT_EQ(roster->CountInstances(), 2) << what;
+        EXPECT_FLOAT_EQ(sound->GetPresetVolume(), 0.3f) << what;
+    };
+    auto refusedAsNew = [&](const std::string& what, uint64_t before) {
+        EXPECT_EQ(Text(editor->CurrentPreset().name), "New Preset") << what;
+        EXPECT_EQ(Text(editor->CurrentPreset().author), "Ann") << what;
+        EXPECT_EQ(editor->CurrentPreset().flags, kPresetUser) << what;
+        EXPECT_NE(editor->CurrentPreset().id, before) << what << ": a record of its own";
+        EXPECT_EQ(editor->SelectedPreset(), nullptr) << what;
+    };
+    // A word of the record replaced: the magic at 0, the metadata length at 4, the sound
+    // length at 8.
+    auto patched = [&whole](size_t at, int32_t value) {
+        std::string bytes = whole;
+        std::memcpy(bytes.data() + at, &value, 4);
+        return bytes;
+    };
+    struct Case {
+        std::string what;
+        std::string bytes;
+    };
+    // Cut at 0: a state written without the editor.
+    std::vector<Case> cases;
+    for (size_t n = 0; n < whole.size(); ++n)
+        cases.push_back({"cut to " + std::to_string(n) + " bytes", whole.substr(0, n)});
+    constexpr int32_t kHuge = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMost = std::numeric_limits<int32_t>::min();
+    cases.push_back({"wrong magic", patched(0, static_cast<int32_t>(FourCC("XSRP")))});
+    cases.push_back({"huge metadata length", patched(4, kHuge)});
+    cases.push_back({"negative metadata length", patched(4, -1)});
+    cases.push_back({"most negative metadata length", patched(4, kMost)});
+    cases.push_back({"huge sound length", patched(8, kHuge)});
+    cases.push_back({"negative sound length", patched(8, -1)});
+    for (const Case& c : cases) {
+        const uint64_t before = editor->CurrentPreset().id;
+        EXPECT_FALSE(restore(c.bytes)) << c.what;
+        refusedAsNew(c.what, before);
+        soundAsItLoaded(c.what);
+    }
+    // Any byte flipped: some records still read (a letter of the name), the rest are refused.
+    int32_t refused = 0;
+    for (size_t at = 0; at < whole.size(); ++at) {
+        std::string bytes = whole;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0xFF);
+        const std::string what = "byte " + std::to_string(at) + " flipped";
+        const uint64_t before = editor->CurrentPreset().id;
+        if (!restore(bytes)) {
+            ++refused;
+            refusedAsNew(what, before);
+        }
+        soundAsItLoaded(what);
+    }
+    EXPECT_GE(refused, 12) << "every byte of the header at least";
+
+    EXPECT_TRUE(restore(whole));
+    EXPECT_EQ(Text(editor->CurrentPreset().name), "Glass Pad");
+    EXPECT_EQ(editor->CurrentPreset().id, 0x42u);
+    soundAsItLoaded("whole");
+    delete editor;
 }
 
 }  // namespace
