@@ -87,17 +87,24 @@ bool UIADSREnvelopeEditor::TooSmall() const {
 
 void UIADSREnvelopeEditor::RebuildValues(float width) {
     const float w = std::max(width - 4, 1.0f);
-    const float total = processor_->attackTime.value.load() + processor_->decayTime.value.load() +
-                        processor_->releaseTime.value.load();
-    const float stretched = std::max(total / w * kSustainColumns + total, 0.1f);
+    // The preview is drawn as though its stages took at least this long: a stage of 0 ms
+    // lasts one step at any rate, and without a length of their own, three such stages
+    // would fill a few columns of the width, whatever it is.
+    auto drawn = [](const MIDIParameter& time) {
+        return std::max(time.value.load(), kShortestStageMs);
+    };
+    const float total = drawn(processor_->attackTime) + drawn(processor_->decayTime) +
+                        drawn(processor_->releaseTime);
+    // At least the shortest preview, as every stage takes its share of it.
+    const float stretched = total / w * kSustainColumns + total;
     const float rate = w * 1000 / stretched;
     int32_t indices[3] = {0, 0, 0};
     if (live_) {
         const uint8_t note = roster_ ? roster_->GetLastNote() : 60;
         processor_->RenderCurveForNote(values, kSustainColumns, note == 255 ? 60 : note, indices,
-                                       rate);
+                                       rate, kShortestStageMs);
     } else {
-        processor_->RenderCurve(values, kSustainColumns, indices, rate);
+        processor_->RenderCurve(values, kSustainColumns, indices, rate, kShortestStageMs);
     }
     attackEnd_ = indices[0];
     decayEnd_ = indices[1];

@@ -37,6 +37,11 @@ public:
     static constexpr float kGrabRadius = 5;
     // The preview keeps this many columns of sustain between decay and release.
     static constexpr int32_t kSustainColumns = 12;
+    // The shortest envelope the preview stretches over its width, and the length each of
+    // its three timed stages is given at least, so that together they span it: with all
+    // times 0 the stages share the width.
+    static constexpr float kShortestPreviewMs = 0.1f;
+    static constexpr float kShortestStageMs = kShortestPreviewMs / 3;
 
     // Subscribes to the roster of the processor's sound when it has one.
     explicit UIADSREnvelopeEditor(ADSREnvelopeProcessor* processor);

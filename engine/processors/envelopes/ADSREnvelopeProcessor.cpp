@@ -310,9 +310,18 @@ int32_t ADSREnvelopeProcessor::UnflattenSpecific(PBuffer& buffer) {
 
 void ADSREnvelopeProcessor::FillCurve(TArray<float>& curve, int32_t sustainSamples,
                                       int32_t indices[3], float sampleRate, bool useBase,
-                                      uint8_t note) {
+                                      uint8_t note, float minimumStageMs) {
     ADSRGenerator generator;
     SetUpGenerator(generator, note, sampleRate, useBase, nullptr);
+    if (minimumStageMs > 0) {
+        const double perMs = static_cast<double>(sampleRate) * 0.001;
+        auto time = [&](MIDIParameter& parameter) {
+            return std::max(Value(parameter, note, useBase, nullptr), minimumStageMs) * perMs;
+        };
+        generator.SetAttackTime(time(attackTime));
+        generator.SetDecayTime(time(decayTime));
+        generator.SetReleaseTime(time(releaseTime));
+    }
     float scale = useBase ? 1.0f : attackLevel.GetCurrentValue(note);
     // Each stage ends within its time; settings that never converge (not-a-number levels)
     // must not hang the editor.
@@ -347,13 +356,15 @@ void ADSREnvelopeProcessor::FillCurve(TArray<float>& curve, int32_t sustainSampl
 }
 
 void ADSREnvelopeProcessor::RenderCurve(TArray<float>& curve, int32_t sustainSamples,
-                                        int32_t indices[3], float sampleRate) {
-    FillCurve(curve, sustainSamples, indices, sampleRate, true, 60);
+                                        int32_t indices[3], float sampleRate,
+                                        float minimumStageMs) {
+    FillCurve(curve, sustainSamples, indices, sampleRate, true, 60, minimumStageMs);
 }
 
 void ADSREnvelopeProcessor::RenderCurveForNote(TArray<float>& curve, int32_t sustainSamples,
-                                               uint8_t note, int32_t indices[3], float sampleRate) {
-    FillCurve(curve, sustainSamples, indices, sampleRate, false, note);
+                                               uint8_t note, int32_t indices[3], float sampleRate,
+                                               float minimumStageMs) {
+    FillCurve(curve, sustainSamples, indices, sampleRate, false, note, minimumStageMs);
 }
 
 float ADSREnvelopeProcessor::SetAttackTime(float ms) {

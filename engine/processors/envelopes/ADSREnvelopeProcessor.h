@@ -55,10 +55,12 @@ public:
     // decay, sustainSamples copies of the sustain level, then the release. indices gets
     // the attack end, the sustain start and the release start. The first form uses the
     // base values unscaled, the second the values for a note scaled by its attack level.
+    // A stage shorter than minimumStageMs is drawn that long, so that stages too short to
+    // see still take room.
     void RenderCurve(TArray<float>& curve, int32_t sustainSamples, int32_t indices[3],
-                     float sampleRate);
+                     float sampleRate, float minimumStageMs = 0);
     void RenderCurveForNote(TArray<float>& curve, int32_t sustainSamples, uint8_t note,
-                            int32_t indices[3], float sampleRate);
+                            int32_t indices[3], float sampleRate, float minimumStageMs = 0);
 
     // Base values stored as given, unclamped (a preview processor's settings).
     float SetAttackTime(float ms);
@@ -95,7 +97,7 @@ private:
     double TakeOverLevel(int32_t voice, double own) const;
     void InstallDefaultAttackLevelController();
     void FillCurve(TArray<float>& curve, int32_t sustainSamples, int32_t indices[3],
-                   float sampleRate, bool useBase, uint8_t note);
+                   float sampleRate, bool useBase, uint8_t note, float minimumStageMs);
 
     TArray<ADSREnvelopeVoice> voiceRecords;
 };

@@ -98,20 +98,44 @@ TEST_F(ADSREditor, ThePreviewHasOneValuePerColumnAndHandlesOnTheCurve) {
     SavePicture(*buffer_, "adsr_editor");
 }
 
-TEST_F(ADSREditor, AllTimesZeroStillSpanTheWidth) {
-    processor_->attackTime.SetValue(0);
-    processor_->decayTime.SetValue(0);
-    processor_->releaseTime.SetValue(0);
+// Stages of 0 ms, or too short to see, still share the width: each is drawn at least a
+// third of the shortest preview long.
+TEST_F(ADSREditor, StagesTooShortToSeeStillSpanTheWidth) {
+    struct Case {
+        float attack, decay, release;
+    };
+    const Case cases[] = {{0, 0, 0}, {0.01f, 0, 0}, {0, 0.02f, 0}, {0.05f, 0, 0.05f}};
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.attack) + " " + std::to_string(c.decay) + " " +
+                                 std::to_string(c.release);
+        processor_->attackTime.SetValue(c.attack);
+        processor_->decayTime.SetValue(c.decay);
+        processor_->releaseTime.SetValue(c.release);
+        editor_->SetPowerState(false, true);
+        Draw();
+        const int32_t count = editor_->Values().Count();
+        EXPECT_GE(count, 190) << what;
+        EXPECT_LE(count, 204) << what << ": a few columns of rounding past the width";
+        for (int32_t i = 0; i < count; ++i) ASSERT_TRUE(std::isfinite(editor_->Values()[i])) << i;
+        // Each timed stage takes a part of the width that can be seen and grabbed.
+        EXPECT_GE(editor_->AttackEnd(), 30) << what;
+        EXPECT_GE(editor_->DecayEnd() - editor_->AttackEnd(), 30) << what;
+        EXPECT_EQ(editor_->ReleaseStart() - editor_->DecayEnd(),
+                  UIADSREnvelopeEditor::kSustainColumns)
+            << what;
+        EXPECT_GE(count - 1 - editor_->ReleaseStart(), 30) << what;
+        for (int32_t h = 1; h <= 6; ++h) {
+            const PPoint p = editor_->HandlePosition(h);
+            EXPECT_GE(p.x, 2) << what << ", handle " << h;
+            EXPECT_LE(p.x, 202) << what << ", handle " << h;
+        }
+    }
+    for (MIDIParameter* time :
+         {&processor_->attackTime, &processor_->decayTime, &processor_->releaseTime})
+        time->SetValue(0);
     editor_->SetPowerState(false, true);
     Draw();
-    EXPECT_GT(editor_->Values().Count(), 12);
-    for (int32_t i = 0; i < editor_->Values().Count(); ++i)
-        ASSERT_TRUE(std::isfinite(editor_->Values()[i])) << i;
-    for (int32_t h = 1; h <= 6; ++h) {
-        const PPoint p = editor_->HandlePosition(h);
-        EXPECT_GE(p.x, 2) << h;
-        EXPECT_LE(p.x, 202) << h;
-    }
+    SavePicture(*buffer_, "adsr_editor_all_times_zero");
 }
 
 TEST_F(ADSREditor, DraggingHandlesWritesTheParameters) {
@@ -419,6 +443,27 @@ TEST_F(ADSREditorInSound, TheLiveViewScalesTheEnvelopeByTheNotesAttackLevel) {
     EXPECT_GT(hard, 0.5f);
     EXPECT_LE(hard, base + 1e-4f);
     EXPECT_LT(soft, hard);
+}
+
+// The live view, of the note just played, spans the width as the plain one does.
+TEST_F(ADSREditorInSound, TheLiveViewOfStagesOf0MsSpansTheWidth) {
+    SoundRig rig;
+    rig.BuildBasicSound();
+    for (MIDIParameter* time :
+         {&rig.envelope->attackTime, &rig.envelope->decayTime, &rig.envelope->releaseTime})
+        time->SetValue(0);
+    UIADSREnvelopeEditor editor(rig.envelope);
+    editor.SetFrame(PRect(0, 0, 204, 86));
+    PBufferWindow buffer(PRect(0, 0, 204, 86), 4);
+    editor.SetPowerState(true, false);
+    rig.Strike(60, 127);
+    editor.Render(&buffer);
+    const int32_t count = editor.Values().Count();
+    EXPECT_GE(count, 190);
+    EXPECT_LE(count, 204);
+    EXPECT_GE(editor.AttackEnd(), 30);
+    EXPECT_GE(editor.DecayEnd() - editor.AttackEnd(), 30);
+    EXPECT_GE(count - 1 - editor.ReleaseStart(), 30);
 }
 
 }  // namespace

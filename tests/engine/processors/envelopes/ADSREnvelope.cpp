@@ -220,6 +220,17 @@ TEST(ADSREnvelope, CurveForTheEditor) {
     EXPECT_FLOAT_EQ(curve[indices[1]], 0.8f);
     EXPECT_EQ(indices[2] - indices[1], 100);
     EXPECT_EQ(curve[curve.Count() - 1], 0.0f);
+    // Stages shorter than the editor's minimum are drawn that long: at 1 kHz, stages of 0 ms
+    // drawn at least 10 ms long take about 10 samples each.
+    ADSREnvelopeProcessor quick;
+    for (MIDIParameter* time : {&quick.attackTime, &quick.decayTime, &quick.releaseTime})
+        time->SetValue(0);
+    quick.RenderCurve(curve, 0, indices, 1000.0f, 10.0f);
+    EXPECT_NEAR(indices[0], 11, 2);
+    EXPECT_NEAR(indices[1] - indices[0], 10, 2);
+    EXPECT_NEAR(curve.Count() - 1 - indices[2], 10, 2);
+    quick.RenderCurve(curve, 0, indices, 1000.0f);
+    EXPECT_LE(curve.Count(), 4) << "one step each without a minimum";
     // Settings that never converge must not hang the editor.
     env.SetSustainLevel(std::numeric_limits<float>::quiet_NaN());
     env.RenderCurve(curve, 0, indices, 1000.0f);
