@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "editor/curves/axes/SpectrumAxes.h"
+#include "editor/curves/text/TextWidth.h"
 #include "synth/curves/FreqEnvelopeArray.h"
 #include "synth/curves/MultiSegmentCurve.h"
-#include "ui/core/text/PFontEngine.h"
 #include "ui/core/text/PTextLayout.h"
 #include "ui/core/window/UIWindowBase.h"
 
@@ -19,12 +19,7 @@ constexpr uint32_t kEditorElementFlags = UI_REQUIRES_MOUSE_MOVED_EVENTS |
 constexpr uint32_t kLabelTextColour = 0xa0ffffff;
 
 float InitialHandleRadius() {
-    int32_t width = 0;
-    if (PFontEngine::HasInstance()) {
-        uint32_t w = 0;
-        PFontEngine::Instance()->StringWidth("o", &w);
-        width = static_cast<int32_t>(w);
-    }
+    const auto width = static_cast<int32_t>(TextWidth("o"));
     return static_cast<float>(std::max(3, (width + 1) / 2));
 }
 

@@ -1,7 +1,7 @@
-// What the detune editor does with the mouse: the label strip's dB switch, selecting and
-// dragging a bar (ratio sideways, amplitude by the top or with Ctrl; Shift snaps to whole
-// ratios, Ctrl during a sideways drag holds the start ratio), the hover and cursor, and
-// the value pop-up with its typed ratio and amplitude.
+// What the detune editor does with the mouse over its body: selecting and dragging a bar
+// (ratio sideways, amplitude by the top or with Ctrl; Shift snaps to whole ratios, Ctrl
+// during a sideways drag holds the start ratio), the hover and cursor a bar shows, and the
+// value pop-up with its typed ratio and amplitude.
 
 #include <algorithm>
 #include <cmath>
@@ -15,13 +15,11 @@
 #include "ui/controls/UITextControl.h"
 #include "ui/core/input/InputState.h"
 #include "ui/core/window/UIWindowBase.h"
-#include "ui/core/window/UIWindowCursor.h"
 #include "ui/core/window/UIWindowGuards.h"
 
 namespace {
 
 constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
-constexpr float kLabelStrip = 10;
 constexpr float kDecibelFloor = -100;
 constexpr uint32_t kEntryStyle = 0xC3;
 constexpr uint16_t kPreferredWidthRule = 0x0100;
@@ -43,15 +41,7 @@ bool ReadNumber(const char* text, float* out) {
 
 }  // namespace
 
-void UIDetuneEditor::MouseDown(PPoint where, int buttons, int, int modifiers) {
-    const PRect frame = Frame();
-    if (where.x < frame.left + kLabelStrip) {
-        SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
-        options.useDecibels = !options.useDecibels;
-        SetSpectrumDisplayOptions(options);
-        Invalidate(false);
-        return;
-    }
+void UIDetuneEditor::BodyPress(PPoint where, int buttons, int, int modifiers) {
     int32_t part = kHitNone;
     const int32_t i = FindOscillatorAt(where, &part);
     selected = i;
@@ -124,49 +114,13 @@ void UIDetuneEditor::DragOscillator(PPoint press, int32_t i, bool horizontal, bo
         true);
 }
 
-void UIDetuneEditor::MouseMoved(PPoint where, UITransitMode transit, PMessage* drag) {
-    UIElement::MouseMoved(where, transit, drag);
-    UIWindowBase* window = Window();
-    if (transit == UI_TRANSIT_EXITED) {
-        SetMouseCursor(0, window);
-        cursorKind = 0;
-        if (labelStripHovered) {
-            labelStripHovered = false;
-            Invalidate(false);
-        }
-        return;
-    }
-    if (transit == UI_TRANSIT_ENTERED) cursorKind = -1;
-    if (where.x < Frame().left + kLabelStrip) {
-        if (!labelStripHovered) {
-            labelStripHovered = true;
-            Invalidate(false);
-        }
-        return;
-    }
+UIFrequencyScaledElement::BodyAim UIDetuneEditor::AimAt(PPoint where) {
     int32_t part = kHitNone;
     const int32_t i = FindOscillatorAt(where, &part);
-    int32_t wanted = 0;
-    if (i >= 0) {
-        if (GetModifierKeys() & kCtrl)
-            wanted = 2;
-        else if (part == kHitTop)
-            wanted = amplitudes != nullptr ? 3 : -1;
-        else
-            wanted = 1;
-    }
-    if (i != hovered) {
-        hovered = i;
-        Invalidate(false);
-    }
-    if (labelStripHovered) {
-        labelStripHovered = false;
-        Invalidate(false);
-    }
-    if (wanted >= 0 && wanted != cursorKind) {
-        SetMouseCursor(wanted, window);
-        cursorKind = wanted;
-    }
+    if (i < 0) return {i, 0};
+    if (GetModifierKeys() & kCtrl) return {i, 2};
+    if (part == kHitTop) return {i, amplitudes != nullptr ? 3 : -1};
+    return {i, 1};
 }
 
 // ---- the value pop-up ----

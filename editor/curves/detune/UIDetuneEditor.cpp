@@ -8,13 +8,10 @@
 #include "base/pixels/ColorBlend.h"
 #include "editor/curves/axes/AmplitudeAxis.h"
 #include "editor/curves/axes/SpectrumAxes.h"
-#include "editor/curves/axes/SpectrumDisplayOptions.h"
-#include "editor/curves/axes/ValueLabels.h"
 #include "editor/curves/colors/EditorColorTokens.h"
 #include "editor/curves/scale/FrequencyScale.h"
 #include "synth/dsp/SynthMath.h"
 #include "ui/core/draw/ColorResolution.h"
-#include "ui/core/text/PTextLayout.h"
 #include "ui/core/window/UIWindowBase.h"
 
 namespace {
@@ -23,11 +20,9 @@ constexpr uint32_t kEditorFlags =
     UI_REQUIRES_MOUSE_MOVED_EVENTS | UI_REQUIRES_MOUSE_DOWN_EVENTS | UI_WILL_DRAW;
 constexpr uint32_t kPartialUnselectedToken = 0x170000;
 constexpr uint32_t kPartialSelectedToken = 0x180000;
-constexpr uint32_t kLabelHoverToken = 0x1E0000;
 constexpr uint32_t kLightTint = 0x60FFFFFF;
 constexpr uint16_t kMinimumHeightRule = 0x1000;
 constexpr float kHitDistance = 4;
-constexpr float kAmplitudeLabelHeight = 60;
 constexpr float kHeadroom = 1.2f;
 
 }  // namespace
@@ -36,8 +31,7 @@ UIDetuneEditor::UIDetuneEditor(float* r, float* a, int32_t n)
     : UIFrequencyScaledElement(PRect(0, 0, 1, 1), nullptr, kEditorFlags, 1, 64000, 1, 64000, 0, 0),
       ratios(r),
       amplitudes(a),
-      count(std::max(n, 0)),
-      labelText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)) {
+      count(std::max(n, 0)) {
     RegisterEditorColorTokens();
     UpdateAmplitudeScale();
     UpdateRatioRange();
@@ -53,7 +47,7 @@ void UIDetuneEditor::SetData(float* r, float* a, int32_t n) {
     count = std::max(n, 0);
     visibleLow = 0.6666f;
     visibleHigh = 1;
-    hovered = -1;
+    ForgetHover();
     if (selected >= count) selected = -1;
     UpdateAmplitudeScale();
     UpdateRatioRange();
@@ -62,7 +56,7 @@ void UIDetuneEditor::SetData(float* r, float* a, int32_t n) {
 
 void UIDetuneEditor::SetModule(ModuleHandle module) {
     module_ = std::move(module);
-    hovered = -1;
+    ForgetHover();
     UpdateAmplitudeScale();
     UpdateRatioRange();
     Invalidate(false);
@@ -178,7 +172,7 @@ void UIDetuneEditor::Render(PBufferWindow* buffer) {
     const uint32_t chosen = ResolveColor(kPartialSelectedToken);
     buffer->FillRect(frame, 0, background);
     if (scaleHeight != frame.Height()) UpdateAmplitudeScale();
-    RenderValueLabels(buffer);
+    RenderAmplitudeLabels(buffer, HeightToAmplitude(frame.Height()));
     const float lo = maxRatio * visibleLow;
     for (int32_t i = -1; i < Count(); ++i) {
         const float r = i < 0 ? 1.0f : ratios[i];
@@ -193,7 +187,7 @@ void UIDetuneEditor::Render(PBufferWindow* buffer) {
         const PRect bar(x, frame.bottom - whole, x + 1, frame.bottom);
         uint32_t colour =
             i < 0 ? BlendColor(background, kLightTint) : (i == selected ? chosen : unselected);
-        if (i >= 0 && i == hovered) {
+        if (i >= 0 && i == HoverIndex()) {
             colour = BlendColor(colour, kLightTint);
             buffer->FillRect(PRect(bar.left - 1, bar.top, bar.right + 1, bar.bottom), 1,
                              (colour & 0x00FFFFFF) | 0x80000000);
@@ -204,21 +198,5 @@ void UIDetuneEditor::Render(PBufferWindow* buffer) {
             buffer->FillRect(PRect(bar.left, bar.top - 1, bar.right, bar.top), 0,
                              BlendColor(background, (colour & 0x00FFFFFF) | (alpha << 24)));
         }
-    }
-}
-
-void UIDetuneEditor::RenderValueLabels(PBufferWindow* buffer) {
-    const PRect frame = Frame();
-    if (frame.Height() < kAmplitudeLabelHeight) return;
-    const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
-    const uint32_t colour =
-        ResolveColor(labelStripHovered ? kLabelHoverToken : kVerticalScaleLabelToken);
-    if (options.useDecibels) {
-        const auto top = static_cast<float>(options.maximumDecibels);
-        DrawLinearValueLabels(buffer, frame, colour, top - static_cast<float>(options.decibelRange),
-                              top, " dB", labelText_.get());
-    } else {
-        DrawLinearValueLabels(buffer, frame, colour, 0, HeightToAmplitude(frame.Height()), nullptr,
-                              labelText_.get());
     }
 }

@@ -12,7 +12,6 @@
 // the handle the editor shows no oscillators and edits nothing.
 
 #include <cstdint>
-#include <memory>
 
 #include "editor/context/ModuleHandle.h"
 #include "editor/curves/axes/AmplitudeAxis.h"
@@ -20,7 +19,6 @@
 #include "ui/core/element/UIElement.h"
 
 class FrequencyScale;
-class PTextLayout;
 class UITextControl;
 
 class UIDetuneEditor : public UIFrequencyScaledElement {
@@ -77,18 +75,16 @@ public:
     float ShownAmplitude(int32_t i) const;
 
     void Render(PBufferWindow* buffer) override;
-    void MouseDown(PPoint where, int buttons, int clicks, int modifiers) override;
-    void MouseUp(PPoint) override {}
-    void MouseMoved(PPoint where, UITransitMode transit, PMessage* drag) override;
-    void MouseWheel(PPoint, float, int) override {}
 
     // The oscillator chosen last (-1: none), which the panel's controls may also choose.
     int32_t Selected() const { return selected; }
     void Select(int32_t i);
-    // What the view shows now.
-    int32_t HoverIndex() const { return hovered; }
-    bool LabelStripHovered() const { return labelStripHovered; }
-    int32_t CursorKind() const { return cursorKind; }
+
+protected:
+    // The body (the editor has no zoom strip): an oscillator's hover and what a drag of it
+    // would do; a press selects, drags or opens the pop-up; the wheel does nothing.
+    BodyAim AimAt(PPoint where) override;
+    void BodyPress(PPoint where, int buttons, int clicks, int modifiers) override;
 
 private:
     // The number of oscillators shown: none without arrays or once the module is gone.
@@ -98,7 +94,6 @@ private:
     PRect BarRect(float ratio, float amplitude) const;
     void DragOscillator(PPoint press, int32_t i, bool horizontal, bool vertical);
     void OpenPopup(int32_t i, PPoint where);
-    void RenderValueLabels(PBufferWindow* buffer);
 
     ModuleHandle module_{nullptr, nullptr};
     float* ratios = nullptr;
@@ -109,10 +104,6 @@ private:
     float pixelsPerAmplitude = 1;
     float scaleHeight = 0;
     float amplitudeTop = 1.2f;
-    int32_t cursorKind = -1;
-    int32_t hovered = -1;
     int32_t selected = -1;
-    bool labelStripHovered = false;
-    std::unique_ptr<PTextLayout> labelText_;
     int32_t popupLayer_ = 0;  // the pop-up this editor opened last
 };

@@ -9,8 +9,6 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "base/pixels/ColorBlend.h"
-#include "editor/curves/axes/SpectrumDisplayOptions.h"
-#include "editor/curves/axes/ValueLabels.h"
 #include "editor/curves/colors/EditorColorTokens.h"
 #include "editor/curves/noise/UINoiseEditor.h"
 #include "synth/bank/SharedTables.h"
@@ -28,13 +26,11 @@ constexpr uint32_t kUnselectedToken = 0x170000;
 constexpr uint32_t kSelectedToken = 0x180000;
 constexpr uint32_t kNoiseUnselectedToken = 0x1A0000;
 constexpr uint32_t kNoiseSelectedToken = 0x1B0000;
-constexpr uint32_t kLabelHoverToken = 0x1E0000;
 constexpr uint32_t kFillAlpha = 0x60000000;
 constexpr uint32_t kStrokeFillTint = 0x80FFFFFF;
 constexpr float kPreviewFrequency = 220.0f;
 constexpr float kPreviewSampleRate = 44100.0f;
 constexpr int32_t kPreviewCutFrequency = 22050;
-constexpr float kAmplitudeLabelHeight = 60;
 // A section's partial count shows only where its fill is taller than this.
 constexpr float kLabelledFill = 20;
 
@@ -53,7 +49,7 @@ void UINoiseEditor::Render(PBufferWindow* buffer) {
     }
     if (scaleHeight != frame.Height()) UpdateAmplitudeScale();
     RenderWaveform(buffer);
-    RenderValueLabels(buffer);
+    RenderAmplitudeLabels(buffer, PixelHeightToAmplitude(frame.Height()));
     RenderSections(buffer);
     if (drawing && drawMode == 1) RenderStroke(buffer);
 }
@@ -94,22 +90,6 @@ void UINoiseEditor::RenderWaveform(PBufferWindow* buffer) {
         const float y = row(waveform[n]);
         buffer->DrawLine(x - 1, previous, x, y, colour, 1, 1);
         previous = y;
-    }
-}
-
-void UINoiseEditor::RenderValueLabels(PBufferWindow* buffer) {
-    const PRect frame = Frame();
-    if (frame.Height() < kAmplitudeLabelHeight) return;
-    const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
-    const uint32_t colour =
-        ResolveColor(labelStripHovered ? kLabelHoverToken : kVerticalScaleLabelToken);
-    if (options.useDecibels) {
-        const auto top = static_cast<float>(options.maximumDecibels);
-        DrawLinearValueLabels(buffer, frame, colour, top - static_cast<float>(options.decibelRange),
-                              top, " dB", labelText_.get());
-    } else {
-        DrawLinearValueLabels(buffer, frame, colour, 0, PixelHeightToAmplitude(frame.Height()),
-                              nullptr, labelText_.get());
     }
 }
 

@@ -1,14 +1,12 @@
-// What the noise editor does with the mouse: selecting sections (click, Shift, range band),
-// dragging them (by a frequency ratio; grabbed in the top band also by an amplitude ratio),
-// scaling, stretching and shifting them with the wheel, and the axis-kind and label switches
-// of the zoom and label strips; the zoom strip's left button and wheel work the visible range.
+// What the noise editor does with the mouse over its body: selecting sections (click, Shift,
+// range band), dragging them (by a frequency ratio; grabbed in the top band also by an
+// amplitude ratio), and scaling, stretching and shifting them with the wheel.
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/curves/noise/UINoiseEditor.h"
 #include "engine/processors/sources/NoisePartials.h"
 #include "synth/partials/NoiseSegment.h"
@@ -20,9 +18,6 @@
 namespace {
 
 constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
-constexpr float kLabelStrip = 10;
-constexpr float kAutoScrollEdge = 10;
-constexpr float kAutoScrollRate = 0.004f;
 
 // The ratio of a value to where the drag grabbed it; none (1) for a grab at 0, which has
 // no ratio to anything.
@@ -41,19 +36,7 @@ void UINoiseEditor::DeselectAll() {
         if (s != nullptr) s->selected = false;
 }
 
-void UINoiseEditor::MouseDown(PPoint where, int buttons, int clicks, int modifiers) {
-    const PRect frame = Frame();
-    if (where.y >= frame.bottom) {
-        ZoomStripPress(where, buttons, clicks, modifiers);
-        return;
-    }
-    if (where.x < frame.left + kLabelStrip) {
-        SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
-        options.useDecibels = !options.useDecibels;
-        SetSpectrumDisplayOptions(options);
-        Invalidate(false);
-        return;
-    }
+void UINoiseEditor::BodyPress(PPoint where, int buttons, int clicks, int modifiers) {
     if (EditedPartials() == nullptr) return;
     if (tool == kPencilTool && buttons == 1) {
         if (!(modifiers & kAlt)) {
@@ -115,7 +98,6 @@ void UINoiseEditor::EmptySpacePress(PPoint where, int modifiers) {
 void UINoiseEditor::RangeSelection(PPoint press) {
     UIWindowBase* window = Window();
     if (window == nullptr) return;
-    const PRect frame = Frame();
     const float anchor = XToFraction(press.x, true);
     window->TrackMouseRepeat([&](PPoint p) {
         const float u = XToFraction(p.x, true);
@@ -130,16 +112,7 @@ void UINoiseEditor::RangeSelection(PPoint press) {
             s->selected = start == end ? (lo <= start && start < hi)
                                        : ((lo >= start && lo < end) || (lo < start && start < hi));
         }
-        const float width = visibleHigh - visibleLow;
-        if (p.x > frame.right - kAutoScrollEdge && visibleHigh < 1) {
-            const float shift = (p.x - frame.right + kAutoScrollEdge) * width * kAutoScrollRate;
-            visibleHigh = std::min(visibleHigh + shift, 1.0f);
-            visibleLow = visibleHigh - width;
-        } else if (p.x < frame.left + kAutoScrollEdge && visibleLow > 0) {
-            const float shift = (p.x - frame.left - kAutoScrollEdge) * width * kAutoScrollRate;
-            visibleLow = std::max(visibleLow + shift, 0.0f);
-            visibleHigh = visibleLow + width;
-        }
+        ScrollAtEdges(p.x);
         Invalidate(false);
         return 20000;  // microseconds until the next poll
     });
@@ -224,34 +197,7 @@ void UINoiseEditor::DragSections(PPoint press, int32_t index, int32_t part) {
     SectionsChanged();
 }
 
-void UINoiseEditor::ZoomStripPress(PPoint where, int buttons, int clicks, int modifiers) {
-    if (modifiers & kAlt) {
-        zoomStrip_.Reset();
-        return;
-    }
-    if (buttons == 1) {
-        zoomStrip_.LeftPress(where, clicks);
-        return;
-    }
-    const Partials* set = EditedPartials();
-    const bool harmonic = set != nullptr && set->harmonicMode != 0;
-    int32_t next = 0;
-    if (scaleKind >= FS_LINEAR && scaleKind < (harmonic ? FS_LOG2_HZ : FS_LOG2_C_OCTAVE))
-        next = scaleKind + 1;
-    scaleKind = static_cast<FrequencyScaleKind>(next);
-    Invalidate(false);
-}
-
-void UINoiseEditor::WindowDetached() {
-    zoomStrip_.Stop();
-    UIElement::WindowDetached();
-}
-
-void UINoiseEditor::MouseWheel(PPoint where, float delta, int modifiers) {
-    if (where.y >= Frame().bottom) {
-        zoomStrip_.Wheel(delta, modifiers);
-        return;
-    }
+void UINoiseEditor::BodyWheel(PPoint where, float delta, int modifiers) {
     Partials* set = EditedPartials();
     if (set == nullptr) return;
     const float k = (modifiers & kShift) ? 1.01f : 1.1f;

@@ -105,6 +105,5 @@ void UINoiseEditor::MouseDownDrawNoise(PPoint where, int, int, int modifiers) {
     drawing = false;
     drawnPoints.SetCount(0);
     SectionsChanged();
-    SetMouseCursor(0, window);
-    cursorKind = 0;
+    ShowCursor(0);
 }

@@ -14,15 +14,12 @@
 #include "synth/partials/NoiseSegment.h"
 #include "synth/partials/Partials.h"
 #include "ui/core/text/PTextLayout.h"
-#include "ui/core/window/UIWindowBase.h"
-#include "ui/core/window/UIWindowCursor.h"
 
 namespace {
 
 constexpr uint32_t kEditorFlags = UI_REQUIRES_MOUSE_MOVED_EVENTS | UI_REQUIRES_MOUSE_DOWN_EVENTS |
                                   UI_SHOW_HELP_TEXT | UI_WILL_DRAW;
 constexpr float kLeastMaximum = 10;
-constexpr float kLabelStrip = 10;
 constexpr float kTopBand = 10;                   // pixels below a curve that grab its amplitude too
 constexpr uint16_t kMinimumHeightRule = 0x1000;  // minimum height := the value
 constexpr uint32_t kDropCode = 0x5F445250;       // '_DRP'
@@ -32,9 +29,9 @@ constexpr uint32_t kDropCode = 0x5F445250;       // '_DRP'
 UINoiseEditor::UINoiseEditor()
     : UIFrequencyScaledElement(PRect(0, 0, 1, 1), nullptr, kEditorFlags, 1, UI_UNBOUNDED, 1,
                                UI_UNBOUNDED, 0, 0),
-      labelText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)),
       sectionText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)) {
     RegisterEditorColorTokens();
+    AddZoomStrip();
     waveform.SetCount(kWaveformSamples);
     std::fill(waveform.begin(), waveform.end(), 0.0f);
     SetModule(ModuleHandle(), true);
@@ -45,9 +42,9 @@ UINoiseEditor::UINoiseEditor()
 UINoiseEditor::UINoiseEditor(const UINoiseEditor& source, CopyTag)
     : UIFrequencyScaledElement(source.Frame(), nullptr, kEditorFlags & ~UI_SHOW_HELP_TEXT, 1,
                                UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0),
-      labelText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)),
       sectionText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)) {
     RegisterEditorColorTokens();
+    AddZoomStrip();
     waveform.SetCount(kWaveformSamples);
     std::fill(waveform.begin(), waveform.end(), 0.0f);
     AddAcceptedDragCode(kDropCode);
@@ -279,65 +276,23 @@ int32_t UINoiseEditor::FindNoiseSegmentAt(PPoint where, int32_t* part) {
     return found;
 }
 
-// ---- hover and help ----
+// ---- pointer ----
 
-void UINoiseEditor::MouseMoved(PPoint where, UITransitMode transit, PMessage* drag) {
-    UIElement::MouseMoved(where, transit, drag);
-    UIWindowBase* window = Window();
-    if (transit == UI_TRANSIT_EXITED) {
-        SetMouseCursor(0, window);
-        cursorKind = 0;
-        if (labelStripHovered) {
-            labelStripHovered = false;
-            Invalidate(false);
-        }
-        return;
-    }
-    if (transit == UI_TRANSIT_ENTERED) cursorKind = -1;
-    const PRect frame = Frame();
-    int32_t wanted = 0;
-    if (where.y >= frame.bottom) {
-        if (zoomStrip_.NearAnEnd(where.x)) wanted = 1;
-    } else if (where.x < frame.left + kLabelStrip) {
-        if (!labelStripHovered) {
-            labelStripHovered = true;
-            Invalidate(false);
-        }
-        return;
-    } else {
-        int32_t part = kPartNone;
-        if (FindNoiseSegmentAt(where, &part) >= 0) {
-            if (tool == kPencilTool)
-                wanted = -1;
-            else if (frequencyLocked)
-                wanted = 2;
-            else
-                wanted = part == kPartTop ? 3 : 1;
-        }
-    }
-    if (labelStripHovered) {
-        labelStripHovered = false;
-        Invalidate(false);
-    }
-    if (wanted >= 0 && wanted != cursorKind) {
-        SetMouseCursor(wanted, window);
-        cursorKind = wanted;
-    }
+UIFrequencyScaledElement::BodyAim UINoiseEditor::AimAt(PPoint where) {
+    int32_t part = kPartNone;
+    if (FindNoiseSegmentAt(where, &part) < 0) return {-1, 0};
+    if (tool == kPencilTool) return {-1, -1};
+    if (frequencyLocked) return {-1, 2};
+    return {-1, part == kPartTop ? 3 : 1};
+}
+
+bool UINoiseEditor::HarmonicSet() const {
+    const Partials* set = EditedPartials();
+    return set != nullptr && set->harmonicMode != 0;
 }
 
 void UINoiseEditor::MessageDropped(PPoint where, PMessage* message) {
     UIElement* panel = Parent();
     for (int level = 1; level < 3 && panel != nullptr; ++level) panel = panel->Parent();
     if (panel != nullptr) panel->MessageDropped(where, message);
-}
-
-void UINoiseEditor::UpdateHelpText(PPoint where) {
-    if (where.y >= Frame().bottom)
-        SetHelpText(
-            "[b]Switch between linear/log[/b]:               [d1]Right-click\n"
-            "(Linear/log10/log2(Hz)/log2(A+octave)/log2(C+octave))\n[b]Scroll[/b][t1]Mouse-wheel\n"
-            "[b]Zoom[/b][t1]Ctrl+Mouse-wheel or drag the\n[t1]edges of the blue "
-            "rectangle\n[b]Reset Zoom[/b][t1]Alt+click");
-    else
-        SetHelpText("");
 }

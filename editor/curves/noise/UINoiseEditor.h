@@ -22,7 +22,6 @@
 #include "editor/curves/axes/AmplitudeAxis.h"
 #include "editor/curves/noise/NoiseSectionOperations.h"
 #include "editor/curves/scale/UIFrequencyScaledElement.h"
-#include "editor/curves/scale/VisibleRangeStrip.h"
 #include "synth/partials/FreqAmpl.h"
 #include "ui/core/element/UIElement.h"
 
@@ -103,12 +102,6 @@ public:
     int32_t FindNoiseSegmentAt(PPoint where, int32_t* part);
 
     void Render(PBufferWindow* buffer) override;
-    void MouseDown(PPoint where, int buttons, int clicks, int modifiers) override;
-    void MouseUp(PPoint) override {}
-    void MouseMoved(PPoint where, UITransitMode transit, PMessage* drag) override;
-    void MouseWheel(PPoint where, float delta, int modifiers) override;
-    void UpdateHelpText(PPoint where) override;
-    void WindowDetached() override;
     // Files and presets dropped here go to the module panel, three levels up.
     void MessageDropped(PPoint where, PMessage* message) override;
 
@@ -148,30 +141,30 @@ public:
     // What the view shows now.
     float BandLow() const { return bandLow; }
     float BandHigh() const { return bandHigh; }
-    int32_t CursorKind() const { return cursorKind; }
-    bool LabelStripHovered() const { return labelStripHovered; }
     bool WaveformValid() const { return waveformValid; }
     const TArray<float>& Waveform() const { return waveform; }
     bool Drawing() const { return drawing; }
     const TArray<PPoint>& DrawnPoints() const { return drawnPoints; }
-    bool ZoomAnimating() const { return animating; }
-    float ZoomTargetLow() const { return targetLow; }
-    float ZoomTargetHigh() const { return targetHigh; }
-    float ZoomSnapDistance() const { return snapTolerance; }
     // A range band or a freehand stroke shown as if a press were drawing it, for pictures of
     // the editor in those states.
     void ShowBand(float low, float high);
     void ShowStroke(const TArray<PPoint>& points);
 
+protected:
+    // The body: what a drag of the section under the pointer would do (no section is
+    // hovered); presses and the wheel edit sections.
+    BodyAim AimAt(PPoint where) override;
+    void BodyPress(PPoint where, int buttons, int clicks, int modifiers) override;
+    void BodyWheel(PPoint where, float delta, int modifiers) override;
+    bool HarmonicSet() const override;
+
 private:
     struct CopyTag {};
     UINoiseEditor(const UINoiseEditor& source, CopyTag);
     void RenderWaveform(PBufferWindow* buffer);
-    void RenderValueLabels(PBufferWindow* buffer);
     void RenderSections(PBufferWindow* buffer);
     void RenderStroke(PBufferWindow* buffer);
     void UpdateWaveform();
-    void ZoomStripPress(PPoint where, int buttons, int clicks, int modifiers);
     void EmptySpacePress(PPoint where, int modifiers);
     void RangeSelection(PPoint press);
     void DragSections(PPoint press, int32_t index, int32_t part);
@@ -189,13 +182,6 @@ private:
     float amplitudeTop = 1;
     float bandLow = 0;
     float bandHigh = 0;
-    int32_t cursorKind = -1;
-    // The zoom strip's animation of the visible range.
-    bool animating = false;
-    float targetLow = 0;
-    float targetHigh = 0;
-    float snapTolerance = 0;
-    bool labelStripHovered = false;
     bool waveformValid = false;
     TArray<float> waveform;
     // The stroke in progress: shown while drawing, in window pixels.
@@ -203,9 +189,5 @@ private:
     uint32_t drawColor = 0xFFFF8080;
     int32_t drawMode = 0;
     TArray<PPoint> drawnPoints;
-    std::unique_ptr<PTextLayout> labelText_;
     std::unique_ptr<PTextLayout> sectionText_;
-    // The zoom strip, bound to the visible range and its animation above.
-    VisibleRangeStrip zoomStrip_{
-        *this, {visibleLow, visibleHigh, targetLow, targetHigh, snapTolerance, animating}};
 };

@@ -22,13 +22,10 @@ constexpr uint32_t kSelectionBackgroundToken = 0x110000;
 constexpr uint32_t kWaveformToken = 0x120000;
 constexpr uint32_t kPartialUnselectedToken = 0x170000;
 constexpr uint32_t kPartialSelectedToken = 0x180000;
-constexpr uint32_t kLabelHoverToken = 0x1E0000;
 constexpr uint32_t kHoverTint = 0x60FFFFFF;
 constexpr float kPreviewFrequency = 220.0f;
 constexpr float kPreviewSampleRate = 44100.0f;
 constexpr int32_t kPreviewCutFrequency = 22050;
-// Amplitude labels need this much height.
-constexpr float kAmplitudeLabelHeight = 60;
 
 }  // namespace
 
@@ -86,24 +83,14 @@ void UIPartialEditor::RenderWaveform(PBufferWindow* buffer) {
 
 void UIPartialEditor::RenderValueLabels(PBufferWindow* buffer) {
     const PRect frame = Frame();
-    const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
-    const uint32_t colour =
-        ResolveColor(scaleLabelsHovered ? kLabelHoverToken : kVerticalScaleLabelToken);
-    if (displayMode == 1) {
-        PRect extended = frame;
-        extended.bottom += 2;
-        DrawPhaseLabels(buffer, extended, colour, options.useDegrees, labelText_.get());
+    if (displayMode != 1) {
+        RenderAmplitudeLabels(buffer, HeightToAmplitude(frame.Height()));
         return;
     }
-    if (frame.Height() < kAmplitudeLabelHeight) return;
-    if (options.useDecibels) {
-        const auto top = static_cast<float>(options.maximumDecibels);
-        DrawLinearValueLabels(buffer, frame, colour, top - static_cast<float>(options.decibelRange),
-                              top, " dB", labelText_.get());
-    } else {
-        DrawLinearValueLabels(buffer, frame, colour, 0, HeightToAmplitude(frame.Height()), nullptr,
-                              labelText_.get());
-    }
+    PRect extended = frame;
+    extended.bottom += 2;
+    DrawPhaseLabels(buffer, extended, LabelColour(), GetSpectrumDisplayOptions().useDegrees,
+                    LabelText());
 }
 
 void UIPartialEditor::RenderPartials(PBufferWindow* buffer) {
@@ -128,7 +115,7 @@ void UIPartialEditor::RenderPartials(PBufferWindow* buffer) {
         }
         uint32_t colour = set->records[i].selected ? selected : unselected;
         const PRect bar(x, frame.bottom - whole, x + 1, frame.bottom);
-        if (i == hoverIndex) {
+        if (i == HoverIndex()) {
             colour = BlendColor(colour, kHoverTint);
             buffer->FillRect(PRect(bar.left - 1, bar.top, bar.right + 1, bar.bottom), 1,
                              (colour & 0x00FFFFFF) | 0x80000000);

@@ -57,7 +57,7 @@ bool IsOddHarmonic(float frequency) {
 }  // namespace
 
 void UIPartialEditor::MenuEditDone() {
-    hoverIndex = -1;
+    ForgetHover();
     EditSet([](Partials& set) { set.UpdateGain(); });
     UpdateAmplitudeScale();
     RefreshMaxFrequency();

@@ -1,6 +1,6 @@
-// What the partial editor does with the mouse: selecting (click, Shift, rubber band),
-// creating and deleting partials (double or Ctrl click), dragging them in frequency and
-// amplitude or phase, scaling with the wheel, and the label strip's switch.
+// What the partial editor does with the mouse over its body: selecting (click, Shift, rubber
+// band), creating and deleting partials (double or Ctrl click), dragging them in frequency
+// and amplitude or phase, and scaling with the wheel; and the unit the label strip flips.
 
 #include <algorithm>
 #include <cmath>
@@ -19,10 +19,7 @@
 namespace {
 
 constexpr int kShift = 1, kCtrl = 2, kAlt = 4;
-constexpr float kLabelStrip = 10;
 constexpr float kSilentStart = 0.01f;
-constexpr float kAutoScrollEdge = 10;
-constexpr float kAutoScrollRate = 0.004f;
 
 float WrapDegrees(float degrees) {
     return WrapToRange(degrees, 0, 360);
@@ -52,22 +49,17 @@ bool UIPartialEditor::EditSet(const std::function<void(Partials&)>& change) {
     return true;
 }
 
-void UIPartialEditor::MouseDown(PPoint where, int buttons, int clicks, int modifiers) {
-    const PRect frame = Frame();
-    if (where.y >= frame.bottom) {
-        ZoomStripPress(where, buttons, clicks, modifiers);
+void UIPartialEditor::FlipLabelUnit() {
+    if (displayMode != 1) {
+        UIFrequencyScaledElement::FlipLabelUnit();
         return;
     }
-    if (where.x < frame.left + kLabelStrip) {
-        SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
-        if (displayMode == 1)
-            options.useDegrees = !options.useDegrees;
-        else
-            options.useDecibels = !options.useDecibels;
-        SetSpectrumDisplayOptions(options);
-        Invalidate(false);
-        return;
-    }
+    SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
+    options.useDegrees = !options.useDegrees;
+    SetSpectrumDisplayOptions(options);
+}
+
+void UIPartialEditor::BodyPress(PPoint where, int buttons, int clicks, int modifiers) {
     Partials* set = EditedPartials();
     if (set == nullptr) return;
     if (toolMode == 1 && buttons == 1) {
@@ -103,7 +95,7 @@ void UIPartialEditor::MouseDown(PPoint where, int buttons, int clicks, int modif
         }
         if (clicks >= 2 || (modifiers & kCtrl)) {
             if (!EditSet([index](Partials& edited) { RemovePartial(edited, index); })) return;
-            hoverIndex = -1;
+            ForgetHover();
             RefreshMaxFrequency();
             EditDone();
             return;
@@ -252,7 +244,7 @@ void UIPartialEditor::DragPartial(PPoint press, int32_t index, int32_t hitKind, 
         if (frequencyMayChange) set->SortByFrequency();
         set->UpdateGain();
     }
-    hoverIndex = -1;
+    ForgetHover();
     if (frequencyMayChange) RefreshMaxFrequency();
     UpdateAmplitudeScale();
     EditDone();
@@ -278,26 +270,13 @@ void UIPartialEditor::RubberBand(PPoint press) {
                 if (f >= lo && f <= hi) set->records[i].selected = grew ? 1 : 0;
             }
         q = r;
-        const float width = visibleHigh - visibleLow;
-        if (p.x > frame.right - kAutoScrollEdge && visibleHigh < 1) {
-            const float shift = width * (p.x - frame.right + kAutoScrollEdge) * kAutoScrollRate;
-            visibleHigh = std::min(visibleHigh + shift, 1.0f);
-            visibleLow = visibleHigh - width;
-        } else if (p.x < frame.left + kAutoScrollEdge && visibleLow > 0) {
-            const float shift = width * (frame.left + kAutoScrollEdge - p.x) * kAutoScrollRate;
-            visibleLow = std::max(visibleLow - shift, 0.0f);
-            visibleHigh = visibleLow + width;
-        }
+        ScrollAtEdges(p.x);
         Invalidate(false);
         return 20000;  // microseconds until the next poll
     });
 }
 
-void UIPartialEditor::MouseWheel(PPoint where, float delta, int modifiers) {
-    if (where.y >= Frame().bottom) {
-        zoomStrip_.Wheel(delta, modifiers);
-        return;
-    }
+void UIPartialEditor::BodyWheel(PPoint where, float delta, int modifiers) {
     Partials* set = EditedPartials();
     if (set == nullptr) return;
     const float k = (modifiers & kShift) ? 1.01f : 1.1f;

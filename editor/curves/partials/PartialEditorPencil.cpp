@@ -15,7 +15,6 @@
 #include "ui/core/draw/ColorResolution.h"
 #include "ui/core/input/UICursorKinds.h"
 #include "ui/core/window/UIWindowBase.h"
-#include "ui/core/window/UIWindowCursor.h"
 
 namespace {
 
@@ -61,8 +60,7 @@ void UIPartialEditor::ApplyPencilSegment(float uFrom, float valueFrom, float hei
 void UIPartialEditor::MouseDownPencilMode(PPoint where, int, int, int modifiers) {
     UIWindowBase* window = Window();
     if (window == nullptr || EditedPartials() == nullptr) return;
-    SetMouseCursor(UI_CURSOR_DRAG_A, window);
-    cursorKind = UI_CURSOR_DRAG_A;
+    ShowCursor(UI_CURSOR_DRAG_A);
     const PRect frame = Frame();
     const bool phases = displayMode == 1;
     const auto pointAt = [&](PPoint p) {
@@ -117,8 +115,7 @@ void UIPartialEditor::MouseDownPencilMode(PPoint where, int, int, int modifiers)
     RefreshMaxFrequency();
     strokeActive = false;
     EditDone();
-    SetMouseCursor(UI_CURSOR_ARROW, window);
-    cursorKind = UI_CURSOR_ARROW;
+    ShowCursor(UI_CURSOR_ARROW);
 }
 
 void UIPartialEditor::RenderStroke(PBufferWindow* buffer) {

@@ -13,9 +13,6 @@
 #include "synth/dsp/SynthMath.h"
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsEditing.h"
-#include "ui/core/text/PTextLayout.h"
-#include "ui/core/window/UIWindowBase.h"
-#include "ui/core/window/UIWindowCursor.h"
 
 namespace {
 
@@ -24,7 +21,6 @@ constexpr uint32_t kEditorFlags = UI_REQUIRES_MOUSE_MOVED_EVENTS | UI_REQUIRES_M
 constexpr float kLeastReference = 0.01f;
 constexpr float kLeastMaximum = 10;
 constexpr float kHitDistance = 4;
-constexpr float kLabelStrip = 10;
 constexpr uint16_t kMinimumHeightRule = 0x1000;  // minimum height := the value
 constexpr uint32_t kDropCode = 0x5F445250;       // '_DRP'
 
@@ -32,9 +28,9 @@ constexpr uint32_t kDropCode = 0x5F445250;       // '_DRP'
 
 UIPartialEditor::UIPartialEditor()
     : UIFrequencyScaledElement(PRect(0, 0, 1, 1), nullptr, kEditorFlags, 1, UI_UNBOUNDED, 1,
-                               UI_UNBOUNDED, 0, 0),
-      labelText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)) {
+                               UI_UNBOUNDED, 0, 0) {
     RegisterEditorColorTokens();
+    AddZoomStrip();
     waveform.SetCount(kWaveformSamples);
     std::fill(waveform.begin(), waveform.end(), 0.0f);
     SetModule(ModuleHandle(), true);
@@ -48,21 +44,20 @@ UIPartialEditor::UIPartialEditor(ViewCopy, const UIPartialEditor* source)
       displayMode(source->displayMode),
       pixelsPerAmplitude(source->pixelsPerAmplitude),
       scaledHeight(source->scaledHeight),
-      referenceAmplitude(source->referenceAmplitude),
-      labelText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)) {
+      referenceAmplitude(source->referenceAmplitude) {
     fixedMaximum = source->fixedMaximum;
     measuredMaximum = source->measuredMaximum;
     scaleKind = source->scaleKind;
     visibleLow = source->visibleLow;
     visibleHigh = source->visibleHigh;
     RegisterEditorColorTokens();
+    AddZoomStrip();
     waveform.SetCount(kWaveformSamples);
     std::fill(waveform.begin(), waveform.end(), 0.0f);
     AddLayoutRule(kMinimumHeightRule, 20);
     AddAcceptedDragCode(kDropCode);
 }
 
-// The zoom strip stops its animation as it goes.
 UIPartialEditor::~UIPartialEditor() = default;
 
 float UIPartialEditor::PhaseDegrees(const Partials& set, int32_t index) {
@@ -83,7 +78,7 @@ Partials* UIPartialEditor::EditedPartials() const {
 void UIPartialEditor::SetModule(ModuleHandle module, bool reset) {
     module_ = std::move(module);
     bandLow = bandHigh = 0;
-    hoverIndex = -1;
+    ForgetHover();
     waveformValid = false;
     if (reset) {
         visibleLow = 0;
@@ -95,7 +90,7 @@ void UIPartialEditor::SetModule(ModuleHandle module, bool reset) {
 }
 
 void UIPartialEditor::EditedSetChanged() {
-    hoverIndex = -1;
+    ForgetHover();
     waveformValid = false;
     Invalidate(false);
 }
@@ -277,69 +272,18 @@ int32_t UIPartialEditor::HitTest(PPoint where, int32_t* kind) {
 
 // ---- pointer ----
 
-void UIPartialEditor::MouseMoved(PPoint where, UITransitMode transit, PMessage* drag) {
-    UIElement::MouseMoved(where, transit, drag);
-    UIWindowBase* window = Window();
-    if (transit == UI_TRANSIT_EXITED) {
-        SetMouseCursor(0, window);
-        cursorKind = 0;
-        if (scaleLabelsHovered) {
-            scaleLabelsHovered = false;
-            Invalidate(false);
-        }
-        return;
-    }
-    if (transit == UI_TRANSIT_ENTERED) cursorKind = -1;
-    const PRect frame = Frame();
-    int32_t wanted = 0;
-    if (where.y >= frame.bottom) {
-        if (hoverIndex != -1) {
-            hoverIndex = -1;
-            Invalidate(false);
-        }
-        if (zoomStrip_.NearAnEnd(where.x)) wanted = 1;
-    } else if (where.x < frame.left + kLabelStrip) {
-        if (!scaleLabelsHovered) {
-            scaleLabelsHovered = true;
-            Invalidate(false);
-        }
-        return;
-    } else {
-        int32_t kind = kHitNone;
-        const int32_t index = HitTest(where, &kind);
-        if (index < 0) {
-            wanted = 0;
-        } else if (toolMode == 1) {
-            wanted = -1;
-        } else if (frequencyLocked || displayMode == 1) {
-            wanted = 2;
-        } else {
-            wanted = kind == kHitTop ? 3 : 1;
-        }
-        if (index != hoverIndex) {
-            hoverIndex = index;
-            Invalidate(false);
-        }
-    }
-    if (scaleLabelsHovered) {
-        scaleLabelsHovered = false;
-        Invalidate(false);
-    }
-    if (wanted >= 0 && wanted != cursorKind) {
-        SetMouseCursor(wanted, window);
-        cursorKind = wanted;
-    }
+UIFrequencyScaledElement::BodyAim UIPartialEditor::AimAt(PPoint where) {
+    int32_t kind = kHitNone;
+    const int32_t index = HitTest(where, &kind);
+    if (index < 0) return {index, 0};
+    if (toolMode == 1) return {index, -1};
+    if (frequencyLocked || displayMode == 1) return {index, 2};
+    return {index, kind == kHitTop ? 3 : 1};
 }
 
-void UIPartialEditor::UpdateHelpText(PPoint where) {
-    if (where.y >= Frame().bottom)
-        SetHelpText(
-            "[b]Switch between linear/log[/b]:               [d1]Right-click\n"
-            "(Linear/log10/log2(Hz)/log2(A+octave)/log2(C+octave))\n[b]Scroll[/b][t1]Mouse-wheel\n"
-            "[b]Zoom[/b][t1]Ctrl+Mouse-wheel or drag the\n[t1]edges of the blue "
-            "rectangle\n[b]Reset Zoom[/b][t1]Alt+click");
-    else
-        SetHelpText("");
+bool UIPartialEditor::HarmonicSet() const {
+    const Partials* set = EditedPartials();
+    return set != nullptr && set->harmonicMode != 0;
 }
 
 void UIPartialEditor::MessageDropped(PPoint where, PMessage* message) {

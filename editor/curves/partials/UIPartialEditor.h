@@ -4,7 +4,8 @@
 // their height the amplitude (linear or in decibels) or, in phase display, the initial
 // phase, over a preview of the waveform they make at 220 Hz and with value labels at the
 // left edge. A FrequencyScale under it drives its visible part of the axis through the
-// FrequencyScaleTarget operations.
+// FrequencyScaleTarget operations; its own zoom strip, the row just below its frame, works
+// that part without telling the scale.
 //
 // Edits write the module's partials on the window's threads, through the module handle the
 // panel gives: whatever moves, adds or removes partials is one edit step of the handle, since
@@ -13,20 +14,16 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 #include "base/containers/TArray.h"
 #include "editor/context/ModuleHandle.h"
 #include "editor/curves/axes/AmplitudeAxis.h"
 #include "editor/curves/scale/UIFrequencyScaledElement.h"
-#include "editor/curves/scale/VisibleRangeStrip.h"
 #include "ui/core/element/UIElement.h"
 
 class FrequencyScale;
 class Partials;
-class PTextLayout;
 class SourcePartials;
-struct UIAnimation;
 
 class UIPartialEditor : public UIFrequencyScaledElement {
 public:
@@ -91,12 +88,6 @@ public:
     int32_t HitTest(PPoint where, int32_t* kind);
 
     void Render(PBufferWindow* buffer) override;
-    void MouseDown(PPoint where, int buttons, int clicks, int modifiers) override;
-    void MouseMoved(PPoint where, UITransitMode transit, PMessage* drag) override;
-    void MouseWheel(PPoint where, float delta, int modifiers) override;
-    void MouseUp(PPoint) override {}
-    void UpdateHelpText(PPoint where) override;
-    void WindowDetached() override;
     // Files dropped on the editor go to the module panel, its great-grandparent.
     void MessageDropped(PPoint where, PMessage* message) override;
 
@@ -118,22 +109,23 @@ public:
 
     // What the view shows now.
     float ReferenceAmplitude() const { return referenceAmplitude; }
-    int32_t HoverIndex() const { return hoverIndex; }
-    bool LabelStripHovered() const { return scaleLabelsHovered; }
-    int32_t CursorKind() const { return cursorKind; }
     bool WaveformValid() const { return waveformValid; }
     const TArray<float>& Waveform() const { return waveform; }
     bool StrokeActive() const { return strokeActive; }
     const TArray<PPoint>& Stroke() const { return stroke; }
-    bool ZoomAnimating() const { return animating; }
-    float ZoomTargetLow() const { return targetLow; }
-    float ZoomTargetHigh() const { return targetHigh; }
     // A rubber band or a pencil stroke shown as if a press were drawing it, for pictures
     // of the editor in those states.
     void ShowBand(float low, float high);
     void ShowStroke(const TArray<PPoint>& points);
 
 protected:
+    // The body: a bar's hover and what a drag of it would do; presses and the wheel edit
+    // partials. The label strip flips decibels, or degrees in phase display.
+    BodyAim AimAt(PPoint where) override;
+    void BodyPress(PPoint where, int buttons, int clicks, int modifiers) override;
+    void BodyWheel(PPoint where, float delta, int modifiers) override;
+    void FlipLabelUnit() override;
+    bool HarmonicSet() const override;
     // A left press in pencil mode: draws until the button is released.
     void MouseDownPencilMode(PPoint where, int buttons, int clicks, int modifiers);
     // One piece of a stroke: each partial between the positions' frequencies takes the
@@ -158,7 +150,6 @@ private:
     // After an edit: the preview and the module's timeline data are rebuilt, and the panel
     // is told.
     void EditDone();
-    void ZoomStripPress(PPoint where, int buttons, int clicks, int modifiers);
     void EmptySpacePress(PPoint where, int buttons, int clicks, int modifiers);
     int32_t CreatePartial(PPoint where);
     void DragPartial(PPoint press, int32_t index, int32_t hitKind, int modifiers);
@@ -188,22 +179,10 @@ private:
     float referenceAmplitude = 1;
     float bandLow = 0;
     float bandHigh = 0;
-    int32_t cursorKind = -1;
-    int32_t hoverIndex = -1;
-    bool scaleLabelsHovered = false;
     bool waveformValid = false;
     TArray<float> waveform;
-    // The zoom strip's animation of the visible range.
-    bool animating = false;
-    float targetLow = 0;
-    float targetHigh = 0;
-    float snapDistance = 0;
     // The pencil stroke, shown while the button is held.
     bool strokeActive = false;
     uint32_t strokeColor = 0xFFFF8080;
     TArray<PPoint> stroke;
-    std::unique_ptr<PTextLayout> labelText_;
-    // The zoom strip, bound to the visible range and its animation above.
-    VisibleRangeStrip zoomStrip_{
-        *this, {visibleLow, visibleHigh, targetLow, targetHigh, snapDistance, animating}};
 };

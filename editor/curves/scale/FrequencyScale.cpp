@@ -9,6 +9,7 @@
 #include "editor/curves/axes/SpectrumAxes.h"
 #include "editor/curves/colors/EditorColorTokens.h"
 #include "editor/curves/scale/ScaleTicks.h"
+#include "editor/curves/text/TextWidth.h"
 #include "ui/controls/selectors/UIValueSelector.h"
 #include "ui/core/draw/ColorResolution.h"
 #include "ui/core/text/PFontEngine.h"
@@ -217,13 +218,9 @@ void FrequencyScale::DrawTicksAndLabels(PBufferWindow* buffer, PRect frame,
     if (fillColour != 0) buffer->FillRect(frame, 0, fillColour);
     ScaleLabelWidths widths;
     widths.reference = ScaleReferenceLabelWidth();
-    if (PFontEngine::HasInstance()) {
-        // Measured for this drawing only: the reference width stays that of "9999".
-        if (axisKind == FS_OCTAVE_FRACTIONS)
-            widths.fraction = PFontEngine::Instance()->StringWidth("+11/12");
-        if (axisKind == FS_OCTAVE_SEMITONES)
-            widths.semitone = PFontEngine::Instance()->StringWidth("C#");
-    }
+    // Measured for this drawing only: the reference width stays that of "9999".
+    if (axisKind == FS_OCTAVE_FRACTIONS) widths.fraction = TextWidth("+11/12");
+    if (axisKind == FS_OCTAVE_SEMITONES) widths.semitone = TextWidth("C#");
     ScaleAxis axis;
     axis.kind = axisKind;
     axis.maximum = axisMaximum;

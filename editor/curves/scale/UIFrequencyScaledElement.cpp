@@ -1,5 +1,24 @@
 #include "editor/curves/scale/UIFrequencyScaledElement.h"
 
+#include <algorithm>
+
+#include "editor/curves/axes/SpectrumDisplayOptions.h"
+#include "editor/curves/axes/ValueLabels.h"
+#include "editor/curves/colors/EditorColorTokens.h"
+#include "ui/core/draw/ColorResolution.h"
+
+namespace {
+
+constexpr uint32_t kLabelHoverToken = 0x1E0000;
+// Amplitude labels need this much height.
+constexpr float kAmplitudeLabelHeight = 60;
+constexpr float kAutoScrollEdge = 10;      // pixels inside the frame where scrolling starts
+constexpr float kAutoScrollRate = 0.004f;  // of the visible width per pixel, per poll
+
+}  // namespace
+
+UIFrequencyScaledElement::~UIFrequencyScaledElement() = default;
+
 void UIFrequencyScaledElement::SetVisibleLow(float low) {
     visibleLow = low;
     Invalidate(false);
@@ -30,4 +49,42 @@ void UIFrequencyScaledElement::SetValueRange(float, float max) {
 
 float UIFrequencyScaledElement::GetValueMaximum() {
     return fixedMaximum != 0 ? fixedMaximum : measuredMaximum;
+}
+
+void UIFrequencyScaledElement::AddZoomStrip() {
+    zoomStrip_ = std::make_unique<VisibleRangeStrip>(
+        *this, VisibleRangeStrip::Slots{visibleLow, visibleHigh, zoomTargetLow_, zoomTargetHigh_,
+                                        zoomSnapDistance_, zoomAnimating_});
+}
+
+uint32_t UIFrequencyScaledElement::LabelColour() const {
+    return ResolveColor(labelStripHovered_ ? kLabelHoverToken : kVerticalScaleLabelToken);
+}
+
+void UIFrequencyScaledElement::RenderAmplitudeLabels(PBufferWindow* buffer, float top) {
+    const PRect frame = Frame();
+    if (frame.Height() < kAmplitudeLabelHeight) return;
+    const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
+    if (options.useDecibels) {
+        const auto loudest = static_cast<float>(options.maximumDecibels);
+        DrawLinearValueLabels(buffer, frame, LabelColour(),
+                              loudest - static_cast<float>(options.decibelRange), loudest, " dB",
+                              labelText_.get());
+    } else {
+        DrawLinearValueLabels(buffer, frame, LabelColour(), 0, top, nullptr, labelText_.get());
+    }
+}
+
+void UIFrequencyScaledElement::ScrollAtEdges(float x) {
+    const PRect frame = Frame();
+    const float width = visibleHigh - visibleLow;
+    if (x > frame.right - kAutoScrollEdge && visibleHigh < 1) {
+        const float shift = width * (x - frame.right + kAutoScrollEdge) * kAutoScrollRate;
+        visibleHigh = std::min(visibleHigh + shift, 1.0f);
+        visibleLow = visibleHigh - width;
+    } else if (x < frame.left + kAutoScrollEdge && visibleLow > 0) {
+        const float shift = width * (frame.left + kAutoScrollEdge - x) * kAutoScrollRate;
+        visibleLow = std::max(visibleLow - shift, 0.0f);
+        visibleHigh = visibleLow + width;
+    }
 }

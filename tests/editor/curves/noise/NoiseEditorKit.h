@@ -71,6 +71,18 @@ protected:
         const NoiseSegment& s = Section(i);
         return std::vector<FreqAmpl>(s.points.begin(), s.points.end());
     }
+    // Every section's points, frequency and amplitude in turn, and its selection (1 or 0).
+    std::vector<float> SectionValues() {
+        std::vector<float> out;
+        for (int32_t i = 0; i < Sections(); ++i) {
+            for (const FreqAmpl& p : Points(i)) {
+                out.push_back(p.frequency);
+                out.push_back(p.amplitude);
+            }
+            out.push_back(Section(i).selected ? 1 : 0);
+        }
+        return out;
+    }
 
     void Press(PPoint where, int buttons = 1, int clicks = 1, int modifiers = 0,
                std::deque<PPoint> moves = {}) {

@@ -33,14 +33,7 @@ protected:
     }
     // Every section's points and selection, and the partials made of them.
     std::vector<float> Held() {
-        std::vector<float> out;
-        for (int32_t i = 0; i < Sections(); ++i) {
-            for (const FreqAmpl& p : Points(i)) {
-                out.push_back(p.frequency);
-                out.push_back(p.amplitude);
-            }
-            out.push_back(Section(i).selected ? 1 : 0);
-        }
+        std::vector<float> out = SectionValues();
         out.push_back(static_cast<float>(Set().GetCount()));
         return out;
     }

@@ -1,7 +1,7 @@
 // Editing noise sections with the mouse: which section the pointer addresses, selecting,
 // drags by a frequency ratio (and an amplitude ratio from the top band), a grab at 0 Hz,
-// the wheel, the strips' switches, and edits while the sound renders on its
-// own thread.
+// the wheel, the label strip's switch, and edits while the sound renders on its own
+// thread.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -231,27 +231,11 @@ TEST_F(NoiseEditorMouse, EmptySpaceDragsSelectTheBandsTheyMeet) {
     EXPECT_EQ(Selection(), (std::vector<int>{1, 2}));
 }
 
-TEST_F(NoiseEditorMouse, TheStripsSwitchTheKindAndTheLabels) {
+TEST_F(NoiseEditorMouse, TheLabelStripFlipsDecibels) {
     Show({{50, 100, 0.5f}});
-    const PPoint strip(200, Bottom() + 4);
-    for (int harmonic : {1, 0}) {
-        SCOPED_TRACE(harmonic);
-        Set().harmonicMode = harmonic;
-        editor_->scaleKind = FS_PARTIAL_FREQUENCY;
-        std::vector<int> kinds;
-        for (int i = 0; i < 6; ++i) {
-            Press(strip, 2);
-            kinds.push_back(editor_->scaleKind);
-        }
-        EXPECT_EQ(kinds, harmonic ? (std::vector<int>{0, 1, 2, 0, 1, 2})
-                                  : (std::vector<int>{0, 1, 2, 3, 4, 0}));
-    }
-    editor_->SetVisibleRange(0.2f, 0.4f, false);
-    Press(strip, 1, 1, kAlt);
-    EXPECT_EQ(editor_->visibleLow, 0);
-    EXPECT_EQ(editor_->visibleHigh, 1);
     Press(PPoint(3, Bottom() - 40));
     EXPECT_TRUE(GetSpectrumDisplayOptions().useDecibels) << "the label strip flips dB";
+    EXPECT_EQ(Sections(), 1) << "and draws no section";
 }
 
 TEST_F(NoiseEditorMouse, EditsWhileTheSoundRenders) {

@@ -1,7 +1,7 @@
 // Editing partials with the mouse: selection, creating over an existing frequency,
 // deleting, group drags by ratio or difference (never negative, the axis held still, a
-// partial at 0 Hz), the wheel on a silent partial, the strips' switches, and edits while
-// the sound renders on its own thread.
+// partial at 0 Hz), the wheel on a silent partial and on noise segments, the label strip's
+// switch, and edits while the sound renders on its own thread.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/curves/partials/UIPartialEditor.h"
 #include "engine/processors/sources/SourcePartials.h"
+#include "synth/partials/NoiseSegment.h"
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsEditing.h"
 #include "tests/editor/curves/LinearSpectrumTest.h"
@@ -206,36 +207,36 @@ TEST_F(PartialEditorMouse, TheWheelRaisesASilentPartial) {
     EXPECT_FALSE(editor_->WaveformValid());
 }
 
-TEST_F(PartialEditorMouse, TheStripsSwitchTheKindAndTheLabels) {
+TEST_F(PartialEditorMouse, TheWheelScalesSelectedNoiseSegmentsWithTheSelection) {
+    Show({{5, 0.5f, true}, {20, 1}});
+    const auto segment = [](float from, bool selected) {
+        auto* s = new NoiseSegment();
+        s->MakeFlat(2, from, from + 2, 0.5f);
+        s->selected = selected;
+        return s;
+    };
+    NoiseSegment* chosen = segment(2, true);
+    NoiseSegment* other = segment(12, false);
+    Set().noiseSegments.AddItem(chosen);
+    Set().noiseSegments.AddItem(other);
+    // Empty space: the selection.
+    editor_->MouseWheel(PPoint(X(10), Bottom() - 60), 1, 0);
+    EXPECT_NEAR(chosen->GetMaxAmplitude(), 0.55f, 1e-6);
+    EXPECT_EQ(other->GetMaxAmplitude(), 0.5f);
+    EXPECT_NEAR(GetAmplitude(Set(), 0), 0.55f, 1e-6);
+    editor_->MouseWheel(PPoint(X(10), Bottom() - 60), -1, kShift);
+    EXPECT_NEAR(chosen->GetMaxAmplitude(), 0.55f / 1.01f, 1e-6);
+    EXPECT_EQ(other->GetMaxAmplitude(), 0.5f);
+}
+
+TEST_F(PartialEditorMouse, TheLabelStripFlipsDecibelsOrInPhaseDisplayDegrees) {
     Show({{5, 1}, {20, 1}});
-    const PPoint strip(200, Bottom() + 4);
-    for (int harmonic : {1, 0}) {
-        SCOPED_TRACE(harmonic);
-        Set().harmonicMode = harmonic;
-        editor_->scaleKind = FS_PARTIAL_FREQUENCY;
-        std::vector<int> kinds;
-        for (int i = 0; i < 6; ++i) {
-            Press(strip, 2);
-            kinds.push_back(editor_->scaleKind);
-        }
-        EXPECT_EQ(kinds, harmonic ? (std::vector<int>{0, 1, 2, 0, 1, 2})
-                                  : (std::vector<int>{0, 1, 2, 3, 4, 0}));
-    }
-    Set().harmonicMode = 1;
-    editor_->scaleKind = FS_LOG2_A_OCTAVE;
-    Press(strip, 2);
-    EXPECT_EQ(editor_->scaleKind, FS_LINEAR) << "no note kinds in harmonic mode";
-
-    editor_->SetVisibleRange(0.2f, 0.4f, false);
-    Press(strip, 1, 1, kAlt);
-    EXPECT_EQ(editor_->visibleLow, 0);
-    EXPECT_EQ(editor_->visibleHigh, 1);
-
     Press(PPoint(3, Bottom() - 40));
     EXPECT_TRUE(GetSpectrumDisplayOptions().useDecibels) << "the label strip flips dB";
     editor_->SetDisplayMode(1);
     Press(PPoint(3, Bottom() - 40));
     EXPECT_TRUE(GetSpectrumDisplayOptions().useDegrees);
+    EXPECT_TRUE(GetSpectrumDisplayOptions().useDecibels) << "and only the degrees";
 }
 
 TEST_F(PartialEditorMouse, EditsWhileTheSoundRenders) {

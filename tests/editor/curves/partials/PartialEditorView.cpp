@@ -204,6 +204,24 @@ TEST_F(PartialEditorView, TheRulerDrivesTheEditorAndLearnsItsMaximum) {
     EXPECT_EQ(editor_->visibleHigh, 1);
 }
 
+TEST_F(PartialEditorView, APartialOnTheVisibleHighEndIsDrawnInTheLastColumn) {
+    const struct {
+        float low, high;
+        float frequency;
+    } cases[] = {{0, 1, 20}, {0, 0.5f, 10}, {0.25f, 0.75f, 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.low << ".." << c.high);
+        Show({{5, 1}, {c.frequency, 1}, {20, 1}});
+        editor_->SetVisibleRange(c.low, c.high, false);
+        Redraw();
+        const float y = Bottom() - 20;
+        EXPECT_EQ(Pixel(399, y), kUnselected) << "the bar";
+        EXPECT_EQ(Pixel(398, y), kBackground) << "the background beside it";
+        int32_t kind = 0;
+        EXPECT_EQ(editor_->HitTest(PPoint(399, y), &kind), 1) << "and it is hit there";
+    }
+}
+
 TEST_F(PartialEditorView, BarsShowSelectionHoverAndQuietPartials) {
     // 0..20: x = 20 per harmonic. Partial 3 lies 60 dB below the loudest.
     Show({{2, 1}, {4, 0.5f, true}, {6, 0.001f}, {8, 1, false, true}, {20, 0.0001f}}, 120);
