@@ -8,6 +8,7 @@
 #include "base/messaging/PApplication.h"
 #include "editor/context/presets/MachineIdentifier.h"
 #include "editor/context/presets/PresetDB.h"
+#include "editor/context/presets/ProcessorPresetDB.h"
 #include "editor/main/OrvexEditor.h"
 #include "program/ProgramWindow.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -19,6 +20,8 @@ std::shared_ptr<EditorHandle<OrvexEditor>> gHandle;
 std::atomic<EditorHandle<OrvexEditor>*> gHandleForMIDI{nullptr};
 // The banks under the data folder's "Presets"; made before the editor, gone after it.
 PresetDB* gPresets = nullptr;
+// The module presets under the data folder's "Modules", with the same life.
+ProcessorPresetDB* gProcessorPresets = nullptr;
 
 // The preset being edited, as the last state carries it after its sound. A start that
 // did not restore the last state's sound (skipped, absent, damaged) begins a new preset on
@@ -42,6 +45,9 @@ void EditorStarted(OrvexApp* app) {
     services.engine = app->Engine();
     gPresets = new PresetDB(DataFolderPath() + "/Presets");
     services.presets = gPresets;
+    gProcessorPresets =
+        new ProcessorPresetDB(DataFolderPath() + "/" + ProcessorPresetDB::kModulesFolder);
+    services.processorPresets = gProcessorPresets;
     services.displayWidth = [displayWidth] { return displayWidth; };
     // A first start names the user after this computer.
     services.machineIdentifier = GetMachineIdentifier();
@@ -71,9 +77,11 @@ bool EditorSaveState(PBuffer* state) {
 }
 
 void EditorEnded(OrvexApp*) {
-    // The editor went with the application's contexts: the store it pointed to follows.
+    // The editor went with the application's contexts: the stores it pointed to follow.
     delete gPresets;
     gPresets = nullptr;
+    delete gProcessorPresets;
+    gProcessorPresets = nullptr;
 }
 
 }  // namespace

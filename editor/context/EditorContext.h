@@ -1,8 +1,8 @@
 #pragma once
 // EditorContext: what the panels and editors need of the main editor, so that they do not
 // depend on it: its settings, its window (for messages and locking), the engine, its
-// preference items, and background jobs that reach the editor only while it exists. The
-// main editor implements it.
+// preference items, the module presets, and background jobs that reach the editor only
+// while it exists. The main editor implements it.
 
 #include <cstdint>
 #include <functional>
@@ -10,6 +10,7 @@
 class EditorSettings;
 class Object;
 class PMessage;
+class ProcessorPresetDB;
 class SoundManager;
 class UIWindowBase;
 
@@ -20,6 +21,9 @@ public:
     // Null until the window is built.
     virtual UIWindowBase* Window() const = 0;
     virtual SoundManager* Engine() const = 0;
+    // The module presets the panels list, apply, save and delete; never null while the
+    // editor exists.
+    virtual ProcessorPresetDB* ProcessorPresets() const = 0;
     // The object whose "PreferenceCollection" holds the editor's preference items.
     virtual Object* PreferenceOwner() = 0;
     // Hands a message to the editor on the calling thread ('DelP', 'GnPr', 'Res1', 'Res2'):
