@@ -27,6 +27,8 @@ constexpr float kFractionTextHeight = 60;
 constexpr float kAllFractionsHeight = 140;
 constexpr double kBarRateFactor = 4.266667;
 constexpr float kDecibelFloor = -100;
+// Decibel labels stand this many text heights apart at least.
+constexpr double kDecibelLabelSpacing = 1.25;
 
 bool Finite(double a, double b) {
     return std::isfinite(a) && std::isfinite(b);
@@ -101,7 +103,9 @@ std::vector<ValueLabel> PlanDecibelLabels(PRect rect, float min, float max, floa
     std::vector<ValueLabel> labels;
     if (!(textHeight > 0) || !(max > min) || !Finite(min, max) || !(rect.Height() > 0))
         return labels;
-    // Down from 0 dB by 3 dB, skipping rows closer than a text height to the last label.
+    // Labels one text height apart would touch: they keep a quarter line between them.
+    const double spacing = kDecibelLabelSpacing * textHeight;
+    // Down from 0 dB by 3 dB, skipping rows too close to the last label.
     double previous = 0;
     for (int db = 0; db > kDecibelFloor;) {
         const double y = DecibelRow(db, rect, min, max);
@@ -109,18 +113,17 @@ std::vector<ValueLabel> PlanDecibelLabels(PRect rect, float min, float max, floa
         if (y >= rect.top) labels.push_back(Label(static_cast<float>(y), "%.0f dB", db));
         previous = y;
         db -= 3;
-        while (db > kDecibelFloor && DecibelRow(db, rect, min, max) - previous < textHeight)
-            db -= 3;
+        while (db > kDecibelFloor && DecibelRow(db, rect, min, max) - previous < spacing) db -= 3;
     }
     // Up from +1 dB, clear of the 0 dB label.
     const double zero = DecibelRow(0, rect, min, max);
     previous = zero;
     int db = 1;
-    while (db < -kDecibelFloor && zero - DecibelRow(db, rect, min, max) < textHeight) ++db;
+    while (db < -kDecibelFloor && zero - DecibelRow(db, rect, min, max) < spacing) ++db;
     for (; db < -kDecibelFloor; ++db) {
         const double y = DecibelRow(db, rect, min, max);
         if (y < rect.top) break;
-        if (previous - y < textHeight) continue;
+        if (previous - y < spacing) continue;
         labels.push_back(Label(static_cast<float>(y), "+%.0f dB", db));
         previous = y;
     }
@@ -166,23 +169,31 @@ std::vector<ValueLabel> PlanFractionLabels(FractionLabelList list, PRect rect) {
 }
 
 void DrawLinearValueLabels(PBufferWindow* buffer, PRect rect, uint32_t colour, float min, float max,
-                           const char* unit, PTextLayout* text) {
+                           const char* unit, PTextLayout* text, uint32_t ground) {
     if (buffer == nullptr || text == nullptr) return;
-    const LinearLabelPlan plan = PlanLinearValueLabels(rect, min, max, TextHeightOf(text));
+    const float textHeight = TextHeightOf(text);
+    const LinearLabelPlan plan = PlanLinearValueLabels(rect, min, max, textHeight);
     text->SetColor(colour);
+    const auto draw = [&](float x, float y) {
+        if (ground != 0) {
+            const float right = x + static_cast<float>(text->Width());
+            buffer->FillRect(PRect(x, y, right, y + textHeight) & rect, 0, ground);
+        }
+        text->Draw(buffer, PPoint(x, y));
+    };
     const ValueLabel* last = nullptr;
     for (const ValueLabel& label : plan.labels) {
         Tick(buffer, rect, label.y);
         if (label.text[0] == 0) continue;
         text->SetText(label.text);
-        text->Draw(buffer, PPoint(rect.left, label.y));
+        draw(rect.left, label.y);
         last = &label;
     }
     if (last != nullptr && unit != nullptr && unit[0] != 0) {
         text->SetText(last->text);
         const float x = rect.left + static_cast<float>(text->Width());
         text->SetText(unit);
-        text->Draw(buffer, PPoint(x, last->y));
+        draw(x, last->y);
     }
 }
 

@@ -51,7 +51,7 @@ struct LinearLabelPlan {
 };
 LinearLabelPlan PlanLinearValueLabels(PRect rect, float min, float max, float textHeight);
 // Decibel labels on a linear amplitude axis: 0 dB, then down by 3 dB and up by 1 dB,
-// each label at least one text height from the last.
+// each label at least a text height and a quarter from the last, so that they never touch.
 std::vector<ValueLabel> PlanDecibelLabels(PRect rect, float min, float max, float textHeight);
 // Note-length labels on a 0..max Hz rate axis at the tempo (BPM).
 std::vector<ValueLabel> PlanNoteLengthLabels(PRect rect, float max, float tempo);
@@ -59,8 +59,10 @@ std::vector<ValueLabel> PlanNoteLengthLabels(PRect rect, float max, float tempo)
 // pixels only at 0, 0.5 and 1).
 std::vector<ValueLabel> PlanFractionLabels(FractionLabelList labels, PRect rect);
 
+// A ground colour other than 0 is filled behind each label's text first, for a caller that
+// labels over what it has drawn already.
 void DrawLinearValueLabels(PBufferWindow* buffer, PRect rect, uint32_t colour, float min, float max,
-                           const char* unit, PTextLayout* text);
+                           const char* unit, PTextLayout* text, uint32_t ground = 0);
 void DrawDecibelLabels(PBufferWindow* buffer, PRect rect, uint32_t colour, float min, float max,
                        PTextLayout* text);
 void DrawNoteLengthLabels(PBufferWindow* buffer, PRect rect, uint32_t colour, float max,

@@ -156,8 +156,7 @@ void UICurveEditor::DrawPointHandles(PBufferWindow* buffer, const MultiSegmentCu
         float cx = f.left + XToPixel(p->x);
         if (logAxis) cx = std::max(cx, f.left);
         const float cy = std::round(ValueToRow(p->value));
-        buffer->FillRect(PRect(cx - radius, cy - radius, cx + radius, cy + radius), 0,
-                         p->flag ? highlighted : handle);
+        buffer->FillRect(HandleSquare(f, cx, cy, radius), 0, p->flag ? highlighted : handle);
     }
 }
 

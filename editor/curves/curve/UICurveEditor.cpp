@@ -201,21 +201,25 @@ int32_t UICurveEditor::HitTestPoint(PPoint where) const {
     MultiSegmentCurve* const curve = Curve();
     if (!curve || !Usable()) return -1;
     const PRect f = Frame();
-    const float side = 2 * handleRadius;
     for (int32_t i = 0; i < curve->CountPoints(); ++i) {
         const CurvePoint* p = curve->GetPoint(i);
         float cx = f.left + XToPixel(p->x);
         if (!LinearOverVisible(xKind) && !LinearOverWhole(xKind)) cx = std::max(cx, f.left);
-        const float cy = ValueToRow(p->value);
-        // The square is moved, not shrunk, to lie inside the frame.
-        float left = std::clamp(cx - handleRadius, f.left, f.right - side);
-        float top = std::clamp(cy - handleRadius, f.top, f.bottom - side);
-        if (f.Width() < side) left = f.left;
-        if (f.Height() < side) top = f.top;
-        if (where.x >= left && where.x < left + side && where.y >= top && where.y < top + side)
+        const PRect square = HandleSquare(f, cx, ValueToRow(p->value), handleRadius);
+        if (where.x >= square.left && where.x < square.right && where.y >= square.top &&
+            where.y < square.bottom)
             return i;
     }
     return -1;
+}
+
+PRect UICurveEditor::HandleSquare(PRect frame, float cx, float cy, float radius) {
+    // A frame narrower than the square keeps it at its left or top edge.
+    const float side = 2 * radius;
+    const float left =
+        std::clamp(cx - radius, frame.left, std::max(frame.left, frame.right - side));
+    const float top = std::clamp(cy - radius, frame.top, std::max(frame.top, frame.bottom - side));
+    return PRect(left, top, left + side, top + side);
 }
 
 void UICurveEditor::FitValueRangeTop(bool redraw) {

@@ -175,6 +175,9 @@ private:
     void DrawPointHandles(PBufferWindow* buffer, const MultiSegmentCurve& c, float radius,
                           uint32_t highlighted, uint32_t handle);
     void DrawValueLabels(PBufferWindow* buffer);
+    // The handle square of side 2 radius around the point, moved (not shrunk) to lie inside
+    // the frame: drawn and hit there, so that an end point shows whole.
+    static PRect HandleSquare(PRect frame, float cx, float cy, float radius);
     void RenderLive(PBufferWindow* buffer);
     void DragPoint(int32_t k, PPoint where, FloatingValueLabel* readout);
     void DragCurvature(int32_t segment, PPoint start);

@@ -150,8 +150,22 @@ int32_t UIADSREnvelopeEditor::HandleAt(PPoint where) const {
     for (int32_t handle = kAttackPoint; handle <= kReleaseCurvature; ++handle) {
         const PPoint p = HandlePosition(handle);
         if (std::hypot(where.x - p.x, where.y - p.y) <= kGrabRadius) return handle;
+        // A handle moved into the frame is also taken where it is drawn.
+        const PRect box = HandleBox(handle);
+        if (where.x >= box.left && where.x < box.right && where.y >= box.top &&
+            where.y < box.bottom)
+            return handle;
     }
     return kNone;
+}
+
+PRect UIADSREnvelopeEditor::HandleBox(int32_t handle) const {
+    const PRect f = Frame();
+    const PPoint p = HandlePosition(handle);
+    const float side = 2 * handleRadius_;
+    const float left = std::clamp(p.x - handleRadius_, f.left, std::max(f.left, f.right - side));
+    const float top = std::clamp(p.y - handleRadius_, f.top, std::max(f.top, f.bottom - side));
+    return PRect(left, top, left + side, top + side);
 }
 
 int32_t UIADSREnvelopeEditor::HoveredHandle() const {
@@ -206,17 +220,16 @@ void UIADSREnvelopeEditor::Render(PBufferWindow* buffer) {
     if (live_) return;
     const float r = handleRadius_;
     for (int32_t handle = kAttackPoint; handle <= kReleaseCurvature; ++handle) {
-        const PPoint p = HandlePosition(handle);
         const uint32_t colour =
             hovered_[handle - 1]
                 ? ResolveWidgetColor(kHighlightedHandleToken, kHighlightedHandleDefault)
                 : ResolveWidgetColor(kHandleToken, kHandleDefault);
-        const PRect box(p.x - r, p.y - r, p.x + r, p.y + r);
+        const PRect box = HandleBox(handle);
         if (handle % 2 == 1) {
             buffer->FillRect(box, 0, colour);
         } else {
             // A box as round as it is wide: a shaded ball.
-            buffer->DrawBall(p.x, p.y, r, colour, true);
+            buffer->DrawBall(box.left + r, box.top + r, r, colour, true);
         }
     }
 }

@@ -55,6 +55,10 @@ public:
     // radius of a point (0 for none).
     PPoint HandlePosition(int32_t handle) const;
     int32_t HandleAt(PPoint where) const;
+    // Where the handle is drawn: its square around the position, moved (not shrunk) to lie
+    // inside the frame, so that a handle at level 0 or at the left edge shows whole.
+    PRect HandleBox(int32_t handle) const;
+    float HandleSide() const { return 2 * handleRadius_; }
     int32_t ActiveHandle() const { return activeHandle_; }
     int32_t HoveredHandle() const;
     // The read-out text for a handle with the current values.

@@ -6,10 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/chunks/PBufferWindow.h"
 #include "base/pixels/ColorBlend.h"
 #include "editor/curves/colors/EditorColorTokens.h"
+#include "editor/curves/noise/SectionLabels.h"
 #include "editor/curves/noise/UINoiseEditor.h"
 #include "synth/bank/SharedTables.h"
 #include "synth/dsp/SynthMath.h"
@@ -33,6 +36,15 @@ constexpr float kPreviewSampleRate = 44100.0f;
 constexpr int32_t kPreviewCutFrequency = 22050;
 // A section's partial count shows only where its fill is taller than this.
 constexpr float kLabelledFill = 20;
+// Partial counts stay half a line apart: closer, a section's outline between two of them
+// makes them read as one.
+constexpr float kLabelGapShare = 0.5f;
+
+std::string PartialCountText(const NoiseSegment& s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d partials", static_cast<int>(s.partialCount));
+    return text;
+}
 
 }  // namespace
 
@@ -104,32 +116,37 @@ void UINoiseEditor::RenderSections(PBufferWindow* buffer) {
         BlendColor(background, (ResolveColor(kNoiseUnselectedToken) & 0xFFFFFF) | kFillAlpha);
     const uint32_t fillSelected =
         BlendColor(background, (ResolveColor(kNoiseSelectedToken) & 0xFFFFFF) | kFillAlpha);
+    // The partial counts go on after every fill and outline, so that no later section
+    // covers one, and they are placed together, so that they do not run into each other.
+    std::vector<SectionLabelRequest> labels;
+    std::vector<const NoiseSegment*> labelled;
     for (int32_t i = 0; i < n; ++i) {
         const NoiseSegment* s = Section(i);
         if (s == nullptr || s->points.Count() < 2) continue;
         const float xs = FrequencyToX(s->GetFirstFrequency());
         const float xe = FrequencyToX(s->GetLastFrequency());
+        SectionLabelRequest label;
         float first = -1000, last = -1000;
         for (float c = std::max(xs, frame.left - 1); c <= xe && c <= frame.right; c += 1) {
             const float f = FractionToFrequency(XToFraction(c, false));
             const float h = std::floor(AmplitudeToPixelHeight(s->GetAmplitudeAt(f)));
+            if (first != -1000) label.heights.push_back(std::max(h, 0.0f));
             if (h <= kLabelledFill) continue;
-            if (first == -1000) first = c;
+            if (first == -1000) {
+                first = c;
+                label.heights.push_back(h);
+            }
             last = c;
             buffer->FillRect(PRect(c, frame.bottom - h, c + 1, frame.bottom), 0,
                              s->selected ? fillSelected : fillUnselected);
         }
         if (first == -1000) continue;
-        char text[32];
-        std::snprintf(text, sizeof text, "%d partials", static_cast<int>(s->partialCount));
-        sectionText_->SetText(text);
-        sectionText_->SetColor(s->selected ? selected : unselected);
-        const PRect clip = buffer->ClipRect();
-        PRect narrowed = clip;
-        if (last < narrowed.right) narrowed.right = last;
-        buffer->SetClipRect(narrowed);
-        sectionText_->Draw(buffer, PPoint(first + 2, frame.bottom - sectionText_->Height()));
-        buffer->SetClipRect(clip);
+        label.first = first;
+        label.last = std::min(last, frame.right);
+        sectionText_->SetText(PartialCountText(*s).c_str());
+        label.textWidth = static_cast<float>(sectionText_->Width());
+        labels.push_back(std::move(label));
+        labelled.push_back(s);
     }
     // Outlines over all fills, so that an overlapping section does not hide one.
     for (int32_t i = 0; i < n; ++i) {
@@ -146,6 +163,21 @@ void UINoiseEditor::RenderSections(PBufferWindow* buffer) {
             py = y;
         }
         buffer->DrawLine(px, py, px, frame.bottom, colour, 2, 1);
+    }
+    const float line = static_cast<float>(sectionText_->Height());
+    const std::vector<SectionLabelPlace> places =
+        PlaceSectionLabels(labels, line, line * kLabelGapShare);
+    for (size_t k = 0; k < places.size(); ++k) {
+        const SectionLabelPlace& place = places[k];
+        if (!place.shown) continue;
+        sectionText_->SetText(PartialCountText(*labelled[k]).c_str());
+        // A count cut short says so; one that cannot keep a digit before the dots goes.
+        const auto room = static_cast<int32_t>(place.width);
+        if (sectionText_->Width() > room) sectionText_->Ellipsize(room, false);
+        if (sectionText_->Width() > room) continue;
+        sectionText_->SetColor(labelled[k]->selected ? selected : unselected);
+        sectionText_->Draw(
+            buffer, PPoint(place.x, frame.bottom - line * static_cast<float>(place.row + 1)));
     }
 }
 

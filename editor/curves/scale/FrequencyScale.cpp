@@ -28,6 +28,8 @@ constexpr float kAnimationShare = 0.2f;     // of the remaining distance per ste
 constexpr float kSnapShare = 0.01f;         // of the visible width
 constexpr int kCtrl = 2, kAlt = 4;
 constexpr uint32_t kLabelColorToken = 0xFF0000;
+// Ruler labels stay at least a digit apart: a quarter of the reference text "9999".
+constexpr double kLabelGapShare = 0.25;
 
 const char* KindSwitchText(FrequencyScaleKind kind) {
     switch (kind) {
@@ -231,7 +233,15 @@ void FrequencyScale::DrawTicksAndLabels(PBufferWindow* buffer, PRect frame,
     std::vector<ScaleTick> ticks;
     ticks.reserve(64);
     PlanScaleTicks(axis, widths, ticks);
-    if (label != nullptr) label->SetColor(textColour);
+    if (label != nullptr) {
+        // A label cut by the right edge or run into its neighbour reads as another value.
+        const double gap = widths.reference > 0 ? widths.reference * kLabelGapShare : 4;
+        DropCrowdedScaleLabels(ticks, frame.right, gap, [label](const char* text) {
+            label->SetText(text);
+            return static_cast<double>(label->Width());
+        });
+        label->SetColor(textColour);
+    }
     for (const ScaleTick& tick : ticks) {
         const float length = tick.major ? 5 : 2;
         buffer->FillRect(PRect(tick.x, frame.top, tick.x + 1, frame.top + length), 0, textColour);

@@ -283,6 +283,33 @@ void PlanScaleTicks(const ScaleAxis& axis, const ScaleLabelWidths& widths,
     }
 }
 
+void DropCrowdedScaleLabels(std::vector<ScaleTick>& ticks, double right, double gap,
+                            const std::function<double(const char*)>& widthOf) {
+    struct Span {
+        double left, right;
+    };
+    std::vector<Span> kept;
+    kept.reserve(ticks.size());
+    std::vector<size_t> order(ticks.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&ticks](size_t a, size_t b) { return ticks[a].x < ticks[b].x; });
+    for (const bool majors : {true, false}) {
+        for (size_t i : order) {
+            ScaleTick& tick = ticks[i];
+            if (tick.major != majors || tick.label[0] == 0) continue;
+            const Span span{tick.x, tick.x + widthOf(tick.label)};
+            const bool crowded = std::any_of(kept.begin(), kept.end(), [&](const Span& k) {
+                return span.left < k.right + gap && k.left < span.right + gap;
+            });
+            if (span.right > right || crowded)
+                tick.label[0] = 0;
+            else
+                kept.push_back(span);
+        }
+    }
+}
+
 void FormatLinearScaleLabel(double v, int p, char* out, size_t size) {
     const bool thousand = IsWhole(v, 1000), hundred = IsWhole(v, 100), whole = IsWhole(v, 1);
     const char* format = nullptr;

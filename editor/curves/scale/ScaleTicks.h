@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "editor/curves/scale/FrequencyScaleKind.h"
@@ -52,6 +53,12 @@ LinearScaleSpacing PlanLinearScaleSpacing(const ScaleAxis& axis, double labelWid
 // (no width, no visible part, a maximum the kind cannot show).
 void PlanScaleTicks(const ScaleAxis& axis, const ScaleLabelWidths& widths,
                     std::vector<ScaleTick>& out);
+
+// Clears the labels that would not show whole and apart: one reaching past the right edge,
+// or coming closer than the gap to a label kept before. Major labels (decades, octaves,
+// numbered steps) are kept first, so that a minor label gives way to them.
+void DropCrowdedScaleLabels(std::vector<ScaleTick>& ticks, double right, double gap,
+                            const std::function<double(const char*)>& widthOf);
 
 // Label texts. Linear kinds: thousands with a k as the precision code allows.
 void FormatLinearScaleLabel(double value, int precision, char* out, size_t size);

@@ -197,12 +197,6 @@ void UIPartialViewer::DrawFrame(PBufferWindow* buffer, PRect frame) {
     // Shrinks at once for louder partials; grows back only with the height or a new scope.
     if (amplitudeScale_ > AmplitudeScaleFor(frameMaxAmplitude_) || h != scaledHeight_)
         UpdateAmplitudeScale(frameMaxAmplitude_);
-    if (h >= kScaleMinHeight) {
-        DrawLinearValueLabels(buffer, frame,
-                              ResolveWidgetColor(kVerticalScaleLabelToken, kScaleLabelDefault), 0,
-                              h / amplitudeScale_, nullptr, label_.get());
-    }
-
     // Voices stopped since the snapshot: nothing sounds, nothing is drawn.
     const bool cleared = scope_ != nullptr && scope_->PointsCleared();
     if (!cleared) {
@@ -223,5 +217,13 @@ void UIPartialViewer::DrawFrame(PBufferWindow* buffer, PRect frame) {
             buffer->FillRect(PRect(x, top, x + 1, frame.bottom), 0,
                              palette[voice < 0 ? voice + kPaletteSize : voice]);
         }
+    }
+    // Over the lines, each on a patch of the background, so that the lines of the low
+    // partials at the left edge do not run through the numbers.
+    if (h >= kScaleMinHeight) {
+        DrawLinearValueLabels(
+            buffer, frame, ResolveWidgetColor(kVerticalScaleLabelToken, kScaleLabelDefault), 0,
+            h / amplitudeScale_, nullptr, label_.get(),
+            ResolveWidgetColor(kPartialEditorBackgroundToken, kBackgroundDefault));
     }
 }

@@ -1,6 +1,7 @@
 // The universal controller for byte values at three widths (a row of choice buttons, a menu
-// field, and too narrow for either with the label above), as bits, as a check box carrying
-// its label, and disabled.
+// field, and too narrow for the label beside it: the label above a menu field), as bits
+// (the menu field naming the bits that are on), as a check box carrying its label, and
+// disabled.
 
 #include "tests/gallery/GalleryPage.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
@@ -23,7 +24,7 @@ ByteController* Quality(int32_t kind) {
 
 void BuildByteControllersPage(UIElement* root) {
     const float widths[] = {360, 160, 40};
-    const char* captions[] = {"wide: buttons", "narrower: menu field", "too narrow: nothing"};
+    const char* captions[] = {"wide: buttons", "narrower: menu field", "narrow: label above"};
     for (int i = 0; i < 3; ++i) {
         const float y = 20 + 60.0f * static_cast<float>(i);
         Caption(root, captions[i], 16, y + 4);

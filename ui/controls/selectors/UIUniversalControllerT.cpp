@@ -218,8 +218,10 @@ void UIUniversalControllerT<T>::SetupElementsForWidth(float width) {
             const PMessage message = ChoiceMessage(choice);
             menu->AddItem(new UIMenuItem(choice->label.String(), &message, 0, kMenuItemAlt));
         }
+        // Switches and bits list their marked items in the caption ("Select" for none).
         menuField_ = UIMenuField::UIMenuFieldWithMenu(
-            menu, kind_ == kChoiceOneOf ? UI_MENU_FIELD_CHOOSER : UI_MENU_FIELD_TOGGLE);
+            menu, kind_ == kChoiceOneOf ? UI_MENU_FIELD_CHOOSER
+                                        : UI_MENU_FIELD_TOGGLE | UI_MENU_FIELD_LIST_MARKED);
         menuField_->SetSelectionHandler(
             [this](UIMenuField* field, UIMenuItem* item) { OnMenuChoice(field, item); });
         menuField_->SetFlags(menuField_->Flags() & ~static_cast<uint32_t>(UI_ADJUST_MINIMUM_WIDTH));
@@ -353,24 +355,27 @@ void UIUniversalControllerT<T>::SetEnabled(bool enabled) {
 
 template <typename T>
 bool UIUniversalControllerT<T>::LayoutChildren(float width, float height) {
-    const float room = width - (label_ != nullptr ? label_->PrefW() : 0);
-    const int32_t type = room >= 10 ? UI_HORIZONTAL : UI_VERTICAL;
+    const float beside = width - (label_ != nullptr ? label_->PrefW() : 0);
+    const int32_t type = beside >= 10 ? UI_HORIZONTAL : UI_VERTICAL;
     if (GroupType() != type) {
         SetGroupType(type);
         SetLabelLimits(type == UI_HORIZONTAL);
         return true;
     }
+    // A label above leaves the control the whole width; an element fits when it is no
+    // wider than that room (one exactly as wide fits too).
+    const float room = type == UI_HORIZONTAL ? beside : width;
     Mode mode = kNone;
     float best = 0;
-    if (group_ != nullptr && group_->PrefW() < room) {
+    if (group_ != nullptr && group_->PrefW() <= room) {
         mode = kButtons;
         best = group_->PrefW();
     }
-    if (menuField_ != nullptr && menuField_->MinW() < room && menuField_->MinW() > best) {
+    if (menuField_ != nullptr && menuField_->MinW() <= room && menuField_->MinW() > best) {
         mode = kMenuField;
         best = menuField_->MinW();
     }
-    if (checkBox_ != nullptr && checkBox_->MinW() < room && checkBox_->MinW() > best)
+    if (checkBox_ != nullptr && checkBox_->MinW() <= room && checkBox_->MinW() > best)
         mode = kCheckBox;
     if (mode == mode_) return UIElement::LayoutChildren(width, height);
     if (mode != kNone) {

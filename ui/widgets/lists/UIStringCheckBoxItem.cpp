@@ -5,6 +5,7 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "ui/core/text/PFontEngine.h"
+#include "ui/widgets/UIButton.h"
 #include "ui/widgets/WidgetColors.h"
 #include "ui/widgets/lists/ListRowText.h"
 #include "ui/widgets/lists/RowSizeLimits.h"
@@ -88,6 +89,19 @@ void UIStringCheckBoxItem::PlaceElements() {
     if (second_ != nullptr) second_->MoveTo(PPoint(row.left + textX - secondWidth, row.top));
 }
 
+// A box's faint frame fades into the selection: on a selected row the box keeps the
+// ground it has on the others, whose edge stands out against the selection.
+void UIStringCheckBoxItem::DrawCheckWell(PBufferWindow* target) const {
+    const auto* box = dynamic_cast<const UIButton*>(check_);
+    if (box == nullptr) return;
+    const uint32_t ground = ResolveWidgetColor(background_, 0xff202020);
+    if (ground == 0) return;
+    float x = 0, y = 0, w = 0, h = 0;
+    box->GetTextArea(&x, &y, &w, &h);
+    const PRect f = box->Frame();
+    target->FillRect(PRect(f.left + x, f.top + y, f.left + x + w, f.top + y + h), 0, ground);
+}
+
 void UIStringCheckBoxItem::Render(PBufferWindow* target) {
     PRect part;
     if (!VisiblePart(&part)) return;
@@ -100,6 +114,7 @@ void UIStringCheckBoxItem::Render(PBufferWindow* target) {
     const uint32_t fill = ResolveWidgetColor(selected ? selectedBackground_ : background_,
                                              selected ? 0xff3060a0 : 0xff202020);
     if (fill != 0) target->FillRect(row, 0, fill);
+    if (selected && fill != 0) DrawCheckWell(target);
     text_->SetColor(ResolveWidgetColor(selected ? selectedTextColor_ : textColor_,
                                        selected ? 0xffffffff : 0xffe0e0e0));
     const PRect frame = Frame();

@@ -38,6 +38,7 @@ public:
 
 private:
     void PlaceElements();
+    void DrawCheckWell(PBufferWindow* target) const;
 
     std::unique_ptr<PTextLayout> text_;
     UIElement* check_;

@@ -70,6 +70,7 @@ TEST(ValueLabels, NoLinearLabelsInShortFramesOrOnEmptyRanges) {
 
 TEST(ValueLabels, DecibelLabelsGoDownByThreeAndUpByOneWithoutCrowding) {
     const float textHeight = 15;
+    const float apart = textHeight + 3;  // a gap of a fifth of a line at least
     for (float max : {1.0f, 2.0f}) {
         SCOPED_TRACE(max);
         const std::vector<ValueLabel> labels = PlanDecibelLabels(kTall, 0, max, textHeight);
@@ -84,11 +85,11 @@ TEST(ValueLabels, DecibelLabelsGoDownByThreeAndUpByOneWithoutCrowding) {
             const int db = std::stoi(l.text);
             if (db <= 0) {
                 EXPECT_EQ(db % 3, 0);
-                EXPECT_GE(l.y - lastDown, textHeight);
+                EXPECT_GE(l.y - lastDown, apart);
                 lastDown = l.y;
             } else {
                 EXPECT_EQ(l.text[0], '+');
-                EXPECT_GE(lastUp - l.y, textHeight);
+                EXPECT_GE(lastUp - l.y, apart);
                 lastUp = l.y;
             }
         }

@@ -66,6 +66,33 @@ TEST_F(CurveDisplay, FillsBelowTheCurveAndDrawsTheHandles) {
     EXPECT_EQ(W().CursorKind(), 0);
 }
 
+TEST_F(CurveDisplay, EndHandlesShowWholeInsideTheFrame) {
+    Build();
+    curve_.GetPoint(0)->value = 0;  // the first point in the bottom-left corner
+    Redraw();
+    SavePicture(*W().Bitmap(), "CurveEditorEndHandles");
+    const uint32_t handle = ResolveColor(0x290000);
+    const float side = 2 * editor_->handleRadius;
+    const float lastRow = std::round(editor_->ValueToRow(0.8f));
+    const struct {
+        const char* what;
+        int32_t point;
+        PRect square;
+    } ends[] = {
+        {"first", 0, PRect(kFrame.left, kFrame.bottom - side, kFrame.left + side, kFrame.bottom)},
+        {"last", 3,
+         PRect(kFrame.right - side, lastRow - side / 2, kFrame.right, lastRow + side / 2)},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.what);
+        for (float y = e.square.top; y < e.square.bottom; ++y)
+            for (float x = e.square.left; x < e.square.right; ++x)
+                ASSERT_EQ(Pixel(x, y), handle) << x << "," << y;
+        // Drawn where it is hit: its far corner takes the point.
+        EXPECT_EQ(editor_->HitTestPoint(PPoint(e.square.right - 1, e.square.top)), e.point);
+    }
+}
+
 // A ruler above the editor keeps it on the same part of the axis: a zoom, a harmonic count
 // and a kind chosen on the ruler reach the editor's mapping.
 TEST_F(CurveDisplay, AFrequencyScaleDrivesTheEditorsAxis) {

@@ -138,6 +138,36 @@ TEST_F(ADSREditor, StagesTooShortToSeeStillSpanTheWidth) {
     SavePicture(*buffer_, "adsr_editor_all_times_zero");
 }
 
+TEST_F(ADSREditor, HandlesAtTheEdgesShowWholeAndAreTakenWhereTheyShow) {
+    // A sustain of 0 puts the decay and release points on the bottom edge.
+    processor_->sustainLevel.SetValue(0);
+    editor_->SetPowerState(false, true);
+    Draw();
+    SavePicture(*buffer_, "adsr_editor_sustain_zero");
+    const PRect frame = editor_->Frame();
+    const float side = editor_->HandleSide();
+    for (const int32_t h : {Mode::kDecayPoint, Mode::kReleasePoint}) {
+        SCOPED_TRACE(h);
+        const PPoint p = editor_->HandlePosition(h);
+        ASSERT_EQ(p.y, frame.bottom) << "the position stays on the edge";
+        const PRect box = editor_->HandleBox(h);
+        EXPECT_EQ(box.bottom, frame.bottom);
+        EXPECT_EQ(box.Height(), side) << "moved, not shrunk";
+        // The square's left column, clear of the release curvature's ball beside it.
+        const auto x = static_cast<int32_t>(box.left);
+        const uint32_t handle = buffer_->GetPixelAt(x, static_cast<int32_t>(frame.bottom - 1));
+        EXPECT_EQ(buffer_->GetPixelAt(x, static_cast<int32_t>(frame.bottom - side)), handle)
+            << "the square's top row is drawn";
+        EXPECT_EQ(editor_->HandleAt(PPoint(p.x, box.top)), h) << "taken at its drawn top";
+    }
+    for (int32_t h = 1; h <= 6; ++h) {
+        const PRect box = editor_->HandleBox(h);
+        EXPECT_TRUE(box.left >= frame.left && box.right <= frame.right && box.top >= frame.top &&
+                    box.bottom <= frame.bottom)
+            << h;
+    }
+}
+
 TEST_F(ADSREditor, DraggingHandlesWritesTheParameters) {
     // 600 ms over 200 columns: 3 ms per pixel; 80 rows per level unit.
     struct Case {

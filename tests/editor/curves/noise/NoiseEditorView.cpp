@@ -1,7 +1,7 @@
 // The noise editor's view: the axis maximum, the amplitude axis fitted to the loudest
 // section, the ruler link, the hover cursor, drops, a timeline breakpoint shown, and what
-// it draws (fills, outlines, the partial-count labels only over fills taller than 20 pixels
-// and cut at the fill's end, the preview and the value labels by height).
+// it draws (fills, outlines, the partial-count labels only over fills taller than 20 pixels,
+// shortened to the fill's end and kept apart, the preview and the value labels by height).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/pixels/ColorBlend.h"
+#include "editor/curves/noise/SectionLabels.h"
 #include "editor/curves/scale/FrequencyScale.h"
 #include "tests/editor/curves/noise/NoiseEditorKit.h"
 #include "tests/support/ui/SavePicture.h"
@@ -121,11 +122,75 @@ TEST_F(NoiseEditorView, PartialCountLabelsShowOnlyOverFillsTallerThan20Pixels) {
         // The rows of the label, clear of the outline's sides.
         EXPECT_EQ(Others(PRect(104, b - 12, 296, b - 2), fill) > 0, c.label);
     }
-    // A narrow section's label is cut where its fill ends.
-    Show({{100, 115, 0.5f}, {350, 360, 1}});
+    // A section narrower than its label shows the count shortened, ending with its fill.
+    Show({{100, 150, 0.5f}, {350, 360, 1}});
     Redraw();
-    EXPECT_GT(Others(PRect(102, b - 12, 114, b - 2), fill), 0);
-    EXPECT_EQ(Others(PRect(118, b - 12, 200, b - 2), fill), 0);
+    EXPECT_GT(Others(PRect(102, b - 12, 148, b - 2), fill), 0);
+    EXPECT_EQ(Others(PRect(152, b - 12, 200, b - 2), fill), 0);
+    // Too narrow for a digit and the dots: no label at all.
+    Show({{100, 112, 0.5f}, {350, 360, 1}});
+    Redraw();
+    EXPECT_EQ(Others(PRect(102, b - 12, 111, b - 2), fill), 0);
+}
+
+TEST_F(NoiseEditorView, PartialCountsOfOverlappingSectionsStandApart) {
+    // Labels 70 pixels wide, 14 pixels to a line, 4 pixels apart, over 60-pixel fills.
+    const auto request = [](float first, float last, float fill) {
+        SectionLabelRequest r;
+        r.first = first;
+        r.last = last;
+        r.textWidth = 70;
+        r.heights.assign(static_cast<size_t>(last - first + 1), fill);
+        return r;
+    };
+    const struct {
+        const char* what;
+        std::vector<SectionLabelRequest> requests;
+        std::vector<SectionLabelPlace> places;
+    } cases[] = {
+        {"apart: both on the bottom line",
+         {request(0, 200, 60), request(100, 300, 60)},
+         {{true, 2, 70, 0}, {true, 102, 70, 0}}},
+        {"overlapping: the second goes up a line",
+         {request(0, 200, 60), request(50, 300, 60)},
+         {{true, 2, 70, 0}, {true, 52, 70, 1}}},
+        {"the third fits the bottom line again",
+         {request(0, 200, 60), request(50, 300, 60), request(100, 300, 60)},
+         {{true, 2, 70, 0}, {true, 52, 70, 1}, {true, 102, 70, 0}}},
+        {"a fill too low for a second line: shortened before the next",
+         {request(50, 300, 20), request(0, 200, 20)},
+         {{true, 52, 70, 0}, {true, 2, 46, 0}}},
+        {"starting inside another on its only line: left out",
+         {request(0, 200, 20), request(50, 300, 20)},
+         {{true, 2, 70, 0}, {false, 52, 0, 0}}},
+        {"narrower than the text: the section's width", {request(0, 40, 60)}, {{true, 2, 38, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<SectionLabelPlace> places = PlaceSectionLabels(c.requests, 14, 4);
+        ASSERT_EQ(places.size(), c.places.size());
+        for (size_t i = 0; i < places.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(places[i].shown, c.places[i].shown);
+            if (!c.places[i].shown) continue;
+            EXPECT_EQ(places[i].x, c.places[i].x);
+            EXPECT_EQ(places[i].width, c.places[i].width);
+            EXPECT_EQ(places[i].row, c.places[i].row);
+        }
+    }
+
+    // Drawn: the second count stands a line above the first, over the fills.
+    Show({{50, 380, 0.9f}, {100, 390, 0.6f}});
+    Redraw();
+    SavePicture(*Win().Bitmap(), "noise_editor_overlapping_counts");
+    const float b = Bottom();
+    const uint32_t fill = BlendColor(kBackground, (kUnselected & 0xFFFFFF) | 0x60000000);
+    EXPECT_GT(Others(PRect(52, b - 12, 100, b - 2), fill), 0) << "the first on the bottom line";
+    const float line = b - 14;
+    int second = 0;
+    for (float y = line - 14; y < line; ++y)
+        for (float x = 102; x < 160; ++x) second += Near(Pixel(x, y), kUnselected) ? 1 : 0;
+    EXPECT_GT(second, 0) << "the second a line up";
 }
 
 TEST_F(NoiseEditorView, ThePreviewAndTheValueLabelsNeedTheirHeight) {

@@ -419,6 +419,32 @@ TEST_F(FrequencyScaleTest, DrawsTheZoomBarUnderItsTicks) {
     EXPECT_EQ(Pixel(200, bottom - 1), background);
 }
 
+TEST_F(FrequencyScaleTest, NoLabelIsCutAtTheRightEnd) {
+    UseTheme();
+    PTextLayout label("", nullptr, 0);
+    const uint32_t ground = 0xff202020;
+    const struct {
+        FrequencyScaleKind kind;
+        float maximum;
+        float low, high;
+    } axes[] = {
+        {FS_LINEAR, 22050, 0, 1},        {FS_LOG10, 22050, 0, 1},
+        {FS_LOG2_HZ, 22050, 0, 1},       {FS_LOG2_A_OCTAVE, 22050, 0, 1},
+        {FS_LOG2_C_OCTAVE, 22050, 0, 1}, {FS_LOG2_C_OCTAVE, 22050, 0.3f, 0.99f},
+        {FS_TIME_MSEC, 2, 0, 1},
+    };
+    for (const auto& a : axes) {
+        SCOPED_TRACE(testing::Message() << a.kind << " " << a.low << ".." << a.high);
+        Canvas canvas(600, 16, 0xff000000);
+        FrequencyScale::DrawTicksAndLabels(&canvas.buffer, PRect(0, 0, 560, 16), a.kind, a.maximum,
+                                           ground, 0xffffffff, a.low, a.high, &label);
+        // Below the ticks the last columns of these rulers show only the ground: the labels
+        // the font would put there do not fit whole.
+        for (int y = 5; y < 16; ++y)
+            for (int x = 556; x < 560; ++x) ASSERT_EQ(canvas.At(x, y), ground) << x << "," << y;
+    }
+}
+
 TEST_F(FrequencyScaleTest, OneOctaveAxesLeaveTheReferenceWidthAlone) {
     UseTheme();
     PTextLayout label("", nullptr, 0);

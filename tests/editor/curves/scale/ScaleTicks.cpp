@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,86 @@ TEST(ScaleTicks, OneOctaveAxesThinTheirNames) {
         EXPECT_EQ(ticks.size(), c.kind == FS_OCTAVE_FRACTIONS ? 16u : 12u) << "every tick major";
         for (const ScaleTick& t : ticks) EXPECT_TRUE(t.major);
     }
+}
+
+// Seven pixels a character, as a plain stand-in for the font.
+double SevenPerCharacter(const char* text) {
+    return 7.0 * static_cast<double>(std::string(text).size());
+}
+
+ScaleTick Labelled(float x, bool major, const char* text) {
+    ScaleTick tick;
+    tick.x = x;
+    tick.major = major;
+    std::snprintf(tick.label, sizeof tick.label, "%s", text);
+    return tick;
+}
+
+TEST(ScaleTicks, CrowdedAndCutLabelsAreLeftOut) {
+    // A frame ending at 200 and labels at least 4 pixels apart.
+    const struct {
+        const char* what;
+        std::vector<ScaleTick> ticks;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"the last label ends at the edge",
+         {Labelled(10, true, "1"), Labelled(179, true, "200")},
+         {"1", "200"}},
+        {"the last label would be cut by the edge",
+         {Labelled(10, true, "1"), Labelled(180, true, "200")},
+         {"1"}},
+        {"a gap of exactly 4 pixels is enough",
+         {Labelled(100, false, "500"), Labelled(125, true, "1k")},
+         {"500", "1k"}},
+        {"a minor label gives way to the major one after it",
+         {Labelled(100, false, "500"), Labelled(124, true, "1k")},
+         {"1k"}},
+        {"and to the major one before it",
+         {Labelled(100, true, "100"), Labelled(124, false, "150")},
+         {"100"}},
+        {"of two majors the left one stays",
+         {Labelled(100, true, "A4"), Labelled(110, true, "A5"), Labelled(130, true, "A6")},
+         {"A4", "A6"}},
+        {"ticks without labels stay ticks", {Labelled(190, false, "")}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ScaleTick> ticks = c.ticks;
+        DropCrowdedScaleLabels(ticks, 200, 4, SevenPerCharacter);
+        EXPECT_EQ(ticks.size(), c.ticks.size()) << "every tick stays";
+        EXPECT_EQ(Labels(ticks), c.kept);
+    }
+}
+
+TEST(ScaleTicks, RulerLabelsShowWholeAndApart) {
+    // The axes of the ruler gallery: 560 pixels from x = 10.
+    const struct {
+        FrequencyScaleKind kind;
+        double maximum;
+    } axes[] = {{FS_LINEAR, 22050},        {FS_LOG10, 22050},         {FS_LOG2_HZ, 22050},
+                {FS_LOG2_A_OCTAVE, 22050}, {FS_LOG2_C_OCTAVE, 22050}, {FS_TIME_MSEC, 2}};
+    for (const auto& a : axes) {
+        SCOPED_TRACE(a.kind);
+        std::vector<ScaleTick> ticks = Plan(a.kind, a.maximum, 560);
+        const std::vector<std::string> planned = Labels(ticks);
+        DropCrowdedScaleLabels(ticks, 570, 4, SevenPerCharacter);
+        const std::vector<std::string> kept = Labels(ticks);
+        EXPECT_GE(kept.size(), planned.size() / 2) << "thinned, not emptied";
+        double lastRight = -1e9;
+        for (const ScaleTick& t : ticks) {
+            if (t.label[0] == 0) continue;
+            const double right = t.x + SevenPerCharacter(t.label);
+            EXPECT_LE(right, 570) << t.label << " is cut by the right edge";
+            EXPECT_GE(t.x, lastRight + 4) << t.label << " runs into the label before it";
+            lastRight = right;
+        }
+    }
+    // Decades outrank the multiples between them.
+    std::vector<ScaleTick> log10 = Plan(FS_LOG10, 22050, 560);
+    DropCrowdedScaleLabels(log10, 570, 4, SevenPerCharacter);
+    const std::vector<std::string> kept = Labels(log10);
+    for (const char* decade : {"1", "10", "100", "1k", "10k"})
+        EXPECT_NE(std::find(kept.begin(), kept.end(), decade), kept.end()) << decade;
 }
 
 TEST(ScaleTicks, AxesThatCannotBeDrawnGiveNoTicks) {

@@ -267,6 +267,19 @@ TEST_F(PartialViewerTest, TheAmplitudeScaleShowsFromSixtyPixels) {
     }
 }
 
+TEST_F(PartialViewerTest, AmplitudeLabelsStandClearOfTheLines) {
+    const uint32_t green = UIPartialViewer::kVoiceColors[0];
+    // Two full-height lines: at column 5, through the labels, and at column 200, clear of them.
+    Show({{{300, 1}, {12000, 1}}});
+    SavePicture(*buffer_, "partial_viewer_labels_over_lines");
+    EXPECT_EQ(LineHeight(200, green), 98);
+    int32_t greenRows = 0;
+    for (int32_t y = 0; y < 100; ++y) greenRows += At(5, y) == green ? 1 : 0;
+    EXPECT_LT(greenRows, 98) << "the line gives way to the labels it crosses";
+    EXPECT_GT(greenRows, 40) << "and shows between them";
+    EXPECT_LT(LineHeight(5, green), 20) << "the lowest label stops it from below";
+}
+
 // A redraw for another reason (exposure, layout) may come while the render thread fills
 // the next snapshot: it shows the last completed one, not the records written so far.
 TEST_F(PartialViewerTest, ARedrawDuringACaptureShowsTheLastCompletedFrame) {

@@ -77,34 +77,45 @@ protected:
 
 TEST_F(UniversalController, TheWidthChoosesButtonsAMenuFieldOrNothing) {
     std::unique_ptr<ByteController> c(ThreeChoices());
+    c->SetLabel("Mode");
     c->ComputeLimits();
     ASSERT_NE(c->ButtonGroup(), nullptr);
     ASSERT_NE(c->MenuField(), nullptr);
     EXPECT_EQ(c->CheckBox(), nullptr) << "three choices make no check box";
     EXPECT_EQ(c->MenuField()->MinW(), 40);
+    EXPECT_EQ(c->MinW(), 40);
+    // Widths beside the label, which stays beside down to 10 pixels.
+    const float label = c->LabelElement()->PrefW();
     const float buttons = c->ButtonGroup()->PrefW();
     ASSERT_GT(buttons, 41);
     struct Step {
-        float width;
+        float room;
         ByteController::Mode mode;
         bool buttonsShown, menuShown;
     };
     const Step steps[] = {
         {buttons + 50, ByteController::kButtons, true, false},
-        {buttons, ByteController::kMenuField, false, true},
-        {41, ByteController::kMenuField, false, true},
+        {buttons, ByteController::kButtons, true, false},  // exactly as wide fits
+        {buttons - 1, ByteController::kMenuField, false, true},
+        {40, ByteController::kMenuField, false, true},
         {30, ByteController::kNone, false, true},  // nothing fits: the last one stays
         {buttons + 1, ByteController::kButtons, true, false},
         {30, ByteController::kNone, true, false},
         {buttons - 1, ByteController::kMenuField, false, true},
     };
     for (const Step& s : steps) {
-        SCOPED_TRACE(testing::Message() << "width " << s.width);
-        c->Relayout(s.width, 30);
+        SCOPED_TRACE(testing::Message() << "room " << s.room);
+        c->Relayout(label + s.room, 30);
+        ASSERT_EQ(c->GroupType(), UI_HORIZONTAL);
         EXPECT_EQ(c->ElementMode(), s.mode);
         EXPECT_EQ(Shown(c->ButtonGroup()), s.buttonsShown);
         EXPECT_EQ(Shown(c->MenuField()), s.menuShown);
     }
+    // At the controller's own minimum width there is a control to use.
+    std::unique_ptr<ByteController> bare(ThreeChoices());
+    bare->ComputeLimits();
+    bare->Relayout(bare->MinW(), 30);
+    EXPECT_EQ(bare->ElementMode(), ByteController::kMenuField);
 }
 
 TEST_F(UniversalController, ANarrowRowPutsTheLabelAbove) {
@@ -120,6 +131,15 @@ TEST_F(UniversalController, ANarrowRowPutsTheLabelAbove) {
     c->Relayout(label + 300, 60);
     EXPECT_EQ(c->GroupType(), UI_HORIZONTAL);
     EXPECT_EQ(c->ElementMode(), ByteController::kButtons);
+    // Under its label the control has the whole width: at 40 pixels the menu field, which
+    // would not fit beside the label, instead of the clipped buttons.
+    ASSERT_GT(label, 40);
+    c->Relayout(40, 60);
+    c->Relayout(40, 60);
+    EXPECT_EQ(c->GroupType(), UI_VERTICAL);
+    EXPECT_EQ(c->ElementMode(), ByteController::kMenuField);
+    EXPECT_TRUE(Shown(c->MenuField()));
+    EXPECT_FALSE(Shown(c->ButtonGroup()));
 }
 
 TEST_F(UniversalController, FlagsDecideWhatIsBuilt) {
@@ -191,6 +211,26 @@ TEST_F(UniversalController, BitsAreSetAndClearedByButtonsAndToggledByTheMenu) {
     EXPECT_EQ(actions, (std::vector<ui_action>{0, 0, 0, 0, 0}));
     EXPECT_TRUE(c->MenuField()->GetMenu()->ItemAt(1)->IsMarked());
     EXPECT_FALSE(c->MenuField()->GetMenu()->ItemAt(2)->IsMarked());
+}
+
+TEST_F(UniversalController, ABitsMenuFieldNamesTheBitsThatAreOn) {
+    auto* c = Show(ThreeChoices(6, kChoiceBits), 600);
+    LayOut(c, 60);
+    ASSERT_EQ(c->ElementMode(), ByteController::kMenuField);
+    const struct {
+        signed char value;
+        const char* caption;
+    } cases[] = {{0, "Select"}, {1, "Low"}, {5, "Low, High"}, {7, "Low, Middle, High"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(static_cast<int>(k.value));
+        c->SetValue(k.value);
+        EXPECT_STREQ(c->MenuField()->GetCaption(), k.caption);
+    }
+    ChooseInMenu(c, 1);
+    EXPECT_EQ(c->GetValue(), 7 & ~2);
+    EXPECT_STREQ(c->MenuField()->GetCaption(), "Low, High") << "a choice renames it";
+    ChooseInMenu(c, 0);
+    EXPECT_STREQ(c->MenuField()->GetCaption(), "High");
 }
 
 TEST_F(UniversalController, NoAndYesMakeACheckBoxCarryingTheLabel) {
@@ -301,7 +341,8 @@ TEST_F(UniversalController, ACaptionWaitsForTheMenuField) {
     EXPECT_STREQ(c->MenuField()->GetCaption(), "Channels");
     c->MenuField()->SetCaption("Both");
     c->UpdateElements();
-    EXPECT_STREQ(c->MenuField()->GetCaption(), "Both") << "shown once, then forgotten";
+    EXPECT_STREQ(c->MenuField()->GetCaption(), "Select")
+        << "shown once, then forgotten: the marks name the field";
 }
 
 TEST_F(UniversalController, AHandlerMayDeleteTheController) {

@@ -103,6 +103,26 @@ TEST_F(ElementRows, ABackgroundOfNothingLeavesTheListVisible) {
     EXPECT_EQ(Pixel(190, bare->Frame().top + 1), listBackground);
 }
 
+TEST_F(ElementRows, ACheckBoxOnASelectedRowKeepsTheGroundOfTheOthers) {
+    UseTheme();
+    MakeList(0);
+    list_->SetRowMetrics(4, 16, 2);
+    auto* box = new UICheckBox("", static_cast<const PMessage*>(nullptr), nullptr, false);
+    auto* row = Insert(new UIStringCheckBoxItem("Unchecked", box, nullptr));
+    row->SetColors(0xFFFFFFFF, 0xFFFFFFFF, 0xFF203040, 0xFF40A0F0);
+    row->Select();
+    Redraw();
+    SavePicture(*Root()->Window()->Bitmap(), "check-box-row-selected");
+    float x = 0, y = 0, w = 0, h = 0;
+    box->GetTextArea(&x, &y, &w, &h);
+    const PRect b = box->Frame();
+    // The box's corner lies outside its drawn frame: the ground shows there.
+    EXPECT_EQ(Pixel(b.left + x, b.top + y), 0xFF203040u) << "the box's own ground";
+    EXPECT_EQ(Pixel(b.left + x + w - 1, b.top + y + h - 1), 0xFF203040u);
+    EXPECT_EQ(Pixel(b.left + x + w + 1, b.top + y), 0xFF40A0F0u) << "the selection beside it";
+    EXPECT_EQ(Pixel(190, row->Frame().top + 1), 0xFF40A0F0u);
+}
+
 TEST_F(ElementRows, TheCheckBoxIsTheRowsChildInsideTheRow) {
     MakeList(0);
     list_->SetRowMetrics(4, 16, 2);
