@@ -20,6 +20,8 @@ namespace {
 
 constexpr uint32_t kPageFlags = UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN;
 constexpr uint32_t kStatusTextColour = 0xffdddddd;
+// A weight below -3 leaves an element's weight as it is.
+constexpr float kKeepWeight = -10;
 constexpr uint32_t kWindowBackground = 0xf00000;
 const char* const kPageNames[OrvexEditor::kPageCount] = {"Edit", "Controllers", "Settings",
                                                          "Presets"};
@@ -110,16 +112,27 @@ void OrvexEditor::BuildStatusLine(UIElement* root) {
     for (int32_t page = 0; page < kPageCount; ++page) {
         UIButton* button = UIButton::UIButtonWithHandler(
             kPageNames[page], [this, page](UIButton*) { SelectPage(page); });
+        // A radio row: the shown page's button stays on whatever the pointer does, and a
+        // click on it changes nothing.
+        button->SetButtonFlags(kButtonToggle | kButtonRadio);
         pageButtons_[page] = button;
         statusLine_->AddChild(button);
     }
     statusLine_->AddChild(UIElement::UIElementLimits(0, 10, UI_UNBOUNDED, 1, 1, 1, 0));
-    statusLine_->AddChild(UIString::UIStringPlain("Partials:", false)->SetColor(kStatusTextColour));
-    partialsLabel_ = UIString::UIStringPlain("0", false)->SetColor(kStatusTextColour);
-    statusLine_->AddChild(partialsLabel_);
-    statusLine_->AddChild(UIString::UIStringPlain("Voices:", false)->SetColor(kStatusTextColour));
-    voicesLabel_ = UIString::UIStringPlain("0", false)->SetColor(kStatusTextColour);
-    statusLine_->AddChild(voicesLabel_);
+    // The counts' texts are centred in the row as the buttons' are, and each count keeps a
+    // gap of half a line from the next label.
+    const float gap = std::round(PFontEngine::Instance()->LineHeight() / 2);
+    auto text = [this](const char* shown) {
+        UIString* label = UIString::UIStringPlain(shown, true)->SetColor(kStatusTextColour);
+        label->SetLimits(-1, -1, -1, -1, kKeepWeight, 0.5f);
+        statusLine_->AddChild(label);
+        return label;
+    };
+    text("Partials:");
+    partialsLabel_ = text("0");
+    statusLine_->AddChild(UIElement::UIElementLimits(0, gap, gap, 1, 1, UI_NO_RESIZE, 0));
+    text("Voices:");
+    voicesLabel_ = text("0");
     root->AddChild(statusLine_);
 }
 

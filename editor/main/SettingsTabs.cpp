@@ -5,6 +5,7 @@
 #include "base/attributes/Context.h"
 #include "editor/context/PreferenceCollection.h"
 #include "editor/main/OrvexEditor.h"
+#include "ui/core/text/PFont.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIBackground.h"
@@ -45,13 +46,24 @@ UIElement* EmptyPanel() {
     return panel;
 }
 
+// A category heading: the items' text in the bold system font, so the page shows its order.
+UIString* Heading(const char* category) {
+    PFontEngine* fonts = PFontEngine::Instance();
+    PFont* bold = fonts != nullptr ? fonts->SystemBoldFont() : nullptr;
+    auto* heading = new UIString(category, bold, kHeadingColour, true);
+    if (bold != nullptr) bold->Release();
+    return heading;
+}
+
 UIElement* MiscPanel(Object* owner) {
+    // Its own root, without the other panels' size grip.
     UIBackground* panel = PanelFrame();
+    panel->SetResizeGrip(false);
     const float labelWidth = LabelWidth("Make detached editors always on top:");
     PreferenceCollection* collection = PreferenceCollection::Of(owner);
     for (const char* category : kMiscCategories) {
         if (collection == nullptr || collection->ItemAt(0, category) == nullptr) continue;
-        panel->AddChild(UIString::UIStringPlain(category, false)->SetColor(kHeadingColour));
+        panel->AddChild(Heading(category));
         for (int32_t i = 0; PreferenceCollectionItem* item = collection->ItemAt(i, category); ++i) {
             if (UIElement* row = item->GenerateUI(labelWidth)) panel->AddChild(row);
         }

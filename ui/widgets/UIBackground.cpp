@@ -65,11 +65,22 @@ void UIBackground::UpdatePressFlag() {
                      : Flags() & ~static_cast<uint32_t>(UI_REQUIRES_MOUSE_DOWN_EVENTS));
 }
 
+bool UIBackground::GripShown() const {
+    if (!resizeGrip_) return false;
+    const UIWindowBase* window = Window();
+    if (window == nullptr || window->Root() == nullptr) return true;
+    // A panel that ends short of the window's corner (above an empty part of its page, say)
+    // would draw the grip in the middle of the window.
+    const PRect corner = window->Root()->Frame();
+    const PRect f = Frame();
+    return f.right >= corner.right - 1 && f.bottom >= corner.bottom - 1;
+}
+
 void UIBackground::MouseDown(PPoint point, int, int, int) {
     UIWindowBase* window = Window();
     if (window == nullptr) return;
     const PRect f = Frame();
-    if (resizeGrip_ &&
+    if (GripShown() &&
         PRect(f.right - kGripSize, f.bottom - kGripSize, f.right, f.bottom).Contains(point)) {
         if (window->HasPlatformSmoothResize())
             window->PlatformSmoothResize();
@@ -112,7 +123,7 @@ void UIBackground::Render(PBufferWindow* buffer) {
     }
     if (stripes_ != 0)
         buffer->FillRectStriped(f, 0, stripes_, PFontEngine::ScaledSize(1) > 22 ? 1 : 0);
-    if (resizeGrip_) DrawResizeGrip(buffer, f.RightBottom());
+    if (GripShown()) DrawResizeGrip(buffer, f.RightBottom());
     if (movableFrame_) DrawBevel(buffer);
 }
 

@@ -2,8 +2,9 @@
 // UIBackground: a plain, gradient or bottom-lined fill behind other elements; with colour 0
 // and fill mode 1 an invisible container. With its resize grip on, a press in the
 // bottom-right 16-pixel square resizes the window (by the platform's smooth resize where
-// there is one); with its movable frame on, a press there resizes it and a press anywhere
-// else moves it.
+// there is one); the grip is the window's, so it is drawn and answers only while that
+// corner is the window's corner. With its movable frame on, a press there resizes it and a
+// press anywhere else moves it.
 
 #include <cstdint>
 
@@ -21,6 +22,9 @@ public:
     void SetResizeGrip(bool on);
     void SetMovableFrame(bool on);
     bool ResizeGrip() const { return resizeGrip_; }
+    // The grip is on and the element's bottom-right corner is the window's (or it is in
+    // no window, where it is drawn as asked).
+    bool GripShown() const;
     bool MovableFrame() const { return movableFrame_; }
     int32_t Kind() const { return kind_; }
 

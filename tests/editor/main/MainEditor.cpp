@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <future>
 #include <memory>
@@ -11,13 +13,18 @@
 #include "base/chunks/PBuffer.h"
 #include "base/messaging/PApplication.h"
 #include "base/messaging/PMessage.h"
+#include "base/threads/SystemTime.h"
 #include "editor/context/PreferenceCollection.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/main/OrvexEditor.h"
 #include "engine/sound/SoundManager.h"
+#include "tests/support/ui/ElementsOfType.h"
 #include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/WidgetTestKit.h"
 #include "ui/controls/selectors/UIUniversalController.h"
+#include "ui/core/text/PFont.h"
+#include "ui/core/text/PFontEngine.h"
+#include "ui/widgets/UIBackground.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
 #include "ui/widgets/tabs/UITabGroup.h"
@@ -57,6 +64,13 @@ protected:
         delete editor;
         editor = nullptr;
         owner.reset();
+    }
+    // As on any start after the first: no welcome panel over the window.
+    OrvexEditor* BuildWelcomed() {
+        PMessage stored;
+        stored.AddInt32("welcome_msg_shown", 1);
+        file.AddMessage("Editor", &stored);
+        return Build();
     }
     HeadlessWindow& window() { return static_cast<HeadlessWindow&>(*Root()->Window()); }
     int32_t Layers() { return window().CountLayers(); }
@@ -116,6 +130,121 @@ TEST_F(MainEditor, SelectPageShowsOnePageAndIgnoresTheShownOne) {
     EXPECT_EQ(editor->CurrentPage(), OrvexEditor::kPagePresets);
 }
 
+// The rows between top and bottom where the columns from left to right differ from the
+// pixel of the same row at column fillX (the text drawn on a fill), as (top, bottom); -1s
+// without any.
+struct Ink {
+    int top = -1, bottom = -1;
+};
+Ink InkOf(HeadlessWindow& window, int fillX, int left, int right, int top, int bottom) {
+    Ink ink;
+    for (int y = top; y < bottom; ++y) {
+        const uint32_t fill = window.PixelAt(fillX, y);
+        for (int x = left; x < right; ++x) {
+            if (window.PixelAt(x, y) == fill) continue;
+            if (ink.top < 0) ink.top = y;
+            ink.bottom = y;
+            break;
+        }
+    }
+    return ink;
+}
+
+TEST_F(MainEditor, TheShownPagesButtonStaysMarkedWhereverThePointerGoes) {
+    BuildWelcomed();
+    window().ShowWindow();  // a hidden window takes no presses
+    ASSERT_TRUE(window().Draw());
+    auto button = [&](int32_t page) { return editor->PageButton(page)->Frame(); };
+    // A point of a button's fill, left of its label.
+    auto fillOf = [&](int32_t page) {
+        const PRect f = button(page);
+        return window().PixelAt(static_cast<int>(f.left) + 4,
+                                static_cast<int>(f.top + f.bottom) / 2);
+    };
+    const uint32_t on = fillOf(OrvexEditor::kPageEdit);
+    const uint32_t off = fillOf(OrvexEditor::kPageSettings);
+    ASSERT_NE(on, off);
+    auto centre = [&](int32_t page) {
+        const PRect f = button(page);
+        return std::make_pair(static_cast<int>(f.left + f.right) / 2,
+                              static_cast<int>(f.top + f.bottom) / 2);
+    };
+    auto settle = [&] {
+        while (!window().MouseEventsIdle()) SleepMicroseconds(500);
+    };
+    // The pointer passes over a button, or clicks it, and leaves for the empty page.
+    auto overAndAway = [&](int32_t page, bool click) {
+        const auto [x, y] = centre(page);
+        window().MouseMovedAt(x, y, 0, nullptr);
+        if (click) {
+            window().PostMouseDown(x, y, 0, 1, 1);
+            settle();
+            window().PostMouseUp(x, y);
+            settle();
+        }
+        window().MouseMovedAt(500, 400, 0, nullptr);
+        ASSERT_TRUE(window().Draw());
+    };
+    auto expectShown = [&](int32_t shown) {
+        EXPECT_EQ(editor->CurrentPage(), shown);
+        for (int32_t page = 0; page < OrvexEditor::kPageCount; ++page) {
+            SCOPED_TRACE(page);
+            EXPECT_EQ(editor->PageButton(page)->GetState(), page == shown ? 1 : 0);
+            EXPECT_EQ(fillOf(page), page == shown ? on : off);
+        }
+    };
+    struct Step {
+        const char* what;
+        int32_t page;
+        bool click;
+        int32_t shown;
+    };
+    const Step steps[] = {
+        {"over the shown page's button and away", OrvexEditor::kPageEdit, false, 0},
+        {"over another button and away", OrvexEditor::kPagePresets, false, 0},
+        {"a click on the shown page's button", OrvexEditor::kPageEdit, true, 0},
+        {"a click on another page's button", OrvexEditor::kPageSettings, true, 2},
+        {"that button clicked again", OrvexEditor::kPageSettings, true, 2},
+        {"back to the first page", OrvexEditor::kPageEdit, true, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        overAndAway(step.page, step.click);
+        expectShown(step.shown);
+    }
+}
+
+TEST_F(MainEditor, TheCountsStandLevelWithTheButtonsTextAndApart) {
+    BuildWelcomed();
+    ASSERT_TRUE(window().Draw());
+    // "Controllers" and "Partials:" both stand on the baseline, their "l"s as high.
+    // Inside the button, clear of its rounded edge.
+    const PRect button = editor->PageButton(OrvexEditor::kPageControllers)->Frame();
+    const Ink label = InkOf(window(), static_cast<int>(button.left) + 6,
+                            static_cast<int>(button.left) + 8, static_cast<int>(button.right) - 8,
+                            static_cast<int>(button.top) + 2, static_cast<int>(button.bottom) - 2);
+    UIElement* line = editor->PartialsLabel()->Parent();
+    UIElement* partialsName = nullptr;
+    UIElement* voicesName = nullptr;
+    for (int i = 1; i < line->CountChildren(); ++i) {
+        if (line->ChildAt(i) == editor->PartialsLabel()) partialsName = line->ChildAt(i - 1);
+        if (line->ChildAt(i) == editor->VoicesLabel()) voicesName = line->ChildAt(i - 1);
+    }
+    ASSERT_NE(partialsName, nullptr);
+    ASSERT_NE(voicesName, nullptr);
+    // On the status line's own background, just left of the name.
+    const PRect name = partialsName->Frame();
+    const Ink counts = InkOf(window(), static_cast<int>(name.left) - 2, static_cast<int>(name.left),
+                             static_cast<int>(name.right), 0, static_cast<int>(button.bottom) + 4);
+    ASSERT_GE(label.top, 0);
+    ASSERT_GE(counts.top, 0);
+    EXPECT_NEAR(counts.top, label.top, 1);
+    EXPECT_NEAR(counts.bottom, label.bottom, 1);
+    // Half a line between one count and the next name.
+    const float half = std::round(PFontEngine::Instance()->LineHeight() / 2);
+    EXPECT_GE(voicesName->Frame().left - editor->PartialsLabel()->Frame().right, half);
+}
+
 TEST_F(MainEditor, CountsAreShortenedAsTheyGrow) {
     struct Case {
         int32_t count;
@@ -163,6 +292,50 @@ TEST_F(MainEditor, ThePreferenceItemsAreListedByCategory) {
     EXPECT_EQ(items->ItemAt(0, "help"), nullptr);
     EXPECT_STREQ(items->ItemAt(0, "Experimental Features")->label.String(),
                  "Enable 'Noise Editor' module:");
+}
+
+TEST_F(MainEditor, SettingsHeadingsAreBoldAndNoGripStandsInsideThePage) {
+    BuildWelcomed();
+    editor->SelectPage(OrvexEditor::kPageSettings);
+    UITabGroup* tabs = editor->SettingsTabs();
+    PFontEngine* fonts = PFontEngine::Instance();
+    auto bold = [&](const UIString* text) {
+        return (fonts->FaceInfoForFace(text->Font()->Face())->style & 0x1) != 0;
+    };
+    for (int32_t tab = 0; tab < tabs->CountTabs(); ++tab) {
+        SCOPED_TRACE(tab);
+        ASSERT_TRUE(window().LockWindow());
+        tabs->SelectTab(tab, true);
+        window().UnlockWindow();
+        ASSERT_TRUE(window().Draw());
+        auto* panel = static_cast<UIBackground*>(tabs->PageAt(tab));
+        const PRect f = panel->Frame();
+        // Where a grip would draw its corner dot: the panel's own fill, unless the panel's
+        // corner is the window's.
+        const bool corner = f.right >= 999 && f.bottom >= 699;
+        const uint32_t fill =
+            window().PixelAt(static_cast<int>(f.right) - 20, static_cast<int>(f.bottom) - 3);
+        EXPECT_EQ(
+            window().PixelAt(static_cast<int>(f.right) - 3, static_cast<int>(f.bottom) - 3) != fill,
+            corner && panel->ResizeGrip());
+        if (tab != tabs->IndexOfLabel("Miscellaneous")) continue;
+        EXPECT_FALSE(panel->ResizeGrip()) << "its own root, without the grip";
+        int headings = 0, labels = 0;
+        for (int i = 0; i < panel->CountChildren(); ++i) {
+            auto* text = dynamic_cast<UIString*>(panel->ChildAt(i));
+            if (text == nullptr) continue;
+            ++headings;
+            EXPECT_TRUE(bold(text)) << text->Text();
+        }
+        EXPECT_EQ(headings, 4) << "Presets, Editing, Help, Experimental Features";
+        // The items' labels stay in the regular face.
+        for (UIString* text : ElementsOfType<UIString>(panel)) {
+            if (std::string(text->Text()) != "Load online presets:") continue;
+            EXPECT_FALSE(bold(text));
+            ++labels;
+        }
+        EXPECT_EQ(labels, 1);
+    }
 }
 
 TEST_F(MainEditor, HelpModeAndDelayFollowTheirPreferences) {

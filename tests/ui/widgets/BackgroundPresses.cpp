@@ -101,6 +101,36 @@ TEST_F(BackgroundPressTest, WhereAPressStartsWhat) {
     }
 }
 
+TEST_F(BackgroundPressTest, TheGripIsTheWindowsCornerOrNowhere) {
+    struct Case {
+        const char* what;
+        PRect frame;
+        bool shown;
+    };
+    // The window is 100 x 80.
+    const Case cases[] = {
+        {"filling the window", PRect(0, 0, 100, 80), true},
+        {"in the bottom-right corner", PRect(40, 30, 100, 80), true},
+        {"ending above the bottom", PRect(0, 0, 100, 40), false},
+        {"ending left of the right edge", PRect(0, 0, 60, 80), false},
+        {"in the middle", PRect(20, 20, 70, 60), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UIBackground* b = Build();
+        b->SetFrame(c.frame);
+        b->SetResizeGrip(true);
+        Win().SetSmoothResize(true);
+        EXPECT_EQ(b->GripShown(), c.shown);
+        Redraw(0xff123456);
+        // The grip's corner dot: 3 left of and 3 above the element's corner, light on dark.
+        const PPoint dot(c.frame.right - 3, c.frame.bottom - 3);
+        EXPECT_EQ(Pixel(dot.x, dot.y) != 0xff303030, c.shown);
+        PressAndFollow(PPoint(c.frame.right - 5, c.frame.bottom - 5), {});
+        EXPECT_EQ(Win().Told().smoothResizes, c.shown ? 1 : 0);
+    }
+}
+
 TEST_F(BackgroundPressTest, ManualResizeFollowsThePointerWithinTheWindowLimits) {
     for (float scale : {1.0f, 2.0f}) {
         SCOPED_TRACE(testing::Message() << "display scale " << scale);

@@ -118,11 +118,11 @@ void UISliderControl2::DrawHueSpan(PBufferWindow* b, PRect t, float length) {
 float UISliderControl2::DrawEndLabel(PBufferWindow* b, const PString& label, float x, float y,
                                      float length, bool atMin, uint32_t colour) {
     SetText(labelText_.get(), label, colour);
-    labelText_->Draw(b, PPoint(x, y));
+    DrawOnTrack(b, labelText_.get(), PPoint(x, y));
     if (label != PString(kDottedPair)) return static_cast<float>(labelText_->Width());
     const float inwards = std::floor(length * 0.106f);
     SetText(labelText_.get(), PString(kDotted), colour);
-    labelText_->Draw(b, PPoint(atMin ? x + inwards : x - inwards, y));
+    DrawOnTrack(b, labelText_.get(), PPoint(atMin ? x + inwards : x - inwards, y));
     return static_cast<float>(labelText_->Width());
 }
 
@@ -157,7 +157,7 @@ void UISliderControl2::DrawValueTexts(PBufferWindow* b, PRect t, float length) {
         else
             text = ValueTextFor(value);
         SetText(valueText_.get(), text, FaintAlpha(textColour));
-        valueText_->Draw(b, PPoint(L + 4 + g, T + textY_));
+        DrawOnTrack(b, valueText_.get(), PPoint(L + 4 + g, T + textY_));
         return;
     }
     const PString text = ValueTextFor(value);
@@ -180,7 +180,7 @@ void UISliderControl2::DrawValueTexts(PBufferWindow* b, PRect t, float length) {
         const auto width = static_cast<float>(valueText_->Width());
         const float o = rightFormat_.IsEmpty() ? std::max((length - width) / 2, 4.0f) : g;
         const float y = (sliderFlags_ & kSmallValueText) != 0 ? T - 1 : T + textY_;
-        valueText_->Draw(b, PPoint(L + 1 + o, y));
+        DrawOnTrack(b, valueText_.get(), PPoint(L + 1 + o, y));
     }
     DrawRightText(b, value, rangeMode_, L + t.Width() - 4 - a, T + textY_, textColour);
 }

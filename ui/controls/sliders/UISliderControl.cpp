@@ -85,7 +85,10 @@ void UISliderControl::Construct(float width, const char* name, const char* forma
         labelFormat_ = valueFormat_;
     }
     PFontEngine* fonts = PFontEngine::Instance();
-    PFont* valueFont = (flags & kSmallValueText) != 0 ? fonts->GetFont("system", 0, 6) : nullptr;
+    // A small value text is as small as still reads: at 6 pixels it is a smudge.
+    PFont* valueFont = (flags & kSmallValueText) != 0
+                           ? fonts->GetFont("system", 0, PFontEngine::kSmallestLegibleSize)
+                           : nullptr;
     valueText_ = std::make_unique<PTextLayout>("", valueFont, kSliderText);
     if (valueFont != nullptr) fonts->ReleaseFont(valueFont);
     rightText_ = std::make_unique<PTextLayout>("", nullptr, kSliderText);

@@ -203,6 +203,10 @@ protected:
                    uint32_t fill, uint32_t track, uint32_t edge);
     void DrawKnob(PBufferWindow* buffer, PRect frame, int32_t u, int32_t h);
     void DrawTexts(PBufferWindow* buffer, PRect frame);
+    // Draws a text over the track (value, right or end-label text) in its layout's colour;
+    // over the level style's own colours each part of the text takes black or white by the
+    // lightness beneath it, keeping the colour's alpha.
+    void DrawOnTrack(PBufferWindow* buffer, PTextLayout* text, PPoint at);
     // The right-hand text (the remainder, or the second value when secondValue), ending at
     // x = right; nothing without a right format.
     void DrawRightText(PBufferWindow* buffer, float value, bool secondValue, float right, float y,
@@ -247,4 +251,6 @@ protected:
     uint32_t sliderFlags_ = 0;
     float textY_ = 0;
     float labelY_ = 0;
+    // Where the level style's colour A gives way to colour B, as last drawn.
+    float levelCut_ = 0;
 };

@@ -12,6 +12,7 @@
 #include "ui/controls/sliders/SliderDrawParts.h"
 #include "ui/controls/sliders/SliderFormats.h"
 #include "ui/controls/sliders/UISliderControl.h"
+#include "ui/core/draw/ColorFunctions.h"
 #include "ui/core/draw/ColorSpaces.h"
 #include "ui/core/text/PTextLayout.h"
 #include "ui/widgets/DrawShadedBox.h"
@@ -121,6 +122,7 @@ void UISliderControl::DrawStyle(PBufferWindow* b, PRect t, int32_t u, int32_t h,
             break;
         case kStyleLevel:
             styleColourA = LevelColour(position_);
+            levelCut_ = L + 1 + fu;
             [[fallthrough]];
         case kStyleTwoColours:
             b->FillRect(PRect(L + 1, T + 1, L + 1 + fu, B - 1), 0,
@@ -173,13 +175,13 @@ void UISliderControl::DrawTexts(PBufferWindow* b, PRect t) {
     if (!minLabel_.IsEmpty()) {
         SetText(labelText_.get(), minLabel_, labelColour);
         const auto width = static_cast<float>(labelText_->Width());
-        labelText_->Draw(b, PPoint(L + 4, T + labelY_));
+        DrawOnTrack(b, labelText_.get(), PPoint(L + 4, T + labelY_));
         g = std::max(width + 8, 24.0f);
     }
     if (!maxLabel_.IsEmpty()) {
         SetText(labelText_.get(), maxLabel_, labelColour);
         const auto width = static_cast<float>(labelText_->Width());
-        labelText_->Draw(b, PPoint(L + W - 4 - width, T + labelY_));
+        DrawOnTrack(b, labelText_.get(), PPoint(L + W - 4 - width, T + labelY_));
         a = std::max(width + 8, 24.0f);
     }
 
@@ -192,7 +194,7 @@ void UISliderControl::DrawTexts(PBufferWindow* b, PRect t) {
             FormatSliderValue(text, labelFormat_.String(), value);
         }
         SetText(valueText_.get(), text, FaintAlpha(textColour));
-        valueText_->Draw(b, PPoint(L + 4 + g, T + textY_));
+        DrawOnTrack(b, valueText_.get(), PPoint(L + 4 + g, T + textY_));
         return;
     }
     if (rangeMode_ && value != value2_) {
@@ -205,7 +207,7 @@ void UISliderControl::DrawTexts(PBufferWindow* b, PRect t) {
     if ((sliderFlags_ & kNoValueText) == 0) {
         SetText(valueText_.get(), text, textColour);
         const float y = (sliderFlags_ & kSmallValueText) != 0 ? T - 1 : T + textY_;
-        valueText_->Draw(b, PPoint(L + 4 + g, y));
+        DrawOnTrack(b, valueText_.get(), PPoint(L + 4 + g, y));
     }
     DrawRightText(b, value, twoSided, L + W - 4 - a, T + textY_, textColour);
 }
@@ -223,5 +225,23 @@ void UISliderControl::DrawRightText(PBufferWindow* buffer, float value, bool sec
     }
     SetText(rightText_.get(), text, colour);
     const auto width = static_cast<float>(rightText_->Width());
-    rightText_->Draw(buffer, PPoint(right - width, y));
+    DrawOnTrack(buffer, rightText_.get(), PPoint(right - width, y));
+}
+
+void UISliderControl::DrawOnTrack(PBufferWindow* buffer, PTextLayout* text, PPoint at) {
+    if (style != kStyleLevel) {
+        text->Draw(buffer, at);
+        return;
+    }
+    // The level's colours run from red through yellow to light green: a fixed light text
+    // vanishes on the yellow and the green.
+    const uint32_t alpha = text->Color() & 0xff000000u;
+    auto part = [&](float left, float right, uint32_t beneath) {
+        ClippedAcross(buffer, left, right, [&] {
+            text->SetColor((ContrastingTextColor(beneath) & 0xffffffu) | alpha);
+            text->Draw(buffer, at);
+        });
+    };
+    part(-1e9f, levelCut_, ResolveWidgetColor(styleColourA, kBlack));
+    part(levelCut_, 1e9f, ResolveWidgetColor(styleColourB, kBlack));
 }

@@ -85,6 +85,9 @@ public:
     int32_t BaseFontSize() const { return effectiveOffset_ + 12; }
     int32_t EffectiveSizeOffset() const { return effectiveOffset_; }
     static float ScaledSize(float factor);
+    // The smallest nominal size at which the UI family still reads; texts meant to be
+    // small are held to it.
+    static constexpr float kSmallestLegibleSize = 9;
     static float ScaleFactor();
     static float PointsForPixels(int32_t pixels) { return pixels * 72.0f / kResolution; }
     void ComputeFontHeight(PFont* font, int32_t* ascent, int32_t* descent, int32_t* leading);

@@ -16,6 +16,10 @@ constexpr float kFontSize = 9;
 // The label column at the left and the scale strip underneath.
 constexpr float kLabelColumn = 14;
 constexpr float kScaleStrip = 14;
+// Each row stands at least as high as a capital of the labels, so that "L" and "R" each
+// keep to their row. A meter too short for both rows and the strip gives up the strip.
+constexpr float kSmallestRow = 7;
+constexpr float kSmallestMeter = 2 * kSmallestRow + 3;
 constexpr float kDefaultWidth = 200;
 constexpr float kDefaultHeight = 18;
 // Each redraw lets the levels fall by these factors.
@@ -79,7 +83,7 @@ void UIAudioPeakView::SetPeaks(float left, float right) {
 PRect UIAudioPeakView::MeterRect() const {
     PRect r = Frame();
     r.left += kLabelColumn;
-    r.bottom -= kScaleStrip;
+    if (r.Height() - kScaleStrip >= kSmallestMeter) r.bottom -= kScaleStrip;
     return r;
 }
 
@@ -169,6 +173,7 @@ void UIAudioPeakView::Render(PBufferWindow* buffer) {
     const float centred = std::floor((rows - labelHeight_) / 2);
     labels_[0]->Draw(buffer, PPoint(frame.left + 1, T + 2 + centred));
     labels_[1]->Draw(buffer, PPoint(frame.left + 1, T + rows + 3 + centred));
+    if (r.bottom >= frame.bottom) return;  // no room for the scale
     labels_[2]->Draw(buffer, PPoint(frame.left + 1, r.bottom + 1));
     for (int i = 0; i < 11; ++i) {
         const float share = 1.0f - static_cast<float>(i) / 10.0f;

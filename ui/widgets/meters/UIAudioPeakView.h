@@ -31,7 +31,8 @@ public:
     float RightPeak() const { return levels_[2].load(std::memory_order_relaxed); }
     float RightHold() const { return levels_[3].load(std::memory_order_relaxed); }
 
-    // The segment area: the frame less the label column (left) and the scale strip (bottom).
+    // The segment area: the frame less the label column (left) and the scale strip
+    // (bottom); a frame too short for the strip under two legible rows has no strip.
     PRect MeterRect() const;
     // Segments per row for the current frame.
     int32_t SegmentCount() const;

@@ -13,7 +13,10 @@
 #include "tests/support/ui/WidgetTestKit.h"
 #include "ui/controls/sliders/UISliderControl.h"
 #include "ui/core/colors/UIColorManager.h"
+#include "ui/core/draw/ColorFunctions.h"
 #include "ui/core/draw/ColorSpaces.h"
+#include "ui/core/text/PFont.h"
+#include "ui/core/text/PFontEngine.h"
 #include "ui/core/text/PTextLayout.h"
 
 namespace {
@@ -73,6 +76,10 @@ protected:
         return slider_;
     }
     float Mid() const { return T + std::floor(slider_->Height() / 2); }
+    float ValueTextWidth() const {
+        PTextLayout measured(slider_->ValueText()->Text(), slider_->ValueText()->Font(), 0);
+        return static_cast<float>(measured.Width());
+    }
     float Bottom() const { return T + slider_->Height(); }
     static int32_t Knob(float position) {
         return static_cast<int32_t>(std::floor(W * position + 0.4f));
@@ -250,6 +257,81 @@ TEST_F(SliderDrawing, ALevelColourFollowsThePosition) {
         Redraw();
         EXPECT_EQ(slider_->styleColourA, c.colour) << "kept as the style's colour A";
     }
+}
+
+TEST_F(SliderDrawing, TextOnTheLevelColoursIsBlackOrWhiteByTheirLightness) {
+    // The darkest and the lightest pixel of the track's inside between two columns.
+    auto extremes = [&](float from, float to) {
+        uint32_t dark = 0xffffffff, light = 0xff000000;
+        auto sum = [](uint32_t c) { return ((c >> 16) & 0xff) + ((c >> 8) & 0xff) + (c & 0xff); };
+        for (float x = from; x < to; ++x)
+            for (float y = T + 2; y < Bottom() - 2; ++y) {
+                const uint32_t p = Pixel(x, y);
+                if (sum(p) < sum(dark)) dark = p;
+                if (sum(p) > sum(light)) light = p;
+            }
+        return std::make_pair(dark, light);
+    };
+    auto black = [](uint32_t c) {
+        return ((c >> 16) & 0xff) < 0x50 && ((c >> 8) & 0xff) < 0x50 && (c & 0xff) < 0x50;
+    };
+    auto white = [](uint32_t c) {
+        return ((c >> 16) & 0xff) > 0xb0 && ((c >> 8) & 0xff) > 0xb0 && (c & 0xff) > 0xb0;
+    };
+    struct Case {
+        float position;
+        bool blackOnLeft;  // the level colour left of the knob is light
+    };
+    // 0.2: orange-red; 0.3: orange; 0.5: yellow; 0.75 and 1: greens. Right of the knob
+    // the dark colour B carries white text.
+    const Case cases[] = {{0.2f, false}, {0.3f, true}, {0.5f, true}, {0.75f, true}, {1, true}};
+    for (bool enabled : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.position) + (enabled ? " enabled" : " disabled"));
+            Window(240, 48);
+            slider_ = new UISliderControl(W, "Output level", "%.1f", 0, 100, nullptr, nullptr,
+                                          nullptr, 0);
+            Place(slider_, PRect(L, T, L + W, T + slider_->Height()));
+            slider_->SetStyle(5, 0, 0xff3a3a3a);
+            slider_->SetPosition(c.position);
+            slider_->SetEnabled(enabled);
+            Redraw();
+            const float cut = L + 1 + static_cast<float>(Knob(c.position));
+            const float textEnd = L + 4 + ValueTextWidth();
+            const auto [dark, light] = extremes(L + 4, std::min(cut - 1, textEnd));
+            if (!enabled) {
+                // Faint, but on the side of the lightness rule.
+                const uint32_t level = slider_->styleColourA;
+                EXPECT_EQ(c.blackOnLeft, ColorLuminance(dark) < ColorLuminance(level));
+                continue;
+            }
+            EXPECT_TRUE(c.blackOnLeft ? black(dark) : white(light));
+            if (textEnd > cut + 4) {
+                const auto right = extremes(cut + 3, textEnd);
+                EXPECT_TRUE(white(right.second)) << "on colour B";
+            }
+        }
+    }
+}
+
+TEST_F(SliderDrawing, ASmallValueTextStaysLegible) {
+    Window(240, 48);
+    slider_ = Place(new UISliderControl(W, "Small", "%.0f", 0, 10, nullptr, nullptr, nullptr,
+                                        UISliderControl::kSmallValueText),
+                    PRect(L, T, L + W, T + 20));
+    slider_->SetValue(4, 1);
+    Redraw();
+    ASSERT_NE(slider_->ValueText()->Font(), nullptr);
+    EXPECT_GE(slider_->ValueText()->Font()->Size(), PFontEngine::kSmallestLegibleSize);
+    // Its capitals stand at least 6 pixels high (at size 6 they stood 4).
+    int32_t top = 100, bottom = -1;
+    for (int32_t y = 0; y < 48; ++y)
+        for (float x = L + 4; x < L + 4 + ValueTextWidth(); ++x)
+            if (ColorLuminance(Pixel(x, static_cast<float>(y))) > 0xa0) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_GE(bottom - top + 1, 6);
 }
 
 TEST_F(SliderDrawing, DisabledHalvesTheAlphaOfTrackAndFill) {

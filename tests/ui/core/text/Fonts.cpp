@@ -243,6 +243,28 @@ TEST_F(Fonts, CachedStandardFontsFollowTheOffset) {
     EXPECT_EQ(engine->FaceInfoForFace(bold->Face())->style, 0x1);
 }
 
+TEST_F(Fonts, TheSmallFontsSpanTheSystemLineLessFourPixels) {
+    // Their glyphs fill a standard line but for 2 pixels above and below, as an icon of
+    // the line height less 4 does; with the system font's leading and the line's spacing
+    // that makes them larger than the system font itself.
+    struct Case {
+        int32_t scale, offset;
+    };
+    const Case cases[] = {{1, 0}, {1, 2}, {1, 8}, {2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", offset " << c.offset);
+        engine->SetScale(c.scale, c.offset);
+        const auto pixels = static_cast<int32_t>(engine->LineHeight() - 4);
+        for (PFont* made : {engine->SmallSystemFont(), engine->SmallSystemMediumFont()}) {
+            HeldFont small(made);
+            ASSERT_NE(small.get(), nullptr);
+            EXPECT_EQ(small->Size(), -static_cast<float>(pixels));
+            EXPECT_NEAR(small->Ascent() + small->Descent(), pixels, 1);
+        }
+    }
+    engine->SetScale(1, 0);
+}
+
 TEST_F(Fonts, MetricsAreComputedOnceAndRescalingForgetsThem) {
     HeldFont font(engine->GetFont(nullptr, 0, 20));
     int32_t a = 0, d = 0, l = 0;

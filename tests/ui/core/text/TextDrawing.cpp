@@ -1,5 +1,7 @@
 // UTF-8 decoding, the glyph cache and measuring and drawing text through it.
+#include <ft2build.h>
 #include <gtest/gtest.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include "tests/support/ui/Canvas.h"
 #include "tests/support/ui/FontEngine.h"
 #include "tests/support/ui/SavePicture.h"
+#include "ui/core/text/BuiltInFontData.h"
 #include "ui/core/text/PSmallBitmapCache.h"
 #include "ui/core/text/PTextLayout.h"
 #include "ui/core/text/Utf8Decode.h"
@@ -338,6 +341,48 @@ TEST_F(TextDrawing, MissingCharactersComeFromTheSymbolFace) {
     Draw(engine, canvas.buffer, arrow, font.get(), 5, 5);
     EXPECT_EQ(engine->RenderCount(), 1);
     EXPECT_EQ(Width(engine, arrow, font.get()), w);
+}
+
+TEST_F(TextDrawing, TheInfinitySignIsTheSymbolFacesAndNotTwoRings) {
+    // The same sign rendered straight from the symbol face, to compare the drawn glyph with.
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    const BuiltInFontFile file = BuiltInFontData(kFontSymbols);
+    FT_Face symbols = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(library, file.data, static_cast<FT_Long>(file.size), 0, &symbols),
+              0);
+    const char* infinity = "\xE2\x88\x9E";
+    for (float size : {9.0f, 12.0f, 16.0f, 24.0f}) {
+        SCOPED_TRACE(size);
+        HeldFont font(engine->GetFont(nullptr, 0, size));
+        Canvas canvas(60, 40, 0xFF000000);
+        Draw(engine, canvas.buffer, infinity, font.get(), 5, 5);
+        const PBufferWindow* drawn = engine->GlyphCache()->FindGlyph(font->Face(), font->Width(),
+                                                                     font->Size(), 0x221E, nullptr);
+        ASSERT_NE(drawn, nullptr);
+        FT_Set_Char_Size(symbols, 0, static_cast<FT_F26Dot6>(size * 64), 72, 72);
+        ASSERT_EQ(FT_Load_Char(symbols, 0x221E, FT_LOAD_RENDER), 0);
+        const FT_Bitmap& sign = symbols->glyph->bitmap;
+        EXPECT_EQ(drawn->width, static_cast<int32_t>(sign.width));
+        EXPECT_EQ(drawn->height, static_cast<int32_t>(sign.rows));
+        const auto* coverage = reinterpret_cast<const uint8_t*>(drawn->Pixels());
+        int32_t differing = 0;
+        for (int32_t row = 0; row < std::min(drawn->height, static_cast<int32_t>(sign.rows)); ++row)
+            for (int32_t x = 0; x < std::min(drawn->width, static_cast<int32_t>(sign.width)); ++x)
+                differing += coverage[row * drawn->width + x] != sign.buffer[row * sign.pitch + x];
+        EXPECT_EQ(differing, 0) << "pixel for pixel the symbol face's";
+        EXPECT_EQ(Width(engine, infinity, font.get()),
+                  static_cast<int32_t>(symbols->glyph->advance.x >> 6));
+        // The UI face's own sign, two rings that read as "oo", is another glyph: the
+        // comparison tells the two apart.
+        FT_Face own = font->Face();
+        FT_Set_Char_Size(own, 0, static_cast<FT_F26Dot6>(size * 64), 72, 72);
+        ASSERT_EQ(FT_Load_Char(own, 0x221E, FT_LOAD_RENDER), 0);
+        EXPECT_NE(std::make_pair(own->glyph->bitmap.width, own->glyph->bitmap.rows),
+                  std::make_pair(sign.width, sign.rows));
+    }
+    FT_Done_Face(symbols);
+    FT_Done_FreeType(library);
 }
 
 TEST_F(TextDrawing, TheFlatSignKeepsItsNaturalWidthInNarrowFonts) {

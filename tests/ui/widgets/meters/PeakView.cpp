@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "base/chunks/PBufferWindow.h"
 #include "tests/support/ui/SavePicture.h"
@@ -82,6 +83,58 @@ TEST_F(PeakView, ARedrawShowsTheLevelsThenLetsThemFall) {
     view_->SetPeaks(0.9f, 0);
     EXPECT_FLOAT_EQ(view_->LeftPeak(), 0.9f);
     EXPECT_FLOAT_EQ(view_->LeftHold(), 0.9f);
+}
+
+TEST_F(PeakView, AtItsDefaultSizeTwoRowsAndTheirLettersShowAndTheScaleGivesWay) {
+    UseTheme();
+    struct Case {
+        float height;
+        bool scale;
+    };
+    // 18 is the default; 31 is the least that keeps the strip under two legible rows.
+    const Case cases[] = {{18, false}, {24, false}, {30, false}, {31, true}, {60, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        UIAudioPeakView view(0, c.height);
+        view.SetFrame(PRect(0, 0, 200, c.height));
+        EXPECT_EQ(view.MeterRect().bottom, c.scale ? c.height - 14 : c.height);
+        PBufferWindow picture(PRect(0, 0, 200, c.height), 4);
+        view.SetPeaks(1, 1);
+        view.Render(&picture);
+        // Runs of rows: where the first segment is lit, and where the label column has ink.
+        auto runs = [&](auto inked) {
+            std::vector<int> lengths;
+            bool in = false;
+            for (int y = 0; y < static_cast<int>(c.height); ++y) {
+                const bool now = inked(y);
+                if (now && !in) lengths.push_back(0);
+                if (now) ++lengths.back();
+                in = now;
+            }
+            return lengths;
+        };
+        const uint32_t background = picture.GetPixel(PPoint(0, 0));
+        const std::vector<int> rows =
+            runs([&](int y) { return picture.GetPixel(PPoint(15, y)) == view.barColour; });
+        ASSERT_EQ(rows.size(), 2u) << "two rows";
+        for (int length : rows) EXPECT_GE(length, 7);
+        // "L" and "R" (and "dB" under them with the scale) stand apart, each whole.
+        const std::vector<int> letters = runs([&](int y) {
+            for (int x = 0; x < 14; ++x)
+                if (picture.GetPixel(PPoint(x, y)) != background) return true;
+            return false;
+        });
+        ASSERT_EQ(letters.size(), c.scale ? 3u : 2u);
+        for (size_t i = 0; i < 2; ++i) EXPECT_GE(letters[i], 5) << "a letter whole";
+        // The scale's labels only where the strip is.
+        int scaleInk = 0;
+        for (int y = 0; y < static_cast<int>(c.height); ++y)
+            for (int x = 14; x < 200; ++x) {
+                const uint32_t p = picture.GetPixel(PPoint(x, y));
+                scaleInk += y >= view.MeterRect().bottom && p != background;
+            }
+        EXPECT_EQ(scaleInk > 0, c.scale);
+    }
 }
 
 TEST_F(PeakView, FeedingNeverWaitsForDrawing) {
