@@ -4,7 +4,6 @@
 // the worst of them take and how much memory they need is measured in bench/PresetStore.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/chunks/PCompress.h"
 #include "editor/context/presets/PresetDB.h"
 #include "tests/editor/context/presets/PresetBankFiles.h"
 
