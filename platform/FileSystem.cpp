@@ -166,6 +166,8 @@ bool GetPathInfo(const std::string& path, PathInfo& out) {
     out.modificationTime = info.stx_mtime.tv_sec;
     out.creationTime =
         (info.stx_mask & STATX_BTIME) ? info.stx_btime.tv_sec : info.stx_ctime.tv_sec;
+    out.device = (static_cast<uint64_t>(info.stx_dev_major) << 32) | info.stx_dev_minor;
+    out.inode = info.stx_ino;
     return true;
 }
 

@@ -54,6 +54,9 @@ struct PathInfo {
     int64_t size = 0;
     int64_t creationTime = 0;  // seconds since 1970; the change time where no birth time is kept
     int64_t modificationTime = 0;  // seconds since 1970
+    // Together they name the file or folder itself, whichever path leads to it.
+    uint64_t device = 0;
+    uint64_t inode = 0;
 };
 // Follows symbolic links. False when the path cannot be queried.
 bool GetPathInfo(const std::string& path, PathInfo& out);

@@ -109,8 +109,9 @@ public:
     // Reads an int32 count and copies that many bytes (no more than remain) to dest.
     PBuffer& ReadSizedBuffer(PBuffer& dest);
 
-    // Whole files. Load: 0, or -1 with the buffer unchanged. Save writes bytes 0 to
-    // position: 0, or -1 when the file cannot be opened or not every byte was written.
+    // Whole files. Load: 0, or -1 with the buffer unchanged; a file over
+    // PFile::kMaxReadAllSize bytes is refused unread. Save writes bytes 0 to position: 0,
+    // or -1 when the file cannot be opened or not every byte was written.
     int32_t LoadFromFile(const char* path, bool terminator = false);
     int32_t LoadFromFile(const PString& path, bool terminator = false);
     int32_t SaveToFile(const char* path) const;

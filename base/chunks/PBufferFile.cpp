@@ -1,4 +1,3 @@
-#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -13,7 +12,9 @@ int32_t PBuffer::LoadFromFile(const char* path, bool terminator) {
     if (file.InitCheck() != 0 || !file.IsFile()) return -1;
     int64_t length = file.GetSize();
     int64_t total = length + (terminator ? 1 : 0);
-    if (length < 0 || total > INT32_MAX) return -1;
+    // The same bound as every whole-file read: a stray huge file is refused, not read
+    // into gigabytes of memory.
+    if (length < 0 || length > PFile::kMaxReadAllSize) return -1;
 
     // Read into a new block so that a failed read leaves this buffer as it was.
     PBuffer loaded;

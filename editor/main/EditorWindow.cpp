@@ -6,6 +6,7 @@
 
 #include "base/messaging/PMessage.h"
 #include "editor/context/EditorWindowHooks.h"
+#include "editor/context/presets/PresetDB.h"
 #include "editor/main/OrvexEditor.h"
 #include "editor/main/WelcomePanel.h"
 #include "ui/core/text/PFontEngine.h"
@@ -96,6 +97,14 @@ void OrvexEditor::BuildEditorWindow(float width, float height) {
     window_->EnableUpdates();
     window_->SetInitialSize(width, height);
     window_->UnlockWindow();
+
+    // Folders and banks the preset store left out are named once, as the window comes up;
+    // a first start's welcome waits until the message has gone.
+    const PString refused = presets_ != nullptr ? presets_->RefusalMessage() : PString();
+    if (!refused.IsEmpty() && window_->LockWindow()) {
+        UIWindowBase::ShowErrorMessageString(window_, refused);
+        window_->UnlockWindow();
+    }
 
     if (settings_.welcomeMsgShown == 0) {
         welcomePending_.store(true);

@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -640,6 +642,13 @@ TEST_F(PBufferFiles, FailedLoadsAndSavesChangeNothing) {
     EXPECT_EQ(buffer.LoadFromFile(Path("missing.bin").c_str()), -1);
     EXPECT_EQ(buffer.LoadFromFile(folder_.c_str()), -1);  // a directory
     EXPECT_EQ(buffer.LoadFromFile(static_cast<const char*>(nullptr)), -1);
+    // A file over the read-all limit is refused unread, whoever reads it (banks, the last
+    // state, the settings); sparse, so that it costs no disk.
+    const std::string huge = Path("huge.bin");
+    std::ofstream(huge, std::ios::binary).close();
+    std::filesystem::resize_file(huge, static_cast<uintmax_t>(PFile::kMaxReadAllSize + 1));
+    EXPECT_EQ(buffer.LoadFromFile(huge.c_str()), -1);
+    EXPECT_EQ(buffer.LoadFromFile(huge.c_str(), true), -1);
     EXPECT_TRUE(Snapshot(buffer) == before);
     EXPECT_EQ(buffer.SaveToFile(folder_.c_str()), -1);
     EXPECT_EQ(buffer.SaveToFile(Path("no/such/folder.bin").c_str()), -1);

@@ -93,6 +93,22 @@ TEST_F(FileSystemTest, OpenTellsDirectoriesFromFiles) {
     EXPECT_EQ(info.size, 2);
 }
 
+// A folder reached through a link is the same folder: what walks folder trees tells a
+// loop by this.
+TEST_F(FileSystemTest, AFolderKeepsItsIdentityThroughALink) {
+    ASSERT_TRUE(platform::MakeDirectory(root_ + "/folder"));
+    ASSERT_TRUE(platform::MakeDirectory(root_ + "/other"));
+    ASSERT_EQ(symlink((root_ + "/folder").c_str(), (root_ + "/other/back").c_str()), 0);
+    platform::PathInfo folder, other, link;
+    ASSERT_TRUE(platform::GetPathInfo(root_ + "/folder", folder));
+    ASSERT_TRUE(platform::GetPathInfo(root_ + "/other", other));
+    ASSERT_TRUE(platform::GetPathInfo(root_ + "/other/back/", link));
+    EXPECT_TRUE(link.isDirectory);
+    EXPECT_EQ(link.device, folder.device);
+    EXPECT_EQ(link.inode, folder.inode);
+    EXPECT_NE(other.inode, folder.inode);
+}
+
 // Only a path that certainly names nothing is absent: behind a folder that may not be
 // searched, something may well be there.
 TEST_F(FileSystemTest, OnlyWhatIsCertainlyMissingIsAbsent) {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "base/attributes/DataItem.h"
+#include "base/strings/FilePathText.h"
 #include "editor/context/presets/MachineIdentifier.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -19,12 +21,22 @@ PString WithoutTrailingSeparator(const PString& path) {
     return result;
 }
 
+// The folder listing answers absolute paths: a relative root would match none of them.
+PString AbsoluteRoot(const PString& path) {
+    if (path.IsEmpty()) return path;
+    return PString(platform::AbsolutePath(filepath::WithSlashes(path.String())).c_str());
+}
+
 }  // namespace
 
-PresetDB::PresetDB(const PString& rootPath) : rootPath_(WithoutTrailingSeparator(rootPath)) {
+PresetDB::PresetDB(const PString& rootPath) : PresetDB(rootPath, Allowances()) {}
+
+PresetDB::PresetDB(const PString& rootPath, const Allowances& allowances)
+    : rootPath_(AbsoluteRoot(rootPath)), allowances_(allowances) {
     root_ = new PresetNode(nullptr, rootPath_);
     if (!rootPath_.IsEmpty()) {
-        ScanFolder(rootPath_, 0);
+        FolderSet read;
+        ScanFolder(rootPath_, 0, read);
         SortPresets();
         SortNodes(root_);
         ReadUserDatabase();
@@ -147,9 +159,7 @@ PresetNode* PresetDB::GetLocalPresetsNode() {
 }
 
 void PresetDB::AddAuthor(const PString& author) {
-    for (PString* known : authors_) {
-        if (*known == author) return;
-    }
+    if (!authorNames_.insert(author.String()).second) return;
     authors_.AddItem(new PString(author));
 }
 

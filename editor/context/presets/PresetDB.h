@@ -15,11 +15,20 @@
 //              the sound, which takes every remaining byte
 // "User.db": 12-byte entries of uint64 id and int32 flags, no header.
 //
+// The folders and banks are the user's, or whatever was copied or linked into the folder:
+// each folder is read once however many links lead to it, and what one bank and all banks
+// together may take in (file bytes and what containers unpack to) is bounded. What a scan
+// leaves out is named in one message.
+//
 // Every operation runs on the editor's thread.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "base/chunks/FourCC.h"
 #include "base/containers/TList.h"
@@ -50,8 +59,38 @@ public:
     // The file path under which downloaded records are parsed.
     static constexpr const char* kOnlineFilePath = "online";
 
-    // Reads every bank below the root folder (none for an empty path) and "User.db".
+    // Bank file names are cut to this many bytes before the extension, so that the name
+    // and the temporary name written beside it stay within what file systems allow (255).
+    static constexpr int32_t kMaxBankNameBytes = 200;
+
+    // What the store takes in: a bank's file bytes and what its containers unpack to count
+    // against its own allowance and against the store's for every bank read. A bank over
+    // either is refused there (presets read from it before stay listed).
+    struct Allowances {
+        int64_t bankBytes = int64_t{32} << 20;
+        int64_t storeBytes = int64_t{512} << 20;
+    };
+    // Why a folder or bank was left out.
+    enum class Refused : uint8_t {
+        kFolderReadAlready,    // a link to a folder read before (itself, a parent)
+        kFolderTooDeep,        // nested deeper than kMaxFolderDepth below the root
+        kBankTooLarge,         // the file alone is over the bank allowance
+        kBankUnpacksTooLarge,  // its containers unpack to more than the bank allowance
+        kStoreFull,            // the store's allowance is taken by the banks before it
+    };
+    struct Refusal {
+        PString path;
+        Refused why;
+    };
+    // The first this many refusals are kept with their paths; later ones are only counted.
+    static constexpr int32_t kMaxKeptRefusals = 100;
+    // The paths a message names; the rest are counted.
+    static constexpr int32_t kMaxNamedRefusals = 8;
+
+    // Reads every bank below the root folder (none for an empty path; a relative one is
+    // taken from the current folder) and "User.db".
     explicit PresetDB(const PString& rootPath);
+    PresetDB(const PString& rootPath, const Allowances& allowances);
     // Writes "User.db", then waits for a running download before freeing anything.
     ~PresetDB();
     PresetDB(const PresetDB&) = delete;
@@ -66,10 +105,12 @@ public:
     // on an unknown magic (its four bytes consumed) or on lengths that are negative or
     // beyond the data. With metadataOnly the preset's sound data is left as it is.
     int32_t ReadRecord(SynthPreset* preset, PBuffer& src, bool metadataOnly);
-    // Adds the presets of a bank's bytes to the folder: 0, or -1 when the parse failed
-    // (presets read before the fault stay). filePath names the file the records came from.
+    // Adds the presets of a bank's bytes to the folder: 0, or -1 when the parse failed or
+    // a container would unpack beyond the allowances (presets read before stay). The bytes
+    // count against the allowances. filePath names the file the records came from.
     int32_t ParseBank(PBuffer& src, PresetNode* folder, const PString& filePath);
-    // Reads a bank file into the folder, unless a listed preset came from it already.
+    // Reads a bank file into the folder, unless a listed preset came from it already or it
+    // is over the allowances.
     void LoadBankFile(PresetNode* folder, const PString& filePath);
     // Writes the preset's bank file (a "001A" container around its full record) into the
     // folder: 0, or -1 when it cannot be written.
@@ -121,6 +162,12 @@ public:
     // exchange: a change means the shared set must be uploaded again.
     uint64_t SharedSetChecksum() const;
 
+    // -- what a scan left out --
+    const std::vector<Refusal>& Refusals() const { return refusals_; }
+    int32_t RefusedCount() const { return refusedCount_; }
+    // One text for the user naming what was left out and why; empty when nothing was.
+    PString RefusalMessage() const;
+
     // -- "User.db" --
     // Replaces the favourite and shared bits of the listed presets by the file's entries.
     void ReadUserDatabase();
@@ -140,7 +187,15 @@ public:
     void SetOnlineLoading(bool loading) { onlineLoading_ = loading ? 1 : 0; }
 
 private:
-    void ScanFolder(const PString& path, int32_t depth);
+    // Folders read by a scan, by device and inode.
+    using FolderSet = std::set<std::pair<uint64_t, uint64_t>>;
+    void ScanFolder(const PString& path, int32_t depth, FolderSet& read);
+    void Refuse(const PString& path, Refused why);
+    // Whether the bytes fit into what is left of the bank's and the store's allowance;
+    // the bank is named when they do not, for overBank when it is the bank's.
+    bool Fits(int64_t bytes, const PString& filePath, Refused overBank);
+    // Fits, and then the bytes are counted as taken in.
+    bool TakeIn(int64_t bytes, const PString& filePath, Refused overBank);
     // Reads one record of a bank into a new preset and lists it.
     int32_t ReadBankRecord(PBuffer& src, PresetNode* folder, const PString& filePath);
     void AddAuthor(const PString& author);
@@ -160,10 +215,18 @@ private:
     SynthPreset* current_ = nullptr;
     uint64_t sharedChecksum_ = 0;
     TObjectList<PString*> authors_;
+    // The names in authors_, so that collecting them stays linear.
+    std::unordered_set<std::string> authorNames_;
     uint8_t closing_ = 0;
     PSemaphore downloadSemaphore_;
     // Deleted presets, kept alive for whoever still points at them.
     TObjectList<SynthPreset*> unlisted_;
     // How many listed presets came from each bank file, so that a file is read once.
     std::unordered_map<std::string, int32_t> bankFiles_;
+    Allowances allowances_;
+    // What the bank being parsed and every bank so far have taken in.
+    int64_t bankBytes_ = 0;
+    int64_t storeBytes_ = 0;
+    std::vector<Refusal> refusals_;
+    int32_t refusedCount_ = 0;
 };

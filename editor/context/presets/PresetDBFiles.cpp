@@ -1,5 +1,6 @@
 // The folder scan, saving and deleting bank files, and "User.db".
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,14 +15,31 @@ namespace {
 
 constexpr int32_t kUserEntrySize = 12;
 
-// A name is the user's text, or another user's for a downloaded preset.
+// A name is the user's text, or another user's for a downloaded preset. A long name is cut
+// (between characters) so that its file, and the temporary file beside it, can be written.
 PString BankFileName(const PString& name) {
-    return PresetFileName(name) + PresetDB::kBankExtension;
+    std::string base = PresetFileName(name).String();
+    if (base.size() > static_cast<size_t>(PresetDB::kMaxBankNameBytes)) {
+        size_t cut = PresetDB::kMaxBankNameBytes;
+        while (cut > 0 && (static_cast<uint8_t>(base[cut]) & 0xC0) == 0x80) --cut;
+        base.resize(cut);
+    }
+    if (base.empty()) base = "_";
+    return PString((base + PresetDB::kBankExtension).c_str());
 }
 
 }  // namespace
 
-void PresetDB::ScanFolder(const PString& path, int32_t depth) {
+void PresetDB::ScanFolder(const PString& path, int32_t depth, FolderSet& read) {
+    platform::PathInfo info;
+    if (!platform::GetPathInfo(path.String(), info) || !info.isDirectory) return;
+    // Links are followed, so a link to the folder itself or to a parent would lead round
+    // and round until the depth limit, listing everything again on each round: each
+    // folder is read once, whichever path reaches it first.
+    if (!read.emplace(info.device, info.inode).second) {
+        Refuse(path, Refused::kFolderReadAlready);
+        return;
+    }
     PresetNode* node = GetOrCreateNode(path);
     if (node == nullptr) return;
     PFile folder(path, PFile::kModeRead);
@@ -30,9 +48,12 @@ void PresetDB::ScanFolder(const PString& path, int32_t depth) {
     for (const std::string& file : SortedListing(folder.GetFiles("*.vorl", true))) {
         LoadBankFile(node, PString(file));
     }
-    if (depth >= kMaxFolderDepth) return;
     for (const std::string& sub : SortedListing(folder.GetSubdirectories(true))) {
-        ScanFolder(PString(sub), depth + 1);
+        if (depth >= kMaxFolderDepth) {
+            Refuse(PString(sub), Refused::kFolderTooDeep);
+        } else {
+            ScanFolder(PString(sub), depth + 1, read);
+        }
     }
 }
 
@@ -51,20 +72,22 @@ int32_t PresetDB::SavePreset(SynthPreset* record, const PString& folderPath, uin
         }
     }
     uint64_t id = NewPresetId();
-    if (stored != nullptr) {
-        stored->CopyFrom(*record);
-        stored->id = id;
-    } else {
-        stored = new SynthPreset;
-        stored->CopyFrom(*record);
-        stored->id = id;
-        ListPreset(stored);
-        SortPresets();
-    }
     record->id = id;
     if (newId != nullptr) *newId = id;
-    if (CreateDirectoryPath(node->path.String()) != 0) return -1;
-    return WriteBankFile(stored, node);
+    // The list shows what the folders hold: a copy whose file cannot be written is not
+    // listed, and a preset it would replace keeps what its file still holds.
+    auto copy = std::make_unique<SynthPreset>();
+    copy->CopyFrom(*record);
+    if (CreateDirectoryPath(node->path.String()) != 0 || WriteBankFile(copy.get(), node) != 0) {
+        return -1;
+    }
+    if (stored != nullptr) {
+        stored->CopyFrom(*copy);
+    } else {
+        ListPreset(copy.release());
+        SortPresets();
+    }
+    return 0;
 }
 
 int32_t PresetDB::DeletePreset(SynthPreset* preset) {

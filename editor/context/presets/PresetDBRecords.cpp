@@ -1,11 +1,13 @@
 // The 'PRST' record, the older 'Prst' record and the bank parse.
 
 #include <cstring>
+#include <utility>
 
 #include "base/attributes/DataItem.h"
 #include "base/chunks/PBuffer.h"
 #include "editor/context/presets/MachineIdentifier.h"
 #include "editor/context/presets/PresetDB.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -96,9 +98,13 @@ int32_t PresetDB::ReadRecord(SynthPreset* preset, PBuffer& src, bool metadataOnl
         soundLength = src.size - soundStart;
     }
     if (!metadataOnly) {
+        // Exactly the sound's bytes, without the slack of a buffer being written: every
+        // listed preset keeps its sound.
         PBuffer sound;
-        if (soundLength > 0) sound.WriteBytes(src.data + soundStart, soundLength);
-        preset->soundData = sound;
+        if (soundLength > 0 && sound.Reserve(soundLength, 0)) {
+            sound.WriteBytes(src.data + soundStart, soundLength);
+        }
+        preset->soundData = std::move(sound);
     }
     src.position = soundStart + soundLength;
 
@@ -162,6 +168,8 @@ int32_t PresetDB::ReadBankRecord(PBuffer& src, PresetNode* folder, const PString
 }
 
 int32_t PresetDB::ParseBank(PBuffer& src, PresetNode* folder, const PString& filePath) {
+    bankBytes_ = 0;
+    if (!TakeIn(src.size, filePath, Refused::kBankTooLarge)) return -1;
     return ParseBank(src, folder, filePath, 0);
 }
 
@@ -176,6 +184,11 @@ int32_t PresetDB::ParseBank(PBuffer& src, PresetNode* folder, const PString& fil
         std::memcpy(&word, src.data + src.position, sizeof(word));
         if (word == kBankContainerTag || word == kUploadContainerTag) {
             if (nesting >= kMaxContainerNesting) return -1;
+            // What it unpacks to is taken in before anything is unpacked: a small bank may
+            // hold containers of zeros that unpack to a hundred megabytes each.
+            uint32_t unpacked = 0;
+            if (left >= 8) std::memcpy(&unpacked, src.data + src.position + 4, sizeof(unpacked));
+            if (!TakeIn(unpacked, filePath, Refused::kBankUnpacksTooLarge)) return -1;
             src.position += 4;
             // The framework's reader refuses lengths beyond its limit or the data.
             PBuffer inner;
@@ -191,6 +204,11 @@ int32_t PresetDB::ParseBank(PBuffer& src, PresetNode* folder, const PString& fil
 
 void PresetDB::LoadBankFile(PresetNode* folder, const PString& filePath) {
     if (bankFiles_.count(filePath.String()) != 0) return;
+    // The size is weighed before anything is read: a bank of gigabytes is refused unread.
+    platform::PathInfo info;
+    if (!platform::GetPathInfo(filePath.String(), info) || info.isDirectory) return;
+    bankBytes_ = 0;
+    if (!Fits(info.size, filePath, Refused::kBankTooLarge)) return;
     PBuffer bytes;
     if (bytes.LoadFromFile(filePath) != 0) return;
     bytes.position = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -15,9 +16,11 @@
 #include "base/messaging/PMessage.h"
 #include "base/threads/SystemTime.h"
 #include "editor/context/PreferenceCollection.h"
+#include "editor/context/presets/PresetDB.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/main/OrvexEditor.h"
 #include "engine/sound/SoundManager.h"
+#include "tests/support/TestFolder.h"
 #include "tests/support/ui/ElementsOfType.h"
 #include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/WidgetTestKit.h"
@@ -51,6 +54,7 @@ protected:
         EditorServices services;
         services.engine = engine;
         services.machineIdentifier = 0xABC;
+        services.presets = presets;
         services.displayWidth = [displayWidth] { return displayWidth; };
         editor = new OrvexEditor(owner.get(), services, &window());
         editor->BuildEditorWindow(1000, 700);
@@ -80,6 +84,8 @@ protected:
     OrvexEditor* editor = nullptr;
     // Runs once the window exists, before the editor comes up in it.
     std::function<void()> beforeEditor;
+    // The preset store the owner hands over; the editor makes an empty one without.
+    PresetDB* presets = nullptr;
 };
 
 TEST_F(MainEditor, TheFontSizeFollowsTheDisplayOnce) {
@@ -390,6 +396,29 @@ TEST_F(MainEditor, TheWelcomePanelGreetsTheFirstStartOnly) {
     Restart();
     Build();
     EXPECT_EQ(Layers(), 0);
+}
+
+// What the preset scan left out is named in one error panel as the window comes up.
+TEST_F(MainEditor, FoldersThePresetScanLeftOutAreNamedAtTheStart) {
+    PMessage stored;
+    stored.AddInt32("welcome_msg_shown", 1);
+    file.AddMessage("Editor", &stored);
+    const std::string root = TestFolder::OfCurrentTest().Path() + "/Presets";
+    std::filesystem::create_directories(root + "/Bank");
+    std::filesystem::create_directory_symlink(root, root + "/Bank/Back");
+    PresetDB store(root.c_str());
+    ASSERT_EQ(store.RefusedCount(), 1);
+    presets = &store;
+    Build();
+    EXPECT_EQ(Layers(), 1);
+    Restart();
+    // Nothing left out, nothing said.
+    PresetDB plain("");
+    presets = &plain;
+    Build();
+    EXPECT_EQ(Layers(), 0);
+    // The stores go before the editor that points at them would.
+    Restart();
 }
 
 // A first start that could not open the audio output says so in an error panel in the

@@ -333,6 +333,22 @@ void PresetBankSeeds(const fs::path& root) {
     banks.Add(legacy);
 }
 
+// Scripts for the preset tree target: 0 name = a folder, 1 = up, 2 name tail = a bank,
+// 3 target name = a link, 4 target = carry on there, 5 levels = a nested chain. Targets
+// count the folders made so far: 0 the root, 1 the folder beside it.
+void PresetTreeSeeds(const fs::path& root) {
+    Seeds trees(root, "PresetTree");
+    // Three links from a sub-folder back to the root.
+    const uint8_t loops[] = {0, 0, 2, 1, 5, 3, 0, 6, 3, 0, 7, 3, 0, 2};
+    trees.Add(loops, sizeof loops);
+    // Two links to one folder beside the tree, and one to a folder inside it.
+    const uint8_t outside[] = {4, 1, 2, 0, 1, 4, 0, 3, 1, 0, 3, 1, 1, 0, 2, 2, 2, 3, 3, 2, 6};
+    trees.Add(outside, sizeof outside);
+    // Chains of folders to the depth limit and past it, banks at each end.
+    const uint8_t deep[] = {5, 12, 2, 0, 1, 5, 1, 2, 1, 2, 4, 0, 5, 15, 2, 2, 3};
+    trees.Add(deep, sizeof deep);
+}
+
 void AudioSeeds(const fs::path& root) {
     Seeds wav(root, "WavReader");
     Seeds aiff(root, "AiffReader");
@@ -392,5 +408,6 @@ int main(int argc, char** argv) {
     ThemeSeeds(root);
     MarkupSeeds(root);
     PresetBankSeeds(root);
+    PresetTreeSeeds(root);
     return 0;
 }
