@@ -20,7 +20,8 @@ struct ProcessorPreset {
     ProcessorPreset& operator=(const ProcessorPreset&) = delete;
 
     // Loads the state into the processor through its sound, under the sound's mutex
-    // (Sound::UnflattenProcessorSpecific): 0, or -1 for a record without state or when the processor refuses it.
+    // (Sound::UnflattenProcessorSpecific): 0, or -1 for a record without state or when the
+    // processor refuses it.
     int32_t ApplyTo(Sound& sound, PartialProcessor* processor) const;
 
     // The processor type's display name (PartialProcessor::GetTypeName).

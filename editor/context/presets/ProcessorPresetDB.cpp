@@ -101,8 +101,7 @@ int32_t ProcessorPresetDB::CountProcessorPresets(const PString& processorName) c
     return count;
 }
 
-TList<ProcessorPreset*> ProcessorPresetDB::GetProcessorPresets(
-    const PString& processorName) const {
+TList<ProcessorPreset*> ProcessorPresetDB::GetProcessorPresets(const PString& processorName) const {
     TList<ProcessorPreset*> found;
     GetProcessorPresets(processorName, found);
     return found;

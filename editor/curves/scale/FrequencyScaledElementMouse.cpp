@@ -15,8 +15,7 @@ constexpr float kLabelStripWidth = 10;
 // set is harmonic, the two note kinds, then linear again; any other kind starts at linear.
 FrequencyScaleKind NextKind(FrequencyScaleKind kind, bool harmonic) {
     const FrequencyScaleKind last = harmonic ? FS_LOG2_HZ : FS_LOG2_C_OCTAVE;
-    return kind >= FS_LINEAR && kind < last ? static_cast<FrequencyScaleKind>(kind + 1)
-                                            : FS_LINEAR;
+    return kind >= FS_LINEAR && kind < last ? static_cast<FrequencyScaleKind>(kind + 1) : FS_LINEAR;
 }
 
 }  // namespace

@@ -41,8 +41,7 @@ std::vector<std::string> PresetNames(const ProcessorPresetDB& db, const char* pr
     return names;
 }
 
-const ProcessorPreset* Find(const ProcessorPresetDB& db, const char* processor,
-                            const char* name) {
+const ProcessorPreset* Find(const ProcessorPresetDB& db, const char* processor, const char* name) {
     for (ProcessorPreset* preset : db.GetProcessorPresets(processor)) {
         if (preset->presetName == name) return preset;
     }
@@ -175,8 +174,9 @@ TEST(ProcessorPresets, SavingAgainReplacesThePresetAndItsFile) {
     ASSERT_EQ(db.SaveProcessorPreset("Detune", "Wide/", "U", StateOf("slash")), 0);
     EXPECT_EQ(PresetNames(db, "Detune"),
               (std::vector<std::string>{"First", "Wide", "Last", "Wide/"}));
-    EXPECT_EQ(FilesBelow(root), (std::vector<std::string>{"Detune/First.pprst", "Detune/Last.pprst",
-                                                          "Detune/Wide.pprst", "Detune/Wide_.pprst"}));
+    EXPECT_EQ(FilesBelow(root),
+              (std::vector<std::string>{"Detune/First.pprst", "Detune/Last.pprst",
+                                        "Detune/Wide.pprst", "Detune/Wide_.pprst"}));
 
     ProcessorPresetDB again(root.c_str());
     EXPECT_EQ(again.CountProcessorPresets("Detune"), 4);
