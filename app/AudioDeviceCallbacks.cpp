@@ -68,7 +68,10 @@ void AudioDeviceManager::SetJoinFade(int32_t frames) {
 
 int AudioDeviceManager::CushionBlocks() const {
     const int64_t block = std::max<int32_t>(block_size_.load(), 1);
-    const int64_t wanted = (std::max<int64_t>(cushion_frames_.load(), 0) + block - 1) / block;
+    const int64_t frames = cushion_frames_.load();
+    if (frames <= 0) return 0;
+    // A cushion a little above a whole block is not worth another block of latency.
+    const int64_t wanted = std::max<int64_t>((frames + block / 2) / block, 1);
     return static_cast<int>(std::min<int64_t>(wanted, kMaxCushionBlocks));
 }
 

@@ -98,8 +98,9 @@ public:
     // Frames of the stream the FIFO holds back, and the length of every fade at a join:
     // the fade to zero before a silence, the fade in after it, and the crossfade over a
     // discarded block. Each frame held back adds a frame of latency from a note to its
-    // sound; at 48 kHz, 64 frames (1.3 ms) make a fade's steepest step that of a 120 Hz
-    // sine at the same level, where a cut steps by the whole level.
+    // sound (JACK's median from a note to its first sample went from 769 to 833 frames);
+    // at 48 kHz, 64 frames (1.3 ms) make a fade's steepest step that of a 120 Hz sine at
+    // the same level, where a cut steps by the whole level.
     static constexpr int32_t kJoinFadeFrames = 64;
     // 0 plays what the FIFO has at once, and cuts.
     void SetJoinFade(int32_t frames);
@@ -113,12 +114,17 @@ public:
     // 0 to 7,000 against 3,000 to 26,000; without, 3,600 to 28,000 against 73,000 to
     // 390,000), at three cycles' latency where a FIFO filled up to the over-full rule's
     // level had four; one cycle lost 1.2 to 7 times as many as two, and three did no better.
+    // ALSA's 480-frame periods round it to one period: on the same loaded machine that cut
+    // the frames lost a minute from 60,000 to 5,500 (JACK with two cycles lost 9,000 to
+    // 22,000 in the same hour) for 480 frames of latency; two periods did no better. SDL's
+    // 2,560-frame buffers take one buffer, which played every frame where none lost 16,000.
     static constexpr int32_t kRenderCushionFrames = 512;
     static constexpr int32_t kMaxCushionBlocks = 8;
-    // The cushion asked for (kRenderCushionFrames unless set), rounded up to whole blocks,
-    // at most kMaxCushionBlocks. The over-full rule's levels are raised by the cushion
-    // given, so it never discards the cushion. A new size applies from the next callback
-    // when it grows, else from the next change of block size.
+    // The cushion asked for (kRenderCushionFrames unless set) in whole blocks: the nearest
+    // count, at least one for a cushion above 0 and at most kMaxCushionBlocks. The
+    // over-full rule's levels are raised by the cushion given, so it never discards the
+    // cushion. A new size applies from the next callback when it grows, else from the
+    // next change of block size.
     void SetRenderCushion(int32_t frames) { cushion_frames_.store(frames); }
     // Frames of cushion the open output was given (0 before its first callback).
     int32_t GetCushionFrames() const { return cushion_given_.load(); }

@@ -532,8 +532,8 @@ std::vector<int> ASIOCall(int frames) {
 }  // namespace
 
 // The first callback of a block size asks for the cushion besides its own block, in whole
-// blocks and at most eight of them, for every kind of output; later callbacks ask for
-// their own block only.
+// blocks (the nearest count, at least one and at most eight), for every kind of output;
+// later callbacks ask for their own block only.
 TEST_F(AudioDeviceManagerTest, TheFirstCallbackAsksForTheCushionInWholeBlocks) {
     struct Case {
         const char* what;
@@ -545,13 +545,15 @@ TEST_F(AudioDeviceManagerTest, TheFirstCallbackAsksForTheCushionInWholeBlocks) {
     };
     const Case cases[] = {
         {"ASIO, two blocks", true, 256, 512, 2, 4},
-        {"ASIO, rounded up to whole blocks", true, 512, 600, 2, 3},
+        {"ASIO, the nearest count of whole blocks", true, 512, 600, 1, 2},
+        {"ASIO, at least one block", true, 1024, 300, 1, 1},
         {"ASIO, larger blocks", true, 1024, 512, 1, 1},
         {"ASIO, none", true, 256, 0, 0, 0},
         {"ASIO, at most eight blocks", true, 256, 100000, 8, 8},
         {"ASIO, one block that is two at half the size", true, 256, 256, 1, 2},
         {"interleaved, two blocks", false, 256, 512, 2, 4},
-        {"interleaved, one block of ALSA's default period", false, 480, 480, 1, 2},
+        {"interleaved, one of ALSA's periods", false, 480, 512, 1, 2},
+        {"interleaved, one of SDL's buffers", false, 2560, 512, 1, 1},
     };
     for (const Case& c : cases) {
         AudioDeviceManager m;
