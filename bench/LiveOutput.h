@@ -338,6 +338,12 @@ inline void Measure(benchmark::State& state, AudioDeviceManager& audio, SoundMan
         engine.HandleMIDIMessage(NoteOn(note, 100));
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         engine.HandleMIDIMessage(0x80u | (note << 8));
+        // The note may reach the device after its release (SDL's buffers hold more than
+        // 150 ms), and the next one waits until it has been heard and has faded.
+        for (int i = 0; i < 200 && watch.latency.load() < 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        watch.quiet_callbacks.store(0);
         watch.armed_at.store(-1);
         if (watch.latency.load() >= 0) {
             latencies.push_back(watch.latency.load());
