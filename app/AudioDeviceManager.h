@@ -115,10 +115,10 @@ public:
     // 390,000), at three cycles' latency where a FIFO filled up to the over-full rule's
     // level had four; one cycle lost 1.2 to 7 times as many as two, and three did no better.
     // ALSA's 480-frame periods round it to one period: on the same loaded machine that cut
-    // the frames lost a minute from 60,000 to 66,000 to 5,500 to 9,200 (JACK with two
-    // cycles 4,400 to 9,000) for 480 frames of latency; two periods did no better. SDL's
-    // 2,560-frame buffers take one buffer (53 ms), which played every frame where none
-    // lost 8,000 to 16,000 a minute.
+    // the frames lost a minute from 60,000 to 66,000 to 1,800 to 39,000 (four runs; JACK
+    // with two cycles lost 4,400 to 11,000) for 480 frames of latency; two periods lost
+    // 10,000 to 34,000. SDL's 2,560-frame buffers take one buffer (53 ms), which played
+    // every frame where none lost 8,000 to 16,000 a minute.
     static constexpr int32_t kRenderCushionFrames = 512;
     static constexpr int32_t kMaxCushionBlocks = 8;
     // The cushion asked for (kRenderCushionFrames unless set) in whole blocks: the nearest
