@@ -22,6 +22,9 @@ int OrvexApp::RenderThreadLoop(void* argument) {
     uint64_t position = 0;
     int frames = 0;
     while (audio->WaitForBlock(&position, &frames)) {
+        // Frames the device has played silence for are not rendered: the notes this block
+        // starts begin at the first frame that is heard.
+        frames = audio->SkipLateFrames(&position, frames);
         // A device block larger than the buffer is rendered in pieces.
         for (int done = 0; done < frames;) {
             int n = std::min(frames - done, kBufferFrames);

@@ -60,23 +60,24 @@ bool AudioDeviceManager::ShouldDiscard(int fill_frames, int frames, int lower_bl
     return true;
 }
 
-int AudioDeviceManager::DiscardFadeFrames() const {
-    return static_cast<int>(static_cast<int64_t>(sample_rate_.load()) * discard_fade_us_.load() /
-                            1000000);
+void AudioDeviceManager::SetJoinFade(int32_t frames) {
+    const int32_t fade = std::clamp<int32_t>(frames, 0, SampleFIFO::kMaxJoinFadeFrames);
+    join_fade_.store(fade);
+    fifo_.SetJoinFade(fade);
 }
 
-int AudioDeviceManager::CushionBlocks(int lower_blocks) const {
+int AudioDeviceManager::CushionBlocks() const {
     const int64_t block = std::max<int32_t>(block_size_.load(), 1);
-    const int64_t wanted = (std::max<int64_t>(cushion_frames_.load(), 0) + block - 1) / block;
-    // The fill the over-full rule sees holds, besides the cushion, the block this callback
-    // reads, the one the first callback found missing (that silence made no frame stale)
-    // and the one the render thread may have written since this callback's release.
-    return static_cast<int>(std::clamp<int64_t>(wanted, 0, std::max(lower_blocks - 3, 0)));
+    const int64_t frames = cushion_frames_.load();
+    if (frames <= 0) return 0;
+    // A cushion a little above a whole block is not worth another block of latency.
+    const int64_t wanted = std::max<int64_t>((frames + block / 2) / block, 1);
+    return static_cast<int>(std::min<int64_t>(wanted, kMaxCushionBlocks));
 }
 
 void AudioDeviceManager::RequestBlocks(int frames, int lower_blocks) {
     int units = UnitsFor(frames);
-    const int cushion = CushionBlocks(lower_blocks);
+    const int cushion = CushionBlocks();
     const int given = cushion_units_.load();
     if (cushion > given) {
         units += cushion - given;
@@ -88,8 +89,10 @@ void AudioDeviceManager::RequestBlocks(int frames, int lower_blocks) {
     // due.
     fifo_.RequestFrames(units * block_size_.load());
     render_semaphore_->Release(units);
-    if (ShouldDiscard(fifo_.GetFillFrames(), frames, lower_blocks)) {
-        fifo_.DiscardWithCrossfade(frames, DiscardFadeFrames());
+    // The cushion lies below the over-full rule's levels, which count from above it.
+    const int fill = fifo_.GetFillFrames() - cushion_given_.load();
+    if (ShouldDiscard(fill, frames, lower_blocks)) {
+        fifo_.DiscardWithCrossfade(frames, join_fade_.load());
     }
 }
 
@@ -133,6 +136,13 @@ int AudioDeviceManager::ASIOCallback(float** /*inputs*/, float** outputs, int /*
     std::fill(left + got, left + frames, 0.0f);
     std::fill(right + got, right + frames, 0.0f);
     return 0;
+}
+
+int AudioDeviceManager::SkipLateFrames(uint64_t* position, int frames) {
+    if (frames <= 0) return 0;
+    const int late = fifo_.TakeStaleFrames(frames);
+    if (position) *position += static_cast<uint64_t>(late);
+    return frames - late;
 }
 
 uint32_t AudioDeviceManager::RenderThreadMain(void* manager) {

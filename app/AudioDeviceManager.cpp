@@ -73,6 +73,7 @@ AudioDeviceManager::AudioDeviceManager()
       wasapi_devices_(std::make_unique<WASAPIDeviceList>()),
       render_semaphore_(std::make_unique<PSemaphore>()),
       fifo_(128000, 256000, 8) {
+    fifo_.SetJoinFade(kJoinFadeFrames);
     gCurrentManager.store(this);
 }
 

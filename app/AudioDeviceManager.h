@@ -6,11 +6,15 @@
 //
 // A render thread that falls behind costs only the silence the device played meanwhile:
 // each callback tells the FIFO what it asked for, and the frames it had to play as
-// silence are dropped when they arrive late. So that a render that is only a little late
-// costs nothing, the first callback of each block size asks for a cushion of blocks
-// beyond its own, which the render thread then keeps ahead of the device. A block the
-// over-full rule discards is joined to the next with a short crossfade. The render thread asks for
-// real-time scheduling below the device threads' and logs once when the system refuses it.
+// silence are left out of the blocks that arrive late (the render thread does not even
+// render them, so a note those blocks start begins with its attack where it is heard).
+// Such a silence never clicks: the FIFO holds back a few frames of the stream, which fade
+// out when the stream stops, and the stream fades in after it; a block the over-full rule
+// discards is joined to the next with a crossfade of the same length. So that a render
+// that is only a little late costs nothing, the first callback of each block size asks
+// for a cushion of blocks beyond its own, which the render thread then keeps ahead of the
+// device. The render thread asks for real-time scheduling below the device threads' and
+// logs once when the system refuses it.
 //
 // One exists per process; the device layers reach its fill callbacks through a
 // process-wide pointer.
@@ -86,9 +90,21 @@ public:
     // For tests: the next block the render thread takes is held back this long before
     // WaitForBlock hands it over, as a busy machine would hold the thread.
     void DelayNextBlock(int64_t microseconds) { block_delay_us_.store(microseconds); }
-    // Length of the crossfade that joins a discarded block to the next (3 ms by default;
-    // 0 cuts).
-    void SetDiscardFade(int64_t microseconds) { discard_fade_us_.store(microseconds); }
+    // For the render thread, before it renders the block WaitForBlock handed over: leaves
+    // out the frames at the block's front that the device already played silence for
+    // (moving the position past them) and returns the frames still to render and write.
+    int SkipLateFrames(uint64_t* position, int frames);
+
+    // Frames of the stream the FIFO holds back, and the length of every fade at a join:
+    // the fade to zero before a silence, the fade in after it, and the crossfade over a
+    // discarded block. Each frame held back adds a frame of latency from a note to its
+    // sound (JACK's median from a note to its first sample went from 769 to 833 frames);
+    // at 48 kHz, 64 frames (1.3 ms) make a fade's steepest step that of a 120 Hz sine at
+    // the same level, where a cut steps by the whole level.
+    static constexpr int32_t kJoinFadeFrames = 64;
+    // 0 plays what the FIFO has at once, and cuts.
+    void SetJoinFade(int32_t frames);
+    int32_t GetJoinFade() const { return join_fade_.load(); }
 
     // Frames the render thread keeps rendered ahead of the device beyond the block the
     // device plays next. A block that comes late by less than the cushion costs nothing;
@@ -98,11 +114,18 @@ public:
     // 0 to 7,000 against 3,000 to 26,000; without, 3,600 to 28,000 against 73,000 to
     // 390,000), at three cycles' latency where a FIFO filled up to the over-full rule's
     // level had four; one cycle lost 1.2 to 7 times as many as two, and three did no better.
+    // ALSA's 480-frame periods round it to one period: on the same loaded machine that cut
+    // the frames lost a minute from 60,000 to 66,000 to 1,800 to 39,000 (four runs; JACK
+    // with two cycles lost 4,400 to 11,000) for 480 frames of latency; two periods lost
+    // 10,000 to 34,000. SDL's 2,560-frame buffers take one buffer (53 ms), which played
+    // every frame where none lost 8,000 to 16,000 a minute.
     static constexpr int32_t kRenderCushionFrames = 512;
-    // The cushion asked for (kRenderCushionFrames unless set), rounded up to whole blocks.
-    // It stays below the level at which the over-full rule discards blocks, which leaves
-    // none for the interleaved outputs. A new size applies from the next callback when it
-    // grows, else from the next change of block size.
+    static constexpr int32_t kMaxCushionBlocks = 8;
+    // The cushion asked for (kRenderCushionFrames unless set) in whole blocks: the nearest
+    // count, at least one for a cushion above 0 and at most kMaxCushionBlocks. The
+    // over-full rule's levels are raised by the cushion given, so it never discards the
+    // cushion. A new size applies from the next callback when it grows, else from the
+    // next change of block size.
     void SetRenderCushion(int32_t frames) { cushion_frames_.store(frames); }
     // Frames of cushion the open output was given (0 before its first callback).
     int32_t GetCushionFrames() const { return cushion_given_.load(); }
@@ -154,9 +177,8 @@ private:
     // Asks the render thread for the blocks of one callback of `frames` frames, and
     // discards one block, crossfaded, when the over-full rule says so.
     void RequestBlocks(int frames, int lower_blocks);
-    int DiscardFadeFrames() const;
-    // Blocks of cushion for a callback with this lower threshold of the over-full rule.
-    int CushionBlocks(int lower_blocks) const;
+    // Blocks of cushion at the current block size.
+    int CushionBlocks() const;
 
     static uint32_t RenderThreadMain(void* manager);
 
@@ -186,7 +208,7 @@ private:
     // Units StopRenderThread released only to wake the thread; WaitForBlock renders none.
     std::atomic<int32_t> wake_units_{0};
     std::atomic<int64_t> block_delay_us_{0};
-    std::atomic<int64_t> discard_fade_us_{3000};
+    std::atomic<int32_t> join_fade_{kJoinFadeFrames};
     std::atomic<int32_t> cushion_frames_{kRenderCushionFrames};
     // Units released as cushion since the block size was set, and their frames. The
     // callback counts them; opening a device resets them while a callback may run.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -145,6 +146,68 @@ int SampleFIFO::GetStaleFrames() {
     return static_cast<int>(stale_);
 }
 
+int SampleFIFO::TakeStaleFrames(int n) {
+    if (n <= 0) return 0;
+    std::lock_guard<std::mutex> guard(lock_);
+    const int taken = static_cast<int>(std::min<int64_t>(stale_, n));
+    stale_ -= taken;
+    owed_ = std::max<int64_t>(owed_ - taken, 0);
+    return taken;
+}
+
+void SampleFIFO::SetJoinFade(int frames) {
+    std::lock_guard<std::mutex> guard(lock_);
+    join_fade_ = std::clamp(frames, 0, kMaxJoinFadeFrames);
+    std::fill(std::begin(hold_), std::end(hold_), 0.0f);
+    hold_at_ = 0;
+    since_silence_ = 0;
+    silent_ = true;
+}
+
+int SampleFIFO::GetJoinFade() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return join_fade_;
+}
+
+void SampleFIFO::Hold(float left, float right, bool stream, float* out_left, float* out_right) {
+    const int fade = join_fade_;
+    const float step = 1.0f / static_cast<float>(fade + 1);
+    if (!stream) {
+        if (!silent_) {
+            // The stream stops here: the frames of it still held back fade out to zero,
+            // the newest the most.
+            for (int d = 1; d <= since_silence_; ++d) {
+                int at = hold_at_ - d;
+                if (at < 0) at += fade;
+                const float gain = static_cast<float>(d) * step;
+                hold_[2 * at] *= gain;
+                hold_[2 * at + 1] *= gain;
+            }
+            silent_ = true;
+        }
+        since_silence_ = 0;
+        left = 0.0f;
+        right = 0.0f;
+    } else {
+        if (silent_) {
+            silent_ = false;
+            since_silence_ = 0;
+        }
+        if (since_silence_ < fade) {
+            // The first frames after a silence fade in.
+            const float gain = static_cast<float>(since_silence_ + 1) * step;
+            left *= gain;
+            right *= gain;
+            ++since_silence_;
+        }
+    }
+    *out_left = hold_[2 * hold_at_];
+    *out_right = hold_[2 * hold_at_ + 1];
+    hold_[2 * hold_at_] = left;
+    hold_[2 * hold_at_ + 1] = right;
+    if (++hold_at_ == fade) hold_at_ = 0;
+}
+
 void SampleFIFO::NoteShortfall(int n, int got) {
     if (got >= n) return;
     // Writes settle the oldest requests first: once any of the latest request arrived,
@@ -197,18 +260,42 @@ void SampleFIFO::TakeFrames(int n, Take take) {
     if (n > 0) full_ = false;
 }
 
+template <typename Emit>
+int SampleFIFO::ReadFrames(int n, Emit emit) {
+    const int taken = std::min(n, StoredBytes() / frame_size_);
+    if (join_fade_ == 0) {
+        TakeFrames(taken, [&](const uint8_t* frame, int i) {
+            float sample[2];
+            std::memcpy(sample, frame, sizeof(sample));
+            emit(i, sample[0], sample[1]);
+        });
+    } else {
+        float left = 0.0f;
+        float right = 0.0f;
+        TakeFrames(taken, [&](const uint8_t* frame, int i) {
+            float sample[2];
+            std::memcpy(sample, frame, sizeof(sample));
+            Hold(sample[0], sample[1], true, &left, &right);
+            emit(i, left, right);
+        });
+        for (int i = taken; i < n; ++i) {
+            Hold(0.0f, 0.0f, false, &left, &right);
+            emit(i, left, right);
+        }
+    }
+    NoteShortfall(n, taken);
+    return taken;
+}
+
 int SampleFIFO::ReadPlanar(float* left, float* right, int n, int* got) {
     int taken = 0;
     if (frame_size_ == kStereoFloatFrame && left && right && n > 0) {
         std::lock_guard<std::mutex> guard(lock_);
-        taken = std::min(n, StoredBytes() / frame_size_);
-        TakeFrames(taken, [&](const uint8_t* frame, int i) {
-            float sample[2];
-            std::memcpy(sample, frame, sizeof(sample));
-            left[i] = ClampSample(sample[0]);
-            right[i] = ClampSample(sample[1]);
+        taken = ReadFrames(n, [&](int i, float l, float r) {
+            left[i] = ClampSample(l);
+            right[i] = ClampSample(r);
         });
-        NoteShortfall(n, taken);
+        if (join_fade_ > 0) taken = n;
     }
     if (got) *got = taken;
     return 0;
@@ -218,17 +305,12 @@ int SampleFIFO::ReadInt16Interleaved(int16_t* out, int n, int* got) {
     int taken = 0;
     if (frame_size_ == kStereoFloatFrame && out && n > 0) {
         std::lock_guard<std::mutex> guard(lock_);
-        taken = std::min(n, StoredBytes() / frame_size_);
-        TakeFrames(taken, [&](const uint8_t* frame, int i) {
-            float sample[2];
-            std::memcpy(sample, frame, sizeof(sample));
+        taken = ReadFrames(n, [&](int i, float l, float r) {
             // Held to -1..1 first: outside it the cast would wrap around or be undefined.
-            out[2 * i] =
-                static_cast<int16_t>(static_cast<double>(ClampSample(sample[0])) * 32767.0);
-            out[2 * i + 1] =
-                static_cast<int16_t>(static_cast<double>(ClampSample(sample[1])) * 32767.0);
+            out[2 * i] = static_cast<int16_t>(static_cast<double>(ClampSample(l)) * 32767.0);
+            out[2 * i + 1] = static_cast<int16_t>(static_cast<double>(ClampSample(r)) * 32767.0);
         });
-        NoteShortfall(n, taken);
+        if (join_fade_ > 0) taken = n;
     }
     if (got) *got = taken;
     return 0;

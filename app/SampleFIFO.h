@@ -8,7 +8,14 @@
 // the renderer for (RequestFrames); when a read then falls short while frames of earlier
 // requests are still owed, the device has played silence in their place, and those
 // frames are stale: the writes that bring them drop them, so a late block costs only the
-// silence and the frames after it play when they are due.
+// silence and the frames after it play when they are due. A render thread that asks first
+// (TakeStaleFrames) need not render them at all.
+//
+// So that such a silence never clicks, reads can hold back a few frames of the stream
+// (SetJoinFade): the device then plays the stream that many frames late, and when a read
+// finds the stream missing the frames held back play out with a fade to zero before the
+// silence, and the first frames after it fade in. What a read gives is then only ever the
+// stream, a fade, or silence after a fade.
 
 #include <cstdint>
 #include <mutex>
@@ -27,9 +34,19 @@ public:
     int Write(const void* frames, int n);
     int GetFillFrames();
     // Up to n frames of two floats, each held to -1..1, into two arrays. Frame size 8 only.
+    // `got` tells the frames written: without a join fade those taken from the FIFO, with
+    // one all n (the frames held back, those taken, and silence for the rest).
     int ReadPlanar(float* left, float* right, int n, int* got);
-    // Up to n frames as interleaved 16-bit samples (x 32767, toward zero). Frame size 8 only.
+    // The same as interleaved 16-bit samples (x 32767, toward zero).
     int ReadInt16Interleaved(int16_t* out, int n, int* got);
+
+    // Longest join fade, in frames.
+    static constexpr int kMaxJoinFadeFrames = 1024;
+    // Frames the reads hold back and fade over at each edge of a silence (0: none, the
+    // reads play what they take at once). Clamped to 0..kMaxJoinFadeFrames. A new length
+    // starts afresh: what was held back is dropped and silence is held instead.
+    void SetJoinFade(int frames);
+    int GetJoinFade();
 
     // The device has asked the renderer for n more frames; they are owed until written.
     // The latest request is the device's own block: a read that follows it never counts
@@ -40,6 +57,10 @@ public:
     void ForgetRequests();
     int GetOwedFrames();
     int GetStaleFrames();
+    // For a render thread about to render n frames of the stream: the stale frames among
+    // them, at their front, are taken as written now; the caller renders and writes only
+    // the frames after them. Returns how many were taken.
+    int TakeStaleFrames(int n);
 
     // Discards up to n frames from the front, joined to what follows by a linear
     // crossfade over up to fade_frames frames: the first frames after the discarded ones
@@ -67,6 +88,13 @@ private:
     // them. The caller holds the lock and has checked n against the fill level.
     template <typename Take>
     void TakeFrames(int n, Take take);
+    // One read of n frames: emit(index, left, right) for each frame played, through the
+    // held-back frames when there is a join fade. Returns the frames taken from the ring.
+    template <typename Emit>
+    int ReadFrames(int n, Emit emit);
+    // Passes one frame of the stream (or silence, when `stream` is false) through the
+    // held-back frames and gives the frame that leaves them.
+    void Hold(float left, float right, bool stream, float* out_left, float* out_right);
 
     const int32_t frame_size_;
     const int32_t frame_limit_;
@@ -78,5 +106,13 @@ private:
     int64_t owed_ = 0;
     int64_t last_request_ = 0;
     int64_t stale_ = 0;
+    // Held-back frames: a ring of join_fade_ frames (interleaved), the oldest at hold_at_.
+    int join_fade_ = 0;
+    int hold_at_ = 0;
+    float hold_[2 * kMaxJoinFadeFrames] = {};
+    // Frames of the stream since the last silence (up to the fade's length), and whether
+    // the frame last held back was silence.
+    int since_silence_ = 0;
+    bool silent_ = true;
     std::mutex lock_;
 };

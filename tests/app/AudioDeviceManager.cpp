@@ -6,8 +6,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "app/WASAPIDeviceList.h"
+#include "engine/sound/SoundManager.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
 #include "tests/app/NumberedAudio.h"
@@ -281,6 +284,8 @@ TEST_F(AudioDeviceManagerTest, UnknownApiLaterChangesNothing) {
 
 TEST_F(AudioDeviceManagerTest, InterleavedCallbackReadsOneBlockAndFillsShortfallWithSilence) {
     AudioDeviceManager m;
+    // Frames as the FIFO holds them: nothing held back, no fades.
+    m.SetJoinFade(0);
     Fill(m, 1, 6);
     EXPECT_EQ(InterleavedCall(4), Numbers(1, 4));
     std::vector<int> expected = Numbers(5, 2);
@@ -313,6 +318,8 @@ TEST_F(AudioDeviceManagerTest, BlockSizeFollowsTheDeviceButNeverExceedsTheRender
 
 TEST_F(AudioDeviceManagerTest, MutedCallbacksPlaySilenceAndLeaveTheFIFO) {
     AudioDeviceManager m;
+    // Frames as the FIFO holds them: nothing held back, no fades.
+    m.SetJoinFade(0);
     Fill(m, 1, 8);
     m.SetMuted(true);
     EXPECT_EQ(InterleavedCall(4), std::vector<int>(4, 0));
@@ -329,11 +336,13 @@ TEST_F(AudioDeviceManagerTest, MutedCallbacksPlaySilenceAndLeaveTheFIFO) {
 
 TEST_F(AudioDeviceManagerTest, OverfullFIFODropsWholeBlocks) {
     constexpr int kBlock = 4;
+    // The rule's own levels: no cushion raises them here.
     {
         // At ten blocks or more every third callback discards one block (here without the
         // crossfade that joins it to the next, so that every frame is one of the FIFO's).
         AudioDeviceManager m;
-        m.SetDiscardFade(0);
+        m.SetRenderCushion(0);
+        m.SetJoinFade(0);
         Fill(m, 1, 40 * kBlock);
         EXPECT_EQ(InterleavedCall(kBlock), Numbers(1, kBlock));
         EXPECT_EQ(InterleavedCall(kBlock), Numbers(5, kBlock));
@@ -343,6 +352,7 @@ TEST_F(AudioDeviceManagerTest, OverfullFIFODropsWholeBlocks) {
     {
         // Between three and ten blocks, every 21st interleaved callback discards one.
         AudioDeviceManager m;
+        m.SetRenderCushion(0);
         Fill(m, 1, 9 * kBlock);
         for (int i = 0; i < 20; ++i) {
             InterleavedCall(kBlock);
@@ -355,6 +365,7 @@ TEST_F(AudioDeviceManagerTest, OverfullFIFODropsWholeBlocks) {
     {
         // ASIO's lower threshold is five blocks: at four nothing is dropped.
         AudioDeviceManager m;
+        m.SetRenderCushion(0);
         float left[kBlock];
         float right[kBlock];
         float* outputs[2] = {left, right};
@@ -378,6 +389,8 @@ TEST_F(AudioDeviceManagerTest, OverfullFIFODropsWholeBlocks) {
 
 TEST_F(AudioDeviceManagerTest, ASIOCallbackReadsPlanarAndZeroesTheShortfall) {
     AudioDeviceManager m;
+    // Frames as the FIFO holds them: nothing held back, no fades.
+    m.SetJoinFade(0);
     Fill(m, 1, 2);
     float left[4] = {9, 9, 9, 9};
     float right[4] = {9, 9, 9, 9};
@@ -433,9 +446,9 @@ TEST_F(AudioDeviceManagerTest, RenderedFramesReachTheDeviceInOrder) {
     std::ifstream in(config.OutputFile("vorltest"), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size() % 4, 0u);
-    std::vector<int> left;
-    std::vector<int> right;
-    ReadInt16Frames(bytes, &left, &right);
+    std::vector<double> left;
+    std::vector<double> right;
+    ReadInt16Levels(bytes, &left, &right);
     EXPECT_GT(CountFramesInOrder(left, right), 0);
 }
 
@@ -456,6 +469,10 @@ bool RenderReaches(const std::function<bool()>& condition) {
 TEST_F(AudioDeviceManagerTest, AHeldRenderThreadCostsOnlyTheBlocksItMissed) {
     constexpr int kBlock = 64;
     AudioDeviceManager m;
+    // Frames as the FIFO holds them: nothing held back, no fades.
+    m.SetJoinFade(0);
+    // An output without a cushion: the FIFO holds the next block only.
+    m.SetRenderCushion(0);
     RenderProbe probe;
     probe.manager = &m;
     ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
@@ -515,9 +532,9 @@ std::vector<int> ASIOCall(int frames) {
 }  // namespace
 
 // The first callback of a block size asks for the cushion besides its own block, in whole
-// blocks and never so many that the fill would reach the level at which blocks are
-// discarded; later callbacks ask for their own block only.
-TEST_F(AudioDeviceManagerTest, TheFirstCallbackAsksForTheCushionBelowTheDiscardLevel) {
+// blocks (the nearest count, at least one and at most eight), for every kind of output;
+// later callbacks ask for their own block only.
+TEST_F(AudioDeviceManagerTest, TheFirstCallbackAsksForTheCushionInWholeBlocks) {
     struct Case {
         const char* what;
         bool asio;
@@ -527,13 +544,16 @@ TEST_F(AudioDeviceManagerTest, TheFirstCallbackAsksForTheCushionBelowTheDiscardL
         int cushion_blocks_at_half;  // after a change to blocks of half the size
     };
     const Case cases[] = {
-        {"ASIO, two blocks", true, 256, 512, 2, 2},
-        {"ASIO, rounded up to whole blocks", true, 512, 600, 2, 2},
+        {"ASIO, two blocks", true, 256, 512, 2, 4},
+        {"ASIO, the nearest count of whole blocks", true, 512, 600, 1, 2},
+        {"ASIO, at least one block", true, 1024, 300, 1, 1},
         {"ASIO, larger blocks", true, 1024, 512, 1, 1},
         {"ASIO, none", true, 256, 0, 0, 0},
-        {"ASIO, held below the discard level", true, 256, 100000, 2, 2},
+        {"ASIO, at most eight blocks", true, 256, 100000, 8, 8},
         {"ASIO, one block that is two at half the size", true, 256, 256, 1, 2},
-        {"interleaved, no room below its discard level", false, 256, 512, 0, 0},
+        {"interleaved, two blocks", false, 256, 512, 2, 4},
+        {"interleaved, one of ALSA's periods", false, 480, 512, 1, 2},
+        {"interleaved, one of SDL's buffers", false, 2560, 512, 1, 1},
     };
     for (const Case& c : cases) {
         AudioDeviceManager m;
@@ -556,6 +576,33 @@ TEST_F(AudioDeviceManagerTest, TheFirstCallbackAsksForTheCushionBelowTheDiscardL
     }
 }
 
+// The over-full rule counts from above the cushion: an interleaved output with a cushion of
+// two blocks discards nothing at the fill that would make it discard without one.
+TEST_F(AudioDeviceManagerTest, TheOverfullRuleCountsFromAboveTheCushion) {
+    constexpr int kBlock = 4;
+    AudioDeviceManager m;
+    m.SetJoinFade(0);
+    m.SetRenderCushion(2 * kBlock);
+    InterleavedCall(kBlock);
+    ASSERT_EQ(m.GetCushionFrames(), 2 * kBlock);
+    // Four blocks at each callback: the cushion, this callback's block and one more.
+    Fill(m, 1, 4 * kBlock);
+    for (int i = 0; i < 30; ++i) {
+        InterleavedCall(kBlock);
+        Fill(m, 1, kBlock);
+    }
+    EXPECT_EQ(m.GetFIFO().GetFillFrames(), 4 * kBlock);
+    // Five: three above the cushion, the interleaved lower threshold; the 21st discards.
+    Fill(m, 1, kBlock);
+    for (int i = 0; i < 20; ++i) {
+        InterleavedCall(kBlock);
+        Fill(m, 1, kBlock);
+    }
+    EXPECT_EQ(m.GetFIFO().GetFillFrames(), 5 * kBlock);
+    InterleavedCall(kBlock);
+    EXPECT_EQ(m.GetFIFO().GetFillFrames(), 3 * kBlock);
+}
+
 // The test is the device of a low-latency output with a cushion of two blocks, and calls
 // back one block at a time: a render thread held while the device plays the cushion costs
 // nothing; held for longer, each further callback plays silence, the blocks rendered for
@@ -563,6 +610,8 @@ TEST_F(AudioDeviceManagerTest, TheFirstCallbackAsksForTheCushionBelowTheDiscardL
 TEST_F(AudioDeviceManagerTest, TheCushionCoversARenderThreadHeldForLessThanIt) {
     constexpr int kBlock = 64;
     AudioDeviceManager m;
+    // Frames as the FIFO holds them: nothing held back, no fades.
+    m.SetJoinFade(0);
     m.SetRenderCushion(2 * kBlock);
     RenderProbe probe;
     probe.manager = &m;
@@ -604,8 +653,8 @@ TEST_F(AudioDeviceManagerTest, TheCushionCoversARenderThreadHeldForLessThanIt) {
 
 TEST_F(AudioDeviceManagerTest, ADiscardedBlockIsJoinedWithACrossfade) {
     constexpr int kBlock = 256;
-    // 3 ms at the manager's 48000 Hz.
-    constexpr int kFade = 144;
+    // The join fade: the frames held back, which delay the stream, and the crossfade.
+    constexpr int kFade = AudioDeviceManager::kJoinFadeFrames;
     AudioDeviceManager m;
     Fill(m, 1, 40 * kBlock);
     std::vector<float> played;
@@ -616,19 +665,24 @@ TEST_F(AudioDeviceManagerTest, ADiscardedBlockIsJoinedWithACrossfade) {
         AudioDeviceManager::ASIOCallback(nullptr, outputs, 0, 2, kBlock, 0);
         played.insert(played.end(), left, left + kBlock);
     }
+    auto number = [&](size_t i) { return played[i] * 32768.0f - 0.5f; };
+    // The stream starts after the silence held back at first, fading in.
+    EXPECT_EQ(played[kFade - 1], 0.0f);
+    EXPECT_GT(played[kFade], 0.0f);
+    EXPECT_LT(number(kFade), 1.0f);
+    EXPECT_EQ(FrameNumber(played[2 * kFade]), kFade + 1);
     // The third callback discarded the block of frames 513..768: its first frames blend
     // from them into 769.. and after the fade the FIFO's frames play as they are.
-    auto number = [&](size_t i) { return played[i] * 32768.0f - 0.5f; };
-    EXPECT_EQ(number(2 * kBlock - 1), 512.0f);
-    EXPECT_GT(number(2 * kBlock), 513.0f);
-    EXPECT_LT(number(2 * kBlock), 515.0f);
-    for (size_t i = 2 * kBlock + kFade; i < played.size(); ++i) {
-        ASSERT_EQ(FrameNumber(played[i]), static_cast<int>(i) + kBlock + 1) << i;
+    EXPECT_EQ(number(2 * kBlock - 1 + kFade), 512.0f);
+    EXPECT_NEAR(number(2 * kBlock + kFade), 513.0f + static_cast<float>(kBlock) / (kFade + 1),
+                0.01f);
+    for (size_t i = 2 * kBlock + 2 * kFade; i < played.size(); ++i) {
+        ASSERT_EQ(FrameNumber(played[i]), static_cast<int>(i - kFade) + kBlock + 1) << i;
     }
-    // No step anywhere is much larger than one frame's: without the fade the join would
-    // jump by a whole block.
+    // No step past the fade in is much larger than one frame's: without the crossfade
+    // the join would jump by a whole block.
     float largest = 0.0f;
-    for (size_t i = 1; i < played.size(); ++i) {
+    for (size_t i = 2 * kFade + 1; i < played.size(); ++i) {
         largest = std::max(largest, number(i) - number(i - 1));
     }
     EXPECT_LT(largest, 1.0f + static_cast<float>(kBlock) / kFade);
@@ -721,12 +775,193 @@ TEST_F(AudioDeviceManagerTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachin
     }
     std::ifstream in(config.OutputFile("vorltest"), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int> left;
-    std::vector<int> right;
-    ReadInt16Frames(bytes, &left, &right);
-    const StreamCheck check = CheckWholeSilences(left, right);
+    std::vector<double> left;
+    std::vector<double> right;
+    ReadInt16Levels(bytes, &left, &right);
+    const StreamCheck check = CheckFadedJoins(left, right, AudioDeviceManager::kJoinFadeFrames);
     EXPECT_TRUE(check.faults.empty()) << Faults(check);
     EXPECT_GE(check.silences, 1);
     EXPECT_GE(check.longest_silence, 5 * 480) << check.silences << " silences";
     EXPECT_GT(check.played, 20 * 480);
+}
+
+namespace {
+
+// Levels of one callback's left channel, as the test plays the device (see FloatLevel).
+std::vector<double> CallLevels(bool asio, int frames) {
+    std::vector<double> levels;
+    if (asio) {
+        std::vector<float> left(static_cast<size_t>(frames), 9.0f);
+        std::vector<float> right(static_cast<size_t>(frames), 9.0f);
+        float* outputs[2] = {left.data(), right.data()};
+        AudioDeviceManager::ASIOCallback(nullptr, outputs, 0, 2, frames, 0);
+        for (float v : left) levels.push_back(FloatLevel(v));
+    } else {
+        std::vector<int16_t> buffer(2 * static_cast<size_t>(frames), 1234);
+        AudioDeviceManager::InterleavedCallback(buffer.data(), frames);
+        for (int i = 0; i < frames; ++i) levels.push_back(Int16Level(buffer[2 * i]));
+    }
+    return levels;
+}
+
+}  // namespace
+
+// The test is the device, one block per callback, and holds the render thread once for
+// two blocks beyond its cushion. Whatever the cushion and the fade, the device plays the
+// stream exactly the fade's length late, and the hold costs two blocks of silence whose
+// edges are faded over the fade's length (with no fade they are cut).
+TEST_F(AudioDeviceManagerTest, CushionAndFadeSettingsShapeTheGapOfAHeldRenderThread) {
+    struct Case {
+        const char* what;
+        bool asio;
+        int block;
+        int cushion;
+        int fade;
+    };
+    const Case cases[] = {
+        {"JACK's cycle, cushion and fade", true, 256, 512, 64},
+        {"no cushion", true, 256, 0, 64},
+        {"a longer fade", true, 256, 512, 128},
+        {"a fade longer than the block", true, 64, 128, 100},
+        {"ALSA's period and cushion", false, 480, 480, 64},
+        {"no fade: the gap is cut", false, 480, 480, 0},
+    };
+    for (const Case& c : cases) {
+        AudioDeviceManager m;
+        m.SetRenderCushion(c.cushion);
+        m.SetJoinFade(c.fade);
+        RenderProbe probe;
+        probe.manager = &m;
+        ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
+        SampleFIFO& fifo = m.GetFIFO();
+        auto answered = [&] { return fifo.GetOwedFrames() == 0 && fifo.GetStaleFrames() == 0; };
+        std::vector<double> played;
+        auto call = [&] {
+            std::vector<double> levels = CallLevels(c.asio, c.block);
+            played.insert(played.end(), levels.begin(), levels.end());
+        };
+        // The first callback finds nothing: the render thread is held so that it cannot
+        // answer before the callback reads.
+        m.DelayNextBlock(20000);
+        call();
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_TRUE(RenderReaches(answered)) << c.what;
+            call();
+        }
+        const int cushion_blocks = m.GetCushionFrames() / c.block;
+        ASSERT_TRUE(RenderReaches(answered)) << c.what;
+        // Held through the cushion, the block after it and two more.
+        m.DelayNextBlock(300000);
+        for (int i = 0; i < cushion_blocks + 3; ++i) call();
+        ASSERT_TRUE(RenderReaches(answered)) << c.what;
+        for (int i = 0; i < 6; ++i) {
+            call();
+            ASSERT_TRUE(RenderReaches(answered)) << c.what;
+        }
+        m.StopRenderThread();
+
+        // Frame 1 fades in after the first callback's silence and the frames held back.
+        const size_t first = static_cast<size_t>(c.block + c.fade);
+        ASSERT_GT(played.size(), first + c.fade) << c.what;
+        EXPECT_EQ(played[first - 1], 0.0) << c.what;
+        EXPECT_TRUE(IsFrame(played[first + c.fade], c.fade + 1)) << c.what;
+        std::vector<double> right(played.size());
+        for (size_t i = 0; i < played.size(); ++i) right[i] = -played[i];
+        const StreamCheck check = CheckFadedJoins(played, right, c.fade);
+        EXPECT_TRUE(check.faults.empty()) << c.what << "\n" << Faults(check);
+        EXPECT_EQ(check.silences, 1) << c.what;
+        EXPECT_EQ(check.longest_silence, 2 * c.block) << c.what;
+        // Every frame from where the check began is the stream at full level but for the
+        // gap and its two fades.
+        EXPECT_EQ(check.played,
+                  static_cast<int>(played.size()) - check.first - 2 * c.block - 2 * c.fade)
+            << c.what;
+    }
+}
+
+namespace {
+
+struct EngineRender {
+    AudioDeviceManager* manager = nullptr;
+    SoundManager* engine = nullptr;
+};
+
+// The application's render loop: late frames are skipped, the rest rendered and written.
+int EngineRenderLoop(void* argument) {
+    auto* r = static_cast<EngineRender*>(argument);
+    std::vector<float> buffer(2 * AudioDeviceManager::kMaxBlockFrames);
+    uint64_t position = 0;
+    int frames = 0;
+    while (r->manager->WaitForBlock(&position, &frames)) {
+        frames = r->manager->SkipLateFrames(&position, frames);
+        if (frames <= 0) continue;
+        r->engine->RenderBlock(position, frames, buffer.data());
+        r->manager->GetFIFO().Write(buffer.data(), frames);
+    }
+    return 0;
+}
+
+constexpr uint32_t kNoteOn = 0x90u | (60u << 8) | (100u << 16);
+
+}  // namespace
+
+// A note whose first block the render thread renders late, after the device has played
+// three blocks of silence in its place: the note is heard from its attack, as a note
+// started at that frame sounds, faded in over the join's fade; it does not start where
+// the render had got to.
+TEST_F(AudioDeviceManagerTest, ANoteWhoseFirstBlockIsLateStartsWithItsAttack) {
+    constexpr int kBlock = 256;
+    constexpr int kFade = AudioDeviceManager::kJoinFadeFrames;
+    constexpr int kRate = 48000;
+    // The note as it sounds when started at a block's first frame.
+    std::vector<float> reference(2 * kBlock);
+    {
+        SoundManager engine;
+        engine.CreateDefaultSound();
+        engine.SetSampleRate(kRate);
+        engine.HandleMIDIMessage(kNoteOn);
+        engine.RenderBlock(0, kBlock, reference.data());
+    }
+    float loudest = 0.0f;
+    for (int i = 0; i < kBlock; ++i) loudest = std::max(loudest, std::fabs(reference[2 * i]));
+    ASSERT_GT(loudest, 0.01f);
+
+    SoundManager engine;
+    engine.CreateDefaultSound();
+    engine.SetSampleRate(kRate);
+    AudioDeviceManager m;
+    m.SetRenderCushion(0);
+    EngineRender render{&m, &engine};
+    ASSERT_EQ(m.StartRenderThread(EngineRenderLoop, &render), 0);
+    SampleFIFO& fifo = m.GetFIFO();
+    auto answered = [&] { return fifo.GetOwedFrames() == 0 && fifo.GetStaleFrames() == 0; };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(ASIOCall(kBlock), std::vector<int>(kBlock, 0));
+        ASSERT_TRUE(RenderReaches(answered));
+    }
+    // The note arrives, and the block that starts it is held while three callbacks play
+    // silence in its place and in the place of the two after it.
+    engine.HandleMIDIMessage(kNoteOn);
+    m.DelayNextBlock(300000);
+    std::vector<float> left(kBlock);
+    std::vector<float> right(kBlock);
+    float* outputs[2] = {left.data(), right.data()};
+    for (int i = 0; i < 4; ++i) {
+        AudioDeviceManager::ASIOCallback(nullptr, outputs, 0, 2, kBlock, 0);
+        EXPECT_EQ(*std::max_element(left.begin(), left.end()), 0.0f) << i;
+    }
+    ASSERT_TRUE(RenderReaches(answered));
+    AudioDeviceManager::ASIOCallback(nullptr, outputs, 0, 2, kBlock, 0);
+    m.StopRenderThread();
+    // The silence held back, then the note from its first frame, fading in.
+    for (int i = 0; i < kFade; ++i) ASSERT_EQ(left[i], 0.0f) << i;
+    for (int i = kFade; i < kBlock; ++i) {
+        const int j = i - kFade;
+        const float gain = j < kFade ? static_cast<float>(j + 1) / (kFade + 1) : 1.0f;
+        ASSERT_NEAR(left[i], reference[2 * j] * gain, 1.0e-5f) << i;
+        // Rising from zero within the fade.
+        if (j < kFade) {
+            ASSERT_LE(std::fabs(left[i]), loudest * gain + 1.0e-5f) << i;
+        }
+    }
 }

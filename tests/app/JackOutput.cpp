@@ -77,9 +77,9 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return recorder.Count() >= start + frames; }));
         m.Stop();
         m.StopRenderThread();
-        std::vector<int> left;
-        std::vector<int> right;
-        recorder.Frames(&left, &right);
+        std::vector<double> left;
+        std::vector<double> right;
+        recorder.Levels(&left, &right);
         return CountFramesInOrder(left, right);
     }
 
@@ -192,7 +192,7 @@ TEST_F(JackOutputTest, BlockSizeIsTheServerCycleEvenOutsideTheUsualRange) {
     // Blocks asked for at 16 frames are rendered at the new size: the FIFO runs over and
     // discards. Here those are plain cuts, so that every frame heard is one of the
     // stream's (a crossfade across the numbering's wrap would blend 16000 into 1).
-    m.SetDiscardFade(0);
+    m.SetJoinFade(0);
     ASSERT_EQ(m.InitASIO(nullptr), 1);
     ASSERT_EQ(m.SelectDevice("JACK", "", 0, 0, 0, false), 0);
     EXPECT_EQ(m.GetBlockSize(), 16);
@@ -210,9 +210,9 @@ TEST_F(JackOutputTest, BlockSizeIsTheServerCycleEvenOutsideTheUsualRange) {
     EXPECT_TRUE(WaitFor([&] { return recorder.Count() >= heard + kServerRate / 4; }));
     m.Stop();
     m.StopRenderThread();
-    std::vector<int> left;
-    std::vector<int> right;
-    recorder.Frames(&left, &right);
+    std::vector<double> left;
+    std::vector<double> right;
+    recorder.Levels(&left, &right);
     EXPECT_GT(CountFramesInOrder(left, right), 0);
     EXPECT_EQ(recorder.LastCycleFrames(), 1024);
 }
@@ -379,8 +379,9 @@ int PriorityRecordingFill(float** inputs, float** outputs, int input_count, int 
 }  // namespace
 
 // Every core busy with threads of normal priority, and the render thread held back once
-// for about three cycles beyond its cushion: the recording has that gap, after which the
-// frame that was due plays, and no frame out of order, repeated or cut anywhere.
+// for about three cycles beyond its cushion: the recording has that gap, faded out before
+// and in after it, after which the frame that was due plays, and no frame out of order,
+// repeated or cut anywhere.
 // (Real-time threads of other programs can still hold up the server's cycles now and
 // then: every other gap must be whole cycles followed by the frame that was due as well.)
 TEST_F(JackOutputTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
@@ -406,10 +407,10 @@ TEST_F(JackOutputTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
     EXPECT_TRUE(WaitFor([&] { return recorder.Count() >= held + kServerRate / 4; }));
     m.Stop();
     m.StopRenderThread();
-    std::vector<int> left;
-    std::vector<int> right;
-    recorder.Frames(&left, &right);
-    const StreamCheck check = CheckWholeSilences(left, right);
+    std::vector<double> left;
+    std::vector<double> right;
+    recorder.Levels(&left, &right);
+    const StreamCheck check = CheckFadedJoins(left, right, m.GetJoinFade());
     EXPECT_TRUE(check.faults.empty()) << Faults(check);
     EXPECT_GE(check.silences, 1);
     // Whole cycles of silence: the held one and those that passed while it slept.

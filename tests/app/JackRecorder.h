@@ -55,6 +55,17 @@ public:
                                   left_.begin() + static_cast<long>(n));
     }
 
+    // Levels recorded so far (see FloatLevel).
+    void Levels(std::vector<double>* left, std::vector<double>* right) const {
+        const size_t n = count_.load();
+        left->clear();
+        right->clear();
+        for (size_t i = 0; i < n; ++i) {
+            left->push_back(FloatLevel(left_[i]));
+            right->push_back(FloatLevel(right_[i]));
+        }
+    }
+
     // Frame numbers recorded so far.
     void Frames(std::vector<int>* left, std::vector<int>* right) const {
         const size_t n = count_.load();

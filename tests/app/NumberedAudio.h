@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,32 +36,55 @@ inline int FrameNumber(float sample) {
     return static_cast<int>(sample * 32768.0f);
 }
 
-// Counts the numbered frames of a played stream (frame numbers, 0 for silence) and fails
-// the test at the first frame out of order. A jump of half the cycle or more is forward
-// only where the silence before it covers the frames it leaves out.
-inline int CountFramesInOrder(const std::vector<int>& left, const std::vector<int>& right) {
+// A played sample as a frame number times the gain it was played at: frame k at full
+// level is k + 0.5 (0 for silence).
+inline double FloatLevel(float sample) {
+    return static_cast<double>(sample) * 32768.0;
+}
+inline double Int16Level(int16_t sample) {
+    if (sample == 0) return 0.0;
+    return (sample + (sample > 0 ? 0.5 : -0.5)) * 32768.0 / 32767.0;
+}
+
+// The frame `since` frames after frame `last`.
+inline int FrameAfter(int last, int64_t since) {
+    return static_cast<int>((last - 1 + since) % kNumberCycle) + 1;
+}
+
+// Whether a level is frame k played at full level.
+inline bool IsFrame(double level, int k) {
+    return std::fabs(level - (k + 0.5)) <= 0.75;
+}
+
+// Counts the numbered frames of a played stream (levels, 0 for silence) and fails the test
+// at the first frame out of order. Frames played below full level (the fades at the edges
+// of a silence) count as the silence does, and the stream may go on after it at any frame
+// ahead, up to half the cycle; a run of frames at full level behind the stream is a fault.
+inline int CountFramesInOrder(const std::vector<double>& left, const std::vector<double>& right) {
     int last = 0;
     int played = 0;
-    int silence = 0;
+    int behind = 0;
     for (size_t i = 0; i < left.size() && i < right.size(); ++i) {
-        if (right[i] != -left[i]) {
+        if (std::fabs(left[i] + right[i]) > 1.0e-3 * std::max(1.0, std::fabs(left[i]))) {
             ADD_FAILURE() << "channels differ at frame " << i;
             return played;
         }
-        const int frame = left[i];
-        if (frame == 0) {
-            ++silence;
-            continue;
-        }
+        if (left[i] == 0.0) continue;
+        const int frame = static_cast<int>(std::floor(left[i]));
         if (last != 0) {
             const int step = (frame - last + kNumberCycle) % kNumberCycle;
-            const bool forward = step > 0 && (step < kNumberCycle / 2 || step - 1 <= silence);
-            if (!forward) {
+            const bool forward = step > 0 && step < kNumberCycle / 2;
+            if (!forward || !IsFrame(left[i], frame)) {
+                // Played at less than the level due: part of a fade.
+                if (left[i] < FrameAfter(last, 1) + 0.5 && left[i] > 0.0) {
+                    behind = step == 1 ? behind + 1 : 0;
+                    if (behind < 8 || frame < 100) continue;
+                }
                 ADD_FAILURE() << "frame " << frame << " after " << last << " at " << i;
                 return played;
             }
         }
-        silence = 0;
+        behind = 0;
         last = frame;
         ++played;
     }
@@ -69,6 +93,7 @@ inline int CountFramesInOrder(const std::vector<int>& left, const std::vector<in
 
 // What a played numbered stream shows between its first and last numbered frame.
 struct StreamCheck {
+    int first = -1;  // where the check began (the strict readings), -1 when nothing played
     int played = 0;
     int silences = 0;  // runs of silence
     int longest_silence = 0;
@@ -112,10 +137,143 @@ inline StreamCheck CheckWholeSilences(const std::vector<int>& left, const std::v
     return check;
 }
 
+// The reading for outputs that fade at their joins: after the first frame of the stream,
+// every frame played is the frame due on the device's clock (the silences and fades stand
+// for as many frames of the stream), silence, or that frame faded: between two runs of
+// the stream, a fade to zero of at most `fade` frames, silence, and a fade in of at most
+// `fade` frames (a stream that comes back for less than a fade may rise and fall again).
+// No step of a fade is larger than a linear fade of `fade` frames takes. A silence at the
+// end of the recording is not looked at.
+inline StreamCheck CheckFadedJoins(const std::vector<double>& left,
+                                   const std::vector<double>& right, int fade) {
+    StreamCheck check;
+    // The stream starts with a run of frames in order at full level, past the frames a
+    // first fade in may have played at lower levels.
+    constexpr size_t kRun = 8;
+    size_t i = 0;
+    for (; i + kRun < left.size(); ++i) {
+        const int k = static_cast<int>(std::floor(left[i]));
+        if (k <= fade + 100) continue;
+        size_t n = 0;
+        while (n < kRun && IsFrame(left[i + n], FrameAfter(k, static_cast<int64_t>(n)))) ++n;
+        if (n == kRun) break;
+    }
+    if (i + kRun >= left.size()) return check;
+    check.first = static_cast<int>(i);
+    int last = static_cast<int>(std::floor(left[i]));
+    check.played = 1;
+    std::vector<double> gains;  // of the frames since the last one at full level
+    std::vector<double> slack;  // how far each gain may be off by the output's rounding
+    const double step = 1.0 / (fade + 1);
+    auto close = [&](size_t at) {
+        if (gains.empty()) return;
+        const std::string where = " in the join of " + std::to_string(gains.size()) +
+                                  " frames before " + std::to_string(at);
+        double previous = 1.0;
+        int silence = 0;
+        int longest = 0;
+        // Runs of frames above silence, each checked for its shape.
+        size_t run_start = 0;
+        auto run_end = [&](size_t end, bool at_start, bool at_end) {
+            const size_t length = end - run_start;
+            if (length == 0) return;
+            size_t peak = run_start;
+            for (size_t j = run_start; j < end; ++j) {
+                if (gains[j] > gains[peak]) peak = j;
+            }
+            if (at_start) peak = run_start;
+            if (at_end) peak = end - 1;
+            const size_t limit = static_cast<size_t>(at_start || at_end ? fade : 2 * fade);
+            if (length > limit) {
+                check.faults.push_back("a fade of " + std::to_string(length) + " frames" + where);
+            }
+            for (size_t j = run_start + 1; j < end; ++j) {
+                const bool rising = j <= peak;
+                const double change = gains[j] - gains[j - 1];
+                const double allowed = slack[j] + slack[j - 1];
+                if ((rising && change < -allowed) || (!rising && change > allowed)) {
+                    check.faults.push_back("a fade that turns back" + where);
+                    return;
+                }
+            }
+        };
+        for (size_t j = 0; j < gains.size(); ++j) {
+            const double g = gains[j];
+            if (g < -slack[j] || g > 1.0 + slack[j]) {
+                check.faults.push_back("gain " + std::to_string(g) + where);
+            }
+            if (std::fabs(g - previous) > step + slack[j] + 1.0e-3) {
+                check.faults.push_back("a step of " + std::to_string(g - previous) + where);
+            }
+            previous = g;
+            if (std::fabs(g) <= slack[j]) {
+                run_end(j, run_start == 0, false);
+                run_start = j + 1;
+                longest = std::max(longest, ++silence);
+            } else {
+                silence = 0;
+            }
+        }
+        run_end(gains.size(), run_start == 0, true);
+        if (std::fabs(1.0 - previous) > step + slack.back() + 1.0e-3) {
+            check.faults.push_back("a step of " + std::to_string(1.0 - previous) + where);
+        }
+        if (longest > 0) {
+            ++check.silences;
+            check.longest_silence = std::max(check.longest_silence, longest);
+        }
+        gains.clear();
+        slack.clear();
+    };
+    int behind = 0;
+    for (++i; i < left.size() && i < right.size(); ++i) {
+        if (std::fabs(left[i] + right[i]) > 1.0e-3 * std::max(1.0, std::fabs(left[i]))) {
+            check.faults.push_back("channels differ at " + std::to_string(i));
+            continue;
+        }
+        const int due = FrameAfter(last, static_cast<int64_t>(gains.size()) + 1);
+        if (IsFrame(left[i], due)) {
+            close(i);
+            last = due;
+            ++check.played;
+            continue;
+        }
+        // A run at full level off the clock: frames left out or played again.
+        const int frame = static_cast<int>(std::floor(left[i]));
+        const int previous = static_cast<int>(std::floor(left[i - 1]));
+        const bool consecutive = frame > 0 && !gains.empty() && IsFrame(left[i], frame) &&
+                                 IsFrame(left[i - 1], previous) && frame == FrameAfter(previous, 1);
+        behind = consecutive ? behind + 1 : 0;
+        if (behind >= 8 && frame >= 100) {
+            check.faults.push_back("frame " + std::to_string(frame) + " at " + std::to_string(i) +
+                                   " (due: " + std::to_string(due) + ")");
+            return check;
+        }
+        gains.push_back(left[i] / (due + 0.5));
+        slack.push_back(1.0 / (due + 0.5) + 1.0e-4);
+    }
+    return check;
+}
+
 inline std::string Faults(const StreamCheck& check) {
     std::string text;
     for (size_t i = 0; i < check.faults.size() && i < 10; ++i) text += check.faults[i] + "\n";
     return text;
+}
+
+// Interleaved little-endian 16-bit stereo, as the outputs play it, to levels.
+inline void ReadInt16Levels(const std::vector<char>& bytes, std::vector<double>* left,
+                            std::vector<double>* right) {
+    left->clear();
+    right->clear();
+    for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
+        auto sample = [&](size_t at) {
+            return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) |
+                                        (static_cast<uint8_t>(bytes[at + 1]) << 8));
+        };
+        left->push_back(Int16Level(sample(i)));
+        right->push_back(Int16Level(sample(i + 2)));
+    }
 }
 
 // Interleaved little-endian 16-bit stereo, as the outputs play it, to frame numbers.

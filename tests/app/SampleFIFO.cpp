@@ -356,3 +356,94 @@ TEST(SampleFIFO, DiscardJoinsTheStreamWithALinearCrossfade) {
         }
     }
 }
+
+namespace {
+
+// Left samples of one planar read of n frames, all of which a read with a join fade writes.
+std::vector<float> ReadAll(SampleFIFO& fifo, int n) {
+    std::vector<float> left(static_cast<size_t>(n), 99.0f);
+    std::vector<float> right(static_cast<size_t>(n), 99.0f);
+    int got = -1;
+    EXPECT_EQ(fifo.ReadPlanar(left.data(), right.data(), n, &got), 0);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(right[i], -left[i]) << i;
+    return left;
+}
+
+// Frames k / 1024 at the given gains, as far apart as rounding leaves them.
+void ExpectFaded(const std::vector<float>& played, std::vector<int> frames,
+                 std::vector<float> gains) {
+    ASSERT_EQ(played.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_NEAR(played[i], static_cast<float>(frames[i]) / 1024.0f * gains[i], 1.0e-6f)
+            << "frame " << i << " of the read";
+    }
+}
+
+}  // namespace
+
+TEST(SampleFIFO, HeldBackFramesFadeOutBeforeASilenceAndTheStreamFadesInAfterIt) {
+    SampleFIFO fifo(64, 0, 8);
+    fifo.SetJoinFade(4);
+    EXPECT_EQ(fifo.GetJoinFade(), 4);
+    const float f1 = 1.0f / 5.0f;
+    const float f2 = 2.0f / 5.0f;
+    const float f3 = 3.0f / 5.0f;
+    const float f4 = 4.0f / 5.0f;
+    Write(fifo, 1, 16);
+    // Four frames of silence held back at first, then the stream fading in.
+    ExpectFaded(ReadAll(fifo, 8), {0, 0, 0, 0, 1, 2, 3, 4}, {1, 1, 1, 1, f1, f2, f3, f4});
+    ExpectFaded(ReadAll(fifo, 8), {5, 6, 7, 8, 9, 10, 11, 12}, {1, 1, 1, 1, 1, 1, 1, 1});
+    // The stream stops: the four frames held back fade out, and silence follows.
+    ExpectFaded(ReadAll(fifo, 8), {13, 14, 15, 16, 0, 0, 0, 0}, {f4, f3, f2, f1, 1, 1, 1, 1});
+    ExpectFaded(ReadAll(fifo, 8), {0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1});
+    // It comes back, late by the frames held back, and fades in again.
+    Write(fifo, 17, 10);
+    ExpectFaded(ReadAll(fifo, 8), {0, 0, 0, 0, 17, 18, 19, 20}, {1, 1, 1, 1, f1, f2, f3, f4});
+    ExpectFaded(ReadAll(fifo, 8), {21, 22, 23, 24, 25, 26, 0, 0}, {1, 1, f4, f3, f2, f1, 1, 1});
+    // Back for less than a fade: what comes fades in, then out again from where it got.
+    Write(fifo, 27, 2);
+    ExpectFaded(ReadAll(fifo, 8), {0, 0, 0, 0, 27, 28, 0, 0}, {1, 1, 1, 1, f1 * f2, f2 * f1, 1, 1});
+    // The reads took only what the FIFO held.
+    EXPECT_EQ(fifo.GetFillFrames(), 0);
+}
+
+TEST(SampleFIFO, JoinFadeSettings) {
+    struct Case {
+        int asked;
+        int fade;
+    };
+    const Case cases[] = {{0, 0}, {64, 64}, {-5, 0}, {5000, SampleFIFO::kMaxJoinFadeFrames}};
+    for (const Case& c : cases) {
+        SampleFIFO fifo(2048, 0, 8);
+        fifo.SetJoinFade(c.asked);
+        EXPECT_EQ(fifo.GetJoinFade(), c.fade) << c.asked;
+        // More than the read takes: no silence follows to fade the frames held back out.
+        Write(fifo, 1, 2048);
+        // The stream plays exactly the fade's length late.
+        std::vector<float> played = ReadAll(fifo, 1024 + c.fade);
+        EXPECT_EQ(played[c.fade], c.fade == 0 ? 1.0f / 1024.0f : 1.0f / 1024.0f / (c.fade + 1))
+            << c.asked;
+        if (c.fade > 0) {
+            EXPECT_EQ(played[c.fade - 1], 0.0f) << c.asked;
+        }
+    }
+}
+
+TEST(SampleFIFO, StaleFramesTakenByTheRendererAreNeitherRenderedNorDropped) {
+    SampleFIFO fifo(16, 0, 8);
+    fifo.RequestFrames(4);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(Callback(fifo, 4, 4).empty());
+    EXPECT_EQ(fifo.GetStaleFrames(), 8);
+    EXPECT_EQ(fifo.GetOwedFrames(), 12);
+    // The render thread, about to render a block of 4 and then one of 6, takes the stale
+    // frames at their front instead of rendering them.
+    EXPECT_EQ(fifo.TakeStaleFrames(4), 4);
+    EXPECT_EQ(fifo.TakeStaleFrames(6), 4);
+    EXPECT_EQ(fifo.GetStaleFrames(), 0);
+    EXPECT_EQ(fifo.GetOwedFrames(), 4);
+    EXPECT_EQ(fifo.TakeStaleFrames(4), 0);
+    EXPECT_EQ(fifo.TakeStaleFrames(-1), 0);
+    // What it renders after them is kept whole.
+    Write(fifo, 9, 2);
+    EXPECT_EQ(Read(fifo, 2), Range(9, 2));
+}

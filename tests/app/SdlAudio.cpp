@@ -92,9 +92,9 @@ protected:
         EXPECT_GE(probe.blocks.load(), blocks);
         m.Stop();
         m.StopRenderThread();
-        std::vector<int> left;
-        std::vector<int> right;
-        ReadInt16Frames(PlayedBytes(), &left, &right);
+        std::vector<double> left;
+        std::vector<double> right;
+        ReadInt16Levels(PlayedBytes(), &left, &right);
         return CountFramesInOrder(left, right);
     }
 
@@ -285,7 +285,8 @@ TEST_F(SdlAudioTest, ALateBufferCostsOnlyTheSilencePlayedForIt) {
 }
 
 // The whole path on a busy machine, with the render thread held back once: whole runs of
-// silence, each followed by the frame that was due, and nothing out of order or cut.
+// silence, faded out before and in after, each followed by the frame that was due, and
+// nothing out of order or cut.
 TEST_F(SdlAudioTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
     AudioDeviceManager m;
     ASSERT_EQ(m.SelectDevice("SDL Audio", "", 48000, 20, 0, false), 0);
@@ -299,18 +300,18 @@ TEST_F(SdlAudioTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
         for (int i = 0; i < 2000 && probe.blocks.load() < 30; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        // Longer than the two queued buffers that play while it is held.
-        m.DelayNextBlock(int64_t{5} * block * 1000000 / 48000);
+        // Longer than the two queued buffers and the cushion that play while it is held.
+        m.DelayNextBlock((int64_t{5} * block + m.GetCushionFrames()) * 1000000 / 48000);
         for (int i = 0; i < 2000 && probe.blocks.load() < 70; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         m.Stop();
         m.StopRenderThread();
     }
-    std::vector<int> left;
-    std::vector<int> right;
-    ReadInt16Frames(PlayedBytes(), &left, &right);
-    const StreamCheck check = CheckWholeSilences(left, right);
+    std::vector<double> left;
+    std::vector<double> right;
+    ReadInt16Levels(PlayedBytes(), &left, &right);
+    const StreamCheck check = CheckFadedJoins(left, right, m.GetJoinFade());
     EXPECT_TRUE(check.faults.empty()) << Faults(check);
     EXPECT_GE(check.silences, 1);
     EXPECT_GE(check.longest_silence, 2 * block) << check.silences << " silences";
