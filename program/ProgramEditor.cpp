@@ -11,6 +11,7 @@
 #include "editor/main/OrvexEditor.h"
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
+#include "program/ProgramModuleWindows.h"
 #include "program/ProgramWindow.h"
 #include "ui/core/window/UIWindowBase.h"
 
@@ -47,6 +48,10 @@ void EditorStarted(OrvexApp* app) {
     gPresets = new PresetDB(DataFolderPath() + "/Presets");
     services.presets = gPresets;
     services.displayWidth = [displayWidth] { return displayWidth; };
+    if (window != nullptr) {
+        services.moduleWindows = &MakeModuleWindow;
+        services.displayBounds = &ModuleDisplayBounds;
+    }
     // A first start names the user after this computer.
     services.machineIdentifier = GetMachineIdentifier();
     // A child of the application: it goes with it, after the last state was written.

@@ -8,6 +8,7 @@
 #include <functional>
 
 class EditorSettings;
+class ModulePresetStore;
 class Object;
 class PMessage;
 class SoundManager;
@@ -27,6 +28,8 @@ public:
     virtual bool SendToEditor(PMessage* message) = 0;
     // The window's messages that no element took: true when handled.
     virtual bool FilterWindowMessage(PMessage* message) = 0;
+    // The module presets; null while the editor has no store.
+    virtual ModulePresetStore* ModulePresets() { return nullptr; }
     // Runs job once on an "async" thread (priority: <= 5 lowest, 10 normal) with the
     // editor, or not at all when the editor is gone by then; the editor's destructor waits
     // for a job that is running.

@@ -87,6 +87,7 @@ void OrvexEditor::BuildEditorWindow(float width, float height) {
     pageButtons_[kPageEdit]->SetStateQuiet(1);
 
     window_->SetRootElement(root, false, true, false);
+    BuildWorkspace();
     BuildSettingsTabs();
     window_->EnableUpdates();
     window_->SetInitialSize(width, height);
@@ -172,7 +173,19 @@ void OrvexEditor::OpenWelcomePanelWhenClear() {
     const layer_id id = window_->AddLayer(
         panel, where, 0.9f, LAYER_CLOSE_ON_PRESS_INSIDE | LAYER_CLOSE_ON_PRESS_OUTSIDE, 0, true, 0,
         0);
-    if (id == 0) delete panel;
-    // Closing it is where the workspace shows its hints, once it has them.
+    if (id == 0) {
+        delete panel;
+    } else {
+        // Closing it is where the workspace shows its hints; the bubble waits a moment,
+        // not on a window thread.
+        window_->SetLayerCloseHandler(id, [this](layer_id) {
+            StartEditorJob(
+                [](EditorContext& context) {
+                    auto& editor = static_cast<OrvexEditor&>(context);
+                    if (editor.Workspace() != nullptr) editor.Workspace()->ShowHints();
+                },
+                10);
+        });
+    }
     window_->UnlockWindow();
 }
