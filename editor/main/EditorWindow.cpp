@@ -122,8 +122,10 @@ void OrvexEditor::BuildStatusLine(UIElement* root) {
 }
 
 UIElement* OrvexEditor::BuildPage(UIElement* root) {
-    UIElement* page = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 1, 0);
-    page->SetLimits(1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 1, 0);
+    // Weight 0: a group shares the root's room in proportion to what it prefers, and a
+    // weight would hand it only what is left after that (nothing), one pixel high.
+    UIElement* page = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
+    page->SetLimits(1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0);
     page->SetFlags(page->Flags() | kPageFlags);
     root->AddChild(page);
     return page;

@@ -103,6 +103,7 @@ public:
 
     void Render(PBufferWindow* buffer) override;
     bool LayoutChildren(float width, float height) override;
+    void ComputeLimits() override;
     PRect ZoomInIconRect() const;
     PRect ZoomOutIconRect() const;
     PRect InfoIconRect() const;
@@ -236,6 +237,7 @@ private:
     UIElement* hints_ = nullptr;
     // The workspace's top-left when the boxes were last placed.
     PPoint placedOrigin_;
+    float placedWidth_ = 0;
 
     // Zoom animation.
     float targetWidth_ = kDefaultModuleWidth;

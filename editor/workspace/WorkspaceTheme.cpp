@@ -28,8 +28,8 @@ const UIDefaultToken kWorkspaceTokens[] = {
 }  // namespace
 
 void RegisterWorkspaceColors(UIColorManager* manager) {
-    if (manager == nullptr) manager = UIColorManager::Current();
-    if (manager == nullptr) return;
+    // The table is made here when nothing made it yet: the workspace's tokens must resolve.
+    if (manager == nullptr) manager = UIColorManager::Instance();
     for (const UIDefaultToken& t : kWorkspaceTokens) manager->AddToken(t.token, t.value, t.name);
     // The editors' own colours (0x100000 to 0x2F0000) belong to the workspace's table too.
     RegisterEditorColorTokens(manager);

@@ -22,5 +22,5 @@ constexpr uint32_t kWindowBackgroundToken = 0xF00000;
 constexpr uint32_t kSelectionActiveToken = 0xF10000;
 constexpr uint32_t kLinkHoverColour = 0xFF9BC0FF;
 
-// Into the current manager (nothing when there is none).
+// Into the given manager, else the current one (made when there is none).
 void RegisterWorkspaceColors(UIColorManager* manager = nullptr);

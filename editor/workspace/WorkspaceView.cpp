@@ -22,6 +22,15 @@
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/core/window/UIWindowGuards.h"
 
+namespace {
+
+constexpr float kPreferredSize = 10000;
+// A group type of its own: the parent's layout hands the workspace its size through
+// LayoutChildren (it does so for groups only), and the workspace places its boxes itself.
+constexpr int32_t kWorkspaceGroup = 0x57;
+
+}  // namespace
+
 UIWorkspace::UIWorkspace(Sound* sound, EditorContext* editor)
     : UIBackground(kWorkspaceBackgroundToken, 0), editor_(editor) {
     RegisterWorkspaceColors();
@@ -33,7 +42,12 @@ UIWorkspace::UIWorkspace(Sound* sound, EditorContext* editor)
     verticalGap_ = kVerticalGap * scale;
     SetFlags(Flags() | UI_REQUIRES_MOUSE_MOVED_EVENTS | UI_REQUIRES_MOUSE_DOWN_EVENTS |
              UI_RESTRICT_CHILDREN_CLIPPING_RECT);
-    SetLimits(1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 1, 0);
+    // Weight 0: as a group it takes its share by what it prefers.
+    SetLimits(1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0);
+    SetGroupType(kWorkspaceGroup);
+    // Groups share room in proportion to what they prefer: the workspace wants it all.
+    AddLayoutRule(0x0100, kPreferredSize);
+    AddLayoutRule(0x0200, kPreferredSize);
     if (PFontEngine* fonts = PFontEngine::Instance()) {
         if (fonts->LineHeight() >= 22) {
             normalFont_ = fonts->SystemFont();
@@ -198,6 +212,7 @@ void UIWorkspace::RegenerateUI() {
         }
         if (modules_.empty()) BuildHints();
         placedOrigin_ = Frame().LeftTop();
+        placedWidth_ = Frame().Width();
     }
     for (UIPartialProcessor* box : modules_) box->UpdateTitle();
     Invalidate(false);
@@ -222,14 +237,25 @@ void UIWorkspace::Relayout() {
     LayoutShown();
 }
 
-bool UIWorkspace::LayoutChildren(float, float) {
+void UIWorkspace::ComputeLimits() {
+    // The boxes do not size the workspace.
+    ComputeOwnSize();
+}
+
+bool UIWorkspace::LayoutChildren(float width, float) {
     // The boxes keep the frames the layout tree gave them; when the workspace itself moved
-    // in the window, they move with it.
+    // in the window, they move with it. A centred layout is centred again in a new width
+    // (the first sound is shown before the window has given the workspace its size).
     const PPoint origin = Frame().LeftTop();
-    if (origin.x != placedOrigin_.x || origin.y != placedOrigin_.y) {
+    if (root_ != nullptr && width != placedWidth_ && CenterBit(kCenterOnLoad)) {
+        PlaceRoot(true);
+        RebuildConnections();
+        placedOrigin_ = origin;
+    } else if (origin.x != placedOrigin_.x || origin.y != placedOrigin_.y) {
         MoveEverything(PPoint(origin.x - placedOrigin_.x, origin.y - placedOrigin_.y));
         placedOrigin_ = origin;
     }
+    placedWidth_ = width;
     LayoutShown();
     return true;
 }
