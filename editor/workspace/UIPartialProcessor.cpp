@@ -134,16 +134,39 @@ UIElement* UIPartialProcessor::MakeSettingControl(int32_t index) {
     return control.element;
 }
 
-UIElement* UIPartialProcessor::AddParameterControl(int32_t index) {
-    UIElement* control = MakeParameterControl(index);
-    if (control != nullptr) body->AddChild(control);
+UIElement* UIPartialProcessor::Place(UIElement* control) {
+    if (control == nullptr) return nullptr;
+    body->AddChild(control, insertAt_);
+    if (insertAt_ >= 0) ++insertAt_;
+    placed_.push_back(control);
     return control;
 }
 
+UIElement* UIPartialProcessor::AddParameterControl(int32_t index) {
+    return Place(MakeParameterControl(index));
+}
+
 UIElement* UIPartialProcessor::AddSettingControl(int32_t index) {
-    UIElement* control = MakeSettingControl(index);
-    if (control != nullptr) body->AddChild(control);
-    return control;
+    return Place(MakeSettingControl(index));
+}
+
+void UIPartialProcessor::ProcessorReplaced(PartialProcessor* replacement) {
+    if (replacement == nullptr) return;
+    module_.Detach();
+    processor = replacement;
+    module_ = HandleFor(replacement);
+    module_.SetChangeNotice([this] { UpdateFromProcessor(); });
+    if (muteButton_ != nullptr) muteButton_->SetStateQuiet(replacement->muted.load() != 0 ? 1 : 0);
+    if (body == nullptr) return;
+    // The controls bound the old processor's parameters: new ones take their places.
+    refreshers_.clear();
+    const bool had = !placed_.empty();
+    insertAt_ = had ? body->IndexOfChild(placed_.front()) : -1;
+    for (UIElement* control : placed_) body->RemoveChild(control, false);
+    placed_.clear();
+    if (had) AddGeneratedControls();
+    insertAt_ = -1;
+    body->RequestLayout(0, PPoint());
 }
 
 void UIPartialProcessor::AddGeneratedControls() {

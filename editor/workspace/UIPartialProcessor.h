@@ -66,6 +66,11 @@ public:
     virtual void UpdateFromProcessor();
     // The live envelope view on or off; panels with live editors override it.
     virtual void SetLiveMode(bool on);
+    // A module preset put a new processor of the same type in this one's place (the old
+    // one is gone): the box shows the new one, its handle and generated controls made
+    // anew where the old ones stood. Panels with editors of their own override it and call
+    // the base. With the window lock held.
+    virtual void ProcessorReplaced(PartialProcessor* replacement);
 
     const ModuleHandle& Module() const { return module_; }
 
@@ -128,6 +133,7 @@ public:
     UIProcessorPlaceHolder* placeholder = nullptr;
 
 private:
+    UIElement* Place(UIElement* control);
     void BuildIconBox();
     void BuildHeader();
     void ResetNow();
@@ -146,4 +152,8 @@ private:
     ModuleHandle module_;
     // How each generated control re-reads its value.
     std::vector<std::function<void()>> refreshers_;
+    // The controls the Add functions placed in the body, and where the next one goes
+    // (-1: at the end).
+    std::vector<UIElement*> placed_;
+    int insertAt_ = -1;
 };

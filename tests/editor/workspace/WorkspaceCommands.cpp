@@ -3,7 +3,8 @@
 // promised (checked through the sound's own walk) and the sound it should (the only source
 // muted is silent, a removed Gain gives the level back); the commands repeated from
 // several window threads while notes render leave a graph that still renders; a module
-// preset is saved, applied while the pop-up stays, and a failed save is told.
+// preset is saved, applied (a new processor in the old one's place, shown by the same box)
+// while the pop-up stays, and a failed save is told.
 
 #include <atomic>
 #include <string>
@@ -220,7 +221,15 @@ TEST_F(WorkspaceCommands, APresetIsSavedAppliedWithThePopUpOpenAndAFailedSaveIsT
             return l != nullptr && std::string(l->Text()) == "New Preset";
         },
         nullptr)));
-    EXPECT_FLOAT_EQ(envelope->attackTime.GetValue(), 123.0f);
+    // A new envelope in the old one's place, shown by the same box, with the stored attack.
+    auto* loaded = dynamic_cast<ADSREnvelopeProcessor*>(box->processor);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(static_cast<PartialProcessor*>(loaded), static_cast<PartialProcessor*>(envelope));
+    EXPECT_FLOAT_EQ(loaded->attackTime.GetValue(), 123.0f);
+    EXPECT_EQ(workspace->BoxOf(loaded), box);
+    EXPECT_EQ(rig.sound->FindPreviousProcessor(loaded), source);
+    EXPECT_EQ(box->CountGeneratedControls(), static_cast<int32_t>(box->body->CountChildren()));
+    EXPECT_EQ(box->Module().Processor(), loaded);
     delete list;
 
     editor.presets.failSaves = true;
