@@ -102,11 +102,12 @@ void UIWorkspace::ToggleOwnWindow(UIPartialProcessor* box) {
             placeholder->Parent()->ReplaceChild(placeholder, box, false);
             box->LayoutChildren(box->Frame().Width(), box->Frame().Height());
         }
-        box->ownWindow = false;
         box->placeholder = nullptr;
-        delete placeholder;
         if (box->ownWindowButton != nullptr) box->ownWindowButton->SetStateQuiet(0);
         static_cast<UIBackground*>(body)->SetResizeGrip(false);
+        // Last: whoever waits for the box sees it back whole.
+        box->ownWindow.store(false);
+        delete placeholder;
         return;
     }
 
@@ -118,8 +119,8 @@ void UIWorkspace::ToggleOwnWindow(UIPartialProcessor* box) {
         UIWindowLockGuard guard(Window(), true);
         auto* placeholder = new UIProcessorPlaceHolder(boxFrame, box);
         parent->ReplaceChild(box, placeholder, false);
-        box->ownWindow = true;
         box->placeholder = placeholder;
+        box->ownWindow.store(true);
         if (box->ownWindowButton != nullptr) box->ownWindowButton->SetStateQuiet(1);
         static_cast<UIBackground*>(box->body)->SetResizeGrip(true);
         placeholder->RequestLayout(0, PPoint());

@@ -20,6 +20,7 @@
 //
 // Threads: built, refreshed and edited on the window's threads with the window lock held.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -128,8 +129,9 @@ public:
     // The box's design size: the workspace keeps this aspect at every module width.
     float referenceWidth = 320;
     float referenceHeight = 160;
-    // While the box is in a window of its own.
-    bool ownWindow = false;
+    // While the box is in a window of its own. Atomic: a removal waits for the module's
+    // window to clear it, from another thread; it is cleared last when the box comes back.
+    std::atomic<bool> ownWindow{false};
     UIProcessorPlaceHolder* placeholder = nullptr;
 
 private:
