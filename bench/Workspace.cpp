@@ -2,8 +2,9 @@
 // Adders, each followed by an envelope, and a splitter diamond): rebuilding the whole view,
 // one full redraw at 1920 x 1080, one drag step and one zoom step; and the longest render
 // block (48 kHz, blocks of 480 frames, 4 held notes) while a window thread rebuilds,
-// drags and redraws the view of the playing sound, against the same run without it. The
-// counters give the longest and the mean block in microseconds (a block lasts 10,000).
+// drags and redraws the view of the playing sound, against the same run without it and a
+// control whose thread does the same to the view of another engine's copy of the graph.
+// The counters give the longest and the mean block in microseconds (a block lasts 10,000).
 
 #include <benchmark/benchmark.h>
 
@@ -147,13 +148,19 @@ void Edit(View* view, std::atomic<bool>* stop, std::atomic<int64_t>* steps) {
     }
 }
 
+enum Mode : int64_t { kQuiet = 0, kEditing = 1, kControl = 2 };
+
 void BM_LongestBlockWhileEditing(benchmark::State& state) {
-    const bool editing = state.range(0) != 0;
+    const auto mode = static_cast<Mode>(state.range(0));
     BenchToolkit toolkit;
     SoundManager manager(1);
     Sound* sound = BigGraph(manager);
     manager.SetSampleRate(kRate);
-    View view(sound);
+    // The control edits the view of the same graph in another engine: what it costs the
+    // renderer is processor time, not waiting.
+    SoundManager other(1);
+    Sound* otherSound = BigGraph(other);
+    View view(mode == kControl ? otherSound : sound);
     for (uint32_t n = 0; n < kHeldNotes; ++n)
         manager.HandleMIDIMessage(0x90u | ((48 + n) << 8) | (100u << 16));
     std::vector<float> out(2 * kFrames);
@@ -164,7 +171,7 @@ void BM_LongestBlockWhileEditing(benchmark::State& state) {
     std::atomic<bool> stop{false};
     std::atomic<int64_t> steps{0};
     std::thread edit;
-    if (editing) edit = std::thread(Edit, &view, &stop, &steps);
+    if (mode != kQuiet) edit = std::thread(Edit, &view, &stop, &steps);
     TimePacedBlocks(state, kBlocks, kFrames, position, [&](uint64_t at) {
         manager.RenderBlock(at, kFrames, out.data());
         benchmark::DoNotOptimize(out.data());
@@ -174,9 +181,10 @@ void BM_LongestBlockWhileEditing(benchmark::State& state) {
     state.counters["edit_steps"] = static_cast<double>(steps.load());
 }
 BENCHMARK(BM_LongestBlockWhileEditing)
-    ->ArgName("editing")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgName("mode")
+    ->Arg(kQuiet)
+    ->Arg(kEditing)
+    ->Arg(kControl)
     ->UseManualTime()
     ->Iterations(20);
 
