@@ -8,6 +8,7 @@
 #include "base/messaging/PApplication.h"
 #include "editor/context/presets/MachineIdentifier.h"
 #include "editor/context/presets/PresetDB.h"
+#include "editor/context/presets/ProcessorPresetDB.h"
 #include "editor/main/OrvexEditor.h"
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
@@ -22,6 +23,8 @@ std::shared_ptr<EditorHandle<OrvexEditor>> gHandle;
 std::atomic<EditorHandle<OrvexEditor>*> gHandleForMIDI{nullptr};
 // The banks under the data folder's "Presets"; made before the editor, gone after it.
 PresetDB* gPresets = nullptr;
+// The module presets under the data folder's "Modules", with the same life.
+ProcessorPresetDB* gProcessorPresets = nullptr;
 
 // The preset being edited, as the last state carries it; a start that skipped the last
 // state, or one without a readable record, begins a new preset.
@@ -47,6 +50,9 @@ void EditorStarted(OrvexApp* app) {
     services.engine = app->Engine();
     gPresets = new PresetDB(DataFolderPath() + "/Presets");
     services.presets = gPresets;
+    gProcessorPresets =
+        new ProcessorPresetDB(DataFolderPath() + "/" + ProcessorPresetDB::kModulesFolder);
+    services.processorPresets = gProcessorPresets;
     services.displayWidth = [displayWidth] { return displayWidth; };
     if (window != nullptr) {
         services.moduleWindows = &MakeModuleWindow;
@@ -80,9 +86,11 @@ bool EditorSaveState(PBuffer* state) {
 }
 
 void EditorEnded(OrvexApp*) {
-    // The editor went with the application's contexts: the store it pointed to follows.
+    // The editor went with the application's contexts: the stores it pointed to follow.
     delete gPresets;
     gPresets = nullptr;
+    delete gProcessorPresets;
+    gProcessorPresets = nullptr;
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
 #pragma once
 // EditorContext: what the panels and editors need of the main editor, so that they do not
 // depend on it: its settings, its window (for messages and locking), the engine, its
-// preference items, and background jobs that reach the editor only while it exists. The
-// main editor implements it.
+// preference items, the module presets, and background jobs that reach the editor only
+// while it exists. The main editor implements it.
 
 #include <cstdint>
 #include <functional>
 
 class EditorSettings;
-class ModulePresetStore;
 class Object;
 class PMessage;
+class ProcessorPresetDB;
 class SoundManager;
 class UIWindowBase;
 
@@ -21,6 +21,9 @@ public:
     // Null until the window is built.
     virtual UIWindowBase* Window() const = 0;
     virtual SoundManager* Engine() const = 0;
+    // The module presets the panels list, apply, save and delete; never null while the
+    // editor exists.
+    virtual ProcessorPresetDB* ProcessorPresets() const = 0;
     // The object whose "PreferenceCollection" holds the editor's preference items.
     virtual Object* PreferenceOwner() = 0;
     // Hands a message to the editor on the calling thread ('DelP', 'GnPr', 'Res1', 'Res2'):
@@ -28,8 +31,6 @@ public:
     virtual bool SendToEditor(PMessage* message) = 0;
     // The window's messages that no element took: true when handled.
     virtual bool FilterWindowMessage(PMessage* message) = 0;
-    // The module presets; null while the editor has no store.
-    virtual ModulePresetStore* ModulePresets() { return nullptr; }
     // Runs job once on an "async" thread (priority: <= 5 lowest, 10 normal) with the
     // editor, or not at all when the editor is gone by then; the editor's destructor waits
     // for a job that is running.

@@ -8,6 +8,7 @@
 #include "editor/context/AsyncJob.h"
 #include "editor/context/EditorWindowHooks.h"
 #include "editor/context/presets/PresetDB.h"
+#include "editor/context/presets/ProcessorPresetDB.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPreviewManager.h"
@@ -21,6 +22,11 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
       window_(window),
       ownPresets_(services.presets == nullptr ? std::make_unique<PresetDB>(PString()) : nullptr),
       presets_(services.presets != nullptr ? services.presets : ownPresets_.get()),
+      ownProcessorPresets_(services.processorPresets == nullptr
+                               ? std::make_unique<ProcessorPresetDB>(PString())
+                               : nullptr),
+      processorPresets_(services.processorPresets != nullptr ? services.processorPresets
+                                                             : ownProcessorPresets_.get()),
       current_(std::make_unique<SynthPreset>()),
       displayWidth_(services.displayWidth),
       moduleWindows_(services.moduleWindows),

@@ -31,6 +31,7 @@
 
 class PBuffer;
 class PresetDB;
+class ProcessorPresetDB;
 class Sound;
 class PThread;
 class SoundManager;
@@ -48,6 +49,9 @@ struct EditorServices {
     // The preset store the current preset is looked up in; null gives the editor an empty
     // store of its own.
     PresetDB* presets = nullptr;
+    // The module presets the panels use, made next to the preset store; null gives the
+    // editor an empty store of its own that keeps its presets in memory only.
+    ProcessorPresetDB* processorPresets = nullptr;
     // Stands in the default user name ("User" and it in upper-case hexadecimal).
     uint32_t machineIdentifier = 0;
     // Width of the usable bounds of the first display (for the automatic font size); null
@@ -147,6 +151,7 @@ public:
     EditorSettings& Settings() override { return settings_; }
     UIWindowBase* Window() const override { return window_; }
     SoundManager* Engine() const override { return engine_; }
+    ProcessorPresetDB* ProcessorPresets() const override { return processorPresets_; }
     Object* PreferenceOwner() override { return this; }
     bool SendToEditor(PMessage* message) override { return MessageReceived(message); }
     bool FilterWindowMessage(PMessage* message) override;
@@ -192,6 +197,8 @@ private:
     UIWindowBase* window_;
     std::unique_ptr<PresetDB> ownPresets_;
     PresetDB* presets_;
+    std::unique_ptr<ProcessorPresetDB> ownProcessorPresets_;
+    ProcessorPresetDB* processorPresets_;
     std::unique_ptr<SynthPreset> current_;
     SynthPreset* selected_ = nullptr;
     std::function<float()> displayWidth_;

@@ -7,7 +7,7 @@
 #include "base/chunks/PBuffer.h"
 #include "editor/context/EditorContext.h"
 #include "editor/context/EditorSettings.h"
-#include "editor/context/ModulePresetStore.h"
+#include "editor/context/presets/ProcessorPresetDB.h"
 #include "editor/workspace/ModulePresetLoad.h"
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/UIWorkspace.h"
@@ -28,11 +28,11 @@
 
 namespace {
 
-constexpr size_t kPlainRows = 10;
+constexpr int32_t kPlainRows = 10;
 
-ModulePresetStore* StoreOf(const UIPartialProcessor& box) {
+ProcessorPresetDB* StoreOf(const UIPartialProcessor& box) {
     EditorContext* editor = box.workspace != nullptr ? box.workspace->Editor() : nullptr;
-    return editor != nullptr ? editor->ModulePresets() : nullptr;
+    return editor != nullptr ? editor->ProcessorPresets() : nullptr;
 }
 
 PString TypeName(const PartialProcessor* processor) {
@@ -58,9 +58,10 @@ void UIPartialProcessor::OpenPresets() {
 
 UIElement* UIPartialProcessor::BuildPresetMenu() {
     const PString type = TypeName(processor);
-    ModulePresetStore* store = StoreOf(*this);
-    std::vector<ModulePresetStore::Preset> presets;
-    if (store != nullptr) presets = store->Presets(type);
+    ProcessorPresetDB* store = StoreOf(*this);
+    // The records stay the store's as long as it lives, listed or not.
+    TList<ProcessorPreset*> presets;
+    if (store != nullptr) store->GetProcessorPresets(type, presets);
 
     UIElement* menu = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     menu->SetSpacing(0);
@@ -69,27 +70,28 @@ UIElement* UIPartialProcessor::BuildPresetMenu() {
     menu->AddChild(Label((type + " Presets").String(), small));
     if (small != nullptr) fonts->ReleaseFont(small);
 
-    if (presets.empty()) {
+    if (presets.CountItems() == 0) {
         UIString* none = Label("(No presets found)", nullptr);
         none->SetLimits(none->MinW(), none->MaxW(), none->MinH(), none->MaxH(), 0, 1);
         menu->AddChild(none);
     }
     UIList* list = nullptr;
-    if (presets.size() > kPlainRows) {
+    if (presets.CountItems() > kPlainRows) {
         list = new UIList(0);
         list->AddLayoutRule(0x0100, 240);
         list->AddLayoutRule(0x0200, 232);
     }
-    for (const ModulePresetStore::Preset& preset : presets) {
+    for (ProcessorPreset* preset : presets) {
         UIElement* row = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
         UIButton* remove =
             CreateIconButton(IconCode("clea"), IconCode("clea"), true, "Remove preset", -1, 0, 0);
-        auto* name = new UIURLString(preset.name.String(), nullptr, kNormalTextToken,
+        auto* name = new UIURLString(preset->presetName.String(), nullptr, kNormalTextToken,
                                      kLinkHoverColour, true);
-        const PString presetName = preset.name;
-        name->SetClickHandler([this, presetName](UIURLString*) { LoadPreset(presetName); });
+        const PString presetName = preset->presetName;
+        name->SetClickHandler([this, preset](UIURLString*) { LoadPreset(*preset); });
         remove->SetClickHandler([this, type, presetName, row, list, menu](UIButton*) {
-            if (ModulePresetStore* held = StoreOf(*this)) held->DeletePreset(type, presetName);
+            if (ProcessorPresetDB* held = StoreOf(*this))
+                held->DeleteProcessorPreset(type, presetName);
             UIWindowBase* shown = row->Window();
             const bool locked = shown != nullptr && shown->LockWindow();
             if (list != nullptr) {
@@ -129,18 +131,15 @@ UIElement* UIPartialProcessor::BuildPresetMenu() {
     return menu;
 }
 
-void UIPartialProcessor::LoadPreset(const PString& name) {
-    ModulePresetStore* store = StoreOf(*this);
-    if (store == nullptr || processor == nullptr || workspace == nullptr) return;
-    for (ModulePresetStore::Preset& preset : store->Presets(TypeName(processor))) {
-        if (preset.name != name) continue;
-        LoadModulePreset(*this, preset.state);
-        return;
-    }
+void UIPartialProcessor::LoadPreset(const ProcessorPreset& preset) {
+    if (processor == nullptr || workspace == nullptr) return;
+    // A copy to read from: the record is shared with every menu that lists it.
+    PBuffer state(preset.state);
+    LoadModulePreset(*this, state);
 }
 
 void UIPartialProcessor::SavePreset(const PString& name) {
-    ModulePresetStore* store = StoreOf(*this);
+    ProcessorPresetDB* store = StoreOf(*this);
     UIWindowBase* window = Window();
     if (store == nullptr || processor == nullptr) return;
     PBuffer state;
@@ -150,7 +149,7 @@ void UIPartialProcessor::SavePreset(const PString& name) {
         processor->FlattenSpecific(state);
     EditorContext* editor = workspace->Editor();
     const PString user = editor != nullptr ? editor->Settings().userName : PString();
-    if (store->SavePreset(TypeName(processor), name, user, state) != 0) {
+    if (store->SaveProcessorPreset(TypeName(processor), name, user, state) != 0) {
         // The pop-up stays, with the name typed, so that the user can try another.
         UIWindowBase::ShowErrorMessage(window, "The module preset could not be saved.");
         return;

@@ -31,6 +31,7 @@
 
 class PBufferWindow;
 class PartialProcessor;
+struct ProcessorPreset;
 class UIBackground;
 class UIButton;
 class UIPartialProcessor;
@@ -141,7 +142,7 @@ private:
     void ResetNow();
     void ShowInfo();
     void OpenPresets();
-    void LoadPreset(const PString& name);
+    void LoadPreset(const ProcessorPreset& preset);
     void SavePreset(const PString& name);
 
     // The box's own fill (a token); 0 for the icon boxes.

@@ -8,7 +8,7 @@
 #include "editor/context/AsyncJob.h"
 #include "editor/context/EditorContext.h"
 #include "editor/context/EditorSettings.h"
-#include "editor/context/ModulePresetStore.h"
+#include "editor/context/presets/ProcessorPresetDB.h"
 #include "editor/context/tables/ModuleMenuTypes.h"
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/UIWorkspace.h"
@@ -53,16 +53,16 @@ UIElement* UIWorkspace::PrepareProcMenuItem(
         CloseLayersLater(layers);
     });
     row->AddChild(link);
-    ModulePresetStore* store = editor_ != nullptr ? editor_->ModulePresets() : nullptr;
-    if (store == nullptr || store->CountPresets(name) == 0) return row;
+    ProcessorPresetDB* store = editor_ != nullptr ? editor_->ProcessorPresets() : nullptr;
+    if (store == nullptr || store->CountProcessorPresets(name) == 0) return row;
     auto* presets =
         new UIURLString("['hear']", normalFont_, kNormalTextToken, kLinkHoverColour, true);
     presets->SetClickHandler([this, type, layers, create, name, store](UIURLString* icon) {
         UIElement* list = MenuGroup();
-        for (ModulePresetStore::Preset& preset : store->Presets(name)) {
-            auto* entry = new UIURLString(preset.name.String(), normalFont_, kNormalTextToken,
-                                          kLinkHoverColour, true);
-            auto state = std::make_shared<PBuffer>(std::move(preset.state));
+        for (ProcessorPreset* preset : store->GetProcessorPresets(name)) {
+            auto* entry = new UIURLString(preset->presetName.String(), normalFont_,
+                                          kNormalTextToken, kLinkHoverColour, true);
+            auto state = std::make_shared<PBuffer>(preset->state);
             entry->SetClickHandler([this, type, layers, create, state](UIURLString*) {
                 if (PartialProcessor* processor = PartialProcessor::CreateByType(type)) {
                     state->position = 0;

@@ -28,6 +28,11 @@ struct ProcessorParameterMutateOption {
 class ProcessorMutateOption {
 public:
     PartialProcessor* processor = nullptr;
+    // What preset mutation may do with the processor: anything at all, give it a random
+    // preset of its type, change its parameters.
+    bool enabled = true;
+    bool allowPresetSelection = false;
+    bool allowParameterChanges = true;
     TObjectList<ProcessorParameterMutateOption*> parameters;
 
     // The entry with that id, or null.

@@ -31,6 +31,25 @@ URLOpener& Opener() {
     return opener;
 }
 
+// Every byte but the unreserved ones as %XX: an '&' or '#' in a subject would end it, and a
+// line break in a body would cut the mail.
+void AppendPercentEncoded(std::string& url, const char* text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char* c = text; c != nullptr && *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
+                                byte == '_' || byte == '~';
+        if (unreserved) {
+            url += static_cast<char>(byte);
+        } else {
+            url += '%';
+            url += kHex[byte >> 4];
+            url += kHex[byte & 0x0F];
+        }
+    }
+}
+
 }  // namespace
 
 UIURLString::UIURLString(const char* text, PFont* font, uint32_t colour, uint32_t hoverColour,
@@ -220,9 +239,9 @@ std::string MailToURL(const char* address, const char* subject, const char* body
     std::string url = "mailto:";
     url += address != nullptr ? address : "";
     url += "?subject=";
-    url += subject != nullptr ? subject : "";
+    AppendPercentEncoded(url, subject);
     url += "&body=";
-    url += body != nullptr ? body : "";
+    AppendPercentEncoded(url, body);
     return url;
 }
 

@@ -95,7 +95,8 @@ private:
     int32_t lastModifiers_ = 0;
 };
 
-// "mailto:ADDRESS?subject=SUBJECT&body=BODY"; a null subject or body is empty.
+// "mailto:ADDRESS?subject=SUBJECT&body=BODY" with subject and body percent-encoded (every
+// byte but letters, digits and "-._~" as %XX); a null subject or body is empty.
 std::string MailToURL(const char* address, const char* subject, const char* body);
 // Opens the URL with the desktop's handler: 0, or a negative errno (-EINVAL for an empty
 // URL or one starting with '-', which the opener would read as an option; -ENOENT when

@@ -1,6 +1,5 @@
 // The folder scan, saving and deleting bank files, and "User.db".
 
-#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -8,30 +7,16 @@
 #include "base/chunks/PBuffer.h"
 #include "base/files/PFile.h"
 #include "editor/context/presets/PresetDB.h"
+#include "editor/context/presets/PresetFiles.h"
 #include "platform/FileSystem.h"
 
 namespace {
 
-// Sorted by name, so that folders and banks are read in the same order everywhere.
-std::vector<std::string> SortedListing(TObjectList<PString*>* listing) {
-    std::vector<std::string> names;
-    for (PString* name : *listing) names.emplace_back(name->String());
-    delete listing;
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 constexpr int32_t kUserEntrySize = 12;
 
-// A name is the user's text, or another user's for a downloaded preset: whatever it holds,
-// the file stays inside the folder, and it is no hidden file, which listings leave out.
+// A name is the user's text, or another user's for a downloaded preset.
 PString BankFileName(const PString& name) {
-    PString base = name.ToFileName();
-    if (base.IsEmpty()) base = "_";
-    for (int32_t i = 0; i < base.Length() && base.String()[i] == '.'; ++i) {
-        *base.CharPointerAt(i) = '_';
-    }
-    return base + PresetDB::kBankExtension;
+    return PresetFileName(name) + PresetDB::kBankExtension;
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ TEST_F(WorkspaceCommands, APresetIsSavedAppliedWithThePopUpOpenAndAFailedSaveIsT
         nullptr);
     ASSERT_NE(saveAs, nullptr);
     static_cast<UIString*>(saveAs)->clickHandler(static_cast<UIString*>(saveAs));
-    EXPECT_EQ(editor.presets.stored.size(), 1u);
+    EXPECT_EQ(editor.presets.CountProcessorPresets("ADSR Envelope"), 1);
     EXPECT_EQ(headless->CountLayers(), 0);
 
     envelope->attackTime.SetValue(5.0f);
@@ -232,7 +232,7 @@ TEST_F(WorkspaceCommands, APresetIsSavedAppliedWithThePopUpOpenAndAFailedSaveIsT
     EXPECT_EQ(box->Module().Processor(), loaded);
     delete list;
 
-    editor.presets.failSaves = true;
+    editor.store = &editor.failing;
     box->PresetsButton()->Click(1);
     menu = headless->GetLayer(headless->TopLayerID(), nullptr, nullptr, nullptr);
     saveAs = menu->FindElement(

@@ -1,7 +1,8 @@
 #pragma once
 // A workspace in a headless window over a sound of a sound manager, with an editor that
-// answers 'DelP' as the main editor does, runs its jobs at once and keeps module presets
-// in memory; and helpers that build graphs through the sound's own editing operations.
+// answers 'DelP' as the main editor does, runs its jobs at once and keeps module presets in
+// a folder of the test's; and helpers that build graphs through the sound's own editing
+// operations.
 
 #include <gtest/gtest.h>
 
@@ -16,44 +17,14 @@
 #include "base/messaging/PMessage.h"
 #include "editor/context/EditorContext.h"
 #include "editor/context/EditorSettings.h"
-#include "editor/context/ModulePresetStore.h"
+#include "editor/context/presets/ProcessorPresetDB.h"
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/sound/Sound.h"
 #include "tests/engine/SoundRig.h"
+#include "tests/support/TestFolder.h"
 #include "tests/support/ui/WidgetTestKit.h"
-
-class MemoryPresetStore : public ModulePresetStore {
-public:
-    struct Stored {
-        PString processor;
-        Preset preset;
-    };
-    int32_t CountPresets(const PString& processorName) override {
-        return static_cast<int32_t>(Presets(processorName).size());
-    }
-    std::vector<Preset> Presets(const PString& processorName) override {
-        std::vector<Preset> found;
-        for (const Stored& s : stored)
-            if (s.processor == processorName) found.push_back(s.preset);
-        return found;
-    }
-    int32_t SavePreset(const PString& processorName, const PString& presetName, const PString&,
-                       const PBuffer& state) override {
-        if (failSaves) return -1;
-        DeletePreset(processorName, presetName);
-        stored.push_back({processorName, {presetName, state}});
-        return 0;
-    }
-    void DeletePreset(const PString& processorName, const PString& presetName) override {
-        std::erase_if(stored, [&](const Stored& s) {
-            return s.processor == processorName && s.preset.name == presetName;
-        });
-    }
-    std::vector<Stored> stored;
-    bool failSaves = false;
-};
 
 class TestEditor : public EditorContext {
 public:
@@ -74,13 +45,17 @@ public:
         job(*this);
         return true;
     }
-    ModulePresetStore* ModulePresets() override { return &presets; }
+    ProcessorPresetDB* ProcessorPresets() const override { return store; }
 
     Object owner;
     EditorSettings settings{&owner};
     UIWindowBase* window = nullptr;
     UIWorkspace* workspace = nullptr;
-    MemoryPresetStore presets;
+    // Module presets in a folder of the test's; a store without a folder fails to save.
+    TestFolder folder;
+    ProcessorPresetDB presets{PString(folder.Path().c_str())};
+    ProcessorPresetDB failing{PString()};
+    ProcessorPresetDB* store = &presets;
     std::vector<uint32_t> sent;
 };
 

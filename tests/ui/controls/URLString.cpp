@@ -190,6 +190,32 @@ TEST_F(URLString, PressOpensTheURLOrAMailToTheAddress) {
     EXPECT_EQ(OpenURL("-n"), -EINVAL);
 }
 
+// Subject and body reach the mail program whole: a character that a mailto URL reads as a
+// separator, or cannot carry at all, is percent-encoded; the address is left as written.
+TEST_F(URLString, MailSubjectAndBodyArePercentEncoded) {
+    struct Case {
+        const char* subject;
+        const char* body;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"Tom & Jerry", "a#b", "mailto:x@y.z?subject=Tom%20%26%20Jerry&body=a%23b"},
+        {"Bug report", "Line 1\nLine 2\r\n",
+         "mailto:x@y.z?subject=Bug%20report&body=Line%201%0ALine%202%0D%0A"},
+        {"50% off?", "a=b+c/d", "mailto:x@y.z?subject=50%25%20off%3F&body=a%3Db%2Bc%2Fd"},
+        {"Keep-it_safe.~", "\xC3\xA9t\xC3\xA9",
+         "mailto:x@y.z?subject=Keep-it_safe.~&body=%C3%A9t%C3%A9"},
+        {"", "", "mailto:x@y.z?subject=&body="},
+        {nullptr, nullptr, "mailto:x@y.z?subject=&body="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expect);
+        opened.clear();
+        EXPECT_EQ(OpenMailTo("x@y.z", c.subject, c.body), 0);
+        EXPECT_EQ(opened, std::vector<std::string>{c.expect});
+    }
+}
+
 // The opener gets the URL as one argument, whatever a shell would make of it.
 TEST_F(URLString, OpenerCommandKeepsTheURLWhole) {
     const char* url = "https://vorl.example/?q=a b;touch /tmp/x&r=$(id)";

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -121,6 +122,18 @@ inline const SynthPreset* Named(const PresetDB& db, const char* name) {
         if (preset->name == name) return preset;
     }
     return nullptr;
+}
+
+// Every file below the folder, as paths relative to it, sorted.
+inline std::vector<std::string> FilesBelow(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files.push_back(std::filesystem::relative(entry.path(), folder));
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 // The "Presets" folder of a test, made on demand.

@@ -36,16 +36,6 @@ void MakeRecord(SynthPreset& record, const char* name, const char* sound) {
     AppendBytes(record.soundData, sound);
 }
 
-// Every file below the folder, as paths relative to it.
-std::vector<std::string> FilesBelow(const std::string& folder) {
-    std::vector<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), folder));
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 }  // namespace
 
 TEST(PresetStore, FoldersAreReadTwelveLevelsDownIntoATreeOfNodes) {

@@ -1,0 +1,205 @@
+// Reading the store's folders and ".pprst" files, saving and deleting presets.
+
+#include "editor/context/presets/ProcessorPresetDB.h"
+
+#include <string>
+#include <vector>
+
+#include "base/attributes/DataItem.h"
+#include "base/chunks/PBuffer.h"
+#include "base/files/PFile.h"
+#include "editor/context/presets/MachineIdentifier.h"
+#include "editor/context/presets/PresetFiles.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+constexpr const char* kPresetNameKey = "preset_name";
+constexpr const char* kProcessorNameKey = "processor_name";
+
+// The text of the key when it is a text item.
+bool TextItem(const Object& metadata, const char* key, PString& out) {
+    const DataItem* item = metadata.FindDataItem(key);
+    if (item == nullptr || item->Type() != DataItem::kString) return false;
+    out = item->AsPString();
+    return true;
+}
+
+// A listed record is never changed: a save gives its successor the keys it had.
+void CopyDataItems(const Object& from, Object& to) {
+    for (int32_t i = 0; i < from.CountAttributes(); ++i) {
+        const ObjectAttribute* attribute = from.AttributeAt(i);
+        if (!attribute->IsDataItem() || attribute->value == nullptr) continue;
+        to.SetDataItem(new DataItem(*static_cast<const DataItem*>(attribute->value)),
+                       attribute->name, false);
+    }
+}
+
+// The record as read from bytes, or null when they are not a preset.
+ProcessorPreset* ParsePreset(PBuffer& content) {
+    content.position = 0;
+    if (content.data == nullptr || content.size < 4) return nullptr;
+    uint32_t magic = 0;
+    content.ReadUInt32(magic);
+    if (magic != ProcessorPresetDB::kMagic) return nullptr;
+    auto* preset = new ProcessorPreset;
+    if (preset->metadata.Unflatten(content) != 0 ||
+        !TextItem(preset->metadata, kPresetNameKey, preset->presetName) ||
+        !TextItem(preset->metadata, kProcessorNameKey, preset->processorName)) {
+        delete preset;
+        return nullptr;
+    }
+    const int32_t rest = content.Remaining();
+    if (rest > 0) preset->state.WriteBytes(content.data + content.position, rest);
+    content.position = content.size;
+    return preset;
+}
+
+}  // namespace
+
+ProcessorPresetDB::ProcessorPresetDB(const PString& rootPath) : rootPath_(rootPath) {
+    if (rootPath_.IsEmpty()) return;
+    PFile root(rootPath_, PFile::kModeRead);
+    if (!root.IsDirectory()) return;
+    for (const std::string& folder : SortedListing(root.GetSubdirectories(true))) {
+        LoadFolder(PString(folder));
+    }
+}
+
+ProcessorPresetDB::~ProcessorPresetDB() {
+    for (ProcessorPreset* preset : presets_) delete preset;
+}
+
+void ProcessorPresetDB::LoadFolder(const PString& path) {
+    PFile folder(path, PFile::kModeRead);
+    if (!folder.IsDirectory()) return;
+    // The pattern compares letters without regard to case: ".PPRST" files are read too.
+    for (const std::string& file : SortedListing(folder.GetFiles("*.pprst", true))) {
+        PBuffer content;
+        if (content.LoadFromFile(file.c_str()) != 0) continue;
+        ProcessorPreset* preset = ParsePreset(content);
+        if (preset == nullptr) continue;
+        preset->filePath = PString(file);
+        presets_.AddItem(preset);
+    }
+}
+
+int32_t ProcessorPresetDB::ReadProcessorPreset(PBuffer& content) {
+    ProcessorPreset* preset = ParsePreset(content);
+    if (preset == nullptr) return -1;
+    std::lock_guard<std::mutex> hold(lock_);
+    presets_.AddItem(preset);
+    return 0;
+}
+
+int32_t ProcessorPresetDB::CountProcessorPresets(const PString& processorName) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    int32_t count = 0;
+    for (const ProcessorPreset* preset : presets_) {
+        if (preset->processorName == processorName) ++count;
+    }
+    return count;
+}
+
+TList<ProcessorPreset*> ProcessorPresetDB::GetProcessorPresets(const PString& processorName) const {
+    TList<ProcessorPreset*> found;
+    GetProcessorPresets(processorName, found);
+    return found;
+}
+
+void ProcessorPresetDB::GetProcessorPresets(const PString& processorName,
+                                            TList<ProcessorPreset*>& out) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (ProcessorPreset* preset : presets_) {
+        if (preset->processorName == processorName) out.AddItem(preset);
+    }
+}
+
+PString ProcessorPresetDB::PresetFilePath(const PString& processorName,
+                                          const PString& presetName) const {
+    // Without a root the store keeps its presets in memory only.
+    if (rootPath_.IsEmpty()) return PString();
+    return rootPath_ + "/" + PresetFileName(processorName) + "/" + PresetFileName(presetName) +
+           kExtension;
+}
+
+int32_t ProcessorPresetDB::SaveProcessorPreset(const PString& processorName,
+                                               const PString& presetName, const PString& user,
+                                               const PBuffer& state) {
+    auto* preset = new ProcessorPreset;
+    preset->processorName = processorName;
+    preset->presetName = presetName;
+    if (state.data != nullptr && state.position > 0) {
+        preset->state.WriteBytes(state.data, state.position);
+    }
+    preset->filePath = PresetFilePath(processorName, presetName);
+
+    std::lock_guard<std::mutex> hold(lock_);
+    // The presets this one replaces: those of the same names, wherever they were read
+    // from, and any whose file this save overwrites.
+    std::vector<ProcessorPreset*> replaced;
+    int32_t at = -1;
+    for (int32_t i = 0; i < presets_.CountItems(); ++i) {
+        ProcessorPreset* listed = presets_.ItemAt(i);
+        bool sameNames = listed->processorName == processorName && listed->presetName == presetName;
+        const bool sameFile =
+            !preset->filePath.IsEmpty() &&
+            PresetFilePath(listed->processorName, listed->presetName) == preset->filePath;
+        if (!sameNames && !sameFile) continue;
+        if (at < 0) {
+            at = i;
+            CopyDataItems(listed->metadata, preset->metadata);
+        }
+        replaced.push_back(listed);
+    }
+    Object& metadata = preset->metadata;
+    metadata.SetDataItem(new DataItem(presetName), kPresetNameKey, false);
+    metadata.SetDataItem(new DataItem(processorName), kProcessorNameKey, false);
+    metadata.SetDataItem(new DataItem(PString::CurrentDateTime()), "date_time", false);
+    metadata.SetDataItem(new DataItem(user), "user", false);
+    metadata.SetDataItem(new DataItem(GetMachineIdentifier()), "ID", false);
+
+    for (ProcessorPreset* old : replaced) {
+        presets_.RemoveItem(old);
+        unlisted_.AddItem(old);
+    }
+    if (at >= 0) {
+        presets_.AddItemAt(preset, at);
+    } else {
+        presets_.AddItem(preset);
+    }
+
+    PBuffer file;
+    file.WriteUInt32(kMagic);
+    metadata.Flatten(file);
+    if (preset->state.position > 0) file.WriteBytes(preset->state.data, preset->state.position);
+    if (preset->filePath.IsEmpty()) return -1;
+    const PString folder = preset->filePath.ParentPath();
+    if (CreateDirectoryPath(folder.String()) != 0 || file.SaveToFile(preset->filePath) != 0) {
+        return -1;
+    }
+    // A copy read from another folder would bring the old state back at the next start.
+    for (const ProcessorPreset* old : replaced) {
+        if (!old->filePath.IsEmpty() && old->filePath != preset->filePath) {
+            platform::RemoveFile(old->filePath.String());
+        }
+    }
+    return 0;
+}
+
+void ProcessorPresetDB::DeleteProcessorPreset(const PString& processorName,
+                                              const PString& presetName) {
+    std::vector<std::string> files;
+    const PString path = PresetFilePath(processorName, presetName);
+    if (!path.IsEmpty()) files.emplace_back(path.String());
+    std::lock_guard<std::mutex> hold(lock_);
+    for (int32_t i = presets_.CountItems() - 1; i >= 0; --i) {
+        ProcessorPreset* listed = presets_.ItemAt(i);
+        if (listed->processorName != processorName || listed->presetName != presetName) continue;
+        presets_.RemoveItemAt(i);
+        unlisted_.AddItem(listed);
+        // Left in another folder, the file would list the preset again at the next start.
+        if (!listed->filePath.IsEmpty()) files.emplace_back(listed->filePath.String());
+    }
+    for (const std::string& file : files) platform::RemoveFile(file);
+}
