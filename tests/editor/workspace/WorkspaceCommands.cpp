@@ -7,6 +7,8 @@
 // while the pop-up stays, and a failed save is told.
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -244,6 +246,41 @@ TEST_F(WorkspaceCommands, APresetIsSavedAppliedWithThePopUpOpenAndAFailedSaveIsT
     static_cast<UIString*>(saveAs)->clickHandler(static_cast<UIString*>(saveAs));
     // The pop-up stays and the error shows above it.
     EXPECT_GE(headless->CountLayers(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The "async" job that closes a chosen row's menus never touches a window that went
+// meanwhile (ASan would tell): windows are made, a row chosen and the window destroyed at
+// once, many times.
+TEST_F(WorkspaceCommands, AMenuClosedLaterNeverTouchesAWindowThatWent) {
+    Link(kWaveforms, nullptr, nullptr);
+    for (int round = 0; round < 20; ++round) {
+        auto window = std::make_unique<HeadlessWindow>(800, 600);
+        window->SetAnimationThreadEnabled(false);
+        UIElement* root = UIElement::UIElementGroup(0, nullptr, 0, 0);
+        root->SetFrame(PRect(0, 0, 800, 600));
+        window->SetRoot(root);
+        auto* view = new UIWorkspace(nullptr, &editor);
+        root->AddChild(view);
+        view->SetFrame(PRect(0, 0, 800, 600));
+        view->SetSound(rig.sound);
+        UIElement* menu = view->BuildSourcesMenu();
+        ASSERT_NE(
+            window->OpenStandardModalLayer(PRect(10, 10, 11, 11), 0, menu, nullptr, 0, 0, nullptr,
+                                           true, false, false, false, -1, -1, nullptr, nullptr),
+            0u);
+        UIURLString* row = RowLink(menu, "Insert [b]Noise[/b]");
+        Click(row);
+        window.reset();
+    }
+    // The jobs end on their own; give them the time to.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int32_t processors = 0;
+    rig.sound->ForEachProcessor([&processors](PartialProcessor*) { ++processors; });
+    EXPECT_EQ(processors, 21);
 }
 
 }  // namespace
