@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchToolkit.h"
 #include "bench/PacedBlocks.h"
 #include "editor/workspace/UIPartialProcessor.h"
 #include "engine/graph/PartialProcessor.h"
@@ -28,8 +29,6 @@
 #include "engine/sound/SoundManager.h"
 #include "tests/support/ui/HeadlessWindow.h"
 #include "ui/controls/sliders/UISliderControl.h"
-#include "ui/core/colors/UIColorManager.h"
-#include "ui/core/text/PFontEngine.h"
 #include "ui/widgets/UIBackground.h"
 
 namespace {
@@ -38,19 +37,6 @@ constexpr int32_t kRate = 48000;
 constexpr int32_t kFrames = 480;
 constexpr int32_t kBlocks = 100;
 constexpr uint32_t kHeldNotes = 8;
-
-struct Toolkit {
-    Toolkit() {
-        PFontEngine::AcquireInstance();
-        PFontEngine::Instance()->LoadBuiltInFaces();
-        PFontEngine::Instance()->SetFontForFunction("system", "Roboto");
-        UIColorManager::AcquireInstance(nullptr, "Dark");
-    }
-    ~Toolkit() {
-        UIColorManager::ReleaseInstance(nullptr);
-        PFontEngine::ReleaseInstance();
-    }
-};
 
 std::vector<int32_t> RegisteredTypes() {
     std::vector<int32_t> ids;
@@ -88,7 +74,7 @@ std::unique_ptr<HeadlessWindow> PanelWindow(UIPartialProcessor* panel) {
 }
 
 void BM_BuildEveryGeneratedPanel(benchmark::State& state) {
-    Toolkit toolkit;
+    BenchToolkit toolkit;
     EveryType types;
     for (auto _ : state) {
         for (PartialProcessor* module : types.modules) {
@@ -102,7 +88,7 @@ void BM_BuildEveryGeneratedPanel(benchmark::State& state) {
 BENCHMARK(BM_BuildEveryGeneratedPanel)->Unit(benchmark::kMillisecond);
 
 void BM_RedrawEveryGeneratedPanel(benchmark::State& state) {
-    Toolkit toolkit;
+    BenchToolkit toolkit;
     EveryType types;
     std::vector<std::unique_ptr<HeadlessWindow>> windows;
     for (PartialProcessor* module : types.modules)
@@ -151,7 +137,7 @@ enum Mode : int64_t { kQuiet = 0, kDragging = 1, kControl = 2 };
 
 void BM_LongestBlockWhileDragging(benchmark::State& state) {
     const auto mode = static_cast<Mode>(state.range(0));
-    Toolkit toolkit;
+    BenchToolkit toolkit;
     SoundManager manager(1);
     Sound* sound = manager.CreateDefaultSound();
     manager.SetSampleRate(kRate);

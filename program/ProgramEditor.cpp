@@ -10,6 +10,9 @@
 #include "editor/context/presets/PresetDB.h"
 #include "editor/context/presets/ProcessorPresetDB.h"
 #include "editor/main/OrvexEditor.h"
+#include "engine/sound/SoundChannel.h"
+#include "engine/sound/SoundManager.h"
+#include "program/ProgramModuleWindows.h"
 #include "program/ProgramWindow.h"
 #include "ui/core/window/UIWindowBase.h"
 
@@ -49,6 +52,10 @@ void EditorStarted(OrvexApp* app) {
         new ProcessorPresetDB(DataFolderPath() + "/" + ProcessorPresetDB::kModulesFolder);
     services.processorPresets = gProcessorPresets;
     services.displayWidth = [displayWidth] { return displayWidth; };
+    if (window != nullptr) {
+        services.moduleWindows = &MakeModuleWindow;
+        services.displayBounds = &ModuleDisplayBounds;
+    }
     // A first start names the user after this computer.
     services.machineIdentifier = GetMachineIdentifier();
     // A child of the application: it goes with it, after the last state was written.

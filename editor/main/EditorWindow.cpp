@@ -93,6 +93,7 @@ void OrvexEditor::BuildEditorWindow(float width, float height) {
     pageButtons_[kPageEdit]->SetStateQuiet(1);
 
     window_->SetRootElement(root, false, true, false);
+    BuildWorkspace();
     BuildSettingsTabs();
     window_->EnableUpdates();
     window_->SetInitialSize(width, height);
@@ -146,8 +147,10 @@ void OrvexEditor::BuildStatusLine(UIElement* root) {
 }
 
 UIElement* OrvexEditor::BuildPage(UIElement* root) {
-    UIElement* page = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 1, 0);
-    page->SetLimits(1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 1, 0);
+    // Weight 0: a group shares the root's room in proportion to what it prefers, and a
+    // weight would hand it only what is left after that (nothing), one pixel high.
+    UIElement* page = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
+    page->SetLimits(1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0);
     page->SetFlags(page->Flags() | kPageFlags);
     root->AddChild(page);
     return page;
@@ -197,7 +200,19 @@ void OrvexEditor::OpenWelcomePanelWhenClear() {
     const layer_id id = window_->AddLayer(
         panel, where, 0.9f, LAYER_CLOSE_ON_PRESS_INSIDE | LAYER_CLOSE_ON_PRESS_OUTSIDE, 0, true, 0,
         0);
-    if (id == 0) delete panel;
-    // Closing it is where the workspace shows its hints, once it has them.
+    if (id == 0) {
+        delete panel;
+    } else {
+        // Closing it is where the workspace shows its hints; the bubble waits a moment,
+        // not on a window thread.
+        window_->SetLayerCloseHandler(id, [this](layer_id) {
+            StartEditorJob(
+                [](EditorContext& context) {
+                    auto& editor = static_cast<OrvexEditor&>(context);
+                    if (editor.Workspace() != nullptr) editor.Workspace()->ShowHints();
+                },
+                10);
+        });
+    }
     window_->UnlockWindow();
 }

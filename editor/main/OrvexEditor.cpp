@@ -29,6 +29,8 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
                                                              : ownProcessorPresets_.get()),
       current_(std::make_unique<SynthPreset>()),
       displayWidth_(services.displayWidth),
+      moduleWindows_(services.moduleWindows),
+      displayBounds_(services.displayBounds),
       preferences_(this, settings_, HelpModeHandler{this}),
       handle_(std::make_shared<EditorHandle<OrvexEditor>>(this)),
       liveMode_(engine_, &settings_.autoEnableLiveMode, [this](uint32_t what) {
@@ -128,10 +130,17 @@ bool OrvexEditor::MessageReceived(PMessage* message) {
         case kWhatShowPresets:
             SelectPage(kPagePresets);
             return true;
-        case kWhatDeleteProcessor:
-        case kWhatGeneratePreset:
+        case kWhatDeleteProcessor: {
+            void* box = nullptr;
+            if (workspace_ != nullptr && message->FindPointer("uiprocessor", &box) == 0)
+                workspace_->RemoveModule(static_cast<UIPartialProcessor*>(box));
+            return true;
+        }
         case kWhatStandardSound:
-            // The workspace and the preset generator answer these once they exist.
+            StartStandardSound();
+            return true;
+        case kWhatGeneratePreset:
+            // The preset generator answers this once it exists.
             return true;
         default:
             return true;
@@ -180,8 +189,8 @@ bool OrvexEditor::FilterWindowMessage(PMessage* message) {
 }
 
 void OrvexEditor::SetPanelsLive(bool live) {
-    // The workspace's module panels follow this once the workspace holds them.
     panelsLive_ = live;
+    if (workspace_ != nullptr) workspace_->SetLiveMode(live);
 }
 
 void OrvexEditor::ShowStatusHelp(const char* text) {

@@ -27,6 +27,7 @@
 #include "editor/context/EditorSettings.h"
 #include "editor/context/presets/SynthPreset.h"
 #include "editor/main/LiveModeRule.h"
+#include "editor/workspace/UIWorkspace.h"
 
 class PBuffer;
 class PresetDB;
@@ -56,6 +57,10 @@ struct EditorServices {
     // Width of the usable bounds of the first display (for the automatic font size); null
     // or 0 when unknown.
     std::function<float()> displayWidth;
+    // Makes the top-level windows that modules open in; null: modules stay in the
+    // workspace. The display bounds they must fit, when known.
+    ModuleWindowMaker moduleWindows;
+    std::function<PRect()> displayBounds;
 };
 
 class OrvexEditor : public Context, public EditorContext {
@@ -160,6 +165,13 @@ public:
     bool FilterWindowMessage(PMessage* message) override;
     bool StartEditorJob(std::function<void(EditorContext&)> job, int32_t priority) override;
 
+    // The Edit page's workspace (null before BuildEditorWindow).
+    UIWorkspace* Workspace() const { return workspace_; }
+    // Empties the workspace before the sound it shows is replaced.
+    void ClearWorkspace();
+    // Shows the sound in the workspace (callers clear it first).
+    void ShowSound(Sound* sound);
+
     // The pages as built (null before BuildEditorWindow).
     UIElement* PageElement(int32_t page) const;
     UITabGroup* SettingsTabs() const { return settingsTabs_; }
@@ -183,6 +195,9 @@ private:
     void StopInfoUpdater();
     static uint32_t InfoUpdaterLoop(void* editor);
     void ShowStatusHelp(const char* text);
+    void BuildWorkspace();
+    // 'Res2': a new basic sound, shown and centred.
+    void StartStandardSound();
 
     EditorSettings settings_{this};
     SoundManager* engine_;
@@ -195,6 +210,9 @@ private:
     std::unique_ptr<SynthPreset> current_;
     SynthPreset* selected_ = nullptr;
     std::function<float()> displayWidth_;
+    ModuleWindowMaker moduleWindows_;
+    std::function<PRect()> displayBounds_;
+    UIWorkspace* workspace_ = nullptr;
     EditorPreferenceItems preferences_;
     std::shared_ptr<EditorHandle<OrvexEditor>> handle_;
     LiveModeRule liveMode_;

@@ -3,23 +3,26 @@
 #include "editor/workspace/UIPartialProcessor.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "base/chunks/PBufferWindow.h"
 #include "editor/curves/text/TextWidth.h"
 #include "editor/workspace/GeneratedControls.h"
+#include "editor/workspace/UIProcessorPlaceHolder.h"
+#include "editor/workspace/UIWorkspace.h"
+#include "editor/workspace/WorkspaceTheme.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/sound/Sound.h"
-#include "ui/core/text/PFontEngine.h"
+#include "ui/core/draw/ColorResolution.h"
 #include "ui/widgets/UIBackground.h"
+#include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
 
 namespace {
 
-constexpr uint32_t kSynthHeaderToken = 0x040000;
-constexpr uint32_t kEffectHeaderToken = 0x050000;
-constexpr uint32_t kSynthStripeToken = 0x090000;
-constexpr uint32_t kEffectStripeToken = 0x0A0000;
-constexpr uint32_t kTitleToken = 0xF30000;
+constexpr int32_t kAdderType = 2;
+constexpr int32_t kSplitterType = 3;
 
 // The label column of the settings' menus: the widest label and a gap.
 float SettingLabelWidth(const ProcessorLayout& layout) {
@@ -41,24 +44,28 @@ UIPartialProcessor::UIPartialProcessor(PartialProcessor* processor, UIWorkspace*
       processor(processor),
       workspace(workspace),
       module_(HandleFor(processor)) {
+    ModuleIconColor();
     SetGroupType(UI_VERTICAL);
     SetSpacing(0);
-    const bool synth = processor != nullptr && processor->processorClass == kProcessorSource;
-    header = new UIBackground(synth ? kSynthHeaderToken : kEffectHeaderToken, 0);
-    header->SetBottomLineColor(synth ? kSynthStripeToken : kEffectStripeToken);
-    header->SetGroupType(UI_HORIZONTAL);
-    header->SetSpacing(2);
-    PFontEngine* fonts = PFontEngine::Instance();
-    PFont* bold = fonts != nullptr ? fonts->SystemBoldFont() : nullptr;
-    titleLabel = new UIString(GetTitle().String(), bold, kTitleToken, true);
-    if (bold != nullptr) bold->Release();
-    header->AddChild(titleLabel);
-    header->AddChild(UIElement::UIElementLimits(0, 1, 64000, 1, 1, 1, 0));
+    const int32_t type = processor != nullptr ? processor->typeId : 0;
+    if (type == kAdderType || type == kSplitterType) {
+        BuildIconBox();
+        return;
+    }
+    BuildHeader();
+    // The box fills itself below its rows, so that it reads as one piece down to where its
+    // lines leave it; the body has no fill of its own. "Synth Background" for every class,
+    // as the placeholder has (themes give "Effect Background" colours meant for panels).
+    fill_ = kSynthBackgroundToken;
+    SetFlags(Flags() | UI_WILL_DRAW);
     body = new UIBackground(0, 1);
     body->SetGroupType(UI_VERTICAL);
     body->SetSpacing(2);
     AddChild(header);
     AddChild(body);
+    referenceWidth =
+        workspace != nullptr ? workspace->ModuleWidth() : UIWorkspace::kDefaultModuleWidth;
+    referenceHeight = std::floor(referenceWidth * 0.5f);
     if (processor != nullptr && *processor->description.String() != 0)
         SetHelpText(processor->description.String());
     // A new mode or shape may move other controls' ranges and values.
@@ -68,6 +75,22 @@ UIPartialProcessor::UIPartialProcessor(PartialProcessor* processor, UIWorkspace*
 UIPartialProcessor::~UIPartialProcessor() {
     // Editors still open elsewhere (a pop-up) must not reach the module through us.
     module_.Detach();
+    liveButton = nullptr;
+}
+
+void UIPartialProcessor::Render(PBufferWindow* buffer) {
+    if (fill_ != 0) buffer->FillRect(Frame(), 0, ResolveColor(fill_));
+}
+
+void UIPartialProcessor::ComputeLimits() {
+    UIElement::ComputeLimits();
+    if (iconImage == nullptr && header != nullptr)
+        SetCurrentLimits(MinW(), UI_UNBOUNDED, MinH(), UI_UNBOUNDED);
+}
+
+UIElement* UIPartialProcessor::Shown() {
+    if (ownWindow && placeholder != nullptr) return placeholder;
+    return this;
 }
 
 PString UIPartialProcessor::GetTitle() const {
@@ -85,7 +108,9 @@ void UIPartialProcessor::UpdateFromProcessor() {
     for (const auto& refresh : refreshers_) refresh();
 }
 
-void UIPartialProcessor::SetLiveMode(bool) {}
+void UIPartialProcessor::SetLiveMode(bool on) {
+    if (liveButton != nullptr) liveButton->SetStateQuiet(on ? 1 : 0);
+}
 
 UIElement* UIPartialProcessor::MakeParameterControl(int32_t index) {
     const ProcessorLayout* layout = processor != nullptr ? processor->Layout() : nullptr;
@@ -109,16 +134,39 @@ UIElement* UIPartialProcessor::MakeSettingControl(int32_t index) {
     return control.element;
 }
 
-UIElement* UIPartialProcessor::AddParameterControl(int32_t index) {
-    UIElement* control = MakeParameterControl(index);
-    if (control != nullptr) body->AddChild(control);
+UIElement* UIPartialProcessor::Place(UIElement* control) {
+    if (control == nullptr) return nullptr;
+    body->AddChild(control, insertAt_);
+    if (insertAt_ >= 0) ++insertAt_;
+    placed_.push_back(control);
     return control;
 }
 
+UIElement* UIPartialProcessor::AddParameterControl(int32_t index) {
+    return Place(MakeParameterControl(index));
+}
+
 UIElement* UIPartialProcessor::AddSettingControl(int32_t index) {
-    UIElement* control = MakeSettingControl(index);
-    if (control != nullptr) body->AddChild(control);
-    return control;
+    return Place(MakeSettingControl(index));
+}
+
+void UIPartialProcessor::ProcessorReplaced(PartialProcessor* replacement) {
+    if (replacement == nullptr) return;
+    module_.Detach();
+    processor = replacement;
+    module_ = HandleFor(replacement);
+    module_.SetChangeNotice([this] { UpdateFromProcessor(); });
+    if (muteButton_ != nullptr) muteButton_->SetStateQuiet(replacement->muted.load() != 0 ? 1 : 0);
+    if (body == nullptr) return;
+    // The controls bound the old processor's parameters: new ones take their places.
+    refreshers_.clear();
+    const bool had = !placed_.empty();
+    insertAt_ = had ? body->IndexOfChild(placed_.front()) : -1;
+    for (UIElement* control : placed_) body->RemoveChild(control, false);
+    placed_.clear();
+    if (had) AddGeneratedControls();
+    insertAt_ = -1;
+    body->RequestLayout(0, PPoint());
 }
 
 void UIPartialProcessor::AddGeneratedControls() {

@@ -13,8 +13,14 @@
 // the panel goes, the handle is detached, so an editor still open in a pop-up edits
 // nothing.
 //
+// In the workspace the box is a module: its header carries the buttons its processor's
+// flags ask for (delete, mute, own window, info, live view, reset, presets) around the
+// title, and the workspace writes the neighbour fields from which it draws the
+// connections. The Adder and the Splitter are an icon alone, without header or body.
+//
 // Threads: built, refreshed and edited on the window's threads with the window lock held.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -23,10 +29,26 @@
 #include "editor/context/ModuleHandle.h"
 #include "ui/core/element/UIElement.h"
 
+class PBufferWindow;
 class PartialProcessor;
+struct ProcessorPreset;
 class UIBackground;
+class UIButton;
+class UIPartialProcessor;
+class UIProcessorPlaceHolder;
 class UIString;
 class UIWorkspace;
+
+// The colour of the header icons in their normal state: token 0xB00C00 (black or white by
+// the button background), resolved by the first box and kept for the program's life.
+uint32_t ModuleIconColor();
+// A header button: push (flags 4) or toggle (1), the icon at the line height minus 4
+// pixels, the on icon (0: the same) in the on colour, fixed to the icon's size.
+UIButton* CreateHeaderIconButton(bool push, uint32_t icon, uint32_t colour, uint32_t onIcon,
+                                 uint32_t onColour);
+// Asks the editor, on a thread of its own, to remove the box's module: nothing without a
+// workspace or an editor.
+void DeleteModuleNow(UIPartialProcessor* box);
 
 class UIPartialProcessor : public UIElement {
 public:
@@ -46,8 +68,32 @@ public:
     virtual void UpdateFromProcessor();
     // The live envelope view on or off; panels with live editors override it.
     virtual void SetLiveMode(bool on);
+    // A module preset put a new processor of the same type in this one's place (the old
+    // one is gone): the box shows the new one, its handle and generated controls made
+    // anew where the old ones stood. Panels with editors of their own override it and call
+    // the base. With the window lock held.
+    virtual void ProcessorReplaced(PartialProcessor* replacement);
 
     const ModuleHandle& Module() const { return module_; }
+
+    // A framed box grows with the workspace's zoom however few rows it has: its controls
+    // keep their sizes at the top and the body takes the rest.
+    void ComputeLimits() override;
+    void Render(PBufferWindow* buffer) override;
+
+    // The element that shows the module in the workspace: the box, or its placeholder
+    // while the box is in a window of its own.
+    UIElement* Shown();
+    // The pop-up that confirms an action (delete, reset): a link that runs it.
+    void OpenConfirmation(UIElement* anchor, const PString& linkText, std::function<void()> run);
+    // The content of the presets pop-up: the type's stored presets and "Save as ".
+    UIElement* BuildPresetMenu();
+    // The header's buttons, for the workspace and the tests (null when the flags give none).
+    UIButton* DeleteButton() const { return deleteButton_; }
+    UIButton* MuteButton() const { return muteButton_; }
+    UIButton* ResetButton() const { return resetButton_; }
+    UIButton* PresetsButton() const { return presetsButton_; }
+    UIButton* InfoButton() const { return infoButton_; }
 
     // The generated controls. Each Add appends to the body and answers the control (null
     // for a parameter or setting without one).
@@ -64,9 +110,53 @@ public:
     UIBackground* header = nullptr;
     UIBackground* body = nullptr;
     UIString* titleLabel = nullptr;
+    UIButton* ownWindowButton = nullptr;
+    UIButton* liveButton = nullptr;
+    // Adder and Splitter: the image shown as the box (the image cache keeps it).
+    const PBufferWindow* iconImage = nullptr;
+
+    // Written by the workspace at every rebuild: the boxes this one is fed by and feeds,
+    // and what is wrong with each side ("Input must be connected!"), empty when sound.
+    UIPartialProcessor* inputBox = nullptr;
+    std::vector<UIPartialProcessor*> inputBoxes;
+    UIPartialProcessor* outputBox = nullptr;
+    std::vector<UIPartialProcessor*> outputBoxes;
+    PString inputMessage;
+    PString outputMessage;
+    // What grouping needs of the graph, taken under the sound's mutex with the neighbours:
+    // the processor's queue (compared only) and how many queues its output feeds.
+    const void* graphQueue = nullptr;
+    int32_t outputQueueCount = 0;
+    // The box's design size: the workspace keeps this aspect at every module width.
+    float referenceWidth = 320;
+    float referenceHeight = 160;
+    // While the box is in a window of its own. Atomic: a removal waits for the module's
+    // window to clear it, from another thread; it is cleared last when the box comes back.
+    std::atomic<bool> ownWindow{false};
+    UIProcessorPlaceHolder* placeholder = nullptr;
 
 private:
+    UIElement* Place(UIElement* control);
+    void BuildIconBox();
+    void BuildHeader();
+    void ResetNow();
+    void ShowInfo();
+    void OpenPresets();
+    void LoadPreset(const ProcessorPreset& preset);
+    void SavePreset(const PString& name);
+
+    // The box's own fill (a token); 0 for the icon boxes.
+    uint32_t fill_ = 0;
+    UIButton* deleteButton_ = nullptr;
+    UIButton* muteButton_ = nullptr;
+    UIButton* resetButton_ = nullptr;
+    UIButton* presetsButton_ = nullptr;
+    UIButton* infoButton_ = nullptr;
     ModuleHandle module_;
     // How each generated control re-reads its value.
     std::vector<std::function<void()>> refreshers_;
+    // The controls the Add functions placed in the body, and where the next one goes
+    // (-1: at the end).
+    std::vector<UIElement*> placed_;
+    int insertAt_ = -1;
 };

@@ -70,6 +70,13 @@ public:
     int32_t Unflatten(PBuffer& buffer);
     void FlattenProcessorSpecific(PartialProcessor* processor, PBuffer& buffer);
     int32_t UnflattenProcessorSpecific(PartialProcessor* processor, PBuffer& buffer);
+    // A processor's own data (a module preset) read as a 'Pres' load is: into a new
+    // processor of its type that no other thread reaches, without any lock; then, under
+    // the mutex for the swap alone, the new one takes the old one's place, links, mute
+    // and window frame, and starts the sounding voices' notes. The old one is released
+    // after the mutex is let go. The new processor, or null (nothing changed) when the
+    // data does not read or the type cannot be made.
+    PartialProcessor* LoadProcessorSpecific(PartialProcessor* processor, PBuffer& buffer);
     void AddQueue(ProcessorQueue* queue);
     // 1-based index among the processors of its type; unique when it is the only one.
     int32_t GetProcessorIndex(const PartialProcessor* processor, bool* unique);

@@ -8,6 +8,7 @@
 #include "engine/control/MIDIParameterRoster.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/graph/PartialProcessor.h"
+#include "engine/graph/ProcessorQueue.h"
 #include "engine/sound/Sound.h"
 #include "synth/curves/CurveTableBudget.h"
 
@@ -217,6 +218,55 @@ void Sound::FlattenProcessorSpecific(PartialProcessor* processor, PBuffer& buffe
     if (processor == nullptr) return;
     std::lock_guard<std::mutex> lock(mutex);
     processor->FlattenSpecific(buffer);
+}
+
+PartialProcessor* Sound::LoadProcessorSpecific(PartialProcessor* processor, PBuffer& buffer) {
+    if (processor == nullptr || processor->queue == nullptr) return nullptr;
+    PartialProcessor* replacement = PartialProcessor::CreateByType(processor->typeId);
+    if (replacement == nullptr) return nullptr;
+    buffer.position = 0;
+    {
+        CurveTableBudget budget;
+        if (replacement->UnflattenSpecific(buffer) != 0) {
+            replacement->Release();
+            return nullptr;
+        }
+    }
+    if (ReadHook hook = gReadHook.load()) hook(gReadHookContext.load());
+    // Sized and registered before the swap, as a graph read aside is.
+    replacement->SetVoiceCount(GetVoiceCount());
+    replacement->muted.store(processor->muted.load());
+    replacement->flags = processor->flags;
+    replacement->box = processor->box;
+    RegisterParameters(replacement);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ProcessorQueue* queue = processor->queue;
+        const int32_t at = queue->processors.IndexOf(processor);
+        if (at >= 0) {
+            queue->processors.ReplaceItem(at, replacement);
+            replacement->queue = queue;
+            processor->queue = nullptr;
+            replacement->inputQueues.Swap(processor->inputQueues);
+            replacement->outputQueues.Swap(processor->outputQueues);
+            PrepareInputPartials();
+            // The notes that sound go on through the new processor, started as they were.
+            for (int32_t v = 0; v < voices.Count(); ++v) {
+                const SoundVoice& voice = voices[v];
+                if (voice.active == 0 || voice.note == 255) continue;
+                const VoiceContext context = MakeVoiceContext(v, voice.startTime, false);
+                replacement->NoteOn(context, v, voice.startTime, voice.note, voice.velocity, 0);
+            }
+        }
+    }
+    if (replacement->queue == nullptr) {
+        UnregisterParameters(replacement);
+        replacement->Release();
+        return nullptr;
+    }
+    UnregisterParameters(processor);
+    processor->Release();
+    return replacement;
 }
 
 int32_t Sound::UnflattenProcessorSpecific(PartialProcessor* processor, PBuffer& buffer) {

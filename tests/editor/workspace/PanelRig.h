@@ -14,6 +14,7 @@
 #include "engine/graph/ProcessorQueue.h"
 #include "engine/model/ProcessorTypes.h"
 #include "tests/editor/curves/RenderingSoundRig.h"
+#include "tests/editor/workspace/HeldLevel.h"
 #include "tests/engine/SoundRig.h"
 #include "ui/widgets/UIBackground.h"
 #include "ui/widgets/UILabelGroup.h"
@@ -58,6 +59,8 @@ struct PanelRig {
     // for the control it labels.
     std::vector<UIElement*> Controls() const {
         std::vector<UIElement*> controls;
+        // The Adder and the Splitter are an icon without a body.
+        if (panel->body == nullptr) return controls;
         for (UIElement* child : panel->body->Children()) {
             auto* row = dynamic_cast<UILabelGroup*>(child);
             controls.push_back(row != nullptr && !row->Children().empty() ? row->Children()[0]
@@ -69,24 +72,8 @@ struct PanelRig {
     void StartRendering() { rendering = std::make_unique<RenderingSoundRig>(sound); }
     void StopRendering() { rendering.reset(); }
 
-    // The level of a note held from the first call on, offline: the RMS of eight blocks
-    // after eight that let the last change settle.
-    float HeldLevel() {
-        if (time_ == 0) {
-            sound.Strike(60, 100);
-            sound.sound->NoteOn(0, 60, 1.0f, 0);
-        }
-        double sum = 0;
-        int64_t count = 0;
-        for (int32_t block = 0; block < 16; ++block) {
-            std::vector<float> out = sound.Render(time_, 256);
-            time_ += 256;
-            if (block < 8) continue;
-            for (float s : out) sum += static_cast<double>(s) * s;
-            count += static_cast<int64_t>(out.size());
-        }
-        return static_cast<float>(std::sqrt(sum / static_cast<double>(count)));
-    }
+    // The level of a note held from the first call on, offline (HeldLevel.h).
+    float HeldLevel() { return ::HeldLevel(sound, time_); }
 
     SoundRig sound;
     PartialProcessor* module = nullptr;

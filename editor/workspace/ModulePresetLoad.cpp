@@ -1,0 +1,24 @@
+#include "editor/workspace/ModulePresetLoad.h"
+
+#include "base/chunks/PBuffer.h"
+#include "editor/workspace/UIPartialProcessor.h"
+#include "editor/workspace/UIWorkspace.h"
+#include "engine/graph/PartialProcessor.h"
+#include "engine/sound/Sound.h"
+#include "ui/core/window/UIWindowGuards.h"
+
+int LoadModulePreset(UIPartialProcessor& box, PBuffer& state) {
+    PartialProcessor* processor = box.processor;
+    Sound* sound = box.workspace != nullptr ? box.workspace->GetSound() : nullptr;
+    if (processor == nullptr || sound == nullptr) return -1;
+    // Held until the box shows the new processor: the old one is freed by the load, and
+    // nothing may draw the box's controls of it meanwhile. Rendering waits only for the
+    // swap.
+    UIWindowLockGuard guard(box.Window(), true);
+    PartialProcessor* replacement = sound->LoadProcessorSpecific(processor, state);
+    if (replacement == nullptr) return -1;
+    box.ProcessorReplaced(replacement);
+    box.workspace->RefreshPanels(replacement);
+    box.Invalidate(false);
+    return 0;
+}

@@ -1,0 +1,161 @@
+// The module box's presets pop-up: the stored presets of the module's type, each applied
+// with a click (the pop-up stays open to try the next), removed with its button, and the
+// current state saved under a new name. A save that fails is told and the pop-up stays.
+
+#include <mutex>
+
+#include "base/chunks/PBuffer.h"
+#include "editor/context/EditorContext.h"
+#include "editor/context/EditorSettings.h"
+#include "editor/context/presets/ProcessorPresetDB.h"
+#include "editor/workspace/ModulePresetLoad.h"
+#include "editor/workspace/UIPartialProcessor.h"
+#include "editor/workspace/UIWorkspace.h"
+#include "editor/workspace/WorkspaceTheme.h"
+#include "engine/graph/PartialProcessor.h"
+#include "engine/sound/Sound.h"
+#include "ui/controls/UITextControl.h"
+#include "ui/controls/UIURLString.h"
+#include "ui/core/icons/IconFactory.h"
+#include "ui/core/text/PFontEngine.h"
+#include "ui/core/window/UIWindowBase.h"
+#include "ui/widgets/IconButtons.h"
+#include "ui/widgets/UIButton.h"
+#include "ui/widgets/UIString.h"
+#include "ui/widgets/frames/UIBorder.h"
+#include "ui/widgets/frames/UIScrollGroup.h"
+#include "ui/widgets/lists/UIList.h"
+
+namespace {
+
+constexpr int32_t kPlainRows = 10;
+
+ProcessorPresetDB* StoreOf(const UIPartialProcessor& box) {
+    EditorContext* editor = box.workspace != nullptr ? box.workspace->Editor() : nullptr;
+    return editor != nullptr ? editor->ProcessorPresets() : nullptr;
+}
+
+PString TypeName(const PartialProcessor* processor) {
+    return PartialProcessor::GetTypeName(processor != nullptr ? processor->typeId : 0);
+}
+
+UIString* Label(const char* text, PFont* font) {
+    auto* label = new UIString(text, font, kLabelColorToken, true);
+    return label;
+}
+
+}  // namespace
+
+void UIPartialProcessor::OpenPresets() {
+    UIWindowBase* window = Window();
+    if (window == nullptr || presetsButton_ == nullptr) return;
+    UIElement* content = BuildPresetMenu();
+    if (window->OpenStandardModalLayer(presetsButton_->Frame(), ownWindow ? 2 : 0, content, nullptr,
+                                       0, 0, nullptr, true, false, false, false, -1, -1, nullptr,
+                                       nullptr) == 0)
+        delete content;
+}
+
+UIElement* UIPartialProcessor::BuildPresetMenu() {
+    const PString type = TypeName(processor);
+    ProcessorPresetDB* store = StoreOf(*this);
+    // The records stay the store's as long as it lives, listed or not.
+    TList<ProcessorPreset*> presets;
+    if (store != nullptr) store->GetProcessorPresets(type, presets);
+
+    UIElement* menu = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
+    menu->SetSpacing(0);
+    PFontEngine* fonts = PFontEngine::Instance();
+    PFont* small = fonts != nullptr ? fonts->SmallSystemMediumFont() : nullptr;
+    menu->AddChild(Label((type + " Presets").String(), small));
+    if (small != nullptr) fonts->ReleaseFont(small);
+
+    if (presets.CountItems() == 0) {
+        UIString* none = Label("(No presets found)", nullptr);
+        none->SetLimits(none->MinW(), none->MaxW(), none->MinH(), none->MaxH(), 0, 1);
+        menu->AddChild(none);
+    }
+    UIList* list = nullptr;
+    if (presets.CountItems() > kPlainRows) {
+        list = new UIList(0);
+        list->AddLayoutRule(0x0100, 240);
+        list->AddLayoutRule(0x0200, 232);
+    }
+    for (ProcessorPreset* preset : presets) {
+        UIElement* row = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
+        UIButton* remove =
+            CreateIconButton(IconCode("clea"), IconCode("clea"), true, "Remove preset", -1, 0, 0);
+        auto* name = new UIURLString(preset->presetName.String(), nullptr, kNormalTextToken,
+                                     kLinkHoverColour, true);
+        const PString presetName = preset->presetName;
+        name->SetClickHandler([this, preset](UIURLString*) { LoadPreset(*preset); });
+        remove->SetClickHandler([this, type, presetName, row, list, menu](UIButton*) {
+            if (ProcessorPresetDB* held = StoreOf(*this))
+                held->DeleteProcessorPreset(type, presetName);
+            UIWindowBase* shown = row->Window();
+            const bool locked = shown != nullptr && shown->LockWindow();
+            if (list != nullptr) {
+                list->RequestLayout(0, PPoint());
+                list->RemoveItemWithData(row);
+            } else if (row->Parent() != nullptr) {
+                menu->RequestLayout(0, PPoint());
+                row->Parent()->RemoveChild(row, true);
+            }
+            if (locked) shown->UnlockWindow();
+        });
+        row->AddChild(remove);
+        row->AddChild(name);
+        if (list != nullptr)
+            list->AddElementItem(row, -1, nullptr);
+        else
+            menu->AddChild(row);
+    }
+    if (list != nullptr) menu->AddChild(new UIScrollGroup(16, "scroller", 0, 2, list, nullptr));
+
+    menu->AddChild(UIBorder::UIBorderSeparator(1, 1, 64000));
+    UIElement* save = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
+    UIString* saveAs = Label("Save as ", nullptr);
+    saveAs->SetFlags(saveAs->Flags() | UI_REQUIRES_MOUSE_MOVED_EVENTS |
+                     UI_REQUIRES_MOUSE_DOWN_EVENTS);
+    saveAs->SetHelpText("Save current state as a preset");
+    UITextControl* entry = UITextControl::UITextControlNoLabel(-1, 227);
+    entry->SetText("New Preset");
+    entry->FixHeightToPreferred();
+    saveAs->clickHandler = [this, entry](UIString*) {
+        PString text;
+        SavePreset(entry->GetText(text));
+    };
+    save->AddChild(saveAs);
+    save->AddChild(entry);
+    menu->AddChild(save);
+    return menu;
+}
+
+void UIPartialProcessor::LoadPreset(const ProcessorPreset& preset) {
+    if (processor == nullptr || workspace == nullptr) return;
+    // A copy to read from: the record is shared with every menu that lists it.
+    PBuffer state(preset.state);
+    LoadModulePreset(*this, state);
+}
+
+void UIPartialProcessor::SavePreset(const PString& name) {
+    ProcessorPresetDB* store = StoreOf(*this);
+    UIWindowBase* window = Window();
+    if (store == nullptr || processor == nullptr) return;
+    PBuffer state;
+    if (Sound* sound = processor->GetSound())
+        sound->FlattenProcessorSpecific(processor, state);
+    else
+        processor->FlattenSpecific(state);
+    EditorContext* editor = workspace->Editor();
+    const PString user = editor != nullptr ? editor->Settings().userName : PString();
+    if (store->SaveProcessorPreset(TypeName(processor), name, user, state) != 0) {
+        // The pop-up stays, with the name typed, so that the user can try another.
+        UIWindowBase::ShowErrorMessage(window, "The module preset could not be saved.");
+        return;
+    }
+    if (window != nullptr && window->LockWindow()) {
+        window->CloseTopLayer(true);
+        window->UnlockWindow();
+    }
+}

@@ -1,0 +1,110 @@
+// The graph changes the workspace makes: inserting a processor (a new source, or between
+// two modules), connecting, disconnecting and removing. Each changes the sound through its
+// locking graph operations, so that an edit falls between two rendered sub-blocks, then
+// rebuilds the view; a removed processor is freed after every lock is let go.
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "base/chunks/FourCC.h"
+#include "base/chunks/PBuffer.h"
+#include "editor/workspace/UIPartialProcessor.h"
+#include "editor/workspace/UIWorkspace.h"
+#include "engine/graph/PartialProcessor.h"
+#include "engine/graph/ProcessorQueue.h"
+#include "engine/sound/Sound.h"
+#include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
+
+void UIWorkspace::InsertBox(UIPartialProcessor* box, PartialProcessor* before,
+                            PartialProcessor* after) {
+    UIWindowLockGuard guard(Window(), false);
+    auto at = modules_.end();
+    if (before != nullptr) {
+        UIPartialProcessor* upstream = BoxOf(before);
+        at = upstream != nullptr ? std::find(modules_.begin(), modules_.end(), upstream) + 1
+                                 : modules_.begin();
+    } else if (after != nullptr) {
+        UIPartialProcessor* downstream = BoxOf(after);
+        if (downstream != nullptr) at = std::find(modules_.begin(), modules_.end(), downstream);
+    }
+    modules_.insert(at, box);
+}
+
+UIPartialProcessor* UIWorkspace::InsertProcessor(PartialProcessor* processor,
+                                                 PartialProcessor* before, PartialProcessor* after,
+                                                 PBuffer* preset) {
+    if (processor == nullptr || sound_ == nullptr) return nullptr;
+    const bool wasQueued = processor->queue != nullptr;
+    if (!sound_->InsertProcessorBetween(processor, before, after) && !wasQueued) {
+        // Nowhere to go: the sound took no reference.
+        processor->Release();
+        return nullptr;
+    }
+    if (preset != nullptr) sound_->UnflattenProcessorSpecific(processor, *preset);
+    UIPartialProcessor* box = nullptr;
+    if (!wasQueued && (box = CreatePanel(processor)) != nullptr) InsertBox(box, before, after);
+    RegenerateUI();
+    if (CenterBit(kCenterOnAdd)) CenterLayout();
+    return box;
+}
+
+UIPartialProcessor* UIWorkspace::AddSource(PartialProcessor* processor, PBuffer* preset) {
+    return InsertProcessor(processor, nullptr, nullptr, preset);
+}
+
+void UIWorkspace::ConnectJunction(UIPartialProcessor* box, bool input, UIPartialProcessor* other) {
+    if (sound_ == nullptr || !HoldsBox(box) || !HoldsBox(other)) return;
+    if (input)
+        sound_->Connect(box->processor, other->processor);
+    else
+        sound_->Connect(other->processor, box->processor);
+    RegenerateUI();
+    if (CenterBit(kCenterOnConnect)) CenterLayout();
+    CloseLayersLater(1);
+}
+
+void UIWorkspace::Disconnect(UIPartialProcessor* from, UIPartialProcessor* to) {
+    if (sound_ == nullptr || !HoldsBox(from) || !HoldsBox(to)) return;
+    PartialProcessor* upstream = from->processor;
+    PartialProcessor* downstream = to->processor;
+    // Inside one queue the link is the queue itself: it is cut behind the upstream module.
+    if (upstream->queue != nullptr && upstream->queue == downstream->queue)
+        sound_->BreakQueue(upstream->queue, upstream);
+    sound_->Disconnect(downstream, upstream);
+    RegenerateUI();
+    if (CenterBit(kCenterOnDisconnect)) CenterLayout();
+}
+
+void UIWorkspace::RemoveModule(UIPartialProcessor* box) {
+    if (box == nullptr || sound_ == nullptr || !HoldsBox(box)) return;
+    PartialProcessor* processor = box->processor;
+    if (processor == nullptr || processor->queue == nullptr) return;
+
+    if (box->ownWindow) {
+        if (UIWindowBase* own = box->Window()) own->PostMessage(FourCC("_QRQ"));
+        // The close puts the box back under this window's lock: the wait holds no window
+        // lock, whoever called.
+        for (int32_t poll = 0; poll < kBackPolls && box->ownWindow; ++poll) {
+            UIWindowUnlockedWait unlocked;
+            std::this_thread::sleep_for(std::chrono::microseconds(kBackPollMicroseconds));
+        }
+        if (box->ownWindow || !HoldsBox(box)) return;
+    }
+
+    sound_->RemoveProcessor(processor);
+    {
+        UIWindowLockGuard guard(Window(), true);
+        modules_.erase(std::remove(modules_.begin(), modules_.end(), box), modules_.end());
+        if (anchor_ == box) anchor_ = nullptr;
+        if (box->Parent() != nullptr)
+            box->Parent()->RemoveChild(box, false);
+        else
+            delete box;
+    }
+    // The processor left the graph under the sound's mutex; it is freed with no lock held.
+    processor->Release();
+    RegenerateUI();
+    if (CenterBit(kCenterOnRemove)) CenterLayout();
+}

@@ -1,0 +1,238 @@
+// Zooming (the module width) and scrolling (the scroll offset) of the workspace: the wheel
+// and the zoom icons set targets that a window animation eases towards, keeping the module
+// under the mouse in place; a double click zooms one module to fill the workspace, or the
+// whole layout back to its default; dragging the empty workspace scrolls it.
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/workspace/UIPartialProcessor.h"
+#include "editor/workspace/UIWorkspace.h"
+#include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
+#include "ui/widgets/WidgetWindow.h"
+
+namespace {
+
+constexpr float kWheelStep = 0.05f;
+constexpr float kEasing = 0.2f;
+constexpr int64_t kIconRepeatMicroseconds = 20000;
+constexpr int64_t kDragPollMicroseconds = 10000;
+constexpr int32_t kHandCursor = 6;
+constexpr int32_t kArrowCursor = 0;
+
+// A fifth of the way; true (and exactly there) once close enough.
+bool Ease(float& value, float target) {
+    value += (target - value) * kEasing;
+    if (FloatNearlyEqual(value, target)) {
+        value = target;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void UIWorkspace::MouseWheel(PPoint where, float delta, int) {
+    const float scale = DisplayScale();
+    const float low = kMinimumModuleWidth * scale, high = kMaximumModuleWidth * scale;
+    if (targetWidth_ == low && delta < 0) return;
+    auto step = [&](float from) {
+        const float change = std::floor(from * kWheelStep);
+        return std::clamp(delta > 0 ? from + change : from - change, low, high);
+    };
+    bool chooseAnchor = true;
+    if (animation_ != nullptr) {
+        if (delta == 0) return;
+        targetWidth_ = step(targetWidth_);
+        targetScroll_ = scroll_;
+        if (anchor_ != nullptr || skipAnchor_) return;
+    } else if (delta == 0) {
+        anchor_ = nullptr;
+        chooseAnchor = false;
+    } else if (skipAnchor_) {
+        anchor_ = nullptr;
+        chooseAnchor = false;
+        targetWidth_ = step(moduleWidth_);
+        targetScroll_ = scroll_;
+    }
+    if (chooseAnchor) {
+        anchor_ = nullptr;
+        float nearest = 0;
+        for (UIPartialProcessor* box : modules_) {
+            const PRect frame = box->Shown()->Frame();
+            if (frame.Contains(where)) {
+                anchor_ = box;
+                break;
+            }
+            const float distance = frame.DistanceTo(where);
+            if (anchor_ == nullptr || distance < nearest) {
+                anchor_ = box;
+                nearest = distance;
+            }
+        }
+        anchorPoint_ = where;
+        if (anchor_ != nullptr) {
+            const PRect frame = anchor_->Shown()->Frame();
+            relativeAnchor_ =
+                PPoint((where.x - frame.left) / moduleWidth_, (where.y - frame.top) / moduleWidth_);
+        }
+        targetWidth_ = step(moduleWidth_);
+        if (delta != 0) targetScroll_ = scroll_;
+    }
+    StartZoomAnimation();
+}
+
+void UIWorkspace::StartZoomAnimation() {
+    skipAnchor_ = false;
+    UIWindowBase* window = Window();
+    if (window == nullptr) {
+        // Without a window the targets are taken at once.
+        while (ZoomAnimationStep()) {
+        }
+        return;
+    }
+    if (animation_ != nullptr && animationWindow_ != nullptr)
+        animationWindow_->RemoveAnimation(animation_);
+    animationWindow_ = window;
+    animation_ = window->AddAnimation(0, [this](bigtime_t) {
+        const bool more = ZoomAnimationStep();
+        if (!more) animation_ = nullptr;
+        return more;
+    });
+}
+
+bool UIWorkspace::ZoomAnimationStep() {
+    const bool widthDone = Ease(moduleWidth_, targetWidth_);
+    bool xDone = true, yDone = true;
+    if (anchor_ != nullptr && HoldsBox(anchor_)) {
+        Relayout();
+        LayoutContainer* container = root_ != nullptr ? root_->FindContainerOf(anchor_) : nullptr;
+        const PPoint placed = container != nullptr ? PPoint(container->x, container->y)
+                                                   : anchor_->Shown()->Frame().LeftTop();
+        targetScroll_ =
+            PPoint(anchorPoint_.x - (placed.x - scroll_.x) - relativeAnchor_.x * moduleWidth_,
+                   anchorPoint_.y - (placed.y - scroll_.y) - relativeAnchor_.y * moduleWidth_);
+        scroll_ = targetScroll_;
+    } else {
+        xDone = Ease(scroll_.x, targetScroll_.x);
+        yDone = Ease(scroll_.y, targetScroll_.y);
+    }
+    Relayout();
+    Invalidate(false);
+    return !(widthDone && xDone && yDone);
+}
+
+void UIWorkspace::CenterLayout() {
+    if (root_ == nullptr) return;
+    const float scale = DisplayScale();
+    const float kept = moduleWidth_;
+    moduleWidth_ = kDefaultModuleWidth * scale;
+    Relayout();
+    const float x = std::floor((Frame().Width() - root_->width) / 2);
+    moduleWidth_ = kept;
+    Relayout();
+    targetWidth_ = kDefaultModuleWidth * scale;
+    targetScroll_ = PPoint(x, 0);
+    skipAnchor_ = true;
+    MouseWheel(PPoint(0, 0), 0, 0);
+}
+
+void UIWorkspace::ZoomModule(UIPartialProcessor* box, PPoint where) {
+    if (box == nullptr) return;
+    auto fitted = [this, box] {
+        PRect target = box->Shown()->Frame();
+        target.FitCenteredIn(Frame());
+        target.ScaleBy(0.95f);
+        return target;
+    };
+    PRect target = fitted();
+    const float kept = std::trunc(moduleWidth_);
+    const PRect frame = box->Shown()->Frame();
+    // Frames are whole pixels, the target is not.
+    auto same = [](float a, float b) { return std::abs(a - b) <= 1.0f; };
+    if (same(frame.left, target.left) && same(frame.right, target.right) &&
+        same(frame.Height(), target.Height())) {
+        moduleWidth_ = savedModuleWidth_;
+        target = savedModuleFrame_;
+        Relayout();
+        const PRect now = box->Shown()->Frame();
+        targetScroll_ = PPoint(targetScroll_.x + target.left - now.left,
+                               targetScroll_.y + target.top - now.top);
+    } else {
+        savedModuleWidth_ = kept;
+        savedModuleFrame_ = frame;
+        moduleWidth_ = target.Width();
+        Relayout();
+        target = fitted();
+        const PRect now = box->Shown()->Frame();
+        targetScroll_ = PPoint(targetScroll_.x + target.left - now.left,
+                               targetScroll_.y + target.top - now.top);
+    }
+    moduleWidth_ = kept;
+    Relayout();
+    targetWidth_ = target.Width();
+    skipAnchor_ = true;
+    MouseWheel(where, 0, 0);
+}
+
+void UIWorkspace::MoveEverything(PPoint delta) {
+    for (UIElement* child : Children()) child->MoveTo(child->Frame().LeftTop() + delta, false);
+    for (LineSegment& s : segments_) {
+        s.start = s.start + delta;
+        s.end = s.end + delta;
+    }
+    for (Junction& j : junctions_) j.centre = j.centre + delta;
+}
+
+void UIWorkspace::ScrollBy(PPoint delta) {
+    scroll_ = scroll_ + delta;
+    anchorPoint_ = anchorPoint_ + delta;
+    targetScroll_ = scroll_;
+    {
+        UIWindowLockGuard guard(Window(), true);
+        MoveEverything(delta);
+    }
+    Invalidate(false);
+}
+
+void UIWorkspace::DragWorkspace(PPoint where) {
+    UIWindowBase* window = Window();
+    if (window == nullptr) return;
+    window->SetCursorKind(kHandCursor, false);
+    PPoint last = where;
+    while (!window->HasQuit()) {
+        PPoint now;
+        int32_t buttons = 0;
+        WidgetMouse(window, &now, &buttons);
+        if ((buttons & 1) == 0) break;
+        if (now.x != last.x || now.y != last.y) {
+            ScrollBy(PPoint(now.x - last.x, now.y - last.y));
+            last = now;
+        }
+        WidgetLoopPause(window, kDragPollMicroseconds);
+    }
+    window->SetCursorKind(kArrowCursor, false);
+}
+
+void UIWorkspace::RepeatZoom(PPoint where, bool in) {
+    UIWindowBase* window = Window();
+    if (window == nullptr) return;
+    const float scale = DisplayScale();
+    while (!window->HasQuit()) {
+        if (in ? moduleWidth_ > kMaximumModuleWidth * scale
+               : moduleWidth_ < kMinimumModuleWidth * scale)
+            break;
+        (in ? zoomInHover_ : zoomOutHover_) = true;
+        skipAnchor_ = true;
+        MouseWheel(where, in ? 8.0f : -8.0f, 0);
+        WidgetLoopPause(window, kIconRepeatMicroseconds);
+        PPoint now;
+        int32_t buttons = 0;
+        WidgetMouse(window, &now, &buttons);
+        if (buttons == 0) break;
+    }
+    zoomInHover_ = false;
+    zoomOutHover_ = false;
+    Invalidate(false);
+}

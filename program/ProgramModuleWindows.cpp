@@ -1,0 +1,51 @@
+#include "program/ProgramModuleWindows.h"
+
+#include "base/messaging/PApplication.h"
+#include "base/strings/PString.h"
+#include "base/threads/PSemaphore.h"
+#include "ui/core/platform/UIMouseCursor.h"
+#include "ui/core/platform/UIWindowSDL.h"
+#include "ui/core/window/UIWindowGuards.h"
+
+namespace {
+
+// As the workspace asks: a plain top-level look with a close button.
+constexpr int kModuleWindowLook = 63;
+constexpr int kModuleWindowFlags = 1;
+const PRect kUnknownDisplay(0, 0, 1920, 1200);
+
+// Runs the call on the main thread and waits for it without any window lock held: the
+// main thread takes window locks for pointer motion.
+template <typename Call>
+bool OnMainThread(Call call) {
+    PApplication* app = PApplication::Current();
+    if (app == nullptr) return false;
+    PSemaphore done;
+    app->RunOnMainThread(call, 0, &done);
+    UIWindowUnlockedWait unlocked;
+    done.Acquire();
+    return true;
+}
+
+}  // namespace
+
+UIWindowBase* MakeModuleWindow(PRect frame, const char* title) {
+    UIWindowSDL* window = nullptr;
+    const PString name(title != nullptr ? title : "");
+    if (!OnMainThread([&window, frame, &name] {
+            window = CreateUIWindow(frame, "editor", name.String(), kModuleWindowLook,
+                                    kModuleWindowFlags, PApplication::Current());
+            if (window != nullptr && !window->HasSDLWindow()) {
+                delete window;
+                window = nullptr;
+            }
+        }))
+        return nullptr;
+    return window;
+}
+
+PRect ModuleDisplayBounds() {
+    PRect bounds;
+    OnMainThread([&bounds] { bounds = GetDisplayBounds(nullptr); });
+    return bounds.IsValid() && bounds.Width() > 0 ? bounds : kUnknownDisplay;
+}

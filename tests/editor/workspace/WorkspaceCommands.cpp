@@ -1,0 +1,286 @@
+// The workspace's editing commands over a sound that renders on its own thread: each
+// menu lists the rows and candidates it promises; each command leaves the graph the menu
+// promised (checked through the sound's own walk) and the sound it should (the only source
+// muted is silent, a removed Gain gives the level back); the commands repeated from
+// several window threads while notes render leave a graph that still renders; a module
+// preset is saved, applied (a new processor in the old one's place, shown by the same box)
+// while the pop-up stays, and a failed save is told.
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/control/MIDIParameter.h"
+#include "engine/processors/effects/Compressor.h"
+#include "tests/editor/curves/RenderingSoundRig.h"
+#include "tests/editor/workspace/HeldLevel.h"
+#include "tests/editor/workspace/WorkspaceRig.h"
+#include "ui/controls/UIURLString.h"
+#include "ui/widgets/UIButton.h"
+#include "ui/widgets/UIString.h"
+
+namespace {
+
+// The texts of a menu's links, in order, rows of several links by their first.
+std::vector<std::string> Rows(UIElement* menu) {
+    std::vector<std::string> rows;
+    for (UIElement* child : menu->Children()) {
+        auto* link = dynamic_cast<UIURLString*>(child);
+        if (link == nullptr && child->CountChildren() > 0)
+            link = dynamic_cast<UIURLString*>(child->ChildAt(0));
+        if (link != nullptr) rows.push_back(link->Text());
+    }
+    return rows;
+}
+
+UIURLString* RowLink(UIElement* menu, const std::string& text) {
+    for (UIElement* child : menu->Children()) {
+        auto* link = dynamic_cast<UIURLString*>(child);
+        if (link == nullptr && child->CountChildren() > 0)
+            link = dynamic_cast<UIURLString*>(child->ChildAt(0));
+        if (link != nullptr && text == link->Text()) return link;
+    }
+    return nullptr;
+}
+
+void Click(UIURLString* link) {
+    ASSERT_NE(link, nullptr);
+    link->MouseDown(link->Frame().Center(), 1, 1, 0);
+}
+
+class WorkspaceCommands : public WorkspaceTest {
+protected:
+    float Level() { return HeldLevel(rig, time_); }
+    // A held envelope at full level after the source.
+    PartialProcessor* HeldEnvelope(PartialProcessor* after) {
+        auto* envelope = static_cast<ADSREnvelopeProcessor*>(Link(kEnvelope, after, nullptr));
+        envelope->attackTime.SetValue(1.0f);
+        envelope->sustainLevel.SetValue(1.0f);
+        return envelope;
+    }
+    uint64_t time_ = 0;
+};
+
+TEST_F(WorkspaceCommands, TheSourcesMenuListsTheSourcesAndTheNoiseEditorOnlyWhenAsked) {
+    Show();
+    UIElement* menu = workspace->BuildSourcesMenu();
+    EXPECT_EQ(Rows(menu),
+              (std::vector<std::string>{"Insert [b]Waveforms[/b]", "Insert [b]Wave Morpher[/b]",
+                                        "Insert [b]Partial Editor[/b]", "Insert [b]Noise[/b]",
+                                        "Insert [b]FM[/b]"}));
+    delete menu;
+    editor.settings.expEnableNoiseEditor = 1;
+    menu = workspace->BuildSourcesMenu();
+    EXPECT_EQ(Rows(menu).size(), 6u);
+    delete menu;
+}
+
+TEST_F(WorkspaceCommands, AnInputJunctionOffersFreeOutputsAndSplittersButNothingItFeeds) {
+    PartialProcessor* filter = Link(kFilterId, nullptr, nullptr);
+    PartialProcessor* gain = Link(kGainId, filter, nullptr);
+    PartialProcessor* free = Link(kWaveforms, nullptr, nullptr);
+    PartialProcessor* fed = Link(kWaveforms, nullptr, nullptr);
+    PartialProcessor* splitter = Link(kSplitterId, fed, nullptr);
+    Show();
+    const Junction* input = nullptr;
+    for (const Junction& j : workspace->Junctions())
+        if (j.isInput && j.box == Box(filter)) input = &j;
+    ASSERT_NE(input, nullptr);
+    std::vector<UIPartialProcessor*> candidates = workspace->ConnectCandidates(*input);
+    EXPECT_EQ(candidates, (std::vector<UIPartialProcessor*>{Box(free), Box(splitter)}));
+    (void)gain;
+
+    UIElement* menu = workspace->BuildJunctionMenu(*input);
+    std::vector<std::string> rows = Rows(menu);
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(rows[0], "Connect to [b]Waveforms #1[/b] output");
+    EXPECT_EQ(rows[1], "Connect to [b]Splitter[/b] output");
+    EXPECT_EQ(rows[2], "Insert [b]Waveforms[/b]");
+    EXPECT_EQ(rows.back(), "Experimental modules...\u2BC8");
+    // Connecting makes the free source feed the filter.
+    Click(RowLink(menu, rows[0]));
+    EXPECT_EQ(rig.sound->FindPreviousProcessor(filter), free);
+    delete menu;
+}
+
+TEST_F(WorkspaceCommands, AnAdderChosenOnALineGoesBetweenTheTwoModules) {
+    PartialProcessor* source = Link(kWaveforms, nullptr, nullptr);
+    PartialProcessor* envelope = HeldEnvelope(source);
+    Show();
+    UIElement* menu = workspace->BuildConnectionMenu(Box(source), Box(envelope));
+    std::vector<std::string> rows = Rows(menu);
+    EXPECT_EQ(rows.front(), "Insert [b]Adder[/b]");
+    EXPECT_EQ(rows.back(), "Disconnect");
+    Click(RowLink(menu, "Insert [b]Adder[/b]"));
+    delete menu;
+    PartialProcessor* adder = rig.sound->FindNextProcessor(source);
+    ASSERT_NE(adder, nullptr);
+    EXPECT_EQ(adder->typeId, kAdderId);
+    EXPECT_EQ(rig.sound->FindNextProcessor(adder), envelope);
+    EXPECT_NE(Box(adder), nullptr);
+    EXPECT_GT(Level(), 0.001f);
+}
+
+TEST_F(WorkspaceCommands, DisconnectingALineSplitsTheQueueAndLeavesOpenPorts) {
+    PartialProcessor* source = Link(kWaveforms, nullptr, nullptr);
+    PartialProcessor* envelope = HeldEnvelope(source);
+    Show();
+    workspace->Disconnect(Box(source), Box(envelope));
+    EXPECT_EQ(rig.sound->FindNextProcessor(source), nullptr);
+    EXPECT_EQ(rig.sound->FindPreviousProcessor(envelope), nullptr);
+    EXPECT_EQ(Box(envelope)->inputMessage, PString(UIWorkspace::kInputMessage));
+    EXPECT_TRUE(workspace->Segments().empty());
+}
+
+TEST_F(WorkspaceCommands, MutingTheOnlySourceSilencesItAndRemovingAGainRestoresTheLevel) {
+    PartialProcessor* source = Link(kWaveforms, nullptr, nullptr);
+    PartialProcessor* envelope = HeldEnvelope(source);
+    Show();
+    const float open = Level();
+    ASSERT_GT(open, 0.001f);
+
+    UIPartialProcessor* gainBox =
+        workspace->InsertProcessor(Make(kGainId), source, envelope, nullptr);
+    ASSERT_NE(gainBox, nullptr);
+    gainBox->processor->Parameter(0)->SetValue(gainBox->processor->Parameter(0)->min);
+    EXPECT_LT(Level(), open * 0.5f);
+    editor.settings.autoCenter = 0;
+    // Ctrl-click on the delete button removes at once, through the editor's 'DelP'.
+    headless->SetModifiers(0x02);
+    gainBox->DeleteButton()->Click(1);
+    headless->SetModifiers(0);
+    EXPECT_EQ(workspace->BoxOf(source)->outputBox, workspace->BoxOf(envelope));
+    EXPECT_EQ(editor.sent, std::vector<uint32_t>{FourCC("DelP")});
+    EXPECT_NEAR(Level(), open, open * 0.05f);
+
+    UIButton* mute = Box(source)->MuteButton();
+    ASSERT_NE(mute, nullptr);
+    mute->SetStateQuiet(1);
+    mute->Click(1);
+    EXPECT_EQ(source->muted.load(), 1);
+    EXPECT_LT(Level(), open * 0.01f);
+}
+
+TEST_F(WorkspaceCommands, CommandsFromSeveralWindowThreadsWhileTheSoundRenders) {
+    rig.BuildBasicSound();
+    Show();
+    RenderingSoundRig rendering(rig);
+    std::atomic<int> done{0};
+    auto edits = [this, &done] {
+        for (int round = 0; round < 8; ++round) {
+            headless->LockWindow();
+            UIPartialProcessor* source = workspace->BoxOf(rig.waveforms);
+            UIPartialProcessor* next = source->outputBox;
+            UIPartialProcessor* inserted = workspace->InsertProcessor(
+                Make(kFilterId), rig.waveforms, next->processor, nullptr);
+            if (inserted != nullptr) workspace->RemoveModule(inserted);
+            headless->UnlockWindow();
+        }
+        done.fetch_add(1);
+    };
+    std::thread a(edits), b(edits);
+    a.join();
+    b.join();
+    rendering.Stop();
+    EXPECT_EQ(done.load(), 2);
+    // The basic chain is what is left, rendered without a fault.
+    EXPECT_EQ(workspace->Modules().size(), 3u);
+    EXPECT_EQ(rig.sound->FindNextProcessor(rig.waveforms), rig.detune);
+    EXPECT_EQ(rig.sound->FindNextProcessor(rig.detune), rig.envelope);
+    EXPECT_TRUE(rig.sound->GetErrorMessage().IsEmpty());
+    EXPECT_GT(rendering.Played(), 0);
+}
+
+TEST_F(WorkspaceCommands, APresetIsSavedAppliedWithThePopUpOpenAndAFailedSaveIsTold) {
+    PartialProcessor* source = Link(kWaveforms, nullptr, nullptr);
+    auto* envelope = static_cast<ADSREnvelopeProcessor*>(HeldEnvelope(source));
+    Show();
+    UIPartialProcessor* box = Box(envelope);
+    envelope->attackTime.SetValue(123.0f);
+    box->PresetsButton()->Click(1);
+    ASSERT_EQ(headless->CountLayers(), 1);
+    UIElement* menu = headless->GetLayer(headless->TopLayerID(), nullptr, nullptr, nullptr);
+    ASSERT_NE(menu, nullptr);
+    // Saving closes the pop-up.
+    UIElement* saveAs = menu->FindElement(
+        [](UIElement* e) {
+            auto* s = dynamic_cast<UIString*>(e);
+            return s != nullptr && std::string(s->Text()) == "Save as ";
+        },
+        nullptr);
+    ASSERT_NE(saveAs, nullptr);
+    static_cast<UIString*>(saveAs)->clickHandler(static_cast<UIString*>(saveAs));
+    EXPECT_EQ(editor.presets.CountProcessorPresets("ADSR Envelope"), 1);
+    EXPECT_EQ(headless->CountLayers(), 0);
+
+    envelope->attackTime.SetValue(5.0f);
+    UIElement* list = box->BuildPresetMenu();
+    Click(dynamic_cast<UIURLString*>(list->FindElement(
+        [](UIElement* e) {
+            auto* l = dynamic_cast<UIURLString*>(e);
+            return l != nullptr && std::string(l->Text()) == "New Preset";
+        },
+        nullptr)));
+    // A new envelope in the old one's place, shown by the same box, with the stored attack.
+    auto* loaded = dynamic_cast<ADSREnvelopeProcessor*>(box->processor);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(static_cast<PartialProcessor*>(loaded), static_cast<PartialProcessor*>(envelope));
+    EXPECT_FLOAT_EQ(loaded->attackTime.GetValue(), 123.0f);
+    EXPECT_EQ(workspace->BoxOf(loaded), box);
+    EXPECT_EQ(rig.sound->FindPreviousProcessor(loaded), source);
+    EXPECT_EQ(box->CountGeneratedControls(), static_cast<int32_t>(box->body->CountChildren()));
+    EXPECT_EQ(box->Module().Processor(), loaded);
+    delete list;
+
+    editor.store = &editor.failing;
+    box->PresetsButton()->Click(1);
+    menu = headless->GetLayer(headless->TopLayerID(), nullptr, nullptr, nullptr);
+    saveAs = menu->FindElement(
+        [](UIElement* e) {
+            auto* s = dynamic_cast<UIString*>(e);
+            return s != nullptr && std::string(s->Text()) == "Save as ";
+        },
+        nullptr);
+    static_cast<UIString*>(saveAs)->clickHandler(static_cast<UIString*>(saveAs));
+    // The pop-up stays and the error shows above it.
+    EXPECT_GE(headless->CountLayers(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The "async" job that closes a chosen row's menus never touches a window that went
+// meanwhile (ASan would tell): windows are made, a row chosen and the window destroyed at
+// once, many times.
+TEST_F(WorkspaceCommands, AMenuClosedLaterNeverTouchesAWindowThatWent) {
+    Link(kWaveforms, nullptr, nullptr);
+    for (int round = 0; round < 20; ++round) {
+        auto window = std::make_unique<HeadlessWindow>(800, 600);
+        window->SetAnimationThreadEnabled(false);
+        UIElement* root = UIElement::UIElementGroup(0, nullptr, 0, 0);
+        root->SetFrame(PRect(0, 0, 800, 600));
+        window->SetRoot(root);
+        auto* view = new UIWorkspace(nullptr, &editor);
+        root->AddChild(view);
+        view->SetFrame(PRect(0, 0, 800, 600));
+        view->SetSound(rig.sound);
+        UIElement* menu = view->BuildSourcesMenu();
+        ASSERT_NE(
+            window->OpenStandardModalLayer(PRect(10, 10, 11, 11), 0, menu, nullptr, 0, 0, nullptr,
+                                           true, false, false, false, -1, -1, nullptr, nullptr),
+            0u);
+        UIURLString* row = RowLink(menu, "Insert [b]Noise[/b]");
+        Click(row);
+        window.reset();
+    }
+    // The jobs end on their own; give them the time to.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int32_t processors = 0;
+    rig.sound->ForEachProcessor([&processors](PartialProcessor*) { ++processors; });
+    EXPECT_EQ(processors, 21);
+}
+
+}  // namespace
