@@ -416,8 +416,9 @@ TEST_F(ProgramTest, TheFirstStartIsWelcomedAndTheNextIsNot) {
         GTEST_SKIP() << "DISPLAY is not set: no X server for the window test";
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    // The panel covers some 140,000 pixels, the shown page's button some 800.
-    constexpr int kPanel = 5000, kButton = 100;
+    // Blue pixels: the panel shows some 40,000, the Edit page's module boxes some 8,000, the
+    // shown page's button some 800.
+    constexpr int kPanel = 20000, kButton = 100;
     auto blueOnceDrawn = [display](unsigned long window, int enough) {
         int blue = 0;
         for (const auto end = Clock::now() + kPatience; blue < enough && Clock::now() < end;) {
