@@ -31,9 +31,6 @@ constexpr uint32_t kNoiseUnselectedToken = 0x1A0000;
 constexpr uint32_t kNoiseSelectedToken = 0x1B0000;
 constexpr uint32_t kFillAlpha = 0x60000000;
 constexpr uint32_t kStrokeFillTint = 0x80FFFFFF;
-constexpr float kPreviewFrequency = 220.0f;
-constexpr float kPreviewSampleRate = 44100.0f;
-constexpr int32_t kPreviewCutFrequency = 22050;
 // A section's partial count shows only where its fill is taller than this.
 constexpr float kLabelledFill = 20;
 // Partial counts stay half a line apart: closer, a section's outline between two of them
@@ -51,14 +48,7 @@ std::string PartialCountText(const NoiseSegment& s) {
 void UINoiseEditor::Render(PBufferWindow* buffer) {
     const PRect frame = Frame();
     buffer->FillRect(frame, 0, ResolveColor(kPartialEditorBackgroundToken));
-    if (bandHigh > bandLow) {
-        const float span = visibleHigh - visibleLow;
-        const auto p = [&](float u) {
-            return frame.left + std::floor((u - visibleLow) / span * frame.Width() + 0.5f);
-        };
-        buffer->FillRect(PRect(p(bandLow), frame.top, p(bandHigh), frame.bottom), 0,
-                         ResolveColor(kSelectionBackgroundToken));
-    }
+    RenderBand(buffer, ResolveColor(kSelectionBackgroundToken));
     if (scaleHeight != frame.Height()) UpdateAmplitudeScale();
     RenderWaveform(buffer);
     RenderAmplitudeLabels(buffer, PixelHeightToAmplitude(frame.Height()));
@@ -67,42 +57,25 @@ void UINoiseEditor::Render(PBufferWindow* buffer) {
 }
 
 void UINoiseEditor::UpdateWaveform() {
-    std::fill(waveform.begin(), waveform.end(), 0.0f);
-    waveformValid = true;
     Partials* set = EditedPartials();
-    if (set == nullptr) return;
-    BuildSharedTables();  // the oscillator bank renders nothing without them
+    if (set == nullptr) {
+        preview_.Update(nullptr);
+        return;
+    }
+    BuildSharedTables();  // the noise partials are generated from them
     // The partials are generated from copies of the sections, so that the render thread,
     // which plays the set's own partials, never waits for the preview.
     Partials generated;
     generated.CopyHeaderFrom(*set);
     set->CopyNoiseSegmentsTo(generated);
     generated.GenerateNoisePartials();
-    generated.UpdateGain();
-    auto scratch = std::make_unique<Partials>();
-    generated.CopyTo(*scratch, kPreviewCutFrequency, kPreviewFrequency, true);
-    scratch->SetBaseFrequency(kPreviewFrequency, kPreviewSampleRate, true);
-    scratch->CopyAsTargetsTo(*scratch);
-    scratch->Render(kWaveformSamples, waveform.Data());
+    preview_.Update(&generated);
 }
 
 void UINoiseEditor::RenderWaveform(PBufferWindow* buffer) {
-    const PRect frame = Frame();
-    const float g = frame.Height() * 0.225f;
-    if (g < 10) return;
-    if (!waveformValid) UpdateWaveform();
-    const float cy = std::floor(frame.top + frame.Height() * 0.25f);
-    const uint32_t colour = ResolveColor(kWaveformToken);
-    const auto row = [&](float s) { return std::floor(cy - g * s + 0.5f); };
-    float previous = row(waveform[0]);
-    int32_t k = 1;
-    for (float x = frame.left + 1; x < frame.right; x += 1, ++k) {
-        const auto n = static_cast<int32_t>(std::floor(static_cast<float>(k) * 100 / g + 0.5f));
-        if (n >= kWaveformSamples) break;
-        const float y = row(waveform[n]);
-        buffer->DrawLine(x - 1, previous, x, y, colour, 1, 1);
-        previous = y;
-    }
+    if (!WaveformPreview::Fits(Frame())) return;
+    if (!preview_.Valid()) UpdateWaveform();
+    preview_.Draw(buffer, Frame(), ResolveColor(kWaveformToken));
 }
 
 void UINoiseEditor::RenderSections(PBufferWindow* buffer) {

@@ -87,11 +87,11 @@ void UINoiseEditor::EmptySpacePress(PPoint where, int modifiers) {
     UIWindowBase* window = Window();
     if (window != nullptr && window->WaitForDragStart()) {
         RangeSelection(where);
-    } else if (!(bandHigh > bandLow)) {
+    } else if (!HasBand()) {
         if (!(modifiers & kShift)) Invalidate(false);
         return;
     }
-    bandLow = bandHigh = 0;
+    SetBand(0, 0);
     Invalidate(false);
 }
 
@@ -101,8 +101,7 @@ void UINoiseEditor::RangeSelection(PPoint press) {
     const float anchor = XToFraction(press.x, true);
     window->TrackMouseRepeat([&](PPoint p) {
         const float u = XToFraction(p.x, true);
-        bandLow = std::min(anchor, u);
-        bandHigh = std::max(anchor, u);
+        SetBand(std::min(anchor, u), std::max(anchor, u));
         float lo = FractionToFrequency(anchor), hi = FractionToFrequency(u);
         if (lo > hi) std::swap(lo, hi);
         for (int32_t i = 0; i < SectionCount(); ++i) {
@@ -162,7 +161,7 @@ void UINoiseEditor::ApplySectionDrag(const SectionDrag& drag, float frequencyRat
                 s->points = scratch.noiseSegments.ItemAt(i)->points;
         scratch.CopyTo(*set, 0, 0, false);
     }
-    waveformValid = false;
+    preview_.Invalidate();
     Invalidate(false);
 }
 

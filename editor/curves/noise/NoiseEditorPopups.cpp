@@ -35,7 +35,7 @@ NoiseSectionTarget UINoiseEditor::SectionTarget() {
         if (auto* editor = static_cast<UINoiseEditor*>(watcher.Get())) {
             editor->UpdateAmplitudeScale();
             editor->RefreshMaxFrequency();
-            editor->waveformValid = false;
+            editor->preview_.Invalidate();
             editor->Invalidate(false);
         }
     };

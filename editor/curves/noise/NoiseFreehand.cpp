@@ -88,7 +88,7 @@ void UINoiseEditor::MouseDownDrawNoise(PPoint where, int, int, int modifiers) {
                     direction = -1;
                 last = p;
             }
-            waveformValid = false;
+            preview_.Invalidate();
             Invalidate(false);
         },
         true);

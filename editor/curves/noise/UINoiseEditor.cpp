@@ -32,8 +32,6 @@ UINoiseEditor::UINoiseEditor()
       sectionText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)) {
     RegisterEditorColorTokens();
     AddZoomStrip();
-    waveform.SetCount(kWaveformSamples);
-    std::fill(waveform.begin(), waveform.end(), 0.0f);
     SetModule(ModuleHandle(), true);
     AddLayoutRule(kMinimumHeightRule, 20);
     AddAcceptedDragCode(kDropCode);
@@ -45,8 +43,6 @@ UINoiseEditor::UINoiseEditor(const UINoiseEditor& source, CopyTag)
       sectionText_(std::make_unique<PTextLayout>("", nullptr, 0xFF000000)) {
     RegisterEditorColorTokens();
     AddZoomStrip();
-    waveform.SetCount(kWaveformSamples);
-    std::fill(waveform.begin(), waveform.end(), 0.0f);
     AddAcceptedDragCode(kDropCode);
     visibleLow = source.visibleLow;
     visibleHigh = source.visibleHigh;
@@ -74,7 +70,7 @@ Partials* UINoiseEditor::EditedPartials() const {
 }
 
 void UINoiseEditor::EditedSetChanged() {
-    waveformValid = false;
+    preview_.Invalidate();
     Invalidate(false);
 }
 
@@ -84,12 +80,6 @@ void UINoiseEditor::SetTool(int32_t chosen) {
 
 void UINoiseEditor::SetFrequencyLocked(bool locked) {
     frequencyLocked = locked ? 1 : 0;
-}
-
-void UINoiseEditor::ShowBand(float low, float high) {
-    bandLow = low;
-    bandHigh = high;
-    Invalidate(false);
 }
 
 void UINoiseEditor::SetCurrentBreakpoint(int32_t index) {
@@ -104,7 +94,7 @@ void UINoiseEditor::SetCurrentBreakpoint(int32_t index) {
             set->UpdateGain();
         }
     }
-    waveformValid = false;
+    preview_.Invalidate();
     Invalidate(false);
 }
 
@@ -120,7 +110,7 @@ NoiseSegment* UINoiseEditor::Section(int32_t i) const {
 }
 
 void UINoiseEditor::SectionsChanged() {
-    waveformValid = false;
+    preview_.Invalidate();
     Invalidate(false);
     NoisePartials* noise = Noise();
     if (noise == nullptr) return;
@@ -140,8 +130,8 @@ void UINoiseEditor::SectionsReshaped() {
 
 void UINoiseEditor::SetModule(ModuleHandle module, bool resetView) {
     module_ = std::move(module);
-    bandLow = bandHigh = 0;
-    waveformValid = false;
+    SetBand(0, 0);
+    preview_.Invalidate();
     if (resetView) {
         visibleLow = 0;
         visibleHigh = 1;

@@ -21,6 +21,7 @@
 #include "editor/context/ModuleHandle.h"
 #include "editor/curves/axes/AmplitudeAxis.h"
 #include "editor/curves/noise/NoiseSectionOperations.h"
+#include "editor/curves/preview/WaveformPreview.h"
 #include "editor/curves/scale/UIFrequencyScaledElement.h"
 #include "synth/partials/FreqAmpl.h"
 #include "ui/core/element/UIElement.h"
@@ -33,7 +34,6 @@ class PTextLayout;
 
 class UINoiseEditor : public UIFrequencyScaledElement {
 public:
-    static constexpr int32_t kWaveformSamples = 2048;
     // Where a section was hit: nowhere, its body, the band just below its curve.
     enum SectionPart : int32_t { kPartNone = 0, kPartBody = 1, kPartTop = 2 };
     enum Tool : int32_t { kSelectTool = 0, kPencilTool = 1 };
@@ -139,15 +139,12 @@ public:
     void ApplySectionDrag(const SectionDrag& drag, float frequencyRatio, float amplitudeRatio);
 
     // What the view shows now.
-    float BandLow() const { return bandLow; }
-    float BandHigh() const { return bandHigh; }
-    bool WaveformValid() const { return waveformValid; }
-    const TArray<float>& Waveform() const { return waveform; }
+    bool WaveformValid() const { return preview_.Valid(); }
+    const TArray<float>& Waveform() const { return preview_.Samples(); }
     bool Drawing() const { return drawing; }
     const TArray<PPoint>& DrawnPoints() const { return drawnPoints; }
-    // A range band or a freehand stroke shown as if a press were drawing it, for pictures of
-    // the editor in those states.
-    void ShowBand(float low, float high);
+    // A freehand stroke shown as if a press were drawing it, for pictures of the editor in
+    // that state (ShowBand does the same for the range band).
     void ShowStroke(const TArray<PPoint>& points);
 
 protected:
@@ -180,10 +177,7 @@ private:
     float pixelsPerAmplitude = 1;
     float scaleHeight = 0;
     float amplitudeTop = 1;
-    float bandLow = 0;
-    float bandHigh = 0;
-    bool waveformValid = false;
-    TArray<float> waveform;
+    WaveformPreview preview_;
     // The stroke in progress: shown while drawing, in window pixels.
     bool drawing = false;
     uint32_t drawColor = 0xFFFF8080;

@@ -12,7 +12,6 @@
 #include "editor/curves/axes/ValueLabels.h"
 #include "editor/curves/colors/EditorColorTokens.h"
 #include "editor/curves/partials/UIPartialEditor.h"
-#include "synth/bank/SharedTables.h"
 #include "synth/partials/Partials.h"
 #include "ui/core/draw/ColorResolution.h"
 
@@ -23,24 +22,13 @@ constexpr uint32_t kWaveformToken = 0x120000;
 constexpr uint32_t kPartialUnselectedToken = 0x170000;
 constexpr uint32_t kPartialSelectedToken = 0x180000;
 constexpr uint32_t kHoverTint = 0x60FFFFFF;
-constexpr float kPreviewFrequency = 220.0f;
-constexpr float kPreviewSampleRate = 44100.0f;
-constexpr int32_t kPreviewCutFrequency = 22050;
 
 }  // namespace
 
 void UIPartialEditor::Render(PBufferWindow* buffer) {
     const PRect frame = Frame();
     buffer->FillRect(frame, 0, ResolveColor(kPartialEditorBackgroundToken));
-    if (bandHigh > bandLow) {
-        const float span = visibleHigh - visibleLow;
-        const float a =
-            frame.left + std::floor((bandLow - visibleLow) / span * frame.Width() + 0.5f);
-        const float b =
-            frame.left + std::floor((bandHigh - visibleLow) / span * frame.Width() + 0.5f);
-        buffer->FillRect(PRect(a, frame.top, b, frame.bottom), 0,
-                         ResolveColor(kSelectionBackgroundToken));
-    }
+    RenderBand(buffer, ResolveColor(kSelectionBackgroundToken));
     if (scaledHeight != frame.Height()) UpdateAmplitudeScale();
     RenderWaveform(buffer);
     RenderValueLabels(buffer);
@@ -48,37 +36,10 @@ void UIPartialEditor::Render(PBufferWindow* buffer) {
     RenderStroke(buffer);
 }
 
-void UIPartialEditor::UpdateWaveform() {
-    std::fill(waveform.begin(), waveform.end(), 0.0f);
-    waveformValid = true;
-    Partials* set = EditedPartials();
-    if (set == nullptr) return;
-    BuildSharedTables();  // the oscillator bank renders nothing without them
-    set->UpdateGain();
-    auto scratch = std::make_unique<Partials>();
-    set->CopyTo(*scratch, kPreviewCutFrequency, kPreviewFrequency, true);
-    scratch->SetBaseFrequency(kPreviewFrequency, kPreviewSampleRate, true);
-    scratch->CopyAsTargetsTo(*scratch);
-    scratch->Render(kWaveformSamples, waveform.Data());
-}
-
 void UIPartialEditor::RenderWaveform(PBufferWindow* buffer) {
-    const PRect frame = Frame();
-    const float g = frame.Height() * 0.225f;
-    if (g < 10) return;
-    if (!waveformValid) UpdateWaveform();
-    const float y0 = std::floor(frame.top + frame.Height() * 0.25f);
-    const uint32_t colour = ResolveColor(kWaveformToken);
-    const auto row = [&](float s) { return std::floor(y0 - g * s + 0.5f); };
-    float previous = row(waveform[0]);
-    int32_t n = 1;
-    for (float x = frame.left + 1; x < frame.right; x += 1, ++n) {
-        const auto k = static_cast<int32_t>(std::floor(static_cast<float>(n) * 100 / g + 0.5f));
-        if (k >= kWaveformSamples) break;
-        const float y = row(waveform[k]);
-        buffer->DrawLine(x - 1, previous, x, y, colour, 1, 1);
-        previous = y;
-    }
+    if (!WaveformPreview::Fits(Frame())) return;
+    if (!preview_.Valid()) preview_.Update(EditedPartials());
+    preview_.Draw(buffer, Frame(), ResolveColor(kWaveformToken));
 }
 
 void UIPartialEditor::RenderValueLabels(PBufferWindow* buffer) {

@@ -28,7 +28,7 @@ float WrapDegrees(float degrees) {
 }  // namespace
 
 void UIPartialEditor::EditDone() {
-    waveformValid = false;
+    preview_.Invalidate();
     Invalidate(false);
     SourcePartials* source = Source();
     if (source == nullptr) return;
@@ -125,11 +125,11 @@ void UIPartialEditor::EmptySpacePress(PPoint where, int buttons, int, int modifi
     UIWindowBase* window = Window();
     if (window != nullptr && window->WaitForDragStart()) {
         RubberBand(where);
-    } else if (!(bandHigh > bandLow)) {
+    } else if (!HasBand()) {
         if (!(modifiers & kShift)) Invalidate(false);
         return;
     }
-    bandLow = bandHigh = 0;
+    SetBand(0, 0);
     Invalidate(false);
 }
 
@@ -230,7 +230,7 @@ void UIPartialEditor::DragPartial(PPoint press, int32_t index, int32_t hitKind, 
             }
             last = p;
             if (changed) {
-                waveformValid = false;
+                preview_.Invalidate();
                 Invalidate(false);
             }
         },
@@ -258,8 +258,7 @@ void UIPartialEditor::RubberBand(PPoint press) {
     float q = s;
     window->TrackMouseRepeat([&](PPoint p) {
         const float r = XToPosition(p.x - frame.left, -1, -1, true);
-        bandLow = std::min(s, r);
-        bandHigh = std::max(s, r);
+        SetBand(std::min(s, r), std::max(s, r));
         const float fq = PositionToFrequency(q), fr = PositionToFrequency(r);
         const float lo = std::min(fq, fr), hi = std::max(fq, fr);
         const bool grew = (r > s && r >= q) || (r <= s && r <= q);

@@ -31,8 +31,6 @@ UIPartialEditor::UIPartialEditor()
                                UI_UNBOUNDED, 0, 0) {
     RegisterEditorColorTokens();
     AddZoomStrip();
-    waveform.SetCount(kWaveformSamples);
-    std::fill(waveform.begin(), waveform.end(), 0.0f);
     SetModule(ModuleHandle(), true);
     AddLayoutRule(kMinimumHeightRule, 20);
     AddAcceptedDragCode(kDropCode);
@@ -52,8 +50,6 @@ UIPartialEditor::UIPartialEditor(ViewCopy, const UIPartialEditor* source)
     visibleHigh = source->visibleHigh;
     RegisterEditorColorTokens();
     AddZoomStrip();
-    waveform.SetCount(kWaveformSamples);
-    std::fill(waveform.begin(), waveform.end(), 0.0f);
     AddLayoutRule(kMinimumHeightRule, 20);
     AddAcceptedDragCode(kDropCode);
 }
@@ -77,9 +73,9 @@ Partials* UIPartialEditor::EditedPartials() const {
 
 void UIPartialEditor::SetModule(ModuleHandle module, bool reset) {
     module_ = std::move(module);
-    bandLow = bandHigh = 0;
+    SetBand(0, 0);
     ForgetHover();
-    waveformValid = false;
+    preview_.Invalidate();
     if (reset) {
         visibleLow = 0;
         visibleHigh = 1;
@@ -91,7 +87,7 @@ void UIPartialEditor::SetModule(ModuleHandle module, bool reset) {
 
 void UIPartialEditor::EditedSetChanged() {
     ForgetHover();
-    waveformValid = false;
+    preview_.Invalidate();
     Invalidate(false);
 }
 
@@ -107,12 +103,6 @@ void UIPartialEditor::SetDisplayMode(int32_t mode) {
 
 void UIPartialEditor::SetFrequencyLocked(bool locked) {
     frequencyLocked = locked ? 1 : 0;
-}
-
-void UIPartialEditor::ShowBand(float low, float high) {
-    bandLow = low;
-    bandHigh = high;
-    Invalidate(false);
 }
 
 void UIPartialEditor::ShowStroke(const TArray<PPoint>& points) {

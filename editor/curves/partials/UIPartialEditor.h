@@ -18,6 +18,7 @@
 #include "base/containers/TArray.h"
 #include "editor/context/ModuleHandle.h"
 #include "editor/curves/axes/AmplitudeAxis.h"
+#include "editor/curves/preview/WaveformPreview.h"
 #include "editor/curves/scale/UIFrequencyScaledElement.h"
 #include "ui/core/element/UIElement.h"
 
@@ -27,7 +28,6 @@ class SourcePartials;
 
 class UIPartialEditor : public UIFrequencyScaledElement {
 public:
-    static constexpr int32_t kWaveformSamples = 2048;
     // Hit kinds: nothing, a bar, the top of a bar.
     enum HitKind : int32_t { kHitNone = 0, kHitBar = 1, kHitTop = 2 };
 
@@ -109,13 +109,12 @@ public:
 
     // What the view shows now.
     float ReferenceAmplitude() const { return referenceAmplitude; }
-    bool WaveformValid() const { return waveformValid; }
-    const TArray<float>& Waveform() const { return waveform; }
+    bool WaveformValid() const { return preview_.Valid(); }
+    const TArray<float>& Waveform() const { return preview_.Samples(); }
     bool StrokeActive() const { return strokeActive; }
     const TArray<PPoint>& Stroke() const { return stroke; }
-    // A rubber band or a pencil stroke shown as if a press were drawing it, for pictures
-    // of the editor in those states.
-    void ShowBand(float low, float high);
+    // A pencil stroke shown as if a press were drawing it, for pictures of the editor in
+    // that state (ShowBand does the same for the rubber band).
     void ShowStroke(const TArray<PPoint>& points);
 
 protected:
@@ -142,7 +141,6 @@ private:
     void RenderWaveform(PBufferWindow* buffer);
     void RenderValueLabels(PBufferWindow* buffer);
     void RenderPartials(PBufferWindow* buffer);
-    void UpdateWaveform();
     // The module, null before it is set and once it is gone.
     SourcePartials* Source() const;
     // The change to the edited set as one edit step; false (nothing changed) without a module.
@@ -177,10 +175,7 @@ private:
     float pixelsPerAmplitude = 1;
     float scaledHeight = 0;
     float referenceAmplitude = 1;
-    float bandLow = 0;
-    float bandHigh = 0;
-    bool waveformValid = false;
-    TArray<float> waveform;
+    WaveformPreview preview_;
     // The pencil stroke, shown while the button is held.
     bool strokeActive = false;
     uint32_t strokeColor = 0xFFFF8080;

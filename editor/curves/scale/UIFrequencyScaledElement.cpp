@@ -1,7 +1,9 @@
 #include "editor/curves/scale/UIFrequencyScaledElement.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "base/chunks/PBufferWindow.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/curves/axes/ValueLabels.h"
 #include "editor/curves/colors/EditorColorTokens.h"
@@ -49,6 +51,21 @@ void UIFrequencyScaledElement::SetValueRange(float, float max) {
 
 float UIFrequencyScaledElement::GetValueMaximum() {
     return fixedMaximum != 0 ? fixedMaximum : measuredMaximum;
+}
+
+void UIFrequencyScaledElement::ShowBand(float low, float high) {
+    SetBand(low, high);
+    Invalidate(false);
+}
+
+void UIFrequencyScaledElement::RenderBand(PBufferWindow* buffer, uint32_t colour) {
+    if (!HasBand()) return;
+    const PRect frame = Frame();
+    const float span = visibleHigh - visibleLow;
+    const auto x = [&](float u) {
+        return frame.left + std::floor((u - visibleLow) / span * frame.Width() + 0.5f);
+    };
+    buffer->FillRect(PRect(x(bandLow_), frame.top, x(bandHigh_), frame.bottom), 0, colour);
 }
 
 void UIFrequencyScaledElement::AddZoomStrip() {

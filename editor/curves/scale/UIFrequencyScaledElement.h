@@ -52,6 +52,12 @@ public:
     float ZoomTargetLow() const { return zoomTargetLow_; }
     float ZoomTargetHigh() const { return zoomTargetHigh_; }
     float ZoomSnapDistance() const { return zoomSnapDistance_; }
+    // The band a drag over the empty body selects with, as fractions of the full axis (none
+    // while low is not below high); ShowBand draws one as if a press were dragging it, for
+    // pictures of the editor in that state.
+    float BandLow() const { return bandLow_; }
+    float BandHigh() const { return bandHigh_; }
+    void ShowBand(float low, float high);
 
     FrequencyScaleKind scaleKind = FS_PARTIAL_FREQUENCY;
     float visibleLow = 0;
@@ -85,6 +91,14 @@ protected:
     // Amplitude labels up the left edge, in decibels or linear from 0 to the top amplitude;
     // none on a frame too low for them.
     void RenderAmplitudeLabels(PBufferWindow* buffer, float top);
+    // The band, set while it is dragged and cleared after; the caller redraws.
+    void SetBand(float low, float high) {
+        bandLow_ = low;
+        bandHigh_ = high;
+    }
+    bool HasBand() const { return bandHigh_ > bandLow_; }
+    // The band's columns over the full height of the frame.
+    void RenderBand(PBufferWindow* buffer, uint32_t colour);
     // While a band is dragged near an edge of the frame, or past it, the visible part
     // scrolls that way, the faster the further out the pointer is.
     void ScrollAtEdges(float x);
@@ -96,6 +110,8 @@ private:
     void Hover(int32_t item);
     void HoverLabelStrip(bool hovered);
 
+    float bandLow_ = 0;
+    float bandHigh_ = 0;
     int32_t hoverIndex_ = -1;
     bool labelStripHovered_ = false;
     int32_t cursorKind_ = -1;
