@@ -215,11 +215,7 @@ int32_t UICurveEditor::HitTestPoint(PPoint where) const {
 
 PRect UICurveEditor::HandleSquare(PRect frame, float cx, float cy, float radius) {
     // A frame narrower than the square keeps it at its left or top edge.
-    const float side = 2 * radius;
-    const float left =
-        std::clamp(cx - radius, frame.left, std::max(frame.left, frame.right - side));
-    const float top = std::clamp(cy - radius, frame.top, std::max(frame.top, frame.bottom - side));
-    return PRect(left, top, left + side, top + side);
+    return PRect(cx - radius, cy - radius, cx + radius, cy + radius).MoveInside(frame);
 }
 
 void UICurveEditor::FitValueRangeTop(bool redraw) {

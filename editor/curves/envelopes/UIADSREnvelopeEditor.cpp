@@ -160,12 +160,9 @@ int32_t UIADSREnvelopeEditor::HandleAt(PPoint where) const {
 }
 
 PRect UIADSREnvelopeEditor::HandleBox(int32_t handle) const {
-    const PRect f = Frame();
     const PPoint p = HandlePosition(handle);
-    const float side = 2 * handleRadius_;
-    const float left = std::clamp(p.x - handleRadius_, f.left, std::max(f.left, f.right - side));
-    const float top = std::clamp(p.y - handleRadius_, f.top, std::max(f.top, f.bottom - side));
-    return PRect(left, top, left + side, top + side);
+    return PRect(p.x - handleRadius_, p.y - handleRadius_, p.x + handleRadius_, p.y + handleRadius_)
+        .MoveInside(Frame());
 }
 
 int32_t UIADSREnvelopeEditor::HoveredHandle() const {
