@@ -15,10 +15,12 @@ namespace {
 
 constexpr int32_t kFlatSign = 0x266D;
 
-// Signs the UI family has but draws badly: its infinity is two small rings that read as
-// "oo" at text sizes. They come from the symbol face as missing ones do.
-bool TakenFromSymbolFace(int32_t code) {
-    return code == 0x221E;
+// The face's own glyph of the sign, or 0 when the sign comes from the symbol face: a missing
+// one, or one the UI family draws badly (its infinity is two small rings that read as "oo"
+// at text sizes). Measuring and drawing both ask here, so they agree on the face.
+FT_UInt OwnGlyphIndex(FT_Face face, int32_t code) {
+    if (code == 0x221E) return 0;
+    return FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
 }
 
 int32_t NextDrawnChar(const uint8_t** cursor, const uint8_t* end) {
@@ -82,9 +84,7 @@ void PFontEngine::MeasureString(const char* text, int32_t byteLength, PFont* fon
                     sum += placement.advanceX;
                     continue;
                 }
-                const FT_UInt index = TakenFromSymbolFace(code)
-                                          ? 0
-                                          : FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
+                const FT_UInt index = OwnGlyphIndex(face, code);
                 if (index != 0) {
                     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0)
                         sum += static_cast<int32_t>(face->glyph->advance.x >> 6);
@@ -147,9 +147,7 @@ void PFontEngine::DrawString(const char* text, int32_t byteLength, PFont* font, 
                 sized = true;
             }
             FT_Face from = face;
-            FT_UInt index = TakenFromSymbolFace(code)
-                                ? 0
-                                : FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
+            FT_UInt index = OwnGlyphIndex(face, code);
             if (index == 0) {
                 if (FT_Face symbols = SymbolFace(); symbols != nullptr) {
                     // The flat sign keeps its natural proportions in narrow fonts.
