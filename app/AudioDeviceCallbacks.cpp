@@ -61,9 +61,7 @@ bool AudioDeviceManager::ShouldDiscard(int fill_frames, int frames, int lower_bl
 }
 
 void AudioDeviceManager::SetJoinFade(int32_t frames) {
-    const int32_t fade = std::clamp<int32_t>(frames, 0, SampleFIFO::kMaxJoinFadeFrames);
-    join_fade_.store(fade);
-    fifo_.SetJoinFade(fade);
+    fifo_.SetJoinFade(frames);
 }
 
 int AudioDeviceManager::CushionBlocks() const {
@@ -92,7 +90,7 @@ void AudioDeviceManager::RequestBlocks(int frames, int lower_blocks) {
     // The cushion lies below the over-full rule's levels, which count from above it.
     const int fill = fifo_.GetFillFrames() - cushion_given_.load();
     if (ShouldDiscard(fill, frames, lower_blocks)) {
-        fifo_.DiscardWithCrossfade(frames, join_fade_.load());
+        fifo_.DiscardWithCrossfade(frames, fifo_.GetJoinFade());
     }
 }
 

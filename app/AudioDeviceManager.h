@@ -104,7 +104,7 @@ public:
     static constexpr int32_t kJoinFadeFrames = 64;
     // 0 plays what the FIFO has at once, and cuts.
     void SetJoinFade(int32_t frames);
-    int32_t GetJoinFade() const { return join_fade_.load(); }
+    int32_t GetJoinFade() { return fifo_.GetJoinFade(); }
 
     // Frames the render thread keeps rendered ahead of the device beyond the block the
     // device plays next. A block that comes late by less than the cushion costs nothing;
@@ -208,7 +208,6 @@ private:
     // Units StopRenderThread released only to wake the thread; WaitForBlock renders none.
     std::atomic<int32_t> wake_units_{0};
     std::atomic<int64_t> block_delay_us_{0};
-    std::atomic<int32_t> join_fade_{kJoinFadeFrames};
     std::atomic<int32_t> cushion_frames_{kRenderCushionFrames};
     // Units released as cushion since the block size was set, and their frames. The
     // callback counts them; opening a device resets them while a callback may run.
