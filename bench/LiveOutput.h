@@ -111,6 +111,10 @@ private:
 // What the device callbacks took; written on the device's thread only, read after the run.
 class Watch {
 public:
+    // The open join grows on the device's thread: room for its longest is made here, so that
+    // the measured callbacks never allocate.
+    Watch() { join_.reserve(20 * kRate + 1); }
+
     std::atomic<int64_t> callbacks{0};
     std::atomic<bool> numbered{false};
     // Set once only numbered frames reach the device.
