@@ -7,6 +7,7 @@
 
 #include "base/chunks/PBuffer.h"
 #include "base/files/PFile.h"
+#include "base/strings/Utf8Cut.h"
 #include "editor/context/presets/PresetDB.h"
 #include "editor/context/presets/PresetFiles.h"
 #include "platform/FileSystem.h"
@@ -18,12 +19,8 @@ constexpr int32_t kUserEntrySize = 12;
 // A name is the user's text, or another user's for a downloaded preset. A long name is cut
 // (between characters) so that its file, and the temporary file beside it, can be written.
 PString BankFileName(const PString& name) {
-    std::string base = PresetFileName(name).String();
-    if (base.size() > static_cast<size_t>(PresetDB::kMaxBankNameBytes)) {
-        size_t cut = PresetDB::kMaxBankNameBytes;
-        while (cut > 0 && (static_cast<uint8_t>(base[cut]) & 0xC0) == 0x80) --cut;
-        base.resize(cut);
-    }
+    std::string base =
+        CutUtf8(PresetFileName(name).String(), static_cast<size_t>(PresetDB::kMaxBankNameBytes));
     if (base.empty()) base = "_";
     return PString((base + PresetDB::kBankExtension).c_str());
 }

@@ -9,6 +9,7 @@
 
 #include "base/messaging/PMessage.h"
 #include "base/strings/PString.h"
+#include "base/strings/Utf8Cut.h"
 #include "ui/widgets/UIMenuItem.h"
 #include "ui/widgets/UIPopUp.h"
 
@@ -42,16 +43,6 @@ std::string Text(const char* text) {
 }
 
 }  // namespace
-
-std::string CutUtf8(const char* text, size_t maxBytes) {
-    std::string s = text != nullptr ? text : "";
-    if (s.size() <= maxBytes) return s;
-    size_t end = maxBytes;
-    // Back to the start of the character the cut would split (continuation bytes are
-    // 10xxxxxx).
-    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xc0) == 0x80) --end;
-    return s.substr(0, end);
-}
 
 UIMenuSelector::UIMenuSelector(const char* name, const char* displayName, UIPopUp* menu,
                                uint32_t flags, UIMenuSelectorCallback callback)

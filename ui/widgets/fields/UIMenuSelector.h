@@ -179,6 +179,3 @@ private:
     UIMenuSelectorCallback callback_ = nullptr;
     std::function<void(UIMenuSelector*)> handler_;
 };
-
-// The text cut to at most maxBytes bytes without splitting a UTF-8 character.
-std::string CutUtf8(const char* text, size_t maxBytes);

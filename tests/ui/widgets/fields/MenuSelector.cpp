@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/strings/Utf8Cut.h"
 #include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/WidgetTestKit.h"
 #include "ui/core/input/UIKeyCodes.h"
