@@ -149,26 +149,11 @@ void BM_LongestBlockWhileDragging(benchmark::State& state) {
     UISliderControl* slider = FirstSlider(panel);
     window->Draw();
 
-    for (uint32_t n = 0; n < kHeldNotes; ++n)
-        manager.HandleMIDIMessage(0x90u | ((48 + n) << 8) | (100u << 16));
-    std::vector<float> out(2 * kFrames);
-    uint64_t position = 0;
-    for (int32_t i = 0; i < 20; ++i, position += kFrames)
-        manager.RenderBlock(position, kFrames, out.data());
-
-    std::atomic<bool> stop{false};
-    std::atomic<int64_t> steps{0};
-    std::thread drag;
-    if (mode != kQuiet && slider != nullptr)
-        drag = std::thread(Drag, window.get(), slider, &stop, &steps);
-
-    TimePacedBlocks(state, kBlocks, kFrames, position, [&](uint64_t at) {
-        manager.RenderBlock(at, kFrames, out.data());
-        benchmark::DoNotOptimize(out.data());
-    });
-    stop.store(true);
-    if (drag.joinable()) drag.join();
-    state.counters["drag_steps"] = static_cast<double>(steps.load());
+    TimeBlocksBeside(state, manager, kHeldNotes, kBlocks, kFrames,
+                     mode != kQuiet && slider != nullptr, "drag_steps",
+                     [&](std::atomic<bool>* stop, std::atomic<int64_t>* steps) {
+                         Drag(window.get(), slider, stop, steps);
+                     });
 }
 BENCHMARK(BM_LongestBlockWhileDragging)
     ->ArgName("mode")

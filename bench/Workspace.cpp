@@ -161,24 +161,9 @@ void BM_LongestBlockWhileEditing(benchmark::State& state) {
     SoundManager other(1);
     Sound* otherSound = BigGraph(other);
     View view(mode == kControl ? otherSound : sound);
-    for (uint32_t n = 0; n < kHeldNotes; ++n)
-        manager.HandleMIDIMessage(0x90u | ((48 + n) << 8) | (100u << 16));
-    std::vector<float> out(2 * kFrames);
-    uint64_t position = 0;
-    for (int32_t i = 0; i < 20; ++i, position += kFrames)
-        manager.RenderBlock(position, kFrames, out.data());
-
-    std::atomic<bool> stop{false};
-    std::atomic<int64_t> steps{0};
-    std::thread edit;
-    if (mode != kQuiet) edit = std::thread(Edit, &view, &stop, &steps);
-    TimePacedBlocks(state, kBlocks, kFrames, position, [&](uint64_t at) {
-        manager.RenderBlock(at, kFrames, out.data());
-        benchmark::DoNotOptimize(out.data());
-    });
-    stop.store(true);
-    if (edit.joinable()) edit.join();
-    state.counters["edit_steps"] = static_cast<double>(steps.load());
+    TimeBlocksBeside(
+        state, manager, kHeldNotes, kBlocks, kFrames, mode != kQuiet, "edit_steps",
+        [&](std::atomic<bool>* stop, std::atomic<int64_t>* steps) { Edit(&view, stop, steps); });
 }
 BENCHMARK(BM_LongestBlockWhileEditing)
     ->ArgName("mode")
