@@ -92,14 +92,16 @@ void UIWorkspace::CloseLayersLater(int32_t layers) {
     UIWindowBase* window = Window();
     if (window == nullptr) return;
     // The row that runs this sits in the top layer: closing it from here would delete the
-    // row under its own click. The job never touches a window that is gone by then.
+    // row under its own click. The job never touches a window that is gone by then, nor one
+    // that goes while the job locks it.
     UIWindowWatcher watcher(window);
     StartAsyncJob(
         [watcher, layers] {
-            UIWindowBase* window = watcher.Get();
-            if (window == nullptr || !window->LockWindow()) return;
-            for (int32_t i = 0; i < layers; ++i) window->CloseTopLayer(true);
-            window->UnlockWindow();
+            watcher.Visit([layers](UIWindowBase* window) {
+                if (!window->LockWindow()) return;
+                for (int32_t i = 0; i < layers; ++i) window->CloseTopLayer(true);
+                window->UnlockWindow();
+            });
         },
         kAsyncPriority);
 }
