@@ -9,12 +9,23 @@
 #include "tests/editor/workspace/WorkspaceRig.h"
 #include "tests/support/ui/SavePicture.h"
 #include "ui/core/draw/ColorResolution.h"
+#include "ui/core/icons/IconFactory.h"
+#include "ui/core/text/PTextLayout.h"
 #include "ui/widgets/UIButton.h"
 
 namespace {
 
 class WorkspacePictures : public WorkspaceTest {
 protected:
+    // The hints' dice is an icon in the text, drawn as the program draws it.
+    void SetUp() override {
+        WorkspaceTest::SetUp();
+        InstallIconsInTextLayouts();
+    }
+    void TearDown() override {
+        SetTextLayoutIconSource(nullptr);
+        WorkspaceTest::TearDown();
+    }
     void Picture(const char* name) {
         Redraw(0xff000000);
         SavePicture(*headless->Bitmap(), name);
