@@ -133,8 +133,7 @@ UIElement* UIPartialProcessor::BuildPresetMenu() {
 
 void UIPartialProcessor::LoadPreset(const ProcessorPreset& preset) {
     if (processor == nullptr || workspace == nullptr) return;
-    // A copy to read from: the record is shared with every menu that lists it.
-    PBuffer state(preset.state);
+    PBuffer state = preset.StateView();
     LoadModulePreset(*this, state);
 }
 

@@ -62,11 +62,11 @@ UIElement* UIWorkspace::PrepareProcMenuItem(
         for (ProcessorPreset* preset : store->GetProcessorPresets(name)) {
             auto* entry = new UIURLString(preset->presetName.String(), normalFont_,
                                           kNormalTextToken, kLinkHoverColour, true);
-            auto state = std::make_shared<PBuffer>(preset->state);
-            entry->SetClickHandler([this, type, layers, create, state](UIURLString*) {
+            // The record lives as long as the store, listed or not.
+            entry->SetClickHandler([this, type, layers, create, preset](UIURLString*) {
                 if (PartialProcessor* processor = PartialProcessor::CreateByType(type)) {
-                    state->position = 0;
-                    create(processor, state.get());
+                    PBuffer state = preset->StateView();
+                    create(processor, &state);
                 }
                 CloseLayersLater(layers + 1);
             });

@@ -257,6 +257,23 @@ int32_t MIDIParameter::CountControllers() {
     return controllers.Count();
 }
 
+void MIDIParameter::RenameAutomation(const TArray<VirtualControllerIdChange>& changes) {
+    if (changes.Count() == 0) return;
+    {
+        ScopedPLock hold(lock);
+        for (int32_t i = 0; i < controllers.Count(); ++i) {
+            MIDIControllerInfo& info = controllers[i];
+            if (info.source != kSourceAutomation) continue;
+            for (int32_t c = 0; c < changes.Count(); ++c) {
+                if (changes[c].from != info.controllerId) continue;
+                info.controllerId = changes[c].to;
+                break;
+            }
+        }
+    }
+    PublishControllers();
+}
+
 void MIDIParameter::AddPassingTimeController(float duration, VirtualControllerRoster* roster) {
     if (roster == nullptr) return;
     VirtualControllerInstance* instance = nullptr;

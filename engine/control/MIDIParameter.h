@@ -31,6 +31,7 @@ class PartialProcessor;
 class SoundManager;
 class VirtualControllerInstance;
 class VirtualControllerRoster;
+struct VirtualControllerIdChange;
 struct VoiceContext;
 
 class MIDIParameter : public ParameterSource {
@@ -78,6 +79,10 @@ public:
     // it themselves; in-place changes through a returned pointer must call it.
     void PublishControllers();
     MIDIControllerInfo* ControllerAt(int32_t index) { return &controllers[index]; }
+
+    // Points the automation assignments at the new ids of controllers that joined a roster
+    // under another id; each assignment changes at most once.
+    void RenameAutomation(const TArray<VirtualControllerIdChange>& changes);
 
     void AddPassingTimeController(float duration, VirtualControllerRoster* roster);
     // With one reference that the caller releases, or null.

@@ -453,6 +453,22 @@ void VirtualControllerRoster::RestoreInstances(VirtualControllerStash& stash) {
     CreateMissingMacrosLocked();
 }
 
+void VirtualControllerRoster::AdoptLocalInstances(VirtualControllerStash& stash,
+                                                  TArray<VirtualControllerIdChange>& changes) {
+    Edit edit(*this);
+    stash.instances.RemoveIf([this, &changes](VirtualControllerInstance* instance) {
+        if (instance->owner == nullptr) return false;
+        if (instance->id == 0 || FindInstanceNoLock(instance->id) != nullptr) {
+            changes.AddItem({instance->id, nextId});
+            instance->id = nextId++;
+        } else if (nextId <= instance->id) {
+            nextId = instance->id + 1;
+        }
+        instances.AddItem(instance);
+        return true;
+    });
+}
+
 void VirtualControllerRoster::RemoveLocalVCCFor(MIDIParameter* parameter) {
     if (parameter == nullptr) return;
     Edit edit(*this);

@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "base/chunks/FourCC.h"
+#include "base/containers/TArray.h"
 #include "base/containers/TList.h"
 #include "base/containers/TObjectList.h"
 #include "base/strings/PString.h"
@@ -38,6 +39,12 @@ public:
 
     TList<VirtualControllerInstance*> instances;
     uint32_t nextId = 1;
+};
+
+// A controller that joined a roster under another id than the one it was read with.
+struct VirtualControllerIdChange {
+    uint32_t from = 0;
+    uint32_t to = 0;
 };
 
 class VirtualControllerRoster {
@@ -103,6 +110,11 @@ public:
     void StashInstances(VirtualControllerStash& stash);
     // Drops the roster's controllers and puts the stashed ones back.
     void RestoreInstances(VirtualControllerStash& stash);
+    // Adds the stashed controllers local to a parameter to the roster's own, leaving the
+    // others (a scratch roster's macros) in the stash. One whose id is taken (or 0) gets a
+    // new id, listed in `changes` for the assignments that name it.
+    void AdoptLocalInstances(VirtualControllerStash& stash,
+                             TArray<VirtualControllerIdChange>& changes);
 
     // Chunk 'VCC!'. Unflatten replaces the roster's controllers by those read: 0, or -1 on
     // a wrong tag or version, a count longer than the data or a truncated or corrupt

@@ -71,11 +71,14 @@ public:
     void FlattenProcessorSpecific(PartialProcessor* processor, PBuffer& buffer);
     int32_t UnflattenProcessorSpecific(PartialProcessor* processor, PBuffer& buffer);
     // A processor's own data (a module preset) read as a 'Pres' load is: into a new
-    // processor of its type that no other thread reaches, without any lock; then, under
-    // the mutex for the swap alone, the new one takes the old one's place, links, mute
-    // and window frame, and starts the sounding voices' notes. The old one is released
-    // after the mutex is let go. The new processor, or null (nothing changed) when the
-    // data does not read or the type cannot be made.
+    // processor of its type that no other thread reaches, with its parameters'
+    // controllers in a roster of its own, without any lock. The controllers then join the
+    // sound's roster as the new parameters' own (under new ids where theirs are taken);
+    // under the mutex for the swap alone, the new one takes the old one's place, links,
+    // mute and window frame, and starts the sounding voices' notes. The old one is
+    // released, its own controllers with it, after the mutex is let go. The new
+    // processor, or null (nothing changed) when the data does not read or the type cannot
+    // be made.
     PartialProcessor* LoadProcessorSpecific(PartialProcessor* processor, PBuffer& buffer);
     void AddQueue(ProcessorQueue* queue);
     // 1-based index among the processors of its type; unique when it is the only one.
@@ -315,6 +318,14 @@ private:
     void AttachGraph(Sound& graph, VirtualControllerRoster& controllers,
                      const StoredSettings& stored);
     void ApplyStoredSettings(const StoredSettings& stored);
+    // A module preset's processor reads its data as a graph read aside does: named by a
+    // scratch queue of a scratch sound whose roster is `controllers`, so that its
+    // parameters' controllers are read there. 0, or -1 when the data does not read.
+    static int32_t ReadProcessorAside(PartialProcessor* processor, PBuffer& buffer,
+                                      VirtualControllerRoster& controllers);
+    // Moves the controllers read aside into the sound's roster, pointing the processor's
+    // assignments at the ids they get there.
+    void AdoptControllers(PartialProcessor* processor, VirtualControllerRoster& controllers);
 
     VirtualControllerRoster* detachedControllers_ = nullptr;
 

@@ -224,20 +224,19 @@ PartialProcessor* Sound::LoadProcessorSpecific(PartialProcessor* processor, PBuf
     if (processor == nullptr || processor->queue == nullptr) return nullptr;
     PartialProcessor* replacement = PartialProcessor::CreateByType(processor->typeId);
     if (replacement == nullptr) return nullptr;
-    buffer.position = 0;
-    {
-        CurveTableBudget budget;
-        if (replacement->UnflattenSpecific(buffer) != 0) {
-            replacement->Release();
-            return nullptr;
-        }
+    VirtualControllerRoster controllers(nullptr);
+    if (ReadProcessorAside(replacement, buffer, controllers) != 0) {
+        replacement->Release();
+        return nullptr;
     }
     if (ReadHook hook = gReadHook.load()) hook(gReadHookContext.load());
-    // Sized and registered before the swap, as a graph read aside is.
+    // Sized, given its controllers and registered before the swap, as a graph read aside
+    // is; the controllers of the old one leave with its parameters after the swap.
     replacement->SetVoiceCount(GetVoiceCount());
     replacement->muted.store(processor->muted.load());
     replacement->flags = processor->flags;
     replacement->box = processor->box;
+    AdoptControllers(replacement, controllers);
     RegisterParameters(replacement);
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -267,6 +266,32 @@ PartialProcessor* Sound::LoadProcessorSpecific(PartialProcessor* processor, PBuf
     UnregisterParameters(processor);
     processor->Release();
     return replacement;
+}
+
+int32_t Sound::ReadProcessorAside(PartialProcessor* processor, PBuffer& buffer,
+                                  VirtualControllerRoster& controllers) {
+    Sound scratch;
+    scratch.SetDetachedControllers(&controllers);
+    ProcessorQueue queue;
+    queue.sound = &scratch;
+    // Named by the queue, not listed in it: the queue never releases it.
+    processor->queue = &queue;
+    buffer.position = 0;
+    CurveTableBudget budget;
+    const int32_t result = processor->UnflattenSpecific(buffer);
+    processor->queue = nullptr;
+    return result;
+}
+
+void Sound::AdoptControllers(PartialProcessor* processor, VirtualControllerRoster& controllers) {
+    // Whatever the sound's roster does not take goes with the stash.
+    VirtualControllerStash stash;
+    controllers.StashInstances(stash);
+    VirtualControllerRoster* target = GetVirtualControllerRoster();
+    if (target == nullptr) return;
+    TArray<VirtualControllerIdChange> changes;
+    target->AdoptLocalInstances(stash, changes);
+    for (MIDIParameter* parameter : processor->parameters) parameter->RenameAutomation(changes);
 }
 
 int32_t Sound::UnflattenProcessorSpecific(PartialProcessor* processor, PBuffer& buffer) {

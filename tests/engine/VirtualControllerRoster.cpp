@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "base/chunks/PBuffer.h"
+#include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIInputState.h"
+#include "engine/control/MIDIParameter.h"
 #include "engine/sound/SoundManager.h"
 #include "synth/curves/MultiSegmentCurve.h"
 
@@ -386,6 +388,49 @@ TEST(VirtualControllerRoster, StashAndRestore) {
     EXPECT_EQ(held->references.load(), 1);
     EXPECT_EQ(held->name, "LFO #1");
     held->Release();
+}
+
+TEST(VirtualControllerRoster, AdoptedLocalControllersTakeFreeIdsAndAssignmentsFollowOnce) {
+    MIDIParameter parameter({.max = 1});
+    VirtualControllerRoster target(nullptr);
+    target.CreateVirtualController(kVirtualControllerLFO, nullptr);
+    target.CreateVirtualController(kVirtualControllerLFO, nullptr);
+    // Read aside: controllers local to the parameter, 2 and 3 taken in the target (3 only
+    // by the renamed 2), 7 free; and one shared controller, which stays behind.
+    VirtualControllerRoster aside(nullptr);
+    PBuffer records;
+    for (int32_t id : {2, 3, 7}) WriteRecord(records, kVirtualControllerPassingTime, 0, id);
+    PBuffer in = View(records);
+    for (int32_t i = 0; i < 3; ++i) {
+        uint32_t id = 0;
+        ASSERT_EQ(aside.ReadInstance(&id, &parameter, in), 0);
+    }
+    aside.CreateVirtualController(kVirtualControllerSampleAndHold, nullptr);
+    for (uint32_t id : {2u, 3u, 7u}) parameter.AddController(kSourceAutomation, id);
+
+    VirtualControllerStash stash;
+    aside.StashInstances(stash);
+    TArray<VirtualControllerIdChange> changes;
+    target.AdoptLocalInstances(stash, changes);
+    ASSERT_EQ(changes.Count(), 2);
+    EXPECT_EQ(changes[0].from, 2u);
+    EXPECT_EQ(changes[0].to, 3u);
+    EXPECT_EQ(changes[1].from, 3u);
+    EXPECT_EQ(changes[1].to, 4u);
+    EXPECT_EQ(target.CountInstances(), 5);
+    EXPECT_EQ(target.nextId, 8u);
+    ASSERT_EQ(stash.instances.CountItems(), 1);
+    EXPECT_EQ(stash.instances.ItemAt(0)->type, kVirtualControllerSampleAndHold);
+
+    parameter.RenameAutomation(changes);
+    const uint32_t expected[] = {3, 4, 7};
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(parameter.ControllerAt(i)->controllerId, expected[i]);
+        VirtualControllerInstance* instance = target.FindInstance(expected[i]);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->owner, &parameter);
+        instance->Release();
+    }
 }
 
 TEST(VirtualControllerRoster, PlugInMacros) {

@@ -5,8 +5,12 @@
 int32_t ProcessorPreset::ApplyTo(Sound& sound, PartialProcessor* processor) const {
     // No bytes would leave the processor to read zeros for every field.
     if (state.position <= 0) return -1;
-    // A view of its own: the record may be applied on several threads at once.
+    PBuffer view = StateView();
+    return sound.UnflattenProcessorSpecific(processor, view);
+}
+
+PBuffer ProcessorPreset::StateView() const {
     PBuffer view;
     view.Borrow(state.data, state.position);
-    return sound.UnflattenProcessorSpecific(processor, view);
+    return view;
 }

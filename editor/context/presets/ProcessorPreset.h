@@ -23,6 +23,11 @@ struct ProcessorPreset {
     // (Sound::UnflattenProcessorSpecific): 0, or -1 for a record without state or when the
     // processor refuses it.
     int32_t ApplyTo(Sound& sound, PartialProcessor* processor) const;
+    // A reader over exactly the stored bytes, at their start, borrowing them from the
+    // record: a cut-off state must end where its bytes do, not run on into the buffer's
+    // zeroed slack. Each reader has a position of its own, so that the record can be read
+    // on several threads at once; it is valid as long as the record.
+    PBuffer StateView() const;
 
     // The processor type's display name (PartialProcessor::GetTypeName).
     PString processorName;

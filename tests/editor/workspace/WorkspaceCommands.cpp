@@ -4,7 +4,8 @@
 // muted is silent, a removed Gain gives the level back); the commands repeated from
 // several window threads while notes render leave a graph that still renders; a module
 // preset is saved, applied (a new processor in the old one's place, shown by the same box)
-// while the pop-up stays, and a failed save is told.
+// while the pop-up stays, and a failed save is told; a module preset cut short is refused
+// from either menu instead of being read on into zeros.
 
 #include <atomic>
 #include <chrono>
@@ -246,6 +247,90 @@ TEST_F(WorkspaceCommands, APresetIsSavedAppliedWithThePopUpOpenAndAFailedSaveIsT
     static_cast<UIString*>(saveAs)->clickHandler(static_cast<UIString*>(saveAs));
     // The pop-up stays and the error shows above it.
     EXPECT_GE(headless->CountLayers(), 2);
+}
+
+// Module presets of an envelope with attack 123 ms and hold 77 ms: "Whole", and "Cut",
+// whose last 4 bytes (the hold time's count of controllers) are missing. Read through the
+// record's zeroed slack, "Cut" would pass for whole.
+void SaveWholeAndCut(TestEditor& editor, Sound& sound, ADSREnvelopeProcessor& envelope) {
+    envelope.attackTime.SetValue(123.0f);
+    envelope.holdTime.SetValue(77.0f);
+    PBuffer whole;
+    sound.FlattenProcessorSpecific(&envelope, whole);
+    PBuffer cut;
+    cut.WriteBytes(whole.data, whole.position - 4);
+    ASSERT_EQ(editor.presets.SaveProcessorPreset("ADSR Envelope", "Whole", PString(), whole), 0);
+    ASSERT_EQ(editor.presets.SaveProcessorPreset("ADSR Envelope", "Cut", PString(), cut), 0);
+}
+
+UIURLString* LinkIn(UIElement* menu, const std::string& text) {
+    return dynamic_cast<UIURLString*>(menu->FindElement(
+        [&text](UIElement* e) {
+            auto* l = dynamic_cast<UIURLString*>(e);
+            return l != nullptr && text == l->Text();
+        },
+        nullptr));
+}
+
+TEST_F(WorkspaceCommands, ACutPresetChosenInTheBoxIsRefusedAndTheModuleStaysAsItWas) {
+    PartialProcessor* source = Link(kWaveforms, nullptr, nullptr);
+    auto* envelope = static_cast<ADSREnvelopeProcessor*>(HeldEnvelope(source));
+    Show();
+    SaveWholeAndCut(editor, *rig.sound, *envelope);
+    envelope->attackTime.SetValue(5.0f);
+    envelope->holdTime.SetValue(5.0f);
+    UIPartialProcessor* box = Box(envelope);
+    UIElement* list = box->BuildPresetMenu();
+
+    Click(LinkIn(list, "Cut"));
+    ASSERT_EQ(box->processor, envelope);
+    EXPECT_EQ(rig.sound->FindNextProcessor(source), envelope);
+    EXPECT_FLOAT_EQ(envelope->attackTime.GetValue(), 5.0f);
+    EXPECT_FLOAT_EQ(envelope->holdTime.GetValue(), 5.0f);
+
+    // The whole one, from the same menu, is applied.
+    Click(LinkIn(list, "Whole"));
+    auto* loaded = dynamic_cast<ADSREnvelopeProcessor*>(box->processor);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(static_cast<PartialProcessor*>(loaded), static_cast<PartialProcessor*>(envelope));
+    EXPECT_FLOAT_EQ(loaded->attackTime.GetValue(), 123.0f);
+    EXPECT_FLOAT_EQ(loaded->holdTime.GetValue(), 77.0f);
+    delete list;
+}
+
+TEST_F(WorkspaceCommands, APresetChosenInTheInsertMenuReadsOnlyItsStoredBytes) {
+    struct Case {
+        const char* preset;
+        // The hold time of the inserted envelope: the stored one, or the default where the
+        // bytes that held it are missing.
+        float hold;
+    };
+    const Case cases[] = {{"Whole", 77.0f}, {"Cut", 0.0f}};
+    PartialProcessor* source = Link(kWaveforms, nullptr, nullptr);
+    auto* envelope = static_cast<ADSREnvelopeProcessor*>(HeldEnvelope(source));
+    Show();
+    SaveWholeAndCut(editor, *rig.sound, *envelope);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset);
+        UIElement* menu = workspace->BuildConnectionMenu(Box(source), Box(envelope));
+        UIURLString* insert = RowLink(menu, "Insert [b]ADSR Envelope[/b]");
+        ASSERT_NE(insert, nullptr);
+        UIElement* row = insert->Parent();
+        ASSERT_EQ(row->CountChildren(), 2);
+        Click(dynamic_cast<UIURLString*>(row->ChildAt(1)));
+        ASSERT_EQ(headless->CountLayers(), 1);
+        UIElement* list = headless->GetLayer(headless->TopLayerID(), nullptr, nullptr, nullptr);
+        Click(LinkIn(list, c.preset));
+        delete menu;
+        auto* inserted = dynamic_cast<ADSREnvelopeProcessor*>(rig.sound->FindNextProcessor(source));
+        ASSERT_NE(inserted, nullptr);
+        EXPECT_NE(inserted, envelope);
+        EXPECT_FLOAT_EQ(inserted->holdTime.GetValue(), c.hold);
+        // The chosen row closes its menus a moment later, on a job of its own.
+        for (int32_t poll = 0; poll < 500 && headless->CountLayers() > 0; ++poll)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(headless->CountLayers(), 0);
+    }
 }
 
 }  // namespace
