@@ -42,7 +42,11 @@ UIPartialProcessor* UIWorkspace::InsertProcessor(PartialProcessor* processor,
         processor->Release();
         return nullptr;
     }
-    if (preset != nullptr) sound_->UnflattenProcessorSpecific(processor, *preset);
+    // Read aside and swapped in whole, as a preset chosen in the box is: one that does not
+    // read leaves the new module at its defaults instead of half read.
+    if (preset != nullptr)
+        if (PartialProcessor* loaded = sound_->LoadProcessorSpecific(processor, *preset))
+            processor = loaded;
     UIPartialProcessor* box = nullptr;
     if (!wasQueued && (box = CreatePanel(processor)) != nullptr) InsertBox(box, before, after);
     RegenerateUI();

@@ -299,13 +299,17 @@ TEST_F(WorkspaceCommands, ACutPresetChosenInTheBoxIsRefusedAndTheModuleStaysAsIt
 }
 
 TEST_F(WorkspaceCommands, APresetChosenInTheInsertMenuReadsOnlyItsStoredBytes) {
+    // A refused preset is not read in part: the inserted envelope keeps every default.
+    PartialProcessor* fresh = Make(kEnvelope);
+    const float defaultAttack = static_cast<ADSREnvelopeProcessor*>(fresh)->attackTime.GetValue();
+    fresh->Release();
     struct Case {
         const char* preset;
-        // The hold time of the inserted envelope: the stored one, or the default where the
-        // bytes that held it are missing.
+        // The inserted envelope's times: the stored ones, or the defaults.
+        float attack;
         float hold;
     };
-    const Case cases[] = {{"Whole", 77.0f}, {"Cut", 0.0f}};
+    const Case cases[] = {{"Whole", 123.0f, 77.0f}, {"Cut", defaultAttack, 0.0f}};
     PartialProcessor* source = Link(kWaveforms, nullptr, nullptr);
     auto* envelope = static_cast<ADSREnvelopeProcessor*>(HeldEnvelope(source));
     Show();
@@ -325,6 +329,7 @@ TEST_F(WorkspaceCommands, APresetChosenInTheInsertMenuReadsOnlyItsStoredBytes) {
         auto* inserted = dynamic_cast<ADSREnvelopeProcessor*>(rig.sound->FindNextProcessor(source));
         ASSERT_NE(inserted, nullptr);
         EXPECT_NE(inserted, envelope);
+        EXPECT_FLOAT_EQ(inserted->attackTime.GetValue(), c.attack);
         EXPECT_FLOAT_EQ(inserted->holdTime.GetValue(), c.hold);
         // The chosen row closes its menus a moment later, on a job of its own.
         for (int32_t poll = 0; poll < 500 && headless->CountLayers() > 0; ++poll)
