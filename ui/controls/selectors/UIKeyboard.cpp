@@ -226,7 +226,8 @@ void UIKeyboard::MouseDown(PPoint where, int, int, int) {
 void UIKeyboard::DrawNoteName(PBufferWindow* buffer, float left, float top, int32_t note) {
     PString name;
     NoteName(name, note, true);
-    const uint32_t colour = ResolveWidgetColor(kNormalTextToken, kBlack);
+    uint32_t colour = ResolveWidgetColor(kNormalTextToken, kBlack);
+    if (!IsEnabled() && Window() != nullptr) colour = Window()->DisabledColor(colour);
     if (!names_) names_ = std::make_unique<PTextLayout>(name, nullptr, colour);
     names_->SetTextString(name);
     names_->SetColor(colour);
