@@ -117,7 +117,9 @@ public:
     // Writes every home and shows the value; runs no handler.
     void SetValue(T value);
     // The user's choice: every home is written, the action handler runs with 0, then the
-    // elements show the value.
+    // elements show the value. In a window they change under its lock, which the call waits
+    // for while another thread holds it; a closed window, or one the controller has left
+    // meanwhile, shows nothing.
     void ChooseValue(T value);
     void SetValueAndNotify(T value) { ChooseValue(value); }
     // A panel that re-reads its processor: the bound item's (the option's) value becomes
