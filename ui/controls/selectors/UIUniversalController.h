@@ -14,4 +14,15 @@ class UIUniversalController : public UIUniversalControllerT<int32_t> {
 public:
     explicit UIUniversalController(int32_t kind = kChoiceOneOf, uint32_t flags = 6)
         : UIUniversalControllerT<int32_t>(kind, flags) {}
+
+    // A controller over a processor option (UIUniversalControllerTForOption) with the
+    // flags given. "No" and "Yes" make a check box, which keeps carrying the label itself
+    // when the flags asked for that (kChoiceCheckBoxWithLabel).
+    template <typename Descriptor>
+    static UIUniversalController* UIUniversalControllerForOption(Descriptor& descriptor,
+                                                                 uint32_t flags) {
+        auto* controller = new UIUniversalController(kChoiceOneOf, flags);
+        controller->TakeOption(descriptor, kChoiceCheckBox | (flags & kChoiceCheckBoxWithLabel));
+        return controller;
+    }
 };

@@ -2,6 +2,7 @@
 
 #include "base/messaging/PMessage.h"
 #include "ui/core/text/PFontEngine.h"
+#include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIMenuItem.h"
 #include "ui/widgets/UIPopUp.h"
@@ -89,7 +90,8 @@ UIUniversalControllerT<T>* UIUniversalControllerT<T>::BindValueItem(DataItem* it
 }
 
 template <typename T>
-UIUniversalControllerT<T>* UIUniversalControllerT<T>::ObserveValueItem(DataItem* item) {
+UIUniversalControllerT<T>* UIUniversalControllerT<T>::ObserveValueItem(DataItem* item) requires
+    kChoiceThroughBinding<T> {
     stores_.ObserveValueItem(item);
     if (Window() != nullptr) stores_.Listen(Window(), [this] { OnValueItemChanged(); });
     UpdateElements();
@@ -120,7 +122,29 @@ void UIUniversalControllerT<T>::ChooseValue(T value) {
     const UIElementWatcher self(this);
     if (ActionHandler handler = actionHandler_) handler(this, 0);
     // The handler may have deleted the controller.
-    if (self.Alive()) UpdateElements();
+    if (!self.Alive()) return;
+    UIWindowBase* window = Window();
+    if (window == nullptr) {
+        UpdateElements();  // nothing draws it
+        return;
+    }
+    // The elements are what rendering reads, so they change only under the window lock,
+    // which this thread may have to wait for while another one draws. A closed window
+    // refuses it and shows nothing any more; a window going meanwhile is not touched.
+    const UIWindowWatcher windowAlive(window);
+    windowAlive.Visit([this, &self](UIWindowBase* w) {
+        if (!w->LockWindow()) return;
+        // Another thread may have removed or deleted the controller while this one waited.
+        if (self.Alive() && w->ContainsElement(this)) UpdateElements();
+        w->UnlockWindow();
+    });
+}
+
+template <typename T>
+void UIUniversalControllerT<T>::RefreshFromDescriptor() {
+    if (!stores_.HasValueItem()) return;
+    stores_.TakeFromValueItem();
+    UpdateElements();
 }
 
 template <typename T>
@@ -166,6 +190,25 @@ void UIUniversalControllerT<T>::SetLabelLimits(bool horizontal) {
 }
 
 template <typename T>
+void UIUniversalControllerT<T>::MeasureLabel() {
+    label_->ComputeOwnSize();
+    if (labelWidth_ <= 0) {
+        label_->ClearLayoutRules();
+        label_->AddLayoutRule(kRuleTextPlusTen, 10);
+        label_->FixSizeToPreferred();
+    } else {
+        SetLabelLimits(GroupType() == UI_HORIZONTAL);
+    }
+}
+
+// One line of text high at the scale of the moment.
+template <typename T>
+void UIUniversalControllerT<T>::SetMenuFieldLimits() {
+    menuField_->SetLimits(40, UI_UNBOUNDED, 1, PFontEngine::Instance()->LineHeight(), 0, 0);
+    menuField_->ComputeLimits();
+}
+
+template <typename T>
 void UIUniversalControllerT<T>::SetupElementsForWidth(float width) {
     (void)width;  // every element is built; the layout chooses among them
     RemoveAllChildren(true, true);
@@ -178,14 +221,7 @@ void UIUniversalControllerT<T>::SetupElementsForWidth(float width) {
 
     if (!labelText_.IsEmpty() && (flags_ & kChoiceCheckBoxWithLabel) == 0) {
         label_ = new UIString(labelText_.String(), nullptr, kLabelColour, true);
-        label_->ComputeOwnSize();
-        if (labelWidth_ <= 0) {
-            label_->ClearLayoutRules();
-            label_->AddLayoutRule(kRuleTextPlusTen, 10);
-            label_->FixSizeToPreferred();
-        } else {
-            SetLabelLimits(true);
-        }
+        MeasureLabel();
         AddChild(label_);
     }
 
@@ -229,8 +265,7 @@ void UIUniversalControllerT<T>::SetupElementsForWidth(float width) {
         if ((flags_ & kChoiceFixedMenuField) != 0)
             menuField_->SetFlags(menuField_->Flags() &
                                  ~static_cast<uint32_t>(UI_ALLOW_H_RESIZE | UI_ALLOW_V_RESIZE));
-        menuField_->SetLimits(40, UI_UNBOUNDED, 1, PFontEngine::Instance()->LineHeight(), 0, 0);
-        menuField_->ComputeLimits();
+        SetMenuFieldLimits();
         menuField_->SetFlags(menuField_->Flags() | UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN);
         AddChild(menuField_);
         if (enabledState_ >= 0) menuField_->SetEnabled(enabledState_ != 0);
@@ -318,8 +353,13 @@ void UIUniversalControllerT<T>::UpdateElements() {
     }
     if (checkBox_ != nullptr && choices_.CountItems() > 0) {
         const ui_value_info* first = choices_.ItemAt(0);
-        const bool on = choices_.CountItems() == 1 ? value == static_cast<T>(first->flag != 0)
-                                                   : value != first->value;
+        bool on = value != first->value;
+        if (choices_.CountItems() == 1) {
+            if constexpr (std::is_arithmetic_v<T>)
+                on = value == static_cast<T>(first->flag != 0);
+            else
+                on = first->flag != 0;
+        }
         checkBox_->SetState(on ? 1 : 0);
     }
 }
@@ -405,6 +445,24 @@ void UIUniversalControllerT<T>::ComputeLimits() {
 }
 
 template <typename T>
+void UIUniversalControllerT<T>::ScaleChanged() {
+    UIElement::ScaleChanged();
+    if (mode_ == kNone) return;
+    // The buttons and fields have measured their text again (children hear of the scale
+    // first); what the controller fixed from the old sizes follows.
+    if (group_ != nullptr) {
+        if ((flags_ & kChoiceExtraButtonWidth) != 0)
+            for (UIElement* child : group_->Children())
+                if (auto* button = dynamic_cast<UIButton*>(child))
+                    button->SetPadding(-1, PFontEngine::ScaledSize(0.5f));
+        group_->ComputeLimits();
+    }
+    if (menuField_ != nullptr) SetMenuFieldLimits();
+    if (checkBox_ != nullptr) checkBox_->ComputeLimits();
+    if (label_ != nullptr) MeasureLabel();
+}
+
+template <typename T>
 bool UIUniversalControllerT<T>::OnChoiceButton(UIButton* button, PPoint*, int32_t, int32_t,
                                                int32_t) {
     void* control = nullptr;
@@ -421,6 +479,8 @@ bool UIUniversalControllerT<T>::OnChoiceButton(UIButton* button, PPoint*, int32_
         if constexpr (std::is_integral_v<T>) {
             const T value = self->GetValue();
             self->ChooseValue(static_cast<T>(on ? value | choice->value : value & ~choice->value));
+        } else {
+            self->UpdateElements();  // a value without bits: the click is taken back
         }
         return true;
     }
@@ -459,6 +519,8 @@ void UIUniversalControllerT<T>::OnMenuChoice(UIMenuField*, UIMenuItem* item) {
     if (kind_ == kChoiceBits) {
         if constexpr (std::is_integral_v<T>)
             ChooseValue(static_cast<T>(GetValue() ^ choice->value));
+        else
+            UpdateElements();  // the field's toggled mark is taken back
         return;
     }
     ChooseValue(choice->value);
@@ -466,3 +528,6 @@ void UIUniversalControllerT<T>::OnMenuChoice(UIMenuField*, UIMenuItem* item) {
 
 template class UIUniversalControllerT<signed char>;
 template class UIUniversalControllerT<int32_t>;
+template class UIUniversalControllerT<float>;
+template class UIUniversalControllerT<uint64_t>;
+template class UIUniversalControllerT<PString>;

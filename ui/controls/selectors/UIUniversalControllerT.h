@@ -7,7 +7,14 @@
 // every home of the value (UIChoiceStores.h) and reported to the action handler.
 //
 // The code is written once for every value type; this program instantiates it for signed
-// bytes (the preference pages' byte options) and for int (UIUniversalController.h).
+// bytes (the preference pages' byte options), int (UIUniversalController.h), float (ratio
+// presets, float options), 64-bit masks (preset tags, one bit per tag) and texts. Bits
+// (kind 3) are for the integer types; float and text controllers ignore them. Float choices
+// match by exact equality, texts by equal text.
+//
+// A processor option makes a controller of its own (UIUniversalControllerTForOption): its
+// choices, its help, and the option as the value's home. The toolkit does not know the
+// engine's option type; the constructor is a template over it that the panels instantiate.
 //
 // Menu labels follow three conventions: a label beginning with '#' makes no menu item,
 // "--" makes a separator, and a label beginning with '-' makes a disabled item showing the
@@ -74,6 +81,18 @@ public:
     explicit UIUniversalControllerT(int32_t kind = kChoiceOneOf, uint32_t flags = 6);
     ~UIUniversalControllerT() override;
 
+    // A controller over a processor option: any descriptor with the field item (the value's
+    // home), CountChoices and ChoiceAt (the (value, label) choices in order) and helpText,
+    // as the engine's option type has. Buttons or a menu field as the width allows; the
+    // two choices "No" and "Yes", so spelled and in that order, make a check box.
+    template <typename Descriptor>
+    static UIUniversalControllerT* UIUniversalControllerTForOption(Descriptor& descriptor) {
+        auto* controller =
+            new UIUniversalControllerT(kChoiceOneOf, kChoiceMenuField | kChoiceButtons);
+        controller->TakeOption(descriptor, kChoiceCheckBox);
+        return controller;
+    }
+
     // Configuration, before the controller is first measured (its elements are built then;
     // later choices reach only the menu). Each returns the controller.
     UIUniversalControllerT* AddItem(const char* label, T value);
@@ -87,7 +106,8 @@ public:
     // The variable's value becomes the controller's.
     UIUniversalControllerT* BindValue(T* variable);
     UIUniversalControllerT* BindValueItem(DataItem* item);
-    UIUniversalControllerT* ObserveValueItem(DataItem* item);
+    // Numbers up to 32 bits only (UIChoiceStores.h).
+    UIUniversalControllerT* ObserveValueItem(DataItem* item) requires kChoiceThroughBinding<T>;
     void SetKind(int32_t kind) { kind_ = kind; }
     void SetRepresentation(uint32_t flags) { flags_ = flags; }
     int32_t Kind() const { return kind_; }
@@ -97,9 +117,15 @@ public:
     // Writes every home and shows the value; runs no handler.
     void SetValue(T value);
     // The user's choice: every home is written, the action handler runs with 0, then the
-    // elements show the value.
+    // elements show the value. In a window they change under its lock, which the call waits
+    // for while another thread holds it; a closed window, or one the controller has left
+    // meanwhile, shows nothing.
     void ChooseValue(T value);
     void SetValueAndNotify(T value) { ChooseValue(value); }
+    // A panel that re-reads its processor: the bound item's (the option's) value becomes
+    // the bound variable's and the controller's own, and the elements show it. Nothing
+    // without a bound item.
+    void RefreshFromDescriptor();
 
     // Builds the label, every element the flags and choices allow, and a filler; which of
     // the elements shows is decided at layout.
@@ -120,8 +146,27 @@ public:
 
     bool LayoutChildren(float width, float height) override;
     void ComputeLimits() override;
+    // The elements measure themselves again at the new scale.
+    void ScaleChanged() override;
     void WindowAttached(UIWindowBase* window) override;
     void WindowDetached() override;
+
+protected:
+    // Choices, help and home from the option; checkBoxFlags replace the flags for "No" and
+    // "Yes".
+    template <typename Descriptor>
+    void TakeOption(Descriptor& descriptor, uint32_t checkBoxFlags) {
+        const int32_t count = descriptor.CountChoices();
+        for (int32_t i = 0; i < count; ++i) {
+            const auto* choice = descriptor.ChoiceAt(i);
+            AddItem(choice->label.String(), choice->value);
+        }
+        if (count == 2 && choices_.ItemAt(0)->label == "No" && choices_.ItemAt(1)->label == "Yes")
+            flags_ = checkBoxFlags;
+        BindValueItem(&descriptor.item);
+        SetHelpTextString(descriptor.helpText);
+        SetSpacing(0);
+    }
 
 private:
     static bool OnChoiceButton(UIButton* button, PPoint* point, int32_t buttons, int32_t clicks,
@@ -135,6 +180,9 @@ private:
     bool IsOn(const ui_value_info& choice, T value) const;
     PMessage ChoiceMessage(ui_value_info* choice);
     void SetLabelLimits(bool horizontal);
+    // The label's size from its text (and the label width) at the current scale.
+    void MeasureLabel();
+    void SetMenuFieldLimits();
     UIElement* ElementOf(Mode mode) const;
     void HideElement(Mode mode);
 
@@ -156,3 +204,6 @@ private:
 };
 
 extern template class UIUniversalControllerT<signed char>;
+extern template class UIUniversalControllerT<float>;
+extern template class UIUniversalControllerT<uint64_t>;
+extern template class UIUniversalControllerT<PString>;

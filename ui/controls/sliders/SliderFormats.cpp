@@ -17,7 +17,9 @@ struct NoteNames {
     char flat[128][6];
     NoteNames() {
         for (int n = 0; n < 128; ++n) {
-            std::snprintf(sharp[n], sizeof(sharp[n]), "%s%d", kSharpClasses[n % 12], n / 12 - 1);
+            PString name;
+            NoteName(name, n, true);
+            std::snprintf(sharp[n], sizeof(sharp[n]), "%s", name.String());
             std::snprintf(flat[n], sizeof(flat[n]), "%s%d", kFlatClasses[n % 12], n / 12 - 1);
         }
     }
@@ -113,6 +115,14 @@ double WholeNumber(const char* text) {
 }
 
 }  // namespace
+
+void NoteName(PString& out, int32_t note, bool withOctave) {
+    // Floored, so that numbers below 0 keep the pattern instead of indexing outside.
+    const int64_t n = note;
+    const int64_t octave = n >= 0 ? n / 12 : -((11 - n) / 12);
+    out = kSharpClasses[n - 12 * octave];
+    if (withOctave) out += PString::Format("%lld", static_cast<long long>(octave - 1));
+}
 
 const char* SliderNoteName(int32_t note) {
     if (note < 0 || note > 127) return nullptr;

@@ -12,6 +12,7 @@
 #include "base/attributes/DataItem.h"
 #include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/WidgetTestKit.h"
+#include "tests/ui/controls/selectors/ControllerTestKit.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/widgets/UIButton.h"
@@ -32,48 +33,7 @@ ByteController* ThreeChoices(uint32_t flags = 6, int32_t kind = kChoiceOneOf) {
     return c;
 }
 
-class UniversalController : public WidgetTest {
-protected:
-    // The controller alone in a shown window's vertical root, laid out at the width.
-    ByteController* Show(ByteController* c, float width = 400) {
-        HeadlessWindow& w = Window(600, 200);
-        w.ShowWindow();
-        Root()->SetGroupType(UI_VERTICAL);
-        Root()->AddChild(c);
-        LayOut(c, width);
-        return c;
-    }
-    void LayOut(ByteController* c, float width) {
-        ASSERT_TRUE(window().LockWindow());
-        c->ComputeLimits();
-        c->Relayout(width, 40);
-        window().UnlockWindow();
-    }
-    void Click(UIElement* e) {
-        const PPoint p = e->Frame().Center();
-        const auto x = static_cast<int32_t>(p.x), y = static_cast<int32_t>(p.y);
-        window().HandleMouseButton({x, y, 1, 1, 0});
-        window().HandleMouseButton({x, y, -1, 1, 0});
-        Advance(1000000);
-    }
-    // A click in the field's box opens its menu.
-    void ChooseInMenu(ByteController* c, int index) {
-        window().ScriptMenuChoice(c->MenuField()->GetMenu()->ItemAt(index));
-        float x = 0, y = 0, w = 0, h = 0;
-        c->MenuField()->GetTextArea(&x, &y, &w, &h);
-        const PRect f = c->MenuField()->Frame();
-        const auto px = static_cast<int32_t>(f.left + x + 4),
-                   py = static_cast<int32_t>(f.top + y + h / 2);
-        window().HandleMouseButton({px, py, 1, 1, 0});
-        window().HandleMouseButton({px, py, -1, 1, 0});
-        Advance(1000000);
-    }
-    UIButton* ButtonAt(ByteController* c, int index) {
-        return static_cast<UIButton*>(c->ButtonGroup()->ChildAt(index));
-    }
-    HeadlessWindow& window() { return static_cast<HeadlessWindow&>(*Root()->Window()); }
-    static bool Shown(UIElement* e) { return e != nullptr && !e->IsHiddenWithin(e->Parent()); }
-};
+class UniversalController : public ControllerTest {};
 
 TEST_F(UniversalController, TheWidthChoosesButtonsAMenuFieldOrNothing) {
     std::unique_ptr<ByteController> c(ThreeChoices());
