@@ -193,6 +193,32 @@ TEST_F(WorkspaceCommands, CommandsFromSeveralWindowThreadsWhileTheSoundRenders) 
     EXPECT_GT(rendering.Played(), 0);
 }
 
+// Insertions and removals asked for from a thread that holds no window lock (an "async"
+// menu job, the editor's 'DelP' job) rebuild the view while the window draws on its own
+// thread: the neighbour fields, the bypasses and the layout tree that drawing and layout
+// read change only under the window lock (ThreadSanitizer tells a rebuild that does not).
+TEST_F(WorkspaceCommands, RebuildsFromAJobThreadWhileTheWindowDraws) {
+    rig.BuildBasicSound();
+    Show();
+    std::atomic<bool> stop{false};
+    std::thread drawing([this, &stop] {
+        while (!stop.load()) {
+            headless->Invalidate(headless->Bounds(), 0, nullptr);
+            headless->Draw();
+        }
+    });
+    for (int round = 0; round < 12; ++round) {
+        UIPartialProcessor* inserted =
+            workspace->InsertProcessor(Make(kFilterId), rig.waveforms, rig.detune, nullptr);
+        ASSERT_NE(inserted, nullptr);
+        DeleteModuleNow(inserted);
+    }
+    stop.store(true);
+    drawing.join();
+    EXPECT_EQ(workspace->Modules().size(), 3u);
+    EXPECT_EQ(rig.sound->FindNextProcessor(rig.waveforms), rig.detune);
+}
+
 TEST_F(WorkspaceCommands, APresetIsSavedAppliedWithThePopUpOpenAndAFailedSaveIsTold) {
     PartialProcessor* source = Link(kWaveforms, nullptr, nullptr);
     auto* envelope = static_cast<ADSREnvelopeProcessor*>(HeldEnvelope(source));
