@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include "editor/workspace/UIPartialProcessor.h"
 #include "engine/graph/PartialProcessor.h"
-#include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
 
 namespace {
 
@@ -25,23 +24,6 @@ bool HasUngrouped(const LayoutContainer& c, int32_t type) {
         if (HasUngrouped(*child, type)) return true;
     return false;
 }
-
-// The element's window lock while it lives, when the element is in a window that grants it.
-class ShownLock {
-public:
-    explicit ShownLock(UIElement* element)
-        : window_(element != nullptr ? element->Window() : nullptr),
-          locked_(window_ != nullptr && window_->LockWindow()) {}
-    ~ShownLock() {
-        if (locked_) window_->UnlockWindow();
-    }
-    ShownLock(const ShownLock&) = delete;
-    ShownLock& operator=(const ShownLock&) = delete;
-
-private:
-    UIWindowBase* window_;
-    bool locked_;
-};
 
 }  // namespace
 
@@ -86,7 +68,7 @@ void MeasureContainer(LayoutContainer* c, float moduleWidth, float hgap, float v
             return;
         }
         UIPartialProcessor* box = c->box;
-        ShownLock lock(box->Shown());
+        UIWindowScopedLock lock(box->Shown()->Window());
         box->ComputeLimits();
         c->width = std::min(box->MaxW(), moduleWidth);
         const float aspect =
@@ -116,7 +98,7 @@ void PlaceContainer(LayoutContainer* c, PPoint topLeft, float hgap, float vgap) 
     if (c->IsLeaf()) {
         if (c->box == nullptr) return;
         UIElement* shown = c->box->Shown();
-        ShownLock lock(shown);
+        UIWindowScopedLock lock(shown->Window());
         auto round = [](float v) { return std::floor(v + 0.5f); };
         const PRect frame(round(c->x), round(c->y), round(c->x + c->width),
                           round(c->y + c->height));

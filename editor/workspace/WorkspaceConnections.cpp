@@ -11,6 +11,7 @@
 #include "engine/graph/PartialProcessor.h"
 #include "ui/core/draw/ColorResolution.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
 
 namespace {
 
@@ -172,8 +173,7 @@ void UIWorkspace::SetHoveredJunction(int index) {
 }
 
 void UIWorkspace::SetHoveredSegment(int index) {
-    UIWindowBase* window = Window();
-    const bool locked = window != nullptr && window->LockWindow();
+    UIWindowScopedLock lock(Window());
     auto mark = [this](int at, bool on) {
         if (at < 0) return;
         const LineSegment& s = segments_[static_cast<size_t>(at)];
@@ -185,5 +185,4 @@ void UIWorkspace::SetHoveredSegment(int index) {
     mark(hoveredSegment_, false);
     hoveredSegment_ = index;
     mark(index, true);
-    if (locked) window->UnlockWindow();
 }
