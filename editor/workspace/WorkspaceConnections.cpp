@@ -178,7 +178,8 @@ void UIWorkspace::SetHoveredSegment(int index) {
         if (at < 0) return;
         const LineSegment& s = segments_[static_cast<size_t>(at)];
         for (LineSegment& other : segments_) {
-            if (other.from == s.from && other.to == s.to) other.hovered = on;
+            if (other.from != s.from || other.to != s.to) continue;
+            other.hovered = on;
             InvalidateRect(SegmentArea(other), false, 0);
         }
     };
