@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int32_t kAdderType = 2;
-constexpr int32_t kSplitterType = 3;
-
 bool IsType(const UIPartialProcessor* box, int32_t type) {
     return box != nullptr && box->processor != nullptr && box->processor->typeId == type;
 }

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int32_t kAdderType = 2;
 constexpr uint32_t kCtrl = 0x02;
 constexpr int32_t kIconSize = -4;
 constexpr uint32_t kDeleteColour = 0xFFFF4040;
@@ -99,7 +98,7 @@ void UIPartialProcessor::BuildIconBox() {
 }
 
 void UIPartialProcessor::BuildHeader() {
-    const bool synth = processor != nullptr && processor->processorClass == 1;
+    const bool synth = processor != nullptr && processor->processorClass == kProcessorSource;
     const uint32_t flags = processor != nullptr ? processor->flags : 0;
     header = new UIBackground(synth ? kSynthHeaderToken : kEffectHeaderToken, 0);
     header->SetBottomLineColor(synth ? kSynthHeaderStripeToken : kEffectHeaderStripeToken);

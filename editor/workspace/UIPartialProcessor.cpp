@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr int32_t kAdderType = 2;
-constexpr int32_t kSplitterType = 3;
-
 // The label column of the settings' menus: the widest label and a gap.
 float SettingLabelWidth(const ProcessorLayout& layout) {
     float widest = 0;

@@ -15,8 +15,8 @@ UIProcessorPlaceHolder::UIProcessorPlaceHolder(PRect, UIPartialProcessor* box)
       box_(box) {
     SetGroupType(UI_VERTICAL);
     SetSpacing(0);
-    const bool synth =
-        box != nullptr && box->processor != nullptr && box->processor->processorClass == 1;
+    const bool synth = box != nullptr && box->processor != nullptr &&
+                       box->processor->processorClass == kProcessorSource;
     auto* header = new UIBackground(synth ? kSynthHeaderToken : kEffectHeaderToken, 0);
     header->SetBottomLineColor(synth ? kSynthHeaderStripeToken : kEffectHeaderStripeToken);
     header->SetGroupType(UI_HORIZONTAL);

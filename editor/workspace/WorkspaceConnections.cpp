@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int32_t kAdderType = 2;
-constexpr int32_t kSplitterType = 3;
 constexpr float kJunctionReach = 10;
 constexpr float kLineReach = 8;
 constexpr uint32_t kOpenPortColour = 0xFFFF4040;
@@ -63,7 +61,8 @@ void UIWorkspace::RebuildConnections() {
 
 void UIWorkspace::AddBoxConnections(UIPartialProcessor* box) {
     const int32_t type = box->processor != nullptr ? box->processor->typeId : 0;
-    const bool source = box->processor != nullptr && box->processor->processorClass == 1;
+    const bool source =
+        box->processor != nullptr && box->processor->processorClass == kProcessorSource;
     bool input = box->inputBox == nullptr;
     bool output = box->outputBox == nullptr;
     if (type == kAdderType) input = true;

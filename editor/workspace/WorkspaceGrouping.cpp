@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int32_t kAdderType = 2;
-constexpr int32_t kSplitterType = 3;
-
 int32_t TypeOf(const UIPartialProcessor* box) {
     return box != nullptr && box->processor != nullptr ? box->processor->typeId : 0;
 }

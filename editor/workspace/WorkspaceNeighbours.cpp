@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int32_t kAdderType = 2;
-constexpr int32_t kSplitterType = 3;
-
 // With the sound's mutex held.
 void AnalyseLocked(const UIWorkspace& workspace, const Sound& sound, UIPartialProcessor* box) {
     box->inputBox = nullptr;
