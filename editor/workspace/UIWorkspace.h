@@ -111,7 +111,6 @@ public:
     PRect InfoIconRect() const;
 
     // ---- layout tree ----
-    void AnalyseNeighbours(UIPartialProcessor* box);
     LayoutContainer* Root() const { return root_.get(); }
     const std::vector<SplitterBypass>& Bypasses() const { return bypasses_; }
     float ModuleWidth() const { return moduleWidth_; }
@@ -192,6 +191,8 @@ public:
 
 private:
     friend class WorkspaceModuleWindow;
+    // Every box's neighbour fields, read under the sound's mutex in one go.
+    void AnalyseNeighbours();
     void BuildHints();
     bool CenterBit(int32_t bit) const;
     void AddBoxConnections(UIPartialProcessor* box);

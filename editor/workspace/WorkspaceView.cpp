@@ -12,7 +12,6 @@
 #include "editor/workspace/UIProcessorPlaceHolder.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "editor/workspace/WorkspaceGrouping.h"
-#include "editor/workspace/WorkspaceInternals.h"
 #include "editor/workspace/WorkspaceTheme.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/model/ProcessorTypes.h"
@@ -190,7 +189,7 @@ void UIWorkspace::RegenerateUI() {
     {
         UIWindowLockGuard guard(Window(), true);
         bypasses_.clear();
-        AnalyseAllNeighbours(*this);
+        AnalyseNeighbours();
         LayoutList top;
         for (UIPartialProcessor* box : modules_)
             top.push_back(std::make_unique<LayoutContainer>(box));
