@@ -3,6 +3,8 @@
 // reset).
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "base/messaging/PMessage.h"
 #include "editor/context/EditorContext.h"
@@ -36,6 +38,26 @@ bool CtrlHeld() {
 
 PString TypeName(const PartialProcessor* processor) {
     return PartialProcessor::GetTypeName(processor != nullptr ? processor->typeId : 0);
+}
+
+// A press on a button that removes or resets: with Ctrl the action runs at once, else the
+// confirmation pop-up offers it ("Remove [b]Filter[/b]").
+void RunOrConfirm(UIPartialProcessor& box, UIButton* pressed, const char* verb,
+                  std::function<void()> run) {
+    if (CtrlHeld()) {
+        run();
+        return;
+    }
+    box.OpenConfirmation(pressed,
+                         PString::Format("%s [b]%s[/b]", verb, TypeName(box.processor).String()),
+                         std::move(run));
+}
+
+// The delete button's handler, the header's and the icon box's alike.
+std::function<void(UIButton*)> DeleteHandler(UIPartialProcessor& box) {
+    return [&box](UIButton* pressed) {
+        RunOrConfirm(box, pressed, "Remove", [&box] { DeleteModuleNow(&box); });
+    };
 }
 
 }  // namespace
@@ -77,14 +99,7 @@ void UIPartialProcessor::BuildIconBox() {
     auto* image = const_cast<PBufferWindow*>(iconImage);
     button->SetImages(image, image, nullptr);
     deleteButton_ = button;
-    button->SetClickHandler([this](UIButton* pressed) {
-        if (CtrlHeld()) {
-            DeleteModuleNow(this);
-            return;
-        }
-        OpenConfirmation(pressed, PString::Format("Remove [b]%s[/b]", TypeName(processor).String()),
-                         [this] { DeleteModuleNow(this); });
-    });
+    button->SetClickHandler(DeleteHandler(*this));
     AddChild(button);
     const float w = iconImage != nullptr ? static_cast<float>(iconImage->width) : 32;
     const float h = iconImage != nullptr ? static_cast<float>(iconImage->height) : 32;
@@ -109,14 +124,7 @@ void UIPartialProcessor::BuildHeader() {
     deleteButton_ = CreateHeaderIconButton(true, IconCode("clsC"), kDeleteColour, IconCode("clsC"),
                                            kDeleteOnColour);
     deleteButton_->SetHelpText("Delete module.\nCtrl-click to delete immediately");
-    deleteButton_->SetClickHandler([this](UIButton* pressed) {
-        if (CtrlHeld()) {
-            DeleteModuleNow(this);
-            return;
-        }
-        OpenConfirmation(pressed, PString::Format("Remove [b]%s[/b]", TypeName(processor).String()),
-                         [this] { DeleteModuleNow(this); });
-    });
+    deleteButton_->SetClickHandler(DeleteHandler(*this));
     header->AddChild(deleteButton_);
 
     if ((flags & kProcessorHasMuteButton) != 0) {
@@ -169,13 +177,7 @@ void UIPartialProcessor::BuildHeader() {
                                               kSelectionActiveToken);
         resetButton_->SetHelpText("Reset settings\nCtrl-click to reset immediately");
         resetButton_->SetClickHandler([this](UIButton* pressed) {
-            if (CtrlHeld()) {
-                ResetNow();
-                return;
-            }
-            OpenConfirmation(pressed,
-                             PString::Format("Reset [b]%s[/b]", TypeName(processor).String()),
-                             [this] { ResetNow(); });
+            RunOrConfirm(*this, pressed, "Reset", [this] { ResetNow(); });
         });
         header->AddChild(resetButton_);
     }
