@@ -75,6 +75,23 @@ UIButton* CreateHeaderIconButton(bool push, uint32_t icon, uint32_t colour, uint
     return button;
 }
 
+UIBackground* CreateModuleHeader(const PartialProcessor* processor) {
+    const bool source = processor != nullptr && processor->processorClass == kProcessorSource;
+    auto* header = new UIBackground(source ? kSynthHeaderToken : kEffectHeaderToken, 0);
+    header->SetBottomLineColor(source ? kSynthHeaderStripeToken : kEffectHeaderStripeToken);
+    header->SetGroupType(UI_HORIZONTAL);
+    header->SetSpacing(2);
+    return header;
+}
+
+UIString* CreateModuleTitle(const PString& title) {
+    PFontEngine* fonts = PFontEngine::Instance();
+    PFont* bold = fonts != nullptr ? fonts->SystemBoldFont() : nullptr;
+    auto* label = new UIString(title.String(), bold, kNormalTextToken, true);
+    if (bold != nullptr) fonts->ReleaseFont(bold);
+    return label;
+}
+
 void DeleteModuleNow(UIPartialProcessor* box) {
     if (box == nullptr || box->workspace == nullptr) return;
     EditorContext* editor = box->workspace->Editor();
@@ -113,12 +130,8 @@ void UIPartialProcessor::BuildIconBox() {
 }
 
 void UIPartialProcessor::BuildHeader() {
-    const bool synth = processor != nullptr && processor->processorClass == kProcessorSource;
     const uint32_t flags = processor != nullptr ? processor->flags : 0;
-    header = new UIBackground(synth ? kSynthHeaderToken : kEffectHeaderToken, 0);
-    header->SetBottomLineColor(synth ? kSynthHeaderStripeToken : kEffectHeaderStripeToken);
-    header->SetGroupType(UI_HORIZONTAL);
-    header->SetSpacing(2);
+    header = CreateModuleHeader(processor);
     const uint32_t icon = ModuleIconColor();
 
     deleteButton_ = CreateHeaderIconButton(true, IconCode("clsC"), kDeleteColour, IconCode("clsC"),
@@ -150,10 +163,7 @@ void UIPartialProcessor::BuildHeader() {
         });
         header->AddChild(ownWindowButton);
     }
-    PFontEngine* fonts = PFontEngine::Instance();
-    PFont* bold = fonts != nullptr ? fonts->SystemBoldFont() : nullptr;
-    titleLabel = new UIString(GetTitle().String(), bold, kNormalTextToken, true);
-    if (bold != nullptr) fonts->ReleaseFont(bold);
+    titleLabel = CreateModuleTitle(GetTitle());
     header->AddChild(titleLabel);
     header->AddChild(UIElement::UIElementLimits(0, 1, 64000, 1, 1, 1, 0));
 

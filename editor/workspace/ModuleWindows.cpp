@@ -117,7 +117,7 @@ void UIWorkspace::ToggleOwnWindow(UIPartialProcessor* box) {
     const PRect boxFrame = box->Frame();
     {
         UIWindowLockGuard guard(Window(), true);
-        auto* placeholder = new UIProcessorPlaceHolder(boxFrame, box);
+        auto* placeholder = new UIProcessorPlaceHolder(box);
         parent->ReplaceChild(box, placeholder, false);
         box->placeholder = placeholder;
         box->ownWindow.store(true);

@@ -46,6 +46,11 @@ uint32_t ModuleIconColor();
 // pixels, the on icon (0: the same) in the on colour, fixed to the icon's size.
 UIButton* CreateHeaderIconButton(bool push, uint32_t icon, uint32_t colour, uint32_t onIcon,
                                  uint32_t onColour);
+// The strip a module's header is built on, in the header colours of the processor's class
+// (a source's or an effect's) with their bottom line, its children in a row; and the bold
+// title it shows. The box and its placeholder both build their headers from them.
+UIBackground* CreateModuleHeader(const PartialProcessor* processor);
+UIString* CreateModuleTitle(const PString& title);
 // Asks the editor, on a thread of its own, to remove the box's module: nothing without a
 // workspace or an editor.
 void DeleteModuleNow(UIPartialProcessor* box);
