@@ -125,8 +125,9 @@ UIElement* UIPartialProcessor::MakeSettingControl(int32_t index) {
     const ProcessorLayout* layout = processor != nullptr ? processor->Layout() : nullptr;
     if (layout == nullptr || index < 0 || index >= static_cast<int32_t>(layout->settings.size()))
         return nullptr;
+    if (settingLabelWidth_ < 0) settingLabelWidth_ = SettingLabelWidth(*layout);
     GeneratedControl control =
-        ::MakeSettingControl(module_, layout->settings[index], SettingLabelWidth(*layout));
+        ::MakeSettingControl(module_, layout->settings[index], settingLabelWidth_);
     if (control.refresh) refreshers_.push_back(std::move(control.refresh));
     return control.element;
 }

@@ -164,4 +164,7 @@ private:
     // (-1: at the end).
     std::vector<UIElement*> placed_;
     int insertAt_ = -1;
+    // The label column of the settings' menus, measured by the first of them (-1: not yet);
+    // a replacement processor is of the same type, with the same labels.
+    float settingLabelWidth_ = -1;
 };
