@@ -75,8 +75,9 @@ public:
     virtual void SetLiveMode(bool on);
     // A module preset put a new processor of the same type in this one's place (the old
     // one is gone): the box shows the new one, its handle and generated controls made
-    // anew where the old ones stood. Panels with editors of their own override it and call
-    // the base. With the window lock held.
+    // anew where the old ones stood, showing its values. Panels with editors of their own
+    // override it, call the base and show the new processor's values in their editors.
+    // With the window lock held.
     virtual void ProcessorReplaced(PartialProcessor* replacement);
 
     const ModuleHandle& Module() const { return module_; }
