@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchToolkit.h"
 #include "bench/PacedBlocks.h"
 #include "editor/context/ModuleHandle.h"
 #include "editor/curves/noise/UINoiseEditor.h"
@@ -22,9 +23,7 @@
 #include "synth/partials/NoiseSegment.h"
 #include "tests/engine/SoundRig.h"
 #include "tests/support/ui/HeadlessWindow.h"
-#include "ui/core/colors/UIColorManager.h"
 #include "ui/core/element/UIElement.h"
-#include "ui/core/text/PFontEngine.h"
 
 namespace {
 
@@ -67,26 +66,13 @@ struct EditorRig {
     UINoiseEditor* editor = nullptr;
 };
 
-struct Fonts {
-    Fonts() {
-        PFontEngine::AcquireInstance();
-        PFontEngine::Instance()->LoadBuiltInFaces();
-        PFontEngine::Instance()->SetFontForFunction("system", "Roboto");
-        UIColorManager::AcquireInstance(nullptr, "Dark");
-    }
-    ~Fonts() {
-        UIColorManager::ReleaseInstance(nullptr);
-        PFontEngine::ReleaseInstance();
-    }
-};
-
 // The drag's ratio moving to and fro by up to 5 %.
 float Ratio(int step) {
     return 1.0f + 0.05f * static_cast<float>(step % 21 - 10) / 10.0f;
 }
 
 void BM_NoiseDragStep(benchmark::State& state) {
-    Fonts fonts;
+    BenchToolkit toolkit;
     NoisePartials* module = MakeModule();
     {
         EditorRig rig(module);
@@ -100,7 +86,7 @@ void BM_NoiseDragStep(benchmark::State& state) {
 BENCHMARK(BM_NoiseDragStep)->Unit(benchmark::kMillisecond);
 
 void BM_NoiseRedraw(benchmark::State& state) {
-    Fonts fonts;
+    BenchToolkit toolkit;
     NoisePartials* module = MakeModule();
     {
         EditorRig rig(module);
@@ -118,7 +104,7 @@ enum Mode : int64_t { kQuiet = 0, kDragging = 1, kControl = 2 };
 
 void BM_NoiseLongestBlockWhileDragging(benchmark::State& state) {
     const auto mode = static_cast<Mode>(state.range(0));
-    Fonts fonts;
+    BenchToolkit toolkit;
     SoundRig sound;
     NoisePartials* played = MakeModule();
     sound.Chain({played});

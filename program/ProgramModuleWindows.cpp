@@ -6,13 +6,13 @@
 #include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/platform/UIWindowSDL.h"
 #include "ui/core/window/UIWindowGuards.h"
+#include "ui/core/window/UIWindowTypes.h"
 
 namespace {
 
 // As the workspace asks: a plain top-level look with a close button.
 constexpr int kModuleWindowLook = 63;
 constexpr int kModuleWindowFlags = 1;
-const PRect kUnknownDisplay(0, 0, 1920, 1200);
 
 // Runs the call on the main thread and waits for it without any window lock held: the
 // main thread takes window locks for pointer motion.
@@ -47,5 +47,5 @@ UIWindowBase* MakeModuleWindow(PRect frame, const char* title) {
 PRect ModuleDisplayBounds() {
     PRect bounds;
     OnMainThread([&bounds] { bounds = GetDisplayBounds(nullptr); });
-    return bounds.IsValid() && bounds.Width() > 0 ? bounds : kUnknownDisplay;
+    return bounds.IsValid() && bounds.Width() > 0 ? bounds : kUnknownDisplayBounds;
 }

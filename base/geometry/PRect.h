@@ -19,7 +19,7 @@ public:
     float bottom = -1.0f;
 
     PRect() = default;
-    PRect(float l, float t, float r, float b) : left(l), top(t), right(r), bottom(b) {}
+    constexpr PRect(float l, float t, float r, float b) : left(l), top(t), right(r), bottom(b) {}
     // Zero-size rectangle at the point.
     explicit PRect(PPoint p) : left(p.x), top(p.y), right(p.x), bottom(p.y) {}
     // Spanned by two corners, normalised.

@@ -24,10 +24,6 @@ void OrvexEditor::ClearWorkspace() {
     if (workspace_ != nullptr) workspace_->Clear();
 }
 
-void OrvexEditor::ShowSound(Sound* sound) {
-    if (workspace_ != nullptr) workspace_->SetSound(sound);
-}
-
 void OrvexEditor::StartStandardSound() {
     if (engine_ == nullptr || workspace_ == nullptr) return;
     // The boxes point into the sound that goes: they go first.

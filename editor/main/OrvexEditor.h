@@ -169,8 +169,6 @@ public:
     UIWorkspace* Workspace() const { return workspace_; }
     // Empties the workspace before the sound it shows is replaced.
     void ClearWorkspace();
-    // Shows the sound in the workspace (callers clear it first).
-    void ShowSound(Sound* sound);
 
     // The pages as built (null before BuildEditorWindow).
     UIElement* PageElement(int32_t page) const;

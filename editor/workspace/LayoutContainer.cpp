@@ -4,16 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include "editor/workspace/UIPartialProcessor.h"
 #include "engine/graph/PartialProcessor.h"
-#include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
 
 namespace {
-
-constexpr int32_t kAdderType = 2;
-constexpr int32_t kSplitterType = 3;
 
 bool IsType(const UIPartialProcessor* box, int32_t type) {
     return box != nullptr && box->processor != nullptr && box->processor->typeId == type;
@@ -25,23 +21,6 @@ bool HasUngrouped(const LayoutContainer& c, int32_t type) {
         if (HasUngrouped(*child, type)) return true;
     return false;
 }
-
-// The element's window lock while it lives, when the element is in a window that grants it.
-class ShownLock {
-public:
-    explicit ShownLock(UIElement* element)
-        : window_(element != nullptr ? element->Window() : nullptr),
-          locked_(window_ != nullptr && window_->LockWindow()) {}
-    ~ShownLock() {
-        if (locked_) window_->UnlockWindow();
-    }
-    ShownLock(const ShownLock&) = delete;
-    ShownLock& operator=(const ShownLock&) = delete;
-
-private:
-    UIWindowBase* window_;
-    bool locked_;
-};
 
 }  // namespace
 
@@ -86,7 +65,7 @@ void MeasureContainer(LayoutContainer* c, float moduleWidth, float hgap, float v
             return;
         }
         UIPartialProcessor* box = c->box;
-        ShownLock lock(box->Shown());
+        UIWindowScopedLock lock(box->Shown()->Window());
         box->ComputeLimits();
         c->width = std::min(box->MaxW(), moduleWidth);
         const float aspect =
@@ -116,7 +95,7 @@ void PlaceContainer(LayoutContainer* c, PPoint topLeft, float hgap, float vgap) 
     if (c->IsLeaf()) {
         if (c->box == nullptr) return;
         UIElement* shown = c->box->Shown();
-        ShownLock lock(shown);
+        UIWindowScopedLock lock(shown->Window());
         auto round = [](float v) { return std::floor(v + 0.5f); };
         const PRect frame(round(c->x), round(c->y), round(c->x + c->width),
                           round(c->y + c->height));

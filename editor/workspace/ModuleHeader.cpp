@@ -3,6 +3,8 @@
 // reset).
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "base/messaging/PMessage.h"
 #include "editor/context/EditorContext.h"
@@ -24,7 +26,6 @@
 
 namespace {
 
-constexpr int32_t kAdderType = 2;
 constexpr uint32_t kCtrl = 0x02;
 constexpr int32_t kIconSize = -4;
 constexpr uint32_t kDeleteColour = 0xFFFF4040;
@@ -37,6 +38,26 @@ bool CtrlHeld() {
 
 PString TypeName(const PartialProcessor* processor) {
     return PartialProcessor::GetTypeName(processor != nullptr ? processor->typeId : 0);
+}
+
+// A press on a button that removes or resets: with Ctrl the action runs at once, else the
+// confirmation pop-up offers it ("Remove [b]Filter[/b]").
+void RunOrConfirm(UIPartialProcessor& box, UIButton* pressed, const char* verb,
+                  std::function<void()> run) {
+    if (CtrlHeld()) {
+        run();
+        return;
+    }
+    box.OpenConfirmation(pressed,
+                         PString::Format("%s [b]%s[/b]", verb, TypeName(box.processor).String()),
+                         std::move(run));
+}
+
+// The delete button's handler, the header's and the icon box's alike.
+std::function<void(UIButton*)> DeleteHandler(UIPartialProcessor& box) {
+    return [&box](UIButton* pressed) {
+        RunOrConfirm(box, pressed, "Remove", [&box] { DeleteModuleNow(&box); });
+    };
 }
 
 }  // namespace
@@ -52,6 +73,23 @@ UIButton* CreateHeaderIconButton(bool push, uint32_t icon, uint32_t colour, uint
     UIButton* button = CreateIconButton(icon, onIcon != 0 ? onIcon : icon, push, nullptr, kIconSize,
                                         colour, onColour != 0 ? onColour : colour);
     return button;
+}
+
+UIBackground* CreateModuleHeader(const PartialProcessor* processor) {
+    const bool source = processor != nullptr && processor->processorClass == kProcessorSource;
+    auto* header = new UIBackground(source ? kSynthHeaderToken : kEffectHeaderToken, 0);
+    header->SetBottomLineColor(source ? kSynthHeaderStripeToken : kEffectHeaderStripeToken);
+    header->SetGroupType(UI_HORIZONTAL);
+    header->SetSpacing(2);
+    return header;
+}
+
+UIString* CreateModuleTitle(const PString& title) {
+    PFontEngine* fonts = PFontEngine::Instance();
+    PFont* bold = fonts != nullptr ? fonts->SystemBoldFont() : nullptr;
+    auto* label = new UIString(title.String(), bold, kNormalTextToken, true);
+    if (bold != nullptr) fonts->ReleaseFont(bold);
+    return label;
 }
 
 void DeleteModuleNow(UIPartialProcessor* box) {
@@ -78,14 +116,7 @@ void UIPartialProcessor::BuildIconBox() {
     auto* image = const_cast<PBufferWindow*>(iconImage);
     button->SetImages(image, image, nullptr);
     deleteButton_ = button;
-    button->SetClickHandler([this](UIButton* pressed) {
-        if (CtrlHeld()) {
-            DeleteModuleNow(this);
-            return;
-        }
-        OpenConfirmation(pressed, PString::Format("Remove [b]%s[/b]", TypeName(processor).String()),
-                         [this] { DeleteModuleNow(this); });
-    });
+    button->SetClickHandler(DeleteHandler(*this));
     AddChild(button);
     const float w = iconImage != nullptr ? static_cast<float>(iconImage->width) : 32;
     const float h = iconImage != nullptr ? static_cast<float>(iconImage->height) : 32;
@@ -99,25 +130,14 @@ void UIPartialProcessor::BuildIconBox() {
 }
 
 void UIPartialProcessor::BuildHeader() {
-    const bool synth = processor != nullptr && processor->processorClass == 1;
     const uint32_t flags = processor != nullptr ? processor->flags : 0;
-    header = new UIBackground(synth ? kSynthHeaderToken : kEffectHeaderToken, 0);
-    header->SetBottomLineColor(synth ? kSynthHeaderStripeToken : kEffectHeaderStripeToken);
-    header->SetGroupType(UI_HORIZONTAL);
-    header->SetSpacing(2);
+    header = CreateModuleHeader(processor);
     const uint32_t icon = ModuleIconColor();
 
     deleteButton_ = CreateHeaderIconButton(true, IconCode("clsC"), kDeleteColour, IconCode("clsC"),
                                            kDeleteOnColour);
     deleteButton_->SetHelpText("Delete module.\nCtrl-click to delete immediately");
-    deleteButton_->SetClickHandler([this](UIButton* pressed) {
-        if (CtrlHeld()) {
-            DeleteModuleNow(this);
-            return;
-        }
-        OpenConfirmation(pressed, PString::Format("Remove [b]%s[/b]", TypeName(processor).String()),
-                         [this] { DeleteModuleNow(this); });
-    });
+    deleteButton_->SetClickHandler(DeleteHandler(*this));
     header->AddChild(deleteButton_);
 
     if ((flags & kProcessorHasMuteButton) != 0) {
@@ -143,10 +163,7 @@ void UIPartialProcessor::BuildHeader() {
         });
         header->AddChild(ownWindowButton);
     }
-    PFontEngine* fonts = PFontEngine::Instance();
-    PFont* bold = fonts != nullptr ? fonts->SystemBoldFont() : nullptr;
-    titleLabel = new UIString(GetTitle().String(), bold, kNormalTextToken, true);
-    if (bold != nullptr) fonts->ReleaseFont(bold);
+    titleLabel = CreateModuleTitle(GetTitle());
     header->AddChild(titleLabel);
     header->AddChild(UIElement::UIElementLimits(0, 1, 64000, 1, 1, 1, 0));
 
@@ -170,13 +187,7 @@ void UIPartialProcessor::BuildHeader() {
                                               kSelectionActiveToken);
         resetButton_->SetHelpText("Reset settings\nCtrl-click to reset immediately");
         resetButton_->SetClickHandler([this](UIButton* pressed) {
-            if (CtrlHeld()) {
-                ResetNow();
-                return;
-            }
-            OpenConfirmation(pressed,
-                             PString::Format("Reset [b]%s[/b]", TypeName(processor).String()),
-                             [this] { ResetNow(); });
+            RunOrConfirm(*this, pressed, "Reset", [this] { ResetNow(); });
         });
         header->AddChild(resetButton_);
     }

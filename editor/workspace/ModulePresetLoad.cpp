@@ -17,8 +17,8 @@ int LoadModulePreset(UIPartialProcessor& box, PBuffer& state) {
     UIWindowLockGuard guard(box.Window(), true);
     PartialProcessor* replacement = sound->LoadProcessorSpecific(processor, state);
     if (replacement == nullptr) return -1;
+    // The controls made anew read the new processor's values as they are made.
     box.ProcessorReplaced(replacement);
-    box.workspace->RefreshPanels(replacement);
     box.Invalidate(false);
     return 0;
 }

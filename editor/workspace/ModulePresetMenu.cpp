@@ -19,6 +19,7 @@
 #include "ui/core/icons/IconFactory.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
@@ -90,10 +91,12 @@ UIElement* UIPartialProcessor::BuildPresetMenu() {
         const PString presetName = preset->presetName;
         name->SetClickHandler([this, preset](UIURLString*) { LoadPreset(*preset); });
         remove->SetClickHandler([this, type, presetName, row, list, menu](UIButton*) {
+            // The pop-up changes only under the lock of the window that shows it; a window
+            // that refuses it (closed, or another thread's) keeps the row and the preset.
+            UIWindowScopedLock lock(row->Window());
+            if (!lock.Held()) return;
             if (ProcessorPresetDB* held = StoreOf(*this))
                 held->DeleteProcessorPreset(type, presetName);
-            UIWindowBase* shown = row->Window();
-            const bool locked = shown != nullptr && shown->LockWindow();
             if (list != nullptr) {
                 list->RequestLayout(0, PPoint());
                 list->RemoveItemWithData(row);
@@ -101,7 +104,6 @@ UIElement* UIPartialProcessor::BuildPresetMenu() {
                 menu->RequestLayout(0, PPoint());
                 row->Parent()->RemoveChild(row, true);
             }
-            if (locked) shown->UnlockWindow();
         });
         row->AddChild(remove);
         row->AddChild(name);

@@ -17,6 +17,7 @@
 #include "engine/graph/PartialProcessor.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/core/window/UIWindowGuards.h"
+#include "ui/core/window/UIWindowTypes.h"
 #include "ui/widgets/UIBackground.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
@@ -34,8 +35,6 @@ void RemoveLastNamed(UIElement* body, const char* name) {
     UIElement* last = body->ChildAt(body->CountChildren() - 1);
     if (last->Name() != nullptr && PString(last->Name()) == name) body->RemoveChild(last, false);
 }
-// Where a module window must fit when its display cannot tell.
-const PRect kUnknownDisplay(0, 0, 1920, 1200);
 
 // What the module window's handlers need; the window owns it.
 struct ModuleWindowLink : UIWindowAttachment {
@@ -117,7 +116,7 @@ void UIWorkspace::ToggleOwnWindow(UIPartialProcessor* box) {
     const PRect boxFrame = box->Frame();
     {
         UIWindowLockGuard guard(Window(), true);
-        auto* placeholder = new UIProcessorPlaceHolder(boxFrame, box);
+        auto* placeholder = new UIProcessorPlaceHolder(box);
         parent->ReplaceChild(box, placeholder, false);
         box->placeholder = placeholder;
         box->ownWindow.store(true);
@@ -132,7 +131,7 @@ void UIWorkspace::ToggleOwnWindow(UIPartialProcessor* box) {
     PRect frame = box->processor->box;
     if (!frame.IsValid())
         frame = PRect(100, 100, 100 + 2 * boxFrame.Width(), 100 + 2 * boxFrame.Height());
-    frame = FitToDisplay(frame, displayBounds_ ? displayBounds_() : kUnknownDisplay);
+    frame = FitToDisplay(frame, displayBounds_ ? displayBounds_() : kUnknownDisplayBounds);
     UIWindowBase* window = windowMaker_ ? windowMaker_(frame, title.String()) : nullptr;
     if (window == nullptr || !window->LockWindow()) {
         // No window to show the box in: it stays in the workspace. A window that never

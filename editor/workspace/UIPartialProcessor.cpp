@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr int32_t kAdderType = 2;
-constexpr int32_t kSplitterType = 3;
-
 // The label column of the settings' menus: the widest label and a gap.
 float SettingLabelWidth(const ProcessorLayout& layout) {
     float widest = 0;
@@ -128,8 +125,9 @@ UIElement* UIPartialProcessor::MakeSettingControl(int32_t index) {
     const ProcessorLayout* layout = processor != nullptr ? processor->Layout() : nullptr;
     if (layout == nullptr || index < 0 || index >= static_cast<int32_t>(layout->settings.size()))
         return nullptr;
+    if (settingLabelWidth_ < 0) settingLabelWidth_ = SettingLabelWidth(*layout);
     GeneratedControl control =
-        ::MakeSettingControl(module_, layout->settings[index], SettingLabelWidth(*layout));
+        ::MakeSettingControl(module_, layout->settings[index], settingLabelWidth_);
     if (control.refresh) refreshers_.push_back(std::move(control.refresh));
     return control.element;
 }

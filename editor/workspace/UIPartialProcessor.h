@@ -46,6 +46,11 @@ uint32_t ModuleIconColor();
 // pixels, the on icon (0: the same) in the on colour, fixed to the icon's size.
 UIButton* CreateHeaderIconButton(bool push, uint32_t icon, uint32_t colour, uint32_t onIcon,
                                  uint32_t onColour);
+// The strip a module's header is built on, in the header colours of the processor's class
+// (a source's or an effect's) with their bottom line, its children in a row; and the bold
+// title it shows. The box and its placeholder both build their headers from them.
+UIBackground* CreateModuleHeader(const PartialProcessor* processor);
+UIString* CreateModuleTitle(const PString& title);
 // Asks the editor, on a thread of its own, to remove the box's module: nothing without a
 // workspace or an editor.
 void DeleteModuleNow(UIPartialProcessor* box);
@@ -70,8 +75,9 @@ public:
     virtual void SetLiveMode(bool on);
     // A module preset put a new processor of the same type in this one's place (the old
     // one is gone): the box shows the new one, its handle and generated controls made
-    // anew where the old ones stood. Panels with editors of their own override it and call
-    // the base. With the window lock held.
+    // anew where the old ones stood, showing its values. Panels with editors of their own
+    // override it, call the base and show the new processor's values in their editors.
+    // With the window lock held.
     virtual void ProcessorReplaced(PartialProcessor* replacement);
 
     const ModuleHandle& Module() const { return module_; }
@@ -159,4 +165,7 @@ private:
     // (-1: at the end).
     std::vector<UIElement*> placed_;
     int insertAt_ = -1;
+    // The label column of the settings' menus, measured by the first of them (-1: not yet);
+    // a replacement processor is of the same type, with the same labels.
+    float settingLabelWidth_ = -1;
 };

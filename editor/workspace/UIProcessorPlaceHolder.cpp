@@ -3,29 +3,18 @@
 #include "base/chunks/FourCC.h"
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/WorkspaceTheme.h"
-#include "engine/graph/PartialProcessor.h"
-#include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIBackground.h"
 #include "ui/widgets/UIString.h"
 
-UIProcessorPlaceHolder::UIProcessorPlaceHolder(PRect, UIPartialProcessor* box)
+UIProcessorPlaceHolder::UIProcessorPlaceHolder(UIPartialProcessor* box)
     : UIElement(PRect(0, 0, 1, 1), nullptr, UI_REQUIRES_MOUSE_DOWN_EVENTS, 1, 64000, 1, 64000, 0,
                 0),
       box_(box) {
     SetGroupType(UI_VERTICAL);
     SetSpacing(0);
-    const bool synth =
-        box != nullptr && box->processor != nullptr && box->processor->processorClass == 1;
-    auto* header = new UIBackground(synth ? kSynthHeaderToken : kEffectHeaderToken, 0);
-    header->SetBottomLineColor(synth ? kSynthHeaderStripeToken : kEffectHeaderStripeToken);
-    header->SetGroupType(UI_HORIZONTAL);
-    header->SetSpacing(2);
-    PFontEngine* fonts = PFontEngine::Instance();
-    PFont* bold = fonts != nullptr ? fonts->SystemBoldFont() : nullptr;
-    header->AddChild(
-        new UIString(box != nullptr ? box->GetTitle().String() : "", bold, kNormalTextToken, true));
-    if (bold != nullptr) fonts->ReleaseFont(bold);
+    UIBackground* header = CreateModuleHeader(box != nullptr ? box->processor : nullptr);
+    header->AddChild(CreateModuleTitle(box != nullptr ? box->GetTitle() : PString()));
     header->AddChild(UIElement::UIElementLimits(0, 1, 64000, 1, 1, 1, 0));
     auto* body = new UIBackground(kSynthBackgroundToken, 0);
     body->SetGroupType(UI_VERTICAL);

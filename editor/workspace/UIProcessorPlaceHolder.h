@@ -12,8 +12,8 @@ public:
     static constexpr const char* kText =
         "Opened in its own window.\nClick to bring window to front.";
 
-    // The frame is the layout's business; the argument is the box's frame at the time.
-    UIProcessorPlaceHolder(PRect frame, UIPartialProcessor* box);
+    // The frame is the layout's business.
+    explicit UIProcessorPlaceHolder(UIPartialProcessor* box);
     ~UIProcessorPlaceHolder() override;
     UIProcessorPlaceHolder(const UIProcessorPlaceHolder&) = delete;
     UIProcessorPlaceHolder& operator=(const UIProcessorPlaceHolder&) = delete;

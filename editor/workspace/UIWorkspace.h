@@ -10,10 +10,12 @@
 // detached and attached again). Only Clear and RemoveModule delete boxes.
 //
 // Threads: the window's threads (looper, mouse-event worker, main thread for motion and
-// wheel, "anim" for zoom steps) and "async" jobs that close menus. Structural changes of
-// the child list and of box frames hold the window lock (recursive) with redraws held.
-// The graph is read and changed under the sound's mutex, taken after the window lock and
-// never held while boxes are built: the render thread waits for neither.
+// wheel, "anim" for zoom steps), "async" jobs that close menus and the editor's removal
+// job. Whatever drawing and layout read (the module list, the boxes' neighbour fields, the
+// layout tree, the connections, the child list, box frames) changes under the window lock
+// (recursive) with redraws held, whichever thread changes it. The graph is read and
+// changed under the sound's mutex, taken after the window lock and never held while boxes
+// are built or while the window lock is waited for: the render thread waits for neither.
 
 #include <cstdint>
 #include <functional>
@@ -109,7 +111,6 @@ public:
     PRect InfoIconRect() const;
 
     // ---- layout tree ----
-    void AnalyseNeighbours(UIPartialProcessor* box);
     LayoutContainer* Root() const { return root_.get(); }
     const std::vector<SplitterBypass>& Bypasses() const { return bypasses_; }
     float ModuleWidth() const { return moduleWidth_; }
@@ -190,6 +191,8 @@ public:
 
 private:
     friend class WorkspaceModuleWindow;
+    // Every box's neighbour fields, read under the sound's mutex in one go.
+    void AnalyseNeighbours();
     void BuildHints();
     bool CenterBit(int32_t bit) const;
     void AddBoxConnections(UIPartialProcessor* box);

@@ -11,11 +11,10 @@
 #include "engine/graph/PartialProcessor.h"
 #include "ui/core/draw/ColorResolution.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
 
 namespace {
 
-constexpr int32_t kAdderType = 2;
-constexpr int32_t kSplitterType = 3;
 constexpr float kJunctionReach = 10;
 constexpr float kLineReach = 8;
 constexpr uint32_t kOpenPortColour = 0xFFFF4040;
@@ -62,7 +61,8 @@ void UIWorkspace::RebuildConnections() {
 
 void UIWorkspace::AddBoxConnections(UIPartialProcessor* box) {
     const int32_t type = box->processor != nullptr ? box->processor->typeId : 0;
-    const bool source = box->processor != nullptr && box->processor->processorClass == 1;
+    const bool source =
+        box->processor != nullptr && box->processor->processorClass == kProcessorSource;
     bool input = box->inputBox == nullptr;
     bool output = box->outputBox == nullptr;
     if (type == kAdderType) input = true;
@@ -172,18 +172,17 @@ void UIWorkspace::SetHoveredJunction(int index) {
 }
 
 void UIWorkspace::SetHoveredSegment(int index) {
-    UIWindowBase* window = Window();
-    const bool locked = window != nullptr && window->LockWindow();
+    UIWindowScopedLock lock(Window());
     auto mark = [this](int at, bool on) {
         if (at < 0) return;
         const LineSegment& s = segments_[static_cast<size_t>(at)];
         for (LineSegment& other : segments_) {
-            if (other.from == s.from && other.to == s.to) other.hovered = on;
+            if (other.from != s.from || other.to != s.to) continue;
+            other.hovered = on;
             InvalidateRect(SegmentArea(other), false, 0);
         }
     };
     mark(hoveredSegment_, false);
     hoveredSegment_ = index;
     mark(index, true);
-    if (locked) window->UnlockWindow();
 }

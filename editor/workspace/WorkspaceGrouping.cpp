@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int32_t kAdderType = 2;
-constexpr int32_t kSplitterType = 3;
-
 int32_t TypeOf(const UIPartialProcessor* box) {
     return box != nullptr && box->processor != nullptr ? box->processor->typeId : 0;
 }
@@ -172,51 +169,42 @@ std::vector<int> Holders(const LayoutList& top, const std::vector<UIPartialProce
     return found;
 }
 
-// 4. An Adder's inputs become a row above it.
-bool AdderInputs(LayoutList& top, std::vector<SplitterBypass>&) {
+// An Adder's or a Splitter's leaf with the containers of the boxes on one side of it (its
+// inputs or its outputs) as a row above or below it, once none of them waits for an
+// ungrouped Adder or Splitter of its own.
+bool RowBeside(LayoutList& top, int32_t type,
+               std::vector<UIPartialProcessor*> UIPartialProcessor::*side, bool above) {
     for (size_t i = 0; i < top.size(); ++i) {
-        if (!IsLeafOf(*top[i], kAdderType)) continue;
+        if (!IsLeafOf(*top[i], type)) continue;
         bool waiting = false;
-        std::vector<int> inputs = Holders(top, top[i]->box->inputBoxes, &waiting);
-        inputs.erase(std::remove(inputs.begin(), inputs.end(), static_cast<int>(i)), inputs.end());
-        if (waiting || inputs.empty()) continue;
-        LayoutContainer* adder = top[i].get();
-        std::vector<std::unique_ptr<LayoutContainer>> moved = TakeOut(top, inputs);
+        std::vector<int> members = Holders(top, top[i]->box->*side, &waiting);
+        members.erase(std::remove(members.begin(), members.end(), static_cast<int>(i)),
+                      members.end());
+        if (waiting || members.empty()) continue;
+        LayoutContainer* leaf = top[i].get();
+        std::vector<std::unique_ptr<LayoutContainer>> moved = TakeOut(top, members);
         auto row = MakeGroup(false);
         for (auto& c : moved) row->children.push_back(std::move(c));
-        const int at = IndexOf(top, adder);
-        adder->grouped = true;
+        const int at = IndexOf(top, leaf);
+        leaf->grouped = true;
         auto column = MakeGroup(true);
-        column->children.push_back(std::move(row));
+        if (above) column->children.push_back(std::move(row));
         column->children.push_back(std::move(top[static_cast<size_t>(at)]));
+        if (!above) column->children.push_back(std::move(row));
         top[static_cast<size_t>(at)] = std::move(column);
         return true;
     }
     return false;
 }
 
+// 4. An Adder's inputs become a row above it.
+bool AdderInputs(LayoutList& top, std::vector<SplitterBypass>&) {
+    return RowBeside(top, kAdderType, &UIPartialProcessor::inputBoxes, true);
+}
+
 // 5. A Splitter's outputs become a row below it.
 bool SplitterOutputs(LayoutList& top, std::vector<SplitterBypass>&) {
-    for (size_t i = 0; i < top.size(); ++i) {
-        if (!IsLeafOf(*top[i], kSplitterType) || top[i]->box->outputBoxes.empty()) continue;
-        bool waiting = false;
-        std::vector<int> outputs = Holders(top, top[i]->box->outputBoxes, &waiting);
-        outputs.erase(std::remove(outputs.begin(), outputs.end(), static_cast<int>(i)),
-                      outputs.end());
-        if (waiting || outputs.empty()) continue;
-        LayoutContainer* splitter = top[i].get();
-        std::vector<std::unique_ptr<LayoutContainer>> moved = TakeOut(top, outputs);
-        auto row = MakeGroup(false);
-        for (auto& c : moved) row->children.push_back(std::move(c));
-        const int at = IndexOf(top, splitter);
-        splitter->grouped = true;
-        auto column = MakeGroup(true);
-        column->children.push_back(std::move(top[static_cast<size_t>(at)]));
-        column->children.push_back(std::move(row));
-        top[static_cast<size_t>(at)] = std::move(column);
-        return true;
-    }
-    return false;
+    return RowBeside(top, kSplitterType, &UIPartialProcessor::outputBoxes, false);
 }
 
 // 6. A splitter whose one output goes into an ungrouped Adder hangs below its input.

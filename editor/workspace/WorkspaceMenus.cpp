@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int32_t kAdderType = 2;
-constexpr int32_t kSplitterType = 3;
 constexpr int32_t kAsyncPriority = 10;
 
 int32_t TypeOf(const UIPartialProcessor* box) {
@@ -134,7 +132,9 @@ std::vector<UIPartialProcessor*> UIWorkspace::ConnectCandidates(const Junction& 
             if (sound_->IsUpstream(box->processor, other->processor)) continue;
             const bool open = other->inputBox == nullptr;
             if (TypeOf(other) == kAdderType ||
-                ((TypeOf(other) == kSplitterType || other->processor->processorClass == 0) && open))
+                ((TypeOf(other) == kSplitterType ||
+                  other->processor->processorClass == kProcessorEffect) &&
+                 open))
                 found.push_back(other);
         }
     }

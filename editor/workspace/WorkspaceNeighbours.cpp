@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int32_t kAdderType = 2;
-constexpr int32_t kSplitterType = 3;
-
 // With the sound's mutex held.
 void AnalyseLocked(const UIWorkspace& workspace, const Sound& sound, UIPartialProcessor* box) {
     box->inputBox = nullptr;
@@ -61,15 +58,8 @@ void AnalyseLocked(const UIWorkspace& workspace, const Sound& sound, UIPartialPr
 
 }  // namespace
 
-void UIWorkspace::AnalyseNeighbours(UIPartialProcessor* box) {
-    if (box == nullptr || sound_ == nullptr) return;
+void UIWorkspace::AnalyseNeighbours() {
+    if (sound_ == nullptr) return;
     std::lock_guard<std::mutex> lock(sound_->Mutex());
-    AnalyseLocked(*this, *sound_, box);
-}
-
-void AnalyseAllNeighbours(UIWorkspace& workspace) {
-    Sound* sound = workspace.GetSound();
-    if (sound == nullptr) return;
-    std::lock_guard<std::mutex> lock(sound->Mutex());
-    for (UIPartialProcessor* box : workspace.Modules()) AnalyseLocked(workspace, *sound, box);
+    for (UIPartialProcessor* box : modules_) AnalyseLocked(*this, *sound_, box);
 }

@@ -12,7 +12,6 @@
 #include "editor/workspace/UIProcessorPlaceHolder.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "editor/workspace/WorkspaceGrouping.h"
-#include "editor/workspace/WorkspaceInternals.h"
 #include "editor/workspace/WorkspaceTheme.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/model/ProcessorTypes.h"
@@ -90,13 +89,11 @@ bool UIWorkspace::CenterBit(int32_t bit) const {
 }
 
 void UIWorkspace::SetSound(Sound* sound) {
-    sound_ = sound;
-    scroll_ = PPoint(0, 0);
-    targetScroll_ = scroll_;
-    modules_.clear();
+    // The processors are collected under the sound's mutex; their boxes are built after it
+    // is let go, so that rendering never waits for a panel, and before the window lock, so
+    // that drawing waits only for the swap.
+    std::vector<UIPartialProcessor*> boxes;
     if (sound != nullptr) {
-        // The processors are collected under the sound's mutex; their boxes are built
-        // after it is let go, so that rendering never waits for a panel.
         std::vector<PartialProcessor*> processors;
         {
             std::lock_guard<std::mutex> lock(sound->Mutex());
@@ -104,8 +101,13 @@ void UIWorkspace::SetSound(Sound* sound) {
                 [&processors](PartialProcessor* p) { processors.push_back(p); });
         }
         for (PartialProcessor* processor : processors)
-            if (UIPartialProcessor* box = CreatePanel(processor)) modules_.push_back(box);
+            if (UIPartialProcessor* box = CreatePanel(processor)) boxes.push_back(box);
     }
+    UIWindowLockGuard guard(Window(), true);
+    sound_ = sound;
+    scroll_ = PPoint(0, 0);
+    targetScroll_ = scroll_;
+    modules_ = std::move(boxes);
     RegenerateUI();
 }
 
@@ -181,22 +183,25 @@ void UIWorkspace::PlaceRoot(bool centre) {
 }
 
 void UIWorkspace::RegenerateUI() {
-    bypasses_.clear();
-    AnalyseAllNeighbours(*this);
-    LayoutList top;
-    for (UIPartialProcessor* box : modules_) top.push_back(std::make_unique<LayoutContainer>(box));
-    GroupLayout(top, bypasses_);
-    if (top.size() > 1) {
-        auto row = std::make_unique<LayoutContainer>();
-        row->vertical = false;
-        for (auto& c : top) row->children.push_back(std::move(c));
-        top.clear();
-        top.push_back(std::move(row));
-    }
-    root_ = top.empty() ? nullptr : std::move(top.front());
-    UIWindowBase* window = Window();
+    // Drawing and layout read the neighbour fields, the bypasses, the tree and the child
+    // list: they change under the window lock whichever thread rebuilds (an "async" menu
+    // job, the editor's removal job). The graph is read under the sound's mutex inside it.
     {
-        UIWindowLockGuard guard(window, true);
+        UIWindowLockGuard guard(Window(), true);
+        bypasses_.clear();
+        AnalyseNeighbours();
+        LayoutList top;
+        for (UIPartialProcessor* box : modules_)
+            top.push_back(std::make_unique<LayoutContainer>(box));
+        GroupLayout(top, bypasses_);
+        if (top.size() > 1) {
+            auto row = std::make_unique<LayoutContainer>();
+            row->vertical = false;
+            for (auto& c : top) row->children.push_back(std::move(c));
+            top.clear();
+            top.push_back(std::move(row));
+        }
+        root_ = top.empty() ? nullptr : std::move(top.front());
         if (root_ != nullptr) PlaceRoot(CenterBit(kCenterOnLoad));
         RebuildConnections();
         for (UIElement* child : std::vector<UIElement*>(Children())) {
@@ -213,8 +218,8 @@ void UIWorkspace::RegenerateUI() {
         if (modules_.empty()) BuildHints();
         placedOrigin_ = Frame().LeftTop();
         placedWidth_ = Frame().Width();
+        for (UIPartialProcessor* box : modules_) box->UpdateTitle();
     }
-    for (UIPartialProcessor* box : modules_) box->UpdateTitle();
     Invalidate(false);
 }
 

@@ -38,6 +38,10 @@ enum ProcessorFlags : uint32_t {
 inline constexpr uint32_t kDefaultProcessorFlags =
     kProcessorHasMuteButton | kProcessorCanDetach | kProcessorHasPresets | kProcessorHasReset;
 inline constexpr int32_t kHighestProcessorType = 36;
+// The two routing types, which the graph edits and the workspace lays out apart from the
+// others: the Adder joins queues, the Splitter feeds several.
+inline constexpr int32_t kAdderType = 2;
+inline constexpr int32_t kSplitterType = 3;
 
 using ProcessorFactory = PartialProcessor* (*)();
 

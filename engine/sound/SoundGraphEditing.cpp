@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int32_t kAdderType = 2;
-constexpr int32_t kSplitterType = 3;
-
 bool IsJunction(const PartialProcessor* processor) {
     return processor != nullptr &&
            (processor->typeId == kAdderType || processor->typeId == kSplitterType);

@@ -21,6 +21,7 @@
 #include "ui/controls/UIURLString.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
+#include "ui/widgets/lists/UIList.h"
 
 namespace {
 
@@ -192,6 +193,103 @@ TEST_F(WorkspaceCommands, CommandsFromSeveralWindowThreadsWhileTheSoundRenders) 
     EXPECT_EQ(rig.sound->FindNextProcessor(rig.detune), rig.envelope);
     EXPECT_TRUE(rig.sound->GetErrorMessage().IsEmpty());
     EXPECT_GT(rendering.Played(), 0);
+}
+
+// Insertions and removals asked for from a thread that holds no window lock (an "async"
+// menu job, the editor's 'DelP' job) rebuild the view while the window draws on its own
+// thread: the neighbour fields, the bypasses and the layout tree that drawing and layout
+// read change only under the window lock (ThreadSanitizer tells a rebuild that does not).
+TEST_F(WorkspaceCommands, RebuildsFromAJobThreadWhileTheWindowDraws) {
+    rig.BuildBasicSound();
+    Show();
+    std::atomic<bool> stop{false};
+    std::thread drawing([this, &stop] {
+        while (!stop.load()) {
+            headless->Invalidate(headless->Bounds(), 0, nullptr);
+            headless->Draw();
+        }
+    });
+    for (int round = 0; round < 12; ++round) {
+        UIPartialProcessor* inserted =
+            workspace->InsertProcessor(Make(kFilterId), rig.waveforms, rig.detune, nullptr);
+        ASSERT_NE(inserted, nullptr);
+        DeleteModuleNow(inserted);
+    }
+    stop.store(true);
+    drawing.join();
+    EXPECT_EQ(workspace->Modules().size(), 3u);
+    EXPECT_EQ(rig.sound->FindNextProcessor(rig.waveforms), rig.detune);
+}
+
+// A preset row's remove button changes the pop-up only under the lock of the window that
+// shows it: while another thread holds that window (its owner), the press is refused and
+// keeps the row and the preset alike; once the window is free the row and the preset go.
+// Both pop-up forms: plain rows, and the list that many presets fill.
+TEST_F(WorkspaceCommands, APresetRowIsRemovedOnlyUnderTheWindowLock) {
+    PartialProcessor* source = Link(kWaveforms, nullptr, nullptr);
+    PartialProcessor* envelope = HeldEnvelope(source);
+    Show();
+    UIPartialProcessor* box = Box(envelope);
+    for (int32_t presets : {2, 12}) {
+        SCOPED_TRACE(presets);
+        for (int32_t i = editor.presets.CountProcessorPresets("ADSR Envelope"); i < presets; ++i)
+            ASSERT_EQ(editor.presets.SaveProcessorPreset(
+                          "ADSR Envelope", PString::Format("Preset %d of %d", i, presets), "U",
+                          PBuffer()),
+                      0);
+        box->PresetsButton()->Click(1);
+        UIElement* menu = headless->GetLayer(headless->TopLayerID(), nullptr, nullptr, nullptr);
+        ASSERT_NE(menu, nullptr);
+        auto removeButtons = [menu] {
+            std::vector<UIButton*> found;
+            menu->FindElement(
+                [&found](UIElement* e) {
+                    auto* button = dynamic_cast<UIButton*>(e);
+                    if (button != nullptr && button->HelpText() != nullptr &&
+                        std::string(button->HelpText()) == "Remove preset")
+                        found.push_back(button);
+                    return false;
+                },
+                nullptr);
+            return found;
+        };
+        auto* list = dynamic_cast<UIList*>(menu->FindElement(
+            [](UIElement* e) { return dynamic_cast<UIList*>(e) != nullptr; }, nullptr));
+        EXPECT_EQ(list != nullptr, presets > 10);
+        auto rows = [&] {
+            return list != nullptr ? list->CountItems()
+                                   : static_cast<int32_t>(removeButtons().size());
+        };
+        ASSERT_EQ(rows(), presets);
+        UIButton* remove = removeButtons().front();
+
+        std::atomic<int> stage{0};
+        std::thread holder([this, &stage] {
+            headless->SetOwnerThread(std::this_thread::get_id());
+            if (headless->LockWindow())
+                stage.store(1);
+            else
+                stage.store(-1);
+            while (stage.load() == 1) std::this_thread::yield();
+            if (headless->IsLockedByCaller()) headless->UnlockWindow();
+            headless->SetOwnerThread(std::thread::id());
+            stage.store(3);
+        });
+        while (stage.load() == 0) std::this_thread::yield();
+        ASSERT_EQ(stage.load(), 1);
+        remove->Click(1);
+        EXPECT_EQ(rows(), presets) << "the row stays while the window is another's";
+        EXPECT_EQ(editor.presets.CountProcessorPresets("ADSR Envelope"), presets);
+        stage.store(2);
+        holder.join();
+
+        remove->Click(1);
+        EXPECT_EQ(rows(), presets - 1);
+        EXPECT_EQ(editor.presets.CountProcessorPresets("ADSR Envelope"), presets - 1);
+        headless->LockWindow();
+        headless->CloseTopLayer(true);
+        headless->UnlockWindow();
+    }
 }
 
 TEST_F(WorkspaceCommands, APresetIsSavedAppliedWithThePopUpOpenAndAFailedSaveIsTold) {

@@ -10,6 +10,7 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowTypes.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ PRect GetDisplayBounds(UIWindowBase* window) {
     SDL_Rect bounds{};
     if (SDL_GetDisplayBounds(display, &bounds) != 0) {
         SDL_Log("SDL_GetDisplayBounds failed: %s", SDL_GetError());
-        return PRect(0, 0, 1920, 1200);
+        return kUnknownDisplayBounds;
     }
     return PRect(0, 0, static_cast<float>(bounds.w), static_cast<float>(bounds.h));
 }

@@ -47,7 +47,7 @@ void ShowMouseCursor(bool show);
 void Beep();
 
 // The size of the display the window is on (the first display without a window), at
-// (0, 0); 1920 x 1200 when SDL cannot tell.
+// (0, 0); kUnknownDisplayBounds when SDL cannot tell.
 PRect GetDisplayBounds(UIWindowBase* window);
 // The display scale window creation starts from.
 inline float SystemDisplayScale() {

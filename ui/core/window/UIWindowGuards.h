@@ -1,8 +1,10 @@
 #pragma once
 // Scoped holds on a window: the update hold drops invalidations until it ends and then
 // redraws; the lock guard also takes the window lock. Nested holds redraw once, when the
-// outermost ends. A null window makes both do nothing. The unlocked wait does the opposite:
-// it lets go of the window locks the thread holds for the length of a wait.
+// outermost ends. A null window makes both do nothing. The scoped lock takes the window
+// lock alone, for changes that invalidate what they touch themselves. The unlocked wait
+// does the opposite: it lets go of the window locks the thread holds for the length of a
+// wait.
 
 #include <vector>
 
@@ -45,6 +47,29 @@ private:
     UIWindowBase* window_;
     bool redraw_;
     bool locked_ = false;
+};
+
+// The window lock for the scope, taken unless the caller holds it already; updates go on.
+// Held() tells whether the caller may change the tree now: true when it holds the lock
+// (taken here or before) or there is no window, false when the window refused it (it
+// closed, or it belongs to another thread); a refused scope gives back nothing.
+class UIWindowScopedLock {
+public:
+    explicit UIWindowScopedLock(UIWindowBase* window) {
+        if (window == nullptr || window->IsLockedByCaller()) return;
+        held_ = window->LockWindow();
+        if (held_) window_ = window;
+    }
+    ~UIWindowScopedLock() {
+        if (window_) window_->UnlockWindow();
+    }
+    bool Held() const { return held_; }
+    UIWindowScopedLock(const UIWindowScopedLock&) = delete;
+    UIWindowScopedLock& operator=(const UIWindowScopedLock&) = delete;
+
+private:
+    UIWindowBase* window_ = nullptr;
+    bool held_ = true;
 };
 
 // Around every wait inside element code (a sleep between polls of a mouse loop, a menu or

@@ -1,9 +1,14 @@
 #pragma once
 // The small types that a window's users pass to it: the side a panel opens on beside its
-// anchor, a press or release on its way to the mouse-event worker, and the window flag bits
-// the window base itself reads.
+// anchor, a press or release on its way to the mouse-event worker, the window flag bits
+// the window base itself reads, and the display taken when the platform cannot tell one.
 
 #include <cstdint>
+
+#include "base/geometry/PRect.h"
+
+// The bounds of a display whose size the platform cannot tell.
+inline constexpr PRect kUnknownDisplayBounds(0, 0, 1920, 1200);
 
 // Where a panel opens beside its anchor rectangle: right of it (arrow on the panel's left
 // edge), below, left of it, above; -1 centred on it without arrow. UI_SIDE_CENTRED_ARROW

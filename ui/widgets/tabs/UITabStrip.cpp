@@ -11,7 +11,7 @@
 #include "ui/core/text/PFont.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/text/PTextLayout.h"
-#include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
 #include "ui/widgets/tabs/UITabGroup.h"
 
 namespace {
@@ -38,28 +38,6 @@ uint32_t TopColour(uint32_t base, uint32_t level) {
             return base;
     }
 }
-
-// Takes the window lock for the scope unless the caller holds it; outside a window there
-// is nothing to take.
-class ScopedWindowLock {
-public:
-    explicit ScopedWindowLock(UIWindowBase* window) {
-        if (window != nullptr && !window->IsLockedByCaller()) {
-            ok_ = window->LockWindow();
-            if (ok_) window_ = window;
-        }
-    }
-    ~ScopedWindowLock() {
-        if (window_ != nullptr) window_->UnlockWindow();
-    }
-    bool Ok() const { return ok_; }
-    ScopedWindowLock(const ScopedWindowLock&) = delete;
-    ScopedWindowLock& operator=(const ScopedWindowLock&) = delete;
-
-private:
-    UIWindowBase* window_ = nullptr;
-    bool ok_ = true;
-};
 
 }  // namespace
 
@@ -123,8 +101,8 @@ void UITabGroup::PaintTab(UITabRecord& tab, int32_t index, float width, float he
 }
 
 void UITabGroup::BuildTabStrip(PRect r) {
-    ScopedWindowLock lock(Window());
-    if (!lock.Ok()) return;
+    UIWindowScopedLock lock(Window());
+    if (!lock.Held()) return;
     rowCount_ = 1;
     builtWidth_ = r.Width();
     float tallest = 0, widest = 0;
@@ -179,8 +157,8 @@ void UITabGroup::BuildTabStrip(PRect r) {
 }
 
 void UITabGroup::LayoutPages(PRect r) {
-    ScopedWindowLock lock(Window());
-    if (!lock.Ok()) return;
+    UIWindowScopedLock lock(Window());
+    if (!lock.Held()) return;
     BuildTabStrip(r);
     const float strip = StripHeight();
     UIElement* page = PageAt(selected_);

@@ -95,6 +95,39 @@ TEST_F(Redraw, LockGuardUnlocksOnlyWhatItLocked) {
     window.UnlockWindow();
 }
 
+// The scoped lock takes only what the caller lacks and gives back only what it took; a
+// closed window still lets its holder on, and refuses everyone else.
+TEST_F(Redraw, ScopedLockTakesOnlyWhatTheCallerLacks) {
+    {
+        UIWindowScopedLock none(nullptr);
+        EXPECT_TRUE(none.Held());
+    }
+    {
+        UIWindowScopedLock lock(&window);
+        EXPECT_TRUE(lock.Held());
+        EXPECT_TRUE(window.IsLockedByCaller());
+    }
+    EXPECT_FALSE(window.IsLockedByCaller()) << "what it took goes back";
+
+    window.SetLockOwner(CurrentThreadId());
+    ASSERT_TRUE(window.LockWindow());
+    std::thread([&] {
+        UIWindowScopedLock refused(&window);
+        EXPECT_FALSE(refused.Held()) << "another thread's window";
+    }).join();
+    window.Quit();
+    {
+        UIWindowScopedLock again(&window);
+        EXPECT_TRUE(again.Held()) << "the holder of a closed window";
+    }
+    EXPECT_TRUE(window.IsLockedByCaller()) << "nothing of the caller's was given back";
+    window.UnlockWindow();
+    std::thread([&] {
+        UIWindowScopedLock closed(&window);
+        EXPECT_FALSE(closed.Held()) << "a closed window";
+    }).join();
+}
+
 TEST_F(Redraw, ARelayoutHoldRedrawsEverythingOnlyWhenAnotherThreadInvalidated) {
     window.DisableUpdates();
     window.Invalidate(PRect(0, 0, 5, 5), 0, nullptr);
