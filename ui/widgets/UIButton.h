@@ -82,6 +82,9 @@ public:
                              PBufferWindow* disabled, bool ownsDisabled);
     UIButton* SetOnImage(PBufferWindow* on);
     UIButton* SetDisabledImage(PBufferWindow* disabled);
+    const PBufferWindow* OffImage() const { return offImage_; }
+    const PBufferWindow* OnImage() const { return onImage_; }
+    const PBufferWindow* DisabledImage() const { return disabledImage_; }
 
     UIButton* SetBackgroundColor(uint32_t colour);
     UIButton* SetOnBackgroundColor(uint32_t colour);

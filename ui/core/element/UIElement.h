@@ -181,11 +181,21 @@ public:
                             UIElement* f) {
         return AddChildren({a, b, c, d, e, f});
     }
+    UIElement* AddChildren7(UIElement* a, UIElement* b, UIElement* c, UIElement* d, UIElement* e,
+                            UIElement* f, UIElement* g) {
+        return AddChildren({a, b, c, d, e, f, g});
+    }
     UIElement* AddChildren17(UIElement* a, UIElement* b, UIElement* c, UIElement* d, UIElement* e,
                              UIElement* f, UIElement* g, UIElement* h, UIElement* i, UIElement* j,
                              UIElement* k, UIElement* l, UIElement* m, UIElement* n, UIElement* o,
                              UIElement* p, UIElement* q) {
         return AddChildren({a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q});
+    }
+    UIElement* AddChildren18(UIElement* a, UIElement* b, UIElement* c, UIElement* d, UIElement* e,
+                             UIElement* f, UIElement* g, UIElement* h, UIElement* i, UIElement* j,
+                             UIElement* k, UIElement* l, UIElement* m, UIElement* n, UIElement* o,
+                             UIElement* p, UIElement* q, UIElement* r) {
+        return AddChildren({a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r});
     }
     // Append a new label, or a label column beside the control; null (nothing added, the
     // control still the caller's) when the child cannot be added.

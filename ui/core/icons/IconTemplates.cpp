@@ -24,6 +24,13 @@ const char* const kInfo =
     ICON3(THIN("<circle cx='12' cy='12' r='9.5'/>") "<rect x='11' y='10' width='2' height='8' rx='1'/>"
           "<circle cx='12' cy='6.8' r='1.3'/>");
 
+// Partial amplitudes, the partner of the phase icon: partials as stems of falling height
+// with a dot at each amplitude.
+const char* const kPartialAmplitudes =
+    ICON3(LINES("<path d='M3 21h18M6 21V6M12 21V11M18 21V16'/>")
+              "<circle cx='6' cy='5' r='2.5'/><circle cx='12' cy='10' r='2.5'/>"
+              "<circle cx='18' cy='15' r='2.5'/>");
+
 // Digits as seven-segment strokes, so that no template needs a font.
 #define SEG_A "M9 9h6"
 #define SEG_B "M15 9v5"
@@ -119,6 +126,8 @@ std::vector<IconTemplate> MakeTable() {
              "<path d='M12 12V4' stroke='black' stroke-opacity='0.6'/>"))},
         // Kind 3.
         {IconCode("phi_"), 3, ICON3(LINES("<circle cx='12' cy='12' r='5'/><path d='M12 3v18'/>"))},
+        {IconCode("lpma"), 3, kPartialAmplitudes},
+        {IconCode("flsh"), 3, ICON3("<path d='M14 2L4 14h7l-2 8 11-13h-7z'/>")},
         {IconCode("equa"), 3, ICON3(LINES("<path d='M3 15c3 0 3-6 6-6s3 6 6 6 3-6 6-6'/>"))},
         {IconCode("plus"), 3, ICON3(LINES("<path d='M12 5v14M5 12h14'/>"))},
         {IconCode("note"), 3,

@@ -70,7 +70,7 @@ TEST(ElementTree, AddChildRefusesWhatCannotBeAdded) {
 TEST(ElementTree, AddChildrenAppendsInOrderSkippingNulls) {
     struct Case {
         const char* what;
-        int count;             // 3, 4, 5, 6 or 17 arguments
+        int count;             // 3, 4, 5, 6, 7, 17 or 18 arguments
         uint32_t nullMask;     // arguments passed as null
         const char* expected;  // children's names after the two already there
     };
@@ -84,6 +84,11 @@ TEST(ElementTree, AddChildrenAppendsInOrderSkippingNulls) {
         {"five, the middle null", 5, 0x4, "x,y,a,b,d,e"},
         {"seventeen", 17, 0, "x,y,a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q"},
         {"seventeen, the last null", 17, 0x10000, "x,y,a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p"},
+        {"seven", 7, 0, "x,y,a,b,c,d,e,f,g"},
+        {"seven, the first and the last null", 7, 0x41, "x,y,b,c,d,e,f"},
+        {"eighteen", 18, 0, "x,y,a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r"},
+        {"eighteen, the fourteenth and fifteenth null", 18, 0x6000,
+         "x,y,a,b,c,d,e,f,g,h,i,j,k,l,m,p,q,r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,8 +97,8 @@ TEST(ElementTree, AddChildrenAppendsInOrderSkippingNulls) {
         parent->AddChild(new Probe("x"));
         parent->AddChild(new Probe("y"));
         const char* names[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i",
-                               "j", "k", "l", "m", "n", "o", "p", "q"};
-        UIElement* args[17] = {};
+                               "j", "k", "l", "m", "n", "o", "p", "q", "r"};
+        UIElement* args[18] = {};
         for (int i = 0; i < c.count; ++i)
             if (!(c.nullMask & (1u << i))) args[i] = new Probe(names[i], &log);
         UIElement* result = nullptr;
@@ -110,10 +115,20 @@ TEST(ElementTree, AddChildrenAppendsInOrderSkippingNulls) {
             case 6:
                 result = parent->AddChildren6(args[0], args[1], args[2], args[3], args[4], args[5]);
                 break;
-            default:
+            case 7:
+                result = parent->AddChildren7(args[0], args[1], args[2], args[3], args[4], args[5],
+                                              args[6]);
+                break;
+            case 17:
                 result = parent->AddChildren17(
                     args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8],
                     args[9], args[10], args[11], args[12], args[13], args[14], args[15], args[16]);
+                break;
+            default:
+                result = parent->AddChildren18(args[0], args[1], args[2], args[3], args[4], args[5],
+                                               args[6], args[7], args[8], args[9], args[10],
+                                               args[11], args[12], args[13], args[14], args[15],
+                                               args[16], args[17]);
                 break;
         }
         EXPECT_EQ(result, parent);

@@ -63,14 +63,15 @@ TEST_F(Icons, TheTableHoldsEveryCodeAndTheFirstRowWins) {
                            "clsO", "lokF", "play", "plaF", "plaO", "knob", "pow2", "slid",
                            "sliq", "mini", "maxi", "gear", "pia2", "kno2", "lock"};
     const char* kind3[] = {
-        "phi_", "pian", "equa", "plus", "note", "prtl", "(at)", "vol!", "freq", "ampl", "hist",
-        "fold", "fren", "info", "dele", "del!", "volm", "volo", "volu", "impo", "expo", "timl",
-        "metr", "save", "star", "clou", "clup", "cldn", "warn", "chck", "pick", "down", "up!!",
-        "dice", "fil0", "fil1", "fil2", "fil3", "fil4", "fil5", "fil6", "fil7", "fil8", "fil9",
-        "out0", "out1", "out2", "out3", "out4", "out5", "out6", "out7", "out8", "out9", "menu",
-        "circ", "lst<", "lst>", "ls^v", "lsv^", "subd", "lst^", "lstv", "refr", "morv", "morh",
-        "arr>", "arr<", "arr^", "arrv", "wren", "link", "ref2", "scri", "magn", "ch?F", "ch1F",
-        "ch1O", "ch0F", "ch0O", "radO", "radi", "foru", "mail", "book", "upda", "peop", "shop",
+        "phi_", "lpma", "flsh", "pian", "equa", "plus", "note", "prtl", "(at)", "vol!",
+        "freq", "ampl", "hist", "fold", "fren", "info", "dele", "del!", "volm", "volo",
+        "volu", "impo", "expo", "timl", "metr", "save", "star", "clou", "clup", "cldn",
+        "warn", "chck", "pick", "down", "up!!", "dice", "fil0", "fil1", "fil2", "fil3",
+        "fil4", "fil5", "fil6", "fil7", "fil8", "fil9", "out0", "out1", "out2", "out3",
+        "out4", "out5", "out6", "out7", "out8", "out9", "menu", "circ", "lst<", "lst>",
+        "ls^v", "lsv^", "subd", "lst^", "lstv", "refr", "morv", "morh", "arr>", "arr<",
+        "arr^", "arrv", "wren", "link", "ref2", "scri", "magn", "ch?F", "ch1F", "ch1O",
+        "ch0F", "ch0O", "radO", "radi", "foru", "mail", "book", "upda", "peop", "shop",
         "timr", "DL!!", "unlo", "micr", "mic2", "weak", "medi", "stro", "2DOT", "1dot"};
     struct Group {
         const char* const* codes;
@@ -88,7 +89,7 @@ TEST_F(Icons, TheTableHoldsEveryCodeAndTheFirstRowWins) {
     EXPECT_EQ(FindIconTemplate(IconCode("live"))->kind, 4);
     EXPECT_EQ(FindIconTemplate(IconCode("Vorl"))->kind, 4);
     EXPECT_EQ(FindIconTemplate(IconCode("!sin")), nullptr);
-    EXPECT_EQ(IconTemplateTable().size(), 133u);
+    EXPECT_EQ(IconTemplateTable().size(), 135u);
 }
 
 TEST_F(Icons, EveryTemplateDrawsAtTheAskedSizeInTheAskedColour) {
