@@ -3,6 +3,7 @@
 #include "base/messaging/PApplication.h"
 #include "base/strings/PString.h"
 #include "base/threads/PSemaphore.h"
+#include "ui/core/icons/IconFactory.h"
 #include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/platform/UIWindowSDL.h"
 #include "ui/core/window/UIWindowGuards.h"
@@ -39,6 +40,7 @@ UIWindowBase* MakeModuleWindow(PRect frame, const char* title) {
                 delete window;
                 window = nullptr;
             }
+            if (window != nullptr) window->SetIcon(GetEmbeddedImage(IconCode("LOGO")));
         }))
         return nullptr;
     return window;

@@ -1,6 +1,6 @@
 #pragma once
 // The windows the workspace opens modules in: SDL top-level windows made on the main
-// thread, and the display they must fit.
+// thread, with the program's logo as their icon, and the display they must fit.
 
 #include "base/geometry/PRect.h"
 

@@ -48,6 +48,7 @@ void OpenWindow(PApplication* app) {
             // Closed by the user: the program quits the way a quit request of the system does.
             if (gWindow.exchange(nullptr) != nullptr) app->PostMessage(kWhatQuitProgram);
         });
+        window->SetIcon(GetEmbeddedImage(IconCode("LOGO")));
         gWindow.store(window);
         // Run sizes the window to its root: the root keeps the size the window was made at.
         const PRect made = window->Bounds();

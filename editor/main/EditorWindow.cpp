@@ -197,9 +197,11 @@ void OrvexEditor::OpenWelcomePanelWhenClear() {
     const float height = bounds.Height() > 0 ? bounds.Height() : window_->InitialFrame().Height();
     const PPoint where(std::max(0.0f, (width - panel->PrefW()) / 2),
                        std::max(0.0f, (height - panel->PrefH()) / 2));
+    // "Click anywhere": only a modal layer sees the presses outside it, which close it and
+    // go no further.
     const layer_id id = window_->AddLayer(
-        panel, where, 0.9f, LAYER_CLOSE_ON_PRESS_INSIDE | LAYER_CLOSE_ON_PRESS_OUTSIDE, 0, true, 0,
-        0);
+        panel, where, 0.9f,
+        LAYER_MODAL | LAYER_CLOSE_ON_PRESS_INSIDE | LAYER_CLOSE_ON_PRESS_OUTSIDE, 0, true, 0, 0);
     if (id == 0) {
         delete panel;
     } else {

@@ -196,6 +196,9 @@ private:
     void BuildHints();
     bool CenterBit(int32_t bit) const;
     void AddBoxConnections(UIPartialProcessor* box);
+    // Under the window lock, before a removed box is deleted: drawing and layout may run
+    // before the rebuild, and nothing they read may point at it.
+    void ForgetBox(const UIPartialProcessor* box);
     void AddSegments(UIPartialProcessor* from, UIPartialProcessor* to);
     void SetHoveredJunction(int index);
     void SetHoveredSegment(int index);

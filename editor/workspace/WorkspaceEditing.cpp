@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "base/chunks/FourCC.h"
 #include "base/chunks/PBuffer.h"
@@ -81,6 +82,25 @@ void UIWorkspace::Disconnect(UIPartialProcessor* from, UIPartialProcessor* to) {
     if (CenterBit(kCenterOnDisconnect)) CenterLayout();
 }
 
+void UIWorkspace::ForgetBox(const UIPartialProcessor* box) {
+    if (anchor_ == box) anchor_ = nullptr;
+    // The tree is rebuilt from the graph right after; until then nothing places boxes.
+    root_.reset();
+    bypasses_.clear();
+    std::erase_if(junctions_, [box](const Junction& j) { return j.box == box; });
+    std::erase_if(segments_, [box](const LineSegment& s) { return s.from == box || s.to == box; });
+    hoveredJunction_ = -1;
+    hoveredSegment_ = -1;
+    for (Junction& j : junctions_) j.hovered = false;
+    for (LineSegment& s : segments_) s.hovered = false;
+    for (UIPartialProcessor* other : modules_) {
+        if (other->inputBox == box) other->inputBox = nullptr;
+        if (other->outputBox == box) other->outputBox = nullptr;
+        std::erase(other->inputBoxes, box);
+        std::erase(other->outputBoxes, box);
+    }
+}
+
 void UIWorkspace::RemoveModule(UIPartialProcessor* box) {
     if (box == nullptr || sound_ == nullptr || !HoldsBox(box)) return;
     PartialProcessor* processor = box->processor;
@@ -101,7 +121,7 @@ void UIWorkspace::RemoveModule(UIPartialProcessor* box) {
     {
         UIWindowLockGuard guard(Window(), true);
         modules_.erase(std::remove(modules_.begin(), modules_.end(), box), modules_.end());
-        if (anchor_ == box) anchor_ = nullptr;
+        ForgetBox(box);
         if (box->Parent() != nullptr)
             box->Parent()->RemoveChild(box, false);
         else

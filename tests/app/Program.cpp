@@ -1,6 +1,8 @@
 // The standalone program as a process: it starts without a display, runs until it is
 // interrupted, and then leaves through the quit path that stores its state. With a display
-// (scripts/test starts Xvfb) it opens its window and quits when the window is closed.
+// (scripts/test starts Xvfb) it opens its window and quits when the window is closed, and
+// its Edit page takes a module added and removed with the pointer (xdotool), as the sound
+// it stores at quit tells.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,14 +14,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Before X11's headers, whose macros (CurrentTime, for one) would rename their members.
 #include "base/chunks/PBuffer.h"
+#include "base/geometry/PRect.h"
 #include "engine/control/VirtualControllerInstance.h"
 #include "engine/control/VirtualControllerRoster.h"
+#include "engine/graph/PartialProcessor.h"
+#include "engine/sound/Sound.h"
+#include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
 
 #if defined(VORL_PROGRAM_WINDOW)
@@ -339,30 +347,55 @@ TEST_F(ProgramTest, OpensItsWindowOnADisplayAndQuitsWhenItIsClosed) {
     EXPECT_TRUE(fs::exists(documents_ + "/Vorl/Settings/laststate"));
 }
 
-// Pixels of the window's picture (every second one on both axes) of which matches(r, g, b)
-// holds.
-int CountPixels(const char* displayName, unsigned long window,
-                bool (*matches)(unsigned long r, unsigned long g, unsigned long b)) {
-    // A window gone meanwhile counts no pixels: Xlib's own handler would end the test.
+// The window's picture as the X server has it: empty when the window is gone.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // 0xRRGGBB
+
+    uint32_t At(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
+};
+
+Picture TakePicture(const char* displayName, unsigned long window) {
+    // A window gone meanwhile gives no picture: Xlib's own handler would end the test.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    Picture picture;
     Display* display = XOpenDisplay(displayName);
-    if (display == nullptr) return 0;
+    if (display == nullptr) return picture;
     XWindowAttributes attributes;
-    int count = 0;
     if (XGetWindowAttributes(display, window, &attributes) != 0) {
         XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                                   static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
         if (image != nullptr) {
-            for (int y = 0; y < attributes.height; y += 2) {
-                for (int x = 0; x < attributes.width; x += 2) {
-                    const unsigned long p = XGetPixel(image, x, y);
-                    if (matches((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)) ++count;
-                }
-            }
+            picture.width = attributes.width;
+            picture.height = attributes.height;
+            picture.pixels.reserve(static_cast<size_t>(picture.width) *
+                                   static_cast<size_t>(picture.height));
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x)
+                    picture.pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) &
+                                             0xFFFFFF);
             XDestroyImage(image);
         }
     }
     XCloseDisplay(display);
+    return picture;
+}
+
+// Pixels of the window's picture (every second one on both axes) of which matches(r, g, b)
+// holds.
+int CountPixels(const char* displayName, unsigned long window,
+                bool (*matches)(unsigned long r, unsigned long g, unsigned long b)) {
+    const Picture picture = TakePicture(displayName, window);
+    int count = 0;
+    for (int y = 0; y < picture.height; y += 2) {
+        for (int x = 0; x < picture.width; x += 2) {
+            const uint32_t p = picture.At(x, y);
+            if (matches((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)) ++count;
+        }
+    }
     return count;
 }
 
@@ -441,6 +474,179 @@ TEST_F(ProgramTest, TheFirstStartIsWelcomedAndTheNextIsNot) {
         RequestClose(display, window);
         EXPECT_EQ(WaitForExit(), 0);
     }
+}
+
+// The type names of the processors of the sound a last state holds, in the sound's order;
+// one "unreadable" entry when the state does not read.
+std::vector<std::string> ModulesOfLastState(const std::string& path) {
+    const std::string state = ReadFileBytes(path);
+    SoundManager engine;
+    PBuffer bytes;
+    bytes.Borrow(state.data(), static_cast<int32_t>(state.size()));
+    SoundChannel* channel = nullptr;
+    if (engine.Unflatten(bytes) != 0 || (channel = engine.FindChannel(0)) == nullptr ||
+        channel->sound == nullptr)
+        return {"unreadable"};
+    std::vector<std::string> names;
+    channel->sound->ForEachProcessor([&names](PartialProcessor* p) {
+        names.push_back(PartialProcessor::GetTypeName(p->typeId).String());
+    });
+    return names;
+}
+
+// The pointer, as a user moves it and presses its buttons, in the window's coordinates.
+bool Click(unsigned long window, int x, int y, int button) {
+    const std::string command = "xdotool mousemove --sync --window " + std::to_string(window) +
+                                " " + std::to_string(x) + " " + std::to_string(y) + " click " +
+                                std::to_string(button) + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// The centres of the module boxes' delete buttons, left to right: the red icon at a box
+// header's left end (the header's red stripe is a line, not a run of rows).
+std::vector<PPoint> DeleteButtons(const Picture& picture) {
+    auto reddish = [](uint32_t p) {
+        const uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        return r >= 0xC0 && g < 0x90 && b < 0x90;
+    };
+    std::vector<PPoint> found;
+    int firstColumn = -1, top = 0, bottom = 0;
+    for (int x = 0; x <= picture.width; ++x) {
+        // The longest run of red rows in the column.
+        int longest = 0, runTop = 0, run = 0, bestTop = 0;
+        for (int y = 0; x < picture.width && y < picture.height; ++y) {
+            if (!reddish(picture.At(x, y))) {
+                run = 0;
+                continue;
+            }
+            if (run++ == 0) runTop = y;
+            if (run > longest) {
+                longest = run;
+                bestTop = runTop;
+            }
+        }
+        if (longest >= 5) {
+            if (firstColumn < 0) {
+                firstColumn = x;
+                top = bestTop;
+                bottom = bestTop + longest;
+            }
+            continue;
+        }
+        if (firstColumn >= 0) {
+            found.emplace_back(static_cast<float>(firstColumn + x) / 2,
+                               static_cast<float>(top + bottom) / 2);
+            firstColumn = -1;
+        }
+    }
+    return found;
+}
+
+// Pixels of the rectangle that differ between two pictures of the window; 0 when either
+// does not hold it.
+int DifferingPixels(const Picture& before, const Picture& after, int left, int top, int right,
+                    int bottom) {
+    for (const Picture* p : {&before, &after})
+        if (left < 0 || top < 0 || right > p->width || bottom > p->height) return 0;
+    int changed = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (before.At(x, y) != after.At(x, y)) ++changed;
+    return changed;
+}
+
+// The Edit page with the pointer, as a user works it. The first start is welcomed and
+// closed; the next shows the default sound's graph (one box), a right click on the empty
+// workspace opens the sources menu and its "Insert Wave Morpher" row adds a second box:
+// the sound stored at quit holds both. The start after shows both boxes; the second one's
+// delete button opens its "Remove Wave Morpher" row, which removes it (removing a module
+// once read a freed box while the window redrew): the sound stored at quit is the default
+// one again.
+TEST_F(ProgramTest, AModuleIsAddedAndRemovedOnTheEditPageWithThePointer) {
+#if !defined(VORL_PROGRAM_EDITOR)
+    GTEST_SKIP() << "the program is built without its editor";
+#endif
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == 0)
+        GTEST_SKIP() << "DISPLAY is not set: no X server for the window test";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    const std::string lastState = documents_ + "/Vorl/Settings/laststate";
+    output_ = documents_ + "/terminal.txt";
+    // Polls the window's picture until it shows what is asked for.
+    auto pictureOnce = [display](unsigned long window,
+                                 const std::function<bool(const Picture&)>& shows) {
+        Picture picture;
+        for (const auto end = Clock::now() + kPatience; Clock::now() < end;) {
+            picture = TakePicture(display, window);
+            if (picture.width > 0 && shows(picture)) return picture;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return Picture();
+    };
+    auto boxes = [](size_t count) {
+        return [count](const Picture& p) { return DeleteButtons(p).size() == count; };
+    };
+    auto startShowing = [&](const char* what) {
+        Start(nullptr, display);
+        const unsigned long window = WaitForWindowOf(pid_, "Vorl v");
+        EXPECT_NE(window, 0u) << "no window of the program appeared " << what;
+        return window;
+    };
+
+    unsigned long window = startShowing("at the first start");
+    ASSERT_NE(window, 0u);
+    ASSERT_GT(pictureOnce(window,
+                          [display, window](const Picture&) {
+                              return CountBluePixels(display, window) >= 20000;
+                          })
+                  .width,
+              0)
+        << "the welcome panel shows";
+    RequestClose(display, window);
+    ASSERT_EQ(WaitForExit(), 0) << TerminalText();
+
+    window = startShowing("to add a module");
+    ASSERT_NE(window, 0u);
+    const Picture one = pictureOnce(window, boxes(1));
+    ASSERT_GT(one.width, 0) << "the default sound's one box";
+    const int menuX = 200, menuY = 600;
+    ASSERT_TRUE(Click(window, menuX, menuY, 3));
+    ASSERT_GT(pictureOnce(window,
+                          [&one](const Picture& p) {
+                              return DifferingPixels(one, p, menuX + 10, menuY - 10, menuX + 200,
+                                                     menuY + 150) > 2000;
+                          })
+                  .width,
+              0)
+        << "the sources menu opens right of the pointer";
+    // Its rows are some 33 pixels apart, the first level with the pointer.
+    ASSERT_TRUE(Click(window, menuX + 100, menuY + 39, 1));
+    ASSERT_GT(pictureOnce(window, boxes(2)).width, 0) << "a second box";
+    RequestClose(display, window);
+    ASSERT_EQ(WaitForExit(), 0) << TerminalText();
+    EXPECT_EQ(ModulesOfLastState(lastState),
+              (std::vector<std::string>{"Waveforms", "Wave Morpher"}));
+
+    window = startShowing("to remove the module");
+    ASSERT_NE(window, 0u);
+    const Picture two = pictureOnce(window, boxes(2));
+    ASSERT_GT(two.width, 0) << "both boxes of the stored sound";
+    const PPoint button = DeleteButtons(two).back();
+    const int x = static_cast<int>(button.x), y = static_cast<int>(button.y);
+    ASSERT_TRUE(Click(window, x, y, 1));
+    ASSERT_GT(pictureOnce(window,
+                          [&two, x, y](const Picture& p) {
+                              return DifferingPixels(two, p, x + 30, y - 8, x + 150, y + 8) > 300;
+                          })
+                  .width,
+              0)
+        << "the remove row opens right of the button";
+    ASSERT_TRUE(Click(window, x + 90, y, 1));
+    EXPECT_GT(pictureOnce(window, boxes(1)).width, 0) << "one box left";
+    RequestClose(display, window);
+    ASSERT_EQ(WaitForExit(), 0) << TerminalText();
+    EXPECT_EQ(ModulesOfLastState(lastState), std::vector<std::string>{"Waveforms"});
 }
 #endif
 

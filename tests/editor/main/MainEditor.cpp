@@ -398,6 +398,45 @@ TEST_F(MainEditor, TheWelcomePanelGreetsTheFirstStartOnly) {
     EXPECT_EQ(Layers(), 0);
 }
 
+// "Click anywhere to close this window": a press inside the panel or anywhere outside it
+// closes it, and a press outside goes no further (the page button under it stays up).
+TEST_F(MainEditor, APressAnywhereClosesTheWelcomePanelAndGoesNoFurther) {
+    auto centreOf = [](PRect f) {
+        return std::make_pair(static_cast<int>(f.left + f.right) / 2,
+                              static_cast<int>(f.top + f.bottom) / 2);
+    };
+    const struct {
+        const char* where;
+        bool onSettingsButton;
+    } cases[] = {{"inside the panel", false}, {"on the Settings page's button", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        Build();
+        ASSERT_EQ(Layers(), 1);
+        const layer_id welcome = window().TopLayerID();
+        const auto [x, y] = c.onSettingsButton
+                                ? centreOf(editor->PageButton(OrvexEditor::kPageSettings)->Frame())
+                                : centreOf(window().Root()->Frame());
+        auto settle = [this] {
+            while (!window().MouseEventsIdle()) SleepMicroseconds(500);
+        };
+        window().PostMouseDown(x, y, 0, 1, 1);
+        settle();
+        window().PostMouseUp(x, y);
+        settle();
+        // Closing it opens the workspace's hints in a layer of their own.
+        ASSERT_TRUE(window().LockWindow());
+        EXPECT_EQ(window().GetLayerFlags(welcome), 0u) << "the welcome panel's layer is gone";
+        window().UnlockWindow();
+        EXPECT_EQ(editor->CurrentPage(), OrvexEditor::kPageEdit);
+        // The next case is a first start again.
+        delete editor;
+        editor = nullptr;
+        owner.reset();
+        file = PMessage();
+    }
+}
+
 // What the preset scan left out is named in one error panel as the window comes up.
 TEST_F(MainEditor, FoldersThePresetScanLeftOutAreNamedAtTheStart) {
     PMessage stored;

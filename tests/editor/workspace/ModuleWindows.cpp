@@ -105,13 +105,7 @@ TEST_F(ModuleWindowsTest, RemovingAModuleInItsWindowClosesItFirstEvenUnderTheWor
     box->ownWindowButton->Click(1);
     ASSERT_TRUE(box->ownWindow);
     UIWindowWatcher window(opened);
-    // As the workspace window's looper handles 'DelP': with its lock held.
-    ASSERT_TRUE(headless->LockWindow());
-    workspace->RemoveModule(box);
-    headless->UnlockWindow();
-    EXPECT_EQ(workspace->Modules().size(), 1u);
-    EXPECT_EQ(workspace->BoxOf(envelope), nullptr);
-    EXPECT_EQ(rig.sound->FindNextProcessor(source), nullptr);
+    RemoveAsTheLooperDoes(box, source);
     for (int i = 0; i < 500 && window.Alive(); ++i) std::this_thread::sleep_for(2ms);
     EXPECT_FALSE(window.Alive());
 }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -219,6 +220,52 @@ TEST_F(WorkspaceCommands, RebuildsFromAJobThreadWhileTheWindowDraws) {
     drawing.join();
     EXPECT_EQ(workspace->Modules().size(), 3u);
     EXPECT_EQ(rig.sound->FindNextProcessor(rig.waveforms), rig.detune);
+}
+
+// Runs its check as the box it sits in is deleted.
+class DeletionProbe : public UIElement {
+public:
+    explicit DeletionProbe(std::function<void()> check)
+        : UIElement(PRect(0, 0, 1, 1), nullptr, 0, 1, 1, 1, 1, 0, 0), check_(std::move(check)) {}
+    ~DeletionProbe() override { check_(); }
+
+private:
+    std::function<void()> check_;
+};
+
+// The removal lets go of the window lock between deleting the box and the rebuild that
+// follows, and the window may draw in between: by the time the box goes, nothing drawing or
+// layout reads (the lines, the ports, the neighbours, the tree) may still point at it. A
+// draw in that gap read the freed box (the program aborted under ASan).
+TEST_F(WorkspaceCommands, ARemovedBoxIsForgottenByAllThatDrawingReadsBeforeItGoes) {
+    PartialProcessor* source = Link(kWaveforms, nullptr, nullptr);
+    PartialProcessor* envelope = HeldEnvelope(source);
+    Show();
+    UIPartialProcessor* box = Box(envelope);
+    ASSERT_FALSE(workspace->Segments().empty());
+    bool checked = false;
+    auto check = [this, box, &checked] {
+        checked = true;
+        for (const Junction& j : workspace->Junctions()) EXPECT_NE(j.box, box) << "a port";
+        for (const LineSegment& s : workspace->Segments()) {
+            EXPECT_NE(s.from, box) << "a line";
+            EXPECT_NE(s.to, box) << "a line";
+        }
+        for (const UIPartialProcessor* other : workspace->Modules()) {
+            EXPECT_NE(other->inputBox, box) << "a neighbour";
+            EXPECT_NE(other->outputBox, box) << "a neighbour";
+        }
+        if (LayoutContainer* root = workspace->Root()) {
+            EXPECT_FALSE(root->Contains(box)) << "the layout tree";
+        }
+    };
+    ASSERT_TRUE(headless->LockWindow());
+    box->body->AddChild(new DeletionProbe(check));
+    headless->UnlockWindow();
+    workspace->RemoveModule(box);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(workspace->Modules().size(), 1u);
+    EXPECT_TRUE(workspace->Segments().empty());
 }
 
 // A preset row's remove button changes the pop-up only under the lock of the window that

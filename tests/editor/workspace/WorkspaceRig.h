@@ -104,6 +104,18 @@ public:
         return p;
     }
     UIPartialProcessor* Box(PartialProcessor* p) { return workspace->BoxOf(p); }
+    // Removes the box's module as the workspace window's looper handles 'DelP' (with its
+    // lock held); it is then gone from the workspace and from after upstream in the graph.
+    void RemoveAsTheLooperDoes(UIPartialProcessor* box, PartialProcessor* upstream) {
+        const size_t before = workspace->Modules().size();
+        const PartialProcessor* removed = box->processor;
+        ASSERT_TRUE(headless->LockWindow());
+        workspace->RemoveModule(box);
+        headless->UnlockWindow();
+        EXPECT_EQ(workspace->Modules().size(), before - 1);
+        EXPECT_EQ(workspace->BoxOf(removed), nullptr);
+        EXPECT_EQ(rig.sound->FindNextProcessor(upstream), nullptr);
+    }
 
 public:
     HeadlessWindow* headless = nullptr;

@@ -107,6 +107,9 @@ public:
                           std::function<void(UIWindowSDL*)> end);
     void StopMouseFollow();
     bool IsFollowingMouse() const { return following_; }
+    // On M: the picture the desktop shows for the window (its title bar, the task list);
+    // a null or empty picture leaves the one it has.
+    void SetIcon(const PBufferWindow* picture);
     void SetSizeCallback(std::function<void(int32_t, int32_t)> callback) {
         sizeCallback_ = std::move(callback);
     }

@@ -2,6 +2,7 @@
 // and the main-thread call queue.
 #include <algorithm>
 
+#include "base/chunks/PBufferWindow.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/platform/SDLMainThread.h"
 #include "ui/core/platform/SDLWindowRules.h"
@@ -98,6 +99,19 @@ const char* UIWindowSDL::Title() {
 
 void UIWindowSDL::SetTitle(const char* title) {
     if (window_ != nullptr) SDL_SetWindowTitle(window_, title != nullptr ? title : "");
+}
+
+void UIWindowSDL::SetIcon(const PBufferWindow* picture) {
+    if (window_ == nullptr || picture == nullptr || picture->Width() <= 0 ||
+        picture->Height() <= 0 || picture->Pixels() == nullptr)
+        return;
+    // The bitmap's words are ARGB with straight alpha, as SDL's ARGB8888; SDL copies them.
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(picture->Pixels(), picture->Width(), picture->Height(),
+                                           32, picture->Width() * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
 }
 
 void UIWindowSDL::Raise() {

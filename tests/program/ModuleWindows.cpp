@@ -1,0 +1,327 @@
+// The program's module windows on a display: the workspace opens a module in a real SDL
+// window that the main thread makes while it runs the SDL loop, as the program's does, and
+// the window is looked at as the X server has it (scripts/test starts Xvfb; without
+// DISPLAY those tests skip). Opening puts the box in a window with its type's name and the
+// program's icon at (100, 100), twice the box's size, raised and kept on top; a window
+// moved on the server (as a user moves it) and closed by its close button brings the box
+// back and reopens where it was left; removing the module, or clearing the workspace,
+// while its window is open closes the window, and nothing hangs. Without a main-thread
+// loop no window is made and the display counts as 1920 x 1200.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "base/messaging/EventLoop.h"
+#include "base/messaging/PApplication.h"
+#include "base/threads/PSemaphore.h"
+#include "editor/workspace/UIProcessorPlaceHolder.h"
+#include "platform/SdlVideo.h"
+#include "program/ProgramModuleWindows.h"
+#include "tests/editor/workspace/WorkspaceRig.h"
+#include "ui/core/platform/SDLEventLoop.h"
+#include "ui/core/platform/SDLMainThread.h"
+#include "ui/core/platform/UIWindowSDL.h"
+#include "ui/widgets/UIButton.h"
+
+// After the project's headers: X11's macros (None, Status, CurrentTime) would rename
+// their members.
+#if defined(VORL_X11)
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kPatience = std::chrono::seconds(60);
+
+// Polls until the condition holds; false when it did not within the patience.
+bool WaitUntil(const std::function<bool()>& condition) {
+    for (const auto end = Clock::now() + kPatience; Clock::now() < end;) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+TEST(ModuleWindowMaker, WithoutAMainThreadLoopMakesNoWindowAndTakesTheDisplayAs1920x1200) {
+    ASSERT_EQ(PApplication::Current(), nullptr);
+    EXPECT_EQ(MakeModuleWindow(PRect(100, 100, 500, 400), "ADSR Envelope"), nullptr);
+    EXPECT_EQ(ModuleDisplayBounds(), PRect(0, 0, 1920, 1200));
+}
+
+#if defined(VORL_X11)
+
+// The name the test's fixtures do not hide (their Window makes a window).
+using XWindow = ::Window;
+
+// The X server's view of a window, through a connection of the test's own, as another
+// program (a window manager, a user's tool) would see and handle it.
+class XServer {
+public:
+    explicit XServer(const char* name) : display_(XOpenDisplay(name)) {
+        // A window gone meanwhile fails a query; Xlib's own handler would end the test.
+        previous_ = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    ~XServer() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+        XSetErrorHandler(previous_);
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool Connected() const { return display_ != nullptr; }
+    PRect Screen() const {
+        const int screen = DefaultScreen(display_);
+        return PRect(0, 0, static_cast<float>(DisplayWidth(display_, screen)),
+                     static_cast<float>(DisplayHeight(display_, screen)));
+    }
+    // The top-level windows, bottom to top.
+    std::vector<XWindow> TopLevels() const {
+        std::vector<XWindow> found;
+        XWindow root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) !=
+            0) {
+            found.assign(children, children + count);
+            if (children != nullptr) XFree(children);
+        }
+        return found;
+    }
+    bool Exists(XWindow window) const {
+        for (XWindow w : TopLevels())
+            if (w == window) return true;
+        return false;
+    }
+    // On the screen, in screen coordinates; empty while it is not shown.
+    PRect Frame(XWindow window) const {
+        XWindowAttributes a;
+        if (!Exists(window) || XGetWindowAttributes(display_, window, &a) == 0 ||
+            a.map_state != IsViewable)
+            return PRect();
+        int x = 0, y = 0;
+        XWindow child = 0;
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+        return PRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + a.width),
+                     static_cast<float>(y + a.height));
+    }
+    std::string Title(XWindow window) const {
+        char* name = nullptr;
+        std::string title;
+        if (XFetchName(display_, window, &name) != 0 && name != nullptr) {
+            title = name;
+            XFree(name);
+        }
+        return title;
+    }
+    // The width and height of the first picture of the window's icon; 0 x 0 without one.
+    PPoint IconSize(XWindow window) const {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        PPoint size;
+        if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_ICON", False), 0, 2,
+                               False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success &&
+            data != nullptr) {
+            // Format 32 comes as longs.
+            const auto* words = reinterpret_cast<const long*>(data);
+            if (format == 32 && count == 2)
+                size = PPoint(static_cast<float>(words[0]), static_cast<float>(words[1]));
+            XFree(data);
+        }
+        return size;
+    }
+    // As a user drags it (there is no window manager to ask).
+    void Move(XWindow window, int x, int y) {
+        XMoveWindow(display_, window, x, y);
+        XFlush(display_);
+    }
+    // What a window manager sends when the window's close button is pressed.
+    void PressCloseButton(XWindow window) {
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, window, False, NoEventMask, &event);
+        XFlush(display_);
+    }
+
+private:
+    Display* display_ = nullptr;
+    int (*previous_)(Display*, XErrorEvent*) = nullptr;
+};
+
+// The X window under a toolkit window made by SDL; 0 for any other window.
+XWindow XWindowOf(UIWindowBase* window) {
+    auto* sdl = dynamic_cast<UIWindowSDL*>(window);
+    if (sdl == nullptr || sdl->SDLWindow() == nullptr) return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdl->SDLWindow(), &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return info.info.x11.window;
+}
+
+// The workspace (in a window without a display) over a source and an envelope, with the
+// program's window maker; this thread runs the SDL loop as the program's main thread does.
+class ProgramModuleWindows : public WorkspaceTest {
+protected:
+    void SetUp() override {
+        WorkspaceTest::SetUp();
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || display[0] == 0)
+            GTEST_SKIP() << "DISPLAY is not set: no X server for window tests";
+        ASSERT_EQ(platform::InitVideo(), 0) << platform::VideoError();
+        videoStarted_ = true;
+        // A failure would otherwise wait for a message box to be answered.
+        UIWindowSDL::SetFailureReporter(
+            [](const char* title, const char* text) { ADD_FAILURE() << title << ": " << text; });
+        platform::SetSoftwareRenderer(true);
+        x_ = std::make_unique<XServer>(display);
+        ASSERT_TRUE(x_->Connected());
+        app_ = std::make_unique<PApplication>("application/x-vnd-test", true);
+        InstallSDLEventLoop();
+        source = Link(kWaveforms, nullptr, nullptr);
+        envelope = Link(kEnvelope, source, nullptr);
+        Show();
+        workspace->SetModuleWindowMaker(&MakeModuleWindow);
+        workspace->SetDisplayBoundsSource(&ModuleDisplayBounds);
+    }
+    void TearDown() override {
+        app_.reset();
+        x_.reset();
+        InstallToolkitHooks(ToolkitHooks{});
+        UIWindowSDL::SetFailureReporter(nullptr);
+        if (videoStarted_) platform::QuitVideo();
+        WorkspaceTest::TearDown();
+    }
+
+    // The steps run on a thread of their own, as the workspace's window threads do, while
+    // this thread runs the SDL loop; the loop ends after them, once a window that steps
+    // which failed left open has closed with the workspace cleared.
+    void WhileTheLoopRuns(const std::function<void()>& steps) {
+        std::thread scenario([this, &steps] {
+            steps();
+            if (CountSDLWindows() > 0) {
+                workspace->Clear();
+                EXPECT_TRUE(WaitUntil([] { return CountSDLWindows() == 0; }));
+            }
+            app_->Quit();
+        });
+        app_->Run();
+        scenario.join();
+    }
+
+    // Opens the box's window with its header button; its X window, 0 when none came. The
+    // window shows as it is made; what the opening asks of it after (its frame, its size
+    // limits) the main thread does later, and would undo a user's move made before.
+    XWindow Open(UIPartialProcessor* box) {
+        box->ownWindowButton->Click(1);
+        if (!box->ownWindow) return 0;
+        UIWindowBase* window = box->Window();
+        // The window's requests are done in the order they were made: once this one has
+        // run, so have those of the opening.
+        PSemaphore done;
+        window->RunOnMainThread([&done] { done.Release(1); });
+        done.Acquire();
+        return XWindowOf(window);
+    }
+    // Until the X server shows the window at the frame.
+    bool ShownAt(XWindow window, PRect frame) {
+        return WaitUntil([&] { return x_->Frame(window) == frame; });
+    }
+    bool Gone(XWindow window) {
+        return WaitUntil([&] { return !x_->Exists(window); });
+    }
+    bool Back(UIPartialProcessor* box) {
+        return WaitUntil([box] { return !box->ownWindow; });
+    }
+
+    std::unique_ptr<XServer> x_;
+    std::unique_ptr<PApplication> app_;
+    bool videoStarted_ = false;
+    PartialProcessor* source = nullptr;
+    PartialProcessor* envelope = nullptr;
+};
+
+TEST_F(ProgramModuleWindows, OpenMovedClosedAndReopenedWhereItWasLeft) {
+    WhileTheLoopRuns([this] {
+        EXPECT_EQ(ModuleDisplayBounds(), x_->Screen()) << "the display as the server has it";
+        UIPartialProcessor* box = Box(envelope);
+        const PRect inWorkspace = box->Frame();
+        const XWindow window = Open(box);
+        ASSERT_NE(window, 0u) << "no SDL window was made";
+        const PRect opened(100, 100, 100 + 2 * inWorkspace.Width(), 100 + 2 * inWorkspace.Height());
+        ASSERT_TRUE(ShownAt(window, opened))
+            << "shown at " << x_->Frame(window).left << ", " << x_->Frame(window).top;
+        EXPECT_EQ(x_->Title(window), "ADSR Envelope");
+        EXPECT_EQ(x_->IconSize(window), PPoint(256, 256)) << "the program's logo";
+        EXPECT_EQ(box->Window()->Root(), box);
+        EXPECT_NE(SDL_GetWindowFlags(static_cast<SDL_Window*>(box->Window()->NativeHandle())) &
+                      SDL_WINDOW_ALWAYS_ON_TOP,
+                  0u);
+        EXPECT_EQ(x_->TopLevels().back(), window) << "raised above every other window";
+
+        // Moved by the user: the window's frame follows, and the close stores it.
+        x_->Move(window, 300, 200);
+        const PRect moved(300, 200, 300 + opened.Width(), 200 + opened.Height());
+        ASSERT_TRUE(WaitUntil([&] { return box->Window()->Frame() == moved; }))
+            << "X: " << x_->Frame(window).left << "," << x_->Frame(window).top << " "
+            << x_->Frame(window).Width() << "x" << x_->Frame(window).Height()
+            << " window: " << box->Window()->Frame().left << "," << box->Window()->Frame().top
+            << " " << box->Window()->Frame().Width() << "x" << box->Window()->Frame().Height();
+        x_->PressCloseButton(window);
+        ASSERT_TRUE(Back(box)) << "the close never brought the box back";
+        EXPECT_EQ(envelope->box, moved);
+        EXPECT_EQ(box->Parent(), workspace);
+        EXPECT_EQ(box->placeholder, nullptr);
+        EXPECT_EQ(box->ownWindowButton->GetState(), 0);
+        EXPECT_TRUE(Gone(window));
+
+        const XWindow again = Open(box);
+        ASSERT_NE(again, 0u);
+        EXPECT_TRUE(ShownAt(again, moved))
+            << "reopened at " << x_->Frame(again).left << ", " << x_->Frame(again).top;
+        x_->PressCloseButton(again);
+        EXPECT_TRUE(Back(box));
+        EXPECT_TRUE(Gone(again));
+    });
+}
+
+TEST_F(ProgramModuleWindows, RemovedOrClearedWhileItsWindowIsOpenTheWindowCloses) {
+    WhileTheLoopRuns([this] {
+        UIPartialProcessor* box = Box(envelope);
+        const XWindow window = Open(box);
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(WaitUntil([&] { return x_->Frame(window).IsValid(); }));
+        RemoveAsTheLooperDoes(box, source);
+        EXPECT_TRUE(Gone(window));
+
+        // Cleared away: the window's close frees the box the workspace no longer holds
+        // (LeakSanitizer would tell).
+        const XWindow other = Open(Box(source));
+        ASSERT_NE(other, 0u);
+        ASSERT_TRUE(WaitUntil([&] { return x_->Frame(other).IsValid(); }));
+        workspace->Clear();
+        EXPECT_TRUE(workspace->Modules().empty());
+        EXPECT_TRUE(Gone(other));
+    });
+}
+
+#endif
+
+}  // namespace
