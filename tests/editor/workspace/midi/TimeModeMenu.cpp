@@ -1,0 +1,86 @@
+// The timeline parameter's control block: the decay rate timeline never offers "here";
+// elsewhere "here" assigns a new Passing Time controller as automation and lights the
+// row's button; an assigned timeline shows only its row and the first hint.
+
+#include "editor/workspace/midi/TimeModeMenu.h"
+
+#include <gtest/gtest.h>
+
+#include "editor/workspace/midi/UIMIDIParameter.h"
+#include "engine/control/MIDIControllerInfo.h"
+#include "engine/control/MIDIParameter.h"
+#include "engine/control/VirtualControllerInstance.h"
+#include "engine/control/VirtualControllerRoster.h"
+#include "engine/model/ParameterDescription.h"
+#include "tests/editor/workspace/PanelRig.h"
+#include "tests/support/ui/WidgetTestKit.h"
+#include "ui/controls/UIURLString.h"
+#include "ui/widgets/UIButton.h"
+
+namespace {
+
+class TimeModeMenu : public WidgetTest {};
+
+// The block's hint lines (its second child).
+UIElement* Hints(UIElement* block) {
+    return block->ChildAt(1);
+}
+
+UIURLString* HereLink(UIElement* block) {
+    for (UIElement* line : Hints(block)->Children())
+        for (UIElement* part : line->Children())
+            if (auto* link = dynamic_cast<UIURLString*>(part)) return link;
+    return nullptr;
+}
+
+TEST_F(TimeModeMenu, TheDecayRateTimelineNeverOffersHere) {
+    PanelRig rig(25);  // Decay
+    MIDIParameter timeline(ParameterDescription{.name = "Decay Rate Timeline", .max = 100});
+    Window(500, 200);
+    UIElement* block =
+        Place(CreateTimeModeMenuGeneric(rig.module, 1, &timeline), PRect(0, 0, 500, 200));
+    EXPECT_EQ(HereLink(block), nullptr);
+    EXPECT_EQ(Hints(block)->CountChildren(), 2);
+    timeline.AddController(1, 0);
+    UIElement* assigned =
+        Place(CreateTimeModeMenuGeneric(rig.module, 1, &timeline), PRect(0, 0, 500, 200));
+    EXPECT_EQ(Hints(assigned)->CountChildren(), 1);
+}
+
+TEST_F(TimeModeMenu, HereAssignsPassingTimeAsAutomationAndLightsTheButton) {
+    PanelRig rig(35);  // Wave Morpher
+    MIDIParameter* timeline = nullptr;
+    for (int32_t i = 0; rig.module->Parameter(i) != nullptr; ++i)
+        if (rig.module->Parameter(i)->name == "Wave Morpher Timeline")
+            timeline = rig.module->Parameter(i);
+    ASSERT_NE(timeline, nullptr);
+    Window(500, 200);
+    UIElement* block =
+        Place(CreateTimeModeMenuGeneric(rig.module, 1, timeline), PRect(0, 0, 500, 200));
+    auto* row = dynamic_cast<UIMIDIParameter*>(block->ChildAt(0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->AssignButton()->GetState(), 0);
+    ASSERT_EQ(Hints(block)->CountChildren(), 4);
+    UIURLString* here = HereLink(block);
+    ASSERT_NE(here, nullptr);
+    ASSERT_TRUE(here->Window()->LockWindow());
+    here->MouseDown(here->Frame().Center(), 1, 1, 0);
+    here->MouseUp(here->Frame().Center());
+    Root()->Window()->UnlockWindow();
+    ASSERT_EQ(timeline->CountControllers(), 1);
+    const MIDIControllerInfo& info = *timeline->ControllerAt(0);
+    EXPECT_EQ(info.source, 254);
+    VirtualControllerRoster* roster = rig.module->GetVirtualControllerRoster();
+    ASSERT_NE(roster, nullptr);
+    VirtualControllerInstance* controller = roster->FindInstance(info.controllerId);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->type, 4) << "Passing Time";
+    controller->Release();
+    EXPECT_EQ(row->AssignButton()->GetState(), 1);
+    EXPECT_EQ(Hints(block)->CountChildren(), 1);
+    UIElement* line = CreateTimeModeMenuGeneric(rig.module, kTargetNotEditable, timeline);
+    EXPECT_EQ(line->CountChildren(), 0) << "a target that cannot be edited is one line";
+    delete line;
+}
+
+}  // namespace
