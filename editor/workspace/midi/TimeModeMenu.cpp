@@ -2,8 +2,6 @@
 
 #include "editor/workspace/midi/TimeModeMenu.h"
 
-#include <vector>
-
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/control/VirtualControllerRoster.h"
@@ -71,19 +69,14 @@ UIElement* CreateTimeModeMenuGeneric(PartialProcessor* processor, EditingTarget 
         [processor, parameter, row, hints](UIURLString*) {
             AssignPassingTime(processor, parameter);
             row->AssignButton()->SetStateQuiet(1);
-            // The three lines below the first go: the timeline is driven now. The link is
-            // among them and runs this handler, so they are freed later, by the window.
-            UIWindowBase* window = hints->Window();
-            if (window == nullptr) return;
-            std::vector<UIElement*> gone;
-            for (int i = 0; i < 3 && hints->CountChildren() > 1; ++i) {
-                UIElement* last = hints->ChildAt(hints->CountChildren() - 1);
-                hints->RemoveChild(last, false);
-                gone.push_back(last);
+            // The three lines below the first go: the timeline is driven now. The link
+            // is among them and runs this handler, so they are hidden and left out of the
+            // layout rather than freed under it; the block frees them with itself.
+            for (int i = 1; i < hints->CountChildren(); ++i) {
+                UIElement* line = hints->ChildAt(i);
+                line->SetFlags(line->Flags() | UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN);
+                line->Hide();
             }
-            window->PostLambda([gone] {
-                for (UIElement* element : gone) delete element;
-            });
             hints->RequestLayout(0, PPoint());
         },
         false));

@@ -112,9 +112,18 @@ struct PanelRig {
     PanelRig(const PanelRig&) = delete;
     PanelRig& operator=(const PanelRig&) = delete;
     // A panel no window took is the rig's.
+    // A panel a window took goes from it here: its rows leave the sound's roster before
+    // the sound goes.
     ~PanelRig() {
         rendering.reset();
-        if (panel->Parent() == nullptr) delete panel;
+        UIElement* parent = panel->Parent();
+        UIWindowBase* window = panel->Window();
+        if (window != nullptr && !window->LockWindow()) window = nullptr;
+        if (parent != nullptr)
+            parent->RemoveChild(panel, false);  // and deletes it
+        else
+            delete panel;
+        if (window != nullptr) window->UnlockWindow();
     }
 
     // The generated controls in the order the panel placed them: a labelled row stands
@@ -172,7 +181,7 @@ struct PanelRig {
 
     SoundRig sound;
     PartialProcessor* module = nullptr;
-    UIPartialProcessor* panel = nullptr;  // the window's once placed, else the rig's
+    UIPartialProcessor* panel = nullptr;  // the rig's, shown in a window or not
     std::unique_ptr<RenderingSoundRig> rendering;
 
 private:

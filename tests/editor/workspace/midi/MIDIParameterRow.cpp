@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,14 @@ namespace {
 
 class MIDIParameterRow : public WidgetTest {
 protected:
+    // Outlives the window (the fixture's members go after TearDown): rows leave the
+    // sound's roster before the sound goes.
+    PanelRig& Rig() {
+        rig_ = std::make_unique<PanelRig>(20);  // Gain
+        return *rig_;
+    }
+    std::unique_ptr<PanelRig> rig_;
+
     // Gain's row alone in a window, over a sound whose roster it registers with.
     UIMIDIParameter* Show(PanelRig& rig, float labelWidth = -1) {
         Window(400, 60);
@@ -38,7 +47,7 @@ protected:
 };
 
 TEST_F(MIDIParameterRow, TheButtonFollowsTheAssignmentsAndNeverAClick) {
-    PanelRig rig(20);
+    PanelRig& rig = Rig();
     UIMIDIParameter* row = Show(rig);
     MIDIParameter& gain = row->Parameter();
     EXPECT_EQ(row->AssignButton()->GetState(), 0);
@@ -56,7 +65,7 @@ TEST_F(MIDIParameterRow, TheButtonFollowsTheAssignmentsAndNeverAClick) {
 }
 
 TEST_F(MIDIParameterRow, DisablingTheRowDisablesItsThreeParts) {
-    PanelRig rig(20);
+    PanelRig& rig = Rig();
     UIMIDIParameter* row = Show(rig);
     row->SetEnabled(false);
     EXPECT_FALSE(row->Label()->IsEnabled());
@@ -69,7 +78,7 @@ TEST_F(MIDIParameterRow, DisablingTheRowDisablesItsThreeParts) {
 }
 
 TEST_F(MIDIParameterRow, ALabelWidthLinesTheSlidersUpAndNoneSizesTheLabelToItsText) {
-    PanelRig rig(20);
+    PanelRig& rig = Rig();
     UIMIDIParameter* wide = Show(rig, 120);
     auto* narrow = Place(new UIMIDIParameter(*rig.module->Parameter(0), -1), PRect(0, 30, 400, 54));
     ASSERT_TRUE(wide->Window()->LockWindow());
@@ -82,24 +91,24 @@ TEST_F(MIDIParameterRow, ALabelWidthLinesTheSlidersUpAndNoneSizesTheLabelToItsTe
 }
 
 TEST_F(MIDIParameterRow, TheRowIsListedWithTheRosterWhileItLives) {
-    PanelRig rig(20);
+    PanelRig& rig = Rig();
     MIDIParameterRoster* roster = rig.sound.manager.GetParameterRoster();
     ASSERT_NE(roster, nullptr);
     const int32_t subscriptions = roster->CountSubscriptions();
+    const int32_t rows = roster->rows.CountItems();  // the rig's panel has one
     UIMIDIParameter* row = Show(rig);
-    EXPECT_FALSE(roster->HasNoParameterRows());
+    EXPECT_EQ(roster->rows.CountItems(), rows + 1);
     EXPECT_EQ(roster->CountSubscriptions(), subscriptions + 1);
     EXPECT_EQ(row->GetRowWindow(), row->Window());
     ASSERT_TRUE(row->Window()->LockWindow());
-    Root()->RemoveChild(row, true);
-    delete row;
+    Root()->RemoveChild(row, true);  // and deletes it
     Root()->Window()->UnlockWindow();
-    EXPECT_TRUE(roster->HasNoParameterRows());
+    EXPECT_EQ(roster->rows.CountItems(), rows);
     EXPECT_EQ(roster->CountSubscriptions(), subscriptions);
 }
 
 TEST_F(MIDIParameterRow, RowsComeAndGoUnderTheWindowLockWhileControllersFlood) {
-    PanelRig rig(20);
+    PanelRig& rig = Rig();
     MIDIParameter& gain = *rig.module->Parameter(0);
     gain.AddController(1, 0);
     Window(400, 300);
@@ -110,6 +119,7 @@ TEST_F(MIDIParameterRow, RowsComeAndGoUnderTheWindowLockWhileControllersFlood) {
                                              nullptr);
     });
     MIDIParameterRoster* roster = rig.sound.manager.GetParameterRoster();
+    const int32_t rowsBefore = roster->rows.CountItems();
     // The roster's timer work, as its thread does it: it only tries the window lock.
     std::thread timer([&] {
         while (!stop.load()) roster->RefreshTimer();
@@ -124,15 +134,14 @@ TEST_F(MIDIParameterRow, RowsComeAndGoUnderTheWindowLockWhileControllersFlood) {
         Redraw();
         ASSERT_TRUE(Root()->Window()->LockWindow());
         for (UIMIDIParameter* row : rows) {
-            Root()->RemoveChild(row, false);
-            delete row;
+            Root()->RemoveChild(row, false);  // and deletes it
         }
         Root()->Window()->UnlockWindow();
     }
     stop.store(true);
     flood.join();
     timer.join();
-    EXPECT_TRUE(roster->HasNoParameterRows());
+    EXPECT_EQ(roster->rows.CountItems(), rowsBefore);
 }
 
 }  // namespace

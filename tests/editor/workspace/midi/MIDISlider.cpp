@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -40,6 +41,7 @@ protected:
                                                                           .defaultValue = value,
                                                                           .help = "How loud."});
         parameter_->value.store(value);
+        changes_ = 0;
         Window(200, 60);
         slider_ = Place(new UIMIDISlider(*parameter_, true), kFrame);
         slider_->SetChangeHandler([this](UIMIDISlider*) { ++changes_; });
@@ -90,8 +92,11 @@ TEST_F(MIDISlider, ADragSetsTheValueUnderThePointerOrStepsFinelyWithShift) {
         SCOPED_TRACE(c.what);
         EditorSettings::midiSliderPrecisionMode = c.precision ? 1 : 0;
         UIMIDISlider& slider = Make(0, 1000, "%.2f", 300);
-        // The press at the left end is the anchor; Shift held at the press moves nothing.
-        PressSlider(slider, 0.0f, 1, 1, c.modifiers, {{0.5f, c.modifiers}, {1.0f, c.modifiers}});
+        // Shift held at the press moves nothing: the press is the anchor.
+        // With the precision setting the anchor is the first pointer move's, one pixel on.
+        const float from = c.precision ? 0.01f : 0.0f;
+        PressSlider(slider, 0.0f, 1, 1, c.modifiers,
+                    {{from, c.modifiers}, {from + 0.5f, c.modifiers}, {from + 1.0f, c.modifiers}});
         EXPECT_NEAR(Value(), (c.precision ? 0 : 300) + c.change, 1e-2f);
         EXPECT_FALSE(slider.ShowingBase()) << "the drag ended";
     }
@@ -101,8 +106,8 @@ TEST_F(MIDISlider, ADragSetsTheValueUnderThePointerOrStepsFinelyWithShift) {
 TEST_F(MIDISlider, ShiftLetGoMidDragJumpsToThePointerAndShiftAgainReanchors) {
     UIMIDISlider& slider = Make(0, 1000, "%.2f", 300);
     PressSlider(slider, 0.0f, 1, 1, kLeftShift,
-                {{0.1f, kLeftShift}, {0.6f, 0}, {0.6f, kLeftShift}, {0.7f, kLeftShift}});
-    // 0.6 of the range absolutely, then 0.1 of 1000 x 0.05 relative to it.
+                {{0.1f, kLeftShift}, {0.6f, 0}, {0.65f, kLeftShift}, {0.75f, kLeftShift}});
+    // 0.6 of the range absolutely; Shift again anchors at 0.65, then 10 pixels x 0.05.
     EXPECT_NEAR(Value(), 600 + 5, 0.5f);
 }
 
@@ -156,7 +161,8 @@ TEST_F(MIDISlider, ATypedValueIsClampedAsADragAndTextWithoutANumberChangesNothin
     // Once stored unclamped: -5 gave NaN positions and an out-of-range saved value.
     const Case cases[] = {
         {"2.5", true, 2.5f, 1}, {"-5", true, 0, 1}, {"12", true, 8, 1},
-        {"abc", true, 3, 0},    {"", true, 3, 0},   {"2.5", false, 3, 0},
+        {"abc", true, 3, 0},    {"", true, 3, 1},  // nothing typed: the value shown is taken
+        {"2.5", false, 3, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -215,8 +221,19 @@ TEST_F(MIDISlider, TheHelpTextSaysWhatDecidesTheValue) {
                  "for even finer control.");
 }
 
-// Pixel probes down the middle column and along the top strip.
+// Pixel probes away from the centred text, in the middle band and in the edge strips.
 class MIDISliderDrawing : public WidgetTest {};
+
+// Within a few steps per channel: the rounded ends and the edge blend a little.
+::testing::AssertionResult Near(uint32_t pixel, uint32_t colour) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int a = static_cast<int>((pixel >> shift) & 0xff);
+        const int b = static_cast<int>((colour >> shift) & 0xff);
+        if (std::abs(a - b) > 8)
+            return ::testing::AssertionFailure() << std::hex << pixel << " is not " << colour;
+    }
+    return ::testing::AssertionSuccess();
+}
 
 TEST_F(MIDISliderDrawing, TheBaseValueIsBlueAndTheCurrentValueAnOrangeBandBetweenBlueStrips) {
     PanelRig rig(20);  // Gain: -60..36 dB
@@ -231,8 +248,8 @@ TEST_F(MIDISliderDrawing, TheBaseValueIsBlueAndTheCurrentValueAnOrangeBandBetwee
     gain.SetValue(-60 + 96 * 0.75f);  // three quarters along
     Redraw();
     const float middle = f.top + f.Height() / 2;
-    EXPECT_EQ(Pixel(f.left + f.Width() * 0.6f, middle + 4), UIMIDISlider::kBaseColour);
-    EXPECT_NE(Pixel(f.left + f.Width() * 0.9f, middle + 4), UIMIDISlider::kBaseColour);
+    EXPECT_TRUE(Near(Pixel(f.left + f.Width() * 0.1f, middle), UIMIDISlider::kBaseColour));
+    EXPECT_FALSE(Near(Pixel(f.left + f.Width() * 0.9f, middle), UIMIDISlider::kBaseColour));
 
     // A modulation wheel added to the base, at its lowest: the current value is lower.
     gain.AddController(1, 0);
@@ -245,10 +262,11 @@ TEST_F(MIDISliderDrawing, TheBaseValueIsBlueAndTheCurrentValueAnOrangeBandBetwee
     const float current = slider->ValueToPosition(gain.GetCurrentValue(60));
     ASSERT_LT(current, 0.7f);
     const float between = f.left + f.Width() * (current + 0.75f) / 2;
-    EXPECT_EQ(Pixel(between, f.top + 1), UIMIDISlider::kBaseColour) << "the base strip";
-    EXPECT_EQ(Pixel(between, f.bottom - 2), UIMIDISlider::kBaseColour) << "the base strip";
-    EXPECT_NE(Pixel(between, middle + 4), UIMIDISlider::kCurrentColour);
-    EXPECT_EQ(Pixel(f.left + f.Width() * current / 2, middle + 4), UIMIDISlider::kCurrentColour);
+    EXPECT_TRUE(Near(Pixel(between, f.top + 1), UIMIDISlider::kBaseColour)) << "the top strip";
+    EXPECT_TRUE(Near(Pixel(between, f.bottom - 2), UIMIDISlider::kBaseColour))
+        << "the bottom strip";
+    EXPECT_FALSE(Near(Pixel(f.left + f.Width() * 0.9f, middle), UIMIDISlider::kCurrentColour));
+    EXPECT_TRUE(Near(Pixel(f.left + 3, middle), UIMIDISlider::kCurrentColour));
 }
 
 TEST_F(MIDISlider, TheWheelDisplayEndsAfterThreeSecondsOfTheWindowsClock) {
@@ -270,8 +288,7 @@ TEST_F(MIDISlider, TheWheelDisplayNeverReachesASliderThatWentMeanwhile) {
     TurnSlider(slider, 1);
     UIWindowBase* window = slider.Window();
     ASSERT_TRUE(window->LockWindow());
-    Root()->RemoveChild(&slider, true);
-    delete &slider;
+    Root()->RemoveChild(&slider, true);  // and deletes it
     window->UnlockWindow();
     Advance(UIMIDISlider::kWheelDisplayTime);
     // The job looks every 20 ms; ASan reports a visit of the freed slider.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "engine/control/MIDIControllerInfo.h"
 #include "engine/control/MIDIParameter.h"
@@ -19,7 +21,15 @@
 
 namespace {
 
-class TimeModeMenu : public WidgetTest {};
+class TimeModeMenu : public WidgetTest {
+protected:
+    // Outlives the window: the rows leave the sound's roster before the sound goes.
+    PanelRig& Rig(int32_t type) {
+        rig_ = std::make_unique<PanelRig>(type);
+        return *rig_;
+    }
+    std::unique_ptr<PanelRig> rig_;
+};
 
 // The block's hint lines (its second child).
 UIElement* Hints(UIElement* block) {
@@ -34,7 +44,7 @@ UIURLString* HereLink(UIElement* block) {
 }
 
 TEST_F(TimeModeMenu, TheDecayRateTimelineNeverOffersHere) {
-    PanelRig rig(25);  // Decay
+    PanelRig& rig = Rig(25);  // Decay
     MIDIParameter timeline(ParameterDescription{.name = "Decay Rate Timeline", .max = 100});
     Window(500, 200);
     UIElement* block =
@@ -48,7 +58,7 @@ TEST_F(TimeModeMenu, TheDecayRateTimelineNeverOffersHere) {
 }
 
 TEST_F(TimeModeMenu, HereAssignsPassingTimeAsAutomationAndLightsTheButton) {
-    PanelRig rig(35);  // Wave Morpher
+    PanelRig& rig = Rig(35);  // Wave Morpher
     MIDIParameter* timeline = nullptr;
     for (int32_t i = 0; rig.module->Parameter(i) != nullptr; ++i)
         if (rig.module->Parameter(i)->name == "Wave Morpher Timeline")
@@ -64,8 +74,8 @@ TEST_F(TimeModeMenu, HereAssignsPassingTimeAsAutomationAndLightsTheButton) {
     UIURLString* here = HereLink(block);
     ASSERT_NE(here, nullptr);
     ASSERT_TRUE(here->Window()->LockWindow());
+    // The press runs the link; the link is among the lines it removes.
     here->MouseDown(here->Frame().Center(), 1, 1, 0);
-    here->MouseUp(here->Frame().Center());
     Root()->Window()->UnlockWindow();
     ASSERT_EQ(timeline->CountControllers(), 1);
     const MIDIControllerInfo& info = *timeline->ControllerAt(0);
@@ -77,7 +87,9 @@ TEST_F(TimeModeMenu, HereAssignsPassingTimeAsAutomationAndLightsTheButton) {
     EXPECT_EQ(controller->type, 4) << "Passing Time";
     controller->Release();
     EXPECT_EQ(row->AssignButton()->GetState(), 1);
-    EXPECT_EQ(Hints(block)->CountChildren(), 1);
+    int shown = 0;
+    for (UIElement* line : Hints(block)->Children()) shown += !line->IsHidden();
+    EXPECT_EQ(shown, 1) << "the first hint alone";
     UIElement* line = CreateTimeModeMenuGeneric(rig.module, kTargetNotEditable, timeline);
     EXPECT_EQ(line->CountChildren(), 0) << "a target that cannot be edited is one line";
     delete line;
