@@ -6,12 +6,11 @@
 #include <memory>
 
 #include "editor/workspace/ParameterBinding.h"
+#include "editor/workspace/midi/UIMIDIParameter.h"
 #include "engine/control/MIDIParameter.h"
-#include "engine/model/ParameterDescription.h"
 #include "engine/model/SettingDescription.h"
 #include "ui/controls/selectors/UIUniversalController.h"
 #include "ui/controls/selectors/UIValueSelector.h"
-#include "ui/controls/sliders/UISliderControl.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/widgets/UILabelGroup.h"
 
@@ -71,33 +70,11 @@ GeneratedControl MakeSettingNumber(const SettingDescription& setting,
     return {row, refresh};
 }
 
-// A setting (a mode) may have moved the parameter's range since the slider took it.
-void FollowParameter(UISliderControl& slider, const MIDIParameter& parameter) {
-    if (slider.Min() != parameter.min || slider.Max() != parameter.max) {
-        slider.SetRange(parameter.min, parameter.max);
-        UIValueRange range = slider.Binding().Range();
-        range.min = parameter.min;
-        range.max = parameter.max;
-        slider.Binding().SetRange(range);
-    }
-    slider.Resync();
-}
-
 }  // namespace
 
-GeneratedControl MakeParameterControl(MIDIParameter& parameter,
-                                      const ParameterDescription& description) {
-    auto* slider = new UISliderControl(kSliderWidth, parameter.name.String(), "", parameter.min,
-                                       parameter.max, nullptr, nullptr, nullptr, 0);
-    slider->SetBinding(BindParameter(parameter, description));
-    slider->defaultValue = description.defaultValue;
-    slider->hasDefault = true;
-    MIDIParameter* p = &parameter;
-    slider->SetValueFormatter([p](float value) { return ParameterValueText(*p, value); },
-                              [p](const char* text) { return ParseParameterValue(*p, text); });
-    if (*description.help != 0) slider->SetHelpText(description.help);
-    slider->Resync();
-    return {slider, [slider, p] { FollowParameter(*slider, *p); }};
+GeneratedControl MakeParameterControl(MIDIParameter& parameter, float labelWidth) {
+    auto* row = new UIMIDIParameter(parameter, labelWidth);
+    return {row, [row] { row->Refresh(); }};
 }
 
 const char* SettingLabel(const SettingDescription& setting) {

@@ -1,9 +1,9 @@
 #pragma once
-// The controls a module panel generates from its processor's table: a slider for a MIDI
-// parameter, a menu for a setting with named choices (a check box for a "No"/"Yes"
-// switch), a number field for a setting with a display range. Each comes with the way it re-reads
-// its value, for the panel's refresh. A setting without choices or range (a reserved word, a count
-// the chunk keeps) gets none.
+// The controls a module panel generates from its processor's table: a MIDI-parameter row
+// (name, assignments, slider) for a MIDI parameter, a menu for a setting with named choices (a
+// check box for a "No"/"Yes" switch), a number field for a setting with a display range. Each comes
+// with the way it re-reads its value, for the panel's refresh. A setting without choices or range
+// (a reserved word, a count the chunk keeps) gets none.
 
 #include <functional>
 
@@ -19,8 +19,9 @@ struct GeneratedControl {
     std::function<void()> refresh;
 };
 
-GeneratedControl MakeParameterControl(MIDIParameter& parameter,
-                                      const ParameterDescription& description);
+// labelWidth: the width of the panel's parameter name column, so that its sliders line up
+// (<= 0: the name's own width).
+GeneratedControl MakeParameterControl(MIDIParameter& parameter, float labelWidth);
 // labelWidth: the width of the panel's label column, so that its menus line up (<= 0: the
 // label's own width).
 GeneratedControl MakeSettingControl(const ModuleHandle& module, const SettingDescription& setting,

@@ -3,6 +3,7 @@
 #include "editor/workspace/ParameterBinding.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 
 #include "engine/control/MIDIInputState.h"
@@ -12,17 +13,19 @@
 #include "engine/model/SettingDescription.h"
 #include "engine/sound/SoundManager.h"
 
-namespace {
-
-// The note whose value the sound plays last: the last note struck, else middle C.
-uint8_t ShownNote(MIDIParameter& parameter) {
+uint8_t ParameterShownNote(MIDIParameter& parameter) {
     SoundManager* manager = parameter.GetSoundManager();
     MIDIInputState* input = manager != nullptr ? manager->GetMIDIInputState() : nullptr;
     const uint8_t note = input != nullptr ? input->GetLastNote() : MIDIParameter::kNoNote;
     return note == MIDIParameter::kNoNote ? MIDIParameter::kDefaultNote : note;
 }
 
-}  // namespace
+UIValueBinding BindParameter(MIDIParameter& parameter) {
+    return BindParameter(parameter, ParameterDescription{.format = parameter.format.String(),
+                                                         .unit = parameter.unit.String(),
+                                                         .step = parameter.step,
+                                                         .defaultValue = parameter.defaultValue});
+}
 
 UIValueBinding BindParameter(MIDIParameter& parameter, const ParameterDescription& description) {
     // Shared by get and the gesture handler: true while the user moves the value.
@@ -32,7 +35,7 @@ UIValueBinding BindParameter(MIDIParameter& parameter, const ParameterDescriptio
         {.get =
              [p, inGesture] {
                  if (*inGesture || !p->HasControllers()) return static_cast<double>(p->GetValue());
-                 return static_cast<double>(p->GetCurrentValue(ShownNote(*p)));
+                 return static_cast<double>(p->GetCurrentValue(ParameterShownNote(*p)));
              },
          .changed = [p](double value, int32_t) { p->SetValue(static_cast<float>(value)); }});
     // The parameter's own range: a mode may have moved it from the table's.
@@ -94,6 +97,19 @@ PString ParameterValueText(const MIDIParameter& parameter, float value) {
         text += parameter.unit;
     }
     return text;
+}
+
+bool ReadParameterValue(const MIDIParameter& parameter, const char* text, float* out) {
+    if (text == nullptr) return false;
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '+' || *p == '-') ++p;
+    // A number starts with a digit, or a point before one.
+    if (!std::isdigit(static_cast<unsigned char>(p[0])) &&
+        !(p[0] == '.' && std::isdigit(static_cast<unsigned char>(p[1]))))
+        return false;
+    *out = ParseParameterValue(parameter, text);
+    return true;
 }
 
 float ParseParameterValue(const MIDIParameter& parameter, const char* text) {

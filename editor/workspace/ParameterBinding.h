@@ -22,9 +22,16 @@ struct ParameterDescription;
 struct SettingDescription;
 
 UIValueBinding BindParameter(MIDIParameter& parameter, const ParameterDescription& description);
+// The same with the step, default, format and unit the parameter itself carries (a
+// parameter that no processor table describes).
+UIValueBinding BindParameter(MIDIParameter& parameter);
 UIValueBinding BindSetting(const ModuleHandle& module, const SettingDescription& setting);
 
 // The text of a parameter's value in its own display format and unit ("0.50 Hz"), and the
 // value of a typed text in that format.
 PString ParameterValueText(const MIDIParameter& parameter, float value);
 float ParseParameterValue(const MIDIParameter& parameter, const char* text);
+// The same, false (out untouched) for a text that holds no number.
+bool ReadParameterValue(const MIDIParameter& parameter, const char* text, float* out);
+// The note whose value the sound plays last: the last note struck, else middle C.
+uint8_t ParameterShownNote(MIDIParameter& parameter);

@@ -11,6 +11,7 @@
 #include "editor/workspace/UIProcessorPlaceHolder.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "editor/workspace/WorkspaceTheme.h"
+#include "engine/control/MIDIParameter.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/sound/Sound.h"
@@ -26,6 +27,17 @@ float SettingLabelWidth(const ProcessorLayout& layout) {
     float widest = 0;
     for (const SettingDescription& setting : layout.settings)
         if (HasSettingControl(setting)) widest = std::max(widest, TextWidth(SettingLabel(setting)));
+    return widest > 0 ? widest + 10 : 0;
+}
+
+// The name column of the parameters' rows: the widest name with its colon, and a gap.
+float ParameterLabelWidth(const PartialProcessor& processor, const ProcessorLayout& layout) {
+    float widest = 0;
+    for (int32_t i = 0; i < static_cast<int32_t>(layout.parameters.size()); ++i) {
+        const MIDIParameter* parameter = processor.Parameter(i);
+        if (parameter != nullptr)
+            widest = std::max(widest, TextWidth((parameter->name + ":").String()));
+    }
     return widest > 0 ? widest + 10 : 0;
 }
 
@@ -116,7 +128,8 @@ UIElement* UIPartialProcessor::MakeParameterControl(int32_t index) {
     if (layout == nullptr || parameter == nullptr || index < 0 ||
         index >= static_cast<int32_t>(layout->parameters.size()))
         return nullptr;
-    GeneratedControl control = ::MakeParameterControl(*parameter, layout->parameters[index]);
+    if (parameterLabelWidth_ < 0) parameterLabelWidth_ = ParameterLabelWidth(*processor, *layout);
+    GeneratedControl control = ::MakeParameterControl(*parameter, parameterLabelWidth_);
     if (control.refresh) refreshers_.push_back(std::move(control.refresh));
     return control.element;
 }

@@ -2,7 +2,7 @@
 // UIPartialProcessor: the module panel, the element that stands for one processor of the
 // sound: a header with the module's title over a body that holds its controls. It is
 // the base of every processor's panel and, by itself, the panel generated from the
-// processor's table (its ProcessorLayout): in table order a slider per parameter and a
+// processor's table (its ProcessorLayout): in table order a MIDI-parameter row per parameter and a
 // menu or number field per setting, labelled and explained by the table's rows. A panel
 // of its own derives from it and adds only what is special about its processor, placing
 // the generated controls it wants (all of them, or one by one) beside its editors; a
@@ -168,4 +168,6 @@ private:
     // The label column of the settings' menus, measured by the first of them (-1: not yet);
     // a replacement processor is of the same type, with the same labels.
     float settingLabelWidth_ = -1;
+    // The same for the parameters' name column.
+    float parameterLabelWidth_ = -1;
 };

@@ -1,11 +1,13 @@
 // The panels generated from the processors' tables: every registered type gets one whose
 // every control moves its parameter or setting while the sound renders on its own
-// thread; a controller that moves a parameter moves its control at the next refresh;
+// thread; a controller that moves a parameter moves its row's slider at the next refresh;
 // Gain, Compressor and a filter sound as their controls say; a setting's menu lists its
 // choices and keeps a stored value that names none.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -18,7 +20,7 @@
 #include "tests/support/ui/WidgetTestKit.h"
 #include "ui/controls/selectors/UIUniversalController.h"
 #include "ui/controls/selectors/UIValueSelector.h"
-#include "ui/controls/sliders/UISliderControl.h"
+#include "ui/widgets/UIButton.h"
 #include "ui/widgets/fields/UIMenuField.h"
 
 namespace {
@@ -40,11 +42,25 @@ const SettingDescription* SettingWithChoices(const PartialProcessor& p, const ch
     return nullptr;
 }
 
-// Moves a parameter's slider to the end its parameter is not at, as a press would.
-void MoveSlider(UISliderControl& slider, MIDIParameter& parameter) {
-    const float target = parameter.GetValue() != parameter.max ? parameter.max : parameter.min;
-    slider.SetValue(target, 1);
-    EXPECT_FLOAT_EQ(parameter.GetValue(), target) << parameter.name.String();
+// Presses a parameter's slider at the end its parameter is not at; a parameter that an
+// assignment replaces keeps its value.
+void MoveSlider(PanelRig& rig, MIDIParameter& parameter) {
+    const float before = parameter.GetValue();
+    const bool toMax = before != parameter.max;
+    rig.Press(parameter.name.String(), toMax ? 1.0f : 0.0f);
+    if (parameter.FindReplacingController(nullptr)) {
+        EXPECT_EQ(parameter.GetValue(), before) << parameter.name.String();
+        return;
+    }
+    // A power scale starts at 0, which may lie inside the range.
+    const float low = std::clamp(0.0f, std::min(parameter.min, parameter.max),
+                                 std::max(parameter.min, parameter.max));
+    const float target = toMax ? parameter.max
+                               : (rig.Slider(parameter.name.String())->ScaleExponent() > 1
+                                      ? std::max(parameter.min, low)
+                                      : parameter.min);
+    EXPECT_NEAR(parameter.GetValue(), target, std::fabs(parameter.max - parameter.min) * 1e-5f)
+        << parameter.name.String();
 }
 
 // Chooses every entry of a setting's menu in turn; each is stored.
@@ -92,9 +108,10 @@ TEST_F(ModulePanels, EveryControlOfEveryTypeMovesWhatItSaysWhileTheSoundPlays) {
         }
         for (int32_t i = 0; i < static_cast<int32_t>(layout->parameters.size()); ++i) {
             if (rig.module->Parameter(i) == nullptr) continue;
-            auto* slider = dynamic_cast<UISliderControl*>(controls[k++]);
-            ASSERT_NE(slider, nullptr) << layout->parameters[i].name;
-            MoveSlider(*slider, *rig.module->Parameter(i));
+            auto* row = dynamic_cast<UIMIDIParameter*>(controls[k++]);
+            ASSERT_NE(row, nullptr) << layout->parameters[i].name;
+            EXPECT_EQ(&row->Parameter(), rig.module->Parameter(i));
+            MoveSlider(rig, *rig.module->Parameter(i));
         }
         rig.StopRendering();
     }
@@ -104,17 +121,22 @@ TEST_F(ModulePanels, AControllerMovingAParameterMovesItsSliderAtTheNextRefresh) 
     PanelRig rig(20);  // Gain
     Show(rig);
     MIDIParameter& gain = *rig.module->Parameter(0);
-    auto* slider = dynamic_cast<UISliderControl*>(rig.Controls().at(0));
-    ASSERT_NE(slider, nullptr);
+    UIMIDIParameter* row = rig.Row("Gain");
+    ASSERT_NE(row, nullptr);
     gain.AddController(1, 0);  // the modulation wheel
     rig.sound.Input().ProcessMessage(0xB0u | (1u << 8) | (0u << 16), nullptr, nullptr);
     rig.panel->UpdateFromProcessor();
-    const float low = slider->GetPosition();
+    EXPECT_EQ(row->AssignButton()->GetState(), 1) << "the button shows the assignment";
+    Redraw();
+    const PString low = row->Slider()->LabelText();
     rig.sound.Input().ProcessMessage(0xB0u | (1u << 8) | (127u << 16), nullptr, nullptr);
-    EXPECT_EQ(slider->GetPosition(), low) << "moves only at the refresh";
+    Redraw();
+    EXPECT_STREQ(row->Slider()->LabelText().String(), low.String()) << "moves only at the refresh";
     rig.panel->UpdateFromProcessor();
-    EXPECT_NE(slider->GetPosition(), low);
-    EXPECT_FLOAT_EQ(slider->GetValue(), gain.GetCurrentValue(60));
+    Redraw();
+    EXPECT_STRNE(row->Slider()->LabelText().String(), low.String());
+    EXPECT_TRUE(
+        row->Slider()->LabelText().Contains(gain.format.FormatValue(gain.GetCurrentValue(60), 0)));
 }
 
 TEST_F(ModulePanels, GainCompressorAndFilterSoundAsTheirControlsSay) {
@@ -141,13 +163,10 @@ TEST_F(ModulePanels, GainCompressorAndFilterSoundAsTheirControlsSay) {
             ASSERT_NE(menu, nullptr);
             menu->ChooseValue(c.filterType);
         }
-        auto* slider = dynamic_cast<UISliderControl*>(
-            rig.Controls().at(rig.Controls().size() - rig.module->Layout()->parameters.size() +
-                              static_cast<size_t>(c.parameter)));
-        ASSERT_NE(slider, nullptr);
-        slider->SetValue(c.from, 1);
+        const char* name = rig.module->Parameter(c.parameter)->name.String();
+        rig.Type(name, PString::Format("%g", static_cast<double>(c.from)).String());
         const float before = rig.HeldLevel();
-        slider->SetValue(c.to, 1);
+        rig.Type(name, PString::Format("%g", static_cast<double>(c.to)).String());
         const float after = rig.HeldLevel();
         ASSERT_GT(before, 1e-4f);
         if (c.quieter) {
@@ -211,15 +230,17 @@ TEST_F(ModulePanels, ANewModeGivesTheSlidersTheirNewRangesAtOnce) {
     Show(rig);
     std::vector<UIElement*> controls = rig.Controls();
     auto* mode = dynamic_cast<UIUniversalController*>(controls.at(1));
-    auto* frequency = dynamic_cast<UISliderControl*>(controls.at(3));
     ASSERT_NE(mode, nullptr);
-    ASSERT_NE(frequency, nullptr);
-    EXPECT_EQ(frequency->Max(), 200.0f);
+    MIDIParameter& frequency = *rig.module->Parameter(0);
+    const char* name = frequency.name.String();
+    rig.Type(name, "100000");
+    EXPECT_EQ(frequency.GetValue(), 200.0f);
     mode->ChooseValue(kFilterModeHertz);
-    EXPECT_EQ(frequency->Max(), rig.module->Parameter(0)->max);
-    EXPECT_GT(frequency->Max(), 200.0f);
-    frequency->SetValue(frequency->Max(), 1);
-    EXPECT_EQ(rig.module->Parameter(0)->GetValue(), rig.module->Parameter(0)->max);
+    EXPECT_GT(frequency.max, 200.0f);
+    rig.Type(name, "100000");
+    EXPECT_EQ(frequency.GetValue(), frequency.max);
+    rig.Press(name, 1.0f);
+    EXPECT_EQ(frequency.GetValue(), frequency.max);
 }
 
 }  // namespace

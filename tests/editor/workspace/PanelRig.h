@@ -3,19 +3,26 @@
 // the panel's controls in table order. The sound can render on its own thread while the
 // test edits (RenderingSoundRig), or render offline so that a test measures its level.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
 #include "editor/workspace/ModulePanels.h"
 #include "editor/workspace/UIPartialProcessor.h"
+#include "editor/workspace/midi/UIMIDIParameter.h"
+#include "editor/workspace/midi/UIMIDISlider.h"
+#include "engine/control/MIDIParameter.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
 #include "engine/model/ProcessorTypes.h"
 #include "tests/editor/curves/RenderingSoundRig.h"
 #include "tests/editor/workspace/HeldLevel.h"
 #include "tests/engine/SoundRig.h"
+#include "tests/support/ui/HeadlessWindow.h"
 #include "ui/widgets/UIBackground.h"
 #include "ui/widgets/UILabelGroup.h"
 
@@ -25,6 +32,61 @@ inline std::vector<int32_t> RegisteredTypes() {
     for (int32_t id = 1; id <= kHighestProcessorType; ++id)
         if (PartialProcessor::CanCreateType(id)) ids.push_back(id);
     return ids;
+}
+
+// What a user does to a MIDI slider shown in a headless window: a press at a position
+// along it (0 its left end, 1 its right end) whose drag then follows the path (positions
+// along, with the modifiers held at each step), a wheel turn, and a typed value (a
+// double-click, the text, then Enter or Escape).
+struct SliderStep {
+    float position;
+    int modifiers = 0;
+};
+
+// The pointer at a position along the slider, as the slider maps it.
+inline PPoint SliderPoint(const UIMIDISlider& slider, float position) {
+    const PRect f = slider.Frame();
+    return PPoint(f.left + 1 + position * (f.Width() - 2), f.top + f.Height() / 2);
+}
+
+inline void PressSlider(UIMIDISlider& slider, float position, int buttons = 1, int clicks = 1,
+                        int modifiers = 0, std::deque<SliderStep> path = {}) {
+    auto* window = static_cast<HeadlessWindow*>(slider.Window());
+    ASSERT_NE(window, nullptr) << "the slider is shown";
+    window->SetSleepFunction([window, &slider, &path](int64_t) {
+        if (path.empty()) {
+            window->SetButtons(0);
+            return;
+        }
+        window->SetPointer(SliderPoint(slider, path.front().position));
+        window->SetModifiers(path.front().modifiers);
+        path.pop_front();
+    });
+    const PPoint start = SliderPoint(slider, position);
+    window->SetPointer(start);
+    window->SetButtons(path.empty() ? 0 : buttons);
+    window->SetModifiers(modifiers);
+    ASSERT_TRUE(window->LockWindow());
+    slider.MouseDown(start, buttons, clicks, modifiers);
+    window->UnlockWindow();
+    window->SetModifiers(0);
+    window->SetSleepFunction({});
+}
+
+inline void TurnSlider(UIMIDISlider& slider, float delta, int modifiers = 0) {
+    ASSERT_NE(slider.Window(), nullptr) << "the slider is shown";
+    ASSERT_TRUE(slider.Window()->LockWindow());
+    slider.MouseWheel(slider.Frame().Center(), delta, modifiers);
+    slider.Window()->UnlockWindow();
+}
+
+inline void TypeInSlider(UIMIDISlider& slider, const char* text, bool accept = true) {
+    PressSlider(slider, 0.5f, 1, 2);
+    auto* window = static_cast<HeadlessWindow*>(slider.Window());
+    ASSERT_TRUE(window->IsTextEditing());
+    // The entry starts with the whole value selected: typing replaces it.
+    window->TypeText(text);
+    window->EndTextEditing(accept);
 }
 
 struct PanelRig {
@@ -50,13 +112,22 @@ struct PanelRig {
     PanelRig(const PanelRig&) = delete;
     PanelRig& operator=(const PanelRig&) = delete;
     // A panel no window took is the rig's.
+    // A panel a window took goes from it here: its rows leave the sound's roster before
+    // the sound goes.
     ~PanelRig() {
         rendering.reset();
-        if (panel->Parent() == nullptr) delete panel;
+        UIElement* parent = panel->Parent();
+        UIWindowBase* window = panel->Window();
+        if (window != nullptr && !window->LockWindow()) window = nullptr;
+        if (parent != nullptr)
+            parent->RemoveChild(panel, false);  // and deletes it
+        else
+            delete panel;
+        if (window != nullptr) window->UnlockWindow();
     }
 
     // The generated controls in the order the panel placed them: a labelled row stands
-    // for the control it labels.
+    // for the control it labels; a parameter's row is the row.
     std::vector<UIElement*> Controls() const {
         std::vector<UIElement*> controls;
         // The Adder and the Splitter are an icon without a body.
@@ -69,6 +140,39 @@ struct PanelRig {
         return controls;
     }
 
+    // The row of the parameter of that name; null when the panel shows none.
+    UIMIDIParameter* Row(const char* name) const {
+        if (panel->body == nullptr) return nullptr;
+        for (UIElement* child : panel->body->Children()) {
+            auto* row = dynamic_cast<UIMIDIParameter*>(child);
+            if (row != nullptr && row->Parameter().name == name) return row;
+        }
+        return nullptr;
+    }
+    UIMIDISlider* Slider(const char* name) const {
+        UIMIDIParameter* row = Row(name);
+        return row != nullptr ? row->Slider() : nullptr;
+    }
+
+    // What a user does to the slider of a parameter found by its name (SliderHand below).
+    void Press(const char* name, float position, int buttons = 1, int clicks = 1,
+               int modifiers = 0) {
+        ASSERT_NE(Slider(name), nullptr) << name;
+        PressSlider(*Slider(name), position, buttons, clicks, modifiers);
+    }
+    void Drag(const char* name, float from, std::deque<SliderStep> path, int modifiers = 0) {
+        ASSERT_NE(Slider(name), nullptr) << name;
+        PressSlider(*Slider(name), from, 1, 1, modifiers, std::move(path));
+    }
+    void Turn(const char* name, float delta, int modifiers = 0) {
+        ASSERT_NE(Slider(name), nullptr) << name;
+        TurnSlider(*Slider(name), delta, modifiers);
+    }
+    void Type(const char* name, const char* text, bool accept = true) {
+        ASSERT_NE(Slider(name), nullptr) << name;
+        TypeInSlider(*Slider(name), text, accept);
+    }
+
     void StartRendering() { rendering = std::make_unique<RenderingSoundRig>(sound); }
     void StopRendering() { rendering.reset(); }
 
@@ -77,7 +181,7 @@ struct PanelRig {
 
     SoundRig sound;
     PartialProcessor* module = nullptr;
-    UIPartialProcessor* panel = nullptr;  // the window's once placed, else the rig's
+    UIPartialProcessor* panel = nullptr;  // the rig's, shown in a window or not
     std::unique_ptr<RenderingSoundRig> rendering;
 
 private:

@@ -34,6 +34,18 @@ bool UIWindowLock::Lock() {
     return true;
 }
 
+UIWindowLock::Attempt UIWindowLock::TryOnce() {
+    if (closed_.load() || !OwnerAllows()) return Attempt::kReserved;
+    if (!mutex_.try_lock()) return Attempt::kBusy;
+    if (closed_.load() && holder_.load() != std::this_thread::get_id()) {
+        mutex_.unlock();
+        return Attempt::kReserved;
+    }
+    holder_.store(std::this_thread::get_id());
+    if (depth_.fetch_add(1) == 0) tHeld.push_back(this);
+    return Attempt::kTaken;
+}
+
 void UIWindowLock::Unlock() {
     if (!HeldByCaller()) return;
     // The holder is cleared before the mutex goes, so that the next holder's mark stays.

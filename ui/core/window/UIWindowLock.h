@@ -82,6 +82,11 @@ public:
     // because a refusal would have nowhere to go.
     bool try_lock() { return Lock(); }
     void unlock() { Unlock(); }
+    // One attempt that never waits, for threads that must not (a roster's timer): taken,
+    // refused because the owner rule reserves the lock for another thread (or the window
+    // closed), or held by someone else.
+    enum class Attempt { kTaken, kReserved, kBusy };
+    Attempt TryOnce();
 
     // The owner as a thread (tests, the window's own thread) or as the looper's thread id;
     // setting one clears the other. Neither set: any thread.

@@ -1,0 +1,19 @@
+#pragma once
+// The control block of a processor's timeline parameter: the parameter's row and a hint
+// that explains how the timeline is driven. While nothing drives it, the hint offers to
+// assign 'Passing Time' with one click ("here"), except for the decay rate timeline, which
+// only MIDI controllers drive. Panels open it from their timeline button or place it.
+
+#include <cstdint>
+
+class MIDIParameter;
+class PartialProcessor;
+class UIElement;
+
+// What a panel edits along its timeline; only kTargetNotEditable changes the block.
+using EditingTarget = int32_t;
+constexpr EditingTarget kTargetNotEditable = 2;
+
+// With the window lock held.
+UIElement* CreateTimeModeMenuGeneric(PartialProcessor* processor, EditingTarget target,
+                                     MIDIParameter* parameter);

@@ -1,0 +1,141 @@
+// The MIDI-parameter row and the icon toggle button.
+
+#include "editor/workspace/midi/UIMIDIParameter.h"
+
+#include "base/chunks/FourCC.h"
+#include "editor/workspace/UIPartialProcessor.h"
+#include "editor/workspace/midi/UIMIDISlider.h"
+#include "engine/control/MIDIParameter.h"
+#include "engine/control/MIDIParameterRoster.h"
+#include "engine/sound/SoundManager.h"
+#include "ui/core/text/PFontEngine.h"
+#include "ui/core/window/UIWindowBase.h"
+#include "ui/widgets/IconButtons.h"
+#include "ui/widgets/UIButton.h"
+#include "ui/widgets/UILabelGroup.h"
+
+namespace {
+
+constexpr uint32_t kLabelColorToken = 0xFF0000;
+constexpr uint32_t kSelectionActiveToken = 0xF10000;
+constexpr uint32_t kSliderIcon = FourCC("slid");
+// The icon's own size.
+constexpr int32_t kDefaultIconSize = 0;
+
+// The button keeps its state on a click: only the parameter's assignments set it.
+constexpr uint64_t kAssignButtonFlags = kButtonToggle | kButtonKeepState;
+
+void FixOrtho(UIElement* element, float ortho) {
+    element->SetLimits(element->MinW(), element->MaxW(), element->MinH(), element->MaxH(),
+                       element->Weight(), ortho);
+}
+
+}  // namespace
+
+UIButton* CreateIconToggleButton(uint32_t icon, uint32_t offColour, const char* help) {
+    return CreateIconButton(icon, icon, false, help, kDefaultIconSize, offColour,
+                            kSelectionActiveToken);
+}
+
+UIMIDIParameter::UIMIDIParameter(MIDIParameter& parameter, float labelWidth)
+    : UIElement(PRect(0, 0, 1, 1), nullptr, 0, 0, 64000, 0, 64000, 0, 0), parameter_(&parameter) {
+    SetGroupType(UI_HORIZONTAL);
+    PFontEngine* fonts = PFontEngine::Instance();
+    PFont* font = fonts != nullptr ? fonts->SystemFont() : nullptr;
+    label_ = new UILabelGroup((parameter.name + ":").String(), labelWidth, nullptr, 0, font,
+                              kLabelColorToken);
+    if (font != nullptr) font->Release();
+    if (labelWidth > 0)
+        label_->SetFixedWidth(labelWidth - Spacing());
+    else
+        label_->FixSizeToPreferred();
+
+    assignButton_ = CreateIconToggleButton(kSliderIcon, ModuleIconColor(), nullptr);
+    assignButton_->SetButtonFlags(kAssignButtonFlags);
+    FixOrtho(assignButton_, 0);
+    assignButton_->SetStateQuiet(parameter.HasControllers() ? 1 : 0);
+    assignButton_->SetClickHandler([this](UIButton* button) { OpenAssignments(button); });
+
+    slider_ = new UIMIDISlider(parameter, false);
+    slider_->SetFlags(slider_->Flags() | UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN);
+    slider_->SetChangeHandler([this](UIMIDISlider*) {
+        if (changeHandler_) changeHandler_(this);
+    });
+
+    AddChild(label_);
+    AddChild(assignButton_);
+    AddChild(slider_);
+
+    SoundManager* manager = parameter.GetSoundManager();
+    roster_ = manager != nullptr ? manager->GetParameterRoster() : nullptr;
+    if (roster_ != nullptr) {
+        // On the roster's worker: the slider only marks its value stale and asks for a redraw.
+        UIMIDISlider* slider = slider_;
+        roster_->Subscribe(this, ~0u, [slider](Publisher*, uint32_t, void*, int32_t) {
+            slider->InvalidateCurrentValue();
+        });
+    }
+    AddLayoutRule(0x2050, 0);
+    if (roster_ != nullptr) roster_->AddParameterRow(this);
+}
+
+UIMIDIParameter::~UIMIDIParameter() {
+    // Before the children go: no notice or timer reaches the slider after these return.
+    if (roster_ != nullptr) {
+        roster_->Unsubscribe(this);
+        roster_->RemoveParameterRow(this);
+    }
+}
+
+void UIMIDIParameter::Refresh() {
+    slider_->InvalidateCurrentValue();
+    assignButton_->SetStateQuiet(parameter_->HasControllers() ? 1 : 0);
+}
+
+void UIMIDIParameter::SetEnabled(bool enabled) {
+    label_->UIElement::SetEnabled(enabled);
+    assignButton_->SetEnabled(enabled);
+    slider_->UIElement::SetEnabled(enabled);
+}
+
+void UIMIDIParameter::OpenAssignments(UIButton*) {
+    // A click changes nothing by itself: the state follows the parameter.
+    assignButton_->SetStateQuiet(parameter_->HasControllers() ? 1 : 0);
+}
+
+bool UIMIDIParameter::IsRowShown() {
+    return rowWindow_.load() != nullptr && !IsHidden();
+}
+
+RowWindowLock UIMIDIParameter::TryLockRowWindow() {
+    UIWindowBase* window = rowWindow_.load();
+    if (window == nullptr) return RowWindowLock::kBusy;
+    switch (window->WindowMutex().TryOnce()) {
+        case UIWindowLock::Attempt::kTaken:
+            return RowWindowLock::kLocked;
+        case UIWindowLock::Attempt::kReserved:
+            return RowWindowLock::kReserved;
+        case UIWindowLock::Attempt::kBusy:
+            break;
+    }
+    return RowWindowLock::kBusy;
+}
+
+void UIMIDIParameter::UnlockRowWindow() {
+    UIWindowBase* window = rowWindow_.load();
+    if (window != nullptr) window->UnlockWindow();
+}
+
+void UIMIDIParameter::InvalidateRowValue() {
+    slider_->InvalidateCurrentValue();
+}
+
+void UIMIDIParameter::WindowAttached(UIWindowBase* window) {
+    UIElement::WindowAttached(window);
+    rowWindow_.store(window);
+}
+
+void UIMIDIParameter::WindowDetached() {
+    rowWindow_.store(nullptr);
+    UIElement::WindowDetached();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// UIMIDIParameter: the row with which a panel shows one MIDI-controllable parameter: its
+// name, a button that shows whether controllers or automation drive the parameter, and its
+// slider. The button's state follows the parameter's assignments, never a click; a click
+// opens the assignments (OpenAssignments). The row keeps the slider's current value fresh:
+// it listens to the MIDI-parameter roster (a controller that moved) and is listed in the
+// roster's rows, whose timer redraws the shown rows of automated parameters.
+//
+// Threads: built, refreshed and destroyed on the window's threads with the window lock
+// held. The roster calls the MIDIParameterRow side from its worker and timer threads; none
+// of those calls waits for the window lock (the timer only tries it, TryLockRowWindow).
+
+#include <atomic>
+#include <functional>
+
+#include "engine/control/MIDIParameterRow.h"
+#include "ui/core/element/UIElement.h"
+
+class MIDIParameter;
+class MIDIParameterRoster;
+class UIButton;
+class UILabelGroup;
+class UIMIDISlider;
+
+// A toggle button showing the icon, in the off colour (a colour or token) and in "Global
+// selection active" when on, at the icon's own size; help may be null.
+UIButton* CreateIconToggleButton(uint32_t icon, uint32_t offColour, const char* help);
+
+class UIMIDIParameter : public UIElement, public MIDIParameterRow {
+public:
+    // labelWidth > 0: the label column's width (rows of a panel line up); else the label's
+    // own width.
+    UIMIDIParameter(MIDIParameter& parameter, float labelWidth);
+    ~UIMIDIParameter() override;
+    UIMIDIParameter(const UIMIDIParameter&) = delete;
+    UIMIDIParameter& operator=(const UIMIDIParameter&) = delete;
+
+    // Called with the row whenever the row changed the parameter's base value.
+    void SetChangeHandler(std::function<void(UIMIDIParameter*)> handler) {
+        changeHandler_ = std::move(handler);
+    }
+    // The slider reads the parameter anew and the button shows its assignments.
+    void Refresh();
+    virtual void SetEnabled(bool enabled);
+
+    MIDIParameter& Parameter() const { return *parameter_; }
+    UILabelGroup* Label() const { return label_; }
+    UIButton* AssignButton() const { return assignButton_; }
+    UIMIDISlider* Slider() const { return slider_; }
+
+    // MIDIParameterRow.
+    MIDIParameter* GetRowParameter() override { return parameter_; }
+    const void* GetRowWindow() override { return rowWindow_.load(); }
+    bool IsRowShown() override;
+    RowWindowLock TryLockRowWindow() override;
+    void UnlockRowWindow() override;
+    void InvalidateRowValue() override;
+
+    void WindowAttached(UIWindowBase* window) override;
+    void WindowDetached() override;
+
+protected:
+    // The button's click: the assignments of the parameter open here. Nothing opens yet;
+    // the button keeps showing the assignments the parameter has.
+    virtual void OpenAssignments(UIButton* button);
+
+private:
+    MIDIParameter* parameter_;
+    UILabelGroup* label_ = nullptr;
+    UIButton* assignButton_ = nullptr;
+    UIMIDISlider* slider_ = nullptr;
+    std::function<void(UIMIDIParameter*)> changeHandler_;
+    MIDIParameterRoster* roster_ = nullptr;
+    // The window while attached, for the roster's threads.
+    std::atomic<UIWindowBase*> rowWindow_{nullptr};
+};

@@ -1,0 +1,86 @@
+// How the MIDI parameter slider draws the base and the current value.
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/chunks/PBufferWindow.h"
+#include "editor/workspace/midi/UIMIDISlider.h"
+#include "engine/control/MIDIParameter.h"
+#include "ui/controls/sliders/SliderDrawParts.h"
+#include "ui/core/text/PFontEngine.h"
+#include "ui/core/text/PTextLayout.h"
+#include "ui/widgets/WidgetColors.h"
+
+namespace {
+
+constexpr uint32_t kBackgroundToken = 0xF00000;  // "Window background"
+constexpr uint32_t kBackgroundDefault = 0xff202020;
+
+}  // namespace
+
+void UIMIDISlider::Render(PBufferWindow* buffer) {
+    using namespace slider_draw;
+    if (!currentValid_.load()) RefreshCurrent();
+    if (!text_) {
+        PFontEngine* fonts = PFontEngine::Instance();
+        PFont* font = fonts != nullptr ? fonts->SystemFont() : nullptr;
+        text_ =
+            std::make_unique<PTextLayout>("", font, ResolveWidgetColor(kTextToken, kTextDefault));
+        if (font != nullptr) font->Release();
+    }
+    const PRect f = Frame();
+    const float w = f.Width();
+    const auto r = static_cast<int32_t>(ResolveWidgetColor(kCornerToken, kCornerDefault));
+    const uint32_t background = ResolveWidgetColor(kBackgroundToken, kBackgroundDefault);
+    const float strip = std::floor(0.16f * PrefH());
+    auto length = [&](float value) {
+        return std::max(0.0f, std::floor(w * ValueToPosition(value)));
+    };
+    // Rounded at the left end, cut straight at its length.
+    auto bar = [&](float px, uint32_t colour) {
+        ClippedAcross(buffer, f.left, f.left + px, [&] {
+            FilledBox(buffer, PRect(f.left, f.top, std::min(f.left + px + r, f.right), f.bottom), r,
+                      colour);
+        });
+    };
+    auto drawText = [&](const PString& text) {
+        SetText(text_.get(), text, ResolveWidgetColor(kTextToken, kTextDefault));
+        const float x = f.left + std::max(0.0f, std::floor((w - text_->Width()) * 0.5f));
+        text_->Draw(buffer, PPoint(x, f.top + textOffset_));
+    };
+    // Only the rows of the strips along the top and bottom edge.
+    auto rows = [&](float top, float bottom, auto draw) {
+        const PRect saved = buffer->ClipRect();
+        PRect narrowed = saved;
+        narrowed.top = std::max(saved.top, top);
+        narrowed.bottom = std::min(saved.bottom, bottom);
+        if (narrowed.bottom > narrowed.top) {
+            buffer->SetClipRect(narrowed);
+            draw();
+        }
+        buffer->SetClipRect(saved);
+    };
+
+    FilledBox(buffer, f, r, background);
+    const bool assigned = parameter_->HasControllers();
+    const bool replaced = Replaced();
+    const float base = parameter_->GetValue();
+    if (!replaced && (!assigned || showingBase_)) {
+        bar(length(base), kBaseColour);
+        drawText(TextOf(base));
+    } else if (replaced && !showingBase_) {
+        bar(length(current_), kCurrentColour);
+        drawText(label_);
+    } else if (!replaced) {
+        const float px = length(current_);
+        buffer->FillRect(PRect(f.left, f.top + strip, f.left + px, f.bottom - strip), 0,
+                         kCurrentColour);
+        buffer->FillRect(PRect(f.left + px, f.top + strip, f.right, f.bottom - strip), 0,
+                         background);
+        drawText(label_);
+        const float basePx = length(base);
+        rows(f.top, f.top + strip, [&] { bar(basePx, kBaseColour); });
+        rows(f.bottom - strip, f.bottom, [&] { bar(basePx, kBaseColour); });
+    }
+    Outline(buffer, f, r, ResolveWidgetColor(kEdgeToken, kEdgeDefault));
+}
