@@ -86,6 +86,8 @@ protected:
     std::function<void()> beforeEditor;
     // The preset store the owner hands over; the editor makes an empty one without.
     PresetDB* presets = nullptr;
+    // An engine for the editor, when a test gives it one; it goes after the editor.
+    std::unique_ptr<SoundManager> engine;
 };
 
 TEST_F(MainEditor, TheFontSizeFollowsTheDisplayOnce) {
@@ -748,21 +750,22 @@ TEST_F(MainEditor, NoteHooksAndJobsNeverReachAGoneEditor) {
 }
 
 TEST_F(MainEditor, TheInfoUpdaterShowsCountsAndTheEnginesMessage) {
-    SoundManager engine(1);
-    engine.SetSampleRate(44100);
-    engine.CreateDefaultSound();
-    Build("app", 1600, &engine);
-    engine.HandleMIDIMessage(0x90 | (60 << 8) | (100 << 16));
+    // The engine outlives the editor, as in the program: the module rows leave its roster.
+    engine = std::make_unique<SoundManager>(1);
+    engine->SetSampleRate(44100);
+    engine->CreateDefaultSound();
+    Build("app", 1600, engine.get());
+    engine->HandleMIDIMessage(0x90 | (60 << 8) | (100 << 16));
     std::vector<float> block(512);
-    engine.RenderBlock(0, 256, block.data());
-    engine.SetMessageText("Graph error");
+    engine->RenderBlock(0, 256, block.data());
+    engine->SetMessageText("Graph error");
     const int32_t layers = Layers();
     editor->UpdateInfo();
     EXPECT_STREQ(editor->VoicesLabel()->Text(), "1");
     EXPECT_STRNE(editor->PartialsLabel()->Text(), "0");
     EXPECT_GT(Layers(), layers) << "the message is shown";
     PString left;
-    EXPECT_FALSE(engine.TakeMessageText(&left));
+    EXPECT_FALSE(engine->TakeMessageText(&left));
 }
 
 TEST_F(MainEditor, AFirstStartDrawsTheWelcomePanel) {
