@@ -2,9 +2,10 @@
 // starts it, with its window (on the X display in DISPLAY, else on an Xvfb server started
 // here) and the main editor in it, left alone with no note sounding. The processor time
 // of every thread of the process (/proc/self/task/*/stat) is read once the program has
-// settled and again VORL_IDLE_SECONDS (default 30) later; the benchmark reports percent of
-// one core, in all and per thread name (with the context switches a second, about the
-// thread's wake-ups), and the machine's one-minute load average before and after.
+// settled and again VORL_IDLE_SECONDS (default 30) later, with each thread's exact time on
+// a processor (schedstat) beside the ticks; the benchmark reports percent of one core, in
+// all and per thread name (with the context switches a second, about the thread's
+// wake-ups), and the machine's one-minute load average before and after.
 //
 // Two set-ups: no audio output, and the JACK output on a dummy server (48 kHz, 256 frames a
 // cycle, synchronous): the one named in VORL_JACK_SERVER, else one of its own.
@@ -65,8 +66,18 @@ double LoadAverage() {
 struct ThreadTime {
     std::string name;
     int64_t ticks = 0;     // user and system time, in clock ticks
+    int64_t runtime = -1;  // nanoseconds on a processor; -1 where the kernel keeps none
     int64_t switches = 0;  // times the thread gave up the processor or was taken off it
 };
+
+// The thread's time on a processor in nanoseconds (schedstat), or -1. A clock tick is 10 ms,
+// a third of a thousandth of 30 s: the ticks of a thread that wakes briefly are a lottery.
+int64_t Runtime(const std::string& tid) {
+    std::ifstream in("/proc/self/task/" + tid + "/schedstat");
+    int64_t nanoseconds = -1;
+    if (!(in >> nanoseconds)) return -1;
+    return nanoseconds;
+}
 
 // The thread's context switches, voluntary and not: about one per wake-up.
 int64_t ContextSwitches(const std::string& tid) {
@@ -105,6 +116,7 @@ std::map<int, ThreadTime> ReadThreadTimes(int skip) {
         for (int i = 3; i <= 15 && fields >> field; ++i) {
             if (i >= 14) time.ticks += std::atoll(field.c_str());
         }
+        time.runtime = Runtime(entry->d_name);
         time.switches = ContextSwitches(entry->d_name);
         times[tid] = time;
     }
@@ -113,13 +125,15 @@ std::map<int, ThreadTime> ReadThreadTimes(int skip) {
 }
 
 struct NameUsage {
-    double percent = 0.0;  // of one core, summed over the threads of the name
+    double percent = 0.0;  // of one core by the ticks, summed over the threads of the name
+    double exact = 0.0;    // the same by the time on a processor; negative when unknown
     double wakes = 0.0;    // context switches a second, summed likewise
     int threads = 0;
 };
 
 struct Usage {
     double total = 0.0;  // percent of one core
+    double exact = 0.0;  // the same by the time on a processor; negative when unknown
     // Threads take their creator's name until they name themselves (JACK's process
     // thread is "APP"'s).
     std::map<std::string, NameUsage> perName;
@@ -138,6 +152,14 @@ Usage UsageBetween(const std::map<int, ThreadTime>& before, const std::map<int, 
         usage.total += percent;
         NameUsage& named = usage.perName[time.name];
         named.percent += percent;
+        const int64_t ran = earlier != before.end() ? earlier->second.runtime : 0;
+        if (time.runtime < 0 || ran < 0 || usage.exact < 0.0) {
+            usage.exact = -1.0;
+        } else {
+            const double exact = 100.0 * static_cast<double>(time.runtime - ran) * 1e-9 / seconds;
+            usage.exact += exact;
+            named.exact += exact;
+        }
         const int64_t switched = earlier != before.end() ? earlier->second.switches : 0;
         named.wakes += static_cast<double>(time.switches - switched) / seconds;
         ++named.threads;
@@ -299,15 +321,21 @@ void StartOnce() {
 }
 
 void Report(benchmark::State& state, const char* setUp, const Run& run) {
+    const bool exact = run.usage.exact >= 0.0;
     state.counters["cpu_percent"] = run.usage.total;
+    if (exact) state.counters["cpu_percent_exact"] = run.usage.exact;
     state.counters["load_before"] = run.loadBefore;
     state.counters["load_after"] = run.loadAfter;
-    std::printf("  %s: %.3f %% of a core over %.1f s (load average %.2f before, %.2f after)\n",
-                setUp, run.usage.total, run.seconds, run.loadBefore, run.loadAfter);
+    std::printf(
+        "  %s over %.1f s (load average %.2f before, %.2f after): %.3f %% of a core "
+        "by the ticks, %.3f %% by the time on a processor\n",
+        setUp, run.seconds, run.loadBefore, run.loadAfter, run.usage.total, run.usage.exact);
+    std::printf("    %-16s %8s %8s %13s\n", "thread", "ticks", "time", "switches/s");
     for (const auto& [name, named] : run.usage.perName) {
-        state.counters["thread " + name] = named.percent;
-        std::printf("    %-16s %7.3f %%  %8.1f switches/s  (%d thread%s)\n", name.c_str(),
-                    named.percent, named.wakes, named.threads, named.threads == 1 ? "" : "s");
+        state.counters["thread " + name] = exact ? named.exact : named.percent;
+        std::printf("    %-16s %7.3f%% %7.3f%% %13.1f  (%d thread%s)\n", name.c_str(),
+                    named.percent, exact ? named.exact : -1.0, named.wakes, named.threads,
+                    named.threads == 1 ? "" : "s");
     }
     std::fflush(stdout);
 }
