@@ -6,62 +6,13 @@
 // Two set-ups: without real-time rights (a user outside the audio group: the server runs
 // without real-time scheduling and this process may not take it) and with them.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-
-#include <string>
-
 #include "app/ASIOHost.h"
+#include "bench/JackDummyServer.h"
 #include "bench/LiveOutput.h"
-#include "platform/JackClient.h"
 
 namespace {
 
 constexpr int kCycleFrames = 256;
-
-// A JACK server with the dummy backend, ended with the measurement.
-class Server {
-public:
-    explicit Server(bool realtime) {
-        name_ = "vorl-live-" + std::to_string(getpid());
-        std::vector<std::string> args = {"jackd", "-n", name_};
-        if (!realtime) args.push_back("-r");
-        for (const char* a : {"-d", "dummy", "-r", "48000", "-p", "256", "-C", "2", "-P", "4"}) {
-            args.emplace_back(a);
-        }
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execvp("jackd", argv.data());
-            _exit(127);
-        }
-        setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
-        for (int i = 0; i < 100 && !up_; ++i) {
-            up_ = platform::JackServerRuns();
-            if (!up_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~Server() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool Up() const { return up_; }
-
-private:
-    std::string name_;
-    pid_t pid_ = -1;
-    bool up_ = false;
-};
 
 live::Watch* gWatch = nullptr;
 
@@ -78,11 +29,13 @@ int WatchingFill(float** inputs, float** outputs, int input_count, int output_co
 }
 
 void BM_LiveJackOutput(benchmark::State& state) {
-    std::unique_ptr<Server> server;
+    std::unique_ptr<JackDummyServer> server;
     live::Run(
         state, gWatch,
         [&](AudioDeviceManager& audio) -> const char* {
-            server = std::make_unique<Server>(state.range(0) != 0);
+            JackDummyServer::Options options;
+            options.realtime = state.range(0) != 0;
+            server = std::make_unique<JackDummyServer>(options);
             if (!server->Up()) return "no JACK server could be started";
             audio.InitASIO(nullptr);
             if (audio.SelectDevice("JACK", "", 0, 0, 0, false) != 0 ||

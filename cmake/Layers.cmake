@@ -68,11 +68,12 @@ function(vorl_layer_tests name)
     endforeach()
 endfunction()
 
-# One benchmark program per file in bench/, linked with every layer that exists.
+# One benchmark program per file in bench/, linked with every layer that exists (the
+# program's window and editor side too).
 function(vorl_benchmarks)
     file(GLOB benches CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bench/*.cpp")
     set(libs "")
-    foreach(layer platform base synth engine app ui editor)
+    foreach(layer platform base synth engine app ui editor program)
         if(TARGET vorl_${layer})
             list(APPEND libs vorl_${layer})
         endif()

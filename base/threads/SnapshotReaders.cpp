@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace snapshots {
@@ -32,6 +33,18 @@ struct Domain {
 Domain& TheDomain() {
     static Domain* domain = new Domain();
     return *domain;
+}
+
+struct Watchers {
+    // Held while the watchers are called, so that unwatching waits for a call under way.
+    std::mutex mutex;
+    std::vector<std::pair<WaitingWatcher, void*>> list;
+};
+
+// Never destroyed, as the domain.
+Watchers& TheWatchers() {
+    static Watchers* watchers = new Watchers();
+    return *watchers;
 }
 
 struct ThreadState {
@@ -109,9 +122,30 @@ bool InReadScope() {
 void Retire(const void* object, FreeFunction free) {
     if (object == nullptr || free == nullptr) return;
     Domain& d = TheDomain();
-    std::lock_guard<std::mutex> lock(d.mutex);
-    d.retired.push_back(Retired{object, free, d.flips});
-    ReclaimLocked(d);
+    bool waiting = false;
+    {
+        std::lock_guard<std::mutex> lock(d.mutex);
+        d.retired.push_back(Retired{object, free, d.flips});
+        ReclaimLocked(d);
+        waiting = !d.retired.empty();
+    }
+    if (!waiting) return;
+    Watchers& w = TheWatchers();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    for (const auto& [watcher, context] : w.list) watcher(context);
+}
+
+void WatchWaiting(WaitingWatcher watcher, void* context) {
+    if (watcher == nullptr) return;
+    Watchers& w = TheWatchers();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.list.emplace_back(watcher, context);
+}
+
+void UnwatchWaiting(WaitingWatcher watcher, void* context) {
+    Watchers& w = TheWatchers();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    std::erase(w.list, std::make_pair(watcher, context));
 }
 
 void Reclaim() {

@@ -52,4 +52,13 @@ void Reclaim();
 // Retired objects not yet freed.
 int32_t CountRetired();
 
+// Told when a Retire leaves objects waiting for readers, on the retiring thread and
+// outside this module's other locks: the watcher then calls Reclaim from an editing
+// thread of its own until CountRetired is 0. Nothing waits unwatched for long: the next
+// Retire reclaims too.
+using WaitingWatcher = void (*)(void* context);
+void WatchWaiting(WaitingWatcher watcher, void* context);
+// Once it has returned the watcher is not called again (a call under way is waited for).
+void UnwatchWaiting(WaitingWatcher watcher, void* context);
+
 }  // namespace snapshots

@@ -1,5 +1,6 @@
 #include "base/threads/TimerManager.h"
 
+#include <chrono>
 #include <utility>
 
 #include "base/threads/SystemTime.h"
@@ -8,7 +9,6 @@ namespace {
 
 constexpr int32_t kNormalPriority = 10;
 constexpr int32_t kLowPriority = 7;
-constexpr int64_t kStopPollStep = 100000;
 
 // A whole number of milliseconds that is a power of two.
 bool IsPowerOfTwoMilliseconds(int64_t us) {
@@ -36,8 +36,8 @@ int32_t NearestPowerOfTwo(int32_t n) {
     return nearest > (int64_t{1} << 30) ? (1 << 30) : static_cast<int32_t>(nearest);
 }
 
-TimerManager::TimerManager(bool lowerPriority, int64_t tick)
-    : tick_(tick),
+TimerManager::TimerManager(bool lowerPriority, TimerClock clock)
+    : clock_(std::move(clock)),
       thread_("HelpTimer", &TimerManager::ThreadMain,
               lowerPriority ? kLowPriority : kNormalPriority, this) {
     commands_.SetGrowStep(32);
@@ -50,9 +50,19 @@ TimerManager::TimerManager(bool lowerPriority, int64_t tick)
 }
 
 TimerManager::~TimerManager() {
-    running_.store(false);
-    while (!finished_.load()) SleepMicroseconds(kStopPollStep);
+    {
+        std::unique_lock<std::mutex> hold(commandLock_);
+        running_.store(false);
+        wake_.notify_all();
+        // Ended by its idle handler, the thread destroys the manager itself and has
+        // finished already.
+        passEnded_.wait(hold, [this] { return finished_.load(); });
+    }
     FreeEverything();
+}
+
+int64_t TimerManager::Now() const {
+    return clock_ ? clock_() : SystemTimeMicroseconds();
 }
 
 void TimerManager::FreeEverything() {
@@ -82,8 +92,8 @@ timer_data* TimerManager::AddTimer(TimerCallable callable, int32_t id, int64_t f
     timer_data* timer = NewTimer(id, firstDelay, interval, repeat, unique);
     timer->callable = std::move(callable);
     std::lock_guard<std::mutex> hold(commandLock_);
-    timer->due = SystemTimeMicroseconds() + firstDelay;
-    commands_.AddItem(Command{kAdd, timer, id, 0});
+    timer->due = Now() + firstDelay;
+    AppendLocked(Command{kAdd, timer, id, 0});
     return timer;
 }
 
@@ -94,14 +104,19 @@ timer_data* TimerManager::AddTimer(TimerCallback callback, void* userData, int32
     timer->callback = callback;
     timer->userData = userData;
     std::lock_guard<std::mutex> hold(commandLock_);
-    timer->due = SystemTimeMicroseconds() + firstDelay;
-    commands_.AddItem(Command{kAdd, timer, id, 0});
+    timer->due = Now() + firstDelay;
+    AppendLocked(Command{kAdd, timer, id, 0});
     return timer;
+}
+
+void TimerManager::AppendLocked(const Command& command) {
+    commands_.AddItem(command);
+    wake_.notify_one();
 }
 
 void TimerManager::Queue(int32_t kind, timer_data* timer, int32_t id, int64_t value) {
     std::lock_guard<std::mutex> hold(commandLock_);
-    commands_.AddItem(Command{kind, timer, id, value});
+    AppendLocked(Command{kind, timer, id, value});
 }
 
 void TimerManager::RemoveTimer(timer_data* timer) {
@@ -113,11 +128,11 @@ void TimerManager::RemoveTimer(int32_t id) {
 }
 
 void TimerManager::RestartTimer(timer_data* timer) {
-    Queue(kRestart, timer, 0, SystemTimeMicroseconds());
+    Queue(kRestart, timer, 0, Now());
 }
 
 void TimerManager::RestartTimer(int32_t id) {
-    Queue(kRestartId, nullptr, id, SystemTimeMicroseconds());
+    Queue(kRestartId, nullptr, id, Now());
 }
 
 void TimerManager::DisableTimer(timer_data* timer) {
@@ -156,8 +171,23 @@ bool TimerManager::FindTimer(int32_t id, timer_data** out) {
 }
 
 void TimerManager::Sync() {
+    if (CurrentThreadId() != thread_.GetThreadId()) {
+        std::unique_lock<std::mutex> hold(commandLock_);
+        if (!finished_.load()) {
+            const int64_t wanted = passesBegun_ + 1;
+            ++syncRequests_;
+            wake_.notify_one();
+            passEnded_.wait(hold, [&] { return passesEnded_ >= wanted || finished_.load(); });
+            return;
+        }
+    }
     timerLock_.Lock();
     timerLock_.Unlock();
+}
+
+int64_t TimerManager::CountPasses() {
+    std::lock_guard<std::mutex> hold(commandLock_);
+    return passesBegun_;
 }
 
 int64_t TimerManager::GetTick(bool includeFirstDelays) {
@@ -225,8 +255,6 @@ void TimerManager::ProcessCommands() {
     // list only, never followed.
     for (int32_t i = 0; i < commands_.Count(); ++i) Apply(commands_[i]);
     commands_.SetCount(0);
-    int64_t wanted = ComputeTick(true);
-    if (wanted < tick_.load()) tick_.store(wanted);
 }
 
 int64_t TimerManager::ComputeTick(bool includeFirstDelays) const {
@@ -244,8 +272,8 @@ int64_t TimerManager::ComputeTick(bool includeFirstDelays) const {
     return result < kMaxTick ? result : kMaxTick;
 }
 
-bool TimerManager::RunPass() {
-    int64_t now = SystemTimeMicroseconds();
+bool TimerManager::RunPass(int64_t* nextDue) {
+    int64_t now = Now();
 
     timerLock_.Lock();
     ProcessCommands();
@@ -276,7 +304,11 @@ bool TimerManager::RunPass() {
     timerLock_.Lock();
     ProcessCommands();
     bool empty = timers_.IsEmpty();
+    int64_t nearest = 0;
+    for (timer_data* timer : timers_)
+        if (timer->due != 0 && (nearest == 0 || timer->due < nearest)) nearest = timer->due;
     timerLock_.Unlock();
+    *nextDue = nearest;
 
     if (empty) {
         TimerIdleHandler handler;
@@ -294,13 +326,40 @@ bool TimerManager::RunPass() {
     return false;
 }
 
+bool TimerManager::WaitForWork(std::unique_lock<std::mutex>& hold, int64_t nextDue) {
+    while (running_.load()) {
+        if (commands_.Count() > 0 || syncRequests_ != syncsSeen_) break;
+        if (nextDue == 0) {
+            wake_.wait(hold);
+            continue;
+        }
+        const int64_t left = nextDue - Now();
+        if (left <= 0) break;
+        wake_.wait_for(hold, std::chrono::microseconds(left));
+    }
+    syncsSeen_ = syncRequests_;
+    return running_.load();
+}
+
 uint32_t TimerManager::ThreadMain(void* argument) {
     auto* manager = static_cast<TimerManager*>(argument);
     SetCurrentThreadName("timerthread");
-    while (manager->running_.load()) {
-        if (manager->RunPass()) return 0;
-        SleepMicroseconds(manager->tick_.load());
+    // The first pass runs at once: it applies what was queued before the thread started.
+    int64_t nextDue = 1;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(manager->commandLock_);
+            if (!manager->WaitForWork(hold, nextDue)) break;
+            ++manager->passesBegun_;
+        }
+        if (manager->RunPass(&nextDue)) return 0;
+        std::lock_guard<std::mutex> hold(manager->commandLock_);
+        ++manager->passesEnded_;
+        manager->passEnded_.notify_all();
     }
+    // The destructor may free the manager as soon as the lock is let go.
+    std::lock_guard<std::mutex> hold(manager->commandLock_);
     manager->finished_.store(true);
+    manager->passEnded_.notify_all();
     return 0;
 }

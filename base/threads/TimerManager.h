@@ -2,10 +2,11 @@
 // TimerManager: timed callbacks on a thread of its own. Callers never touch the timer list:
 // they queue commands (add, remove, restart, disable, change the interval) that the timer
 // thread applies at the start of its next pass, so no caller ever waits for a running
-// callback. The thread sleeps one tick between passes; the tick shrinks to suit the
-// shortest timers and never grows.
+// callback. Between passes the thread sleeps until the nearest due timer, or for as long
+// as no timer is armed; a queued command wakes it early. An idle manager costs nothing.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -22,6 +23,9 @@ using TimerCallable = std::function<bool(int32_t calls)>;
 using TimerCallback = bool (*)(void* userData, int32_t calls);
 // True makes an idle manager (no timers left) end itself.
 using TimerIdleHandler = std::function<bool(TimerManager* manager)>;
+// The time in microseconds that due times are kept on. It must run at the speed of real
+// time, or stand still between the moves its owner announces with Sync (a test's clock).
+using TimerClock = std::function<int64_t()>;
 
 struct timer_data {
     // Chosen by the caller; several timers may share an id.
@@ -48,8 +52,9 @@ class TimerManager {
 public:
     static constexpr int64_t kMaxTick = 1024000;
 
-    // Starts the thread ("HelpTimer") at priority 7 (lowerPriority) or 10.
-    TimerManager(bool lowerPriority, int64_t tick);
+    // Starts the thread ("HelpTimer") at priority 7 (lowerPriority) or 10. Due times are
+    // kept on the clock given, SystemTimeMicroseconds without one.
+    explicit TimerManager(bool lowerPriority, TimerClock clock = nullptr);
     TimerManager(const TimerManager&) = delete;
     TimerManager& operator=(const TimerManager&) = delete;
     // Stops the thread, waiting as long as a running pass takes, then frees every timer.
@@ -74,12 +79,18 @@ public:
 
     // Whether a listed timer has the id; the first one goes to out when given.
     bool FindTimer(int32_t id, timer_data** out);
-    // Returns once the thread is not inside a pass.
+    // Wakes the thread and returns once it has ended a pass that began after the call:
+    // the commands queued before are applied, and the timers due by the clock at that
+    // pass's start have run. A test that moved its clock calls it to run what fell due.
+    // Never with a lock held that a callback may take. On the timer thread itself (a
+    // callback), and once the thread has ended, it only waits until no other thread is
+    // inside a pass.
     void Sync();
-    // The tick the listed timers ask for, at most kMaxTick.
+    // The period in which the listed timers' due times fall on whole steps (a power-of-two
+    // number of milliseconds near an eighth of each period), at most kMaxTick.
     int64_t GetTick(bool includeFirstDelays);
-    // The tick the thread sleeps now.
-    int64_t CurrentTick() const { return tick_.load(); }
+    // Passes the thread has run: one per due time and per wake-up by a command or Sync.
+    int64_t CountPasses();
 
 private:
     enum CommandKind : int32_t {
@@ -101,9 +112,16 @@ private:
     };
 
     static uint32_t ThreadMain(void* argument);
-    // True when the manager ended itself through the idle handler.
-    bool RunPass();
+    // True when the manager ended itself through the idle handler. Otherwise the nearest
+    // due time of the listed timers goes to nextDue (0 when none is armed).
+    bool RunPass(int64_t* nextDue);
+    // With the command lock held: sleeps until nextDue, a queued command, a Sync or the
+    // stop, whichever comes first. False once the thread is to stop.
+    bool WaitForWork(std::unique_lock<std::mutex>& hold, int64_t nextDue);
+    int64_t Now() const;
     void Queue(int32_t kind, timer_data* timer, int32_t id, int64_t value);
+    // With the command lock held: appends and wakes the thread.
+    void AppendLocked(const Command& command);
     timer_data* NewTimer(int32_t id, int64_t firstDelay, int64_t interval, int32_t repeat,
                          bool unique);
     void ProcessCommands();
@@ -112,16 +130,24 @@ private:
     bool IsListed(const timer_data* timer) const;
     void FreeEverything();
 
-    std::atomic<int64_t> tick_;
+    TimerClock clock_;
     std::atomic<bool> running_{true};
     std::atomic<bool> finished_{false};
     TObjectList<timer_data*> timers_;
     PLock timerLock_;
-    PThread thread_;
     TimerIdleHandler idleHandler_;
     std::mutex idleLock_;
+    // Guards the command queue and the wake-up counts below; the thread sleeps on it.
     std::mutex commandLock_;
+    std::condition_variable wake_;
+    std::condition_variable passEnded_;
     TArray<Command> commands_;
+    uint64_t syncRequests_ = 0;
+    uint64_t syncsSeen_ = 0;
+    int64_t passesBegun_ = 0;
+    int64_t passesEnded_ = 0;
     // Filled while collecting; kept to spare an allocation per pass.
     TArray<timer_data*> due_;
+    // Last, so that the thread starts once everything above exists.
+    PThread thread_;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "base/messaging/PMessage.h"
 #include "editor/context/EditorWindowHooks.h"
@@ -112,7 +113,13 @@ void OrvexEditor::BuildEditorWindow(float width, float height) {
         OpenWelcomePanelWhenClear();
         settings_.welcomeMsgShown = 1;
     }
-    StartInfoUpdater();
+    if (infoRefresh_ == nullptr) {
+        infoRefresh_ =
+            std::make_unique<InfoRefresh>(window_->GetTimerManager(), engine_, [handle = handle_] {
+                EditorHandle<OrvexEditor>::Hold editor(handle.get());
+                return editor && editor->UpdateInfo();
+            });
+    }
 }
 
 void OrvexEditor::BuildStatusLine(UIElement* root) {

@@ -1,10 +1,8 @@
 #include "editor/main/OrvexEditor.h"
 
-#include <chrono>
 #include <utility>
 
 #include "base/messaging/PMessage.h"
-#include "base/threads/PThread.h"
 #include "editor/context/AsyncJob.h"
 #include "editor/context/EditorWindowHooks.h"
 #include "editor/context/presets/PresetDB.h"
@@ -77,7 +75,7 @@ OrvexEditor::~OrvexEditor() {
     // From here no note hook or job reaches the editor, and none is inside it.
     handle_->Clear();
     if (preview_ != nullptr) preview_->Stop();
-    StopInfoUpdater();
+    infoRefresh_.reset();
     if (window_ != nullptr) {
         EditorContext* context = this;
         window_->RemoveMessageHandler(kWhatAny, &EditorMessageHandler, context);
@@ -207,53 +205,23 @@ PString OrvexEditor::FormatCount(int32_t count) {
     return PString::Format("%.3fM", count * 0.000001);
 }
 
-void OrvexEditor::UpdateInfo() {
+bool OrvexEditor::UpdateInfo() {
     OpenWelcomePanelWhenClear();
-    if (engine_ == nullptr || window_ == nullptr) return;
+    const bool welcomeWaits = welcomePending_.load();
+    if (engine_ == nullptr || window_ == nullptr) return welcomeWaits;
     int32_t generated = 0, rendered = 0;
     engine_->CountPartials(&generated, &rendered);
     const PString partials = FormatCount(rendered);
     const int32_t voices = engine_->CountActiveVoices();
     PString message;
     const bool hasMessage = engine_->TakeMessageText(&message) && !message.IsEmpty();
-    if (!window_->LockWindow()) return;
+    const bool changing = welcomeWaits || voices > 0 || rendered > 0 || hasMessage;
+    // A window that is closing shows nothing more.
+    if (!window_->LockWindow()) return false;
     if (partialsLabel_ != nullptr) partialsLabel_->SetText(partials.String(), false);
     if (voicesLabel_ != nullptr)
         voicesLabel_->SetText(PString::Format("%d", voices).String(), false);
     if (hasMessage) UIWindowBase::ShowErrorMessageString(window_, message);
     window_->UnlockWindow();
-}
-
-void OrvexEditor::StartInfoUpdater() {
-    if (updater_ != nullptr) return;
-    {
-        std::lock_guard<std::mutex> hold(updaterLock_);
-        stopUpdater_ = false;
-    }
-    updater_ = std::make_unique<PThread>("infoupdater", &OrvexEditor::InfoUpdaterLoop,
-                                         kInfoUpdaterPriority, this);
-    if (updater_->GetStatus() < 0 || updater_->Resume() != 0) updater_.reset();
-}
-
-uint32_t OrvexEditor::InfoUpdaterLoop(void* editor) {
-    auto* self = static_cast<OrvexEditor*>(editor);
-    std::unique_lock<std::mutex> hold(self->updaterLock_);
-    while (!self->stopUpdater_) {
-        hold.unlock();
-        self->UpdateInfo();
-        hold.lock();
-        self->updaterWake_.wait_for(hold, std::chrono::microseconds(kInfoIntervalMicroseconds),
-                                    [self] { return self->stopUpdater_; });
-    }
-    return 0;
-}
-
-void OrvexEditor::StopInfoUpdater() {
-    {
-        std::lock_guard<std::mutex> hold(updaterLock_);
-        stopUpdater_ = true;
-    }
-    updaterWake_.notify_all();
-    if (updater_ != nullptr) updater_->WaitForExit();
-    updater_.reset();
+    return changing;
 }

@@ -3,8 +3,8 @@
 // its owner ("app" in the standalone program, "plugin" in a plug-in) whose bound
 // attributes are the editor's settings. It builds the window's pages (status line,
 // workspace, presets, controllers, settings tabs), shows live partial and voice counts
-// from its "infoupdater" thread, switches the module panels into live mode while notes
-// sound, and answers the window's untargeted messages.
+// (refreshed by InfoRefresh while they can change), switches the module panels into live
+// mode while notes sound, and answers the window's untargeted messages.
 //
 // Threads: construction, BuildEditorWindow and destruction run on the owner's thread;
 // window changes take the window lock. The note hooks run on the MIDI thread and the
@@ -12,11 +12,9 @@
 // destructor clears and waits out before anything is freed.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "base/attributes/Context.h"
 #include "base/chunks/FourCC.h"
@@ -26,6 +24,7 @@
 #include "editor/context/EditorPreferenceItems.h"
 #include "editor/context/EditorSettings.h"
 #include "editor/context/presets/SynthPreset.h"
+#include "editor/main/InfoRefresh.h"
 #include "editor/main/LiveModeRule.h"
 #include "editor/workspace/UIWorkspace.h"
 
@@ -33,7 +32,6 @@ class PBuffer;
 class PresetDB;
 class ProcessorPresetDB;
 class Sound;
-class PThread;
 class SoundManager;
 class SoundPreviewManager;
 class UIButton;
@@ -81,16 +79,13 @@ public:
     static constexpr uint32_t kWhatKeyDown = FourCC("_KYD");
     static constexpr int32_t kKeyF10 = 0x100A;
     static constexpr int32_t kKeyEscape = 27;
-    static constexpr int64_t kInfoIntervalMicroseconds = 100000;
-    // Below normal on the framework's scale (<= 5 lowest, 10 normal).
-    static constexpr int32_t kInfoUpdaterPriority = 7;
 
     // Binds and reads the settings under parent; window may be null (no window yet).
     OrvexEditor(Context* parent, const EditorServices& services, UIWindowBase* window);
     ~OrvexEditor() override;
 
     // Fills the window: settings-driven font size and help mode, the message handlers, the
-    // pages, the welcome panel at a first start; starts the info updater.
+    // pages, the welcome panel at a first start; starts refreshing the info line.
     void BuildEditorWindow(float width, float height);
     // Shows one page under the status line and hides the others; nothing for the page
     // already shown.
@@ -99,9 +94,13 @@ public:
     // Fills the settings tab group: "Audio" and "MIDI" only under "app".
     void BuildSettingsTabs();
 
-    // One pass of the info updater: the welcome panel of a first start once no message
+    // One refresh of the info line: the welcome panel of a first start once no message
     // covers the window, counts into the status labels, a waiting engine message shown.
-    void UpdateInfo();
+    // True while what it shows can still change by itself (voices sound, a count is not
+    // yet back at 0, a message was shown, the welcome panel waits).
+    bool UpdateInfo();
+    // Refreshes the info line (null without a window).
+    InfoRefresh* InfoRefresher() const { return infoRefresh_.get(); }
     // True while a first start's welcome panel waits for the start-up messages to go.
     bool WelcomeWaiting() const { return welcomePending_.load(); }
     // Up to 9999 as is; then K with two, one decimal; from a million M with three.
@@ -189,9 +188,6 @@ private:
     // an editor's label strip flips them for all editors, and that is what is stored.
     void ApplyDisplaySettings();
     void StoreDisplaySettings();
-    void StartInfoUpdater();
-    void StopInfoUpdater();
-    static uint32_t InfoUpdaterLoop(void* editor);
     void ShowStatusHelp(const char* text);
     void BuildWorkspace();
     // 'Res2': a new basic sound, shown and centred.
@@ -225,8 +221,5 @@ private:
     UIString* partialsLabel_ = nullptr;
     UIString* voicesLabel_ = nullptr;
 
-    std::unique_ptr<PThread> updater_;
-    std::mutex updaterLock_;
-    std::condition_variable updaterWake_;
-    bool stopUpdater_ = false;
+    std::unique_ptr<InfoRefresh> infoRefresh_;
 };

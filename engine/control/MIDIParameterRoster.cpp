@@ -27,6 +27,11 @@ uint32_t KeyOf(const MIDIControllerInfo& info) {
     return info.source;
 }
 
+// A retired snapshot waits for its readers: the refresh frees it once they have gone.
+void WakeRoster(void* roster) {
+    static_cast<MIDIParameterRoster*>(roster)->WakeRefresh();
+}
+
 }  // namespace
 
 MIDIParameterRoster::MIDIParameterRoster(VirtualControllerRoster* controllers)
@@ -35,12 +40,21 @@ MIDIParameterRoster::MIDIParameterRoster(VirtualControllerRoster* controllers)
     jobs_->SetHandler([this](const uint32_t& word) { return ProcessControllerEvent(word); });
     // Room for a burst of events before the MIDI thread has to grow the queue.
     jobs_->GetState()->jobs.Reserve(256);
-    auto* timer = new TimerManager(true, kTimerTick);
-    timer->AddTimer([this](int32_t) { return RefreshTimer(); }, 0, 0, kRefreshInterval, 0, false);
-    timer_.store(timer);
+    timer_ = new TimerManager(true);
+    // Added stopped: the add and the disable are applied together, before it could run.
+    refreshTimer_ = timer_->AddTimer(
+        [this](int32_t) {
+            RefreshTimer();
+            StopRefreshWhenIdle();
+            return true;
+        },
+        0, kRefreshInterval, kRefreshInterval, 0, false);
+    timer_->DisableTimer(refreshTimer_);
+    snapshots::WatchWaiting(&WakeRoster, this);
 }
 
 MIDIParameterRoster::~MIDIParameterRoster() {
+    snapshots::UnwatchWaiting(&WakeRoster, this);
     DeleteTimer();
     Unsubscribe(nullptr);
     {
@@ -52,7 +66,33 @@ MIDIParameterRoster::~MIDIParameterRoster() {
 }
 
 void MIDIParameterRoster::DeleteTimer() {
-    delete timer_.exchange(nullptr);
+    TimerManager* timer = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(refreshMutex_);
+        std::swap(timer, timer_);
+        refreshing_ = false;
+    }
+    // Outside the lock: a refresh under way takes it before it ends.
+    delete timer;
+}
+
+void MIDIParameterRoster::WakeRefresh() {
+    std::lock_guard<std::mutex> lock(refreshMutex_);
+    if (timer_ == nullptr || refreshing_) return;
+    refreshing_ = true;
+    timer_->RestartTimer(refreshTimer_);
+}
+
+bool MIDIParameterRoster::IsRefreshing() {
+    std::lock_guard<std::mutex> lock(refreshMutex_);
+    return refreshing_;
+}
+
+void MIDIParameterRoster::StopRefreshWhenIdle() {
+    std::lock_guard<std::mutex> lock(refreshMutex_);
+    if (timer_ == nullptr || rowCount_.load() > 0 || snapshots::CountRetired() > 0) return;
+    refreshing_ = false;
+    timer_->DisableTimer(refreshTimer_);
 }
 
 void MIDIParameterRoster::Clear() {
@@ -183,9 +223,12 @@ void MIDIParameterRoster::ReassignController(uint16_t oldKey, uint16_t newKey) {
 
 void MIDIParameterRoster::AddParameterRow(MIDIParameterRow* row) {
     if (row == nullptr) return;
-    std::lock_guard<std::mutex> lock(rowMutex_);
-    if (rows.IndexOf(row) < 0) rows.AddItem(row);
-    rowCount_.store(rows.CountItems());
+    {
+        std::lock_guard<std::mutex> lock(rowMutex_);
+        if (rows.IndexOf(row) < 0) rows.AddItem(row);
+        rowCount_.store(rows.CountItems());
+    }
+    WakeRefresh();
 }
 
 void MIDIParameterRoster::RemoveParameterRow(MIDIParameterRow* row) {

@@ -3,7 +3,11 @@
 // manager's channels, and every editor row that shows one. It tells the editors which
 // controller moved without slowing the MIDI path: the MIDI thread only queues a word; the
 // "midiccproc" worker finds the parameters that listen and publishes the source once per
-// parameter; a timer invalidates, every 64 ms, the shown rows of automated parameters.
+// parameter; a timer invalidates, every 64 ms, the shown rows of automated parameters and
+// frees retired snapshots. The timer runs only while it has that work: registering a row
+// (rows register while shown) or retiring a snapshot that readers still hold starts it,
+// and a refresh that finds no row and nothing retired stops it, so an idle roster costs
+// nothing.
 //
 // Locks: the list lock guards the parameter list and comes before a parameter's lock and
 // the controller roster's mutex. The row mutex guards the row list; a row's window lock is
@@ -29,6 +33,7 @@ class MIDIParameterRow;
 class TimerManager;
 class VirtualControllerRoster;
 struct MIDIControllerInfo;
+struct timer_data;
 
 // One assignment of a parameter, as the controller list shows it.
 struct MIDICCAndParameter {
@@ -45,9 +50,6 @@ class MIDIParameterRoster : public Publisher {
 public:
     static constexpr int64_t kJobStopTimeout = 2000000;
     static constexpr int64_t kRefreshInterval = 64000;
-    // The tick the timer service would shrink to for this timer anyway; starting with it
-    // spares a second's wait when a roster goes right after it was made.
-    static constexpr int64_t kTimerTick = kRefreshInterval;
     // Every event bit but the one that announces the publisher's end.
     static constexpr uint32_t kControllerEventBits = ~Publisher::kPublisherGone;
     // A key below 256 is a controller source; 256 + id a virtual controller.
@@ -60,6 +62,10 @@ public:
 
     // The application calls it at shutdown before the windows close.
     void DeleteTimer();
+    // Starts the refresh timer unless it runs (it stops itself once idle again); rows and
+    // retired snapshots start it themselves.
+    void WakeRefresh();
+    bool IsRefreshing();
 
     // Parameters.
     void Clear();
@@ -91,8 +97,7 @@ public:
     void ClearParameterRows();
     bool HasNoParameterRows() const { return rowCount_.load() == 0; }
     // The timer's work: frees retired snapshots that no reader holds any more and
-    // invalidates the shown rows of automated parameters, window by window. Always true,
-    // so the timer keeps running.
+    // invalidates the shown rows of automated parameters, window by window. Always true.
     bool RefreshTimer();
     void RefreshAutomationRows(const TArray<const void*>& windows);
 
@@ -111,11 +116,18 @@ public:
 
 private:
     void PublishSource(uint8_t source);
+    // After a timed refresh: stops the timer when no row is left and nothing is retired.
+    void StopRefreshWhenIdle();
 
     PLock listLock_;
     std::mutex rowMutex_;
     std::atomic<int32_t> rowCount_{0};
     std::recursive_mutex publishLock_;
     std::unique_ptr<JobQueue<uint32_t>> jobs_;
-    std::atomic<TimerManager*> timer_{nullptr};
+    // Starting and stopping decide and queue their timer command under this lock, so the
+    // commands reach the timer in the order of the decisions.
+    std::mutex refreshMutex_;
+    TimerManager* timer_ = nullptr;
+    timer_data* refreshTimer_ = nullptr;
+    bool refreshing_ = false;
 };

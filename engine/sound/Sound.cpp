@@ -239,6 +239,8 @@ void Sound::SetSettings(const SoundSettings& settings) {
 void Sound::ApplySettingsPrivate(const SoundSettings& settings) {
     const int32_t voiceCount = GetVoiceCount();
     settings_.Store(settings);
+    // A glide left over from another play mode may move from now on.
+    needsRendering_.store(true, std::memory_order_release);
     if (settings.voiceCount != voiceCount) SetVoiceCountPrivate(settings.voiceCount);
     RebuildPortamentoCurve();
 }
@@ -261,6 +263,7 @@ void Sound::SetCentsPerOctave(float cents) {
 void Sound::SetPlayMode(int32_t mode) {
     std::lock_guard<std::mutex> lock(mutex);
     settings_.playMode.store(mode, std::memory_order_relaxed);
+    needsRendering_.store(true, std::memory_order_release);
     if (mode == kPlayModeMono || mode == kPlayModeMonoLegato) RebuildPortamentoCurve();
 }
 

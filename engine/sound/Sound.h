@@ -176,7 +176,10 @@ public:
     const TArray<SoundVoice>& GetVoices() const { return voices; }
     // One voice's record to change by hand, as the voice operations do; the index must be
     // below the voice count.
-    SoundVoice& VoiceAt(int32_t voice) { return voices[voice]; }
+    SoundVoice& VoiceAt(int32_t voice) {
+        needsRendering_.store(true, std::memory_order_release);
+        return voices[voice];
+    }
     const TArray<uint8_t>& GetHeldNotes() const { return heldNotes; }
     const GlideState& GetGlide() const { return glide; }
     int32_t GetNextQueueId() const { return nextQueueId; }
@@ -228,6 +231,10 @@ public:
     // manager's render workers the voices render on several threads, each into its own
     // buffer, and are added in voice order: the same sum on every run.
     void Render(uint64_t time, int32_t frames, float* buffer);
+    // Whether Render has anything to add: false once a rendered sub-block left no voice
+    // active and no glide moving, true again from the start of a voice. Read without the
+    // lock; a sound that needs none costs its channel no lock and no pass per block.
+    bool NeedsRendering() const { return needsRendering_.load(std::memory_order_acquire); }
     // True when every processor lets its voices render at the same time.
     bool CanRenderVoicesInParallel() const;
     // The active voices as a mono 16-bit WAV file at the sound's rate: 0, or -1 when the
@@ -300,6 +307,7 @@ private:
     PartialProcessor* internalEnvelope = nullptr;
     ProcessorQueue internalQueue;
     GlideState glide;
+    std::atomic<bool> needsRendering_{true};
     // The portamento curve; its table storage is made once, so rebuilding never allocates.
     ShapeTable portamentoCurveTable;
 

@@ -216,7 +216,13 @@ private:
     uint64_t MicrosecondsAt(uint64_t position) const;
     // Everything queued (and every overflowed release) at the block's first frame.
     void ApplyQueuedEventsLocked(uint64_t time);
+    // RenderMono's work; false when no channel had anything to render (the block is the
+    // silence it was cleared to).
+    bool RenderChannels(uint64_t position, int32_t n, float* out);
     void ApplyOutputStage(float* out, int32_t n);
+    // The output stage of a silent block: the block cleared, the holds as silence leaves
+    // them.
+    void ApplySilentOutputStage(float* out, int32_t n);
 
     std::unique_ptr<RenderWorkers> renderWorkers_;
     MIDIParameterRoster* parameterRoster_ = nullptr;

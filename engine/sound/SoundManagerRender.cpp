@@ -1,7 +1,9 @@
 // Block rendering: every channel's sound into a mono buffer in sub-blocks, then, for the
 // standalone devices, the stereo delay, the output gain, the peak holds and clipping.
 // Nothing here allocates; the engine mutex is the only lock taken here (each sound takes
-// its own inside, after it).
+// its own inside, after it). While no voice sounds a block is silence at the cost of
+// clearing it: no channel is rendered, and the delay and the output stage are skipped
+// once the delay line has played out.
 
 #include <algorithm>
 #include <cstring>
@@ -10,8 +12,12 @@
 #include "engine/sound/SoundManager.h"
 
 void SoundManager::RenderMono(uint64_t position, int32_t n, float* out) {
+    RenderChannels(position, n, out);
+}
+
+bool SoundManager::RenderChannels(uint64_t position, int32_t n, float* out) {
     samplePosition.store(position);
-    if (n <= 0 || out == nullptr) return;
+    if (n <= 0 || out == nullptr) return false;
     nextBlockPosition_.store(position + static_cast<uint64_t>(n));
     std::memset(out, 0, sizeof(float) * static_cast<size_t>(n));
 
@@ -19,7 +25,12 @@ void SoundManager::RenderMono(uint64_t position, int32_t n, float* out) {
     // Messages that arrived since the last block take effect at this block's first frame,
     // which is where their notes' envelopes start.
     ApplyQueuedEventsLocked(position);
-    if (!renderingEnabled.load(std::memory_order_relaxed)) return;
+    if (!renderingEnabled.load(std::memory_order_relaxed)) return false;
+    bool sounding = false;
+    for (SoundChannel* channel : channels) {
+        if (channel->sound != nullptr && channel->sound->NeedsRendering()) sounding = true;
+    }
+    if (!sounding) return false;
     // A sub-block below one frame would never finish the block.
     const int32_t chunk = std::clamp(subBlockSize.load(std::memory_order_relaxed), 1, n);
     for (int32_t offset = 0; offset < n; offset += chunk) {
@@ -29,12 +40,23 @@ void SoundManager::RenderMono(uint64_t position, int32_t n, float* out) {
             if (channel->sound != nullptr) channel->sound->Render(time, frames, out + offset);
         }
     }
+    return true;
 }
 
 void SoundManager::RenderBlock(uint64_t position, int32_t n, float* out) {
-    RenderMono(position, n, out);
+    const bool rendered = RenderChannels(position, n, out);
     if (n <= 0 || out == nullptr) return;
     const float amount = stereoDelayAmount.load(std::memory_order_relaxed);
+    if (!rendered) {
+        if (amount <= 0.0f || stereoDelay.IsSettledAndSilent(amount)) {
+            ApplySilentOutputStage(out, n);
+            return;
+        }
+        // The delay line still plays out what the last voices left in it.
+        stereoDelay.ProcessSilence(out, n, amount, sampleRate.load(std::memory_order_relaxed));
+        ApplyOutputStage(out, n);
+        return;
+    }
     if (amount <= 0.0f) {
         // Backwards, so each mono sample is read before its slot takes a stereo frame.
         for (int32_t i = n - 1; i >= 0; --i) out[2 * i + 1] = out[2 * i] = out[i];
@@ -42,6 +64,15 @@ void SoundManager::RenderBlock(uint64_t position, int32_t n, float* out) {
         stereoDelay.Process(out, n, amount, sampleRate.load(std::memory_order_relaxed));
     }
     ApplyOutputStage(out, n);
+}
+
+void SoundManager::ApplySilentOutputStage(float* out, int32_t n) {
+    std::memset(out, 0, 2 * sizeof(float) * static_cast<size_t>(n));
+    // What the output stage makes of silence: the holds take 0 as a level, nothing clips.
+    for (std::atomic<float>& hold : peakHolds) {
+        const float peak = hold.load(std::memory_order_relaxed);
+        hold.store(std::max(peak, 0.0f), std::memory_order_relaxed);
+    }
 }
 
 void SoundManager::ApplyOutputStage(float* out, int32_t n) {

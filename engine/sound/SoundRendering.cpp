@@ -99,6 +99,9 @@ struct Sound::VoicePass : Sound::PassRecord {
 
 void Sound::Render(uint64_t time, int32_t frames, float* buffer) {
     if (buffer == nullptr || frames <= 0) return;
+    // Nothing active adds nothing. A voice started meanwhile under the lock renders from
+    // the next sub-block, as it would had this pass taken the lock first.
+    if (!NeedsRendering()) return;
     std::lock_guard<std::mutex> lock(mutex);
     // The voices read published snapshots (controller assignments, virtual controllers)
     // without a lock: one read scope for the pass covers them, on the workers too. Taken
@@ -113,6 +116,10 @@ void Sound::Render(uint64_t time, int32_t frames, float* buffer) {
     }
     // The voices read the glide; it moves on once all of them have rendered.
     if (IsMonoGliding()) GetGlideFrequency(time + static_cast<uint64_t>(frames));
+    // A glide still moving must be moved on by the next blocks too: a note that comes
+    // while it moves starts from where it stands.
+    needsRendering_.store(FindFirstActiveVoice() >= 0 || IsMonoGliding(),
+                          std::memory_order_release);
 }
 
 void Sound::RenderSets(int32_t v, int32_t frames, float* buffer, bool startNew) {

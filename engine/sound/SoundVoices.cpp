@@ -257,6 +257,7 @@ void Sound::StartVoice(int32_t i, uint64_t t, uint8_t n, float v, int32_t c) {
     if (i < 0 || i >= voices.Count()) return;
     SoundVoice& voice = voices[i];
     voice.active = 1;
+    needsRendering_.store(true, std::memory_order_release);
     voice.firstBlockPending = 1;
     voice.stopped = 0;
     voice.runningEnvelopes = CountActiveEnvelopes();

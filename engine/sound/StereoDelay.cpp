@@ -64,6 +64,29 @@ void StereoDelay::GlideLength() {
 }
 
 void StereoDelay::Process(float* out, int32_t n, float amount, int32_t sampleRate) {
+    Delay(out, n, amount, sampleRate);
+    silentFrames = 0;
+}
+
+bool StereoDelay::IsSettledAndSilent(float amount) const {
+    return amount == lastAmount && currentLength == targetLength && silentFrames >= currentLength;
+}
+
+void StereoDelay::ProcessSilence(float* out, int32_t n, float amount, int32_t sampleRate) {
+    if (n <= 0) return;
+    if (IsSettledAndSilent(amount)) {
+        std::fill(out, out + 2 * n, 0.0f);
+        return;
+    }
+    std::fill(out, out + n, 0.0f);
+    const int32_t before = currentLength;
+    Delay(out, n, amount, sampleRate);
+    // A glide resampled what the line held: only the frames written since count as silent.
+    const int32_t run = currentLength == before ? silentFrames : 0;
+    silentFrames = std::min(kMaxLength, run + std::min(n, kMaxLength));
+}
+
+void StereoDelay::Delay(float* out, int32_t n, float amount, int32_t sampleRate) {
     if (amount != lastAmount) {
         targetLength = LengthFor(amount, sampleRate);
         if (lastAmount < 0.0f) {

@@ -21,6 +21,12 @@ public:
     // out holds n mono samples in its first n floats and room for 2n; afterwards it holds
     // n frames with the mono signal on the left and the left delayed on the right.
     void Process(float* out, int32_t n, float amount, int32_t sampleRate);
+    // The same for a block the caller knows to be silence (its n samples need not be
+    // cleared). Once the line holds only silence and its length has settled, the block is
+    // only cleared: a line of zeros plays the same from wherever its ring stands.
+    void ProcessSilence(float* out, int32_t n, float amount, int32_t sampleRate);
+    // The line holds only silence and keeps its length: a silent block leaves it silent.
+    bool IsSettledAndSilent(float amount) const;
 
     // Frames for a share of the maximum delay time at a rate, capped at kMaxLength.
     int32_t LengthFor(float amount, int32_t sampleRate) const;
@@ -37,10 +43,13 @@ public:
 private:
     void GlideLength();
     void Resample(int32_t newLength);
+    void Delay(float* out, int32_t n, float amount, int32_t sampleRate);
 
     TArray<float> line;
     TArray<float> scratch;
     int32_t targetLength = 0;
     int32_t currentLength = 0;
     int32_t ringPosition = 0;
+    // Silent frames written last (up to kMaxLength): the line is silent once they fill it.
+    int32_t silentFrames = kMaxLength;
 };

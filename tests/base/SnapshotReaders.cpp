@@ -139,4 +139,24 @@ TEST(SnapshotReaders, ReadersNeverSeeAFreedSnapshot) {
     EXPECT_EQ(snapshots::CountRetired(), 0);
 }
 
+// Watchers hear of a retirement only when it leaves something waiting for readers, on the
+// retiring thread, and never once they have stopped watching.
+TEST(SnapshotReaders, WatchersHearOfObjectsLeftWaiting) {
+    std::atomic<int32_t> told{0};
+    auto count = [](void* counter) { static_cast<std::atomic<int32_t>*>(counter)->fetch_add(1); };
+    snapshots::WatchWaiting(count, &told);
+    snapshots::Retire(new Tracked(5), FreeTracked);
+    EXPECT_EQ(told.load(), 0) << "freed at once: nothing waits";
+    {
+        Reader reader;
+        snapshots::Retire(new Tracked(6), FreeTracked);
+        EXPECT_EQ(told.load(), 1);
+        snapshots::UnwatchWaiting(count, &told);
+        snapshots::Retire(new Tracked(7), FreeTracked);
+        EXPECT_EQ(told.load(), 1);
+    }
+    snapshots::Reclaim();
+    EXPECT_EQ(snapshots::CountRetired(), 0);
+}
+
 }  // namespace

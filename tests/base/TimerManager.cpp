@@ -11,8 +11,6 @@
 
 namespace {
 
-// A short tick keeps passes frequent and destruction quick; the tick never grows.
-constexpr int64_t kFastTick = 1000;
 constexpr int64_t kPatience = 10000000;
 
 // Polls a condition that the timer thread makes true; false after a generous wait.
@@ -71,7 +69,7 @@ TEST(TimerManager, TickFollowsTheShortestPeriods) {
         {60000000, 0, 1024000, 1024000},
     };
     for (const Case& c : cases) {
-        TimerManager manager(false, kFastTick);
+        TimerManager manager(false);
         manager.AddTimer([](int32_t) { return true; }, 1, c.firstDelay, c.interval, 0, false);
         ASSERT_TRUE(WaitUntil([&] { return Listed(manager, 1); }));
         EXPECT_EQ(manager.GetTick(true), c.withDelays) << c.interval;
@@ -80,19 +78,93 @@ TEST(TimerManager, TickFollowsTheShortestPeriods) {
     }
 }
 
-TEST(TimerManager, TheThreadSleepsTheLoweredTick) {
-    TimerManager manager(true, 1024000);
-    EXPECT_EQ(manager.CurrentTick(), 1024000);
+namespace {
+
+// A clock that moves only when the test moves it; Sync then runs what fell due.
+struct TestClock {
+    std::atomic<int64_t> now{1000000};
+    TimerClock Reader() {
+        return [this] { return now.load(); };
+    }
+};
+
+}  // namespace
+
+// Due times on the manager's clock are met exactly: nothing runs before its time, and one
+// Sync after the clock reached it runs it once, seeing that time.
+TEST(TimerManager, TimersRunWhenTheirDueTimeHasCome) {
+    TestClock clock;
+    TimerManager manager(false, clock.Reader());
+    std::vector<int64_t> oneShot, periodic;
+    std::mutex seen;
+    const int64_t start = clock.now.load();
+    manager.AddTimer(
+        [&](int32_t) {
+            std::lock_guard<std::mutex> hold(seen);
+            oneShot.push_back(clock.now.load());
+            return true;
+        },
+        1, 50000, 0, 0, false);
+    manager.AddTimer(
+        [&](int32_t) {
+            std::lock_guard<std::mutex> hold(seen);
+            periodic.push_back(clock.now.load());
+            return true;
+        },
+        2, 64000, 64000, 0, false);
+    struct Step {
+        int64_t at;  // since the start
+        size_t oneShots, periodics;
+    };
+    const Step steps[] = {{0, 0, 0},      {49999, 0, 0},  {50000, 1, 0},
+                          {63999, 1, 0},  {64000, 1, 1},  {127999, 1, 1},
+                          {128000, 1, 2}, {192000, 1, 3}, {1000000, 1, 4}};
+    for (const Step& step : steps) {
+        clock.now = start + step.at;
+        manager.Sync();
+        std::lock_guard<std::mutex> hold(seen);
+        EXPECT_EQ(oneShot.size(), step.oneShots) << step.at;
+        EXPECT_EQ(periodic.size(), step.periodics) << step.at;
+    }
+    EXPECT_EQ(oneShot, (std::vector<int64_t>{start + 50000}));
+    // A late pass runs a periodic timer once, and its next call is an interval from then.
+    EXPECT_EQ(periodic, (std::vector<int64_t>{start + 64000, start + 128000, start + 192000,
+                                              start + 1000000}));
+    EXPECT_FALSE(Listed(manager, 1));
+}
+
+// The thread sleeps until the nearest due time: no passes while the only timer is far
+// off, none while nothing is armed, and a queued command wakes it at once.
+TEST(TimerManager, AnIdleManagerDoesNotWake) {
+    TimerManager manager(true);
     manager.AddTimer([](int32_t) { return true; }, 1, 60000000, 500000, 0, false);
-    ASSERT_TRUE(WaitUntil([&] { return manager.CurrentTick() == 64000; }));
-    // Removing the timer does not raise it again.
-    manager.RemoveTimer(1);
-    ASSERT_TRUE(WaitUntil([&] { return !Listed(manager, 1); }));
-    EXPECT_EQ(manager.CurrentTick(), 64000);
+    manager.Sync();
+    ASSERT_TRUE(Listed(manager, 1));
+    const int64_t passes = manager.CountPasses();
+    SleepMicroseconds(300000);
+    EXPECT_EQ(manager.CountPasses(), passes) << "woke with nothing due";
+    manager.DisableTimer(1);
+    manager.Sync();
+    const int64_t disabled = manager.CountPasses();
+    SleepMicroseconds(300000);
+    EXPECT_EQ(manager.CountPasses(), disabled) << "woke with nothing armed";
+
+    // On a clock that never moves, only the command's wake-up can run the new timer.
+    TestClock clock;
+    TimerManager still(true, clock.Reader());
+    still.Sync();
+    PSemaphore ran;
+    still.AddTimer(
+        [&](int32_t) {
+            ran.Release(1);
+            return true;
+        },
+        2, 0, 0, 0, false);
+    ran.Acquire();
 }
 
 TEST(TimerManager, PeriodicTimerRunsUntilItAnswersFalse) {
-    TimerManager manager(false, kFastTick);
+    TimerManager manager(false);
     std::vector<int32_t> counts;
     std::vector<int64_t> times;
     PSemaphore fifth;
@@ -114,7 +186,7 @@ TEST(TimerManager, PeriodicTimerRunsUntilItAnswersFalse) {
 }
 
 TEST(TimerManager, RepeatCountsAndIdleTimers) {
-    TimerManager manager(false, kFastTick);
+    TimerManager manager(false);
     std::atomic<int> three{0}, once{0};
     PSemaphore onceRan;
     manager.AddTimer(
@@ -146,7 +218,7 @@ TEST(TimerManager, RepeatCountsAndIdleTimers) {
 }
 
 TEST(TimerManager, DisabledOneShotRunsOnceAfterRestart) {
-    TimerManager manager(false, kFastTick);
+    TimerManager manager(false);
     std::atomic<int> calls{0};
     std::atomic<int64_t> ranAt{0};
     PSemaphore ran;
@@ -173,7 +245,7 @@ TEST(TimerManager, DisabledOneShotRunsOnceAfterRestart) {
 }
 
 TEST(TimerManager, UniqueTimerWithTakenIdNeverRuns) {
-    TimerManager manager(false, kFastTick);
+    TimerManager manager(false);
     std::atomic<int> first{0}, second{0};
     manager.AddTimer(
         [&](int32_t) {
@@ -197,7 +269,7 @@ TEST(TimerManager, UniqueTimerWithTakenIdNeverRuns) {
 }
 
 TEST(TimerManager, RemoveByIdAndAll) {
-    TimerManager manager(false, kFastTick);
+    TimerManager manager(false);
     for (int32_t id : {1, 2, 2, 3})
         manager.AddTimer([](int32_t) { return true; }, id, 60000000, 0, 0, false);
     ASSERT_TRUE(WaitUntil([&] { return Listed(manager, 1) && Listed(manager, 3); }));
@@ -225,7 +297,7 @@ bool CountCall(void* userData, int32_t) {
 }  // namespace
 
 TEST(TimerManager, PlainCallbackGetsItsUserData) {
-    TimerManager manager(false, kFastTick);
+    TimerManager manager(false);
     CallbackProbe probe;
     manager.AddTimer(&CountCall, &probe, 9, 0, 2000, 2, false);
     probe.ran.Acquire();
@@ -235,7 +307,7 @@ TEST(TimerManager, PlainCallbackGetsItsUserData) {
 }
 
 TEST(TimerManager, CallbacksQueueCommandsForThemselves) {
-    TimerManager manager(false, kFastTick);
+    TimerManager manager(false);
     std::atomic<int> calls{0};
     PSemaphore done;
     // The first call may come before AddTimer has returned the handle: it waits for it.
@@ -265,7 +337,7 @@ TEST(TimerManager, CallbacksQueueCommandsForThemselves) {
 TEST(TimerManager, IdleHandlerMayEndTheManager) {
     PSemaphore asked, ending;
     std::atomic<int> ran{0};
-    auto* manager = new TimerManager(false, kFastTick);
+    auto* manager = new TimerManager(false);
     manager->SetIdleHandler([&](TimerManager*) {
         if (ran.load() == 0) {
             asked.Release(1);
@@ -293,7 +365,7 @@ TEST(TimerManager, IdleHandlerMayEndTheManager) {
 TEST(TimerManager, DestructionFreesTimersAndPendingAdds) {
     std::atomic<int> calls{0};
     {
-        TimerManager manager(false, kFastTick);
+        TimerManager manager(false);
         for (int i = 0; i < 50; ++i) {
             manager.AddTimer(
                 [&](int32_t) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/containers/TObjectList.h"
+#include "base/threads/SnapshotReaders.h"
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/control/MIDIParameterRow.h"
@@ -106,6 +107,41 @@ Owner* AddSound(SoundManager& manager, std::vector<std::unique_ptr<SoundChannel>
     sound->AddQueue(queue);
     channels.push_back(std::move(channel));
     return owner;
+}
+
+// The refresh runs only while it has work, so an idle roster costs nothing: a row that
+// registers starts it, a retired snapshot that a reader still holds starts it, and it
+// stops itself once the last row has gone and nothing waits to be freed.
+TEST(MIDIParameterRoster, TheRefreshRunsOnlyWhileItHasWork) {
+    MIDIParameterRoster roster(nullptr);
+    EXPECT_FALSE(roster.IsRefreshing());
+    std::unique_ptr<MIDIParameter> automated(NewParameter("Automated"));
+    automated->AddController(kSourceAutomation, 1);
+    FakeRow shown(automated.get(), &gWindow1, true);
+    roster.AddParameterRow(&shown);
+    EXPECT_TRUE(roster.IsRefreshing());
+    ASSERT_TRUE(Eventually([&] { return shown.invalidations >= 2; }));
+    roster.RemoveParameterRow(&shown);
+    ASSERT_TRUE(Eventually([&] { return !roster.IsRefreshing(); }));
+
+    // An edit while a render pass reads the old assignments retires them: the refresh
+    // frees them once the pass has gone, and stops.
+    std::atomic<bool> inside{false}, leave{false};
+    std::thread pass([&] {
+        snapshots::ReadScope reading;
+        inside = true;
+        while (!leave.load()) std::this_thread::yield();
+    });
+    while (!inside.load()) std::this_thread::yield();
+    automated->AddController(3, 0);
+    automated->PublishControllers();
+    EXPECT_TRUE(roster.IsRefreshing());
+    EXPECT_GT(snapshots::CountRetired(), 0);
+    leave = true;
+    pass.join();
+    ASSERT_TRUE(Eventually([&] { return !roster.IsRefreshing(); }));
+    EXPECT_EQ(snapshots::CountRetired(), 0);
+    EXPECT_EQ(shown.locks, shown.unlocks);
 }
 
 }  // namespace

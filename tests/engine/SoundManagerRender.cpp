@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/sound/SoundSettings.h"
 #include "tests/engine/SoundManagerTesting.h"
 
 namespace {
@@ -239,6 +243,133 @@ TEST(SoundManagerRender, SettingsChangeWhileSeveralThreadsRender) {
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(sound->GetSettings(), settingsOf(kChanges - 1));
     manager.RenderBlock(position, 256, out.data());
+}
+
+// With no voice sounding a block is silence, and a voice that starts later renders as it
+// would have: one manager skips its silent blocks, the other renders every block in full
+// because a held voice of an auxiliary channel (adding nothing) keeps it busy. A phrase
+// (a chord; in mono mode, glides between held notes), its release, a silence long enough
+// for the delay line to play out and the skip to begin, and the phrase again come out the
+// same to the bit on 1, 2, 3 and 8 render threads.
+TEST(SoundManagerRender, SkippedSilenceLeavesTheOutputWithVoicesAsItWas) {
+    constexpr int32_t kBlock = 256;
+    // A word and the blocks rendered after it; kUntilSkipping renders until no voice
+    // sounds and the silent blocks are skipped.
+    struct Step {
+        uint32_t word;
+        int32_t blocks;
+    };
+    constexpr int32_t kUntilSkipping = -1;
+    struct Case {
+        const char* name;
+        bool mono;
+        std::vector<Step> phrase;
+    };
+    const Case cases[] = {
+        {"chord",
+         false,
+         {{Word(0x90, 60, 100), 0},
+          {Word(0x90, 64, 100), 0},
+          {Word(0x90, 67, 100), 40},
+          {Word(0x80, 60, 0), 0},
+          {Word(0x80, 64, 0), 0},
+          {Word(0x80, 67, 0), kUntilSkipping}}},
+        {"glide",
+         true,
+         {{Word(0x90, 60, 100), 20},
+          {Word(0x90, 72, 100), 20},
+          {Word(0x80, 72, 0), 5},
+          {Word(0x80, 60, 0), kUntilSkipping}}},
+    };
+    for (const Case& c : cases) {
+        for (int32_t threads : {1, 2, 3, 8}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << threads << " threads");
+            SoundManager skipping(threads), full(threads);
+            for (SoundManager* manager : {&skipping, &full}) {
+                Sound* sound = manager->CreateDefaultSound();
+                manager->SetSampleRate(kRate);
+                manager->stereoDelayAmount = 0.5f;
+                if (c.mono) {
+                    sound->SetPlayMode(kPlayModeMono);
+                    sound->SetPortamento(1);
+                    sound->SetPortamentoTime(2000);
+                }
+            }
+            AddRecordingChannel(full, 16);
+            full.NoteOn(0, 16, 45, 1.0f);
+            const Sound* sound = skipping.FindChannel(0)->sound;
+            std::vector<float> a(2 * kBlock), b(2 * kBlock);
+            uint64_t position = 0;
+            int32_t blocks = 0;
+            auto render = [&] {
+                skipping.RenderBlock(position, kBlock, a.data());
+                full.RenderBlock(position, kBlock, b.data());
+                position += kBlock;
+                ++blocks;
+                EXPECT_EQ(a, b) << "block " << blocks;
+                return a == b;
+            };
+            auto skipped = [&] {
+                return skipping.CountActiveVoices() == 0 && !sound->NeedsRendering() &&
+                       skipping.stereoDelay.IsSettledAndSilent(0.5f);
+            };
+            for (int32_t round = 0; round < 2; ++round) {
+                for (const Step& step : c.phrase) {
+                    skipping.HandleMIDIMessage(step.word);
+                    full.HandleMIDIMessage(step.word);
+                    for (int32_t k = 0; k < step.blocks; ++k) ASSERT_TRUE(render());
+                    if (step.blocks != kUntilSkipping) continue;
+                    for (int32_t k = 0; k < 3000 && !skipped(); ++k) ASSERT_TRUE(render());
+                    ASSERT_TRUE(skipped());
+                    for (int32_t k = 0; k < 20; ++k) ASSERT_TRUE(render());
+                }
+            }
+            for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(skipping.GetPeakHold(k), full.GetPeakHold(k));
+        }
+    }
+}
+
+// A silent block takes no sound's lock: an editor holding a sound that has nothing to
+// play does not hold up the device's block.
+TEST(SoundManagerRender, ASilentBlockWaitsForNoSound) {
+    SoundManager manager;
+    manager.CreateDefaultSound();
+    manager.SetSampleRate(kRate);
+    std::vector<float> out(2 * 256, 1.0f);
+    // A fresh sound looks once and finds no voice.
+    manager.RenderBlock(0, 256, out.data());
+    Sound* sound = manager.FindChannel(0)->sound;
+    ASSERT_FALSE(sound->NeedsRendering());
+    std::unique_lock<std::mutex> editing(sound->Mutex());
+    auto block = std::async(std::launch::async, [&] { manager.RenderBlock(256, 256, out.data()); });
+    const bool done = block.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    editing.unlock();
+    block.wait();
+    EXPECT_TRUE(done);
+    for (float v : out) ASSERT_EQ(v, 0.0f);
+}
+
+// A note after a long silence sounds with the block that follows it, as the first note of
+// a fresh manager does.
+TEST(SoundManagerRender, ANoteAfterALongSilenceSoundsAtOnce) {
+    constexpr int32_t kBlock = 256;
+    SoundManager waited, fresh;
+    for (SoundManager* manager : {&waited, &fresh}) {
+        manager->CreateDefaultSound();
+        manager->SetSampleRate(kRate);
+    }
+    std::vector<float> a(2 * kBlock), b(2 * kBlock);
+    uint64_t position = 0;
+    // A minute of silence.
+    for (; position < 60 * kRate; position += kBlock)
+        waited.RenderBlock(position, kBlock, a.data());
+    waited.HandleMIDIMessage(Word(0x90, 69, 100));
+    fresh.HandleMIDIMessage(Word(0x90, 69, 100));
+    waited.RenderBlock(position, kBlock, a.data());
+    fresh.RenderBlock(0, kBlock, b.data());
+    EXPECT_EQ(a, b);
+    EXPECT_GT(*std::max_element(a.begin(), a.begin() + 2 * 100), 0.0f)
+        << "audible within the first sub-block";
 }
 
 }  // namespace

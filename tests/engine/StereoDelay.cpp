@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -130,6 +131,47 @@ TEST(StereoDelay, GrowingAnEmptyLineFillsItWithSilence) {
     ASSERT_EQ(delay.CurrentLength(), 32);
     // Written by the block after the resize: the last 32 frames of that block.
     for (int32_t k = 0; k < 32; ++k) EXPECT_EQ(delay.RingValue(k), 101.0f + 68 + k);
+}
+
+// A delay told that its blocks are silent plays exactly what one fed zeros plays: the tail
+// of a ramp, the glide of an amount changed during the silence, the ramp that follows, and
+// blocks of every length around the line's. Once the line is silent and settled it says so.
+TEST(StereoDelay, SilentBlocksPlayAsBlocksOfZeros) {
+    struct Step {
+        int32_t frames;
+        float amount;
+        bool silent;
+    };
+    const Step script[] = {
+        {300, 0.5f, false}, {100, 0.5f, true},   {700, 0.5f, true},  {64, 0.5f, true},
+        {256, 0.5f, true},  {64, 0.75f, true},   {64, 0.75f, true},  {2000, 0.75f, true},
+        {50, 0.75f, false}, {1500, 0.75f, true}, {10, 0.75f, true},  {480, 0.25f, true},
+        {480, 0.25f, true}, {100, 0.25f, false}, {300, 0.25f, true},
+    };
+    StereoDelay told, fed;
+    float next = 1.0f;
+    int32_t steps = 0;
+    auto play = [&](const Step& step) {
+        std::vector<float> a(2 * static_cast<size_t>(step.frames), -999.0f);
+        std::vector<float> b(2 * static_cast<size_t>(step.frames), 0.0f);
+        if (step.silent) {
+            told.ProcessSilence(a.data(), step.frames, step.amount, 48000);
+        } else {
+            for (int32_t i = 0; i < step.frames; ++i) a[i] = b[i] = next++;
+            told.Process(a.data(), step.frames, step.amount, 48000);
+        }
+        fed.Process(b.data(), step.frames, step.amount, 48000);
+        EXPECT_EQ(a, b) << "step " << steps;
+        EXPECT_EQ(told.CurrentLength(), fed.CurrentLength()) << "step " << steps;
+        ++steps;
+    };
+    for (const Step& step : script) play(step);
+    // The glide to the last amount ends, and a line's length of silence follows it.
+    for (int32_t k = 0; k < 40; ++k) play({64, 0.25f, true});
+    // The last sound went by more than a line ago, and the length has settled.
+    EXPECT_TRUE(told.IsSettledAndSilent(0.25f));
+    EXPECT_FALSE(told.IsSettledAndSilent(0.5f)) << "another amount glides first";
+    EXPECT_FALSE(fed.IsSettledAndSilent(0.25f)) << "blocks not known to be silent count as sound";
 }
 
 }  // namespace

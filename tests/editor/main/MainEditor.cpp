@@ -15,6 +15,7 @@
 #include "base/messaging/PApplication.h"
 #include "base/messaging/PMessage.h"
 #include "base/threads/SystemTime.h"
+#include "base/threads/TimerManager.h"
 #include "editor/context/PreferenceCollection.h"
 #include "editor/context/presets/PresetDB.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
@@ -766,6 +767,61 @@ TEST_F(MainEditor, TheInfoUpdaterShowsCountsAndTheEnginesMessage) {
     EXPECT_GT(Layers(), layers) << "the message is shown";
     PString left;
     EXPECT_FALSE(engine->TakeMessageText(&left));
+}
+
+// The info line follows the engine within 100 ms of a change on the window's clock, and
+// costs nothing while nothing can change it: its refreshes stop once the counts are back
+// at 0, and the next note the engine is handed starts them again.
+TEST_F(MainEditor, TheInfoLineFollowsNotesWithinATenthOfASecondAndRestsBetween) {
+    SoundManager engine(1);
+    engine.SetSampleRate(44100);
+    engine.CreateDefaultSound();
+    PMessage stored;
+    stored.AddInt32("welcome_msg_shown", 1);
+    file.AddMessage("Editor", &stored);
+    Build("app", 1600, &engine);
+    TimerManager* timers = window().GetTimerManager();
+    InfoRefresh* refresh = editor->InfoRefresher();
+    ASSERT_NE(refresh, nullptr);
+    auto step = [&](int64_t us) {
+        Advance(us);
+        timers->Sync();
+    };
+    std::vector<float> block(2 * 256);
+    uint64_t position = 0;
+    auto render = [&] {
+        engine.RenderBlock(position, 256, block.data());
+        position += 256;
+    };
+
+    for (int32_t round = 0; round < 2; ++round) {
+        // Nothing sounds: the refreshes after a start find nothing and stop.
+        for (int32_t i = 0; i <= InfoRefresh::kRefreshesAfterStart; ++i) step(100000);
+        EXPECT_FALSE(refresh->Running()) << round;
+        const int64_t rested = refresh->CountRefreshes();
+        step(10000000);
+        EXPECT_EQ(refresh->CountRefreshes(), rested) << "no refresh while idle";
+        EXPECT_STREQ(editor->VoicesLabel()->Text(), "0");
+
+        // A note plays from the engine's next block and shows 100 ms after it was handed over.
+        engine.HandleMIDIMessage(0x90 | (60 << 8) | (100 << 16));
+        EXPECT_TRUE(refresh->Running());
+        render();
+        step(99999);
+        EXPECT_STREQ(editor->VoicesLabel()->Text(), "0");
+        step(1);
+        EXPECT_STREQ(editor->VoicesLabel()->Text(), "1");
+        EXPECT_STRNE(editor->PartialsLabel()->Text(), "0");
+
+        // Released: once it has faded out, the counts go back to 0 within 100 ms.
+        engine.HandleMIDIMessage(0x80 | (60 << 8));
+        for (int32_t i = 0; i < 2000 && engine.CountActiveVoices() > 0; ++i) render();
+        ASSERT_EQ(engine.CountActiveVoices(), 0);
+        step(100000);
+        EXPECT_STREQ(editor->VoicesLabel()->Text(), "0");
+        EXPECT_STREQ(editor->PartialsLabel()->Text(), "0");
+    }
+    Restart();
 }
 
 TEST_F(MainEditor, AFirstStartDrawsTheWelcomePanel) {

@@ -238,9 +238,9 @@ public:
     // A debugging aid: a rectangle of the colour (green for 0) fades out over two seconds.
     // Defined with the widgets, whose background element it shows.
     void FlashRect(PRect rect, uint32_t argb);
-    // General timers for the window's elements; made on first use, owned by the window.
+    // General timers for the window's elements, on the window's clock; made on first use,
+    // owned by the window.
     TimerManager* GetTimerManager();
-    static constexpr int64_t kTimerTick = 256000;
     // Resizes the platform window's content (logical) on the program's behalf.
     bool ResizeWindow(float width, float height);
     // Set while the program itself resizes the platform window.

@@ -123,6 +123,6 @@ void UIWindowBase::CloseWindow(bool destroyPlatform) {
 
 TimerManager* UIWindowBase::GetTimerManager() {
     std::lock_guard<std::mutex> guard(timerManagerLock_);
-    if (!timerManager_) timerManager_ = new TimerManager(true, kTimerTick);
+    if (!timerManager_) timerManager_ = new TimerManager(true, [this] { return Now(); });
     return timerManager_;
 }

@@ -1,0 +1,391 @@
+// What the idle program costs: the program's application object started as its entry
+// starts it, with its window (on the X display in DISPLAY, else on an Xvfb server started
+// here) and the main editor in it, left alone with no note sounding. The processor time
+// of every thread of the process (/proc/self/task/*/stat) is read once the program has
+// settled and again VORL_IDLE_SECONDS (default 30) later, with each thread's exact time on
+// a processor (schedstat) beside the ticks; the benchmark reports percent of one core, in
+// all and per thread name (with the context switches a second, about the thread's
+// wake-ups), and the machine's one-minute load average before and after.
+//
+// Two set-ups: no audio output, and the JACK output on a dummy server (48 kHz, 256 frames a
+// cycle, synchronous): the one named in VORL_JACK_SERVER, else one of its own.
+
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app/AudioDeviceManager.h"
+#include "app/CommandLine.h"
+#include "app/ProgramEntry.h"
+#include "base/messaging/PApplication.h"
+#include "bench/JackDummyServer.h"
+#include "program/ProgramEditor.h"
+#include "program/ProgramWindow.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPatience = std::chrono::seconds(60);
+// After the window is up: the editor builds its pages and the first frames are drawn.
+constexpr auto kSettle = std::chrono::seconds(5);
+
+int Seconds() {
+    const char* text = std::getenv("VORL_IDLE_SECONDS");
+    const int seconds = text ? std::atoi(text) : 0;
+    return seconds > 0 ? seconds : 30;
+}
+
+double LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double load = -1.0;
+    in >> load;
+    return load;
+}
+
+// ---- the threads' processor time ----
+
+struct ThreadTime {
+    std::string name;
+    int64_t ticks = 0;     // user and system time, in clock ticks
+    int64_t runtime = -1;  // nanoseconds on a processor; -1 where the kernel keeps none
+    int64_t switches = 0;  // times the thread gave up the processor or was taken off it
+};
+
+// The thread's time on a processor in nanoseconds (schedstat), or -1. A clock tick is 10 ms,
+// a third of a thousandth of 30 s: the ticks of a thread that wakes briefly are a lottery.
+int64_t Runtime(const std::string& tid) {
+    std::ifstream in("/proc/self/task/" + tid + "/schedstat");
+    int64_t nanoseconds = -1;
+    if (!(in >> nanoseconds)) return -1;
+    return nanoseconds;
+}
+
+// The thread's context switches, voluntary and not: about one per wake-up.
+int64_t ContextSwitches(const std::string& tid) {
+    std::ifstream in("/proc/self/task/" + tid + "/status");
+    int64_t switches = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+            line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+            switches += std::atoll(line.c_str() + line.find(':') + 1);
+        }
+    }
+    return switches;
+}
+
+// Every thread of the process by id, but the one given (the measuring thread).
+std::map<int, ThreadTime> ReadThreadTimes(int skip) {
+    std::map<int, ThreadTime> times;
+    DIR* dir = opendir("/proc/self/task");
+    if (dir == nullptr) return times;
+    while (dirent* entry = readdir(dir)) {
+        const int tid = std::atoi(entry->d_name);
+        if (tid <= 0 || tid == skip) continue;
+        std::ifstream in("/proc/self/task/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        if (!std::getline(in, line)) continue;
+        // The name is in parentheses and may hold spaces and parentheses itself.
+        const size_t open = line.find('(');
+        const size_t close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open) continue;
+        ThreadTime time;
+        time.name = line.substr(open + 1, close - open - 1);
+        // After the name: state (field 3) ... utime (14) and stime (15).
+        std::istringstream fields(line.substr(close + 2));
+        std::string field;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i >= 14) time.ticks += std::atoll(field.c_str());
+        }
+        time.runtime = Runtime(entry->d_name);
+        time.switches = ContextSwitches(entry->d_name);
+        times[tid] = time;
+    }
+    closedir(dir);
+    return times;
+}
+
+struct NameUsage {
+    double percent = 0.0;  // of one core by the ticks, summed over the threads of the name
+    double exact = 0.0;    // the same by the time on a processor; negative when unknown
+    double wakes = 0.0;    // context switches a second, summed likewise
+    int threads = 0;
+};
+
+struct Usage {
+    double total = 0.0;  // percent of one core
+    double exact = 0.0;  // the same by the time on a processor; negative when unknown
+    // Threads take their creator's name until they name themselves (JACK's process
+    // thread is "APP"'s).
+    std::map<std::string, NameUsage> perName;
+};
+
+// A thread that ended meanwhile takes its time with it; one that started counts from 0.
+Usage UsageBetween(const std::map<int, ThreadTime>& before, const std::map<int, ThreadTime>& after,
+                   double seconds) {
+    Usage usage;
+    const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
+    for (const auto& [tid, time] : after) {
+        auto earlier = before.find(tid);
+        const int64_t start = earlier != before.end() ? earlier->second.ticks : 0;
+        const double percent =
+            100.0 * static_cast<double>(time.ticks - start) / ticksPerSecond / seconds;
+        usage.total += percent;
+        NameUsage& named = usage.perName[time.name];
+        named.percent += percent;
+        const int64_t ran = earlier != before.end() ? earlier->second.runtime : 0;
+        if (time.runtime < 0 || ran < 0 || usage.exact < 0.0) {
+            usage.exact = -1.0;
+        } else {
+            const double exact = 100.0 * static_cast<double>(time.runtime - ran) * 1e-9 / seconds;
+            usage.exact += exact;
+            named.exact += exact;
+        }
+        const int64_t switched = earlier != before.end() ? earlier->second.switches : 0;
+        named.wakes += static_cast<double>(time.switches - switched) / seconds;
+        ++named.threads;
+    }
+    return usage;
+}
+
+// ---- the display ----
+
+// An X server without a screen, started when no display is given.
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            close(fds[0]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[32] = {};
+        ssize_t got = pid_ > 0 ? read(fds[0], number, sizeof(number) - 1) : -1;
+        close(fds[0]);
+        if (got > 0) display_ = ":" + std::to_string(std::atoi(number));
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The display the program's window goes on; empty when none could be had.
+std::string WindowDisplay() {
+    static std::unique_ptr<Xvfb> server;
+    const char* given = std::getenv("DISPLAY");
+    if (given != nullptr && *given != '\0') return given;
+    if (server == nullptr) server = std::make_unique<Xvfb>();
+    if (!server->Display().empty()) setenv("DISPLAY", server->Display().c_str(), 1);
+    return server->Display();
+}
+
+// ---- the program ----
+
+// The settings, presets and last state of the program's runs, removed at exit.
+class DocumentsFolder {
+public:
+    DocumentsFolder() {
+        std::string pattern = (fs::temp_directory_path() / "vorl-idle-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~DocumentsFolder() {
+        std::error_code error;
+        if (!path_.empty()) fs::remove_all(path_, error);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+const std::string& Documents() {
+    static DocumentsFolder folder;
+    return folder.Path();
+}
+
+// What a measuring thread learnt while the program ran on the calling thread.
+struct Run {
+    std::string error;
+    Usage usage;
+    double loadBefore = -1.0;
+    double loadAfter = -1.0;
+    double seconds = 0.0;
+};
+
+// Waits until the program's window is made; false after the patience ran out.
+bool WaitForWindow() {
+    const auto end = Clock::now() + kPatience;
+    while (Clock::now() < end) {
+        if (PApplication::Current() != nullptr && ProgramWindowOnceMade(nullptr) != nullptr) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Starts the program on the calling (main) thread and quits it once `watch` returns,
+// which runs on a thread of its own meanwhile.
+template <typename Watch>
+void RunProgramWhile(Watch watch) {
+    std::thread watcher([&watch] {
+        watch();
+        if (PApplication* app = PApplication::Current()) app->PostMessage(kWhatQuitProgram);
+    });
+    const char* words[] = {"Vorl"};
+    SetAppEditorHooks(ProgramEditorHooks());
+    RunProgram(CommandLineFromWords(1, words), ProgramWindow());
+    watcher.join();
+}
+
+// One measured run: the program idles with the output the environment selects.
+Run MeasureIdleProgram(bool jack) {
+    Run run;
+    RunProgramWhile([&run, jack] {
+        if (!WaitForWindow()) {
+            run.error = "the program's window did not come up";
+            return;
+        }
+        std::this_thread::sleep_for(kSettle);
+        if (jack) {
+            AudioDeviceManager* audio = AudioDeviceManager::Current();
+            PString api, device;
+            if (audio != nullptr) audio->GetCurrentSelection(api, device);
+            if (audio == nullptr || !audio->IsOpen() || api != "JACK") {
+                run.error = "the program did not open the JACK output";
+                return;
+            }
+        }
+        const int self = static_cast<int>(syscall(SYS_gettid));
+        run.seconds = Seconds();
+        run.loadBefore = LoadAverage();
+        const auto before = ReadThreadTimes(self);
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(Seconds()));
+        const auto after = ReadThreadTimes(self);
+        run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        run.loadAfter = LoadAverage();
+        run.usage = UsageBetween(before, after, run.seconds);
+    });
+    return run;
+}
+
+// A first start shows its welcome panel; a user's idle program is a later start.
+void StartOnce() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    RunProgramWhile([] {
+        if (WaitForWindow()) std::this_thread::sleep_for(kSettle);
+    });
+}
+
+void Report(benchmark::State& state, const char* setUp, const Run& run) {
+    const bool exact = run.usage.exact >= 0.0;
+    state.counters["cpu_percent"] = run.usage.total;
+    if (exact) state.counters["cpu_percent_exact"] = run.usage.exact;
+    state.counters["load_before"] = run.loadBefore;
+    state.counters["load_after"] = run.loadAfter;
+    std::printf(
+        "  %s over %.1f s (load average %.2f before, %.2f after): %.3f %% of a core "
+        "by the ticks, %.3f %% by the time on a processor\n",
+        setUp, run.seconds, run.loadBefore, run.loadAfter, run.usage.total, run.usage.exact);
+    std::printf("    %-16s %8s %8s %13s\n", "thread", "ticks", "time", "switches/s");
+    for (const auto& [name, named] : run.usage.perName) {
+        state.counters["thread " + name] = exact ? named.exact : named.percent;
+        std::printf("    %-16s %7.3f%% %7.3f%% %13.1f  (%d thread%s)\n", name.c_str(),
+                    named.percent, exact ? named.exact : -1.0, named.wakes, named.threads,
+                    named.threads == 1 ? "" : "s");
+    }
+    std::fflush(stdout);
+}
+
+void BM_IdleCost(benchmark::State& state) {
+    const bool jack = state.range(0) != 0;
+    if (WindowDisplay().empty()) {
+        state.SkipWithError("no X display and no Xvfb");
+        return;
+    }
+    if (Documents().empty()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    setenv("VORL_DOCUMENTS_DIR", Documents().c_str(), 1);
+    // No GPU under a server without a screen: SDL's software renderer, as the tests use it.
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    unsetenv("VORL_START_NO_AUDIO");
+    setenv("VORL_AUDIO_API", "Audio Disabled", 1);
+    StartOnce();
+
+    std::unique_ptr<JackDummyServer> server;
+    if (jack) {
+        // The tests' server when scripts/test runs one, else one of our own.
+        const char* given = std::getenv("VORL_JACK_SERVER");
+        if (given != nullptr && *given != '\0') {
+            setenv("JACK_DEFAULT_SERVER", given, 1);
+        } else {
+            JackDummyServer::Options options;
+            options.synchronous = true;
+            server = std::make_unique<JackDummyServer>(options);
+            if (!server->Up()) {
+                state.SkipWithError("no JACK server could be started");
+                return;
+            }
+        }
+        setenv("VORL_AUDIO_API", "JACK", 1);
+        setenv("VORL_AUDIO_DEVICE", "", 1);
+    }
+    Run run;
+    for (auto _ : state) run = MeasureIdleProgram(jack);
+    setenv("VORL_AUDIO_API", "Audio Disabled", 1);
+    if (!run.error.empty()) {
+        state.SkipWithError(run.error.c_str());
+        return;
+    }
+    Report(state, jack ? "JACK output" : "no audio output", run);
+}
+
+BENCHMARK(BM_IdleCost)->ArgName("jack")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

@@ -1,0 +1,76 @@
+#pragma once
+// A JACK server of a benchmark's own: jackd with the dummy backend (no sound card) at
+// 48 kHz and 256 frames a cycle, 2 capture and 4 playback ports, ended with the object.
+// JACK_DEFAULT_SERVER names it, so every client of the process reaches it.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/JackClient.h"
+
+class JackDummyServer {
+public:
+    struct Options {
+        // Without it the server runs without real-time scheduling (jackd -r).
+        bool realtime = true;
+        // Each cycle ends when every client has run (jackd -S).
+        bool synchronous = false;
+    };
+
+    explicit JackDummyServer(const Options& options) {
+        name_ = "vorl-bench-" + std::to_string(getpid()) + "-" + std::to_string(++Count());
+        std::vector<std::string> args = {"jackd", "-n", name_};
+        if (!options.realtime) args.emplace_back("-r");
+        if (options.synchronous) args.emplace_back("-S");
+        for (const char* a : {"-d", "dummy", "-r", "48000", "-p", "256", "-C", "2", "-P", "4"}) {
+            args.emplace_back(a);
+        }
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execvp("jackd", argv.data());
+            _exit(127);
+        }
+        setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+        for (int i = 0; i < 100 && !up_; ++i) {
+            up_ = platform::JackServerRuns();
+            if (!up_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~JackDummyServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    JackDummyServer(const JackDummyServer&) = delete;
+    JackDummyServer& operator=(const JackDummyServer&) = delete;
+
+    bool Up() const { return up_; }
+    const std::string& Name() const { return name_; }
+
+private:
+    static int& Count() {
+        static int count = 0;
+        return count;
+    }
+
+    std::string name_;
+    pid_t pid_ = -1;
+    bool up_ = false;
+};
