@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -39,7 +40,7 @@ protected:
     HeadlessWindow& Window(int32_t width = 200, int32_t height = 120) {
         window_ = MakeWindow(width, height);
         window_->SetAnimationThreadEnabled(false);
-        window_->SetClock([this] { return now_; });
+        window_->SetClock([this] { return now_.load(); });
         UIElement* root = UIElement::UIElementGroup(0, nullptr, 0, 0);
         root->SetFrame(PRect(0, 0, static_cast<float>(width), static_cast<float>(height)));
         window_->SetRoot(root);
@@ -73,7 +74,7 @@ protected:
     }
 
     void Advance(int64_t us) { now_ += us; }
-    int64_t Now() const { return now_; }
+    int64_t Now() const { return now_.load(); }
 
     // Each pause of a held-button loop advances the clock and takes the next scripted pointer
     // state; when the script runs out the buttons are released.
@@ -101,6 +102,7 @@ protected:
 private:
     std::unique_ptr<HeadlessWindow> window_;
     bool theme_ = false;
-    int64_t now_ = 1000000;
+    // Read by the window's clock on any thread (timers and jobs that wait for it).
+    std::atomic<int64_t> now_{1000000};
     std::deque<PointerStep> script_;
 };

@@ -298,11 +298,16 @@ TEST_F(MIDISlider, TheWheelDisplayEndsAfterThreeSecondsOfTheWindowsClock) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(slider.ShowingBase()) << "the window's clock has not moved";
     Advance(UIMIDISlider::kWheelDisplayTime);
-    for (int i = 0; i < 200 && slider.ShowingBase(); ++i)
+    // The job ends the display under the window lock: read it there too.
+    auto showingBase = [&slider] {
+        EXPECT_TRUE(slider.Window()->LockWindow());
+        const bool showing = slider.ShowingBase();
+        slider.Window()->UnlockWindow();
+        return showing;
+    };
+    for (int i = 0; i < 200 && showingBase(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(slider.Window()->LockWindow());
-    EXPECT_FALSE(slider.ShowingBase());
-    slider.Window()->UnlockWindow();
+    EXPECT_FALSE(showingBase());
 }
 
 TEST_F(MIDISlider, TheWheelDisplayNeverReachesASliderThatWentMeanwhile) {
