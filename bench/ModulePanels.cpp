@@ -1,8 +1,8 @@
 // The generated module panels: building the panels of every registered type, one full
 // redraw of each, and the longest render block (48 kHz, blocks of 480 frames, the default
-// sound with 8 held notes) while a window thread drags a generated slider of the playing
-// sound and redraws it, against the same run without the drag and a control whose drag
-// moves a slider of another engine. The counters give the longest and the mean block in
+// sound with 8 held notes) while a window thread drags the slider of a generated parameter
+// row of the playing sound and redraws it, against the same run without the drag and a control
+// whose drag moves a slider of another engine. The counters give the longest and the mean block in
 // microseconds (a block lasts 10,000).
 
 #include "editor/workspace/ModulePanels.h"
@@ -11,15 +11,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "bench/BenchToolkit.h"
 #include "bench/PacedBlocks.h"
+#include "bench/RowSliderDrag.h"
 #include "editor/workspace/UIPartialProcessor.h"
+#include "editor/workspace/midi/UIMIDIParameter.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
 #include "engine/model/ProcessorLayout.h"
@@ -28,7 +28,6 @@
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
 #include "tests/support/ui/HeadlessWindow.h"
-#include "ui/controls/sliders/UISliderControl.h"
 #include "ui/widgets/UIBackground.h"
 
 namespace {
@@ -103,10 +102,10 @@ void BM_RedrawEveryGeneratedPanel(benchmark::State& state) {
 }
 BENCHMARK(BM_RedrawEveryGeneratedPanel)->Unit(benchmark::kMillisecond);
 
-// The first generated slider of the sound's first module that has parameters.
-UISliderControl* FirstSlider(UIPartialProcessor* panel) {
+// The slider of the first parameter row of the panel.
+UIMIDISlider* FirstSlider(UIPartialProcessor* panel) {
     for (UIElement* child : panel->body->Children())
-        if (auto* slider = dynamic_cast<UISliderControl*>(child)) return slider;
+        if (auto* row = dynamic_cast<UIMIDIParameter*>(child)) return row->Slider();
     return nullptr;
 }
 
@@ -117,50 +116,22 @@ PartialProcessor* ModuleWithParameters(Sound* sound) {
     return nullptr;
 }
 
-// A window thread dragging the slider to and fro, redrawing after each step, with the
-// window locked as a drag holds it.
-void Drag(HeadlessWindow* window, UISliderControl* slider, std::atomic<bool>* stop,
-          std::atomic<int64_t>* steps) {
-    int32_t step = 0;
-    while (!stop->load(std::memory_order_relaxed)) {
-        window->LockWindow();
-        step = (step + 1) % 64;
-        slider->SetPosition(0.25f + static_cast<float>(step) / 128.0f);
-        window->UnlockWindow();
-        window->Draw();
-        steps->fetch_add(1, std::memory_order_relaxed);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-}
-
-enum Mode : int64_t { kQuiet = 0, kDragging = 1, kControl = 2 };
-
 void BM_LongestBlockWhileDragging(benchmark::State& state) {
-    const auto mode = static_cast<Mode>(state.range(0));
+    const auto mode = static_cast<RowDragMode>(state.range(0));
     BenchToolkit toolkit;
-    SoundManager manager(1);
-    Sound* sound = manager.CreateDefaultSound();
-    manager.SetSampleRate(kRate);
-    SoundManager other(1);
-    Sound* otherSound = other.CreateDefaultSound();
-    Sound* dragged = mode == kControl ? otherSound : sound;
+    RowDragEngines engines(kRate);
+    Sound* dragged = mode == kRowsControl ? engines.otherSound : engines.playingSound;
     UIPartialProcessor* panel = CreateModulePanel(ModuleWithParameters(dragged), nullptr);
     std::unique_ptr<HeadlessWindow> window = PanelWindow(panel);
-    UISliderControl* slider = FirstSlider(panel);
+    UIMIDISlider* slider = FirstSlider(panel);
     window->Draw();
 
-    TimeBlocksBeside(state, manager, kHeldNotes, kBlocks, kFrames,
-                     mode != kQuiet && slider != nullptr, "drag_steps",
+    TimeBlocksBeside(state, engines.playing, kHeldNotes, kBlocks, kFrames,
+                     mode != kRowsQuiet && slider != nullptr, "drag_steps",
                      [&](std::atomic<bool>* stop, std::atomic<int64_t>* steps) {
-                         Drag(window.get(), slider, stop, steps);
+                         DragRowSlider(window.get(), slider, stop, steps);
                      });
 }
-BENCHMARK(BM_LongestBlockWhileDragging)
-    ->ArgName("mode")
-    ->Arg(kQuiet)
-    ->Arg(kDragging)
-    ->Arg(kControl)
-    ->UseManualTime()
-    ->Iterations(20);
+BENCHMARK(BM_LongestBlockWhileDragging)->Apply(RowDragModes)->UseManualTime()->Iterations(20);
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "editor/workspace/ParameterBinding.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
+#include "editor/workspace/midi/UIMIDISlider.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/model/SettingDescription.h"
 #include "ui/controls/selectors/UIUniversalController.h"
@@ -16,7 +17,8 @@
 
 namespace {
 
-constexpr float kSliderWidth = 260;
+// Layout rule: the maximum width becomes the rule's value.
+constexpr uint16_t kMaxWidthFromValue = 0x0800;
 constexpr uint32_t kLabelColorToken = 0xFF0000;
 
 bool IsChoice(const SettingDescription& setting, int32_t value) {
@@ -74,6 +76,10 @@ GeneratedControl MakeSettingNumber(const SettingDescription& setting,
 
 GeneratedControl MakeParameterControl(MIDIParameter& parameter, float labelWidth) {
     auto* row = new UIMIDIParameter(parameter, labelWidth);
+    // The slider alone is as wide as four lines, too short for a value with its unit: in a
+    // panel it takes the width the name column and the button leave, so that the sliders
+    // of a panel end together at its right edge.
+    row->Slider()->AddLayoutRule(kMaxWidthFromValue, UI_UNBOUNDED);
     return {row, [row] { row->Refresh(); }};
 }
 

@@ -28,6 +28,13 @@ void UIMIDISlider::Render(PBufferWindow* buffer) {
             std::make_unique<PTextLayout>("", font, ResolveWidgetColor(kTextToken, kTextDefault));
         if (font != nullptr) font->Release();
     }
+    // Disabled, as the toolkit's sliders show it: every colour but the background at half
+    // its opacity.
+    const bool enabled = IsEnabled();
+    auto dim = [enabled](uint32_t colour) { return enabled ? colour : HalfAlpha(colour); };
+    const uint32_t baseColour = dim(kBaseColour);
+    const uint32_t currentColour = dim(kCurrentColour);
+    const uint32_t textColour = dim(ResolveWidgetColor(kTextToken, kTextDefault));
     const PRect f = Frame();
     const float w = f.Width();
     const auto r = static_cast<int32_t>(ResolveWidgetColor(kCornerToken, kCornerDefault));
@@ -44,7 +51,7 @@ void UIMIDISlider::Render(PBufferWindow* buffer) {
         });
     };
     auto drawText = [&](const PString& text) {
-        SetText(text_.get(), text, ResolveWidgetColor(kTextToken, kTextDefault));
+        SetText(text_.get(), text, textColour);
         const float x = f.left + std::max(0.0f, std::floor((w - text_->Width()) * 0.5f));
         text_->Draw(buffer, PPoint(x, f.top + textOffset_));
     };
@@ -66,21 +73,21 @@ void UIMIDISlider::Render(PBufferWindow* buffer) {
     const bool replaced = Replaced();
     const float base = parameter_->GetValue();
     if (!replaced && (!assigned || showingBase_)) {
-        bar(length(base), kBaseColour);
+        bar(length(base), baseColour);
         drawText(TextOf(base));
     } else if (replaced && !showingBase_) {
-        bar(length(current_), kCurrentColour);
+        bar(length(current_), currentColour);
         drawText(label_);
     } else if (!replaced) {
         const float px = length(current_);
         buffer->FillRect(PRect(f.left, f.top + strip, f.left + px, f.bottom - strip), 0,
-                         kCurrentColour);
+                         currentColour);
         buffer->FillRect(PRect(f.left + px, f.top + strip, f.right, f.bottom - strip), 0,
                          background);
         drawText(label_);
         const float basePx = length(base);
-        rows(f.top, f.top + strip, [&] { bar(basePx, kBaseColour); });
-        rows(f.bottom - strip, f.bottom, [&] { bar(basePx, kBaseColour); });
+        rows(f.top, f.top + strip, [&] { bar(basePx, baseColour); });
+        rows(f.bottom - strip, f.bottom, [&] { bar(basePx, baseColour); });
     }
-    Outline(buffer, f, r, ResolveWidgetColor(kEdgeToken, kEdgeDefault));
+    Outline(buffer, f, r, dim(ResolveWidgetColor(kEdgeToken, kEdgeDefault)));
 }

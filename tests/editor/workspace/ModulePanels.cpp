@@ -139,6 +139,25 @@ TEST_F(ModulePanels, AControllerMovingAParameterMovesItsSliderAtTheNextRefresh) 
         row->Slider()->LabelText().Contains(gain.format.FormatValue(gain.GetCurrentValue(60), 0)));
 }
 
+// A slider alone is four lines wide, too short for a value with its unit: in a panel the
+// sliders take what the name column leaves and end together at the body's right edge.
+TEST_F(ModulePanels, TheSlidersOfAPanelFillTheBodyAndLineUp) {
+    PanelRig rig(22);  // Filter CC: Frequency, Bandwidth, Curve
+    Show(rig);
+    const PRect body = rig.panel->body->Frame();
+    float left = -1;
+    for (int32_t i = 0; rig.module->Parameter(i) != nullptr; ++i) {
+        UIMIDISlider* slider = rig.Slider(rig.module->Parameter(i)->name.String());
+        ASSERT_NE(slider, nullptr);
+        const PRect f = slider->Frame();
+        EXPECT_NEAR(f.right, body.right, 1) << rig.module->Parameter(i)->name.String();
+        EXPECT_GT(f.Width(), 4 * f.Height());
+        if (left < 0) left = f.left;
+        EXPECT_FLOAT_EQ(f.left, left);
+    }
+    EXPECT_GE(left, 0) << "the filter has parameters";
+}
+
 TEST_F(ModulePanels, GainCompressorAndFilterSoundAsTheirControlsSay) {
     struct Case {
         const char* name;

@@ -6,44 +6,16 @@
 #include "editor/workspace/ModulePanels.h"
 
 #include "editor/workspace/UIPartialProcessor.h"
-#include "engine/graph/PartialProcessor.h"
-#include "engine/graph/ProcessorQueue.h"
 #include "engine/model/ProcessorLayout.h"
-#include "engine/sound/Sound.h"
-#include "engine/sound/SoundChannel.h"
-#include "engine/sound/SoundManager.h"
 #include "tests/gallery/GalleryPage.h"
+#include "tests/gallery/pages/GalleryModules.h"
 #include "ui/widgets/UIString.h"
 
 namespace {
 
-// The modules, in a sound that outlives every window of the gallery.
-struct Modules {
-    SoundManager* manager = new SoundManager(1);
-    Sound* sound = new Sound();
-    SoundChannel* channel = new SoundChannel(0, sound);
-
-    Modules() {
-        channel->manager = manager;
-        sound->SetChannel(channel);
-    }
-    PartialProcessor* Add(int32_t type) {
-        PartialProcessor* p = PartialProcessor::CreateByType(type);
-        auto* queue = new ProcessorQueue();
-        queue->InsertProcessor(p, nullptr);
-        sound->AddQueue(queue);
-        return p;
-    }
-};
-
-Modules& Shared() {
-    static Modules* modules = new Modules();
-    return *modules;
-}
-
 void Panel(UIElement* root, int32_t type, const char* caption, float x, float y,
            void (*prepare)(PartialProcessor*) = nullptr) {
-    PartialProcessor* p = Shared().Add(type);
+    PartialProcessor* p = GalleryModules::Shared().Add(type);
     if (prepare != nullptr) prepare(p);
     GalleryPlace(root, UIString::UIStringPlain(caption, false), x, y);
     GalleryPlace(root, CreateModulePanel(p, nullptr), x, y + 22, 320, 0);

@@ -269,6 +269,28 @@ TEST_F(MIDISliderDrawing, TheBaseValueIsBlueAndTheCurrentValueAnOrangeBandBetwee
     EXPECT_TRUE(Near(Pixel(f.left + 3, middle), UIMIDISlider::kCurrentColour));
 }
 
+TEST_F(MIDISliderDrawing, ADisabledSliderDrawsItsBarFaded) {
+    PanelRig rig(20);  // Gain: -60..36 dB
+    Window(640, 400);
+    Place(rig.panel, PRect(0, 0, 640, 400));
+    rig.panel->Relayout(640, 400);
+    rig.module->Parameter(0)->SetValue(36);  // the bar across the whole slider
+    UIMIDISlider* slider = rig.Slider("Gain");
+    ASSERT_NE(slider, nullptr);
+    const PRect f = slider->Frame();
+    const PPoint probe(f.left + f.Width() * 0.1f, f.top + f.Height() / 2);
+    Redraw();
+    ASSERT_TRUE(Near(Pixel(probe.x, probe.y), UIMIDISlider::kBaseColour));
+    ASSERT_TRUE(slider->Window()->LockWindow());
+    slider->SetEnabled(false);
+    slider->Window()->UnlockWindow();
+    Redraw();
+    const uint32_t faded = Pixel(probe.x, probe.y);
+    EXPECT_FALSE(Near(faded, UIMIDISlider::kBaseColour));
+    // Still the base value's blue, over the slider's dark ground.
+    EXPECT_GT(faded & 0xff, (faded >> 16) & 0xff) << std::hex << faded;
+}
+
 TEST_F(MIDISlider, TheWheelDisplayEndsAfterThreeSecondsOfTheWindowsClock) {
     UIMIDISlider& slider = Make(0, 10, "%.2f", 4);
     TurnSlider(slider, 1);
@@ -276,11 +298,16 @@ TEST_F(MIDISlider, TheWheelDisplayEndsAfterThreeSecondsOfTheWindowsClock) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(slider.ShowingBase()) << "the window's clock has not moved";
     Advance(UIMIDISlider::kWheelDisplayTime);
-    for (int i = 0; i < 200 && slider.ShowingBase(); ++i)
+    // The job ends the display under the window lock: read it there too.
+    auto showingBase = [&slider] {
+        EXPECT_TRUE(slider.Window()->LockWindow());
+        const bool showing = slider.ShowingBase();
+        slider.Window()->UnlockWindow();
+        return showing;
+    };
+    for (int i = 0; i < 200 && showingBase(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(slider.Window()->LockWindow());
-    EXPECT_FALSE(slider.ShowingBase());
-    slider.Window()->UnlockWindow();
+    EXPECT_FALSE(showingBase());
 }
 
 TEST_F(MIDISlider, TheWheelDisplayNeverReachesASliderThatWentMeanwhile) {
