@@ -90,11 +90,14 @@ UIUniversalControllerT<T>* UIUniversalControllerT<T>::BindValueItem(DataItem* it
 }
 
 template <typename T>
-UIUniversalControllerT<T>* UIUniversalControllerT<T>::ObserveValueItem(DataItem* item) requires
-    kChoiceThroughBinding<T> {
-    stores_.ObserveValueItem(item);
-    if (Window() != nullptr) stores_.Listen(Window(), [this] { OnValueItemChanged(); });
-    UpdateElements();
+UIUniversalControllerT<T>* UIUniversalControllerT<T>::ObserveValueItem(DataItem* item) {
+    // A constraint on the member would do, but clang 14 refuses the explicit instantiations
+    // below for the types it leaves out.
+    if constexpr (kChoiceThroughBinding<T>) {
+        stores_.ObserveValueItem(item);
+        if (Window() != nullptr) stores_.Listen(Window(), [this] { OnValueItemChanged(); });
+        UpdateElements();
+    }
     return this;
 }
 

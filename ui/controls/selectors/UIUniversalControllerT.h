@@ -106,8 +106,8 @@ public:
     // The variable's value becomes the controller's.
     UIUniversalControllerT* BindValue(T* variable);
     UIUniversalControllerT* BindValueItem(DataItem* item);
-    // Numbers up to 32 bits only (UIChoiceStores.h).
-    UIUniversalControllerT* ObserveValueItem(DataItem* item) requires kChoiceThroughBinding<T>;
+    // Numbers up to 32 bits only (UIChoiceStores.h); for other types it does nothing.
+    UIUniversalControllerT* ObserveValueItem(DataItem* item);
     void SetKind(int32_t kind) { kind_ = kind; }
     void SetRepresentation(uint32_t flags) { flags_ = flags; }
     int32_t Kind() const { return kind_; }
