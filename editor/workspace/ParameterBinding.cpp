@@ -14,7 +14,10 @@
 #include "engine/sound/SoundManager.h"
 
 uint8_t ParameterShownNote(MIDIParameter& parameter) {
-    SoundManager* manager = parameter.GetSoundManager();
+    return ShownNote(parameter.GetSoundManager());
+}
+
+uint8_t ShownNote(SoundManager* manager) {
     MIDIInputState* input = manager != nullptr ? manager->GetMIDIInputState() : nullptr;
     const uint8_t note = input != nullptr ? input->GetLastNote() : MIDIParameter::kNoNote;
     return note == MIDIParameter::kNoNote ? MIDIParameter::kDefaultNote : note;
@@ -31,11 +34,14 @@ UIValueBinding BindParameter(MIDIParameter& parameter, const ParameterDescriptio
     // Shared by get and the gesture handler: true while the user moves the value.
     auto inGesture = std::make_shared<bool>(false);
     MIDIParameter* p = &parameter;
+    // Taken once: the processor's queue, which leads to it, changes under the sound's lock
+    // while windows draw.
+    SoundManager* manager = parameter.GetSoundManager();
     UIValueBinding binding = BindHandler(
         {.get =
-             [p, inGesture] {
+             [p, inGesture, manager] {
                  if (*inGesture || !p->HasControllers()) return static_cast<double>(p->GetValue());
-                 return static_cast<double>(p->GetCurrentValue(ParameterShownNote(*p)));
+                 return static_cast<double>(p->GetCurrentValue(ShownNote(manager)));
              },
          .changed = [p](double value, int32_t) { p->SetValue(static_cast<float>(value)); }});
     // The parameter's own range: a mode may have moved it from the table's.

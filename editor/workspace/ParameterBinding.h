@@ -34,4 +34,8 @@ float ParseParameterValue(const MIDIParameter& parameter, const char* text);
 // The same, false (out untouched) for a text that holds no number.
 bool ReadParameterValue(const MIDIParameter& parameter, const char* text, float* out);
 // The note whose value the sound plays last: the last note struck, else middle C.
+class SoundManager;
+
 uint8_t ParameterShownNote(MIDIParameter& parameter);
+// The same for the engine a control found when it was made.
+uint8_t ShownNote(SoundManager* manager);

@@ -38,6 +38,8 @@ UIPartialProcessor* UIWorkspace::InsertProcessor(PartialProcessor* processor,
                                                  PBuffer* preset) {
     if (processor == nullptr || sound_ == nullptr) return nullptr;
     const bool wasQueued = processor->queue != nullptr;
+    // The graph's edits move processors between queues, which the drawn rows read.
+    UIWindowScopedLock drawn(Window());
     if (!sound_->InsertProcessorBetween(processor, before, after) && !wasQueued) {
         // Nowhere to go: the sound took no reference.
         processor->Release();
@@ -61,10 +63,13 @@ UIPartialProcessor* UIWorkspace::AddSource(PartialProcessor* processor, PBuffer*
 
 void UIWorkspace::ConnectJunction(UIPartialProcessor* box, bool input, UIPartialProcessor* other) {
     if (sound_ == nullptr || !HoldsBox(box) || !HoldsBox(other)) return;
-    if (input)
-        sound_->Connect(box->processor, other->processor);
-    else
-        sound_->Connect(other->processor, box->processor);
+    {
+        UIWindowScopedLock drawn(Window());
+        if (input)
+            sound_->Connect(box->processor, other->processor);
+        else
+            sound_->Connect(other->processor, box->processor);
+    }
     RegenerateUI();
     if (CenterBit(kCenterOnConnect)) CenterLayout();
     CloseLayersLater(1);
@@ -75,9 +80,12 @@ void UIWorkspace::Disconnect(UIPartialProcessor* from, UIPartialProcessor* to) {
     PartialProcessor* upstream = from->processor;
     PartialProcessor* downstream = to->processor;
     // Inside one queue the link is the queue itself: it is cut behind the upstream module.
-    if (upstream->queue != nullptr && upstream->queue == downstream->queue)
-        sound_->BreakQueue(upstream->queue, upstream);
-    sound_->Disconnect(downstream, upstream);
+    {
+        UIWindowScopedLock drawn(Window());
+        if (upstream->queue != nullptr && upstream->queue == downstream->queue)
+            sound_->BreakQueue(upstream->queue, upstream);
+        sound_->Disconnect(downstream, upstream);
+    }
     RegenerateUI();
     if (CenterBit(kCenterOnDisconnect)) CenterLayout();
 }
@@ -117,9 +125,10 @@ void UIWorkspace::RemoveModule(UIPartialProcessor* box) {
         if (box->ownWindow || !HoldsBox(box)) return;
     }
 
-    sound_->RemoveProcessor(processor);
     {
         UIWindowLockGuard guard(Window(), true);
+        // Under the lock: the box's rows read the processor's queue while they draw.
+        sound_->RemoveProcessor(processor);
         modules_.erase(std::remove(modules_.begin(), modules_.end(), box), modules_.end());
         ForgetBox(box);
         if (box->Parent() != nullptr)

@@ -124,6 +124,8 @@ bool UIWorkspace::ZoomAnimationStep() {
 }
 
 void UIWorkspace::CenterLayout() {
+    // Also run from editor jobs: the layout it measures is what drawing reads.
+    UIWindowScopedLock lock(Window());
     if (root_ == nullptr) return;
     const float scale = DisplayScale();
     const float kept = moduleWidth_;

@@ -82,8 +82,9 @@ UIMIDISlider::UIMIDISlider(MIDIParameter& parameter, bool subscribe)
       exponent_(ExponentOfFormat(parameter.format)),
       route_(std::make_shared<Route>()) {
     route_->slider.Reset(this);
-    SoundManager* manager = parameter.GetSoundManager();
-    roster_ = manager != nullptr ? manager->GetParameterRoster() : nullptr;
+    // Kept: the processor's queue, which leads to the engine, changes while windows draw.
+    manager_ = parameter.GetSoundManager();
+    roster_ = manager_ != nullptr ? manager_->GetParameterRoster() : nullptr;
     if (subscribe && roster_ != nullptr) {
         roster_->Subscribe(
             this, ~0u, [this](Publisher*, uint32_t, void*, int32_t) { InvalidateCurrentValue(); });
@@ -188,7 +189,7 @@ PString UIMIDISlider::TextOf(float value) const {
 }
 
 void UIMIDISlider::RefreshCurrent() {
-    current_ = parameter_->GetCurrentValue(ParameterShownNote(*parameter_));
+    current_ = parameter_->GetCurrentValue(ShownNote(manager_));
     label_ = TextOf(current_);
     currentValid_.store(true);
 }

@@ -26,6 +26,7 @@
 class MIDIParameter;
 class MIDIParameterRoster;
 class PTextLayout;
+class SoundManager;
 class UIWindowBase;
 
 class UIMIDISlider : public UIElement {
@@ -88,6 +89,7 @@ private:
     void StartWheelDisplay();
 
     MIDIParameter* parameter_;
+    SoundManager* manager_ = nullptr;
     UIValueBinding binding_;
     MIDIParameterRoster* roster_ = nullptr;
     float current_ = 0;
