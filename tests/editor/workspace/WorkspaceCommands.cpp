@@ -20,6 +20,7 @@
 #include "tests/editor/workspace/HeldLevel.h"
 #include "tests/editor/workspace/WorkspaceRig.h"
 #include "ui/controls/UIURLString.h"
+#include "ui/core/window/UIWindowGuards.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
 #include "ui/widgets/lists/UIList.h"
@@ -476,10 +477,15 @@ TEST_F(WorkspaceCommands, APresetChosenInTheInsertMenuReadsOnlyItsStoredBytes) {
         EXPECT_NE(inserted, envelope);
         EXPECT_FLOAT_EQ(inserted->attackTime.GetValue(), c.attack);
         EXPECT_FLOAT_EQ(inserted->holdTime.GetValue(), c.hold);
-        // The chosen row closes its menus a moment later, on a job of its own.
-        for (int32_t poll = 0; poll < 500 && headless->CountLayers() > 0; ++poll)
+        // The chosen row closes its menus a moment later, on a job of its own; the layers
+        // are read under the window lock that job takes.
+        auto layers = [this] {
+            UIWindowScopedLock lock(headless);
+            return headless->CountLayers();
+        };
+        for (int32_t poll = 0; poll < 500 && layers() > 0; ++poll)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(headless->CountLayers(), 0);
+        ASSERT_EQ(layers(), 0);
     }
 }
 
