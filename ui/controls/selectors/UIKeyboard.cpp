@@ -5,13 +5,18 @@
 #include <cstring>
 
 #include "base/chunks/PBufferWindow.h"
+#include "base/pixels/ColorBlend.h"
 #include "ui/controls/sliders/SliderFormats.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/text/PTextLayout.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
 #include "ui/widgets/WidgetColors.h"
 
 namespace {
+
+// Laid over a key of a disabled keyboard: halfway to white.
+constexpr uint32_t kHalfWhite = 0x80FFFFFF;
 
 // The layout hands a keyboard of this group type its size (LayoutChildren).
 constexpr int32_t kFollowsWidth = 2000;
@@ -35,14 +40,6 @@ constexpr int32_t kWhiteAbove[12] = {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6};
 
 int32_t ClampNote(int32_t note) {
     return std::clamp(note, 0, 127);
-}
-
-// Halfway to white, opaque.
-uint32_t Dimmed(uint32_t argb) {
-    uint32_t out = 0xFF000000;
-    for (int shift = 0; shift < 24; shift += 8)
-        out |= ((((argb >> shift) & 0xFF) + 255) / 2) << shift;
-    return out;
 }
 
 float NameRowHeight() {
@@ -79,42 +76,32 @@ UIKeyboard::UIKeyboard(int32_t lowestNote, int32_t highestNote, float keySize,
 
 UIKeyboard::~UIKeyboard() = default;
 
-template <typename Change>
-void UIKeyboard::Locked(Change&& change) {
-    UIWindowBase* window = Window();
-    if (window == nullptr) {
-        change();
-        return;
-    }
-    if (!window->LockWindow()) return;
-    change();
-    window->UnlockWindow();
-}
-
 void UIKeyboard::ShowNoteNames() {
-    Locked([this] { showNames_ = true; });
+    UIWindowScopedLock lock(Window());
+    if (!lock.Held()) return;
+    showNames_ = true;
 }
 
 void UIKeyboard::SetKeyMark(int32_t note, bool on) {
     if (note < 0 || note > 127) return;
-    Locked([&] {
-        selected_[note] = on ? 1 : 0;
-        Invalidate(false);
-    });
+    UIWindowScopedLock lock(Window());
+    if (!lock.Held()) return;
+    selected_[note] = on ? 1 : 0;
+    Invalidate(false);
 }
 
 void UIKeyboard::SetSelection(const uint8_t flags[128]) {
-    Locked([&] {
-        for (int i = 0; i < 128; ++i) selected_[i] = flags[i] != 0 ? 1 : 0;
-        Invalidate(false);
-    });
+    UIWindowScopedLock lock(Window());
+    if (!lock.Held()) return;
+    for (int i = 0; i < 128; ++i) selected_[i] = flags[i] != 0 ? 1 : 0;
+    Invalidate(false);
 }
 
 void UIKeyboard::ClearSelection() {
-    Locked([this] {
-        std::memset(selected_, 0, sizeof(selected_));
-        Invalidate(false);
-    });
+    UIWindowScopedLock lock(Window());
+    if (!lock.Held()) return;
+    std::memset(selected_, 0, sizeof(selected_));
+    Invalidate(false);
 }
 
 void UIKeyboard::GetSelectedNotes(TArray<uint8_t>& notes) const {
@@ -123,35 +110,40 @@ void UIKeyboard::GetSelectedNotes(TArray<uint8_t>& notes) const {
 }
 
 void UIKeyboard::SetSelectedColors(uint32_t white, uint32_t black) {
-    Locked([&] {
-        whiteSelected_ = white;
-        blackSelected_ = black;
-        Invalidate(false);
-    });
+    UIWindowScopedLock lock(Window());
+    if (!lock.Held()) return;
+    whiteSelected_ = white;
+    blackSelected_ = black;
+    Invalidate(false);
 }
 
 void UIKeyboard::SetKeySize(int32_t size) {
-    Locked([&] {
-        keySize_ = std::clamp(size, kSmallestKeySize, kLargestKeySize);
-        whiteWidth_ = keySize_ / 4;
-        blackWidth_ = whiteWidth_ * 3 / 4;
-        blackHitLength_ = 2 * keySize_ / 3;
-        ComputeOwnSize();
-        PRect frame = Frame();
-        frame.right = frame.left + PrefW();
-        SetFrame(frame);
-        Invalidate(false);
-    });
+    UIWindowScopedLock lock(Window());
+    if (!lock.Held()) return;
+    keySize_ = std::clamp(size, kSmallestKeySize, kLargestKeySize);
+    whiteWidth_ = keySize_ / 4;
+    blackWidth_ = whiteWidth_ * 3 / 4;
+    blackHitLength_ = 2 * keySize_ / 3;
+    ComputeOwnSize();
+    PRect frame = Frame();
+    frame.right = frame.left + PrefW();
+    SetFrame(frame);
+    Invalidate(false);
 }
 
 void UIKeyboard::ComputeOwnSize() {
     const int32_t octaves = highest_ / 12 - lowest_ / 12 + 1;
     const auto width = static_cast<float>(octaves * 7 * whiteWidth_);
-    const float height = static_cast<float>(keySize_) + (showNames_ ? NameRowHeight() : 0);
+    const float height = HeightFor(keySize_);
     // From the declared limits: the last computation's must not hold the new size in.
     SetCurrentLimits(DeclaredMinW(), DeclaredMaxW(), height, DeclaredMaxH());
     SetPreferredSize(width, height);
     ApplyLayoutRules();
+}
+
+// The keys and, when shown, the row of note names under them.
+float UIKeyboard::HeightFor(int32_t keySize) const {
+    return static_cast<float>(keySize) + (showNames_ ? NameRowHeight() : 0);
 }
 
 // The white keys drawn share the width; four white key widths make a key's length. Keys
@@ -165,7 +157,7 @@ int32_t UIKeyboard::KeySizeForWidth(float width) const {
 bool UIKeyboard::LayoutChildren(float width, float height) {
     if (GroupType() != kFollowsWidth) return UIElement::LayoutChildren(width, height);
     const int32_t size = KeySizeForWidth(width);
-    const float wanted = static_cast<float>(size) + (showNames_ ? NameRowHeight() : 0);
+    const float wanted = HeightFor(size);
     if (size != keySize_) SetKeySize(size);
     // The limits ask for the height that goes with the width in the next pass.
     return height != wanted;
@@ -242,7 +234,9 @@ void UIKeyboard::Render(PBufferWindow* buffer) {
     const float blackLength = std::floor(0.66f * s);
     const float half = std::floor(static_cast<float>(blackWidth_) / 2);
     const bool enabled = IsEnabled();
-    auto shade = [enabled](uint32_t colour) { return enabled ? colour : Dimmed(colour); };
+    auto shade = [enabled](uint32_t colour) {
+        return enabled ? colour : BlendColor(colour, kHalfWhite) | 0xFF000000;
+    };
     const int32_t first = lowest_ / 12;
     for (int32_t octave = first; octave <= highest_ / 12; ++octave) {
         const float octaveLeft = x0 + static_cast<float>((octave - first) * 7) * w;

@@ -74,9 +74,7 @@ public:
     void ComputeLimits() override;
 
 private:
-    // Runs the change under the window lock while attached; dropped when refused.
-    template <typename Change>
-    void Locked(Change&& change);
+    float HeightFor(int32_t keySize) const;
     // The key size a width gives a keyboard that follows its width (four key widths).
     int32_t KeySizeForWidth(float width) const;
     void DrawNoteName(PBufferWindow* buffer, float left, float top, int32_t note);

@@ -3,6 +3,7 @@
 #include "base/messaging/PMessage.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIMenuItem.h"
 #include "ui/widgets/UIPopUp.h"
@@ -136,10 +137,9 @@ void UIUniversalControllerT<T>::ChooseValue(T value) {
     // refuses it and shows nothing any more; a window going meanwhile is not touched.
     const UIWindowWatcher windowAlive(window);
     windowAlive.Visit([this, &self](UIWindowBase* w) {
-        if (!w->LockWindow()) return;
+        const UIWindowScopedLock lock(w);
         // Another thread may have removed or deleted the controller while this one waited.
-        if (self.Alive() && w->ContainsElement(this)) UpdateElements();
-        w->UnlockWindow();
+        if (lock.Held() && self.Alive() && w->ContainsElement(this)) UpdateElements();
     });
 }
 
@@ -206,6 +206,12 @@ void UIUniversalControllerT<T>::MeasureLabel() {
 
 // One line of text high at the scale of the moment.
 template <typename T>
+void UIUniversalControllerT<T>::PadExtraWidth(UIButton* button) const {
+    if ((flags_ & kChoiceExtraButtonWidth) != 0)
+        button->SetPadding(-1, PFontEngine::ScaledSize(0.5f));
+}
+
+template <typename T>
 void UIUniversalControllerT<T>::SetMenuFieldLimits() {
     menuField_->SetLimits(40, UI_UNBOUNDED, 1, PFontEngine::Instance()->LineHeight(), 0, 0);
     menuField_->ComputeLimits();
@@ -240,8 +246,7 @@ void UIUniversalControllerT<T>::SetupElementsForWidth(float width) {
         for (ui_value_info* choice : choices_) {
             const PMessage message = ChoiceMessage(choice);
             auto* button = new UIButton(choice->label.String(), &message, &OnChoiceButton);
-            if ((flags_ & kChoiceExtraButtonWidth) != 0)
-                button->SetPadding(-1, PFontEngine::ScaledSize(0.5f));
+            PadExtraWidth(button);
             group_->AddChild(button);
         }
         group_->ComputeLimits();
@@ -454,10 +459,8 @@ void UIUniversalControllerT<T>::ScaleChanged() {
     // The buttons and fields have measured their text again (children hear of the scale
     // first); what the controller fixed from the old sizes follows.
     if (group_ != nullptr) {
-        if ((flags_ & kChoiceExtraButtonWidth) != 0)
-            for (UIElement* child : group_->Children())
-                if (auto* button = dynamic_cast<UIButton*>(child))
-                    button->SetPadding(-1, PFontEngine::ScaledSize(0.5f));
+        for (UIElement* child : group_->Children())
+            if (auto* button = dynamic_cast<UIButton*>(child)) PadExtraWidth(button);
         group_->ComputeLimits();
     }
     if (menuField_ != nullptr) SetMenuFieldLimits();

@@ -183,6 +183,8 @@ private:
     // The label's size from its text (and the label width) at the current scale.
     void MeasureLabel();
     void SetMenuFieldLimits();
+    // Half a scaled unit more on each side of a choice button, when the flags ask for it.
+    void PadExtraWidth(UIButton* button) const;
     UIElement* ElementOf(Mode mode) const;
     void HideElement(Mode mode);
 

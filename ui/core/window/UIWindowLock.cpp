@@ -25,6 +25,18 @@ bool UIWindowLock::Lock() {
         if (closed_.load()) return false;
         SleepMicroseconds(kRetryMicroseconds);
     }
+    return Claim();
+}
+
+UIWindowLock::Attempt UIWindowLock::TryOnce() {
+    if (closed_.load() || !OwnerAllows()) return Attempt::kReserved;
+    if (!mutex_.try_lock()) return Attempt::kBusy;
+    return Claim() ? Attempt::kTaken : Attempt::kReserved;
+}
+
+// With the mutex taken: gives it back when the window closed meanwhile (unless the caller
+// held it already), else marks the caller as holder one level deeper.
+bool UIWindowLock::Claim() {
     if (closed_.load() && holder_.load() != std::this_thread::get_id()) {
         mutex_.unlock();
         return false;
@@ -32,18 +44,6 @@ bool UIWindowLock::Lock() {
     holder_.store(std::this_thread::get_id());
     if (depth_.fetch_add(1) == 0) tHeld.push_back(this);
     return true;
-}
-
-UIWindowLock::Attempt UIWindowLock::TryOnce() {
-    if (closed_.load() || !OwnerAllows()) return Attempt::kReserved;
-    if (!mutex_.try_lock()) return Attempt::kBusy;
-    if (closed_.load() && holder_.load() != std::this_thread::get_id()) {
-        mutex_.unlock();
-        return Attempt::kReserved;
-    }
-    holder_.store(std::this_thread::get_id());
-    if (depth_.fetch_add(1) == 0) tHeld.push_back(this);
-    return Attempt::kTaken;
 }
 
 void UIWindowLock::Unlock() {

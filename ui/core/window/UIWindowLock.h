@@ -112,6 +112,7 @@ public:
 
 private:
     bool OwnerAllows() const;
+    bool Claim();
 
     // The depth is written by the holder only, but read by any thread that asks whether
     // it is the holder.
