@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/strings/NoteNames.h"
 #include "synth/analysis/PeakListMeasures.h"
 #include "synth/partials/Partials.h"
 
@@ -83,11 +84,9 @@ void FormatSeconds(float time, PString& out) {
 }
 
 PString MIDINoteName(int32_t note) {
-    static const char* const kNames[12] = {"C",  "C#", "D",  "D#", "E",  "F",
-                                           "F#", "G",  "G#", "A",  "A#", "B"};
-    int32_t octave = note / 12 - 1;
-    int32_t index = ((note % 12) + 12) % 12;
-    return PString::Format("%s%d", kNames[index], octave);
+    PString name;
+    NoteName(name, note, true);
+    return name;
 }
 
 int32_t LoudestFrame(const TArray<time_frame>& frames) {

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr const char* kSharpClasses[12] = {"C",  "C#", "D",  "D#", "E",  "F",
-                                           "F#", "G",  "G#", "A",  "A#", "B"};
 constexpr const char* kFlatClasses[12] = {"C",  "Db", "D",  "Eb", "E",  "F",
                                           "Gb", "G",  "Ab", "A",  "Bb", "B"};
 
@@ -115,14 +113,6 @@ double WholeNumber(const char* text) {
 }
 
 }  // namespace
-
-void NoteName(PString& out, int32_t note, bool withOctave) {
-    // Floored, so that numbers below 0 keep the pattern instead of indexing outside.
-    const int64_t n = note;
-    const int64_t octave = n >= 0 ? n / 12 : -((11 - n) / 12);
-    out = kSharpClasses[n - 12 * octave];
-    if (withOctave) out += PString::Format("%lld", static_cast<long long>(octave - 1));
-}
 
 const char* SliderNoteName(int32_t note) {
     if (note < 0 || note > 127) return nullptr;

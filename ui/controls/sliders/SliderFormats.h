@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "base/strings/NoteNames.h"
 #include "base/strings/PString.h"
 
 // The text of one value.
@@ -37,9 +38,5 @@ float DecibelsToAmplitude(float decibels, float floorDecibels);
 int32_t PercentFromByte(uint8_t byte);
 uint8_t ByteFromPercent(int32_t percent);
 
-// Note names, for the sliders, the keyboard and the editors: the sharp pitch name ("C#")
-// and, with the octave, its number note / 12 - 1 ("C#4" for note 61, "C-1" for note 0).
-// Other numbers than 0..127 are named on the same pattern.
-void NoteName(PString& out, int32_t note, bool withOctave);
 // The name with the octave of MIDI note 0..127, kept for the program's life; null outside.
 const char* SliderNoteName(int32_t note);
