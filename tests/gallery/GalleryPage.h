@@ -40,6 +40,9 @@ T* GalleryPlace(UIElement* root, T* element, float x, float y, float width = 0, 
     return element;
 }
 
+// A plain line of text naming what stands below it.
+void GalleryCaption(UIElement* root, const char* text, float x, float y);
+
 struct GalleryPageRegistration {
     GalleryPageRegistration(const char* name, int order, std::function<void(UIElement*)> build);
 };

@@ -2,6 +2,7 @@
 
 #include "tests/gallery/GalleryPage.h"
 #include "ui/core/element/UIElement.h"
+#include "ui/widgets/UIString.h"
 
 namespace {
 
@@ -35,4 +36,8 @@ UIElement* GalleryPlace(UIElement* root, UIElement* element, float x, float y, f
     const float h = height > 0 ? height : element->PrefH();
     element->Relayout(w, h);
     return element;
+}
+
+void GalleryCaption(UIElement* root, const char* text, float x, float y) {
+    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
 }

@@ -9,7 +9,6 @@
 #include "base/chunks/PBufferWindow.h"
 #include "tests/gallery/GalleryPage.h"
 #include "ui/widgets/UIRasterGraphics.h"
-#include "ui/widgets/UIString.h"
 #include "ui/widgets/frames/UIBorder.h"
 
 namespace {
@@ -38,10 +37,6 @@ PBufferWindow* Picture() {
     return b;
 }
 
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
-
 // A thin frame just outside the element's frame, so that offset and scrolled pictures show
 // where their element lies.
 void Outline(UIElement* root, float x, float y, float w, float h) {
@@ -53,15 +48,15 @@ void BuildBitmapsPage(UIElement* root) {
     const float step = 160;
     float x = 16;
 
-    Caption(root, "opaque", x, 16);
+    GalleryCaption(root, "opaque", x, 16);
     GalleryPlace(root, new UIRasterGraphics(PRect(0, 0, kW, kH), Picture(), true), x, top);
     x += step;
 
-    Caption(root, "blended", x, 16);
+    GalleryCaption(root, "blended", x, 16);
     GalleryPlace(root, UIRasterGraphics::UIRasterGraphicsFromBitmap(Picture(), true), x, top);
     x += step;
 
-    Caption(root, "keyed", x, 16);
+    GalleryCaption(root, "keyed", x, 16);
     std::vector<uint32_t> block(static_cast<size_t>(kW) * kH);
     for (int32_t y = 0; y < kH; ++y)
         for (int32_t c = 0; c < kW; ++c)
@@ -73,7 +68,7 @@ void BuildBitmapsPage(UIElement* root) {
                  x, top);
     x += step;
 
-    Caption(root, "offset (16, 8)", x, 16);
+    GalleryCaption(root, "offset (16, 8)", x, 16);
     Outline(root, x, top, kW, kH);
     GalleryPlace(root,
                  UIRasterGraphics::UIRasterGraphicsFull(PRect(0, 0, kW, kH), nullptr, Picture(),
@@ -81,7 +76,7 @@ void BuildBitmapsPage(UIElement* root) {
                  x, top);
     x += step;
 
-    Caption(root, "scrolled (40, 20)", x, 16);
+    GalleryCaption(root, "scrolled (40, 20)", x, 16);
     Outline(root, x, top, 64, 48);
     auto* scrolled =
         GalleryPlace(root,
@@ -92,14 +87,14 @@ void BuildBitmapsPage(UIElement* root) {
 
     x = 16;
     const float second = top + kH + 60;
-    Caption(root, "160 x 100 of a 120 x 80 bitmap", x, second - 28);
+    GalleryCaption(root, "160 x 100 of a 120 x 80 bitmap", x, second - 28);
     Outline(root, x, second, 160, 100);
     GalleryPlace(root,
                  UIRasterGraphics::UIRasterGraphicsFull(PRect(0, 0, 160, 100), nullptr, Picture(),
                                                         true, PPoint(0, 0), 160, 100),
                  x, second);
     x += 260;
-    Caption(root, "block rectangle past its edge", x, second - 28);
+    GalleryCaption(root, "block rectangle past its edge", x, second - 28);
     Outline(root, x, second, 100, 60);
     GalleryPlace(root,
                  UIRasterGraphics::UIRasterGraphicsFromPixels(

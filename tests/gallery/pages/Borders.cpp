@@ -8,10 +8,6 @@
 
 namespace {
 
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
-
 // The label with some room around it, so that the frame stands clear of the text.
 UIBorder* Around(UIBorder* border, const char* text) {
     UIElement* padded = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
@@ -24,7 +20,7 @@ UIBorder* Around(UIBorder* border, const char* text) {
 void BuildBordersPage(UIElement* root) {
     const float column = 200;
     float y = 16;
-    Caption(root, "Frames", 16, y);
+    GalleryCaption(root, "Frames", 16, y);
     y += 28;
     GalleryPlace(root, Around(UIBorder::UIBorderPlain(0xffd0d0d0, 1), "plain, 1"), 16, y, 160, 40);
     GalleryPlace(root, Around(UIBorder::UIBorderPlain(0x80d0d0d0, 2), "plain, 2, translucent"),
@@ -47,7 +43,7 @@ void BuildBordersPage(UIElement* root) {
                  16 + 2 * column, y + 60, 160, 40);
 
     y += 140;
-    Caption(root, "Shaded boxes", 16, y);
+    GalleryCaption(root, "Shaded boxes", 16, y);
     y += 28;
     const int32_t shadings[3] = {0, 1, 4};
     const char* names[3] = {"flat", "gradient", "glass"};
@@ -59,7 +55,7 @@ void BuildBordersPage(UIElement* root) {
             16 + column * static_cast<float>(i), y, 160, 40);
 
     y += 80;
-    Caption(root, "Line patterns", 16, y);
+    GalleryCaption(root, "Line patterns", 16, y);
     y += 28;
     const uint32_t stripes[6] = {0xffe04040, 0, 0xff40e040, 0, 0xff4040e0, 0};
     GalleryPlace(root, UIBorder::UIBorderPattern(6, 0, stripes, 0, 0, nullptr), 16, y, 160, 6);
@@ -77,7 +73,7 @@ void BuildBordersPage(UIElement* root) {
                  160, 12);
 
     y += 70;
-    Caption(root, "Separators", 16, y);
+    GalleryCaption(root, "Separators", 16, y);
     y += 28;
     UIElement* list = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     list->AddChild(UIString::UIStringPlain("Above the line", false));

@@ -3,24 +3,19 @@
 
 #include "tests/gallery/GalleryPage.h"
 #include "ui/widgets/UIButton.h"
-#include "ui/widgets/UIString.h"
 
 namespace {
-
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
 
 void BuildButtonsPage(UIElement* root) {
     const char* rows[] = {"Push", "Toggle"};
     const uint64_t flags[] = {kButtonPush, kButtonToggle};
-    Caption(root, "off", 120, 16);
-    Caption(root, "on", 240, 16);
-    Caption(root, "disabled", 360, 16);
-    Caption(root, "disabled, on", 480, 16);
+    GalleryCaption(root, "off", 120, 16);
+    GalleryCaption(root, "on", 240, 16);
+    GalleryCaption(root, "disabled", 360, 16);
+    GalleryCaption(root, "disabled, on", 480, 16);
     for (int row = 0; row < 2; ++row) {
         const float y = 44 + 40.0f * static_cast<float>(row);
-        Caption(root, rows[row], 16, y + 4);
+        GalleryCaption(root, rows[row], 16, y + 4);
         for (int column = 0; column < 4; ++column) {
             const float x = 120 + 120.0f * static_cast<float>(column);
             auto* b = GalleryPlace(root, new UIButton(rows[row], nullptr, nullptr), x, y, 100);

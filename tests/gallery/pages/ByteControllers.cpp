@@ -5,15 +5,10 @@
 
 #include "tests/gallery/GalleryPage.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
-#include "ui/widgets/UIString.h"
 
 namespace {
 
 using ByteController = UIUniversalControllerT<signed char>;
-
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
 
 ByteController* Quality(int32_t kind) {
     auto* c = new ByteController(kind, 6);
@@ -27,18 +22,18 @@ void BuildByteControllersPage(UIElement* root) {
     const char* captions[] = {"wide: buttons", "narrower: menu field", "narrow: label above"};
     for (int i = 0; i < 3; ++i) {
         const float y = 20 + 60.0f * static_cast<float>(i);
-        Caption(root, captions[i], 16, y + 4);
+        GalleryCaption(root, captions[i], 16, y + 4);
         GalleryPlace(root, Quality(kChoiceOneOf), 220, y, widths[i], 48);
     }
-    Caption(root, "bits", 16, 204);
+    GalleryCaption(root, "bits", 16, 204);
     GalleryPlace(root, Quality(kChoiceBits), 220, 200, 360, 30);
     GalleryPlace(root, Quality(kChoiceBits), 600, 200, 160, 30);
-    Caption(root, "check box", 16, 244);
+    GalleryCaption(root, "check box", 16, 244);
     auto* check = new ByteController(kChoiceOneOf, 0x21);
     check->AddItem("No", 0)->AddItem("Yes", 1)->SetLabel("Smooth changes");
     check->SetValue(1);
     GalleryPlace(root, check, 220, 240, 240, 30);
-    Caption(root, "disabled", 16, 284);
+    GalleryCaption(root, "disabled", 16, 284);
     auto* disabled = Quality(kChoiceOneOf);
     disabled->SetEnabled(false);
     GalleryPlace(root, disabled, 220, 280, 360, 30);

@@ -9,13 +9,8 @@
 #include "synth/curves/MultiSegmentCurve.h"
 #include "tests/gallery/GalleryPage.h"
 #include "ui/widgets/UIRasterGraphics.h"
-#include "ui/widgets/UIString.h"
 
 namespace {
-
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
 
 // The controllers, one of each kind, in a manager that outlives every window of the
 // gallery.
@@ -52,19 +47,20 @@ Controllers& Shared() {
 void BuildControllerEditorsPage(UIElement* root) {
     Controllers& c = Shared();
     VirtualControllerRoster& roster = c.Roster();
-    Caption(root, "LFO, final rate after 1.5 s", 16, 16);
+    GalleryCaption(root, "LFO, final rate after 1.5 s", 16, 16);
     GalleryPlace(root, GenerateControllerUI(roster, c.lfo), 16, 40, 480, 0);
-    Caption(root, "Random sample and hold, 4 values", 520, 16);
+    GalleryCaption(root, "Random sample and hold, 4 values", 520, 16);
     GalleryPlace(root, GenerateControllerUI(roster, c.hold), 520, 40, 480, 0);
-    Caption(root, "Passing time, bounce", 520, 180);
+    GalleryCaption(root, "Passing time, bounce", 520, 180);
     GalleryPlace(root, GenerateControllerUI(roster, c.passing), 520, 204, 480, 0);
-    Caption(root, "Custom envelope", 16, 330);
+    GalleryCaption(root, "Custom envelope", 16, 330);
     GalleryPlace(root, GenerateControllerUI(roster, c.envelope), 16, 354, 480, 0);
-    Caption(root, "Unspecified", 520, 300);
+    GalleryCaption(root, "Unspecified", 520, 300);
     GalleryPlace(root, GenerateControllerUI(roster, c.unspecified), 520, 324, 480, 0);
 
-    Caption(root, "Symbols: unspecified, LFO, sample and hold, passing time, envelope, macro", 520,
-            400);
+    GalleryCaption(root,
+                   "Symbols: unspecified, LFO, sample and hold, passing time, envelope, macro", 520,
+                   400);
     const uint32_t ids[] = {c.unspecified, c.lfo, c.hold, c.passing, c.envelope, c.macro};
     for (int i = 0; i < 6; ++i) {
         auto* bitmap = new PBufferWindow(PRect(0, 0, 48, 32), 4);

@@ -4,7 +4,6 @@
 
 #include "editor/curves/detune/UIDetuneEditor.h"
 #include "tests/gallery/GalleryPage.h"
-#include "ui/widgets/UIString.h"
 
 namespace {
 
@@ -17,10 +16,6 @@ float gWideRatios[] = {0.5f, 1.5f, 2.0f, 3.0f};
 float gWideLevels[] = {1.5f, 0.8f, 0.001f, 0.3f};
 float gPlainRatios[] = {0.99f, 1.01f, 1.03f};
 
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
-
 UIDetuneEditor* Editor(UIElement* root, float* ratios, float* levels, int32_t count, float x,
                        float y, float width, float height) {
     auto* editor =
@@ -30,27 +25,27 @@ UIDetuneEditor* Editor(UIElement* root, float* ratios, float* levels, int32_t co
 }
 
 void BuildDetuneEditorsPage(UIElement* root) {
-    Caption(root, "six default oscillators, the second selected, the third hovered", 16, 16);
+    GalleryCaption(root, "six default oscillators, the second selected, the third hovered", 16, 16);
     UIDetuneEditor* a = Editor(root, gDefaultRatios, gDefaultLevels, 6, 16, 40, 480, 160);
     a->Select(1);
     // The pointer over the third bar, a little above the bottom.
     a->MouseMoved(PPoint(a->RatioToX(gDefaultRatios[2]), a->Frame().bottom - 4), UI_TRANSIT_INSIDE,
                   nullptr);
 
-    Caption(root, "wide ratios, a loud bar and a near-silent one", 528, 16);
+    GalleryCaption(root, "wide ratios, a loud bar and a near-silent one", 528, 16);
     Editor(root, gWideRatios, gWideLevels, 4, 528, 40, 480, 160);
 
-    Caption(root, "without amplitudes (every bar 1)", 16, 220);
+    GalleryCaption(root, "without amplitudes (every bar 1)", 16, 220);
     Editor(root, gPlainRatios, nullptr, 3, 16, 244, 480, 120);
 
-    Caption(root, "40 px high: no labels", 528, 220);
+    GalleryCaption(root, "40 px high: no labels", 528, 220);
     Editor(root, gDefaultRatios, gDefaultLevels, 6, 528, 244, 480, 40);
 
-    Caption(root, "the editors the pop-ups belong to", 16, 676);
-    Caption(root, "value pop-up", 16, 400);
+    GalleryCaption(root, "the editors the pop-ups belong to", 16, 676);
+    GalleryCaption(root, "value pop-up", 16, 400);
     auto* popupSource = Editor(root, gWideRatios, gWideLevels, 4, 16, 700, 200, 40);
     GalleryPlace(root, popupSource->GeneratePartialEditor(1), 16, 424);
-    Caption(root, "value pop-up without amplitudes", 528, 400);
+    GalleryCaption(root, "value pop-up without amplitudes", 528, 400);
     auto* plainSource = Editor(root, gPlainRatios, nullptr, 3, 528, 700, 200, 40);
     GalleryPlace(root, plainSource->GeneratePartialEditor(0), 528, 424);
 }

@@ -14,13 +14,8 @@
 #include "tests/engine/SoundRig.h"
 #include "tests/gallery/GalleryPage.h"
 #include "ui/widgets/FloatingValueLabel.h"
-#include "ui/widgets/UIString.h"
 
 namespace {
-
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
 
 // The processor the ADSR editors edit: it outlives every window of the gallery.
 ADSREnvelopeProcessor& Envelope() {
@@ -62,7 +57,7 @@ void BuildEnvelopeEditorsPage(UIElement* root) {
     const char* adsrCaptions[] = {"ADSR", "ADSR, dragged handle and read-out", "ADSR, live"};
     for (int i = 0; i < 3; ++i) {
         const float x = 16 + 330.0f * static_cast<float>(i);
-        Caption(root, adsrCaptions[i], x, 16);
+        GalleryCaption(root, adsrCaptions[i], x, 16);
         auto* editor =
             GalleryPlace(root, new UIADSREnvelopeEditor(i == 2 ? &LiveEnvelope() : &Envelope()), x,
                          40, 310, 150);
@@ -80,7 +75,7 @@ void BuildEnvelopeEditorsPage(UIElement* root) {
         if (i == 2) editor->SetPowerState(true, true);
     }
 
-    Caption(root, "Natural envelope, sustain line", 16, 216);
+    GalleryCaption(root, "Natural envelope, sustain line", 16, 216);
     static float sustain = 420;  // ms
     float values[200];
     for (int i = 0; i < 200; ++i) {
@@ -92,7 +87,7 @@ void BuildEnvelopeEditorsPage(UIElement* root) {
     natural->SetEnvelope(values, 200);
     natural->SetSustain(&sustain, 5);
 
-    Caption(root, "Line segment view, one period", 16, 416);
+    GalleryCaption(root, "Line segment view, one period", 16, 416);
     auto* wave = GalleryPlace(root, new UILineSegmentView, 16, 440, 480, 150);
     TArray<float> samples;
     for (int i = 0; i < 256; ++i) {
@@ -101,7 +96,7 @@ void BuildEnvelopeEditorsPage(UIElement* root) {
     }
     wave->SetWaveform(samples, 0, 256, -1, 1, false);
 
-    Caption(root, "Line segment view, spectrum", 520, 416);
+    GalleryCaption(root, "Line segment view, spectrum", 520, 416);
     auto* spectrum = GalleryPlace(root, new UILineSegmentView, 520, 440, 480, 150);
     Partials partials;
     partials.SetPartialCount(40);

@@ -8,7 +8,6 @@
 #include "tests/gallery/GalleryPage.h"
 #include "ui/core/draw/ColorResolution.h"
 #include "ui/core/text/PTextLayout.h"
-#include "ui/widgets/UIString.h"
 
 namespace {
 
@@ -42,10 +41,6 @@ private:
     PTextLayout text_{"", nullptr, 0};
 };
 
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
-
 void BuildFrequencyScalesPage(UIElement* root) {
     RegisterEditorColorTokens();
     const struct {
@@ -67,7 +62,7 @@ void BuildFrequencyScalesPage(UIElement* root) {
     };
     float y = 16;
     for (const auto& r : rulers) {
-        Caption(root, r.caption, 16, y);
+        GalleryCaption(root, r.caption, 16, y);
         auto* scale =
             GalleryPlace(root, new FrequencyScale(r.maximum, r.kind, nullptr), 160, y, 560);
         scale->zoomable = !IsLogScaleKind(r.kind);
@@ -77,11 +72,11 @@ void BuildFrequencyScalesPage(UIElement* root) {
     const char* strips[] = {"dB", "linear", "phase"};
     for (int i = 0; i < 3; ++i) {
         const float x = 760 + 84.0f * static_cast<float>(i);
-        Caption(root, strips[i], x, 16);
+        GalleryCaption(root, strips[i], x, 16);
         GalleryPlace(root, new ValueLabelStrip(static_cast<ValueLabelStrip::Kind>(i)), x, 40, 76,
                      320);
     }
-    Caption(root, "phase, 120 px", 760, 376);
+    GalleryCaption(root, "phase, 120 px", 760, 376);
     GalleryPlace(root, new ValueLabelStrip(ValueLabelStrip::kPhase), 760, 400, 76, 120);
 }
 

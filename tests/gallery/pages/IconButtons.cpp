@@ -16,23 +16,21 @@
 
 namespace {
 
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
-
 // The shapes the choosers write; they live as long as the gallery.
 std::atomic<int32_t> gIconShape{kLFOSawDown};
 std::atomic<int32_t> gTextShape{kLFORandomSine2};
 
+// The icons shown, one column each.
+constexpr const char* kCodes[] = {"powr", "dele", "info", "live", "hear", "clea", "timl",
+                                  "slid", "lpma", "phi_", "flsh", "Addr", "Splt"};
+
 void PlaceIconRows(UIElement* root, float y, int32_t size) {
-    const char* codes[] = {"powr", "dele", "info", "live", "hear", "clea", "timl",
-                           "slid", "lpma", "phi_", "flsh", "Addr", "Splt"};
     const char* states[] = {"off", "on", "disabled"};
     for (int state = 0; state < 3; ++state) {
         const float rowY = y + 36.0f * static_cast<float>(state);
-        Caption(root, states[state], 16, rowY);
+        GalleryCaption(root, states[state], 16, rowY);
         float x = 120;
-        for (const char* c : codes) {
+        for (const char* c : kCodes) {
             const uint32_t code = IconCode({c[0], c[1], c[2], c[3], 0});
             UIButton* b = CreateIconButton(code, code, false, nullptr, size, 0, 0);
             GalleryPlace(root, b, x, rowY);
@@ -56,24 +54,23 @@ void PlaceChooser(UIElement* root, UIButton* button, std::atomic<int32_t>* shape
 
 void BuildIconButtonsPage(UIElement* root) {
     float x = 120;
-    for (const char* c : {"powr", "dele", "info", "live", "hear", "clea", "timl", "slid", "lpma",
-                          "phi_", "flsh", "Addr", "Splt"}) {
-        Caption(root, c, x, 16);
+    for (const char* c : kCodes) {
+        GalleryCaption(root, c, x, 16);
         x += 64;
     }
-    Caption(root, "Line height - 4", 16, 40);
+    GalleryCaption(root, "Line height - 4", 16, 40);
     PlaceIconRows(root, 64, -4);
-    Caption(root, "24 pixels", 16, 176);
+    GalleryCaption(root, "24 pixels", 16, 176);
     PlaceIconRows(root, 200, 24);
 
-    Caption(root, "LFO waveform, icon mode", 16, 330);
+    GalleryCaption(root, "LFO waveform, icon mode", 16, 330);
     UIButton* icon = CreateIconButton(GetLFOShapeIcon(gIconShape), GetLFOShapeIcon(gIconShape),
                                       true, "Select LFO waveform", -5, 0, 0);
     ShowLFOShapeIcon(icon, gIconShape);
     GalleryPlace(root, icon, 16, 360);
     PlaceChooser(root, icon, &gIconShape, false, 72, 356);
 
-    Caption(root, "LFO waveform, text mode", 420, 330);
+    GalleryCaption(root, "LFO waveform, text mode", 420, 330);
     auto* text = new UIButton(GetLFOShapeLabel(gTextShape).String(), nullptr, nullptr);
     GalleryPlace(root, text, 420, 360);
     PlaceChooser(root, text, &gTextShape, true, 600, 356);

@@ -6,13 +6,8 @@
 #include "tests/gallery/GalleryPage.h"
 #include "ui/controls/selectors/UIKeyboard.h"
 #include "ui/core/text/PFontEngine.h"
-#include "ui/widgets/UIString.h"
 
 namespace {
-
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
 
 // Two lines high, with the Cs named.
 UIKeyboard* Keyboard(int32_t lowest, int32_t highest, int32_t mode) {
@@ -22,19 +17,19 @@ UIKeyboard* Keyboard(int32_t lowest, int32_t highest, int32_t mode) {
 }
 
 void BuildKeyboardsPage(UIElement* root) {
-    Caption(root, "quick preview note", 16, 20);
+    GalleryCaption(root, "quick preview note", 16, 20);
     UIKeyboard* preview = Keyboard(12, 120, UIKeyboard::kSingle);
     preview->SetKeyMark(60, true);
     GalleryPlace(root, preview, 16, 44);
 
-    Caption(root, "sound preview chord", 16, 150);
+    GalleryCaption(root, "sound preview chord", 16, 150);
     UIKeyboard* chord = Keyboard(24, 108, UIKeyboard::kToggle);
     uint8_t notes[128] = {};
     notes[48] = notes[52] = notes[55] = notes[58] = 1;
     chord->SetSelection(notes);
     GalleryPlace(root, chord, 16, 174);
 
-    Caption(root, "disabled", 16, 280);
+    GalleryCaption(root, "disabled", 16, 280);
     UIKeyboard* disabled = Keyboard(24, 108, UIKeyboard::kToggle);
     disabled->SetSelection(notes);
     disabled->SetEnabled(false);

@@ -16,10 +16,6 @@
 
 namespace {
 
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
-
 // A coloured block of fixed size, or at least that wide when it stretches.
 UIElement* Block(float w, float h, int i, bool stretches = false) {
     const uint32_t colours[] = {0xff3a6ea5, 0xff5a9e5a, 0xffb0803a, 0xff9a4a8a, 0xff4a9a9a};
@@ -46,7 +42,7 @@ void BuildLayoutGroupsPage(UIElement* root) {
     float y = 20;
 
     // The items stretch: a lone last row spans the width unless it is padded.
-    Caption(root, "automatic rows, 330 wide", 16, y);
+    GalleryCaption(root, "automatic rows, 330 wide", 16, y);
     auto* rows = new UIAutoGroup(330, UIAutoGroup::kKeepOwnWidthLimits);
     rows->SetSpacing(5);
     for (int i = 0; i < 7; ++i) rows->AddChild(Block(100, 24, i, true));
@@ -54,7 +50,7 @@ void BuildLayoutGroupsPage(UIElement* root) {
     GalleryPlace(root, Held(rows), x, y, 330, 0);
     y += 110;
 
-    Caption(root, "last row padded", 16, y);
+    GalleryCaption(root, "last row padded", 16, y);
     auto* padded =
         new UIAutoGroup(330, UIAutoGroup::kKeepOwnWidthLimits | UIAutoGroup::kPadLastRow);
     padded->SetSpacing(5);
@@ -63,7 +59,7 @@ void BuildLayoutGroupsPage(UIElement* root) {
     GalleryPlace(root, Held(padded), x, y, 330, 0);
     y += 110;
 
-    Caption(root, "flow, 300 wide", 16, y);
+    GalleryCaption(root, "flow, 300 wide", 16, y);
     auto* flow = new UIHorizontalGroupWithVerticalExpansion(300, 0);
     flow->SetSpacing(5);
     for (int i = 0; i < 5; ++i) flow->AddChild(Block(100, 20, i));
@@ -71,7 +67,7 @@ void BuildLayoutGroupsPage(UIElement* root) {
     GalleryPlace(root, Held(flow), x, y, 300, 70);
     y += 90;
 
-    Caption(root, "flow in pairs", 16, y);
+    GalleryCaption(root, "flow in pairs", 16, y);
     auto* pairs = new UIHorizontalGroupWithVerticalExpansion(300, 0x1);
     pairs->SetSpacing(5);
     for (int i = 0; i < 3; ++i) {
@@ -83,7 +79,7 @@ void BuildLayoutGroupsPage(UIElement* root) {
     GalleryPlace(root, Held(pairs), x, y, 300, 45);
     y += 65;
 
-    Caption(root, "tab stops 0, 100, 250", 16, y);
+    GalleryCaption(root, "tab stops 0, 100, 250", 16, y);
     auto* tabs = new UITabulatorGroup();
     tabs->SetSpacing(5);
     for (int32_t stop : {0, 100, 250}) tabs->AddTabStop(stop);
@@ -96,7 +92,7 @@ void BuildLayoutGroupsPage(UIElement* root) {
     GalleryPlace(root, Held(tabs), x, y, 400, 24);
     y += 44;
 
-    Caption(root, "selector: page 2 of 3", 16, y);
+    GalleryCaption(root, "selector: page 2 of 3", 16, y);
     auto* selector = new UISelectorGroup();
     for (int i = 0; i < 3; ++i) {
         auto* page = new UIBackground(0xff3a6ea5 + 0x302010 * static_cast<uint32_t>(i), 0);
@@ -108,12 +104,12 @@ void BuildLayoutGroupsPage(UIElement* root) {
     }
     selector->SelectIndex(1);
     GalleryPlace(root, Held(selector), x, y, 200, 40);
-    Caption(root, "empty selector", x + 220, y - 16);
+    GalleryCaption(root, "empty selector", x + 220, y - 16);
     Outline(root, x + 220, y, 120, 40);
     GalleryPlace(root, Held(new UISelectorGroup()), x + 220, y, 120, 40);
     y += 60;
 
-    Caption(root, "resize bar between panels", 16, y);
+    GalleryCaption(root, "resize bar between panels", 16, y);
     UIElement* split = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
     split->SetSpacing(0);
     auto* left = new UIBackground(0xff405060, 0);
@@ -127,7 +123,7 @@ void BuildLayoutGroupsPage(UIElement* root) {
     y += 80;
 
     // Under the pointer, with the highlight option: a horizontal bar between two rows.
-    Caption(root, "hovered, between rows", 16, y);
+    GalleryCaption(root, "hovered, between rows", 16, y);
     UIElement* stack = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     stack->SetSpacing(0);
     auto* top = new UIBackground(0xff405060, 0);

@@ -10,10 +10,6 @@
 
 namespace {
 
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
-
 UIURLString* Link(const char* text) {
     return UIURLString::UIURLStringWithHandler(
         text, [](UIURLString*) {}, true);
@@ -21,7 +17,7 @@ UIURLString* Link(const char* text) {
 
 void BuildLinkLabelsPage(UIElement* root) {
     float y = 16;
-    Caption(root, "Link labels", 16, y);
+    GalleryCaption(root, "Link labels", 16, y);
     y += 28;
     GalleryPlace(root, Link("Normal link"), 16, y);
     UIURLString* hovered = GalleryPlace(root, Link("Hovered link"), 200, y);
@@ -49,7 +45,7 @@ void BuildLinkLabelsPage(UIElement* root) {
     GalleryPlace(root, tight, 400, y);
 
     y += 60;
-    Caption(root, "A menu of links", 16, y);
+    GalleryCaption(root, "A menu of links", 16, y);
     y += 28;
     UIElement* menu = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     menu->SetSpacing(0);

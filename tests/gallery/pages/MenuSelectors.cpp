@@ -8,14 +8,9 @@
 #include "tests/gallery/GalleryPage.h"
 #include "ui/widgets/UIMenuItem.h"
 #include "ui/widgets/UIPopUp.h"
-#include "ui/widgets/UIString.h"
 #include "ui/widgets/fields/UIMenuSelector.h"
 
 namespace {
-
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
 
 UIMenuSelector* Selector(const char* name, const char* displayName, UIPopUp* menu, uint32_t flags) {
     return new UIMenuSelector(name, displayName, menu, flags | UI_MENU_SELECTOR_SPIN_ARROWS,
@@ -86,7 +81,7 @@ void BuildMenuSelectorsPage(UIElement* root) {
 
     float y = 16;
     for (const auto& [caption, selector] : rows) {
-        Caption(root, caption, 16, y + 4);
+        GalleryCaption(root, caption, 16, y + 4);
         GalleryPlace(root, selector, 220, y);
         y += 40;
     }

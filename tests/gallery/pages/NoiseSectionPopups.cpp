@@ -6,7 +6,6 @@
 #include "engine/processors/sources/NoisePartials.h"
 #include "synth/partials/NoiseSegment.h"
 #include "tests/gallery/GalleryPage.h"
-#include "ui/widgets/UIString.h"
 
 namespace {
 
@@ -23,18 +22,14 @@ NoisePartials* GalleryModule() {
     return module;
 }
 
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
-
 void BuildNoiseSectionPopupsPage(UIElement* root) {
     NoiseSectionTarget target;
     target.module = ModuleHandle(GalleryModule(), nullptr);
-    Caption(root, "menu over a section", 16, 16);
+    GalleryCaption(root, "menu over a section", 16, 16);
     GalleryPlace(root, BuildNoiseSectionMenu(target, 0, nullptr), 16, 40);
-    Caption(root, "menu over empty space", 320, 16);
+    GalleryCaption(root, "menu over empty space", 320, 16);
     GalleryPlace(root, BuildEmptySpaceNoiseMenu(target), 320, 40);
-    Caption(root, "section dialog", 560, 16);
+    GalleryCaption(root, "section dialog", 560, 16);
     GalleryPlace(root, GenerateNoiseSectionDialog(target, 0), 560, 40);
 }
 

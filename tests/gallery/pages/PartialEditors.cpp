@@ -15,7 +15,6 @@
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsEditing.h"
 #include "tests/gallery/GalleryPage.h"
-#include "ui/widgets/UIString.h"
 
 namespace {
 
@@ -59,13 +58,9 @@ public:
     }
 };
 
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
-
 PageEditor* Editor(UIElement* root, const char* caption, int count, float x, float y, float w,
                    float h) {
-    Caption(root, caption, x, y);
+    GalleryCaption(root, caption, x, y);
     return GalleryPlace(root, new PageEditor(count), x, y + 20, w, h);
 }
 

@@ -7,13 +7,8 @@
 #include "editor/curves/scale/FrequencyScale.h"
 #include "editor/curves/viewer/UIPartialViewer.h"
 #include "tests/gallery/GalleryPage.h"
-#include "ui/widgets/UIString.h"
 
 namespace {
-
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
 
 // One scope per viewer (a scope serves one viewer's requests): nothing plays, so they never
 // deliver. They outlive every window of the gallery.
@@ -55,13 +50,13 @@ UIPartialViewer* Viewer(UIElement* root, int index, float x, float y, float w, f
 }
 
 void BuildPartialViewersPage(UIElement* root) {
-    Caption(root, "Chord, linear axis", 16, 16);
+    GalleryCaption(root, "Chord, linear axis", 16, 16);
     Viewer(root, 0, 16, 40, 480, 200, FS_LINEAR, false);
-    Caption(root, "Chord, log10 axis", 520, 16);
+    GalleryCaption(root, "Chord, log10 axis", 520, 16);
     Viewer(root, 1, 520, 40, 480, 200, FS_LOG10, false);
-    Caption(root, "Silent frame: one-pixel lines", 16, 300);
+    GalleryCaption(root, "Silent frame: one-pixel lines", 16, 300);
     Viewer(root, 2, 16, 324, 480, 120, FS_LOG10, true);
-    Caption(root, "Lower than 60 px: no amplitude scale", 520, 300);
+    GalleryCaption(root, "Lower than 60 px: no amplitude scale", 520, 300);
     Viewer(root, 3, 520, 324, 480, 56, FS_LOG10, false);
 }
 

@@ -4,14 +4,9 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "tests/gallery/GalleryPage.h"
-#include "ui/widgets/UIString.h"
 #include "ui/widgets/meters/UIAudioPeakView.h"
 
 namespace {
-
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
 
 // A meter whose owner feeds the same levels before every redraw.
 class FedMeter : public UIAudioPeakView {
@@ -64,11 +59,11 @@ void BuildPeakMetersPage(UIElement* root) {
     };
     float y = 16;
     for (const Meter& m : meters) {
-        Caption(root, m.caption, 16, y + 4);
+        GalleryCaption(root, m.caption, 16, y + 4);
         GalleryPlace(root, new FedMeter(m.w, m.h, m.left, m.right), 200, y);
         y += (m.h > 0 ? m.h : 18) + 14;
     }
-    Caption(root, "falling under its hold", 16, y + 4);
+    GalleryCaption(root, "falling under its hold", 16, y + 4);
     auto* falling = GalleryPlace(root, new FedMeter(0, 40, 0.1f, 0.05f), 200, y);
     falling->SetPeaks(1.0f, 0.7f);
     y += 60;
@@ -86,7 +81,7 @@ void BuildPeakMetersPage(UIElement* root) {
         {"bar: silence", 0, 0, false},
     };
     for (const Bar& b : bars) {
-        Caption(root, b.caption, 16, y);
+        GalleryCaption(root, b.caption, 16, y);
         GalleryPlace(root, new LevelBar(b.left, b.right, b.clip), 200, y + 4);
         y += 26;
     }

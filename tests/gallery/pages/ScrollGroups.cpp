@@ -42,10 +42,6 @@ private:
     bool offsetMode_;
 };
 
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
-
 struct Example {
     const char* caption;
     uint32_t flags;
@@ -55,7 +51,7 @@ struct Example {
 };
 
 UIScrollGroup* Place(UIElement* root, const Example& e, float x, float y) {
-    Caption(root, e.caption, x, y);
+    GalleryCaption(root, e.caption, x, y);
     const bool offset = (e.flags & UIScrollGroup::kOffsetMode) != 0;
     auto* sheet = new Sheet(offset);
     if (offset) sheet->SetLimits(400, 400, 600, 600, 0, 0);
@@ -96,7 +92,7 @@ void BuildScrollGroupsPage(UIElement* root) {
     cornered->Relayout(220, 150);
 
     // The collapsing style gives the bar's width back when everything fits.
-    Caption(root, "(0, 2), style 8, content fits", 16 + 250 * 3, y);
+    GalleryCaption(root, "(0, 2), style 8, content fits", 16 + 250 * 3, y);
     auto* fits = new Sheet(false);
     fits->SetDataRect(PRect(0, 0, 100, 80), 1, 1, false);
     auto* collapsing = new UIScrollGroup(0x10, "scroller", 0, 2, fits, nullptr);

@@ -3,15 +3,10 @@
 
 #include "tests/gallery/GalleryPage.h"
 #include "ui/controls/sliders/UISliderControl.h"
-#include "ui/widgets/UIString.h"
 
 namespace {
 
 constexpr float kWidth = 200;
-
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
 
 UISliderControl* Slider(UIElement* root, float x, float y, const char* name, const char* format,
                         float min, float max, const char* minLabel = nullptr,
@@ -34,7 +29,7 @@ void BuildSlidersPage(UIElement* root) {
     const float columns[] = {130, 350, 570, 790};
     const char* heads[] = {"position 0", "position 0.5", "position 1", "disabled, 0.5"};
     const float positions[] = {0, 0.5f, 1, 0.5f};
-    for (int c = 0; c < 4; ++c) Caption(root, heads[c], columns[c], 12);
+    for (int c = 0; c < 4; ++c) GalleryCaption(root, heads[c], columns[c], 12);
 
     const StyleRow rows[] = {
         {"0 fill", 0, 0, 0, "Velocity", "%.0f", 0, 127},
@@ -48,7 +43,7 @@ void BuildSlidersPage(UIElement* root) {
     };
     float y = 40;
     for (const StyleRow& row : rows) {
-        Caption(root, row.caption, 16, y + 2);
+        GalleryCaption(root, row.caption, 16, y + 2);
         for (int c = 0; c < 4; ++c) {
             UISliderControl* s =
                 Slider(root, columns[c], y, row.name, row.format, row.min, row.max);
@@ -64,7 +59,7 @@ void BuildSlidersPage(UIElement* root) {
     }
 
     y += 14;
-    Caption(root, "two-sided", 16, y + 2);
+    GalleryCaption(root, "two-sided", 16, y + 2);
     for (int c = 0; c < 4; ++c) {
         UISliderControl* s = Slider(root, columns[c], y, "Left", "%.0f", 0, 100);
         s->twoSided = true;
@@ -75,7 +70,7 @@ void BuildSlidersPage(UIElement* root) {
         if (c == 3) s->SetEnabled(false);
     }
     y += 30;
-    Caption(root, "range", 16, y + 2);
+    GalleryCaption(root, "range", 16, y + 2);
     for (int c = 0; c < 4; ++c) {
         UISliderControl* s = Slider(root, columns[c], y, "Keys", "%.0f", 0, 127);
         s->SetRangeMode(true);
@@ -85,7 +80,7 @@ void BuildSlidersPage(UIElement* root) {
         if (c == 3) s->SetEnabled(false);
     }
     y += 30;
-    Caption(root, "range, equal", 16, y + 2);
+    GalleryCaption(root, "range, equal", 16, y + 2);
     {
         UISliderControl* s = Slider(root, columns[0], y, "Keys", "%.0f", 0, 127);
         s->SetRangeMode(true);
@@ -96,7 +91,7 @@ void BuildSlidersPage(UIElement* root) {
     }
 
     y += 44;
-    Caption(root, "labels, texts", 16, y + 2);
+    GalleryCaption(root, "labels, texts", 16, y + 2);
     Slider(root, columns[0], y, "Velocity", "%.0f", 0, 127, "0", "127")->SetValue(100, 1);
     Slider(root, columns[1], y, "Width", "%0F %%", 0, 1, "Mono", "Max")->SetValue(0.35f, 1);
     Slider(root, columns[2], y, "Keep case", "%.0f", 0, 10, "lo", "hi",

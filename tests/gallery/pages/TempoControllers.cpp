@@ -5,34 +5,29 @@
 #include "tests/gallery/GalleryPage.h"
 #include "ui/controls/selectors/UITempoController.h"
 #include "ui/controls/selectors/UITempoController2.h"
-#include "ui/widgets/UIString.h"
 
 namespace {
 
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
-
 void BuildTempoControllersPage(UIElement* root) {
-    Caption(root, "Tempo field", 16, 20);
+    GalleryCaption(root, "Tempo field", 16, 20);
     const char* states[] = {"plain", "under the pointer", "disabled"};
     for (int i = 0; i < 3; ++i) {
         const float x = 200 + 160.0f * static_cast<float>(i);
-        Caption(root, states[i], x, 0);
+        GalleryCaption(root, states[i], x, 0);
         auto* field = GalleryPlace(root, new UITempoController2(), x, 20);
         field->SetTempo(i == 0 ? 120 : 98.5f);
         if (i == 1) field->MouseMoved(field->Frame().Center(), UI_TRANSIT_ENTERED, nullptr);
         if (i == 2) field->SetEnabled(false);
     }
-    Caption(root, "Tempo row", 16, 80);
+    GalleryCaption(root, "Tempo row", 16, 80);
     GalleryPlace(root, new UITempoController("Tempo", 0), 200, 76);
-    Caption(root, "short tap label", 16, 124);
+    GalleryCaption(root, "short tap label", 16, 124);
     auto* shortTap =
         GalleryPlace(root, new UITempoController("Tempo", kTempoShortTapLabel), 200, 120);
     shortTap->SetTempo(140);
-    Caption(root, "no tap button", 16, 168);
+    GalleryCaption(root, "no tap button", 16, 168);
     GalleryPlace(root, new UITempoController(nullptr, kTempoNoTapButton), 200, 164);
-    Caption(root, "disabled", 16, 212);
+    GalleryCaption(root, "disabled", 16, 212);
     auto* disabled = GalleryPlace(root, new UITempoController("Tempo", 0), 200, 208);
     disabled->SetEnabled(false);
 }

@@ -20,13 +20,8 @@
 #include "synth/partials/PartialBreakpointArray.h"
 #include "synth/partials/Partials.h"
 #include "tests/gallery/GalleryPage.h"
-#include "ui/widgets/UIString.h"
 
 namespace {
-
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
 
 // What the timelines edit: it outlives every window of the gallery.
 FreqEnvelopeArray& Envelopes() {
@@ -117,39 +112,39 @@ UICurveEditor* CurveEditor(UIElement* root, float x, float y) {
 }
 
 void BuildTimelinesPage(UIElement* root) {
-    Caption(root, "Curve envelopes, keyframe 3 selected", 16, 16);
+    GalleryCaption(root, "Curve envelopes, keyframe 3 selected", 16, 16);
     UICurveEditor* editor = CurveEditor(root, 16, 40);
     Timeline* timeline = CurveTimeline(root, editor, 16, 162);
     timeline->SelectEnvelope(2);
 
-    Caption(root, "Its preview at 45 %", 520, 16);
+    GalleryCaption(root, "Its preview at 45 %", 520, 16);
     PPoint at;
     UIElement* preview = timeline->CreatePreview(0.45f, &at);
     GalleryPlace(root, preview, 520, 40, 480, 120);
 
-    Caption(root, "Partial snapshots, the second selected", 16, 206);
+    GalleryCaption(root, "Partial snapshots, the second selected", 16, 206);
     auto* partialEditor = GalleryPlace(root, new UIPartialEditor(), 16, 230, 480, 120);
     partialEditor->SetModule(ModuleHandle(&Module(), nullptr), true);
     auto* partials = GalleryPlace(root, new PartialTimeline(partialEditor), 16, 352, 480, 0);
     partials->SelectBreakpoint(1);
 
-    Caption(root, "Its preview at 30 %", 520, 206);
+    GalleryCaption(root, "Its preview at 30 %", 520, 206);
     GalleryPlace(root, partials->CreatePreview(0.3f, &at), 520, 230, 480, 120);
 
-    Caption(root, "Hovered keyframe", 16, 420);
+    GalleryCaption(root, "Hovered keyframe", 16, 420);
     auto* hovered = CurveTimeline(root, editor, 16, 470);
     hovered->MouseMoved(PPoint(hovered->MarkerX(1), hovered->Frame().top + 4), UI_TRANSIT_INSIDE,
                         nullptr);
-    Caption(root, "Hovered between keyframes", 520, 420);
+    GalleryCaption(root, "Hovered between keyframes", 520, 420);
     auto* between = CurveTimeline(root, editor, 520, 470);
     between->MouseMoved(PPoint(760, between->Frame().top + 4), UI_TRANSIT_INSIDE, nullptr);
 
-    Caption(root, "Live", 16, 530);
+    GalleryCaption(root, "Live", 16, 530);
     CurveTimeline(root, editor, 16, 554)->SetPowerState(true);
-    Caption(root, "Disabled", 520, 530);
+    GalleryCaption(root, "Disabled", 520, 530);
     GalleryPlace(root, new Timeline(&Envelopes(), editor), 520, 554, 480, 28)->SetEnabled(false);
 
-    Caption(root, "Noise sections, the last selected", 16, 600);
+    GalleryCaption(root, "Noise sections, the last selected", 16, 600);
     auto* noiseEditor = GalleryPlace(root, new UINoiseEditor(), 16, 624, 480, 120);
     noiseEditor->fixedMaximum = 320;
     const ModuleHandle noiseHandle(&Noise(), nullptr);
@@ -159,7 +154,7 @@ void BuildTimelinesPage(UIElement* root) {
     Noise().currentBreakpoint = 2;
     noiseEditor->SetModule(noiseHandle, true);
 
-    Caption(root, "Its preview at 60 %", 520, 600);
+    GalleryCaption(root, "Its preview at 60 %", 520, 600);
     GalleryPlace(root, noise->CreatePreview(0.6f, &at), 520, 624, 480, 120);
 }
 

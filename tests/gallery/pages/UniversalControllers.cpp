@@ -8,13 +8,8 @@
 #include "engine/graph/TData.h"
 #include "tests/gallery/GalleryPage.h"
 #include "ui/controls/selectors/UIUniversalController.h"
-#include "ui/widgets/UIString.h"
 
 namespace {
-
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
 
 UIUniversalControllerT<float>* RatioPresets() {
     auto* c = new UIUniversalControllerT<float>(kChoiceOneOf, 0x406);
@@ -59,27 +54,27 @@ TData<int32_t>& Option(int which) {
 }
 
 void BuildUniversalControllersPage(UIElement* root) {
-    Caption(root, "float presets", 16, 24);
+    GalleryCaption(root, "float presets", 16, 24);
     GalleryPlace(root, RatioPresets(), 220, 20, 420, 30);
     GalleryPlace(root, RatioPresets(), 660, 20, 120, 30);
-    Caption(root, "64-bit tags", 16, 74);
+    GalleryCaption(root, "64-bit tags", 16, 74);
     GalleryPlace(root, Tags(), 220, 70, 360, 30);
     GalleryPlace(root, Tags(), 600, 70, 220, 30);
-    Caption(root, "text choices", 16, 124);
+    GalleryCaption(root, "text choices", 16, 124);
     GalleryPlace(root, Shapes(), 220, 120, 360, 30);
     GalleryPlace(root, Shapes(), 600, 120, 160, 30);
 
-    Caption(root, "option \"No\"/\"Yes\"", 16, 174);
+    GalleryCaption(root, "option \"No\"/\"Yes\"", 16, 174);
     auto* wipe = UIUniversalController::UIUniversalControllerForOption(Option(0), 0x20);
     wipe->SetLabel("Wipe Negative Amplitudes:");
     GalleryPlace(root, wipe, 220, 170, 300, 30);
-    Caption(root, "option, other words", 16, 214);
+    GalleryCaption(root, "option, other words", 16, 214);
     GalleryPlace(root, UIUniversalControllerT<int32_t>::UIUniversalControllerTForOption(Option(1)),
                  220, 210, 300, 30);
     GalleryPlace(root, UIUniversalControllerT<int32_t>::UIUniversalControllerTForOption(Option(2)),
                  600, 210, 200, 30);
 
-    Caption(root, "disabled", 16, 254);
+    GalleryCaption(root, "disabled", 16, 254);
     auto* presets = RatioPresets();
     presets->SetEnabled(false);
     GalleryPlace(root, presets, 220, 250, 420, 30);

@@ -4,13 +4,8 @@
 
 #include "tests/gallery/GalleryPage.h"
 #include "ui/controls/selectors/UIValueSelector.h"
-#include "ui/widgets/UIString.h"
 
 namespace {
-
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
 
 struct Row {
     const char* caption;
@@ -31,13 +26,13 @@ void BuildValueSelectorsPage(UIElement* root) {
         {"Plain, system font", kSelectorPlainText | kSelectorSystemFont, true, 0, 127, 1, 64, "%d",
          nullptr},
     };
-    Caption(root, "enabled", 200, 16);
-    Caption(root, "disabled", 360, 16);
-    Caption(root, "under the pointer", 520, 16);
+    GalleryCaption(root, "enabled", 200, 16);
+    GalleryCaption(root, "disabled", 360, 16);
+    GalleryCaption(root, "under the pointer", 520, 16);
     for (int r = 0; r < static_cast<int>(std::size(rows)); ++r) {
         const Row& row = rows[r];
         const float y = 44 + 36.0f * static_cast<float>(r);
-        Caption(root, row.caption, 16, y + 4);
+        GalleryCaption(root, row.caption, 16, y + 4);
         for (int column = 0; column < 3; ++column) {
             if (column == 2 && (row.flags & kSelectorPlainText) == 0) continue;
             const float x = 200 + 160.0f * static_cast<float>(column);

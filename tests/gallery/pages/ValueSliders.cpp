@@ -10,15 +10,10 @@
 #include "ui/controls/sliders/UILightWeightSlider.h"
 #include "ui/controls/sliders/UISlider3Control.h"
 #include "ui/controls/sliders/UISliderControl2.h"
-#include "ui/widgets/UIString.h"
 
 namespace {
 
 constexpr float kWidth = 200;
-
-void Caption(UIElement* root, const char* text, float x, float y) {
-    GalleryPlace(root, UIString::UIStringPlain(text, false), x, y);
-}
 
 // An element that draws and drives one light-weight slider over its frame.
 class LightWeightHost : public UIElement {
@@ -53,7 +48,7 @@ void BuildValueSlidersPage(UIElement* root) {
     const float columns[] = {150, 370, 590, 810};
 
     // Integer fields: singular, plural, signed, hovered, disabled.
-    Caption(root, "integer field", 16, 14);
+    GalleryCaption(root, "integer field", 16, 14);
     const struct {
         const char* format;
         int32_t value;
@@ -72,7 +67,7 @@ void BuildValueSlidersPage(UIElement* root) {
     }
 
     // Accent controllers: weak, medium, strong, a velocity, no accent.
-    Caption(root, "accent", 16, 48);
+    GalleryCaption(root, "accent", 16, 48);
     const int8_t accents[] = {UIAccentController::kWeak, UIAccentController::kMedium,
                               UIAccentController::kStrong, 64, -5};
     float y = 44;
@@ -84,14 +79,14 @@ void BuildValueSlidersPage(UIElement* root) {
     y += 38;
 
     // Second sliders: positions, disabled, snapped, labels.
-    Caption(root, "second slider", 16, y + 2);
+    GalleryCaption(root, "second slider", 16, y + 2);
     const float positions[] = {0, 0.5f, 1, 0.5f};
     for (int c = 0; c < 4; ++c) {
         UISliderControl2* s = Second(root, columns[c], y, "Amount", 0, 10, positions[c] * 10);
         if (c == 3) s->SetEnabled(false);
     }
     y += 30;
-    Caption(root, "styles 6, 12", 16, y + 2);
+    GalleryCaption(root, "styles 6, 12", 16, y + 2);
     for (int c = 0; c < 4; ++c) {
         UISliderControl2* s =
             Second(root, columns[c], y, c < 2 ? "Split" : "Hue", 0, 100, positions[c] * 100);
@@ -102,7 +97,7 @@ void BuildValueSlidersPage(UIElement* root) {
         if (c == 3) s->SetEnabled(false);
     }
     y += 30;
-    Caption(root, "range, labels", 16, y + 2);
+    GalleryCaption(root, "range, labels", 16, y + 2);
     {
         UISliderControl2* range =
             Second(root, columns[0], y, "Keys", 0, 127, 0, UISliderControl2::kRange);
@@ -120,7 +115,7 @@ void BuildValueSlidersPage(UIElement* root) {
         };
     }
     y += 34;
-    Caption(root, "vertical", 16, y + 2);
+    GalleryCaption(root, "vertical", 16, y + 2);
     for (int c = 0; c < 4; ++c) {
         auto* s = new UISliderControl2(nullptr, "%.0f", 0, 100, nullptr, nullptr,
                                        UISliderControl2::kVertical);
@@ -132,7 +127,7 @@ void BuildValueSlidersPage(UIElement* root) {
     y += 112;
 
     // Three-value sliders.
-    Caption(root, "three-value", 16, y + 2);
+    GalleryCaption(root, "three-value", 16, y + 2);
     const float parts[][2] = {{30, 20}, {0, 0}, {60, 40}, {30, 20}};
     for (int c = 0; c < 4; ++c) {
         auto* s = new UISlider3Control(kWidth, "Low: %.0f", "%.0f high", 0, 100, nullptr);
@@ -144,7 +139,7 @@ void BuildValueSlidersPage(UIElement* root) {
     y += 34;
 
     // Light-weight sliders: linear, decibels at 0.5 and silence, empty, the label alone.
-    Caption(root, "light-weight", 16, y + 2);
+    GalleryCaption(root, "light-weight", 16, y + 2);
     auto place = [&](UILightWeightSlider* s, float x, float at) {
         GalleryPlace(root, new LightWeightHost(s), x, at, kWidth, 16);
     };
