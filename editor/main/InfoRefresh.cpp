@@ -55,6 +55,8 @@ struct InfoRefresh::State {
         timers->DisableTimer(timer);
     }
 
+    // Something the line shows may change: refreshing goes on, or starts within the
+    // interval.
     void Start() {
         forced.store(kRefreshesAfterStart);
         // A running timer is left as it is: restarting would put its next refresh off,
@@ -99,10 +101,6 @@ InfoRefresh::~InfoRefresh() {
 int32_t InfoRefresh::MIDIHook(void* context, uint32_t word) {
     if (ChangesVoices(word)) static_cast<State*>(context)->Start();
     return 0;
-}
-
-void InfoRefresh::Start() {
-    state_->Start();
 }
 
 bool InfoRefresh::Running() const {

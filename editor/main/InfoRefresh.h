@@ -38,9 +38,6 @@ public:
     InfoRefresh(const InfoRefresh&) = delete;
     InfoRefresh& operator=(const InfoRefresh&) = delete;
 
-    // Something the line shows may change: refreshing goes on, or starts within
-    // kIntervalMicroseconds.
-    void Start();
     bool Running() const;
     // Refreshes so far.
     int64_t CountRefreshes() const;

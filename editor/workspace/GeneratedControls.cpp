@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "editor/workspace/ParameterBinding.h"
+#include "editor/workspace/WorkspaceTheme.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/midi/UIMIDISlider.h"
 #include "engine/control/MIDIParameter.h"
@@ -19,7 +20,6 @@ namespace {
 
 // Layout rule: the maximum width becomes the rule's value.
 constexpr uint16_t kMaxWidthFromValue = 0x0800;
-constexpr uint32_t kLabelColorToken = 0xFF0000;
 
 bool IsChoice(const SettingDescription& setting, int32_t value) {
     for (const SettingChoice& choice : setting.choices)

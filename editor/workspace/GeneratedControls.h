@@ -11,7 +11,6 @@
 
 class MIDIParameter;
 class UIElement;
-struct ParameterDescription;
 struct SettingDescription;
 
 struct GeneratedControl {

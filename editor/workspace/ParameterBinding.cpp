@@ -13,10 +13,6 @@
 #include "engine/model/SettingDescription.h"
 #include "engine/sound/SoundManager.h"
 
-uint8_t ParameterShownNote(MIDIParameter& parameter) {
-    return ShownNote(parameter.GetSoundManager());
-}
-
 uint8_t ShownNote(SoundManager* manager) {
     MIDIInputState* input = manager != nullptr ? manager->GetMIDIInputState() : nullptr;
     const uint8_t note = input != nullptr ? input->GetLastNote() : MIDIParameter::kNoNote;
@@ -34,14 +30,14 @@ UIValueBinding BindParameter(MIDIParameter& parameter, const ParameterDescriptio
     // Shared by get and the gesture handler: true while the user moves the value.
     auto inGesture = std::make_shared<bool>(false);
     MIDIParameter* p = &parameter;
-    // Taken once: the processor's queue, which leads to it, changes under the sound's lock
-    // while windows draw.
+    // Taken once: the processor's queue, which leads to it, changes with graph edits while
+    // windows draw.
     SoundManager* manager = parameter.GetSoundManager();
     UIValueBinding binding = BindHandler(
         {.get =
              [p, inGesture, manager] {
                  if (*inGesture || !p->HasControllers()) return static_cast<double>(p->GetValue());
-                 return static_cast<double>(p->GetCurrentValue(ShownNote(manager)));
+                 return static_cast<double>(p->GetCurrentValue(manager, ShownNote(manager)));
              },
          .changed = [p](double value, int32_t) { p->SetValue(static_cast<float>(value)); }});
     // The parameter's own range: a mode may have moved it from the table's.
@@ -93,16 +89,6 @@ UIValueBinding BindSetting(const ModuleHandle& module, const SettingDescription&
                       .unit = PString()});
     binding.SetInteger(true);
     return binding;
-}
-
-PString ParameterValueText(const MIDIParameter& parameter, float value) {
-    PString text = parameter.format.IsEmpty() ? PString::Format("%g", static_cast<double>(value))
-                                              : parameter.format.FormatValue(value, 0);
-    if (!parameter.unit.IsEmpty()) {
-        text += " ";
-        text += parameter.unit;
-    }
-    return text;
 }
 
 bool ReadParameterValue(const MIDIParameter& parameter, const char* text, float* out) {

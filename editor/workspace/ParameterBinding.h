@@ -18,24 +18,19 @@
 #include "ui/controls/UIValueBinding.h"
 
 class MIDIParameter;
+class SoundManager;
 struct ParameterDescription;
 struct SettingDescription;
 
 UIValueBinding BindParameter(MIDIParameter& parameter, const ParameterDescription& description);
-// The same with the step, default, format and unit the parameter itself carries (a
-// parameter that no processor table describes).
+// The same with the step, default, format and unit the parameter itself carries.
 UIValueBinding BindParameter(MIDIParameter& parameter);
 UIValueBinding BindSetting(const ModuleHandle& module, const SettingDescription& setting);
 
-// The text of a parameter's value in its own display format and unit ("0.50 Hz"), and the
-// value of a typed text in that format.
-PString ParameterValueText(const MIDIParameter& parameter, float value);
+// The value of a typed text in a parameter's own display format.
 float ParseParameterValue(const MIDIParameter& parameter, const char* text);
 // The same, false (out untouched) for a text that holds no number.
 bool ReadParameterValue(const MIDIParameter& parameter, const char* text, float* out);
-// The note whose value the sound plays last: the last note struck, else middle C.
-class SoundManager;
-
-uint8_t ParameterShownNote(MIDIParameter& parameter);
-// The same for the engine a control found when it was made.
+// The note whose value the engine a control found when it was made plays last: the last
+// note struck, else middle C.
 uint8_t ShownNote(SoundManager* manager);

@@ -56,6 +56,9 @@ public:
     // The editors' reading, off the render path: against the sound manager the owner
     // belongs to; 0 while it belongs to none.
     float GetCurrentValue(uint8_t note);
+    // The same against a manager the caller found before: controls that keep theirs never
+    // walk the processor's queue, which graph edits change, while they draw.
+    float GetCurrentValue(SoundManager* manager, uint8_t note);
     // Clamped between the two limits, whichever order they are stored in.
     void SetValue(float x);
     float GetValue() const { return value.load(std::memory_order_relaxed); }

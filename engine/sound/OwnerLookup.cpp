@@ -42,7 +42,10 @@ VirtualControllerRoster* MIDIParameter::GetVirtualControllerRoster() const {
 }
 
 float MIDIParameter::GetCurrentValue(uint8_t note) {
-    SoundManager* manager = GetSoundManager();
+    return GetCurrentValue(GetSoundManager(), note);
+}
+
+float MIDIParameter::GetCurrentValue(SoundManager* manager, uint8_t note) {
     MIDIInputState* input = manager != nullptr ? manager->GetMIDIInputState() : nullptr;
     if (input == nullptr) return 0.0f;
     ScopedPLock hold(lock);

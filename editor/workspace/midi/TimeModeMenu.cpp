@@ -2,39 +2,31 @@
 
 #include "editor/workspace/midi/TimeModeMenu.h"
 
+#include "editor/workspace/WorkspaceTheme.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/graph/PartialProcessor.h"
 #include "ui/controls/UIURLString.h"
 #include "ui/core/element/UIElement.h"
-#include "ui/core/text/PFontEngine.h"
-#include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
 
 namespace {
 
 constexpr uint32_t kHintColour = 0xFF7CC8FF;
-constexpr uint32_t kLabelColorToken = 0xFF0000;
-constexpr int32_t kPassingTimeType = 4;
-constexpr uint8_t kAutomationSource = 254;
+// A new Passing Time runs over the roster's default span.
+constexpr float kPassingTimeSeconds = 4.0f;
 
 UIString* Text(const char* text, uint32_t colour = kHintColour) {
-    PFontEngine* fonts = PFontEngine::Instance();
-    PFont* font = fonts != nullptr ? fonts->SystemFont() : nullptr;
-    auto* string = new UIString(text, font, colour, false);
-    if (font != nullptr) font->Release();
-    return string;
+    return new UIString(text, nullptr, colour, false);
 }
 
 // Passing Time as the parameter's automation, when the processor's sound has a roster.
 void AssignPassingTime(PartialProcessor* processor, MIDIParameter* parameter) {
-    VirtualControllerRoster* roster =
-        processor != nullptr ? processor->GetVirtualControllerRoster() : nullptr;
-    if (roster == nullptr) return;
-    const int32_t id = roster->CreateVirtualController(kPassingTimeType, nullptr);
-    if (id >= 0) parameter->AddController(kAutomationSource, static_cast<uint32_t>(id));
+    if (processor == nullptr) return;
+    parameter->AddPassingTimeController(kPassingTimeSeconds,
+                                        processor->GetVirtualControllerRoster());
 }
 
 }  // namespace

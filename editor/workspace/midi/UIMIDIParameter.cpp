@@ -4,11 +4,11 @@
 
 #include "base/chunks/FourCC.h"
 #include "editor/workspace/UIPartialProcessor.h"
+#include "editor/workspace/WorkspaceTheme.h"
 #include "editor/workspace/midi/UIMIDISlider.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/control/MIDIParameterRoster.h"
 #include "engine/sound/SoundManager.h"
-#include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/UIButton.h"
@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kLabelColorToken = 0xFF0000;
-constexpr uint32_t kSelectionActiveToken = 0xF10000;
 constexpr uint32_t kSliderIcon = FourCC("slid");
 // The icon's own size.
 constexpr int32_t kDefaultIconSize = 0;
@@ -30,30 +28,28 @@ void FixOrtho(UIElement* element, float ortho) {
                        element->Weight(), ortho);
 }
 
-}  // namespace
-
-UIButton* CreateIconToggleButton(uint32_t icon, uint32_t offColour, const char* help) {
-    return CreateIconButton(icon, icon, false, help, kDefaultIconSize, offColour,
+// A toggle of one icon, lit in the selection colour.
+UIButton* CreateIconToggleButton(uint32_t icon, uint32_t offColour) {
+    return CreateIconButton(icon, icon, false, nullptr, kDefaultIconSize, offColour,
                             kSelectionActiveToken);
 }
+
+}  // namespace
 
 UIMIDIParameter::UIMIDIParameter(MIDIParameter& parameter, float labelWidth)
     : UIElement(PRect(0, 0, 1, 1), nullptr, 0, 0, 64000, 0, 64000, 0, 0), parameter_(&parameter) {
     SetGroupType(UI_HORIZONTAL);
-    PFontEngine* fonts = PFontEngine::Instance();
-    PFont* font = fonts != nullptr ? fonts->SystemFont() : nullptr;
-    label_ = new UILabelGroup((parameter.name + ":").String(), labelWidth, nullptr, 0, font,
+    label_ = new UILabelGroup((parameter.name + ":").String(), labelWidth, nullptr, 0, nullptr,
                               kLabelColorToken);
-    if (font != nullptr) font->Release();
     if (labelWidth > 0)
         label_->SetFixedWidth(labelWidth - Spacing());
     else
         label_->FixSizeToPreferred();
 
-    assignButton_ = CreateIconToggleButton(kSliderIcon, ModuleIconColor(), nullptr);
+    assignButton_ = CreateIconToggleButton(kSliderIcon, ModuleIconColor());
     assignButton_->SetButtonFlags(kAssignButtonFlags);
     FixOrtho(assignButton_, 0);
-    assignButton_->SetStateQuiet(parameter.HasControllers() ? 1 : 0);
+    ShowAssignments();
     assignButton_->SetClickHandler([this](UIButton* button) { OpenAssignments(button); });
 
     slider_ = new UIMIDISlider(parameter, false);
@@ -75,7 +71,8 @@ UIMIDIParameter::UIMIDIParameter(MIDIParameter& parameter, float labelWidth)
             slider->InvalidateCurrentValue();
         });
     }
-    AddLayoutRule(0x2050, 0);
+    // A column of rows keeps each at one line; the panel's spare height goes elsewhere.
+    FixHeightToMinimum();
     if (roster_ != nullptr) roster_->AddParameterRow(this);
 }
 
@@ -87,9 +84,13 @@ UIMIDIParameter::~UIMIDIParameter() {
     }
 }
 
+void UIMIDIParameter::ShowAssignments() {
+    assignButton_->SetStateQuiet(parameter_->HasControllers() ? 1 : 0);
+}
+
 void UIMIDIParameter::Refresh() {
     slider_->InvalidateCurrentValue();
-    assignButton_->SetStateQuiet(parameter_->HasControllers() ? 1 : 0);
+    ShowAssignments();
 }
 
 void UIMIDIParameter::SetEnabled(bool enabled) {
@@ -100,7 +101,7 @@ void UIMIDIParameter::SetEnabled(bool enabled) {
 
 void UIMIDIParameter::OpenAssignments(UIButton*) {
     // A click changes nothing by itself: the state follows the parameter.
-    assignButton_->SetStateQuiet(parameter_->HasControllers() ? 1 : 0);
+    ShowAssignments();
 }
 
 bool UIMIDIParameter::IsRowShown() {

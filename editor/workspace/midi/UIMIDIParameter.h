@@ -22,10 +22,6 @@ class UIButton;
 class UILabelGroup;
 class UIMIDISlider;
 
-// A toggle button showing the icon, in the off colour (a colour or token) and in "Global
-// selection active" when on, at the icon's own size; help may be null.
-UIButton* CreateIconToggleButton(uint32_t icon, uint32_t offColour, const char* help);
-
 class UIMIDIParameter : public UIElement, public MIDIParameterRow {
 public:
     // labelWidth > 0: the label column's width (rows of a panel line up); else the label's
@@ -65,6 +61,9 @@ protected:
     virtual void OpenAssignments(UIButton* button);
 
 private:
+    // The button lit while the parameter has assignments.
+    void ShowAssignments();
+
     MIDIParameter* parameter_;
     UILabelGroup* label_ = nullptr;
     UIButton* assignButton_ = nullptr;

@@ -189,7 +189,7 @@ PString UIMIDISlider::TextOf(float value) const {
 }
 
 void UIMIDISlider::RefreshCurrent() {
-    current_ = parameter_->GetCurrentValue(ShownNote(manager_));
+    current_ = parameter_->GetCurrentValue(manager_, ShownNote(manager_));
     label_ = TextOf(current_);
     currentValid_.store(true);
 }

@@ -7,7 +7,6 @@
 #include "editor/workspace/midi/UIMIDISlider.h"
 #include "engine/control/MIDIParameter.h"
 #include "ui/controls/sliders/SliderDrawParts.h"
-#include "ui/core/text/PFontEngine.h"
 #include "ui/core/text/PTextLayout.h"
 #include "ui/widgets/WidgetColors.h"
 
@@ -22,11 +21,8 @@ void UIMIDISlider::Render(PBufferWindow* buffer) {
     using namespace slider_draw;
     if (!currentValid_.load()) RefreshCurrent();
     if (!text_) {
-        PFontEngine* fonts = PFontEngine::Instance();
-        PFont* font = fonts != nullptr ? fonts->SystemFont() : nullptr;
-        text_ =
-            std::make_unique<PTextLayout>("", font, ResolveWidgetColor(kTextToken, kTextDefault));
-        if (font != nullptr) font->Release();
+        text_ = std::make_unique<PTextLayout>("", nullptr,
+                                              ResolveWidgetColor(kTextToken, kTextDefault));
     }
     // Disabled, as the toolkit's sliders show it: every colour but the background at half
     // its opacity.
@@ -55,18 +51,6 @@ void UIMIDISlider::Render(PBufferWindow* buffer) {
         const float x = f.left + std::max(0.0f, std::floor((w - text_->Width()) * 0.5f));
         text_->Draw(buffer, PPoint(x, f.top + textOffset_));
     };
-    // Only the rows of the strips along the top and bottom edge.
-    auto rows = [&](float top, float bottom, auto draw) {
-        const PRect saved = buffer->ClipRect();
-        PRect narrowed = saved;
-        narrowed.top = std::max(saved.top, top);
-        narrowed.bottom = std::min(saved.bottom, bottom);
-        if (narrowed.bottom > narrowed.top) {
-            buffer->SetClipRect(narrowed);
-            draw();
-        }
-        buffer->SetClipRect(saved);
-    };
 
     FilledBox(buffer, f, r, background);
     const bool assigned = parameter_->HasControllers();
@@ -86,8 +70,8 @@ void UIMIDISlider::Render(PBufferWindow* buffer) {
                          background);
         drawText(label_);
         const float basePx = length(base);
-        rows(f.top, f.top + strip, [&] { bar(basePx, baseColour); });
-        rows(f.bottom - strip, f.bottom, [&] { bar(basePx, baseColour); });
+        ClippedDown(buffer, f.top, f.top + strip, [&] { bar(basePx, baseColour); });
+        ClippedDown(buffer, f.bottom - strip, f.bottom, [&] { bar(basePx, baseColour); });
     }
     Outline(buffer, f, r, dim(ResolveWidgetColor(kEdgeToken, kEdgeDefault)));
 }

@@ -47,18 +47,32 @@ inline void Outline(PBufferWindow* b, PRect box, int32_t r, uint32_t edge) {
     DrawShadedBox(b, box, 1, edge, r, 0, 0, false, false, 3);
 }
 
-// Draws with the clip narrowed to [left, right) across, then restores it.
+// Draws with the clip narrowed to its part inside the limit, then restores it.
 template <typename Draw>
-inline void ClippedAcross(PBufferWindow* b, float left, float right, Draw draw) {
+inline void ClippedTo(PBufferWindow* b, PRect limit, Draw draw) {
     const PRect saved = b->ClipRect();
     PRect narrowed = saved;
-    narrowed.left = std::max(saved.left, left);
-    narrowed.right = std::min(saved.right, right);
-    if (narrowed.right > narrowed.left) {
+    narrowed.left = std::max(saved.left, limit.left);
+    narrowed.right = std::min(saved.right, limit.right);
+    narrowed.top = std::max(saved.top, limit.top);
+    narrowed.bottom = std::min(saved.bottom, limit.bottom);
+    if (narrowed.right > narrowed.left && narrowed.bottom > narrowed.top) {
         b->SetClipRect(narrowed);
         draw();
     }
     b->SetClipRect(saved);
+}
+
+// The same narrowed to [left, right) across, or to [top, bottom) down.
+template <typename Draw>
+inline void ClippedAcross(PBufferWindow* b, float left, float right, Draw draw) {
+    const PRect clip = b->ClipRect();
+    ClippedTo(b, PRect(left, clip.top, right, clip.bottom), draw);
+}
+template <typename Draw>
+inline void ClippedDown(PBufferWindow* b, float top, float bottom, Draw draw) {
+    const PRect clip = b->ClipRect();
+    ClippedTo(b, PRect(clip.left, top, clip.right, bottom), draw);
 }
 
 // A groove part: the colour, a dark band along its top and a light line at its bottom.

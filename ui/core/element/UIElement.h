@@ -326,6 +326,8 @@ public:
     void FixSizeToPreferred();
     void FixWidthToPreferred() { AddLayoutRule(0x0C10, 0); }
     void FixHeightToPreferred() { AddLayoutRule(0x3020, 0); }
+    // The maximum height becomes the minimum one: the element never grows taller.
+    void FixHeightToMinimum() { AddLayoutRule(0x2050, 0); }
     void SetFixedWidth(float value) { AddLayoutRule(0x0D00, value); }
     void SetFixedHeight(float value) { AddLayoutRule(0x3200, value); }
     void ApplyLayoutRules();
