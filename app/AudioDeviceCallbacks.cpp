@@ -90,7 +90,7 @@ void AudioDeviceManager::RequestBlocks(int frames, int lower_blocks) {
     // The cushion lies below the over-full rule's levels, which count from above it.
     const int fill = fifo_.GetFillFrames() - cushion_given_.load();
     if (ShouldDiscard(fill, frames, lower_blocks)) {
-        fifo_.DiscardWithCrossfade(frames, fifo_.GetJoinFade());
+        fifo_.DiscardWithCrossfade(frames);
     }
 }
 

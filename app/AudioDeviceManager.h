@@ -104,7 +104,7 @@ public:
     static constexpr int32_t kJoinFadeFrames = 64;
     // 0 plays what the FIFO has at once, and cuts.
     void SetJoinFade(int32_t frames);
-    int32_t GetJoinFade() { return fifo_.GetJoinFade(); }
+    int32_t GetJoinFade() const { return fifo_.GetJoinFade(); }
 
     // Frames the render thread keeps rendered ahead of the device beyond the block the
     // device plays next. A block that comes late by less than the cushion costs nothing;

@@ -164,7 +164,7 @@ void SampleFIFO::SetJoinFade(int frames) {
     silent_ = true;
 }
 
-int SampleFIFO::GetJoinFade() {
+int SampleFIFO::GetJoinFade() const {
     std::lock_guard<std::mutex> guard(lock_);
     return join_fade_;
 }
@@ -226,6 +226,16 @@ uint8_t* SampleFIFO::FrameAt(int i) {
 int SampleFIFO::DiscardWithCrossfade(int n, int fade_frames) {
     if (n <= 0) return 0;
     std::lock_guard<std::mutex> guard(lock_);
+    return DiscardLocked(n, fade_frames);
+}
+
+int SampleFIFO::DiscardWithCrossfade(int n) {
+    if (n <= 0) return 0;
+    std::lock_guard<std::mutex> guard(lock_);
+    return DiscardLocked(n, join_fade_);
+}
+
+int SampleFIFO::DiscardLocked(int n, int fade_frames) {
     const int fill = StoredBytes() / frame_size_;
     const int discard = std::min(n, fill);
     if (frame_size_ == kStereoFloatFrame) {

@@ -46,7 +46,7 @@ public:
     // reads play what they take at once). Clamped to 0..kMaxJoinFadeFrames. A new length
     // starts afresh: what was held back is dropped and silence is held instead.
     void SetJoinFade(int frames);
-    int GetJoinFade();
+    int GetJoinFade() const;
 
     // The device has asked the renderer for n more frames; they are owed until written.
     // The latest request is the device's own block: a read that follows it never counts
@@ -67,6 +67,8 @@ public:
     // are blended from the discarded frames into their own, so the stream has no step.
     // Returns the frames discarded.
     int DiscardWithCrossfade(int n, int fade_frames);
+    // The same over the join fade, read under the lock the discard holds.
+    int DiscardWithCrossfade(int n);
 
     // Grows the ring to new_size bytes (a whole number of frames, at least the stored
     // bytes), or linearises it in place when the size stays. 0, or -1 when memory fails.
@@ -84,6 +86,7 @@ private:
     void NoteShortfall(int n, int got);
     void WrapPositions();
     int ResizeLocked(int32_t new_size);
+    int DiscardLocked(int n, int fade_frames);
     // Calls take(frame pointer, index) for n frames from the read position and consumes
     // them. The caller holds the lock and has checked n against the fill level.
     template <typename Take>
@@ -114,5 +117,5 @@ private:
     // the frame last held back was silence.
     int since_silence_ = 0;
     bool silent_ = true;
-    std::mutex lock_;
+    mutable std::mutex lock_;
 };

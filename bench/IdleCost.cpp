@@ -11,7 +11,6 @@
 // cycle, synchronous): the one named in VORL_JACK_SERVER, else one of its own.
 
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -25,9 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -36,6 +33,7 @@
 #include "app/ProgramEntry.h"
 #include "base/messaging/PApplication.h"
 #include "bench/JackDummyServer.h"
+#include "bench/ThreadTimes.h"
 #include "program/ProgramEditor.h"
 #include "program/ProgramWindow.h"
 
@@ -59,112 +57,6 @@ double LoadAverage() {
     double load = -1.0;
     in >> load;
     return load;
-}
-
-// ---- the threads' processor time ----
-
-struct ThreadTime {
-    std::string name;
-    int64_t ticks = 0;     // user and system time, in clock ticks
-    int64_t runtime = -1;  // nanoseconds on a processor; -1 where the kernel keeps none
-    int64_t switches = 0;  // times the thread gave up the processor or was taken off it
-};
-
-// The thread's time on a processor in nanoseconds (schedstat), or -1. A clock tick is 10 ms,
-// a third of a thousandth of 30 s: the ticks of a thread that wakes briefly are a lottery.
-int64_t Runtime(const std::string& tid) {
-    std::ifstream in("/proc/self/task/" + tid + "/schedstat");
-    int64_t nanoseconds = -1;
-    if (!(in >> nanoseconds)) return -1;
-    return nanoseconds;
-}
-
-// The thread's context switches, voluntary and not: about one per wake-up.
-int64_t ContextSwitches(const std::string& tid) {
-    std::ifstream in("/proc/self/task/" + tid + "/status");
-    int64_t switches = 0;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
-            line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
-            switches += std::atoll(line.c_str() + line.find(':') + 1);
-        }
-    }
-    return switches;
-}
-
-// Every thread of the process by id, but the one given (the measuring thread).
-std::map<int, ThreadTime> ReadThreadTimes(int skip) {
-    std::map<int, ThreadTime> times;
-    DIR* dir = opendir("/proc/self/task");
-    if (dir == nullptr) return times;
-    while (dirent* entry = readdir(dir)) {
-        const int tid = std::atoi(entry->d_name);
-        if (tid <= 0 || tid == skip) continue;
-        std::ifstream in("/proc/self/task/" + std::string(entry->d_name) + "/stat");
-        std::string line;
-        if (!std::getline(in, line)) continue;
-        // The name is in parentheses and may hold spaces and parentheses itself.
-        const size_t open = line.find('(');
-        const size_t close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos || close < open) continue;
-        ThreadTime time;
-        time.name = line.substr(open + 1, close - open - 1);
-        // After the name: state (field 3) ... utime (14) and stime (15).
-        std::istringstream fields(line.substr(close + 2));
-        std::string field;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {
-            if (i >= 14) time.ticks += std::atoll(field.c_str());
-        }
-        time.runtime = Runtime(entry->d_name);
-        time.switches = ContextSwitches(entry->d_name);
-        times[tid] = time;
-    }
-    closedir(dir);
-    return times;
-}
-
-struct NameUsage {
-    double percent = 0.0;  // of one core by the ticks, summed over the threads of the name
-    double exact = 0.0;    // the same by the time on a processor; negative when unknown
-    double wakes = 0.0;    // context switches a second, summed likewise
-    int threads = 0;
-};
-
-struct Usage {
-    double total = 0.0;  // percent of one core
-    double exact = 0.0;  // the same by the time on a processor; negative when unknown
-    // Threads take their creator's name until they name themselves (JACK's process
-    // thread is "APP"'s).
-    std::map<std::string, NameUsage> perName;
-};
-
-// A thread that ended meanwhile takes its time with it; one that started counts from 0.
-Usage UsageBetween(const std::map<int, ThreadTime>& before, const std::map<int, ThreadTime>& after,
-                   double seconds) {
-    Usage usage;
-    const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
-    for (const auto& [tid, time] : after) {
-        auto earlier = before.find(tid);
-        const int64_t start = earlier != before.end() ? earlier->second.ticks : 0;
-        const double percent =
-            100.0 * static_cast<double>(time.ticks - start) / ticksPerSecond / seconds;
-        usage.total += percent;
-        NameUsage& named = usage.perName[time.name];
-        named.percent += percent;
-        const int64_t ran = earlier != before.end() ? earlier->second.runtime : 0;
-        if (time.runtime < 0 || ran < 0 || usage.exact < 0.0) {
-            usage.exact = -1.0;
-        } else {
-            const double exact = 100.0 * static_cast<double>(time.runtime - ran) * 1e-9 / seconds;
-            usage.exact += exact;
-            named.exact += exact;
-        }
-        const int64_t switched = earlier != before.end() ? earlier->second.switches : 0;
-        named.wakes += static_cast<double>(time.switches - switched) / seconds;
-        ++named.threads;
-    }
-    return usage;
 }
 
 // ---- the display ----
@@ -246,7 +138,7 @@ const std::string& Documents() {
 // What a measuring thread learnt while the program ran on the calling thread.
 struct Run {
     std::string error;
-    Usage usage;
+    threadtimes::Usage usage;
     double loadBefore = -1.0;
     double loadAfter = -1.0;
     double seconds = 0.0;
@@ -297,15 +189,15 @@ Run MeasureIdleProgram(bool jack) {
             }
         }
         const int self = static_cast<int>(syscall(SYS_gettid));
-        run.seconds = Seconds();
+        const int seconds = Seconds();
         run.loadBefore = LoadAverage();
-        const auto before = ReadThreadTimes(self);
+        const auto before = threadtimes::ReadThreadTimes(self);
         const auto start = Clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(Seconds()));
-        const auto after = ReadThreadTimes(self);
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        const auto after = threadtimes::ReadThreadTimes(self);
         run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         run.loadAfter = LoadAverage();
-        run.usage = UsageBetween(before, after, run.seconds);
+        run.usage = threadtimes::UsageBetween(before, after, run.seconds);
     });
     return run;
 }

@@ -111,9 +111,12 @@ private:
 // What the device callbacks took; written on the device's thread only, read after the run.
 class Watch {
 public:
+    // Frames of an open join (20 s) past which the stream counts as gone for good.
+    static constexpr size_t kLongestJoin = size_t{20} * kRate;
+
     // The open join grows on the device's thread: room for its longest is made here, so that
     // the measured callbacks never allocate.
-    Watch() { join_.reserve(20 * kRate + 1); }
+    Watch() { join_.reserve(kLongestJoin + 1); }
 
     std::atomic<int64_t> callbacks{0};
     std::atomic<bool> numbered{false};
@@ -228,7 +231,7 @@ private:
             run_ = 0;
         }
         // A stream that never comes back is counted once, not kept.
-        if (join_.size() > 20 * kRate) CloseJoin(0);
+        if (join_.size() > kLongestJoin) CloseJoin(0);
     }
 
     // The frames between two runs of the stream; `skipped` frames of the stream were left

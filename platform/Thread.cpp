@@ -11,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/Utf.h"
+
 namespace platform {
 
 enum class Gate { kClosed, kOpen, kCancelled };
@@ -47,11 +49,7 @@ void ForgetThreadIdInChild() {
 
 // Copies at most 15 bytes without cutting a UTF-8 sequence.
 void CopyThreadName(const char* name, char (&out)[16]) {
-    size_t n = std::strlen(name);
-    if (n > 15) {
-        n = 15;
-        while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
-    }
+    const size_t n = Utf8CutLength(name, sizeof(out) - 1);
     std::memcpy(out, name, n);
     out[n] = 0;
 }

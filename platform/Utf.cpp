@@ -103,4 +103,15 @@ std::string Utf16ToUtf8(const char16_t* text, int length) {
     return out;
 }
 
+size_t Utf8CutLength(const char* text, size_t maxBytes) {
+    if (text == nullptr) return 0;
+    size_t n = 0;
+    while (n < maxBytes && text[n] != 0) ++n;
+    if (text[n] == 0) return n;
+    // Back to the start of the character the cut would split (continuation bytes are
+    // 10xxxxxx).
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xc0) == 0x80) --n;
+    return n;
+}
+
 }  // namespace platform

@@ -458,15 +458,23 @@ void VirtualControllerRoster::AdoptLocalInstances(VirtualControllerStash& stash,
     Edit edit(*this);
     stash.instances.RemoveIf([this, &changes](VirtualControllerInstance* instance) {
         if (instance->owner == nullptr) return false;
-        if (instance->id == 0 || FindInstanceNoLock(instance->id) != nullptr) {
-            changes.AddItem({instance->id, nextId});
-            instance->id = nextId++;
-        } else if (nextId <= instance->id) {
-            nextId = instance->id + 1;
-        }
+        const uint32_t was = instance->id;
+        // 0 names no controller: an adopted one never keeps it.
+        if (instance->id == 0) instance->id = nextId++;
+        ClaimIdLocked(instance);
+        if (instance->id != was) changes.AddItem({was, instance->id});
         instances.AddItem(instance);
         return true;
     });
+}
+
+bool VirtualControllerRoster::ClaimIdLocked(VirtualControllerInstance* instance) {
+    if (FindInstanceNoLock(instance->id) != nullptr) {
+        instance->id = nextId++;
+        return true;
+    }
+    if (nextId <= instance->id) nextId = instance->id + 1;
+    return false;
 }
 
 void VirtualControllerRoster::RemoveLocalVCCFor(MIDIParameter* parameter) {
@@ -604,12 +612,10 @@ int32_t VirtualControllerRoster::ReadInstanceLocked(uint32_t* id, MIDIParameter*
             return 0;
         }
         instance->owner = parameter;
-        if (FindInstanceNoLock(instance->id) != nullptr) {
-            instance->id = nextId++;
-            if (id != nullptr) *id = instance->id;
-        }
+        if (ClaimIdLocked(instance) && id != nullptr) *id = instance->id;
+    } else if (nextId <= instance->id) {
+        nextId = instance->id + 1;
     }
-    if (nextId - 1 < instance->id) nextId = instance->id + 1;
     if (!instance->name.IsEmpty() && instance->type != kVirtualControllerUnspecified) {
         instances.AddItem(instance);
     } else {

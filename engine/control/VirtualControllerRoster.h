@@ -163,6 +163,9 @@ private:
     const VirtualControllerSnapshot* SwapSnapshotLocked();
     void ReleaseAllInstancesLocked();
     void CreateMissingMacrosLocked();
+    // With the edit lock held: an instance whose id another one holds takes the next id;
+    // either way later ids are numbered above the one it ends with. True when it changed.
+    bool ClaimIdLocked(VirtualControllerInstance* instance);
     VirtualControllerInstance* NewMacro(int32_t index) const;
     // The manager's clock, never 0 (a start time of 0 means "not started").
     uint64_t StartTimeNow() const;

@@ -67,12 +67,9 @@ void SoundManager::RenderBlock(uint64_t position, int32_t n, float* out) {
 }
 
 void SoundManager::ApplySilentOutputStage(float* out, int32_t n) {
+    // Silence leaves the peak holds as they are: a hold never falls below 0, and not
+    // touching them keeps a reset from the GUI that races this block.
     std::memset(out, 0, 2 * sizeof(float) * static_cast<size_t>(n));
-    // What the output stage makes of silence: the holds take 0 as a level, nothing clips.
-    for (std::atomic<float>& hold : peakHolds) {
-        const float peak = hold.load(std::memory_order_relaxed);
-        hold.store(std::max(peak, 0.0f), std::memory_order_relaxed);
-    }
 }
 
 void SoundManager::ApplyOutputStage(float* out, int32_t n) {

@@ -42,6 +42,7 @@
 #include "tests/support/FilePermissions.h"
 #include "tests/support/JackTestServer.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/WaitUntil.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
@@ -59,15 +60,6 @@ constexpr uint32_t kNoteOnA4 = 0x90 | (69 << 8) | (100 << 16);
 // Velocity 0: the device layer turns it into a note off.
 constexpr uint32_t kNoteOffA4 = 0x90 | (69 << 8);
 constexpr double kA4 = 440.0;
-
-bool WaitFor(const std::function<bool()>& condition) {
-    const auto end = Clock::now() + kPatience;
-    while (!condition()) {
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 // ---- the output file ----
 
@@ -233,14 +225,16 @@ protected:
     // `level` is 0, until it is silent). The last measurement goes into `seen`.
     bool WaitForOutput(int rate, double level, Partial* seen) {
         const std::string path = alsa_->OutputFile("default");
-        return WaitFor([&] {
-            std::vector<float> tail = TailOfRawFile(path, rate / 10);
-            if (tail.empty()) return false;
-            *seen = StrongestPartial(tail, rate);
-            if (level == 0.0) return seen->amplitude < 1e-3;
-            return std::fabs(seen->frequency - kA4) < 1.0 &&
-                   std::fabs(20 * std::log10(seen->amplitude / level)) < 1.0;
-        });
+        return WaitUntil(
+            [&] {
+                std::vector<float> tail = TailOfRawFile(path, rate / 10);
+                if (tail.empty()) return false;
+                *seen = StrongestPartial(tail, rate);
+                if (level == 0.0) return seen->amplitude < 1e-3;
+                return std::fabs(seen->frequency - kA4) < 1.0 &&
+                       std::fabs(20 * std::log10(seen->amplitude / level)) < 1.0;
+            },
+            kPatience);
     }
 
     static const AlsaTestConfig* alsa_;
@@ -810,7 +804,7 @@ TEST_F(EndToEndTest, TheRenderThreadFlushesDenormals) {
         probe->queue = queue;
     }
     InjectMIDI(kNoteOnA4);
-    EXPECT_TRUE(WaitFor([probe] { return probe->calls.load() > 0; }));
+    EXPECT_TRUE(WaitUntil([probe] { return probe->calls.load() > 0; }, kPatience));
     EXPECT_EQ(probe->mode.load(), FloatModeProbe::kFlushToZero | FloatModeProbe::kDenormalsAreZero);
     InjectMIDI(kNoteOffA4);
     {
@@ -848,14 +842,17 @@ TEST_F(EndToEndTest, PlaysThroughJackAndReportsAMissingServer) {
         const double level = ReferenceLevel(rate);
         Partial seen;
         InjectMIDI(kNoteOnA4);
-        EXPECT_TRUE(WaitFor([&] {
-            std::vector<float> tail = recorder.LeftTail(static_cast<size_t>(rate / 10));
-            if (tail.empty()) return false;
-            seen = StrongestPartial(tail, rate);
-            return std::fabs(seen.frequency - kA4) < 1.0 &&
-                   std::fabs(20 * std::log10(seen.amplitude / level)) < 1.0;
-        })) << "strongest partial "
-            << seen.frequency << " Hz at " << seen.amplitude << ", expected 440 Hz at " << level;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                std::vector<float> tail = recorder.LeftTail(static_cast<size_t>(rate / 10));
+                if (tail.empty()) return false;
+                seen = StrongestPartial(tail, rate);
+                return std::fabs(seen.frequency - kA4) < 1.0 &&
+                       std::fabs(20 * std::log10(seen.amplitude / level)) < 1.0;
+            },
+            kPatience))
+            << "strongest partial " << seen.frequency << " Hz at " << seen.amplitude
+            << ", expected 440 Hz at " << level;
         InjectMIDI(kNoteOffA4);
         run.Quit();
         EXPECT_STREQ(run.Settings().GetString("hostapi"), "JACK");

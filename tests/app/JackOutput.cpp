@@ -22,6 +22,7 @@
 #include "tests/support/AlsaTestConfig.h"
 #include "tests/support/BusyCores.h"
 #include "tests/support/JackTestServer.h"
+#include "tests/support/WaitUntil.h"
 
 VORL_COUNT_GLOBAL_ALLOCATIONS();
 
@@ -30,13 +31,7 @@ namespace {
 constexpr int kServerRate = 48000;
 constexpr int kServerFrames = 256;
 
-bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 3000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
+constexpr auto kPatience = std::chrono::seconds(30);
 
 class JackOutputTest : public ::testing::Test {
 protected:
@@ -74,7 +69,7 @@ protected:
         EXPECT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
         EXPECT_EQ(m.Start(), 0);
         const size_t start = recorder.Count();
-        EXPECT_TRUE(WaitFor([&] { return recorder.Count() >= start + frames; }));
+        EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= start + frames; }, kPatience));
         m.Stop();
         m.StopRenderThread();
         std::vector<double> left;
@@ -187,7 +182,7 @@ TEST_F(JackOutputTest, BlockSizeIsTheServerCycleEvenOutsideTheUsualRange) {
     } restore{recorder};
     // 16 frames lies below what a driver was trusted with: the block is still 16 frames.
     ASSERT_EQ(recorder.Client().RequestBufferFrames(16), platform::kJackOk);
-    ASSERT_TRUE(WaitFor([&] { return recorder.Client().BufferFrames() == 16; }));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Client().BufferFrames() == 16; }, kPatience));
     AudioDeviceManager m;
     // Blocks asked for at 16 frames are rendered at the new size: the FIFO runs over and
     // discards. Here those are plain cuts, so that every frame heard is one of the
@@ -205,9 +200,9 @@ TEST_F(JackOutputTest, BlockSizeIsTheServerCycleEvenOutsideTheUsualRange) {
     ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe_), 0);
     ASSERT_EQ(m.Start(), 0);
     ASSERT_EQ(recorder.Client().RequestBufferFrames(1024), platform::kJackOk);
-    EXPECT_TRUE(WaitFor([&] { return m.GetBlockSize() == 1024; }));
+    EXPECT_TRUE(WaitUntil([&] { return m.GetBlockSize() == 1024; }, kPatience));
     const size_t heard = recorder.Count();
-    EXPECT_TRUE(WaitFor([&] { return recorder.Count() >= heard + kServerRate / 4; }));
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= heard + kServerRate / 4; }, kPatience));
     m.Stop();
     m.StopRenderThread();
     std::vector<double> left;
@@ -398,13 +393,13 @@ TEST_F(JackOutputTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
     ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe_), 0);
     ASSERT_EQ(m.Start(), 0);
     const size_t start = recorder.Count();
-    ASSERT_TRUE(WaitFor([&] { return recorder.Count() >= start + kServerRate / 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count() >= start + kServerRate / 4; }, kPatience));
     constexpr int kHeldFrames = 3 * kServerFrames;
     // The cushion plays while the render thread is held, then the silence begins.
     const int64_t hold_frames = int64_t{m.GetCushionFrames()} + kHeldFrames;
     m.DelayNextBlock(hold_frames * 1000000 / kServerRate);
     const size_t held = recorder.Count();
-    EXPECT_TRUE(WaitFor([&] { return recorder.Count() >= held + kServerRate / 4; }));
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= held + kServerRate / 4; }, kPatience));
     m.Stop();
     m.StopRenderThread();
     std::vector<double> left;

@@ -384,11 +384,10 @@ Picture TakePicture(const char* displayName, unsigned long window) {
     return picture;
 }
 
-// Pixels of the window's picture (every second one on both axes) of which matches(r, g, b)
-// holds.
-int CountPixels(const char* displayName, unsigned long window,
-                bool (*matches)(unsigned long r, unsigned long g, unsigned long b)) {
-    const Picture picture = TakePicture(displayName, window);
+using PixelTest = bool (*)(unsigned long r, unsigned long g, unsigned long b);
+
+// Pixels of the picture (every second one on both axes) of which matches(r, g, b) holds.
+int CountPixels(const Picture& picture, PixelTest matches) {
     int count = 0;
     for (int y = 0; y < picture.height; y += 2) {
         for (int x = 0; x < picture.width; x += 2) {
@@ -399,6 +398,10 @@ int CountPixels(const char* displayName, unsigned long window,
     return count;
 }
 
+int CountPixels(const char* displayName, unsigned long window, PixelTest matches) {
+    return CountPixels(TakePicture(displayName, window), matches);
+}
+
 // Plainly red, as an error panel over the black window is.
 int CountRedPixels(const char* displayName, unsigned long window) {
     return CountPixels(displayName, window, [](unsigned long r, unsigned long g, unsigned long) {
@@ -407,10 +410,16 @@ int CountRedPixels(const char* displayName, unsigned long window) {
 }
 
 // Plainly blue, as the welcome panel and the shown page's button are.
+bool IsBlue(unsigned long r, unsigned long g, unsigned long b) {
+    return b >= 0x80 && b > 2 * r && b > g;
+}
+
+int CountBluePixels(const Picture& picture) {
+    return CountPixels(picture, IsBlue);
+}
+
 int CountBluePixels(const char* displayName, unsigned long window) {
-    return CountPixels(displayName, window, [](unsigned long r, unsigned long g, unsigned long b) {
-        return b >= 0x80 && b > 2 * r && b > g;
-    });
+    return CountPixels(displayName, window, IsBlue);
 }
 
 TEST_F(ProgramTest, StartUpMessagesShowInTheWindowAndInTheTerminalWithoutOne) {
@@ -596,12 +605,8 @@ TEST_F(ProgramTest, AModuleIsAddedAndRemovedOnTheEditPageWithThePointer) {
 
     unsigned long window = startShowing("at the first start");
     ASSERT_NE(window, 0u);
-    ASSERT_GT(pictureOnce(window,
-                          [display, window](const Picture&) {
-                              return CountBluePixels(display, window) >= 20000;
-                          })
-                  .width,
-              0)
+    ASSERT_GT(
+        pictureOnce(window, [](const Picture& p) { return CountBluePixels(p) >= 20000; }).width, 0)
         << "the welcome panel shows";
     RequestClose(display, window);
     ASSERT_EQ(WaitForExit(), 0) << TerminalText();

@@ -3,26 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
 #include "base/threads/PSemaphore.h"
 #include "base/threads/SystemTime.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
-constexpr int64_t kPatience = 10000000;
-
-// Polls a condition that the timer thread makes true; false after a generous wait.
-template <typename Condition>
-bool WaitUntil(Condition condition) {
-    int64_t end = SystemTimeMicroseconds() + kPatience;
-    while (!condition()) {
-        if (SystemTimeMicroseconds() > end) return false;
-        SleepMicroseconds(1000);
-    }
-    return true;
-}
+constexpr auto kPatience = std::chrono::seconds(10);
+constexpr auto kStep = std::chrono::milliseconds(1);
 
 bool Listed(TimerManager& manager, int32_t id) {
     return manager.FindTimer(id, nullptr);
@@ -71,7 +63,7 @@ TEST(TimerManager, TickFollowsTheShortestPeriods) {
     for (const Case& c : cases) {
         TimerManager manager(false);
         manager.AddTimer([](int32_t) { return true; }, 1, c.firstDelay, c.interval, 0, false);
-        ASSERT_TRUE(WaitUntil([&] { return Listed(manager, 1); }));
+        ASSERT_TRUE(WaitUntil([&] { return Listed(manager, 1); }, kPatience, kStep));
         EXPECT_EQ(manager.GetTick(true), c.withDelays) << c.interval;
         EXPECT_EQ(manager.GetTick(false), c.withoutDelays) << c.interval;
         manager.RemoveTimer(1);
@@ -178,7 +170,7 @@ TEST(TimerManager, PeriodicTimerRunsUntilItAnswersFalse) {
         },
         3, 0, 64000, 0, false);
     fifth.Acquire();
-    ASSERT_TRUE(WaitUntil([&] { return !Listed(manager, 3); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Listed(manager, 3); }, kPatience, kStep));
     SomePasses(manager);
     EXPECT_EQ(counts, (std::vector<int32_t>{0, 1, 2, 3, 4}));
     // About 64 ms apart; only a generous lower bound is checked.
@@ -203,7 +195,8 @@ TEST(TimerManager, RepeatCountsAndIdleTimers) {
         },
         2, 0, 5000, -1, false);
 
-    ASSERT_TRUE(WaitUntil([&] { return three.load() == 3 && !Listed(manager, 1); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return three.load() == 3 && !Listed(manager, 1); }, kPatience, kStep));
     onceRan.Acquire();
     SomePasses(manager);
     EXPECT_EQ(three.load(), 3);
@@ -231,7 +224,7 @@ TEST(TimerManager, DisabledOneShotRunsOnceAfterRestart) {
         },
         4, 30000, 0, 0, false);
     manager.DisableTimer(timer);
-    ASSERT_TRUE(WaitUntil([&] { return Listed(manager, 4); }));
+    ASSERT_TRUE(WaitUntil([&] { return Listed(manager, 4); }, kPatience, kStep));
     SleepMicroseconds(60000);
     manager.Sync();
     EXPECT_EQ(calls.load(), 0);
@@ -240,7 +233,7 @@ TEST(TimerManager, DisabledOneShotRunsOnceAfterRestart) {
     manager.RestartTimer(timer);
     ran.Acquire();
     EXPECT_GE(ranAt.load() - restarted, 30000 - 2000);
-    ASSERT_TRUE(WaitUntil([&] { return !Listed(manager, 4); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Listed(manager, 4); }, kPatience, kStep));
     EXPECT_EQ(calls.load(), 1);
 }
 
@@ -259,7 +252,7 @@ TEST(TimerManager, UniqueTimerWithTakenIdNeverRuns) {
             return true;
         },
         7, 0, 2000, 0, true);
-    ASSERT_TRUE(WaitUntil([&] { return first.load() >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return first.load() >= 3; }, kPatience, kStep));
     EXPECT_EQ(second.load(), 0);
     timer_data* found = nullptr;
     EXPECT_TRUE(manager.FindTimer(7, &found));
@@ -272,12 +265,14 @@ TEST(TimerManager, RemoveByIdAndAll) {
     TimerManager manager(false);
     for (int32_t id : {1, 2, 2, 3})
         manager.AddTimer([](int32_t) { return true; }, id, 60000000, 0, 0, false);
-    ASSERT_TRUE(WaitUntil([&] { return Listed(manager, 1) && Listed(manager, 3); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return Listed(manager, 1) && Listed(manager, 3); }, kPatience, kStep));
     manager.RemoveTimer(2);
-    ASSERT_TRUE(WaitUntil([&] { return !Listed(manager, 2); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Listed(manager, 2); }, kPatience, kStep));
     EXPECT_TRUE(Listed(manager, 1));
     manager.RemoveTimer(-1);
-    ASSERT_TRUE(WaitUntil([&] { return !Listed(manager, 1) && !Listed(manager, 3); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !Listed(manager, 1) && !Listed(manager, 3); }, kPatience, kStep));
 }
 
 namespace {
@@ -302,7 +297,7 @@ TEST(TimerManager, PlainCallbackGetsItsUserData) {
     manager.AddTimer(&CountCall, &probe, 9, 0, 2000, 2, false);
     probe.ran.Acquire();
     probe.ran.Acquire();
-    ASSERT_TRUE(WaitUntil([&] { return !Listed(manager, 9); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Listed(manager, 9); }, kPatience, kStep));
     EXPECT_EQ(probe.calls.load(), 2);
 }
 
@@ -329,7 +324,7 @@ TEST(TimerManager, CallbacksQueueCommandsForThemselves) {
         5, 0, 4000, 0, false);
     published.Release(1);
     done.Acquire();
-    ASSERT_TRUE(WaitUntil([&] { return !Listed(manager, 5); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Listed(manager, 5); }, kPatience, kStep));
     SomePasses(manager);
     EXPECT_EQ(calls.load(), 3);
 }

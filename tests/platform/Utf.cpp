@@ -46,3 +46,23 @@ TEST(Utf, LengthsAndNulls) {
     EXPECT_EQ(Utf16ToUtf8(u"abcdef", 2), "ab");
     EXPECT_EQ(platform::Utf16Length(u"four"), 4);
 }
+
+TEST(Utf, CutsBetweenCharacters) {
+    const struct {
+        const char* text;
+        size_t maxBytes;
+        size_t kept;
+    } cases[] = {
+        {"abc", 5, 3},                  // shorter than the limit
+        {"abcde", 5, 5},                // exactly the limit
+        {"ab\xc3\xa9", 3, 2},           // é would end at byte 4
+        {"ab\xe2\x82\xac", 4, 2},       // the cut would fall inside €
+        {"ab\xe2\x82\xac", 5, 5},       // the character ends at the limit
+        {"\xf0\x9f\x8e\xb9xyz", 3, 0},  // nothing whole fits
+        {"abc", 0, 0},
+        {nullptr, 4, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::Utf8CutLength(c.text, c.maxBytes), c.kept) << c.maxBytes;
+    }
+}

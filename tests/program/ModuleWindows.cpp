@@ -25,6 +25,7 @@
 #include "platform/SdlVideo.h"
 #include "program/ProgramModuleWindows.h"
 #include "tests/editor/workspace/WorkspaceRig.h"
+#include "tests/support/WaitUntil.h"
 #include "ui/core/platform/SDLEventLoop.h"
 #include "ui/core/platform/SDLMainThread.h"
 #include "ui/core/platform/UIWindowSDL.h"
@@ -41,17 +42,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::seconds(60);
-
-// Polls until the condition holds; false when it did not within the patience.
-bool WaitUntil(const std::function<bool()>& condition) {
-    for (const auto end = Clock::now() + kPatience; Clock::now() < end;) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
 
 TEST(ModuleWindowMaker, WithoutAMainThreadLoopMakesNoWindowAndTakesTheDisplayAs1920x1200) {
     ASSERT_EQ(PApplication::Current(), nullptr);
@@ -218,7 +209,7 @@ protected:
             steps();
             if (CountSDLWindows() > 0) {
                 workspace->Clear();
-                EXPECT_TRUE(WaitUntil([] { return CountSDLWindows() == 0; }));
+                EXPECT_TRUE(WaitUntil([] { return CountSDLWindows() == 0; }, kPatience));
             }
             app_->Quit();
         });
@@ -242,13 +233,13 @@ protected:
     }
     // Until the X server shows the window at the frame.
     bool ShownAt(XWindow window, PRect frame) {
-        return WaitUntil([&] { return x_->Frame(window) == frame; });
+        return WaitUntil([&] { return x_->Frame(window) == frame; }, kPatience);
     }
     bool Gone(XWindow window) {
-        return WaitUntil([&] { return !x_->Exists(window); });
+        return WaitUntil([&] { return !x_->Exists(window); }, kPatience);
     }
     bool Back(UIPartialProcessor* box) {
-        return WaitUntil([box] { return !box->ownWindow; });
+        return WaitUntil([box] { return !box->ownWindow; }, kPatience);
     }
 
     std::unique_ptr<XServer> x_;
@@ -279,7 +270,7 @@ TEST_F(ProgramModuleWindows, OpenMovedClosedAndReopenedWhereItWasLeft) {
         // Moved by the user: the window's frame follows, and the close stores it.
         x_->Move(window, 300, 200);
         const PRect moved(300, 200, 300 + opened.Width(), 200 + opened.Height());
-        ASSERT_TRUE(WaitUntil([&] { return box->Window()->Frame() == moved; }))
+        ASSERT_TRUE(WaitUntil([&] { return box->Window()->Frame() == moved; }, kPatience))
             << "X: " << x_->Frame(window).left << "," << x_->Frame(window).top << " "
             << x_->Frame(window).Width() << "x" << x_->Frame(window).Height()
             << " window: " << box->Window()->Frame().left << "," << box->Window()->Frame().top
@@ -307,7 +298,7 @@ TEST_F(ProgramModuleWindows, RemovedOrClearedWhileItsWindowIsOpenTheWindowCloses
         UIPartialProcessor* box = Box(envelope);
         const XWindow window = Open(box);
         ASSERT_NE(window, 0u);
-        ASSERT_TRUE(WaitUntil([&] { return x_->Frame(window).IsValid(); }));
+        ASSERT_TRUE(WaitUntil([&] { return x_->Frame(window).IsValid(); }, kPatience));
         RemoveAsTheLooperDoes(box, source);
         EXPECT_TRUE(Gone(window));
 
@@ -315,7 +306,7 @@ TEST_F(ProgramModuleWindows, RemovedOrClearedWhileItsWindowIsOpenTheWindowCloses
         // (LeakSanitizer would tell).
         const XWindow other = Open(Box(source));
         ASSERT_NE(other, 0u);
-        ASSERT_TRUE(WaitUntil([&] { return x_->Frame(other).IsValid(); }));
+        ASSERT_TRUE(WaitUntil([&] { return x_->Frame(other).IsValid(); }, kPatience));
         workspace->Clear();
         EXPECT_TRUE(workspace->Modules().empty());
         EXPECT_TRUE(Gone(other));

@@ -23,6 +23,7 @@
 #include "engine/sound/SoundManager.h"
 #include "synth/partials/PartialList.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/WidgetTestKit.h"
 #include "tests/synth/PartialsTestSets.h"
@@ -36,16 +37,8 @@ constexpr int32_t kBlock = 480;
 constexpr uint32_t kBackground = 0xFF2E2E2E;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// Waits for the condition, at most a few seconds of real time (threads meet here, no
-// timing is measured).
-bool WaitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+constexpr auto kPatience = std::chrono::seconds(10);
+constexpr auto kStep = std::chrono::milliseconds(1);
 
 // A sound at 48 kHz with waveforms and a scope, and a viewer of the scope on a window.
 class PartialViewerTest : public WidgetTest {
@@ -108,7 +101,7 @@ protected:
     // the render thread would, and waits until the viewer holds it.
     void Deliver(std::vector<std::initializer_list<TestPartial>> voices) {
         const int64_t before = viewer_->FramesReceived();
-        ASSERT_TRUE(WaitFor([this] { return scope_->IsCapturing(); }));
+        ASSERT_TRUE(WaitUntil([this] { return scope_->IsCapturing(); }, kPatience, kStep));
         std::vector<std::unique_ptr<Partials>> sets;
         std::vector<std::unique_ptr<PartialList>> lists;
         for (const auto& partials : voices) {
@@ -125,7 +118,8 @@ protected:
                 scope_->Process(context_, static_cast<int32_t>(v), 0, 64, lists[v].get(), &out);
             }
         }
-        ASSERT_TRUE(WaitFor([&] { return viewer_->FramesReceived() > before; }));
+        ASSERT_TRUE(
+            WaitUntil([&] { return viewer_->FramesReceived() > before; }, kPatience, kStep));
     }
     // Starts the worker and hands it the snapshot; the next Draw shows it.
     void Show(std::vector<std::initializer_list<TestPartial>> voices) {
@@ -162,10 +156,12 @@ TEST_F(PartialViewerTest, FramesArriveWhileAChordPlays) {
     StartRendering();
     for (uint8_t note : {48, 52, 55}) manager_->NoteOn(0, 0, note, 0.8f);
     // The worker asks for the next snapshot only after a draw: draw as a window would.
-    ASSERT_TRUE(WaitFor([this] {
-        Draw();
-        return viewer_->FramesReceived() >= 3 && viewer_->FramePointCount() > 0;
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [this] {
+            Draw();
+            return viewer_->FramesReceived() >= 3 && viewer_->FramePointCount() > 0;
+        },
+        kPatience, kStep));
     Draw();
     SavePicture(*buffer_, "partial_viewer_chord");
     // Three voices, three colours of the palette.
@@ -287,7 +283,7 @@ TEST_F(PartialViewerTest, ARedrawDuringACaptureShowsTheLastCompletedFrame) {
     Show({{{6000, 1}, {12000, 1}}});
     ASSERT_EQ(ColumnsOf(green), (std::vector<int32_t>{100, 200}));
     // The next request: the render thread records one voice of the new block and stops.
-    ASSERT_TRUE(WaitFor([this] { return scope_->IsCapturing(); }));
+    ASSERT_TRUE(WaitUntil([this] { return scope_->IsCapturing(); }, kPatience, kStep));
     Partials set;
     FillSet(set, {{18000, 1}});
     set.frequencyScale = 1.0f;
@@ -300,7 +296,7 @@ TEST_F(PartialViewerTest, ARedrawDuringACaptureShowsTheLastCompletedFrame) {
     Draw();
     EXPECT_EQ(ColumnsOf(green), (std::vector<int32_t>{100, 200}));
     scope_->Process(context_, 0, 0, 64, &list, &out);  // completes
-    ASSERT_TRUE(WaitFor([this] { return viewer_->FramePointCount() == 1; }));
+    ASSERT_TRUE(WaitUntil([this] { return viewer_->FramePointCount() == 1; }, kPatience, kStep));
     Draw();
     EXPECT_EQ(ColumnsOf(green), (std::vector<int32_t>{300}));
 }
@@ -316,14 +312,14 @@ TEST_F(PartialViewerTest, TheWorkerRedrawsTheAreaLastDrawn) {
     window.ClearDirtyRects();
     window.UnlockWindow();
     Deliver({{{6000, 1}}});
-    ASSERT_TRUE(WaitFor([&] { return !window.DirtyRects().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !window.DirtyRects().empty(); }, kPatience, kStep));
     EXPECT_EQ(window.DirtyRects(), std::vector<PRect>{PRect(0, 0, 400, 100)});
 
     // Drawn at its new place, the next snapshot redraws that.
     Draw();
     window.ClearDirtyRects();
     Deliver({{{12000, 1}}});
-    ASSERT_TRUE(WaitFor([&] { return !window.DirtyRects().empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !window.DirtyRects().empty(); }, kPatience, kStep));
     EXPECT_EQ(window.DirtyRects(), std::vector<PRect>{PRect(100, 20, 300, 80)});
 }
 
@@ -348,7 +344,7 @@ TEST_F(PartialViewerTest, CapturingForTheViewerAllocatesNothingOnTheRenderThread
         lists.back()->sets.AddItem(&sets[v]);
     }
     Draw();
-    ASSERT_TRUE(WaitFor([this] { return scope_->IsCapturing(); }));
+    ASSERT_TRUE(WaitUntil([this] { return scope_->IsCapturing(); }, kPatience, kStep));
     const ScopePoint* storage = scope_->Points().Data();
     {
         AllocationCounter counter;
@@ -361,7 +357,7 @@ TEST_F(PartialViewerTest, CapturingForTheViewerAllocatesNothingOnTheRenderThread
         EXPECT_EQ(counter.Count(), 0);
     }
     EXPECT_EQ(scope_->Points().Data(), storage);
-    ASSERT_TRUE(WaitFor([this] { return viewer_->FramesReceived() > 0; }));
+    ASSERT_TRUE(WaitUntil([this] { return viewer_->FramesReceived() > 0; }, kPatience, kStep));
     EXPECT_EQ(viewer_->FramePointCount(), kVoices * 100);
 }
 
@@ -372,23 +368,27 @@ TEST_F(PartialViewerTest, ClosingWhileTheWorkerWaitsEndsItAndFreesTheLink) {
     EXPECT_TRUE(viewer_->HasWorker());
     EXPECT_EQ(UIPartialViewer::LiveWorkers(), workers + 1);
     // Nothing plays: the worker waits for a snapshot that does not come.
-    ASSERT_TRUE(WaitFor([this] { return scope_->IsCapturing(); }));
+    ASSERT_TRUE(WaitUntil([this] { return scope_->IsCapturing(); }, kPatience, kStep));
     CloseViewer();
     EXPECT_FALSE(scope_->IsCapturing());
-    EXPECT_TRUE(WaitFor([&] { return UIPartialViewer::LiveWorkers() == workers; }));
-    EXPECT_TRUE(WaitFor([&] { return UIPartialViewer::LiveLinks() == links; }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return UIPartialViewer::LiveWorkers() == workers; }, kPatience, kStep));
+    EXPECT_TRUE(WaitUntil([&] { return UIPartialViewer::LiveLinks() == links; }, kPatience, kStep));
 }
 
 TEST_F(PartialViewerTest, ClosingWhileNotesPlayEndsTheWorker) {
     const int32_t workers = UIPartialViewer::LiveWorkers();
     StartRendering();
     manager_->NoteOn(0, 0, 60, 0.8f);
-    ASSERT_TRUE(WaitFor([this] {
-        Draw();
-        return viewer_->FramesReceived() >= 2;
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [this] {
+            Draw();
+            return viewer_->FramesReceived() >= 2;
+        },
+        kPatience, kStep));
     CloseViewer();
-    EXPECT_TRUE(WaitFor([&] { return UIPartialViewer::LiveWorkers() == workers; }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return UIPartialViewer::LiveWorkers() == workers; }, kPatience, kStep));
 }
 
 }  // namespace
