@@ -494,7 +494,8 @@ public:
     void UnregisterGlobalMouseListener(UIElement* element);
 
     // Modal mouse loops, for an element's MouseDown on the mouse-event worker. They read
-    // the pointer themselves and end when the window quits.
+    // the pointer themselves, pump the thread's pending messages at each poll (as the
+    // widgets' own drag loops do) and end when the window quits.
     static constexpr bigtime_t kDragStartTimeout = 1200000;
     bool WaitForLongPress();
     bool WaitForDragStart();

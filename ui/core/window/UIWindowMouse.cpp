@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/attributes/Context.h"
+#include "base/messaging/EventLoop.h"
 #include "base/messaging/PMessage.h"
 #include "base/threads/JobQueue.h"
 #include "base/threads/PLock.h"
@@ -620,6 +621,8 @@ void UIWindowBase::TrackMouse(std::function<void(PPoint)> fn, bool onlyWhenMoved
     while (buttons && !HasQuit()) {
         if (!onlyWhenMoved || now.x != last.x || now.y != last.y) fn(now);
         last = now;
+        // The thread's other messages keep running while the button is held.
+        PumpPendingMessages(this);
         MouseSleep(kTrackStep);
         GetMouse(&now, &buttons);
     }
@@ -635,6 +638,7 @@ void UIWindowBase::TrackMouseRepeat(std::function<int(PPoint)> fn) {
     GetMouse(&p, &buttons);
     while (buttons && !HasQuit()) {
         int delay = fn(p);
+        PumpPendingMessages(this);
         for (int step = 0; step < delay / kRepeatStep && buttons && !HasQuit(); ++step) {
             MouseSleep(kRepeatStep);
             GetMouse(&p, &buttons);
@@ -651,10 +655,12 @@ void UIWindowBase::WaitForClickUntracked(PPoint* where) {
     int buttons = 0;
     GetMouse(&p, &buttons);
     while (buttons && !HasQuit()) {
+        PumpPendingMessages(this);
         MouseSleep(kClickWaitStep);
         GetMouse(&p, &buttons);
     }
     while (!buttons && !HasQuit()) {
+        PumpPendingMessages(this);
         MouseSleep(kClickWaitStep);
         GetMouse(&p, &buttons);
     }
