@@ -661,6 +661,8 @@ private:
     void CloseWindow(bool destroyPlatform);
     void ForgetTrackedBelow(UIElement* element);
     void DisposeLayer(layer_info* layer, bool deleteElement);
+    // Closes the layers whose opener is the element or inside its tree (UILayerOpener).
+    void CloseLayersOpenedWithin(const UIElement* tree);
     void PerformLayerLayouts();
     // Keeps an anchored bubble inside the window with its arrow tip on the anchor.
     void FitAnchoredBubble(layer_info* layer, UIAnchoredBubble* bubble, PRect oldFrame,

@@ -143,7 +143,10 @@ void UIWindowBase::HandleMouseButton(mouse_down_info info) {
         UIElement* e = mouse_.Pressed();
         if (e && e->Window() != this) e = nullptr;
         mouse_.SetPressed(nullptr);
-        if (e) e->DispatchMouseUp(p);
+        if (e) {
+            const UILayerOpener opening(e);
+            e->DispatchMouseUp(p);
+        }
         if (window.Alive()) UnlockWindow();
         return;
     }
@@ -174,7 +177,10 @@ void UIWindowBase::HandleMouseButton(mouse_down_info info) {
     if (!window.Alive()) return;  // its queue unlocks and goes after this job
     if (e && e->IsEnabled()) {
         mouse_.SetPressed(e);
-        e->DispatchMouseDown(p, info.buttons, info.clicks, info.modifiers);
+        {
+            const UILayerOpener opening(e);
+            e->DispatchMouseDown(p, info.buttons, info.clicks, info.modifiers);
+        }
         if (!window.Alive())
             return;  // the press ended the window; its queue unlocks and goes after this job
         // A pressed element that was deleted is forgotten by its watcher; one taken out
