@@ -120,6 +120,28 @@ protected:
         }
     }
 
+    // For each editor: its panel shown, its pop-up opened by a press, then the panel's
+    // change; the pop-up is gone once the change returns, and a press on what was its first
+    // entry reaches nothing.
+    void ForEach(const std::function<void(UIElement* editor)>& change) {
+        const char* const names[] = {"curve editor", "partial editor", "noise editor",
+                                     "LFO shape chooser"};
+        for (int which = 0; which < 4; ++which) {
+            SCOPED_TRACE(names[which]);
+            const EditorUnderTest e = Make(which);
+            Show(e.editor);
+            const int32_t before = W().CountLayers();
+            Click(e.editor->Frame().LeftTop() + e.press, e.buttons);
+            ASSERT_EQ(W().CountLayers(), before + 1) << "the pop-up opened";
+            const PPoint entry = FirstEntry();
+            change(e.editor);
+            EXPECT_EQ(W().CountLayers(), before);
+            Click(entry, 1);
+            W().Draw();
+            rig_.reset();
+        }
+    }
+
     std::unique_ptr<PanelRig> rig_;
     MultiSegmentCurve curve_;
     SourcePartials* partials_ = nullptr;
@@ -127,43 +149,17 @@ protected:
     std::atomic<int32_t> shape_{0};
 };
 
-const char* const kEditors[] = {"curve editor", "partial editor", "noise editor",
-                                "LFO shape chooser"};
-
 TEST_F(PanelPopUps, AnEditorsPopUpClosesBeforeItsPanelIsDeleted) {
-    for (int which = 0; which < 4; ++which) {
-        SCOPED_TRACE(kEditors[which]);
-        const EditorUnderTest e = Make(which);
-        Show(e.editor);
-        const int32_t before = W().CountLayers();
-        Click(e.editor->Frame().LeftTop() + e.press, e.buttons);
-        ASSERT_EQ(W().CountLayers(), before + 1) << "the pop-up opened";
-        const PPoint entry = FirstEntry();
-        // The module goes, and its panel with it.
-        rig_.reset();
-        EXPECT_EQ(W().CountLayers(), before);
-        Click(entry, 1);
-        W().Draw();
-    }
+    // The module goes, and its panel with it.
+    ForEach([this](UIElement*) { rig_.reset(); });
 }
 
 TEST_F(PanelPopUps, AnEditorsPopUpClosesWhenARebuiltPanelLeavesTheEditorOut) {
-    for (int which = 0; which < 4; ++which) {
-        SCOPED_TRACE(kEditors[which]);
-        const EditorUnderTest e = Make(which);
-        Show(e.editor);
-        const int32_t before = W().CountLayers();
-        Click(e.editor->Frame().LeftTop() + e.press, e.buttons);
-        ASSERT_EQ(W().CountLayers(), before + 1) << "the pop-up opened";
-        const PPoint entry = FirstEntry();
+    ForEach([this](UIElement* editor) {
         ASSERT_TRUE(W().LockWindow());
-        rig_->panel->RemoveChild(e.editor, true);  // and deletes it
+        rig_->panel->RemoveChild(editor, true);  // and deletes it
         W().UnlockWindow();
-        EXPECT_EQ(W().CountLayers(), before);
-        Click(entry, 1);
-        W().Draw();
-        rig_.reset();
-    }
+    });
 }
 
 }  // namespace
