@@ -278,8 +278,12 @@ void MIDIParameterRoster::RefreshAutomationRows(const TArray<const void*>& windo
         if (anchor == nullptr) continue;
         RowWindowLock windowLock = anchor->TryLockRowWindow();
         if (windowLock == RowWindowLock::kBusy) continue;
+        // Whether a row is shown is the window's tree state, readable only under its lock.
+        // A window reserved for another thread gets every automated row marked instead: a
+        // hidden row only redraws later than it had to.
+        const bool locked = windowLock == RowWindowLock::kLocked;
         for (MIDIParameterRow* row : rows) {
-            if (row->GetRowWindow() != window || !row->IsRowShown()) continue;
+            if (row->GetRowWindow() != window || (locked && !row->IsRowShown())) continue;
             MIDIParameter* parameter = row->GetRowParameter();
             if (parameter != nullptr && parameter->HasAutomation()) row->InvalidateRowValue();
         }

@@ -4,9 +4,9 @@
 // (MIDIParameterRoster::AddParameterRow); a row removes itself before it is freed, and a
 // window removes its rows before it is freed.
 //
-// The roster calls these on its timer thread, always holding its row mutex;
-// InvalidateRowValue and IsRowShown also with the row's window locked (or with the lock
-// reserved for another thread).
+// The roster calls these on its timer thread, always holding its row mutex and never
+// waiting for a window lock; IsRowShown only with the row's window locked, InvalidateRowValue
+// also while the lock is reserved for another thread.
 
 class MIDIParameter;
 

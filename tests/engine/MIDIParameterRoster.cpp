@@ -70,7 +70,11 @@ public:
     FakeRow(MIDIParameter* p, const void* w, bool s) : parameter(p), window(w), shown(s) {}
     MIDIParameter* GetRowParameter() override { return parameter; }
     const void* GetRowWindow() override { return window; }
-    bool IsRowShown() override { return shown; }
+    // The shown state is the window's: read without its lock, it is a race.
+    bool IsRowShown() override {
+        if (lock != RowWindowLock::kLocked) ++shownReadsUnlocked;
+        return shown;
+    }
     RowWindowLock TryLockRowWindow() override {
         if (lock == RowWindowLock::kLocked) ++locks;
         return lock;
@@ -85,6 +89,7 @@ public:
     std::atomic<int32_t> locks{0};
     std::atomic<int32_t> unlocks{0};
     std::atomic<int32_t> invalidations{0};
+    std::atomic<int32_t> shownReadsUnlocked{0};
 };
 
 // A processor with one parameter.
@@ -311,20 +316,25 @@ TEST(MIDIParameterRoster, RowRefreshWindowByWindow) {
     FakeRow plain(midiOnly.get(), &gWindow1, true);
     FakeRow busy(automated.get(), &gWindow2, true);
     FakeRow reserved(automated.get(), &gWindow3, true);
+    FakeRow reservedHidden(automated.get(), &gWindow3, false);
     FakeRow noParameter(nullptr, &gWindow3, true);
     busy.lock = RowWindowLock::kBusy;
     reserved.lock = RowWindowLock::kReserved;
+    reservedHidden.lock = RowWindowLock::kReserved;
     EXPECT_TRUE(roster.HasNoParameterRows());
-    for (FakeRow* row :
-         {&hidden, &shown, &detached, &plain, &busy, &reserved, &noParameter, &shown}) {
+    for (FakeRow* row : {&hidden, &shown, &detached, &plain, &busy, &reserved, &reservedHidden,
+                         &noParameter, &shown}) {
         roster.AddParameterRow(row);
     }
     EXPECT_FALSE(roster.HasNoParameterRows());
-    EXPECT_EQ(roster.rows.CountItems(), 7);
+    EXPECT_EQ(roster.rows.CountItems(), 8);
 
     EXPECT_TRUE(roster.RefreshTimer());
     EXPECT_EQ(shown.invalidations, 1);
+    // Without the window lock the roster cannot know which rows are shown: it marks them all.
     EXPECT_EQ(reserved.invalidations, 1);
+    EXPECT_EQ(reservedHidden.invalidations, 1);
+    EXPECT_EQ(reserved.shownReadsUnlocked + reservedHidden.shownReadsUnlocked, 0);
     for (FakeRow* row : {&hidden, &detached, &plain, &busy, &noParameter}) {
         EXPECT_EQ(row->invalidations, 0);
     }

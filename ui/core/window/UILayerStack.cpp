@@ -13,7 +13,30 @@ namespace {
 std::atomic<layer_id> layerCounter{0};
 // Fading-out layers and those nearly invisible count as going away.
 constexpr float kFadingOpacity = 0.2f;
+thread_local UIElement* tOpener = nullptr;
 }  // namespace
+
+UILayerOpener::UILayerOpener(UIElement* element) : previous_(tOpener) {
+    tOpener = element;
+}
+
+UILayerOpener::~UILayerOpener() {
+    tOpener = previous_;
+}
+
+UIElement* UILayerOpener::Current() {
+    return tOpener;
+}
+
+bool UILayerOpener::OpenedWithin(const layer_info& layer, const UIElement* tree) {
+    if (!layer.hasOpener) return false;
+    const UIElement* opener = layer.opener.Get();
+    if (opener == nullptr) return true;
+    // Up from the opener: a panel's tree is far larger than its depth.
+    for (const UIElement* e = opener; e != nullptr; e = e->Parent())
+        if (e == tree) return true;
+    return false;
+}
 
 layer_id UILayerStack::Insert(layer_info* layer) {
     layer->id = ++layerCounter;

@@ -12,6 +12,7 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "base/geometry/PRect.h"
+#include "ui/core/element/UIElementWatcher.h"
 
 class UIElement;
 class UIWindowBase;
@@ -69,6 +70,29 @@ struct layer_info {
     std::function<void(layer_id)> resizeHandler;
     // Called with the layer id after each drawing of the layer into its buffer.
     std::function<void(layer_id)> afterRender;
+    // The element whose press or release opened the layer (UILayerOpener): a menu's or a
+    // pop-up's entries act on it, often through plain pointers, so the layer closes before
+    // the element leaves its window.
+    UIElementWatcher opener;
+    bool hasOpener = false;
+};
+
+// For its life, layers that the calling thread opens are the element's (a window's mouse
+// worker sets one around each press and release it hands to an element). Nests.
+class UILayerOpener {
+public:
+    explicit UILayerOpener(UIElement* element);
+    ~UILayerOpener();
+    UILayerOpener(const UILayerOpener&) = delete;
+    UILayerOpener& operator=(const UILayerOpener&) = delete;
+    // The element of the innermost scope on the calling thread, null outside any.
+    static UIElement* Current();
+    // Whether the layer's opener is the element or inside its tree; a layer whose opener was
+    // deleted counts as opened inside any tree, so that nothing reaches the freed opener.
+    static bool OpenedWithin(const layer_info& layer, const UIElement* tree);
+
+private:
+    UIElement* previous_;
 };
 
 // How layers take presses (plain constants: they combine with the LayerFlag values).

@@ -111,6 +111,8 @@ void UIWindowBase::ClearTrackedBelow(UIElement* ancestor) {
 }
 
 void UIWindowBase::ForgetElement(UIElement* element) {
+    // First, while the tree is whole: their entries may still ask it about itself.
+    CloseLayersOpenedWithin(element);
     mouse_.ForgetListenersBelow(element);
     mouse_.ForgetTracked(element, false);
     help_->ForgetElement(element);

@@ -494,7 +494,8 @@ public:
     void UnregisterGlobalMouseListener(UIElement* element);
 
     // Modal mouse loops, for an element's MouseDown on the mouse-event worker. They read
-    // the pointer themselves and end when the window quits.
+    // the pointer themselves, pump the thread's pending messages at each poll (as the
+    // widgets' own drag loops do) and end when the window quits.
     static constexpr bigtime_t kDragStartTimeout = 1200000;
     bool WaitForLongPress();
     bool WaitForDragStart();
@@ -660,6 +661,8 @@ private:
     void CloseWindow(bool destroyPlatform);
     void ForgetTrackedBelow(UIElement* element);
     void DisposeLayer(layer_info* layer, bool deleteElement);
+    // Closes the layers whose opener is the element or inside its tree (UILayerOpener).
+    void CloseLayersOpenedWithin(const UIElement* tree);
     void PerformLayerLayouts();
     // Keeps an anchored bubble inside the window with its arrow tip on the anchor.
     void FitAnchoredBubble(layer_info* layer, UIAnchoredBubble* bubble, PRect oldFrame,

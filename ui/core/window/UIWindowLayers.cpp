@@ -1,6 +1,7 @@
 // Window layers: element trees floating above the window body. The stack keeps the
 // records; the window opens, closes, shows, hides and lays them out.
 #include <algorithm>
+#include <vector>
 
 #include "ui/core/element/UIElement.h"
 #include "ui/core/window/UIAnchoredBubble.h"
@@ -30,6 +31,13 @@ layer_id UIWindowBase::AddLayer(UIElement* element, PPoint where, float opacity,
     layer->flags = flags;
     layer->groupMask = groupMask;
     layer->linkedLayer = linkedLayer;
+    // Menus and pop-ups (modal layers) belong to the element whose press opened them.
+    if ((flags & LAYER_MODAL) != 0) {
+        if (UIElement* opener = UILayerOpener::Current()) {
+            layer->opener.Reset(opener);
+            layer->hasOpener = true;
+        }
+    }
     layers_.Insert(layer);
     if (element) {
         element->MoveTo(PPoint(0, 0), false);
@@ -59,9 +67,22 @@ void UIWindowBase::ForgetTrackedBelow(UIElement* element) {
     mouse_.ForgetTracked(element, true);
 }
 
+void UIWindowBase::CloseLayersOpenedWithin(const UIElement* tree) {
+    if (tree == nullptr) return;
+    std::vector<layer_id> closing;
+    for (layer_info* l : layers_) {
+        // A tree inside the layer itself goes with the layer's own closing.
+        if (UILayerOpener::OpenedWithin(*l, tree) && !UILayerStack::TreeContains(tree, l->element))
+            closing.push_back(l->id);
+    }
+    // Each closing may close others (linked layers, pop-ups opened from inside it).
+    for (layer_id id : closing) CloseLayerRecord(FindLayer(id), true, true);
+}
+
 void UIWindowBase::DisposeLayer(layer_info* layer, bool deleteElement) {
     AssertLockedByCaller();
     ForgetTrackedBelow(layer->element);
+    if (deleteElement) CloseLayersOpenedWithin(layer->element);
     if (layer->element) {
         layer->element->DetachFromWindow();
         if (deleteElement) delete layer->element;

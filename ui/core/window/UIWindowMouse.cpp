@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/attributes/Context.h"
+#include "base/messaging/EventLoop.h"
 #include "base/messaging/PMessage.h"
 #include "base/threads/JobQueue.h"
 #include "base/threads/PLock.h"
@@ -142,7 +143,10 @@ void UIWindowBase::HandleMouseButton(mouse_down_info info) {
         UIElement* e = mouse_.Pressed();
         if (e && e->Window() != this) e = nullptr;
         mouse_.SetPressed(nullptr);
-        if (e) e->DispatchMouseUp(p);
+        if (e) {
+            const UILayerOpener opening(e);
+            e->DispatchMouseUp(p);
+        }
         if (window.Alive()) UnlockWindow();
         return;
     }
@@ -173,7 +177,10 @@ void UIWindowBase::HandleMouseButton(mouse_down_info info) {
     if (!window.Alive()) return;  // its queue unlocks and goes after this job
     if (e && e->IsEnabled()) {
         mouse_.SetPressed(e);
-        e->DispatchMouseDown(p, info.buttons, info.clicks, info.modifiers);
+        {
+            const UILayerOpener opening(e);
+            e->DispatchMouseDown(p, info.buttons, info.clicks, info.modifiers);
+        }
         if (!window.Alive())
             return;  // the press ended the window; its queue unlocks and goes after this job
         // A pressed element that was deleted is forgotten by its watcher; one taken out
@@ -620,6 +627,8 @@ void UIWindowBase::TrackMouse(std::function<void(PPoint)> fn, bool onlyWhenMoved
     while (buttons && !HasQuit()) {
         if (!onlyWhenMoved || now.x != last.x || now.y != last.y) fn(now);
         last = now;
+        // The thread's other messages keep running while the button is held.
+        PumpPendingMessages(this);
         MouseSleep(kTrackStep);
         GetMouse(&now, &buttons);
     }
@@ -635,6 +644,7 @@ void UIWindowBase::TrackMouseRepeat(std::function<int(PPoint)> fn) {
     GetMouse(&p, &buttons);
     while (buttons && !HasQuit()) {
         int delay = fn(p);
+        PumpPendingMessages(this);
         for (int step = 0; step < delay / kRepeatStep && buttons && !HasQuit(); ++step) {
             MouseSleep(kRepeatStep);
             GetMouse(&p, &buttons);
@@ -651,10 +661,12 @@ void UIWindowBase::WaitForClickUntracked(PPoint* where) {
     int buttons = 0;
     GetMouse(&p, &buttons);
     while (buttons && !HasQuit()) {
+        PumpPendingMessages(this);
         MouseSleep(kClickWaitStep);
         GetMouse(&p, &buttons);
     }
     while (!buttons && !HasQuit()) {
+        PumpPendingMessages(this);
         MouseSleep(kClickWaitStep);
         GetMouse(&p, &buttons);
     }

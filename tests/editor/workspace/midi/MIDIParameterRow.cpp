@@ -1,6 +1,7 @@
 // The MIDI-parameter row: its button follows the parameter's assignments and never a click,
 // disabling reaches its three parts, its label lines up in a column, and rows come and go
-// under the window lock while another thread floods the roster with controllers.
+// under the window lock while another thread floods the roster with controllers, and the
+// roster's refresh never reads a row's shown state while another thread owns the window.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/midi/UIMIDISlider.h"
+#include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/control/MIDIParameterRoster.h"
 #include "engine/sound/SoundManager.h"
@@ -142,6 +144,46 @@ TEST_F(MIDIParameterRow, RowsComeAndGoUnderTheWindowLockWhileControllersFlood) {
     flood.join();
     timer.join();
     EXPECT_EQ(roster->rows.CountItems(), rowsBefore);
+}
+
+TEST_F(MIDIParameterRow, TheRefreshLeavesTheShownStateToTheThreadThatOwnsTheWindow) {
+    PanelRig& rig = Rig();
+    MIDIParameter& gain = *rig.module->Parameter(0);
+    gain.AddController(kSourceAutomation, 1);
+    Window(400, 120);
+    std::vector<UIMIDIParameter*> rows;
+    for (int i = 0; i < 4; ++i)
+        rows.push_back(
+            Place(new UIMIDIParameter(gain, -1), PRect(0, 24.0f * i, 400, 24.0f * i + 22)));
+    UIWindowBase* window = Root()->Window();
+    MIDIParameterRoster* roster = rig.sound.manager.GetParameterRoster();
+    std::atomic<bool> owning{false}, stop{false};
+    // The window's own thread: the lock is reserved for it while it hides and shows rows.
+    std::thread owner([&] {
+        window->SetOwnerThread(std::this_thread::get_id());
+        owning.store(true);
+        for (int round = 0; round < 2000; ++round) {
+            if (!window->LockWindow()) break;
+            UIMIDIParameter* row = rows[static_cast<size_t>(round / 2) % rows.size()];
+            if (round % 2 == 0)
+                row->Hide();
+            else
+                row->Show();
+            window->UnlockWindow();
+        }
+        stop.store(true);
+    });
+    // The roster's timer work, as its thread does it.
+    while (!owning.load()) std::this_thread::yield();
+    int32_t refreshes = 0;
+    while (!stop.load()) {
+        roster->RefreshTimer();
+        ++refreshes;
+    }
+    owner.join();
+    window->SetOwnerThread(std::thread::id());
+    EXPECT_GT(refreshes, 0);
+    for (UIMIDIParameter* row : rows) EXPECT_FALSE(row->IsHidden());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "base/chunks/FourCC.h"
 #include "base/messaging/PMessage.h"
 #include "tests/support/ui/SavePicture.h"
+#include "tests/support/ui/ThreadMessages.h"
 #include "tests/support/ui/WidgetTestKit.h"
 #include "ui/controls/selectors/UITempoController.h"
 #include "ui/controls/selectors/UITempoController2.h"
@@ -184,6 +185,25 @@ TEST_F(TempoControllers, DragsMoveFourPixelsABeatOrFinelyWithShift) {
         EXPECT_FLOAT_EQ(field->GetTempo(), c.expected);
         EXPECT_EQ(window().CursorKind(), 0);
     }
+}
+
+TEST_F(TempoControllers, ADragPumpsTheThreadsMessages) {
+    UITempoController2* field = ShowField();
+    field->SetTempo(120);
+    ThreadMessages messages(window());
+    int32_t ran = 0;
+    messages.Post([&ran] { ++ran; });
+    messages.Post([&ran] { ++ran; });
+    int32_t polls = 0;
+    window().SetSleepFunction([&](bigtime_t us) {
+        Advance(us);
+        if (++polls == 1) window().SetPointer(PPoint(30, 22));
+        if (polls == 3) window().SetButtons(0);
+    });
+    Press(PPoint(30, 30), 1);
+    EXPECT_FLOAT_EQ(field->GetTempo(), 122);
+    EXPECT_EQ(ran, 2);
+    EXPECT_EQ(messages.RanDuringDrag(), 2) << "both ran while the button was held";
 }
 
 TEST_F(TempoControllers, TheFieldSizesForThreeDigitsAndIgnoresInputWhenDisabled) {

@@ -12,6 +12,7 @@
 
 #include "base/attributes/DataItem.h"
 #include "tests/support/ui/SavePicture.h"
+#include "tests/support/ui/ThreadMessages.h"
 #include "tests/support/ui/WidgetTestKit.h"
 #include "ui/controls/selectors/UIValueSelector.h"
 #include "ui/core/input/UIKeyCodes.h"
@@ -389,6 +390,34 @@ TEST_F(ValueSelector, SideDragsCoverTheRange) {
     HoldUntil(100000, {{20000, PPoint(50, 25)}});
     Press(PPoint(30, 25), 2);
     EXPECT_EQ(fixed->GetValue(), 100);
+}
+
+TEST_F(ValueSelector, DragsAndHeldArrowsPumpTheThreadsMessages) {
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        int buttons;
+        PPoint press;
+    };
+    const Case cases[] = {
+        {"a drag of the plain text", kSelectorPlainText, 1, PPoint(30, 30)},
+        {"a side drag", 0, 2, PPoint(30, 25)},
+        {"a held arrow", 0, 1, PPoint(117, 23)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* s = Show(new FloatSelector(c.flags));
+        s->SetRange(0, 200, 1, 1, "%.1f", nullptr);
+        s->SetValue(100);
+        ThreadMessages messages(window());
+        int32_t ran = 0;
+        for (int i = 0; i < 3; ++i) messages.Post([&ran] { ++ran; });
+        HoldUntil(300000, {{20000, PPoint(c.press.x + 10, c.press.y - 5)}});
+        Press(c.press, c.buttons);
+        EXPECT_NE(s->GetValue(), 100) << "the press was " << c.what;
+        EXPECT_EQ(ran, 3);
+        EXPECT_EQ(messages.RanDuringDrag(), 3) << "all ran while the button was held";
+    }
 }
 
 TEST_F(ValueSelector, TypedValues) {

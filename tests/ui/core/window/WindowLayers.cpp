@@ -1,5 +1,6 @@
 // Window layers: stacking classes, placement hints, closing with handlers and linked
-// layers, modal closing, hiding, groups, and drawing above the root.
+// layers, modal closing, hiding, groups, drawing above the root, and pop-ups that close
+// before the element whose press opened them leaves the window.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -26,6 +27,26 @@ public:
 private:
     uint32_t colour_;
     bool* deleted_;
+};
+
+// An element whose press opens a pop-up (a modal layer) and a plain layer, as a context
+// menu's owner and a status display would.
+class Opener : public UIElement {
+public:
+    Opener(PRect frame, bool* popUpDeleted)
+        : UIElement(frame, nullptr, UI_REQUIRES_MOUSE_DOWN_EVENTS, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED,
+                    0, 0),
+          popUpDeleted_(popUpDeleted) {}
+    void MouseDown(PPoint where, int, int, int) override {
+        *popUpDeleted_ = false;
+        popUp = Window()->AddLayer(new Patch(40, 40, 0xffff0000, popUpDeleted_), where, 1,
+                                   LAYER_MODAL, 0, false, 0, 0);
+        plain = Window()->AddLayer(new Patch(10, 10, 0xff00ff00), PPoint(), 1, 0, 0, false, 0, 0);
+    }
+    layer_id popUp = 0, plain = 0;
+
+private:
+    bool* popUpDeleted_;
 };
 
 class Layers : public ::testing::Test {
@@ -235,6 +256,77 @@ TEST_F(Layers, RefusedWhenTheLockIsNotOurs) {
     UIElement* e = new Patch(10, 10, 0);
     EXPECT_EQ(Add(e), 0) << "closed window";
     delete e;
+}
+
+TEST_F(Layers, APopUpClosesBeforeTheElementThatOpenedItLeavesTheWindow) {
+    struct Case {
+        const char* what;
+        bool throughParent;
+        bool deleteIt;
+    };
+    const Case cases[] = {
+        {"the opener deleted", false, true},
+        {"its group deleted", true, true},
+        {"the opener taken out, kept alive", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UIElement* group = new UIElement(PRect(0, 0, 200, 200), nullptr, 0, 0, UI_UNBOUNDED, 0,
+                                         UI_UNBOUNDED, 0, 0);
+        bool deleted = false;
+        auto* opener = new Opener(PRect(10, 10, 60, 60), &deleted);
+        ASSERT_TRUE(window.LockWindow());
+        window.Root()->AddChild(group);
+        group->AddChild(opener);
+        group->SetFrame(PRect(0, 0, 200, 200));
+        opener->SetFrame(PRect(10, 10, 60, 60));
+        window.UnlockWindow();
+        window.ShowWindow();
+        window.HandleMouseButton({20, 20, 1, 1, 0});
+        window.HandleMouseButton({20, 20, -1, 1, 0});
+        const layer_id popUp = opener->popUp, plain = opener->plain;
+        ASSERT_TRUE(window.HasLayer(popUp));
+        ASSERT_TRUE(window.LockWindow());
+        // Also a pop-up that no press opened: nobody's, it stays.
+        const layer_id unowned = Add(new Patch(5, 5, 0xff0000ff), PPoint(), LAYER_MODAL);
+        if (c.throughParent)
+            window.Root()->RemoveChild(group, false);
+        else if (c.deleteIt)
+            group->RemoveChild(opener, false);
+        else
+            group->DetachChild(opener, false);
+        EXPECT_FALSE(window.HasLayer(popUp));
+        EXPECT_TRUE(deleted) << "the pop-up's tree went with it";
+        if (!c.deleteIt) delete opener;
+        EXPECT_TRUE(window.HasLayer(plain)) << "a layer that is not a pop-up stays";
+        EXPECT_TRUE(window.HasLayer(unowned));
+        window.CloseLayer(plain, true, false);
+        window.CloseLayer(unowned, true, false);
+        if (!c.throughParent) window.Root()->RemoveChild(group, false);
+        window.UnlockWindow();
+    }
+}
+
+TEST_F(Layers, APopUpOpenedFromInsideAPopUpClosesWithIt) {
+    // A menu whose entry opens a sub-menu.
+    auto* menu =
+        new UIElement(PRect(0, 0, 100, 100), nullptr, 0, 0, UI_UNBOUNDED, 0, UI_UNBOUNDED, 0, 0);
+    bool subMenuDeleted = false;
+    auto* entry = new Opener(PRect(0, 0, 50, 50), &subMenuDeleted);
+    menu->AddChild(entry);
+    const layer_id menuLayer = Add(menu, PPoint(300, 200), LAYER_MODAL);
+    window.ShowWindow();
+    const PRect f = entry->Frame();
+    const auto x = static_cast<int32_t>(f.left + 5), y = static_cast<int32_t>(f.top + 5);
+    window.HandleMouseButton({x, y, 1, 1, 0});
+    window.HandleMouseButton({x, y, -1, 1, 0});
+    const layer_id subMenu = entry->popUp, plain = entry->plain;
+    ASSERT_TRUE(window.HasLayer(subMenu));
+    window.CloseLayer(menuLayer, true, true);
+    EXPECT_FALSE(window.HasLayer(subMenu));
+    EXPECT_TRUE(subMenuDeleted);
+    EXPECT_TRUE(window.HasLayer(plain));
+    window.CloseLayer(plain, true, false);
 }
 
 }  // namespace
