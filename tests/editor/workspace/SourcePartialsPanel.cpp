@@ -255,18 +255,28 @@ TEST_F(SourcePartialsPanel, TypedDistanceIsClampedRoundedAndShownAsAPercentage) 
     auto* menu = Place(panel->CreateTimeModeMenu(), PRect(0, 0, 600, 300));
     auto* distance = FindIn<UIValueSelector<float>>(menu);
     ASSERT_NE(distance, nullptr);
-    EXPECT_EQ(distance->ValueText(0.05f), PString("5.0 %"));
+    EXPECT_EQ(distance->ValueText(distance->GetValue()), PString("5.0 %"));
+    // What typing stores: the text read in percent, as shown, then fitted.
     struct Case {
-        float typed;
+        const char* typed;
         float kept;
         const char* shown;
     };
-    for (Case c : {Case{-5.0f, 0.0f, "0.0 %"}, Case{0.5f, 0.1f, "10.0 %"},
-                   Case{0.0456f, 0.046f, "4.6 %"}, Case{0.0004f, 0.0f, "0.0 %"}}) {
-        distance->SetValue(c.typed);
-        EXPECT_NEAR(distance->GetValue(), c.kept, 1e-6f) << c.typed;
-        EXPECT_EQ(distance->ValueText(distance->GetValue()), PString(c.shown)) << c.typed;
+    for (Case c :
+         {Case{"-5", 0.0f, "0.0 %"}, Case{"50", 0.1f, "10.0 %"}, Case{"4.56", 0.046f, "4.6 %"},
+          Case{"0.04", 0.0f, "0.0 %"}, Case{"10", 0.1f, "10.0 %"}}) {
+        SCOPED_TRACE(c.typed);
+        distance->SetValue(PString("%.1p").ParseValue(c.typed));
+        EXPECT_NEAR(distance->GetValue(), c.kept, 1e-6f);
+        EXPECT_EQ(distance->ValueText(distance->GetValue()), PString(c.shown));
     }
+    // A change by the user reaches the keyframes as one edit step.
+    distance->SetValue(0.05f);
+    ASSERT_TRUE(headless->LockWindow());
+    distance->MouseWheel(distance->Frame().Center(), -1, 0);
+    headless->UnlockWindow();
+    EXPECT_NE(distance->GetValue(), 0.05f);
+    EXPECT_FLOAT_EQ(module->Timeline().matchDistance, distance->GetValue());
     ASSERT_TRUE(headless->LockWindow());
     menu->Parent()->RemoveChild(menu, false);
     headless->UnlockWindow();
