@@ -3,27 +3,39 @@
 // the longest render block (48 kHz, blocks of 480 frames, the default sound with 8 held
 // notes) while a window thread drags the slider of the first row over a parameter of the
 // playing sound and redraws the column, against the same run without the drag and a
-// control whose drag moves a row of another engine. The counters give the longest and the
-// mean block in microseconds (a block lasts 10,000).
+// control whose drag moves a row of another engine. The same for the Partial Editor's panel:
+// the longest block while a window thread edits the partials of the playing sound's source
+// under a running quick preview (each edit step renews the preview's copy under the preview
+// sound's mutex), against the run without edits and a control that edits and previews on
+// another engine. The counters give the longest and the mean block in microseconds (a
+// block lasts 10,000).
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "bench/BenchToolkit.h"
 #include "bench/PacedBlocks.h"
 #include "bench/RowSliderDrag.h"
+#include "editor/workspace/UISourcePartials.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/midi/UIMIDISlider.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/control/MIDIParameterRoster.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
+#include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
+#include "engine/processors/sources/SourcePartials.h"
 #include "engine/sound/Sound.h"
+#include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
+#include "synth/partials/Partials.h"
+#include "synth/partials/PartialsEditing.h"
 #include "tests/support/ui/HeadlessWindow.h"
 
 namespace {
@@ -120,5 +132,77 @@ void BM_LongestBlockWhileDraggingARow(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(column.rows.size());
 }
 BENCHMARK(BM_LongestBlockWhileDraggingARow)->Apply(RowDragModes)->UseManualTime()->Iterations(20);
+
+// A Partial Editor of 64 harmonics into an envelope, the sound of channel 0 next to the
+// engine's default one, with its panel in a window of its own and its preview playing on
+// channel 16.
+struct PreviewedEditor {
+    std::unique_ptr<HeadlessWindow> window;
+    SourcePartials* module = new SourcePartials();
+    UISourcePartials* panel = nullptr;
+
+    explicit PreviewedEditor(SoundManager& manager) {
+        Partials& set = module->ownPartials;
+        set.Clear();
+        for (int n = 1; n <= 64; ++n)
+            set.AddPartial(static_cast<float>(n), 1.0f / static_cast<float>(n), 0);
+        module->ReanalyzeBreakpoints(true);
+        auto* queue = new ProcessorQueue();
+        queue->InsertProcessor(module, nullptr);
+        queue->InsertProcessor(new ADSREnvelopeProcessor(), nullptr);
+        auto* sound = new Sound();
+        sound->SetVoiceCount(32);
+        sound->AddQueue(queue);
+        manager.AddChannel(new SoundChannel(0, sound));
+        window = std::make_unique<HeadlessWindow>(480, 260);
+        window->SetAnimationThreadEnabled(false);
+        panel = new UISourcePartials(module, nullptr);
+        window->SetRoot(panel);
+        window->LockWindow();
+        panel->SetFrame(PRect(0, 0, 480, 260));
+        panel->Relayout(480, 260);
+        panel->StartQuickPreview();
+        window->UnlockWindow();
+        window->Draw();
+    }
+};
+
+// Edits every amplitude of the previewed keyframe, one edit step a gesture's step, and
+// redraws the panel after each, with the window locked as an editor's drag holds it.
+void EditPartials(PreviewedEditor* editor, std::atomic<bool>* stop, std::atomic<int64_t>* steps) {
+    int32_t step = 0;
+    while (!stop->load(std::memory_order_relaxed)) {
+        step = (step + 1) % 64;
+        editor->window->LockWindow();
+        {
+            auto edit = editor->panel->Module().Edit();
+            Partials& set = *editor->module->GetEditedPartials();
+            for (int32_t i = 0; i < set.GetCount(); ++i)
+                SetAmplitude(set, i, static_cast<float>((i + step) % 64) / 64.0f);
+        }
+        editor->panel->Invalidate(false);
+        editor->window->UnlockWindow();
+        editor->window->Draw();
+        steps->fetch_add(1, std::memory_order_relaxed);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+void BM_LongestBlockWhileEditingUnderPreview(benchmark::State& state) {
+    const auto mode = static_cast<RowDragMode>(state.range(0));
+    BenchToolkit toolkit;
+    RowDragEngines engines(kRate);
+    engines.other.SetSampleRate(kRate);
+    const bool control = mode == kRowsControl;
+    PreviewedEditor editor(control ? engines.other : engines.playing);
+    TimeBlocksBeside(state, engines.playing, kHeldNotes, kBlocks, kFrames, mode != kRowsQuiet,
+                     "edit_steps", [&](std::atomic<bool>* stop, std::atomic<int64_t>* steps) {
+                         EditPartials(&editor, stop, steps);
+                     });
+}
+BENCHMARK(BM_LongestBlockWhileEditingUnderPreview)
+    ->Apply(RowDragModes)
+    ->UseManualTime()
+    ->Iterations(20);
 
 }  // namespace

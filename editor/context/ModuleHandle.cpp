@@ -9,7 +9,13 @@ struct ModuleHandle::Record {
     std::mutex* soundMutex = nullptr;
     bool attached = true;
     std::function<void()> notice;
+    std::function<void()> stepEnd;
 };
+
+ModuleHandle::EditStep::~EditStep() {
+    if (lock_.owns_lock()) lock_.unlock();
+    if (live_ && record_ != nullptr && record_->attached && record_->stepEnd) record_->stepEnd();
+}
 
 ModuleHandle::ModuleHandle(PartialProcessor* processor, std::mutex* soundMutex)
     : record_(std::make_shared<Record>()) {
@@ -26,9 +32,13 @@ bool ModuleHandle::IsAttached() const {
 }
 
 ModuleHandle::EditStep ModuleHandle::Edit() const {
-    if (!IsAttached()) return EditStep(false, {});
-    if (record_->soundMutex == nullptr) return EditStep(true, {});
-    return EditStep(true, std::unique_lock<std::mutex>(*record_->soundMutex));
+    if (!IsAttached()) return EditStep(false, {}, nullptr);
+    if (record_->soundMutex == nullptr) return EditStep(true, {}, record_);
+    return EditStep(true, std::unique_lock<std::mutex>(*record_->soundMutex), record_);
+}
+
+void ModuleHandle::SetStepEnd(std::function<void()> hook) {
+    if (IsAttached()) record_->stepEnd = std::move(hook);
 }
 
 void ModuleHandle::SetChangeNotice(std::function<void()> notice) {
@@ -44,4 +54,5 @@ void ModuleHandle::Detach() {
     record_->attached = false;
     record_->processor = nullptr;
     record_->notice = nullptr;
+    record_->stepEnd = nullptr;
 }

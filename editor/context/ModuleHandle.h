@@ -39,20 +39,32 @@ public:
     // Until Detach; false for a default-made handle.
     bool IsAttached() const;
 
+    struct Record;
+
     // One edit step: the sound's mutex held while it lives. False (and nothing locked)
-    // once the module is gone: the caller must then change nothing.
+    // once the module is gone: the caller must then change nothing. When it ends it lets
+    // the mutex go, then runs the handle's step-end hook.
     class EditStep {
     public:
         explicit operator bool() const { return live_; }
+        EditStep(EditStep&&) = default;
+        EditStep& operator=(EditStep&&) = delete;
+        ~EditStep();
 
     private:
         friend class ModuleHandle;
-        EditStep(bool live, std::unique_lock<std::mutex> lock)
-            : live_(live), lock_(std::move(lock)) {}
+        EditStep(bool live, std::unique_lock<std::mutex> lock, std::shared_ptr<Record> record)
+            : live_(live), lock_(std::move(lock)), record_(std::move(record)) {}
         bool live_;
         std::unique_lock<std::mutex> lock_;
+        std::shared_ptr<Record> record_;
     };
     EditStep Edit() const;
+
+    // Runs after every live edit step of any copy, on the editor's thread, with the sound's
+    // mutex already let go (what follows the module's data, such as a quick preview that
+    // plays a copy of it). Nothing once detached.
+    void SetStepEnd(std::function<void()> hook);
 
     // The notice an editor gives after it changed the module, so that the panel refreshes
     // what else shows the module. Called on the editor's thread; nothing once detached.
@@ -63,6 +75,5 @@ public:
     void Detach();
 
 private:
-    struct Record;
     std::shared_ptr<Record> record_;
 };

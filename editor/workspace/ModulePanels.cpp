@@ -3,9 +3,11 @@
 #include "editor/workspace/ModulePanels.h"
 
 #include "editor/workspace/UIPartialProcessor.h"
+#include "editor/workspace/UISourcePartials.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/processors/routing/Adder.h"
 #include "engine/processors/routing/Splitter.h"
+#include "engine/processors/sources/SourcePartials.h"
 
 UIAdder::UIAdder(Adder* adder, UIWorkspace* workspace)
     : UIPartialProcessor(adder, workspace), adder(adder) {}
@@ -17,7 +19,9 @@ UIPartialProcessor* CreateModulePanel(PartialProcessor* processor, UIWorkspace* 
     if (auto* adder = dynamic_cast<Adder*>(processor)) return new UIAdder(adder, workspace);
     if (auto* splitter = dynamic_cast<Splitter*>(processor))
         return new UISplitter(splitter, workspace);
-    // No other type has a panel of its own yet: every module shows its generated one.
+    if (auto* partials = dynamic_cast<SourcePartials*>(processor))
+        return new UISourcePartials(partials, workspace);
+    // Every other module shows its generated panel.
     auto* panel = new UIPartialProcessor(processor, workspace);
     panel->AddGeneratedControls();
     return panel;

@@ -47,6 +47,7 @@ void Partials::CopyHeaderFrom(const Partials& source) {
     isBreakpoint = source.isBreakpoint;
     noiseMode = source.noiseMode;
     density = source.density;
+    highestEditFrequency = source.highestEditFrequency;
 }
 
 void Partials::ResetBlocks(int32_t n) {

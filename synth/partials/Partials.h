@@ -183,6 +183,9 @@ public:
     int32_t harmonicMode = 1;
     int32_t noiseMode = 0;
     float density = 100.0f;
+    // The highest frequency the editor shows in Hz mode (its axis' right end). The partial
+    // panel writes it; the 'Part' chunk has no field for it, so it lives in memory only.
+    float highestEditFrequency = 100.0f;
     float frequencyScale = 1.0f;
     bool fixedScale = false;
     float outputGain = 1.0f;

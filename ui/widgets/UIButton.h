@@ -42,6 +42,9 @@ public:
     UIButton* SetState(int32_t state);
     UIButton* SetStateQuiet(int32_t state);
     int32_t GetState() const { return state_; }
+    // The mouse buttons of the press being reported (1 left, 2 right); a handler that
+    // answers a right-click differently reads it.
+    int32_t LastButtons() const { return lastButtons_; }
     bool IsPressed() const { return pressed_; }
     bool IsHovered() const { return hovered_; }
     UIButton* BindStateByte(int8_t* variable);

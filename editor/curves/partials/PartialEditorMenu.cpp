@@ -234,8 +234,13 @@ UIElement* UIPartialEditor::GeneratePartialMenu(int32_t index, PPoint where) {
 void UIPartialEditor::OpenPartialMenu(int32_t index, PPoint where) {
     UIWindowBase* window = Window();
     if (window == nullptr) return;
-    window->OpenStandardModalLayer(PRect(where.x, where.y, where.x, where.y), 0,
-                                   GeneratePartialMenu(index, where), nullptr,
-                                   UIWindowBase::kModalNoButtons, 0, nullptr, true, false, false,
-                                   false, -1, -1, nullptr, nullptr);
+    popups_.Keep(window,
+                 window->OpenStandardModalLayer(PRect(where.x, where.y, where.x, where.y), 0,
+                                                GeneratePartialMenu(index, where), nullptr,
+                                                UIWindowBase::kModalNoButtons, 0, nullptr, true,
+                                                false, false, false, -1, -1, nullptr, nullptr));
+}
+
+void UIPartialEditor::ClosePopups() {
+    popups_.CloseAll();
 }

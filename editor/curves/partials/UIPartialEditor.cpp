@@ -82,6 +82,10 @@ void UIPartialEditor::SetModule(ModuleHandle module, bool reset) {
         UpdateAmplitudeScale();
         RefreshMaxFrequency();
     }
+    // In Hz the axis ends where the module's own set says, not at its highest partial.
+    if (SourcePartials* source = Source();
+        source != nullptr && source->ownPartials.harmonicMode == 0)
+        fixedMaximum = source->ownPartials.highestEditFrequency;
     Invalidate(false);
 }
 

@@ -21,6 +21,7 @@
 #include "editor/curves/preview/WaveformPreview.h"
 #include "editor/curves/scale/UIFrequencyScaledElement.h"
 #include "ui/core/element/UIElement.h"
+#include "ui/core/window/UIPopupLayers.h"
 
 class FrequencyScale;
 class Partials;
@@ -61,6 +62,7 @@ public:
     void SetDisplayMode(int32_t mode);
     int32_t DisplayMode() const { return displayMode; }
     void SetFrequencyLocked(bool locked);
+    bool FrequencyLocked() const { return frequencyLocked != 0; }
     void SetScale(FrequencyScale* ruler) { scale = ruler; }
 
     // The right end of the full frequency axis: the fixed one, else the cached one, else
@@ -103,6 +105,10 @@ public:
     // that shows it at the point.
     UIElement* GeneratePartialEditor(int32_t index);
     void OpenPartialEditor(int32_t index, PPoint where);
+    // Closes the context menu and value dialogs this editor opened that are still open.
+    // Their entries reach the editor and its module through plain pointers, so whoever
+    // deletes or rebuilds the editor's panel closes them first. With the window lock held.
+    void ClosePopups();
     // After values were typed into the value dialog: duplicates merged, the axis, the preview
     // and the module follow, and the panel is told.
     void ValuesTyped();
@@ -168,6 +174,8 @@ private:
     void MenuSelectionDone();
 
     ModuleHandle module_;
+    // The pop-ups opened (some may be closed by now).
+    UIPopupLayers popups_;
     FrequencyScale* scale = nullptr;
     int32_t toolMode = 0;
     int32_t displayMode = 0;

@@ -6,6 +6,10 @@
 #include "synth/partials/PartialsBlockOps.h"
 
 DrawnSource::~DrawnSource() {
+    if (previewLink != nullptr) {
+        std::lock_guard<std::mutex> lock(previewLink->mutex);
+        previewLink->source = nullptr;
+    }
     delete timeline;  // leaves its first breakpoint, the own partials
 }
 

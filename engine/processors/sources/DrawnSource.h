@@ -6,11 +6,13 @@
 // subclasses say how the note maps to a frequency and when a set may be kept.
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/control/MIDIParameter.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/shared/PartialSourceVoices.h"
+#include "engine/processors/sources/PreviewLink.h"
 #include "synth/partials/PartialBreakpointArray.h"
 #include "synth/partials/Partials.h"
 
@@ -39,7 +41,11 @@ public:
     MIDIParameter* TimelineParameter() { return timelineParameter; }
 
     Partials ownPartials;
+    // When set, the voices play this set instead of the timeline. A quick preview's copy
+    // points it at its own set (PreviewLink.h); never at another module's data.
     Partials* previewSource = nullptr;  // not owned
+    // A quick preview's copy: the panel's way to it, cut when the copy goes.
+    std::shared_ptr<PreviewLink> previewLink;
     int32_t currentBreakpoint = 0;
 
 protected:

@@ -169,3 +169,31 @@ TEST(ModuleHandle, StepsWithoutAMutexAndHandlesWithoutAModule) {
 }
 
 }  // namespace
+
+TEST(ModuleHandle, TheStepEndHookRunsAfterEveryLiveStepWithTheMutexLetGo) {
+    Module module;
+    std::mutex sound;
+    ModuleHandle handle(module.source, &sound);
+    const ModuleHandle copy = handle;
+    int runs = 0;
+    bool mutexFree = false;
+    handle.SetStepEnd([&] {
+        ++runs;
+        mutexFree = FreeElsewhere(sound);
+    });
+    { auto step = copy.Edit(); }
+    EXPECT_EQ(runs, 1) << "a copy's step runs the shared hook";
+    EXPECT_TRUE(mutexFree);
+    {
+        // A step moved out of a function runs the hook once, when the last holder ends.
+        auto take = [&copy] { return copy.Edit(); };
+        auto step = take();
+    }
+    EXPECT_EQ(runs, 2);
+    handle.Detach();
+    { auto step = copy.Edit(); }
+    EXPECT_EQ(runs, 2) << "no hook for a refused step";
+    handle.SetStepEnd([&] { ++runs; });
+    { auto step = copy.Edit(); }
+    EXPECT_EQ(runs, 2) << "a detached handle keeps no hook";
+}

@@ -13,6 +13,7 @@
 
 #include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/ParameterBinding.h"
+#include "editor/workspace/UISourcePartials.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/processors/filters/ControllerFilters.h"
@@ -80,6 +81,9 @@ TEST_F(ModulePanels, EveryControlOfEveryTypeMovesWhatItSaysWhileTheSoundPlays) {
         Show(rig);
         const ProcessorLayout* layout = rig.module->Layout();
         ASSERT_NE(layout, nullptr);
+        // The Partial Editor's panel shows its timeline parameter in its time-mode menu,
+        // not in its body (SourcePartialsPanel.cpp tests it).
+        if (dynamic_cast<UISourcePartials*>(rig.panel) != nullptr) continue;
         std::vector<UIElement*> controls = rig.Controls();
         size_t expected = 0;
         for (const SettingDescription& s : layout->settings) expected += HasSettingControl(s);
