@@ -274,16 +274,11 @@ void UISourcePartials::OpenPopup(UIButton* anchor, int32_t side, UIElement* cont
     const int32_t layer = window->OpenStandardModalLayer(
         anchor->Frame(), side, content, nullptr, UIWindowBase::kModalNoButtons, 0, nullptr, true,
         false, false, false, -1, -1, nullptr, nullptr);
-    if (layer == 0) {
-        delete content;
-        return;
-    }
-    popups_.Keep(window, layer);
+    if (layer == 0) delete content;
 }
 
 void UISourcePartials::ClosePopups() {
-    if (editor != nullptr) editor->ClosePopups();
-    popups_.CloseAll();
+    if (UIWindowBase* window = Window()) window->CloseLayersOpenedWithin(this);
 }
 
 EditorSettings* UISourcePartials::Settings() const {

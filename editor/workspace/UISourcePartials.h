@@ -24,7 +24,6 @@
 #include <memory>
 
 #include "editor/workspace/UIPartialProcessor.h"
-#include "ui/core/window/UIPopupLayers.h"
 
 class EditorSettings;
 class FrequencyScale;
@@ -105,5 +104,4 @@ private:
     const Partials* previewed_ = nullptr;
     // The note when no editor settings are reachable (a panel shown alone).
     uint8_t ownPreviewNote_ = 45;
-    UIPopupLayers popups_;
 };

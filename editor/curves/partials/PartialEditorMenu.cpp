@@ -234,13 +234,12 @@ UIElement* UIPartialEditor::GeneratePartialMenu(int32_t index, PPoint where) {
 void UIPartialEditor::OpenPartialMenu(int32_t index, PPoint where) {
     UIWindowBase* window = Window();
     if (window == nullptr) return;
-    popups_.Keep(window,
-                 window->OpenStandardModalLayer(PRect(where.x, where.y, where.x, where.y), 0,
-                                                GeneratePartialMenu(index, where), nullptr,
-                                                UIWindowBase::kModalNoButtons, 0, nullptr, true,
-                                                false, false, false, -1, -1, nullptr, nullptr));
+    window->OpenStandardModalLayer(PRect(where.x, where.y, where.x, where.y), 0,
+                                   GeneratePartialMenu(index, where), nullptr,
+                                   UIWindowBase::kModalNoButtons, 0, nullptr, true, false, false,
+                                   false, -1, -1, nullptr, nullptr);
 }
 
 void UIPartialEditor::ClosePopups() {
-    popups_.CloseAll();
+    if (UIWindowBase* window = Window()) window->CloseLayersOpenedWithin(this);
 }

@@ -272,8 +272,7 @@ void UIPartialEditor::OpenPartialEditor(int32_t index, PPoint where) {
         delete dialog;
         return;
     }
-    popups_.Keep(window, window->OpenStandardModalLayer(
-                             PRect(where.x, where.y, where.x, where.y), 0, dialog, nullptr,
-                             UIWindowBase::kModalNoButtons, 0, nullptr, true, false, false, false,
-                             -1, -1, nullptr, nullptr));
+    window->OpenStandardModalLayer(PRect(where.x, where.y, where.x, where.y), 0, dialog, nullptr,
+                                   UIWindowBase::kModalNoButtons, 0, nullptr, true, false, false,
+                                   false, -1, -1, nullptr, nullptr);
 }

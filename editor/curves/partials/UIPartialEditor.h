@@ -21,7 +21,6 @@
 #include "editor/curves/preview/WaveformPreview.h"
 #include "editor/curves/scale/UIFrequencyScaledElement.h"
 #include "ui/core/element/UIElement.h"
-#include "ui/core/window/UIPopupLayers.h"
 
 class FrequencyScale;
 class Partials;
@@ -174,8 +173,6 @@ private:
     void MenuSelectionDone();
 
     ModuleHandle module_;
-    // The pop-ups opened (some may be closed by now).
-    UIPopupLayers popups_;
     FrequencyScale* scale = nullptr;
     int32_t toolMode = 0;
     int32_t displayMode = 0;

@@ -303,6 +303,9 @@ public:
     layer_id AddLayer(UIElement* element, PPoint where, float opacity, uint32_t flags,
                       uint32_t hint, bool layoutFirst, uint32_t groupMask, layer_id linkedLayer);
     void SetLayerCloseHandler(layer_id id, std::function<void(layer_id)> handler);
+    // Closes the layers whose opener (UILayerOpener) is the element or inside its tree: an
+    // element about to change what its pop-ups' entries reach closes them first. Window lock.
+    void CloseLayersOpenedWithin(const UIElement* tree);
     void CloseLayer(layer_id id, bool deleteElement, bool notify);
     void CloseLayerRecord(layer_info* layer, bool deleteElement, bool notify);
     void RemoveLayerRecord(layer_info* layer, bool deleteElement);
@@ -661,8 +664,6 @@ private:
     void CloseWindow(bool destroyPlatform);
     void ForgetTrackedBelow(UIElement* element);
     void DisposeLayer(layer_info* layer, bool deleteElement);
-    // Closes the layers whose opener is the element or inside its tree (UILayerOpener).
-    void CloseLayersOpenedWithin(const UIElement* tree);
     void PerformLayerLayouts();
     // Keeps an anchored bubble inside the window with its arrow tip on the anchor.
     void FitAnchoredBubble(layer_info* layer, UIAnchoredBubble* bubble, PRect oldFrame,
