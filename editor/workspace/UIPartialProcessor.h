@@ -29,6 +29,7 @@
 #include "editor/context/ModuleHandle.h"
 #include "ui/core/element/UIElement.h"
 
+class EditorSettings;
 class PBufferWindow;
 class PartialProcessor;
 struct ProcessorPreset;
@@ -92,6 +93,14 @@ public:
     UIElement* Shown();
     // The pop-up that confirms an action (delete, reset): a link that runs it.
     void OpenConfirmation(UIElement* anchor, const PString& linkText, std::function<void()> run);
+    // A pop-up of the panel's own next to the anchor (the clicked button) at the side, with
+    // no title and no buttons; the content is deleted when no window shows it.
+    void OpenPopup(UIElement* anchor, int32_t side, UIElement* content);
+    // Closes the pop-ups that the panel and its editors opened and that are still open:
+    // before a rebuild changes what their entries reach, and before the panel goes.
+    void ClosePopups();
+    // The editor's settings; null for a panel shown without an editor.
+    EditorSettings* Settings() const;
     // The content of the presets pop-up: the type's stored presets and "Save as ".
     UIElement* BuildPresetMenu();
     // The header's buttons, for the workspace and the tests (null when the flags give none).

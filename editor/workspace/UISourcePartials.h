@@ -4,13 +4,8 @@
 // partial editor over its frequency scale, then the keyframe strip with the button of its
 // time-mode menu, where the spectral interpolation between keyframes is chosen.
 //
-// The quick preview plays the keyframe being edited on channel 16 of the engine, beside
-// the MIDI channels, in a small sound of its own (the source and an envelope) that stays
-// there until a later preview replaces it. The preview's source plays a copy of the
-// keyframe that the panel renews after every edit step of the module, so edits are heard
-// at once while the preview never points into the module's keyframes, which timeline
-// edits, imports and the module's removal free while it plays. The panel reaches that
-// source only through a PreviewLink, which the source cuts when its sound goes.
+// The quick preview (QuickPreview.h) plays the keyframe being edited on channel 16 of the
+// engine and follows every edit step of the module.
 //
 // Pop-ups the panel or its partial editor opened (time-mode menu, preview options, the
 // editor's context menu and value dialog) hold plain pointers to them: a rebuild and the
@@ -21,16 +16,12 @@
 // copy is renewed under the preview sound's mutex.
 
 #include <cstdint>
-#include <memory>
 
+#include "editor/workspace/QuickPreview.h"
 #include "editor/workspace/UIPartialProcessor.h"
 
-class EditorSettings;
 class FrequencyScale;
-class Partials;
 class PartialTimeline;
-struct PreviewLink;
-class SoundManager;
 class SourcePartials;
 class UIButton;
 class UIElement;
@@ -39,7 +30,7 @@ class UIWorkspace;
 
 class UISourcePartials : public UIPartialProcessor {
 public:
-    static constexpr uint8_t kPreviewChannel = 16;
+    static constexpr uint8_t kPreviewChannel = QuickPreview::kChannel;
 
     UISourcePartials(SourcePartials* processor, UIWorkspace* workspace);
     ~UISourcePartials() override;
@@ -59,8 +50,6 @@ public:
     void StartQuickPreview();
     // The content of the preview options pop-up: the note to play, on a keyboard.
     UIElement* CreateQuickPreviewOptions(bool previewRunning);
-    // Closes the pop-ups of the panel and its editor that are still open.
-    void ClosePopups();
 
     // The preview's source while its sound plays on; null before the first preview and
     // once another preview or a load replaced the sound. For tests: the pointer is only
@@ -93,15 +82,6 @@ private:
     void FollowEdit();
     // An interpolation setting changed: as one edit step, then every keyframe re-analysed.
     void ChangeInterpolation(int32_t type, float distance);
-    void OpenPopup(UIButton* anchor, int32_t side, UIElement* content);
-    EditorSettings* Settings() const;
-    SoundManager* Engine() const;
-    void SetPreviewNote(uint8_t note);
-    void PlayPreviewNote(SoundManager* engine);
 
-    std::shared_ptr<PreviewLink> preview_;
-    // The keyframe the preview plays; compared with the timeline's, never read once gone.
-    const Partials* previewed_ = nullptr;
-    // The note when no editor settings are reachable (a panel shown alone).
-    uint8_t ownPreviewNote_ = 45;
+    QuickPreview preview_{*this};
 };

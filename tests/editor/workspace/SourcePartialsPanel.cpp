@@ -1,12 +1,7 @@
 // The Partial Editor module's panel in a workspace over a sound that the engine renders:
-// its quick preview on channel 16 (edits heard, right-clicks, the note, releases), the
+// its quick preview on channel 16 hearing edits (QuickPreviewPanels.cpp has the rest), the
 // tool row's radio pairs, the interpolation controls, and the preview and pop-ups when
 // keyframes, the module or the preview's sound go while blocks render on another thread.
-
-#include <atomic>
-#include <cmath>
-#include <thread>
-#include <vector>
 
 #include "editor/curves/partials/UIPartialEditor.h"
 #include "editor/curves/timelines/PartialTimeline.h"
@@ -14,7 +9,7 @@
 #include "engine/processors/sources/SourcePartials.h"
 #include "synth/partials/PartialBreakpointArray.h"
 #include "synth/partials/PartialsEditing.h"
-#include "tests/editor/workspace/WorkspaceRig.h"
+#include "tests/editor/workspace/PreviewPanelRig.h"
 #include "ui/controls/selectors/UIKeyboard.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 #include "ui/controls/selectors/UIValueSelector.h"
@@ -23,80 +18,15 @@
 namespace {
 
 constexpr int32_t kPartialEditorType = 1;
-constexpr uint8_t kPreview = 16;
-constexpr int kBlock = 256;
 
-template <typename T>
-T* FindIn(UIElement* element) {
-    if (auto* found = dynamic_cast<T*>(element)) return found;
-    for (UIElement* child : element->Children())
-        if (T* found = FindIn<T>(child)) return found;
-    return nullptr;
-}
-
-class SourcePartialsPanel : public WorkspaceTest {
+class SourcePartialsPanel : public PreviewPanelTest {
 protected:
     void SetUp() override {
-        WorkspaceTest::SetUp();
-        // The rig's channel joins its engine, so that the engine renders it beside the
-        // preview's channel.
-        rig.manager.AddChannel(rig.channel.release());
-        rig.manager.SetSampleRate(SoundRig::kRate);
-        Show();
-        module = static_cast<SourcePartials*>(Make(kPartialEditorType));
-        workspace->AddSource(module, nullptr);
-        panel = dynamic_cast<UISourcePartials*>(Box(module));
+        PreviewPanelTest::SetUp();
+        panel = AddSource<UISourcePartials>(kPartialEditorType, &module);
         ASSERT_NE(panel, nullptr);
     }
-    void TearDown() override {
-        StopRendering();
-        WorkspaceTest::TearDown();
-    }
 
-    void Press(UIButton* button, int buttons = 1) {
-        ASSERT_TRUE(headless->LockWindow());
-        button->MouseDown(button->Frame().Center(), buttons, 1, 0);
-        button->MouseUp(button->Frame().Center());
-        headless->UnlockWindow();
-    }
-    Sound* PreviewSound() {
-        SoundChannel* channel = rig.manager.FindChannel(kPreview);
-        return channel != nullptr ? channel->sound : nullptr;
-    }
-    // The engine's output level over a few blocks, rendered here.
-    float Level(int blocks = 8) {
-        std::vector<float> out(kBlock);
-        double sum = 0;
-        for (int b = 0; b < blocks; ++b) {
-            rig.manager.RenderMono(position_, kBlock, out.data());
-            position_ += kBlock;
-            for (float x : out) sum += static_cast<double>(x) * x;
-        }
-        return static_cast<float>(std::sqrt(sum / (blocks * kBlock)));
-    }
-    // Blocks rendered by the engine on a thread of its own, as a device would.
-    void StartRendering() {
-        stop_ = false;
-        render_ = std::thread([this] {
-            std::vector<float> out(kBlock);
-            uint64_t t = 0;
-            while (!stop_.load()) {
-                rig.manager.RenderMono(t, kBlock, out.data());
-                t += kBlock;
-                rendered_.fetch_add(1);
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-            }
-        });
-    }
-    void WaitForBlocks(int n) {
-        const int until = rendered_.load() + n;
-        while (rendered_.load() < until) std::this_thread::yield();
-    }
-    void StopRendering() {
-        if (!render_.joinable()) return;
-        stop_ = true;
-        render_.join();
-    }
     // Every amplitude of the keyframe the editor edits, as one edit step of the module.
     void SetAmplitudes(float amplitude) {
         auto step = panel->Module().Edit();
@@ -105,20 +35,12 @@ protected:
         for (int32_t i = 0; i < set.GetCount(); ++i) SetAmplitude(set, i, amplitude);
     }
     void RemoveModule() {
-        ASSERT_TRUE(headless->LockWindow());
-        workspace->RemoveModule(panel);
-        headless->UnlockWindow();
+        PreviewPanelTest::RemoveModule(panel);
         panel = nullptr;
     }
 
     SourcePartials* module = nullptr;
     UISourcePartials* panel = nullptr;
-
-private:
-    uint64_t position_ = 0;
-    std::thread render_;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> rendered_{0};
 };
 
 TEST_F(SourcePartialsPanel, PreviewPlaysTheEditedKeyframeAndHearsEditsAtOnce) {
@@ -135,77 +57,6 @@ TEST_F(SourcePartialsPanel, PreviewPlaysTheEditedKeyframeAndHearsEditsAtOnce) {
     SetAmplitudes(1);
     Level(10);
     EXPECT_GT(Level(), sounding * 0.5f);
-}
-
-TEST_F(SourcePartialsPanel, StoppingThePreviewReleasesChannel16Only) {
-    rig.manager.NoteOn(0, 0, 60, 1.0f);
-    Press(panel->previewButton);
-    Level(4);
-    ASSERT_GT(PreviewSound()->CountActiveVoices(), 0);
-    Press(panel->previewButton);
-    EXPECT_EQ(panel->previewButton->GetState(), 0);
-    Level(40);  // past the preview's 100 ms release
-    EXPECT_EQ(PreviewSound()->CountSoundingVoices(), 0);
-    EXPECT_GT(rig.sound->CountSoundingVoices(), 0) << "MIDI channel 0 keeps its note";
-}
-
-TEST_F(SourcePartialsPanel, RightClickOnlyOpensTheOptions) {
-    Press(panel->previewButton, 2);
-    EXPECT_EQ(panel->previewButton->GetState(), 0);
-    EXPECT_EQ(PreviewSound(), nullptr) << "nothing started";
-    EXPECT_EQ(headless->CountLayers(), 1);
-    ASSERT_TRUE(headless->LockWindow());
-    headless->CloseAllLayers();
-    headless->UnlockWindow();
-
-    Press(panel->previewButton);
-    Sound* playing = PreviewSound();
-    Press(panel->previewButton, 2);
-    EXPECT_EQ(panel->previewButton->GetState(), 1) << "nothing stopped";
-    EXPECT_EQ(PreviewSound(), playing);
-    Level(4);
-    EXPECT_GT(playing->CountActiveVoices(), 0);
-}
-
-// A press on the key of the note in the options' keyboard.
-void ChooseNote(HeadlessWindow& window, UIKeyboard& keys, uint8_t note) {
-    const PRect f = keys.Frame();
-    for (float x = 0; x < f.Width(); x += 1) {
-        if (keys.NoteAt(x, f.Height() - 2) != note) continue;
-        ASSERT_TRUE(window.LockWindow());
-        keys.MouseDown(PPoint(f.left + x, f.bottom - 2), 1, 1, 0);
-        window.UnlockWindow();
-        return;
-    }
-    FAIL() << "no key for note " << int(note);
-}
-
-TEST_F(SourcePartialsPanel, NoteChosenInTheOptionsIsStoredAndReplayedDuringAPreview) {
-    EXPECT_EQ(panel->PreviewNote(), 45);
-    {
-        auto* options = Place(panel->CreateQuickPreviewOptions(false), PRect(0, 0, 800, 120));
-        auto* keys = FindIn<UIKeyboard>(options);
-        ASSERT_NE(keys, nullptr);
-        EXPECT_EQ(keys->Selection()[45], 1);
-        ChooseNote(*headless, *keys, 60);
-        EXPECT_EQ(editor.settings.quickPreviewNote, 60);
-        EXPECT_EQ(PreviewSound(), nullptr) << "no preview ran: the note is only stored";
-        ASSERT_TRUE(headless->LockWindow());
-        options->Parent()->RemoveChild(options, false);
-        headless->UnlockWindow();
-    }
-    Press(panel->previewButton);
-    Level(4);
-    ASSERT_EQ(PreviewSound()->CountActiveVoices(), 1);
-    auto* options = Place(panel->CreateQuickPreviewOptions(true), PRect(0, 0, 800, 120));
-    ChooseNote(*headless, *FindIn<UIKeyboard>(options), 72);
-    EXPECT_EQ(editor.settings.quickPreviewNote, 72);
-    Level(40);
-    EXPECT_EQ(PreviewSound()->CountActiveVoices(), 1) << "the old note released, the new one on";
-    EXPECT_GT(Level(), 0.01f);
-    ASSERT_TRUE(headless->LockWindow());
-    options->Parent()->RemoveChild(options, false);
-    headless->UnlockWindow();
 }
 
 TEST_F(SourcePartialsPanel, RadioPairsKeepExactlyOneOn) {
@@ -283,9 +134,8 @@ TEST_F(SourcePartialsPanel, TypedDistanceIsClampedRoundedAndShownAsAPercentage) 
 }
 
 TEST_F(SourcePartialsPanel, RebuildAndRemovalCloseTheOpenPopups) {
-    ASSERT_TRUE(headless->LockWindow());
-    panel->editor->OpenPartialMenu(-1, panel->editor->Frame().Center());
-    headless->UnlockWindow();
+    OpenFrom(panel->editor,
+             [this] { panel->editor->OpenPartialMenu(-1, panel->editor->Frame().Center()); });
     Press(panel->timeModeButton);
     EXPECT_EQ(headless->CountLayers(), 2);
     ASSERT_TRUE(headless->LockWindow());
@@ -293,9 +143,8 @@ TEST_F(SourcePartialsPanel, RebuildAndRemovalCloseTheOpenPopups) {
     headless->UnlockWindow();
     EXPECT_EQ(headless->CountLayers(), 0);
 
-    ASSERT_TRUE(headless->LockWindow());
-    panel->editor->OpenPartialMenu(-1, panel->editor->Frame().Center());
-    headless->UnlockWindow();
+    OpenFrom(panel->editor,
+             [this] { panel->editor->OpenPartialMenu(-1, panel->editor->Frame().Center()); });
     Press(panel->timeModeButton);
     RemoveModule();
     EXPECT_EQ(headless->CountLayers(), 0) << "nothing left that reaches the panel";

@@ -1,0 +1,27 @@
+// The module panel's own pop-ups, and the editor settings they and the panel read.
+
+#include "editor/context/EditorContext.h"
+#include "editor/workspace/UIPartialProcessor.h"
+#include "editor/workspace/UIWorkspace.h"
+#include "ui/core/window/UIWindowBase.h"
+
+void UIPartialProcessor::OpenPopup(UIElement* anchor, int32_t side, UIElement* content) {
+    UIWindowBase* window = Window();
+    if (window == nullptr || anchor == nullptr || content == nullptr) {
+        delete content;
+        return;
+    }
+    const int32_t layer = window->OpenStandardModalLayer(
+        anchor->Frame(), side, content, nullptr, UIWindowBase::kModalNoButtons, 0, nullptr, true,
+        false, false, false, -1, -1, nullptr, nullptr);
+    if (layer == 0) delete content;
+}
+
+void UIPartialProcessor::ClosePopups() {
+    if (UIWindowBase* window = Window()) window->CloseLayersOpenedWithin(this);
+}
+
+EditorSettings* UIPartialProcessor::Settings() const {
+    EditorContext* context = workspace != nullptr ? workspace->Editor() : nullptr;
+    return context != nullptr ? &context->Settings() : nullptr;
+}
