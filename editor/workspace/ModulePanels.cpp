@@ -2,11 +2,13 @@
 
 #include "editor/workspace/ModulePanels.h"
 
+#include "editor/workspace/UINoisePartials.h"
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/UISourcePartials.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/processors/routing/Adder.h"
 #include "engine/processors/routing/Splitter.h"
+#include "engine/processors/sources/NoisePartials.h"
 #include "engine/processors/sources/SourcePartials.h"
 
 UIAdder::UIAdder(Adder* adder, UIWorkspace* workspace)
@@ -21,6 +23,8 @@ UIPartialProcessor* CreateModulePanel(PartialProcessor* processor, UIWorkspace* 
         return new UISplitter(splitter, workspace);
     if (auto* partials = dynamic_cast<SourcePartials*>(processor))
         return new UISourcePartials(partials, workspace);
+    if (auto* noise = dynamic_cast<NoisePartials*>(processor))
+        return new UINoisePartials(noise, workspace);
     // Every other module shows its generated panel.
     auto* panel = new UIPartialProcessor(processor, workspace);
     panel->AddGeneratedControls();

@@ -62,6 +62,7 @@ public:
     // What the panel's buttons choose: the tool, whether drags keep the frequencies, and the
     // ruler that follows the axis' maximum (not owned).
     void SetTool(int32_t chosen);
+    int32_t Tool() const { return tool; }
     void SetFrequencyLocked(bool locked);
     void SetFrequencyScale(FrequencyScale* scale) { frequencyScale = scale; }
     // Shows the timeline's breakpoint at the index, its partials generated anew.

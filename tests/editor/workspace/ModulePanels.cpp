@@ -13,6 +13,7 @@
 
 #include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/ParameterBinding.h"
+#include "editor/workspace/UINoisePartials.h"
 #include "editor/workspace/UISourcePartials.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/model/ProcessorLayout.h"
@@ -81,9 +82,12 @@ TEST_F(ModulePanels, EveryControlOfEveryTypeMovesWhatItSaysWhileTheSoundPlays) {
         Show(rig);
         const ProcessorLayout* layout = rig.module->Layout();
         ASSERT_NE(layout, nullptr);
-        // The Partial Editor's panel shows its timeline parameter in its time-mode menu,
-        // not in its body (SourcePartialsPanel.cpp tests it).
-        if (dynamic_cast<UISourcePartials*>(rig.panel) != nullptr) continue;
+        // The editor sources' panels show their timeline parameter in their time-mode
+        // menu, not in their body (SourcePartialsPanel.cpp and NoisePartialsPanel.cpp test
+        // them).
+        if (dynamic_cast<UISourcePartials*>(rig.panel) != nullptr ||
+            dynamic_cast<UINoisePartials*>(rig.panel) != nullptr)
+            continue;
         std::vector<UIElement*> controls = rig.Controls();
         size_t expected = 0;
         for (const SettingDescription& s : layout->settings) expected += HasSettingControl(s);
