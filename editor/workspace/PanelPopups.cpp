@@ -5,14 +5,15 @@
 #include "editor/workspace/UIWorkspace.h"
 #include "ui/core/window/UIWindowBase.h"
 
-void UIPartialProcessor::OpenPopup(UIElement* anchor, int32_t side, UIElement* content) {
+void UIPartialProcessor::OpenPopup(UIElement* anchor, int32_t side, UIElement* content,
+                                   const char* title) {
     UIWindowBase* window = Window();
     if (window == nullptr || anchor == nullptr || content == nullptr) {
         delete content;
         return;
     }
     const int32_t layer = window->OpenStandardModalLayer(
-        anchor->Frame(), side, content, nullptr, UIWindowBase::kModalNoButtons, 0, nullptr, true,
+        anchor->Frame(), side, content, title, UIWindowBase::kModalNoButtons, 0, nullptr, true,
         false, false, false, -1, -1, nullptr, nullptr);
     if (layer == 0) delete content;
 }

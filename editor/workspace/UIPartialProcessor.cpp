@@ -163,6 +163,8 @@ UIElement* UIPartialProcessor::AddSettingControl(int32_t index) {
 
 void UIPartialProcessor::ProcessorReplaced(PartialProcessor* replacement) {
     if (replacement == nullptr) return;
+    // Their entries reach the processor that goes.
+    ClosePopups();
     module_.Detach();
     processor = replacement;
     module_ = HandleFor(replacement);

@@ -94,8 +94,9 @@ public:
     // The pop-up that confirms an action (delete, reset): a link that runs it.
     void OpenConfirmation(UIElement* anchor, const PString& linkText, std::function<void()> run);
     // A pop-up of the panel's own next to the anchor (the clicked button) at the side, with
-    // no title and no buttons; the content is deleted when no window shows it.
-    void OpenPopup(UIElement* anchor, int32_t side, UIElement* content);
+    // no buttons and the title, if any; the content is deleted when no window shows it.
+    void OpenPopup(UIElement* anchor, int32_t side, UIElement* content,
+                   const char* title = nullptr);
     // Closes the pop-ups that the panel and its editors opened and that are still open:
     // before a rebuild changes what their entries reach, and before the panel goes.
     void ClosePopups();

@@ -139,7 +139,6 @@ void UISourcePartials::UpdateFromProcessor() {
 void UISourcePartials::ProcessorReplaced(PartialProcessor* replacement) {
     auto* replaced = dynamic_cast<SourcePartials*>(replacement);
     if (replaced == nullptr) return;
-    ClosePopups();
     UIPartialProcessor::ProcessorReplaced(replacement);
     source = replaced;
     WatchModule();
