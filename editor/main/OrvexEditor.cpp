@@ -18,6 +18,7 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
       engine_(services.engine),
       preview_(services.preview),
       window_(window),
+      windowLife_(window),
       ownPresets_(services.presets == nullptr ? std::make_unique<PresetDB>(PString()) : nullptr),
       presets_(services.presets != nullptr ? services.presets : ownPresets_.get()),
       ownProcessorPresets_(services.processorPresets == nullptr
@@ -76,19 +77,19 @@ OrvexEditor::~OrvexEditor() {
     handle_->Clear();
     if (preview_ != nullptr) preview_->Stop();
     infoRefresh_.reset();
-    if (window_ != nullptr) {
+    windowLife_.Visit([this](UIWindowBase* window) {
         EditorContext* context = this;
-        window_->RemoveMessageHandler(kWhatAny, &EditorMessageHandler, context);
-        window_->RemoveMessageHandler(kWhatQuitRequest, &EditorQuitRequestHandler, context);
-        if (window_->LockWindow()) {
-            window_->CloseAllLayers();
-            if (window_->RootElement() != nullptr) {
-                window_->SetRootElement(UIString::UIStringPlain("Closing...", false), false, true,
-                                        false);
+        window->RemoveMessageHandler(kWhatAny, &EditorMessageHandler, context);
+        window->RemoveMessageHandler(kWhatQuitRequest, &EditorQuitRequestHandler, context);
+        if (window->LockWindow()) {
+            window->CloseAllLayers();
+            if (window->RootElement() != nullptr) {
+                window->SetRootElement(UIString::UIStringPlain("Closing...", false), false, true,
+                                       false);
             }
-            window_->UnlockWindow();
+            window->UnlockWindow();
         }
-    }
+    });
     settings_.StoreRecords(this);
     StoreDisplaySettings();
     WriteToContext(this);

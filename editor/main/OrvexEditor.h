@@ -27,6 +27,7 @@
 #include "editor/main/InfoRefresh.h"
 #include "editor/main/LiveModeRule.h"
 #include "editor/workspace/UIWorkspace.h"
+#include "ui/core/element/UIElementWatcher.h"
 
 class PBuffer;
 class PresetDB;
@@ -197,6 +198,8 @@ private:
     SoundManager* engine_;
     SoundPreviewManager* preview_;
     UIWindowBase* window_;
+    // The window may close and go before the program lets go of the editor.
+    UIWatcher<UIWindowBase> windowLife_;
     std::unique_ptr<PresetDB> ownPresets_;
     PresetDB* presets_;
     std::unique_ptr<ProcessorPresetDB> ownProcessorPresets_;
