@@ -119,6 +119,9 @@ public:
     // The control of a parameter or setting, made but not placed (the caller places it).
     UIElement* MakeParameterControl(int32_t index);
     UIElement* MakeSettingControl(int32_t index);
+    // The name column of the parameter rows made so far (-1 before the first), for a panel
+    // that lines up controls of its own with them.
+    float ParameterColumnWidth() const { return parameterLabelWidth_; }
     int32_t CountGeneratedControls() const { return static_cast<int32_t>(refreshers_.size()); }
 
     PartialProcessor* processor = nullptr;

@@ -55,16 +55,19 @@ UIADSREnvelopeEditor::UIADSREnvelopeEditor(ADSREnvelopeProcessor* processor)
     if (roster_ != nullptr) {
         // Roster events come on its worker thread: only mark the values stale and ask for a
         // redraw through the window's thread-safe path.
-        roster_->Subscribe(this, 0xFFFFFFFFu, [this](Publisher*, uint32_t, void*, int32_t) {
-            rebuild_.store(true);
-            std::lock_guard<std::mutex> hold(drawnLock_);
-            if (drawnWindow_ != nullptr) drawnWindow_->Invalidate(drawnFrame_, 0, this);
-        });
+        roster_->Subscribe(this, 0xFFFFFFFFu,
+                           [this](Publisher*, uint32_t, void*, int32_t) { RequestRebuild(); });
     }
 }
 
 UIADSREnvelopeEditor::~UIADSREnvelopeEditor() {
     if (roster_ != nullptr) roster_->Unsubscribe(this);
+}
+
+void UIADSREnvelopeEditor::RequestRebuild() {
+    rebuild_.store(true);
+    std::lock_guard<std::mutex> hold(drawnLock_);
+    if (drawnWindow_ != nullptr) drawnWindow_->Invalidate(drawnFrame_, 0, this);
 }
 
 void UIADSREnvelopeEditor::WindowDetached() {

@@ -47,6 +47,10 @@ public:
     explicit UIADSREnvelopeEditor(ADSREnvelopeProcessor* processor);
     ~UIADSREnvelopeEditor() override;
 
+    // From any thread: the values are stale, and the area last drawn is redrawn through the
+    // window's own small lock (never the window lock), so that a thread the window waits
+    // for may call it.
+    void RequestRebuild();
     // The panel's live state; with redraw, recomputes and redraws.
     void SetPowerState(bool live, bool redraw);
     bool IsLive() const { return live_; }

@@ -1,0 +1,167 @@
+// The ADSR envelope's panel.
+
+#include "editor/workspace/panels/UIADSREnvelope.h"
+
+#include "editor/curves/envelopes/UIADSREnvelopeEditor.h"
+#include "editor/curves/text/TextWidth.h"
+#include "editor/workspace/midi/UIMIDIParameter.h"
+#include "editor/workspace/panels/EditorRedrawThread.h"
+#include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
+#include "ui/controls/selectors/UIUniversalControllerT.h"
+#include "ui/core/text/PFontEngine.h"
+#include "ui/widgets/UIBackground.h"
+#include "ui/widgets/UILabelGroup.h"
+#include "ui/widgets/UIString.h"
+
+namespace {
+
+constexpr uint32_t kPanelFillToken = 0x020000;
+constexpr uint32_t kLabelColorToken = 0xFF0000;
+constexpr uint32_t kStatusColour = 0xFFFF8080;
+// The rows top to bottom, by parameter index: the attack level sits with the attack.
+constexpr int32_t kRowOrder[] = {0, 1, 7, 2, 3, 4, 5, 6};
+constexpr int32_t kSustainLevel = 4;
+
+}  // namespace
+
+UIADSREnvelope::UIADSREnvelope(ADSREnvelopeProcessor* processor, UIWorkspace* workspace)
+    : UIPartialProcessor(processor, workspace), envelope(processor) {
+    Build();
+    redraw_ = std::make_unique<EditorRedrawThread>(editor);
+}
+
+UIADSREnvelope::~UIADSREnvelope() {
+    if (editor != nullptr) editor->SetPowerState(false, false);
+    // The thread ends here, before the base deletes the editor.
+    redraw_.reset();
+}
+
+void UIADSREnvelope::Build() {
+    PFontEngine* fonts = PFontEngine::Instance();
+    PFont* font = fonts != nullptr ? fonts->SystemFont() : nullptr;
+
+    auto* column = new UIBackground(kPanelFillToken, 0);
+    column->SetGroupType(UI_VERTICAL);
+    column->SetMargins(10, 10, 10, 10);
+    column->SetFlags(column->Flags() | UI_REMOVE_WHEN_SIZED_TO_SMALLER_THAN_MINIMUM);
+    for (int32_t index : kRowOrder) {
+        rows_[index] = static_cast<UIMIDIParameter*>(MakeParameterControl(index));
+        if (rows_[index] == nullptr) continue;
+        column->AddChild(rows_[index]);
+        // The attack level scales the envelope for a note, not the drawn shape.
+        if (index != 7) rows_[index]->SetChangeHandler([this](UIMIDIParameter*) { RowChanged(); });
+    }
+
+    const float labelWidth = ParameterColumnWidth();
+    resetControl = new UIUniversalControllerT<int32_t>(kChoiceOneOf, kChoiceCheckBox);
+    for (int32_t i = 0; i < envelope->startFromZero.CountChoices(); ++i) {
+        const auto* choice = envelope->startFromZero.ChoiceAt(i);
+        resetControl->AddItem(choice->label.String(), choice->value);
+    }
+    resetControl->SetHelpText(envelope->startFromZero.helpText.String());
+    resetControl->SetValue(envelope->startFromZero.Get());
+    // The option is read by note starts under the sound's lock: it changes in an edit step.
+    resetControl->SetActionHandler([this](UIUniversalControllerT<int32_t>* control, ui_action) {
+        if (ModuleHandle::EditStep step = Module().Edit())
+            envelope->startFromZero.Set(control->GetValue());
+    });
+    resetControl->FixSizeToPreferred();
+    auto* resetGroup =
+        new UILabelGroup("Reset To Zero:", labelWidth, resetControl, 0, font, kLabelColorToken);
+
+    status = new UIString("", font, kStatusColour, false);
+    status->SetFixedWidth(TextWidth("Release Inactive..."));
+    lastSustain_ = -1;
+    column->AddChildren({resetGroup, status, UIElement::UIElementLimits(0, 1, 1, 1, 64000, 0, 0)});
+    if (font != nullptr) font->Release();
+
+    editor = new UIADSREnvelopeEditor(envelope);
+    editor->SetLimits(20, 64000, 20, 64000, 1, 0);
+    editor->onEditingMode = [this](UIADSREnvelopeEditor::EditingMode mode) { EditorChanged(mode); };
+
+    auto* separator = new UIBackground(kPanelFillToken, 0);
+    separator->SetLimits(10, 10, 1, 64000, 0, 0);
+    UIElement* row = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 1, 0);
+    row->SetSpacing(0);
+    row->AddChildren({column, separator, editor});
+    body->SetSpacing(0);
+    body->SetFlags(body->Flags() | UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT);
+    body->AddChild(row);
+    UpdateStatus();
+}
+
+UIMIDIParameter* UIADSREnvelope::Row(int32_t parameterIndex) const {
+    return parameterIndex >= 0 && parameterIndex < 8 ? rows_[parameterIndex] : nullptr;
+}
+
+void UIADSREnvelope::EditorChanged(int32_t mode) {
+    auto refresh = [this](int32_t index) {
+        if (rows_[index] != nullptr) rows_[index]->Refresh();
+    };
+    switch (mode) {
+        case UIADSREnvelopeEditor::kAttackPoint:
+            refresh(0);
+            break;
+        case UIADSREnvelopeEditor::kAttackCurvature:
+            refresh(1);
+            break;
+        case UIADSREnvelopeEditor::kDecayPoint:
+            refresh(2);
+            refresh(kSustainLevel);
+            UpdateStatus();
+            break;
+        case UIADSREnvelopeEditor::kDecayCurvature:
+            refresh(3);
+            break;
+        case UIADSREnvelopeEditor::kReleasePoint:
+            refresh(5);
+            refresh(kSustainLevel);
+            UpdateStatus();
+            break;
+        case UIADSREnvelopeEditor::kReleaseCurvature:
+            refresh(6);
+            break;
+        default:
+            break;
+    }
+}
+
+void UIADSREnvelope::RowChanged() {
+    if (redraw_ != nullptr) redraw_->Request();
+    UpdateStatus();
+}
+
+void UIADSREnvelope::UpdateStatus() {
+    const float sustain = envelope->sustainLevel.GetValue();
+    if (sustain == lastSustain_) return;
+    // At exactly 0 the decay still falls to silence: the text stays as it was.
+    if (sustain == 1.0f)
+        status->SetText("Decay Inactive", false);
+    else if (sustain != 0.0f)
+        status->SetText("", false);
+    lastSustain_ = sustain;
+}
+
+void UIADSREnvelope::UpdateFromProcessor() {
+    UIPartialProcessor::UpdateFromProcessor();
+    if (redraw_ != nullptr) redraw_->Request();
+    resetControl->SetValue(envelope->startFromZero.Get());
+    UpdateStatus();
+}
+
+void UIADSREnvelope::SetLiveMode(bool on) {
+    editor->SetPowerState(on, true);
+    UIPartialProcessor::SetLiveMode(on);
+}
+
+void UIADSREnvelope::ProcessorReplaced(PartialProcessor* replacement) {
+    auto* replaced = dynamic_cast<ADSREnvelopeProcessor*>(replacement);
+    if (replaced == nullptr) return;
+    // The thread lets go of the old editor before it goes.
+    redraw_->SetEditor(nullptr);
+    UIPartialProcessor::ProcessorReplaced(replacement);
+    envelope = replaced;
+    body->RemoveAllChildren(false, true);
+    Build();
+    redraw_->SetEditor(editor);
+}
