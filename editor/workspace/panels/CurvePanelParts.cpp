@@ -1,0 +1,146 @@
+// The curve panels' shared pieces.
+
+#include "editor/workspace/panels/CurvePanelParts.h"
+
+#include "editor/curves/curve/UICurveEditor.h"
+#include "editor/curves/scale/FrequencyScale.h"
+#include "editor/curves/timelines/Timeline.h"
+#include "editor/workspace/UIPartialProcessor.h"
+#include "editor/workspace/WorkspaceTheme.h"
+#include "editor/workspace/midi/TimeModeMenu.h"
+#include "engine/graph/PartialProcessor.h"
+#include "engine/sound/Sound.h"
+#include "ui/core/icons/IconFactory.h"
+#include "ui/core/window/UIWindowBase.h"
+#include "ui/widgets/IconButtons.h"
+#include "ui/widgets/UIBackground.h"
+#include "ui/widgets/UIButton.h"
+
+namespace {
+
+constexpr float kDefaultSampleRate = 48000;
+}  // namespace
+
+float HalfSampleRate(const PartialProcessor* processor) {
+    const Sound* sound = processor != nullptr ? processor->GetSound() : nullptr;
+    const int32_t rate = sound != nullptr ? sound->GetSampleRate() : 0;
+    return (rate > 0 ? static_cast<float>(rate) : kDefaultSampleRate) * 0.5f;
+}
+
+const char* FrequencyModeHelp(bool octave) {
+    return octave ? "[b][*1.2]Edit frequency envelope[/*][/b] (partials converted to "
+                    "frequencies).\nHorizontal scale: frequency (from 0 to half sampling rate) "
+                    "mapped to 1 octave\n\nNote: it is not possible to convert between the two "
+                    "editing modes."
+                  : "[b][*1.2]Edit frequency envelope[/*][/b] (partials converted to "
+                    "frequencies).\nHorizontal scale: frequency from 0 to half sampling rate\n\n"
+                    "Note: it is not possible to convert between the two editing modes.";
+}
+
+const char* PartialModeHelp(bool octave) {
+    return octave ? "[b][*1.2]Edit partials[/*][/b] (1=fundamental frequency, N=Nth "
+                    "harmonic)\nHorizontal scale: partial frequency (multiplier of fundamental "
+                    "frequency) mapped to 1 octave\nNote: fractional partial frequencies are "
+                    "possible.\n\nNote: it is not possible to convert between the two editing "
+                    "modes."
+                  : "[b][*1.2]Edit partials[/*][/b] (1=fundamental frequency, N=Nth "
+                    "harmonic)\nHorizontal scale: partial frequency (multiplier of fundamental "
+                    "frequency)\nNote: fractional partial frequencies are possible.\n\nNote: it "
+                    "is not possible to convert between the two editing modes.";
+}
+
+UIButton* CreateRadioIconButton(uint32_t icon, const char* label, const char* help, bool on,
+                                std::function<void()> action) {
+    UIButton* button =
+        CreateIconButton(icon, icon, false, help, -4, ModuleIconColor(), kSelectionActiveToken);
+    button->SetButtonFlags(kButtonToggle | kButtonRadio);
+    if (label != nullptr) {
+        // The icon with its name beside it: the button measures itself again.
+        button->SetLabel(label, false);
+        button->SetStyle(kStyleImageLeft);
+        button->SetLimits(1, 64000, 1, 64000, 0, 0.5f);
+        button->FixSizeToPreferred();
+    }
+    button->SetStateQuiet(on ? 1 : 0);
+    button->SetClickHandler([action = std::move(action)](UIButton*) { action(); });
+    return button;
+}
+
+UIBackground* CreateModeRow(float spacing) {
+    auto* row = new UIBackground(kSynthBackgroundToken, 0);
+    row->SetGroupType(UI_HORIZONTAL);
+    row->SetSpacing(spacing);
+    return row;
+}
+
+UIElement* CreateFixedSpacer(float w, float h) {
+    return UIElement::UIElementLimits(0, w, w, h, h, 0, 0);
+}
+
+UIElement* CreateTimelineRow(Timeline* timeline, std::function<void(UIButton*)> open) {
+    timeline->ComputeLimits();
+    const float height = timeline->MinH();
+    UIButton* button = CreateIconButton(
+        IconCode("timl"), IconCode("timl"), true,
+        "The timeline can be controlled by MIDI CC's or automation (e.g. 'Passing Time')",
+        static_cast<int32_t>(height), 0, 0);
+    button->SetClickHandler([open = std::move(open)](UIButton* pressed) { open(pressed); });
+    UIBackground* column = CreateModeRow(0);
+    column->AddChildren({button, CreateFixedSpacer(2, 1)});
+    UIElement* row = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
+    row->SetSpacing(0);
+    row->SetFlags(row->Flags() | UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN |
+                  UI_REMOVE_WHEN_SIZED_TO_SMALLER_THAN_MINIMUM);
+    timeline->SetFlags(timeline->Flags() | UI_REMOVE_WHEN_SIZED_TO_SMALLER_THAN_MINIMUM);
+    row->AddChildren({column, timeline});
+    return row;
+}
+
+void ShowTimelineRow(UIElement* row, UIElement* body, bool show) {
+    if (row == nullptr || row->IsHidden() != show) return;
+    if (show)
+        row->Show();
+    else
+        row->Hide();
+    if (body == nullptr) return;
+    body->RequestLayout(0, PPoint());
+    const PRect frame = body->Frame();
+    if (frame.Width() > 0 && frame.Height() > 0) body->Relayout(frame.Width(), frame.Height());
+}
+
+void OpenTimeModeMenu(UIButton* button, PartialProcessor* processor, int32_t target,
+                      MIDIParameter* parameter) {
+    UIWindowBase* window = button != nullptr ? button->Window() : nullptr;
+    if (window == nullptr) return;
+    UIElement* content = CreateTimeModeMenuGeneric(processor, target, parameter);
+    if (window->OpenStandardModalLayer(button->Frame(), 0, content, nullptr, 0, 0, nullptr, true,
+                                       false, false, false, -1, -1, nullptr, nullptr) == 0)
+        delete content;
+}
+
+void SetPartialAxis(FrequencyScale* scale, UICurveEditor* editor, int32_t* count) {
+    const float maximum = static_cast<float>(*count > 0 ? *count : 1);
+    scale->kind = FS_PARTIAL_FREQUENCY;
+    editor->SetScaleKind(FS_PARTIAL_FREQUENCY);
+    scale->zoomable = true;
+    scale->allowKindSwitch = false;
+    scale->allowMaxEdit = true;
+    scale->harmonicCountOut = count;
+    scale->maximum = maximum;
+    editor->xMin = 0;
+    editor->xMax = maximum;
+    scale->SetVisibleRange(0, 1, false);
+}
+
+void SetFrequencyAxis(FrequencyScale* scale, UICurveEditor* editor, float halfRate) {
+    scale->kind = FS_LINEAR;
+    editor->SetScaleKind(FS_LINEAR);
+    scale->zoomable = true;
+    scale->allowKindSwitch = true;
+    scale->allowMaxEdit = false;
+    scale->harmonicCountOut = nullptr;
+    scale->maximum = halfRate;
+    editor->xMin = 0;
+    editor->xMax = halfRate;
+    scale->SetVisibleRange(0, 1, false);
+}
