@@ -1,0 +1,78 @@
+#pragma once
+// The panels of the modules that set partial levels from MIDI controllers: the octave
+// filter by controller (five levels by harmonic class), the harmonics setter (thirteen
+// levels, for listed harmonics and the rest) and the even/odd filter (three levels). Each is
+// a column of parameter rows whose sliders line up, and the two setters add their "Mode:"
+// choice (change the levels in, or replace them).
+//
+// Threads: built, refreshed and edited on the window's threads with the window lock held.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "editor/workspace/UIPartialProcessor.h"
+
+class EvenOddHarmonicsCC;
+class HarmonicsSetterCC;
+class ModalLevelSetter;
+class OctaveFilterCC;
+class UIBackground;
+class UIMIDIParameter;
+template <typename T>
+class UIUniversalControllerT;
+
+// What the controller panels share: the rows column in the body, rows that line up at one
+// label width and refresh with the panel.
+class UIControllerRowsPanel : public UIPartialProcessor {
+public:
+    void UpdateFromProcessor() override;
+    // The rows are made anew on the new processor.
+    void ProcessorReplaced(PartialProcessor* replacement) override;
+
+    // The row of the parameter of that name, null when there is none.
+    UIMIDIParameter* Row(const char* name) const;
+    // The setters' "Mode:" choice; null for a panel without one.
+    UIUniversalControllerT<int32_t>* modeControl = nullptr;
+
+protected:
+    UIControllerRowsPanel(PartialProcessor* processor, UIWorkspace* workspace);
+    // Fills the body (the panels' own construction).
+    virtual void Build() = 0;
+    // The rows column, appended to the body.
+    UIBackground* AddRowsColumn();
+    // The parameter's row at the width; nothing for a parameter the processor lacks.
+    UIMIDIParameter* MakeRow(int32_t index, float labelWidth);
+    // "Change" (0) or "Replace" (1), as the setter's mode holds it.
+    UIUniversalControllerT<int32_t>* MakeLevelModeControl(ModalLevelSetter* setter);
+
+    std::vector<UIMIDIParameter*> rows_;
+    std::vector<std::function<void()>> refresh_;
+};
+
+class UIOctaveFilterCC : public UIControllerRowsPanel {
+public:
+    UIOctaveFilterCC(OctaveFilterCC* processor, UIWorkspace* workspace);
+
+private:
+    void Build() override;
+};
+
+class UIHarmonicsSetterCC : public UIControllerRowsPanel {
+public:
+    UIHarmonicsSetterCC(HarmonicsSetterCC* processor, UIWorkspace* workspace);
+
+private:
+    void Build() override;
+};
+
+class UIEvenOddHarmonicsCC : public UIControllerRowsPanel {
+public:
+    UIEvenOddHarmonicsCC(EvenOddHarmonicsCC* processor, UIWorkspace* workspace);
+
+private:
+    void Build() override;
+};
+
+// A "Label:" group around a control, in the label colour at the width.
+UIElement* MakeLabelledControl(const char* label, float labelWidth, UIElement* control);

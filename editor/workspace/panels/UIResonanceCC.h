@@ -1,0 +1,48 @@
+#pragma once
+// UIResonanceCC: the panel of the resonance filter by controller: its centre, bandwidth,
+// gain and curve rows, the "Mode:" (harmonics or frequency) and "Shape:" choices, and a
+// small read-only picture of the resonant peak that follows the gain, curve and shape.
+// Choosing a mode gives the centre and the bandwidth that mode's ranges and starting values
+// (6 and 3 harmonics, 4000 and 500 Hz); a preset keeps the values it brought.
+//
+// Threads: built, refreshed and edited on the window's threads with the window lock held.
+
+#include <cstdint>
+
+#include "editor/workspace/panels/UILevelPanels.h"
+#include "synth/curves/MultiSegmentCurve.h"
+
+class ResonanceCC;
+class UICurveEditor;
+
+// The preview of a peak: 1 at x 0 and 2, the peak at x 1, 1 + gain / 6 held within 0 to 2;
+// the segments of the shape, bent by the curve amount.
+void BuildResonancePreviewCurve(MultiSegmentCurve& curve, int32_t shape, float amount,
+                                float gainDb);
+
+class UIResonanceCC : public UIControllerRowsPanel {
+public:
+    UIResonanceCC(ResonanceCC* processor, UIWorkspace* workspace);
+    ~UIResonanceCC() override;
+
+    void UpdateFromProcessor() override;
+    // A mode the user chose: 0 (frequency) or 3 (harmonics) sets the ranges and the
+    // starting values; another value is stored and nothing else changes.
+    void SetMode(int32_t mode);
+    // The preview follows the gain, the curve and the shape.
+    void UpdatePreview();
+
+    const MultiSegmentCurve& PreviewCurve() const { return preview_; }
+    ResonanceCC* Resonance() const;
+
+    UIUniversalControllerT<int32_t>* shapeControl = nullptr;
+    UICurveEditor* previewEditor = nullptr;
+
+private:
+    void Build() override;
+    // The shape the user chose: stored, previewed, and the "Curve" row enabled for the
+    // two exponential shapes only.
+    void SetShape(int32_t shape);
+
+    MultiSegmentCurve preview_;
+};
