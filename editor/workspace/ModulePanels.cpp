@@ -5,7 +5,17 @@
 #include "editor/workspace/UINoisePartials.h"
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/UISourcePartials.h"
+#include "editor/workspace/panels/UIADSREnvelope.h"
+#include "editor/workspace/panels/UIFilterPanels.h"
+#include "editor/workspace/panels/UILFOPanels.h"
+#include "editor/workspace/panels/UILevelPanels.h"
+#include "editor/workspace/panels/UIResonanceCC.h"
 #include "engine/graph/PartialProcessor.h"
+#include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
+#include "engine/processors/filters/ControllerFilters.h"
+#include "engine/processors/filters/EnvelopeFilters.h"
+#include "engine/processors/filters/HarmonicLevelFilters.h"
+#include "engine/processors/modulation/FrequencyLFO.h"
 #include "engine/processors/routing/Adder.h"
 #include "engine/processors/routing/Splitter.h"
 #include "engine/processors/sources/NoisePartials.h"
@@ -25,6 +35,21 @@ UIPartialProcessor* CreateModulePanel(PartialProcessor* processor, UIWorkspace* 
         return new UISourcePartials(partials, workspace);
     if (auto* noise = dynamic_cast<NoisePartials*>(processor))
         return new UINoisePartials(noise, workspace);
+    if (auto* envelope = dynamic_cast<ADSREnvelopeProcessor*>(processor))
+        return new UIADSREnvelope(envelope, workspace);
+    if (auto* filter = dynamic_cast<Filter*>(processor)) return new UIFilter(filter, workspace);
+    if (auto* octave = dynamic_cast<OctaveFilter*>(processor))
+        return new UIOctaveFilter(octave, workspace);
+    if (auto* tremolo = dynamic_cast<Tremolo*>(processor)) return new UITremolo(tremolo, workspace);
+    if (auto* vibrato = dynamic_cast<Vibrato*>(processor)) return new UIVibrato(vibrato, workspace);
+    if (auto* levels = dynamic_cast<OctaveFilterCC*>(processor))
+        return new UIOctaveFilterCC(levels, workspace);
+    if (auto* setter = dynamic_cast<HarmonicsSetterCC*>(processor))
+        return new UIHarmonicsSetterCC(setter, workspace);
+    if (auto* evenOdd = dynamic_cast<EvenOddHarmonicsCC*>(processor))
+        return new UIEvenOddHarmonicsCC(evenOdd, workspace);
+    if (auto* resonance = dynamic_cast<ResonanceCC*>(processor))
+        return new UIResonanceCC(resonance, workspace);
     // Every other module shows its generated panel.
     auto* panel = new UIPartialProcessor(processor, workspace);
     panel->AddGeneratedControls();

@@ -140,12 +140,17 @@ struct PanelRig {
         return controls;
     }
 
-    // The row of the parameter of that name; null when the panel shows none.
+    // The row of the parameter of that name, wherever the panel placed it (a panel of its
+    // own groups its rows); null when the panel shows none.
     UIMIDIParameter* Row(const char* name) const {
-        if (panel->body == nullptr) return nullptr;
-        for (UIElement* child : panel->body->Children()) {
+        return panel->body != nullptr ? FindRow(panel->body, name) : nullptr;
+    }
+    static UIMIDIParameter* FindRow(UIElement* element, const char* name) {
+        for (UIElement* child : element->Children()) {
             auto* row = dynamic_cast<UIMIDIParameter*>(child);
             if (row != nullptr && row->Parameter().name == name) return row;
+            if (row == nullptr)
+                if (UIMIDIParameter* found = FindRow(child, name)) return found;
         }
         return nullptr;
     }
