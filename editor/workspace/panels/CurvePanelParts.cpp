@@ -97,7 +97,8 @@ UIElement* CreateTimelineRow(Timeline* timeline, std::function<void(UIButton*)> 
 }
 
 void ShowTimelineRow(UIElement* row, UIElement* body, bool show) {
-    if (row == nullptr || row->IsHidden() != show) return;
+    // Its own state, not whether a window shows it (a panel not yet shown is hidden).
+    if (row == nullptr || row->IsHiddenWithin() != show) return;
     if (show)
         row->Show();
     else
