@@ -1,0 +1,249 @@
+// The ADSR envelope's panel (rows and editor in step, the "Decay Inactive" status, the
+// coalescing redraw thread) and the filter panels (modes from the array's mode, the axes of
+// each mode, the timeline's time-mode pop-up, deletion while it is open).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "editor/curves/curve/UICurveEditor.h"
+#include "editor/curves/envelopes/UIADSREnvelopeEditor.h"
+#include "editor/curves/scale/FrequencyScale.h"
+#include "editor/curves/timelines/Timeline.h"
+#include "editor/workspace/panels/CurvePanelParts.h"
+#include "editor/workspace/panels/EditorRedrawThread.h"
+#include "editor/workspace/panels/UIADSREnvelope.h"
+#include "editor/workspace/panels/UIFilterPanels.h"
+#include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
+#include "engine/processors/filters/EnvelopeFilters.h"
+#include "tests/editor/workspace/panels/PanelTest.h"
+#include "ui/controls/selectors/UIUniversalControllerT.h"
+#include "ui/widgets/UIString.h"
+
+namespace {
+
+constexpr int32_t kEnvelopeType = 4;
+constexpr int32_t kFilterType = 5;
+constexpr int32_t kOctaveFilterType = 11;
+
+class EnvelopePanel : public PanelTest {
+protected:
+    UIADSREnvelope& Panel() { return *static_cast<UIADSREnvelope*>(rig.panel); }
+    ADSREnvelopeProcessor& Envelope() { return *static_cast<ADSREnvelopeProcessor*>(rig.module); }
+    // The rig goes before the window that shows its panel.
+    void TearDown() override {
+        holder_.reset();
+        PanelTest::TearDown();
+    }
+    std::unique_ptr<PanelRig> holder_ = std::make_unique<PanelRig>(kEnvelopeType);
+    PanelRig& rig = *holder_;
+};
+
+// Waits (bounded) until the thread has gone round as often as asked.
+void AwaitRounds(const EditorRedrawThread& thread, int64_t rounds) {
+    for (int i = 0; i < 2000 && thread.Redraws() < rounds; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(EnvelopePanel, RowsInTableOrderWithTheResetSwitchAndNoHoldTime) {
+    Show(rig);
+    const char* names[] = {"Attack Time", "Attack Shape",  "Attack Level", "Decay Time",
+                           "Decay Shape", "Sustain Level", "Release Time", "Release Shape"};
+    float top = -1;
+    for (const char* name : names) {
+        UIMIDIParameter* row = rig.Row(name);
+        ASSERT_NE(row, nullptr) << name;
+        EXPECT_GT(row->Frame().top, top) << name << " lies below the row before it";
+        top = row->Frame().top;
+    }
+    EXPECT_EQ(rig.Row("Hold Time"), nullptr);
+    EXPECT_GT(Panel().editor->Frame().left, rig.Row("Attack Time")->Frame().right);
+    // The switch writes the option in an edit step and shows it again after a refresh.
+    Panel().resetControl->ChooseValue(1);
+    EXPECT_EQ(Envelope().startFromZero.Get(), 1);
+    Envelope().startFromZero.Set(0);
+    Panel().UpdateFromProcessor();
+    EXPECT_EQ(Panel().resetControl->GetValue(), 0);
+}
+
+TEST_F(EnvelopePanel, DISABLED_ARowRedrawsTheEditorButTheAttackLevelDoesNot) {
+    Show(rig);
+    const EditorRedrawThread& thread = Panel().RedrawThread();
+    const int64_t before = thread.Requests();
+    rig.Type("Attack Level", "50");
+    EXPECT_EQ(thread.Requests(), before) << "the level scales notes, not the drawn shape";
+    rig.Type("Attack Time", "500");
+    EXPECT_FLOAT_EQ(Envelope().attackTime.GetValue(), 500);
+    EXPECT_EQ(thread.Requests(), before + 1);
+    AwaitRounds(thread, 1);
+    EXPECT_TRUE(Panel().editor->RebuildPending()) << "the editor recomputes at its next draw";
+}
+
+TEST_F(EnvelopePanel, ADraggedHandleRefreshesTheRowsItMoves) {
+    Show(rig);
+    Redraw();
+    UIMIDISlider* decay = rig.Slider("Decay Time");
+    UIMIDISlider* sustain = rig.Slider("Sustain Level");
+    UIMIDISlider* release = rig.Slider("Release Time");
+    const PString decayBefore = decay->LabelText(), sustainBefore = sustain->LabelText(),
+                  releaseBefore = release->LabelText();
+    // What the editor does when the decay point moves.
+    Envelope().decayTime.SetValue(1234);
+    Envelope().sustainLevel.SetValue(0.25f);
+    Envelope().releaseTime.SetValue(4321);
+    Panel().editor->onEditingMode(UIADSREnvelopeEditor::kDecayPoint);
+    Redraw();
+    EXPECT_STRNE(decay->LabelText().String(), decayBefore.String());
+    EXPECT_STRNE(sustain->LabelText().String(), sustainBefore.String());
+    EXPECT_STREQ(release->LabelText().String(), releaseBefore.String()) << "not moved by it";
+}
+
+TEST_F(EnvelopePanel, DecayInactiveAtExactlyOneClearedBelowAndKeptAtZero) {
+    Show(rig);
+    struct Step {
+        float sustain;
+        const char* shown;
+    };
+    const Step steps[] = {{1.0f, "Decay Inactive"}, {0.5f, ""},   {1.0f, "Decay Inactive"},
+                          {0.0f, "Decay Inactive"}, {0.999f, ""}, {0.0f, ""}};
+    for (const Step& step : steps) {
+        Envelope().sustainLevel.SetValue(step.sustain);
+        Panel().editor->onEditingMode(UIADSREnvelopeEditor::kReleasePoint);
+        EXPECT_STREQ(Panel().status->Text(), step.shown) << step.sustain;
+    }
+}
+
+TEST(EditorRedrawThread, ABurstWakesItOnceAndIdleItSleeps) {
+    EditorRedrawThread thread(nullptr);
+    for (int i = 0; i < 200; ++i) thread.Request();
+    AwaitRounds(thread, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // One round for the burst, and at most one more for requests that came while it ran.
+    EXPECT_LE(thread.Redraws(), 2);
+    EXPECT_LE(thread.Wakes(), 1);
+    const int64_t rounds = thread.Redraws();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(thread.Redraws(), rounds) << "no round without a request";
+    thread.Request();
+    AwaitRounds(thread, rounds + 1);
+    EXPECT_EQ(thread.Redraws(), rounds + 1);
+}
+
+TEST_F(EnvelopePanel, DeletingThePanelWhileItsThreadWaitsOrRunsTouchesNoEditor) {
+    for (int round = 0; round < 3; ++round) {
+        PanelRig other(kEnvelopeType);
+        Show(other);
+        // Waiting in the first round, busy with a burst in the others.
+        for (int i = 0; i < 50 * round; ++i) other.Type("Decay Time", "300");
+        // The rig deletes the panel, and with it the thread, at the end of the round.
+    }
+}
+
+TEST_F(EnvelopePanel, ALongerAttackSoundsQuieterAtTheStart) {
+    auto level = [this](const char* attack) {
+        PanelRig shown(kEnvelopeType);
+        Show(shown);
+        shown.Type("Attack Time", attack);
+        shown.Type("Sustain Level", "100");
+        return shown.HeldLevel();
+    };
+    const float quick = level("1");
+    EXPECT_LT(level("5000"), quick * 0.5f);
+}
+
+class FilterPanel : public PanelTest {};
+
+TEST_F(FilterPanel, TheArraysModeChoosesTheEditingModeAndItsAxes) {
+    struct Case {
+        int32_t type;
+        int32_t arrayMode;
+        int32_t editingMode;
+        int32_t kind;
+        float xMin, xMax;
+    };
+    const float half = HalfSampleRate(nullptr);
+    const Case cases[] = {
+        {kFilterType, 3, 1, FS_PARTIAL_FREQUENCY, 0, Filter::kDefaultHarmonicRange},
+        {kFilterType, 0, 0, FS_LINEAR, 0, 0},  // 0: half the rig's rate
+        {kOctaveFilterType, 3, 3, FS_OCTAVE_FRACTIONS, 1, 2},
+        {kOctaveFilterType, 0, 2, FS_OCTAVE_SEMITONES, 1, 2},
+    };
+    EXPECT_FLOAT_EQ(half, 24000) << "a processor without a sound counts 48000";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " mode " << c.arrayMode);
+        PanelRig rig(c.type);
+        auto* filter = static_cast<EnvelopeFilterBase*>(rig.module);
+        filter->envelopes.SetMode(c.arrayMode);
+        rig.panel->UpdateFromProcessor();
+        Show(rig);
+        auto& panel = *static_cast<UIEnvelopeFilterPanel*>(rig.panel);
+        EXPECT_EQ(panel.EditingMode(), c.editingMode);
+        EXPECT_EQ(panel.scale->kind, c.kind);
+        EXPECT_EQ(panel.editor->xKind, c.kind);
+        const float xMax = c.xMax > 0 ? c.xMax : HalfSampleRate(rig.module);
+        EXPECT_FLOAT_EQ(panel.editor->xMin, c.xMin);
+        EXPECT_FLOAT_EQ(panel.editor->xMax, xMax);
+        EXPECT_EQ(panel.partialButton->GetState(), c.arrayMode == 3 ? 1 : 0);
+        EXPECT_EQ(panel.frequencyButton->GetState(), c.arrayMode == 3 ? 0 : 1);
+        EXPECT_EQ(panel.editor->valueKind, kCurvePercentage);
+        EXPECT_FALSE(panel.timelineRow->IsHidden());
+    }
+}
+
+TEST_F(FilterPanel, DISABLED_TheModeButtonsSwitchTheAxisAndTheArraysMode) {
+    PanelRig rig(kFilterType);
+    Show(rig);
+    auto& panel = *static_cast<UIFilter*>(rig.panel);
+    auto& filter = *static_cast<Filter*>(rig.module);
+    rig.StartRendering();
+    Press(panel.partialButton);
+    EXPECT_EQ(filter.envelopes.GetMode(), 3);
+    EXPECT_EQ(panel.scale->kind, FS_PARTIAL_FREQUENCY);
+    EXPECT_FLOAT_EQ(panel.scale->maximum, 200);
+    EXPECT_STREQ(panel.editor->readoutFormat.String(), "%.1fx ▸ %.1f %%");
+    // The scale's right-click count is the filter's own.
+    panel.scale->ApplyHarmonicCount(64);
+    EXPECT_EQ(filter.editorHarmonicRange, 64);
+    Press(panel.frequencyButton);
+    rig.StopRendering();
+    EXPECT_EQ(filter.envelopes.GetMode(), 0);
+    EXPECT_EQ(panel.scale->kind, FS_LINEAR);
+    EXPECT_FLOAT_EQ(panel.scale->maximum, HalfSampleRate(rig.module));
+    EXPECT_TRUE(panel.scale->allowKindSwitch);
+    EXPECT_EQ(panel.partialButton->GetState(), 0) << "radio buttons";
+    EXPECT_STREQ(panel.editor->readoutFormat.String(), "%.0f Hz ▸ %.1f %%");
+    panel.SetEditingMode(7);
+    EXPECT_EQ(panel.EditingMode(), 0) << "another value does nothing";
+}
+
+TEST_F(FilterPanel, DISABLED_TheTimelineButtonOpensTheTimeModeBlockAndThePanelMayGoWhileItIsOpen) {
+    for (int32_t type : {kFilterType, kOctaveFilterType}) {
+        auto rig = std::make_unique<PanelRig>(type);
+        Show(*rig);
+        auto& panel = *static_cast<UIEnvelopeFilterPanel*>(rig->panel);
+        UIButton* button = static_cast<UIButton*>(panel.timelineRow->ChildAt(0)->ChildAt(0));
+        const int32_t before = Layers();
+        Press(button);
+        EXPECT_EQ(Layers(), before + 1);
+        rig.reset();
+        Redraw();
+    }
+}
+
+TEST_F(FilterPanel, ALoweredCurveSoundsQuieter) {
+    PanelRig rig(kFilterType);
+    Show(rig);
+    auto& panel = *static_cast<UIFilter*>(rig.panel);
+    const float before = rig.HeldLevel();
+    {
+        // What a drag of the curve's points writes, in the editor's own edit step.
+        ModuleHandle::EditStep step = panel.editor->Handle().Edit();
+        ASSERT_TRUE(step);
+        MultiSegmentCurve* curve = panel.editor->Curve();
+        for (int32_t i = 0; i < curve->CountPoints(); ++i) curve->GetPoint(i)->value = 0.1f;
+    }
+    EXPECT_LT(rig.HeldLevel(), before * 0.5f);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// A panel of its own on the panel rig, shown in a headless window, and presses on its
+// buttons as a user makes them (a press and release at the button's centre).
+
+#include <gtest/gtest.h>
+
+#include "tests/editor/workspace/PanelRig.h"
+#include "tests/support/ui/WidgetTestKit.h"
+#include "ui/widgets/UIButton.h"
+
+class PanelTest : public WidgetTest {
+protected:
+    void Show(PanelRig& rig, float width = 640, float height = 480) {
+        Window(static_cast<int32_t>(width), static_cast<int32_t>(height));
+        Place(rig.panel, PRect(0, 0, width, height));
+        rig.panel->Relayout(width, height);
+    }
+    void Press(UIButton* button) {
+        ASSERT_NE(button, nullptr);
+        auto* window = static_cast<HeadlessWindow*>(button->Window());
+        ASSERT_NE(window, nullptr) << "the button is shown";
+        window->SetPointer(button->Frame().Center());
+        window->SetButtons(0);
+        ASSERT_TRUE(window->LockWindow());
+        button->MouseDown(button->Frame().Center(), 1, 1, 0);
+        window->UnlockWindow();
+    }
+    int32_t Layers() {
+        auto* window = static_cast<HeadlessWindow*>(Root()->Window());
+        EXPECT_TRUE(window->LockWindow());
+        const int32_t count = window->CountLayers();
+        window->UnlockWindow();
+        return count;
+    }
+};

@@ -1,0 +1,45 @@
+// The panels of the controller-driven level modules: the octave filter's five levels, the
+// harmonics setter's thirteen in four columns with its mode, the even/odd filter, and the
+// resonance filter with its peak preview (Sinc: the curve row disabled) and over
+// frequencies with an exponential peak.
+
+#include "editor/workspace/ModulePanels.h"
+#include "editor/workspace/UIPartialProcessor.h"
+#include "engine/processors/filters/ControllerFilters.h"
+#include "tests/gallery/GalleryPage.h"
+#include "tests/gallery/pages/GalleryModules.h"
+#include "ui/widgets/UIString.h"
+
+namespace {
+
+void Panel(UIElement* root, int32_t type, const char* caption, float x, float y, float w, float h,
+           void (*prepare)(PartialProcessor*) = nullptr) {
+    PartialProcessor* p = GalleryModules::Shared().Add(type);
+    if (prepare != nullptr) prepare(p);
+    GalleryPlace(root, UIString::UIStringPlain(caption, false), x, y);
+    GalleryPlace(root, CreateModulePanel(p, nullptr), x, y + 22, w, h);
+}
+
+void ExponentialOverFrequency(PartialProcessor* p) {
+    auto* resonance = static_cast<ResonanceCC*>(p);
+    resonance->frequencyMode.store(kFilterModeHertz);
+    resonance->UpdateParameterRanges();
+    resonance->Parameter(ResonanceCC::kCenter)->value.store(4000);
+    resonance->Parameter(ResonanceCC::kBandwidth)->value.store(500);
+    resonance->Parameter(ResonanceCC::kGain)->value.store(-12);
+    resonance->shape.store(0);
+}
+
+void BuildControllerPanelsPage(UIElement* root) {
+    Panel(root, 13, "Harmonics Setter CC", 16, 16, 990, 190);
+    Panel(root, 12, "Octave Filter CC", 16, 240, 400, 190);
+    Panel(root, 14, "Even/Odd Harmonics CC", 440, 240, 400, 150);
+    Panel(root, 15, "Resonance CC", 16, 464, 490, 260);
+    Panel(root, 15, "Resonance CC, frequencies, exponential, -12 dB", 520, 464, 490, 260,
+          &ExponentialOverFrequency);
+}
+
+const GalleryPageRegistration kControllerPanels("controller-panels", 242,
+                                                BuildControllerPanelsPage);
+
+}  // namespace
