@@ -8,6 +8,7 @@
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/WorkspaceTheme.h"
 #include "editor/workspace/midi/TimeModeMenu.h"
+#include "editor/workspace/panels/PanelPopUp.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/sound/Sound.h"
 #include "ui/core/icons/IconFactory.h"
@@ -54,6 +55,9 @@ UIButton* CreateRadioIconButton(uint32_t icon, const char* label, const char* he
     UIButton* button =
         CreateIconButton(icon, icon, false, help, -4, ModuleIconColor(), kSelectionActiveToken);
     button->SetButtonFlags(kButtonToggle | kButtonRadio);
+    // The press clears the buttons beside it in the same group, and only those: the LFO's
+    // curve buttons and its mode buttons are two groups.
+    button->SetFlags(button->Flags() | UI_RADIO_BUTTON);
     if (label != nullptr) {
         // The icon with its name beside it: the button measures itself again.
         button->SetLabel(label, false);
@@ -109,14 +113,10 @@ void ShowTimelineRow(UIElement* row, UIElement* body, bool show) {
     if (frame.Width() > 0 && frame.Height() > 0) body->Relayout(frame.Width(), frame.Height());
 }
 
-void OpenTimeModeMenu(UIButton* button, PartialProcessor* processor, int32_t target,
-                      MIDIParameter* parameter) {
-    UIWindowBase* window = button != nullptr ? button->Window() : nullptr;
-    if (window == nullptr) return;
-    UIElement* content = CreateTimeModeMenuGeneric(processor, target, parameter);
-    if (window->OpenStandardModalLayer(button->Frame(), 0, content, nullptr, 0, 0, nullptr, true,
-                                       false, false, false, -1, -1, nullptr, nullptr) == 0)
-        delete content;
+void OpenTimeModeMenu(PanelPopUp& popUp, UIButton* button, PartialProcessor* processor,
+                      int32_t target, MIDIParameter* parameter) {
+    if (button == nullptr || button->Window() == nullptr) return;
+    popUp.Open(button, CreateTimeModeMenuGeneric(processor, target, parameter), nullptr);
 }
 
 void SetPartialAxis(FrequencyScale* scale, UICurveEditor* editor, int32_t* count) {

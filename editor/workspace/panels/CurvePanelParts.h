@@ -11,6 +11,7 @@
 
 class FrequencyScale;
 class MIDIParameter;
+class PanelPopUp;
 class PartialProcessor;
 class Timeline;
 class UIBackground;
@@ -27,7 +28,8 @@ const char* FrequencyModeHelp(bool octave);
 const char* PartialModeHelp(bool octave);
 
 // A radio icon button in the module icon colour: on or off as given; the click runs the
-// action. A label other than null shows beside the icon.
+// action and turns off the radio buttons in the same parent. A label other than null shows
+// beside the icon.
 UIButton* CreateRadioIconButton(uint32_t icon, const char* label, const char* help, bool on,
                                 std::function<void()> action);
 // The strip a row of mode buttons sits on ("Synth Background", the given spacing).
@@ -40,9 +42,9 @@ UIElement* CreateFixedSpacer(float w, float h);
 UIElement* CreateTimelineRow(Timeline* timeline, std::function<void(UIButton*)> open);
 // Shows or hides the row and lays the body out anew in its size when that changed it.
 void ShowTimelineRow(UIElement* row, UIElement* body, bool show);
-// The timeline parameter's block in a pop-up beside the button.
-void OpenTimeModeMenu(UIButton* button, PartialProcessor* processor, int32_t target,
-                      MIDIParameter* parameter);
+// The timeline parameter's block in the panel's pop-up beside the button.
+void OpenTimeModeMenu(PanelPopUp& popUp, UIButton* button, PartialProcessor* processor,
+                      int32_t target, MIDIParameter* parameter);
 
 // The two axes a frequency curve is edited on. Partials: harmonic numbers up to the
 // count, which the scale's right-click changes (written to count, the processor's

@@ -78,7 +78,7 @@ void UIFrequencyLFOPanel::Build() {
     timeline = new Timeline(&lfo_->rateCurves, editor);
     timelineRow = CreateTimelineRow(timeline, [this](UIButton* button) {
         const bool depth = selectedCurve_ == kDepth;
-        OpenTimeModeMenu(button, processor, selectedCurve_,
+        OpenTimeModeMenu(popUp_, button, processor, selectedCurve_,
                          depth ? &lfo_->depthTimeline : &lfo_->rateTimeline);
     });
 
@@ -112,12 +112,8 @@ void UIFrequencyLFOPanel::Build() {
 }
 
 void UIFrequencyLFOPanel::OpenWaveforms(UIButton* button) {
-    UIWindowBase* window = button->Window();
-    if (window == nullptr) return;
-    UIElement* content = CreateLFOShapeEditor(button, &lfo_->shape, false);
-    if (window->OpenStandardModalLayer(button->Frame(), 0, content, "LFO Waveform", 0, 0, nullptr,
-                                       true, false, false, false, -1, -1, nullptr, nullptr) == 0)
-        delete content;
+    if (button->Window() == nullptr) return;
+    popUp_.Open(button, CreateLFOShapeEditor(button, &lfo_->shape, false), "LFO Waveform");
 }
 
 int32_t UIFrequencyLFOPanel::ShownCurveMode() const {
@@ -209,6 +205,7 @@ void UIFrequencyLFOPanel::SetLiveMode(bool on) {
 void UIFrequencyLFOPanel::ProcessorReplaced(PartialProcessor* replacement) {
     auto* lfo = dynamic_cast<FrequencyLFO*>(replacement);
     if (lfo == nullptr) return;
+    popUp_.Close();
     UIPartialProcessor::ProcessorReplaced(replacement);
     lfo_ = lfo;
     body->RemoveAllChildren(false, true);

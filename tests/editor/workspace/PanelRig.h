@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/chunks/PBuffer.h"
 #include "editor/workspace/ModulePanels.h"
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
@@ -23,6 +24,7 @@
 #include "tests/editor/workspace/HeldLevel.h"
 #include "tests/engine/SoundRig.h"
 #include "tests/support/ui/HeadlessWindow.h"
+#include "ui/core/window/UIWindowGuards.h"
 #include "ui/widgets/UIBackground.h"
 #include "ui/widgets/UILabelGroup.h"
 
@@ -176,6 +178,20 @@ struct PanelRig {
     void Type(const char* name, const char* text, bool accept = true) {
         ASSERT_NE(Slider(name), nullptr) << name;
         TypeInSlider(*Slider(name), text, accept);
+    }
+
+    // What a module preset does: the module's own data read into a new module of its type
+    // that takes its place in the sound (the old one is freed), and the panel shown on it,
+    // all under the window lock as the preset load holds it. False when nothing changed.
+    bool LoadPreset() {
+        PBuffer state;
+        module->FlattenSpecific(state);
+        UIWindowLockGuard guard(panel->Window(), true);
+        PartialProcessor* replacement = sound.sound->LoadProcessorSpecific(module, state);
+        if (replacement == nullptr) return false;
+        module = replacement;
+        panel->ProcessorReplaced(replacement);
+        return true;
     }
 
     void StartRendering() { rendering = std::make_unique<RenderingSoundRig>(sound); }

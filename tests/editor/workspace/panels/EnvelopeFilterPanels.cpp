@@ -67,11 +67,18 @@ TEST_F(EnvelopePanel, RowsInTableOrderWithTheResetSwitchAndNoHoldTime) {
     EXPECT_EQ(Panel().resetControl->GetValue(), 0);
 }
 
-TEST_F(EnvelopePanel, DISABLED_ARowRedrawsTheEditorButTheAttackLevelDoesNot) {
+TEST_F(EnvelopePanel, ARowRedrawsTheEditorButTheAttackLevelDoesNot) {
     Show(rig);
     const EditorRedrawThread& thread = Panel().RedrawThread();
     const int64_t before = thread.Requests();
+    // A new envelope's velocity decides its attack level: the row refuses a typed value
+    // until that assignment goes.
+    PressSlider(*rig.Slider("Attack Level"), 0.5f, 1, 2);
+    EXPECT_FALSE(Root()->Window()->IsTextEditing());
+    if (ModuleHandle::EditStep step = Panel().Module().Edit())
+        Envelope().attackLevel.RemoveAllControllers();
     rig.Type("Attack Level", "50");
+    EXPECT_FLOAT_EQ(Envelope().attackLevel.GetValue(), 0.5f);
     EXPECT_EQ(thread.Requests(), before) << "the level scales notes, not the drawn shape";
     rig.Type("Attack Time", "500");
     EXPECT_FLOAT_EQ(Envelope().attackTime.GetValue(), 500);
@@ -191,7 +198,7 @@ TEST_F(FilterPanel, TheArraysModeChoosesTheEditingModeAndItsAxes) {
     }
 }
 
-TEST_F(FilterPanel, DISABLED_TheModeButtonsSwitchTheAxisAndTheArraysMode) {
+TEST_F(FilterPanel, TheModeButtonsSwitchTheAxisAndTheArraysMode) {
     PanelRig rig(kFilterType);
     Show(rig);
     auto& panel = *static_cast<UIFilter*>(rig.panel);
@@ -217,16 +224,29 @@ TEST_F(FilterPanel, DISABLED_TheModeButtonsSwitchTheAxisAndTheArraysMode) {
     EXPECT_EQ(panel.EditingMode(), 0) << "another value does nothing";
 }
 
-TEST_F(FilterPanel, DISABLED_TheTimelineButtonOpensTheTimeModeBlockAndThePanelMayGoWhileItIsOpen) {
+// The time-mode block reads the filter's timeline parameter: it closes when a preset
+// replaces the filter and when the panel goes, and nothing freed is read (ASan).
+TEST_F(FilterPanel, TheTimelineButtonOpensTheTimeModeBlockThatClosesWithItsFilter) {
     for (int32_t type : {kFilterType, kOctaveFilterType}) {
+        SCOPED_TRACE(type);
         auto rig = std::make_unique<PanelRig>(type);
         Show(*rig);
         auto& panel = *static_cast<UIEnvelopeFilterPanel*>(rig->panel);
-        UIButton* button = static_cast<UIButton*>(panel.timelineRow->ChildAt(0)->ChildAt(0));
+        auto timelineButton = [&panel] {
+            return static_cast<UIButton*>(panel.timelineRow->ChildAt(0)->ChildAt(0));
+        };
         const int32_t before = Layers();
-        Press(button);
+        Press(timelineButton());
+        EXPECT_EQ(Layers(), before + 1);
+        Press(timelineButton());
+        EXPECT_EQ(Layers(), before + 1) << "one block at a time";
+        ASSERT_TRUE(rig->LoadPreset());
+        EXPECT_EQ(Layers(), before) << "the replaced filter's block";
+        Redraw();
+        Press(timelineButton());
         EXPECT_EQ(Layers(), before + 1);
         rig.reset();
+        EXPECT_EQ(Layers(), before);
         Redraw();
     }
 }

@@ -79,20 +79,32 @@ TEST_F(LFOPanel, TheRateEditorTopsAtTheMaximumRate) {
     EXPECT_FLOAT_EQ(panel.editor->yMax, 1);
 }
 
-TEST_F(LFOPanel, DISABLED_TheTimelineAndWaveformPopUpsOpenAndThePanelMayGoWhileTheyAre) {
+// The time-mode block and the waveform links read the LFO: each closes when a preset
+// replaces the LFO and when the panel goes, and nothing freed is read (ASan).
+TEST_F(LFOPanel, TheTimelineAndWaveformPopUpsCloseWithTheirLFO) {
     for (int32_t button = 0; button < 2; ++button) {
+        SCOPED_TRACE(button);
         auto rig = std::make_unique<PanelRig>(kVibratoType);
         Show(*rig);
         auto& panel = Panel(*rig);
+        auto open = [&panel, button, this] {
+            if (button == 0) {
+                panel.SelectCurve(1);
+                Press(static_cast<UIButton*>(panel.timelineRow->ChildAt(0)->ChildAt(0)));
+            } else {
+                Press(panel.waveformButton);
+            }
+        };
         const int32_t before = Layers();
-        if (button == 0) {
-            panel.SelectCurve(1);
-            Press(static_cast<UIButton*>(panel.timelineRow->ChildAt(0)->ChildAt(0)));
-        } else {
-            Press(panel.waveformButton);
-        }
+        open();
+        EXPECT_EQ(Layers(), before + 1);
+        ASSERT_TRUE(rig->LoadPreset());
+        EXPECT_EQ(Layers(), before) << "the replaced LFO's pop-up";
+        Redraw();
+        open();
         EXPECT_EQ(Layers(), before + 1);
         rig.reset();
+        EXPECT_EQ(Layers(), before);
         Redraw();
     }
 }

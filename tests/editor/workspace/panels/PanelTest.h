@@ -22,7 +22,11 @@ protected:
         window->SetPointer(button->Frame().Center());
         window->SetButtons(0);
         ASSERT_TRUE(window->LockWindow());
-        button->MouseDown(button->Frame().Center(), 1, 1, 0);
+        // A push button acts on its release, a toggle on its press.
+        const PPoint at = button->Frame().Center();
+        const UIElementWatcher pressed(button);
+        button->MouseDown(at, 1, 1, 0);
+        if (pressed.Alive()) button->MouseUp(at);
         window->UnlockWindow();
     }
     int32_t Layers() {
