@@ -20,6 +20,8 @@
 namespace {
 
 constexpr float kDefaultSampleRate = 48000;
+// The layout rule that sets an element's minimum width to its value.
+constexpr uint16_t kMinimumWidthRule = 0x0400;
 }  // namespace
 
 float HalfSampleRate(const PartialProcessor* processor) {
@@ -59,11 +61,17 @@ UIButton* CreateRadioIconButton(uint32_t icon, const char* label, const char* he
     // curve buttons and its mode buttons are two groups.
     button->SetFlags(button->Flags() | UI_RADIO_BUTTON);
     if (label != nullptr) {
-        // The icon with its name beside it: the button measures itself again.
-        button->SetLabel(label, false);
-        button->SetStyle(kStyleImageLeft);
+        // The icon with its name beside it, flat like the icons around it and as high, so
+        // that the row keeps its height. The icon's fixed size goes and the style comes
+        // first: the new label measures the button in it.
+        const float height = button->DeclaredMaxH();
+        button->ClearLayoutRules();
+        button->SetStyle(kStyleImageLeft | kStyleNoBox | kStyleAlignLeft);
         button->SetLimits(1, 64000, 1, 64000, 0, 0.5f);
-        button->FixSizeToPreferred();
+        button->SetLabel(label, false);
+        // Left-aligned, the label starts a pixel further in than the button measures it.
+        const float width = button->PrefW() + 2;
+        button->SetLimits(width, width, height, height, 0, 0.5f);
     }
     button->SetStateQuiet(on ? 1 : 0);
     button->SetClickHandler([action = std::move(action)](UIButton*) { action(); });
@@ -74,6 +82,9 @@ UIBackground* CreateModeRow(float spacing) {
     auto* row = new UIBackground(kSynthBackgroundToken, 0);
     row->SetGroupType(UI_HORIZONTAL);
     row->SetSpacing(spacing);
+    // In a box narrower than its buttons they run past the box's edge: the row's width
+    // must not make the body drop its scale and timeline.
+    row->AddLayoutRule(kMinimumWidthRule, 1);
     return row;
 }
 

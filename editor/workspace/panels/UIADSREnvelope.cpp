@@ -44,6 +44,9 @@ void UIADSREnvelope::Build() {
     column->SetGroupType(UI_VERTICAL);
     column->SetMargins(10, 10, 10, 10);
     column->SetFlags(column->Flags() | UI_REMOVE_WHEN_SIZED_TO_SMALLER_THAN_MINIMUM);
+    // The rows keep their own width and the editor takes the rest: a stretchable column
+    // takes its share of the width by its size and leaves the editor a sliver.
+    column->FixWidthToPreferred();
     for (int32_t index : kRowOrder) {
         rows_[index] = static_cast<UIMIDIParameter*>(MakeParameterControl(index));
         if (rows_[index] == nullptr) continue;

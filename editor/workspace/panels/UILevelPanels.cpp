@@ -2,6 +2,7 @@
 
 #include "editor/workspace/panels/UILevelPanels.h"
 
+#include "base/strings/PString.h"
 #include "editor/curves/text/TextWidth.h"
 #include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
@@ -15,6 +16,13 @@
 namespace {
 constexpr uint32_t kPanelFillToken = 0x020000;
 constexpr uint32_t kLabelColorToken = 0xFF0000;
+
+// The label column of rows whose widest name is given: a row shows its name with a colon,
+// and the column leaves a gap before the row's button, as the generated panels measure
+// theirs; a column as wide as the bare name cuts the colon and the name's end off.
+float RowLabelWidth(const PString& widestName) {
+    return TextWidth((widestName + ":").String()) + 10;
+}
 }  // namespace
 
 UIElement* MakeLabelledControl(const char* label, float labelWidth, UIElement* control) {
@@ -92,7 +100,7 @@ UIOctaveFilterCC::UIOctaveFilterCC(OctaveFilterCC* processor, UIWorkspace* works
 
 void UIOctaveFilterCC::Build() {
     UIBackground* column = AddRowsColumn();
-    const float width = TextWidth("Level 9/8x, 11/8x....");
+    const float width = RowLabelWidth("Level 9/8x, 11/8x...");
     for (int32_t i = 0; i < OctaveFilterCC::kLevelCount; ++i) column->AddChild(MakeRow(i, width));
 }
 
@@ -106,7 +114,8 @@ UIHarmonicsSetterCC::UIHarmonicsSetterCC(HarmonicsSetterCC* processor, UIWorkspa
 
 void UIHarmonicsSetterCC::Build() {
     UIBackground* column = AddRowsColumn();
-    const float width = TextWidth("Level 16...");
+    // The widest of the twelve names (the digits are as wide as each other).
+    const float width = RowLabelWidth("Level 16x");
     UIElement* levels = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
     for (int32_t part = 0; part < 3; ++part) {
         UIElement* group = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 1, 0);
@@ -132,7 +141,7 @@ UIEvenOddHarmonicsCC::UIEvenOddHarmonicsCC(EvenOddHarmonicsCC* processor, UIWork
 void UIEvenOddHarmonicsCC::Build() {
     UIBackground* column = AddRowsColumn();
     MIDIParameter* first = processor->Parameter(0);
-    const float width = first != nullptr ? TextWidth(first->name.String()) : -1;
+    const float width = first != nullptr ? RowLabelWidth(first->name) : -1;
     for (int32_t i = 0; i < EvenOddHarmonicsCC::kLevelCount; ++i)
         column->AddChild(MakeRow(i, width));
     modeControl = MakeLevelModeControl(static_cast<ModalLevelSetter*>(processor));

@@ -13,12 +13,16 @@
 
 namespace {
 
+// At the workspace's module width, in three columns as on the module-panels page.
+constexpr float kWidth = 320;
+constexpr float kColumns[] = {16, 352, 688};
+
 UIPartialProcessor* Panel(UIElement* root, int32_t type, const char* caption, float x, float y,
-                          void (*prepare)(PartialProcessor*) = nullptr) {
+                          float height, void (*prepare)(PartialProcessor*) = nullptr) {
     PartialProcessor* p = GalleryModules::Shared().Add(type);
     if (prepare != nullptr) prepare(p);
     GalleryPlace(root, UIString::UIStringPlain(caption, false), x, y);
-    return GalleryPlace(root, CreateModulePanel(p, nullptr), x, y + 22, 490, 220);
+    return GalleryPlace(root, CreateModulePanel(p, nullptr), x, y + 22, kWidth, height);
 }
 
 void SustainAtOne(PartialProcessor* p) {
@@ -30,15 +34,17 @@ void OverFrequency(PartialProcessor* p) {
 }
 
 void BuildCurvePanelsPage(UIElement* root) {
-    Panel(root, 4, "ADSR Envelope, sustain at 1", 16, 16, &SustainAtOne);
-    Panel(root, 5, "Filter over frequency", 520, 16, &OverFrequency);
-    Panel(root, 11, "Octave Filter", 16, 264);
-    Panel(root, 6, "Tremolo, rate", 520, 264);
-    auto* vibrato =
-        static_cast<UIFrequencyLFOPanel*>(Panel(root, 7, "Vibrato, depth over partials", 16, 512));
+    // The envelope's rows stand one above the other: its panel is as high as they need.
+    Panel(root, 4, "ADSR Envelope, sustain at 1", kColumns[0], 16, 330, &SustainAtOne);
+    Panel(root, 11, "Octave Filter", kColumns[0], 392, 220);
+    Panel(root, 5, "Filter over frequency", kColumns[1], 16, 220, &OverFrequency);
+    Panel(root, 6, "Tremolo, rate", kColumns[1], 280, 220);
+    auto* vibrato = static_cast<UIFrequencyLFOPanel*>(
+        Panel(root, 7, "Vibrato, depth over partials", kColumns[2], 16, 220));
     vibrato->SelectCurve(1);
     vibrato->SetFrequencyMode(1);
-    auto* phase = static_cast<UIFrequencyLFOPanel*>(Panel(root, 6, "Tremolo, phase", 520, 512));
+    auto* phase =
+        static_cast<UIFrequencyLFOPanel*>(Panel(root, 6, "Tremolo, phase", kColumns[2], 280, 220));
     phase->SelectCurve(2);
 }
 
