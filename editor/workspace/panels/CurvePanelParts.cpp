@@ -130,29 +130,19 @@ void OpenTimeModeMenu(PanelPopUp& popUp, UIButton* button, PartialProcessor* pro
     popUp.Open(button, CreateTimeModeMenuGeneric(processor, target, parameter), nullptr);
 }
 
-void SetPartialAxis(FrequencyScale* scale, UICurveEditor* editor, int32_t* count) {
-    const float maximum = static_cast<float>(*count > 0 ? *count : 1);
-    scale->kind = FS_PARTIAL_FREQUENCY;
-    editor->SetScaleKind(FS_PARTIAL_FREQUENCY);
+void SetFrequencyCurveAxis(FrequencyScale* scale, UICurveEditor* editor, int32_t* partialCount,
+                           float halfRate) {
+    const bool partials = partialCount != nullptr;
+    const float maximum =
+        partials ? static_cast<float>(*partialCount > 0 ? *partialCount : 1) : halfRate;
+    scale->kind = partials ? FS_PARTIAL_FREQUENCY : FS_LINEAR;
+    editor->SetScaleKind(scale->kind);
     scale->zoomable = true;
-    scale->allowKindSwitch = false;
-    scale->allowMaxEdit = true;
-    scale->harmonicCountOut = count;
+    scale->allowKindSwitch = !partials;
+    scale->allowMaxEdit = partials;
+    scale->harmonicCountOut = partialCount;
     scale->maximum = maximum;
     editor->xMin = 0;
     editor->xMax = maximum;
-    scale->SetVisibleRange(0, 1, false);
-}
-
-void SetFrequencyAxis(FrequencyScale* scale, UICurveEditor* editor, float halfRate) {
-    scale->kind = FS_LINEAR;
-    editor->SetScaleKind(FS_LINEAR);
-    scale->zoomable = true;
-    scale->allowKindSwitch = true;
-    scale->allowMaxEdit = false;
-    scale->harmonicCountOut = nullptr;
-    scale->maximum = halfRate;
-    editor->xMin = 0;
-    editor->xMax = halfRate;
     scale->SetVisibleRange(0, 1, false);
 }

@@ -46,8 +46,9 @@ void ShowTimelineRow(UIElement* row, UIElement* body, bool show);
 void OpenTimeModeMenu(PanelPopUp& popUp, UIButton* button, PartialProcessor* processor,
                       int32_t target, MIDIParameter* parameter);
 
-// The two axes a frequency curve is edited on. Partials: harmonic numbers up to the
-// count, which the scale's right-click changes (written to count, the processor's
-// field). Frequency: linear Hz up to half the sample rate, the scale's kind switchable.
-void SetPartialAxis(FrequencyScale* scale, UICurveEditor* editor, int32_t* count);
-void SetFrequencyAxis(FrequencyScale* scale, UICurveEditor* editor, float halfRate);
+// The axis a frequency curve is edited on. With a partial count, over partials: harmonic
+// numbers up to the count, which the scale's right-click changes (written to the count,
+// the processor's field). Without, over frequency: linear Hz up to half the sample rate,
+// the scale's kind switchable.
+void SetFrequencyCurveAxis(FrequencyScale* scale, UICurveEditor* editor, int32_t* partialCount,
+                           float halfRate);

@@ -89,10 +89,10 @@ void UIEnvelopeFilterPanel::SetEditingMode(int32_t mode) {
         editor->xMin = 1;
         editor->xMax = 2;
         scale->SetVisibleRange(0, 1, false);
-    } else if (partials) {
-        SetPartialAxis(scale, editor, &static_cast<Filter*>(filter_)->editorHarmonicRange);
     } else {
-        SetFrequencyAxis(scale, editor, HalfSampleRate(filter_));
+        SetFrequencyCurveAxis(
+            scale, editor, partials ? &static_cast<Filter*>(filter_)->editorHarmonicRange : nullptr,
+            HalfSampleRate(filter_));
     }
     if (ModuleHandle::EditStep step = Module().Edit())
         filter_->envelopes.SetMode(partials ? kArrayOverPartials : kArrayOverFrequency);

@@ -179,10 +179,8 @@ void UIFrequencyLFOPanel::SelectCurve(int32_t curve) {
 void UIFrequencyLFOPanel::SetFrequencyMode(int32_t mode) {
     if (mode != 0 && mode != 1) return;
     frequencyMode_ = mode;
-    if (mode == 1)
-        SetPartialAxis(scale, editor, &lfo_->storedA);
-    else
-        SetFrequencyAxis(scale, editor, HalfSampleRate(lfo_));
+    SetFrequencyCurveAxis(scale, editor, mode == 1 ? &lfo_->storedA : nullptr,
+                          HalfSampleRate(lfo_));
     if (selectedCurve_ < kRate || selectedCurve_ > kPhase) return;
     WriteShownCurveMode(mode == 1 ? kOverPartials : kOverFrequency);
     editor->readoutFormat = kReadoutFormats[selectedCurve_][mode == 1 ? 0 : 1];
