@@ -12,6 +12,8 @@ void UIPartialProcessor::OpenPopup(UIElement* anchor, int32_t side, UIElement* c
         delete content;
         return;
     }
+    // One at a time from a button: what it opened before goes first.
+    window->CloseLayersOpenedWithin(anchor);
     const int32_t layer = window->OpenStandardModalLayer(
         anchor->Frame(), side, content, title, UIWindowBase::kModalNoButtons, 0, nullptr, true,
         false, false, false, -1, -1, nullptr, nullptr);

@@ -8,7 +8,6 @@
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/WorkspaceTheme.h"
 #include "editor/workspace/midi/TimeModeMenu.h"
-#include "editor/workspace/panels/PanelPopUp.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/sound/Sound.h"
 #include "ui/core/icons/IconFactory.h"
@@ -124,10 +123,10 @@ void ShowTimelineRow(UIElement* row, UIElement* body, bool show) {
     if (frame.Width() > 0 && frame.Height() > 0) body->Relayout(frame.Width(), frame.Height());
 }
 
-void OpenTimeModeMenu(PanelPopUp& popUp, UIButton* button, PartialProcessor* processor,
-                      int32_t target, MIDIParameter* parameter) {
+void OpenTimeModeMenu(UIPartialProcessor* panel, UIButton* button, int32_t target,
+                      MIDIParameter* parameter) {
     if (button == nullptr || button->Window() == nullptr) return;
-    popUp.Open(button, CreateTimeModeMenuGeneric(processor, target, parameter), nullptr);
+    panel->OpenPopup(button, 0, CreateTimeModeMenuGeneric(panel->processor, target, parameter));
 }
 
 void SetFrequencyCurveAxis(FrequencyScale* scale, UICurveEditor* editor, int32_t* partialCount,

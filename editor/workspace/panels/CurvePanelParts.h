@@ -11,7 +11,7 @@
 
 class FrequencyScale;
 class MIDIParameter;
-class PanelPopUp;
+class UIPartialProcessor;
 class PartialProcessor;
 class Timeline;
 class UIBackground;
@@ -43,8 +43,8 @@ UIElement* CreateTimelineRow(Timeline* timeline, std::function<void(UIButton*)> 
 // Shows or hides the row and lays the body out anew in its size when that changed it.
 void ShowTimelineRow(UIElement* row, UIElement* body, bool show);
 // The timeline parameter's block in the panel's pop-up beside the button.
-void OpenTimeModeMenu(PanelPopUp& popUp, UIButton* button, PartialProcessor* processor,
-                      int32_t target, MIDIParameter* parameter);
+void OpenTimeModeMenu(UIPartialProcessor* panel, UIButton* button, int32_t target,
+                      MIDIParameter* parameter);
 
 // The axis a frequency curve is edited on. With a partial count, over partials: harmonic
 // numbers up to the count, which the scale's right-click changes (written to the count,

@@ -54,7 +54,7 @@ void UIEnvelopeFilterPanel::Build() {
 
     timeline = new Timeline(&filter->envelopes, editor);
     timelineRow = CreateTimelineRow(timeline, [this](UIButton* button) {
-        OpenTimeModeMenu(popUp_, button, processor, 1, &filter_->timeline);
+        OpenTimeModeMenu(this, button, 1, &filter_->timeline);
     });
 
     UIBackground* modeRow = CreateModeRow(2);
@@ -122,7 +122,6 @@ void UIEnvelopeFilterPanel::RefreshEditor() {
 void UIEnvelopeFilterPanel::ProcessorReplaced(PartialProcessor* replacement) {
     auto* filter = dynamic_cast<EnvelopeFilterBase*>(replacement);
     if (filter == nullptr) return;
-    popUp_.Close();
     UIPartialProcessor::ProcessorReplaced(replacement);
     filter_ = filter;
     body->RemoveAllChildren(false, true);

@@ -14,7 +14,6 @@
 #include <cstdint>
 
 #include "editor/workspace/UIPartialProcessor.h"
-#include "editor/workspace/panels/PanelPopUp.h"
 
 class EnvelopeFilterBase;
 class PartialProcessor;
@@ -65,9 +64,6 @@ private:
     EnvelopeFilterBase* filter_;
     bool octave_;
     int32_t editingMode_;
-    // The time-mode block reads the filter's timeline parameter: it closes with the panel
-    // and when a preset replaces the filter.
-    PanelPopUp popUp_;
 };
 
 class UIFilter : public UIEnvelopeFilterPanel {

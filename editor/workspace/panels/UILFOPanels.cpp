@@ -78,7 +78,7 @@ void UIFrequencyLFOPanel::Build() {
     timeline = new Timeline(&lfo_->rateCurves, editor);
     timelineRow = CreateTimelineRow(timeline, [this](UIButton* button) {
         const bool depth = selectedCurve_ == kDepth;
-        OpenTimeModeMenu(popUp_, button, processor, selectedCurve_,
+        OpenTimeModeMenu(this, button, selectedCurve_,
                          depth ? &lfo_->depthTimeline : &lfo_->rateTimeline);
     });
 
@@ -113,7 +113,7 @@ void UIFrequencyLFOPanel::Build() {
 
 void UIFrequencyLFOPanel::OpenWaveforms(UIButton* button) {
     if (button->Window() == nullptr) return;
-    popUp_.Open(button, CreateLFOShapeEditor(button, &lfo_->shape, false), "LFO Waveform");
+    OpenPopup(button, 0, CreateLFOShapeEditor(button, &lfo_->shape, false), "LFO Waveform");
 }
 
 int32_t UIFrequencyLFOPanel::ShownCurveMode() const {
@@ -203,7 +203,6 @@ void UIFrequencyLFOPanel::SetLiveMode(bool on) {
 void UIFrequencyLFOPanel::ProcessorReplaced(PartialProcessor* replacement) {
     auto* lfo = dynamic_cast<FrequencyLFO*>(replacement);
     if (lfo == nullptr) return;
-    popUp_.Close();
     UIPartialProcessor::ProcessorReplaced(replacement);
     lfo_ = lfo;
     body->RemoveAllChildren(false, true);

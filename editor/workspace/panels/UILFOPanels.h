@@ -15,7 +15,6 @@
 #include <cstdint>
 
 #include "editor/workspace/UIPartialProcessor.h"
-#include "editor/workspace/panels/PanelPopUp.h"
 
 class FreqEnvelopeArray;
 class FrequencyLFO;
@@ -77,9 +76,6 @@ private:
     const LFOPanelTexts& texts_;
     int32_t selectedCurve_ = kRate;
     int32_t frequencyMode_ = 0;
-    // The time-mode block and the waveform links read the LFO: they close with the panel
-    // and when a preset replaces the LFO.
-    PanelPopUp popUp_;
 };
 
 class UITremolo : public UIFrequencyLFOPanel {

@@ -6,6 +6,7 @@
 
 #include "tests/editor/workspace/PanelRig.h"
 #include "tests/support/ui/WidgetTestKit.h"
+#include "ui/core/window/UILayerStack.h"
 #include "ui/widgets/UIButton.h"
 
 class PanelTest : public WidgetTest {
@@ -22,11 +23,15 @@ protected:
         window->SetPointer(button->Frame().Center());
         window->SetButtons(0);
         ASSERT_TRUE(window->LockWindow());
-        // A push button acts on its release, a toggle on its press.
-        const PPoint at = button->Frame().Center();
-        const UIElementWatcher pressed(button);
-        button->MouseDown(at, 1, 1, 0);
-        if (pressed.Alive()) button->MouseUp(at);
+        {
+            // As the window delivers it: what the click opens is the button's.
+            const UILayerOpener opening(button);
+            // A push button acts on its release, a toggle on its press.
+            const PPoint at = button->Frame().Center();
+            const UIElementWatcher pressed(button);
+            button->MouseDown(at, 1, 1, 0);
+            if (pressed.Alive()) button->MouseUp(at);
+        }
         window->UnlockWindow();
     }
     int32_t Layers() {
