@@ -363,6 +363,8 @@ TEST_F(WorkspaceCommands, APresetIsSavedAppliedWithThePopUpOpenAndAFailedSaveIsT
     EXPECT_EQ(headless->CountLayers(), 0);
 
     envelope->attackTime.SetValue(5.0f);
+    const int32_t controls = box->CountGeneratedControls();
+    const int32_t shown = box->body->CountChildren();
     UIElement* list = box->BuildPresetMenu();
     Click(dynamic_cast<UIURLString*>(list->FindElement(
         [](UIElement* e) {
@@ -377,7 +379,9 @@ TEST_F(WorkspaceCommands, APresetIsSavedAppliedWithThePopUpOpenAndAFailedSaveIsT
     EXPECT_FLOAT_EQ(loaded->attackTime.GetValue(), 123.0f);
     EXPECT_EQ(workspace->BoxOf(loaded), box);
     EXPECT_EQ(rig.sound->FindPreviousProcessor(loaded), source);
-    EXPECT_EQ(box->CountGeneratedControls(), static_cast<int32_t>(box->body->CountChildren()));
+    // The controls made anew in the old ones' places: none doubled, none left over.
+    EXPECT_EQ(box->CountGeneratedControls(), controls);
+    EXPECT_EQ(box->body->CountChildren(), shown);
     EXPECT_EQ(box->Module().Processor(), loaded);
     delete list;
 
