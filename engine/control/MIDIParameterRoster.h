@@ -95,6 +95,13 @@ public:
     void AddParameterRow(MIDIParameterRow* row);
     void RemoveParameterRow(MIDIParameterRow* row);
     void ClearParameterRows();
+    // Changes a row's window under the rows' mutex: the refresh reaches windows through
+    // rows under it, so it never uses a window that a row is leaving (and that may go).
+    template <typename Change>
+    void ChangeRowWindow(Change&& change) {
+        std::lock_guard<std::mutex> lock(rowMutex_);
+        change();
+    }
     bool HasNoParameterRows() const { return rowCount_.load() == 0; }
     // The timer's work: frees retired snapshots that no reader holds any more and
     // invalidates the shown rows of automated parameters, window by window. Always true.

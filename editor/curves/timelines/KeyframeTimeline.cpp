@@ -179,8 +179,10 @@ void KeyframeTimeline::SelectAndDrag(int32_t k) {
     k = std::clamp(k, 0, n - 1);
     UIWindowBase* window = Window();
     {
-        // Drawing reads the selection.
+        // Drawing reads the selection, and a processor's own keyframes may carry it where
+        // rendering reads them.
         UIWindowLockGuard guard(window, false);
+        const auto step = Handle().Edit();
         MarkSelected(k);
     }
     Invalidate(false);

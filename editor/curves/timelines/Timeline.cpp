@@ -46,7 +46,11 @@ void Timeline::MarkSelected(int32_t k) {
 }
 
 void Timeline::SelectEnvelope(int32_t n) {
-    MarkSelected(n);
+    {
+        // The flags live in the processor's envelopes, which rendering reads.
+        const auto step = Handle().Edit();
+        MarkSelected(n);
+    }
     Invalidate(false);
 }
 

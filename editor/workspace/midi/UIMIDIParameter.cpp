@@ -133,10 +133,18 @@ void UIMIDIParameter::InvalidateRowValue() {
 
 void UIMIDIParameter::WindowAttached(UIWindowBase* window) {
     UIElement::WindowAttached(window);
-    rowWindow_.store(window);
+    SetRowWindow(window);
 }
 
 void UIMIDIParameter::WindowDetached() {
-    rowWindow_.store(nullptr);
+    SetRowWindow(nullptr);
     UIElement::WindowDetached();
+}
+
+void UIMIDIParameter::SetRowWindow(UIWindowBase* window) {
+    if (roster_ == nullptr) {
+        rowWindow_.store(window);
+        return;
+    }
+    roster_->ChangeRowWindow([this, window] { rowWindow_.store(window); });
 }

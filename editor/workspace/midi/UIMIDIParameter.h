@@ -63,6 +63,7 @@ protected:
 private:
     // The button lit while the parameter has assignments.
     void ShowAssignments();
+    void SetRowWindow(UIWindowBase* window);
 
     MIDIParameter* parameter_;
     UILabelGroup* label_ = nullptr;
