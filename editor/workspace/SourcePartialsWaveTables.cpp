@@ -104,22 +104,16 @@ UIElement* UISourcePartials::BuildCompleteWaveTableImporter(UIWorkspace* workspa
         });
 }
 
-void UISourcePartials::OpenImporter(PRect anchor, UIElement* content, bool closesPopUp) {
+void UISourcePartials::OpenImporter(PRect anchor, UIElement* content, UIElement* opener) {
+    const int32_t layer = OpenPopupAt(anchor, 1, content, opener);
     UIWindowBase* window = Window();
-    if (window == nullptr) {
-        delete content;
-        return;
-    }
-    const layer_id layer = window->OpenStandardModalLayer(
-        anchor, 1, content, nullptr, UIWindowBase::kModalNoButtons, 0, nullptr, true, false, false,
-        false, -1, -1, nullptr, nullptr);
-    if (layer == 0) {
-        delete content;
-        return;
-    }
-    // The sample goes with the dialog's content; the pop-up it came from closes with it.
-    if (closesPopUp)
-        window->SetLayerCloseHandler(layer, [window](layer_id) { window->CloseTopLayer(true); });
+    if (layer == 0 || window == nullptr || opener == nullptr) return;
+    // The dialog's end closes the set-up pop-up it was started from, and only that one: a
+    // dialog closed because that pop-up went finds it gone already.
+    const UIElementWatcher setUp(setUpButton);
+    window->SetLayerCloseHandler(layer, [window, setUp](int32_t) {
+        if (UIElement* button = setUp.Get()) window->CloseLayersOpenedWithin(button);
+    });
 }
 
 void UISourcePartials::OpenWaveTablePanel(UIButton* anchor, bool complete) {
@@ -136,6 +130,7 @@ void UISourcePartials::OpenWaveTablePanel(UIButton* anchor, bool complete) {
         UISourcePartials* me = this;
         if (EditorSettings* s = me->Settings()) s->lastWavetablePath = path.c_str();
         if (sample == nullptr) return;
+        // The button went when its pop-up closed while the file panel was open.
         UIElement* button = from.Get();
         const PRect frame = button != nullptr ? button->Frame() : me->Frame();
         const PRect anchorAt(frame.left + frame.Width() / 2, frame.bottom,
@@ -143,7 +138,7 @@ void UISourcePartials::OpenWaveTablePanel(UIButton* anchor, bool complete) {
         me->OpenImporter(anchorAt,
                          complete ? me->BuildCompleteWaveTableImporter(sample)
                                   : me->BuildWaveTableImporter(sample),
-                         true);
+                         button);
     };
     filePanel_ = std::make_unique<UIFilePanel>(
         0, settings != nullptr ? settings->lastWavetablePath.String() : "", nullptr,
@@ -163,5 +158,5 @@ void UISourcePartials::MessageDropped(PPoint where, PMessage* message) {
         return;
     }
     OpenImporter(PRect(where.x, where.y, where.x, where.y), BuildCompleteWaveTableImporter(sample),
-                 false);
+                 nullptr);
 }

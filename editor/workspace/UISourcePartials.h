@@ -123,7 +123,9 @@ private:
     void ShowImported(bool resetMaximum);
     // Under the window lock: a read partial list into the source.
     bool InstallPartialFile(ImportedKeyframes& made);
-    void OpenImporter(PRect anchor, UIElement* content, bool closesPopUp);
+    // An import dialog opened in the opener's name (the set-up pop-up's button, whose
+    // pop-up then closes with the dialog; null for a drop: the panel's).
+    void OpenImporter(PRect anchor, UIElement* content, UIElement* opener);
 
     // Cleared under the window lock when the panel's destruction begins, before its file
     // panel's thread is waited for: a completion that then gets the lock touches nothing.

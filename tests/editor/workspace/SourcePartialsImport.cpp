@@ -19,6 +19,7 @@
 #include "synth/analysis/AudioSample.h"
 #include "synth/partials/PartialBreakpointArray.h"
 #include "tests/editor/workspace/WorkspaceRig.h"
+#include "tests/support/ui/ElementsOfType.h"
 #include "tests/synth/AnalysisSignals.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 #include "ui/controls/selectors/UIValueSelector.h"
@@ -74,30 +75,15 @@ TEST(WaveformPresets, PhasesOfTheInvertedAndPulseSeries) {
     Partials pulse;
     MakeWaveformPreset(pulse, FourCC("sqdu"), 10, 0, 0.3f);
     for (int32_t i = 0; i < 10; ++i) {
-        const float expected = std::sin((i + 1) * 0.3 * std::numbers::pi) < 0 ? 0.75f : 0.25f;
-        EXPECT_FLOAT_EQ(pulse.FieldOf(i, Partials::kPhase), expected) << i;
+        // Harmonic 10 falls on a zero of the series, whose sign is rounding's.
+        const double s = std::sin((i + 1) * 0.3 * std::numbers::pi);
+        if (std::abs(s) < 1e-5) continue;
+        EXPECT_FLOAT_EQ(pulse.FieldOf(i, Partials::kPhase), s < 0 ? 0.75f : 0.25f) << i;
     }
     Partials untouched;
     untouched.MakeSine(3);
     EXPECT_FALSE(MakeWaveformPreset(untouched, FourCC("none"), 9, 0, 0));
     EXPECT_EQ(untouched.GetCount(), 3);
-}
-
-template <typename T>
-T* FindIn(UIElement* element) {
-    if (auto* found = dynamic_cast<T*>(element)) return found;
-    for (UIElement* child : element->Children())
-        if (T* found = FindIn<T>(child)) return found;
-    return nullptr;
-}
-
-template <typename T>
-std::vector<T*> AllIn(UIElement* element) {
-    std::vector<T*> all;
-    if (auto* found = dynamic_cast<T*>(element)) all.push_back(found);
-    for (UIElement* child : element->Children())
-        for (T* found : AllIn<T>(child)) all.push_back(found);
-    return all;
 }
 
 // Sampled frames of harmonic sines: frame f holds harmonics 1..f+1 at 1 / h.
@@ -212,7 +198,8 @@ TEST_F(SourcePartialsImport, DutyAndAsymmetryRowsShowExactlyForTheirPresets) {
     Place(menu, PRect(0, 0, 400, 400));
     auto* preset = FindIn<UIUniversalControllerT<int>>(menu);
     ASSERT_NE(preset, nullptr);
-    const std::vector<UIValueSelector<float>*> floats = AllIn<UIValueSelector<float>>(menu);
+    const std::vector<UIValueSelector<float>*> floats =
+        ElementsOfType<UIValueSelector<float>>(menu);
     ASSERT_EQ(floats.size(), 2u);
     UIElement* dutyRow = floats[0]->Parent();
     UIElement* asymmetryRow = floats[1]->Parent();
@@ -423,8 +410,12 @@ TEST_F(SourcePartialsImport, DropsOpenTheCompleteImportOrSayTheFileIsNoWavetable
     // On the workspace the import makes a new source module.
     const size_t modules = workspace->Modules().size();
     ASSERT_TRUE(headless->LockWindow());
+    // The error message stays above every dialog: gone first, the new dialog is on top.
+    headless->CloseAllLayers();
     workspace->MessageDropped(PPoint(600, 400), &good);
-    auto* dialog = dynamic_cast<WaveTableImporter*>(
+    EXPECT_EQ(headless->CountLayers(), 1);
+    // The layer holds the dialog in its bubble.
+    auto* dialog = FindIn<WaveTableImporter>(
         headless->GetLayer(headless->TopLayerID(), nullptr, nullptr, nullptr));
     headless->UnlockWindow();
     ASSERT_NE(dialog, nullptr);
@@ -432,6 +423,21 @@ TEST_F(SourcePartialsImport, DropsOpenTheCompleteImportOrSayTheFileIsNoWavetable
     dialog->Import();
     headless->UnlockWindow();
     EXPECT_EQ(workspace->Modules().size(), modules + 1);
+}
+
+TEST_F(SourcePartialsImport, ADroppedFilesDialogClosesWithThePanelsPopUps) {
+    // Its import reaches the panel through a plain pointer: the panel's going closes it.
+    PMessage drop(FourCC("_DRP"));
+    const std::string wav = WriteWav("drop.wav", WaveTable(2, 2048));
+    drop.AddString("file", wav.c_str());
+    ASSERT_TRUE(headless->LockWindow());
+    panel->MessageDropped(PPoint(10, 10), &drop);
+    const int open = headless->CountLayers();
+    panel->ClosePopups();
+    const int closed = headless->CountLayers();
+    headless->UnlockWindow();
+    EXPECT_EQ(open, 1);
+    EXPECT_EQ(closed, 0);
 }
 
 }  // namespace

@@ -363,6 +363,8 @@ TEST_F(WorkspaceCommands, APresetIsSavedAppliedWithThePopUpOpenAndAFailedSaveIsT
     EXPECT_EQ(headless->CountLayers(), 0);
 
     envelope->attackTime.SetValue(5.0f);
+    const int32_t bodyChildren = box->body->CountChildren();
+    const int32_t generated = box->CountGeneratedControls();
     UIElement* list = box->BuildPresetMenu();
     Click(dynamic_cast<UIURLString*>(list->FindElement(
         [](UIElement* e) {
@@ -377,7 +379,10 @@ TEST_F(WorkspaceCommands, APresetIsSavedAppliedWithThePopUpOpenAndAFailedSaveIsT
     EXPECT_FLOAT_EQ(loaded->attackTime.GetValue(), 123.0f);
     EXPECT_EQ(workspace->BoxOf(loaded), box);
     EXPECT_EQ(rig.sound->FindPreviousProcessor(loaded), source);
-    EXPECT_EQ(box->CountGeneratedControls(), static_cast<int32_t>(box->body->CountChildren()));
+    // The envelope's panel places its rows beside its editor: made anew where they stood,
+    // neither doubled nor lost.
+    EXPECT_EQ(box->CountGeneratedControls(), generated);
+    EXPECT_EQ(static_cast<int32_t>(box->body->CountChildren()), bodyChildren);
     EXPECT_EQ(box->Module().Processor(), loaded);
     delete list;
 
