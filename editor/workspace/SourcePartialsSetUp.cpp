@@ -99,7 +99,7 @@ UIElement* UISourcePartials::BuildAddWaveformMenu() {
     duty->SetChangeHandler([settings](UIValueSelector<float>* s) {
         if (settings != nullptr) settings->dutyCycle = s->GetValue();
     });
-    UIElement* dutyRow = Row({new UIString("Duty Cycle:", nullptr, 0, false), duty});
+    UIElement* dutyRow = Row({UIString::UIStringPlain("Duty Cycle:", false), duty});
 
     auto* asymmetry = new UIValueSelector<float>();
     asymmetry->SetRange(2, 1000, 1, 1, "%.3f", nullptr);
@@ -108,11 +108,9 @@ UIElement* UISourcePartials::BuildAddWaveformMenu() {
     asymmetry->SetChangeHandler([settings](UIValueSelector<float>* s) {
         if (settings != nullptr) settings->asymmetricTriangleM = s->GetValue();
     });
-    UIElement* asymmetryRow = Row({new UIString("Asymmetry:", nullptr, 0, false), asymmetry});
+    UIElement* asymmetryRow = Row({UIString::UIStringPlain("Asymmetry:", false), asymmetry});
     for (UIElement* row : {dutyRow, asymmetryRow})
         row->SetFlags(row->Flags() | UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN);
-    if (chosen != static_cast<int32_t>(FourCC("sqdu"))) dutyRow->Hide();
-    if (chosen != static_cast<int32_t>(FourCC("atri"))) asymmetryRow->Hide();
 
     auto* harmonics = new UIValueSelector<int>();
     harmonics->SetRange(1, 1000, 1, 1, "%d", nullptr);
@@ -129,10 +127,11 @@ UIElement* UISourcePartials::BuildAddWaveformMenu() {
             if (settings != nullptr) settings->lastWaveformPresetSelected = code;
             const bool isDuty = code == static_cast<int32_t>(FourCC("sqdu"));
             const bool isAsymmetry = code == static_cast<int32_t>(FourCC("atri"));
-            if (isDuty && dutyRow->IsHidden()) dutyRow->Show();
-            if (!isDuty && !dutyRow->IsHidden()) dutyRow->Hide();
-            if (isAsymmetry && asymmetryRow->IsHidden()) asymmetryRow->Show();
-            if (!isAsymmetry && !asymmetryRow->IsHidden()) asymmetryRow->Hide();
+            // Within the menu: a menu not yet in a window counts as hidden as a whole.
+            if (isDuty && dutyRow->IsHiddenWithin(menu)) dutyRow->Show();
+            if (!isDuty && !dutyRow->IsHiddenWithin(menu)) dutyRow->Hide();
+            if (isAsymmetry && asymmetryRow->IsHiddenWithin(menu)) asymmetryRow->Show();
+            if (!isAsymmetry && !asymmetryRow->IsHiddenWithin(menu)) asymmetryRow->Hide();
             menu->RequestLayout(0, PPoint());
         });
 
@@ -149,9 +148,9 @@ UIElement* UISourcePartials::BuildAddWaveformMenu() {
     octave->SetChangeHandler([this](UIValueSelector<int>*) { ShowImported(false); });
 
     menu->AddChildren(
-        {Title("Set Up Partials"), Row({new UIString("Waveform:", nullptr, 0, false), preset}),
+        {Title("Set Up Partials"), Row({UIString::UIStringPlain("Waveform:", false), preset}),
          dutyRow, asymmetryRow,
-         Row({new UIString("Number of harmonics:", nullptr, 0, false), harmonics}),
+         Row({UIString::UIStringPlain("Number of harmonics:", false), harmonics}),
          Row({FlexibleSpace(), PushButton("Set Waveform", "Set partials",
                                           [this](UIButton*) { ApplyWaveformPreset(); })}),
          UIBorder::UIBorderSeparator(1, 1, 64000), Title("Import"),
@@ -159,6 +158,9 @@ UIElement* UISourcePartials::BuildAddWaveformMenu() {
               frameButton, tableButton}),
          UIBorder::UIBorderSeparator(1, 1, 64000),
          new UILabelGroup("Octave Offset:", -1, octave, 0, nullptr, kTitleToken)});
+    // Hidden once in the menu: a child added takes its parent's hide count.
+    if (chosen != static_cast<int32_t>(FourCC("sqdu"))) dutyRow->Hide();
+    if (chosen != static_cast<int32_t>(FourCC("atri"))) asymmetryRow->Hide();
     return menu;
 }
 

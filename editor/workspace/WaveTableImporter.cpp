@@ -21,6 +21,7 @@
 namespace {
 
 constexpr uint32_t kStatusToken = 0xFF0000;
+constexpr uint32_t kLabelToken = 0xFF0000;
 constexpr uint16_t kMinimumWidthRule = 0x0100;
 constexpr uint16_t kMinimumHeightRule = 0x1000;
 constexpr const char* kSingleCycleStatus =
@@ -70,8 +71,8 @@ WaveTableImporter::WaveTableImporter(Kind kind, WaveTableImportState& state,
         frame->SetRange(1, std::max(1, state_.frameCount), 1, 1, "%d ", nullptr);
         frame->SetValue(state_.currentFrame + 1);
         frame->SetChangeHandler([this](UIValueSelector<int>* s) { ChooseFrame(s->GetValue()); });
-        top->AddChildren({new UILabelGroup("Cycle size:", -1, cycle, 0, nullptr, 0),
-                          new UILabelGroup("Current frame:", -1, frame, 0, nullptr, 0)});
+        top->AddChildren({new UILabelGroup("Cycle size:", -1, cycle, 0, nullptr, kLabelToken),
+                          new UILabelGroup("Current frame:", -1, frame, 0, nullptr, kLabelToken)});
     }
     status = new UIString("", nullptr, kStatusToken, false);
     top->AddChild(status);
@@ -92,8 +93,9 @@ WaveTableImporter::WaveTableImporter(Kind kind, WaveTableImportState& state,
     importButton = UIButton::UIButtonWithHandler(label, [this](UIButton*) { Import(); });
     importButton->FixSizeToPreferred();
     UIElement* bottom = Row();
-    bottom->AddChildren({new UILabelGroup("Harmonics Count:", -1, harmonics, 0, nullptr, 0),
-                         UIElement::UIElementLimits(0, 1, 64000, 1, 1, 1, 0), importButton});
+    bottom->AddChildren(
+        {new UILabelGroup("Harmonics Count:", -1, harmonics, 0, nullptr, kLabelToken),
+         UIElement::UIElementLimits(0, 1, 64000, 1, 1, 1, 0), importButton});
     AddChildren({top, view, bottom});
     RefreshView();
 }

@@ -193,6 +193,18 @@ TEST_F(SourcePartialsImport, SetWaveformFillsTheEditedKeyframeWithTheChosenPrese
     EXPECT_EQ(Keyframe(1).GetCount(), 0) << "a square of one harmonic has none";
 }
 
+TEST_F(SourcePartialsImport, APopUpOpensWithTheRowsOfTheStoredPresetOnly) {
+    for (const WaveformPreset& p : kWaveformPresets) {
+        editor.settings.lastWaveformPresetSelected = int32_t(p.code);
+        UIElement* menu = panel->BuildAddWaveformMenu();
+        Place(menu, PRect(0, 0, 400, 400));
+        const auto floats = ElementsOfType<UIValueSelector<float>>(menu);
+        ASSERT_EQ(floats.size(), 2u);
+        EXPECT_EQ(!floats[0]->Parent()->IsHidden(), p.code == FourCC("sqdu")) << p.label;
+        EXPECT_EQ(!floats[1]->Parent()->IsHidden(), p.code == FourCC("atri")) << p.label;
+    }
+}
+
 TEST_F(SourcePartialsImport, DutyAndAsymmetryRowsShowExactlyForTheirPresets) {
     UIElement* menu = panel->BuildAddWaveformMenu();
     Place(menu, PRect(0, 0, 400, 400));
