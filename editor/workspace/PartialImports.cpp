@@ -77,9 +77,47 @@ void KeyframesFromWaveTable(AudioSample& sample, int32_t cycle, int32_t harmonic
     }
 }
 
+namespace {
+
+// The interpolation data of a whole new timeline, worked out on the sets where they lie,
+// before any lock: the sets in order as the keyframes they become.
+int32_t AnalyzeAside(ImportedKeyframes& keyframes) {
+    PartialBreakpointArray aside;
+    for (size_t i = 0; i < keyframes.sets.size(); ++i) {
+        Partials* set = keyframes.sets[i].get();
+        set->timelinePosition = keyframes.positions[i];
+        set->isBreakpoint = true;
+        aside.breakpoints.AddItem(set);
+    }
+    const int32_t ids = aside.AnalyzeBreakpoints(-1);
+    // The sets stay the caller's: out of the list before the array goes.
+    while (aside.breakpoints.CountItems() > 0)
+        aside.breakpoints.RemoveItemAt(aside.breakpoints.CountItems() - 1);
+    return ids;
+}
+
+// The first keyframe takes the analysed first set's partials and its interpolation data.
+void TakeAnalysedFirst(Partials& set, Partials& target) {
+    const bool isBreakpoint = target.isBreakpoint;
+    set.CopyTo(target, 0, 0.0f, false);
+    target.isBreakpoint = isBreakpoint;
+    target.timelinePosition = 0.0f;
+    target.interpolationData = std::move(set.interpolationData);
+    target.interpolationPhases = std::move(set.interpolationPhases);
+    target.segmentIdCount = set.segmentIdCount;
+    target.births = set.births;
+    target.deaths = set.deaths;
+}
+
+}  // namespace
+
 bool InstallKeyframes(const ModuleHandle& handle, ImportedKeyframes& keyframes, bool wholeTimeline,
                       bool fromFirst) {
     if (keyframes.sets.empty()) return false;
+    // A whole timeline is analysed here, so that the step only moves pointers and copies
+    // the first set: hundreds of wavetable frames analysed under the sound's lock would
+    // hold the renderer up for several blocks.
+    const int32_t ids = wholeTimeline ? AnalyzeAside(keyframes) : 0;
     std::vector<Partials*> replaced;
     {
         auto step = handle.Edit();
@@ -90,24 +128,26 @@ bool InstallKeyframes(const ModuleHandle& handle, ImportedKeyframes& keyframes, 
             wholeTimeline ? timeline.breakpoints.ItemAt(0) : module->GetEditedPartials();
         if (target == nullptr) return false;
         if (fromFirst) module->currentBreakpoint = 0;
-        // The keyframe keeps its place and its flag; only its partials change.
-        const bool isBreakpoint = target->isBreakpoint;
-        keyframes.sets[0]->CopyTo(*target, 0, 0.0f, false);
-        target->isBreakpoint = isBreakpoint;
         if (wholeTimeline) {
+            TakeAnalysedFirst(*keyframes.sets[0], *target);
             while (timeline.breakpoints.CountItems() > 1)
-                replaced.push_back(timeline.breakpoints.RemoveItemAt(1));
+                replaced.push_back(
+                    timeline.breakpoints.RemoveItemAt(timeline.breakpoints.CountItems() - 1));
             for (size_t i = 1; i < keyframes.sets.size(); ++i) {
                 Partials* set = keyframes.sets[i].release();
-                set->timelinePosition = keyframes.positions[i];
-                set->isBreakpoint = true;
                 set->creationFlag = 1;
                 timeline.breakpoints.AddItem(set);
             }
+            timeline.idCount = ids;
             if (module->currentBreakpoint >= timeline.breakpoints.CountItems())
                 module->currentBreakpoint = 0;
+        } else {
+            // The keyframe keeps its place and its flag; only its partials change.
+            const bool isBreakpoint = target->isBreakpoint;
+            keyframes.sets[0]->CopyTo(*target, 0, 0.0f, false);
+            target->isBreakpoint = isBreakpoint;
+            module->ReanalyzeBreakpoints(false);
         }
-        module->ReanalyzeBreakpoints(wholeTimeline);
     }
     for (Partials* set : replaced) delete set;
     keyframes = ImportedKeyframes();

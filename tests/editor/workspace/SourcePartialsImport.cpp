@@ -364,6 +364,18 @@ TEST_F(SourcePartialsImport, CompleteImportMakesKeyframesOnWholeHarmonicsAndPass
         }
     }
     EXPECT_EQ(module->currentBreakpoint, 0);
+    // Analysed before the step, the timeline reads as one analysed in place.
+    std::vector<std::vector<float>> installed;
+    for (Partials* p : module->Timeline().breakpoints)
+        installed.emplace_back(p->interpolationData.begin(), p->interpolationData.end());
+    const int32_t ids = module->Timeline().idCount;
+    module->Timeline().AnalyzeBreakpoints(-1);
+    EXPECT_EQ(module->Timeline().idCount, ids);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(std::vector<float>(Keyframe(k).interpolationData.begin(),
+                                     Keyframe(k).interpolationData.end()),
+                  installed[size_t(k)])
+            << k;
     EXPECT_TRUE(module->TimelineParameter()->HasControllers());
     const auto assigned = module->TimelineParameter()->controllers.Count();
 
