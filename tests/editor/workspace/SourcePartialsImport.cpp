@@ -20,9 +20,14 @@
 #include "synth/partials/PartialBreakpointArray.h"
 #include "tests/editor/workspace/WorkspaceRig.h"
 #include "tests/support/ui/ElementsOfType.h"
+#include "tests/support/ui/ScriptedFileDialog.h"
 #include "tests/synth/AnalysisSignals.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 #include "ui/controls/selectors/UIValueSelector.h"
+#include "ui/core/window/UILayerStack.h"
+#include "ui/dialogs/UIFileDialogBackend.h"
+#include "ui/dialogs/UIFilePanel.h"
+#include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
 
 namespace {
@@ -462,6 +467,65 @@ TEST_F(SourcePartialsImport, ADroppedFilesDialogClosesWithThePanelsPopUps) {
     headless->UnlockWindow();
     EXPECT_EQ(open, 1);
     EXPECT_EQ(closed, 0);
+}
+
+// The set-up pop-up opened by the gear, its "Wavetable..." pressed and the file chosen: the
+// file panel's thread opens the complete dialog over the pop-up.
+class SourcePartialsFilePanels : public SourcePartialsImport {
+protected:
+    void SetUp() override {
+        SourcePartialsImport::SetUp();
+        SetFileDialogBackend(script);
+    }
+    void TearDown() override {
+        SetFileDialogBackend(nullptr);
+        SourcePartialsImport::TearDown();
+    }
+    void OpenCompleteImport(const std::string& path) {
+        script->Choose({path});
+        ASSERT_TRUE(headless->LockWindow());
+        {
+            const UILayerOpener opening(panel->setUpButton);
+            panel->OpenPopup(panel->setUpButton, 0, panel->BuildAddWaveformMenu());
+        }
+        UIButton* table = nullptr;
+        for (UIButton* b : ElementsOfType<UIButton>(
+                 headless->GetLayer(headless->TopLayerID(), nullptr, nullptr, nullptr)))
+            if (b->GetLabel() != nullptr && std::string(b->GetLabel()) == "Wavetable...") table = b;
+        if (table != nullptr) {
+            const UILayerOpener opening(table);
+            panel->OpenWaveTablePanel(table, true);
+        }
+        headless->UnlockWindow();
+        ASSERT_NE(table, nullptr);
+        ASSERT_NE(panel->FilePanel(), nullptr);
+        panel->FilePanel()->WaitUntilDone();
+    }
+    std::shared_ptr<ScriptedFileDialog> script = std::make_shared<ScriptedFileDialog>();
+};
+
+TEST_F(SourcePartialsFilePanels, TheDialogsImportClosesItAndThePopUpItCameFrom) {
+    OpenCompleteImport(WriteWav("chosen.wav", WaveTable(2, 2048)));
+    ASSERT_EQ(headless->CountLayers(), 2) << "the pop-up and the dialog over it";
+    auto* dialog = FindIn<WaveTableImporter>(
+        headless->GetLayer(headless->TopLayerID(), nullptr, nullptr, nullptr));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(headless->LockWindow());
+    dialog->Import();
+    const int left = headless->CountLayers();
+    headless->UnlockWindow();
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(Keyframes(), 2);
+}
+
+TEST_F(SourcePartialsFilePanels, ThePanelsGoingClosesTheDialogThatReachesIt) {
+    OpenCompleteImport(WriteWav("chosen.wav", WaveTable(2, 2048)));
+    ASSERT_EQ(headless->CountLayers(), 2);
+    ASSERT_TRUE(headless->LockWindow());
+    panel->ClosePopups();
+    const int left = headless->CountLayers();
+    headless->UnlockWindow();
+    EXPECT_EQ(left, 0);
 }
 
 }  // namespace
