@@ -22,6 +22,7 @@
 #include "bench/BenchToolkit.h"
 #include "bench/PacedBlocks.h"
 #include "bench/RowSliderDrag.h"
+#include "bench/SawSourceQueue.h"
 #include "editor/workspace/UISourcePartials.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/midi/UIMIDISlider.h"
@@ -29,7 +30,6 @@
 #include "engine/control/MIDIParameterRoster.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
-#include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "engine/processors/sources/SourcePartials.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundChannel.h"
@@ -142,14 +142,7 @@ struct PreviewedEditor {
     UISourcePartials* panel = nullptr;
 
     explicit PreviewedEditor(SoundManager& manager) {
-        Partials& set = module->ownPartials;
-        set.Clear();
-        for (int n = 1; n <= 64; ++n)
-            set.AddPartial(static_cast<float>(n), 1.0f / static_cast<float>(n), 0);
-        module->ReanalyzeBreakpoints(true);
-        auto* queue = new ProcessorQueue();
-        queue->InsertProcessor(module, nullptr);
-        queue->InsertProcessor(new ADSREnvelopeProcessor(), nullptr);
+        ProcessorQueue* queue = SawSourceQueue(module);
         auto* sound = new Sound();
         sound->SetVoiceCount(32);
         sound->AddQueue(queue);

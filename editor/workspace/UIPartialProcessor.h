@@ -97,6 +97,11 @@ public:
     // no buttons and the title, if any; the content is deleted when no window shows it.
     void OpenPopup(UIElement* anchor, int32_t side, UIElement* content,
                    const char* title = nullptr);
+    // A pop-up at a place of the window rather than beside a button (a drop point, or a
+    // button that may have gone while a file panel was open), opened in the opener's name
+    // (null: the panel's), so that the opener's removal and ClosePopups close it. Answers the
+    // layer (0 when none opened; the content is then deleted).
+    int32_t OpenPopupAt(PRect at, int32_t side, UIElement* content, UIElement* opener);
     // Closes the pop-ups that the panel and its editors opened and that are still open:
     // before a rebuild changes what their entries reach, and before the panel goes.
     void ClosePopups();

@@ -13,6 +13,8 @@
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 #include "ui/controls/selectors/UIValueSelector.h"
 #include "ui/core/icons/IconFactory.h"
+#include "ui/core/window/UIWindowBase.h"
+#include "ui/dialogs/UIFilePanel.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/UIBackground.h"
 #include "ui/widgets/UIButton.h"
@@ -66,14 +68,15 @@ UISourcePartials::UISourcePartials(SourcePartials* processor, UIWorkspace* works
 }
 
 UISourcePartials::~UISourcePartials() {
+    *present_ = false;
     ClosePopups();
 }
 
 void UISourcePartials::BuildToolRow() {
     setUpButton = CreateIconButton(IconCode("gear"), IconCode("gear"), true, "Set up partials",
                                    kToolIconSize, 0, 0);
-    // The set-up menu (waveform presets, CSV import, octave) is not built yet.
-    setUpButton->SetEnabled(false);
+    setUpButton->SetClickHandler(
+        [this](UIButton* button) { OpenPopup(button, 0, BuildAddWaveformMenu()); });
 
     previewButton =
         QuickPreview::CreateButton([this](UIButton* button) { HandlePreviewClick(button); });

@@ -1,7 +1,10 @@
 // What a press on the workspace does (the click dispatch) and what a dropped file does.
 
+#include <memory>
+
 #include "base/messaging/PMessage.h"
 #include "editor/workspace/UIPartialProcessor.h"
+#include "editor/workspace/UISourcePartials.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "synth/analysis/AudioSample.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -58,13 +61,18 @@ void UIWorkspace::MessageDropped(PPoint where, PMessage* message) {
     if (message == nullptr || message->what != FourCC("_DRP") ||
         message->FindString("file", &path) != 0 || path == nullptr)
         return;
-    AudioSample sample;
-    if (sample.LoadFile(PString(path)) != 0) {
+    auto sample = std::make_shared<AudioSample>();
+    UIWindowBase* window = Window();
+    if (sample->LoadFile(PString(path)) != 0 || sample->FrameCount() == 0) {
         UIWindowBase::ShowErrorMessage(
-            Window(), "Error loading file.\nMake sure it is a supported wavetable format.");
+            window, "Error loading file.\nMake sure it is a supported wavetable format.");
         return;
     }
-    // The importer's dialog comes with the wavetable import; until then a readable file is
-    // taken for what it is and nothing is made of it.
-    (void)where;
+    if (window == nullptr) return;
+    // The sample lives as long as the dialog's content, which its layer deletes.
+    UIElement* content = UISourcePartials::BuildCompleteWaveTableImporter(this, sample);
+    if (window->OpenStandardModalLayer(PRect(where.x, where.y, where.x, where.y), 1, content,
+                                       nullptr, UIWindowBase::kModalNoButtons, 0, nullptr, true,
+                                       false, false, false, -1, -1, nullptr, nullptr) == 0)
+        delete content;
 }

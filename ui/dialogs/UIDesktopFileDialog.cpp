@@ -1,5 +1,6 @@
 #include "ui/dialogs/UIDesktopFileDialog.h"
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 
@@ -16,11 +17,30 @@ std::string StartPath(const UIFileDialogRequest& request) {
     return path;
 }
 
+// zenity's and kdialog's globs tell letter cases apart, the masks of our file types do not:
+// "*.wav" lists "LOOP.WAV" too. Each letter becomes the class of both its cases.
+std::string AnyCaseMask(const std::string& mask) {
+    std::string out;
+    for (char c : mask) {
+        const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (lower == upper) {
+            out += c;
+        } else {
+            out += '[';
+            out += lower;
+            out += upper;
+            out += ']';
+        }
+    }
+    return out;
+}
+
 std::string JoinMasks(const UIFileTypeFilter& filter) {
     std::string masks;
     for (const std::string& m : filter.masks) {
         if (!masks.empty()) masks += ' ';
-        masks += m;
+        masks += AnyCaseMask(m);
     }
     return masks;
 }

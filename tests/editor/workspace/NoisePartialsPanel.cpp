@@ -15,6 +15,7 @@
 #include "synth/partials/NoiseSegment.h"
 #include "synth/partials/PartialBreakpointArray.h"
 #include "tests/editor/workspace/PreviewPanelRig.h"
+#include "tests/support/ui/ElementsOfType.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 #include "ui/controls/selectors/UIValueSelector.h"
 
@@ -22,15 +23,6 @@ namespace {
 
 constexpr int32_t kNoiseEditorType = 32;
 constexpr int32_t kPartialEditorType = 1;
-
-template <typename T>
-std::vector<T*> AllIn(UIElement* element) {
-    std::vector<T*> found;
-    if (auto* own = dynamic_cast<T*>(element)) found.push_back(own);
-    for (UIElement* child : element->Children())
-        for (T* inner : AllIn<T>(child)) found.push_back(inner);
-    return found;
-}
 
 class NoisePartialsPanel : public PreviewPanelTest {
 protected:
@@ -86,7 +78,7 @@ TEST_F(NoisePartialsPanel, SettingsShowAndWriteTheProcessorsFlagsAndFundamental)
     module->pitchBendEnabled = 1;
     module->fundamental = 250.0f;
     UIElement* menu = Place(panel->BuildNoiseSetupMenu(), PRect(0, 0, 600, 200));
-    const auto choices = AllIn<UIUniversalControllerT<int32_t>>(menu);
+    const auto choices = ElementsOfType<UIUniversalControllerT<int32_t>>(menu);
     ASSERT_EQ(choices.size(), 2u);
     // The settings pop-up's two choices and its fundamental field.
     struct {
@@ -182,7 +174,7 @@ TEST_F(NoisePartialsPanel, TimelineOffFromOutsideThenARefreshLeavesOneBodyWithou
     EXPECT_EQ(panel->timeline, nullptr);
     EXPECT_EQ(panel->timelineButton->GetState(), 0);
     EXPECT_EQ(BodyRows().size(), rows - 1);
-    EXPECT_EQ(AllIn<NoiseTimeline>(panel).size(), 0u);
+    EXPECT_EQ(ElementsOfType<NoiseTimeline>(panel).size(), 0u);
     Update();  // the deleted strip is not touched again
     EXPECT_EQ(BodyRows().size(), rows - 1);
 

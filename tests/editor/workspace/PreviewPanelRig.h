@@ -19,17 +19,10 @@
 #include "synth/partials/NoiseSegment.h"
 #include "synth/partials/Partials.h"
 #include "tests/editor/workspace/WorkspaceRig.h"
+#include "tests/support/ui/ElementsOfType.h"
 #include "ui/controls/selectors/UIKeyboard.h"
 #include "ui/core/window/UILayerStack.h"
 #include "ui/widgets/UIButton.h"
-
-template <typename T>
-T* FindIn(UIElement* element) {
-    if (auto* found = dynamic_cast<T*>(element)) return found;
-    for (UIElement* child : element->Children())
-        if (T* found = FindIn<T>(child)) return found;
-    return nullptr;
-}
 
 // A press on the key of the note in the options' keyboard.
 inline void ChooseNote(HeadlessWindow& window, UIKeyboard& keys, uint8_t note) {

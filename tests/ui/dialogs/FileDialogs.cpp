@@ -1,5 +1,6 @@
 // File panels: mode bits, file type texts, what the desktop programs are asked, how their
 // output becomes paths, and the panel's run with a scripted backend.
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -72,7 +73,7 @@ TEST(FileDialogModes, ZenityIsAskedForWhatTheModeNeeds) {
     EXPECT_TRUE(Has(open, "--file-selection"));
     EXPECT_TRUE(Has(open, "--title=Load User Interface Theme"));
     EXPECT_TRUE(Has(open, "--filename=/tmp/"));
-    EXPECT_TRUE(Has(open, "--file-filter=Theme Files (*.Theme) | *.Theme"));
+    EXPECT_TRUE(Has(open, "--file-filter=Theme Files (*.Theme) | *.[tT][hH][eE][mM][eE]"));
     // The filter text's own separator cannot come from a name.
     EXPECT_TRUE(Has(open, "--file-filter=All Files | *"));
     EXPECT_FALSE(Has(open, "--multiple"));
@@ -97,14 +98,38 @@ TEST(FileDialogModes, ZenityIsAskedForWhatTheModeNeeds) {
         EXPECT_NE(a.rfind("--file-filter", 0), 0u) << "folders take no file types";
 }
 
+// The glob a desktop dialog gets for a mask, as its program would match names with it.
+TEST(FileDialogModes, MasksMatchNamesInAnyLetterCase) {
+    struct Case {
+        const char* mask;
+        const char* name;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"*.wav", "LOOP.WAV", true},  {"*.wav", "loop.wav", true}, {"*.wav", "loop.Wav", true},
+        {"*.TXT", "notes.txt", true}, {"*.aiff", "a.aif", false},  {"*.csv", "table.csv1", false},
+        {"*.*", "anything.x", true},  {"*", "README", true},
+    };
+    for (const Case& c : cases) {
+        UIFileDialogRequest r;
+        r.filters = ParseFileTypes(std::string("Files:") + c.mask);
+        const std::vector<std::string> args = ZenityArguments("zenity", r);
+        const std::string filter = args.back();
+        const std::string glob = filter.substr(filter.find(" | ") + 3);
+        EXPECT_EQ(fnmatch(glob.c_str(), c.name, 0) == 0, c.listed)
+            << c.mask << " (" << glob << ") and " << c.name;
+    }
+}
+
 TEST(FileDialogModes, KDialogIsAskedForWhatTheModeNeeds) {
     UIFileDialogRequest r;
     r.title = "Pick";
     r.startFolder = "/tmp";
     r.filters = ParseFileTypes("Audio:*.wav;*.aif:All:*");
     auto open = KDialogArguments("kdialog", r);
-    EXPECT_EQ(open, (std::vector<std::string>{"kdialog", "--title", "Pick", "--getopenfilename",
-                                              "/tmp/", "*.wav *.aif|Audio\n*|All"}));
+    EXPECT_EQ(open,
+              (std::vector<std::string>{"kdialog", "--title", "Pick", "--getopenfilename", "/tmp/",
+                                        "*.[wW][aA][vV] *.[aA][iI][fF]|Audio\n*|All"}));
     r.kind = UIFileDialogKind::OpenSeveral;
     auto several = KDialogArguments("kdialog", r);
     EXPECT_TRUE(Has(several, "--multiple"));
