@@ -3,6 +3,7 @@
 
 #include "editor/workspace/QuickPreview.h"
 #include "editor/workspace/UINoisePartials.h"
+#include "editor/workspace/WorkspaceTheme.h"
 #include "engine/processors/sources/NoisePartials.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 #include "ui/controls/selectors/UIValueSelector.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr const char* kOptionsTitle = "Quick Noise Preview Options";
-constexpr uint32_t kLabelToken = 0xFF0000;
 constexpr uint16_t kMinimumWidthRule = 0x0400;               // minimum width := the value
 constexpr uint16_t kMaximumWidthFromPreferredRule = 0x0810;  // maximum width := preferred
 constexpr float kLowestFundamental = 0.0f;
@@ -48,7 +48,7 @@ UIElement* UINoisePartials::BuildNoiseSetupMenu() {
     UIElement* menu = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     PFontEngine* fonts = PFontEngine::Instance();
     PFont* font = fonts != nullptr ? fonts->SmallSystemMediumFont() : nullptr;
-    menu->AddChild(new UIString("Noise Settings", font, kLabelToken, false));
+    menu->AddChild(new UIString("Noise Settings", font, kLabelColorToken, false));
     if (font != nullptr) font->Release();
 
     // The pop-up edits through the handle: once the module goes, it changes nothing.
@@ -58,7 +58,7 @@ UIElement* UINoisePartials::BuildNoiseSetupMenu() {
     bend->SetActionHandler([handle](UIUniversalControllerT<int32_t>* choice, ui_action) {
         EditNoise(handle, [on = choice->GetValue()](NoisePartials& m) { m.pitchBendEnabled = on; });
     });
-    menu->AddChild(new UILabelGroup("Enable Pitch Bend:", -1, bend, 0, nullptr, kLabelToken));
+    menu->AddChild(new UILabelGroup("Enable Pitch Bend:", -1, bend, 0, nullptr, kLabelColorToken));
 
     UIUniversalControllerT<int32_t>* fixed =
         NoYesChoice(noise->fixedFundamental, kSetFundamentalHelp);
@@ -78,8 +78,8 @@ UIElement* UINoisePartials::BuildNoiseSetupMenu() {
             fundamental->SetEnabled(on != 0);
         });
     UIElement* row = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
-    row->AddChildren(
-        {new UILabelGroup("Set Fundamental:", -1, fixed, 0, nullptr, kLabelToken), fundamental});
+    row->AddChildren({new UILabelGroup("Set Fundamental:", -1, fixed, 0, nullptr, kLabelColorToken),
+                      fundamental});
     menu->AddChild(row);
     return menu;
 }

@@ -11,6 +11,7 @@
 #include "editor/context/EditorSettings.h"
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/UIWorkspace.h"
+#include "editor/workspace/WorkspaceTheme.h"
 #include "engine/graph/ProcessorQueue.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "engine/processors/sources/DrawnSource.h"
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr int32_t kPreviewVoices = 32;
-constexpr uint32_t kTitleToken = 0xFF0000;
 constexpr int32_t kButtonIconSize = -5;
 constexpr const char* kButtonHelp =
     "Quick preview of current partials.\nIt is possible to edit them during the preview.\n\n"
@@ -170,7 +170,7 @@ UIElement* QuickPreview::CreateOptions(const char* title, bool previewRunning) {
     UIElement* options = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     PFontEngine* fonts = PFontEngine::Instance();
     PFont* font = fonts != nullptr ? fonts->SystemFont() : nullptr;
-    options->AddChild(new UIString(title, font, kTitleToken, false));
+    options->AddChild(new UIString(title, font, kLabelColorToken, false));
     if (font != nullptr) font->Release();
     const float line = fonts != nullptr ? fonts->LineHeight() : 12.0f;
     auto* keys = new UIKeyboard(12, 120, 2 * line, UIKeyboard::kSingle);

@@ -7,9 +7,11 @@
 #include "editor/curves/partials/UIPartialEditor.h"
 #include "editor/curves/scale/FrequencyScale.h"
 #include "editor/curves/timelines/PartialTimeline.h"
+#include "editor/workspace/PanelToolRow.h"
 #include "editor/workspace/PartialImports.h"
 #include "editor/workspace/UISourcePartials.h"
 #include "editor/workspace/WaveformPresets.h"
+#include "editor/workspace/WorkspaceTheme.h"
 #include "engine/processors/sources/SourcePartials.h"
 #include "platform/MessageBox.h"
 #include "synth/analysis/PartialListImport.h"
@@ -26,7 +28,6 @@
 
 namespace {
 
-constexpr uint32_t kTitleToken = 0xFF0000;
 constexpr uint16_t kMinimumWidthRule = 0x0100;
 constexpr const char* kErrorCaption = "An error occurred!";
 
@@ -61,7 +62,7 @@ UIElement* Row(std::initializer_list<UIElement*> children) {
 UIString* Title(const char* text) {
     PFontEngine* fonts = PFontEngine::Instance();
     PFont* font = fonts != nullptr ? fonts->SmallSystemMediumFont() : nullptr;
-    auto* title = new UIString(text, font, kTitleToken, false);
+    auto* title = new UIString(text, font, kLabelColorToken, false);
     if (font != nullptr) font->Release();
     return title;
 }
@@ -71,10 +72,6 @@ UIButton* PushButton(const char* label, const char* help, std::function<void(UIB
     button->SetHelpText(help);
     button->FixSizeToPreferred();
     return button;
-}
-
-UIElement* FlexibleSpace() {
-    return UIElement::UIElementLimits(0, 1, 64000, 1, 1, 1, 0);
 }
 
 }  // namespace
@@ -151,13 +148,13 @@ UIElement* UISourcePartials::BuildAddWaveformMenu() {
         {Title("Set Up Partials"), Row({UIString::UIStringPlain("Waveform:", false), preset}),
          dutyRow, asymmetryRow,
          Row({UIString::UIStringPlain("Number of harmonics:", false), harmonics}),
-         Row({FlexibleSpace(), PushButton("Set Waveform", "Set partials",
-                                          [this](UIButton*) { ApplyWaveformPreset(); })}),
+         Row({FlexibleSpacer(), PushButton("Set Waveform", "Set partials",
+                                           [this](UIButton*) { ApplyWaveformPreset(); })}),
          UIBorder::UIBorderSeparator(1, 1, 64000), Title("Import"),
          Row({PushButton("CSV...", kCsvHelp, [this](UIButton*) { OpenPartialFilePanel(); }),
               frameButton, tableButton}),
          UIBorder::UIBorderSeparator(1, 1, 64000),
-         new UILabelGroup("Octave Offset:", -1, octave, 0, nullptr, kTitleToken)});
+         new UILabelGroup("Octave Offset:", -1, octave, 0, nullptr, kLabelColorToken)});
     // Hidden once in the menu: a child added takes its parent's hide count.
     if (chosen != static_cast<int32_t>(FourCC("sqdu"))) dutyRow->Hide();
     if (chosen != static_cast<int32_t>(FourCC("atri"))) asymmetryRow->Hide();

@@ -7,6 +7,7 @@
 #include "editor/curves/scale/FrequencyScale.h"
 #include "editor/curves/timelines/PartialTimeline.h"
 #include "editor/workspace/PanelToolRow.h"
+#include "editor/workspace/WorkspaceTheme.h"
 #include "editor/workspace/midi/TimeModeMenu.h"
 #include "engine/processors/sources/SourcePartials.h"
 #include "synth/partials/PartialBreakpointArray.h"
@@ -22,8 +23,6 @@
 #include "ui/widgets/UILabelGroup.h"
 
 namespace {
-
-constexpr uint32_t kLabelToken = 0xFF0000;
 
 constexpr const char* kLockHelp =
     "Lock frequency.\nHighlight it to prevent changes to the partial frequency.";
@@ -181,9 +180,9 @@ UIElement* UISourcePartials::CreateTimeModeMenu() {
 
     UIElement* controls = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     controls->AddChildren(
-        {new UILabelGroup("Spectral Interpolation:", -1, kind, 0, nullptr, kLabelToken),
+        {new UILabelGroup("Spectral Interpolation:", -1, kind, 0, nullptr, kLabelColorToken),
          new UILabelGroup("Interpolation Max. Partial Distance:", -1, distance, 0, nullptr,
-                          kLabelToken)});
+                          kLabelColorToken)});
     menu->AddChild(controls, 1);
     return menu;
 }

@@ -7,7 +7,9 @@
 #include <cstdio>
 
 #include "editor/curves/lines/UILineSegmentView.h"
+#include "editor/workspace/PanelToolRow.h"
 #include "editor/workspace/PartialImports.h"
+#include "editor/workspace/WorkspaceTheme.h"
 #include "synth/analysis/AudioSample.h"
 #include "synth/analysis/AudioSpectrum.h"
 #include "synth/partials/Partials.h"
@@ -20,8 +22,6 @@
 
 namespace {
 
-constexpr uint32_t kStatusToken = 0xFF0000;
-constexpr uint32_t kLabelToken = 0xFF0000;
 constexpr uint16_t kMinimumWidthRule = 0x0100;
 constexpr uint16_t kMinimumHeightRule = 0x1000;
 constexpr const char* kSingleCycleStatus =
@@ -71,10 +71,11 @@ WaveTableImporter::WaveTableImporter(Kind kind, WaveTableImportState& state,
         frame->SetRange(1, std::max(1, state_.frameCount), 1, 1, "%d ", nullptr);
         frame->SetValue(state_.currentFrame + 1);
         frame->SetChangeHandler([this](UIValueSelector<int>* s) { ChooseFrame(s->GetValue()); });
-        top->AddChildren({new UILabelGroup("Cycle size:", -1, cycle, 0, nullptr, kLabelToken),
-                          new UILabelGroup("Current frame:", -1, frame, 0, nullptr, kLabelToken)});
+        top->AddChildren(
+            {new UILabelGroup("Cycle size:", -1, cycle, 0, nullptr, kLabelColorToken),
+             new UILabelGroup("Current frame:", -1, frame, 0, nullptr, kLabelColorToken)});
     }
-    status = new UIString("", nullptr, kStatusToken, false);
+    status = new UIString("", nullptr, kLabelColorToken, false);
     top->AddChild(status);
     SetStatus();
 
@@ -94,8 +95,8 @@ WaveTableImporter::WaveTableImporter(Kind kind, WaveTableImportState& state,
     importButton->FixSizeToPreferred();
     UIElement* bottom = Row();
     bottom->AddChildren(
-        {new UILabelGroup("Harmonics Count:", -1, harmonics, 0, nullptr, kLabelToken),
-         UIElement::UIElementLimits(0, 1, 64000, 1, 1, 1, 0), importButton});
+        {new UILabelGroup("Harmonics Count:", -1, harmonics, 0, nullptr, kLabelColorToken),
+         FlexibleSpacer(), importButton});
     AddChildren({top, view, bottom});
     RefreshView();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/strings/NoteNames.h"
 #include "editor/context/EditorSettings.h"
 #include "synth/curves/MultiSegmentCurve.h"
 #include "synth/dsp/SynthMath.h"
@@ -14,8 +15,6 @@ namespace {
 constexpr float kTwoPi = 6.28318530718f;
 constexpr float kDecibelFloor = -100;
 constexpr int32_t kTimeAxis = 13;
-const char* const kNoteNames[12] = {"C",  "C#", "D",  "D#", "E",  "F",
-                                    "F#", "G",  "G#", "A",  "A#", "B"};
 
 // A caller's format with a stray conversion must not read past the two doubles: only
 // formats whose conversions are all floating ones are used.
@@ -43,10 +42,10 @@ void AppendNote(std::string& out, float n, bool withOctave) {
     const int o = static_cast<int>(std::lround(n));
     char text[64];
     if (withOctave)
-        std::snprintf(text, sizeof(text), "\n%s%d ", kNoteNames[((o % 12) + 12) % 12],
+        std::snprintf(text, sizeof(text), "\n%s%d ", kSharpNoteNames[((o % 12) + 12) % 12],
                       (o + 360) / 12 - 31);
     else
-        std::snprintf(text, sizeof(text), "\n%s ", kNoteNames[((o % 12) + 12) % 12]);
+        std::snprintf(text, sizeof(text), "\n%s ", kSharpNoteNames[((o % 12) + 12) % 12]);
     out += text;
     if (static_cast<float>(o) > n)
         std::snprintf(text, sizeof(text), "-%.0f cents", std::floor((o - n) * 100));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/strings/NoteNames.h"
 #include "editor/curves/axes/ScaleStep.h"
 #include "editor/curves/axes/SpectrumAxes.h"
 #include "ui/core/text/PFontEngine.h"
@@ -22,8 +23,6 @@ constexpr double kANoteBase = 440.0;
 constexpr double kCNoteBase = 261.63;
 constexpr double kOctaveNameBase = 260.0;
 
-const char* const kNoteNames[12] = {"C",  "C#", "D",  "D#", "E",  "F",
-                                    "F#", "G",  "G#", "A",  "A#", "B"};
 const char* const kSixteenths[16] = {"1",    "+1/16",  "+1/8", "+3/16", "+1/4", "+5/16",
                                      "+3/8", "+7/16",  "+1/2", "+9/16", "+5/8", "+11/16",
                                      "+3/4", "+13/16", "+7/8", "+15/16"};
@@ -211,7 +210,7 @@ void SemitoneTicks(const ScaleAxis& axis, double semitoneWidth, TickList& ticks)
             labelled = i == 0 || i == 2 || i == 4 || i == 5 || i == 7 || i == 9 || i == 11;
         else
             labelled = i == 0 || i == 4 || i == 8;
-        if (labelled && slot != nullptr) std::snprintf(slot, 16, "%s", kNoteNames[i]);
+        if (labelled && slot != nullptr) std::snprintf(slot, 16, "%s", kSharpNoteNames[i]);
     }
 }
 
@@ -353,7 +352,7 @@ void FormatLogScaleLabel(double v, char* out, size_t size) {
 }
 
 void NoteName(double frequency, int index, char* out, size_t size) {
-    const char* name = kNoteNames[((index % 12) + 12) % 12];
+    const char* name = kSharpNoteNames[((index % 12) + 12) % 12];
     for (int b = -8; b <= 11; ++b) {
         if (frequency <= kOctaveNameBase * std::exp2(b)) {
             std::snprintf(out, size, "%s%.0f", name, static_cast<double>(b + 3));

@@ -204,12 +204,13 @@ void UIUniversalControllerT<T>::MeasureLabel() {
     }
 }
 
-// One line of text high at the scale of the moment.
 template <typename T>
 void UIUniversalControllerT<T>::PadExtraWidth(UIButton* button) const {
     if ((flags_ & kChoiceExtraButtonWidth) != 0)
         button->SetPadding(-1, PFontEngine::ScaledSize(0.5f));
 }
+
+// One line of text high at the scale of the moment.
 
 template <typename T>
 void UIUniversalControllerT<T>::SetMenuFieldLimits() {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "base/messaging/PMessage.h"
+#include "base/strings/NoteNames.h"
 #include "base/strings/PString.h"
 #include "base/strings/Utf8Cut.h"
 #include "ui/widgets/UIMenuItem.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr const char* kSharps[12] = {"C",  "C#", "D",  "D#", "E",  "F",
-                                     "F#", "G",  "G#", "A",  "A#", "B"};
 constexpr const char* kFlats[12] = {"C",  "Db", "D",  "Eb", "E",  "F",
                                     "Gb", "G",  "Ab", "A",  "Bb", "B"};
 constexpr const char* kNumerals[12] = {"I",   "II",   "III", "IV", "V",  "VI",
@@ -306,11 +305,11 @@ void UIMenuSelector::SetNoteNames(int32_t first, int32_t last, int32_t accidenta
         const int32_t pitch = n % 12, octave = n / 12 - 1;
         std::string name;
         if (accidentals == 1) {
-            name = kSharps[pitch] + std::to_string(octave);
+            name = kSharpNoteNames[pitch] + std::to_string(octave);
         } else if (accidentals == 0 && IsBlack(pitch)) {
             // The lowest D#/Eb has always read with a double slash; kept as it is known.
             const char* slash = n == 3 ? "//" : "/";
-            name = kSharps[pitch] + std::to_string(octave) + slash + kFlats[pitch] +
+            name = kSharpNoteNames[pitch] + std::to_string(octave) + slash + kFlats[pitch] +
                    std::to_string(octave);
         } else {
             name = kFlats[pitch] + std::to_string(octave);
@@ -324,9 +323,9 @@ void UIMenuSelector::AddKeyNames(int32_t accidentals) {
     for (int32_t k = 0; k < 12; ++k) {
         std::string name;
         if (accidentals == 0 && IsBlack(k))
-            name = std::string(kSharps[k]) + "/" + kFlats[k];
+            name = std::string(kSharpNoteNames[k]) + "/" + kFlats[k];
         else
-            name = accidentals == 1 ? kSharps[k] : kFlats[k];
+            name = accidentals == 1 ? kSharpNoteNames[k] : kFlats[k];
         Append(name.c_str(), nullptr, k, static_cast<float>(k));
     }
     ListMode(kIntList);
