@@ -94,8 +94,10 @@ void UIEnvelopeFilterPanel::SetEditingMode(int32_t mode) {
             scale, editor, partials ? &static_cast<Filter*>(filter_)->editorHarmonicRange : nullptr,
             HalfSampleRate(filter_));
     }
-    if (ModuleHandle::EditStep step = Module().Edit())
-        filter_->envelopes.SetMode(partials ? kArrayOverPartials : kArrayOverFrequency);
+    // A refresh usually finds the mode it shows: the sound's lock only for a change.
+    const int32_t arrayMode = partials ? kArrayOverPartials : kArrayOverFrequency;
+    if (filter_->envelopes.GetMode() != arrayMode)
+        if (ModuleHandle::EditStep step = Module().Edit()) filter_->envelopes.SetMode(arrayMode);
     editor->readoutFormat = ReadoutFormat();
     editor->Invalidate(false);
     scale->Invalidate(false);

@@ -128,6 +128,8 @@ int32_t UIFrequencyLFOPanel::ShownCurveMode() const {
 }
 
 void UIFrequencyLFOPanel::WriteShownCurveMode(int32_t mode) {
+    // A refresh usually finds the mode it shows: the sound's lock only for a change.
+    if (ShownCurveMode() == mode) return;
     ModuleHandle::EditStep step = Module().Edit();
     if (!step) return;
     switch (selectedCurve_) {
