@@ -152,8 +152,14 @@ void TimerManager::SetInterval(int32_t id, int64_t interval) {
 }
 
 void TimerManager::SetIdleHandler(TimerIdleHandler handler) {
-    std::lock_guard<std::mutex> hold(idleLock_);
-    idleHandler_ = std::move(handler);
+    {
+        std::lock_guard<std::mutex> hold(idleLock_);
+        idleHandler_ = std::move(handler);
+    }
+    // An empty manager sleeps until something wakes it: a pass asks the new handler now.
+    std::lock_guard<std::mutex> hold(commandLock_);
+    ++syncRequests_;
+    wake_.notify_one();
 }
 
 bool TimerManager::FindTimer(int32_t id, timer_data** out) {
