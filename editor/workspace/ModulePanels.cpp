@@ -7,11 +7,13 @@
 #include "editor/workspace/UISourcePartials.h"
 #include "editor/workspace/panels/UIADSREnvelope.h"
 #include "editor/workspace/panels/UIFilterPanels.h"
+#include "editor/workspace/panels/UIInstrumentEnvelope.h"
 #include "editor/workspace/panels/UILFOPanels.h"
 #include "editor/workspace/panels/UILevelPanels.h"
 #include "editor/workspace/panels/UIResonanceCC.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
+#include "engine/processors/envelopes/InstrumentEnvelope.h"
 #include "engine/processors/filters/ControllerFilters.h"
 #include "engine/processors/filters/EnvelopeFilters.h"
 #include "engine/processors/filters/HarmonicLevelFilters.h"
@@ -50,6 +52,8 @@ UIPartialProcessor* CreateModulePanel(PartialProcessor* processor, UIWorkspace* 
         return new UIEvenOddHarmonicsCC(evenOdd, workspace);
     if (auto* resonance = dynamic_cast<ResonanceCC*>(processor))
         return new UIResonanceCC(resonance, workspace);
+    if (auto* natural = dynamic_cast<InstrumentEnvelope*>(processor))
+        return new UIInstrumentEnvelope(natural, workspace);
     // Every other module shows its generated panel.
     auto* panel = new UIPartialProcessor(processor, workspace);
     panel->AddGeneratedControls();
