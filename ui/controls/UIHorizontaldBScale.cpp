@@ -1,5 +1,6 @@
 #include "ui/controls/UIHorizontaldBScale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -17,6 +18,7 @@ constexpr float kStepDB = 3.0f;
 constexpr float kLabelTop = 4.0f;
 constexpr float kShortTick = 2.0f;
 constexpr float kLongTick = 4.0f;
+constexpr float kLabelGap = 4.0f;
 
 }  // namespace
 
@@ -36,7 +38,9 @@ UIHorizontaldBScale::~UIHorizontaldBScale() = default;
 void UIHorizontaldBScale::ComputeOwnSize() {
     PFontEngine* fonts = PFontEngine::Instance();
     const float line = fonts != nullptr ? fonts->LineHeight() : 0.0f;
-    const float width = 2 * margin_ + width_;
+    // The end's label reaches past the right margin by its " dB": the element takes it in.
+    const float overhang = LabelWidth(kTopLabel) - std::floor(LabelWidth("+12") / 2);
+    const float width = margin_ + width_ + std::max(margin_, overhang);
     SetCurrentLimits(width, width, line, line);
     SetPreferredSize(width, line);
     ApplyLayoutRules();
@@ -60,6 +64,12 @@ std::vector<UIHorizontaldBScale::Mark> UIHorizontaldBScale::Marks() {
     std::vector<Mark> marks;
     const float x0 = margin_;
     const float x1 = x0 + width_;
+    const float bottomWidth = LabelWidth(kBottomLabel);
+    marks.push_back({x0, true, PString(kBottomLabel), x0 - std::floor(bottomWidth / 2)});
+    const float topLeft = x1 - std::floor(LabelWidth("+12") / 2);
+    // On a narrow scale a label that would run into its left neighbour or into the end's
+    // label is left out; its long tick stays.
+    float previousRight = marks.back().labelLeft + bottomWidth;
     // A step that does not move (no pixels per dB) would never reach the right end.
     const float advance = kStepDB * pixelsPerDB_;
     if (advance > 0) {
@@ -76,12 +86,17 @@ std::vector<UIHorizontaldBScale::Mark> UIHorizontaldBScale::Marks() {
                 std::snprintf(text, sizeof text, "0");
             else
                 std::snprintf(text, sizeof text, "%+.0f", static_cast<double>(d));
-            marks.push_back({x, true, PString(text), x - std::floor(LabelWidth(text) / 2)});
+            const float width = LabelWidth(text);
+            const float left = x - std::floor(width / 2);
+            if (left < previousRight + kLabelGap || left + width + kLabelGap > topLeft) {
+                marks.push_back({x, true, PString(), x});
+                continue;
+            }
+            marks.push_back({x, true, PString(text), left});
+            previousRight = left + width;
         }
     }
-    marks.push_back(
-        {x0, true, PString(kBottomLabel), x0 - std::floor(LabelWidth(kBottomLabel) / 2)});
-    marks.push_back({x1, true, PString(kTopLabel), x1 - std::floor(LabelWidth("+12") / 2)});
+    marks.push_back({x1, true, PString(kTopLabel), topLeft});
     return marks;
 }
 

@@ -9,6 +9,7 @@
 #include "base/attributes/DataItem.h"
 #include "editor/context/EditorSettings.h"
 #include "editor/curves/envelopes/UINaturalEnvelopeEditor.h"
+#include "editor/curves/text/TextWidth.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "engine/processors/envelopes/InstrumentEnvelope.h"
 #include "synth/analysis/AudioSample.h"
@@ -29,6 +30,11 @@ constexpr int32_t kReleaseTime = 0;
 constexpr int32_t kReleaseShape = 1;
 constexpr int32_t kAttackLevel = 2;
 constexpr const char* kLoadHelp = "Load envelope from uncompressed WAV or AIFF file";
+// The menu field's arrow and padding beside its text.
+constexpr float kMenuArrowWidth = 40;
+// Wider than any point count: 100000 points, the most an envelope of ten million frames at
+// 4 ms per point has, at full size (the text shows at 0.9).
+constexpr const char* kWidestPointCount = "100000 envelope points, each 100 msec";
 constexpr const char* kFileTypes = "Audio Files (*.wav, *.aiff):*.wav;*.aiff:All Files:*.*";
 
 bool Silent(const AudioSample& sample) {
@@ -68,12 +74,14 @@ void UIInstrumentEnvelope::Build() {
     sustainControl->SetActionHandler([this](UIUniversalControllerT<int32_t>* control, ui_action) {
         ChooseSustain(control->GetValue());
     });
-    if (rows_[kReleaseShape] != nullptr) {
-        rows_[kReleaseShape]->ComputeLimits();
-        sustainControl->SetFixedWidth(rows_[kReleaseShape]->PrefW());
-    }
+    // As wide as its longest choice, whichever it shows: the column keeps its width.
+    float widest = 0;
+    for (int32_t i = 0; i < envelope->sustainMode.CountChoices(); ++i)
+        widest = std::max(widest, TextWidth(envelope->sustainMode.ChoiceAt(i)->label.String()));
+    sustainControl->SetFixedWidth(widest + kMenuArrowWidth);
 
     pointCount = new UIString("", nullptr, kLabelColorToken, true);
+    pointCount->SetFixedWidth(TextWidth(kWidestPointCount));
     loadButton =
         UIButton::UIButtonWithHandler("Load Envelope...", [this](UIButton*) { OpenFilePanel(); });
     loadButton->SetHelpText(kLoadHelp);

@@ -43,7 +43,7 @@ UIInstrumentEnvelope* Panel(UIElement* root, const char* caption, float x, float
     PartialProcessor* p = GalleryModules::Shared().Add(kNaturalEnvelope);
     auto* panel = static_cast<UIInstrumentEnvelope*>(CreateModulePanel(p, nullptr));
     GalleryCaption(root, caption, x, y);
-    GalleryPlace(root, panel, x, y + 22, 480, 230);
+    GalleryPlace(root, panel, x, y + 22, 480, 270);
     return panel;
 }
 
@@ -64,24 +64,25 @@ void BuildNaturalEnvelopePanelsPage(UIElement* root) {
     UIInstrumentEnvelope* loaded =
         Panel(root, "imported at 10 ms, sustain and continue with release", 520, 16);
     Imported(loaded, 10, kSustainContinueRelease);
-    UIInstrumentEnvelope* downscaled = Panel(root, "imported at 10 ms, downscaled twice", 16, 290);
+    UIInstrumentEnvelope* downscaled = Panel(root, "imported at 10 ms, downscaled twice", 16, 326);
     Imported(downscaled, 10, kSustainContinueEnvelope);
     downscaled->Downscale();
     downscaled->Downscale();
 
     static int32_t resolution = 20;
-    GalleryCaption(root, "import dialog, mono file", 520, 290);
-    GalleryPlace(root, new EnvelopeImportDialog(Pluck(1), &resolution, nullptr), 520, 312);
-    GalleryCaption(root, "import dialog, four channels", 520, 460);
+    GalleryCaption(root, "import dialog, mono file", 520, 326);
+    GalleryPlace(root, new EnvelopeImportDialog(Pluck(1), &resolution, nullptr), 520, 348);
+    GalleryCaption(root, "import dialog, four channels", 520, 466);
     auto* four = new EnvelopeImportDialog(Pluck(4), &resolution, nullptr);
     four->channelControl->SetValue(3);
     four->startControl->SetValue(1);
-    GalleryPlace(root, four, 520, 482);
+    GalleryPlace(root, four, 520, 488);
 
-    GalleryCaption(root, "messages", 16, 560);
-    GalleryPlace(root, Message(kEnvelopeLoadError), 16, 582);
-    GalleryPlace(root, Message(kTooFewPointsError), 16, 660);
-    GalleryPlace(root, Message(kTooLongPointsError), 240, 660);
+    GalleryCaption(root, "a file it cannot use", 16, 640);
+    GalleryPlace(root, Message(kEnvelopeLoadError), 16, 662);
+    GalleryCaption(root, "refused downscales", 520, 640);
+    GalleryPlace(root, Message(kTooFewPointsError), 520, 662);
+    GalleryPlace(root, Message(kTooLongPointsError), 744, 662);
 }
 
 const GalleryPageRegistration kNaturalEnvelopePanels("natural-envelope-panels", 246,

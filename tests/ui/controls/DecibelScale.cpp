@@ -2,6 +2,7 @@
 // end texts, its size, and the ticks as drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "tests/support/ui/WidgetTestKit.h"
 #include "ui/controls/UIHorizontaldBScale.h"
 #include "ui/core/text/PFontEngine.h"
+#include "ui/core/text/PTextLayout.h"
 
 namespace {
 
@@ -70,10 +72,16 @@ TEST_F(DecibelScale, LabelsAreCentredOnTheirTicks) {
     }
 }
 
-TEST_F(DecibelScale, IsOneLineHighAndAsWideAsTheScaleWithItsMargins) {
+// Two margins beside the scale, the right one widened to take in the end's " dB".
+TEST_F(DecibelScale, IsOneLineHighAndWideEnoughForTheScaleAndItsEndLabel) {
     scale.ComputeOwnSize();
     const float line = PFontEngine::Instance()->LineHeight();
-    EXPECT_FLOAT_EQ(scale.PrefW(), kWidth + 2 * kMargin);
+    const UIHorizontaldBScale::Mark top = scale.Marks().back();
+    int32_t w = 0, h = 0;
+    PTextLayout("+12 dB", nullptr, 0xFF000000).GetTextSize(&w, &h);
+    EXPECT_GE(scale.PrefW(), kWidth + 2 * kMargin);
+    EXPECT_FLOAT_EQ(scale.PrefW(), std::max(kWidth + 2 * kMargin, top.labelLeft + w))
+        << "no wider than the label needs";
     EXPECT_FLOAT_EQ(scale.MinW(), scale.MaxW());
     EXPECT_FLOAT_EQ(scale.PrefH(), line);
     EXPECT_FLOAT_EQ(scale.MinH(), scale.MaxH());
@@ -98,6 +106,26 @@ TEST_F(DecibelScale, DrawsLongTicksUnderLabelsAndShortTicksBetween) {
     for (int y = 4; y < h; ++y)
         for (int x = x0 - 4; x <= x0 + 4; ++x) label = label || canvas.At(x, y) != white;
     EXPECT_TRUE(label);
+}
+
+// At 1.5 pixels per dB the labels would touch: every other one is left out, the ticks stay.
+TEST_F(DecibelScale, ANarrowScaleLeavesOutLabelsThatWouldTouch) {
+    UIHorizontaldBScale narrow(-60, 12, 108, kMargin, 1.5f);
+    float previousRight = -1000;
+    int32_t labels = 0, longTicks = 0;
+    for (const UIHorizontaldBScale::Mark& m : narrow.Marks()) {
+        longTicks += m.longTick ? 1 : 0;
+        if (m.label.IsEmpty()) continue;
+        PTextLayout layout(m.label, nullptr, 0xFF000000);
+        int32_t w = 0, h = 0;
+        layout.GetTextSize(&w, &h);
+        EXPECT_GT(m.labelLeft, previousRight) << m.label.String();
+        previousRight = m.labelLeft + static_cast<float>(w);
+        ++labels;
+    }
+    EXPECT_LT(labels, 13) << "some labels left out";
+    EXPECT_GE(labels, 4);
+    EXPECT_EQ(longTicks, 13) << "11 steps and the two ends";
 }
 
 // A scale with no pixels per dB draws only its ends instead of walking for ever.
