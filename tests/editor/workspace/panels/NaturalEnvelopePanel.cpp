@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/attributes/Context.h"
+#include "base/chunks/PBuffer.h"
 #include "base/messaging/PMessage.h"
 #include "editor/curves/envelopes/UINaturalEnvelopeEditor.h"
 #include "editor/workspace/panels/EnvelopeImportDialog.h"
@@ -29,6 +30,7 @@
 #include "ui/controls/UIURLString.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 #include "ui/core/window/UILayerStack.h"
+#include "ui/core/window/UIWindowGuards.h"
 #include "ui/dialogs/UIFileDialogBackend.h"
 #include "ui/dialogs/UIFilePanel.h"
 #include "ui/widgets/UIButton.h"
@@ -450,6 +452,35 @@ TEST_F(NaturalEnvelopePanel, TheResolutionSurvivesARestart) {
     SetEnvelope({1}, 10);
     PressImport(dialog);
     EXPECT_EQ(natural->samples.Count(), 25);
+}
+
+// A module preset puts a new processor in the old one's place: the panel shows the new
+// envelope and edits it, and nothing reaches the old one (freed) any more.
+TEST_F(NaturalEnvelopePanel, APresetsProcessorIsShownAndEditedInstead) {
+    SetEnvelope(std::vector<float>(40, 0.5f), 10);
+    Locked([&] { panel->sustainControl->ChooseValue(kSustainContinueEnvelope); });
+    PBuffer state;
+    natural->FlattenSpecific(state);
+    {
+        UIWindowLockGuard guard(headless, true);
+        PartialProcessor* replacement = rig.sound->LoadProcessorSpecific(natural, state);
+        ASSERT_NE(replacement, nullptr);
+        natural = static_cast<InstrumentEnvelope*>(replacement);
+        panel->ProcessorReplaced(replacement);
+        panel->Relayout(panel->Frame().Width(), panel->Frame().Height());
+    }
+    EXPECT_EQ(panel->envelope, natural);
+    EXPECT_EQ(panel->editor->Values().Count(), 40);
+    EXPECT_NE(CountText().find("40 envelope points, each 10 msec"), std::string::npos);
+    Locked([&] {
+        panel->Downscale();
+        panel->sustainControl->ChooseValue(kSustainContinueRelease);
+    });
+    headless->Draw();
+    EXPECT_EQ(natural->samples.Count(), 20);
+    EXPECT_EQ(natural->sustainMode.Get(), kSustainContinueRelease);
+    EXPECT_FLOAT_EQ(natural->sustainPosition, 200);
+    EXPECT_NEAR(panel->editor->PositionAt(panel->editor->SustainX()), 200, 1);
 }
 
 // The import swaps the envelope in while the sound renders on its own thread.
