@@ -10,14 +10,24 @@
 #include "editor/workspace/panels/UILFOPanels.h"
 #include "editor/workspace/panels/UILevelPanels.h"
 #include "editor/workspace/panels/UIResonanceCC.h"
+// The filter by controller, noise, detune, decay and partial viewer panels.
+#include "editor/workspace/panels/UIDecay.h"
+#include "editor/workspace/panels/UIDetune.h"
+#include "editor/workspace/panels/UIFilterCC.h"
+#include "editor/workspace/panels/UINoise.h"
+#include "editor/workspace/panels/UIPartialScope.h"
 #include "engine/graph/PartialProcessor.h"
+#include "engine/processors/effects/Detune.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
+#include "engine/processors/envelopes/Decay.h"
 #include "engine/processors/filters/ControllerFilters.h"
 #include "engine/processors/filters/EnvelopeFilters.h"
 #include "engine/processors/filters/HarmonicLevelFilters.h"
 #include "engine/processors/modulation/FrequencyLFO.h"
 #include "engine/processors/routing/Adder.h"
+#include "engine/processors/routing/PartialScope.h"
 #include "engine/processors/routing/Splitter.h"
+#include "engine/processors/sources/Noise.h"
 #include "engine/processors/sources/NoisePartials.h"
 #include "engine/processors/sources/SourcePartials.h"
 
@@ -50,6 +60,12 @@ UIPartialProcessor* CreateModulePanel(PartialProcessor* processor, UIWorkspace* 
         return new UIEvenOddHarmonicsCC(evenOdd, workspace);
     if (auto* resonance = dynamic_cast<ResonanceCC*>(processor))
         return new UIResonanceCC(resonance, workspace);
+    if (auto* filter = dynamic_cast<FilterCC*>(processor)) return new UIFilterCC(filter, workspace);
+    if (auto* noise = dynamic_cast<Noise*>(processor)) return new UINoise(noise, workspace);
+    if (auto* detune = dynamic_cast<Detune*>(processor)) return new UIDetune(detune, workspace);
+    if (auto* decay = dynamic_cast<Decay*>(processor)) return new UIDecay(decay, workspace);
+    if (auto* scope = dynamic_cast<PartialScope*>(processor))
+        return new UIPartialScope(scope, workspace);
     // Every other module shows its generated panel.
     auto* panel = new UIPartialProcessor(processor, workspace);
     panel->AddGeneratedControls();
