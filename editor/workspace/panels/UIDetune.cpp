@@ -13,6 +13,7 @@
 #include "ui/widgets/UIBackground.h"
 
 namespace {
+constexpr float kControlsWidth = 280;
 constexpr const char* kEditorHelp =
     "Edit detuned oscillator frequencies and amplitudes.\nRight click to edit frequency and "
     "amplitude.";
@@ -40,6 +41,8 @@ void UIDetune::Build() {
     editor = new UIDetuneEditor(detune->ratios, detune->levels, detune->ActiveOscillators());
     editor->SetModule(UIPartialProcessor::Module());
     editor->SetHelpText(kEditorHelp);
+    // The editor takes what the controls leave.
+    editor->SetLimits(1, 64000, 24, 64000, 1, 0);
     scale = new FrequencyScale(editor->GetMaxRatio(), FS_LINEAR, editor);
     scale->allowKindSwitch = false;
     scale->allowMaxEdit = false;
@@ -74,6 +77,8 @@ void UIDetune::Build() {
 
     UIElement* left = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     left->SetMargins(10, 10, 10, 10);
+    // As wide as the controls need, for the editor's sake.
+    left->SetFixedWidth(kControlsWidth);
     left->SetFlags(left->Flags() | UI_REMOVE_WHEN_SIZED_TO_SMALLER_THAN_MINIMUM);
     left->AddChild(MakeLabelledControl("Oscillators:", width, countControl));
     left->AddChild(MakeRow(0, width));

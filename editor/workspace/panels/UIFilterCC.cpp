@@ -5,14 +5,12 @@
 #include <algorithm>
 
 #include "base/curves/ShapeCurves.h"
-#include "editor/curves/curve/UICurveEditor.h"
 #include "editor/curves/text/TextWidth.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/FrequencyModeParts.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/processors/filters/ControllerFilters.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
-#include "ui/widgets/UIBackground.h"
 
 namespace {
 
@@ -48,21 +46,34 @@ void BuildFilterPreviewCurve(MultiSegmentCurve& curve, int32_t type, int32_t sha
 }
 
 UIFilterCC::UIFilterCC(FilterCC* processor, UIWorkspace* workspace)
-    : UIControllerRowsPanel(processor, workspace) {
+    : UIPeakFilterPanel(processor, workspace) {
     Build();
 }
-
-UIFilterCC::~UIFilterCC() = default;
 
 FilterCC* UIFilterCC::Filter() const {
     return static_cast<FilterCC*>(processor);
 }
 
+PeakFilterFields UIFilterCC::Fields() {
+    FilterCC* filter = Filter();
+    return {&filter->frequencyMode,
+            &filter->shape,
+            FilterCC::kFrequency,
+            FilterCC::kBandwidth,
+            {4000, 500},
+            {6, 3},
+            [filter] { filter->UpdateParameterRanges(); }};
+}
+
+void UIFilterCC::BuildPreview(MultiSegmentCurve& curve) {
+    FilterCC* filter = Filter();
+    BuildFilterPreviewCurve(curve, filter->filterType.load(), filter->shape.load(),
+                            filter->Parameter(FilterCC::kCurve)->GetCurrentValue(kNoVoice));
+}
+
 void UIFilterCC::Build() {
     FilterCC* filter = Filter();
-    UIBackground* column = AddRowsColumn();
     const float width = TextWidth(filter->Parameter(FilterCC::kBandwidth)->name.String()) + 10;
-
     typeControl = new UIUniversalControllerT<int32_t>(kChoiceOneOf, 6);
     const char* types[4] = {"LP", "HP", "BP", "BR"};
     for (int32_t t = 0; t < 4; ++t) typeControl->AddItem(types[t], t);
@@ -81,61 +92,10 @@ void UIFilterCC::Build() {
         if (i == FilterCC::kCurve)
             row->SetChangeHandler([this](UIMIDIParameter*) { UpdatePreview(); });
     }
-    shapeControl =
-        CreatePeakShapeChoice(filter->shape.load(), [this](int32_t shape) { SetShape(shape); });
-    modeControl = CreateFrequencyModeChoice(filter->frequencyMode.load(), kModeHelp,
-                                            [this](int32_t mode) { SetMode(mode); });
-
-    BuildFilterPreviewCurve(preview_, filter->filterType.load(), filter->shape.load(),
-                            filter->Parameter(FilterCC::kCurve)->GetCurrentValue(kNoVoice));
-    previewEditor = CreatePreviewEditor(&preview_, "Approximate filter preview");
-
-    UIElement* modeRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
-    modeRow->AddChild(MakeLabelledControl("Mode:", width, modeControl));
-    UIElement* rowsAndPreview = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
-    rowsAndPreview->AddChildren({rows, previewEditor});
-    column->AddChildren(
-        {modeRow, rowsAndPreview, MakeLabelledControl("Shape:", width, shapeControl)});
-    if (UIMIDIParameter* curve = Row("Curve"))
-        curve->SetEnabled(ShapeHasCurve(filter->shape.load()));
-}
-
-void UIFilterCC::SetMode(int32_t mode) {
-    FilterCC* filter = Filter();
-    if (!StoreFrequencyMode(Module(), filter->frequencyMode, mode,
-                            [filter] { filter->UpdateParameterRanges(); },
-                            *filter->Parameter(FilterCC::kFrequency),
-                            *filter->Parameter(FilterCC::kBandwidth), {4000, 500}, {6, 3}))
-        return;
-    if (UIMIDIParameter* row = Row("Frequency")) row->Refresh();
-    if (UIMIDIParameter* row = Row("Bandwidth")) row->Refresh();
-}
-
-void UIFilterCC::SetShape(int32_t shape) {
-    Filter()->shape.store(shape);
-    UpdatePreview();
-    if (UIMIDIParameter* curve = Row("Curve")) curve->SetEnabled(ShapeHasCurve(shape));
-}
-
-void UIFilterCC::UpdatePreview() {
-    FilterCC* filter = Filter();
-    BuildFilterPreviewCurve(preview_, filter->filterType.load(), filter->shape.load(),
-                            filter->Parameter(FilterCC::kCurve)->GetCurrentValue(kNoVoice));
-    if (previewEditor != nullptr) previewEditor->Invalidate(false);
+    Assemble(rows, width, kModeHelp, "Approximate filter preview");
 }
 
 void UIFilterCC::UpdateFromProcessor() {
-    FilterCC* filter = Filter();
-    {
-        // The ranges of the mode a preset or a mutation left, its values kept.
-        ModuleHandle::EditStep step = Module().Edit();
-        if (step) filter->UpdateParameterRanges();
-    }
-    for (const auto& refresh : refresh_) refresh();
-    typeControl->SetValue(filter->filterType.load());
-    shapeControl->SetValue(filter->shape.load());
-    modeControl->SetValue(filter->frequencyMode.load());
-    if (UIMIDIParameter* curve = Row("Curve"))
-        curve->SetEnabled(ShapeHasCurve(filter->shape.load()));
-    UpdatePreview();
+    UIPeakFilterPanel::UpdateFromProcessor();
+    typeControl->SetValue(Filter()->filterType.load());
 }

@@ -10,11 +10,10 @@
 
 #include <cstdint>
 
-#include "editor/workspace/panels/UILevelPanels.h"
+#include "editor/workspace/panels/UIPeakFilterPanel.h"
 #include "synth/curves/MultiSegmentCurve.h"
 
 class FilterCC;
-class UICurveEditor;
 
 // The preview of a response over x 0..2 and values 0..1: a low-pass flat to 0.5 and
 // falling to 2, a high-pass rising to 1.5, a band-pass or band-reject around 1 over
@@ -22,30 +21,18 @@ class UICurveEditor;
 // the curve amount. Another type leaves the curve as it is.
 void BuildFilterPreviewCurve(MultiSegmentCurve& curve, int32_t type, int32_t shape, float amount);
 
-class UIFilterCC : public UIControllerRowsPanel {
+class UIFilterCC : public UIPeakFilterPanel {
 public:
     UIFilterCC(FilterCC* processor, UIWorkspace* workspace);
-    ~UIFilterCC() override;
 
     void UpdateFromProcessor() override;
-    // A mode the user chose: 0 (frequency) or 3 (harmonics) sets the ranges and the
-    // starting values; another value is stored and nothing else changes.
-    void SetMode(int32_t mode);
-    // The preview follows the type, the shape and the curve.
-    void UpdatePreview();
-
-    const MultiSegmentCurve& PreviewCurve() const { return preview_; }
     FilterCC* Filter() const;
 
     UIUniversalControllerT<int32_t>* typeControl = nullptr;
-    UIUniversalControllerT<int32_t>* shapeControl = nullptr;
-    UICurveEditor* previewEditor = nullptr;
 
 private:
     void Build() override;
-    // The shape the user chose: stored, previewed, and the "Curve" row enabled for the
-    // two exponential shapes only.
-    void SetShape(int32_t shape);
-
-    MultiSegmentCurve preview_;
+    PeakFilterFields Fields() override;
+    // The response follows the type, the shape and the curve.
+    void BuildPreview(MultiSegmentCurve& curve) override;
 };

@@ -5,6 +5,7 @@
 #include "editor/curves/scale/FrequencyScale.h"
 #include "editor/curves/viewer/UIPartialViewer.h"
 #include "editor/workspace/WorkspaceTheme.h"
+#include "editor/workspace/panels/CurvePanelParts.h"
 #include "engine/processors/routing/PartialScope.h"
 #include "ui/widgets/UIBackground.h"
 
@@ -19,6 +20,11 @@ UIPartialScope::UIPartialScope(PartialScope* scope, UIWorkspace* workspace)
 
 void UIPartialScope::Build(PartialScope* scope) {
     viewer = new UIPartialViewer(scope);
+    // The viewer takes the body's height.
+    viewer->SetLimits(1, 64000, 24, 64000, 1, 0);
+    // A sound that reports no rate counts as 48000, as the other panels count it: the axis
+    // would otherwise end at the first snapshot's highest partial, or at 20 Hz before one.
+    if (viewer->GetValueMaximum() <= 0) viewer->SetValueRange(0, HalfSampleRate(scope));
     scale = new FrequencyScale(viewer->GetAxisMaximum(), viewer->ScaleKind(), viewer);
     scale->allowKindSwitch = true;
     scale->allowMaxEdit = false;
@@ -27,11 +33,9 @@ void UIPartialScope::Build(PartialScope* scope) {
     auto* strip = new UIBackground(kSynthBackgroundToken, 0);
     strip->SetGroupType(UI_HORIZONTAL);
     strip->SetFixedHeight(kStripHeight);
-    UIElement* column = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 1, 0);
-    column->SetSpacing(0);
-    column->AddChildren({viewer, scale});
+    // Straight in the body, which gives the viewer its height.
     body->SetSpacing(0);
-    body->AddChildren({strip, column});
+    body->AddChildren({strip, viewer, scale});
 }
 
 void UIPartialScope::ProcessorLeaving() {

@@ -48,17 +48,22 @@ void PinkNoiseInHertz(PartialProcessor* p) {
     noise->pitchBendOff.Set(1);
 }
 
-void BuildFilterNoisePanelsPage(UIElement* root) {
+void BuildFilterCCPanelsPage(UIElement* root) {
     Panel(root, 22, "Filter CC", 16, 16, 490, 230);
     Panel(root, 22, "Filter CC, frequencies, band-pass brickwall", 520, 16, 490, 230,
           &BandPassBrickwallInHertz);
     Panel(root, 22, "Filter CC, high-pass sinc", 16, 280, 490, 230, &HighPassSinc);
-    Panel(root, 23, "Noise", 16, 544, 490, 240);
-    Panel(root, 23, "Noise, frequencies, pink, 1500 partials, no pitch bend", 520, 544, 490, 240,
-          &PinkNoiseInHertz);
 }
 
-const GalleryPageRegistration kFilterNoisePanels("filter-noise-panels", 246,
-                                                 BuildFilterNoisePanelsPage);
+void BuildNoisePanelsPage(UIElement* root) {
+    Panel(root, 23, "Noise", 16, 16, 490, 260);
+    Panel(root, 23, "Noise, frequencies, pink, 1500 partials, no pitch bend", 520, 16, 490, 260,
+          &PinkNoiseInHertz);
+    // Narrow: the partial count and its switch, and the labels, must still fit.
+    Panel(root, 23, "Noise, narrow", 16, 320, 340, 260);
+}
+
+const GalleryPageRegistration kFilterCCPanels("filter-cc-panels", 246, BuildFilterCCPanelsPage);
+const GalleryPageRegistration kNoisePanels("noise-panels", 246, BuildNoisePanelsPage);
 
 }  // namespace
