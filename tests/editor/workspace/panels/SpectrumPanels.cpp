@@ -154,6 +154,12 @@ TEST_F(SpectrumPanel, PartialModeShowsTwoHundredPartialsAndMovesNoPoint) {
     EXPECT_FLOAT_EQ(curve.GetPoint(last)->x, 5000) << "the points are not converted";
     EXPECT_FLOAT_EQ(curve.GetPoint(last)->value, 0.5f);
 
+    // Another mode is only stored.
+    panel.SetEditingMode(7);
+    EXPECT_EQ(panel.EditingMode(), 7);
+    EXPECT_EQ(decay.rateCurves.GetMode(), 0);
+    EXPECT_FLOAT_EQ(panel.editor->xMax, HalfSampleRate(rig.module));
+
     // A module whose rates lie over partials opens in partials mode.
     decay.rateCurves.SetMode(3);
     PanelRig other(kDecayType);
@@ -162,6 +168,18 @@ TEST_F(SpectrumPanel, PartialModeShowsTwoHundredPartialsAndMovesNoPoint) {
     other.panel = CreateModulePanel(other.module, nullptr);
     EXPECT_EQ(static_cast<UIDecay*>(other.panel)->EditingMode(), 1);
     EXPECT_EQ(static_cast<UIDecay*>(other.panel)->partialButton->GetState(), 1);
+}
+
+TEST_F(SpectrumPanel, APresetsDecayRatesAreTheOnesEdited) {
+    PanelRig rig(kDecayType);
+    Show(rig);
+    static_cast<Decay*>(rig.module)->rateCurves.SetMode(3);
+    ASSERT_TRUE(rig.LoadPreset());
+    auto& panel = *static_cast<UIDecay*>(rig.panel);
+    auto& loaded = *static_cast<Decay*>(rig.module);
+    EXPECT_EQ(panel.editor->Curve(), &loaded.rateCurves.GetEnvelope(0)->curve);
+    EXPECT_EQ(panel.editor->Envelopes(), &loaded.rateCurves);
+    EXPECT_EQ(panel.EditingMode(), 1) << "the preset's rates lie over partials";
 }
 
 TEST_F(SpectrumPanel, TheDecayLiveModeReachesTheEditor) {
