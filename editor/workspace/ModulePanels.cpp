@@ -6,20 +6,29 @@
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/UISourcePartials.h"
 #include "editor/workspace/panels/UIADSREnvelope.h"
+#include "editor/workspace/panels/UIDecay.h"
+#include "editor/workspace/panels/UIDetune.h"
+#include "editor/workspace/panels/UIFilterCC.h"
 #include "editor/workspace/panels/UIFilterPanels.h"
 #include "editor/workspace/panels/UIInstrumentEnvelope.h"
 #include "editor/workspace/panels/UILFOPanels.h"
 #include "editor/workspace/panels/UILevelPanels.h"
+#include "editor/workspace/panels/UINoise.h"
+#include "editor/workspace/panels/UIPartialScope.h"
 #include "editor/workspace/panels/UIResonanceCC.h"
 #include "engine/graph/PartialProcessor.h"
+#include "engine/processors/effects/Detune.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
+#include "engine/processors/envelopes/Decay.h"
 #include "engine/processors/envelopes/InstrumentEnvelope.h"
 #include "engine/processors/filters/ControllerFilters.h"
 #include "engine/processors/filters/EnvelopeFilters.h"
 #include "engine/processors/filters/HarmonicLevelFilters.h"
 #include "engine/processors/modulation/FrequencyLFO.h"
 #include "engine/processors/routing/Adder.h"
+#include "engine/processors/routing/PartialScope.h"
 #include "engine/processors/routing/Splitter.h"
+#include "engine/processors/sources/Noise.h"
 #include "engine/processors/sources/NoisePartials.h"
 #include "engine/processors/sources/SourcePartials.h"
 
@@ -54,6 +63,12 @@ UIPartialProcessor* CreateModulePanel(PartialProcessor* processor, UIWorkspace* 
         return new UIResonanceCC(resonance, workspace);
     if (auto* natural = dynamic_cast<InstrumentEnvelope*>(processor))
         return new UIInstrumentEnvelope(natural, workspace);
+    if (auto* filter = dynamic_cast<FilterCC*>(processor)) return new UIFilterCC(filter, workspace);
+    if (auto* noise = dynamic_cast<Noise*>(processor)) return new UINoise(noise, workspace);
+    if (auto* detune = dynamic_cast<Detune*>(processor)) return new UIDetune(detune, workspace);
+    if (auto* decay = dynamic_cast<Decay*>(processor)) return new UIDecay(decay, workspace);
+    if (auto* scope = dynamic_cast<PartialScope*>(processor))
+        return new UIPartialScope(scope, workspace);
     // Every other module shows its generated panel.
     auto* panel = new UIPartialProcessor(processor, workspace);
     panel->AddGeneratedControls();

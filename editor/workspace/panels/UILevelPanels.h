@@ -48,6 +48,10 @@ protected:
 
     std::vector<UIMIDIParameter*> rows_;
     std::vector<std::function<void()>> refresh_;
+
+private:
+    // The type shown: a replacement must be of it.
+    int32_t typeId_;
 };
 
 class UIOctaveFilterCC : public UIControllerRowsPanel {

@@ -46,6 +46,23 @@ TEST_F(ControllerPanel, EachPanelShowsEveryLevelRowLinedUp) {
     }
 }
 
+// A preset frees the module before the panel hears of it: the panel rebuilds its rows on
+// the new one without reading the old one (ASan).
+TEST_F(ControllerPanel, APresetGivesEachPanelRowsOfTheNewModule) {
+    for (int32_t type : {kOctaveFilterCCType, kHarmonicsSetterType, kEvenOddType, kResonanceType}) {
+        SCOPED_TRACE(type);
+        PanelRig rig(type);
+        Show(rig, 900, 480);
+        rig.module->Parameter(0)->SetValue(rig.module->Parameter(0)->max);
+        ASSERT_TRUE(rig.LoadPreset());
+        MIDIParameter* first = rig.module->Parameter(0);
+        UIMIDIParameter* row = rig.Row(first->name.String());
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(&row->Parameter(), first);
+        EXPECT_FLOAT_EQ(first->GetValue(), first->max);
+    }
+}
+
 TEST_F(ControllerPanel, TheSettersModeIsStoredAndShownAgain) {
     for (int32_t type : {kHarmonicsSetterType, kEvenOddType}) {
         PanelRig rig(type);
