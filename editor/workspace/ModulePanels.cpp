@@ -10,6 +10,8 @@
 #include "editor/workspace/panels/UILFOPanels.h"
 #include "editor/workspace/panels/UILevelPanels.h"
 #include "editor/workspace/panels/UIResonanceCC.h"
+#include "editor/workspace/panels/UISimpleWaveforms.h"
+#include "editor/workspace/panels/UIWaveformsWithTimeline.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "engine/processors/filters/ControllerFilters.h"
@@ -19,6 +21,7 @@
 #include "engine/processors/routing/Adder.h"
 #include "engine/processors/routing/Splitter.h"
 #include "engine/processors/sources/NoisePartials.h"
+#include "engine/processors/sources/SimpleWaveforms.h"
 #include "engine/processors/sources/SourcePartials.h"
 
 UIAdder::UIAdder(Adder* adder, UIWorkspace* workspace)
@@ -50,6 +53,10 @@ UIPartialProcessor* CreateModulePanel(PartialProcessor* processor, UIWorkspace* 
         return new UIEvenOddHarmonicsCC(evenOdd, workspace);
     if (auto* resonance = dynamic_cast<ResonanceCC*>(processor))
         return new UIResonanceCC(resonance, workspace);
+    if (auto* waves = dynamic_cast<SimpleWaveforms*>(processor))
+        return new UISimpleWaveforms(waves, workspace);
+    if (auto* morpher = dynamic_cast<WaveformsWithTimeline*>(processor))
+        return new UIWaveformsWithTimeline(morpher, workspace);
     // Every other module shows its generated panel.
     auto* panel = new UIPartialProcessor(processor, workspace);
     panel->AddGeneratedControls();
