@@ -430,3 +430,27 @@ TEST_F(WaveformPanel, EveryControlChangesTheRenderedSound) {
 }
 
 }  // namespace
+
+namespace {
+
+// The picture of a pure sine is one whole, even period: 0 at the start and the middle, its
+// peak a quarter in and its trough at three quarters, as deep as the peak is high (and
+// nothing of what the samples' storage held before).
+TEST(WaveformPeriod, APureSineIsOneEvenPeriod) {
+    WaveformOptions sine;
+    sine.values[WaveformOptions::kSaw] = 0;
+    sine.values[WaveformOptions::kSine] = 100;
+    WaveformSnapshotBuilder builder;
+    Partials mix;
+    builder.Build(mix, sine, 100, true);
+    TArray<float> period;
+    RenderOnePeriod(mix, period);
+    ASSERT_EQ(period.Count(), kPeriodSamples);
+    const float* s = period.Data();
+    EXPECT_NEAR(s[0], 0, 1e-3f);
+    EXPECT_NEAR(s[512], 0, 1e-2f);
+    EXPECT_GT(s[256], 0.5f);
+    EXPECT_NEAR(s[768], -s[256], 1e-2f) << s[256];
+}
+
+}  // namespace
