@@ -339,25 +339,27 @@ void BM_WaveMorpherRegeneration(benchmark::State& state) {
     manager.SetSampleRate(kRate);
     MorpherPanel morpher(manager);
     WaveformsWithTimeline& module = *morpher.module;
-    // What the short step takes in: every snapshot built beforehand.
+    // What the short step takes in: every snapshot built and analysed beforehand.
     std::vector<std::unique_ptr<Partials>> built;
+    std::vector<Partials*> made;
     WaveformSnapshotBuilder builder;
     for (int32_t k = 0; k < module.CountBreakpoints(); ++k) {
         built.push_back(std::make_unique<Partials>());
+        built.back()->timelinePosition = module.Options(k)->position;
         builder.Build(*built.back(), *module.Options(k), module.harmonicCount, true);
+        made.push_back(built.back().get());
     }
+    const int32_t ids = module.AnalyzeStaged(made);
     for (auto _ : state) {
         switch (form) {
             case kPanelStaged:
                 morpher.window->LockWindow();
-                morpher.panel->Regenerate(true);
+                morpher.panel->Regenerate();
                 morpher.window->UnlockWindow();
                 break;
             case kInstallStepOnly: {
                 auto step = morpher.panel->Module().Edit();
-                for (int32_t k = 0; k < module.CountBreakpoints(); ++k)
-                    module.InstallBreakpoint(k, *built[static_cast<size_t>(k)]);
-                module.FinishRegeneration(true);
+                module.InstallAnalysed(made, ids);
                 break;
             }
             case kInPlace: {

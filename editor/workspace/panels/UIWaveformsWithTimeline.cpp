@@ -95,7 +95,7 @@ void UIWaveformsWithTimeline::Build() {
             if (!step) return;
             Processor()->harmonicCount = count;
         }
-        Regenerate(true);
+        Regenerate();
         UpdateFromProcessor();
     });
     evenFlipControl = MakeSwitch(nullptr, "Flip the sign of every 2nd even harmonic.",
@@ -184,36 +184,37 @@ void UIWaveformsWithTimeline::EditCurrent(const std::function<void(WaveformOptio
         if (options == nullptr) return;
         change(*options);
     }
-    Regenerate(false);
+    Regenerate();
     UpdateFromProcessor();
 }
 
-void UIWaveformsWithTimeline::Regenerate(bool all) {
+void UIWaveformsWithTimeline::Regenerate() {
     KeyframeSettings settings;
     {
         auto step = Module().Edit();
         if (!step) return;
         settings = CopySettings(*Processor());
     }
-    const auto n = static_cast<int32_t>(settings.options.size());
-    std::vector<int32_t> which;
-    for (int32_t k = 0; k < n; ++k)
-        if (all || k == settings.current) which.push_back(k);
-    while (staged_.size() < which.size()) staged_.push_back(std::make_unique<Partials>());
-    for (size_t i = 0; i < which.size(); ++i) {
-        builder_.Build(*staged_[i], settings.options[static_cast<size_t>(which[i])],
-                       settings.harmonics, true);
+    // Every snapshot is built and the timeline analysed here, outside the lock: the
+    // analysis pairs the partials of each keyframe with its neighbours', so that even one
+    // changed keyframe is analysed with all of them. Building all costs little beside it.
+    const auto n = settings.options.size();
+    while (staged_.size() < n) staged_.push_back(std::make_unique<Partials>());
+    std::vector<Partials*> made;
+    for (size_t k = 0; k < n; ++k) {
+        Partials& set = *staged_[k];
+        set.timelinePosition = settings.positions[k];
+        set.isBreakpoint = true;
+        builder_.Build(set, settings.options[k], settings.harmonics, true);
+        made.push_back(&set);
     }
+    const int32_t ids = Processor()->AnalyzeStaged(made);
     auto step = Module().Edit();
     if (!step) return;
     WaveformsWithTimeline& morpher = *Processor();
     // Another window changed the keyframes meanwhile: what was built no longer fits.
-    if (morpher.CountBreakpoints() != n || morpher.harmonicCount != settings.harmonics) {
-        morpher.RegenerateBreakpoints(all);
-        return;
-    }
-    for (size_t i = 0; i < which.size(); ++i) morpher.InstallBreakpoint(which[i], *staged_[i]);
-    morpher.FinishRegeneration(all);
+    if (morpher.harmonicCount != settings.harmonics || !morpher.InstallAnalysed(made, ids))
+        morpher.RegenerateBreakpoints(true);
 }
 
 void UIWaveformsWithTimeline::SelectKeyframe(int32_t k) {
@@ -340,7 +341,7 @@ void UIWaveformsWithTimeline::GenerateRandom() {
             options.position = position;
         }
     }
-    Regenerate(true);
+    Regenerate();
 }
 
 void UIWaveformsWithTimeline::ShowPreview(float position, UIElement* preview) {

@@ -37,13 +37,13 @@ public:
 
     // The timeline's work, also reached by the tests and the benchmarks: select keyframe k;
     // add one at the position (0..1), interpolated or copied, answering its index (0 when
-    // none was added); remove keyframe k; follow a re-sorting drag; every snapshot (or the
-    // selected one) made anew from its settings.
+    // none was added); remove keyframe k; follow a re-sorting drag; every snapshot made
+    // anew from its settings.
     void SelectKeyframe(int32_t k);
     int32_t AddKeyframe(float position, bool interpolate);
     void RemoveKeyframe(int32_t k);
     void KeyframesMoved();
-    void Regenerate(bool all);
+    void Regenerate();
 
 private:
     WaveformsWithTimeline* Processor() const;

@@ -246,7 +246,30 @@ void WaveformsWithTimeline::InstallBreakpoint(int32_t k, const Partials& made) {
     set.outputGain = 1.0f;
 }
 
-void WaveformsWithTimeline::FinishRegeneration(bool all) {
+int32_t WaveformsWithTimeline::AnalyzeStaged(const std::vector<Partials*>& made) const {
+    PartialBreakpointArray staged;
+    staged.interpolationType = timeline->interpolationType;
+    staged.matchDistance = timeline->matchDistance;
+    for (Partials* set : made) staged.breakpoints.AddItem(set);
+    const int32_t ids = staged.AnalyzeBreakpoints(-1);
+    // The sets are the caller's: the array lets go of them without deleting any.
+    staged.breakpoints.MakeEmpty();
+    return ids;
+}
+
+bool WaveformsWithTimeline::InstallAnalysed(const std::vector<Partials*>& made, int32_t idCount) {
+    const int32_t n = std::min(timeline->breakpoints.CountItems(), options_.CountItems());
+    if (static_cast<int32_t>(made.size()) != n) return false;
+    for (int32_t k = 0; k < n; ++k) {
+        InstallBreakpoint(k, *made[static_cast<size_t>(k)]);
+        made[static_cast<size_t>(k)]->CopyAnalysisTo(*timeline->breakpoints.ItemAt(k));
+    }
+    UpdateLargestAmplitude();
+    timeline->idCount = idCount;
+    return true;
+}
+
+void WaveformsWithTimeline::UpdateLargestAmplitude() {
     largestAmplitude = 0.0f;
     for (const Partials* set : timeline->breakpoints) {
         for (int32_t i = 0; i < set->GetCount(); ++i) {
@@ -254,6 +277,10 @@ void WaveformsWithTimeline::FinishRegeneration(bool all) {
                 std::max(largestAmplitude, std::fabs(set->FieldOf(i, Partials::kAmplitude)));
         }
     }
+}
+
+void WaveformsWithTimeline::FinishRegeneration(bool all) {
+    UpdateLargestAmplitude();
     timeline->AnalyzeBreakpoints(all ? -1 : currentBreakpoint);
 }
 

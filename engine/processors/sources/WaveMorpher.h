@@ -117,6 +117,14 @@ public:
     // take were built outside it (WaveformSnapshotBuilder).
     // Copies a built snapshot into keyframe k (its position from k's settings).
     void InstallBreakpoint(int32_t k, const Partials& made);
+    // Outside the lock: analyses snapshots built for every keyframe, in their order, as the
+    // timeline analyses its own (each then carries its interpolation data); answers the id
+    // count. Reads only the timeline's interpolation settings.
+    int32_t AnalyzeStaged(const std::vector<Partials*>& made) const;
+    // Under the lock: snapshots that AnalyzeStaged analysed take the place of every
+    // keyframe's, with nothing left to analyse; false (nothing changed) when the keyframes
+    // are no longer as many.
+    bool InstallAnalysed(const std::vector<Partials*>& made, int32_t idCount);
     // After snapshots changed: the largest amplitude and the interpolation data.
     void FinishRegeneration(bool all);
     // Inserts the keyframe (snapshot and settings, both then the processor's) after the
@@ -154,6 +162,7 @@ private:
     void MakeDefaultBreakpoints();
     void RemoveBreakpointsButFirst();
     void AttachDefaultController();
+    void UpdateLargestAmplitude();
 
     TObjectList<WaveformOptions*> options_;
     WaveformSnapshotBuilder builder_;

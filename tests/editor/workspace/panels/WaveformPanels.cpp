@@ -318,7 +318,7 @@ TEST_F(WaveformPanel, SettingsFollowTheirKeyframeWhenADragReordersThem) {
     EXPECT_FLOAT_EQ(morpher.Options(2)->position, 0.75f);
     EXPECT_FLOAT_EQ(morpher.Options(1)->values[W::kSquare], 22);
     // A regeneration keeps the dragged position.
-    Morpher(rig).Regenerate(true);
+    Morpher(rig).Regenerate();
     EXPECT_FLOAT_EQ(morpher.Breakpoint(2)->timelinePosition, 0.75f);
 }
 

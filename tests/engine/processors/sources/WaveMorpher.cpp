@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/chunks/PBuffer.h"
@@ -256,13 +257,21 @@ TEST(WaveMorpher, InstalledSnapshotsEqualThoseMadeInPlace) {
         m->Options(1)->flags[WaveformOptions::kOddFlip] = 1;
     }
     inPlace.RegenerateBreakpoints(true);
+    // Built and analysed outside, then put in place.
     WaveformSnapshotBuilder builder;
+    std::vector<std::unique_ptr<Partials>> made;
+    std::vector<Partials*> sets;
     for (int32_t k = 0; k < staged.CountBreakpoints(); ++k) {
-        Partials made;
-        builder.Build(made, *staged.Options(k), staged.harmonicCount, true);
-        staged.InstallBreakpoint(k, made);
+        made.push_back(std::make_unique<Partials>());
+        made.back()->timelinePosition = staged.Options(k)->position;
+        builder.Build(*made.back(), *staged.Options(k), staged.harmonicCount, true);
+        sets.push_back(made.back().get());
     }
-    staged.FinishRegeneration(true);
+    const int32_t ids = staged.AnalyzeStaged(sets);
+    sets.pop_back();
+    EXPECT_FALSE(staged.InstallAnalysed(sets, ids)) << "one set short";
+    sets.push_back(made.back().get());
+    ASSERT_TRUE(staged.InstallAnalysed(sets, ids));
     EXPECT_EQ(staged.largestAmplitude, inPlace.largestAmplitude);
     EXPECT_EQ(staged.Timeline().GetIdCount(), inPlace.Timeline().GetIdCount());
     for (int32_t k = 0; k < 2; ++k) {
@@ -271,9 +280,25 @@ TEST(WaveMorpher, InstalledSnapshotsEqualThoseMadeInPlace) {
         ASSERT_EQ(a.GetCount(), b.GetCount()) << k;
         EXPECT_EQ(a.timelinePosition, b.timelinePosition);
         EXPECT_TRUE(a.isBreakpoint);
-        for (int32_t i = 0; i < a.GetCount(); ++i)
+        EXPECT_EQ(a.phasesInTableUnits, b.phasesInTableUnits);
+        for (int32_t i = 0; i < a.GetCount(); ++i) {
             ASSERT_EQ(Amplitude(a, i), Amplitude(b, i)) << k << " " << i;
+            ASSERT_EQ(a.FieldOf(i, Partials::kPhase), b.FieldOf(i, Partials::kPhase));
+        }
+        ASSERT_EQ(a.interpolationData.Count(), b.interpolationData.Count());
+        for (int32_t i = 0; i < a.interpolationData.Count(); ++i)
+            ASSERT_EQ(a.interpolationData.Data()[i], b.interpolationData.Data()[i])
+                << k << " " << i;
+        EXPECT_EQ(a.segmentIdCount, b.segmentIdCount);
     }
+    // Both play alike halfway.
+    Partials x, y;
+    x.InitFrom(*staged.Breakpoint(0), ids);
+    y.InitFrom(*inPlace.Breakpoint(0), ids);
+    staged.Timeline().InterpolateIntoNext(0.5f, x, true);
+    inPlace.Timeline().InterpolateIntoNext(0.5f, y, true);
+    for (int32_t i = 0; i < x.GetCount(); ++i)
+        ASSERT_EQ(x.FieldOf(i, kTarget), y.FieldOf(i, kTarget)) << i;
 }
 
 TEST(WaveMorpher, KeyframesInsertedAndTakenKeepTheirSettingsBesideThem) {
