@@ -12,8 +12,9 @@
 // loop (each value, switch and selector, keyframe selection, an added and removed keyframe,
 // Auto Adjust and a random waveform), against the quiet run and a control on another
 // engine; and the time of one regeneration of every keyframe, in the three forms it can
-// take: the panel's (built outside the lock, installed in a short step), the short step
-// alone, and the processor's own (built in place, as it would hold the lock throughout).
+// take: the panel's (built and analysed outside the lock, copied in in a short step), the
+// short step alone, and the processor's own in place (what a step would hold the lock for
+// if it built and analysed under it).
 // The counters give the longest and the mean block in microseconds (a block lasts 10,000).
 
 #include <benchmark/benchmark.h>

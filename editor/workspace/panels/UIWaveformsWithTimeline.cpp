@@ -188,6 +188,23 @@ void UIWaveformsWithTimeline::EditCurrent(const std::function<void(WaveformOptio
     UpdateFromProcessor();
 }
 
+std::vector<Partials*> UIWaveformsWithTimeline::BuildAnalysed(
+    const std::vector<WaveformOptions>& options, const std::vector<float>& positions,
+    int32_t harmonics, int32_t* ids) {
+    const size_t n = options.size();
+    while (staged_.size() < n) staged_.push_back(std::make_unique<Partials>());
+    std::vector<Partials*> made;
+    for (size_t k = 0; k < n; ++k) {
+        Partials& set = *staged_[k];
+        set.timelinePosition = positions[k];
+        set.isBreakpoint = true;
+        builder_.Build(set, options[k], harmonics, true);
+        made.push_back(&set);
+    }
+    *ids = Processor()->AnalyzeStaged(made);
+    return made;
+}
+
 void UIWaveformsWithTimeline::Regenerate() {
     KeyframeSettings settings;
     {
@@ -198,17 +215,9 @@ void UIWaveformsWithTimeline::Regenerate() {
     // Every snapshot is built and the timeline analysed here, outside the lock: the
     // analysis pairs the partials of each keyframe with its neighbours', so that even one
     // changed keyframe is analysed with all of them. Building all costs little beside it.
-    const auto n = settings.options.size();
-    while (staged_.size() < n) staged_.push_back(std::make_unique<Partials>());
-    std::vector<Partials*> made;
-    for (size_t k = 0; k < n; ++k) {
-        Partials& set = *staged_[k];
-        set.timelinePosition = settings.positions[k];
-        set.isBreakpoint = true;
-        builder_.Build(set, settings.options[k], settings.harmonics, true);
-        made.push_back(&set);
-    }
-    const int32_t ids = Processor()->AnalyzeStaged(made);
+    int32_t ids = 0;
+    const std::vector<Partials*> made =
+        BuildAnalysed(settings.options, settings.positions, settings.harmonics, &ids);
     auto step = Module().Edit();
     if (!step) return;
     WaveformsWithTimeline& morpher = *Processor();
@@ -253,19 +262,29 @@ int32_t UIWaveformsWithTimeline::AddKeyframe(float position, bool interpolate) {
             options->values[i] = a + (next.values[i] - a) * t;
         }
     }
+    // The timeline as it will be, built and analysed here.
+    std::vector<WaveformOptions> after = settings.options;
+    std::vector<float> positions = settings.positions;
+    after.insert(after.begin() + previous + 1, *options);
+    positions.insert(positions.begin() + previous + 1, position);
+    int32_t ids = 0;
+    const std::vector<Partials*> made = BuildAnalysed(after, positions, settings.harmonics, &ids);
     auto snapshot = std::make_unique<Partials>();
-    builder_.Build(*snapshot, *options, settings.harmonics, true);
     int32_t k = -1;
     {
         UIWindowLockGuard guard(Window(), false);
         auto step = Module().Edit();
         if (!step) return 0;
-        k = Processor()->InsertKeyframe(snapshot.get(), options.get());
+        WaveformsWithTimeline& morpher = *Processor();
+        k = morpher.InsertKeyframe(snapshot.get(), options.get());
         if (k >= 0) {
             // The processor owns them now.
             snapshot.release();
             options.release();
-            Processor()->currentBreakpoint = k;
+            morpher.currentBreakpoint = k;
+            if (k != previous + 1 || morpher.harmonicCount != settings.harmonics ||
+                !morpher.InstallAnalysed(made, ids))
+                morpher.RegenerateBreakpoints(true);
         }
     }
     if (k < 0) return 0;
@@ -274,13 +293,30 @@ int32_t UIWaveformsWithTimeline::AddKeyframe(float position, bool interpolate) {
 }
 
 void UIWaveformsWithTimeline::RemoveKeyframe(int32_t k) {
+    KeyframeSettings settings;
+    {
+        auto step = Module().Edit();
+        if (!step) return;
+        settings = CopySettings(*Processor());
+    }
+    const auto n = static_cast<int32_t>(settings.options.size());
+    if (k <= 0 || k >= n) return;
+    // The timeline as it will be, built and analysed here.
+    settings.options.erase(settings.options.begin() + k);
+    settings.positions.erase(settings.positions.begin() + k);
+    int32_t ids = 0;
+    const std::vector<Partials*> made =
+        BuildAnalysed(settings.options, settings.positions, settings.harmonics, &ids);
     Partials* snapshot = nullptr;
     WaveformOptions* options = nullptr;
     {
         UIWindowLockGuard guard(Window(), false);
         auto step = Module().Edit();
         if (!step) return;
-        if (!Processor()->TakeKeyframe(k, &snapshot, &options)) return;
+        WaveformsWithTimeline& morpher = *Processor();
+        if (!morpher.TakeKeyframe(k, &snapshot, &options)) return;
+        if (morpher.harmonicCount != settings.harmonics || !morpher.InstallAnalysed(made, ids))
+            morpher.RegenerateBreakpoints(true);
         timeline->selectedIndex = k - 1;
     }
     // Freed once the render thread may run again.
@@ -294,10 +330,10 @@ void UIWaveformsWithTimeline::KeyframesMoved() {
         UIWindowLockGuard guard(Window(), false);
         auto step = Module().Edit();
         if (!step) return;
-        WaveformsWithTimeline& morpher = *Processor();
-        morpher.FollowSortedBreakpoints(order_);
-        morpher.FinishRegeneration(true);
+        Processor()->FollowSortedBreakpoints(order_);
     }
+    // The keyframes have new neighbours: the timeline is analysed anew.
+    Regenerate();
     UpdateFromProcessor();
 }
 

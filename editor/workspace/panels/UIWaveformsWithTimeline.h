@@ -54,6 +54,12 @@ private:
     // anew and shows it.
     void EditCurrent(const std::function<void(WaveformOptions&)>& change);
     UIValueSelector<float>* MakeValueSelector(int32_t value);
+    // Builds a snapshot of each of the settings, in their order, and analyses them as one
+    // timeline, outside the lock; answers the sets (the panel's, valid until the next
+    // call) and sets the id count.
+    std::vector<Partials*> BuildAnalysed(const std::vector<WaveformOptions>& options,
+                                         const std::vector<float>& positions, int32_t harmonics,
+                                         int32_t* ids);
     void ShowPreview(float position, UIElement* preview);
 
     WaveformSnapshotBuilder builder_;

@@ -296,7 +296,6 @@ int32_t WaveformsWithTimeline::InsertKeyframe(Partials* snapshot, WaveformOption
     snapshot->creationFlag = 1;
     timeline->breakpoints.AddItemAt(snapshot, before + 1);
     options_.AddItemAt(options, before + 1);
-    FinishRegeneration(true);
     return before + 1;
 }
 
@@ -309,7 +308,6 @@ bool WaveformsWithTimeline::TakeKeyframe(int32_t k, Partials** snapshot,
     *options = options_.RemoveItemAt(k);
     options_.SetOwning(true);
     if (currentBreakpoint >= k) currentBreakpoint = k - 1;
-    FinishRegeneration(true);
     return true;
 }
 

@@ -129,11 +129,12 @@ public:
     void FinishRegeneration(bool all);
     // Inserts the keyframe (snapshot and settings, both then the processor's) after the
     // last one before the settings' position; returns its index, -1 (nothing taken) when
-    // no keyframe lies before it.
+    // no keyframe lies before it. The caller then has the timeline analysed (by
+    // FinishRegeneration, or InstallAnalysed with sets analysed outside the lock).
     int32_t InsertKeyframe(Partials* snapshot, WaveformOptions* options);
     // Takes keyframe k (never the first) out of the timeline and hands its snapshot and
-    // settings to the caller, who frees them once the lock is let go; false for an index
-    // out of range or 0.
+    // settings to the caller, who frees them once the lock is let go and has the timeline
+    // analysed as after an insertion; false for an index out of range or 0.
     bool TakeKeyframe(int32_t k, Partials** snapshot, WaveformOptions** options);
     // After the keyframes were re-sorted by position: the settings follow their snapshots
     // (before lists the snapshots in the settings' order) and take their positions.
