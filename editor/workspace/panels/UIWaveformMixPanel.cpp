@@ -43,7 +43,7 @@ UIButton* MakeColumnButton(const char* text, const char* help, std::function<voi
 }  // namespace
 
 UIWaveformMixPanel::UIWaveformMixPanel(PartialProcessor* processor, UIWorkspace* workspace)
-    : UIPartialProcessor(processor, workspace) {}
+    : UIPartialProcessor(processor, workspace), shownType_(processor->typeId) {}
 
 float UIWaveformMixPanel::LabelWidth() {
     return TextWidth("Octaves Damping") + 16;
@@ -140,7 +140,7 @@ void UIWaveformMixPanel::ShowMix(UILineSegmentView* view, Partials& mix, float f
 }
 
 void UIWaveformMixPanel::ProcessorReplaced(PartialProcessor* replacement) {
-    if (replacement == nullptr || replacement->typeId != processor->typeId) return;
+    if (replacement == nullptr || replacement->typeId != shownType_) return;
     UIPartialProcessor::ProcessorReplaced(replacement);
     body->RemoveAllChildren(false, true);
     controlsColumn = nullptr;

@@ -65,6 +65,10 @@ protected:
     // The column, made empty and in its place before the panel fills it.
     UIBackground* StartColumn();
 
+    // The type the panel shows; a replacement is checked against it (the processor it
+    // replaces is gone by then).
+    const int32_t shownType_;
+
     // The buttons' work, the panel's own.
     virtual void AutoAdjust() = 0;
     virtual void GenerateRandom() = 0;

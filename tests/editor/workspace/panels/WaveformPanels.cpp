@@ -454,3 +454,47 @@ TEST(WaveformPeriod, APureSineIsOneEvenPeriod) {
 }
 
 }  // namespace
+
+namespace {
+
+// A module preset puts a new processor in place: the controls edit the new one.
+TEST_F(WaveformPanel, AfterAPresetTheControlsEditTheNewProcessor) {
+    for (int32_t type : {kWaveformsType, kMorpherType}) {
+        SCOPED_TRACE(type);
+        PanelRig rig(type);
+        Show(rig, 900, 700);
+        ASSERT_TRUE(rig.LoadPreset());
+        auto& panel = *static_cast<UIWaveformMixPanel*>(rig.panel);
+        panel.evenFlipControl->ChooseValue(1);
+        if (type == kWaveformsType) {
+            EXPECT_EQ(static_cast<SimpleWaveforms*>(rig.module)->evenFlip.Get(), 1);
+            rig.Type("Square", "42");
+            EXPECT_FLOAT_EQ(rig.module->Parameter(3)->GetValue(), 42);
+        } else {
+            EXPECT_EQ(MorpherModule(rig).GetCurrentWaveformOptions()->flags[W::kEvenFlip], 1);
+            SetValue(rig, W::kSquare, 42);
+            EXPECT_FLOAT_EQ(MorpherModule(rig).GetCurrentWaveformOptions()->values[W::kSquare], 42);
+            EXPECT_EQ(Morpher(rig).timeline->breakpoints, &MorpherModule(rig).Timeline());
+        }
+    }
+}
+
+// Holding the mouse on the strip previews the mix at that place, over the picture.
+TEST_F(WaveformPanel, APreviewShowsTheMixBetweenTheKeyframes) {
+    PanelRig rig(kMorpherType);
+    Show(rig, 900, 700);
+    UIWaveformsWithTimeline& panel = Morpher(rig);
+    PPoint at;
+    UIElement* preview = panel.timeline->CreatePreview(0.5f, &at);
+    ASSERT_NE(preview, nullptr);
+    auto* view = static_cast<UILineSegmentView*>(preview);
+    EXPECT_EQ(view->Frame(), panel.waveformView->Frame());
+    EXPECT_EQ(at, panel.waveformView->Frame().LeftTop());
+    EXPECT_EQ(view->SampleCount(), kPeriodSamples);
+    // Halfway from a sine to a saw: the saw's harmonics sound, scaled as the keyframes are.
+    EXPECT_GT(view->BarCount(), 50);
+    EXPECT_FLOAT_EQ(view->MaxAmplitude(), MorpherModule(rig).largestAmplitude);
+    delete preview;
+}
+
+}  // namespace
