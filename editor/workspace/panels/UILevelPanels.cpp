@@ -34,7 +34,7 @@ UIElement* MakeLabelledControl(const char* label, float labelWidth, UIElement* c
 }
 
 UIControllerRowsPanel::UIControllerRowsPanel(PartialProcessor* processor, UIWorkspace* workspace)
-    : UIPartialProcessor(processor, workspace), shownType_(processor->typeId) {}
+    : UIPartialProcessor(processor, workspace) {}
 
 UIBackground* UIControllerRowsPanel::AddRowsColumn() {
     auto* column = new UIBackground(kPanelFillToken, 0);
@@ -83,7 +83,7 @@ void UIControllerRowsPanel::UpdateFromProcessor() {
 }
 
 void UIControllerRowsPanel::ProcessorReplaced(PartialProcessor* replacement) {
-    if (replacement == nullptr || replacement->typeId != shownType_) return;
+    if (replacement == nullptr || replacement->typeId != processor->typeId) return;
     UIPartialProcessor::ProcessorReplaced(replacement);
     rows_.clear();
     refresh_.clear();

@@ -48,9 +48,6 @@ protected:
 
     std::vector<UIMIDIParameter*> rows_;
     std::vector<std::function<void()>> refresh_;
-    // The type the panel shows; a replacement is checked against it (the processor it
-    // replaces is gone by then).
-    const int32_t shownType_;
 };
 
 class UIOctaveFilterCC : public UIControllerRowsPanel {

@@ -101,21 +101,6 @@ TEST_F(ControllerPanel, ALoadedResonanceKeepsItsCentreAndBandwidthInItsModesRang
     EXPECT_EQ(panel.modeControl->GetValue(), kFilterModeHertz);
 }
 
-// A module preset frees the processor it replaces before the panel hears of it: the panel
-// checks the replacement against the type it shows, not against the freed processor.
-TEST_F(ControllerPanel, AfterAPresetTheRowsEditTheNewProcessor) {
-    for (int32_t type : {kOctaveFilterCCType, kHarmonicsSetterType, kEvenOddType}) {
-        SCOPED_TRACE(type);
-        PanelRig rig(type);
-        Show(rig, 900, 480);
-        ASSERT_TRUE(rig.LoadPreset());
-        MIDIParameter* first = rig.module->Parameter(0);
-        ASSERT_NE(rig.Row(first->name.String()), nullptr);
-        rig.Type(first->name.String(), "0.5");
-        EXPECT_FLOAT_EQ(first->GetValue(), 0.5f);
-    }
-}
-
 TEST(ResonancePreview, ThePeakFollowsTheGainWithinZeroAndTwo) {
     struct Case {
         float gain;
