@@ -16,6 +16,13 @@
 #include "tests/support/ui/HeadlessWindow.h"
 #include "ui/controls/UIValueBinding.h"
 
+// The runs' engine and blocks: 48 kHz in device blocks of 480 frames (10 ms), 100 blocks a
+// run, 8 notes held.
+inline constexpr int32_t kPanelRate = 48000;
+inline constexpr int32_t kPanelFrames = 480;
+inline constexpr int32_t kPanelBlocks = 100;
+inline constexpr uint32_t kPanelHeldNotes = 8;
+
 enum RowDragMode : int64_t { kRowsQuiet = 0, kRowsDragging = 1, kRowsControl = 2 };
 
 inline void RowDragModes(benchmark::internal::Benchmark* bench) {

@@ -16,6 +16,8 @@
 #include "editor/workspace/panels/UINoise.h"
 #include "editor/workspace/panels/UIPartialScope.h"
 #include "editor/workspace/panels/UIResonanceCC.h"
+#include "editor/workspace/panels/UISimpleWaveforms.h"
+#include "editor/workspace/panels/UIWaveformsWithTimeline.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/processors/effects/Detune.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
@@ -30,6 +32,7 @@
 #include "engine/processors/routing/Splitter.h"
 #include "engine/processors/sources/Noise.h"
 #include "engine/processors/sources/NoisePartials.h"
+#include "engine/processors/sources/SimpleWaveforms.h"
 #include "engine/processors/sources/SourcePartials.h"
 
 UIAdder::UIAdder(Adder* adder, UIWorkspace* workspace)
@@ -69,6 +72,10 @@ UIPartialProcessor* CreateModulePanel(PartialProcessor* processor, UIWorkspace* 
     if (auto* decay = dynamic_cast<Decay*>(processor)) return new UIDecay(decay, workspace);
     if (auto* scope = dynamic_cast<PartialScope*>(processor))
         return new UIPartialScope(scope, workspace);
+    if (auto* waves = dynamic_cast<SimpleWaveforms*>(processor))
+        return new UISimpleWaveforms(waves, workspace);
+    if (auto* morpher = dynamic_cast<WaveformsWithTimeline*>(processor))
+        return new UIWaveformsWithTimeline(morpher, workspace);
     // Every other module shows its generated panel.
     auto* panel = new UIPartialProcessor(processor, workspace);
     panel->AddGeneratedControls();

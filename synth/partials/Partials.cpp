@@ -198,6 +198,14 @@ void Partials::InitFrom(const Partials& source, int32_t n) {
     ClearUnusedTail(true);
 }
 
+void Partials::CopyAnalysisTo(Partials& d) const {
+    d.interpolationData = interpolationData;
+    d.interpolationPhases = interpolationPhases;
+    d.segmentIdCount = segmentIdCount;
+    d.births = births;
+    d.deaths = deaths;
+}
+
 void Partials::CopyAsTargetsTo(Partials& d) const {
     int32_t n = std::min(d.BlockCount(), std::min(d.blocks.Count(), blocks.Count()) / 64);
     for (int32_t b = 0; b < n; ++b) {

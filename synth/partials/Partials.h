@@ -70,6 +70,9 @@ public:
     // Into a set of the same size only the moving fields; into another size the partials
     // and the blocks that hold them.
     void CopyDataTo(Partials& destination) const;
+    // What a timeline's analysis left in this set (interpolation data, segment ids, births
+    // and deaths), for a copy of it that stands in its place in the same timeline.
+    void CopyAnalysisTo(Partials& destination) const;
     // Storage for n partials and their lane padding, so that copying a set of that size in
     // allocates nothing; exactly that much when `exactly`, else at least.
     void ReserveFor(int32_t n, bool exactly = false);

@@ -91,7 +91,7 @@ UIElement* CreateFixedSpacer(float w, float h) {
     return UIElement::UIElementLimits(0, w, w, h, h, 0, 0);
 }
 
-UIElement* CreateTimelineRow(Timeline* timeline, std::function<void(UIButton*)> open) {
+UIElement* CreateTimelineRow(KeyframeTimeline* timeline, std::function<void(UIButton*)> open) {
     timeline->ComputeLimits();
     const float height = timeline->MinH();
     UIButton* button = CreateIconButton(

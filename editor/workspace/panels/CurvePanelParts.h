@@ -13,7 +13,7 @@ class FrequencyScale;
 class MIDIParameter;
 class UIPartialProcessor;
 class PartialProcessor;
-class Timeline;
+class KeyframeTimeline;
 class UIBackground;
 class UIButton;
 class UICurveEditor;
@@ -39,7 +39,7 @@ UIElement* CreateFixedSpacer(float w, float h);
 
 // The timeline row: the 'timl' button (as high as the strip) in its column beside the
 // strip; a click calls open with the button. The row hides out of the layout.
-UIElement* CreateTimelineRow(Timeline* timeline, std::function<void(UIButton*)> open);
+UIElement* CreateTimelineRow(KeyframeTimeline* timeline, std::function<void(UIButton*)> open);
 // Shows or hides the row and lays the body out anew in its size when that changed it.
 void ShowTimelineRow(UIElement* row, UIElement* body, bool show);
 // The timeline parameter's block in the panel's pop-up beside the button.

@@ -20,6 +20,7 @@
 #include "synth/dsp/SpectrumGenerators.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/PartialsBlockOps.h"
+#include "synth/partials/PartialsPeriod.h"
 
 namespace {
 
@@ -389,16 +390,10 @@ bool SimpleWaveforms::Randomize() {
 }
 
 void SimpleWaveforms::AutoAdjustLevels(const VoiceContext* context) {
-    constexpr int32_t kFrames = 1024;
     Partials scratch;
     GenerateWaveform(context, scratch, 60, true);
-    ConvertPhasesToTableUnits(scratch);
-    scratch.CopyAsTargetsTo(scratch);
-    // One cycle of 10 Hz at 10240 Hz is 1024 samples.
-    scratch.SetBaseFrequency(10.0f, 10240.0f, true);
-    scratch.ComputeSteps(kFrames);
-    TArray<float> buffer(kFrames);
-    scratch.Render(kFrames, buffer.Data());
+    TArray<float> buffer;
+    RenderOnePeriod(scratch, buffer);
     float peak = *std::max_element(buffer.begin(), buffer.end());
     if (!(peak > 0.0f)) return;
     for (MIDIParameter* level :

@@ -78,6 +78,11 @@ float WaveformOptions::Max(int32_t value) {
     return value < kFirstDamping ? 100.0f : 3.0f;
 }
 
+void WaveformOptions::Randomize() {
+    for (int32_t i = 0; i < kValueCount; ++i) values[i] = RandomFloatInRange(Min(i), Max(i));
+    for (int32_t& flag : flags) flag = RandomUnitFloat() >= 0.5f ? 1 : 0;
+}
+
 void WaveformOptions::Flatten(PBuffer& buffer) const {
     buffer.WriteInt32(kVersion);
     buffer.WriteFloat(position);
@@ -106,8 +111,7 @@ WaveformsWithTimeline::WaveformsWithTimeline()
     : DrawnSource(kLayout),
       octaveOffset(0, -4, 4, 1, 1, "%+d", "",
                    "Octave adjustment relative to the note frequency\n"
-                   "It is applied when a note is pressed."),
-      builder_(new SimpleWaveforms()) {
+                   "It is applied when a note is pressed.") {
     timeline = new PartialBreakpointArray();
     timeline->interpolationType = PartialBreakpointArray::kSimple;
     timeline->matchDistance = 0.05f;
@@ -119,9 +123,7 @@ WaveformsWithTimeline::WaveformsWithTimeline()
     RegenerateBreakpoints(true);
 }
 
-WaveformsWithTimeline::~WaveformsWithTimeline() {
-    builder_->Release();
-}
+WaveformsWithTimeline::~WaveformsWithTimeline() = default;
 
 float WaveformsWithTimeline::FrequencyFactor() const {
     return std::ldexp(1.0f, std::clamp(octaveOffset.Get(), -4, 4));
@@ -161,10 +163,16 @@ void WaveformsWithTimeline::AddBreakpoint(const WaveformOptions& options) {
     options_.AddItem(copy);
 }
 
-void WaveformsWithTimeline::GenerateBreakpoint(Partials& target, const WaveformOptions& options,
-                                               bool zeroPhases) {
-    SimpleWaveforms& b = *builder_;
-    b.harmonicCount.store(std::clamp(harmonicCount, 0, kMaxHarmonics));
+WaveformSnapshotBuilder::WaveformSnapshotBuilder() : generator_(new SimpleWaveforms()) {}
+
+WaveformSnapshotBuilder::~WaveformSnapshotBuilder() {
+    generator_->Release();
+}
+
+void WaveformSnapshotBuilder::Build(Partials& target, const WaveformOptions& options,
+                                    int32_t harmonics, bool zeroPhases) {
+    SimpleWaveforms& b = *generator_;
+    b.harmonicCount.store(std::clamp(harmonics, 0, WaveformsWithTimeline::kMaxHarmonics));
     for (int32_t i = 0; i < WaveformOptions::kValueCount; ++i) {
         BuilderValue(b, i)->SetValue(options.values[i]);
     }
@@ -172,10 +180,10 @@ void WaveformsWithTimeline::GenerateBreakpoint(Partials& target, const WaveformO
     b.oddFlip.Set(options.flags[WaveformOptions::kOddFlip] != 0 ? 1 : 0);
     b.wipeNegatives.Set(options.flags[WaveformOptions::kWipeNegatives] != 0 ? 1 : 0);
     b.randomPhases.Set(zeroPhases ? 0 : 1);
-    // The builder belongs to no sound: a context with an idle MIDI state makes it read the
-    // values just set.
+    // The generator belongs to no sound: a context with an idle MIDI state makes it read
+    // the values just set.
     VoiceContext settings;
-    settings.input = &builderInput_;
+    settings.input = &input_;
     b.GenerateWaveform(&settings, b.Template(), 60, true);
     // The copy takes the spectrum; the set stays the breakpoint it was.
     const float position = target.timelinePosition;
@@ -188,16 +196,25 @@ void WaveformsWithTimeline::GenerateBreakpoint(Partials& target, const WaveformO
     target.outputGain = 1.0f;
 }
 
-void WaveformsWithTimeline::AutoAdjustBreakpointLevels(WaveformOptions& options) {
+void WaveformSnapshotBuilder::AutoAdjust(WaveformOptions& options, int32_t harmonics) {
     Partials scratch;
-    GenerateBreakpoint(scratch, options, true);
-    // The builder holds these settings now; let it find the peak and scale its levels.
+    Build(scratch, options, harmonics, true);
+    // The generator holds these settings now; let it find the peak and scale its levels.
     VoiceContext settings;
-    settings.input = &builderInput_;
-    builder_->AutoAdjustLevels(&settings);
+    settings.input = &input_;
+    generator_->AutoAdjustLevels(&settings);
     for (int32_t i = WaveformOptions::kSine; i <= WaveformOptions::kOctaves; ++i) {
-        options.values[i] = BuilderValue(*builder_, i)->GetValue();
+        options.values[i] = BuilderValue(*generator_, i)->GetValue();
     }
+}
+
+void WaveformsWithTimeline::GenerateBreakpoint(Partials& target, const WaveformOptions& options,
+                                               bool zeroPhases) {
+    builder_.Build(target, options, harmonicCount, zeroPhases);
+}
+
+void WaveformsWithTimeline::AutoAdjustBreakpointLevels(WaveformOptions& options) {
+    builder_.AutoAdjust(options, harmonicCount);
 }
 
 WaveformOptions* WaveformsWithTimeline::GetCurrentWaveformOptions() {
@@ -213,6 +230,46 @@ void WaveformsWithTimeline::RegenerateBreakpoints(bool all) {
         set->timelinePosition = options->position;
         GenerateBreakpoint(*set, *options, true);
     }
+    FinishRegeneration(all);
+}
+
+void WaveformsWithTimeline::InstallBreakpoint(int32_t k, const Partials& made) {
+    const int32_t n = std::min(timeline->breakpoints.CountItems(), options_.CountItems());
+    if (k < 0 || k >= n) return;
+    Partials& set = *timeline->breakpoints.ItemAt(k);
+    const bool isBreakpoint = set.isBreakpoint;
+    const int32_t creationFlag = set.creationFlag;
+    made.CopyTo(set, 0, 0.0f, false);
+    set.timelinePosition = options_.ItemAt(k)->position;
+    set.isBreakpoint = isBreakpoint;
+    set.creationFlag = creationFlag;
+    set.outputGain = 1.0f;
+}
+
+int32_t WaveformsWithTimeline::AnalyzeStaged(const std::vector<Partials*>& made) const {
+    PartialBreakpointArray staged;
+    staged.interpolationType = timeline->interpolationType;
+    staged.matchDistance = timeline->matchDistance;
+    for (Partials* set : made) staged.breakpoints.AddItem(set);
+    const int32_t ids = staged.AnalyzeBreakpoints(-1);
+    // The sets are the caller's: the array lets go of them without deleting any.
+    staged.breakpoints.MakeEmpty();
+    return ids;
+}
+
+bool WaveformsWithTimeline::InstallAnalysed(const std::vector<Partials*>& made, int32_t idCount) {
+    const int32_t n = std::min(timeline->breakpoints.CountItems(), options_.CountItems());
+    if (static_cast<int32_t>(made.size()) != n) return false;
+    for (int32_t k = 0; k < n; ++k) {
+        InstallBreakpoint(k, *made[static_cast<size_t>(k)]);
+        made[static_cast<size_t>(k)]->CopyAnalysisTo(*timeline->breakpoints.ItemAt(k));
+    }
+    UpdateLargestAmplitude();
+    timeline->idCount = idCount;
+    return true;
+}
+
+void WaveformsWithTimeline::UpdateLargestAmplitude() {
     largestAmplitude = 0.0f;
     for (const Partials* set : timeline->breakpoints) {
         for (int32_t i = 0; i < set->GetCount(); ++i) {
@@ -220,7 +277,58 @@ void WaveformsWithTimeline::RegenerateBreakpoints(bool all) {
                 std::max(largestAmplitude, std::fabs(set->FieldOf(i, Partials::kAmplitude)));
         }
     }
+}
+
+void WaveformsWithTimeline::FinishRegeneration(bool all) {
+    UpdateLargestAmplitude();
     timeline->AnalyzeBreakpoints(all ? -1 : currentBreakpoint);
+}
+
+int32_t WaveformsWithTimeline::InsertKeyframe(Partials* snapshot, WaveformOptions* options) {
+    const int32_t n = std::min(timeline->breakpoints.CountItems(), options_.CountItems());
+    int32_t before = -1;
+    for (int32_t k = 0; k < n; ++k) {
+        if (timeline->breakpoints.ItemAt(k)->timelinePosition < options->position) before = k;
+    }
+    if (before < 0) return -1;
+    snapshot->timelinePosition = options->position;
+    snapshot->isBreakpoint = true;
+    snapshot->creationFlag = 1;
+    timeline->breakpoints.AddItemAt(snapshot, before + 1);
+    options_.AddItemAt(options, before + 1);
+    return before + 1;
+}
+
+bool WaveformsWithTimeline::TakeKeyframe(int32_t k, Partials** snapshot,
+                                         WaveformOptions** options) {
+    const int32_t n = std::min(timeline->breakpoints.CountItems(), options_.CountItems());
+    if (k <= 0 || k >= n) return false;
+    *snapshot = timeline->breakpoints.RemoveItemAt(k);
+    options_.SetOwning(false);
+    *options = options_.RemoveItemAt(k);
+    options_.SetOwning(true);
+    if (currentBreakpoint >= k) currentBreakpoint = k - 1;
+    return true;
+}
+
+void WaveformsWithTimeline::FollowSortedBreakpoints(const std::vector<const Partials*>& before) {
+    const int32_t n = options_.CountItems();
+    if (static_cast<int32_t>(before.size()) != n || timeline->breakpoints.CountItems() != n) return;
+    std::vector<WaveformOptions*> sorted(static_cast<size_t>(n), nullptr);
+    for (int32_t k = 0; k < n; ++k) {
+        const Partials* set = timeline->breakpoints.ItemAt(k);
+        for (int32_t i = 0; i < n; ++i) {
+            if (before[static_cast<size_t>(i)] == set)
+                sorted[static_cast<size_t>(k)] = options_.ItemAt(i);
+        }
+        // A snapshot the list did not have: the order cannot be followed.
+        if (sorted[static_cast<size_t>(k)] == nullptr) return;
+    }
+    for (int32_t k = 0; k < n; ++k) {
+        WaveformOptions* options = sorted[static_cast<size_t>(k)];
+        options->position = timeline->breakpoints.ItemAt(k)->timelinePosition;
+        options_.ReplaceItem(k, options);
+    }
 }
 
 void WaveformsWithTimeline::AttachDefaultController() {
@@ -249,11 +357,7 @@ void WaveformsWithTimeline::AddedToQueue() {
 
 bool WaveformsWithTimeline::Randomize() {
     for (WaveformOptions* options : options_) {
-        for (int32_t i = 0; i < WaveformOptions::kValueCount; ++i) {
-            options->values[i] =
-                RandomFloatInRange(WaveformOptions::Min(i), WaveformOptions::Max(i));
-        }
-        for (int32_t& flag : options->flags) flag = RandomUnitFloat() >= 0.5f ? 1 : 0;
+        options->Randomize();
         AutoAdjustBreakpointLevels(*options);
     }
     RegenerateBreakpoints(true);

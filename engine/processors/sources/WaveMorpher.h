@@ -5,6 +5,7 @@
 // like a wavetable. By default a "Passing Time" controller moves the position.
 
 #include <cstdint>
+#include <vector>
 
 #include "base/chunks/FourCC.h"
 #include "base/containers/TObjectList.h"
@@ -41,6 +42,9 @@ struct WaveformOptions {
     static float Min(int32_t value);
     static float Max(int32_t value);
 
+    // Every value drawn from its range and every switch thrown at even odds.
+    void Randomize();
+
     void Flatten(PBuffer& buffer) const;
     // -1 on another version or a record cut short; nothing changes then.
     int32_t Unflatten(PBuffer& buffer);
@@ -48,6 +52,28 @@ struct WaveformOptions {
     float position = 0.0f;
     float values[kValueCount];
     int32_t flags[kFlagCount];
+};
+
+// Turns waveform settings into snapshots with a generator of its own, so that an editor can
+// build them on its thread, outside the sound's lock, while the processor plays its
+// snapshots, and install them in one short step.
+class WaveformSnapshotBuilder {
+public:
+    WaveformSnapshotBuilder();
+    ~WaveformSnapshotBuilder();
+    WaveformSnapshotBuilder(const WaveformSnapshotBuilder&) = delete;
+    WaveformSnapshotBuilder& operator=(const WaveformSnapshotBuilder&) = delete;
+
+    // The target keeps its position and breakpoint marks; its spectrum is replaced.
+    void Build(Partials& target, const WaveformOptions& options, int32_t harmonics,
+               bool zeroPhases);
+    // Scales the seven levels (sine to octaves; fifths stays) so that one period's positive
+    // peak is 1; a mix whose period never rises above 0 is left as it is.
+    void AutoAdjust(WaveformOptions& options, int32_t harmonics);
+
+private:
+    SimpleWaveforms* generator_;
+    MIDIInputState input_;
 };
 
 class WaveformsWithTimeline : public DrawnSource {
@@ -87,6 +113,33 @@ public:
     // Appends a breakpoint with these settings at their position (the panel's "add").
     void AddBreakpoint(const WaveformOptions& options);
 
+    // An editor's edits in short steps, each under the sound's lock; the snapshots they
+    // take were built outside it (WaveformSnapshotBuilder).
+    // Copies a built snapshot into keyframe k (its position from k's settings).
+    void InstallBreakpoint(int32_t k, const Partials& made);
+    // Outside the lock: analyses snapshots built for every keyframe, in their order, as the
+    // timeline analyses its own (each then carries its interpolation data); answers the id
+    // count. Reads only the timeline's interpolation settings.
+    int32_t AnalyzeStaged(const std::vector<Partials*>& made) const;
+    // Under the lock: snapshots that AnalyzeStaged analysed take the place of every
+    // keyframe's, with nothing left to analyse; false (nothing changed) when the keyframes
+    // are no longer as many.
+    bool InstallAnalysed(const std::vector<Partials*>& made, int32_t idCount);
+    // After snapshots changed: the largest amplitude and the interpolation data.
+    void FinishRegeneration(bool all);
+    // Inserts the keyframe (snapshot and settings, both then the processor's) after the
+    // last one before the settings' position; returns its index, -1 (nothing taken) when
+    // no keyframe lies before it. The caller then has the timeline analysed (by
+    // FinishRegeneration, or InstallAnalysed with sets analysed outside the lock).
+    int32_t InsertKeyframe(Partials* snapshot, WaveformOptions* options);
+    // Takes keyframe k (never the first) out of the timeline and hands its snapshot and
+    // settings to the caller, who frees them once the lock is let go and has the timeline
+    // analysed as after an insertion; false for an index out of range or 0.
+    bool TakeKeyframe(int32_t k, Partials** snapshot, WaveformOptions** options);
+    // After the keyframes were re-sorted by position: the settings follow their snapshots
+    // (before lists the snapshots in the settings' order) and take their positions.
+    void FollowSortedBreakpoints(const std::vector<const Partials*>& before);
+
     int32_t CountBreakpoints() const { return timeline->breakpoints.CountItems(); }
     const Partials* Breakpoint(int32_t i) const { return timeline->breakpoints.ItemAt(i); }
     WaveformOptions* Options(int32_t i) const { return options_.ItemAt(i); }
@@ -110,8 +163,8 @@ private:
     void MakeDefaultBreakpoints();
     void RemoveBreakpointsButFirst();
     void AttachDefaultController();
+    void UpdateLargestAmplitude();
 
     TObjectList<WaveformOptions*> options_;
-    SimpleWaveforms* builder_;
-    MIDIInputState builderInput_;
+    WaveformSnapshotBuilder builder_;
 };

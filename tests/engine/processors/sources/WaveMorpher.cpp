@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/chunks/PBuffer.h"
@@ -242,4 +243,113 @@ TEST(WaveMorpher, TheDefaultControllerSweepsInTwoSeconds) {
     EXPECT_GT(halfway, 0.1f);
     EXPECT_LT(halfway, 0.4f);
     EXPECT_NEAR(done, 0.5f, 1e-3f);
+}
+
+// An editor's short steps: snapshots built outside and installed give what an in-place
+// regeneration gives, and keyframes inserted and taken keep the settings beside their
+// snapshots.
+TEST(WaveMorpher, InstalledSnapshotsEqualThoseMadeInPlace) {
+    WaveformsWithTimeline staged;
+    WaveformsWithTimeline inPlace;
+    for (WaveformsWithTimeline* m : {&staged, &inPlace}) {
+        m->harmonicCount = 300;
+        m->Options(1)->values[WaveformOptions::kSquare] = -40;
+        m->Options(1)->flags[WaveformOptions::kOddFlip] = 1;
+    }
+    inPlace.RegenerateBreakpoints(true);
+    // Built and analysed outside, then put in place.
+    WaveformSnapshotBuilder builder;
+    std::vector<std::unique_ptr<Partials>> made;
+    std::vector<Partials*> sets;
+    for (int32_t k = 0; k < staged.CountBreakpoints(); ++k) {
+        made.push_back(std::make_unique<Partials>());
+        made.back()->timelinePosition = staged.Options(k)->position;
+        builder.Build(*made.back(), *staged.Options(k), staged.harmonicCount, true);
+        sets.push_back(made.back().get());
+    }
+    const int32_t ids = staged.AnalyzeStaged(sets);
+    sets.pop_back();
+    EXPECT_FALSE(staged.InstallAnalysed(sets, ids)) << "one set short";
+    sets.push_back(made.back().get());
+    ASSERT_TRUE(staged.InstallAnalysed(sets, ids));
+    EXPECT_EQ(staged.largestAmplitude, inPlace.largestAmplitude);
+    EXPECT_EQ(staged.Timeline().GetIdCount(), inPlace.Timeline().GetIdCount());
+    for (int32_t k = 0; k < 2; ++k) {
+        const Partials& a = *staged.Breakpoint(k);
+        const Partials& b = *inPlace.Breakpoint(k);
+        ASSERT_EQ(a.GetCount(), b.GetCount()) << k;
+        EXPECT_EQ(a.timelinePosition, b.timelinePosition);
+        EXPECT_TRUE(a.isBreakpoint);
+        EXPECT_EQ(a.phasesInTableUnits, b.phasesInTableUnits);
+        for (int32_t i = 0; i < a.GetCount(); ++i) {
+            ASSERT_EQ(Amplitude(a, i), Amplitude(b, i)) << k << " " << i;
+            ASSERT_EQ(a.FieldOf(i, Partials::kPhase), b.FieldOf(i, Partials::kPhase));
+        }
+        ASSERT_EQ(a.interpolationData.Count(), b.interpolationData.Count());
+        for (int32_t i = 0; i < a.interpolationData.Count(); ++i)
+            ASSERT_EQ(a.interpolationData.Data()[i], b.interpolationData.Data()[i])
+                << k << " " << i;
+        EXPECT_EQ(a.segmentIdCount, b.segmentIdCount);
+    }
+    // Both play alike halfway.
+    Partials x, y;
+    x.InitFrom(*staged.Breakpoint(0), ids);
+    y.InitFrom(*inPlace.Breakpoint(0), ids);
+    staged.Timeline().InterpolateIntoNext(0.5f, x, true);
+    inPlace.Timeline().InterpolateIntoNext(0.5f, y, true);
+    for (int32_t i = 0; i < x.GetCount(); ++i)
+        ASSERT_EQ(x.FieldOf(i, kTarget), y.FieldOf(i, kTarget)) << i;
+}
+
+TEST(WaveMorpher, KeyframesInsertedAndTakenKeepTheirSettingsBesideThem) {
+    WaveformsWithTimeline morpher;
+    auto insert = [&morpher](float position, float sine) {
+        auto* options = new WaveformOptions();
+        options->position = position;
+        options->values[WaveformOptions::kSine] = sine;
+        auto* set = new Partials();
+        const int32_t k = morpher.InsertKeyframe(set, options);
+        if (k < 0) {
+            delete set;
+            delete options;
+        }
+        return k;
+    };
+    EXPECT_EQ(insert(0.0f, 1), -1) << "nothing lies before the start";
+    EXPECT_EQ(insert(0.5f, 50), 1);
+    EXPECT_EQ(insert(0.25f, 25), 1);
+    EXPECT_EQ(insert(0.75f, 75), 3);
+    ASSERT_EQ(morpher.CountBreakpoints(), 5);
+    const float sines[] = {100, 25, 50, 75, 0};
+    for (int32_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(morpher.Options(k)->values[WaveformOptions::kSine], sines[k]) << k;
+        EXPECT_EQ(morpher.Breakpoint(k)->timelinePosition, morpher.Options(k)->position) << k;
+    }
+
+    Partials* set = nullptr;
+    WaveformOptions* options = nullptr;
+    EXPECT_FALSE(morpher.TakeKeyframe(0, &set, &options)) << "the first stays";
+    EXPECT_FALSE(morpher.TakeKeyframe(5, &set, &options));
+    morpher.currentBreakpoint = 4;
+    ASSERT_TRUE(morpher.TakeKeyframe(2, &set, &options));
+    EXPECT_EQ(options->values[WaveformOptions::kSine], 50);
+    EXPECT_EQ(set->timelinePosition, 0.5f);
+    delete set;
+    delete options;
+    EXPECT_EQ(morpher.CountBreakpoints(), 4);
+    EXPECT_EQ(morpher.Options(2)->values[WaveformOptions::kSine], 75);
+
+    // A re-sort by a drag: the settings follow their snapshots, and a list that does not
+    // name the snapshots changes nothing.
+    std::vector<const Partials*> before;
+    for (int32_t k = 0; k < 4; ++k) before.push_back(morpher.Breakpoint(k));
+    morpher.FollowSortedBreakpoints({before[0], before[1]});
+    EXPECT_EQ(morpher.Options(1)->values[WaveformOptions::kSine], 25);
+    const_cast<Partials*>(before[1])->timelinePosition = 0.9f;
+    morpher.Timeline().breakpoints.StableSort(
+        [](Partials* a, Partials* b) { return a->timelinePosition < b->timelinePosition; });
+    morpher.FollowSortedBreakpoints(before);
+    EXPECT_EQ(morpher.Options(1)->values[WaveformOptions::kSine], 75);
+    EXPECT_EQ(morpher.Options(2)->values[WaveformOptions::kSine], 25);
+    EXPECT_EQ(morpher.Options(2)->position, 0.9f);
 }
