@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/strings/PString.h"
 #include "editor/workspace/UIPartialProcessor.h"
 
 class EvenOddHarmonicsCC;
@@ -48,6 +49,10 @@ protected:
 
     std::vector<UIMIDIParameter*> rows_;
     std::vector<std::function<void()>> refresh_;
+
+private:
+    // The type the panel shows: a preset's processor of another type is not taken.
+    int32_t typeId_;
 };
 
 class UIOctaveFilterCC : public UIControllerRowsPanel {
@@ -74,5 +79,9 @@ private:
     void Build() override;
 };
 
+// The label column of rows whose widest name is given: a row shows its name with a colon,
+// and the column leaves a gap before the row's button, as the generated panels measure
+// theirs; a column as wide as the bare name cuts the colon and the name's end off.
+float RowLabelWidth(const PString& widestName);
 // A "Label:" group around a control, in the label colour at the width.
 UIElement* MakeLabelledControl(const char* label, float labelWidth, UIElement* control);

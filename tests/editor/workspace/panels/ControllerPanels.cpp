@@ -46,6 +46,22 @@ TEST_F(ControllerPanel, EachPanelShowsEveryLevelRowLinedUp) {
     }
 }
 
+// The load frees the replaced processor before the panel hears of it: the panel must not
+// read it, and its rows must be the new processor's.
+TEST_F(ControllerPanel, AModulePresetRebuildsTheRowsOnTheNewProcessor) {
+    for (int32_t type : {kOctaveFilterCCType, kHarmonicsSetterType, kEvenOddType, kResonanceType}) {
+        SCOPED_TRACE(type);
+        PanelRig rig(type);
+        Show(rig, 900, 480);
+        ASSERT_TRUE(rig.LoadPreset());
+        MIDIParameter* first = rig.module->Parameter(0);
+        ASSERT_NE(first, nullptr);
+        UIMIDIParameter* row = rig.Row(first->name.String());
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(&row->Parameter(), first);
+    }
+}
+
 TEST_F(ControllerPanel, TheSettersModeIsStoredAndShownAgain) {
     for (int32_t type : {kHarmonicsSetterType, kEvenOddType}) {
         PanelRig rig(type);
