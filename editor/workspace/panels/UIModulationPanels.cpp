@@ -42,8 +42,8 @@ void UIIrregulator::Build() {
         Module(), static_cast<Irregulator*>(processor)->shape, "LFO Shape:", width);
     shapeSelector = static_cast<UIUniversalControllerT<int32_t>*>(shape.element);
     refresh_.push_back(std::move(shape.refresh));
-    // A gap between the jitter and shimmer rows and the shape.
-    column->AddChildren({UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0), shapeSelector});
+    // A gap of its own between the rows and the shape, which a taller box does not widen.
+    column->AddChildren({CreateFixedSpacer(1, 8), shapeSelector});
 }
 
 UIDuplicatePartials::UIDuplicatePartials(DuplicatePartials* processor, UIWorkspace* workspace)

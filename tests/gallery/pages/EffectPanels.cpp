@@ -1,9 +1,9 @@
 // The panels of the controller-driven modifiers and the partial effects, on two pages. The
 // first: PWM, inharmonicity (and set for the piano: its row disabled), pitch bend, the
 // controller tremolo and vibrato (a random sine, free running), gain, delay (in quarter
-// notes) and random decay. The second: harmonizer, jitter and shimmer, duplicate,
-// compressor, the ring modulator in harmonics and in hertz, and frequency modulation at
-// 7/2.
+// notes and in milliseconds) and random decay. The second: harmonizer, jitter and
+// shimmer, duplicate, compressor, the ring modulator in harmonics and in hertz, and
+// frequency modulation at 7/2.
 
 #include "editor/workspace/ModulePanels.h"
 #include "editor/workspace/UIPartialProcessor.h"
@@ -62,6 +62,7 @@ void BuildControllerEffectPanelsPage(UIElement* root) {
           &RandomFreeRunning);
     Panel(root, 20, "Gain", 16, 498, 300, 90);
     Panel(root, 24, "Delay, 1.5 quarter notes", 340, 498, 300, 90, &QuarterNotes);
+    Panel(root, 24, "Delay", 664, 498, 340, 90);
     Panel(root, 26, "Random Decay", 16, 612, 560, 120);
 }
 
