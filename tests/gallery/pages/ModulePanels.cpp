@@ -1,7 +1,7 @@
-// The panels generated from the processors' tables: a filter driven by controllers (menus
-// and sliders), Gain (one slider), an LFO driven by a controller (trigger and shape
-// menus), Compressor, PWM, Inharmonicity (a switch), and a filter whose stored type names
-// no choice.
+// Module panels at a module box's narrow width: the one generated from the filter by
+// controller's table (menus and sliders, and a stored type that names no choice), and the
+// panels of Gain (one slider), the LFO driven by a controller (its trigger a menu when
+// the buttons do not fit), Compressor, PWM and Inharmonicity (a check box).
 
 #include "editor/workspace/ModulePanels.h"
 
