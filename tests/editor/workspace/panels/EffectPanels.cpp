@@ -499,20 +499,22 @@ TEST_F(EffectPanel, ARefreshAfterARingModulatorPresetKeepsThePresetsValue) {
     EXPECT_FLOAT_EQ(ring->modulator.GetValue(), 8000);
 }
 
-TEST_F(EffectPanel, TheLFOWaveformButtonOpensTheShapesAndShowsTheChosenOne) {
+TEST_F(EffectPanel, TheLFOWaveformButtonsShapesCloseWithAPresetAndTheButtonShowsTheShape) {
     for (int32_t type : {kTremoloCCType, kVibratoCCType}) {
         SCOPED_TRACE(type);
         PanelRig rig(type);
         Show(rig, 700, 520);
         auto& panel = *static_cast<UIControllerLFOPanel*>(rig.panel);
-        auto& lfo = *static_cast<ControllerLFO*>(rig.module);
-        EXPECT_STREQ(panel.waveformButton->GetLabel(), GetLFOShapeLabel(lfo.shape.load()).String());
+        const int32_t shape = static_cast<ControllerLFO*>(rig.module)->shape.load();
+        EXPECT_STREQ(panel.waveformButton->GetLabel(), GetLFOShapeLabel(shape).String());
         const int32_t layers = Layers();
         Press(panel.waveformButton);
         EXPECT_EQ(Layers(), layers + 1) << "the shapes open";
-        rig.panel->ClosePopups();
+        // Its links write the shape of the processor a preset frees: they go with it.
+        ASSERT_TRUE(rig.LoadPreset());
+        EXPECT_EQ(Layers(), layers);
         // A preset's shape shows at the refresh.
-        lfo.shape.store(kLFORandomSine1);
+        static_cast<ControllerLFO*>(rig.module)->shape.store(kLFORandomSine1);
         rig.panel->UpdateFromProcessor();
         EXPECT_STREQ(panel.waveformButton->GetLabel(), GetLFOShapeLabel(kLFORandomSine1).String());
     }
