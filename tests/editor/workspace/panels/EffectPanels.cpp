@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -307,56 +308,71 @@ TEST_F(EffectPanel, EachSelectorWritesItsFieldAndARefreshShowsTheFieldAgain) {
     }
 }
 
+// What a change does to a held note.
+enum Heard { kHalves, kMoves };
+
 TEST_F(EffectPanel, TheSoundFollowsThePanels) {
     struct Case {
         const char* name;
         int32_t type;
         std::function<void(PanelRig&)> change;
-        bool levelHalves;  // else the spectrum changes
+        Heard heard;
     };
     const Case cases[] = {
-        {"Gain -6 dB", kVolumeType, [](PanelRig& rig) { rig.Type("Gain", "-6.02"); }, true},
+        {"Gain -6 dB", kVolumeType, [](PanelRig& rig) { rig.Type("Gain", "-6.02"); }, kHalves},
         {"PWM Aggressive", kPWMType,
          [](PanelRig& rig) { static_cast<UIPWM*>(rig.panel)->typeSelector->ChooseValue(2); },
-         false},
+         kMoves},
         {"Pitch bend up", kPitchBendType, [](PanelRig& rig) { rig.Type("Pitch Bend", "100"); },
-         false},
+         kMoves},
         {"Inharmonicity 4", kInharmonicityType,
-         [](PanelRig& rig) { rig.Type("Inharmonicity", "4"); }, false},
+         [](PanelRig& rig) { rig.Type("Inharmonicity", "4"); }, kMoves},
+        {"Tremolo depth", kTremoloCCType, [](PanelRig& rig) { rig.Type("Tremolo Depth", "100"); },
+         kMoves},
+        {"Vibrato depth", kVibratoCCType, [](PanelRig& rig) { rig.Type("Vibrato Depth", "100"); },
+         kMoves},
+        {"More jitter", kIrregulatorType, [](PanelRig& rig) { rig.Type("Jitter", "20"); }, kMoves},
+        {"More shimmer", kIrregulatorType, [](PanelRig& rig) { rig.Type("Shimmer", "100"); },
+         kMoves},
         {"Duplicate at 3/2", kDuplicateType,
          [](PanelRig& rig) {
              static_cast<UIDuplicatePartials*>(rig.panel)->multiplierSelector->ChooseValue(1.5f);
          },
-         false},
+         kMoves},
         {"Compression", kCompressorType, [](PanelRig& rig) { rig.Type("Compression", "100"); },
-         false},
+         kMoves},
         {"Ring modulator in hertz", kRingModulatorType,
          [](PanelRig& rig) {
              static_cast<UIRingModulator*>(rig.panel)->unitSelector->ChooseValue(
                  RingModulator::kModeHertz);
          },
-         false},
+         kMoves},
         {"FM ratio 7/2", kFrequencyModulatorType,
          [](PanelRig& rig) {
              static_cast<UIFrequencyModulator*>(rig.panel)->ratioPresets->ChooseValue(3.5f);
          },
-         false},
+         kMoves},
         {"FM index", kFrequencyModulatorType, [](PanelRig& rig) { rig.Type("Index", "0.1"); },
-         false},
+         kMoves},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PanelRig rig(c.type);
         Show(rig, 700, 520);
         HeldNote note;
+        // Two windows before the change tell how much the sound moves by itself (an LFO, a
+        // decay, random jitter); the change must move it well beyond that.
+        const std::vector<float> earlier = note.Next(rig.sound, 8192);
         const std::vector<float> before = note.Next(rig.sound, 8192);
         ASSERT_GT(Level(before), 1e-4f);
         c.change(rig);
         const std::vector<float> after = note.Next(rig.sound, 8192);
-        if (c.levelHalves) {
+        if (c.heard == kHalves) {
             EXPECT_NEAR(Level(after) / Level(before), 0.5f, 0.01f);
         } else {
-            EXPECT_GT(SpectrumChange(Spectrum(before), Spectrum(after)), 0.1f);
+            const float drift = SpectrumChange(Spectrum(earlier), Spectrum(before));
+            const float change = SpectrumChange(Spectrum(before), Spectrum(after));
+            EXPECT_GT(change, std::max(0.1f, 3 * drift)) << "drift " << drift;
         }
     }
 }
@@ -372,6 +388,22 @@ int64_t SilentFrom(SoundRig& rig, uint64_t& time, float threshold) {
 // The delay holds the note's first block until one delay has passed, then follows the
 // input one delay late: a source silenced while the note holds falls silent that much
 // later.
+// Each note draws its partials' decay rates when it starts: a faster average decays the
+// next note faster.
+TEST_F(EffectPanel, AFasterAverageDecayRateDecaysTheNextNoteFaster) {
+    float levels[2] = {};
+    const char* rates[2] = {"20", "100"};
+    for (int32_t k = 0; k < 2; ++k) {
+        PanelRig rig(kRandomDecayType);
+        Show(rig, 700, 520);
+        rig.Type("Average Decay Rate", rates[k]);
+        HeldNote note;
+        levels[k] = Level(note.Next(rig.sound, 8192));
+    }
+    ASSERT_GT(levels[0], 1e-4f);
+    EXPECT_LT(levels[1], levels[0] * 0.5f);
+}
+
 TEST_F(EffectPanel, ADelayTypedInTheEntryDelaysTheSoundByThatTimeEvenPastTheFirstRings) {
     struct Case {
         const char* typed;  // milliseconds
