@@ -7,13 +7,17 @@
 // the longest block while a window thread edits the partials of the playing sound's source
 // under a running quick preview (each edit step renews the preview's copy under the preview
 // sound's mutex), against the run without edits and a control that edits and previews on
-// another engine. The counters give the longest and the mean block in microseconds (a
-// block lasts 10,000).
+// another engine. The same for the Natural Envelope's panel: the longest block while a
+// window thread works every control of the panel over the playing sound's envelope in turn
+// (an import of a file already read, Smooth, Downscale, the sustain choice, the three rows),
+// against the run without it and a control that works the panel of another engine. The
+// counters give the longest and the mean block in microseconds (a block lasts 10,000).
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -26,17 +30,24 @@
 #include "editor/workspace/UISourcePartials.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/midi/UIMIDISlider.h"
+#include "editor/workspace/panels/EnvelopeImportDialog.h"
+#include "editor/workspace/panels/UIInstrumentEnvelope.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/control/MIDIParameterRoster.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
+#include "engine/processors/envelopes/InstrumentEnvelope.h"
+#include "engine/processors/sources/SimpleWaveforms.h"
 #include "engine/processors/sources/SourcePartials.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
+#include "synth/analysis/AudioSample.h"
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsEditing.h"
+#include "tests/support/ui/ElementsOfType.h"
 #include "tests/support/ui/HeadlessWindow.h"
+#include "ui/controls/selectors/UIUniversalControllerT.h"
 
 namespace {
 
@@ -194,6 +205,101 @@ void BM_LongestBlockWhileEditingUnderPreview(benchmark::State& state) {
                      });
 }
 BENCHMARK(BM_LongestBlockWhileEditingUnderPreview)
+    ->Apply(RowDragModes)
+    ->UseManualTime()
+    ->Iterations(20);
+
+// A saw into a Natural Envelope, the sound of channel 0 next to the engine's default one,
+// with the envelope's panel in a window of its own; and two seconds of a decaying tone, read
+// once, that every import extracts anew.
+struct NaturalEnvelopeWindow {
+    std::unique_ptr<HeadlessWindow> window;
+    InstrumentEnvelope* module = new InstrumentEnvelope();
+    UIInstrumentEnvelope* panel = nullptr;
+    std::vector<UIMIDISlider*> sliders;
+    AudioSample file;
+
+    explicit NaturalEnvelopeWindow(SoundManager& manager) {
+        auto* queue = new ProcessorQueue();
+        queue->InsertProcessor(new SimpleWaveforms(), nullptr);
+        queue->InsertProcessor(module, nullptr);
+        auto* sound = new Sound();
+        sound->SetVoiceCount(32);
+        sound->AddQueue(queue);
+        manager.AddChannel(new SoundChannel(0, sound));
+        file.sampleRate = static_cast<float>(kRate);
+        file.channels.SetCount(1);
+        file.channels[0].SetCount(0);
+        for (int32_t i = 0; i < 2 * kRate; ++i) {
+            const float t = static_cast<float>(i) / kRate;
+            file.channels[0].AddItem(std::exp(-2 * t) * ((i % 109) < 54 ? 0.8f : -0.8f));
+        }
+        window = std::make_unique<HeadlessWindow>(520, 260);
+        window->SetAnimationThreadEnabled(false);
+        panel = new UIInstrumentEnvelope(module, nullptr);
+        window->SetRoot(panel);
+        window->LockWindow();
+        panel->SetFrame(PRect(0, 0, 520, 260));
+        panel->Relayout(520, 260);
+        sliders = ElementsOfType<UIMIDISlider>(panel);
+        window->UnlockWindow();
+        window->Draw();
+    }
+};
+
+// One control after another, each a step with the window locked as a click holds it, and
+// the window redrawn after each.
+void WorkEnvelopePanel(NaturalEnvelopeWindow* w, std::atomic<bool>* stop,
+                       std::atomic<int64_t>* steps) {
+    constexpr int32_t kResolutions[] = {4, 10, 20, 50};
+    int32_t turn = 0;
+    while (!stop->load(std::memory_order_relaxed)) {
+        w->window->LockWindow();
+        switch (turn % 6) {
+            case 0: {
+                EnvelopeImportChoice choice;
+                choice.resolution = kResolutions[(turn / 6) % 4];
+                choice.fromZero = (turn / 6) % 2 == 1;
+                w->panel->Import(w->file, choice);
+                break;
+            }
+            case 1:
+                w->panel->Smooth();
+                break;
+            case 2:
+                w->panel->Downscale();
+                break;
+            case 3:
+                w->panel->sustainControl->ChooseValue((turn / 6) % 3);
+                break;
+            default:
+                for (UIMIDISlider* slider : w->sliders)
+                    slider->Binding().Set(
+                        slider->PositionToValue(static_cast<float>(turn % 64) / 64.0f));
+                break;
+        }
+        w->panel->Invalidate(false);
+        w->window->UnlockWindow();
+        w->window->Draw();
+        ++turn;
+        steps->fetch_add(1, std::memory_order_relaxed);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+void BM_LongestBlockWhileWorkingTheNaturalEnvelope(benchmark::State& state) {
+    const auto mode = static_cast<RowDragMode>(state.range(0));
+    BenchToolkit toolkit;
+    RowDragEngines engines(kRate);
+    engines.other.SetSampleRate(kRate);
+    const bool control = mode == kRowsControl;
+    NaturalEnvelopeWindow envelope(control ? engines.other : engines.playing);
+    TimeBlocksBeside(state, engines.playing, kHeldNotes, kBlocks, kFrames, mode != kRowsQuiet,
+                     "control_steps", [&](std::atomic<bool>* stop, std::atomic<int64_t>* steps) {
+                         WorkEnvelopePanel(&envelope, stop, steps);
+                     });
+}
+BENCHMARK(BM_LongestBlockWhileWorkingTheNaturalEnvelope)
     ->Apply(RowDragModes)
     ->UseManualTime()
     ->Iterations(20);

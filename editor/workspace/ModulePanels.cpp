@@ -7,11 +7,17 @@
 #include "editor/workspace/UISourcePartials.h"
 #include "editor/workspace/panels/UIADSREnvelope.h"
 #include "editor/workspace/panels/UIControllerLFOPanels.h"
+#include "editor/workspace/panels/UIDecay.h"
+#include "editor/workspace/panels/UIDetune.h"
 #include "editor/workspace/panels/UIEffectPanels.h"
+#include "editor/workspace/panels/UIFilterCC.h"
 #include "editor/workspace/panels/UIFilterPanels.h"
+#include "editor/workspace/panels/UIInstrumentEnvelope.h"
 #include "editor/workspace/panels/UILFOPanels.h"
 #include "editor/workspace/panels/UILevelPanels.h"
 #include "editor/workspace/panels/UIModulationPanels.h"
+#include "editor/workspace/panels/UINoise.h"
+#include "editor/workspace/panels/UIPartialScope.h"
 #include "editor/workspace/panels/UIResonanceCC.h"
 #include "editor/workspace/panels/UIShaperPanels.h"
 #include "engine/graph/PartialProcessor.h"
@@ -24,6 +30,7 @@
 #include "engine/processors/effects/RingModulator.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "engine/processors/envelopes/Decay.h"
+#include "engine/processors/envelopes/InstrumentEnvelope.h"
 #include "engine/processors/filters/ControllerFilters.h"
 #include "engine/processors/filters/EnvelopeFilters.h"
 #include "engine/processors/filters/HarmonicLevelFilters.h"
@@ -31,8 +38,10 @@
 #include "engine/processors/modulation/FrequencyLFO.h"
 #include "engine/processors/modulation/SpectrumShapers.h"
 #include "engine/processors/routing/Adder.h"
+#include "engine/processors/routing/PartialScope.h"
 #include "engine/processors/routing/Splitter.h"
 #include "engine/processors/sources/FrequencyModulator.h"
+#include "engine/processors/sources/Noise.h"
 #include "engine/processors/sources/NoisePartials.h"
 #include "engine/processors/sources/SourcePartials.h"
 
@@ -99,6 +108,14 @@ UIPartialProcessor* CreateModulePanel(PartialProcessor* processor, UIWorkspace* 
         return new UIEvenOddHarmonicsCC(evenOdd, workspace);
     if (auto* resonance = dynamic_cast<ResonanceCC*>(processor))
         return new UIResonanceCC(resonance, workspace);
+    if (auto* natural = dynamic_cast<InstrumentEnvelope*>(processor))
+        return new UIInstrumentEnvelope(natural, workspace);
+    if (auto* filter = dynamic_cast<FilterCC*>(processor)) return new UIFilterCC(filter, workspace);
+    if (auto* noise = dynamic_cast<Noise*>(processor)) return new UINoise(noise, workspace);
+    if (auto* detune = dynamic_cast<Detune*>(processor)) return new UIDetune(detune, workspace);
+    if (auto* decay = dynamic_cast<Decay*>(processor)) return new UIDecay(decay, workspace);
+    if (auto* scope = dynamic_cast<PartialScope*>(processor))
+        return new UIPartialScope(scope, workspace);
     if (UIPartialProcessor* panel = CreateEffectPanel(processor, workspace)) return panel;
     // Every other module shows its generated panel.
     auto* panel = new UIPartialProcessor(processor, workspace);

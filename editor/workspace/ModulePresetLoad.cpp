@@ -15,8 +15,13 @@ int LoadModulePreset(UIPartialProcessor& box, PBuffer& state) {
     // nothing may draw the box's controls of it meanwhile. Rendering waits only for the
     // swap.
     UIWindowLockGuard guard(box.Window(), true);
+    box.ProcessorLeaving();
     PartialProcessor* replacement = sound->LoadProcessorSpecific(processor, state);
-    if (replacement == nullptr) return -1;
+    if (replacement == nullptr) {
+        // The processor stays: what let go of it takes it up again.
+        box.UpdateFromProcessor();
+        return -1;
+    }
     // The controls made anew read the new processor's values as they are made.
     box.ProcessorReplaced(replacement);
     box.Invalidate(false);

@@ -80,6 +80,9 @@ public:
     // override it, call the base and show the new processor's values in their editors.
     // With the window lock held.
     virtual void ProcessorReplaced(PartialProcessor* replacement);
+    // A module preset is about to free the processor (with the window lock held): a panel
+    // whose editor runs a thread of its own on it lets go of it here.
+    virtual void ProcessorLeaving() {}
 
     const ModuleHandle& Module() const { return module_; }
 

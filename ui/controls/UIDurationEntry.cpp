@@ -61,6 +61,8 @@ void UIDurationEntry::SetValue(float value) {
     value_ = value;
     if (value != 0) quarterNotes_ = value < 0;
     const bool milliseconds = (flags_ & kDurationMilliseconds) != 0;
+    // The range sets the field's width limits (1 to 64000) and measures it for the unit's
+    // widest value, so that the unit beside it stands still whatever value it shows.
     if (quarterNotes_) {
         field_->SetRange(quarterMinimum_, quarterMaximum_, quarterStep_, 1, "%.3f", "");
         field_->SetValue(-value);

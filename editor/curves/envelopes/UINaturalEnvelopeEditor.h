@@ -29,6 +29,7 @@ public:
     float SustainX() const;
     float PositionAt(float x) const;
     bool OverLine() const { return overLine_; }
+    bool HasSustain() const { return sustain_ != nullptr; }
     const PBufferWindow& Label() const { return *label_; }
 
     void Render(PBufferWindow* buffer) override;

@@ -81,7 +81,7 @@ void UIControllerRowsPanel::UpdateFromProcessor() {
 }
 
 void UIControllerRowsPanel::ProcessorReplaced(PartialProcessor* replacement) {
-    // The replaced processor is already freed: the type is the one the panel was made for.
+    // The processor shown so far is gone already: its type is the one kept.
     if (replacement == nullptr || replacement->typeId != typeId_) return;
     UIPartialProcessor::ProcessorReplaced(replacement);
     rows_.clear();

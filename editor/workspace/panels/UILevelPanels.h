@@ -51,7 +51,7 @@ protected:
     std::vector<std::function<void()>> refresh_;
 
 private:
-    // The type the panel shows: a preset's processor of another type is not taken.
+    // The type shown: a replacement must be of it.
     int32_t typeId_;
 };
 

@@ -5,31 +5,18 @@
 #include <algorithm>
 
 #include "base/curves/ShapeCurves.h"
-#include "editor/curves/curve/UICurveEditor.h"
 #include "editor/curves/text/TextWidth.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
+#include "editor/workspace/panels/FrequencyModeParts.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/processors/filters/ControllerFilters.h"
-#include "ui/controls/selectors/UIUniversalControllerT.h"
-#include "ui/widgets/UIBackground.h"
 
 namespace {
 
-constexpr float kPreviewSize = 120;
-// The peak's segment type by shape: exponential, exponential connecting, sinc, brickwall.
-constexpr int32_t kPeakSegmentTypes[4] = {6, 1, 4, 5};
 constexpr const char* kModeHelp =
     "Select if the resonance filter should work on harmonics or absolute frequencies.\n"
     "On harmonics the peak depends on the note that is pressed;\non frequencies it stays at "
     "the same frequency (from 0 to half the sampling rate)\nwhatever note is pressed.";
-constexpr const char* kShapeHelp =
-    "Select the shape of the resonant peak.\nThe first two options have an additional curve "
-    "setting.";
-
-bool ShapeHasCurve(int32_t shape) {
-    return shape == 0 || shape == 1;
-}
-
 }  // namespace
 
 void BuildResonancePreviewCurve(MultiSegmentCurve& curve, int32_t shape, float amount,
@@ -38,24 +25,41 @@ void BuildResonancePreviewCurve(MultiSegmentCurve& curve, int32_t shape, float a
     const int32_t s = std::clamp(shape, 0, 3);
     curve.ResetToSinglePoint(0, 1, exponent, s);
     const float peak = 1 + std::clamp(gainDb / 6, -1.0f, 1.0f);
-    curve.InsertPoint(1, peak, exponent, kPeakSegmentTypes[s], 0);
+    curve.InsertPoint(1, peak, exponent, PeakSegmentType(s), 0);
     curve.InsertPoint(2, 1, exponent, s, 0);
 }
 
 UIResonanceCC::UIResonanceCC(ResonanceCC* processor, UIWorkspace* workspace)
-    : UIControllerRowsPanel(processor, workspace) {
+    : UIPeakFilterPanel(processor, workspace) {
     Build();
 }
-
-UIResonanceCC::~UIResonanceCC() = default;
 
 ResonanceCC* UIResonanceCC::Resonance() const {
     return static_cast<ResonanceCC*>(processor);
 }
 
+PeakFilterFields UIResonanceCC::Fields() {
+    ResonanceCC* resonance = Resonance();
+    return {&resonance->frequencyMode,
+            &resonance->shape,
+            ResonanceCC::kCenter,
+            ResonanceCC::kBandwidth,
+            {4000, 500},
+            {6, 3},
+            [resonance] { resonance->UpdateParameterRanges(); }};
+}
+
+void UIResonanceCC::BuildPreview(MultiSegmentCurve& curve) {
+    ResonanceCC* resonance = Resonance();
+    const float gain =
+        resonance->Parameter(ResonanceCC::kGain)->GetCurrentValue(static_cast<uint8_t>(255));
+    const float amount =
+        resonance->Parameter(ResonanceCC::kCurve)->GetCurrentValue(static_cast<uint8_t>(255));
+    BuildResonancePreviewCurve(curve, resonance->shape.load(), amount, gain);
+}
+
 void UIResonanceCC::Build() {
     ResonanceCC* resonance = Resonance();
-    UIBackground* column = AddRowsColumn();
     MIDIParameter* bandwidth = resonance->Parameter(ResonanceCC::kBandwidth);
     const float width = TextWidth(bandwidth->name.String()) + 10;
     UIElement* rows = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 1, 0);
@@ -65,90 +69,5 @@ void UIResonanceCC::Build() {
         if (i == ResonanceCC::kGain || i == ResonanceCC::kCurve)
             row->SetChangeHandler([this](UIMIDIParameter*) { UpdatePreview(); });
     }
-
-    shapeControl = new UIUniversalControllerT<int32_t>(kChoiceOneOf, 6);
-    const char* shapes[4] = {"Exponential", "Exponential Connecting", "Sinc", "Brickwall"};
-    for (int32_t s = 0; s < 4; ++s) shapeControl->AddItem(shapes[s], s);
-    shapeControl->SetValue(resonance->shape.load());
-    shapeControl->SetHelpText(kShapeHelp);
-    shapeControl->SetActionHandler([this](UIUniversalControllerT<int32_t>* chosen, ui_action) {
-        SetShape(chosen->GetValue());
-    });
-
-    modeControl = new UIUniversalControllerT<int32_t>(kChoiceOneOf, 6);
-    modeControl->AddItem("Frequency", kFilterModeHertz);
-    modeControl->AddItem("Harmonics", kFilterModeHarmonics);
-    modeControl->SetValue(resonance->frequencyMode.load());
-    modeControl->SetHelpText(kModeHelp);
-    modeControl->SetActionHandler([this](UIUniversalControllerT<int32_t>* chosen, ui_action) {
-        SetMode(chosen->GetValue());
-    });
-
-    BuildResonancePreviewCurve(preview_, resonance->shape.load(),
-                               resonance->Parameter(ResonanceCC::kCurve)->GetValue(),
-                               resonance->Parameter(ResonanceCC::kGain)->GetValue());
-    previewEditor = new UICurveEditor(&preview_, 0, 2, 0, 2);
-    previewEditor->xKind = kAxisLinearHz;
-    previewEditor->handleRadius = 0;
-    previewEditor->centreLine = true;
-    previewEditor->flags = kCurveNotEditable;
-    previewEditor->SetFixedWidth(kPreviewSize);
-    previewEditor->SetFixedHeight(kPreviewSize);
-    previewEditor->SetHelpText("Approximate resonator preview");
-
-    UIElement* modeRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
-    modeRow->AddChild(MakeLabelledControl("Mode:", width, modeControl));
-    UIElement* rowsAndPreview = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
-    rowsAndPreview->AddChildren({rows, previewEditor});
-    column->AddChildren(
-        {modeRow, rowsAndPreview, MakeLabelledControl("Shape:", width, shapeControl)});
-    if (UIMIDIParameter* curve = Row("Curve"))
-        curve->SetEnabled(ShapeHasCurve(resonance->shape.load()));
-}
-
-void UIResonanceCC::SetMode(int32_t mode) {
-    ResonanceCC* resonance = Resonance();
-    {
-        // The render thread reads the ranges and the mode under the sound's lock.
-        ModuleHandle::EditStep step = Module().Edit();
-        if (!step) return;
-        resonance->frequencyMode.store(mode);
-        if (mode != kFilterModeHertz && mode != kFilterModeHarmonics) return;
-        resonance->UpdateParameterRanges();
-        const bool hertz = mode == kFilterModeHertz;
-        resonance->Parameter(ResonanceCC::kCenter)->value.store(hertz ? 4000.0f : 6.0f);
-        resonance->Parameter(ResonanceCC::kBandwidth)->value.store(hertz ? 500.0f : 3.0f);
-    }
-    if (UIMIDIParameter* row = Row("Center Frequency")) row->Refresh();
-    if (UIMIDIParameter* row = Row("Resonator Bandwidth")) row->Refresh();
-}
-
-void UIResonanceCC::SetShape(int32_t shape) {
-    Resonance()->shape.store(shape);
-    UpdatePreview();
-    if (UIMIDIParameter* curve = Row("Curve")) curve->SetEnabled(ShapeHasCurve(shape));
-}
-
-void UIResonanceCC::UpdatePreview() {
-    ResonanceCC* resonance = Resonance();
-    const float gain =
-        resonance->Parameter(ResonanceCC::kGain)->GetCurrentValue(static_cast<uint8_t>(255));
-    const float amount =
-        resonance->Parameter(ResonanceCC::kCurve)->GetCurrentValue(static_cast<uint8_t>(255));
-    BuildResonancePreviewCurve(preview_, resonance->shape.load(), amount, gain);
-    if (previewEditor != nullptr) previewEditor->Invalidate(false);
-}
-
-void UIResonanceCC::UpdateFromProcessor() {
-    ResonanceCC* resonance = Resonance();
-    for (const auto& refresh : refresh_) refresh();
-    shapeControl->SetValue(resonance->shape.load());
-    {
-        ModuleHandle::EditStep step = Module().Edit();
-        if (step) resonance->UpdateParameterRanges();
-    }
-    if (UIMIDIParameter* row = Row("Center Frequency")) row->Refresh();
-    if (UIMIDIParameter* row = Row("Resonator Bandwidth")) row->Refresh();
-    modeControl->SetValue(resonance->frequencyMode.load());
-    UpdatePreview();
+    Assemble(rows, width, kModeHelp, "Approximate resonator preview");
 }

@@ -9,40 +9,25 @@
 
 #include <cstdint>
 
-#include "editor/workspace/panels/UILevelPanels.h"
+#include "editor/workspace/panels/UIPeakFilterPanel.h"
 #include "synth/curves/MultiSegmentCurve.h"
 
 class ResonanceCC;
-class UICurveEditor;
 
 // The preview of a peak: 1 at x 0 and 2, the peak at x 1, 1 + gain / 6 held within 0 to 2;
 // the segments of the shape, bent by the curve amount.
 void BuildResonancePreviewCurve(MultiSegmentCurve& curve, int32_t shape, float amount,
                                 float gainDb);
 
-class UIResonanceCC : public UIControllerRowsPanel {
+class UIResonanceCC : public UIPeakFilterPanel {
 public:
     UIResonanceCC(ResonanceCC* processor, UIWorkspace* workspace);
-    ~UIResonanceCC() override;
 
-    void UpdateFromProcessor() override;
-    // A mode the user chose: 0 (frequency) or 3 (harmonics) sets the ranges and the
-    // starting values; another value is stored and nothing else changes.
-    void SetMode(int32_t mode);
-    // The preview follows the gain, the curve and the shape.
-    void UpdatePreview();
-
-    const MultiSegmentCurve& PreviewCurve() const { return preview_; }
     ResonanceCC* Resonance() const;
-
-    UIUniversalControllerT<int32_t>* shapeControl = nullptr;
-    UICurveEditor* previewEditor = nullptr;
 
 private:
     void Build() override;
-    // The shape the user chose: stored, previewed, and the "Curve" row enabled for the
-    // two exponential shapes only.
-    void SetShape(int32_t shape);
-
-    MultiSegmentCurve preview_;
+    PeakFilterFields Fields() override;
+    // The peak follows the gain, the curve and the shape.
+    void BuildPreview(MultiSegmentCurve& curve) override;
 };

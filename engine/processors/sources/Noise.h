@@ -21,6 +21,11 @@ public:
     static constexpr int32_t kModeRelative = 3;
     static constexpr int32_t kDefaultHarmonics = 200;
     static constexpr int32_t kMaxHarmonics = 2000;
+    // Where centre and bandwidth start when the mode changes: in harmonics, and in Hz.
+    static constexpr float kStartCenter = 6.0f;
+    static constexpr float kStartBandwidth = 6.0f;
+    static constexpr float kStartCenterHz = 100.0f;
+    static constexpr float kStartBandwidthHz = 50.0f;
 
     // The mutation options of the settings of its own.
     static constexpr int32_t kShapeOption = 4;

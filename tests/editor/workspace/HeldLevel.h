@@ -1,7 +1,8 @@
 #pragma once
 // The level of a note held from the first call on, rendered offline: the RMS of eight
-// blocks after eight that let the last change settle. `time` is the caller's clock (0
-// before the first call, which strikes the note).
+// blocks after eight that let the last change settle, and, for changes that move the
+// spectrum rather than the level, the zero crossings over the same blocks. `time` is the
+// caller's clock (0 before the first call, which strikes the note).
 
 #include <cmath>
 #include <cstdint>
@@ -9,19 +10,42 @@
 
 #include "tests/engine/SoundRig.h"
 
-inline float HeldLevel(SoundRig& rig, uint64_t& time) {
+struct HeldSoundMeasure {
+    float level = 0;
+    int32_t crossings = 0;
+
+    // What a listener would notice: the level moved by more than 2 %, or the crossings
+    // (where the spectrum lies) by more than 5 %.
+    bool DiffersFrom(const HeldSoundMeasure& other) const {
+        return std::fabs(level - other.level) > other.level * 0.02f ||
+               std::abs(crossings - other.crossings) > other.crossings / 20 + 1;
+    }
+};
+
+inline HeldSoundMeasure HeldSound(SoundRig& rig, uint64_t& time) {
     if (time == 0) {
         rig.Strike(60, 100);
         rig.sound->NoteOn(0, 60, 1.0f, 0);
     }
     double sum = 0;
     int64_t count = 0;
+    HeldSoundMeasure measure;
+    float last = 0;
     for (int32_t block = 0; block < 16; ++block) {
         std::vector<float> out = rig.Render(time, 256);
         time += 256;
         if (block < 8) continue;
-        for (float s : out) sum += static_cast<double>(s) * s;
+        for (float s : out) {
+            sum += static_cast<double>(s) * s;
+            if ((s < 0) != (last < 0)) ++measure.crossings;
+            last = s;
+        }
         count += static_cast<int64_t>(out.size());
     }
-    return static_cast<float>(std::sqrt(sum / static_cast<double>(count)));
+    measure.level = static_cast<float>(std::sqrt(sum / static_cast<double>(count)));
+    return measure;
+}
+
+inline float HeldLevel(SoundRig& rig, uint64_t& time) {
+    return HeldSound(rig, time).level;
 }

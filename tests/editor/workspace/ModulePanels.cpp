@@ -156,7 +156,7 @@ TEST_F(ModulePanels, AControllerMovingAParameterMovesItsSliderAtTheNextRefresh) 
 // A slider alone is four lines wide, too short for a value with its unit: in a panel the
 // sliders take what the name column leaves and end together at the body's right edge.
 TEST_F(ModulePanels, TheSlidersOfAPanelFillTheBodyAndLineUp) {
-    PanelRig rig(22);  // Filter CC: Frequency, Bandwidth, Curve
+    PanelRig rig(22, true);  // Filter CC: Frequency, Bandwidth, Curve
     Show(rig);
     const PRect body = rig.panel->body->Frame();
     float left = -1;
@@ -189,7 +189,7 @@ TEST_F(ModulePanels, GainCompressorAndFilterSoundAsTheirControlsSay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PanelRig rig(c.type);
+        PanelRig rig(c.type, true);
         Show(rig);
         if (c.filterType >= 0) {
             auto* menu = dynamic_cast<UIUniversalController*>(rig.Controls().at(0));
@@ -211,7 +211,7 @@ TEST_F(ModulePanels, GainCompressorAndFilterSoundAsTheirControlsSay) {
 }
 
 TEST_F(ModulePanels, ASettingMenuListsItsChoicesAndKeepsAStoredValueThatNamesNone) {
-    PanelRig rig(22);  // Filter CC
+    PanelRig rig(22, true);  // Filter CC
     Show(rig);
     const SettingDescription* type = SettingWithChoices(*rig.module, "Filter Type");
     ASSERT_NE(type, nullptr);
@@ -259,7 +259,7 @@ TEST_F(ModulePanels, AParameterBindingTakesTheTableAndShowsTheBaseValueDuringThe
 }
 
 TEST_F(ModulePanels, ANewModeGivesTheSlidersTheirNewRangesAtOnce) {
-    PanelRig rig(22);  // Filter CC: the mode decides the frequencies' range
+    PanelRig rig(22, true);  // Filter CC: the mode decides the frequencies' range
     Show(rig);
     std::vector<UIElement*> controls = rig.Controls();
     auto* mode = dynamic_cast<UIUniversalController*>(controls.at(1));

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -93,8 +94,10 @@ inline void TypeInSlider(UIMIDISlider& slider, const char* text, bool accept = t
 
 struct PanelRig {
     // A source heads its own queue; any other module follows a waveform source. An
-    // envelope ends the queue, so that notes sound and end as in a real sound.
-    explicit PanelRig(int32_t type) {
+    // envelope ends the queue, so that notes sound and end as in a real sound. Generated:
+    // the panel generated from the module's table even where the type has a panel of its
+    // own (for the tests of the generated controls).
+    explicit PanelRig(int32_t type, bool generated = false) {
         module = PartialProcessor::CreateByType(type);
         auto* queue = new ProcessorQueue();
         if (module->processorClass != kProcessorSource)
@@ -108,7 +111,12 @@ struct PanelRig {
             queue->InsertProcessor(envelope, nullptr);
         }
         sound.sound->AddQueue(queue);
-        panel = CreateModulePanel(module, nullptr);
+        if (generated) {
+            panel = new UIPartialProcessor(module, nullptr);
+            panel->AddGeneratedControls();
+        } else {
+            panel = CreateModulePanel(module, nullptr);
+        }
     }
 
     PanelRig(const PanelRig&) = delete;
@@ -183,12 +191,19 @@ struct PanelRig {
     // What a module preset does: the module's own data read into a new module of its type
     // that takes its place in the sound (the old one is freed), and the panel shown on it,
     // all under the window lock as the preset load holds it. False when nothing changed.
-    bool LoadPreset() {
+    // between runs after the old module is freed and before the panel hears of the new one
+    // (a busy machine's delay).
+    bool LoadPreset(const std::function<void()>& between = {}) {
         PBuffer state;
         module->FlattenSpecific(state);
         UIWindowLockGuard guard(panel->Window(), true);
+        panel->ProcessorLeaving();
         PartialProcessor* replacement = sound.sound->LoadProcessorSpecific(module, state);
-        if (replacement == nullptr) return false;
+        if (replacement == nullptr) {
+            panel->UpdateFromProcessor();
+            return false;
+        }
+        if (between) between();
         module = replacement;
         panel->ProcessorReplaced(replacement);
         return true;
@@ -199,6 +214,8 @@ struct PanelRig {
 
     // The level of a note held from the first call on, offline (HeldLevel.h).
     float HeldLevel() { return ::HeldLevel(sound, time_); }
+    // The level and the crossings of the same note (HeldLevel.h).
+    HeldSoundMeasure HeldSound() { return ::HeldSound(sound, time_); }
 
     SoundRig sound;
     PartialProcessor* module = nullptr;

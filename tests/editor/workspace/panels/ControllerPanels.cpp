@@ -46,19 +46,20 @@ TEST_F(ControllerPanel, EachPanelShowsEveryLevelRowLinedUp) {
     }
 }
 
-// The load frees the replaced processor before the panel hears of it: the panel must not
-// read it, and its rows must be the new processor's.
-TEST_F(ControllerPanel, AModulePresetRebuildsTheRowsOnTheNewProcessor) {
+// A preset frees the module before the panel hears of it: the panel rebuilds its rows on
+// the new one without reading the old one (ASan).
+TEST_F(ControllerPanel, APresetGivesEachPanelRowsOfTheNewModule) {
     for (int32_t type : {kOctaveFilterCCType, kHarmonicsSetterType, kEvenOddType, kResonanceType}) {
         SCOPED_TRACE(type);
         PanelRig rig(type);
         Show(rig, 900, 480);
+        rig.module->Parameter(0)->SetValue(rig.module->Parameter(0)->max);
         ASSERT_TRUE(rig.LoadPreset());
         MIDIParameter* first = rig.module->Parameter(0);
-        ASSERT_NE(first, nullptr);
         UIMIDIParameter* row = rig.Row(first->name.String());
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(&row->Parameter(), first);
+        EXPECT_FLOAT_EQ(first->GetValue(), first->max);
     }
 }
 

@@ -1,0 +1,78 @@
+// The frequency-mode panels' shared pieces.
+
+#include "editor/workspace/panels/FrequencyModeParts.h"
+
+#include <algorithm>
+
+#include "editor/curves/curve/UICurveEditor.h"
+#include "engine/control/MIDIParameter.h"
+#include "engine/processors/filters/ControllerFilters.h"
+#include "ui/controls/selectors/UIUniversalControllerT.h"
+
+namespace {
+constexpr float kPreviewSize = 120;
+constexpr const char* kShapeHelp =
+    "Select the shape of the resonant peak.\nThe first two options have an additional curve "
+    "setting.";
+
+UIUniversalControllerT<int32_t>* CreateChoice(int32_t value, const char* help,
+                                              std::function<void(int32_t)> choose) {
+    auto* control = new UIUniversalControllerT<int32_t>(kChoiceOneOf, 6);
+    control->SetValue(value);
+    control->SetHelpText(help);
+    control->SetActionHandler(
+        [choose = std::move(choose)](UIUniversalControllerT<int32_t>* chosen, ui_action) {
+            choose(chosen->GetValue());
+        });
+    return control;
+}
+}  // namespace
+
+UIUniversalControllerT<int32_t>* CreateFrequencyModeChoice(int32_t mode, const char* help,
+                                                           std::function<void(int32_t)> choose) {
+    UIUniversalControllerT<int32_t>* control = CreateChoice(mode, help, std::move(choose));
+    control->AddItem("Frequency", kFilterModeHertz);
+    control->AddItem("Harmonics", kFilterModeHarmonics);
+    return control;
+}
+
+UIUniversalControllerT<int32_t>* CreatePeakShapeChoice(int32_t shape,
+                                                       std::function<void(int32_t)> choose) {
+    UIUniversalControllerT<int32_t>* control = CreateChoice(shape, kShapeHelp, std::move(choose));
+    const char* shapes[4] = {"Exponential", "Exponential Connecting", "Sinc", "Brickwall"};
+    for (int32_t s = 0; s < 4; ++s) control->AddItem(shapes[s], s);
+    return control;
+}
+
+int32_t PeakSegmentType(int32_t shape) {
+    constexpr int32_t kTypes[4] = {6, 1, 4, 5};
+    return kTypes[std::clamp(shape, 0, 3)];
+}
+
+bool StoreFrequencyMode(const ModuleHandle& module, std::atomic<int32_t>& field, int32_t mode,
+                        const std::function<void()>& adapt, MIDIParameter& first,
+                        MIDIParameter& second, FrequencyModeStart hertz,
+                        FrequencyModeStart harmonics) {
+    // The render thread reads the ranges and the mode under the sound's lock.
+    ModuleHandle::EditStep step = module.Edit();
+    if (!step) return false;
+    field.store(mode);
+    if (mode != kFilterModeHertz && mode != kFilterModeHarmonics) return true;
+    adapt();
+    const FrequencyModeStart start = mode == kFilterModeHertz ? hertz : harmonics;
+    first.value.store(start.first);
+    second.value.store(start.second);
+    return true;
+}
+
+UICurveEditor* CreatePreviewEditor(MultiSegmentCurve* curve, const char* help) {
+    auto* editor = new UICurveEditor(curve, 0, 2, 0, 2);
+    editor->xKind = kAxisLinearHz;
+    editor->handleRadius = 0;
+    editor->centreLine = true;
+    editor->flags = kCurveNotEditable;
+    editor->SetFixedWidth(kPreviewSize);
+    editor->SetFixedHeight(kPreviewSize);
+    editor->SetHelpText(help);
+    return editor;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// UIPeakFilterPanel: what the panels of the filter and the resonance filter by controller
+// share. Their rows stand beside a small read-only preview of the response, with the
+// "Mode:" choice (harmonics or frequency) above and the "Shape:" choice below. Choosing a
+// mode gives the module's two frequency parameters that mode's ranges and starting values;
+// choosing a shape enables the "Curve" row for the two exponential shapes only; a refresh
+// keeps the values a preset brought and shows its mode's ranges.
+//
+// Threads: built, refreshed and edited on the window's threads with the window lock held.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "editor/workspace/panels/FrequencyModeParts.h"
+#include "editor/workspace/panels/UILevelPanels.h"
+#include "synth/curves/MultiSegmentCurve.h"
+
+class UICurveEditor;
+
+// The module's fields the shared part reads and writes.
+struct PeakFilterFields {
+    std::atomic<int32_t>* mode;
+    std::atomic<int32_t>* shape;
+    // The parameters (indices) a mode gives its ranges and starting values.
+    int32_t first;
+    int32_t second;
+    FrequencyModeStart hertz;
+    FrequencyModeStart harmonics;
+    // Gives the two parameters the ranges of the module's mode.
+    std::function<void()> adaptRanges;
+};
+
+class UIPeakFilterPanel : public UIControllerRowsPanel {
+public:
+    void UpdateFromProcessor() override;
+    // A mode the user chose: 0 (frequency) or 3 (harmonics) sets the ranges and the
+    // starting values; another value is stored and nothing else changes.
+    void SetMode(int32_t mode);
+    // The preview follows the module.
+    void UpdatePreview();
+
+    const MultiSegmentCurve& PreviewCurve() const { return preview_; }
+
+    UIUniversalControllerT<int32_t>* shapeControl = nullptr;
+    UICurveEditor* previewEditor = nullptr;
+
+protected:
+    UIPeakFilterPanel(PartialProcessor* processor, UIWorkspace* workspace);
+    // The fields of the module shown now (a preset replaces it).
+    virtual PeakFilterFields Fields() = 0;
+    virtual void BuildPreview(MultiSegmentCurve& curve) = 0;
+    // The body: the mode above, the rows beside the preview, the shape below, all labels
+    // at the width.
+    void Assemble(UIElement* rows, float labelWidth, const char* modeHelp, const char* previewHelp);
+
+private:
+    // The shape the user chose: stored, previewed, the "Curve" row enabled or not.
+    void SetShape(int32_t shape);
+    void EnableCurveRow(int32_t shape);
+
+    MultiSegmentCurve preview_;
+};

@@ -1,0 +1,300 @@
+// The filter by controller's and the noise source's panels: the mode switch's ranges and
+// starting values, a preset's values kept, the filter's preview by type and shape, the
+// "Curve" row only for the exponential shapes, and every choice heard in the sound.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "editor/curves/curve/UICurveEditor.h"
+#include "editor/workspace/panels/UIFilterCC.h"
+#include "editor/workspace/panels/UINoise.h"
+#include "engine/processors/filters/ControllerFilters.h"
+#include "engine/processors/sources/Noise.h"
+#include "tests/editor/workspace/panels/PanelTest.h"
+#include "ui/controls/selectors/UIUniversalController.h"
+#include "ui/controls/selectors/UIValueSelector.h"
+
+namespace {
+
+constexpr int32_t kFilterCCType = 22;
+constexpr int32_t kNoiseType = 23;
+
+class FrequencyModePanel : public PanelTest {};
+
+TEST_F(FrequencyModePanel, AModeSetsItsRangesUnitAndStartingValues) {
+    struct Case {
+        int32_t type;
+        int32_t mode;
+        float first, second;
+        const char* unit;
+        float max;
+    };
+    const Case cases[] = {
+        {kFilterCCType, kFilterModeHertz, 4000, 500, "Hz", 24000},
+        {kFilterCCType, kFilterModeHarmonics, 6, 3, "", 200},
+        {kNoiseType, kFilterModeHertz, 100, 50, "Hz", 24000},
+        {kNoiseType, kFilterModeHarmonics, 6, 6, "", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " mode " << c.mode);
+        PanelRig rig(c.type);
+        Show(rig);
+        auto& panel = *static_cast<UIControllerRowsPanel*>(rig.panel);
+        ASSERT_NE(panel.modeControl, nullptr);
+        MIDIParameter& first = *rig.module->Parameter(0);
+        MIDIParameter& second = *rig.module->Parameter(1);
+        rig.StartRendering();
+        // From the other mode, so that the choice is a change.
+        panel.modeControl->ChooseValue(c.mode == kFilterModeHertz ? kFilterModeHarmonics
+                                                                  : kFilterModeHertz);
+        panel.modeControl->ChooseValue(c.mode);
+        rig.StopRendering();
+        EXPECT_FLOAT_EQ(first.GetValue(), c.first);
+        EXPECT_FLOAT_EQ(second.GetValue(), c.second);
+        for (MIDIParameter* p : {&first, &second}) {
+            EXPECT_STREQ(p->unit.String(), c.unit);
+            EXPECT_FLOAT_EQ(p->max, c.max);
+        }
+        EXPECT_FLOAT_EQ(first.min, 0);
+        EXPECT_FLOAT_EQ(second.min, 1);
+        // The rows show the new values at once: a press at the right end reaches the new
+        // maximum.
+        rig.Press(first.name.String(), 1.0f);
+        EXPECT_FLOAT_EQ(first.GetValue(), c.max);
+    }
+}
+
+TEST_F(FrequencyModePanel, AnUnknownModeIsStoredAndChangesNoValue) {
+    for (int32_t type : {kFilterCCType, kNoiseType}) {
+        SCOPED_TRACE(type);
+        PanelRig rig(type);
+        Show(rig);
+        MIDIParameter& first = *rig.module->Parameter(0);
+        first.SetValue(12);
+        if (type == kFilterCCType) {
+            static_cast<UIFilterCC*>(rig.panel)->SetMode(5);
+            EXPECT_EQ(static_cast<FilterCC*>(rig.module)->frequencyMode.load(), 5);
+        } else {
+            static_cast<UINoise*>(rig.panel)->SetMode(5);
+            EXPECT_EQ(static_cast<Noise*>(rig.module)->frequencyMode.load(), 5);
+        }
+        EXPECT_FLOAT_EQ(first.GetValue(), 12);
+        EXPECT_FLOAT_EQ(first.max, 200);
+        // A refresh of the stored word keeps the values and the ranges as they were.
+        rig.panel->UpdateFromProcessor();
+        EXPECT_FLOAT_EQ(first.GetValue(), 12);
+    }
+}
+
+TEST_F(FrequencyModePanel, APresetInFrequenciesKeepsItsValuesAndShowsTheirRanges) {
+    for (int32_t type : {kFilterCCType, kNoiseType}) {
+        SCOPED_TRACE(type);
+        PanelRig rig(type);
+        Show(rig);
+        auto& panel = *static_cast<UIControllerRowsPanel*>(rig.panel);
+        panel.modeControl->ChooseValue(kFilterModeHertz);
+        rig.module->Parameter(0)->SetValue(1000);
+        ASSERT_TRUE(rig.LoadPreset());
+        auto& loaded = *static_cast<UIControllerRowsPanel*>(rig.panel);
+        loaded.UpdateFromProcessor();
+        EXPECT_FLOAT_EQ(rig.module->Parameter(0)->GetValue(), 1000);
+        EXPECT_FLOAT_EQ(rig.module->Parameter(0)->max, 24000);
+        EXPECT_EQ(loaded.modeControl->GetValue(), kFilterModeHertz);
+        ASSERT_NE(rig.Row(rig.module->Parameter(0)->name.String()), nullptr);
+        EXPECT_EQ(&rig.Row(rig.module->Parameter(0)->name.String())->Parameter(),
+                  rig.module->Parameter(0))
+            << "the rows show the new module";
+    }
+}
+
+TEST(FilterPreview, TheResponseFollowsTheTypeAndShape) {
+    struct Case {
+        int32_t type;
+        int32_t shape;
+        float x;
+        float value;
+    };
+    const Case cases[] = {
+        // A brickwall low-pass passes everything up to the end of the picture.
+        {0, 3, 0, 1},
+        {0, 3, 1, 1},
+        {0, 3, 1.99f, 1},
+        // A band-pass brickwall is 1 across its band and 0 outside it.
+        {2, 3, 0.1f, 0},
+        {2, 3, 0.2f, 1},
+        {2, 3, 1, 1},
+        {2, 3, 1.79f, 1},
+        {2, 3, 1.9f, 0},
+        // The other types' ends.
+        {1, 0, 0, 0},
+        {1, 0, 1.5f, 1},
+        {1, 0, 2, 1},
+        {3, 2, 1, 0},
+        {3, 2, 0.2f, 1},
+        {3, 2, 2, 1},
+        {0, 0, 0.25f, 1},
+        {0, 0, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "type " << c.type << " shape " << c.shape << " x " << c.x);
+        MultiSegmentCurve curve;
+        BuildFilterPreviewCurve(curve, c.type, c.shape, 0.2f);
+        EXPECT_NEAR(curve.GetValue(c.x), c.value, 1e-4f);
+    }
+}
+
+TEST(FilterPreview, PointsAndSegmentTypesByType) {
+    struct Case {
+        int32_t type;
+        int32_t points;
+        float firstX;
+    };
+    const Case cases[] = {{0, 3, 0}, {1, 3, 0}, {2, 4, 0.2f}, {3, 4, 0.2f}};
+    const int32_t falling[4] = {6, 1, 4, 5};
+    for (const Case& c : cases) {
+        for (int32_t shape = 0; shape < 4; ++shape) {
+            SCOPED_TRACE(testing::Message() << "type " << c.type << " shape " << shape);
+            MultiSegmentCurve curve;
+            BuildFilterPreviewCurve(curve, c.type, shape, 0.7f);
+            ASSERT_EQ(curve.CountPoints(), c.points);
+            EXPECT_FLOAT_EQ(curve.GetPoint(0)->x, c.firstX);
+            EXPECT_EQ(curve.GetPoint(0)->type, shape);
+            EXPECT_FLOAT_EQ(curve.GetPoint(c.points - 1)->x, 2);
+            if (c.type != 1) {
+                EXPECT_EQ(curve.GetPoint(1)->type, falling[shape]);
+            }
+        }
+    }
+    // Another type leaves the curve as it was.
+    MultiSegmentCurve curve;
+    BuildFilterPreviewCurve(curve, 2, 0, 0.5f);
+    BuildFilterPreviewCurve(curve, 4, 0, 0.5f);
+    BuildFilterPreviewCurve(curve, -1, 0, 0.5f);
+    EXPECT_EQ(curve.CountPoints(), 4);
+}
+
+TEST_F(FrequencyModePanel, TheFilterPreviewFollowsTypeShapeAndCurveAndTakesNoClick) {
+    PanelRig rig(kFilterCCType);
+    Show(rig);
+    auto& panel = *static_cast<UIFilterCC*>(rig.panel);
+    panel.typeControl->ChooseValue(2);
+    EXPECT_EQ(static_cast<FilterCC*>(rig.module)->filterType.load(), 2);
+    EXPECT_EQ(panel.PreviewCurve().CountPoints(), 4);
+    panel.shapeControl->ChooseValue(0);
+    const float before = panel.PreviewCurve().GetValue(0.6f);
+    rig.Type("Curve", "90");
+    EXPECT_NE(panel.PreviewCurve().GetValue(0.6f), before) << "the steepness changes at once";
+    // A press on the preview moves and adds no point.
+    auto* window = static_cast<HeadlessWindow*>(panel.previewEditor->Window());
+    ASSERT_TRUE(window->LockWindow());
+    panel.previewEditor->MouseDown(panel.previewEditor->Frame().Center(), 1, 2, 0);
+    window->UnlockWindow();
+    EXPECT_EQ(panel.PreviewCurve().CountPoints(), 4);
+}
+
+TEST_F(FrequencyModePanel, TheCurveRowIsEnabledOnlyForTheExponentialShapes) {
+    PanelRig rig(kFilterCCType);
+    Show(rig);
+    auto& panel = *static_cast<UIFilterCC*>(rig.panel);
+    UIMIDIParameter* curve = rig.Row("Curve");
+    ASSERT_NE(curve, nullptr);
+    EXPECT_TRUE(curve->Slider()->IsEnabled()) << "exponential by default";
+    const bool enabled[] = {true, true, false, false};
+    for (int32_t shape : {3, 0, 2, 1}) {
+        panel.shapeControl->ChooseValue(shape);
+        EXPECT_EQ(static_cast<FilterCC*>(rig.module)->shape.load(), shape);
+        EXPECT_EQ(curve->Slider()->IsEnabled(), enabled[shape]) << shape;
+    }
+    // A preset's shape decides it too.
+    static_cast<FilterCC*>(rig.module)->shape.store(2);
+    rig.panel->UpdateFromProcessor();
+    EXPECT_FALSE(curve->Slider()->IsEnabled());
+    EXPECT_EQ(panel.shapeControl->GetValue(), 2);
+}
+
+// Each choice of the two panels changes what a held note sounds like.
+TEST_F(FrequencyModePanel, EveryChoiceIsHeard) {
+    struct Case {
+        const char* name;
+        int32_t type;
+        void (*change)(PanelRig&);
+        void (*prepare)(PanelRig&) = nullptr;  // before the first measure
+    };
+    const Case cases[] = {
+        {"low-pass to high-pass", kFilterCCType,
+         [](PanelRig& rig) { static_cast<UIFilterCC*>(rig.panel)->typeControl->ChooseValue(1); }},
+        {"filter shape brickwall", kFilterCCType,
+         [](PanelRig& rig) { static_cast<UIFilterCC*>(rig.panel)->shapeControl->ChooseValue(3); }},
+        {"high-pass over frequencies", kFilterCCType,
+         [](PanelRig& rig) {
+             static_cast<UIFilterCC*>(rig.panel)->modeControl->ChooseValue(kFilterModeHertz);
+         },
+         [](PanelRig& rig) { static_cast<UIFilterCC*>(rig.panel)->typeControl->ChooseValue(1); }},
+        {"filter cutoff", kFilterCCType, [](PanelRig& rig) { rig.Type("Frequency", "1"); }},
+        {"filter bandwidth", kFilterCCType, [](PanelRig& rig) { rig.Type("Bandwidth", "40"); }},
+        {"filter curve", kFilterCCType, [](PanelRig& rig) { rig.Type("Curve", "100"); },
+         [](PanelRig& rig) { rig.Type("Bandwidth", "30"); }},
+        {"noise amplitude", kNoiseType, [](PanelRig& rig) { rig.Type("Amplitude", "10"); }},
+        {"noise centre", kNoiseType, [](PanelRig& rig) { rig.Type("Center Frequency", "40"); }},
+        {"noise bandwidth", kNoiseType, [](PanelRig& rig) { rig.Type("Bandwidth", "100"); }},
+        {"noise over frequencies", kNoiseType,
+         [](PanelRig& rig) {
+             static_cast<UINoise*>(rig.panel)->modeControl->ChooseValue(kFilterModeHertz);
+         }},
+        {"noise partials", kNoiseType,
+         [](PanelRig& rig) {
+             UIValueSelector<int32_t>& count = *static_cast<UINoise*>(rig.panel)->partialsControl;
+             ASSERT_TRUE(count.Window()->LockWindow());
+             for (int32_t i = 0; i < 100; ++i) count.MouseWheel(count.Frame().Center(), 1, 0);
+             count.Window()->UnlockWindow();
+         }},
+        {"noise spectrum", kNoiseType,
+         [](PanelRig& rig) { static_cast<UINoise*>(rig.panel)->spectrumControl->ChooseValue(2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelRig rig(c.type);
+        Show(rig);
+        if (c.prepare != nullptr) c.prepare(rig);
+        const HeldSoundMeasure before = rig.HeldSound();
+        ASSERT_GT(before.level, 1e-4f);
+        c.change(rig);
+        const HeldSoundMeasure after = rig.HeldSound();
+        EXPECT_TRUE(after.DiffersFrom(before)) << before.level << " " << before.crossings << " to "
+                                               << after.level << " " << after.crossings;
+    }
+}
+
+TEST_F(FrequencyModePanel, TheNoiseCountGoesInThroughTheProcessorAndTheSwitchesAreStored) {
+    PanelRig rig(kNoiseType);
+    Show(rig);
+    auto& panel = *static_cast<UINoise*>(rig.panel);
+    auto& noise = *static_cast<Noise*>(rig.module);
+    EXPECT_EQ(panel.partialsControl->GetValue(), Noise::kDefaultHarmonics);
+    EXPECT_EQ(panel.partialsControl->Maximum(), Noise::kMaxHarmonics);
+    rig.StartRendering();
+    // The wheel over the field, as a user turns it, while the sound plays.
+    ASSERT_TRUE(panel.partialsControl->Window()->LockWindow());
+    panel.partialsControl->MouseWheel(panel.partialsControl->Frame().Center(), -1, 0);
+    panel.partialsControl->Window()->UnlockWindow();
+    rig.StopRendering();
+    EXPECT_NE(noise.harmonicCount.Get(), Noise::kDefaultHarmonics);
+    EXPECT_EQ(noise.harmonicCount.Get(), panel.partialsControl->GetValue());
+
+    panel.pitchBendControl->ChooseValue(1);
+    EXPECT_EQ(noise.pitchBendOff.Get(), 1);
+    panel.randomizeControl->ChooseValue(0);
+    EXPECT_EQ(noise.randomize.Get(), 0);
+    // What a preset brings is shown again.
+    noise.noiseType.Set(3);
+    noise.SetHarmonicCount(1234);
+    noise.pitchBendOff.Set(0);
+    rig.panel->UpdateFromProcessor();
+    EXPECT_EQ(panel.spectrumControl->GetValue(), 3);
+    EXPECT_EQ(panel.partialsControl->GetValue(), 1234);
+    EXPECT_EQ(panel.pitchBendControl->GetValue(), 0);
+}
+
+}  // namespace
