@@ -14,9 +14,16 @@ namespace {
 
 constexpr int32_t kShapeIconSize = -5;
 
-// The button grows or shrinks to the new name, and its row is laid out again at once so
-// that the panel does not show the old width until the next layout pass.
-void ShowShapeName(UIButton* button, int32_t shape) {
+// The pop-up holding the link goes, and the link with it: nothing of it is touched after.
+void CloseShowingLayer(UIWindowBase* window) {
+    if (window != nullptr) window->CloseTopLayer(true);
+}
+
+}  // namespace
+
+// The row is laid out again at once so that the panel does not show the old width until
+// the next layout pass.
+void ShowLFOShapeName(UIButton* button, int32_t shape) {
     button->SetFlags(button->Flags() | UI_ALLOW_H_RESIZE | UI_ADJUST_MINIMUM_WIDTH |
                      UI_ADJUST_MAXIMUM_WIDTH);
     button->SetLabelString(GetLFOShapeLabel(shape), true);
@@ -27,13 +34,6 @@ void ShowShapeName(UIButton* button, int32_t shape) {
     parent->LayoutChildren(parent->PrefW(), parent->PrefH());
     parent->Invalidate(false);
 }
-
-// The pop-up holding the link goes, and the link with it: nothing of it is touched after.
-void CloseShowingLayer(UIWindowBase* window) {
-    if (window != nullptr) window->CloseTopLayer(true);
-}
-
-}  // namespace
 
 void ShowLFOShapeIcon(UIButton* button, int32_t shape) {
     const uint32_t icon = GetLFOShapeIcon(shape);
@@ -61,7 +61,7 @@ UIElement* CreateLFOShapeEditor(UIButton* button, std::atomic<int32_t>* shape, b
                     const UIWindowScopedLock lock(target->Window());
                     if (lock.Held()) {
                         if (textMode)
-                            ShowShapeName(target, choice);
+                            ShowLFOShapeName(target, choice);
                         else
                             ShowLFOShapeIcon(target, choice);
                     }

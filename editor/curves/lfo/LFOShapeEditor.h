@@ -19,3 +19,7 @@ UIElement* CreateLFOShapeEditor(UIButton* button, std::atomic<int32_t>* shape, b
 // Points the button at the shape in icon mode: the shape's icon, line height minus 5 pixels
 // high, in the button-text colour when off and "Global selection active" when on.
 void ShowLFOShapeIcon(UIButton* button, int32_t shape);
+
+// Points the button at the shape in text mode: the shape's icon and name, the button
+// growing or shrinking to them.
+void ShowLFOShapeName(UIButton* button, int32_t shape);

@@ -17,13 +17,11 @@ namespace {
 constexpr uint32_t kPanelFillToken = 0x020000;
 constexpr uint32_t kLabelColorToken = 0xFF0000;
 
-// The label column of rows whose widest name is given: a row shows its name with a colon,
-// and the column leaves a gap before the row's button, as the generated panels measure
-// theirs; a column as wide as the bare name cuts the colon and the name's end off.
+}  // namespace
+
 float RowLabelWidth(const PString& widestName) {
     return TextWidth((widestName + ":").String()) + 10;
 }
-}  // namespace
 
 UIElement* MakeLabelledControl(const char* label, float labelWidth, UIElement* control) {
     PFontEngine* fonts = PFontEngine::Instance();

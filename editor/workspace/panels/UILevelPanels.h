@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/strings/PString.h"
 #include "editor/workspace/UIPartialProcessor.h"
 
 class EvenOddHarmonicsCC;
@@ -78,5 +79,9 @@ private:
     void Build() override;
 };
 
+// The label column of rows whose widest name is given: a row shows its name with a colon,
+// and the column leaves a gap before the row's button, as the generated panels measure
+// theirs; a column as wide as the bare name cuts the colon and the name's end off.
+float RowLabelWidth(const PString& widestName);
 // A "Label:" group around a control, in the label colour at the width.
 UIElement* MakeLabelledControl(const char* label, float labelWidth, UIElement* control);

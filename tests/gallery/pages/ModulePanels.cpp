@@ -1,7 +1,7 @@
-// The panels generated from the processors' tables: a filter driven by controllers (menus
-// and sliders), Gain (one slider), an LFO driven by a controller (trigger and shape
-// menus), Compressor, PWM, Inharmonicity (a switch), and a filter whose stored type names
-// no choice.
+// Module panels at a module box's narrow width: the filter by controller (and a stored
+// type that names no choice), Gain (one slider), the LFO driven by a controller (its
+// trigger a menu when the buttons do not fit), Compressor, PWM and Inharmonicity (a check
+// box).
 
 #include "editor/workspace/ModulePanels.h"
 
@@ -28,12 +28,12 @@ void UnknownFilterType(PartialProcessor* p) {
 
 void BuildModulePanelsPage(UIElement* root) {
     Panel(root, 22, "Filter CC", 16, 16);
-    Panel(root, 20, "Gain", 16, 250);
-    Panel(root, 31, "Compressor", 16, 360);
+    Panel(root, 20, "Gain", 16, 290);
+    Panel(root, 31, "Compressor", 16, 400);
     Panel(root, 17, "Tremolo CC", 350, 16);
-    Panel(root, 22, "Filter CC, stored type 9", 350, 250, &UnknownFilterType);
+    Panel(root, 22, "Filter CC, stored type 9", 350, 290, &UnknownFilterType);
     Panel(root, 9, "PWM", 684, 16);
-    Panel(root, 10, "Inharmonicity", 684, 250);
+    Panel(root, 10, "Inharmonicity", 684, 290);
 }
 
 const GalleryPageRegistration kModulePanels("module-panels", 240, BuildModulePanelsPage);

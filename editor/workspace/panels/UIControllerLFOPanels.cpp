@@ -1,0 +1,64 @@
+// The controller tremolo's and vibrato's panels.
+
+#include "editor/workspace/panels/UIControllerLFOPanels.h"
+
+#include "editor/curves/lfo/LFOShapeEditor.h"
+#include "editor/workspace/midi/UIMIDIParameter.h"
+#include "editor/workspace/panels/PanelChoices.h"
+#include "engine/model/ProcessorLayout.h"
+#include "engine/processors/modulation/ControllerLFO.h"
+#include "synth/dsp/LFOShapeNames.h"
+#include "ui/controls/selectors/UIUniversalController.h"
+#include "ui/widgets/UIBackground.h"
+#include "ui/widgets/UIButton.h"
+
+namespace {
+// The trigger is the first setting of the table, the shape (edited by the button) the second.
+constexpr int32_t kTriggerSetting = 0;
+}  // namespace
+
+UIControllerLFOPanel::UIControllerLFOPanel(ControllerLFO* lfo, UIWorkspace* workspace,
+                                           const char* widestName)
+    : UIControllerRowsPanel(lfo, workspace), widestName_(widestName) {
+    Build();
+}
+
+ControllerLFO* UIControllerLFOPanel::LFO() const {
+    return static_cast<ControllerLFO*>(processor);
+}
+
+void UIControllerLFOPanel::Build() {
+    UIBackground* column = AddRowsColumn();
+    const float width = RowLabelWidth(widestName_);
+    column->AddChildren({MakeRow(0, width), MakeRow(1, width)});
+
+    waveformButton =
+        UIButton::UIButtonWithHandler(GetLFOShapeLabel(LFO()->shape.load()).String(),
+                                      [this](UIButton* button) { OpenWaveforms(button); });
+    waveformButton->SetHelpText("Select LFO waveform");
+    UIElement* waveformRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
+    waveformRow->AddChild(MakeLabelledControl("LFO Waveform:", width, waveformButton));
+
+    GeneratedControl trigger =
+        MakeSettingSelector(Module(), processor->Layout()->settings[kTriggerSetting],
+                            "Trigger:", -1, kChoiceMenuField | kChoiceButtons);
+    triggerSelector = static_cast<UIUniversalController*>(trigger.element);
+    refresh_.push_back(std::move(trigger.refresh));
+    column->AddChildren({waveformRow, triggerSelector});
+}
+
+void UIControllerLFOPanel::OpenWaveforms(UIButton* button) {
+    if (button->Window() == nullptr) return;
+    OpenPopup(button, 0, CreateLFOShapeEditor(button, &LFO()->shape, true), "LFO Waveform");
+}
+
+void UIControllerLFOPanel::UpdateFromProcessor() {
+    UIControllerRowsPanel::UpdateFromProcessor();
+    ShowLFOShapeName(waveformButton, LFO()->shape.load());
+}
+
+UITremoloCC::UITremoloCC(TremoloCC* processor, UIWorkspace* workspace)
+    : UIControllerLFOPanel(processor, workspace, "Tremolo Depth") {}
+
+UIVibratoCC::UIVibratoCC(VibratoCC* processor, UIWorkspace* workspace)
+    : UIControllerLFOPanel(processor, workspace, "Vibrato Depth") {}

@@ -1,0 +1,140 @@
+// The jitter and shimmer, duplicate, ring modulator and frequency modulation panels.
+
+#include "editor/workspace/panels/UIModulationPanels.h"
+
+#include "editor/curves/text/TextWidth.h"
+#include "editor/workspace/midi/UIMIDIParameter.h"
+#include "editor/workspace/panels/CurvePanelParts.h"
+#include "editor/workspace/panels/PanelChoices.h"
+#include "engine/model/ProcessorLayout.h"
+#include "engine/processors/effects/DuplicatePartials.h"
+#include "engine/processors/effects/Irregulator.h"
+#include "engine/processors/effects/RingModulator.h"
+#include "engine/processors/sources/FrequencyModulator.h"
+#include "ui/controls/selectors/UIUniversalController.h"
+#include "ui/widgets/UIBackground.h"
+
+namespace {
+
+struct RatioPreset {
+    const char* label;
+    float ratio;
+};
+
+constexpr RatioPreset kRatioPresets[] = {
+    {"1/4", 0.25f}, {"1/3", 0.33333334f}, {"1/2", 0.5f}, {"2/3", 0.6666667f},
+    {"3/4", 0.75f}, {"1", 1.0f},          {"3/2", 1.5f}, {"2", 2.0f},
+    {"5/2", 2.5f},  {"3", 3.0f},          {"7/2", 3.5f}, {"4", 4.0f},
+};
+
+}  // namespace
+
+UIIrregulator::UIIrregulator(Irregulator* processor, UIWorkspace* workspace)
+    : UIControllerRowsPanel(processor, workspace) {
+    Build();
+}
+
+void UIIrregulator::Build() {
+    UIBackground* column = AddRowsColumn();
+    const float width = RowLabelWidth("Shimmer Rate Deviation");
+    for (int32_t i = 0; i < Irregulator::kParameterCount; ++i) column->AddChild(MakeRow(i, width));
+    GeneratedControl shape = MakeOptionSelector(
+        Module(), static_cast<Irregulator*>(processor)->shape, "LFO Shape:", width);
+    shapeSelector = static_cast<UIUniversalControllerT<int32_t>*>(shape.element);
+    refresh_.push_back(std::move(shape.refresh));
+    // A gap of its own between the rows and the shape, which a taller box does not widen.
+    column->AddChildren({CreateFixedSpacer(1, 8), shapeSelector});
+}
+
+UIDuplicatePartials::UIDuplicatePartials(DuplicatePartials* processor, UIWorkspace* workspace)
+    : UIControllerRowsPanel(processor, workspace) {
+    Build();
+}
+
+void UIDuplicatePartials::Build() {
+    UIBackground* column = AddRowsColumn();
+    column->SetMargins(10, 10, 10, 0);
+    const float width = RowLabelWidth("Freq. Multiplier");
+    GeneratedControl multiplier =
+        MakeOptionSelector(Module(), static_cast<DuplicatePartials*>(processor)->multiplier,
+                           "Freq. Multiplier:", width);
+    multiplierSelector = static_cast<UIUniversalControllerT<float>*>(multiplier.element);
+    refresh_.push_back(std::move(multiplier.refresh));
+    column->AddChildren({multiplierSelector, MakeRow(0, width), MakeRow(1, width)});
+}
+
+UIRingModulator::UIRingModulator(RingModulator* processor, UIWorkspace* workspace)
+    : UIControllerRowsPanel(processor, workspace) {
+    Build();
+}
+
+void UIRingModulator::Build() {
+    auto* ring = static_cast<RingModulator*>(processor);
+    {
+        // The row is made for the range of the unit stored (a preset may have brought hertz).
+        ModuleHandle::EditStep step = Module().Edit();
+        ring->UpdateParameterRange();
+    }
+    UIBackground* column = AddRowsColumn();
+    unitSelector = new UIUniversalController(kChoiceOneOf, kChoiceTextButtons | kChoiceButtons);
+    const SettingDescription& unit = ring->Layout()->settings[0];
+    for (const SettingChoice& choice : unit.choices)
+        unitSelector->AddItem(choice.label, choice.value);
+    unitSelector->SetHelpText(unit.help);
+    unitSelector->SetValue(ring->mode.load());
+    unitSelector->SetActionHandler([this](UIUniversalControllerT<int32_t>* chosen, ui_action) {
+        SetUnit(chosen->GetValue());
+    });
+    refresh_.push_back(
+        [this] { unitSelector->SetValue(static_cast<RingModulator*>(processor)->mode.load()); });
+    UIElement* line = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0.5f);
+    line->AddChildren({MakeRow(0, -1), unitSelector});
+    column->AddChild(line);
+}
+
+void UIRingModulator::SetUnit(int32_t unit) {
+    if (unit != RingModulator::kModeHertz && unit != RingModulator::kModeHarmonics) return;
+    {
+        // The render thread reads the range and the unit under the sound's lock.
+        ModuleHandle::EditStep step = Module().Edit();
+        auto* ring = Module().Module<RingModulator>();
+        if (!step || ring == nullptr) return;
+        ring->mode.store(unit);
+        ring->UpdateParameterRange();
+        ring->modulator.SetValue(unit == RingModulator::kModeHertz ? kStartHertz : kStartHarmonics);
+    }
+    if (UIMIDIParameter* row = Row("Modulator")) row->Refresh();
+}
+
+UIFrequencyModulator::UIFrequencyModulator(FrequencyModulator* processor, UIWorkspace* workspace)
+    : UIControllerRowsPanel(processor, workspace) {
+    Build();
+}
+
+void UIFrequencyModulator::Build() {
+    UIBackground* column = AddRowsColumn();
+    const float width = RowLabelWidth("Ratio (Fc/Fm)");
+    ratioPresets = new UIUniversalControllerT<float>(
+        kChoiceOneOf, kChoiceTextButtons | kChoiceButtons | kChoiceMenuField);
+    ratioPresets->SetSpacing(0);
+    for (const RatioPreset& preset : kRatioPresets)
+        ratioPresets->AddItem(preset.label, preset.ratio);
+    ratioPresets->SetHelpText("Select from ratio presets");
+    ratioPresets->SetValue(static_cast<FrequencyModulator*>(processor)->ratio.GetValue());
+    refresh_.push_back([this] {
+        ratioPresets->SetValue(static_cast<FrequencyModulator*>(processor)->ratio.GetValue());
+    });
+    ratioPresets->SetActionHandler(
+        [this](UIUniversalControllerT<float>* chosen, ui_action) { SetRatio(chosen->GetValue()); });
+    // The presets start under the ratio's slider, past its name column.
+    UIElement* presets = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0.5f);
+    presets->AddChildren({CreateFixedSpacer(width, 1), ratioPresets});
+    column->AddChildren({MakeRow(0, width), presets, MakeRow(1, width)});
+}
+
+void UIFrequencyModulator::SetRatio(float ratio) {
+    auto* modulator = Module().Module<FrequencyModulator>();
+    if (modulator == nullptr) return;
+    modulator->ratio.SetValue(ratio);
+    UpdateFromProcessor();
+}
