@@ -512,11 +512,13 @@ bool Click(unsigned long window, int x, int y, int button) {
 }
 
 // The centres of the module boxes' delete buttons, left to right: the red icon at a box
-// header's left end (the header's red stripe is a line, not a run of rows).
+// header's left end (the header's red stripe is a line, not a run of rows). The icon's red
+// has as much green as blue; the orange of a waveform panel's spectrum bars does not.
 std::vector<PPoint> DeleteButtons(const Picture& picture) {
     auto reddish = [](uint32_t p) {
         const uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-        return r >= 0xC0 && g < 0x90 && b < 0x90;
+        const uint32_t tint = g > b ? g - b : b - g;
+        return r >= 0xC0 && g < 0x90 && b < 0x90 && tint < 0x20;
     };
     std::vector<PPoint> found;
     int firstColumn = -1, top = 0, bottom = 0;
