@@ -1,6 +1,6 @@
 # shellcheck shell=sh disable=SC2034
 # Sourced by scripts/run, scripts/test and scripts/bench: the generator and the number of
-# parallel jobs for building and testing. JOBS limits the jobs (on a shared machine, say);
+# parallel jobs for building and testing, and how a build shows its progress. JOBS limits the jobs (on a shared machine, say);
 # by default there is one per processor.
 
 GENERATOR=""
@@ -13,3 +13,8 @@ case "$JOBS" in
         exit 2
         ;;
 esac
+
+# Ninja's status line: steps done of all, the share done and the seconds so far, so that a
+# long first build shows how far it has come.
+NINJA_STATUS=${NINJA_STATUS:-"[%f/%t %p %es] "}
+export NINJA_STATUS

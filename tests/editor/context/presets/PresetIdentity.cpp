@@ -10,17 +10,11 @@
 #include "editor/context/presets/MachineIdentifier.h"
 #include "editor/context/presets/PresetClassification.h"
 
-namespace {
-
-const bool kOverridden = [] {
-    setenv(kMachineIdentifierVariable, "0x7BCDEF01", 1);
-    return true;
-}();
-
-}  // namespace
-
+// The override is set here, not as the program starts: the preset tests of this folder
+// share the program and set their own override then (CTest runs each file's tests in a
+// process of their own, so the identifier is first read here).
 TEST(MachineIdentifier, TheOverrideIsMaskedAndCached) {
-    ASSERT_TRUE(kOverridden);
+    setenv(kMachineIdentifierVariable, "0x7BCDEF01", 1);
     EXPECT_EQ(GetMachineIdentifier(), 0x7BCDEF01u & kMachineIdentifierMask);
     setenv(kMachineIdentifierVariable, "5", 1);
     EXPECT_EQ(GetMachineIdentifier(), 0x3BCDEF01u);

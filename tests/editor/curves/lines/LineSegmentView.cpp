@@ -185,9 +185,10 @@ TEST_F(LineSegmentView, FeedingFromAnotherThreadWhileDrawing) {
     // A panel's update path feeds while the window draws: under ASan any unguarded
     // reallocation shows up.
     std::atomic<bool> done{false};
+    std::atomic<int> rounds{0};
     std::thread feeder([&] {
         Partials partials;
-        for (int round = 0; round < 300; ++round) {
+        for (int round = 0; round < 300; ++round, ++rounds) {
             partials.SetPartialCount(1 + round % 50);
             for (int i = 0; i <= round % 50; ++i) {
                 partials.FieldOf(i, Partials::kFrequency) = static_cast<float>(i + 1);
@@ -202,8 +203,12 @@ TEST_F(LineSegmentView, FeedingFromAnotherThreadWhileDrawing) {
     });
     int draws = 0;
     while (!done || draws < 10) {
+        const int fed = rounds;
         Draw();
         ++draws;
+        // The view's lock is not fair: a loop that takes it again at once can keep the
+        // feeder waiting for minutes. Each draw waits for the next round to begin.
+        while (!done && rounds == fed) std::this_thread::yield();
     }
     feeder.join();
     EXPECT_EQ(view_->BarCount(), 50);
