@@ -326,12 +326,15 @@ void UIWaveformsWithTimeline::RemoveKeyframe(int32_t k) {
 }
 
 void UIWaveformsWithTimeline::KeyframesMoved() {
+    std::vector<WaveformOptions*> dropped;
     {
         UIWindowLockGuard guard(Window(), false);
         auto step = Module().Edit();
         if (!step) return;
-        Processor()->FollowSortedBreakpoints(order_);
+        Processor()->FollowSortedBreakpoints(order_, &dropped);
     }
+    // Freed once the render thread may run again.
+    for (WaveformOptions* options : dropped) delete options;
     // The keyframes have new neighbours: the timeline is analysed anew.
     Regenerate();
     UpdateFromProcessor();

@@ -311,24 +311,36 @@ bool WaveformsWithTimeline::TakeKeyframe(int32_t k, Partials** snapshot,
     return true;
 }
 
-void WaveformsWithTimeline::FollowSortedBreakpoints(const std::vector<const Partials*>& before) {
+void WaveformsWithTimeline::FollowSortedBreakpoints(const std::vector<const Partials*>& before,
+                                                    std::vector<WaveformOptions*>* dropped) {
     const int32_t n = options_.CountItems();
     if (static_cast<int32_t>(before.size()) != n || timeline->breakpoints.CountItems() != n) return;
-    std::vector<WaveformOptions*> sorted(static_cast<size_t>(n), nullptr);
-    for (int32_t k = 0; k < n; ++k) {
+    timeline->CheckConsistency();
+    // Only compared: the snapshots the check dropped are freed already.
+    const int32_t kept = timeline->breakpoints.CountItems();
+    std::vector<WaveformOptions*> sorted(static_cast<size_t>(kept), nullptr);
+    std::vector<bool> taken(static_cast<size_t>(n), false);
+    for (int32_t k = 0; k < kept; ++k) {
         const Partials* set = timeline->breakpoints.ItemAt(k);
         for (int32_t i = 0; i < n; ++i) {
-            if (before[static_cast<size_t>(i)] == set)
-                sorted[static_cast<size_t>(k)] = options_.ItemAt(i);
+            if (before[static_cast<size_t>(i)] != set) continue;
+            sorted[static_cast<size_t>(k)] = options_.ItemAt(i);
+            taken[static_cast<size_t>(i)] = true;
         }
         // A snapshot the list did not have: the order cannot be followed.
         if (sorted[static_cast<size_t>(k)] == nullptr) return;
     }
-    for (int32_t k = 0; k < n; ++k) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (!taken[static_cast<size_t>(i)] && dropped != nullptr)
+            dropped->push_back(options_.ItemAt(i));
+    }
+    for (int32_t k = 0; k < kept; ++k) {
         WaveformOptions* options = sorted[static_cast<size_t>(k)];
         options->position = timeline->breakpoints.ItemAt(k)->timelinePosition;
         options_.ReplaceItem(k, options);
     }
+    // The list's own removal would delete them: the dropped ones are the caller's now.
+    while (options_.CountItems() > kept) options_.PList::RemoveItemAt(options_.CountItems() - 1);
 }
 
 void WaveformsWithTimeline::AttachDefaultController() {

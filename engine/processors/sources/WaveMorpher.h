@@ -137,8 +137,13 @@ public:
     // analysed as after an insertion; false for an index out of range or 0.
     bool TakeKeyframe(int32_t k, Partials** snapshot, WaveformOptions** options);
     // After the keyframes were re-sorted by position: the settings follow their snapshots
-    // (before lists the snapshots in the settings' order) and take their positions.
-    void FollowSortedBreakpoints(const std::vector<const Partials*>& before);
+    // (before lists the snapshots in the settings' order) and take their positions. The
+    // timeline's consistency check runs first, as a drag's end runs it: settings whose
+    // snapshot it dropped (three keyframes on one position) leave with it and go to
+    // `dropped`, for the caller to free once the lock is let go.
+    void FollowSortedBreakpoints(const std::vector<const Partials*>& before,
+                                 std::vector<WaveformOptions*>* dropped);
+    int32_t CountOptions() const { return options_.CountItems(); }
 
     int32_t CountBreakpoints() const { return timeline->breakpoints.CountItems(); }
     const Partials* Breakpoint(int32_t i) const { return timeline->breakpoints.ItemAt(i); }

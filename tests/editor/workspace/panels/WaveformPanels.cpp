@@ -322,6 +322,47 @@ TEST_F(WaveformPanel, SettingsFollowTheirKeyframeWhenADragReordersThem) {
     EXPECT_FLOAT_EQ(morpher.Breakpoint(2)->timelinePosition, 0.75f);
 }
 
+// Drags that leave three keyframes on one position: the drag's end drops the middle one,
+// and its settings leave with it, so that every other keyframe keeps its own.
+TEST_F(WaveformPanel, AKeyframeADragDropsTakesItsSettingsWithIt) {
+    PanelRig rig(kMorpherType);
+    Show(rig, 900, 600);
+    WaveformsWithTimeline& morpher = MorpherModule(rig);
+    AddOnStrip(rig, 0.25f, false);
+    AddOnStrip(rig, 0.5f, false);
+    AddOnStrip(rig, 0.75f, false);
+    ASSERT_EQ(morpher.CountBreakpoints(), 5);
+    for (int32_t k = 1; k <= 3; ++k) {
+        Morpher(rig).SelectKeyframe(k);
+        SetValue(rig, W::kSquare, static_cast<float>(11 * k));
+    }
+    // The keyframes at 0.5 and 0.75 dragged onto the one at 0.25.
+    const Partials* first = morpher.Breakpoint(1);
+    const Partials* last = morpher.Breakpoint(3);
+    {
+        auto step = rig.panel->Module().Edit();
+        for (int32_t k : {2, 3})
+            const_cast<Partials*>(morpher.Breakpoint(k))->timelinePosition =
+                morpher.Breakpoint(1)->timelinePosition;
+    }
+    // A drag's end: the panel's hook, then the strip's own consistency check.
+    Morpher(rig).KeyframesMoved();
+    {
+        auto step = rig.panel->Module().Edit();
+        morpher.Timeline().CheckConsistency();
+    }
+    ASSERT_EQ(morpher.CountBreakpoints(), 4);
+    ASSERT_EQ(morpher.CountOptions(), 4);
+    EXPECT_EQ(morpher.Breakpoint(1), first);
+    EXPECT_EQ(morpher.Breakpoint(2), last);
+    EXPECT_FLOAT_EQ(morpher.Options(1)->values[W::kSquare], 11);
+    EXPECT_FLOAT_EQ(morpher.Options(2)->values[W::kSquare], 33);
+    for (int32_t k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(morpher.Options(k)->position, morpher.Breakpoint(k)->timelinePosition);
+    Morpher(rig).Regenerate();
+    EXPECT_EQ(morpher.CountBreakpoints(), morpher.CountOptions());
+}
+
 // Each control, worked as a user works it, changes what a held note plays.
 TEST_F(WaveformPanel, EveryControlChangesTheRenderedSound) {
     struct Case {

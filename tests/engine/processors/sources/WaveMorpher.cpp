@@ -343,12 +343,12 @@ TEST(WaveMorpher, KeyframesInsertedAndTakenKeepTheirSettingsBesideThem) {
     // name the snapshots changes nothing.
     std::vector<const Partials*> before;
     for (int32_t k = 0; k < 4; ++k) before.push_back(morpher.Breakpoint(k));
-    morpher.FollowSortedBreakpoints({before[0], before[1]});
+    morpher.FollowSortedBreakpoints({before[0], before[1]}, nullptr);
     EXPECT_EQ(morpher.Options(1)->values[WaveformOptions::kSine], 25);
     const_cast<Partials*>(before[1])->timelinePosition = 0.9f;
     morpher.Timeline().breakpoints.StableSort(
         [](Partials* a, Partials* b) { return a->timelinePosition < b->timelinePosition; });
-    morpher.FollowSortedBreakpoints(before);
+    morpher.FollowSortedBreakpoints(before, nullptr);
     EXPECT_EQ(morpher.Options(1)->values[WaveformOptions::kSine], 75);
     EXPECT_EQ(morpher.Options(2)->values[WaveformOptions::kSine], 25);
     EXPECT_EQ(morpher.Options(2)->position, 0.9f);
