@@ -18,6 +18,9 @@ struct GalleryModules {
     GalleryModules() {
         channel->manager = manager;
         sound->SetChannel(channel);
+        // The pages only draw: one voice, rather than the voices a sound plays with, keeps
+        // what the sources reserve per voice (and so the gallery under TSan) small.
+        sound->SetVoiceCount(1);
     }
     PartialProcessor* Add(int32_t type) {
         PartialProcessor* p = PartialProcessor::CreateByType(type);
