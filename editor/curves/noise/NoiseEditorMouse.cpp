@@ -31,6 +31,9 @@ float DragRatio(float value, float grabbed) {
 void UINoiseEditor::DeselectAll() {
     Partials* set = EditedPartials();
     if (set == nullptr) return;
+    // The records' selection flags are copied with the records as the sound renders.
+    auto step = module_.Edit();
+    if (!step) return;
     ::DeselectAll(*set);
     for (NoiseSegment* s : set->noiseSegments)
         if (s != nullptr) s->selected = false;

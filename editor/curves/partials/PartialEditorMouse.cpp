@@ -83,13 +83,20 @@ void UIPartialEditor::BodyPress(PPoint where, int buttons, int clicks, int modif
         if (index < 0) return;
         kind = kHitTop;
     } else {
+        // The selection flags are the records', which the sound copies as it renders: they
+        // change in an edit step.
         const bool selected = set->records[index].selected != 0;
         if (!selected) {
-            if ((buttons == 1 && !(modifiers & kShift)) || (modifiers & kAlt)) DeselectAll(*set);
-            set->records[index].selected = 1;
+            const bool only = (buttons == 1 && !(modifiers & kShift)) || (modifiers & kAlt);
+            if (!EditSet([index, only](Partials& edited) {
+                    if (only) DeselectAll(edited);
+                    edited.records[index].selected = 1;
+                })) {
+                return;
+            }
             Invalidate(false);
         } else if ((modifiers & kShift) && !(modifiers & kAlt)) {
-            set->records[index].selected = 0;
+            EditSet([index](Partials& edited) { edited.records[index].selected = 0; });
             Invalidate(false);
             return;
         }
