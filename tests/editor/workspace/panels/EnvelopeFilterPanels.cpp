@@ -126,9 +126,11 @@ TEST(EditorRedrawThread, ABurstWakesItOnceAndIdleItSleeps) {
     for (int i = 0; i < 200; ++i) thread.Request();
     AwaitRounds(thread, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    // One round for the burst, and at most one more for requests that came while it ran.
+    // One round for the burst, and at most one more for requests that came while it ran
+    // (on a busy machine the thread may wake for the first request and redraw while the
+    // rest arrive); a wake for each round at most, never one per request.
     EXPECT_LE(thread.Redraws(), 2);
-    EXPECT_LE(thread.Wakes(), 1);
+    EXPECT_LE(thread.Wakes(), thread.Redraws());
     const int64_t rounds = thread.Redraws();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(thread.Redraws(), rounds) << "no round without a request";
