@@ -7,18 +7,11 @@
 #include "editor/workspace/UIPartialProcessor.h"
 #include "engine/processors/filters/ControllerFilters.h"
 #include "tests/gallery/GalleryPage.h"
+#include "tests/gallery/pages/GalleryModulePanel.h"
 #include "tests/gallery/pages/GalleryModules.h"
 #include "ui/widgets/UIString.h"
 
 namespace {
-
-void Panel(UIElement* root, int32_t type, const char* caption, float x, float y, float w, float h,
-           void (*prepare)(PartialProcessor*) = nullptr) {
-    PartialProcessor* p = GalleryModules::Shared().Add(type);
-    if (prepare != nullptr) prepare(p);
-    GalleryPlace(root, UIString::UIStringPlain(caption, false), x, y);
-    GalleryPlace(root, CreateModulePanel(p, nullptr), x, y + 22, w, h);
-}
 
 void ExponentialOverFrequency(PartialProcessor* p) {
     auto* resonance = static_cast<ResonanceCC*>(p);
@@ -31,12 +24,12 @@ void ExponentialOverFrequency(PartialProcessor* p) {
 }
 
 void BuildControllerPanelsPage(UIElement* root) {
-    Panel(root, 13, "Harmonics Setter CC", 16, 16, 990, 190);
-    Panel(root, 12, "Octave Filter CC", 16, 240, 400, 190);
-    Panel(root, 14, "Even/Odd Harmonics CC", 440, 240, 400, 150);
-    Panel(root, 15, "Resonance CC", 16, 464, 490, 260);
-    Panel(root, 15, "Resonance CC, frequencies, exponential, -12 dB", 520, 464, 490, 260,
-          &ExponentialOverFrequency);
+    GalleryModulePanel(root, 13, "Harmonics Setter CC", 16, 16, 990, 190);
+    GalleryModulePanel(root, 12, "Octave Filter CC", 16, 240, 400, 190);
+    GalleryModulePanel(root, 14, "Even/Odd Harmonics CC", 440, 240, 400, 150);
+    GalleryModulePanel(root, 15, "Resonance CC", 16, 464, 490, 260);
+    GalleryModulePanel(root, 15, "Resonance CC, frequencies, exponential, -12 dB", 520, 464, 490,
+                       260, &ExponentialOverFrequency);
 }
 
 const GalleryPageRegistration kControllerPanels("controller-panels", 242,

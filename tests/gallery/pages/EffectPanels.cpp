@@ -14,18 +14,11 @@
 #include "engine/processors/sources/FrequencyModulator.h"
 #include "synth/dsp/LFOShape.h"
 #include "tests/gallery/GalleryPage.h"
+#include "tests/gallery/pages/GalleryModulePanel.h"
 #include "tests/gallery/pages/GalleryModules.h"
 #include "ui/widgets/UIString.h"
 
 namespace {
-
-void Panel(UIElement* root, int32_t type, const char* caption, float x, float y, float w, float h,
-           void (*prepare)(PartialProcessor*) = nullptr) {
-    PartialProcessor* p = GalleryModules::Shared().Add(type);
-    if (prepare != nullptr) prepare(p);
-    GalleryPlace(root, UIString::UIStringPlain(caption, false), x, y);
-    GalleryPlace(root, CreateModulePanel(p, nullptr), x, y + 22, w, h);
-}
 
 void SetForPiano(PartialProcessor* p) {
     static_cast<Inharmonicity*>(p)->pianoMode.store(1);
@@ -53,27 +46,27 @@ void SevenHalves(PartialProcessor* p) {
 }
 
 void BuildControllerEffectPanelsPage(UIElement* root) {
-    Panel(root, 9, "PWM", 16, 16, 480, 120);
-    Panel(root, 10, "Inharmonicity", 520, 16, 480, 120);
-    Panel(root, 10, "Inharmonicity, set for piano", 520, 160, 480, 120, &SetForPiano);
-    Panel(root, 16, "Pitch Bend CC", 16, 160, 480, 120);
-    Panel(root, 17, "Tremolo CC", 16, 304, 480, 170);
-    Panel(root, 18, "Vibrato CC, random sine, free running", 520, 304, 480, 170,
-          &RandomFreeRunning);
-    Panel(root, 20, "Gain", 16, 498, 300, 90);
-    Panel(root, 24, "Delay, 1.5 quarter notes", 340, 498, 300, 90, &QuarterNotes);
-    Panel(root, 24, "Delay", 664, 498, 340, 90);
-    Panel(root, 26, "Random Decay", 16, 612, 560, 120);
+    GalleryModulePanel(root, 9, "PWM", 16, 16, 480, 120);
+    GalleryModulePanel(root, 10, "Inharmonicity", 520, 16, 480, 120);
+    GalleryModulePanel(root, 10, "Inharmonicity, set for piano", 520, 160, 480, 120, &SetForPiano);
+    GalleryModulePanel(root, 16, "Pitch Bend CC", 16, 160, 480, 120);
+    GalleryModulePanel(root, 17, "Tremolo CC", 16, 304, 480, 170);
+    GalleryModulePanel(root, 18, "Vibrato CC, random sine, free running", 520, 304, 480, 170,
+                       &RandomFreeRunning);
+    GalleryModulePanel(root, 20, "Gain", 16, 498, 300, 90);
+    GalleryModulePanel(root, 24, "Delay, 1.5 quarter notes", 340, 498, 300, 90, &QuarterNotes);
+    GalleryModulePanel(root, 24, "Delay", 664, 498, 340, 90);
+    GalleryModulePanel(root, 26, "Random Decay", 16, 612, 560, 120);
 }
 
 void BuildPartialEffectPanelsPage(UIElement* root) {
-    Panel(root, 28, "Harmonizer", 16, 16, 480, 120);
-    Panel(root, 29, "Jitter and Shimmer", 520, 16, 480, 330);
-    Panel(root, 30, "Duplicate", 16, 160, 480, 150);
-    Panel(root, 31, "Compressor", 16, 334, 480, 90);
-    Panel(root, 33, "Ring Modulator", 16, 448, 480, 90);
-    Panel(root, 33, "Ring Modulator, 440 Hz", 520, 448, 480, 90, &InHertz);
-    Panel(root, 36, "Frequency Modulator, 7/2", 16, 562, 700, 150, &SevenHalves);
+    GalleryModulePanel(root, 28, "Harmonizer", 16, 16, 480, 120);
+    GalleryModulePanel(root, 29, "Jitter and Shimmer", 520, 16, 480, 330);
+    GalleryModulePanel(root, 30, "Duplicate", 16, 160, 480, 150);
+    GalleryModulePanel(root, 31, "Compressor", 16, 334, 480, 90);
+    GalleryModulePanel(root, 33, "Ring Modulator", 16, 448, 480, 90);
+    GalleryModulePanel(root, 33, "Ring Modulator, 440 Hz", 520, 448, 480, 90, &InHertz);
+    GalleryModulePanel(root, 36, "Frequency Modulator, 7/2", 16, 562, 700, 150, &SevenHalves);
 }
 
 const GalleryPageRegistration kControllerEffectPanels("controller-effect-panels", 246,

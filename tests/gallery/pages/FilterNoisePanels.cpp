@@ -8,18 +8,11 @@
 #include "engine/processors/filters/ControllerFilters.h"
 #include "engine/processors/sources/Noise.h"
 #include "tests/gallery/GalleryPage.h"
+#include "tests/gallery/pages/GalleryModulePanel.h"
 #include "tests/gallery/pages/GalleryModules.h"
 #include "ui/widgets/UIString.h"
 
 namespace {
-
-void Panel(UIElement* root, int32_t type, const char* caption, float x, float y, float w, float h,
-           void (*prepare)(PartialProcessor*) = nullptr) {
-    PartialProcessor* p = GalleryModules::Shared().Add(type);
-    if (prepare != nullptr) prepare(p);
-    GalleryPlace(root, UIString::UIStringPlain(caption, false), x, y);
-    GalleryPlace(root, CreateModulePanel(p, nullptr), x, y + 22, w, h);
-}
 
 void BandPassBrickwallInHertz(PartialProcessor* p) {
     auto* filter = static_cast<FilterCC*>(p);
@@ -49,18 +42,18 @@ void PinkNoiseInHertz(PartialProcessor* p) {
 }
 
 void BuildFilterCCPanelsPage(UIElement* root) {
-    Panel(root, 22, "Filter CC", 16, 16, 490, 230);
-    Panel(root, 22, "Filter CC, frequencies, band-pass brickwall", 520, 16, 490, 230,
-          &BandPassBrickwallInHertz);
-    Panel(root, 22, "Filter CC, high-pass sinc", 16, 280, 490, 230, &HighPassSinc);
+    GalleryModulePanel(root, 22, "Filter CC", 16, 16, 490, 230);
+    GalleryModulePanel(root, 22, "Filter CC, frequencies, band-pass brickwall", 520, 16, 490, 230,
+                       &BandPassBrickwallInHertz);
+    GalleryModulePanel(root, 22, "Filter CC, high-pass sinc", 16, 280, 490, 230, &HighPassSinc);
 }
 
 void BuildNoisePanelsPage(UIElement* root) {
-    Panel(root, 23, "Noise", 16, 16, 490, 260);
-    Panel(root, 23, "Noise, frequencies, pink, 1500 partials, no pitch bend", 520, 16, 490, 260,
-          &PinkNoiseInHertz);
+    GalleryModulePanel(root, 23, "Noise", 16, 16, 490, 260);
+    GalleryModulePanel(root, 23, "Noise, frequencies, pink, 1500 partials, no pitch bend", 520, 16,
+                       490, 260, &PinkNoiseInHertz);
     // Narrow: the partial count and its switch, and the labels, must still fit.
-    Panel(root, 23, "Noise, narrow", 16, 320, 340, 260);
+    GalleryModulePanel(root, 23, "Noise, narrow", 16, 320, 340, 260);
 }
 
 const GalleryPageRegistration kFilterCCPanels("filter-cc-panels", 246, BuildFilterCCPanelsPage);

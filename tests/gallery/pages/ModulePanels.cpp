@@ -8,17 +8,16 @@
 #include "editor/workspace/UIPartialProcessor.h"
 #include "engine/model/ProcessorLayout.h"
 #include "tests/gallery/GalleryPage.h"
+#include "tests/gallery/pages/GalleryModulePanel.h"
 #include "tests/gallery/pages/GalleryModules.h"
 #include "ui/widgets/UIString.h"
 
 namespace {
 
+// Panels 320 wide, as high as they ask.
 void Panel(UIElement* root, int32_t type, const char* caption, float x, float y,
            void (*prepare)(PartialProcessor*) = nullptr) {
-    PartialProcessor* p = GalleryModules::Shared().Add(type);
-    if (prepare != nullptr) prepare(p);
-    GalleryPlace(root, UIString::UIStringPlain(caption, false), x, y);
-    GalleryPlace(root, CreateModulePanel(p, nullptr), x, y + 22, 320, 0);
+    GalleryModulePanel(root, type, caption, x, y, 320, 0, prepare);
 }
 
 void UnknownFilterType(PartialProcessor* p) {
