@@ -10,6 +10,8 @@
 
 #include "editor/workspace/UIProcessorPlaceHolder.h"
 #include "tests/editor/workspace/WorkspaceRig.h"
+#include "tests/support/ThreadCount.h"
+#include "tests/support/WaitUntil.h"
 #include "ui/widgets/UIButton.h"
 
 namespace {
@@ -23,6 +25,7 @@ protected:
         source = Link(kWaveforms, nullptr, nullptr);
         envelope = Link(kEnvelope, source, nullptr);
         Show();
+        threadsBefore = CountProcessThreads();
         workspace->SetModuleWindowMaker([this](PRect frame, const char* title) -> UIWindowBase* {
             if (refuse) return nullptr;
             ++made;
@@ -33,6 +36,13 @@ protected:
             opened = window;
             return window;
         });
+    }
+    // A window that quit deletes itself on its own thread after the box came back, and
+    // lets go of its fonts there: the font engine is released only after that thread ended.
+    void TearDown() override {
+        WaitUntil([this] { return CountProcessThreads() <= threadsBefore; },
+                  std::chrono::seconds(5));
+        WorkspaceTest::TearDown();
     }
     // Waits (a bounded while) until the box is back in the workspace.
     bool WaitBack(UIPartialProcessor* box) {
@@ -46,6 +56,7 @@ protected:
     std::string lastTitle;
     int made = 0;
     bool refuse = false;
+    int threadsBefore = 0;
 };
 
 TEST_F(ModuleWindowsTest, OpenMoveCloseAndReopenAtTheStoredFrame) {
