@@ -331,8 +331,12 @@ void WaveformsWithTimeline::FollowSortedBreakpoints(const std::vector<const Part
         if (sorted[static_cast<size_t>(k)] == nullptr) return;
     }
     for (int32_t i = 0; i < n; ++i) {
-        if (!taken[static_cast<size_t>(i)] && dropped != nullptr)
+        if (taken[static_cast<size_t>(i)]) continue;
+        // A caller without a list has them freed here.
+        if (dropped != nullptr)
             dropped->push_back(options_.ItemAt(i));
+        else
+            delete options_.ItemAt(i);
     }
     for (int32_t k = 0; k < kept; ++k) {
         WaveformOptions* options = sorted[static_cast<size_t>(k)];

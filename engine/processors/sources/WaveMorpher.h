@@ -140,7 +140,7 @@ public:
     // (before lists the snapshots in the settings' order) and take their positions. The
     // timeline's consistency check runs first, as a drag's end runs it: settings whose
     // snapshot it dropped (three keyframes on one position) leave with it and go to
-    // `dropped`, for the caller to free once the lock is let go.
+    // `dropped`, for the caller to free once the lock is let go (freed here without one).
     void FollowSortedBreakpoints(const std::vector<const Partials*>& before,
                                  std::vector<WaveformOptions*>* dropped);
     int32_t CountOptions() const { return options_.CountItems(); }
