@@ -43,10 +43,6 @@ void AddPassingTime(SourcePartials& module) {
                                             module.GetVirtualControllerRoster());
 }
 
-void CloseTopLayer(UIWindowBase* window) {
-    if (window != nullptr) window->CloseTopLayer(true);
-}
-
 }  // namespace
 
 WaveTableImportState UISourcePartials::frameImportState;
@@ -63,7 +59,7 @@ UIElement* UISourcePartials::BuildWaveTableImporter(std::shared_ptr<AudioSample>
             AnalyzeWaveFrame(file, state.currentFrame * state.cycleSize, state.cycleSize,
                              state.harmonics, *made.sets[0]);
             if (InstallKeyframes(Module(), made, false)) ShowImported(true);
-            CloseTopLayer(Window());
+            if (UIWindowBase* window = Window()) window->CloseTopLayer(true);
         });
 }
 
@@ -79,7 +75,7 @@ UIElement* UISourcePartials::BuildCompleteWaveTableImporter(std::shared_ptr<Audi
                 // Shown anew without closing pop-ups: this dialog is one, still running.
                 ShowImported(true);
             }
-            CloseTopLayer(Window());
+            if (UIWindowBase* window = Window()) window->CloseTopLayer(true);
         });
 }
 
@@ -100,7 +96,7 @@ UIElement* UISourcePartials::BuildCompleteWaveTableImporter(UIWorkspace* workspa
             } else {
                 AddPassingTime(*module);
             }
-            CloseTopLayer(window);
+            if (window != nullptr) window->CloseTopLayer(true);
         });
 }
 

@@ -40,13 +40,12 @@ std::string Format(const char* format, double a, double b) {
 
 void AppendNote(std::string& out, float n, bool withOctave) {
     const int o = static_cast<int>(std::lround(n));
+    PString name;
+    NoteName(name, o, withOctave);
+    out += "\n";
+    out += name.String();
+    out += " ";
     char text[64];
-    if (withOctave)
-        std::snprintf(text, sizeof(text), "\n%s%d ", kSharpNoteNames[((o % 12) + 12) % 12],
-                      (o + 360) / 12 - 31);
-    else
-        std::snprintf(text, sizeof(text), "\n%s ", kSharpNoteNames[((o % 12) + 12) % 12]);
-    out += text;
     if (static_cast<float>(o) > n)
         std::snprintf(text, sizeof(text), "-%.0f cents", std::floor((o - n) * 100));
     else
