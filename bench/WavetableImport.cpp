@@ -33,10 +33,6 @@
 
 namespace {
 
-constexpr int32_t kRate = 48000;
-constexpr int32_t kFrames = 480;
-constexpr int32_t kBlocks = 100;
-constexpr uint32_t kHeldNotes = 8;
 constexpr int32_t kTableFrames = 256;
 constexpr int32_t kCycle = 2048;
 constexpr int32_t kHarmonics = 300;
@@ -91,7 +87,7 @@ std::pair<double, double> Import(const ModuleHandle& handle, AudioSample& table)
 }
 
 void BM_WavetableImport(benchmark::State& state) {
-    RowDragEngines engines(kRate);
+    RowDragEngines engines(kPanelRate);
     PlayingSource source(engines.playingSound);
     std::shared_ptr<AudioSample> table = WaveTable();
     const ModuleHandle handle = source.Handle();
@@ -115,14 +111,15 @@ BENCHMARK(BM_WavetableImport)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 
 void BM_LongestBlockWhileImporting(benchmark::State& state) {
     const auto mode = static_cast<RowDragMode>(state.range(0));
-    RowDragEngines engines(kRate);
-    engines.other.SetSampleRate(kRate);
+    RowDragEngines engines(kPanelRate);
+    engines.other.SetSampleRate(kPanelRate);
     const bool control = mode == kRowsControl;
     PlayingSource source(control ? engines.otherSound : engines.playingSound);
     std::shared_ptr<AudioSample> table = WaveTable();
     const ModuleHandle handle = source.Handle();
-    TimeBlocksBeside(state, engines.playing, kHeldNotes, kBlocks, kFrames, mode != kRowsQuiet,
-                     "imports", [&](std::atomic<bool>* stop, std::atomic<int64_t>* steps) {
+    TimeBlocksBeside(state, engines.playing, kPanelHeldNotes, kPanelBlocks, kPanelFrames,
+                     mode != kRowsQuiet, "imports",
+                     [&](std::atomic<bool>* stop, std::atomic<int64_t>* steps) {
                          while (!stop->load(std::memory_order_relaxed)) {
                              Import(handle, *table);
                              steps->fetch_add(1, std::memory_order_relaxed);

@@ -8,6 +8,7 @@
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "engine/processors/filters/EnvelopeFilters.h"
 #include "tests/gallery/GalleryPage.h"
+#include "tests/gallery/pages/GalleryModulePanel.h"
 #include "tests/gallery/pages/GalleryModules.h"
 #include "ui/widgets/UIString.h"
 
@@ -19,10 +20,7 @@ constexpr float kColumns[] = {16, 352, 688};
 
 UIPartialProcessor* Panel(UIElement* root, int32_t type, const char* caption, float x, float y,
                           float height, void (*prepare)(PartialProcessor*) = nullptr) {
-    PartialProcessor* p = GalleryModules::Shared().Add(type);
-    if (prepare != nullptr) prepare(p);
-    GalleryPlace(root, UIString::UIStringPlain(caption, false), x, y);
-    return GalleryPlace(root, CreateModulePanel(p, nullptr), x, y + 22, kWidth, height);
+    return GalleryModulePanel(root, type, caption, x, y, kWidth, height, prepare);
 }
 
 void SustainAtOne(PartialProcessor* p) {

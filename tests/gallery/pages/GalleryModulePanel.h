@@ -8,12 +8,12 @@
 #include "editor/workspace/UIPartialProcessor.h"
 #include "tests/gallery/GalleryPage.h"
 #include "tests/gallery/pages/GalleryModules.h"
-#include "ui/widgets/UIString.h"
 
-inline void GalleryModulePanel(UIElement* root, int32_t type, const char* caption, float x, float y,
-                               float w, float h, void (*prepare)(PartialProcessor*) = nullptr) {
+inline UIPartialProcessor* GalleryModulePanel(UIElement* root, int32_t type, const char* caption,
+                                              float x, float y, float w, float h,
+                                              void (*prepare)(PartialProcessor*) = nullptr) {
     PartialProcessor* p = GalleryModules::Shared().Add(type);
     if (prepare != nullptr) prepare(p);
-    GalleryPlace(root, UIString::UIStringPlain(caption, false), x, y);
-    GalleryPlace(root, CreateModulePanel(p, nullptr), x, y + 22, w, h);
+    GalleryCaption(root, caption, x, y);
+    return GalleryPlace(root, CreateModulePanel(p, nullptr), x, y + 22, w, h);
 }

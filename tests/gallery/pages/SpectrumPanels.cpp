@@ -11,18 +11,11 @@
 #include "engine/processors/effects/Detune.h"
 #include "engine/processors/envelopes/Decay.h"
 #include "tests/gallery/GalleryPage.h"
+#include "tests/gallery/pages/GalleryModulePanel.h"
 #include "tests/gallery/pages/GalleryModules.h"
 #include "ui/widgets/UIString.h"
 
 namespace {
-
-UIPartialProcessor* Panel(UIElement* root, int32_t type, const char* caption, float x, float y,
-                          float w, float h, void (*prepare)(PartialProcessor*) = nullptr) {
-    PartialProcessor* p = GalleryModules::Shared().Add(type);
-    if (prepare != nullptr) prepare(p);
-    GalleryPlace(root, UIString::UIStringPlain(caption, false), x, y);
-    return GalleryPlace(root, CreateModulePanel(p, nullptr), x, y + 22, w, h);
-}
 
 void EightWideOscillators(PartialProcessor* p) {
     auto* detune = static_cast<Detune*>(p);
@@ -65,12 +58,13 @@ void ShowSawtooth(UIPartialViewer* viewer) {
 }
 
 void BuildSpectrumPanelsPage(UIElement* root) {
-    Panel(root, 19, "Detune", 16, 16, 640, 190);
-    Panel(root, 19, "Detune, eight wide oscillators, random phases", 16, 240, 640, 190,
-          &EightWideOscillators);
-    Panel(root, 25, "Decay over frequency", 16, 464, 480, 230, &RatesOverFrequency);
-    Panel(root, 25, "Decay over partials", 520, 464, 480, 230, &RatesOverPartials);
-    auto* scope = static_cast<UIPartialScope*>(Panel(root, 8, "Partial Viewer", 680, 16, 340, 230));
+    GalleryModulePanel(root, 19, "Detune", 16, 16, 640, 190);
+    GalleryModulePanel(root, 19, "Detune, eight wide oscillators, random phases", 16, 240, 640, 190,
+                       &EightWideOscillators);
+    GalleryModulePanel(root, 25, "Decay over frequency", 16, 464, 480, 230, &RatesOverFrequency);
+    GalleryModulePanel(root, 25, "Decay over partials", 520, 464, 480, 230, &RatesOverPartials);
+    auto* scope = static_cast<UIPartialScope*>(
+        GalleryModulePanel(root, 8, "Partial Viewer", 680, 16, 340, 230));
     ShowSawtooth(scope->viewer);
 }
 

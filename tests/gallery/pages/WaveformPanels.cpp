@@ -9,20 +9,11 @@
 #include "engine/processors/sources/SimpleWaveforms.h"
 #include "engine/processors/sources/WaveMorpher.h"
 #include "tests/gallery/GalleryPage.h"
+#include "tests/gallery/pages/GalleryModulePanel.h"
 #include "tests/gallery/pages/GalleryModules.h"
 #include "ui/widgets/UIString.h"
 
 namespace {
-
-UIPartialProcessor* Panel(UIElement* root, int32_t type, const char* caption, float x, float y,
-                          float w, float h, void (*prepare)(PartialProcessor*) = nullptr) {
-    PartialProcessor* p = GalleryModules::Shared().Add(type);
-    if (prepare != nullptr) prepare(p);
-    GalleryPlace(root, UIString::UIStringPlain(caption, false), x, y);
-    UIPartialProcessor* panel = CreateModulePanel(p, nullptr);
-    GalleryPlace(root, panel, x, y + 22, w, h);
-    return panel;
-}
 
 void NegativeOddHarmonics(PartialProcessor* p) {
     auto* waves = static_cast<SimpleWaveforms*>(p);
@@ -34,22 +25,22 @@ void NegativeOddHarmonics(PartialProcessor* p) {
 }
 
 void BuildWaveformPanelsPage(UIElement* root) {
-    Panel(root, 21, "Waveforms", 16, 16, 490, 700);
-    Panel(root, 35, "Wave Morpher", 518, 16, 490, 700);
+    GalleryModulePanel(root, 21, "Waveforms", 16, 16, 490, 700);
+    GalleryModulePanel(root, 35, "Wave Morpher", 518, 16, 490, 700);
 }
 
 void BuildNarrowWaveformPanelsPage(UIElement* root) {
-    Panel(root, 21, "Waveforms, 240 wide", 16, 16, 240, 160);
-    Panel(root, 35, "Wave Morpher, 240 wide", 268, 16, 240, 160);
-    Panel(root, 21, "Waveforms, 150 high", 16, 230, 600, 150);
-    Panel(root, 35, "Wave Morpher, 150 high", 16, 420, 600, 150);
+    GalleryModulePanel(root, 21, "Waveforms, 240 wide", 16, 16, 240, 160);
+    GalleryModulePanel(root, 35, "Wave Morpher, 240 wide", 268, 16, 240, 160);
+    GalleryModulePanel(root, 21, "Waveforms, 150 high", 16, 230, 600, 150);
+    GalleryModulePanel(root, 35, "Wave Morpher, 150 high", 16, 420, 600, 150);
 }
 
 void BuildWaveformPanelStatesPage(UIElement* root) {
-    Panel(root, 21, "Waveforms, negative odd harmonics, even flip, 40 harmonics", 16, 16, 490, 700,
-          &NegativeOddHarmonics);
-    auto* morpher = static_cast<UIWaveformsWithTimeline*>(
-        Panel(root, 35, "Wave Morpher, a keyframe added at 40% and selected", 518, 16, 490, 700));
+    GalleryModulePanel(root, 21, "Waveforms, negative odd harmonics, even flip, 40 harmonics", 16,
+                       16, 490, 700, &NegativeOddHarmonics);
+    auto* morpher = static_cast<UIWaveformsWithTimeline*>(GalleryModulePanel(
+        root, 35, "Wave Morpher, a keyframe added at 40% and selected", 518, 16, 490, 700));
     morpher->AddKeyframe(0.4f, true);
     morpher->SelectKeyframe(1);
 }

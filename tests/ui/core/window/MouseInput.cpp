@@ -1,7 +1,6 @@
 // Mouse input of the window: click counting, the pressed and hovered elements, global
 // listeners, modal layers taking presses, layer dragging, the element search, drop targets,
 // the modal mouse loops on a fake clock, and a press that destroys its own window.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +14,7 @@
 #include "base/messaging/PMessage.h"
 #include "base/threads/PSemaphore.h"
 #include "base/threads/SystemTime.h"
+#include "tests/support/ThreadCount.h"
 #include "tests/support/ui/HeadlessWindow.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/input/InputState.h"
@@ -626,23 +626,13 @@ TEST_F(Mouse, WaitForClickWaitsForTheReleaseAndThenTheNextPress) {
     EXPECT_EQ(window.TrackingDepth(), 0);
 }
 
-int CountThreads() {
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.') ++count;
-        closedir(dir);
-    }
-    return count;
-}
-
 TEST(MouseWindowLifetime, PressThatEndsItsWindowReturnsWithoutTouchingIt) {
     // Deleted outright, or quit while its looper runs (which deletes it on the quitting
     // thread): either way the window's destructor runs on the mouse-event worker, inside
     // the press.
     for (bool running : {false, true}) {
         SCOPED_TRACE(running);
-        int before = CountThreads();
+        int before = CountProcessThreads();
         PSemaphore destroyed, released;
         auto* window = new HeadlessWindow(100, 100);
         const UIWindowWatcher watch(window);
@@ -667,13 +657,13 @@ TEST(MouseWindowLifetime, PressThatEndsItsWindowReturnsWithoutTouchingIt) {
         released.Release(1);
         destroyed.Acquire();
         // The worker returns from the press into the queue it still holds, then ends.
-        while (CountThreads() > before) SleepMicroseconds(1000);
+        while (CountProcessThreads() > before) SleepMicroseconds(1000);
         EXPECT_FALSE(watch.Alive());
     }
 }
 
 TEST(MouseWindowLifetime, WindowDeletedElsewhereWaitsForTheRunningPress) {
-    int before = CountThreads();
+    int before = CountProcessThreads();
     PSemaphore entered, gate;
     std::atomic<bool> pressReturned{false};
     auto* window = new HeadlessWindow(100, 100);
@@ -699,7 +689,7 @@ TEST(MouseWindowLifetime, WindowDeletedElsewhereWaitsForTheRunningPress) {
     gate.Release(1);
     closer.join();
     EXPECT_TRUE(pressReturned.load());
-    while (CountThreads() > before) SleepMicroseconds(1000);
+    while (CountProcessThreads() > before) SleepMicroseconds(1000);
 }
 
 TEST(MouseWindowLifetime, ClosedWindowAnswersNothingAndRefusesEvents) {
