@@ -13,7 +13,6 @@ namespace {
 
 constexpr uint32_t kLabelColour = 0xff0000;
 constexpr uint32_t kTextControlStyle = 195;
-constexpr uint16_t kMinimumWidthRule = 0x0100;
 
 }  // namespace
 
@@ -109,7 +108,7 @@ UIElement* PreferenceCollectionItem::GenerateBitSet(float labelWidth) {
 UIElement* PreferenceCollectionItem::GenerateText(float labelWidth) {
     auto* text = new UITextControl(nullptr, -1, kTextControlStyle);
     if (textValue != nullptr) text->SetText(textValue->String());
-    text->AddLayoutRule(kMinimumWidthRule, 200);
+    text->SetRuleWidth(200);
     if (!help.IsEmpty()) text->SetHelpText(help.String());
     if (handler) {
         PreferenceHandler call = handler;

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr const char* kOptionsTitle = "Quick Noise Preview Options";
-constexpr uint16_t kMinimumWidthRule = 0x0400;               // minimum width := the value
 constexpr uint16_t kMaximumWidthFromPreferredRule = 0x0810;  // maximum width := preferred
 constexpr float kLowestFundamental = 0.0f;
 constexpr float kHighestFundamental = 10000.0f;
@@ -54,7 +53,7 @@ UIElement* UINoisePartials::BuildNoiseSetupMenu() {
     // The pop-up edits through the handle: once the module goes, it changes nothing.
     const ModuleHandle handle = Module();
     UIUniversalControllerT<int32_t>* bend = NoYesChoice(noise->pitchBendEnabled, kPitchBendHelp);
-    bend->AddLayoutRule(kMinimumWidthRule, 200);
+    bend->SetRuleMinWidth(200);
     bend->SetActionHandler([handle](UIUniversalControllerT<int32_t>* choice, ui_action) {
         EditNoise(handle, [on = choice->GetValue()](NoisePartials& m) { m.pitchBendEnabled = on; });
     });

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr uint16_t kMinimumWidthRule = 0x0100;
 constexpr const char* kErrorCaption = "An error occurred!";
 
 constexpr const char* kHarmonicsHelp =
@@ -86,7 +85,7 @@ UIElement* UISourcePartials::BuildAddWaveformMenu() {
         preset->AddItem(p.label, static_cast<int>(p.code));
     preset->SetValue(chosen);
     preset->SetHelpText("Select waveform preset");
-    preset->AddLayoutRule(kMinimumWidthRule, 200);
+    preset->SetRuleWidth(200);
 
     auto* duty = new UIValueSelector<float>();
     duty->SetRange(1, 99, 1, 1, "%.1f", "%");

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr uint16_t kMinimumWidthRule = 0x0100;
 constexpr uint16_t kMinimumHeightRule = 0x1000;
 constexpr const char* kSingleCycleStatus =
     "(Not a wavetable file, importing as single cycle waveform!)";
@@ -80,7 +79,7 @@ WaveTableImporter::WaveTableImporter(Kind kind, WaveTableImportState& state,
     SetStatus();
 
     view = new UILineSegmentView();
-    view->AddLayoutRule(kMinimumWidthRule, 512);
+    view->SetRuleWidth(512);
     view->AddLayoutRule(kMinimumHeightRule, 192);
 
     harmonics = new UIValueSelector<int>();

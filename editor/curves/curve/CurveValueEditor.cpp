@@ -20,7 +20,6 @@ namespace {
 constexpr float kTwoPi = 6.28318530718f;
 constexpr float kDecibelFloor = -100;
 constexpr uint32_t kEntryStyle = 0xC3;
-constexpr uint16_t kMinimumWidthRule = 0x0100;
 constexpr uint32_t kUnitChoiceLook = 0x404;
 
 // Text that is not a number reads as 0; infinities and NaN are refused.
@@ -104,7 +103,7 @@ UIElement* UICurveEditor::GenerateCurveValueEditor(int32_t pointIndex) {
     auto* xEntry = new UITextControl(XLabel(xKind), labelWidth, kEntryStyle);
     auto* valueEntry = new UITextControl(valueText.String(), labelWidth, kEntryStyle);
     for (UITextControl* entry : {xEntry, valueEntry})
-        entry->AddLayoutRule(kMinimumWidthRule, labelWidth + TextWidth("21000.1234567") + 10);
+        entry->SetRuleWidth(labelWidth + TextWidth("21000.1234567") + 10);
     xEntry->SetTextString(Formatted("%.4f", point->x));
     xEntry->SetHelpText(XHelp(xKind));
     valueEntry->SetTextString(Formatted("%.4f", ShownValue(point->value)));

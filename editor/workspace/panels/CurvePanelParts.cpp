@@ -20,7 +20,6 @@ namespace {
 
 constexpr float kDefaultSampleRate = 48000;
 // The layout rule that sets an element's minimum width to its value.
-constexpr uint16_t kMinimumWidthRule = 0x0400;
 }  // namespace
 
 float HalfSampleRate(const PartialProcessor* processor) {
@@ -83,7 +82,7 @@ UIBackground* CreateModeRow(float spacing) {
     row->SetSpacing(spacing);
     // In a box narrower than its buttons they run past the box's edge: the row's width
     // must not make the body drop its scale and timeline.
-    row->AddLayoutRule(kMinimumWidthRule, 1);
+    row->SetRuleMinWidth(1);
     return row;
 }
 

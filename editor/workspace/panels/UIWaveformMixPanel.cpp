@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr uint16_t kMinimumWidthRule = 0x0400;
 constexpr uint16_t kMinimumHeightRule = 0x1000;
 constexpr float kColumnMinimumHeight = 200;
 constexpr int32_t kMostHarmonics = 1000;
@@ -121,7 +120,7 @@ void UIWaveformMixPanel::FinishBody(const char* randomHelp, UIElement* picture) 
     row->SetFlags(body->Flags() | UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT);
     // The column's size must not hold the box at its size: a smaller box drops the column
     // and gives the picture the room.
-    row->AddLayoutRule(kMinimumWidthRule, 1);
+    row->SetRuleMinWidth(1);
     row->AddLayoutRule(kMinimumHeightRule, 1);
     row->AddChildren({controlsColumn, gap, picture});
 

@@ -329,6 +329,9 @@ public:
     // The maximum height becomes the minimum one: the element never grows taller.
     void FixHeightToMinimum() { AddLayoutRule(0x2050, 0); }
     void SetFixedWidth(float value) { AddLayoutRule(0x0D00, value); }
+    // Rules on the width alone: the width it asks for, and the least it takes.
+    void SetRuleWidth(float value) { AddLayoutRule(0x0100, value); }
+    void SetRuleMinWidth(float value) { AddLayoutRule(0x0400, value); }
     void SetFixedHeight(float value) { AddLayoutRule(0x3200, value); }
     void ApplyLayoutRules();
     void SetSizeSwitch(bool horizontal, float threshold, int32_t mode, UIElement* first,
