@@ -82,18 +82,16 @@ namespace {
 // The interpolation data of a whole new timeline, worked out on the sets where they lie,
 // before any lock: the sets in order as the keyframes they become.
 int32_t AnalyzeAside(ImportedKeyframes& keyframes) {
-    PartialBreakpointArray aside;
+    std::vector<Partials*> sets;
     for (size_t i = 0; i < keyframes.sets.size(); ++i) {
         Partials* set = keyframes.sets[i].get();
         set->timelinePosition = keyframes.positions[i];
         set->isBreakpoint = true;
-        aside.breakpoints.AddItem(set);
+        sets.push_back(set);
     }
-    const int32_t ids = aside.AnalyzeBreakpoints(-1);
-    // The sets stay the caller's: out of the list before the array goes.
-    while (aside.breakpoints.CountItems() > 0)
-        aside.breakpoints.RemoveItemAt(aside.breakpoints.CountItems() - 1);
-    return ids;
+    const PartialBreakpointArray defaults;
+    return PartialBreakpointArray::AnalyzeSets(sets, defaults.interpolationType,
+                                               defaults.matchDistance);
 }
 
 // The first keyframe takes the analysed first set's partials and its interpolation data.

@@ -203,6 +203,19 @@ void PartialBreakpointArray::CheckConsistency() {
     }
 }
 
+int32_t PartialBreakpointArray::AnalyzeSets(const std::vector<Partials*>& sets,
+                                            int32_t interpolationType, float matchDistance) {
+    PartialBreakpointArray aside;
+    aside.interpolationType = interpolationType;
+    aside.matchDistance = matchDistance;
+    for (Partials* set : sets) aside.breakpoints.AddItem(set);
+    const int32_t ids = aside.AnalyzeBreakpoints(-1);
+    // Out of the list before the array goes: going, it deletes what the list holds.
+    while (aside.breakpoints.CountItems() > 0)
+        aside.breakpoints.RemoveItemAt(aside.breakpoints.CountItems() - 1);
+    return ids;
+}
+
 void PartialBreakpointArray::MakeEmpty() {
     for (int32_t i = breakpoints.CountItems() - 1; i >= 1; --i) {
         delete breakpoints.RemoveItemAt(i);

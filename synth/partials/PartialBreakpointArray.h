@@ -13,6 +13,7 @@
 // array; the others are deleted when the array removes them.
 
 #include <cstdint>
+#include <vector>
 
 #include "base/chunks/FourCC.h"
 #include "base/containers/TArray.h"
@@ -56,6 +57,11 @@ public:
 
     // Rebuilds the interpolation data of every breakpoint; returns the id count.
     int32_t AnalyzeBreakpoints(int32_t ignored = 0);
+    // Analyses sets that are not an array's (a timeline built aside, before any lock) as an
+    // array with these settings analyses its own; answers the id count. The sets stay the
+    // caller's.
+    static int32_t AnalyzeSets(const std::vector<Partials*>& sets, int32_t interpolationType,
+                               float matchDistance);
     // The largest number of ids any segment needs: the partials a target must hold.
     int32_t GetIdCount() const { return idCount; }
     // The largest segment id count over all breakpoints.

@@ -247,14 +247,8 @@ void WaveformsWithTimeline::InstallBreakpoint(int32_t k, const Partials& made) {
 }
 
 int32_t WaveformsWithTimeline::AnalyzeStaged(const std::vector<Partials*>& made) const {
-    PartialBreakpointArray staged;
-    staged.interpolationType = timeline->interpolationType;
-    staged.matchDistance = timeline->matchDistance;
-    for (Partials* set : made) staged.breakpoints.AddItem(set);
-    const int32_t ids = staged.AnalyzeBreakpoints(-1);
-    // The sets are the caller's: the array lets go of them without deleting any.
-    staged.breakpoints.MakeEmpty();
-    return ids;
+    return PartialBreakpointArray::AnalyzeSets(made, timeline->interpolationType,
+                                               timeline->matchDistance);
 }
 
 bool WaveformsWithTimeline::InstallAnalysed(const std::vector<Partials*>& made, int32_t idCount) {
