@@ -23,8 +23,8 @@ constexpr const char* kTimelineHelp =
 
 }  // namespace
 
-UIElement* FixedSpacer(float width) {
-    return UIElement::UIElementLimits(0, width, width, 1, 1, 0, 0);
+UIElement* FixedSpacer(float width, float height) {
+    return UIElement::UIElementLimits(0, width, width, height, height, 0, 0);
 }
 
 UIElement* FlexibleSpacer() {

@@ -15,7 +15,7 @@ class UIFrequencyScaledElement;
 // The tool row's icons, relative to the line height.
 constexpr int32_t kToolIconSize = -5;
 
-UIElement* FixedSpacer(float width);
+UIElement* FixedSpacer(float width, float height = 1);
 // Takes what width the row has left, pushing what follows to its right end.
 UIElement* FlexibleSpacer();
 // A plain horizontal group.

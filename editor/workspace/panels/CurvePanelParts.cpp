@@ -5,6 +5,7 @@
 #include "editor/curves/curve/UICurveEditor.h"
 #include "editor/curves/scale/FrequencyScale.h"
 #include "editor/curves/timelines/Timeline.h"
+#include "editor/workspace/PanelToolRow.h"
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/WorkspaceTheme.h"
 #include "editor/workspace/midi/TimeModeMenu.h"
@@ -86,10 +87,6 @@ UIBackground* CreateModeRow(float spacing) {
     return row;
 }
 
-UIElement* CreateFixedSpacer(float w, float h) {
-    return UIElement::UIElementLimits(0, w, w, h, h, 0, 0);
-}
-
 UIElement* CreateTimelineRow(KeyframeTimeline* timeline, std::function<void(UIButton*)> open) {
     timeline->ComputeLimits();
     const float height = timeline->MinH();
@@ -99,7 +96,7 @@ UIElement* CreateTimelineRow(KeyframeTimeline* timeline, std::function<void(UIBu
         static_cast<int32_t>(height), 0, 0);
     button->SetClickHandler([open = std::move(open)](UIButton* pressed) { open(pressed); });
     UIBackground* column = CreateModeRow(0);
-    column->AddChildren({button, CreateFixedSpacer(2, 1)});
+    column->AddChildren({button, FixedSpacer(2)});
     UIElement* row = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
     row->SetSpacing(0);
     row->SetFlags(row->Flags() | UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN |

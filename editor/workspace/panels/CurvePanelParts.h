@@ -34,8 +34,6 @@ UIButton* CreateRadioIconButton(uint32_t icon, const char* label, const char* he
                                 std::function<void()> action);
 // The strip a row of mode buttons sits on ("Synth Background", the given spacing).
 UIBackground* CreateModeRow(float spacing);
-// A fixed w x h spacer.
-UIElement* CreateFixedSpacer(float w, float h);
 
 // The timeline row: the 'timl' button (as high as the strip) in its column beside the
 // strip; a click calls open with the button. The row hides out of the layout.

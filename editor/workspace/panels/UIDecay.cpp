@@ -5,6 +5,7 @@
 #include "editor/context/EditorSettings.h"
 #include "editor/curves/curve/UICurveEditor.h"
 #include "editor/curves/scale/FrequencyScale.h"
+#include "editor/workspace/PanelToolRow.h"
 #include "editor/workspace/panels/CurvePanelParts.h"
 #include "engine/processors/envelopes/Decay.h"
 #include "ui/core/icons/IconFactory.h"
@@ -48,7 +49,7 @@ void UIDecay::Build() {
     partialButton =
         CreateRadioIconButton(IconCode("prtl"), nullptr, PartialModeHelp(false),
                               mode == kPartialMode, [this] { SetEditingMode(kPartialMode); });
-    modeRow->AddChildren({frequencyButton, partialButton, CreateFixedSpacer(10, 1)});
+    modeRow->AddChildren({frequencyButton, partialButton, FixedSpacer(10)});
 
     body->SetSpacing(0);
     body->SetFlags(body->Flags() | UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT);

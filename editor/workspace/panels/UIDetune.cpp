@@ -5,6 +5,7 @@
 #include "editor/curves/detune/UIDetuneEditor.h"
 #include "editor/curves/scale/FrequencyScale.h"
 #include "editor/curves/text/TextWidth.h"
+#include "editor/workspace/PanelToolRow.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/CurvePanelParts.h"
 #include "engine/processors/effects/Detune.h"
@@ -88,7 +89,7 @@ void UIDetune::Build() {
     UIElement* both = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 1, 0);
     both->SetSpacing(0);
     both->SetFlags(both->Flags() | body->Flags() | UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT);
-    both->AddChildren({left, CreateFixedSpacer(2, 1), right});
+    both->AddChildren({left, FixedSpacer(2), right});
     column->AddChild(both);
 }
 

@@ -6,6 +6,7 @@
 #include "editor/curves/curve/UICurveEditor.h"
 #include "editor/curves/scale/FrequencyScale.h"
 #include "editor/curves/timelines/Timeline.h"
+#include "editor/workspace/PanelToolRow.h"
 #include "editor/workspace/panels/CurvePanelParts.h"
 #include "engine/processors/filters/EnvelopeFilters.h"
 #include "ui/core/icons/IconFactory.h"
@@ -62,7 +63,7 @@ void UIEnvelopeFilterPanel::Build() {
                                             true, [this] { SetEditingMode(FrequencyMode()); });
     partialButton = CreateRadioIconButton(IconCode("prtl"), nullptr, PartialModeHelp(octave), false,
                                           [this] { SetEditingMode(PartialMode()); });
-    modeRow->AddChildren({frequencyButton, partialButton, CreateFixedSpacer(10, 1)});
+    modeRow->AddChildren({frequencyButton, partialButton, FixedSpacer(10)});
 
     body->SetSpacing(0);
     body->SetFlags(body->Flags() | UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT);

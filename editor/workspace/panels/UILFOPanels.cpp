@@ -7,6 +7,7 @@
 #include "editor/curves/lfo/LFOShapeEditor.h"
 #include "editor/curves/scale/FrequencyScale.h"
 #include "editor/curves/timelines/Timeline.h"
+#include "editor/workspace/PanelToolRow.h"
 #include "editor/workspace/panels/CurvePanelParts.h"
 #include "engine/processors/modulation/FrequencyLFO.h"
 #include "ui/core/icons/IconFactory.h"
@@ -102,8 +103,8 @@ void UIFrequencyLFOPanel::Build() {
     waveformButton->SetClickHandler([this](UIButton* button) { OpenWaveforms(button); });
 
     UIBackground* modeRow = CreateModeRow(2);
-    modeRow->AddChildren({frequencyButton, partialButton, CreateFixedSpacer(10, 1), curves,
-                          CreateFixedSpacer(10, 1), waveformButton});
+    modeRow->AddChildren(
+        {frequencyButton, partialButton, FixedSpacer(10), curves, FixedSpacer(10), waveformButton});
 
     body->SetSpacing(0);
     body->SetFlags(body->Flags() | UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT);

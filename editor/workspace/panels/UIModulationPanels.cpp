@@ -3,6 +3,7 @@
 #include "editor/workspace/panels/UIModulationPanels.h"
 
 #include "editor/curves/text/TextWidth.h"
+#include "editor/workspace/PanelToolRow.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/CurvePanelParts.h"
 #include "editor/workspace/panels/PanelChoices.h"
@@ -43,7 +44,7 @@ void UIIrregulator::Build() {
     shapeSelector = static_cast<UIUniversalControllerT<int32_t>*>(shape.element);
     refresh_.push_back(std::move(shape.refresh));
     // A gap of its own between the rows and the shape, which a taller box does not widen.
-    column->AddChildren({CreateFixedSpacer(1, 8), shapeSelector});
+    column->AddChildren({FixedSpacer(1, 8), shapeSelector});
 }
 
 UIDuplicatePartials::UIDuplicatePartials(DuplicatePartials* processor, UIWorkspace* workspace)
@@ -128,7 +129,7 @@ void UIFrequencyModulator::Build() {
         [this](UIUniversalControllerT<float>* chosen, ui_action) { SetRatio(chosen->GetValue()); });
     // The presets start under the ratio's slider, past its name column.
     UIElement* presets = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0.5f);
-    presets->AddChildren({CreateFixedSpacer(width, 1), ratioPresets});
+    presets->AddChildren({FixedSpacer(width), ratioPresets});
     column->AddChildren({MakeRow(0, width), presets, MakeRow(1, width)});
 }
 
