@@ -17,4 +17,8 @@ struct MIDIControllerInfo {
     float min = 0.0f;           // output for source value 0 (after the curve)
     float max = 127.0f;         // output for source value 1
     MultiSegmentCurve curve;    // not used for source 254
+    // Names the assignment while the list around it changes (a rebuilt pop-up, an add on
+    // another thread): given by the parameter that adds or reads it, unique in the process, never
+    // stored.
+    uint32_t key = 0;
 };

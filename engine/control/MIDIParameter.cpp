@@ -22,6 +22,13 @@ namespace {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
+// Keys are unique in the process, so a record copied from another parameter keeps one
+// that no assignment of its new parameter has.
+uint32_t NextControllerKey() {
+    static std::atomic<uint32_t> last{0};
+    return last.fetch_add(1, kRelaxed) + 1;
+}
+
 // The smallest stored assignment: its fixed fields and a curve's tag and version.
 constexpr int32_t MinAssignmentBytes(int32_t version) {
     return (version >= 2 ? 15 : 11) + 8;
@@ -228,6 +235,7 @@ MIDIControllerInfo* MIDIParameter::AddController(uint8_t source, uint32_t contro
     info.source = source;
     info.controllerId = controllerId;
     info.disabled = 0;
+    info.key = NextControllerKey();
     if (controllers.Count() == 1) {
         info.mode = MIDIControllerInfo::kReplace;
         info.min = min;
@@ -242,6 +250,18 @@ MIDIControllerInfo* MIDIParameter::AddController(uint8_t source, uint32_t contro
     }
     PublishControllers();
     return &info;
+}
+
+MIDIControllerInfo* MIDIParameter::FindController(uint32_t key) {
+    int32_t index = IndexOfController(key);
+    return index >= 0 ? &controllers[index] : nullptr;
+}
+
+int32_t MIDIParameter::IndexOfController(uint32_t key) const {
+    for (int32_t i = 0; i < controllers.Count(); ++i) {
+        if (controllers[i].key == key) return i;
+    }
+    return -1;
 }
 
 void MIDIParameter::RemoveAllControllers() {
@@ -385,6 +405,7 @@ int32_t MIDIParameter::ReadChunk(PBuffer& buffer) {
         ScopedPLock hold(lock);
         if (name.IsEmpty()) name = storedName;
         value.store(storedValue, kRelaxed);
+        for (MIDIControllerInfo& info : read) info.key = NextControllerKey();
         controllers = std::move(read);
     }
     PublishControllers();

@@ -82,6 +82,10 @@ public:
     // it themselves; in-place changes through a returned pointer must call it.
     void PublishControllers();
     MIDIControllerInfo* ControllerAt(int32_t index) { return &controllers[index]; }
+    // The assignment with the key, or null (-1) when it is gone. The caller holds Lock()
+    // for as long as it uses the pointer, and publishes after changing it.
+    MIDIControllerInfo* FindController(uint32_t key);
+    int32_t IndexOfController(uint32_t key) const;
 
     // Points the automation assignments at the new ids of controllers that joined a roster
     // under another id; each assignment changes at most once.

@@ -444,6 +444,35 @@ TEST(MIDIParameterChunk, RoundTrip) {
     EXPECT_EQ(narrow.GetValue(), 30.0f);
 }
 
+// Keys name assignments for editors across changes of the list: distinct, found again
+// after a read, and gone with their assignment.
+TEST(MIDIParameter, AssignmentsAreFoundByTheirKeys) {
+    Owner source(0.0f, 100.0f, 30.0f);
+    MIDIParameter& p = source.level;
+    const uint32_t first = p.AddController(7, 0)->key;
+    const uint32_t second = p.AddController(1, 0)->key;
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(p.IndexOfController(second), 1);
+    EXPECT_EQ(p.FindController(first)->source, 7);
+    EXPECT_EQ(p.FindController(0), nullptr);
+
+    PBuffer out;
+    p.Flatten(out);
+    MIDIParameter read({.name = "Read", .max = 100, .step = 1, .coarseStep = 10});
+    PBuffer in = View(out);
+    ASSERT_EQ(read.Unflatten(in), 0);
+    ASSERT_EQ(read.CountControllers(), 2);
+    const uint32_t readKey = read.ControllerAt(1)->key;
+    EXPECT_NE(readKey, read.ControllerAt(0)->key);
+    EXPECT_NE(readKey, second);
+    EXPECT_EQ(read.FindController(readKey)->source, 1);
+
+    p.RemoveAllControllers();
+    EXPECT_EQ(p.FindController(first), nullptr);
+    EXPECT_EQ(p.IndexOfController(second), -1);
+}
+
 TEST(MIDIParameterChunk, OlderVersions) {
     // Version 1: no controller id.
     PBuffer v1 = OlderChunk(1, 7, 0);
