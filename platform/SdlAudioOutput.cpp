@@ -2,12 +2,17 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/SdlThreadState.h"
+
 namespace platform {
 
 namespace {
 
 // SDL counts its subsystem starts; each start here is paired with one quit.
+// The devices are listed and opened on the program's own threads, and SDL notes on each the
+// errors of the drivers it tried.
 bool StartAudio() {
+    ReleaseSdlThreadStateAtExit();
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/SdlThreadState.h"
+
 namespace platform {
 
 namespace {
@@ -74,6 +76,7 @@ uint32_t RegisterUserEventType() {
 
 bool PushUserEvent(uint32_t type, int32_t code, uint32_t window_id, uint32_t timestamp) {
     if (!IsVideoRunning()) return false;
+    ReleaseSdlThreadStateAtExit();
     SDL_Event event = {};
     event.user.type = type;
     event.user.code = code;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/SdlThreadState.h"
 #include "platform/Utf.h"
 
 namespace platform {
@@ -71,6 +72,8 @@ void* ThreadStart(void* argument) {
         state->started = true;
         body = std::move(state->body);
     }
+    // Window and device code may call into SDL on this thread.
+    ReleaseSdlThreadStateAtExit();
     uint32_t code = body ? body() : 0;
     return reinterpret_cast<void*>(static_cast<uintptr_t>(code));
 }

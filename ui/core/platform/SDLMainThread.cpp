@@ -9,6 +9,7 @@
 #include "base/messaging/EventLoop.h"
 #include "base/messaging/PApplication.h"
 #include "base/threads/PThread.h"
+#include "platform/SdlThreadState.h"
 #include "ui/core/platform/UIWindowSDL.h"
 
 namespace {
@@ -52,6 +53,8 @@ uint32_t SDLRequestEventType() {
 bool PushSDLRequest(uint32_t windowId, int32_t code, void* data1, void* data2) {
     uint32_t type = SDLRequestEventType();
     if (type == 0 || SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+    // Requests come from every window's threads; a full queue leaves an error there.
+    platform::ReleaseSdlThreadStateAtExit();
     SDL_Event event = {};
     event.user.type = type;
     event.user.timestamp = SDL_GetTicks();
