@@ -3,7 +3,8 @@
 // falling segment; dragged points push their neighbours and end points change value only;
 // Ctrl-click and double click make and remove points (a double click drags the new
 // S-curve point at once); right clicks switch a segment's type or straighten it; the hover
-// highlight and cursor; the value label lives only while a press does.
+// highlight and cursor; the value label lives only while a press does; a press without a
+// drag shows the help.
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,15 @@ TEST_F(TransferFunctionEditing, TheValueLabelFollowsAPressedPointAndClosesWithTh
     asked.clear();
     Click(PixelOf(0.25f, 0.9f));
     EXPECT_TRUE(asked.empty()) << "a press beside the points shows no value";
+}
+
+TEST_F(TransferFunctionEditing, APressWithoutADragShowsTheHelpAndChangesNothing) {
+    Build(Curve({{0, 0}, {1, 1}}));
+    Click(PixelOf(0.5f, 0.9f));
+    EXPECT_TRUE(W().IsHelpShowing());
+    EXPECT_EQ(C().CountPoints(), 2);
+    EXPECT_EQ(C().GetPoint(0)->shape, 1.0f);
+    EXPECT_EQ(changes_, 0);
 }
 
 TEST_F(TransferFunctionEditing, WithoutAFormatterNoLabelOpens) {
