@@ -66,7 +66,8 @@ HttpsTestServer::~HttpsTestServer() {
 }
 
 bool HttpsTestServer::Start() {
-    if (folder_.Path().empty()) return false;
+    // One server per folder: a second start would find the first one's files.
+    if (folder_.Path().empty() || port_ != 0) return false;
     std::string script = std::string(VORL_SOURCE_DIR) + "/tests/support/https_test_server.py";
     std::vector<std::string> words = {"python3", script, folder_.Path()};
     std::vector<char*> argv;

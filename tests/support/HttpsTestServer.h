@@ -1,7 +1,8 @@
 #pragma once
 // The tests' local HTTPS server (tests/support/https_test_server.py) on 127.0.0.1: started
 // with a certificate of its own made at start, told what to answer, and asked what it was
-// sent. Start() is false when python3 or openssl is missing or the server did not come up.
+// sent. Start() is false when python3 or openssl is missing or the server did not come up;
+// a server is started once (a stopped one stays stopped).
 
 #include <sys/types.h>
 
