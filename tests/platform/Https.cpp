@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -20,22 +19,15 @@ namespace {
 class HttpsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A proxy of the machine would stand between the test and its server.
-        for (const char* name :
-             {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            unsetenv(name);
         if (!server_.Start()) GTEST_SKIP() << "python3 or openssl missing: no HTTPS test server";
         Use(server_.Host());
     }
     void TearDown() override { SetHttpsSettings(HttpsSettings()); }
 
     void Use(const std::string& host, int32_t requestTimeoutMs = 5000) {
-        HttpsSettings settings;
+        HttpsSettings settings = server_.Settings(requestTimeoutMs);
         settings.presetHost = host;
         settings.updateHost = host;
-        settings.extraCaFile = server_.CertificateFile();
-        settings.connectTimeoutMs = 2000;
-        settings.requestTimeoutMs = requestTimeoutMs;
         SetHttpsSettings(settings);
     }
 

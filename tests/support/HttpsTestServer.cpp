@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -68,6 +69,8 @@ HttpsTestServer::~HttpsTestServer() {
 bool HttpsTestServer::Start() {
     // One server per folder: a second start would find the first one's files.
     if (folder_.Path().empty() || port_ != 0) return false;
+    for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        unsetenv(name);
     std::string script = std::string(VORL_SOURCE_DIR) + "/tests/support/https_test_server.py";
     std::vector<std::string> words = {"python3", script, folder_.Path()};
     std::vector<char*> argv;
@@ -94,6 +97,16 @@ bool HttpsTestServer::Start() {
     }
     port_ = std::stoi(ReadText(portFile));
     return port_ > 0;
+}
+
+platform::HttpsSettings HttpsTestServer::Settings(int32_t requestTimeoutMs) const {
+    platform::HttpsSettings settings;
+    settings.presetHost = Host();
+    settings.updateHost = Host();
+    settings.extraCaFile = CertificateFile();
+    settings.connectTimeoutMs = 2000;
+    settings.requestTimeoutMs = requestTimeoutMs;
+    return settings;
 }
 
 void HttpsTestServer::Stop() {

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "platform/Https.h"
 #include "tests/support/TestFolder.h"
 
 class HttpsTestServer {
@@ -19,6 +20,8 @@ public:
     HttpsTestServer(const HttpsTestServer&) = delete;
     HttpsTestServer& operator=(const HttpsTestServer&) = delete;
 
+    // Also clears the proxy variables: a proxy of the machine would stand between the
+    // requests and this server.
     bool Start();
     // Ends the server; its port then refuses connections.
     void Stop();
@@ -28,6 +31,8 @@ public:
     int32_t Port() const { return port_; }
     // The certificate to trust.
     std::string CertificateFile() const { return folder_.File("cert.pem"); }
+    // Settings that send both servers' requests here, trusting its certificate.
+    platform::HttpsSettings Settings(int32_t requestTimeoutMs = 5000) const;
 
     // What the next requests are answered with.
     void AnswerWith(const std::string& body, int32_t status = 200, double stallSeconds = 0);

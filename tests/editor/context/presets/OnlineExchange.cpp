@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -69,9 +68,6 @@ SynthPreset* Listed(PresetDB& db, const char* name) {
 class OnlineExchange : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name :
-             {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            unsetenv(name);
         if (!server_.Start()) GTEST_SKIP() << "python3 or openssl missing: no HTTPS test server";
         root_ = PresetsRoot();
         Use(5000);
@@ -79,12 +75,7 @@ protected:
     void TearDown() override { platform::SetHttpsSettings(platform::HttpsSettings()); }
 
     void Use(int32_t requestTimeoutMs) {
-        platform::HttpsSettings settings;
-        settings.presetHost = server_.Host();
-        settings.extraCaFile = server_.CertificateFile();
-        settings.connectTimeoutMs = 2000;
-        settings.requestTimeoutMs = requestTimeoutMs;
-        platform::SetHttpsSettings(settings);
+        platform::SetHttpsSettings(server_.Settings(requestTimeoutMs));
     }
 
     // Starts the download and waits for its callback; its result.
@@ -311,10 +302,7 @@ TEST_F(OnlineExchange, AFailedUploadIsTriedAgainAtTheNextClose) {
     EXPECT_TRUE(fs::exists(root_ + "/" + PresetDB::kUploadPendingName));
     HttpsTestServer back;
     ASSERT_TRUE(back.Start());
-    platform::HttpsSettings settings = platform::GetHttpsSettings();
-    settings.presetHost = back.Host();
-    settings.extraCaFile = back.CertificateFile();
-    platform::SetHttpsSettings(settings);
+    platform::SetHttpsSettings(back.Settings());
     back.AnswerWith("ok");
     { PresetDB db(root_.c_str()); }
     ASSERT_EQ(back.CountRequests(), 1);
