@@ -47,6 +47,8 @@ function(vorl_test_support)
         add_library(vorl_testsupport STATIC ${sources})
         target_include_directories(vorl_testsupport PUBLIC "${CMAKE_SOURCE_DIR}")
         target_link_libraries(vorl_testsupport PUBLIC GTest::gtest)
+        # Helpers that start scripts of tests/support find them here.
+        target_compile_definitions(vorl_testsupport PRIVATE VORL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
         if(TARGET vorl_base)
             target_link_libraries(vorl_testsupport PUBLIC vorl_base)
         endif()

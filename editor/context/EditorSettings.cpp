@@ -56,6 +56,11 @@ EditorSettings::EditorSettings(Object* owner) : attackLevel_(new MIDIParameter(k
     bind(&expEnableNoiseEditor, "exp_enable_noise_editor", 0);
     bindText(&userName, "user_name", "");
     bind(&loadOnlinePresets, "load_online_presets", 1);
+    bindText(&presetServer, "preset_server", "");
+    bindText(&updateServer, "update_server", "");
+    bindText(&httpsCertificateFile, "https_certificate_file", "");
+    bind(&httpsConnectTimeout, "https_connect_timeout", 10.0f);
+    bind(&httpsRequestTimeout, "https_request_timeout", 60.0f);
     bind(&fontSizeDelta, "font_size_delta", 0.0f);
     bind(&autoSetFontSize, "auto_set_font_size", 1);
     bind(&standardButtonSizeDelta, "standard_button_size_delta", -2);

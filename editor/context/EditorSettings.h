@@ -64,6 +64,14 @@ public:
     int32_t expEnableNoiseEditor = 0;
     PString userName;
     int32_t loadOnlinePresets = 1;
+    // The online exchange's servers ("name" or "name:port"; empty: none), a certificate
+    // file trusted besides the system's, and the time-outs in seconds of a connection and
+    // of a whole request (they also bound how long the quit waits for the exchange).
+    PString presetServer;
+    PString updateServer;
+    PString httpsCertificateFile;
+    float httpsConnectTimeout = 10.0f;
+    float httpsRequestTimeout = 60.0f;
     float fontSizeDelta = 0.0f;
     int32_t autoSetFontSize = 1;
     int32_t standardButtonSizeDelta = -2;

@@ -45,6 +45,8 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
                                reinterpret_cast<uint8_t*>(settings_.previewNotes));
     }
     ApplyDisplaySettings();
+    ApplyHttpsSettings();
+    StartOnlinePresets();
     for (PreferenceCollectionItem* item :
          {&preferences_.useDbForAmplitude, &preferences_.dbForMaximumAmplitude,
           &preferences_.numberOfDecibelsToDisplay}) {
@@ -174,6 +176,10 @@ bool OrvexEditor::FilterWindowMessage(PMessage* message) {
             }
             break;
         }
+        case kWhatOnlinePresets:
+        case kWhatOnlinePresetsFailed:
+            OnlinePresetsArrived(message->what == kWhatOnlinePresets);
+            break;
         case LiveModeRule::kWhatLive:
             SetPanelsLive(true);
             break;

@@ -78,6 +78,10 @@ public:
     static constexpr uint32_t kWhatStandardSound = FourCC("Res2");
     static constexpr uint32_t kWhatMPE = FourCC("MPE!");
     static constexpr uint32_t kWhatKeyDown = FourCC("_KYD");
+    // The download of the online presets ended: with an answer, without one.
+    static constexpr uint32_t kWhatOnlinePresets = FourCC("OnlP");
+    static constexpr uint32_t kWhatOnlinePresetsFailed = FourCC("OnlF");
+    static constexpr const char* kOnlinePresetsError = "Server Error. Online presets not loaded.";
     static constexpr int32_t kKeyF10 = 0x100A;
     static constexpr int32_t kKeyEscape = 27;
 
@@ -188,6 +192,13 @@ private:
     // The spectrum editors' shared display options from the settings, and back: a click on
     // an editor's label strip flips them for all editors, and that is what is stored.
     void ApplyDisplaySettings();
+    // The exchange's servers, certificate file and time-outs as the settings give them.
+    void ApplyHttpsSettings();
+    // Starts the download of the online presets once per store, when the settings ask for
+    // it and a preset server is set.
+    void StartOnlinePresets();
+    // On the window's thread, after the download: the error message when it failed.
+    void OnlinePresetsArrived(bool loaded);
     void StoreDisplaySettings();
     void ShowStatusHelp(const char* text);
     void BuildWorkspace();

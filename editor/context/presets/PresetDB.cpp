@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/attributes/DataItem.h"
+#include "base/chunks/PBuffer.h"
 #include "base/strings/FilePathText.h"
 #include "editor/context/presets/MachineIdentifier.h"
 #include "platform/FileSystem.h"
@@ -42,21 +43,45 @@ PresetDB::PresetDB(const PString& rootPath, const Allowances& allowances)
         ReadUserDatabase();
     }
     sharedChecksum_ = SharedSetChecksum();
+    // The last close could not send a changed set: this one tries again, whatever changes.
+    if (!rootPath_.IsEmpty() && platform::PathExists(UploadPendingPath().String())) {
+        sharedChecksum_ = ~sharedChecksum_;
+    }
     // One unit: the download holds it for its whole run, the destructor waits for it.
     downloadSemaphore_.Release(1);
 }
 
 PresetDB::~PresetDB() {
-    if (!rootPath_.IsEmpty()) WriteUserDatabase();
-    onlineLoading_ = 0;
-    closing_ = 1;
+    // A download under way stops; what it added stays only until the lists are freed.
+    // It ends before "User.db" is written, so that it changes nothing being written.
+    closing_.store(true);
     downloadSemaphore_.Acquire();
+    if (!rootPath_.IsEmpty()) {
+        WriteUserDatabase();
+        if (SharedSetChecksum() != sharedChecksum_) {
+            // Nothing else remembers that the set changed: a failed upload leaves a mark
+            // for the next close.
+            std::string pending = UploadPendingPath().String();
+            if (UploadSharedPresets() == 0) {
+                platform::RemoveFile(pending);
+            } else {
+                PBuffer mark;
+                mark.SaveToFile(pending.c_str());
+            }
+        }
+    }
+    onlineLoading_ = 0;
     for (SynthPreset* preset : presets_) delete preset;
     presets_.MakeEmpty();
     delete root_;
 }
 
+PString PresetDB::UploadPendingPath() const {
+    return rootPath_ + "/" + kUploadPendingName;
+}
+
 uint64_t PresetDB::NewPresetId() {
+    Hold hold(*this);
     uint64_t id = (static_cast<uint64_t>(GetMachineIdentifier()) << 32) | counter_;
     ++counter_;
     return id;
@@ -73,6 +98,7 @@ SynthPreset* PresetDB::NewPreset() {
 }
 
 SynthPreset* PresetDB::FindPresetById(uint64_t id) const {
+    Hold hold(*this);
     for (SynthPreset* preset : presets_) {
         if (preset->id == id) return preset;
     }
@@ -80,6 +106,7 @@ SynthPreset* PresetDB::FindPresetById(uint64_t id) const {
 }
 
 SynthPreset* PresetDB::FindPresetByName(const PresetNode* folder, const PString& name) const {
+    Hold hold(*this);
     for (SynthPreset* preset : presets_) {
         if (preset->folder == folder && preset->name == name) return preset;
     }
@@ -88,6 +115,7 @@ SynthPreset* PresetDB::FindPresetByName(const PresetNode* folder, const PString&
 
 SynthPreset* PresetDB::FindPresetInFolder(const char* folderPath, const PString& name) const {
     if (folderPath == nullptr) return nullptr;
+    Hold hold(*this);
     for (SynthPreset* preset : presets_) {
         if (preset->folder != nullptr && preset->folder->path == folderPath &&
             preset->name == name) {
@@ -107,6 +135,7 @@ PresetNode* PresetDB::ChildNode(PresetNode* parent, const PString& path) {
 }
 
 PresetNode* PresetDB::FindNode(const PString& path) const {
+    Hold hold(*this);
     PString wanted = WithoutTrailingSeparator(path);
     if (rootPath_.IsEmpty()) return nullptr;
     if (wanted == rootPath_) return root_;
@@ -130,6 +159,7 @@ PresetNode* PresetDB::FindNode(const PString& path) const {
 PresetNode* PresetDB::GetOrCreateNode(const PString& path) {
     // Without a root there is no folder to save into.
     if (rootPath_.IsEmpty()) return nullptr;
+    Hold hold(*this);
     PString wanted = WithoutTrailingSeparator(path);
     if (wanted == rootPath_) return root_;
     if (!wanted.StartsWith(rootPath_ + "/")) return nullptr;
@@ -168,6 +198,7 @@ PString PresetDB::BankFilePath(const SynthPreset* preset, const PresetNode* fold
 }
 
 uint64_t PresetDB::SharedSetChecksum() const {
+    Hold hold(*this);
     uint64_t sum = 0;
     for (const SynthPreset* preset : presets_) {
         if ((preset->flags & (kPresetShared | kPresetUser | kPresetOnline)) ==

@@ -20,9 +20,15 @@
 // together may take in (file bytes and what containers unpack to) is bounded. What a scan
 // leaves out is named in one message.
 //
-// Every operation runs on the editor's thread.
+// The editor's thread and the download of the online presets share the store under its one
+// lock (recursive): each public call takes it, and whoever walks a list an accessor
+// answers holds a PresetDB::Hold for the walk. The download holds it only around its
+// changes, never while it waits for the server.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -58,6 +64,11 @@ public:
     static constexpr const char* kLegacyFactoryAuthor = "Vorl Factory";
     // The file path under which downloaded records are parsed.
     static constexpr const char* kOnlineFilePath = "online";
+    // What the online folder is called after a failed download.
+    static constexpr const char* kOnlineErrorFolder = "Online Presets (Error)";
+    // In the root folder while a changed shared set still has to go up (the last upload
+    // failed): the next close tries again.
+    static constexpr const char* kUploadPendingName = "Upload.pending";
 
     // Bank file names are cut to this many bytes before the extension, so that the name
     // and the temporary name written beside it stay within what file systems allow (255).
@@ -91,7 +102,8 @@ public:
     // taken from the current folder) and "User.db".
     explicit PresetDB(const PString& rootPath);
     PresetDB(const PString& rootPath, const Allowances& allowances);
-    // Writes "User.db", then waits for a running download before freeing anything.
+    // Stops and waits for a running download, writes "User.db" and uploads the shared set
+    // when it changed (or the last upload failed), then frees everything.
     ~PresetDB();
     PresetDB(const PresetDB&) = delete;
     PresetDB& operator=(const PresetDB&) = delete;
@@ -162,6 +174,28 @@ public:
     // exchange: a change means the shared set must be uploaded again.
     uint64_t SharedSetChecksum() const;
 
+    // -- the online exchange --
+    // Starts the download of everyone's shared presets into "Online Presets" on an
+    // "async" thread; done is called there with 0 (an answer came) or -1, unless the store
+    // is closing by then. Once per store.
+    void LoadSharedPresets(std::function<void(int32_t)> done);
+    // Sends the shared user presets (an empty set too while presets of this computer are
+    // online, so that they are withdrawn): 0 when sent or when there is nothing to send,
+    // -1 when the request failed.
+    int32_t UploadSharedPresets();
+    // The uploader's name as the upload's query carries it: spaces become underscores and
+    // every byte but ASCII letters, digits and "-._~" is percent-encoded.
+    static PString QueryName(const PString& name);
+
+    // Holds the store's lock for a scope.
+    class Hold {
+    public:
+        explicit Hold(const PresetDB& store) : hold_(store.lock_) {}
+
+    private:
+        std::lock_guard<std::recursive_mutex> hold_;
+    };
+
     // -- what a scan left out --
     const std::vector<Refusal>& Refusals() const { return refusals_; }
     int32_t RefusedCount() const { return refusedCount_; }
@@ -171,7 +205,9 @@ public:
     // -- "User.db" --
     // Replaces the favourite and shared bits of the listed presets by the file's entries.
     void ReadUserDatabase();
-    // One entry per favourite or shared user preset: 0, or -1 when it cannot be written.
+    // One entry per favourite or shared user preset (and, while no download brought the
+    // online presets, the file's entries of downloaded ones): 0, or -1 when it cannot be
+    // written.
     int32_t WriteUserDatabase() const;
 
     // -- accessors --
@@ -205,6 +241,13 @@ private:
     // Lists a preset read from or saved into a bank file.
     void ListPreset(SynthPreset* preset);
     int32_t ParseBank(PBuffer& src, PresetNode* folder, const PString& filePath, int32_t nesting);
+    void DownloadOnlinePresets(const std::function<void(int32_t)>& done);
+    // Stable, in byte order.
+    void SortAuthors();
+    // Only the online presets take their bits when onlineOnly (the others may have been
+    // changed since the start).
+    void ReadUserDatabase(bool onlineOnly);
+    PString UploadPendingPath() const;
 
     PString rootPath_;
     uint32_t counter_ = 1;
@@ -217,8 +260,13 @@ private:
     TObjectList<PString*> authors_;
     // The names in authors_, so that collecting them stays linear.
     std::unordered_set<std::string> authorNames_;
-    uint8_t closing_ = 0;
+    // Set when the store closes: a download under way stops.
+    std::atomic<bool> closing_{false};
     PSemaphore downloadSemaphore_;
+    mutable std::recursive_mutex lock_;
+    // Whether a download brought the online presets, so that "User.db" may forget the
+    // marks of those that are gone.
+    bool onlineLoaded_ = false;
     // Deleted presets, kept alive for whoever still points at them.
     TObjectList<SynthPreset*> unlisted_;
     // How many listed presets came from each bank file, so that a file is read once.

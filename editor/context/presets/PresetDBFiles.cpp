@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/chunks/PBuffer.h"
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr int32_t kUserEntrySize = 12;
+// Set in the identifiers of downloaded presets.
+constexpr uint64_t kOnlineIdBit = 0x80000000ull;
 
 // A name is the user's text, or another user's for a downloaded preset. A long name is cut
 // (between characters) so that its file, and the temporary file beside it, can be written.
@@ -56,6 +59,7 @@ void PresetDB::ScanFolder(const PString& path, int32_t depth, FolderSet& read) {
 
 int32_t PresetDB::SavePreset(SynthPreset* record, const PString& folderPath, uint64_t* newId) {
     if (record == nullptr) return -1;
+    Hold hold(*this);
     PresetNode* node = folderPath.IsEmpty() ? GetLocalPresetsNode() : GetOrCreateNode(folderPath);
     if (node == nullptr) return -1;
     record->fileName = BankFileName(record->name);
@@ -92,6 +96,7 @@ int32_t PresetDB::DeletePreset(SynthPreset* preset) {
         preset->folder == nullptr || preset->fileName.IsEmpty()) {
         return -1;
     }
+    Hold hold(*this);
     int32_t index = presets_.IndexOf(preset);
     if (index < 0) return -1;
     std::string path = BankFilePath(preset, preset->folder).String();
@@ -106,13 +111,20 @@ int32_t PresetDB::DeletePreset(SynthPreset* preset) {
 }
 
 void PresetDB::ReadUserDatabase() {
+    ReadUserDatabase(false);
+}
+
+void PresetDB::ReadUserDatabase(bool onlineOnly) {
+    Hold hold(*this);
     PBuffer bytes;
     if (bytes.LoadFromFile(rootPath_ + "/" + kUserDatabaseName) != 0) return;
     bytes.position = 0;
     if (bytes.size <= 4) return;
     // The first preset of each id, looked up once.
     std::unordered_map<uint64_t, SynthPreset*> byId;
-    for (SynthPreset* preset : presets_) byId.emplace(preset->id, preset);
+    for (SynthPreset* preset : presets_) {
+        if (!onlineOnly || (preset->flags & kPresetOnline) != 0) byId.emplace(preset->id, preset);
+    }
     constexpr uint32_t kStoredBits = kPresetFavourite | kPresetShared;
     while (bytes.Remaining() >= kUserEntrySize) {
         uint64_t id = 0;
@@ -126,12 +138,29 @@ void PresetDB::ReadUserDatabase() {
 }
 
 int32_t PresetDB::WriteUserDatabase() const {
+    Hold hold(*this);
     PBuffer bytes;
+    std::unordered_set<uint64_t> listed;
     for (const SynthPreset* preset : presets_) {
+        listed.insert(preset->id);
         bool favourite = (preset->flags & kPresetFavourite) != 0;
         bool sharedUser =
             (preset->flags & (kPresetShared | kPresetUser)) == (kPresetShared | kPresetUser);
         if (favourite || sharedUser) bytes.WriteUInt64(preset->id).WriteUInt32(preset->flags);
+    }
+    // Without a download that brought them the online presets are not listed, but their
+    // marks are still the user's: the entries of downloaded identifiers stay as they were.
+    PBuffer old;
+    if (!onlineLoaded_ && old.LoadFromFile(rootPath_ + "/" + kUserDatabaseName) == 0) {
+        old.position = 0;
+        while (old.Remaining() >= kUserEntrySize) {
+            uint64_t id = 0;
+            uint32_t flags = 0;
+            old.ReadUInt64(id).ReadUInt32(flags);
+            if ((id & kOnlineIdBit) != 0 && listed.count(id) == 0) {
+                bytes.WriteUInt64(id).WriteUInt32(flags);
+            }
+        }
     }
     return bytes.SaveToFile(rootPath_ + "/" + kUserDatabaseName);
 }

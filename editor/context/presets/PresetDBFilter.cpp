@@ -54,6 +54,7 @@ int32_t FolderRank(const PresetNode* node) {
 
 void PresetDB::ApplyFilter(uint32_t instrumentType, uint64_t tags, const PString& author,
                            const PString& text) {
+    Hold hold(*this);
     ResetCounts(root_);
     PString needle = text.Uppercased();
     const size_t needleLength = static_cast<size_t>(needle.Length());
@@ -75,6 +76,7 @@ void PresetDB::ApplyFilter(uint32_t instrumentType, uint64_t tags, const PString
 }
 
 void PresetDB::CollectVisiblePresets(const PresetNode* topFolder, TList<SynthPreset*>& out) const {
+    Hold hold(*this);
     for (SynthPreset* preset : presets_) {
         if ((preset->flags & kPresetHidden) != 0 || preset->folder == nullptr) continue;
         const PresetNode* top = preset->folder;
@@ -84,12 +86,14 @@ void PresetDB::CollectVisiblePresets(const PresetNode* topFolder, TList<SynthPre
 }
 
 void PresetDB::SortPresets() {
+    Hold hold(*this);
     presets_.StableSort([](const SynthPreset* a, const SynthPreset* b) {
         return LessFolded(a->name.String(), b->name.String());
     });
 }
 
 void PresetDB::SortNodes(PresetNode* node) {
+    Hold hold(*this);
     if (node == nullptr) node = root_;
     node->children.StableSort([](const PresetNode* a, const PresetNode* b) {
         int32_t rankA = FolderRank(a);
@@ -102,6 +106,7 @@ void PresetDB::SortNodes(PresetNode* node) {
 
 PString PresetDB::PresetInfoText(const SynthPreset* preset) const {
     if (preset == nullptr) return PString();
+    Hold hold(*this);
     PString text = "[b][*1.2]";
     text += preset->name;
     text += "[/*][/b]\n";

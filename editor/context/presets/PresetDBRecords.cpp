@@ -168,6 +168,7 @@ int32_t PresetDB::ReadBankRecord(PBuffer& src, PresetNode* folder, const PString
 }
 
 int32_t PresetDB::ParseBank(PBuffer& src, PresetNode* folder, const PString& filePath) {
+    Hold hold(*this);
     bankBytes_ = 0;
     if (!TakeIn(src.size, filePath, Refused::kBankTooLarge)) return -1;
     return ParseBank(src, folder, filePath, 0);
@@ -203,6 +204,7 @@ int32_t PresetDB::ParseBank(PBuffer& src, PresetNode* folder, const PString& fil
 }
 
 void PresetDB::LoadBankFile(PresetNode* folder, const PString& filePath) {
+    Hold hold(*this);
     if (bankFiles_.count(filePath.String()) != 0) return;
     // The size is weighed before anything is read: a bank of gigabytes is refused unread.
     platform::PathInfo info;
