@@ -35,6 +35,8 @@ constexpr uint32_t kFolderListFlags = UI_LIST_SINGLE_SELECTION | UI_LIST_SECONDA
 constexpr uint8_t kKeepOthersMark = 254;
 constexpr float kBanksWidth = 220;
 constexpr float kSearchWidth = 200;
+// One line in a box, as the list filter's field.
+constexpr uint32_t kSearchStyle = 0xe3;
 // Layout rules: fixed width, maximum width, minimum width, minimum height, and the width
 // asked for with its maximum.
 constexpr uint16_t kRuleFixedWidth = 0xD00;
@@ -42,9 +44,9 @@ constexpr uint16_t kRuleMaxWidth = 0x800;
 constexpr uint16_t kRuleMinWidth = 0x400;
 constexpr uint16_t kRuleMinHeight = 0x1000;
 constexpr uint16_t kRulePreferredWidth = 0x900;
-// Option icon colours of the preset rows: dimmed off, the selection colour on.
-constexpr uint32_t kOptionOff = 0x60ffffff;
-constexpr uint32_t kOptionOn = 0;
+// Option icons of the preset rows: grey off, gold on (seen on a selected row too).
+constexpr uint32_t kOptionOff = 0xff707070;
+constexpr uint32_t kOptionOn = 0xffffc83c;
 constexpr uint32_t kTitleColour = 0xffdddddd;
 
 float BoldTextWidth(const char* text) {
@@ -229,7 +231,10 @@ void OrvexEditor::AddTagList(UIElement* panel) {
                         OnAttributeListEvent(list, bits, index);
                     });
     browser_.tagList = list;
-    browser_.columns[1] = Column("[b][*0.8]ATTRIBUTES[/*][/b]", list, BoldTextWidth("Arpeggiated"));
+    // As wide as the longest tag: names such as "Physical Instrument" are not cut.
+    float width = BoldTextWidth("Arpeggiated");
+    for (int32_t i = 0; i < tags.Count(); ++i) width = std::max(width, BoldTextWidth(tags[i].name));
+    browser_.columns[1] = Column("[b][*0.8]ATTRIBUTES[/*][/b]", list, width);
     // Hidden once in the tree: a child takes the hidden state of the page it joins.
     panel->AddChild(browser_.columns[1]);
     if ((settings_.presetBrowserShowLists & kShowAttributes) == 0) browser_.columns[1]->Hide();
@@ -275,7 +280,7 @@ void OrvexEditor::AddBanks(UIElement* panel) {
                                          "Set up preset browser", 0, 0, 0);
     options->SetClickHandler([this](UIButton* button) { ShowBrowserOptions(button); });
     browser_.optionsButton = options;
-    UITextControl* search = UITextControl::UITextControlNoLabel(kSearchWidth, 0);
+    UITextControl* search = UITextControl::UITextControlNoLabel(kSearchWidth, kSearchStyle);
     search->SetName("search");
     search->AddLayoutRule(kRulePreferredWidth, kSearchWidth);
     search->SetHelpText("Search presets");

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "tests/editor/main/PresetBrowserKit.h"
+#include "tests/support/ui/SavePicture.h"
 #include "ui/controls/UITextControl.h"
 #include "ui/controls/selectors/UIUniversalController.h"
+#include "ui/core/icons/IconFactory.h"
+#include "ui/core/text/PTextLayout.h"
 #include "ui/widgets/UIButton.h"
 
 namespace {
@@ -252,6 +255,44 @@ TEST_F(PresetBrowser, ASelectedPresetSelectsItsTypeTagsAndAuthor) {
     // Folder rows are no presets.
     Click(list, RowWith(list, "More"));
     EXPECT_EQ(presets->CurrentPreset()->name, PString("Deep Bass"));
+}
+
+TEST_F(PresetBrowser, DrawsTheBrowserAndItsPopUps) {
+    UseTheme();
+    // The folder icons are icons in the rows' texts, drawn as the program draws them.
+    InstallIconsInTextLayouts();
+    PMessage settings;
+    settings.AddInt32("preset_browser_show_lists", 15);
+    Build(settings);
+    window().ShowWindow();
+    Click(Browser().tagList, RowWith(Browser().tagList, "[m]Analog[/m]"));
+    UIList* list = Browser().presetList;
+    SynthPreset* sub = presets->FindPresetInFolder(Path("Local Presets").String(), "Sub Bass");
+    sub->flags |= kPresetFavourite | kPresetShared;
+    presets->FindPresetInFolder(Path("Local Presets").String(), "Deep Bass")->flags |=
+        kPresetFavourite;
+    editor->RefilterPresets();
+    Click(list, RowWith(list, "Deep Bass"));
+    Layout();
+    ASSERT_TRUE(window().Draw());
+    EXPECT_TRUE(SavePicture(*window().Bitmap(), "PresetBrowser"));
+    // Every column shows its rows: none is squeezed to nothing.
+    for (UIList* l : {Browser().typeList, Browser().tagList, Browser().authorList,
+                      Browser().banksList, Browser().presetList}) {
+        EXPECT_GT(l->Frame().Width(), 60) << l->Name();
+        EXPECT_GT(l->Frame().Height(), 100) << l->Name();
+    }
+    editor->ShowPresetDialog(list, UI_LIST_BIT_SECONDARY_CLICKED, nullptr,
+                             list->IndexOf(RowWith(list, "Deep Bass")));
+    ASSERT_TRUE(window().Draw());
+    EXPECT_TRUE(SavePicture(*window().Bitmap(), "PresetBrowserInfo"));
+    window().CloseAllLayers();
+    ASSERT_TRUE(window().LockWindow());
+    editor->ShowBrowserOptions(Browser().optionsButton);
+    window().UnlockWindow();
+    ASSERT_TRUE(window().Draw());
+    EXPECT_TRUE(SavePicture(*window().Bitmap(), "PresetBrowserOptions"));
+    SetTextLayoutIconSource(nullptr);
 }
 
 }  // namespace
