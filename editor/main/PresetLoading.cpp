@@ -33,6 +33,18 @@ SynthPreset* PresetOfRow(UIListItem* row) {
     return static_cast<SynthPreset*>(preset.AsPointer());
 }
 
+// The preset becomes the store's current one: the attribute lists show its type, tags
+// and author, and the other lists let go of their rows.
+void Choose(OrvexEditor& editor, SynthPreset* preset) {
+    editor.Presets()->SetCurrentPreset(preset);
+    editor.SelectPresetAttributes();
+    for (UIList* other : editor.Browser().lists) {
+        if (other == editor.Browser().presetList) continue;
+        other->DeselectAllQuiet();
+        other->Invalidate(false);
+    }
+}
+
 }  // namespace
 
 Sound* OrvexEditor::CurrentSound() const {
@@ -57,15 +69,7 @@ void OrvexEditor::OnPresetListEvent(Publisher*, uint32_t bits, void*, int32_t in
     UIList* list = browser_.presetList;
     SynthPreset* preset = list != nullptr ? PresetOfRow(list->ItemAt(index)) : nullptr;
     if (preset == nullptr) return;
-    if ((bits & UI_LIST_BIT_SELECTED) != 0) {
-        presets_->SetCurrentPreset(preset);
-        SelectPresetAttributes();
-        for (UIList* other : browser_.lists) {
-            if (other == list) continue;
-            other->DeselectAllQuiet();
-            other->Invalidate(false);
-        }
-    }
+    if ((bits & UI_LIST_BIT_SELECTED) != 0) Choose(*this, preset);
     if ((bits & UI_LIST_BIT_DOUBLE_CLICKED) == 0) return;
 
     SoundChannel* channel = engine_ != nullptr ? engine_->FindChannel(0) : nullptr;
@@ -114,13 +118,7 @@ void OrvexEditor::ShowPresetDialog(Publisher*, uint32_t, void*, int32_t index) {
     UIListItem* row = list != nullptr ? list->ItemAt(index) : nullptr;
     SynthPreset* preset = PresetOfRow(row);
     if (preset == nullptr || window_ == nullptr) return;
-    presets_->SetCurrentPreset(preset);
-    SelectPresetAttributes();
-    for (UIList* other : browser_.lists) {
-        if (other == list) continue;
-        other->DeselectAllQuiet();
-        other->Invalidate(false);
-    }
+    Choose(*this, preset);
     if (!window_->LockWindow()) return;
     UIElement* content = UIElement::UIElementGroup(UI_VERTICAL, "presetinfo", 0, 0);
     content->SetSpacing(8);
