@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -28,10 +29,15 @@ const char* const kWords[] = {"Warm", "Glass", "Dark", "Bright", "Soft", "Saw", 
 const char* const kKinds[] = {"Pad", "Lead", "Bass", "Keys", "Pluck", "Drone", "Arp"};
 constexpr uint32_t kTypes[] = {0x1000, 0x400, 0x2, 0x200, 0x8000, 0x40, 0x1};
 
-// The banks, written once for the run.
+// The banks, written once and kept for later runs.
 const std::string& Root() {
     static const std::string root = [] {
         std::string path = platform::TempFolder() + "/vorl-bench-browser/Presets";
+        // A run before left them complete: the last folder has all its banks.
+        const fs::path last = path + "/Local Presets/Folder 49";
+        if (fs::is_directory(last) && std::distance(fs::directory_iterator(last),
+                                                    fs::directory_iterator()) == kPresetsPerFolder)
+            return path;
         fs::remove_all(path);
         fs::create_directories(path);
         PresetDB writer{PString(path.c_str())};
