@@ -95,6 +95,9 @@ void OrvexEditor::BuildEditorWindow(float width, float height) {
 
     window_->SetRootElement(root, false, true, false);
     BuildWorkspace();
+    // The browser opens on the user's own presets.
+    ApplyPresetFilter();
+    SetupPresetsBrowser(presets_->RootPath() + "/" + PresetDB::kLocalPresetsFolder);
     BuildSettingsTabs();
     window_->EnableUpdates();
     window_->SetInitialSize(width, height);

@@ -26,17 +26,23 @@
 #include "editor/context/presets/SynthPreset.h"
 #include "editor/main/InfoRefresh.h"
 #include "editor/main/LiveModeRule.h"
+#include "editor/main/PresetBrowserState.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "ui/core/element/UIElementWatcher.h"
+#include "ui/core/window/UILayerStack.h"
 
 class PBuffer;
 class PresetDB;
+class PresetNode;
+class Publisher;
 class ProcessorPresetDB;
 class Sound;
 class SoundManager;
 class SoundPreviewManager;
 class UIButton;
 class UIElement;
+class UIList;
+class UIListItem;
 class UIString;
 class UITabGroup;
 class UIWindowBase;
@@ -148,6 +154,8 @@ public:
     // Answers sound.
     Sound* ExecutePostLoadModifications(Sound* sound);
     const SynthPreset& CurrentPreset() const { return *current_; }
+    // The working preset as the preset panel edits it.
+    SynthPreset& EditedPreset() { return *current_; }
     // The stored preset the current one came from; null when it is new or unsaved.
     SynthPreset* SelectedPreset() const { return selected_; }
     PresetDB* Presets() const { return presets_; }
@@ -181,6 +189,46 @@ public:
     UIString* PartialsLabel() const { return partialsLabel_; }
     UIString* VoicesLabel() const { return voicesLabel_; }
 
+    // Re-fits the open layers and gives the workspace the current sound again.
+    void Refresh();
+
+    // ---- the preset browser (PresetBrowser.cpp, PresetBankTree.cpp) ----
+    // Builds the browser on the Presets page the first time, then lists the presets of the
+    // folder's top-level folder, the folder's row shown. Takes the window lock.
+    void SetupPresetsBrowser(const PString& folderPath, bool unused = false);
+    void ApplyPresetFilter();
+    // The filter again, then the shown folder rebuilt.
+    void RefilterPresets();
+    // The store's current preset's type, tags and author selected in the attribute lists.
+    void SelectPresetAttributes();
+    void AddPresetRows(const TList<SynthPreset*>& presets);
+    void ShowBrowserOptions(UIElement* anchor);
+    // The node's child folders as rows under parent (null: top level).
+    void AddPresetNodeItems(PresetNode* node, UIList* list, UIListItem* parent, bool banksList,
+                            bool recursive);
+    void RefreshBankTree();
+    PresetBrowserState& Browser() { return browser_; }
+
+    // ---- loading, saving and deleting (PresetLoading.cpp, PresetSaving.cpp) ----
+    // The preset list's select (2) and double click (1).
+    void OnPresetListEvent(Publisher* list, uint32_t bits, void* data, int32_t index);
+    // The preset list's right click (8): the preset's information, and its delete button.
+    void ShowPresetDialog(Publisher* list, uint32_t bits, void* data, int32_t index);
+    // "Delete Preset!": 0, or -1 when the store kept the preset.
+    int32_t DeletePresetClicked(SynthPreset* preset);
+    // The preset becomes the working preset; selected too when select is true.
+    void SetCurrentPreset(SynthPreset* preset, bool select);
+    void SaveAsNewPresetClicked(UIButton* button);
+    void SavePresetClicked(UIButton* button);
+    void ShowSaveResult(int32_t result, UIElement* anchor, layer_id layer);
+    // The working preset with the sound saved as a new preset of the folder ("" for
+    // "Local Presets"): 0 or -1.
+    int32_t SavePresetAsNew(const PString& folder, Sound* sound);
+    // The working preset with the sound written over the entry, renamed when its name
+    // changed: 0, or -1 (nothing changed) without a sound, an entry or an id, and when
+    // another preset of the entry's folder has the new name.
+    int32_t OverwritePreset(SynthPreset* entry, Sound* sound);
+
 private:
     void BuildStatusLine(UIElement* root);
     UIElement* BuildPage(UIElement* root);
@@ -204,6 +252,19 @@ private:
     void BuildWorkspace();
     // 'Res2': a new basic sound, shown and centred.
     void StartStandardSound();
+    // The browser's columns (PresetBrowser.cpp).
+    void AddInstrumentTypeList(UIElement* panel);
+    void AddTagList(UIElement* panel);
+    void AddAuthorList(UIElement* panel);
+    void AddBanks(UIElement* panel);
+    void OnAttributeListEvent(UIList* list, uint32_t bits, int32_t index);
+    void OnBanksListEvent(uint32_t bits, int32_t index);
+    // The sound of channel 0, or null.
+    Sound* CurrentSound() const;
+    // The pop-up at the button that asks before saving; save gets where to show the
+    // result and the pop-up's layer.
+    void OpenSaveConfirmation(UIButton* button, const char* question,
+                              std::function<void(UIElement*, layer_id)> save);
 
     EditorSettings settings_{this};
     SoundManager* engine_;
@@ -236,4 +297,5 @@ private:
     UIString* voicesLabel_ = nullptr;
 
     std::unique_ptr<InfoRefresh> infoRefresh_;
+    PresetBrowserState browser_;
 };

@@ -127,6 +127,12 @@ public:
     // Writes the preset's bank file (a "001A" container around its full record) into the
     // folder: 0, or -1 when it cannot be written.
     int32_t WriteBankFile(SynthPreset* preset, PresetNode* folder);
+    // The bank file name a preset of that name is saved under.
+    static PString BankFileNameOf(const PString& name);
+    // Writes the listed preset's bank under the new file name in its folder, then deletes
+    // the old file: 0, or -1 (nothing changed) when the new file cannot be written or
+    // another preset of the folder has that file.
+    int32_t RenameBankFile(SynthPreset* preset, const PString& fileName);
 
     // -- saving, deleting, new presets --
     // Saves a copy of the record into the folder (the local presets folder when the path
@@ -136,7 +142,7 @@ public:
     int32_t SavePreset(SynthPreset* record, const PString& folderPath, uint64_t* newId);
     // Deletes the preset's bank file and unlists it: 0, or -1 (still listed) for online,
     // factory and unsaved presets and when the file stays. The record lives on until the
-    // store is destroyed.
+    // store is destroyed, but is no longer the current preset.
     int32_t DeletePreset(SynthPreset* preset);
     // A new record (not listed): new identifier, "New Preset", user flag, creation time.
     SynthPreset* NewPreset();
@@ -146,6 +152,7 @@ public:
     SynthPreset* FindPresetById(uint64_t id) const;
     SynthPreset* FindPresetByName(const PresetNode* folder, const PString& name) const;
     SynthPreset* FindPresetInFolder(const char* folderPath, const PString& name) const;
+    SynthPreset* FindPresetByFileName(const PresetNode* folder, const PString& fileName) const;
     // The node of a folder path; null outside the root or when not there.
     PresetNode* FindNode(const PString& path) const;
     // The node of a folder path, made with its missing parents; null for a path outside

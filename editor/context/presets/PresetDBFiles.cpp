@@ -104,9 +104,42 @@ int32_t PresetDB::DeletePreset(SynthPreset* preset) {
     // listed, since it would come back at the next start.
     if (!platform::RemoveFile(path) && !platform::PathIsAbsent(path)) return -1;
     presets_.RemoveItemAt(index);
+    if (current_ == preset) current_ = nullptr;
     auto file = bankFiles_.find(path);
     if (file != bankFiles_.end() && --file->second <= 0) bankFiles_.erase(file);
     unlisted_.AddItem(preset);
+    return 0;
+}
+
+PString PresetDB::BankFileNameOf(const PString& name) {
+    return BankFileName(name);
+}
+
+SynthPreset* PresetDB::FindPresetByFileName(const PresetNode* folder,
+                                            const PString& fileName) const {
+    for (SynthPreset* preset : presets_) {
+        if (preset->folder == folder && preset->fileName == fileName) return preset;
+    }
+    return nullptr;
+}
+
+int32_t PresetDB::RenameBankFile(SynthPreset* preset, const PString& fileName) {
+    if (preset == nullptr || preset->folder == nullptr || presets_.IndexOf(preset) < 0) return -1;
+    if (fileName == preset->fileName) return WriteBankFile(preset, preset->folder);
+    const SynthPreset* other = FindPresetByFileName(preset->folder, fileName);
+    if (other != nullptr) return -1;
+    const std::string oldPath = BankFilePath(preset, preset->folder).String();
+    const PString oldName = preset->fileName;
+    preset->fileName = fileName;
+    if (WriteBankFile(preset, preset->folder) != 0) {
+        preset->fileName = oldName;
+        return -1;
+    }
+    // The old file would come back as a second preset at the next start.
+    platform::RemoveFile(oldPath);
+    auto file = bankFiles_.find(oldPath);
+    if (file != bankFiles_.end() && --file->second <= 0) bankFiles_.erase(file);
+    ++bankFiles_[BankFilePath(preset, preset->folder).String()];
     return 0;
 }
 

@@ -191,7 +191,11 @@ void PFontEngine::SetFallbackFontFile(const char* path) {
     const PString wanted = path != nullptr ? path : "";
     if (wanted == fallbackFontFile_) return;
     fallbackFontFile_ = wanted;
-    if (fileFallbackFace_ != nullptr) FT_Done_Face(fileFallbackFace_);
+    if (fileFallbackFace_ != nullptr) {
+        FT_Done_Face(fileFallbackFace_);
+        // A new face may come at the old one's address.
+        advances_.Clear();
+    }
     fileFallbackFace_ = nullptr;
     if (library_ != nullptr && !wanted.IsEmpty() &&
         FT_New_Face(library_, wanted.String(), 0, &fileFallbackFace_) != 0)

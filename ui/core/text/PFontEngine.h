@@ -13,6 +13,7 @@
 
 #include "base/strings/PString.h"
 #include "base/threads/PLock.h"
+#include "ui/core/text/PAdvanceCache.h"
 #include "ui/core/text/PFont.h"
 
 struct FT_FaceRec_;
@@ -142,6 +143,8 @@ private:
     PLock fontListLock_;
     FT_LibraryRec_* library_ = nullptr;
     std::unique_ptr<PSmallBitmapCache> glyphCache_;
+    // Advances measured of glyphs the glyph cache does not hold; under lock_.
+    PAdvanceCache advances_;
     std::vector<std::unique_ptr<FaceInfo>> faces_;
     std::vector<std::unique_ptr<FontByFunction>> functions_;
     std::vector<PFont*> fonts_;  // holds no references

@@ -84,10 +84,18 @@ void PFontEngine::MeasureString(const char* text, int32_t byteLength, PFont* fon
                     sum += placement.advanceX;
                     continue;
                 }
+                int32_t advance = 0;
+                if (advances_.Find(face, font->Width(), font->Size(), code, &advance)) {
+                    sum += advance;
+                    continue;
+                }
                 const FT_UInt index = OwnGlyphIndex(face, code);
                 if (index != 0) {
-                    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0)
-                        sum += static_cast<int32_t>(face->glyph->advance.x >> 6);
+                    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0) {
+                        advance = static_cast<int32_t>(face->glyph->advance.x >> 6);
+                        advances_.Add(face, font->Width(), font->Size(), code, advance);
+                        sum += advance;
+                    }
                     continue;
                 }
                 FT_Face symbols = SymbolFace();
@@ -97,8 +105,12 @@ void PFontEngine::MeasureString(const char* text, int32_t byteLength, PFont* fon
                     fallbackSized = true;
                 }
                 const FT_UInt other = FT_Get_Char_Index(symbols, static_cast<FT_ULong>(code));
-                if (FT_Load_Glyph(symbols, other, FT_LOAD_DEFAULT) == 0)
-                    sum += static_cast<int32_t>(symbols->glyph->advance.x >> 6);
+                if (FT_Load_Glyph(symbols, other, FT_LOAD_DEFAULT) == 0) {
+                    // Kept under the font's face: it is the font's character that asked.
+                    advance = static_cast<int32_t>(symbols->glyph->advance.x >> 6);
+                    advances_.Add(face, font->Width(), font->Size(), code, advance);
+                    sum += advance;
+                }
             }
         }
     }

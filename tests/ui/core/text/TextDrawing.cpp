@@ -242,6 +242,26 @@ TEST_F(TextDrawing, MeasuringSumsAdvancesAndNeverRenders) {
               Width(engine, "He", font.get()) + Width(engine, "llo", font.get()));
 }
 
+TEST_F(TextDrawing, MeasuredAdvancesAreKeptPerFaceAndSize) {
+    // Measured first with nothing drawn, then again from what the first measure kept: the
+    // same widths, size by size and face by face, also for a character only the symbol
+    // face has.
+    HeldFont small(engine->GetFont(nullptr, 0, 12));
+    HeldFont large(engine->GetFont(nullptr, 0, 20));
+    HeldFont bold(engine->GetFont(nullptr, kStyleBold, 12));
+    const char* texts[] = {"Warm Pad 0042", "WWWW iiii", "More \xe2\xaf\x88"};
+    std::vector<int32_t> first;
+    for (PFont* font : {small.get(), large.get(), bold.get()})
+        for (const char* text : texts) first.push_back(Width(engine, text, font));
+    size_t i = 0;
+    for (PFont* font : {small.get(), large.get(), bold.get()})
+        for (const char* text : texts) EXPECT_EQ(Width(engine, text, font), first[i++]) << text;
+    EXPECT_LT(first[0], first[3]);
+    EXPECT_NE(first[0], first[6]);
+    EXPECT_GT(Width(engine, "\xe2\xaf\x88", small.get()), 0);
+    EXPECT_EQ(engine->RenderCount(), 0);
+}
+
 TEST_F(TextDrawing, EachGlyphRendersOncePerFaceWidthAndSize) {
     HeldFont font(engine->GetFont(nullptr, 0, 16));
     Canvas canvas(300, 40);
