@@ -46,5 +46,13 @@ void OrvexEditor::StartOnlinePresets() {
 }
 
 void OrvexEditor::OnlinePresetsArrived(bool loaded) {
-    if (!loaded) UIWindowBase::ShowErrorMessage(window_, kOnlinePresetsError);
+    if (!loaded) {
+        UIWindowBase::ShowErrorMessage(window_, kOnlinePresetsError);
+        return;
+    }
+    // "Online Presets" has its presets now: a browser already built shows them (one built
+    // later reads them as it is built).
+    if (browser_.banksList == nullptr) return;
+    RefreshBankTree();
+    RefilterPresets();
 }

@@ -104,6 +104,7 @@ void OrvexEditor::ApplyPresetFilter() {
                           browser_.searchText);
     // The folder rows show the new counts.
     if (window_ == nullptr || !window_->LockWindow()) return;
+    PresetDB::Hold hold(*presets_);
     for (UIList* list : {browser_.banksList, browser_.presetList}) {
         if (list == nullptr) continue;
         for (int32_t i = 0; i < list->CountItems(); ++i) {
@@ -121,6 +122,9 @@ void OrvexEditor::RefilterPresets() {
 void OrvexEditor::SetupPresetsBrowser(const PString& folderPath, bool) {
     UIElement* panel = PageElement(kPagePresets);
     if (window_ == nullptr || panel == nullptr || !window_->LockWindow()) return;
+    // The download adds and sorts folders and presets meanwhile: the walks below hold the
+    // store, after the window as everywhere.
+    PresetDB::Hold hold(*presets_);
     window_->DisableUpdates();
     if (panel->CountChildren() == 0) {
         panel->SetGroupType(UI_HORIZONTAL);
@@ -320,6 +324,7 @@ void OrvexEditor::AddPresetNodeItems(PresetNode* node, UIList* list, UIListItem*
 void OrvexEditor::RefreshBankTree() {
     UIList* list = browser_.banksList;
     if (list == nullptr || window_ == nullptr || !window_->LockWindow()) return;
+    PresetDB::Hold hold(*presets_);
     window_->DisableUpdates();
     for (int32_t i = 0; i < list->CountItems(); ++i) {
         UIListItem* row = list->ItemAt(i);
