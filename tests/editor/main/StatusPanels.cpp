@@ -33,6 +33,7 @@
 #include "ui/controls/selectors/UIUniversalController.h"
 #include "ui/controls/selectors/UIValueSelector.h"
 #include "ui/controls/sliders/UISliderControl.h"
+#include "ui/core/icons/IconFactory.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UILabelGroup.h"
 #include "ui/widgets/UIString.h"
@@ -65,6 +66,8 @@ protected:
         WidgetTest::TearDown();
     }
     RecordingEditor* Build(const char* ownerName = "app") {
+        // As the program draws the icons in its labels.
+        InstallIconsInTextLayouts();
         Window(1200, 700);
         engine = std::make_unique<SoundManager>(1);
         engine->SetSampleRate(44100);
