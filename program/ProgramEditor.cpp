@@ -12,6 +12,7 @@
 #include "editor/main/OrvexEditor.h"
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/sound/SoundPreviewManager.h"
 #include "program/ProgramModuleWindows.h"
 #include "program/ProgramWindow.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -25,6 +26,9 @@ std::atomic<EditorHandle<OrvexEditor>*> gHandleForMIDI{nullptr};
 PresetDB* gPresets = nullptr;
 // The module presets under the data folder's "Modules", with the same life.
 ProcessorPresetDB* gProcessorPresets = nullptr;
+// Plays the status line's preview through the engine; made before the editor, gone after
+// it and before the engine.
+SoundPreviewManager* gPreview = nullptr;
 
 // The preset being edited, as the last state carries it after its sound. A start that
 // did not restore the last state's sound (skipped, absent, damaged) begins a new preset on
@@ -51,6 +55,8 @@ void EditorStarted(OrvexApp* app) {
     gProcessorPresets =
         new ProcessorPresetDB(DataFolderPath() + "/" + ProcessorPresetDB::kModulesFolder);
     services.processorPresets = gProcessorPresets;
+    gPreview = new SoundPreviewManager(app->Engine());
+    services.preview = gPreview;
     services.displayWidth = [displayWidth] { return displayWidth; };
     if (window != nullptr) {
         services.moduleWindows = &MakeModuleWindow;
@@ -89,6 +95,8 @@ void EditorEnded(OrvexApp*) {
     gPresets = nullptr;
     delete gProcessorPresets;
     gProcessorPresets = nullptr;
+    delete gPreview;
+    gPreview = nullptr;
 }
 
 }  // namespace

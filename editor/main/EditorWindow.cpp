@@ -102,6 +102,7 @@ void OrvexEditor::BuildEditorWindow(float width, float height) {
     window_->EnableUpdates();
     window_->SetInitialSize(width, height);
     window_->UnlockWindow();
+    RefreshStatus();
 
     // Folders and banks the preset store left out are named once, as the window comes up;
     // a first start's welcome waits until the message has gone.
@@ -138,10 +139,17 @@ void OrvexEditor::BuildStatusLine(UIElement* root) {
         pageButtons_[page] = button;
         statusLine_->AddChild(button);
     }
-    statusLine_->AddChild(UIElement::UIElementLimits(0, 10, UI_UNBOUNDED, 1, 1, 1, 0));
     // The counts' texts are centred in the row as the buttons' are, and each count keeps a
     // gap of half a line from the next label.
     const float gap = std::round(PFontEngine::Instance()->LineHeight() / 2);
+    auto addGap = [this, gap] {
+        statusLine_->AddChild(UIElement::UIElementLimits(0, gap, gap, 1, 1, UI_NO_RESIZE, 0));
+    };
+    addGap();
+    AddPresetControls(statusLine_);
+    statusLine_->AddChild(UIElement::UIElementLimits(0, 10, UI_UNBOUNDED, 1, 1, 1, 0));
+    AddOutputControls(statusLine_);
+    addGap();
     auto text = [this](const char* shown) {
         UIString* label = UIString::UIStringPlain(shown, true)->SetColor(kStatusTextColour);
         label->SetLimits(-1, -1, -1, -1, kKeepWeight, 0.5f);
@@ -150,9 +158,11 @@ void OrvexEditor::BuildStatusLine(UIElement* root) {
     };
     text("Partials:");
     partialsLabel_ = text("0");
-    statusLine_->AddChild(UIElement::UIElementLimits(0, gap, gap, 1, 1, UI_NO_RESIZE, 0));
+    addGap();
     text("Voices:");
     voicesLabel_ = text("0");
+    addGap();
+    AddTempoControls(statusLine_);
     root->AddChild(statusLine_);
 }
 

@@ -35,6 +35,9 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
       liveMode_(engine_, &settings_.autoEnableLiveMode, [this](uint32_t what) {
           if (window_ != nullptr) window_->PostMessage(what);
       }) {
+    // The preset panel's save buttons save through the browser's steps.
+    presetPanelSave_.saveAsNew = [this](UIButton* button) { SaveAsNewPresetClicked(button); };
+    presetPanelSave_.save = [this](UIButton* button) { SavePresetClicked(button); };
     // The Context read its settings before the bindings existed.
     ReadFromContext(this);
     settings_.ReadRecords(this, services.machineIdentifier);

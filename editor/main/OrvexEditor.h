@@ -27,6 +27,7 @@
 #include "editor/main/InfoRefresh.h"
 #include "editor/main/LiveModeRule.h"
 #include "editor/main/PresetBrowserState.h"
+#include "editor/main/StatusLineParts.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/window/UILayerStack.h"
@@ -39,6 +40,7 @@ class ProcessorPresetDB;
 class Sound;
 class SoundManager;
 class SoundPreviewManager;
+class UIAudioLevelDisplay;
 class UIButton;
 class UIElement;
 class UIList;
@@ -189,9 +191,6 @@ public:
     UIString* PartialsLabel() const { return partialsLabel_; }
     UIString* VoicesLabel() const { return voicesLabel_; }
 
-    // Re-fits the open layers and gives the workspace the current sound again.
-    void Refresh();
-
     // ---- the preset browser (PresetBrowser.cpp, PresetBankTree.cpp) ----
     // Builds the browser on the Presets page the first time, then lists the presets of the
     // folder's top-level folder, the folder's row shown. Takes the window lock.
@@ -228,6 +227,36 @@ public:
     // changed: 0, or -1 (nothing changed) without a sound, an entry or an id, and when
     // another preset of the entry's folder has the new name.
     int32_t OverwritePreset(SynthPreset* entry, Sound* sound);
+    // ---- the status line, its panels and the preset panel (StatusLine.cpp,
+    // QuickPanels.cpp, PresetPanel.cpp, VoicingPanel.cpp) ----
+    // Under the window lock: the open layers re-fitted, the status line showing the
+    // current preset, counts, volume and tempo, and the workspace given the current sound
+    // again (which rebuilds it). Nothing without a workspace or when the lock is refused.
+    void Refresh();
+    // The same without re-fitting the layers and without rebuilding the workspace.
+    void RefreshStatus();
+    const StatusLineParts& StatusParts() const { return status_; }
+    void OpenPresetPanel(UIButton* source);
+    void OpenVoicingPanel(UIElement* source);
+    void OpenMasterVolumePanel(UIButton* source);
+    void OpenTempoPanel(UIButton* source);
+    // The volume slider's change: silence at -60 dB and below.
+    void PresetVolumeChanged(float decibels);
+    // The tempo panel's change, for the engine and its virtual controllers.
+    void TempoChanged(float bpm);
+    // "%.1f dB" of an amplitude, -100 dB at most below 0 dB.
+    static PString VolumeText(float amplitude);
+    static float DecibelsOfAmplitude(float amplitude);
+    static PString TempoText(float bpm);
+    // The preset panel's controls while it is open; its controls show the working preset
+    // again (after a new preset replaced it).
+    const PresetPanelControls& PresetPanel() const { return presetPanel_; }
+    void RefreshPresetPanel();
+    PresetPanelSaveActions& PresetPanelSaves() { return presetPanelSave_; }
+    // The selected stored preset may be written over (not a factory or online one).
+    bool CanOverwriteSelected() const;
+    // The working preset may be shared: the user's own, with online presets on.
+    bool CanShareCurrent() const;
 
 private:
     void BuildStatusLine(UIElement* root);
@@ -259,12 +288,22 @@ private:
     void AddBanks(UIElement* panel);
     void OnAttributeListEvent(UIList* list, uint32_t bits, int32_t index);
     void OnBanksListEvent(uint32_t bits, int32_t index);
-    // The sound of channel 0, or null.
-    Sound* CurrentSound() const;
     // The pop-up at the button that asks before saving; save gets where to show the
     // result and the pop-up's layer.
     void OpenSaveConfirmation(UIButton* button, const char* question,
                               std::function<void(UIElement*, layer_id)> save);
+    void AddPresetControls(UIElement* line);
+    void AddOutputControls(UIElement* line);
+    void AddTempoControls(UIElement* line);
+    void BindLevelMeter(UIAudioLevelDisplay* meter);
+    void GenerateClicked(UIButton* button);
+    void GenerateRandomPreset();
+    void PreviewClicked(UIButton* button);
+    void OpenPreviewOptions(UIButton* source);
+    void RefreshWindow(bool whole);
+    UIElement* BuildVoicingPanel(Sound* sound);
+    // The sound of channel 0, which the editor edits; null without one.
+    Sound* EditedSound() const;
 
     EditorSettings settings_{this};
     SoundManager* engine_;
@@ -295,6 +334,9 @@ private:
     UITabGroup* settingsTabs_ = nullptr;
     UIString* partialsLabel_ = nullptr;
     UIString* voicesLabel_ = nullptr;
+    StatusLineParts status_;
+    PresetPanelControls presetPanel_;
+    PresetPanelSaveActions presetPanelSave_;
 
     std::unique_ptr<InfoRefresh> infoRefresh_;
     PresetBrowserState browser_;

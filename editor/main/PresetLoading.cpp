@@ -47,11 +47,6 @@ void Choose(OrvexEditor& editor, SynthPreset* preset) {
 
 }  // namespace
 
-Sound* OrvexEditor::CurrentSound() const {
-    SoundChannel* channel = engine_ != nullptr ? engine_->FindChannel(0) : nullptr;
-    return channel != nullptr ? channel->sound : nullptr;
-}
-
 void OrvexEditor::SetCurrentPreset(SynthPreset* preset, bool select) {
     if (preset == nullptr) return;
     // In place: the preset panel's controls show the working preset's fields. Keys of the

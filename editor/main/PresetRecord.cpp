@@ -72,6 +72,8 @@ void OrvexEditor::BeginNewRecord() {
 }
 
 void OrvexEditor::AfterPresetLoaded() {
+    // The boxes show the preset that goes.
+    ClearWorkspace();
     BeginNewRecord();
     if (engine_ != nullptr) {
         if (VirtualControllerRoster* roster = engine_->GetVirtualControllerRoster())
@@ -79,8 +81,13 @@ void OrvexEditor::AfterPresetLoaded() {
         SoundChannel* channel = engine_->FindChannel(0);
         if (channel != nullptr && channel->sound != nullptr) {
             channel->sound->StopAllVoices();
-            channel->sound->SetPresetVolume(AmplitudeOfDecibels(settings_.defaultPresetVolumeDb));
+            // What plays and what the next save stores is the engine's volume; the sound
+            // keeps the one it was loaded with beside it.
+            const float volume = AmplitudeOfDecibels(settings_.defaultPresetVolumeDb);
+            channel->sound->SetPresetVolume(volume);
+            engine_->SetVolume(volume);
             ExecutePostLoadModifications(channel->sound);
         }
     }
+    Refresh();
 }

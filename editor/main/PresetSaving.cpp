@@ -44,12 +44,12 @@ void OrvexEditor::SaveAsNewPresetClicked(UIButton* button) {
     const SynthPreset* existing =
         presets_->FindPresetByName(presets_->GetLocalPresetsNode(), current_->name);
     if (existing == nullptr && current_->instrumentType != 0 && current_->tags != 0) {
-        ShowSaveResult(SavePresetAsNew(PString(), CurrentSound()), button, 0);
+        ShowSaveResult(SavePresetAsNew(PString(), EditedSound()), button, 0);
         return;
     }
     OpenSaveConfirmation(button, existing != nullptr ? "Overwrite preset?" : "Save Preset?",
                          [this](UIElement* anchor, layer_id layer) {
-                             ShowSaveResult(SavePresetAsNew(PString(), CurrentSound()), anchor,
+                             ShowSaveResult(SavePresetAsNew(PString(), EditedSound()), anchor,
                                             layer);
                          });
 }
@@ -61,7 +61,7 @@ void OrvexEditor::SavePresetClicked(UIButton* button) {
     // and a shared one goes up again at the next close.
     current_->flags = kPresetUser | (current_->flags & (kPresetFavourite | kPresetShared));
     OpenSaveConfirmation(button, "Overwrite preset?", [this](UIElement* anchor, layer_id layer) {
-        ShowSaveResult(OverwritePreset(selected_, CurrentSound()), anchor, layer);
+        ShowSaveResult(OverwritePreset(selected_, EditedSound()), anchor, layer);
     });
 }
 

@@ -45,6 +45,8 @@ public:
     // The mouse buttons of the press being reported (1 left, 2 right); a handler that
     // answers a right-click differently reads it.
     int32_t LastButtons() const { return lastButtons_; }
+    // The modifier bits of that press (1 Shift, 2 Ctrl, 4 Alt).
+    int32_t LastModifiers() const { return lastModifiers_; }
     bool IsPressed() const { return pressed_; }
     bool IsHovered() const { return hovered_; }
     UIButton* BindStateByte(int8_t* variable);

@@ -311,6 +311,9 @@ public:
     void RemoveLayerRecord(layer_info* layer, bool deleteElement);
     void CloseTopLayer(bool deleteElement);
     void CloseAllLayers();
+    // Every open layer laid out again at its content's preferred size, kept inside the
+    // window (what it shows changed size). Window lock.
+    void RelayoutLayers();
     bool CloseTopModalLayer();
     void HideLayer(layer_id id);
     void ShowLayer(layer_id id);

@@ -209,6 +209,13 @@ void UIWindowBase::ScheduleLayerLayout(layer_id id, UIElement* element, bool atP
     WakePlatformLoop();
 }
 
+void UIWindowBase::RelayoutLayers() {
+    for (int i = 0; i < layers_.Count(); ++i) {
+        layer_info* l = layers_.At(i);
+        if (l->element != nullptr) ScheduleLayerLayout(l->id, nullptr, true);
+    }
+}
+
 void UIWindowBase::PerformLayerLayouts() {
     for (layer_info* l : layers_) {
         if (!l->needsLayout || !l->element) continue;
