@@ -107,6 +107,8 @@ int32_t OrvexEditor::SavePresetAsNew(const PString& folder, Sound* sound) {
     if ((current_->flags & kPresetShared) != 0) presets_->SetStoredSharedChecksum(~uint64_t{0});
     SetCurrentPreset(stored, true);
     SelectPresetAttributes();
+    // An open preset panel shows the saved preset: its Shared switch and "Save Preset".
+    RefreshPresetPanel();
     return result;
 }
 
