@@ -29,6 +29,7 @@ class SoundManager;
 class UIButton;
 class UILabelGroup;
 class UIMIDISlider;
+class UIMenuField;
 struct LearnState;
 
 // A toggle of one icon: off in the given colour, on in the selection colour, fixed to the
@@ -51,6 +52,22 @@ public:
     // The slider reads the parameter anew and the button shows its assignments.
     void Refresh();
     virtual void SetEnabled(bool enabled);
+
+    // "Controller Setup": fills the container (its children go first) with the editor of the
+    // parameter's assignment that has the key: the transfer curve, range and mode of a MIDI
+    // source; an automation is handed to CreateVirtualCCEditor, which gives the automation's
+    // own editor, its name, range, trigger and mode. Every change is made on the assignment
+    // found afresh under the parameter's lock, published at once and drawn into the preview
+    // button's picture; sourceMenu (may be null) shows a renamed automation's name. Empty
+    // when the assignment is gone or the parameter has no controller roster behind it (the
+    // MIDI page is also built for "Attack Level", a parameter of the settings). On the
+    // container's window threads; takes its window lock.
+    static void CreateTransferFunctionEditor(MIDIParameter& parameter, UIElement* container,
+                                             uint32_t assignmentKey, UIButton* previewButton,
+                                             UIMenuField* sourceMenu);
+    static void CreateVirtualCCEditor(MIDIParameter& parameter, UIElement* container,
+                                      uint32_t assignmentKey, UIButton* previewButton,
+                                      UIMenuField* sourceMenu);
 
     MIDIParameter& Parameter() const { return *parameter_; }
     UILabelGroup* Label() const { return label_; }
