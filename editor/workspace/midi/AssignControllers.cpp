@@ -19,12 +19,15 @@
 #include "editor/context/AsyncJob.h"
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/WorkspaceTheme.h"
+#include "editor/workspace/midi/AssignmentAccess.h"
+#include "editor/workspace/midi/AssignmentPreview.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/midi/UIMIDISlider.h"
 #include "engine/control/MIDIControllerNames.h"
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/control/VirtualControllerRoster.h"
+#include "ui/controls/selectors/UIUniversalMenu.h"
 #include "ui/controls/selectors/UIValueSelector.h"
 #include "ui/core/icons/IconFactory.h"
 #include "ui/core/window/UILayerStack.h"
@@ -34,7 +37,6 @@
 #include "ui/widgets/UILabelGroup.h"
 #include "ui/widgets/UIMenuItem.h"
 #include "ui/widgets/UIPopUp.h"
-#include "ui/widgets/UIString.h"
 #include "ui/widgets/fields/UIMenuField.h"
 #include "ui/widgets/frames/UIBorder.h"
 
@@ -59,6 +61,10 @@ constexpr float kLineSpacing = 1;
 constexpr uint32_t kNoController = static_cast<uint32_t>(-1);
 // The types a new automation may have: every one but "Unspecified".
 constexpr int32_t kUnspecifiedType = 0;
+// The sources a MIDI line offers before the controllers, in menu order.
+constexpr unsigned char kPseudoSources[] = {kSourcePitchBend,         kSourceNoteNumber,
+                                            kSourceNoteOnVelocity,    kSourceNoteOffVelocity,
+                                            kSourceChannelAftertouch, kSourceKeyPressure};
 
 // What one assignment line shows, read under the parameter's lock.
 struct LineRecord {
@@ -113,8 +119,6 @@ struct AssignmentsDialog {
         UIElementWatcher row, container, assign, initialGroup, initialSelector;
         UIMIDIParameter* Row() const { return static_cast<UIMIDIParameter*>(row.Get()); }
         UIButton* Assign() const { return static_cast<UIButton*>(assign.Get()); }
-        // The row and its content are still there.
-        bool Alive() const { return row.Alive() && container.Alive(); }
     };
     using ScopeRef = std::shared_ptr<Scope>;
 
@@ -140,8 +144,6 @@ struct AssignmentsDialog {
     // content is built again once the handler has returned.
     static void AssignmentsChanged(const ScopeRef& scope, bool remain);
     static void ShowInitialValueEnabled(const Scope& scope);
-    static void RedrawPreview(MIDIParameter& parameter, uint32_t key, UIButton* transfer,
-                              uint32_t background);
     static void OpenControllerSetup(const ScopeRef& scope, uint32_t key, UIButton* transfer,
                                     UIMenuField* sourceMenu);
 };
@@ -259,7 +261,7 @@ UIElement* AssignmentsDialog::Line(UIMIDIParameter& row, const ScopeRef& scope,
     } else {
         source = MIDISource(scope, line, transfer);
     }
-    RedrawPreview(*row.parameter_, line.key, transfer, kTransparentPreview);
+    DrawAssignmentPreview(*row.parameter_, line.key, transfer, kTransparentPreview);
 
     UIElement* group = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
     group->SetSpacing(kLineSpacing);
@@ -280,20 +282,13 @@ UIButton* AssignmentsDialog::EnableButton(const ScopeRef& scope, const LineRecor
     button->SetClickHandler([scope, key = line.key](UIButton* b) {
         UIMIDIParameter* row = scope->Row();
         if (row == nullptr) return;
-        MIDIParameter& parameter = *row->parameter_;
-        bool found = false;
         bool disabled = false;
-        {
-            ScopedPLock hold(parameter.Lock());
-            if (MIDIControllerInfo* info = parameter.FindController(key)) {
-                info->disabled = info->disabled != 0 ? 0 : 1;
-                disabled = info->disabled != 0;
-                found = true;
-            }
-        }
         // Gone meanwhile: the rebuild that its removal started shows the rest.
-        if (!found) return;
-        parameter.PublishControllers();
+        if (!ChangeAssignment(*row->parameter_, key, [&disabled](MIDIControllerInfo& info) {
+                info.disabled = info.disabled != 0 ? 0 : 1;
+                disabled = info.disabled != 0;
+            }))
+            return;
         b->SetState(disabled ? 0 : 1);
         row->slider_->InvalidateCurrentValue();
     });
@@ -427,12 +422,8 @@ void AssignmentsDialog::FillSelectAutomation(const ScopeRef& scope, uint32_t key
     VirtualControllerRoster* roster =
         row != nullptr ? row->parameter_->GetVirtualControllerRoster() : nullptr;
     if (roster == nullptr) return;
-    uint32_t current = 0;
-    {
-        ScopedPLock hold(row->parameter_->Lock());
-        if (const MIDIControllerInfo* info = row->parameter_->FindController(key))
-            current = info->controllerId;
-    }
+    MIDIControllerInfo current;
+    ReadAssignment(*row->parameter_, key, &current);
     const UIElementWatcher fieldWatcher(field);
     const UIElementWatcher transferWatcher(transfer);
     // The line changes in place: its automation, the field's caption and the preview.
@@ -440,23 +431,17 @@ void AssignmentsDialog::FillSelectAutomation(const ScopeRef& scope, uint32_t key
         UIMIDIParameter* row = scope->Row();
         if (row == nullptr) return false;
         MIDIParameter& parameter = *row->parameter_;
-        bool found = false;
-        {
-            ScopedPLock hold(parameter.Lock());
-            if (MIDIControllerInfo* info = parameter.FindController(key)) {
-                info->controllerId = id;
-                info->source = kSourceAutomation;
-                found = true;
-            }
-        }
-        if (!found) return false;
-        parameter.PublishControllers();
+        if (!ChangeAssignment(parameter, key, [id](MIDIControllerInfo& info) {
+                info.controllerId = id;
+                info.source = kSourceAutomation;
+            }))
+            return false;
         row->slider_->InvalidateCurrentValue();
         VirtualControllerRoster* roster = parameter.GetVirtualControllerRoster();
         if (auto* f = static_cast<UIMenuField*>(fieldWatcher.Get()); f != nullptr && roster)
             f->SetCaption(roster->GetControllerName(id).String());
         if (auto* t = static_cast<UIButton*>(transferWatcher.Get()))
-            RedrawPreview(parameter, key, t, kTransparentPreview);
+            DrawAssignmentPreview(parameter, key, t, kButtonBackgroundToken);
         return true;
     };
     const std::vector<AutomationChoice> instances = Instances(*roster);
@@ -469,7 +454,7 @@ void AssignmentsDialog::FillSelectAutomation(const ScopeRef& scope, uint32_t key
                                                       shown->ClearMarks();
                                                   chosen->SetMarked(true);
                                               }));
-        item->SetMarked(instance.id == current);
+        item->SetMarked(instance.id == current.controllerId);
     }
     if (!instances.empty()) menu->AddSeparator();
     AddNewAutomationMenu(*roster, menu, [choose](uint32_t id) { choose(id); });
@@ -483,17 +468,32 @@ void AssignmentsDialog::AssignmentsChanged(const ScopeRef& scope, bool remain) {
     if (row != nullptr && content != nullptr) row->RebuildAssignmentsLater(content, assign);
 }
 
-// PENDING-MERGE: the universal menu of the sources.
 UIElement* AssignmentsDialog::MIDISource(const ScopeRef& scope, const LineRecord& line,
                                          UIButton* transfer) {
+    auto* menu = new UIUniversalMenu<unsigned char>(kUniversalMenuStandard);
+    for (unsigned char source : kPseudoSources)
+        menu->AddItem(source, GetMIDIControllerName(source));
+    for (int32_t n = 0; n < 128; ++n) {
+        const char* name = MIDIControllerNameTable[n];
+        if (name[0] != '#') menu->AddItem(static_cast<unsigned char>(n), name);
+    }
+    menu->SetValue(line.source);
+    const UIElementWatcher transferWatcher(transfer);
+    menu->AddChangeHandler(
+        [scope, key = line.key, transferWatcher](UIUniversalMenu<unsigned char>* m) {
+            UIMIDIParameter* row = scope->Row();
+            if (row == nullptr) return;
+            const unsigned char source = m->GetValue();
+            if (!ChangeAssignment(*row->parameter_, key,
+                                  [source](MIDIControllerInfo& info) { info.source = source; }))
+                return;
+            row->slider_->InvalidateCurrentValue();
+            if (auto* t = static_cast<UIButton*>(transferWatcher.Get()))
+                DrawAssignmentPreview(*row->parameter_, key, t, kButtonBackgroundToken);
+        });
     transfer->SetClickHandler(
         [scope, key = line.key](UIButton* b) { OpenControllerSetup(scope, key, b, nullptr); });
-    return UIString::UIStringPlain(GetMIDIControllerName(line.source), true);
-}
-
-// PENDING-MERGE: the preview drawing.
-void AssignmentsDialog::RedrawPreview(MIDIParameter&, uint32_t, UIButton* transfer, uint32_t) {
-    transfer->Invalidate(false);
+    return menu;
 }
 
 void AssignmentsDialog::OpenControllerSetup(const ScopeRef& scope, uint32_t key, UIButton* transfer,
@@ -501,10 +501,9 @@ void AssignmentsDialog::OpenControllerSetup(const ScopeRef& scope, uint32_t key,
     UIMIDIParameter* row = scope->Row();
     UIWindowBase* window = transfer->Window();
     if (row == nullptr || window == nullptr) return;
-    (void)sourceMenu;
     UIElement* content = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
-    // PENDING-MERGE: CreateTransferFunctionEditor(*row->parameter_, content, key, transfer,
-    // sourceMenu);
+    UIMIDIParameter::CreateTransferFunctionEditor(*row->parameter_, content, key, transfer,
+                                                  sourceMenu);
     window->CloseLayersOpenedWithin(transfer);
     layer_id layer = 0;
     {
@@ -522,7 +521,7 @@ void AssignmentsDialog::OpenControllerSetup(const ScopeRef& scope, uint32_t key,
         UIMIDIParameter* row = scope->Row();
         auto* button = static_cast<UIButton*>(transferWatcher.Get());
         if (row != nullptr && button != nullptr)
-            RedrawPreview(*row->parameter_, key, button, kTransparentPreview);
+            DrawAssignmentPreview(*row->parameter_, key, button, kTransparentPreview);
         ShowInitialValueEnabled(*scope);
         if (locked) window->UnlockWindow();
     });

@@ -20,6 +20,7 @@
 #include "base/threads/ScopedPLock.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/midi/UIMIDISlider.h"
+#include "engine/control/MIDIControllerNames.h"
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/control/MIDIParameter.h"
@@ -29,6 +30,7 @@
 #include "tests/support/WaitUntil.h"
 #include "tests/support/ui/ElementsOfType.h"
 #include "tests/support/ui/WidgetTestKit.h"
+#include "ui/controls/selectors/UIUniversalMenu.h"
 #include "ui/controls/selectors/UIValueSelector.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIButton.h"
@@ -194,6 +196,12 @@ protected:
     }
     static std::vector<UIButton*> RemoveButtons(UIElement* root) {
         return WithHelp(root, "Remove MIDI CC", "Remove automation");
+    }
+    static std::vector<UIButton*> TransferButtons(UIElement* root) {
+        return WithHelp(root,
+                        "Transfer function.\nSpecify how the linearly changing MIDI controller "
+                        "affects this parameter.",
+                        "Edit automation: set how it affects the parameter");
     }
     static std::vector<UIButton*> EnableButtons(UIElement* root) {
         return WithHelp(root, "Enable/disable MIDI CC", "Enable/disable automation");
@@ -471,6 +479,134 @@ TEST_F(AssignControllersTest, AnAutomationLineSelectsItsInstanceInPlace) {
     }
     EXPECT_EQ(TopLayer(), popUp);
     EXPECT_EQ(RemoveButtons(popUp).size(), 1u) << "changed in place, the line is the same";
+}
+
+TEST_F(AssignControllersTest, TheSourceMenuOffersTheNoteSourcesThenTheNamedControllers) {
+    Rig();
+    Gain().AddController(7, 0);
+    Show();
+    std::vector<UIUniversalMenu<unsigned char>*> menus =
+        ElementsOfType<UIUniversalMenu<unsigned char>>(Open());
+    ASSERT_EQ(menus.size(), 1u);
+    UIUniversalMenu<unsigned char>* menu = menus[0];
+    EXPECT_EQ(menu->GetValue(), 7);
+    std::vector<std::pair<int, std::string>> expected = {
+        {128, "Pitch Bend"},        {133, "Note Number"},        {129, "Note On Velocity"},
+        {130, "Note Off Velocity"}, {131, "Channel Aftertouch"}, {132, "Key Pressure"}};
+    for (int n = 0; n < 128; ++n)
+        if (MIDIControllerNameTable[n][0] != '#')
+            expected.push_back({n, MIDIControllerNameTable[n]});
+    std::vector<std::pair<int, std::string>> items;
+    for (int32_t i = 0; i < menu->CountItems(); ++i)
+        items.push_back({menu->ItemAt(i)->value, menu->ItemAt(i)->label});
+    EXPECT_EQ(items, expected);
+    EXPECT_LT(expected.size(), 6u + 128u) << "the table leaves some controllers out";
+}
+
+TEST_F(AssignControllersTest, AnotherSourceIsHeardInTheRenderedSound) {
+    PanelRig& rig = Rig();
+    // The wheel at its bottom silences; CC 7 stands at its top.
+    Gain().AddController(1, 0);
+    for (uint32_t word :
+         {Word(0xB0, 1, 0), Word(0xB0, 33, 0), Word(0xB0, 7, 127), Word(0xB0, 39, 127)})
+        rig.sound.Input().ProcessMessage(word, nullptr, nullptr);
+    Show();
+    const HeldSoundMeasure wheel = rig.HeldSound();
+    UIElement* popUp = Open();
+    auto* menu = ElementsOfType<UIUniversalMenu<unsigned char>>(popUp)[0];
+    UIButton* transfer = TransferButtons(popUp)[0];
+    const std::vector<uint32_t> before(
+        transfer->OffImage()->Pixels(),
+        transfer->OffImage()->Pixels() +
+            transfer->OffImage()->width * transfer->OffImage()->height);
+    // What a choice from its pop-up does.
+    UIWindowBase* window = Root()->Window();
+    ASSERT_TRUE(window->LockWindow());
+    menu->SetValue(7);
+    menu->CallChangeHandlers();
+    window->UnlockWindow();
+    EXPECT_EQ(Sources(), std::vector<uint8_t>{7});
+    const HeldSoundMeasure volume = rig.HeldSound();
+    EXPECT_TRUE(volume.DiffersFrom(wheel));
+    EXPECT_GT(volume.level, wheel.level);
+    const std::vector<uint32_t> after(
+        transfer->OffImage()->Pixels(),
+        transfer->OffImage()->Pixels() +
+            transfer->OffImage()->width * transfer->OffImage()->height);
+    EXPECT_NE(after, before) << "redrawn over the button's background";
+}
+
+TEST_F(AssignControllersTest, EachLinesPreviewShowsItsCurveAndAPlusSignWhileAdding) {
+    Rig();
+    Gain().AddController(1, 0);  // replaces
+    Gain().AddController(7, 0);  // adds
+    Show();
+    std::vector<UIButton*> transfers = TransferButtons(Open());
+    ASSERT_EQ(transfers.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const PBufferWindow* image = transfers[i]->OffImage();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image, transfers[i]->OnImage()) << "the same picture in both states";
+        int drawn = 0, plus = 0;
+        for (int32_t y = 0; y < image->height; ++y)
+            for (int32_t x = 0; x < image->width; ++x) {
+                const uint32_t p = image->GetPixelAt(x, y);
+                if ((p >> 24) != 0) ++drawn;
+                if (p == 0xFFFF8080) ++plus;
+            }
+        EXPECT_GT(drawn, 0) << "the curve";
+        EXPECT_EQ(plus > 0, i == 1) << "the plus sign of the adding one";
+        EXPECT_EQ(transfers[i]->GetState(), i == 1 ? 1 : 0);
+    }
+}
+
+TEST_F(AssignControllersTest, TheTransferButtonOpensControllerSetupAndItsClosingShowsTheMode) {
+    Rig();
+    const uint32_t key = Gain().AddController(1, 0)->key;  // replaces
+    Show();
+    UIElement* popUp = Open();
+    EXPECT_FALSE(InitialValue(popUp)->IsEnabled());
+    UIButton* transfer = TransferButtons(popUp)[0];
+    Click(transfer);
+    UIWindowBase* window = Root()->Window();
+    ASSERT_EQ(window->CountLayers(), 2);
+    UIElement* setup = TopLayer();
+    bool titled = false;
+    for (UIString* s : ElementsOfType<UIString>(setup))
+        titled = titled || std::string(s->Text()) == "Controller Setup";
+    EXPECT_TRUE(titled);
+    EXPECT_FALSE(ElementsOfType<UIElement>(setup).empty());
+    // What its mode switch does to the assignment, then the pop-up closes.
+    {
+        ScopedPLock hold(Gain().Lock());
+        Gain().FindController(key)->mode = MIDIControllerInfo::kAdd;
+    }
+    Gain().PublishControllers();
+    ASSERT_TRUE(window->LockWindow());
+    window->CloseLayer(window->TopLayerID(), true, true);
+    window->UnlockWindow();
+    EXPECT_TRUE(InitialValue(popUp)->IsEnabled()) << "no assignment replaces any more";
+    bool plus = false;
+    const PBufferWindow* image = transfer->OffImage();
+    for (int32_t i = 0; i < image->width * image->height; ++i)
+        plus = plus || image->Pixels()[i] == 0xFFFF8080;
+    EXPECT_TRUE(plus) << "the preview redrawn in add mode";
+}
+
+TEST_F(AssignControllersTest, ARebuildClosesAControllerSetupItsLineOpened) {
+    Rig();
+    Gain().AddController(1, 0);
+    Show();
+    UIElement* popUp = Open();
+    Click(TransferButtons(popUp)[0]);
+    UIWindowBase* window = Root()->Window();
+    ASSERT_EQ(window->CountLayers(), 2);
+    // Another line added on top: the rebuild deletes the transfer button and its pop-up.
+    ASSERT_TRUE(window->LockWindow());
+    row_->CreateAssignMIDIControllersDialog(Content(popUp), row_->AssignButton());
+    window->UnlockWindow();
+    EXPECT_EQ(window->CountLayers(), 1);
 }
 
 TEST_F(AssignControllersTest, ARebuildFindsItsContainerGoneAndLeavesIt) {
