@@ -57,10 +57,12 @@ constexpr float kFieldMinHeight = 10, kFieldMaxHeight = 50;
 // Between the transfer button and the source.
 constexpr float kSourceGap = 10;
 constexpr float kLineSpacing = 1;
+// An assignment of no source gets no line.
+constexpr uint8_t kNoSource = 255;
+// Should the icons be missing, the previews keep a size of their own.
+constexpr float kFallbackPreviewSize = 16;
 // The number of a MIDI source's assignment, which names no automation.
 constexpr uint32_t kNoController = static_cast<uint32_t>(-1);
-// The types a new automation may have: every one but "Unspecified".
-constexpr int32_t kUnspecifiedType = 0;
 // The sources a MIDI line offers before the controllers, in menu order.
 constexpr unsigned char kPseudoSources[] = {kSourcePitchBend,         kSourceNoteNumber,
                                             kSourceNoteOnVelocity,    kSourceNoteOffVelocity,
@@ -93,7 +95,8 @@ std::vector<std::pair<int32_t, PString>> Types(VirtualControllerRoster& roster) 
     std::vector<std::pair<int32_t, PString>> out;
     std::lock_guard<std::mutex> hold(roster.Mutex());
     for (VirtualControllerInfo* info : roster.typeList)
-        if (info->type != kUnspecifiedType) out.emplace_back(info->type, info->name);
+        // A new automation has a type of its own.
+        if (info->type != kVirtualControllerUnspecified) out.emplace_back(info->type, info->name);
     return out;
 }
 
@@ -127,8 +130,7 @@ struct AssignmentsDialog {
     static UIElement* Line(UIMIDIParameter& row, const ScopeRef& scope, const LineRecord& line);
     static UIButton* EnableButton(const ScopeRef& scope, const LineRecord& line);
     static UIButton* RemoveButton(const ScopeRef& scope, const LineRecord& line);
-    static UIButton* TransferButton(const ScopeRef& scope, const LineRecord& line,
-                                    PBufferWindow* preview);
+    static UIButton* TransferButton(const LineRecord& line, PBufferWindow* preview);
     static UIElement* AutomationSource(const ScopeRef& scope, const LineRecord& line,
                                        UIButton* transfer);
     static UIElement* MIDISource(const ScopeRef& scope, const LineRecord& line, UIButton* transfer);
@@ -204,8 +206,7 @@ void AssignmentsDialog::Build(UIMIDIParameter& row, UIElement* container, UIButt
                              info.mode != MIDIControllerInfo::kReplace, info.controllerId});
     }
     for (const LineRecord& line : lines) {
-        // A source of 255 names nothing to show.
-        if (line.source == 255) continue;
+        if (line.source == kNoSource) continue;
         container->AddChild(Line(row, scope, line));
     }
     container->AddChild(UIBorder::UIBorderSeparator(1, 1, UI_UNBOUNDED));
@@ -250,10 +251,11 @@ UIElement* AssignmentsDialog::Line(UIMIDIParameter& row, const ScopeRef& scope,
                                    const LineRecord& line) {
     UIButton* remove = RemoveButton(scope, line);
     UIButton* enable = EnableButton(scope, line);
-    const PBufferWindow* removeImage = remove->OffImage();
-    const float w = removeImage != nullptr ? static_cast<float>(removeImage->width) : 16;
-    const float h = removeImage != nullptr ? static_cast<float>(removeImage->height) : 16;
-    UIButton* transfer = TransferButton(scope, line, new PBufferWindow(PRect(0, 0, w, h), 4));
+    // The preview is as large as the icons beside it.
+    const PBufferWindow* icon = remove->OffImage();
+    const float w = icon != nullptr ? static_cast<float>(icon->width) : kFallbackPreviewSize;
+    const float h = icon != nullptr ? static_cast<float>(icon->height) : kFallbackPreviewSize;
+    UIButton* transfer = TransferButton(line, new PBufferWindow(PRect(0, 0, w, h), 4));
 
     UIElement* source = nullptr;
     if (line.source == kSourceAutomation) {
@@ -315,8 +317,7 @@ UIButton* AssignmentsDialog::RemoveButton(const ScopeRef& scope, const LineRecor
     return button;
 }
 
-UIButton* AssignmentsDialog::TransferButton(const ScopeRef& scope, const LineRecord& line,
-                                            PBufferWindow* preview) {
+UIButton* AssignmentsDialog::TransferButton(const LineRecord& line, PBufferWindow* preview) {
     const bool automation = line.source == kSourceAutomation;
     UIButton* button = CreateIconToggleButton(
         kTransferIcon, ModuleIconColor(),
@@ -326,7 +327,6 @@ UIButton* AssignmentsDialog::TransferButton(const ScopeRef& scope, const LineRec
     // The preview is the button's face whatever its state.
     button->SetImagesOwned(preview, true, preview, false, nullptr, false);
     button->SetStateQuiet(line.addMode ? 1 : 0);
-    (void)scope;
     return button;
 }
 

@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int32_t kAsyncPriority = 10;
+// A MIDI source's assignment names no automation.
+constexpr uint32_t kNoController = static_cast<uint32_t>(-1);
 // What the layer asks of the user while the hook listens.
 constexpr const char* kLearnPrompt = "Move a physical MIDI controller...";
 
@@ -81,12 +83,12 @@ void UIMIDIParameter::StartLearning(UIElement* container, UIButton* assignButton
             // row and the pop-up are whole or gone for good while the handler looks at them.
             const bool locked = window->LockWindow();
             auto* row = static_cast<UIMIDIParameter*>(rowWatcher.Get());
-            if (row != nullptr && !window->ContainsElement(row)) row = nullptr;
             if (row != nullptr) row->StopLearning();
             if (state->done.load()) {
-                if (row != nullptr) {
+                // Learned for a row that is still in the window: its assignment.
+                if (row != nullptr && window->ContainsElement(row)) {
                     row->parameter_->AddController(static_cast<uint8_t>(state->result.load()),
-                                                   static_cast<uint32_t>(-1));
+                                                   kNoController);
                     auto* assign = static_cast<UIButton*>(assignWatcher.Get());
                     UIElement* content = containerWatcher.Get();
                     if (assign != nullptr && window->ContainsElement(assign)) assign->SetState(1);
