@@ -114,31 +114,22 @@ std::vector<uint32_t> UndecidingWords() {
     return words;
 }
 
+// Argument 0: the hook called as the dispatch calls it; 1: the word handed to the manager,
+// whose dispatch takes its hook lock and runs the hook (which consumes the word).
 void BM_LearnHookPerWord(benchmark::State& state) {
+    const bool dispatched = state.range(0) == 1;
     PopUpRig rig(0);
     rig.StartLearning();
     const std::vector<uint32_t> words = UndecidingWords();
     size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(UIMIDIParameter::LearnHook(rig.row, words[next]));
+        benchmark::DoNotOptimize(dispatched ? rig.manager.HandleMIDIMessage(words[next])
+                                            : UIMIDIParameter::LearnHook(rig.row, words[next]));
         next = (next + 1) % words.size();
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_LearnHookPerWord);
-
-void BM_LearningWordThroughTheHookDispatch(benchmark::State& state) {
-    PopUpRig rig(0);
-    rig.StartLearning();
-    const std::vector<uint32_t> words = UndecidingWords();
-    size_t next = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(rig.manager.HandleMIDIMessage(words[next]));
-        next = (next + 1) % words.size();
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_LearningWordThroughTheHookDispatch);
+BENCHMARK(BM_LearnHookPerWord)->ArgName("dispatched")->Arg(0)->Arg(1);
 
 void BM_RedrawAssignmentPopUp(benchmark::State& state) {
     PopUpRig rig(kLines);

@@ -12,9 +12,9 @@
 #include "engine/control/MIDIControllerInfo.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/control/MIDIParameter.h"
-#include "engine/model/ParameterDescription.h"
 #include "engine/model/VoiceContext.h"
 #include "synth/curves/MultiSegmentCurve.h"
+#include "tests/engine/TestParameter.h"
 
 namespace {
 
@@ -135,16 +135,9 @@ TEST(ControllerAssignments, RemoveAtShiftsTheLaterRecordsDown) {
     EXPECT_EQ(empty.Count(), 0);
 }
 
-const ParameterDescription kLevel = {.name = "Level",
-                                     .format = "%.2f",
-                                     .min = 0.0f,
-                                     .max = 1.0f,
-                                     .step = 0.01f,
-                                     .coarseStep = 0.1f,
-                                     .defaultValue = 0.25f};
-
 TEST(ControllerAssignments, AParameterRemovesAnAssignmentByItsKeyAndPublishes) {
-    MIDIParameter parameter(kLevel);
+    MIDIParameter parameter(kTestLevel);
+    parameter.SetValue(0.2f);
     const uint32_t first = parameter.AddController(64, 0)->key;
     const uint32_t second = parameter.AddController(7, 0)->key;
     const uint32_t third = parameter.AddController(65, 0)->key;
@@ -174,7 +167,7 @@ TEST(ControllerAssignments, AParameterRemovesAnAssignmentByItsKeyAndPublishes) {
     EXPECT_TRUE(parameter.RemoveController(first, &remaining));
     EXPECT_EQ(remaining, 0);
     EXPECT_FALSE(parameter.HasControllers());
-    EXPECT_FLOAT_EQ(parameter.GetCurrentValue(&context, 60), 0.25f) << "the base value again";
+    EXPECT_FLOAT_EQ(parameter.GetCurrentValue(&context, 60), 0.2f) << "the base value again";
 }
 
 }  // namespace
