@@ -46,11 +46,12 @@ int32_t UIMIDIParameter::LearnHook(void* row, uint32_t message) {
 }
 
 bool UIMIDIParameter::StopLearning() {
-    if (learnManager_ == nullptr) return false;
+    SoundManager* manager = learnManager_.load();
+    if (manager == nullptr) return false;
     // Under the manager's hook lock: a dispatch that runs the hook ends first, and none
     // starts it afterwards.
-    learnManager_->RemoveMIDIInputHook(&UIMIDIParameter::LearnHook, this);
-    learnManager_ = nullptr;
+    manager->RemoveMIDIInputHook(&UIMIDIParameter::LearnHook, this);
+    learnManager_.store(nullptr);
     return true;
 }
 
@@ -103,7 +104,7 @@ void UIMIDIParameter::StartLearning(UIElement* container, UIButton* assignButton
         });
 
     learnState_ = state;
-    learnManager_ = manager;
+    learnManager_.store(manager);
     manager->AddMIDIInputHook(&UIMIDIParameter::LearnHook, this);
 
     const UIWindowWatcher windowWatcher(window);

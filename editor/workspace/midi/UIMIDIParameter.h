@@ -93,8 +93,8 @@ public:
     // learning layer is open: 1 consumes the word, 0 passes it on (once a source is
     // learned). Allocates nothing and takes only the learn semaphore's lock.
     static int32_t LearnHook(void* row, uint32_t message);
-    // The hook is registered.
-    bool IsLearning() const { return learnManager_ != nullptr; }
+    // The hook is registered; any thread may ask.
+    bool IsLearning() const { return learnManager_.load() != nullptr; }
 
 protected:
     // The button's click: the "Assign MIDI Controllers" pop-up opens at the button.
@@ -128,6 +128,7 @@ private:
     // The learning under way, a fresh one each time: the hook counts into it, and the job
     // waiting on its semaphore holds it too, so that it outlives a row that goes first.
     std::shared_ptr<LearnState> learnState_;
-    // The manager the hook is registered with; null while not learning.
-    SoundManager* learnManager_ = nullptr;
+    // The manager the hook is registered with; null while not learning. Set and cleared on
+    // the window's threads under the window lock.
+    std::atomic<SoundManager*> learnManager_{nullptr};
 };

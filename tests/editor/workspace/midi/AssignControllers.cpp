@@ -107,10 +107,24 @@ private:
 
 class AssignControllersTest : public WidgetTest {
 protected:
-    std::unique_ptr<HeadlessWindow> MakeWindow(int32_t width, int32_t height) override {
-        return std::make_unique<MenuWindow>(width, height);
+    void SetUp() override {
+        WidgetTest::SetUp();
+        jobs_ = CountAsyncThreads();
     }
-    MenuWindow& Menus() { return static_cast<MenuWindow&>(*Root()->Window()); }
+    // The test's rebuild and learning jobs end before its window goes, and the window
+    // closes while it is still whole: its rows leave the roster, whose timer would
+    // otherwise redraw an automated row in a window that is being destroyed.
+    void TearDown() override {
+        EXPECT_TRUE(WaitUntil([this] { return CountAsyncThreads() <= jobs_; }, 5s));
+        if (menuWindow_ != nullptr) menuWindow_->Quit();
+        WidgetTest::TearDown();
+    }
+    std::unique_ptr<HeadlessWindow> MakeWindow(int32_t width, int32_t height) override {
+        auto window = std::make_unique<MenuWindow>(width, height);
+        menuWindow_ = window.get();
+        return window;
+    }
+    MenuWindow& Menus() { return *menuWindow_; }
 
     // Outlives the window (the fixture's members go after TearDown): rows leave the
     // sound's roster before the sound goes.
@@ -156,12 +170,20 @@ protected:
         window->UnlockWindow();
     }
 
+    // Jobs close and open layers meanwhile: counted under the window lock.
+    int32_t Layers() {
+        UIWindowBase* window = Root()->Window();
+        const bool locked = window->LockWindow();
+        const int32_t count = window->CountLayers();
+        if (locked) window->UnlockWindow();
+        return count;
+    }
+
     // The row's pop-up, opened by a click on its button: the layer's element.
     UIElement* Open() {
-        UIWindowBase* window = Root()->Window();
-        const int32_t before = window->CountLayers();
+        const int32_t before = Layers();
         Click(row_->AssignButton());
-        EXPECT_EQ(window->CountLayers(), before + 1);
+        EXPECT_EQ(Layers(), before + 1);
         return TopLayer();
     }
     UIElement* TopLayer() {
@@ -237,6 +259,8 @@ protected:
 
     std::unique_ptr<PanelRig> rig_;
     UIMIDIParameter* row_ = nullptr;
+    int jobs_ = 0;
+    MenuWindow* menuWindow_ = nullptr;  // the fixture's
 };
 
 TEST_F(AssignControllersTest, TheButtonOpensThePopUpWithItsTitleAndAddButtons) {
@@ -570,7 +594,7 @@ TEST_F(AssignControllersTest, TheTransferButtonOpensControllerSetupAndItsClosing
     UIButton* transfer = TransferButtons(popUp)[0];
     Click(transfer);
     UIWindowBase* window = Root()->Window();
-    ASSERT_EQ(window->CountLayers(), 2);
+    ASSERT_EQ(Layers(), 2);
     UIElement* setup = TopLayer();
     bool titled = false;
     for (UIString* s : ElementsOfType<UIString>(setup))
@@ -601,12 +625,12 @@ TEST_F(AssignControllersTest, ARebuildClosesAControllerSetupItsLineOpened) {
     UIElement* popUp = Open();
     Click(TransferButtons(popUp)[0]);
     UIWindowBase* window = Root()->Window();
-    ASSERT_EQ(window->CountLayers(), 2);
+    ASSERT_EQ(Layers(), 2);
     // Another line added on top: the rebuild deletes the transfer button and its pop-up.
     ASSERT_TRUE(window->LockWindow());
     row_->CreateAssignMIDIControllersDialog(Content(popUp), row_->AssignButton());
     window->UnlockWindow();
-    EXPECT_EQ(window->CountLayers(), 1);
+    EXPECT_EQ(Layers(), 1);
 }
 
 TEST_F(AssignControllersTest, ARebuildFindsItsContainerGoneAndLeavesIt) {
@@ -621,7 +645,23 @@ TEST_F(AssignControllersTest, ARebuildFindsItsContainerGoneAndLeavesIt) {
     window->CloseLayer(window->TopLayerID(), true, true);
     window->UnlockWindow();
     EXPECT_TRUE(WaitUntil([&] { return CountAsyncThreads() <= jobs; }, 5s));
-    EXPECT_EQ(window->CountLayers(), 0);
+    EXPECT_EQ(Layers(), 0);
+    EXPECT_EQ(Sources(), std::vector<uint8_t>{1});
+}
+
+TEST_F(AssignControllersTest, ARebuildLeavesAWindowThatClosedMeanwhile) {
+    Rig();
+    Show();
+    UIElement* popUp = Open();
+    UIWindowBase* window = Root()->Window();
+    const int jobs = CountAsyncThreads();
+    ASSERT_TRUE(window->LockWindow());
+    Click(Labelled(popUp, "Add MIDI CC"));
+    // The window closes (its layers and tree go) before the job gets the lock.
+    window->Quit();
+    window->UnlockWindow();
+    EXPECT_TRUE(WaitUntil([&] { return CountAsyncThreads() <= jobs; }, 5s));
+    EXPECT_EQ(Layers(), 0);
     EXPECT_EQ(Sources(), std::vector<uint8_t>{1});
 }
 
@@ -635,7 +675,7 @@ protected:
         Click(Labelled(popUp, "Add MIDI CC By Learning"));
         ASSERT_TRUE(row_->IsLearning());
         EXPECT_EQ(rig_->sound.manager.CountMIDIInputHooks(), hooks_ + 1);
-        EXPECT_EQ(Root()->Window()->CountLayers(), 2);
+        EXPECT_EQ(Layers(), 2);
         bool prompt = false;
         for (UIString* s : ElementsOfType<UIString>(TopLayer()))
             prompt = prompt || std::string(s->Text()) == "Move a physical MIDI controller...";
@@ -669,9 +709,12 @@ TEST_F(LearningTest, TenModulationWheelMovesAddSourceOneAndTheEleventhReachesThe
     EXPECT_EQ(EngineCC(1), 99) << "the eleventh passes on";
     ASSERT_TRUE(WaitForLearned());
     EXPECT_EQ(Sources(), std::vector<uint8_t>{1});
+    // The close handler sets it with the window lock held, on the job's thread.
+    ASSERT_TRUE(Root()->Window()->LockWindow());
     EXPECT_EQ(row_->AssignButton()->GetState(), 1);
+    Root()->Window()->UnlockWindow();
     EXPECT_TRUE(WaitForLines(1)) << "the pop-up was built again with the new line";
-    EXPECT_EQ(Root()->Window()->CountLayers(), 1) << "the learning layer closed";
+    EXPECT_EQ(Layers(), 1) << "the learning layer closed";
 }
 
 TEST_F(LearningTest, OneNoteOnAddsNoteOnVelocity) {
@@ -702,7 +745,7 @@ TEST_F(LearningTest, ClosingTheLayerAddsNothingAndRemovesTheHook) {
     sequencer.Send(std::vector<uint32_t>(12, Word(0xB0, 7, 5)));
     EXPECT_EQ(EngineCC(7), 5) << "heard by the engine, not by learning";
     EXPECT_FALSE(Gain().HasControllers());
-    EXPECT_EQ(window->CountLayers(), 1) << "the pop-up stays";
+    EXPECT_EQ(Layers(), 1) << "the pop-up stays";
 }
 
 TEST_F(LearningTest, AWindowClosingDuringLearningTakesTheHookOffAndLetsTheJobGo) {
@@ -744,8 +787,7 @@ TEST_F(LearningTest, ARowDestroyedDuringLearningTakesItsHookOffFirst) {
     EXPECT_EQ(rig.sound.manager.CountMIDIInputHooks(), hooks);
     EXPECT_TRUE(WaitUntil([&] { return CountAsyncThreads() <= jobs; }, 5s))
         << "the waiting job was released";
-    EXPECT_TRUE(WaitUntil([&] { return window->CountLayers() == 0; }, 5s))
-        << "and closed the layer";
+    EXPECT_TRUE(WaitUntil([&] { return Layers() == 0; }, 5s)) << "and closed the layer";
     sequencer.Send(std::vector<uint32_t>(12, Word(0xB0, 1, 4)));
     EXPECT_EQ(EngineCC(1), 4);
     EXPECT_FALSE(Gain().HasControllers());
