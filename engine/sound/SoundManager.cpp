@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "base/messaging/PLooper.h"
 #include "base/system/CPUFeatures.h"
+#include "base/threads/AtomicDecay.h"
 #include "base/threads/SystemTime.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/control/MIDIParameterRoster.h"
@@ -299,6 +301,11 @@ float SoundManager::GetPeakHold(int32_t index) const {
 
 void SoundManager::ResetPeakHolds() {
     for (auto& peak : peakHolds) peak.store(0.0f, std::memory_order_relaxed);
+}
+
+bool SoundManager::DecayPeakHold(int32_t index, float seen, float factor) {
+    if (index < 0 || index >= kPeakHoldCount) return false;
+    return DecayAtomicFrom(peakHolds[index], seen, factor, std::numeric_limits<float>::min());
 }
 
 void SoundManager::SetMessageText(const char* text) {

@@ -157,6 +157,11 @@ public:
     // owner lowers or clears them.
     float GetPeakHold(int32_t index) const;
     void ResetPeakHolds();
+    // Lowers a hold from the value the caller saw (and drew) to seen x factor, unless the
+    // renderer raised it meanwhile: then the fresh peak stays and the answer is false (as
+    // for an index out of range). A hold that would become subnormal becomes 0, so that
+    // repeated decays reach silence. Never blocks; any thread.
+    bool DecayPeakHold(int32_t index, float seen, float factor);
     bool HasClipped() const { return clipped.load(std::memory_order_relaxed); }
     void ClearClipFlag() { clipped.store(false, std::memory_order_relaxed); }
 

@@ -161,6 +161,37 @@ TEST(SoundManagerRender, OutputIsGainTimesVolumeClippedWithPeakHoldsAndClipFlag)
     EXPECT_FALSE(manager.HasClipped());
 }
 
+// A level meter decays the holds it drew; a peak the renderer raised after the meter read
+// the hold must survive the decay, or the meter would never show it.
+TEST(SoundManagerRender, AHoldDecaysFromTheValueSeenAndAFresherPeakStays) {
+    Playing played;
+    SoundManager& manager = played.manager;
+    std::vector<float> out(2 * 480);
+    manager.gain = 0.25f;
+    manager.RenderBlock(0, 480, out.data());
+    const float seen = manager.GetPeakHold(0);
+    ASSERT_GT(seen, 0.0f);
+    EXPECT_TRUE(manager.DecayPeakHold(0, seen, 0.85f));
+    EXPECT_FLOAT_EQ(manager.GetPeakHold(0), seen * 0.85f);
+    EXPECT_EQ(manager.GetPeakHold(2), seen) << "the other holds are left alone";
+
+    // The meter reads the hold and draws it; the renderer raises it before the decay.
+    const float drawn = manager.GetPeakHold(1);
+    manager.gain = 2.0f;
+    manager.RenderBlock(480, 480, out.data());
+    const float fresh = manager.GetPeakHold(1);
+    ASSERT_GT(fresh, drawn);
+    EXPECT_FALSE(manager.DecayPeakHold(1, drawn, 0.85f));
+    EXPECT_EQ(manager.GetPeakHold(1), fresh);
+
+    for (int32_t index : {-1, 4}) EXPECT_FALSE(manager.DecayPeakHold(index, 0.0f, 0.85f));
+
+    // A hold that would become subnormal becomes 0: decays alone would stop short of it.
+    manager.peakHolds[3] = 1.3e-38f;
+    EXPECT_TRUE(manager.DecayPeakHold(3, 1.3e-38f, 0.85f));
+    EXPECT_EQ(manager.GetPeakHold(3), 0.0f);
+}
+
 TEST(SoundManagerRender, RightChannelIsTheLeftDelayedAcrossBlocks) {
     Playing playing;
     SoundManager& manager = playing.manager;

@@ -1,5 +1,6 @@
 #include "ui/widgets/WidgetWindow.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "base/threads/SystemTime.h"
@@ -9,6 +10,12 @@
 namespace {
 std::mutex gPauseLock;
 std::function<void(UIWindowBase*, int64_t)> gPause;
+// Polls (10 ms each) of a held button before the first repeat, before the second, and at
+// least between later ones.
+constexpr int32_t kFirstRepeatPolls = 40;
+constexpr int32_t kSecondRepeatPolls = 20;
+constexpr int32_t kFastestRepeatPolls = 5;
+constexpr int32_t kPoll = 10000;
 }  // namespace
 
 void WidgetMouse(UIWindowBase* window, PPoint* where, int32_t* buttons) {
@@ -36,4 +43,15 @@ void WidgetLoopPause(UIWindowBase* window, int64_t microseconds) {
 void SetWidgetLoopPause(std::function<void(UIWindowBase*, int64_t)> pause) {
     std::lock_guard<std::mutex> guard(gPauseLock);
     gPause = std::move(pause);
+}
+
+void RepeatWhileHeld(UIWindowBase* window, const std::function<void()>& step) {
+    int32_t polls = kFirstRepeatPolls;
+    window->TrackMouseRepeat([&](PPoint) -> int {
+        step();
+        const int32_t wait = polls;
+        polls = polls == kFirstRepeatPolls ? kSecondRepeatPolls
+                                           : std::max(polls - 1, kFastestRepeatPolls);
+        return wait * kPoll;
+    });
 }

@@ -18,3 +18,9 @@ void WidgetMouse(UIWindowBase* window, PPoint* where, int32_t* buttons);
 // The window locks the thread holds are let go meanwhile.
 void WidgetLoopPause(UIWindowBase* window, int64_t microseconds);
 void SetWidgetLoopPause(std::function<void(UIWindowBase*, int64_t)> pause);
+
+// Runs step at once and again while the mouse button stays down, in the rhythm of a held
+// spin arrow: after 400 ms, 200 ms, 190 ms ... and then every 50 ms. For an element's
+// MouseDown on the mouse worker; step runs with the window locked, and a step whose
+// element went meanwhile does nothing itself.
+void RepeatWhileHeld(UIWindowBase* window, const std::function<void()>& step);

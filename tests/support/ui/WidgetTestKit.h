@@ -76,6 +76,31 @@ protected:
     void Advance(int64_t us) { now_ += us; }
     int64_t Now() const { return now_.load(); }
 
+    // A press and its release at the point, handed to the window as its mouse worker would
+    // hand them over; a loop that follows the held button sees it held until a pause lets
+    // it go (HoldButtonUntil).
+    void PressAndRelease(PPoint p, int buttons = 1, int clicks = 1, int modifiers = 0) {
+        window_->SetPointer(p);
+        window_->SetButtons(buttons);
+        const auto x = static_cast<int32_t>(p.x), y = static_cast<int32_t>(p.y);
+        window_->HandleMouseButton({x, y, clicks, buttons, modifiers});
+        window_->SetButtons(0);
+        window_->HandleMouseButton({x, y, -1, buttons, 0});
+    }
+    // Every pause of a held-button loop (the window's and the widgets' own) advances the
+    // clock; the button is let go once the clock has passed release microseconds from now.
+    // beforePause runs at each pause before the clock moves.
+    void HoldButtonUntil(int64_t release, std::function<void()> beforePause = nullptr) {
+        const int64_t start = Now();
+        auto step = [this, start, release, beforePause](int64_t us) {
+            if (beforePause) beforePause();
+            Advance(us);
+            if (Now() - start >= release) window_->SetButtons(0);
+        };
+        window_->SetSleepFunction([step](bigtime_t us) { step(us); });
+        SetWidgetLoopPause([step](UIWindowBase*, int64_t us) { step(us); });
+    }
+
     // Each pause of a held-button loop advances the clock and takes the next scripted pointer
     // state; when the script runs out the buttons are released.
     struct PointerStep {

@@ -16,12 +16,6 @@
 namespace {
 
 constexpr const char* kInvalid = "<Invalid>";
-// Polls (10 ms each) of a held arrow before the first repeat, before the second, and at
-// least between later ones: steps at 0, 400, 600, 790, 970 ... ms, then every 50 ms.
-constexpr int32_t kFirstRepeatPolls = 40;
-constexpr int32_t kSecondRepeatPolls = 20;
-constexpr int32_t kFastestRepeatPolls = 5;
-constexpr int kPoll = 10000;
 // How long a wheel step keeps its arrow lit, microseconds.
 constexpr int64_t kWheelHighlight = 50000;
 
@@ -208,19 +202,14 @@ void UIUniversalMenu<T>::HoldArrow(bool upper) {
     const T start = value;
     SetArrowState(upper ? 1 : 2);
     const UIElementWatcher self(this);
-    int32_t polls = kFirstRepeatPolls;
-    window->TrackMouseRepeat([&](PPoint) -> int {
-        if (!self.Alive()) return kPoll;
+    RepeatWhileHeld(window, [&] {
+        if (!self.Alive()) return;
         if (upper)
             StepNext();
         else
             StepPrevious();
         // The lit arrow and the new label show while the button is still held.
         window->Invalidate(Frame(), 3, this);
-        const int32_t wait = polls;
-        polls = polls == kFirstRepeatPolls ? kSecondRepeatPolls
-                                           : std::max(polls - 1, kFastestRepeatPolls);
-        return wait * kPoll;
     });
     if (!self.Alive()) return;
     SetArrowState(0);

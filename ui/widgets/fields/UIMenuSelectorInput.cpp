@@ -17,12 +17,6 @@ namespace {
 
 // The spin arrows' zone at the right end, pixels.
 constexpr float kArrowZone = 20;
-// Polls (10 ms each) of the held arrow before the first repeat, before the second, and at
-// least between later ones.
-constexpr int32_t kFirstRepeatPolls = 40;
-constexpr int32_t kSecondRepeatPolls = 20;
-constexpr int32_t kFastestRepeatPolls = 5;
-constexpr int64_t kPoll = 10000;
 constexpr int64_t kWheelHighlight = 50000;
 constexpr int64_t kCallbackPause = 100000;
 // The style bits of a numeric field: one line, everything selected, digits first.
@@ -102,19 +96,14 @@ void UIMenuSelector::Spin(bool down) {
     const double before = State();
     SetSpin(down ? 2 : 1);
     const UIElementWatcher self(this);
-    int32_t polls = kFirstRepeatPolls;
-    window->TrackMouseRepeat([&](PPoint) -> int {
-        if (!self.Alive()) return static_cast<int>(kPoll);
+    RepeatWhileHeld(window, [&] {
+        if (!self.Alive()) return;
         if (down)
             StepDown();
         else
             StepUp();
         // The area shows the new value at once, while the button is still held.
         window->Invalidate(TextAreaRect(), 3, this);
-        const int32_t wait = polls;
-        polls = polls == kFirstRepeatPolls ? kSecondRepeatPolls
-                                           : std::max(polls - 1, kFastestRepeatPolls);
-        return static_cast<int>(wait * kPoll);
     });
     if (!self.Alive()) return;
     SetSpin(0);

@@ -5,6 +5,7 @@
 
 #include "base/chunks/PBufferWindow.h"
 #include "base/pixels/ColorBlend.h"
+#include "base/threads/AtomicDecay.h"
 #include "ui/core/text/PFont.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/text/PTextLayout.h"
@@ -39,8 +40,7 @@ void Raise(std::atomic<float>& level, float value) {
 
 // One attempt: when the owner raised the level meanwhile, the new level stays as fed.
 void Fall(std::atomic<float>& level, float factor) {
-    float seen = level.load(std::memory_order_relaxed);
-    level.compare_exchange_strong(seen, seen * factor, std::memory_order_relaxed);
+    DecayAtomicFrom(level, level.load(std::memory_order_relaxed), factor);
 }
 
 PFont* MeterFont() {

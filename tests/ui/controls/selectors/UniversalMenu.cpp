@@ -75,26 +75,6 @@ protected:
         Place(menu, PRect(20, top, 20 + menu->PrefW(), top + menu->PrefH()));
         return menu;
     }
-    // Every pause of a loop advances the clock; the button is let go once the clock has
-    // passed the release time. pause runs at each pause, before the clock moves.
-    void HoldUntil(int64_t release, std::function<void()> pause = nullptr) {
-        const int64_t start = Now();
-        auto step = [this, start, release, pause](int64_t us) {
-            if (pause) pause();
-            Advance(us);
-            if (Now() - start >= release) window().SetButtons(0);
-        };
-        window().SetSleepFunction([step](bigtime_t us) { step(us); });
-        SetWidgetLoopPause([step](UIWindowBase*, int64_t us) { step(us); });
-    }
-    void Press(PPoint p, int buttons = 1, int clicks = 1) {
-        window().SetPointer(p);
-        window().SetButtons(buttons);
-        const auto x = static_cast<int32_t>(p.x), y = static_cast<int32_t>(p.y);
-        window().HandleMouseButton({x, y, clicks, buttons, 0});
-        window().SetButtons(0);
-        window().HandleMouseButton({x, y, -1, buttons, 0});
-    }
     void Wheel(PPoint p, float delta) {
         window().MouseWheelAt(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), 0, delta);
     }
@@ -157,18 +137,18 @@ TEST_F(UniversalMenu, TheArrowsStepAndTheReversedFlagExchangesThem) {
     ByteMenu* menu = Show(FourItems(), 1);
     int changes = 0;
     menu->AddChangeHandler([&](ByteMenu*) { ++changes; });
-    HoldUntil(0);
-    Press(UpperArrow(menu));
+    HoldButtonUntil(0);
+    PressAndRelease(UpperArrow(menu));
     EXPECT_EQ(menu->value, 2);
     EXPECT_STREQ(menu->GetLabel(), "B");
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(menu->ArrowState(), 0) << "back to none at the release";
-    Press(LowerArrow(menu));
+    PressAndRelease(LowerArrow(menu));
     EXPECT_EQ(menu->value, 1);
     EXPECT_EQ(changes, 2);
 
     ByteMenu* reversed = Show(FourItems(kUniversalMenuStandard | kUniversalMenuReversed), 2, 80);
-    Press(UpperArrow(reversed));
+    PressAndRelease(UpperArrow(reversed));
     EXPECT_EQ(reversed->value, 1) << "the upper arrow moves from B to A";
 }
 
@@ -176,14 +156,14 @@ TEST_F(UniversalMenu, TheArrowZoneIsTheRightmostHeightLessFourPixels) {
     ByteMenu* menu = Show(FourItems(), 1);
     const PRect a = menu->TextAreaRect();
     const float edge = a.right - (a.Height() - 4);
-    HoldUntil(0);
-    Press(PPoint(edge, a.top + 2));
+    HoldButtonUntil(0);
+    PressAndRelease(PPoint(edge, a.top + 2));
     EXPECT_EQ(menu->value, 1) << "the zone's left edge is outside";
     EXPECT_EQ(window().openings, 1) << "a click there opens the menu";
-    Press(PPoint(edge + 1, a.top + 2));
+    PressAndRelease(PPoint(edge + 1, a.top + 2));
     EXPECT_EQ(menu->value, 2);
     // The upper half is the first floor(h / 2) rows.
-    Press(PPoint(edge + 1, a.top + std::floor(a.Height() / 2)));
+    PressAndRelease(PPoint(edge + 1, a.top + std::floor(a.Height() / 2)));
     EXPECT_EQ(menu->value, 1) << "the middle row steps down";
     // Without the arrows flag the zone is a click like any other.
     auto* plain = new ByteMenu(kUniversalMenuClickOpens);
@@ -191,7 +171,7 @@ TEST_F(UniversalMenu, TheArrowZoneIsTheRightmostHeightLessFourPixels) {
     Show(plain, 1, 80);
     EXPECT_EQ(plain->Style(), kStyleMenuField);
     EXPECT_EQ(menu->Style(), kStyleValueSelector);
-    Press(UpperArrow(plain));
+    PressAndRelease(UpperArrow(plain));
     EXPECT_EQ(plain->value, 1);
     EXPECT_EQ(window().openings, 2);
 }
@@ -208,12 +188,12 @@ TEST_F(UniversalMenu, AHeldArrowRepeatsAfter400Then200MillisecondsAndFaster) {
     const int64_t start = Now();
     unsigned char seen = 0;
     std::vector<int32_t> arrows;
-    HoldUntil(1000000, [&] {
+    HoldButtonUntil(1000000, [&] {
         if (menu->value != seen) steps.push_back((Now() - start) / 1000);
         seen = menu->value;
         arrows.push_back(menu->ArrowState());
     });
-    Press(UpperArrow(menu));
+    PressAndRelease(UpperArrow(menu));
     EXPECT_EQ(steps, (std::vector<int64_t>{0, 400, 600, 790, 970}));
     EXPECT_EQ(menu->value, 5);
     EXPECT_EQ(changes, 1) << "the handlers run once, at the release";
@@ -224,12 +204,12 @@ TEST_F(UniversalMenu, AHeldArrowRepeatsAfter400Then200MillisecondsAndFaster) {
     menu->SetValue(100);
     seen = 100;
     steps.clear();
-    HoldUntil(3000000, [&] {
+    HoldButtonUntil(3000000, [&] {
         if (menu->value != seen) steps.push_back((Now() - start) / 1000);
         seen = menu->value;
     });
     const int64_t second = Now();
-    Press(LowerArrow(menu));
+    PressAndRelease(LowerArrow(menu));
     ASSERT_GE(steps.size(), 22u);
     const int64_t offset = (second - start) / 1000;
     EXPECT_EQ(steps[20] - steps[19], 50);
@@ -248,7 +228,7 @@ TEST_F(UniversalMenu, HandlersRunAfterUserChangesOnly) {
     auto choose = [this](int entry) {
         return [this, entry](ByteMenu* m) {
             window().choice = entry;
-            Press(Beside(m));
+            PressAndRelease(Beside(m));
         };
     };
     auto wheel = [this](float delta) {
@@ -256,7 +236,7 @@ TEST_F(UniversalMenu, HandlersRunAfterUserChangesOnly) {
     };
     const Case cases[] = {
         {"an arrow released at the end of the list", 2,
-         [this](ByteMenu* m) { Press(UpperArrow(m)); }, 2, 0},
+         [this](ByteMenu* m) { PressAndRelease(UpperArrow(m)); }, 2, 0},
         {"the current item chosen again", 2, choose(3), 2, 1},
         {"another item chosen", 2, choose(0), 1, 1},
         {"the menu dismissed", 2, choose(-1), 2, 0},
@@ -269,7 +249,7 @@ TEST_F(UniversalMenu, HandlersRunAfterUserChangesOnly) {
         ByteMenu* menu = Show(FourItems(), c.from);
         int changes = 0;
         menu->AddChangeHandler([&](ByteMenu*) { ++changes; });
-        HoldUntil(0);
+        HoldButtonUntil(0);
         c.act(menu);
         EXPECT_EQ(menu->value, c.expected);
         EXPECT_EQ(changes, c.changes);
@@ -302,7 +282,7 @@ TEST_F(UniversalMenu, TheWheelLightsItsArrowFor50Milliseconds) {
 TEST_F(UniversalMenu, ThePopUpShowsEveryItemAndMarksTheCurrentOne) {
     ByteMenu* menu = Show(FourItems(), 2);
     window().choice = -1;
-    Press(Beside(menu));
+    PressAndRelease(Beside(menu));
     ASSERT_EQ(window().shown.size(), 4u) << "one entry per item";
     const MenuWindow::Entry& a = window().shown[0];
     EXPECT_EQ(a.label, "A");
@@ -315,7 +295,7 @@ TEST_F(UniversalMenu, ThePopUpShowsEveryItemAndMarksTheCurrentOne) {
     EXPECT_TRUE(window().shown[3].marked);
     // Items added later show at the next opening.
     menu->AddItem(9, "C");
-    Press(Beside(menu));
+    PressAndRelease(Beside(menu));
     ASSERT_EQ(window().shown.size(), 5u);
     EXPECT_EQ(window().shown[4].label, "C");
 }
@@ -326,18 +306,18 @@ TEST_F(UniversalMenu, ThePopUpOpensWithTheEntryLastChosenOverTheButton) {
     Show(menu, 0, 150);
     const PRect area = menu->TextAreaRect();
     window().choice = 3;
-    Press(Beside(menu));
+    PressAndRelease(Beside(menu));
     EXPECT_EQ(window().shownAt.x, area.left);
     EXPECT_EQ(window().shownAt.y, area.top) << "entry 0 is the first row";
     EXPECT_EQ(menu->chosenIndex, 3);
     window().choice = -1;
-    Press(Beside(menu));
+    PressAndRelease(Beside(menu));
     const float row = menu->PopUp()->ItemAt(3)->GetScreenFrame().top;
     EXPECT_GT(row, 0);
     EXPECT_EQ(window().shownAt.y, area.top - row);
     // Never above y = 1.
     menu->SetFrame(PRect(20, 2, 20 + menu->PrefW(), 2 + menu->PrefH()));
-    Press(Beside(menu));
+    PressAndRelease(Beside(menu));
     EXPECT_EQ(window().shownAt.y, 1);
 }
 
@@ -362,7 +342,7 @@ TEST_F(UniversalMenu, WhichClicksOpenThePopUp) {
         SCOPED_TRACE(c.what);
         ByteMenu* menu = Show(FourItems(c.flags), 1);
         window().openings = 0;
-        Press(Beside(menu), c.buttons, c.clicks);
+        PressAndRelease(Beside(menu), c.buttons, c.clicks);
         EXPECT_EQ(window().openings, c.opens ? 1 : 0);
         Root()->RemoveChild(menu, false);
     }
@@ -371,10 +351,10 @@ TEST_F(UniversalMenu, WhichClicksOpenThePopUp) {
     const PRect a = tall->TextAreaRect();
     tall->SetFrame(PRect(a.left, a.top, a.right, a.bottom + 20));
     window().openings = 0;
-    HoldUntil(0);
-    Press(PPoint(a.left + 4, a.bottom + 5));
+    HoldButtonUntil(0);
+    PressAndRelease(PPoint(a.left + 4, a.bottom + 5));
     EXPECT_EQ(window().openings, 0);
-    Press(PPoint(a.right - 2, a.bottom + 5));
+    PressAndRelease(PPoint(a.right - 2, a.bottom + 5));
     EXPECT_EQ(tall->value, 1);
 }
 
@@ -382,11 +362,11 @@ TEST_F(UniversalMenu, AValueWithoutItemShowsInvalid) {
     ByteMenu* menu = Show(FourItems(), 1);
     menu->SetValue(7);
     EXPECT_STREQ(menu->GetLabel(), "<Invalid>");
-    HoldUntil(0);
-    Press(UpperArrow(menu));
+    HoldButtonUntil(0);
+    PressAndRelease(UpperArrow(menu));
     EXPECT_EQ(menu->value, 7) << "stepping from it does nothing";
     window().choice = -1;
-    Press(Beside(menu));
+    PressAndRelease(Beside(menu));
     for (const MenuWindow::Entry& e : window().shown) EXPECT_FALSE(e.marked) << e.label;
 
     // An empty menu shows it too, and is sized for it.
@@ -470,7 +450,7 @@ TEST_F(UniversalMenu, AMenuRemovedWhileItsPopUpIsShownIsLeftAlone) {
         Root()->RemoveChild(menu, false);
         window().UnlockWindow();
     };
-    Press(Beside(menu));
+    PressAndRelease(Beside(menu));
     EXPECT_EQ(changes, 0);
     window().whileShown = nullptr;
 }
@@ -480,7 +460,7 @@ TEST_F(UniversalMenu, AHandlerThatDeletesTheMenuEndsTheRound) {
     int later = 0;
     menu->AddChangeHandler([&](ByteMenu* m) { Root()->RemoveChild(m, false); });
     menu->AddChangeHandler([&](ByteMenu*) { ++later; });
-    HoldUntil(0);
+    HoldButtonUntil(0);
     Wheel(Beside(menu), 1);
     EXPECT_EQ(later, 0);
     EXPECT_EQ(Root()->CountChildren(), 0);

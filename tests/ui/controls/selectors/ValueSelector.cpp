@@ -59,12 +59,7 @@ protected:
         SetWidgetLoopPause([step](UIWindowBase*, int64_t us) { step(us); });
     }
     void Press(PPoint p, int buttons = 1, int clicks = 1, int modifiers = 0) {
-        window().SetPointer(p);
-        window().SetButtons(buttons);
-        const auto x = static_cast<int32_t>(p.x), y = static_cast<int32_t>(p.y);
-        window().HandleMouseButton({x, y, clicks, buttons, modifiers});
-        window().SetButtons(0);
-        window().HandleMouseButton({x, y, -1, buttons, 0});
+        PressAndRelease(p, buttons, clicks, modifiers);
         Advance(1000000);
     }
     HeadlessWindow& window() { return static_cast<HeadlessWindow&>(*Root()->Window()); }

@@ -53,14 +53,7 @@ protected:
         window().SetSleepFunction([step](bigtime_t us) { step(us); });
         SetWidgetLoopPause([step](UIWindowBase*, int64_t us) { step(us); });
     }
-    void Press(PPoint p, int buttons = 1, int clicks = 1) {
-        window().SetPointer(p);
-        window().SetButtons(buttons);
-        const auto x = static_cast<int32_t>(p.x), y = static_cast<int32_t>(p.y);
-        window().HandleMouseButton({x, y, clicks, buttons, 0});
-        window().SetButtons(0);
-        window().HandleMouseButton({x, y, -1, buttons, 0});
-    }
+    void Press(PPoint p, int buttons = 1, int clicks = 1) { PressAndRelease(p, buttons, clicks); }
 
     UIMemoryTextServices services_;
     int reports_ = 0;
