@@ -14,9 +14,6 @@
 namespace {
 
 constexpr int kCtrl = 0x02;
-constexpr int32_t kCursorDefault = 0;
-constexpr int32_t kCursorVertical = 2;
-constexpr int32_t kCursorMove = 3;
 constexpr uint32_t kLabelBackground = 0xFFFFFF00;
 constexpr uint32_t kLabelEdge = 0x80FFFFFF;
 constexpr float kLabelOffsetX = 6;

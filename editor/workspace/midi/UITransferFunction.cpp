@@ -15,9 +15,6 @@ constexpr uint32_t kBackgroundToken = 0x260000;
 constexpr uint32_t kCurveToken = 0x270000;
 constexpr uint32_t kHighlightedHandleToken = 0x280000;
 constexpr uint32_t kHandleToken = 0x290000;
-constexpr int32_t kCursorDefault = 0;
-constexpr int32_t kCursorVertical = 2;
-constexpr int32_t kCursorMove = 3;
 constexpr float kMinHandleRadius = 3;
 
 const char* const kHelpText =

@@ -67,6 +67,11 @@ public:
     std::function<void(float& ccMin, float& ccMax, float& valueMin, float& valueMax)> rangeProvider;
 
 private:
+    // The pointer's shapes: the arrow, vertical resizing, moving.
+    static constexpr int32_t kCursorDefault = 0;
+    static constexpr int32_t kCursorVertical = 2;
+    static constexpr int32_t kCursorMove = 3;
+
     // The value label of one press, closed when the press ends.
     class PressLabel;
 

@@ -1,12 +1,13 @@
 // "Controller Setup" for an automation: its name line, its own editor, the ranges (a dB
 // parameter of -60..0 adding: the maximum -60..0, the minimum -60..60), the trigger only
-// for a controller that runs with time, the mode switch and its preview; the rename,
-// which names an emptied entry "(empty)" and starts from the controller's own name; an
-// automation that is gone.
+// for a controller that runs with time (a new one heard at once), the mode switch and its
+// preview; the rename, which names an emptied entry "(empty)" and starts from the
+// controller's own name; an automation that is gone.
 
 #include <gtest/gtest.h>
 
 #include "base/threads/ScopedPLock.h"
+#include "base/threads/SnapshotReaders.h"
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/model/ParameterDescription.h"
@@ -87,11 +88,20 @@ TEST_F(ControllerSetupAutomation, ThePageShowsTheNameTheEditorTheRangesTheTrigge
     EXPECT_EQ(Switch("Mode:")->GetValue(), MIDIControllerInfo::kAdd);
     EXPECT_EQ(container_->ChildAt(5), Switch("Mode:"));
 
-    // A new trigger reaches the controller.
-    VirtualControllerInstance* lfo = Roster().FindInstance(Assignment(gain, key).controllerId);
+    // A new trigger reaches the controller and the engine: note 60 started the LFO (0.5 at
+    // its start), which a free running one, never started, no longer follows.
+    const uint32_t id = Assignment(gain, key).controllerId;
+    const auto played = [this, id] {
+        snapshots::ReadScope rendering;
+        return Roster().GetValue(id, 60);
+    };
+    Roster().OnNoteOn(60);
+    EXPECT_NEAR(played(), 0.5f, 1e-4);
     trigger->ChooseValue(kTriggerFreeRunning);
+    VirtualControllerInstance* lfo = Roster().FindInstance(id);
     EXPECT_EQ(lfo->trigger, kTriggerFreeRunning);
     lfo->Release();
+    EXPECT_EQ(played(), 0.0f) << "heard at once";
 }
 
 TEST_F(ControllerSetupAutomation, AControllerThatDoesNotRunWithTimeHasNoTrigger) {
