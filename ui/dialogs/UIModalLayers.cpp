@@ -91,6 +91,14 @@ PPoint Floored(PPoint p) {
 }  // namespace
 
 namespace {
+// A panel the window refused goes; the content stays its caller's, who deletes it on 0 as
+// for every refusal (the panel would otherwise free it first).
+void DropRefusedPanel(UIElement* panel, UIElement* content) {
+    if (panel == content) return;
+    if (UIElement* holder = content->Parent()) holder->UnlinkChild(content);
+    delete panel;
+}
+
 layer_id OpenModalPanel(UIWindowBase& window, PRect anchor, int32_t side, UIElement* content,
                         const char* title, uint32_t buttons, uint32_t edgeColour,
                         std::function<void()> onOK, bool closeOnOutsideClick, bool noTitleSpacing,
@@ -197,7 +205,7 @@ layer_id OpenModalPanel(UIWindowBase& window, PRect anchor, int32_t side, UIElem
     const uint32_t flags = 0x1504u | ExtraFlags(closeOnOutsideClick, resizable, fitHeightBelow);
     const layer_id id = window.AddLayer(panel, at, 1.0f, flags, 0, false, window.LayerGroups(), 0);
     if (id == 0) {
-        delete panel;
+        DropRefusedPanel(panel, content);
         return 0;
     }
     WatchPanelSize(&window, id, outWidth, outHeight);
@@ -262,7 +270,7 @@ layer_id OpenCentredModalPanel(UIWindowBase& window, UIElement* content, const c
     const layer_id shade = window.AddLayer(nullptr, PPoint(0, 0), 0.0f, LAYER_DIMMING, 0, false,
                                            window.LayerGroups(), 0);
     if (shade == 0) {
-        delete panel;
+        DropRefusedPanel(panel, content);
         return 0;
     }
     window.AnimateLayerAt(shade, window.Now(), kShadeFadeIn, true, 0.0f, kShadeOpacity, false,
@@ -275,7 +283,7 @@ layer_id OpenCentredModalPanel(UIWindowBase& window, UIElement* content, const c
     const layer_id id =
         window.AddLayer(panel, at, 1.0f, flags, 0, false, window.LayerGroups(), shade);
     if (id == 0) {
-        delete panel;
+        DropRefusedPanel(panel, content);
         window.CloseLayer(shade, true, false);
         return 0;
     }

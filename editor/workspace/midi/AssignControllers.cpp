@@ -50,7 +50,6 @@ constexpr uint32_t kRemoveOnColour = 0xFFFF0000;
 // The preview drawn over the transfer button's own background, or over the button-
 // coloured one where the line's source changed.
 constexpr uint32_t kTransparentPreview = 0;
-constexpr uint32_t kButtonBackgroundToken = 0xB00000;
 // Menu fields of the pop-up: as wide as their caption, never stretched.
 constexpr float kFieldMinWidth = 10, kFieldMaxWidth = 3000;
 constexpr float kFieldMinHeight = 10, kFieldMaxHeight = 50;

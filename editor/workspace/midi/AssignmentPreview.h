@@ -8,6 +8,9 @@
 class MIDIParameter;
 class UIButton;
 
+// "Button background": the ground of a preview redrawn while its pop-up is open.
+constexpr uint32_t kButtonBackgroundToken = 0xB00000;
+
 // Redraws the assignment with the key into the button's normal image and invalidates the
 // button. background: 0 leaves the picture transparent around the curve, or a colour or
 // token (0xB00000 "Button background"). Nothing when the assignment is gone or the button

@@ -5,6 +5,7 @@
 
 #include "editor/workspace/WorkspaceTheme.h"
 #include "editor/workspace/midi/AssignmentAccess.h"
+#include "editor/workspace/midi/AssignmentPreview.h"
 #include "editor/workspace/midi/ControllerSetupParts.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/midi/UITransferFunction.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr float kEditorSize = 160;
-constexpr uint32_t kButtonBackgroundToken = 0xB00000;
 
 const char* const kModeHelp =
     "Addition or replacement mode.\n• Addition (default): the MIDI CC value is added to the "

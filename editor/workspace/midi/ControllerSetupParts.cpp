@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kButtonBackgroundToken = 0xB00000;
 constexpr int32_t kSelectorFlags = 1;
 constexpr float kAlignedLabels = -2;
 

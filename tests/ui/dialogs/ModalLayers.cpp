@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/ui/SavePicture.h"
@@ -427,3 +428,24 @@ TEST_F(ModalTest, PictureOfAMessageBox) {
 }
 
 }  // namespace
+
+// A window that refuses the layer (its lock reserved for another thread here, a closing
+// window in use) answers 0 and leaves the content to the caller, who deletes it: the
+// panel that held it must not have freed it already (ASan).
+TEST_F(ModalTest, ARefusedPanelLeavesItsContentToTheCaller) {
+    HeadlessWindow& w = Window(400, 300);
+    std::thread other([] {});
+    const std::thread::id elsewhere = other.get_id();
+    other.join();
+    w.SetOwnerThread(elsewhere);
+    for (const char* title : {"Anchored", static_cast<const char*>(nullptr)}) {
+        UIElement* content = Content(120, 40);
+        const layer_id id = w.OpenStandardModalLayer(
+            PRect(20, 20, 60, 40), UI_SIDE_BELOW, content, title, UIWindowBase::kModalOK, 0,
+            nullptr, false, false, false, false, -1, -1, nullptr, nullptr);
+        EXPECT_EQ(id, 0);
+        EXPECT_EQ(content->Parent(), nullptr);
+        delete content;
+    }
+    w.SetOwnerThread(std::thread::id());
+}
