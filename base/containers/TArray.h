@@ -48,6 +48,10 @@ public:
 
     // A negative index (or one at or past the count) appends; one inside inserts there.
     void AddItem(const T& value, int index = -1);
+    // An index outside [0, count - 1] is ignored. The elements after it move down one place
+    // (constructed elements by move assignment); the last slot keeps its storage, and an
+    // element there stays constructed until it is reused or the array goes.
+    void RemoveAt(int index);
     void ReserveAdditional(int n);
     // Exactly n elements unless the capacity already suffices and force is off. A capacity
     // below the count is refused.
@@ -321,6 +325,18 @@ void TArray<T>::AddItem(const T& value, int index) {
         data_[index] = value;
     }
     ++count_;
+}
+
+template <typename T>
+void TArray<T>::RemoveAt(int index) {
+    if (index < 0 || index >= count_) return;
+    if constexpr (kPlain) {
+        std::memmove(static_cast<void*>(data_ + index), data_ + index + 1,
+                     sizeof(T) * (count_ - index - 1));
+    } else {
+        for (int i = index; i < count_ - 1; ++i) data_[i] = std::move(data_[i + 1]);
+    }
+    --count_;
 }
 
 template <typename T>

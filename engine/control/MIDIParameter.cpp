@@ -272,6 +272,21 @@ void MIDIParameter::RemoveAllControllers() {
     PublishControllers();
 }
 
+bool MIDIParameter::RemoveController(uint32_t key, int32_t* remaining) {
+    bool removed = false;
+    {
+        ScopedPLock hold(lock);
+        const int32_t index = IndexOfController(key);
+        if (index >= 0) {
+            controllers.RemoveAt(index);
+            removed = true;
+        }
+        if (remaining != nullptr) *remaining = controllers.Count();
+    }
+    if (removed) PublishControllers();
+    return removed;
+}
+
 int32_t MIDIParameter::CountControllers() {
     ScopedPLock hold(lock);
     return controllers.Count();

@@ -77,6 +77,9 @@ public:
     // The pointer stays valid until the list changes.
     MIDIControllerInfo* AddController(uint8_t source, uint32_t controllerId);
     void RemoveAllControllers();
+    // Removes the assignment with the key and publishes; false (nothing changed) when it
+    // is gone already. remaining (may be null) gets the count after, read under the lock.
+    bool RemoveController(uint32_t key, int32_t* remaining = nullptr);
     int32_t CountControllers();
     // Hands the render path a copy of the assignments as they are now. The edits here do
     // it themselves; in-place changes through a returned pointer must call it.

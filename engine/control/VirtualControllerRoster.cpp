@@ -374,11 +374,17 @@ PString VirtualControllerRoster::GetControllerName(uint32_t id) {
 }
 
 bool VirtualControllerRoster::HasEditor(uint32_t id) {
+    // The controllers with settings of their own are those computed from the passing time.
+    return DependsOnPassingTime(id);
+}
+
+bool VirtualControllerRoster::DependsOnPassingTime(uint32_t id) {
     std::lock_guard<std::mutex> lock(mutex_);
     VirtualControllerInstance* instance = FindInstanceNoLock(id);
     if (instance == nullptr) return false;
-    int32_t type = instance->type;
-    return (type >= 1 && type <= 4) || type == kVirtualControllerCustomEnvelope;
+    const int32_t type = instance->type;
+    return (type >= kVirtualControllerLFO && type <= kVirtualControllerPassingTime) ||
+           type == kVirtualControllerCustomEnvelope;
 }
 
 void VirtualControllerRoster::ShareController(uint32_t id, MIDIParameter* parameter) {

@@ -94,6 +94,10 @@ public:
     VirtualControllerInstance* FindMatchingInstance(const VirtualControllerInstance* other) const;
     PString GetControllerName(uint32_t id);
     bool HasEditor(uint32_t id);
+    // The controller's value follows the time since its start (an LFO, a random sample and
+    // hold, an envelope, passing time), so that its trigger matters: each note may start
+    // its own. False for the unspecified controller, a macro and an id without controller.
+    bool DependsOnPassingTime(uint32_t id);
     void ShareController(uint32_t id, MIDIParameter* parameter);
     int32_t CountInstances();
 

@@ -436,3 +436,43 @@ TEST(TArray, ArraysOfArrays) {
     copy[5][0] = -1.0f;
     EXPECT_EQ(channels[5][0], 5.0f);
 }
+
+TEST(TArray, RemoveAtShiftsTheLaterElementsDown) {
+    struct Case {
+        const char* what;
+        int index;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"the first", 0, {"b", "c", "d"}},
+        {"one inside", 2, {"a", "b", "d"}},
+        {"the last", 3, {"a", "b", "c"}},
+        {"below the range", -1, {"a", "b", "c", "d"}},
+        {"past the range", 4, {"a", "b", "c", "d"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TArray<PString> strings{"a", "b", "c", "d"};
+        strings.RemoveAt(c.index);
+        EXPECT_EQ(Texts(strings), c.left);
+        EXPECT_EQ(strings.Capacity(), 4) << "the storage stays";
+
+        TArray<int> numbers{0, 1, 2, 3};
+        numbers.RemoveAt(c.index);
+        std::vector<std::string> texts;
+        for (int n : numbers) texts.push_back(std::string(1, static_cast<char>('a' + n)));
+        EXPECT_EQ(texts, c.left) << "plain elements";
+    }
+    Counted::live = 0;
+    {
+        TArray<Counted> counted;
+        for (const char* t : {"x", "y", "z"}) counted.AddItem(t);
+        const int live = Counted::live;
+        counted.RemoveAt(0);
+        EXPECT_EQ(Counted::live, live) << "the storage's elements stay constructed";
+        EXPECT_EQ(counted.Count(), 2);
+        EXPECT_EQ(counted[0].text, "y");
+        EXPECT_EQ(counted[1].text, "z");
+    }
+    EXPECT_EQ(Counted::live, 0);
+}

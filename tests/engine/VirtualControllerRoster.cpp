@@ -90,6 +90,28 @@ TEST(VirtualControllerRoster, CreationNamesAndIds) {
     EXPECT_EQ(roster.nextId, 1u);
 }
 
+// Only a controller computed from the time since its start has a trigger that matters.
+TEST(VirtualControllerRoster, DependsOnPassingTimeByType) {
+    VirtualControllerRoster roster(nullptr);
+    const struct {
+        int32_t type;
+        bool depends;
+    } cases[] = {
+        {kVirtualControllerUnspecified, false},   {kVirtualControllerLFO, true},
+        {kVirtualControllerSampleAndHold, true},  {kVirtualControllerPassingTime, true},
+        {kVirtualControllerCustomEnvelope, true},
+    };
+    for (const auto& c : cases) {
+        const int32_t id = roster.CreateVirtualController(c.type, nullptr);
+        ASSERT_GT(id, 0) << c.type;
+        EXPECT_EQ(roster.DependsOnPassingTime(static_cast<uint32_t>(id)), c.depends) << c.type;
+    }
+    const int32_t macro = roster.CreateMacro(0, nullptr);
+    EXPECT_FALSE(roster.DependsOnPassingTime(static_cast<uint32_t>(macro))) << "a macro";
+    EXPECT_FALSE(roster.DependsOnPassingTime(0)) << "no controller has id 0";
+    EXPECT_FALSE(roster.DependsOnPassingTime(999)) << "an id without controller";
+}
+
 TEST(VirtualControllerRoster, Evaluate) {
     VirtualControllerRoster roster(nullptr);
     VirtualControllerInstance* lfo = nullptr;

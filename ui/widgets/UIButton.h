@@ -86,6 +86,8 @@ public:
     UIButton* SetOnImage(PBufferWindow* on);
     UIButton* SetDisabledImage(PBufferWindow* disabled);
     const PBufferWindow* OffImage() const { return offImage_; }
+    // The image to draw into, for a button whose picture its owner repaints.
+    PBufferWindow* OffImage() { return offImage_; }
     const PBufferWindow* OnImage() const { return onImage_; }
     const PBufferWindow* DisabledImage() const { return disabledImage_; }
 

@@ -1,14 +1,16 @@
-// The MIDI-parameter row and the icon toggle button.
+// The MIDI-parameter row, the icon toggle button and the opening of the row's assignments.
 
 #include "editor/workspace/midi/UIMIDIParameter.h"
 
 #include "base/chunks/FourCC.h"
+#include "editor/context/MIDILearnListener.h"
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/WorkspaceTheme.h"
 #include "editor/workspace/midi/UIMIDISlider.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/control/MIDIParameterRoster.h"
 #include "engine/sound/SoundManager.h"
+#include "ui/core/window/UILayerStack.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/UIButton.h"
@@ -28,16 +30,17 @@ void FixOrtho(UIElement* element, float ortho) {
                        element->Weight(), ortho);
 }
 
-// A toggle of one icon, lit in the selection colour.
-UIButton* CreateIconToggleButton(uint32_t icon, uint32_t offColour) {
-    return CreateIconButton(icon, icon, false, nullptr, kDefaultIconSize, offColour,
+}  // namespace
+
+UIButton* CreateIconToggleButton(uint32_t icon, uint32_t offColour, const char* help) {
+    return CreateIconButton(icon, icon, false, help, kDefaultIconSize, offColour,
                             kSelectionActiveToken);
 }
 
-}  // namespace
-
 UIMIDIParameter::UIMIDIParameter(MIDIParameter& parameter, float labelWidth)
-    : UIElement(PRect(0, 0, 1, 1), nullptr, 0, 0, 64000, 0, 64000, 0, 0), parameter_(&parameter) {
+    : UIElement(PRect(0, 0, 1, 1), nullptr, 0, 0, 64000, 0, 64000, 0, 0),
+      parameter_(&parameter),
+      learnState_(std::make_shared<LearnState>()) {
     SetGroupType(UI_HORIZONTAL);
     label_ = new UILabelGroup((parameter.name + ":").String(), labelWidth, nullptr, 0, nullptr,
                               kLabelColorToken);
@@ -46,7 +49,7 @@ UIMIDIParameter::UIMIDIParameter(MIDIParameter& parameter, float labelWidth)
     else
         label_->FixSizeToPreferred();
 
-    assignButton_ = CreateIconToggleButton(kSliderIcon, ModuleIconColor());
+    assignButton_ = CreateIconToggleButton(kSliderIcon, ModuleIconColor(), nullptr);
     assignButton_->SetButtonFlags(kAssignButtonFlags);
     FixOrtho(assignButton_, 0);
     ShowAssignments();
@@ -77,6 +80,9 @@ UIMIDIParameter::UIMIDIParameter(MIDIParameter& parameter, float labelWidth)
 }
 
 UIMIDIParameter::~UIMIDIParameter() {
+    // A row that goes while it learns (its window closing under the learning layer): no
+    // hook call reaches it once the hook is off, and the job waiting for the result ends.
+    if (StopLearning()) learnState_->Release();
     // Before the children go: no notice or timer reaches the slider after these return.
     if (roster_ != nullptr) {
         roster_->Unsubscribe(this);
@@ -99,9 +105,21 @@ void UIMIDIParameter::SetEnabled(bool enabled) {
     slider_->UIElement::SetEnabled(enabled);
 }
 
-void UIMIDIParameter::OpenAssignments(UIButton*) {
+void UIMIDIParameter::OpenAssignments(UIButton* button) {
     // A click changes nothing by itself: the state follows the parameter.
     ShowAssignments();
+    UIWindowBase* window = Window();
+    if (window == nullptr || button == nullptr) return;
+    UIElement* content = UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
+    CreateAssignMIDIControllersDialog(content, button);
+    // The pop-up is the button's: it closes before the row leaves its window, so that its
+    // handlers never outlive the row. What the button opened before goes first.
+    window->CloseLayersOpenedWithin(button);
+    const UILayerOpener opener(button);
+    // A layer refused takes its content with it.
+    window->OpenStandardModalLayer(button->Frame(), UI_SIDE_RIGHT, content,
+                                   "Assign MIDI Controllers", UIWindowBase::kModalNoButtons, 0,
+                                   nullptr, true, false, false, false, -1, -1, nullptr, nullptr);
 }
 
 bool UIMIDIParameter::IsRowShown() {
