@@ -18,6 +18,7 @@
 
 #include "base/attributes/Context.h"
 #include "base/chunks/FourCC.h"
+#include "base/containers/TList.h"
 #include "base/strings/PString.h"
 #include "editor/context/EditorContext.h"
 #include "editor/context/EditorHandle.h"
@@ -29,6 +30,7 @@
 #include "editor/workspace/UIWorkspace.h"
 #include "ui/core/element/UIElementWatcher.h"
 
+class MIDIParameter;
 class PBuffer;
 class PresetDB;
 class ProcessorPresetDB;
@@ -37,9 +39,14 @@ class SoundManager;
 class SoundPreviewManager;
 class UIButton;
 class UIElement;
+class UIList;
 class UIString;
 class UITabGroup;
+class UIUniversalController;
+class UIURLString;
 class UIWindowBase;
+struct MIDICCAndParameter;
+struct MIDIControllerInfo;
 
 // What the owner hands the editor besides its window.
 struct EditorServices {
@@ -177,6 +184,16 @@ public:
     UIString* PartialsLabel() const { return partialsLabel_; }
     UIString* VoicesLabel() const { return voicesLabel_; }
 
+    // The Controllers page (ControllersList.cpp): every assignment of the sound, by module
+    // ("controller_list_sort_by" 0) or by controller (1). Setup builds the page once;
+    // Update empties and refills the list, under the window lock.
+    void SetupControllersList();
+    void UpdateControllerList();
+    // Empties the list (before the sound it shows goes).
+    void ClearControllerList();
+    UIList* ControllerList() const { return controllerList_; }
+    UIUniversalController* ControllerGrouping() const { return controllerGrouping_; }
+
 private:
     void BuildStatusLine(UIElement* root);
     UIElement* BuildPage(UIElement* root);
@@ -193,6 +210,14 @@ private:
     void BuildWorkspace();
     // 'Res2': a new basic sound, shown and centred.
     void StartStandardSound();
+    // The Controllers page's rows (ControllersList.cpp, ControllerReplace.cpp).
+    struct ControllerRows;
+    void AddControllerParameterRows(const TList<MIDIParameter*>& parameters, ControllerRows& rows);
+    void AddControllerCCRow(const MIDICCAndParameter& item, ControllerRows& rows);
+    void AddControllerRow(UIElement* container, MIDIParameter& parameter,
+                          const MIDIControllerInfo& assignment);
+    void RemoveControllerAssignment(MIDIParameter& parameter, uint32_t key);
+    void OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr<uint16_t> key);
 
     EditorSettings settings_{this};
     SoundManager* engine_;
@@ -223,6 +248,8 @@ private:
     UITabGroup* settingsTabs_ = nullptr;
     UIString* partialsLabel_ = nullptr;
     UIString* voicesLabel_ = nullptr;
+    UIList* controllerList_ = nullptr;
+    UIUniversalController* controllerGrouping_ = nullptr;
 
     std::unique_ptr<InfoRefresh> infoRefresh_;
 };
