@@ -36,7 +36,6 @@
 #include "ui/controls/selectors/UIUniversalMenu.h"
 #include "ui/core/icons/IconFactory.h"
 #include "ui/core/text/PFontEngine.h"
-#include "ui/core/window/UILayerStack.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/core/window/UIWindowGuards.h"
 #include "ui/widgets/UIButton.h"
@@ -111,31 +110,14 @@ UIButton* TransferButton(MIDIParameter& parameter, const MIDIControllerInfo& ass
     return button;
 }
 
-// "Controller Setup" at the button: the assignment's transfer function, or the
-// automation's editor; closing it draws the button's picture anew.
+// "Controller Setup" at the button; closing it draws the button's picture anew.
 void OpenControllerSetup(MIDIParameter& parameter, uint32_t key, UIButton* button) {
-    UIWindowBase* window = button->Window();
-    if (window == nullptr) return;
-    UIElement* content = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
-    UIMIDIParameter::CreateTransferFunctionEditor(parameter, content, key, button, nullptr);
-    layer_id layer = 0;
-    {
-        // The button's layer: a rebuild of the list that deletes the button closes it.
-        const UILayerOpener opener(button);
-        layer = window->OpenStandardModalLayer(button->Frame(), UI_SIDE_RIGHT, content,
-                                               "Controller Setup", UIWindowBase::kModalNoButtons, 0,
-                                               nullptr, true, true, false, false, -1, -1, nullptr,
-                                               nullptr);
-    }
-    if (layer == 0) return;
-    const UIElementWatcher buttonWatcher(button);
     MIDIParameter* edited = &parameter;
-    window->SetLayerCloseHandler(layer, [window, edited, key, buttonWatcher](layer_id) {
-        const bool locked = window->LockWindow();
-        if (auto* shown = static_cast<UIButton*>(buttonWatcher.Get()))
-            DrawAssignmentPreview(*edited, key, shown, kButtonBackgroundToken);
-        if (locked) window->UnlockWindow();
-    });
+    UIMIDIParameter::OpenControllerSetup(
+        parameter, key, button, nullptr, [edited, key](UIButton* shown) {
+            if (shown != nullptr)
+                DrawAssignmentPreview(*edited, key, shown, kButtonBackgroundToken);
+        });
 }
 
 }  // namespace

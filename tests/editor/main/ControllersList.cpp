@@ -3,12 +3,10 @@
 // (the menu and MIDI learning, with words handed to the engine as a MIDI thread would),
 // the grouping setting, and a removal that waits for the parameter's lock.
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -25,6 +23,7 @@
 #include "engine/control/VirtualControllerInstance.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/sound/SoundManager.h"
+#include "tests/support/ThreadCount.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/ui/ElementsOfType.h"
 #include "tests/support/ui/HeadlessWindow.h"
@@ -48,18 +47,7 @@ constexpr uint32_t kNoController = static_cast<uint32_t>(-1);
 
 // The threads named "async" the process has now: the rebuild and learning jobs.
 int CountAsyncThreads() {
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] == '.') continue;
-            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-            std::string name;
-            std::getline(comm, name);
-            if (name == "async") ++count;
-        }
-        closedir(dir);
-    }
-    return count;
+    return CountThreadsNamed("async");
 }
 
 std::vector<uint8_t> Sources(MIDIParameter& parameter) {
@@ -169,6 +157,11 @@ protected:
     UIURLString* Header(const char* text) {
         for (UIURLString* header : ElementsOfType<UIURLString>(Page()))
             if (std::string(header->Text()) == text) return header;
+        return nullptr;
+    }
+    static UIButton* LearnButton(UIElement* popUp) {
+        for (UIButton* button : ElementsOfType<UIButton>(popUp))
+            if (std::string(button->GetLabel()) == "MIDI Learn") return button;
         return nullptr;
     }
     UIElement* TopLayer() {
@@ -379,9 +372,7 @@ TEST_F(ControllersList, ClosingTheLearnLayerAtOnceChangesNothingAndEndsTheJob) {
     Build(1, 0);
     UIElement* popUp = OpenReplace("CC 1: Modulation");
     ASSERT_NE(popUp, nullptr);
-    UIButton* learn = nullptr;
-    for (UIButton* button : ElementsOfType<UIButton>(popUp))
-        if (std::string(button->GetLabel()) == "MIDI Learn") learn = button;
+    UIButton* learn = LearnButton(popUp);
     const int32_t layers = Root()->Window()->CountLayers();
     const int before = CountAsyncThreads();
     Click(learn);
@@ -406,9 +397,7 @@ TEST_F(ControllersList, ALearnedControllerReplacesTheHeadersOneAndClosesBothLaye
     Build(1, 0);
     UIElement* popUp = OpenReplace("CC 1: Modulation");
     ASSERT_NE(popUp, nullptr);
-    UIButton* learn = nullptr;
-    for (UIButton* button : ElementsOfType<UIButton>(popUp))
-        if (std::string(button->GetLabel()) == "MIDI Learn") learn = button;
+    UIButton* learn = LearnButton(popUp);
     const int32_t layers = Root()->Window()->CountLayers();
     Click(learn);
     // Ten moves of the volume controller, as the MIDI thread delivers them.
