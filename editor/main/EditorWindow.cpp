@@ -99,6 +99,7 @@ void OrvexEditor::BuildEditorWindow(float width, float height) {
     ApplyPresetFilter();
     SetupPresetsBrowser(presets_->RootPath() + "/" + PresetDB::kLocalPresetsFolder);
     BuildSettingsTabs();
+    SetupControllersList();
     window_->EnableUpdates();
     window_->SetInitialSize(width, height);
     window_->UnlockWindow();
@@ -197,6 +198,8 @@ void OrvexEditor::SelectPage(int32_t page) {
     }
     if (shown != nullptr && shown->IsHidden()) shown->Show();
     page_ = page;
+    // The assignments may have changed anywhere since the list was last shown.
+    if (page == kPageControllers) UpdateControllerList();
     window_->ScheduleLayout(nullptr, 0, PPoint());
     window_->UnlockWindow();
 }

@@ -22,6 +22,8 @@ void OrvexEditor::BuildWorkspace() {
 
 void OrvexEditor::ClearWorkspace() {
     if (workspace_ != nullptr) workspace_->Clear();
+    // The controller list's rows, too, point into the sound that goes.
+    ClearControllerList();
 }
 
 void OrvexEditor::StartStandardSound() {

@@ -18,6 +18,7 @@
 
 #include "base/attributes/Context.h"
 #include "base/chunks/FourCC.h"
+#include "base/containers/TList.h"
 #include "base/strings/PString.h"
 #include "editor/context/EditorContext.h"
 #include "editor/context/EditorHandle.h"
@@ -32,6 +33,7 @@
 #include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/window/UILayerStack.h"
 
+class MIDIParameter;
 class PBuffer;
 class PresetDB;
 class PresetNode;
@@ -47,7 +49,11 @@ class UIList;
 class UIListItem;
 class UIString;
 class UITabGroup;
+class UIUniversalController;
+class UIURLString;
 class UIWindowBase;
+struct MIDICCAndParameter;
+struct MIDIControllerInfo;
 
 // What the owner hands the editor besides its window.
 struct EditorServices {
@@ -257,6 +263,15 @@ public:
     bool CanOverwriteSelected() const;
     // The working preset may be shared: the user's own, with online presets on.
     bool CanShareCurrent() const;
+    // The Controllers page (ControllersList.cpp): every assignment of the sound, by module
+    // ("controller_list_sort_by" 0) or by controller (1). Setup builds the page once;
+    // Update empties and refills the list, under the window lock.
+    void SetupControllersList();
+    void UpdateControllerList();
+    // Empties the list (before the sound it shows goes).
+    void ClearControllerList();
+    UIList* ControllerList() const { return controllerList_; }
+    UIUniversalController* ControllerGrouping() const { return controllerGrouping_; }
 
 private:
     void BuildStatusLine(UIElement* root);
@@ -304,6 +319,14 @@ private:
     UIElement* BuildVoicingPanel(Sound* sound);
     // The sound of channel 0, which the editor edits; null without one.
     Sound* EditedSound() const;
+    // The Controllers page's rows (ControllersList.cpp, ControllerReplace.cpp).
+    struct ControllerRows;
+    void AddControllerParameterRows(const TList<MIDIParameter*>& parameters, ControllerRows& rows);
+    void AddControllerCCRow(const MIDICCAndParameter& item, ControllerRows& rows);
+    void AddControllerRow(UIElement* container, MIDIParameter& parameter,
+                          const MIDIControllerInfo& assignment);
+    void RemoveControllerAssignment(MIDIParameter& parameter, uint32_t key);
+    void OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr<uint16_t> key);
 
     EditorSettings settings_{this};
     SoundManager* engine_;
@@ -337,6 +360,8 @@ private:
     StatusLineParts status_;
     PresetPanelControls presetPanel_;
     PresetPanelSaveActions presetPanelSave_;
+    UIList* controllerList_ = nullptr;
+    UIUniversalController* controllerGrouping_ = nullptr;
 
     std::unique_ptr<InfoRefresh> infoRefresh_;
     PresetBrowserState browser_;

@@ -498,30 +498,12 @@ UIElement* AssignmentsDialog::MIDISource(const ScopeRef& scope, const LineRecord
 void AssignmentsDialog::OpenControllerSetup(const ScopeRef& scope, uint32_t key, UIButton* transfer,
                                             UIMenuField* sourceMenu) {
     UIMIDIParameter* row = scope->Row();
-    UIWindowBase* window = transfer->Window();
-    if (row == nullptr || window == nullptr) return;
-    UIElement* content = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
-    UIMIDIParameter::CreateTransferFunctionEditor(*row->parameter_, content, key, transfer,
-                                                  sourceMenu);
-    window->CloseLayersOpenedWithin(transfer);
-    layer_id layer = 0;
-    {
-        // The layer is the transfer button's: a rebuild that deletes the button closes it.
-        const UILayerOpener opener(transfer);
-        layer = window->OpenStandardModalLayer(transfer->Frame(), UI_SIDE_RIGHT, content,
-                                               "Controller Setup", UIWindowBase::kModalNoButtons, 0,
-                                               nullptr, true, true, false, false, -1, -1, nullptr,
-                                               nullptr);
-    }
-    if (layer == 0) return;
-    const UIElementWatcher transferWatcher(transfer);
-    window->SetLayerCloseHandler(layer, [window, scope, key, transferWatcher](layer_id) {
-        const bool locked = window->LockWindow();
-        UIMIDIParameter* row = scope->Row();
-        auto* button = static_cast<UIButton*>(transferWatcher.Get());
-        if (row != nullptr && button != nullptr)
-            DrawAssignmentPreview(*row->parameter_, key, button, kTransparentPreview);
-        ShowInitialValueEnabled(*scope);
-        if (locked) window->UnlockWindow();
-    });
+    if (row == nullptr) return;
+    UIMIDIParameter::OpenControllerSetup(
+        *row->parameter_, key, transfer, sourceMenu, [scope, key](UIButton* button) {
+            UIMIDIParameter* row = scope->Row();
+            if (row != nullptr && button != nullptr)
+                DrawAssignmentPreview(*row->parameter_, key, button, kTransparentPreview);
+            ShowInitialValueEnabled(*scope);
+        });
 }

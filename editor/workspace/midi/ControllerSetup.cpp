@@ -14,6 +14,8 @@
 #include "engine/control/MIDIParameter.h"
 #include "ui/controls/selectors/UIUniversalController.h"
 #include "ui/controls/selectors/UIValueSelector.h"
+#include "ui/core/window/UILayerStack.h"
+#include "ui/core/window/UIWindowBase.h"
 #include "ui/core/window/UIWindowGuards.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
@@ -137,4 +139,30 @@ void UIMIDIParameter::CreateTransferFunctionEditor(MIDIParameter& parameter, UIE
                       NewSetup(parameter, assignmentKey, false, previewButton, sourceMenu), info);
     }
     container->RequestLayout(0, PPoint());
+}
+
+void UIMIDIParameter::OpenControllerSetup(MIDIParameter& parameter, uint32_t assignmentKey,
+                                          UIButton* transferButton, UIMenuField* sourceMenu,
+                                          std::function<void(UIButton* transferButton)> closed) {
+    UIWindowBase* window = transferButton != nullptr ? transferButton->Window() : nullptr;
+    if (window == nullptr) return;
+    UIElement* content = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
+    CreateTransferFunctionEditor(parameter, content, assignmentKey, transferButton, sourceMenu);
+    window->CloseLayersOpenedWithin(transferButton);
+    layer_id layer = 0;
+    {
+        // The layer is the transfer button's: a rebuild that deletes the button closes it.
+        const UILayerOpener opener(transferButton);
+        layer = window->OpenStandardModalLayer(transferButton->Frame(), UI_SIDE_RIGHT, content,
+                                               "Controller Setup", UIWindowBase::kModalNoButtons, 0,
+                                               nullptr, true, true, false, false, -1, -1, nullptr,
+                                               nullptr);
+    }
+    if (layer == 0 || !closed) return;
+    const UIElementWatcher transferWatcher(transferButton);
+    window->SetLayerCloseHandler(layer, [window, closed, transferWatcher](layer_id) {
+        const bool locked = window->LockWindow();
+        closed(static_cast<UIButton*>(transferWatcher.Get()));
+        if (locked) window->UnlockWindow();
+    });
 }

@@ -68,6 +68,13 @@ public:
     static void CreateVirtualCCEditor(MIDIParameter& parameter, UIElement* container,
                                       uint32_t assignmentKey, UIButton* previewButton,
                                       UIMenuField* sourceMenu);
+    // That editor in a modal layer titled "Controller Setup" beside the transfer button,
+    // which owns the layer (deleting the button closes it). closed (may be null) runs under
+    // the window lock as the layer closes, with the button or null once it went. On the
+    // button's window threads.
+    static void OpenControllerSetup(MIDIParameter& parameter, uint32_t assignmentKey,
+                                    UIButton* transferButton, UIMenuField* sourceMenu,
+                                    std::function<void(UIButton* transferButton)> closed);
 
     MIDIParameter& Parameter() const { return *parameter_; }
     UILabelGroup* Label() const { return label_; }

@@ -4,12 +4,10 @@
 // find their container gone, and MIDI learning with words handed in where the sequencer's
 // input thread delivers them.
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +25,7 @@
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/model/ParameterDescription.h"
 #include "tests/editor/workspace/PanelRig.h"
+#include "tests/support/ThreadCount.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/ui/ElementsOfType.h"
 #include "tests/support/ui/WidgetTestKit.h"
@@ -52,18 +51,7 @@ uint32_t Word(uint32_t status, uint32_t data1, uint32_t data2) {
 
 // The threads named "async" the process has now: the rebuild and learning jobs.
 int CountAsyncThreads() {
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] == '.') continue;
-            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-            std::string name;
-            std::getline(comm, name);
-            if (name == "async") ++count;
-        }
-        closedir(dir);
-    }
-    return count;
+    return CountThreadsNamed("async");
 }
 
 // Answers each menu with what `choose` picks, and keeps the labels of the menus shown.
