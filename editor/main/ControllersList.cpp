@@ -23,6 +23,7 @@
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/WorkspaceTheme.h"
 #include "editor/workspace/midi/AssignmentAccess.h"
+#include "editor/workspace/midi/AssignmentIcons.h"
 #include "editor/workspace/midi/AssignmentPreview.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/midi/UIMIDISlider.h"
@@ -48,11 +49,6 @@
 namespace {
 
 constexpr int32_t kAsyncPriority = 10;
-constexpr uint32_t kEnableIcon = FourCC("powr");
-constexpr uint32_t kRemoveIcon = FourCC("clea");
-constexpr uint32_t kTransferIcon = FourCC("plus");
-constexpr uint32_t kRemoveOnColour = 0xFFFF0000;
-constexpr uint32_t kButtonBackgroundToken = 0xB00000;
 constexpr uint32_t kHeaderColour = 0xF30000;
 constexpr uint32_t kHeaderHoverColour = 0xFF9BC0FF;
 constexpr uint32_t kListBorderColour = 0x28FFFFFF;
@@ -101,7 +97,7 @@ UIElement* Spacer(float width) {
 UIButton* TransferButton(MIDIParameter& parameter, const MIDIControllerInfo& assignment,
                          float size) {
     const bool automation = assignment.source == kSourceAutomation;
-    UIButton* button = CreateIconToggleButton(kTransferIcon, ModuleIconColor(),
+    UIButton* button = CreateIconToggleButton(kAssignmentTransferIcon, ModuleIconColor(),
                                               automation ? kAutomationHelp : kTransferHelp);
     auto* preview = new PBufferWindow(PRect(0, 0, size, size), 4);
     button->SetImagesOwned(preview, true, preview, false, nullptr, false);
@@ -276,23 +272,15 @@ void OrvexEditor::AddControllerRow(UIElement* container, MIDIParameter& paramete
     const uint32_t key = assignment.key;
 
     UIButton* enable =
-        CreateIconToggleButton(kEnableIcon, ModuleIconColor(), "Enable/disable MIDI CC");
+        CreateIconToggleButton(kAssignmentEnableIcon, ModuleIconColor(), "Enable/disable MIDI CC");
     enable->SetStateQuiet(assignment.disabled != 0 ? 0 : 1);
     enable->SetClickHandler([&parameter, key](UIButton* button) {
         bool disabled = false;
-        if (!ChangeAssignment(parameter, key, [&disabled](MIDIControllerInfo& info) {
-                info.disabled = info.disabled != 0 ? 0 : 1;
-                disabled = info.disabled != 0;
-            }))
-            return;
+        if (!ToggleAssignmentDisabled(parameter, key, &disabled)) return;
         button->SetState(disabled ? 0 : 1);
     });
 
-    UIButton* remove = CreateIconToggleButton(kRemoveIcon, ModuleIconColor(), "Remove MIDI CC");
-    remove->SetImages(const_cast<PBufferWindow*>(GetIcon(kRemoveIcon, ModuleIconColor(), 0, 0)),
-                      const_cast<PBufferWindow*>(GetIcon(kRemoveIcon, kRemoveOnColour, 0, 0)),
-                      nullptr);
-    remove->SetButtonFlags(kButtonPush);
+    UIButton* remove = CreateAssignmentRemoveButton("Remove MIDI CC");
     remove->SetClickHandler(
         [this, &parameter, key](UIButton*) { RemoveControllerAssignment(parameter, key); });
 

@@ -20,6 +20,7 @@
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/WorkspaceTheme.h"
 #include "editor/workspace/midi/AssignmentAccess.h"
+#include "editor/workspace/midi/AssignmentIcons.h"
 #include "editor/workspace/midi/AssignmentPreview.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/midi/UIMIDISlider.h"
@@ -43,10 +44,6 @@
 namespace {
 
 constexpr int32_t kAsyncPriority = 10;
-constexpr uint32_t kEnableIcon = FourCC("powr");
-constexpr uint32_t kRemoveIcon = FourCC("clea");
-constexpr uint32_t kTransferIcon = FourCC("plus");
-constexpr uint32_t kRemoveOnColour = 0xFFFF0000;
 // The preview drawn over the transfer button's own background, or over the button-
 // coloured one where the line's source changed.
 constexpr uint32_t kTransparentPreview = 0;
@@ -277,7 +274,7 @@ UIElement* AssignmentsDialog::Line(UIMIDIParameter& row, const ScopeRef& scope,
 UIButton* AssignmentsDialog::EnableButton(const ScopeRef& scope, const LineRecord& line) {
     const bool automation = line.source == kSourceAutomation;
     UIButton* button =
-        CreateIconToggleButton(kEnableIcon, ModuleIconColor(),
+        CreateIconToggleButton(kAssignmentEnableIcon, ModuleIconColor(),
                                automation ? "Enable/disable automation" : "Enable/disable MIDI CC");
     button->SetStateQuiet(line.disabled ? 0 : 1);
     button->SetClickHandler([scope, key = line.key](UIButton* b) {
@@ -285,11 +282,7 @@ UIButton* AssignmentsDialog::EnableButton(const ScopeRef& scope, const LineRecor
         if (row == nullptr) return;
         bool disabled = false;
         // Gone meanwhile: the rebuild that its removal started shows the rest.
-        if (!ChangeAssignment(*row->parameter_, key, [&disabled](MIDIControllerInfo& info) {
-                info.disabled = info.disabled != 0 ? 0 : 1;
-                disabled = info.disabled != 0;
-            }))
-            return;
+        if (!ToggleAssignmentDisabled(*row->parameter_, key, &disabled)) return;
         b->SetState(disabled ? 0 : 1);
         row->slider_->InvalidateCurrentValue();
     });
@@ -298,12 +291,8 @@ UIButton* AssignmentsDialog::EnableButton(const ScopeRef& scope, const LineRecor
 
 UIButton* AssignmentsDialog::RemoveButton(const ScopeRef& scope, const LineRecord& line) {
     const bool automation = line.source == kSourceAutomation;
-    UIButton* button = CreateIconToggleButton(kRemoveIcon, ModuleIconColor(),
-                                              automation ? "Remove automation" : "Remove MIDI CC");
-    button->SetImages(const_cast<PBufferWindow*>(GetIcon(kRemoveIcon, ModuleIconColor(), 0, 0)),
-                      const_cast<PBufferWindow*>(GetIcon(kRemoveIcon, kRemoveOnColour, 0, 0)),
-                      nullptr);
-    button->SetButtonFlags(kButtonPush);
+    UIButton* button =
+        CreateAssignmentRemoveButton(automation ? "Remove automation" : "Remove MIDI CC");
     // By its key: a second click before the rebuild ran removes its own record still.
     button->SetClickHandler([scope, key = line.key](UIButton*) {
         UIMIDIParameter* row = scope->Row();
@@ -319,7 +308,7 @@ UIButton* AssignmentsDialog::RemoveButton(const ScopeRef& scope, const LineRecor
 UIButton* AssignmentsDialog::TransferButton(const LineRecord& line, PBufferWindow* preview) {
     const bool automation = line.source == kSourceAutomation;
     UIButton* button = CreateIconToggleButton(
-        kTransferIcon, ModuleIconColor(),
+        kAssignmentTransferIcon, ModuleIconColor(),
         automation ? "Edit automation: set how it affects the parameter"
                    : "Transfer function.\nSpecify how the linearly changing MIDI controller "
                      "affects this parameter.");

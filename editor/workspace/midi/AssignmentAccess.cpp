@@ -22,3 +22,14 @@ bool ChangeAssignment(MIDIParameter& parameter, uint32_t key,
     parameter.PublishControllers();
     return true;
 }
+
+bool ToggleAssignmentDisabled(MIDIParameter& parameter, uint32_t key, bool* disabled) {
+    bool now = false;
+    if (!ChangeAssignment(parameter, key, [&now](MIDIControllerInfo& info) {
+            info.disabled = info.disabled != 0 ? 0 : 1;
+            now = info.disabled != 0;
+        }))
+        return false;
+    if (disabled != nullptr) *disabled = now;
+    return true;
+}

@@ -19,3 +19,6 @@ bool ReadAssignment(MIDIParameter& parameter, uint32_t key, MIDIControllerInfo* 
 // run, nothing published) when it is gone.
 bool ChangeAssignment(MIDIParameter& parameter, uint32_t key,
                       const std::function<void(MIDIControllerInfo&)>& change);
+// The enable button's click: the assignment's disabled flag turned over. False when the
+// assignment is gone; else *disabled tells its new state.
+bool ToggleAssignmentDisabled(MIDIParameter& parameter, uint32_t key, bool* disabled);
