@@ -300,7 +300,8 @@ TEST_F(LevelDisplayInWindow, TheWorkerRepaintsWhileThereIsSignal) {
 // a window that another thread keeps busy: no round may reach the freed meter.
 TEST_F(LevelDisplayInWindow, AMeterDeletedWhileItsWorkerRunsLeavesNoRoundBehind) {
     Root()->RemoveChild(shown_, false);
-    const int threadsBefore = CountProcessThreads();
+    // The meters' own workers: the window may start threads of its own meanwhile.
+    const int workersBefore = CountThreadsNamed("audiolevel");
     std::atomic<bool> done{false};
     std::thread busy([&] {
         while (!done) {
@@ -329,7 +330,7 @@ TEST_F(LevelDisplayInWindow, AMeterDeletedWhileItsWorkerRunsLeavesNoRoundBehind)
     }
     done = true;
     busy.join();
-    EXPECT_EQ(CountProcessThreads(), threadsBefore) << "every worker has ended";
+    EXPECT_EQ(CountThreadsNamed("audiolevel"), workersBefore) << "every worker has ended";
 }
 
 }  // namespace
