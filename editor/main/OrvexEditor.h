@@ -200,7 +200,7 @@ public:
     // ---- the preset browser (PresetBrowser.cpp, PresetBankTree.cpp) ----
     // Builds the browser on the Presets page the first time, then lists the presets of the
     // folder's top-level folder, the folder's row shown. Takes the window lock.
-    void SetupPresetsBrowser(const PString& folderPath, bool unused = false);
+    void SetupPresetsBrowser(const PString& folderPath);
     void ApplyPresetFilter();
     // The filter again, then the shown folder rebuilt.
     void RefilterPresets();

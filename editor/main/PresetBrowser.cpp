@@ -119,7 +119,7 @@ void OrvexEditor::RefilterPresets() {
     SetupPresetsBrowser(browser_.shownFolder);
 }
 
-void OrvexEditor::SetupPresetsBrowser(const PString& folderPath, bool) {
+void OrvexEditor::SetupPresetsBrowser(const PString& folderPath) {
     UIElement* panel = PageElement(kPagePresets);
     if (window_ == nullptr || panel == nullptr || !window_->LockWindow()) return;
     // The download adds and sorts folders and presets meanwhile: the walks below hold the
@@ -133,7 +133,6 @@ void OrvexEditor::SetupPresetsBrowser(const PString& folderPath, bool) {
         AddTagList(panel);
         AddAuthorList(panel);
         AddBanks(panel);
-        browser_.columnCount = panel->CountChildren();
     }
     PresetNode* node = presets_->FindNode(folderPath);
     if (node == nullptr) {

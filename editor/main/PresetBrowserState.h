@@ -39,6 +39,4 @@ struct PresetBrowserState {
     UIButton* optionsButton = nullptr;
     // Lists whose selection goes when a preset is selected.
     TList<UIList*> lists;
-    // The browser page's children once the fixed columns were built.
-    int32_t columnCount = 0;
 };

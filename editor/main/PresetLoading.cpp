@@ -137,9 +137,8 @@ int32_t OrvexEditor::DeletePresetClicked(SynthPreset* preset) {
     if (presets_->DeletePreset(preset) != 0) return -1;
     // The shared set lost a preset: the next close uploads what is left of it.
     if (shared) presets_->SetStoredSharedChecksum(~uint64_t{0});
-    // The record is no longer listed: nothing may go on choosing it (saving over it would
-    // write a file that belongs to no listed preset).
-    if (presets_->CurrentPreset() == preset) presets_->SetCurrentPreset(nullptr);
+    // The record is no longer listed (the store no longer has it as current): nothing may
+    // go on choosing it (saving over it would write a file that belongs to no listed preset).
     if (selected_ == preset) selected_ = nullptr;
     SetupPresetsBrowser(browser_.shownFolder);
     if (window_ != nullptr && window_->LockWindow()) {

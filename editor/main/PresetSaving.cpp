@@ -104,7 +104,6 @@ int32_t OrvexEditor::SavePresetAsNew(const PString& folder, Sound* sound) {
     SynthPreset* stored = result == 0 ? presets_->FindPresetById(newId) : nullptr;
     if (stored == nullptr) return result;
     presets_->SetCurrentPreset(stored);
-    if ((current_->flags & kPresetShared) != 0) presets_->SetStoredSharedChecksum(~uint64_t{0});
     SetCurrentPreset(stored, true);
     SelectPresetAttributes();
     // An open preset panel shows the saved preset: its Shared switch and "Save Preset".

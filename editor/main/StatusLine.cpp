@@ -11,6 +11,7 @@
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPreviewManager.h"
 #include "ui/controls/meters/UIAudioLevelDisplay.h"
+#include "ui/controls/sliders/SliderFormats.h"
 #include "ui/core/icons/IconFactory.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UILayerStack.h"
@@ -66,8 +67,7 @@ UIElement* StatusIcon(uint32_t code, int32_t size) {
 }  // namespace
 
 float OrvexEditor::DecibelsOfAmplitude(float amplitude) {
-    if (!(amplitude > 0)) return kSilentDecibels;
-    return std::fmax(20.0f * std::log10(amplitude), kSilentDecibels);
+    return AmplitudeToDecibels(amplitude, kSilentDecibels);
 }
 
 PString OrvexEditor::VolumeText(float amplitude) {

@@ -117,6 +117,7 @@ PString PresetDB::BankFileNameOf(const PString& name) {
 
 SynthPreset* PresetDB::FindPresetByFileName(const PresetNode* folder,
                                             const PString& fileName) const {
+    Hold hold(*this);
     for (SynthPreset* preset : presets_) {
         if (preset->folder == folder && preset->fileName == fileName) return preset;
     }
@@ -124,6 +125,7 @@ SynthPreset* PresetDB::FindPresetByFileName(const PresetNode* folder,
 }
 
 int32_t PresetDB::RenameBankFile(SynthPreset* preset, const PString& fileName) {
+    Hold hold(*this);
     if (preset == nullptr || preset->folder == nullptr || presets_.IndexOf(preset) < 0) return -1;
     if (fileName == preset->fileName) return WriteBankFile(preset, preset->folder);
     const SynthPreset* other = FindPresetByFileName(preset->folder, fileName);

@@ -103,10 +103,6 @@ UIMenuField* PopUpField(const char* caption) {
     return field;
 }
 
-UIElement* Spacer(float width) {
-    return new UIElement(PRect(0, 0, 1, 1), nullptr, 0, width, width, 1, 1, 0, 0);
-}
-
 }  // namespace
 
 // The pop-up's builder, a friend of the row.
@@ -266,7 +262,7 @@ UIElement* AssignmentsDialog::Line(UIMIDIParameter& row, const ScopeRef& scope,
     group->AddChild(remove);
     group->AddChild(enable);
     group->AddChild(transfer);
-    group->AddChild(Spacer(kSourceGap));
+    group->AddFixedSpace(kSourceGap);
     group->AddChild(source);
     return group;
 }

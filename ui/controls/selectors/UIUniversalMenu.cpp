@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/Utf.h"
+#include "ui/core/text/Utf8Decode.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIMenuItem.h"
 #include "ui/widgets/UIPopUp.h"
@@ -26,14 +27,6 @@ bool IsSeparator(const char* label) {
 // Separators and headings: shown in the menu, passed over by steps.
 bool IsStructure(const char* label) {
     return label[0] == '-' && label[1] == '-';
-}
-
-// Characters, not bytes: continuation bytes do not count.
-size_t CharacterCount(const char* text) {
-    size_t count = 0;
-    for (const char* c = text; *c != 0; ++c)
-        if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80) ++count;
-    return count;
 }
 
 }  // namespace
@@ -74,9 +67,9 @@ template <typename T>
 void UIUniversalMenu<T>::SetValue(T v) {
     if (!sized_) {
         const char* longest = kInvalid;
-        size_t length = 0;
+        int32_t length = 0;
         for (const uiuni_value_info* item : items_) {
-            const size_t n = CharacterCount(item->label);
+            const int32_t n = Utf8Length(item->label);
             if (longest == kInvalid || n > length) longest = item->label, length = n;
         }
         // The button family's limits (1 .. unbounded, sized by its rules) stay as they are.
