@@ -109,7 +109,7 @@ void OrvexEditor::OpenPresetPanel(UIButton* source) {
         if (Sound* sound = EditedSound()) sound->SetPlayMode(choice->GetValue());
     });
     UIButton* more = UIButton::UIButtonWithHandler(
-        "More ⯈", [this](UIButton* button) { OpenVoicingPanel(button); });
+        "More ▸", [this](UIButton* button) { OpenVoicingPanel(button); });
     voicing->AddChildren({Labelled("Voices:", column, c.voices), more});
     panel->AddChild(voicing);
 
