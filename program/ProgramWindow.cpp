@@ -28,6 +28,14 @@ std::unique_ptr<UIMessageRoute> gMessages;
 // The application whose main thread makes the window; null when no window was asked for.
 std::atomic<PApplication*> gWindowApp{nullptr};
 
+// The main window never ends itself: a close asks the program to quit, and the program ends
+// the window from the main thread, which waits for the window's thread. A window that quit
+// on its own thread could still be tearing down while the process exits.
+bool AskProgramToQuit(void* app, PMessage*) {
+    static_cast<PApplication*>(app)->PostMessage(kWhatQuitProgram);
+    return false;
+}
+
 void OpenWindow(PApplication* app) {
     PFontEngine::AcquireInstance();
     PFontEngine::Instance()->LoadBuiltInFaces();
@@ -48,6 +56,7 @@ void OpenWindow(PApplication* app) {
             // Closed by the user: the program quits the way a quit request of the system does.
             if (gWindow.exchange(nullptr) != nullptr) app->PostMessage(kWhatQuitProgram);
         });
+        window->AddMessageHandler(kWhatQuitRequest, &AskProgramToQuit, app);
         window->SetIcon(GetEmbeddedImage(IconCode("LOGO")));
         gWindow.store(window);
         // Run sizes the window to its root: the root keeps the size the window was made at.
