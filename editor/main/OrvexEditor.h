@@ -25,10 +25,15 @@
 #include "editor/context/EditorPreferenceItems.h"
 #include "editor/context/EditorSettings.h"
 #include "editor/context/presets/SynthPreset.h"
+#include "editor/main/AboutPanel.h"
+#include "editor/main/AudioMIDIPanel.h"
 #include "editor/main/InfoRefresh.h"
 #include "editor/main/LiveModeRule.h"
 #include "editor/main/PresetBrowserState.h"
+#include "editor/main/PresetGeneration.h"
 #include "editor/main/StatusLineParts.h"
+#include "editor/main/TuningPanel.h"
+#include "editor/main/UISettingsPanel.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/window/UILayerStack.h"
@@ -112,6 +117,26 @@ public:
     int32_t CurrentPage() const { return page_; }
     // Fills the settings tab group: "Audio" and "MIDI" only under "app".
     void BuildSettingsTabs();
+
+    // ---- the settings panels, one builder each ----
+
+    // Audio output (standalone only).
+    UIElement* CreateAudioSettingsPanel();
+    // MIDI input (standalone only).
+    UIElement* CreateMIDISettingsPanel();
+
+    // Tunings: presets, the table note by note, import and save.
+    UIElement* CreateTuningSettingsPanel();
+
+    // The preference items by category.
+    UIElement* CreateMiscSettingsPanel();
+    // Version, update check, tools and links.
+    UIElement* CreateAboutPanel();
+
+    // Themes, colours, shapes, text size and render driver.
+    UIElement* CreateUISettingsPanel();
+
+    // ---- preset generation and mutation ----
 
     // One refresh of the info line: the welcome panel of a first start once no message
     // covers the window, counts into the status labels, a waiting engine message shown.
@@ -362,6 +387,16 @@ private:
     PresetPanelSaveActions presetPanelSave_;
     UIList* controllerList_ = nullptr;
     UIUniversalController* controllerGrouping_ = nullptr;
+
+    AudioMIDIPanelControls audioMIDIPanel_;
+
+    TuningPanelControls tuningPanel_;
+
+    AboutPanelControls aboutPanel_;
+
+    UISettingsPanelControls uiSettingsPanel_;
+
+    PresetGenerationState generation_;
 
     std::unique_ptr<InfoRefresh> infoRefresh_;
     PresetBrowserState browser_;

@@ -1,0 +1,4 @@
+#pragma once
+// What the editor keeps of preset generation and mutation between uses.
+
+struct PresetGenerationState {};
