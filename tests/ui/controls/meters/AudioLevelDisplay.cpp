@@ -300,8 +300,11 @@ TEST_F(LevelDisplayInWindow, TheWorkerRepaintsWhileThereIsSignal) {
 // a window that another thread keeps busy: no round may reach the freed meter.
 TEST_F(LevelDisplayInWindow, AMeterDeletedWhileItsWorkerRunsLeavesNoRoundBehind) {
     Root()->RemoveChild(shown_, false);
-    // The meters' own workers: the window may start threads of its own meanwhile.
-    const int workersBefore = CountThreadsNamed("audiolevel");
+    // The meters' own workers: the window may start threads of its own meanwhile. A joined
+    // thread can stay listed for a moment after its join returns.
+    const auto workersGone = [] { return CountThreadsNamed("audiolevel") == 0; };
+    ASSERT_TRUE(WaitUntil(workersGone, std::chrono::seconds(5)))
+        << "the shown meter's worker ended";
     std::atomic<bool> done{false};
     std::thread busy([&] {
         while (!done) {
@@ -330,7 +333,7 @@ TEST_F(LevelDisplayInWindow, AMeterDeletedWhileItsWorkerRunsLeavesNoRoundBehind)
     }
     done = true;
     busy.join();
-    EXPECT_EQ(CountThreadsNamed("audiolevel"), workersBefore) << "every worker has ended";
+    EXPECT_TRUE(WaitUntil(workersGone, std::chrono::seconds(5))) << "every worker has ended";
 }
 
 }  // namespace
