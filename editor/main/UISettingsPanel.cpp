@@ -26,6 +26,7 @@
 #include "ui/widgets/fields/UICheckBox.h"
 #include "ui/widgets/fields/UIMenuField.h"
 #include "ui/widgets/frames/UIScrollGroup.h"
+#include "ui/widgets/groups/UIAutoGroup.h"
 #include "ui/widgets/lists/UIList.h"
 #include "ui/widgets/lists/UIListItem.h"
 
@@ -37,6 +38,7 @@ namespace {
 constexpr const char* kLabelSample = "Transfer Function Highlihgted Handle 123";
 constexpr uint32_t kLabelColour = 0xFF0000;
 constexpr float kListMinWidth = 400, kListMinHeight = 440;
+constexpr float kFontRowWidth = 600;
 constexpr const char* kRestartMessage = "Please restart the program for the changes to take effect";
 constexpr const char* kDriverMessage = "The selected driver will be used next time.";
 // The button-height choice comes right after this menu.
@@ -106,8 +108,10 @@ UIMenuField* PropertyMenu(const ThemePropertyMenu& property, const ColourEntry& 
         UIMenuItem* item = menu->AddItem(new UIMenuItem(labels[i].String(), &message));
         item->SetMarked(static_cast<int32_t>(i) == ticked);
     }
+    // As the colour rows show an entry that a theme file added without a name.
+    const char* label = entry.name.empty() ? "(Unnamed)" : entry.name.c_str();
     auto* field = new UIMenuField(
-        entry.name.c_str(), "Select", labelWidth, menu, UI_MENU_FIELD_CHOOSER,
+        label, "Select", labelWidth, menu, UI_MENU_FIELD_CHOOSER,
         [](UIMenuField*, UIMenuItem* chosen) { HandleThemePropertyMessage(chosen->GetMessage()); });
     field->UpdateCaption();
     field->SetHelpText(property.help);
@@ -124,10 +128,9 @@ UIElement* OrvexEditor::CreateUISettingsPanel() {
     const float lineHeight = fonts->LineHeight();
 
     UIBackground* panel = SettingsPanelFrame();
-    UIElement* column = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 1, 0);
+    UIElement* column = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     auto* list = UIList::UIListWithCallback(0, nullptr);
-    list->AddLayoutRule(0x0400, kListMinWidth);
-    list->AddLayoutRule(0x1000, kListMinHeight);
+    list->SetLimits(kListMinWidth, UI_UNBOUNDED, kListMinHeight, UI_UNBOUNDED, 1, 0);
     column->AddChild(new UIScrollGroup(0, "prefscroller", 0, 2, list, nullptr));
     panel->AddChild(column);
     uiSettingsPanel_.list = list;
@@ -166,7 +169,7 @@ UIElement* OrvexEditor::CreateUISettingsPanel() {
         if (property->code != kButtonShading) continue;
         // Only these are offered; what lies below the narrowest shows as it.
         if (settings_.standardButtonSizeDelta < -4) settings_.standardButtonSizeDelta = -4;
-        auto* height = new UIUniversalController(kChoiceOneOf, kChoiceMenuField | kChoiceButtons);
+        auto* height = new UIUniversalController(kChoiceOneOf, kChoiceMenuField);
         height->SetLabel("Button Height:");
         height->SetLabelWidth(labelWidth);
         height->AddItem("Normal", 0)->AddItem("Narrow", -2)->AddItem("Very Narrow", -4);
@@ -175,7 +178,8 @@ UIElement* OrvexEditor::CreateUISettingsPanel() {
     }
 
     AddHeading(list, "Font");
-    UIElement* sizes = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
+    // As many rows as the width needs: the large sizes do not fit beside the small ones.
+    auto* sizes = new UIAutoGroup(kFontRowWidth, 0);
     for (const FontSize& size : kFontSizes) {
         auto* box = new UICheckBox(
             size.label,

@@ -519,6 +519,10 @@ TEST_F(UISettingsPanelTest, AFontSizeIsChosenExactlyAndAsksForARestart) {
     large->MouseUp(large->Frame().Center());
     window().UnlockWindow();
     EXPECT_EQ(editor->Settings().fontSizeDelta, 10.0f);
+    std::vector<std::string> on;
+    for (UICheckBox* box : boxes)
+        if (box->GetState() != 0) on.emplace_back(box->GetLabel());
+    EXPECT_EQ(on, std::vector<std::string>{"22 pt"}) << "the box that was on went off";
     EXPECT_TRUE(Shows("Please restart the program for the changes to take effect"));
 }
 
