@@ -414,6 +414,64 @@ TEST_F(UISettingsPanelTest, APropertyMenuTicksItsStoredValueClampedIntoItsItems)
     }
 }
 
+TEST_F(UISettingsPanelTest, EachShapePropertyHasItsMenuItemsAndHelp) {
+    struct Case {
+        uint32_t code;
+        int count;
+        const char* first;
+        const char* last;
+        const char* help;
+        const char* name;  // the menu's element name; null for none
+    };
+    const char* selectedRounding = "Specify 'selected' button corner rounding";
+    const char* selectedEdge = "Specify 'selected' button edge style.";
+    const char* selectedShading = "Specify 'selected' button shading.";
+    const Case cases[] = {
+        {0x39FFFF, 17, "None", "16-Pixel Radius",
+         "Specify corner rounding for inspectors and browsers", nullptr},
+        {0x3CFFFF, 5, "No Border", "4-Pixel Border", "Specify modal pop-up edge width.",
+         "UIPREFEdgestyle"},
+        {0x3DFFFF, 17, "None", "16-Pixel Radius", "Specify corner rounding for modal pop-ups",
+         nullptr},
+        {0x53FFFF, 9, "None", "8-Pixel Radius", selectedRounding, nullptr},
+        {0x55FFFF, 5, "No Border", "4-Pixel Border", selectedEdge, "UIPREFEdgestyle"},
+        {0x56FFFF, 7, "No Shading", "Glassy Dark", selectedShading, "UIPREFShadestyle"},
+        {0x5BFFFF, 9, "None", "8-Pixel Radius", selectedRounding, nullptr},
+        {0x5DFFFF, 5, "No Border", "4-Pixel Border", selectedEdge, "UIPREFEdgestyle"},
+        {0x5EFFFF, 7, "No Shading", "Glassy Dark", selectedShading, "UIPREFShadestyle"},
+        {0x5FFFFF, 3, "1-Pixel Separator", "3-Pixel Separator",
+         "Specify line width for separating tracks.", nullptr},
+        {kScrollbarWidth, 21, "None", "20-Pixel Width",
+         "Specify scrollbar width. Touch this only when you know what you are doing.", nullptr},
+        {0x85FFFF, 11, "None", "100 %", "Specify scrollbar bevel strength", nullptr},
+        {0xB3FFFF, 9, "None", "8-Pixel Radius", "Specify button corner rounding", nullptr},
+        {0xB5FFFF, 5, "No Border", "4-Pixel Border", "Specify button edge style.",
+         "UIPREFEdgestyle"},
+        {kButtonShading, 7, "No Shading", "Glassy Dark", "Specify button shading.",
+         "UIPREFShadestyle"},
+        {0xC3FFFF, 9, "None", "8-Pixel Radius", selectedRounding, nullptr},
+        {0xC5FFFF, 5, "No Border", "4-Pixel Border", selectedEdge, "UIPREFEdgestyle"},
+        {0xC6FFFF, 7, "No Shading", "Glassy Dark", selectedShading, "UIPREFShadestyle"},
+    };
+    // Every property present, so that each gets its row.
+    for (const Case& c : cases)
+        colours()->AddToken(c.code, 0, PString::Format("Property %X", c.code).String());
+    Build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(PString::Format("%X", c.code).String());
+        UIMenuField* field = PropertyField(c.code);
+        ASSERT_NE(field, nullptr);
+        UIPopUp* menu = field->GetMenu();
+        ASSERT_EQ(menu->CountItems(), c.count);
+        EXPECT_STREQ(menu->ItemAt(0)->Label(), c.first);
+        EXPECT_STREQ(menu->ItemAt(c.count - 1)->Label(), c.last);
+        EXPECT_STREQ(field->HelpText(), c.help);
+        EXPECT_STREQ(field->Name(), c.name);
+    }
+    EXPECT_STREQ(PropertyField(0x85FFFF)->GetMenu()->ItemAt(1)->Label(), "10 %");
+    EXPECT_STREQ(PropertyField(kButtonShading)->GetMenu()->ItemAt(1)->Label(), "Light Shading ");
+}
+
 TEST_F(UISettingsPanelTest, ChoosingAPropertyItemStoresItsPositionAndRedrawsTheWholeWindow) {
     Build();
     std::vector<UIMenuField*> fields;
