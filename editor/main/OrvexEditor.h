@@ -135,6 +135,20 @@ public:
 
     // Themes, colours, shapes, text size and render driver.
     UIElement* CreateUISettingsPanel();
+    // The panel's colour rows and property menus shown from the colour manager again, after
+    // a whole theme changed.
+    void RefreshThemeColorList();
+    // The theme menu's entries: the built-in default over the existing entries only, a
+    // theme file chosen in the theme folder, the current theme saved to a chosen file.
+    void ApplyDefaultTheme();
+    void ImportThemeClicked();
+    void ExportThemeClicked();
+    // What a chosen file does, on any thread: a file that cannot be read, is too large or
+    // holds no theme changes nothing; ".Theme" is appended to a name without it, and a
+    // failed write is shown as an error.
+    void ImportTheme(const char* path);
+    void ExportTheme(const char* path);
+    const UISettingsPanelControls& UISettingsPanel() const { return uiSettingsPanel_; }
 
     // ---- preset generation and mutation ----
 

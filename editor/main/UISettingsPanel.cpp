@@ -1,9 +1,243 @@
+// The User Interface settings panel: the theme menu, a row per colour of the colour
+// manager, menus for the theme's shape properties, the font size and the render driver.
+#include "editor/main/UISettingsPanel.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/messaging/PMessage.h"
 #include "editor/main/OrvexEditor.h"
 #include "editor/main/SettingsPanelFrame.h"
+#include "editor/main/ThemeProperties.h"
+#include "ui/controls/colors/UIColorControl.h"
+#include "ui/controls/selectors/UIUniversalController.h"
+#include "ui/core/colors/UIColorManager.h"
+#include "ui/core/platform/SDLRenderDrivers.h"
+#include "ui/core/text/PFontEngine.h"
+#include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
+#include "ui/dialogs/UIFilePanel.h"
 #include "ui/widgets/UIBackground.h"
+#include "ui/widgets/UILabelGroup.h"
+#include "ui/widgets/UIMenuItem.h"
+#include "ui/widgets/UIPopUp.h"
+#include "ui/widgets/UIString.h"
+#include "ui/widgets/fields/UICheckBox.h"
+#include "ui/widgets/fields/UIMenuField.h"
+#include "ui/widgets/frames/UIScrollGroup.h"
+#include "ui/widgets/groups/UIAutoGroup.h"
+#include "ui/widgets/lists/UIList.h"
+#include "ui/widgets/lists/UIListItem.h"
+
+UISettingsPanelControls::UISettingsPanelControls() = default;
+UISettingsPanelControls::~UISettingsPanelControls() = default;
+
+namespace {
+
+constexpr const char* kLabelSample = "Transfer Function Highlihgted Handle 123";
+constexpr uint32_t kLabelColour = 0xFF0000;
+constexpr float kListMinWidth = 400, kListMinHeight = 440;
+constexpr float kFontRowWidth = 600;
+constexpr const char* kRestartMessage = "Please restart the program for the changes to take effect";
+constexpr const char* kDriverMessage = "The selected driver will be used next time.";
+// The button-height choice comes right after this menu.
+constexpr uint32_t kButtonShading = 0xB6FFFF;
+
+struct FontSize {
+    const char* label;
+    float delta;
+    const char* font;
+};
+const FontSize kFontSizes[] = {
+    {"11 pt", -1, "system-1"},  {"12 pt", 0, "system+0"},   {"13 pt", 1, "system+1"},
+    {"14 pt", 2, "system+2"},   {"15 pt", 3, "system+3"},   {"16 pt", 4, "system+4"},
+    {"18 pt", 6, "system+6"},   {"20 pt", 8, "system+8"},   {"22 pt", 10, "system+10"},
+    {"24 pt", 12, "system+12"}, {"28 pt", 16, "system+16"}, {"32 pt", 20, "system+20"},
+    {"36 pt", 24, "system+24"}};
+
+struct ColourEntry {
+    uint32_t token;
+    std::string name;
+};
+
+std::vector<ColourEntry> Entries(UIColorManager* colours) {
+    std::vector<ColourEntry> entries;
+    const int count = colours->CountTokens();
+    for (int i = 0; i < count; ++i) {
+        char name[sizeof(UIColorManager::color_entry::name)] = {};
+        uint32_t token = 0;
+        colours->GetTokenAt(i, name, &token);
+        entries.push_back({token, name});
+    }
+    return entries;
+}
+
+void AddHeading(UIList* list, const char* text) {
+    PFontEngine* fonts = PFontEngine::Instance();
+    PFont* bold = fonts->GetFont("systembold", 0, 0);
+    UIListItem* row = list->AddStringItem(text, -1, nullptr, bold);
+    if (bold != nullptr) fonts->ReleaseFont(bold);
+    row->SetSelectable(false);
+}
+
+UIListItem* AddRow(UIList* list, UIElement* element, uint64_t tag) {
+    UIListItem* row = list->AddElementItem(element, -1, nullptr);
+    row->SetUserValue(tag);
+    return row;
+}
+
+// The entry's own colour may be see-through: it is, or its name asks for it with a trailing
+// blank. A link takes the alpha of what it follows.
+bool AllowsAlpha(UIColorManager* colours, const ColourEntry& entry) {
+    if (colours->GetTokenLink(entry.token) != 0) return false;
+    return (colours->GetColor(entry.token) >> 24) != 0xFF ||
+           (!entry.name.empty() && entry.name.back() == ' ');
+}
+
+UIMenuField* PropertyMenu(const ThemePropertyMenu& property, const ColourEntry& entry,
+                          UIColorManager* colours, UIWindowBase* window, float labelWidth) {
+    const std::vector<PString> labels = ThemePropertyItems(property);
+    const int32_t ticked =
+        ThemePropertyTick(colours->GetColor(ThemePropertyReadCode(property.code)),
+                          static_cast<int32_t>(labels.size()));
+    auto* menu = new UIPopUp();
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const PMessage message =
+            ThemePropertyMessage(property.code, static_cast<int32_t>(i), window);
+        UIMenuItem* item = menu->AddItem(new UIMenuItem(labels[i].String(), &message));
+        item->SetMarked(static_cast<int32_t>(i) == ticked);
+    }
+    // As the colour rows show an entry that a theme file added without a name.
+    const char* label = entry.name.empty() ? "(Unnamed)" : entry.name.c_str();
+    auto* field = new UIMenuField(
+        label, "Select", labelWidth, menu, UI_MENU_FIELD_CHOOSER,
+        [](UIMenuField*, UIMenuItem* chosen) { HandleThemePropertyMessage(chosen->GetMessage()); });
+    field->UpdateCaption();
+    field->SetHelpText(property.help);
+    if (const char* name = ThemePropertyMenuName(property)) field->SetName(name);
+    return field;
+}
+
+}  // namespace
 
 UIElement* OrvexEditor::CreateUISettingsPanel() {
+    UIColorManager* colours = UIColorManager::Instance();
+    PFontEngine* fonts = PFontEngine::Instance();
+    const float labelWidth = SettingsLabelWidth(kLabelSample);
+    const float lineHeight = fonts->LineHeight();
+
     UIBackground* panel = SettingsPanelFrame();
-    EndSettingsPanel(panel);
+    UIElement* column = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
+    auto* list = UIList::UIListWithCallback(0, nullptr);
+    list->SetLimits(kListMinWidth, UI_UNBOUNDED, kListMinHeight, UI_UNBOUNDED, 1, 0);
+    column->AddChild(new UIScrollGroup(0, "prefscroller", 0, 2, list, nullptr));
+    panel->AddChild(column);
+    uiSettingsPanel_.list = list;
+
+    AddHeading(list, "Theme");
+    auto* themes = new UIPopUp();
+    themes->AddItem(
+        UIMenuItem::UIMenuItemWithHandler("Default", [this](UIMenuItem*) { ApplyDefaultTheme(); }));
+    themes->AddSeparator();
+    themes->AddItem(UIMenuItem::UIMenuItemWithHandler(
+        "Import...", [this](UIMenuItem*) { ImportThemeClicked(); }));
+    themes->AddItem(UIMenuItem::UIMenuItemWithHandler(
+        "Export...", [this](UIMenuItem*) { ExportThemeClicked(); }));
+    auto* themeMenu =
+        new UIMenuField("Import/Export:", "Select... ", labelWidth, themes, 0, nullptr);
+    themeMenu->SetHelpText("Select, import or export UI theme.");
+    uiSettingsPanel_.themeMenu = themeMenu;
+    AddRow(list, themeMenu, UISettingsPanelControls::kOtherRow);
+
+    const std::vector<ColourEntry> entries = Entries(colours);
+    AddHeading(list, "Colors");
+    for (const ColourEntry& entry : entries) {
+        if ((entry.token & 0xFFFF) != 0) continue;
+        auto* control = new UIColorControl(colours, 0, lineHeight, AllowsAlpha(colours, entry),
+                                           true, true, "Color", labelWidth);
+        control->SetColorToken(entry.token);
+        AddRow(list, control, UISettingsPanelControls::kColorRow);
+    }
+
+    AddHeading(list, "Shapes And Other Properties");
+    for (const ColourEntry& entry : entries) {
+        const ThemePropertyMenu* property = FindThemePropertyMenu(entry.token);
+        if (property == nullptr) continue;
+        AddRow(list, PropertyMenu(*property, entry, colours, window_, labelWidth),
+               ThemePropertyReadCode(property->code));
+        if (property->code != kButtonShading) continue;
+        // Only these are offered; what lies below the narrowest shows as it.
+        if (settings_.standardButtonSizeDelta < -4) settings_.standardButtonSizeDelta = -4;
+        auto* height = new UIUniversalController(kChoiceOneOf, kChoiceMenuField);
+        height->SetLabel("Button Height:");
+        height->SetLabelWidth(labelWidth);
+        height->AddItem("Normal", 0)->AddItem("Narrow", -2)->AddItem("Very Narrow", -4);
+        height->BindValue(&settings_.standardButtonSizeDelta);
+        AddRow(list, height, UISettingsPanelControls::kOtherRow);
+    }
+
+    AddHeading(list, "Font");
+    // As many rows as the width needs: the large sizes do not fit beside the small ones.
+    auto* sizes = new UIAutoGroup(kFontRowWidth, 0);
+    for (const FontSize& size : kFontSizes) {
+        auto* box = new UICheckBox(
+            size.label,
+            [this, delta = size.delta](UIButton*) {
+                settings_.fontSizeDelta = delta;
+                UIWindowBase::ShowInfoMessage(window_, kRestartMessage, nullptr, true);
+            },
+            true);
+        PFont* font = fonts->GetFont(size.font, 0, 0);
+        box->SetFont(font, nullptr);
+        if (font != nullptr) fonts->ReleaseFont(font);
+        box->SetState(settings_.fontSizeDelta == size.delta ? 1 : 0);
+        sizes->AddChild(box);
+    }
+    AddRow(list, new UILabelGroup("UI Font Size", labelWidth, sizes, 0, nullptr, kLabelColour),
+           UISettingsPanelControls::kOtherRow);
+
+    AddHeading(list, "Rendering");
+    UIElement* rendering = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
+    auto* drivers = new UIUniversalControllerT<PString>(kChoiceOneOf, kChoiceMenuField);
+    drivers->AddItem("Default", PString());
+    for (const std::string& name : SDLRenderDriverNames())
+        drivers->AddItem(name.c_str(), PString(name.c_str()));
+    drivers->BindValue(&EditorSettings::sdlRenderDriver);
+    drivers->SetActionHandler([this](UIUniversalControllerT<PString>*, ui_action) {
+        UIWindowBase::ShowInfoMessage(window_, kDriverMessage, nullptr, true);
+    });
+    rendering->AddChild(drivers);
+    rendering->AddChild(UIString::UIStringPlain(
+        PString::Format("Current driver used: '%s'", SDLRendererName(window_).c_str()).String(),
+        true));
+    rendering->AddChild(UIElement::UIElementLimits(0, 1, 1, 1, UI_UNBOUNDED, 0, 0));
+    AddRow(list, new UILabelGroup("Render driver", labelWidth, rendering, 0, nullptr, kLabelColour),
+           UISettingsPanelControls::kOtherRow);
     return panel;
+}
+
+void OrvexEditor::RefreshThemeColorList() {
+    UIList* list = uiSettingsPanel_.list;
+    if (list == nullptr) return;
+    const UIWindowLockGuard guard(window_, true);
+    if (window_ != nullptr && !guard.Locked()) return;
+    UIColorManager* colours = UIColorManager::Instance();
+    for (int32_t i = 0; UIListItem* row = list->ItemAt(i); ++i) {
+        const uint64_t tag = row->UserValue();
+        if (tag == UISettingsPanelControls::kOtherRow) continue;
+        if (tag == UISettingsPanelControls::kColorRow) {
+            auto* control = static_cast<UIColorControl*>(row->Element());
+            // Bound again: the link and its captions may have changed with the colour.
+            control->SetColorToken(control->GetValue());
+            continue;
+        }
+        auto* field = static_cast<UIMenuField*>(row->Element());
+        UIPopUp* menu = field->GetMenu();
+        const uint32_t value = colours->GetColor(static_cast<uint32_t>(tag));
+        menu->ClearMarks();
+        if (UIMenuItem* item = menu->ItemAt(ThemePropertyTick(value, menu->CountItems())))
+            item->SetMarked(true);
+        field->UpdateCaption();
+    }
 }

@@ -19,6 +19,7 @@
 #include "ui/core/element/UIElement.h"
 #include "ui/core/platform/SDLEventLoop.h"
 #include "ui/core/platform/SDLMainThread.h"
+#include "ui/core/platform/SDLRenderDrivers.h"
 #include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/platform/UIKeyInput.h"
 #include "ui/core/platform/UIMouseCursor.h"
@@ -892,6 +893,15 @@ TEST_F(SDLWindowTest, HelpTimerAsksTheMainThreadForTheHelpCheck) {
         EXPECT_EQ(window.HelpSourceElement(), c.helpShown ? helped : nullptr);
     }
     UIWindowBase::SetHelpDelay(2);
+}
+
+TEST_F(SDLWindowTest, TheWindowsRendererIsNamedAsTheDriversAre) {
+    RecordingWindow window;
+    ASSERT_TRUE(window.HasSDLWindow());
+    EXPECT_EQ(SDLRendererName(&window), "software");
+    const std::vector<std::string> drivers = SDLRenderDriverNames();
+    EXPECT_NE(std::find(drivers.begin(), drivers.end(), "software"), drivers.end());
+    EXPECT_EQ(SDLRendererName(nullptr), "");
 }
 
 }  // namespace

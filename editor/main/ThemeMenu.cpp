@@ -1,0 +1,90 @@
+// The User Interface panel's theme menu: the built-in default theme, importing a theme file
+// and exporting the current theme, each followed by the panel's rows shown again.
+#include <memory>
+#include <string>
+
+#include "base/files/PFile.h"
+#include "base/messaging/PApplication.h"
+#include "editor/main/OrvexEditor.h"
+#include "editor/main/UISettingsPanel.h"
+#include "ui/core/colors/UIColorManager.h"
+#include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
+#include "ui/dialogs/UIFilePanel.h"
+
+namespace {
+
+constexpr const char* kDefaultTheme = "Vorl.Default";
+constexpr const char* kThemeFileTypes = "Theme Files (*.Theme):*.Theme:All Files:*.*";
+constexpr const char* kThemeExtension = ".Theme";
+constexpr int kOpenFile = 0, kSaveFile = 1;
+
+// The theme folder, made with its missing parents; empty when it cannot be made (the
+// dialog then starts where it likes).
+std::string ThemeFolder() {
+    const PString folder = DataFolderPath() + "/Themes";
+    return CreateDirectoryPath(folder.String()) == 0 ? folder.String() : "";
+}
+
+bool EndsWith(const std::string& text, const char* end) {
+    const size_t n = std::char_traits<char>::length(end);
+    return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
+}
+
+}  // namespace
+
+void OrvexEditor::ApplyDefaultTheme() {
+    UIColorManager::Instance()->ApplyBuiltInTheme(kDefaultTheme, true);
+    if (window_ != nullptr) window_->RedrawAll();
+    RefreshThemeColorList();
+}
+
+void OrvexEditor::ImportThemeClicked() {
+    auto& panel = uiSettingsPanel_.importPanel;
+    if (panel == nullptr) {
+        // The editor may be gone when the user answers.
+        panel =
+            std::make_unique<UIFilePanel>(kOpenFile, nullptr, nullptr, "Load User Interface Theme",
+                                          [handle = handle_](UIFilePanel* chosen) {
+                                              EditorHandle<OrvexEditor>::Hold editor(handle.get());
+                                              if (editor) editor->ImportTheme(chosen->Path());
+                                          });
+        panel->SetFileTypes(kThemeFileTypes);
+    }
+    panel->SetStartFolder(ThemeFolder().c_str());
+    panel->Go(window_);
+}
+
+void OrvexEditor::ExportThemeClicked() {
+    auto& panel = uiSettingsPanel_.exportPanel;
+    if (panel == nullptr) {
+        panel = std::make_unique<UIFilePanel>(
+            kSaveFile, nullptr, "New Theme", "Save User Interface Theme",
+            [handle = handle_](UIFilePanel* chosen) {
+                EditorHandle<OrvexEditor>::Hold editor(handle.get());
+                if (editor) editor->ExportTheme(chosen->Path());
+            });
+        panel->SetFileTypes(kThemeFileTypes);
+    }
+    panel->SetStartFolder(ThemeFolder().c_str());
+    panel->Go(window_);
+}
+
+void OrvexEditor::ImportTheme(const char* path) {
+    if (path == nullptr || *path == 0) return;
+    if (UIColorManager::Instance()->LoadThemeFile(path) != 0) return;
+    if (window_ != nullptr) window_->RedrawAll();
+    RefreshThemeColorList();
+}
+
+void OrvexEditor::ExportTheme(const char* path) {
+    if (path == nullptr || *path == 0) return;
+    std::string file = path;
+    if (!EndsWith(file, kThemeExtension)) file += kThemeExtension;
+    if (UIColorManager::Instance()->SaveThemeFile(file.c_str()) == 0) return;
+    // Said, or the user believes the theme is kept.
+    const UIWindowLockGuard guard(window_, true);
+    if (!guard.Locked()) return;
+    UIWindowBase::ShowErrorMessageString(
+        window_, PString::Format("The theme could not be saved as \"%s\".", file.c_str()));
+}
