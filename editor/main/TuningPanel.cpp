@@ -1,6 +1,7 @@
 // The Tuning tab: middle A, a preset or an imported file, the base note and the twelve
 // pitch classes as cents or ratios, or the table note by note; reset and save.
 
+#include <algorithm>
 #include <mutex>
 
 #include "base/strings/NoteNames.h"
@@ -36,6 +37,8 @@ constexpr float kNoteListMinHeight = 440;
 constexpr float kNoteListScrollStep = 23;
 constexpr float kBoxMargin = 8;
 constexpr float kGapBeforeButtons = 20;
+// The row's spacing, the entry's border and a margin before the scroll bar.
+constexpr float kNoteRowRoom = 60;
 constexpr int32_t kEditAsRatio = 1;
 
 const char* const kBaseNoteNames[12] = {"C",     "C#/Db", "D",     "D#/Eb", "E",     "F",
@@ -114,13 +117,21 @@ UIElement* OrvexEditor::CreateTuningSettingsPanel() {
     import->SetHelpText(
         "Import tuning file: TUN and SCL files can be imported,\nas well as Vorl tuning presets "
         "(.vlt).\nThe imported file will assign a frequency to all individual MIDI notes.");
-    panel->AddChild(Row({Labelled("Tuning:", labelWidth, c.presetSelector), import}));
+    // The button beside the menu, not at the far edge.
+    UILabelGroup* presets = Labelled("Tuning:", labelWidth, c.presetSelector);
+    presets->FixWidthToPreferred();
+    panel->AddChild(
+        Row({presets, import, UIElement::UIElementLimits(0, 0, UI_UNBOUNDED, 0, 0, 100, 0)}));
 
     c.noteListContainer = UIElement::UIElementGroup(UI_VERTICAL, "tuningnotes", 0, 0);
     c.noteListContainer->SetFlags(c.noteListContainer->Flags() |
                                   UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN);
     c.noteList = new UIList(kNoteListFlags);
-    c.noteList->SetFixedWidth(TextWidth("   MIDI Note XX (C#3) :  1000.23456789123456  Hz "));
+    // Wide enough for a row (label, entry, unit) beside the scroll bar in any font.
+    const float rowWidth =
+        TextWidth("100.2345678900") + TextWidth("100.23456789") + TextWidth(" Hz ") + kNoteRowRoom;
+    c.noteList->SetFixedWidth(
+        std::max(TextWidth("   MIDI Note XX (C#3) :  1000.23456789123456  Hz "), rowWidth));
     c.noteList->AddLayoutRule(0x1000, kNoteListMinHeight);
     auto* scroller = new UIScrollGroup(0, "tuningscr", 0, 2, c.noteList, nullptr);
     if (UIScrollbar* bar = scroller->Scrollbar(1))
@@ -190,7 +201,9 @@ void OrvexEditor::BuildPitchClassEntries() {
         PFont* small = fonts != nullptr ? fonts->SmallSystemFont() : nullptr;
         auto* name = new UIString(kSharpNoteNames[pitchClass], small, kLabelColour, false);
         if (small != nullptr) small->Release();
+        // As wide as the entry below it, so that the name is centred over it.
         name->SetAlignment(1);
+        name->SetRuleMinWidth(entryWidth);
         box->AddChild(name);
         UITextControl* entry =
             UITextControl::UITextControlNoLabel(entryWidth, kPitchClassEntryStyle);
@@ -229,6 +242,8 @@ void OrvexEditor::UpdateNoteTuningList() {
                                                    engine_->tuning.GetNoteFrequency(note, 1200)))
                            .String());
         entry->SetHelpText("Enter frequency for MIDI note");
+        // Its unit beside it, not pushed to the scroll bar.
+        entry->FixWidthToPreferred();
         entry->SetEnterHandler(
             [this, note](UITextControl* control) { NoteFrequencyEntered(note, control); });
         c.noteList->AddElementItem(Row({label, entry, UIString::UIStringPlain("Hz", true)}), -1,
