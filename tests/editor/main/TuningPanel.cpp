@@ -53,6 +53,24 @@ void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+constexpr int32_t kRate = 44100;
+
+// Hz of a steady tone, from its first and last rising zero crossing (interpolated).
+double MeasuredFrequency(const std::vector<float>& samples) {
+    double first = -1, last = -1;
+    int32_t crossings = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i - 1] < 0 && samples[i] >= 0) {
+            const double at =
+                static_cast<double>(i - 1) + samples[i - 1] / (samples[i - 1] - samples[i]);
+            if (first < 0) first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) * kRate / (last - first) : 0;
+}
+
 // ---- the entries' values, without a window ----
 
 TEST(TuningEntries, RatiosBecomeCentsAndImpossibleOnesAreRefused) {
@@ -189,11 +207,14 @@ protected:
         mkdir(documents.File("Vorl/Tunings").c_str(), 0700);
         WriteAll(PresetsPath(), text);
     }
-    void Build(int32_t editNotesAs = 0) {
+    void Build(int32_t editNotesAs = 0, bool sine = false) {
         Window(1000, 800);
         engine = std::make_unique<SoundManager>(1);
-        engine->SetSampleRate(44100);
-        engine->CreateDefaultSound();
+        engine->SetSampleRate(kRate);
+        if (sine)
+            engine->CreateTestSound(1, 1);
+        else
+            engine->CreateDefaultSound();
         PMessage stored;
         stored.AddInt32("welcome_msg_shown", 1);
         stored.AddInt32("load_online_presets", 0);
@@ -498,6 +519,36 @@ TEST_F(TuningPanel, AFailedSaveSaysSo) {
     Save(files.File("no folder/Custom.vlt"));
     EXPECT_TRUE(Shows("The tuning could not be saved to:"));
     EXPECT_EQ(editor->SaveTuningFile(files.Path().c_str()), -1);
+}
+
+// What the menu chooses is what the engine plays: E of just intonation is 13.686 cents
+// below equal temperament's, the A above it 15.641 cents; a per-note table plays its Hz.
+TEST_F(TuningPanel, TheEnginePlaysTheChosenTuning) {
+    Build(0, true);
+    uint64_t position = 0;
+    const auto render = [&](int32_t frames) {
+        std::vector<float> samples(frames);
+        for (int32_t at = 0; at < frames; at += 441, position += 441)
+            engine->RenderMono(position, 441, samples.data() + at);
+        return samples;
+    };
+    const auto play = [&](uint8_t note) {
+        engine->NoteOn(0, 0, note, 1.0f);
+        const std::vector<float> samples = render(kRate);
+        engine->NoteOff(0, 0, note, 0);
+        render(kRate);
+        // The first 50 ms let the note's start pass.
+        const double hz =
+            MeasuredFrequency(std::vector<float>(samples.begin() + kRate / 20, samples.end()));
+        return hz;
+    };
+    EXPECT_NEAR(play(64), 329.628, 0.05);
+    ASSERT_EQ(controls().presets.ItemAt(1)->name, "Just Intonation");
+    Locked([&] { controls().presetSelector->ChooseValue(1); });
+    EXPECT_NEAR(play(64), 329.628 * std::exp2(-13.686 / 1200), 0.05);
+    EXPECT_NEAR(play(69), 440 * std::exp2(-15.641 / 1200), 0.05);
+    Import(WriteScl("fifth.scl", "Fifth\n1\n3/2\n"));
+    EXPECT_NEAR(play(61), 392.438, 0.05);
 }
 
 // The renderer reads the table under the engine mutex for a whole block, so a new table
