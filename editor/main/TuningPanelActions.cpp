@@ -91,6 +91,8 @@ void OrvexEditor::ChooseTuningPreset(int32_t index) {
         std::lock_guard<std::mutex> hold(engine_->Mutex());
         engine_->tuning.SetFromPreset(preset);
     }
+    const UIWindowLockGuard guard(window_, true);
+    if (window_ != nullptr && !guard.Locked()) return;
     ShowTuningView(true);
     RefreshPitchClassTexts();
 }
@@ -101,6 +103,8 @@ void OrvexEditor::ResetTuningClicked() {
         std::lock_guard<std::mutex> hold(engine_->Mutex());
         engine_->tuning.ResetToEqualTemperament();
     }
+    const UIWindowLockGuard guard(window_, true);
+    if (window_ != nullptr && !guard.Locked()) return;
     TuningPanelControls& c = tuningPanel_;
     if (c.middleA != nullptr) c.middleA->SetValue(engine_->tuning.GetA4());
     if (c.presetSelector != nullptr)
