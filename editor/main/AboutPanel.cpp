@@ -15,6 +15,7 @@
 #include "engine/sound/SoundManager.h"
 #include "platform/Https.h"
 #include "ui/controls/UIURLString.h"
+#include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/icons/IconFactory.h"
 #include "ui/core/platform/UIWindowSDL.h"
 #include "ui/core/text/PFont.h"
@@ -173,7 +174,6 @@ UIElement* OrvexEditor::CreateAboutPanel() {
                                  [this](UIButton*) { MeasureCPUPerformance(); });
     c.measureButton->FixSizeToPreferred();
     c.measureStatus = StatusText();
-    c.measureStatusWatch.Reset(c.measureStatus);
     measure->AddChild(c.measureButton);
     measure->AddChild(c.measureStatus);
     panel->AddChild(measure);
@@ -239,9 +239,10 @@ void OrvexEditor::MeasureCPUPerformance() {
     if (c.measureButton != nullptr) c.measureButton->SetEnabled(false);
     if (c.measureStatus != nullptr)
         c.measureStatus->SetText("Please wait. It takes a few seconds...", true);
-    const UIElementWatcher status = c.measureStatusWatch;
+    const UIElementWatcher status(c.measureStatus);
+    const UIWatcher<UIWindowBase> windowWatch(window_);
     StartEditorJob(
-        [status](EditorContext& context) {
+        [status, windowWatch](EditorContext& context) {
             SoundManager* engine = context.Engine();
             PString text = "Engine is disabled";
             if (engine != nullptr && engine->renderingEnabled.load()) {
@@ -260,8 +261,13 @@ void OrvexEditor::MeasureCPUPerformance() {
                     "Approx. %d partials can be rendered simultaneously on a single processor core",
                     static_cast<int>(partials));
             }
-            status.Visit([&text](UIElement* label) {
-                static_cast<UIString*>(label)->SetText(text.String(), true);
+            // Under the window's lock the label is there whole or gone (elements are
+            // deleted under it); the window may have closed meanwhile.
+            windowWatch.Visit([&](UIWindowBase* window) {
+                if (!window->LockWindow()) return;
+                if (auto* label = static_cast<UIString*>(status.Get()))
+                    label->SetText(text.String(), true);
+                window->UnlockWindow();
             });
         },
         kMeasurePriority);

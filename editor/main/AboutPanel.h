@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "ui/core/element/UIElementWatcher.h"
-
 class PBufferWindow;
 class UIButton;
 class UIString;
@@ -23,9 +21,8 @@ struct AboutPanelControls {
     UIButton* updateButton = nullptr;
     UIString* updateStatus = nullptr;
     UIButton* measureButton = nullptr;
-    // Written by the measurement's own thread, which finds it through the watcher.
+    // Written by the measurement's own thread too, under the window's lock.
     UIString* measureStatus = nullptr;
-    UIElementWatcher measureStatusWatch;
     UIButton* guideButton = nullptr;
     UIButton* bugReportButton = nullptr;
     // The Miscellaneous panel's author-name field and the attack level's curve button,
