@@ -19,6 +19,7 @@
 #include "engine/sound/SoundPreviewManager.h"
 #include "platform/Https.h"
 #include "tests/support/HttpsTestServer.h"
+#include "tests/support/Utf8Check.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/ui/ElementsOfType.h"
 #include "tests/support/ui/SavePicture.h"
@@ -384,6 +385,31 @@ TEST_F(MiscAboutPanels, TheBugReportEscapesOtherPeoplesTextInTheMailLink) {
               std::string::npos);
     EXPECT_NE(text.find("Preset file name: 'My Bank.vorl'\r\n"), std::string::npos);
     EXPECT_NE(text.find("Explain issue here..."), std::string::npos) << "short enough to end whole";
+}
+
+TEST_F(MiscAboutPanels, ALongReportIsCutWhereAWholeCharacterEnds) {
+    Build("About");
+    std::vector<std::string> opened;
+    SetURLOpener([&opened](const char* url) {
+        opened.emplace_back(url);
+        return 0;
+    });
+    // Two-byte letters, six bytes each in the link, past the limit at every offset.
+    for (const char* lead : {"", "a", "ab"}) {
+        SCOPED_TRACE(lead);
+        std::string name = lead;
+        for (int i = 0; i < 500; ++i) name += "\xC3\xA9";
+        editor->EditedPreset().name = name.c_str();
+        opened.clear();
+        Click(about().bugReportButton);
+        ASSERT_EQ(opened.size(), 1u);
+        const std::string& url = opened[0];
+        EXPECT_LE(url.size(), kMailComposerLimit);
+        EXPECT_GE(url.size(), kMailComposerLimit - 5);
+        const size_t percent = url.rfind('%');
+        EXPECT_LE(percent + 3, url.size()) << "an escape split at the end";
+        EXPECT_TRUE(IsWholeUtf8(Decoded(url.substr(url.find("&body=") + 6))));
+    }
 }
 
 TEST_F(MiscAboutPanels, WithoutASupportAddressTheBugReportSaysSo) {
