@@ -1,9 +1,13 @@
 // The About tab: who made the program and what it is built on, the update check, the CPU
 // measurement, the user guide and the bug report.
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "app/ApplicationHandler.h"
+#include "base/chunks/FourCC.h"
+#include "base/messaging/PMessage.h"
 #include "base/strings/PString.h"
 #include "base/system/HttpsRequest.h"
 #include "editor/context/presets/MachineIdentifier.h"
@@ -36,7 +40,8 @@ constexpr float kLogoSize = 256;
 constexpr float kGap = 20;
 constexpr float kButtonMinHeight = 10;
 constexpr float kButtonMaxHeight = 60;
-// The measurement's own thread: above the window's, so the figure is the engine's alone.
+// The measuring thread's priority: high, so that the program's other threads disturb its
+// figure less.
 constexpr int32_t kMeasurePriority = 120;
 // Ten seconds of one note of 1000 partials at 48 kHz in blocks of 480 frames.
 constexpr int32_t kMeasurePartials = 1000;
@@ -45,6 +50,9 @@ constexpr int32_t kMeasureFrames = 480;
 constexpr int32_t kMeasureBlocks = 1000;
 // Partials a core renders in real time: partials x seconds of sound / seconds taken.
 constexpr double kPartialMicroseconds = 1e10;
+
+// Names the bug-report button's presses; its handler answers them.
+constexpr uint32_t kWhatBugReport = FourCC("bug!");
 
 constexpr const char* kButtonSample = "AAAA Measure CPU Performance A";
 constexpr const char* kUpdateHelp =
@@ -183,6 +191,8 @@ UIElement* OrvexEditor::CreateAboutPanel() {
     panel->AddChild(c.guideButton);
     c.bugReportButton = ToolButton("['mail'] Send Bug Report", kBugReportHelp,
                                    [this](UIButton*) { ComposeBugReport(); });
+    const PMessage bugReport(kWhatBugReport);
+    c.bugReportButton->SetMessage(&bugReport);
     panel->AddChild(c.bugReportButton);
 
     EndSettingsPanel(panel);
@@ -255,8 +265,11 @@ void OrvexEditor::MeasureCPUPerformance() {
                                                          kMeasureFrames, kMeasureBlocks);
                 }
                 engine->renderingEnabled.store(true);
+                // A measurement too fast to time (1 microsecond at worst) still fits.
                 const double partials =
-                    micros > 0 ? kPartialMicroseconds / static_cast<double>(micros) : 0;
+                    micros > 0 ? std::min(kPartialMicroseconds / static_cast<double>(micros),
+                                          static_cast<double>(INT32_MAX))
+                               : 0;
                 text = PString::Format(
                     "Approx. %d partials can be rendered simultaneously on a single processor core",
                     static_cast<int>(partials));

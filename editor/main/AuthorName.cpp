@@ -15,8 +15,7 @@ std::string Folded(const char* text) {
 }
 
 // The factory presets' authors: the legacy presets carry a first name only, the newer
-// ones a full name. Put together here rather than written out, so the program's text does
-// not hand out the full name.
+// ones a full name, which is put together from its pieces when first needed.
 bool IsReserved(const std::string& folded) {
     static const std::string legacyAuthor = "marek";
     static const std::string fullName = [] {

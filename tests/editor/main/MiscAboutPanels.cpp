@@ -220,6 +220,10 @@ TEST_F(MiscAboutPanels, TheRenderingRowIsThereOnlyInExpertModeAndSetsTheEngineAt
         Build("Miscellaneous", "app", c.expert);
         EXPECT_EQ(Headings(), c.headings);
         Picture(c.picture);
+        // The list takes the page down to the window's bottom and scrolls within.
+        std::vector<UIList*> lists = ElementsOfType<UIList>(panel);
+        ASSERT_EQ(lists.size(), 1u);
+        EXPECT_GE(lists[0]->Frame().bottom, 690);
         std::vector<UIValueSelector<int32_t>*> resolution;
         for (UILabelGroup* group : ElementsOfType<UILabelGroup>(panel))
             if (std::string(group->Label()) == "Resolution:")
