@@ -61,6 +61,9 @@ EditorSettings::EditorSettings(Object* owner) : attackLevel_(new MIDIParameter(k
     bindText(&httpsCertificateFile, "https_certificate_file", "");
     bind(&httpsConnectTimeout, "https_connect_timeout", 10.0f);
     bind(&httpsRequestTimeout, "https_request_timeout", 60.0f);
+    bindText(&updateDownloadURL, "update_download_url", "");
+    bindText(&userGuideURL, "user_guide_url", "");
+    bindText(&supportMailAddress, "support_mail_address", "");
     bind(&fontSizeDelta, "font_size_delta", 0.0f);
     bind(&autoSetFontSize, "auto_set_font_size", 1);
     bind(&standardButtonSizeDelta, "standard_button_size_delta", -2);

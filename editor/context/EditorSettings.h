@@ -72,6 +72,11 @@ public:
     PString httpsCertificateFile;
     float httpsConnectTimeout = 10.0f;
     float httpsRequestTimeout = 60.0f;
+    // The About panel's addresses: the download page a found update opens, the user
+    // guide, and the support mail address of the bug report (empty: none).
+    PString updateDownloadURL;
+    PString userGuideURL;
+    PString supportMailAddress;
     float fontSizeDelta = 0.0f;
     int32_t autoSetFontSize = 1;
     int32_t standardButtonSizeDelta = -2;

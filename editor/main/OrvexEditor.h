@@ -160,8 +160,34 @@ public:
 
     // The preference items by category.
     UIElement* CreateMiscSettingsPanel();
+    // The author-name field's Enter: an accepted name becomes "user_name"; a reserved or
+    // invalid one is refused with its message and the field shows "user_name" again.
+    void ValidateAuthorName(UITextControl* field);
+    // The attack level's transfer curve drawn into its button on the Miscellaneous panel.
+    void PaintAttackCurve();
+    // The panel's own rows.
+    UIElement* AuthorNameRow(float labelWidth);
+    UIElement* AttackLevelRow(float labelWidth);
+    UIElement* RenderingResolutionRow(float labelWidth);
     // Version, update check, tools and links.
     UIElement* CreateAboutPanel();
+    // The update button: opens the download page once a newer version was found, else
+    // checks (synchronously) and shows the outcome.
+    void OnUpdateButton();
+    // 1 and the newer version's text in latest, 0 when this one is the latest, -1 when the
+    // update server gave no usable answer.
+    int32_t CheckForUpdate(PString* latest);
+    // "Measure CPU Performance": the button is disabled for good; an "async" job measures
+    // on an engine of its own while this one's rendering is off, and reports.
+    void MeasureCPUPerformance();
+    // The bug report handed to the mail program.
+    void ComposeBugReport();
+    // "Standalone" under "app", else "LV2".
+    const char* DeliverableName() const;
+    const AboutPanelControls& AboutControls() const { return aboutPanel_; }
+    // An address of the settings opened with the desktop's handler; an error message when
+    // it is not set or cannot be opened.
+    void OpenAddress(const PString& address);
 
     // Themes, colours, shapes, text size and render driver.
     UIElement* CreateUISettingsPanel();

@@ -11,6 +11,8 @@ void OrvexEditor::BuildSettingsTabs() {
     if (settingsTabs_ == nullptr) {
         settingsTabs_ = new UITabGroup(0);
         settingsTabs_->SetFlags(settingsTabs_->Flags() | UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN);
+        // Weight 0, as the pages have: a weighted group is handed only what the
+        // proportional share left (nothing), so it would stay at its preferred height.
         settingsTabs_->SetLimits(1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0);
         pages_[kPageSettings]->AddChild(settingsTabs_);
         if (Parent() != nullptr && PString(Parent()->Name()) == "app") {

@@ -275,3 +275,60 @@ int32_t OpenURL(const char* url) {
 int32_t OpenMailTo(const char* address, const char* subject, const char* body) {
     return OpenURL(MailToURL(address, subject, body).c_str());
 }
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The byte of the escape that starts at at, or -1 when none starts there.
+int EscapedByte(const std::string& url, size_t at) {
+    if (at + 3 > url.size() || url[at] != '%') return -1;
+    const int high = HexValue(url[at + 1]), low = HexValue(url[at + 2]);
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+// The bytes a UTF-8 character that begins with lead takes; 1 for any other byte.
+size_t Utf8Length(int lead) {
+    if (lead >= 0xF0 && lead < 0xF8) return 4;
+    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+}  // namespace
+
+std::string MailComposerURL(const char* address, const char* subject, const char* body,
+                            size_t limit) {
+    std::string url = MailToURL(address, subject, body);
+    if (url.size() <= limit) return url;
+    size_t cut = limit;
+    // An escape the cut would split goes whole.
+    if (cut >= 1 && EscapedByte(url, cut - 1) >= 0)
+        cut -= 1;
+    else if (cut >= 2 && EscapedByte(url, cut - 2) >= 0)
+        cut -= 2;
+    // So do the escapes of a character whose last bytes the cut left out: walk back over
+    // the trailing continuation bytes to their lead.
+    size_t start = cut, continuation = 0;
+    while (start >= 3 && continuation < 3) {
+        const int byte = EscapedByte(url, start - 3);
+        if (byte < 0x80 || byte >= 0xC0) break;
+        start -= 3;
+        ++continuation;
+    }
+    if (start >= 3) {
+        const int lead = EscapedByte(url, start - 3);
+        if (lead >= 0xC0 && Utf8Length(lead) > continuation + 1) cut = start - 3;
+    }
+    url.resize(cut);
+    return url;
+}
+
+int32_t OpenMailComposer(const char* address, const char* subject, const char* body) {
+    return OpenURL(MailComposerURL(address, subject, body).c_str());
+}

@@ -104,6 +104,14 @@ std::string MailToURL(const char* address, const char* subject, const char* body
 int32_t OpenURL(const char* url);
 // Opens a new mail message to the address.
 int32_t OpenMailTo(const char* address, const char* subject, const char* body);
+// The longest mail link handed on: mail handlers refuse or cut longer ones.
+constexpr size_t kMailComposerLimit = 2020;
+// MailToURL cut to at most limit bytes, never inside an escape nor between the escapes of
+// one UTF-8 character, so that what is left decodes whole.
+std::string MailComposerURL(const char* address, const char* subject, const char* body,
+                            size_t limit = kMailComposerLimit);
+// Opens a new mail with subject and body as far as MailComposerURL keeps them.
+int32_t OpenMailComposer(const char* address, const char* subject, const char* body);
 
 // The argument vector that opens the URL: the opener's path, then the URL as it is.
 // Empty when the opener is missing.

@@ -31,6 +31,9 @@
 #include "ui/widgets/UIBackground.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
+#include "ui/widgets/frames/UIScrollGroup.h"
+#include "ui/widgets/lists/UIList.h"
+#include "ui/widgets/lists/UIStringItem.h"
 #include "ui/widgets/tabs/UITabGroup.h"
 
 namespace {
@@ -319,24 +322,35 @@ TEST_F(MainEditor, SettingsHeadingsAreBoldAndNoGripStandsInsideThePage) {
         ASSERT_TRUE(window().Draw());
         auto* panel = static_cast<UIBackground*>(tabs->PageAt(tab));
         const PRect f = panel->Frame();
-        // Where a grip would draw its corner dot: the panel's own fill, unless the panel's
-        // corner is the window's.
-        const bool corner = f.right >= 999 && f.bottom >= 699;
-        const uint32_t fill =
-            window().PixelAt(static_cast<int>(f.right) - 20, static_cast<int>(f.bottom) - 3);
-        EXPECT_EQ(
-            window().PixelAt(static_cast<int>(f.right) - 3, static_cast<int>(f.bottom) - 3) != fill,
-            corner && panel->ResizeGrip());
-        if (tab != tabs->IndexOfLabel("Miscellaneous")) continue;
-        EXPECT_FALSE(panel->ResizeGrip()) << "its own root, without the grip";
-        int headings = 0, labels = 0;
-        for (int i = 0; i < panel->CountChildren(); ++i) {
-            auto* text = dynamic_cast<UIString*>(panel->ChildAt(i));
-            if (text == nullptr) continue;
-            ++headings;
-            EXPECT_TRUE(bold(text)) << text->Text();
+        if (tab != tabs->IndexOfLabel("Miscellaneous")) {
+            // Where a grip would draw its corner dot: the panel's own fill, unless the
+            // panel's corner is the window's.
+            const bool corner = f.right >= 999 && f.bottom >= 699;
+            const uint32_t fill =
+                window().PixelAt(static_cast<int>(f.right) - 20, static_cast<int>(f.bottom) - 3);
+            EXPECT_EQ(window().PixelAt(static_cast<int>(f.right) - 3,
+                                       static_cast<int>(f.bottom) - 3) != fill,
+                      corner && panel->ResizeGrip());
+            continue;
         }
-        EXPECT_EQ(headings, 4) << "Presets, Editing, Help, Experimental Features";
+        // Its list's scroll bars fill the corner; neither the panel nor they have the grip.
+        EXPECT_FALSE(panel->ResizeGrip()) << "its own root, without the grip";
+        for (UIScrollGroup* scroller : ElementsOfType<UIScrollGroup>(panel))
+            EXPECT_FALSE(scroller->ResizeGripEnabled());
+        int labels = 0;
+        std::vector<std::string> headings;
+        std::vector<UIList*> lists = ElementsOfType<UIList>(panel);
+        ASSERT_EQ(lists.size(), 1u);
+        for (int32_t i = 0; i < lists[0]->CountItems(); ++i) {
+            auto* heading = dynamic_cast<UIStringItem*>(lists[0]->ItemAt(i));
+            if (heading == nullptr) continue;
+            headings.emplace_back(heading->Text());
+            EXPECT_TRUE((fonts->FaceInfoForFace(heading->Font()->Face())->style & 0x1) != 0)
+                << heading->Text();
+            EXPECT_FALSE(heading->IsSelectable()) << heading->Text();
+        }
+        EXPECT_EQ(headings, (std::vector<std::string>{"Presets", "Editing", "Help",
+                                                      "Experimental Features"}));
         // The items' labels stay in the regular face.
         for (UIString* text : ElementsOfType<UIString>(panel)) {
             if (std::string(text->Text()) != "Load online presets:") continue;

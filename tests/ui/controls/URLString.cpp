@@ -216,6 +216,44 @@ TEST_F(URLString, MailSubjectAndBodyArePercentEncoded) {
     }
 }
 
+// The composer's link is cut to its limit where a whole escape, and a whole character's
+// escapes, end: a split "%2" or half a UTF-8 character would reach the mail as garbage.
+TEST_F(URLString, TheMailComposerCutNeverSplitsAnEscapeOrACharacter) {
+    const std::string head = "mailto:x@y.z?subject=s&body=";  // 28 bytes
+    struct Case {
+        const char* body;
+        size_t limit;
+        const char* kept;  // of the body
+    };
+    const Case cases[] = {
+        {"abcdef", 100, "abcdef"},
+        {"abcdef", 31, "abc"},
+        {"ab&cd", 30, "ab"},
+        {"ab&cd", 31, "ab"},  // "%" would be left
+        {"ab&cd", 32, "ab"},  // "%2"
+        {"ab&cd", 33, "ab%26"},
+        {"\xC3\xA9\xC3\xA9", 34, "%C3%A9"},  // the second character's lead alone
+        {"\xC3\xA9\xC3\xA9", 37, "%C3%A9"},  // its lead and half its tail
+        {"\xC3\xA9\xC3\xA9", 40, "%C3%A9%C3%A9"},
+        {"x\xE2\x82\xAC", 36, "x"},  // two of the euro sign's three bytes
+        {"x\xE2\x82\xAC", 38, "x%E2%82%AC"},
+        {"x\xF0\x9F\x8E\xB9", 38, "x"},             // three of four
+        {"\x80\x80\x80\x80\x80", 37, "%80%80%80"},  // stray continuation bytes stay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        const std::string url = MailComposerURL("x@y.z", "s", c.body, c.limit);
+        EXPECT_LE(url.size(), c.limit);
+        EXPECT_EQ(url, head + c.kept);
+    }
+    EXPECT_EQ(MailComposerURL("x@y.z", "s", ("a" + std::string(3000, '#')).c_str()).size(), 2018u)
+        << "2020 would end inside an escape";
+    opened.clear();
+    EXPECT_EQ(OpenMailComposer("x@y.z", "s", std::string(3000, 'a').c_str()), 0);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].size(), kMailComposerLimit);
+}
+
 // The opener gets the URL as one argument, whatever a shell would make of it.
 TEST_F(URLString, OpenerCommandKeepsTheURLWhole) {
     const char* url = "https://vorl.example/?q=a b;touch /tmp/x&r=$(id)";

@@ -159,6 +159,13 @@ void UIWindowSDL::CreateOnMainThread(CreationRecord& record) {
     }
 }
 
+const char* UIWindowSDL::RendererName() const {
+    SDL_RendererInfo info = {};
+    if (renderer_ == nullptr || SDL_GetRendererInfo(renderer_, &info) != 0 || info.name == nullptr)
+        return "";
+    return info.name;
+}
+
 bool UIWindowSDL::CreateRenderer() {
     const bool software = platform::IsSoftwareRenderer();
     const int configured = DriverIndex(platform::RenderDriverName());

@@ -94,6 +94,8 @@ public:
     void* NativeHandle() override { return window_; }
     void* ParentHandle() override { return parentHandle_; }
     bool HasPlatformWindow() override { return true; }
+    // The name of the SDL render driver that draws the window, "" without one.
+    const char* RendererName() const;
     void PlatformSmoothResize() override;
     bool HasPlatformSmoothResize() override { return true; }
     void RunOnMainThread(std::function<void()> fn) override;

@@ -20,6 +20,7 @@ public:
     ~UIStringItem() override;
 
     const char* Text() const { return text_.first->Text(); }
+    PFont* Font() const { return text_.first->Font(); }
     // The searchable text keeps the text given to the constructor.
     void SetText(const char* text);
     void SetFont(PFont* font);

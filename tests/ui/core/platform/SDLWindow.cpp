@@ -214,6 +214,7 @@ TEST_F(SDLWindowTest, CreatedOnTheMainThreadWithTheSoftwareRenderer) {
     SDL_RendererInfo info;
     ASSERT_EQ(SDL_GetRendererInfo(window.SDLRenderer(), &info), 0);
     EXPECT_STREQ(info.name, "software");
+    EXPECT_STREQ(window.RendererName(), "software") << "as the About tab names it";
     EXPECT_EQ(window.DisplayScale(), 1);
     EXPECT_EQ(FindSDLWindow(window.SDLWindowID()), &window);
     EXPECT_STREQ(window.Title(), "SDL window test");
@@ -825,6 +826,7 @@ TEST_F(SDLWindowTest, TheConfiguredSoftwareDriverIsUsedWithoutTheSwitch) {
     SDL_RendererInfo info;
     ASSERT_EQ(SDL_GetRendererInfo(window.SDLRenderer(), &info), 0);
     EXPECT_STREQ(info.name, "software");
+    EXPECT_STREQ(window.RendererName(), "software") << "as the About tab names it";
     EXPECT_EQ(window.DisplayScale(), 1);
     EXPECT_TRUE(gFailures.empty());
 }
