@@ -21,7 +21,7 @@
 #include "ui/controls/UIURLString.h"
 #include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/icons/IconFactory.h"
-#include "ui/core/platform/UIWindowSDL.h"
+#include "ui/core/platform/SDLRenderDrivers.h"
 #include "ui/core/text/PFont.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -145,10 +145,8 @@ UIElement* OrvexEditor::CreateAboutPanel() {
     names->AddChild(TitleText("Modular Additive Synthesis", kSubtitleSize));
     PString version =
         PString::Format("Version %s (%s %s", kVersionText, DeliverableName(), BuildArchitecture());
-    if (auto* sdl = dynamic_cast<UIWindowSDL*>(window_)) {
-        const char* renderer = sdl->RendererName();
-        if (renderer[0] != 0) version += PString(" ") + renderer;
-    }
+    const std::string renderer = SDLRendererName(window_);
+    if (!renderer.empty()) version += PString(" ") + renderer.c_str();
     version += PString::Format(") (Built on %s)", kProgramBuildDate);
     names->AddChild(UIString::UIStringPlain(version.String(), true));
     UIElement* copyright = Row();

@@ -17,9 +17,5 @@ std::vector<std::string> SDLRenderDriverNames() {
 
 std::string SDLRendererName(UIWindowBase* window) {
     auto* sdl = dynamic_cast<UIWindowSDL*>(window);
-    SDL_Renderer* renderer = sdl != nullptr ? sdl->SDLRenderer() : nullptr;
-    SDL_RendererInfo info;
-    if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr)
-        return {};
-    return info.name;
+    return sdl != nullptr ? sdl->RendererName() : "";
 }
