@@ -102,7 +102,7 @@ UIElement* OrvexEditor::CreateAudioSettingsPanel() {
     c.bufferSize =
         AudioMenuField("Preferred Buffer Size:", labelWidth, 2000, kBufferHelp,
                        [this](UIMenuField*, UIMenuItem* item) { OnBufferSizeChosen(item); });
-    c.actualBuffer = UIString::UIStringPlain("", false);
+    c.actualBuffer = UIString::UIStringPlain("", true);
     RebuildRateAndBufferMenus(c, settings, true);
     c.sampleRate->SetEnabled(apiIndex != kAudioApiDisabled);
     c.bufferSize->SetEnabled(apiIndex != kAudioApiDisabled && !IsSharedModeApi(hostApi));
@@ -111,8 +111,6 @@ UIElement* OrvexEditor::CreateAudioSettingsPanel() {
     panel->AddChild(new UILabelGroup("Actual Buffer Size:", labelWidth, c.actualBuffer, 0, nullptr,
                                      kLabelColour));
 
-    auto* testRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
-    testRow->AddChild(UIElement::UIElementLimits(0, labelWidth, labelWidth, 1, 1, 0, 0));
     c.testButton =
         UIButton::UIButtonWithHandler("Test Audio (440 Hz Sine Wave @ -6 dB)",
                                       [this](UIButton* button) { TestToneClicked(button); });
@@ -120,8 +118,8 @@ UIElement* OrvexEditor::CreateAudioSettingsPanel() {
     c.testButton->SetLimits(150, 64000, 10, 50, 0, 0);
     c.testButton->SetHelpText("440Hz sine wave is sent to the audio interface.");
     c.testButton->SetEnabled(apiIndex != kAudioApiDisabled);
-    testRow->AddChild(c.testButton);
-    panel->AddChild(testRow);
+    // Under the menus' boxes, with an empty label column.
+    panel->AddChild(new UILabelGroup("", labelWidth, c.testButton, 0, nullptr, kLabelColour));
 
     EndSettingsPanel(panel);
     return panel;

@@ -270,6 +270,9 @@ protected:
     // The settings of "app" as the application left them: the output they name opened.
     void Build(const char* api, const char* device = "", int32_t rate = 0, int32_t ms = 0) {
         Window(1000, 700);
+        PMessage stored;
+        stored.AddInt32("welcome_msg_shown", 1);
+        file.AddMessage("Editor", &stored);
         file.AddString("hostapi", api);
         file.AddString("audiodevice", device);
         file.AddInt32("audiosamplerate", rate);
@@ -653,6 +656,22 @@ TEST_F(AudioMIDIPanels, PanelsAsDrawn) {
     ShowTab("MIDI");
     Picture("MIDIPanel");
     Picture("MIDIPanelMenu", c.midiInput);
+    // As a machine with inputs shows them (this one may have none).
+    TObjectList<MIDIDevice*> inputs;
+    for (const char* name : {"Midi Through Port-0", "USB Keystation 61 MIDI 1"}) {
+        auto* device = new MIDIDevice;
+        device->id = inputs.CountItems();
+        device->name = name;
+        inputs.AddItem(device);
+    }
+    ASSERT_TRUE(window().LockWindow());
+    c.midiInput->GetMenu()->RemoveAllItems();
+    c.midiInput->SetEnabled(
+        FillMIDIInputEntries(c.midiInput->GetMenu(), inputs, "USB Keystation 61 MIDI 1"));
+    c.midiInput->UpdateCaption();
+    window().UnlockWindow();
+    Picture("MIDIPanelWithInputs", c.midiInput);
+    EXPECT_FALSE(c.midiInput->IsTruncated());
     // The tone running.
     ShowTab("Audio");
     Choose(c.api, "SDL Audio");
