@@ -145,6 +145,8 @@ void OrvexEditor::OnSampleRateChosen(UIMenuItem* item) {
     FollowDeviceRate(c.audio, engine_);
     PanelLock lock(window_);
     if (c.sampleRate != nullptr) RebuildSampleRateMenu(c, settings);
+    // The device's own length is its frames at the new rate.
+    if (c.bufferSize != nullptr) RebuildBufferSizeMenu(c, settings);
     SetActualBufferText(c);
 }
 

@@ -685,3 +685,52 @@ TEST_F(AudioMIDIPanels, PanelsAsDrawn) {
         EXPECT_FALSE(field->IsTruncated()) << field->GetSecondText();
     EXPECT_FALSE(c.testButton->IsTruncated());
 }
+
+TEST_F(AudioMIDIPanels, RateAndBufferChoicesReopenAndShowWhatRuns) {
+    Build("SDL Audio", "", 48000, 30);
+    const AudioMIDIPanelControls& c = panel();
+    struct Step {
+        const char* menu;  // "rate" or "buffer"
+        const char* choice;
+        int32_t rate, ms;  // the requests after the choice
+        const char* rateCaption;
+        const char* bufferCaption;
+    };
+    const Step steps[] = {
+        {"rate", "96000 Hz", 96000, 30, "96000 Hz", "30 msec"},
+        {"buffer", "50 msec", 96000, 50, "96000 Hz", "50 msec"},
+        // The device's own length at its rate: SDL's 50 ms in whole 256-frame steps.
+        {"buffer", "Default", 96000, 0, "96000 Hz", "Default (50 msec, 4864 smpl)"},
+        {"rate", "Default", 0, 0, "Default (48000 Hz)", "Default (53 msec, 2560 smpl)"},
+    };
+    for (const Step& s : steps) {
+        UIMenuField* field = std::string(s.menu) == "rate" ? c.sampleRate : c.bufferSize;
+        std::string label = s.choice;
+        if (label == "Default") label = LabelsOf(*field->GetMenu())[0];
+        Choose(field, label);
+        EXPECT_EQ(settings().Int("audiosamplerate"), s.rate) << s.choice;
+        EXPECT_EQ(settings().Int("millisecs"), s.ms) << s.choice;
+        EXPECT_EQ(audio->GetApiCode(), kAudioApiMME) << s.choice;
+        EXPECT_EQ(audio->GetSampleRate(), s.rate == 0 ? 48000 : s.rate) << s.choice;
+        EXPECT_EQ(engine->sampleRate.load(), audio->GetSampleRate()) << s.choice;
+        EXPECT_EQ(Caption(c.sampleRate), s.rateCaption) << s.choice;
+        EXPECT_EQ(Caption(c.bufferSize), s.bufferCaption) << s.choice;
+        EXPECT_STREQ(c.actualBuffer->Text(),
+                     PString::Format("%d samples, %.2f msec", audio->GetBlockSize(),
+                                     audio->GetBlockSize() * 1000.0 / audio->GetSampleRate())
+                         .String())
+            << s.choice;
+    }
+    if (!HaveJack()) return;
+    // JACK's rate and cycle are the server's, whatever is asked.
+    Choose(c.api, "JACK");
+    Choose(c.bufferSize, "10 msec");
+    Choose(c.sampleRate, "44100 Hz");
+    EXPECT_EQ(settings().Int("millisecs"), 10);
+    EXPECT_EQ(settings().Int("audiosamplerate"), 44100);
+    EXPECT_EQ(audio->GetApiCode(), kAudioApiASIO);
+    EXPECT_TRUE(audio->IsOpen());
+    EXPECT_STREQ(c.actualBuffer->Text(), "256 samples, 5.33 msec");
+    EXPECT_EQ(engine->sampleRate.load(), 48000);
+    EXPECT_TRUE(messages.empty());
+}
