@@ -60,6 +60,17 @@ void FollowDeviceRate(AudioDeviceManager* audio, SoundManager* engine) {
     if (rate > 0 && rate != engine->sampleRate.load()) engine->SetSampleRate(rate);
 }
 
+// The field of the chosen entry's message; false for an entry without one.
+bool ChosenInt(const UIMenuItem* item, const char* field, int32_t* out) {
+    const PMessage* message = item != nullptr ? item->GetMessage() : nullptr;
+    return message != nullptr && message->FindInt32(field, out) == 0;
+}
+
+bool ChosenName(const UIMenuItem* item, const char** out) {
+    const PMessage* message = item != nullptr ? item->GetMessage() : nullptr;
+    return message != nullptr && message->FindString("Name", out) == 0;
+}
+
 }  // namespace
 
 void OrvexEditor::SwitchAudioOutput(bool reportFailure) {
@@ -76,11 +87,10 @@ void OrvexEditor::SwitchAudioOutput(bool reportFailure) {
 }
 
 void OrvexEditor::OnAudioAPIChosen(UIMenuItem* item, int32_t modifiers) {
-    const PMessage* message = item != nullptr ? item->GetMessage() : nullptr;
     const char* name = nullptr;
     int32_t id = kAudioApiDisabled;
-    if (message == nullptr || message->FindString("Name", &name) != 0) return;
-    message->FindInt32("ID", &id);
+    if (!ChosenName(item, &name)) return;
+    ChosenInt(item, "ID", &id);
     AudioMIDIPanelControls& c = audioMIDIPanel_;
     AppDeviceSettings settings(Parent());
     const PString api(name);
@@ -109,9 +119,8 @@ void OrvexEditor::OnAudioAPIChosen(UIMenuItem* item, int32_t modifiers) {
 }
 
 void OrvexEditor::OnAudioDeviceChosen(UIMenuItem* item) {
-    const PMessage* message = item != nullptr ? item->GetMessage() : nullptr;
     const char* name = nullptr;
-    if (message == nullptr || message->FindString("Name", &name) != 0) return;
+    if (!ChosenName(item, &name)) return;
     AppDeviceSettings settings(Parent());
     if (settings.Text("audiodevice") == name) return;
     settings.SetText("audiodevice", name);
@@ -123,17 +132,15 @@ void OrvexEditor::OnAudioDeviceChosen(UIMenuItem* item) {
 }
 
 void OrvexEditor::OnASIOChannelsChosen(UIMenuItem* item) {
-    const PMessage* message = item != nullptr ? item->GetMessage() : nullptr;
     int32_t pair = 0;
-    if (message == nullptr || message->FindInt32("channel", &pair) != 0) return;
+    if (!ChosenInt(item, "channel", &pair)) return;
     AppDeviceSettings(Parent()).SetInt("asio_channel_selection", pair);
     SwitchAudioOutput(true);
 }
 
 void OrvexEditor::OnSampleRateChosen(UIMenuItem* item) {
-    const PMessage* message = item != nullptr ? item->GetMessage() : nullptr;
     int32_t rate = 0;
-    if (message == nullptr || message->FindInt32("rate", &rate) != 0) return;
+    if (!ChosenInt(item, "rate", &rate)) return;
     AudioMIDIPanelControls& c = audioMIDIPanel_;
     AppDeviceSettings settings(Parent());
     settings.SetInt("audiosamplerate", rate);
@@ -151,9 +158,8 @@ void OrvexEditor::OnSampleRateChosen(UIMenuItem* item) {
 }
 
 void OrvexEditor::OnBufferSizeChosen(UIMenuItem* item) {
-    const PMessage* message = item != nullptr ? item->GetMessage() : nullptr;
     int32_t ms = 0;
-    if (message == nullptr || message->FindInt32("fpb", &ms) != 0) return;
+    if (!ChosenInt(item, "fpb", &ms)) return;
     AudioMIDIPanelControls& c = audioMIDIPanel_;
     AppDeviceSettings settings(Parent());
     settings.SetInt("millisecs", ms);

@@ -50,6 +50,14 @@ std::vector<std::string> TickedOf(const UIPopUp& menu) {
     return ticked;
 }
 
+// An entry as the panels' menus make them, for a choice no menu offers.
+std::unique_ptr<UIMenuItem> NamedEntry(uint32_t what, int32_t id, const char* name) {
+    PMessage entry(what);
+    entry.AddInt32("ID", id);
+    entry.AddString("Name", name);
+    return std::make_unique<UIMenuItem>(name, &entry);
+}
+
 // The labels around the entry, "" past either end.
 std::vector<std::string> Around(const UIPopUp& menu, const std::string& label) {
     const std::vector<std::string> labels = LabelsOf(menu);
@@ -533,11 +541,7 @@ TEST_F(AudioMIDIPanels, SharedModeKeepsTheBufferMenuDisabled) {
 TEST_F(AudioMIDIPanels, AFailedOutputIsReportedAndTheMenusShowWhatRuns) {
     Build("SDL Audio");
     const AudioMIDIPanelControls& c = panel();
-    PMessage entry(kWhatAudioDevice);
-    entry.AddInt32("ID", 7);
-    entry.AddString("Name", "Unplugged Headset");
-    UIMenuItem item("Unplugged Headset", &entry);
-    editor->OnAudioDeviceChosen(&item);
+    editor->OnAudioDeviceChosen(NamedEntry(kWhatAudioDevice, 7, "Unplugged Headset").get());
     EXPECT_EQ(settings().Text("audiodevice"), "Unplugged Headset");
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().title, "Audio Error");
@@ -571,11 +575,7 @@ TEST_F(AudioMIDIPanels, WithoutMIDIInputsTheMenuIsADisabledNone) {
     EXPECT_EQ(LabelsOf(*field->GetMenu()), std::vector<std::string>{"None"});
 
     // A name no input has: the choice is kept, and the user told.
-    PMessage entry(kWhatMIDIInput);
-    entry.AddInt32("ID", 0);
-    entry.AddString("Name", "Ghost Keys");
-    UIMenuItem item("Ghost Keys", &entry);
-    editor->OnMIDIInputChosen(&item);
+    editor->OnMIDIInputChosen(NamedEntry(kWhatMIDIInput, 0, "Ghost Keys").get());
     EXPECT_EQ(settings().Text("midiin"), "Ghost Keys");
     const std::vector<std::string> texts = ErrorTexts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Could not set MIDI Input Device:\nGhost Keys"),
