@@ -52,7 +52,6 @@ constexpr uint32_t kWhatAudioDevice = FourCC("HDEV");
 constexpr uint32_t kWhatJackChannels = FourCC("ASCH");
 constexpr uint32_t kWhatSampleRate = FourCC("Srat");
 constexpr uint32_t kWhatBufferSize = FourCC("Abuf");
-constexpr uint32_t kWhatTestTone = FourCC("aTST");
 
 // "Default (%d Hz)" (or "Default" for a default rate of 0), a separator and the usual
 // rates; the entry equal to selected is ticked (the default one for 0).
