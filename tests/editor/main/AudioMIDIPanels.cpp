@@ -288,7 +288,8 @@ protected:
         file.AddInt32("asio_channel_selection", 0);
         owner = std::make_unique<Context>(&file, "app", false);
         engine = std::make_unique<SoundManager>(1);
-        engine->SetSampleRate(48000);
+        // As an engine that has not yet followed the output: every switch must set it.
+        engine->SetSampleRate(22050);
         audio = std::make_unique<AudioDeviceManager>();
         audio->InitASIO(nullptr);
         audio->SelectDevice(api, device, rate, ms, 0, true);
