@@ -314,7 +314,7 @@ void AudioDeviceManager::ReconfigureASIO(int rate, int latency_ms) {
     HostCommand(kASIOUnload);
     HostCommand(kASIOExit);
     HostCommand(kASIOInit, reinterpret_cast<intptr_t>(&ASIOCallback), window_handle_);
-    SelectOutputPair(0);
+    SelectOutputPair(asio_channel_pair_);
     if (rate > 0) {
         HostCommand(kASIOSampleRate, rate);
         asio_rate_ = rate;
@@ -373,6 +373,7 @@ int AudioDeviceManager::SelectJACK(const PString& device_name, int rate, int lat
     StopCurrentDevice();
     open_.store(false);
     SelectOutputPair(channel_pair);
+    asio_channel_pair_ = channel_pair;
     asio_driver_index_ = driver;
     if (rate > 0) HostCommand(kASIOSampleRate, rate);
     if (latency_ms > 0 && previous_asio_buffer_size_ >= 1 &&

@@ -192,6 +192,8 @@ private:
     int32_t asio_driver_index_ = 0;
     int32_t previous_asio_buffer_size_ = 0;
     int32_t asio_rate_ = 0;
+    // The channel pair the JACK output plays on, kept when a reconfiguration restarts it.
+    int32_t asio_channel_pair_ = 0;
     // Written by name queries too, which are const.
     mutable char asio_driver_name_[260] = {};
     std::unique_ptr<CSoundOut> sound_out_;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 
+#include "app/MIDIDeviceManager.h"
 #include "app/OrvexApp.h"
 #include "base/chunks/PBuffer.h"
 #include "base/messaging/PApplication.h"
@@ -64,6 +65,9 @@ void EditorStarted(OrvexApp* app) {
     }
     // A first start names the user after this computer.
     services.machineIdentifier = GetMachineIdentifier();
+    services.audio = app->Audio();
+    services.midi = MIDIDeviceManager::Instance();
+    services.testTone = &app->testTone;
     // A child of the application: it goes with it, after the last state was written.
     auto* editor = new OrvexEditor(app, services, window);
     gHandle = editor->Handle();

@@ -1,15 +1,197 @@
+// The Audio and MIDI settings panels (standalone program only): their rows, the MIDI
+// input's menu and choice, and the test tone's button.
+
+#include "editor/main/AudioMIDIPanel.h"
+
+#include "app/AudioDeviceManager.h"
+#include "app/MIDIDeviceManager.h"
+#include "base/messaging/PMessage.h"
+#include "editor/main/AppDeviceSettings.h"
+#include "editor/main/AudioOutputMenus.h"
 #include "editor/main/OrvexEditor.h"
 #include "editor/main/SettingsPanelFrame.h"
+#include "ui/core/input/InputState.h"
+#include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIBackground.h"
+#include "ui/widgets/UIButton.h"
+#include "ui/widgets/UILabelGroup.h"
+#include "ui/widgets/UIMenuItem.h"
+#include "ui/widgets/UIPopUp.h"
+#include "ui/widgets/UIString.h"
+#include "ui/widgets/fields/UIMenuField.h"
+
+namespace {
+
+constexpr uint32_t kLabelColour = 0xff0000;
+
+const char* const kApiHelp = "Select audio API. JACK is recommended\nfor minimum latency.";
+const char* const kRateHelp =
+    "Select audio sample rate.\nNote that not all sample rates may\nbe supported by the audio "
+    "hardware.";
+const char* const kBufferHelp =
+    "Select audio buffer size expressed in milliseconds.\nThis is the latency requested from "
+    "the audio hardware.\nThe actual latency may be different.\nNote that too low buffer sizes "
+    "may sound bad,\nin this case increase the buffer size.\nDo not select less than 30 msec "
+    "for SDL Audio.";
+
+// A menu field of the Audio panel: its label in the panel's label column, "Select" until
+// an entry is ticked, one entry ticked at a time, and a fixed height.
+UIMenuField* AudioMenuField(const char* label, float labelWidth, float maxWidth, const char* help,
+                            UIMenuField::SelectionHandler handler) {
+    auto* field = new UIMenuField(label, "Select", labelWidth, new UIPopUp(), UI_MENU_FIELD_CHOOSER,
+                                  std::move(handler));
+    field->SetLimits(10, maxWidth, 10, 50, 0, 0);
+    field->SetHelpText(help);
+    return field;
+}
+
+}  // namespace
 
 UIElement* OrvexEditor::CreateAudioSettingsPanel() {
     UIBackground* panel = SettingsPanelFrame();
+    AudioMIDIPanelControls& c = audioMIDIPanel_;
+    AppDeviceSettings settings(Parent());
+    AudioDeviceManager* audio = c.audio;
+    const float labelWidth = SettingsLabelWidth("Requested Buffer Size:");
+    const PString hostApi = settings.Text("hostapi");
+
+    c.api = AudioMenuField("Audio API:", labelWidth, 1000, kApiHelp,
+                           [this](UIMenuField*, UIMenuItem* item) {
+                               // The keys held as the entry is chosen.
+                               OnAudioAPIChosen(item, static_cast<int32_t>(GetModifierKeys()));
+                           });
+    c.api->SetName("SHostAPI");
+    UIPopUp* apis = c.api->GetMenu();
+    {
+        PMessage disabled(kWhatAudioAPI);
+        disabled.AddInt32("ID", kAudioApiDisabled);
+        disabled.AddString("Name", "Audio Disabled");
+        apis->AddItem(new UIMenuItem("Audio Disabled", &disabled))
+            ->SetMarked(hostApi == "Audio Disabled");
+    }
+    int32_t apiIndex = hostApi == "Audio Disabled" ? kAudioApiDisabled : 0;
+    const int32_t apiCount = audio != nullptr ? audio->GetApiCount() : 0;
+    for (int32_t i = 0; i < apiCount; ++i) {
+        if (audio->GetDeviceCount(i) <= 0) continue;
+        const char* name = audio->GetApiName(i);
+        PMessage entry(kWhatAudioAPI);
+        entry.AddInt32("ID", i);
+        entry.AddString("Name", name);
+        const bool ticked = hostApi == name;
+        apis->AddItem(new UIMenuItem(name, &entry))->SetMarked(ticked);
+        if (ticked) apiIndex = i;
+    }
+    TickFirstWhenNone(c.api);
+    panel->AddChild(c.api);
+
+    c.device =
+        AudioMenuField("Audio Device:", labelWidth, 2000, "Select audio device.",
+                       [this](UIMenuField*, UIMenuItem* item) { OnAudioDeviceChosen(item); });
+    ListAudioDevices(c, settings, apiIndex, false);
+    panel->AddChild(c.device);
+
+    c.channels =
+        AudioMenuField("JACK Channels:", labelWidth, 2000, "Select JACK channels to use.",
+                       [this](UIMenuField*, UIMenuItem* item) { OnASIOChannelsChosen(item); });
+    RebuildChannelMenu(c, settings);
+    panel->AddChild(c.channels);
+
+    c.sampleRate =
+        AudioMenuField("Sample Rate:", labelWidth, 2000, kRateHelp,
+                       [this](UIMenuField*, UIMenuItem* item) { OnSampleRateChosen(item); });
+    c.bufferSize =
+        AudioMenuField("Preferred Buffer Size:", labelWidth, 2000, kBufferHelp,
+                       [this](UIMenuField*, UIMenuItem* item) { OnBufferSizeChosen(item); });
+    c.actualBuffer = UIString::UIStringPlain("", true);
+    RebuildRateAndBufferMenus(c, settings, true);
+    c.sampleRate->SetEnabled(apiIndex != kAudioApiDisabled);
+    c.bufferSize->SetEnabled(apiIndex != kAudioApiDisabled && !IsSharedModeApi(hostApi));
+    panel->AddChild(c.sampleRate);
+    panel->AddChild(c.bufferSize);
+    panel->AddChild(new UILabelGroup("Actual Buffer Size:", labelWidth, c.actualBuffer, 0, nullptr,
+                                     kLabelColour));
+
+    c.testButton =
+        UIButton::UIButtonWithHandler("Test Audio (440 Hz Sine Wave @ -6 dB)",
+                                      [this](UIButton* button) { TestToneClicked(button); });
+    c.testButton->SetButtonFlags(kButtonToggle);
+    c.testButton->SetLimits(150, 64000, 10, 50, 0, 0);
+    c.testButton->SetHelpText("440Hz sine wave is sent to the audio interface.");
+    c.testButton->SetEnabled(apiIndex != kAudioApiDisabled);
+    // Under the menus' boxes, with an empty label column.
+    panel->AddChild(new UILabelGroup("", labelWidth, c.testButton, 0, nullptr, kLabelColour));
+
     EndSettingsPanel(panel);
     return panel;
 }
 
 UIElement* OrvexEditor::CreateMIDISettingsPanel() {
     UIBackground* panel = SettingsPanelFrame();
+    AudioMIDIPanelControls& c = audioMIDIPanel_;
+    c.midiInput =
+        new UIMenuField("MIDI In:", "Select", -1, new UIPopUp(), UI_MENU_FIELD_CHOOSER,
+                        [this](UIMenuField*, UIMenuItem* item) { OnMIDIInputChosen(item); });
+    c.midiInput->SetName("SMidiIn");
+    c.midiInput->SetLimits(10, 500, 10, 50, 0, 0);
+    c.midiInput->SetHelpText("Select a MIDI input device.");
+    FillMIDIInputMenu(c.midiInput, AppDeviceSettings(Parent()).Text("midiin"));
+    panel->AddChild(c.midiInput);
+
+    auto* rescan = UIButton::UIButtonWithHandler("Rescan MIDI Devices", [this](UIButton*) {
+        // Only the list changes: no device is opened or closed.
+        FillMIDIInputMenu(audioMIDIPanel_.midiInput, AppDeviceSettings(Parent()).Text("midiin"));
+    });
+    rescan->SetHelpText("Check for newly attached or detached MIDI devices");
+    rescan->SetLimits(rescan->PrefW(), rescan->PrefW(), rescan->PrefH(), rescan->PrefH(), 0, 0);
+    panel->AddChild(rescan);
+
     EndSettingsPanel(panel);
     return panel;
+}
+
+int32_t OrvexEditor::FillMIDIInputMenu(UIMenuField* field, const PString& currentName) {
+    TObjectList<MIDIDevice*> devices;
+    if (audioMIDIPanel_.midi != nullptr) audioMIDIPanel_.midi->ListInputs(devices);
+    if (field == nullptr) return devices.CountItems();
+    if (window_ != nullptr && !window_->LockWindow()) return devices.CountItems();
+    UIPopUp* menu = field->GetMenu();
+    menu->RemoveAllItems();
+    field->SetEnabled(FillMIDIInputEntries(menu, devices, currentName));
+    field->UpdateCaption();
+    if (window_ != nullptr) window_->UnlockWindow();
+    return devices.CountItems();
+}
+
+void OrvexEditor::OnMIDIInputChosen(UIMenuItem* item) {
+    const PMessage* message = item != nullptr ? item->GetMessage() : nullptr;
+    const char* name = nullptr;
+    if (message == nullptr || message->FindString("Name", &name) != 0) return;
+    AppDeviceSettings(Parent()).SetText("midiin", name);
+    MIDIDeviceManager* midi = audioMIDIPanel_.midi;
+    if (midi != nullptr && midi->OpenInput(name) != 0) {
+        UIWindowBase::ShowErrorMessageString(
+            window_, PString::Format("Could not set MIDI Input Device:\n%s", name));
+    }
+}
+
+void OrvexEditor::TestToneClicked(UIButton* button) {
+    AudioMIDIPanelControls& c = audioMIDIPanel_;
+    const bool on = button->GetState() != 0;
+    ++c.toneRun;
+    if (c.testTone != nullptr) c.testTone->store(on);
+    if (!on || window_ == nullptr) return;
+    // The tone ends by itself on the window's clock, unless it was switched off (or on
+    // again) meanwhile; the editor may be gone by then.
+    const uint32_t run = c.toneRun;
+    std::shared_ptr<EditorHandle<OrvexEditor>> handle = handle_;
+    window_->AddAnimation(0, [handle, run](bigtime_t elapsed) {
+        EditorHandle<OrvexEditor>::Hold editor(handle.get());
+        if (!editor) return false;
+        AudioMIDIPanelControls& controls = editor->audioMIDIPanel_;
+        if (controls.toneRun != run) return false;
+        if (elapsed < kTestToneMicroseconds) return true;
+        if (controls.testTone != nullptr) controls.testTone->store(false);
+        if (controls.testButton != nullptr) controls.testButton->SetState(0);
+        return false;
+    });
 }

@@ -38,6 +38,9 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
     // The preset panel's save buttons save through the browser's steps.
     presetPanelSave_.saveAsNew = [this](UIButton* button) { SaveAsNewPresetClicked(button); };
     presetPanelSave_.save = [this](UIButton* button) { SavePresetClicked(button); };
+    audioMIDIPanel_.audio = services.audio;
+    audioMIDIPanel_.midi = services.midi;
+    audioMIDIPanel_.testTone = services.testTone;
     // The Context read its settings before the bindings existed.
     ReadFromContext(this);
     settings_.ReadRecords(this, services.machineIdentifier);

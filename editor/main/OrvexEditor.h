@@ -38,6 +38,8 @@
 #include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/window/UILayerStack.h"
 
+class AudioDeviceManager;
+class MIDIDeviceManager;
 class MIDIParameter;
 class PBuffer;
 class PresetDB;
@@ -52,6 +54,8 @@ class UIButton;
 class UIElement;
 class UIList;
 class UIListItem;
+class UIMenuField;
+class UIMenuItem;
 class UIString;
 class UITabGroup;
 class UITextControl;
@@ -80,6 +84,11 @@ struct EditorServices {
     // workspace. The display bounds they must fit, when known.
     ModuleWindowMaker moduleWindows;
     std::function<PRect()> displayBounds;
+    // The standalone program's audio output, MIDI input and test-tone switch, which the
+    // Audio and MIDI settings show and switch; null elsewhere.
+    AudioDeviceManager* audio = nullptr;
+    MIDIDeviceManager* midi = nullptr;
+    std::atomic<bool>* testTone = nullptr;
 };
 
 class OrvexEditor : public Context, public EditorContext {
@@ -125,6 +134,23 @@ public:
     UIElement* CreateAudioSettingsPanel();
     // MIDI input (standalone only).
     UIElement* CreateMIDISettingsPanel();
+    // Refills the MIDI menu from the system's inputs, currentName ticked, under the window
+    // lock; answers the number of inputs. Opens and closes nothing.
+    int32_t FillMIDIInputMenu(UIMenuField* field, const PString& currentName);
+    // The menus' choices (their entries' messages); an entry without one does nothing.
+    // modifiers: the press's (Ctrl keeps the requested rate and buffer for JACK).
+    void OnMIDIInputChosen(UIMenuItem* item);
+    void OnAudioAPIChosen(UIMenuItem* item, int32_t modifiers);
+    void OnAudioDeviceChosen(UIMenuItem* item);
+    void OnASIOChannelsChosen(UIMenuItem* item);
+    void OnSampleRateChosen(UIMenuItem* item);
+    void OnBufferSizeChosen(UIMenuItem* item);
+    // The test button: the tone while it is on, off again after kTestToneMicroseconds.
+    void TestToneClicked(UIButton* button);
+    const AudioMIDIPanelControls& AudioMIDIPanel() const { return audioMIDIPanel_; }
+    // Opens the output the settings name and rebuilds the menus that depend on it; with
+    // reportFailure a failure shows "Audio Error".
+    void SwitchAudioOutput(bool reportFailure);
 
     // Tunings: presets, the table note by note, import and save.
     UIElement* CreateTuningSettingsPanel();

@@ -169,6 +169,11 @@ TEST_F(JackOutputTest, ChannelPairConnectsThePhysicalPortsOrIsRefused) {
         ASSERT_EQ(right.size(), 1u) << c.pair;
         EXPECT_TRUE(EndsWith(left[0], ":out_1")) << left[0];
         EXPECT_TRUE(EndsWith(right[0], ":out_2")) << right[0];
+        // A new rate or buffer request restarts the client on the same pair.
+        m.ReconfigureASIO(48000, 10);
+        EXPECT_TRUE(m.IsOpen()) << c.pair;
+        EXPECT_EQ(recorder.Feeding(c.left).size(), 1u) << c.pair << " after a reconfiguration";
+        EXPECT_EQ(recorder.Feeding(c.right).size(), 1u) << c.pair << " after a reconfiguration";
     }
     EXPECT_TRUE(messages_.empty());
 }
@@ -307,15 +312,19 @@ TEST_F(JackOutputTest, ReconfiguringKeepsTheServerRateAndCycle) {
     ASSERT_EQ(m.InitASIO(nullptr), 1);
     ASSERT_EQ(m.SelectDevice("JACK", "", 0, 0, 1, true), 0);
     // What the settings ask for cannot change the server: its rate and cycle stay, and
-    // the first pair of outputs plays.
+    // the chosen pair of outputs goes on playing (the settings still show it).
     m.ReconfigureASIO(44100, 10);
     EXPECT_TRUE(m.IsOpen());
     EXPECT_EQ(m.GetSampleRate(), kServerRate);
     EXPECT_EQ(m.GetBlockSize(), kServerFrames);
     Recorder recorder;
     ASSERT_TRUE(recorder.IsOpen());
+    EXPECT_EQ(recorder.Feeding("system:playback_3").size(), 1u);
+    EXPECT_TRUE(recorder.Feeding("system:playback_1").empty());
+    // The recorder listens to the first pair.
+    ASSERT_EQ(m.SelectDevice("JACK", "", 0, 0, 0, true), 0);
+    m.ReconfigureASIO(44100, 10);
     EXPECT_EQ(recorder.Feeding("system:playback_1").size(), 1u);
-    EXPECT_TRUE(recorder.Feeding("system:playback_3").empty());
     EXPECT_GT(PlayAndCount(m, recorder, kServerRate / 4), 0);
     // Only an open JACK output is reconfigured.
     ASSERT_EQ(m.SelectDevice("None", "", 0, 0, 0, false), 0);

@@ -1,0 +1,175 @@
+// The Audio panel's menu handlers: each writes the choice into the application's
+// settings, asks the device manager to switch, and rebuilds the dependent menus from what
+// the manager then reports. Switching runs outside the window lock (it waits for the old
+// output to stop); the menus are rebuilt under it.
+
+#include "app/AudioDeviceManager.h"
+#include "base/messaging/PMessage.h"
+#include "editor/main/AppDeviceSettings.h"
+#include "editor/main/AudioOutputMenus.h"
+#include "editor/main/OrvexEditor.h"
+#include "engine/sound/SoundManager.h"
+#include "platform/MessageBox.h"
+#include "ui/core/window/UIWindowBase.h"
+#include "ui/widgets/UIButton.h"
+#include "ui/widgets/UIMenuItem.h"
+#include "ui/widgets/UIPopUp.h"
+#include "ui/widgets/fields/UIMenuField.h"
+
+namespace {
+
+constexpr int32_t kCtrl = 2;
+// What SDL's output needs at least to play without gaps.
+constexpr int32_t kMultimediaMilliseconds = 30;
+
+// The window lock for a scope when there is a window; the handlers also run before the
+// panel is shown (and in tests without one).
+class PanelLock {
+public:
+    explicit PanelLock(UIWindowBase* window)
+        : window_(window != nullptr && window->LockWindow() ? window : nullptr) {}
+    ~PanelLock() {
+        if (window_ != nullptr) window_->UnlockWindow();
+    }
+    PanelLock(const PanelLock&) = delete;
+    PanelLock& operator=(const PanelLock&) = delete;
+
+private:
+    UIWindowBase* window_;
+};
+
+// The output the settings name; false when it failed (the manager showed its own box).
+bool SelectFromSettings(AudioDeviceManager* audio, AppDeviceSettings& settings) {
+    if (audio == nullptr) return false;
+    return audio->SelectDevice(settings.Text("hostapi"), settings.Text("audiodevice"),
+                               settings.Int("audiosamplerate"), settings.Int("millisecs"),
+                               settings.Int("asio_channel_selection"), true) == 0;
+}
+
+void ReportFailure(AppDeviceSettings& settings) {
+    platform::ShowMessageBox("Audio Error",
+                             PString::Format("Error When Setting Audio Device:\n%s\n",
+                                             settings.Text("audiodevice").String())
+                                 .String());
+}
+
+// The engine renders at the rate the output now runs at.
+void FollowDeviceRate(AudioDeviceManager* audio, SoundManager* engine) {
+    if (audio == nullptr || engine == nullptr) return;
+    const int32_t rate = audio->GetSampleRate();
+    if (rate > 0 && rate != engine->sampleRate.load()) engine->SetSampleRate(rate);
+}
+
+// The field of the chosen entry's message; false for an entry without one.
+bool ChosenInt(const UIMenuItem* item, const char* field, int32_t* out) {
+    const PMessage* message = item != nullptr ? item->GetMessage() : nullptr;
+    return message != nullptr && message->FindInt32(field, out) == 0;
+}
+
+bool ChosenName(const UIMenuItem* item, const char** out) {
+    const PMessage* message = item != nullptr ? item->GetMessage() : nullptr;
+    return message != nullptr && message->FindString("Name", out) == 0;
+}
+
+}  // namespace
+
+void OrvexEditor::SwitchAudioOutput(bool reportFailure) {
+    AudioMIDIPanelControls& c = audioMIDIPanel_;
+    AppDeviceSettings settings(Parent());
+    if (!SelectFromSettings(c.audio, settings) && reportFailure && c.audio != nullptr)
+        ReportFailure(settings);
+    FollowDeviceRate(c.audio, engine_);
+    PanelLock lock(window_);
+    if (c.bufferSize != nullptr && c.sampleRate != nullptr)
+        RebuildRateAndBufferMenus(c, settings, true);
+    // Emptied for any other output too, so that no pair of an output now closed is shown.
+    if (c.channels != nullptr) RebuildChannelMenu(c, settings);
+}
+
+void OrvexEditor::OnAudioAPIChosen(UIMenuItem* item, int32_t modifiers) {
+    const char* name = nullptr;
+    int32_t id = kAudioApiDisabled;
+    if (!ChosenName(item, &name)) return;
+    ChosenInt(item, "ID", &id);
+    AudioMIDIPanelControls& c = audioMIDIPanel_;
+    AppDeviceSettings settings(Parent());
+    const PString api(name);
+    if (api == settings.Text("hostapi")) return;
+    settings.SetText("hostapi", api);
+    settings.SetText("audiodevice", PString());
+    {
+        PanelLock lock(window_);
+        const bool disabled = id == kAudioApiDisabled;
+        if (c.device != nullptr) ListAudioDevices(c, settings, id, true);
+        for (UIElement* control :
+             {static_cast<UIElement*>(c.sampleRate), static_cast<UIElement*>(c.bufferSize),
+              static_cast<UIElement*>(c.testButton)}) {
+            if (control != nullptr) control->SetEnabled(!disabled);
+        }
+        if (disabled && c.channels != nullptr) c.channels->SetEnabled(false);
+        if (c.bufferSize != nullptr && IsSharedModeApi(api)) c.bufferSize->SetEnabled(false);
+    }
+    if (IsMultimediaApi(api)) settings.SetInt("millisecs", kMultimediaMilliseconds);
+    // JACK's rate and buffer are the server's; Ctrl keeps the user's requests.
+    if (IsLowLatencyApi(api) && (modifiers & kCtrl) == 0) {
+        settings.SetInt("audiosamplerate", 0);
+        settings.SetInt("millisecs", 0);
+    }
+    SwitchAudioOutput(true);
+}
+
+void OrvexEditor::OnAudioDeviceChosen(UIMenuItem* item) {
+    const char* name = nullptr;
+    if (!ChosenName(item, &name)) return;
+    AppDeviceSettings settings(Parent());
+    if (settings.Text("audiodevice") == name) return;
+    settings.SetText("audiodevice", name);
+    if (IsLowLatencyApi(settings.Text("hostapi"))) {
+        settings.SetInt("audiosamplerate", 0);
+        settings.SetInt("millisecs", 0);
+    }
+    SwitchAudioOutput(true);
+}
+
+void OrvexEditor::OnASIOChannelsChosen(UIMenuItem* item) {
+    int32_t pair = 0;
+    if (!ChosenInt(item, "channel", &pair)) return;
+    AppDeviceSettings(Parent()).SetInt("asio_channel_selection", pair);
+    SwitchAudioOutput(true);
+}
+
+void OrvexEditor::OnSampleRateChosen(UIMenuItem* item) {
+    int32_t rate = 0;
+    if (!ChosenInt(item, "rate", &rate)) return;
+    AudioMIDIPanelControls& c = audioMIDIPanel_;
+    AppDeviceSettings settings(Parent());
+    settings.SetInt("audiosamplerate", rate);
+    if (c.audio != nullptr && c.audio->GetApiCode() == kAudioApiASIO) {
+        c.audio->ReconfigureASIO(rate, settings.Int("millisecs"));
+    } else {
+        SelectFromSettings(c.audio, settings);
+    }
+    FollowDeviceRate(c.audio, engine_);
+    PanelLock lock(window_);
+    if (c.sampleRate != nullptr) RebuildSampleRateMenu(c, settings);
+    // The device's own length is its frames at the new rate.
+    if (c.bufferSize != nullptr) RebuildBufferSizeMenu(c, settings);
+    SetActualBufferText(c);
+}
+
+void OrvexEditor::OnBufferSizeChosen(UIMenuItem* item) {
+    int32_t ms = 0;
+    if (!ChosenInt(item, "fpb", &ms)) return;
+    AudioMIDIPanelControls& c = audioMIDIPanel_;
+    AppDeviceSettings settings(Parent());
+    settings.SetInt("millisecs", ms);
+    if (IsLowLatencyApi(settings.Text("hostapi"))) {
+        if (c.audio != nullptr) c.audio->ReconfigureASIO(settings.Int("audiosamplerate"), ms);
+    } else {
+        SelectFromSettings(c.audio, settings);
+    }
+    FollowDeviceRate(c.audio, engine_);
+    PanelLock lock(window_);
+    if (c.bufferSize != nullptr) RebuildBufferSizeMenu(c, settings);
+    SetActualBufferText(c);
+}
