@@ -222,6 +222,18 @@ TEST_F(PresetGeneration, TheVolumeStaysBetweenMinus40AndPlus12Decibels) {
     }
     EXPECT_NEAR(engine->GetVolume(), 0.01f, 1e-6f);
 
+    // Without the audio thread's rendering it stays off; without a rate nothing is measured
+    // and the new sound plays at 0 dB.
+    engine->renderingEnabled.store(false);
+    editor->GenerateRandomPreset();
+    EXPECT_FALSE(engine->renderingEnabled.load());
+    engine->renderingEnabled.store(true);
+    engine->SetVolume(0.5f);
+    engine->SetSampleRate(0);
+    editor->GenerateRandomPreset();
+    EXPECT_EQ(engine->GetVolume(), 1.0f);
+    EXPECT_STREQ(editor->CurrentPreset().name.String(), "Generated");
+
     // The limits as such, and peaks no measure should give.
     for (auto [peak, volume] :
          {std::pair{0.0f, 3.98107f}, std::pair{0.85f, 1.0f}, std::pair{8.5f, 0.1f},
@@ -295,8 +307,16 @@ TEST_F(PresetGeneration, OldOptionWordsGetTheMissingDefaults) {
 // once and opens nothing.
 TEST_F(PresetGeneration, TheDiceOpensThePanelOrGeneratesWithCtrl) {
     Build();
+    // A stored preset being edited: the generated sound is a new preset, which a save must
+    // not write over the stored one.
+    SynthPreset stored;
+    stored.name = "Stored";
+    editor->SetCurrentPreset(&stored, true);
+    ASSERT_EQ(editor->SelectedPreset(), &stored);
     UIButton* dice = editor->StatusParts().generate;
     Press(dice, kCtrl);
+    EXPECT_EQ(editor->SelectedPreset(), nullptr);
+    EXPECT_FALSE(editor->CanOverwriteSelected());
     EXPECT_EQ(window().CountLayers(), 0);
     EXPECT_EQ(dice->GetState(), 0);
     EXPECT_STREQ(editor->CurrentPreset().name.String(), "Generated");

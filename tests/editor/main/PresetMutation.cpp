@@ -137,9 +137,10 @@ TEST_F(PresetMutation, ANewProcessorGetsDefaultsEvenAtAFreedOnesAddress) {
     EXPECT_FALSE(fresh->allowPresetSelection);
     EXPECT_GT(fresh->parameters.CountItems(), 0);
 
-    // A generated sound replaces every processor: all choices start again.
+    // A generated sound replaces every processor: all choices start again, and a mutation
+    // that follows at once reaches none of the freed ones.
     editor->GenerateRandomPreset();
-    editor->UpdateMutationOptions();
+    editor->MutatePreset(0.5f);
     for (MutationChoice* choice : editor->Generation().mutationChoices) {
         EXPECT_TRUE(choice->enabled);
         EXPECT_FALSE(choice->allowPresetSelection);
