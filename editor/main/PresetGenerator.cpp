@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "base/containers/TList.h"
@@ -11,6 +12,7 @@
 #include "editor/context/presets/GenerationOptions.h"
 #include "editor/context/presets/ProcessorPresetDB.h"
 #include "editor/main/OrvexEditor.h"
+#include "engine/control/MIDIInputState.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
@@ -53,10 +55,38 @@ void PickProcessors(const std::vector<uint32_t>& candidates, int32_t count,
     }
 }
 
-// The loudest sample of a C major triad from middle C held for five seconds (released
-// in the last block), the silence before it counted; then three seconds more let the
-// release tails finish unheard. The caller keeps the audio thread off the sound.
-float MeasureChordPeak(Sound& sound, int32_t rate) {
+// The chord's notes as the MIDI input state holds them for channel 0: parameters that
+// follow the velocity read it there, not from the note handed to the sound. Set to full
+// velocity for the measurement, then put back as the player left them.
+class ChordVelocities {
+public:
+    explicit ChordVelocities(MIDIInputState* state) : state_(state) {
+        if (state_ == nullptr) return;
+        for (size_t i = 0; i < std::size(kChord); ++i) {
+            saved_[i] = state_->Channel(0).noteOnVelocities[kChord[i]].load();
+            state_->SetNoteOnVelocity(0, kChord[i], kFullVelocity);
+        }
+    }
+    ~ChordVelocities() {
+        if (state_ == nullptr) return;
+        for (size_t i = 0; i < std::size(kChord); ++i)
+            state_->SetNoteOnVelocity(0, kChord[i], saved_[i]);
+    }
+    ChordVelocities(const ChordVelocities&) = delete;
+    ChordVelocities& operator=(const ChordVelocities&) = delete;
+
+private:
+    static constexpr uint8_t kFullVelocity = 127;
+    MIDIInputState* state_;
+    uint8_t saved_[std::size(kChord)] = {};
+};
+
+// The loudest sample of a C major triad from middle C at full velocity held for five
+// seconds (released in the last block), the silence before it counted; then three seconds
+// more let the release tails finish unheard. The caller keeps the audio thread off the
+// sound.
+float MeasureChordPeak(Sound& sound, int32_t rate, MIDIInputState* input) {
+    const ChordVelocities velocities(input);
     const int64_t measured = static_cast<int64_t>(kMeasuredSeconds) * rate;
     std::vector<float> buffer(static_cast<size_t>(measured), 0.0f);
     for (uint8_t note : kChord) sound.NoteOn(0, note, 1.0f, 0);
@@ -223,7 +253,8 @@ void OrvexEditor::GenerateRandomPreset() {
 
     const int32_t rate = engine_->sampleRate.load();
     if (rate > 0) {
-        const float volume = generation::VolumeForPeak(MeasureChordPeak(*sound, rate));
+        const float volume =
+            generation::VolumeForPeak(MeasureChordPeak(*sound, rate, engine_->GetMIDIInputState()));
         sound->SetPresetVolume(volume);
         engine_->SetVolume(volume);
     }

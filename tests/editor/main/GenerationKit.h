@@ -30,6 +30,10 @@ class GenerationTest : public WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
+        Reseed();
+    }
+    // The generator back at the start of the test's sequence.
+    static void Reseed() {
         const RandomState seed{0x9E3779B97F4A7C15ull, 0xD1B54A32D192ED03ull};
         SetRandomState(&seed);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/context/presets/GenerationOptions.h"
+#include "engine/control/MIDIInputState.h"
 #include "engine/graph/ProcessorQueue.h"
 #include "engine/processors/effects/Detune.h"
 #include "tests/editor/main/GenerationKit.h"
@@ -240,6 +241,26 @@ TEST_F(PresetGeneration, TheVolumeStaysBetweenMinus40AndPlus12Decibels) {
           std::pair{1e9f, 0.01f}, std::pair{NAN, 3.98107f}, std::pair{INFINITY, 0.01f}}) {
         EXPECT_NEAR(generation::VolumeForPeak(peak), volume, 1e-5f) << peak;
     }
+}
+
+// The test chord plays at full velocity whatever the last played notes left in the MIDI
+// input state, which velocity-following parameters (the envelope's attack level) read:
+// the same sound gets the same volume, and the input state is left as it was.
+TEST_F(PresetGeneration, TheMeasureDoesNotFollowTheLastPlayedVelocity) {
+    Build();
+    editor->Settings().generationLayout = 1;
+    MIDIInputState* input = engine->GetMIDIInputState();
+    std::vector<float> volumes;
+    for (uint8_t left : {0, 40, 127}) {
+        for (int note : {60, 64, 67}) input->SetNoteOnVelocity(0, note, left);
+        Reseed();
+        editor->GenerateRandomPreset();
+        volumes.push_back(engine->GetVolume());
+        EXPECT_EQ(input->Channel(0).noteOnVelocities[64].load(), left);
+    }
+    EXPECT_LT(volumes[0], 3.98f) << "the chord was heard";
+    EXPECT_FLOAT_EQ(volumes[0], volumes[1]);
+    EXPECT_FLOAT_EQ(volumes[0], volumes[2]);
 }
 
 // A module with both ways open takes one at random; one that cannot randomise takes a
