@@ -36,7 +36,6 @@ void BM_GenerateRandomPreset(benchmark::State& state) {
     auto editor = std::make_unique<OrvexEditor>(&owner, services, &window);
     editor->BuildEditorWindow(1200, 800);
     for (auto _ : state) editor->GenerateRandomPreset();
-    state.counters["volume_dB"] = OrvexEditor::DecibelsOfAmplitude(engine.GetVolume());
     editor.reset();
 }
 BENCHMARK(BM_GenerateRandomPreset)->Unit(benchmark::kMillisecond)->Iterations(20);
