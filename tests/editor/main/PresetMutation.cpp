@@ -117,7 +117,10 @@ TEST_F(PresetMutation, ANewProcessorGetsDefaultsEvenAtAFreedOnesAddress) {
     EXPECT_TRUE(kept->allowPresetSelection);
     EXPECT_FALSE(ChoiceOf(detune)->enabled);
 
-    // The Detune freed and another one made in its storage, then put in its place.
+    // The Detune freed and another one made in its storage, then put in its place; the
+    // module boxes, which show its parameters, go first as a removal in the workspace has
+    // them go.
+    editor->ClearWorkspace();
     sound()->RemoveProcessor(detune);
     editor->UpdateMutationOptions();
     EXPECT_EQ(editor->Generation().mutationChoices.CountItems(), 2);
