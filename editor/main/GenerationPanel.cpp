@@ -48,6 +48,17 @@ void SetBit(TArray<int32_t>& words, int32_t index, uint32_t bit, const UIButton*
     words[index] = static_cast<int32_t>(button->GetState() != 0 ? bits | bit : bits & ~bit);
 }
 
+// A modal layer with the content below the anchor; the content is deleted when the window
+// refuses it (0).
+layer_id OpenBelow(UIWindowBase* window, UIButton* anchor, UIElement* content, const char* title) {
+    const UILayerOpener scope(anchor);
+    const layer_id layer = window->OpenStandardModalLayer(
+        anchor->Frame(), UI_SIDE_BELOW, content, title, UIWindowBase::kModalNoButtons, 0, nullptr,
+        true, false, false, false, -1, -1, nullptr, nullptr);
+    if (layer == 0) delete content;
+    return layer;
+}
+
 UIButton* ActionButton(const char* label, float width, const char* help,
                        std::function<void(UIButton*)> click) {
     UIButton* button = UIButton::UIButtonWithHandler(label, std::move(click));
@@ -178,13 +189,7 @@ void OrvexEditor::OpenPresetGenerationPanel(UIButton* opener) {
                                     [this](UIButton*) { GenerateRandomPreset(); }));
     UIButton* generationOptions = OptionsButton("Generation Options...", "Edit generation options");
     generationOptions->SetClickHandler([this](UIButton* button) {
-        UIElement* options = PrepareGenerationOptions();
-        const UILayerOpener scope(button);
-        if (window_->OpenStandardModalLayer(button->Frame(), UI_SIDE_BELOW, options,
-                                            "Generation Options", UIWindowBase::kModalNoButtons, 0,
-                                            nullptr, true, false, false, false, -1, -1, nullptr,
-                                            nullptr) == 0)
-            delete options;
+        OpenBelow(window_, button, PrepareGenerationOptions(), "Generation Options");
     });
     generate->AddChild(generationOptions);
     content->AddChild(generate);
@@ -216,24 +221,13 @@ void OrvexEditor::OpenPresetGenerationPanel(UIButton* opener) {
     UIButton* mutationOptions = OptionsButton("Mutation Options...", "Edit mutation options");
     mutationOptions->SetClickHandler([this](UIButton* button) {
         UpdateMutationOptions();
-        UIElement* options = PrepareMutationOptions();
-        const UILayerOpener scope(button);
-        if (window_->OpenStandardModalLayer(button->Frame(), UI_SIDE_BELOW, options,
-                                            "Mutation Options", UIWindowBase::kModalNoButtons, 0,
-                                            nullptr, true, false, false, false, -1, -1, nullptr,
-                                            nullptr) == 0)
-            delete options;
+        OpenBelow(window_, button, PrepareMutationOptions(), "Mutation Options");
     });
     mutate->AddChild(mutationOptions);
     content->AddChild(mutate);
 
-    const UILayerOpener scope(opener);
-    const layer_id layer = window_->OpenStandardModalLayer(
-        opener->Frame(), UI_SIDE_BELOW, content, "Preset Generation/Mutation",
-        UIWindowBase::kModalNoButtons, 0, nullptr, true, false, false, false, -1, -1, nullptr,
-        nullptr);
+    const layer_id layer = OpenBelow(window_, opener, content, "Preset Generation/Mutation");
     if (layer == 0) {
-        delete content;
         opener->SetState(0);
         return;
     }

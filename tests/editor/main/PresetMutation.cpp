@@ -150,10 +150,14 @@ TEST_F(PresetMutation, ANewProcessorGetsDefaultsEvenAtAFreedOnesAddress) {
     }
 }
 
-// The options list: one block per processor with presets; the processor's box enables its
-// two boxes and, with parameter changes allowed, its parameters' boxes.
+// The panel's mutation, and the options list: one block per processor with presets; the processor's
+// box enables its two boxes and, with parameter changes allowed, its parameters' boxes.
 TEST_F(PresetMutation, TheOptionsListEnablesByTheChoices) {
     editor->OpenPresetGenerationPanel(editor->StatusParts().generate);
+    // The panel's button mutates by the amount shown beside it.
+    const std::string before = Bytes(*sound());
+    Press(Labelled<UIButton>(TopLayer(), "Mutate Preset By"));
+    EXPECT_NE(Bytes(*sound()), before);
     Press(Labelled<UIButton>(TopLayer(), "Mutation Options..."));
     ASSERT_EQ(window().CountLayers(), 2);
     UIElement* list = TopLayer();
