@@ -147,7 +147,7 @@ bool OrvexEditor::MessageReceived(PMessage* message) {
             StartStandardSound();
             return true;
         case kWhatGeneratePreset:
-            // The preset generator answers this once it exists.
+            OpenPresetGenerationPanel(status_.generate);
             return true;
         default:
             return true;

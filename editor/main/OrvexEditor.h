@@ -42,6 +42,7 @@ class AudioDeviceManager;
 class MIDIDeviceManager;
 class MIDIParameter;
 class PBuffer;
+class PartialProcessor;
 class PresetDB;
 class PresetNode;
 class Publisher;
@@ -233,6 +234,33 @@ public:
     const UISettingsPanelControls& UISettingsPanel() const { return uiSettingsPanel_; }
 
     // ---- preset generation and mutation ----
+    // (PresetGenerator.cpp, GenerationPanel.cpp, PresetMutation.cpp)
+
+    // The "Preset Generation/Mutation" panel below the opener, which goes off when the
+    // panel closes.
+    void OpenPresetGenerationPanel(UIButton* opener);
+    // A new sound in place of every channel's: a random layout of the allowed ones filled
+    // with random allowed modules, each given a module preset or random parameters, at a
+    // preset volume that brings a test chord to a fixed peak. A choice with nothing to
+    // choose from shows why and changes nothing.
+    void GenerateRandomPreset();
+    // The "Generation Options" content: the layout menu and the module list.
+    UIElement* PrepareGenerationOptions();
+    UIElement* PrepareProcessorGenerationOptions();
+    // The stored option words brought up to the default table.
+    void UpdateGenerationOptions();
+    // A new processor's set-up by its option word: a random module preset of its type or
+    // random parameters.
+    void ApplyGenerationOptions(PartialProcessor* processor, uint32_t word);
+    // The mutation choices made to follow the current sound: kept for processors still in
+    // it, defaults for new ones.
+    void UpdateMutationOptions();
+    // Every enabled processor of the current sound given a random module preset or
+    // parameters moved by amount (0.01 to 1), as its choices allow.
+    void MutatePreset(float amount);
+    // The "Mutation Options" content.
+    UIElement* PrepareMutationOptions();
+    PresetGenerationState& Generation() { return generation_; }
 
     // One refresh of the info line: the welcome panel of a first start once no message
     // covers the window, counts into the status labels, a waiting engine message shown.
@@ -433,7 +461,6 @@ private:
     void AddTempoControls(UIElement* line);
     void BindLevelMeter(UIAudioLevelDisplay* meter);
     void GenerateClicked(UIButton* button);
-    void GenerateRandomPreset();
     void PreviewClicked(UIButton* button);
     void OpenPreviewOptions(UIButton* source);
     void RefreshWindow(bool whole);

@@ -145,10 +145,6 @@ void OrvexEditor::GenerateClicked(UIButton* button) {
     SendToEditor(&open);
 }
 
-void OrvexEditor::GenerateRandomPreset() {
-    // The preset generator takes this over once it exists.
-}
-
 void OrvexEditor::PreviewClicked(UIButton* button) {
     if (button->LastButtons() == 2) {
         OpenPreviewOptions(button);

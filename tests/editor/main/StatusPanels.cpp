@@ -44,7 +44,7 @@ namespace {
 
 constexpr int kCtrl = 2;
 
-// Counts the generation panel's requests, which the generator answers once it exists.
+// Counts the requests for the generation panel.
 class RecordingEditor : public OrvexEditor {
 public:
     using OrvexEditor::OrvexEditor;
