@@ -22,6 +22,7 @@
 #include "tests/support/Utf8Check.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/ui/ElementsOfType.h"
+#include "tests/support/ui/LayerTexts.h"
 #include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/WidgetTestKit.h"
 #include "ui/controls/UITextControl.h"
@@ -126,19 +127,8 @@ protected:
         window().UnlockWindow();
         return shown;
     }
-    std::vector<std::string> LayerTexts() {
-        std::vector<std::string> texts;
-        for (int i = 0; i < window().CountLayers(); ++i) {
-            UIElement* element = window().LayerAt(i)->element;
-            for (UIString* s : ElementsOfType<UIString>(element)) texts.emplace_back(s->Text());
-        }
-        return texts;
-    }
-    bool LayersShow(const std::string& text) {
-        for (const std::string& shown : LayerTexts())
-            if (shown.find(text) != std::string::npos) return true;
-        return false;
-    }
+    // Whether a text shown in the window's layers holds the text.
+    bool LayersShow(const std::string& text) { return LayersShowText(window(), text); }
     void CloseLayers() {
         ASSERT_TRUE(window().LockWindow());
         window().CloseAllLayers();

@@ -17,6 +17,7 @@
 #include "engine/sound/SoundManager.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/ui/ElementsOfType.h"
+#include "tests/support/ui/LayerTexts.h"
 #include "tests/support/ui/WidgetTestKit.h"
 #include "ui/controls/UIURLString.h"
 #include "ui/core/text/PFontEngine.h"
@@ -165,23 +166,8 @@ protected:
         const PRect f = list->Frame();
         list->MouseDown(PPoint(f.left + 4, f.bottom - 2), 1, 1, 0);
     }
-    // Every text shown in the window's layers.
-    std::vector<std::string> LayerTexts() {
-        std::vector<std::string> texts;
-        for (int i = 0; i < window().CountLayers(); ++i) {
-            UIElement* element = window().LayerAt(i)->element;
-            for (UIString* s : ElementsOfType<UIString>(element)) texts.emplace_back(s->Text());
-            for (UIURLString* s : ElementsOfType<UIURLString>(element))
-                texts.emplace_back(s->Text());
-            for (UIButton* b : ElementsOfType<UIButton>(element)) texts.emplace_back(b->GetLabel());
-        }
-        return texts;
-    }
-    bool LayersShow(const std::string& text) {
-        for (const std::string& shown : LayerTexts())
-            if (shown.find(text) != std::string::npos) return true;
-        return false;
-    }
+    // Whether a text shown in the window's layers holds the text.
+    bool LayersShow(const std::string& text) { return LayersShowText(window(), text); }
 
     TestFolder folder;
     PMessage file;
