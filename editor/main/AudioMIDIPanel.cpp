@@ -41,6 +41,8 @@ UIMenuField* AudioMenuField(const char* label, float labelWidth, float maxWidth,
     auto* field = new UIMenuField(label, "Select", labelWidth, new UIPopUp(), UI_MENU_FIELD_CHOOSER,
                                   std::move(handler));
     field->SetLimits(10, maxWidth, 10, 50, 0, 0);
+    // A panel taller than its rows gives the spare height to the spacer at its end.
+    field->FixHeightToPreferred();
     field->SetHelpText(help);
     return field;
 }
@@ -108,18 +110,23 @@ UIElement* OrvexEditor::CreateAudioSettingsPanel() {
     c.bufferSize->SetEnabled(apiIndex != kAudioApiDisabled && !IsSharedModeApi(hostApi));
     panel->AddChild(c.sampleRate);
     panel->AddChild(c.bufferSize);
-    panel->AddChild(new UILabelGroup("Actual Buffer Size:", labelWidth, c.actualBuffer, 0, nullptr,
-                                     kLabelColour));
+    auto* actual = new UILabelGroup("Actual Buffer Size:", labelWidth, c.actualBuffer, 0, nullptr,
+                                    kLabelColour);
+    actual->FixHeightToPreferred();
+    panel->AddChild(actual);
 
     c.testButton =
         UIButton::UIButtonWithHandler("Test Audio (440 Hz Sine Wave @ -6 dB)",
                                       [this](UIButton* button) { TestToneClicked(button); });
     c.testButton->SetButtonFlags(kButtonToggle);
     c.testButton->SetLimits(150, 64000, 10, 50, 0, 0);
+    c.testButton->FixHeightToPreferred();
     c.testButton->SetHelpText("440Hz sine wave is sent to the audio interface.");
     c.testButton->SetEnabled(apiIndex != kAudioApiDisabled);
     // Under the menus' boxes, with an empty label column.
-    panel->AddChild(new UILabelGroup("", labelWidth, c.testButton, 0, nullptr, kLabelColour));
+    auto* test = new UILabelGroup("", labelWidth, c.testButton, 0, nullptr, kLabelColour);
+    test->FixHeightToPreferred();
+    panel->AddChild(test);
 
     EndSettingsPanel(panel);
     return panel;
@@ -133,6 +140,7 @@ UIElement* OrvexEditor::CreateMIDISettingsPanel() {
                         [this](UIMenuField*, UIMenuItem* item) { OnMIDIInputChosen(item); });
     c.midiInput->SetName("SMidiIn");
     c.midiInput->SetLimits(10, 500, 10, 50, 0, 0);
+    c.midiInput->FixHeightToPreferred();
     c.midiInput->SetHelpText("Select a MIDI input device.");
     FillMIDIInputMenu(c.midiInput, AppDeviceSettings(Parent()).Text("midiin"));
     panel->AddChild(c.midiInput);
