@@ -110,36 +110,68 @@ void OrvexPlugin::HandleMIDI(const uint8_t* bytes, uint32_t size) {
     }
 }
 
-void OrvexPlugin::HandlePosition(const LV2_Atom_Object* object) {
-    const LV2_Atom* bpm = nullptr;
-    lv2_atom_object_get(object, uris_.timeBeatsPerMinute, &bpm, 0);
-    if (bpm == nullptr) return;
-    double value = 0;
-    if (bpm->type == uris_.atomFloat && bpm->size >= sizeof(float)) {
-        value = reinterpret_cast<const LV2_Atom_Float*>(bpm)->body;
-    } else if (bpm->type == uris_.atomDouble && bpm->size >= sizeof(double)) {
-        value = reinterpret_cast<const LV2_Atom_Double*>(bpm)->body;
-    } else if (bpm->type == uris_.atomInt && bpm->size >= sizeof(int32_t)) {
-        value = reinterpret_cast<const LV2_Atom_Int*>(bpm)->body;
-    } else if (bpm->type == uris_.atomLong && bpm->size >= sizeof(int64_t)) {
-        value = static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(bpm)->body);
-    } else {
-        return;
+void OrvexPlugin::HandlePosition(const uint8_t* body, uint32_t size) {
+    // The object's body: its id and type, then properties of a key, a context and an atom
+    // each, every one padded to 8 bytes. Hosts align events to 4 bytes only, so every
+    // header is copied out, and every size is checked against what is left.
+    LV2_Atom_Object_Body object;
+    if (size < sizeof object) return;
+    std::memcpy(&object, body, sizeof object);
+    if (object.otype != uris_.timePosition) return;
+    uint32_t at = sizeof object;
+    while (size - at >= sizeof(LV2_Atom_Property_Body)) {
+        LV2_Atom_Property_Body property;
+        std::memcpy(&property, body + at, sizeof property);
+        const uint32_t valueAt = at + static_cast<uint32_t>(sizeof property);
+        if (property.value.size > size - valueAt) return;
+        if (property.key == uris_.timeBeatsPerMinute) {
+            const uint8_t* value = body + valueAt;
+            double bpm = 0;
+            const LV2_URID type = property.value.type;
+            const uint32_t n = property.value.size;
+            if (type == uris_.atomFloat && n >= sizeof(float)) {
+                float v;
+                std::memcpy(&v, value, sizeof v);
+                bpm = v;
+            } else if (type == uris_.atomDouble && n >= sizeof(double)) {
+                std::memcpy(&bpm, value, sizeof bpm);
+            } else if (type == uris_.atomInt && n >= sizeof(int32_t)) {
+                int32_t v;
+                std::memcpy(&v, value, sizeof v);
+                bpm = v;
+            } else if (type == uris_.atomLong && n >= sizeof(int64_t)) {
+                int64_t v;
+                std::memcpy(&v, value, sizeof v);
+                bpm = static_cast<double>(v);
+            }
+            // A stopped or broken transport says 0 or nothing sensible: the last tempo stays.
+            if (std::isfinite(bpm) && bpm > 0) hostTempo_ = static_cast<float>(bpm);
+            return;
+        }
+        at = valueAt + lv2_atom_pad_size(property.value.size);
     }
-    // A stopped or broken transport says 0 or nothing sensible: the last tempo stays.
-    if (std::isfinite(value) && value > 0) hostTempo_ = static_cast<float>(value);
 }
 
 void OrvexPlugin::HandleEvents() {
     if (events_ == nullptr) return;
-    LV2_ATOM_SEQUENCE_FOREACH(events_, event) {
-        if (event->body.type == uris_.midiEvent) {
-            HandleMIDI(reinterpret_cast<const uint8_t*>(LV2_ATOM_BODY_CONST(&event->body)),
-                       event->body.size);
-        } else if (event->body.type == uris_.atomObject || event->body.type == uris_.atomBlank) {
-            const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&event->body);
-            if (object->body.otype == uris_.timePosition) HandlePosition(object);
+    uint32_t total;
+    std::memcpy(&total, &events_->atom.size, sizeof total);
+    const auto* body = reinterpret_cast<const uint8_t*>(&events_->body);
+    if (total < sizeof(LV2_Atom_Sequence_Body)) return;
+    uint32_t at = sizeof(LV2_Atom_Sequence_Body);
+    while (total - at >= sizeof(LV2_Atom_Event)) {
+        LV2_Atom_Event event;
+        std::memcpy(&event, body + at, sizeof event);
+        const uint32_t dataAt = at + static_cast<uint32_t>(sizeof event);
+        if (event.body.size > total - dataAt) return;
+        const uint8_t* data = body + dataAt;
+        if (event.body.type == uris_.midiEvent) {
+            HandleMIDI(data, event.body.size);
+        } else if (event.body.type == uris_.atomObject || event.body.type == uris_.atomBlank) {
+            HandlePosition(data, event.body.size);
         }
+        at = dataAt + lv2_atom_pad_size(event.body.size);
+        if (at < dataAt) return;
     }
 }
 

@@ -74,7 +74,8 @@ private:
 
     void HandleEvents();
     void HandleMIDI(const uint8_t* bytes, uint32_t size);
-    void HandlePosition(const LV2_Atom_Object* object);
+    // A time:Position object's body (after its atom header).
+    void HandlePosition(const uint8_t* body, uint32_t size);
     void ApplyControls();
     float ControlValue(uint32_t port, float fallback) const;
 

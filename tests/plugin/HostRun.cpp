@@ -103,6 +103,18 @@ TEST(PluginHostRun, MIDIReachesTheEngineAsWords) {
     EXPECT_EQ(instance.Inspect().lastMIDIWord(instance.Handle()), 0x05C3u);
 }
 
+// jalv hands a sequence aligned to 4 bytes only: its events are read all the same.
+TEST(PluginHostRun, EventsAlignedToFourBytesAreRead) {
+    Lv2TestInstance instance(48000, 4);
+    ASSERT_TRUE(instance.Valid());
+    instance.Inspect().watchMIDI(instance.Handle());
+    instance.Tempo(75.0f);
+    instance.Midi({0x92, 0x40, 0x50});
+    instance.Run();
+    EXPECT_EQ(instance.Inspect().lastMIDIWord(instance.Handle()), 0x504092u);
+    EXPECT_EQ(instance.Inspect().tempo(instance.Handle()), 75.0f);
+}
+
 TEST(PluginHostRun, MacroPortsMoveTheRostersMacros) {
     Lv2TestInstance instance;
     ASSERT_TRUE(instance.Valid());

@@ -100,7 +100,9 @@ class Lv2TestInstance {
 public:
     static constexpr uint32_t kBlock = 256;
 
-    explicit Lv2TestInstance(double rate = 48000) {
+    // offset: bytes from the 8-byte boundary at which the event sequence starts (hosts such
+    // as jalv align it to 4 bytes only).
+    explicit Lv2TestInstance(double rate = 48000, uint32_t offset = 0) : offset_(offset) {
         const LilvPlugin* plugin = Lv2TestWorld::Shared().Plugin();
         if (plugin == nullptr) return;
         mapFeature_ = {LV2_URID__map, Lv2TestURIs::Shared().MapFeature()};
@@ -113,7 +115,7 @@ public:
             lilv_instance_connect_port(instance_, port, &controls_[port - kGainPort]);
         lilv_instance_connect_port(instance_, kLeftPort, left.data());
         lilv_instance_connect_port(instance_, kRightPort, right.data());
-        lilv_instance_connect_port(instance_, kEventsPort, sequenceStorage_.data());
+        lilv_instance_connect_port(instance_, kEventsPort, SequenceBytes());
         lilv_instance_activate(instance_);
         inspection_ = static_cast<const VorlPluginInspection*>(
             lilv_instance_get_extension_data(instance_, VORL_LV2_INSPECTION_URI));
@@ -215,11 +217,16 @@ private:
     void BeginSequence() {
         // The forge's types were mapped once, at construction.
         if (forge_.Sequence == 0) lv2_atom_forge_init(&forge_, Lv2TestURIs::Shared().MapFeature());
-        lv2_atom_forge_set_buffer(&forge_, reinterpret_cast<uint8_t*>(sequenceStorage_.data()),
-                                  sequenceStorage_.size() * sizeof(uint64_t));
+        lv2_atom_forge_set_buffer(&forge_, SequenceBytes(),
+                                  sequenceStorage_.size() * sizeof(uint64_t) - offset_);
         lv2_atom_forge_sequence_head(&forge_, &sequenceFrame_, 0);
     }
 
+    uint8_t* SequenceBytes() {
+        return reinterpret_cast<uint8_t*>(sequenceStorage_.data()) + offset_;
+    }
+
+    uint32_t offset_;
     LV2_URID midiEvent_ = Id(LV2_MIDI__MidiEvent);
     LV2_URID position_ = Id(LV2_TIME__Position);
     LV2_URID beatsPerMinute_ = Id(LV2_TIME__beatsPerMinute);
