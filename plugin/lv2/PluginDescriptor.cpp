@@ -152,6 +152,6 @@ const LV2_Descriptor kDescriptor = {VORL_LV2_URI, &Instantiate, &ConnectPort, &A
 
 }  // namespace
 
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
     return index == 0 ? &kDescriptor : nullptr;
 }
