@@ -14,6 +14,7 @@ function(vorl_lv2_bundle)
     add_library(vorl_lv2 MODULE "${stub}")
     target_link_libraries(vorl_lv2 PRIVATE vorl_plugin)
     target_link_options(vorl_lv2 PRIVATE "LINKER:--undefined=lv2_descriptor"
+        "LINKER:--undefined=lv2ui_descriptor"
         "LINKER:--no-undefined"
         "LINKER:--version-script=${CMAKE_SOURCE_DIR}/cmake/Lv2Exports.map")
     set_target_properties(vorl_lv2 PROPERTIES OUTPUT_NAME vorl PREFIX "" SUFFIX ".so"

@@ -21,8 +21,8 @@ PApplication* PluginSharedServices::Acquire(bool* video) {
     if (gApplicationHolders++ == 0) {
         // The host owns the main thread: the application runs its "APP" thread only, and
         // the editor's idle calls run the window system's passes.
-        gApplication = new PApplication("application/x-vnd-vorl-plugin", false);
-        gApplication->Run();
+        gApplication = new PApplication("application/x-vnd-vorl-plugin", true);
+        gApplication->RunWithHostLoop();
     }
     *video = gVideoHolders > 0;
     if (!*video) {

@@ -64,6 +64,8 @@ public:
     }
     const LilvPlugin* Plugin() const { return plugin_; }
     LilvWorld* World() const { return world_; }
+    // The plug-in's library, loaded for the process.
+    void* Library() const { return library_; }
 
 private:
     Lv2TestWorld() {
@@ -79,12 +81,13 @@ private:
         if (plugin_ != nullptr) {
             char* path = lilv_file_uri_parse(lilv_node_as_uri(lilv_plugin_get_library_uri(plugin_)),
                                              nullptr);
-            if (path != nullptr) dlopen(path, RTLD_NOW | RTLD_NODELETE);
+            if (path != nullptr) library_ = dlopen(path, RTLD_NOW | RTLD_NODELETE);
             lilv_free(path);
         }
     }
     LilvWorld* world_ = nullptr;
     const LilvPlugin* plugin_ = nullptr;
+    void* library_ = nullptr;
 };
 
 enum Lv2TestPort : uint32_t {
