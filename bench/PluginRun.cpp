@@ -2,7 +2,7 @@
 // 48 kHz with the default sound and 8 notes held, through OrvexPlugin::Run (events, tempo,
 // controls, gain, peaks, clip, the copy to the second output) and through
 // SoundManager::RenderMono alone on the same engine. Voices render on the host's thread
-// alone, so the two differ by the wrapper only.
+// alone, so the two differ by the wrapper only; and the wrapper's output loop alone.
 
 #include <benchmark/benchmark.h>
 #include <lv2/atom/atom.h>
@@ -15,6 +15,7 @@
 
 #include "app/OrvexPluginUnit.h"
 #include "engine/sound/SoundManager.h"
+#include "plugin/PluginOutputStage.h"
 #include "plugin/lv2/OrvexPlugin.h"
 
 namespace {
@@ -80,5 +81,22 @@ void BM_RenderMonoAlone(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);
 }
 BENCHMARK(BM_RenderMonoAlone)->Unit(benchmark::kMicrosecond);
+
+// The wrapper's own loop over a rendered block (gain, peaks, clip, both outputs): what the
+// two above differ by, below their spread under load.
+void BM_OutputStage(benchmark::State& state) {
+    Setup setup;
+    SoundManager* engine = setup.plugin.Unit()->Engine();
+    std::vector<float> mono(kFrames);
+    for (uint32_t i = 0; i < kFrames; ++i) mono[i] = 0.001f * static_cast<float>(i % 100);
+    for (auto _ : state) {
+        FinishPluginBlock(*engine, 1.0f, mono.data(), setup.left.data(), setup.right.data(),
+                          kFrames);
+        benchmark::DoNotOptimize(setup.right.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);
+}
+BENCHMARK(BM_OutputStage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
