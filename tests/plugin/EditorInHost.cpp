@@ -6,6 +6,7 @@
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -155,6 +156,44 @@ TEST(PluginEditorInHost, TheEditorLivesInTheHostsWindow) {
         EXPECT_EQ(again.sizes.back(), std::make_pair(1000, 700));
         EXPECT_EQ(ParentOf(display, again.Widget()), parent);
         again.Idle(5);
+    }
+    XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+}
+
+// The host's audio thread plays notes while its user-interface thread opens and closes the
+// editor: the notes' live-mode requests reach the editor only in its idle calls, through its
+// handle, and never an editor that is going.
+TEST(PluginEditorInHost, NotesWhileTheEditorOpensAndCloses) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window parent =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1300, 900, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    {
+        Lv2TestInstance instance;
+        ASSERT_TRUE(instance.Valid());
+        std::atomic<bool> playing{true};
+        std::thread audio([&] {
+            for (uint8_t block = 0; playing.load(); ++block) {
+                if (block % 4 == 0)
+                    instance.Midi({0x90, static_cast<uint8_t>(40 + block % 32), 100});
+                if (block % 4 == 2)
+                    instance.Midi({0x80, static_cast<uint8_t>(40 + (block - 2) % 32), 0});
+                instance.Run();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        for (int round = 0; round < 3; ++round) {
+            HostedEditor editor(instance, parent);
+            ASSERT_TRUE(editor.Open());
+            editor.Idle(6);
+        }
+        playing.store(false);
+        audio.join();
     }
     XDestroyWindow(display, parent);
     XCloseDisplay(display);
