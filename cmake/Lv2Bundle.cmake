@@ -15,8 +15,13 @@ function(vorl_lv2_bundle)
     target_link_libraries(vorl_lv2 PRIVATE vorl_plugin)
     target_link_options(vorl_lv2 PRIVATE "LINKER:--undefined=lv2_descriptor"
         "LINKER:--undefined=lv2ui_descriptor"
-        "LINKER:--no-undefined"
         "LINKER:--version-script=${CMAKE_SOURCE_DIR}/cmake/Lv2Exports.map")
+    # Every name the library uses is resolved when it is linked, so that a host never meets
+    # a missing one at load time; clang's sanitizers leave their run-time's names to the
+    # program that loads the library.
+    if(NOT VORL_SANITIZE AND NOT VORL_TSAN)
+        target_link_options(vorl_lv2 PRIVATE "LINKER:--no-undefined")
+    endif()
     set_target_properties(vorl_lv2 PROPERTIES OUTPUT_NAME vorl PREFIX "" SUFFIX ".so"
         LIBRARY_OUTPUT_DIRECTORY "${VORL_LV2_BUNDLE_DIR}"
         LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/Lv2Exports.map")

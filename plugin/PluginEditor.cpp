@@ -32,6 +32,10 @@ PluginEditor::PluginEditor(OrvexPlugin* plugin, void* parent,
     OrvexPluginUnit* unit = plugin_->Unit();
     PApplication* app = plugin_->Application();
     if (unit == nullptr || unit->Engine() == nullptr || app == nullptr || parent == nullptr) return;
+    // A host that asks for a second editor of the instance gets none: both would write the
+    // one preset record of its state.
+    if (!plugin_->TakeEditorSlot()) return;
+    holdsSlot_ = true;
     // The host's user-interface thread is the toolkit's main thread: windows are made,
     // changed and destroyed on it, in its idle calls.
     SetSDLMainThread();
@@ -43,6 +47,8 @@ PluginEditor::PluginEditor(OrvexPlugin* plugin, void* parent,
     if (!window_->HasSDLWindow()) {
         window_->Quit();
         window_ = nullptr;
+        plugin_->FreeEditorSlot();
+        holdsSlot_ = false;
         return;
     }
     window_->SetInitialSize(static_cast<float>(width), static_cast<float>(height));
@@ -135,6 +141,8 @@ void PluginEditor::CloseEditor() {
     window->Quit();
     for (int32_t pass = 0; pass < kClosingPasses && IsLiveSDLWindow(window); ++pass)
         PumpSDLEvents(plugin_->Application());
+    if (holdsSlot_) plugin_->FreeEditorSlot();
+    holdsSlot_ = false;
 }
 
 uintptr_t PluginEditor::NativeWindow() const {

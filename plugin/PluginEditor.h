@@ -23,7 +23,8 @@ class UIWindowSDL;
 class PluginEditor {
 public:
     // Opens the editor in parent (an X11 window id) at the unit's stored size;
-    // resizeHost hears every size the editor window takes (null: none).
+    // resizeHost hears every size the editor window takes (null: none). Not opened (IsOpen
+    // false) without a unit or a parent, or while the instance has an editor open.
     PluginEditor(OrvexPlugin* plugin, void* parent,
                  std::function<void(int32_t width, int32_t height)> resizeHost);
     PluginEditor(const PluginEditor&) = delete;
@@ -57,4 +58,5 @@ private:
     std::shared_ptr<EditorHandle<OrvexEditor>> handle_;
     PresetDB* presets_ = nullptr;
     ProcessorPresetDB* processorPresets_ = nullptr;
+    bool holdsSlot_ = false;
 };

@@ -64,6 +64,9 @@ public:
     // the last note-on request came with.
     uint32_t TakeLiveRequests() { return liveRequests_.exchange(0); }
     uint32_t LastNoteOnWord() const { return lastNoteOn_.load(); }
+    // One editor per instance: true when it was free (and is now taken).
+    bool TakeEditorSlot() { return !editorOpen_.exchange(true); }
+    void FreeEditorSlot() { editorOpen_.store(false); }
 
 private:
     struct URIDs {
@@ -93,4 +96,5 @@ private:
     uint64_t frames_ = 0;
     std::atomic<uint32_t> liveRequests_{0};
     std::atomic<uint32_t> lastNoteOn_{0};
+    std::atomic<bool> editorOpen_{false};
 };

@@ -129,6 +129,9 @@ TEST(PluginEditorInHost, TheEditorLivesInTheHostsWindow) {
             EXPECT_GT(different, 1000) << "the idle calls drew the editor";
             if (const char* folder = std::getenv("VORL_PICTURE_DIR"))
                 WritePng(std::string(folder) + "/PluginEditorInHost.png", pixels.data(), 1200, 800);
+            // One editor per instance: a second one is refused.
+            HostedEditor second(instance, parent);
+            EXPECT_FALSE(second.Open());
             // The host saves and restores the state while the editor shows it, with a note
             // sounding: the editor's record goes with the sound, and the editor follows.
             instance.Midi({0x90, 60, 100});
