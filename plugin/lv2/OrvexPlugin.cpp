@@ -119,7 +119,8 @@ void OrvexPlugin::HandlePosition(const uint8_t* body, uint32_t size) {
     std::memcpy(&object, body, sizeof object);
     if (object.otype != uris_.timePosition) return;
     uint32_t at = sizeof object;
-    while (size - at >= sizeof(LV2_Atom_Property_Body)) {
+    // The last item's padding may reach past the end.
+    while (at <= size && size - at >= sizeof(LV2_Atom_Property_Body)) {
         LV2_Atom_Property_Body property;
         std::memcpy(&property, body + at, sizeof property);
         const uint32_t valueAt = at + static_cast<uint32_t>(sizeof property);
@@ -159,7 +160,7 @@ void OrvexPlugin::HandleEvents() {
     const auto* body = reinterpret_cast<const uint8_t*>(&events_->body);
     if (total < sizeof(LV2_Atom_Sequence_Body)) return;
     uint32_t at = sizeof(LV2_Atom_Sequence_Body);
-    while (total - at >= sizeof(LV2_Atom_Event)) {
+    while (at <= total && total - at >= sizeof(LV2_Atom_Event)) {
         LV2_Atom_Event event;
         std::memcpy(&event, body + at, sizeof event);
         const uint32_t dataAt = at + static_cast<uint32_t>(sizeof event);

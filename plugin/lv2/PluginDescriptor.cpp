@@ -127,6 +127,8 @@ const VorlPluginInspection kInspection = {
         for (WatchedEngine& watched : gWatched) {
             SoundManager* none = nullptr;
             if (watched.engine.compare_exchange_strong(none, engine)) {
+                // The slot may have watched an engine that went.
+                watched.word.store(0);
                 engine->AddMIDIInputHook(&KeepLastWord, &watched.word);
                 return;
             }

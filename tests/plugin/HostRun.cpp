@@ -115,6 +115,76 @@ TEST(PluginHostRun, EventsAlignedToFourBytesAreRead) {
     EXPECT_EQ(instance.Inspect().tempo(instance.Handle()), 75.0f);
 }
 
+// Sequences whose sizes do not add up: what lies inside them is read, nothing beyond.
+TEST(PluginHostRun, MalformedSequencesAreReadWithinTheirBounds) {
+    auto id = [](const char* uri) { return Lv2TestURIs::Shared().Map(uri); };
+    auto u32 = [](std::vector<uint8_t>& bytes, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    // The sequence's header with the body size given, then events.
+    auto sequence = [&](uint32_t bodySize) {
+        std::vector<uint8_t> bytes;
+        u32(bytes, bodySize);
+        u32(bytes, id(LV2_ATOM__Sequence));
+        u32(bytes, 0);
+        u32(bytes, 0);
+        return bytes;
+    };
+    auto event = [&](std::vector<uint8_t>& bytes, uint32_t size, uint32_t type) {
+        u32(bytes, 0);
+        u32(bytes, 0);
+        u32(bytes, size);
+        u32(bytes, type);
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        uint32_t word;
+        float tempo;
+    };
+    std::vector<Case> cases;
+    {
+        // The last event's padding reaches past the sequence's end.
+        std::vector<uint8_t> bytes = sequence(8 + 16 + 3);
+        event(bytes, 3, id(LV2_MIDI__MidiEvent));
+        for (uint8_t b : {0x91, 0x30, 0x40}) bytes.push_back(b);
+        cases.push_back({"unpadded end", bytes, 0x403091, 120.0f});
+    }
+    {
+        std::vector<uint8_t> bytes = sequence(8 + 16 + 8);
+        event(bytes, 0xFFFFFFF0u, id(LV2_MIDI__MidiEvent));
+        for (uint8_t b : {0x92, 0x31, 0x41, 0, 0, 0, 0, 0}) bytes.push_back(b);
+        cases.push_back({"an event larger than its sequence", bytes, 0, 120.0f});
+    }
+    {
+        // A position whose tempo claims more bytes than the object has.
+        std::vector<uint8_t> bytes = sequence(8 + 16 + 8 + 16 + 8);
+        event(bytes, 8 + 16 + 8, id(LV2_ATOM__Object));
+        u32(bytes, 0);
+        u32(bytes, id(LV2_TIME__Position));
+        u32(bytes, id(LV2_TIME__beatsPerMinute));
+        u32(bytes, 0);
+        u32(bytes, 0x7FFFFFF0u);
+        u32(bytes, id(LV2_ATOM__Float));
+        u32(bytes, 0x42B40000u);  // 90.0f
+        u32(bytes, 0);
+        cases.push_back({"a property larger than its object", bytes, 0, 120.0f});
+    }
+    {
+        std::vector<uint8_t> bytes = sequence(2);
+        cases.push_back({"a sequence shorter than its own header", bytes, 0, 120.0f});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lv2TestInstance instance;
+        ASSERT_TRUE(instance.Valid());
+        instance.Inspect().watchMIDI(instance.Handle());
+        instance.RunRawSequence(c.bytes);
+        EXPECT_EQ(instance.Inspect().lastMIDIWord(instance.Handle()), c.word);
+        EXPECT_EQ(instance.Inspect().tempo(instance.Handle()), c.tempo);
+    }
+}
+
 TEST(PluginHostRun, MacroPortsMoveTheRostersMacros) {
     Lv2TestInstance instance;
     ASSERT_TRUE(instance.Valid());

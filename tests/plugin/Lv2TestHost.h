@@ -13,9 +13,11 @@
 #include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -165,6 +167,15 @@ public:
         lv2_atom_forge_key(&forge_, Id(LV2_TIME__bar));
         lv2_atom_forge_long(&forge_, static_cast<int64_t>(bar));
         lv2_atom_forge_pop(&forge_, &frame);
+    }
+
+    // Runs one block over a sequence of these bytes (atom header first), as a careless
+    // host might write it; the events given since the last block are dropped.
+    void RunRawSequence(const std::vector<uint8_t>& bytes) {
+        std::fill(sequenceStorage_.begin(), sequenceStorage_.end(), 0);
+        std::memcpy(SequenceBytes(), bytes.data(), bytes.size());
+        lilv_instance_run(instance_, kBlock);
+        BeginSequence();
     }
 
     // Runs one block with the events given since the last one.
