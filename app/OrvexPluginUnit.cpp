@@ -60,14 +60,21 @@ void OrvexPluginUnit::SetExtraThreadsAllowed(bool allowed) {
 void OrvexPluginUnit::Flatten(PBuffer& buffer) {
     if (engine_ == nullptr) return;
     engine_->Flatten(buffer);
+    if (editorSide_.writeRecord) {
+        editorSide_.writeRecord(buffer);
+        return;
+    }
     if (hasRecord_ && record_.position > 0) buffer.WriteBytes(record_.data, record_.position);
 }
 
 int32_t OrvexPluginUnit::Unflatten(PBuffer& buffer) {
     if (engine_ == nullptr) return -1;
     if (buffer.Remaining() > kMaxStateBytes) return -1;
+    if (editorSide_.willLoad) editorSide_.willLoad();
     if (engine_->Unflatten(buffer) != 0) {
         EnsureEverySoundExists();
+        PBuffer none;
+        if (editorSide_.loaded) editorSide_.loaded(false, none);
         return -1;
     }
     EnsureEverySoundExists();
@@ -75,7 +82,14 @@ int32_t OrvexPluginUnit::Unflatten(PBuffer& buffer) {
     record_ = PBuffer();
     buffer.ReadRestInto(record_);
     hasRecord_ = true;
+    if (editorSide_.loaded) editorSide_.loaded(true, record_);
     return 0;
+}
+
+void OrvexPluginUnit::KeepRecord(const PBuffer& record) {
+    record_ = PBuffer();
+    if (record.position > 0) record_.WriteBytes(record.data, record.position);
+    hasRecord_ = true;
 }
 
 void OrvexPluginUnit::EnsureEverySoundExists() {

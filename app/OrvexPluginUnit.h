@@ -11,6 +11,7 @@
 // after any load every channel has a sound.
 
 #include <cstdint>
+#include <functional>
 
 #include "base/attributes/Context.h"
 #include "base/chunks/PBuffer.h"
@@ -49,10 +50,25 @@ public:
     // thread; allowed again, the engine renders on "render_threads" threads.
     void SetExtraThreadsAllowed(bool allowed);
 
+    // The editor side while the plug-in's editor is open (this layer knows no editor): it
+    // writes the editor's preset record after the engine's chunk, empties what shows the
+    // sound before a state replaces it, and takes the loaded state's record (true) or
+    // nothing (false: refused, the sound as it was). Empty members: the kept record is
+    // written and a loaded one kept.
+    struct EditorSide {
+        std::function<void(PBuffer& buffer)> writeRecord;
+        std::function<void()> willLoad;
+        std::function<void(bool accepted, PBuffer& record)> loaded;
+    };
+    void SetEditorSide(EditorSide side) { editorSide_ = std::move(side); }
+
     SoundManager* Engine() const { return engine_; }
     // Made at the first request, beside the engine; null without an engine.
     SoundPreviewManager* Preview();
     bool HasStoredRecord() const { return hasRecord_; }
+    // The record the next state carries until a load or an editor brings another: bytes 0
+    // to position of record.
+    void KeepRecord(const PBuffer& record);
     // Bytes 0 to position.
     const PBuffer& StoredRecord() const { return record_; }
 
@@ -81,4 +97,5 @@ private:
     SoundPreviewManager* preview_ = nullptr;
     PBuffer record_;
     bool hasRecord_ = false;
+    EditorSide editorSide_;
 };

@@ -143,11 +143,11 @@ function(vorl_test_program test out)
 endfunction()
 
 # One benchmark program per file in bench/, linked with every layer that exists (the
-# program's window and editor side too).
+# program's window and editor side and the plug-in too).
 function(vorl_benchmarks)
     file(GLOB benches CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bench/*.cpp")
     set(libs "")
-    foreach(layer platform base synth engine app ui editor program)
+    foreach(layer platform base synth engine app ui editor plugin program)
         if(TARGET vorl_${layer})
             list(APPEND libs vorl_${layer})
         endif()

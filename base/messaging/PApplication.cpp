@@ -53,6 +53,13 @@ uint32_t PApplication::Run() {
     return 0;
 }
 
+uint32_t PApplication::RunWithHostLoop() {
+    if (runsGuiLoop_) guiLoopRunning_.store(!IsQuitting());
+    PLooper::Run();
+    mainThreadId_.store(CurrentThreadId());
+    return 0;
+}
+
 void PApplication::Quit() {
     PLooper::Quit();
     if (!runsGuiLoop_) return;

@@ -53,6 +53,10 @@ public:
     // Starts the "APP" thread and, with the GUI loop enabled, runs the event loop on the
     // calling thread until the application quits. 0.
     uint32_t Run() override;
+    // For an application inside a host that owns the main thread (a plug-in): starts the
+    // "APP" thread and counts the GUI loop as running without entering it; the host's
+    // calls run its passes on the host's thread. 0.
+    uint32_t RunWithHostLoop();
     // Quits the "APP" looper (which is not deleted) and lets the event loop return; a loop
     // that waits for events is woken.
     void Quit() override;

@@ -8,6 +8,7 @@
 #include "ui/core/colors/UIColorManager.h"
 #include "ui/core/dragdrop/UIDragSession.h"
 #include "ui/core/element/UIElement.h"
+#include "ui/core/platform/SDLForeignParent.h"
 #include "ui/core/platform/SDLMainThread.h"
 #include "ui/core/platform/SDLTextServices.h"
 #include "ui/core/platform/SDLWindowRules.h"
@@ -122,7 +123,10 @@ void UIWindowSDL::CreateOnMainThread(CreationRecord& record) {
     SDL_EnableScreenSaver();
     const PRect& f = record.frame;
     auto create = [&] {
-        if (record.parentHandle != nullptr) return SDL_CreateWindowFrom(record.parentHandle);
+        if (record.parentHandle != nullptr)
+            return CreateSDLWindowForForeignParent(record.title.c_str(),
+                                                   static_cast<int>(f.Width()),
+                                                   static_cast<int>(f.Height()), sdlFlags);
         return SDL_CreateWindow(record.title.c_str(), static_cast<int>(f.left),
                                 static_cast<int>(f.top), static_cast<int>(f.Width()),
                                 static_cast<int>(f.Height()), sdlFlags);
@@ -149,6 +153,7 @@ void UIWindowSDL::CreateOnMainThread(CreationRecord& record) {
                 [this] { return IsOnSDLMainThread(app_); });
             SetMenuShower(this, menuShower_.get());
         }
+        if (record.parentHandle != nullptr) EmbedInForeignParent(window_, record.parentHandle);
     }
     if (record.creator != nullptr) record.creator->Release(1);
     if (renderer_ != nullptr) {

@@ -1,0 +1,100 @@
+#pragma once
+// OrvexPlugin: one instance of the LV2 instrument over its OrvexPluginUnit. The host's
+// run call hands the block's MIDI to the engine, follows the host's tempo and the control
+// ports ("Gain", "Macro 1" to "Macro 10"), renders the engine once in mono into the left
+// output and copies it to the right one. The state extension stores the unit's state as
+// one chunk ('Vorl', length, state).
+//
+// Threads: construction, activation, state and destruction on the host's instantiation
+// and main threads; Run on its audio thread, where nothing is allocated and no lock is
+// taken but the engine's own. Notes that may switch the editor's panels into live mode
+// leave a request (an atomic) that the editor's idle call on the host's user-interface
+// thread takes.
+
+#include <lv2/atom/atom.h>
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <atomic>
+#include <cstdint>
+
+class OrvexPluginUnit;
+class PApplication;
+
+class OrvexPlugin {
+public:
+    enum Port : uint32_t {
+        kPortEvents = 0,
+        kPortLeft = 1,
+        kPortRight = 2,
+        kPortGain = 3,
+        kPortFirstMacro = 4,
+        kPortCount = 14
+    };
+    static constexpr int32_t kMacroCount = 10;
+    static constexpr float kDefaultGain = 100.0f;
+    static constexpr float kDefaultTempo = 120.0f;
+
+    // Live-mode requests the audio thread leaves for the editor's idle call.
+    static constexpr uint32_t kLiveNoteOn = 1;
+    static constexpr uint32_t kLiveNoteOff = 2;
+
+    // Null map: the host lacks the required urid:map (instantiate then fails).
+    OrvexPlugin(double sampleRate, const LV2_URID_Map* map);
+    OrvexPlugin(const OrvexPlugin&) = delete;
+    OrvexPlugin& operator=(const OrvexPlugin&) = delete;
+    ~OrvexPlugin();
+
+    void Connect(uint32_t port, void* data);
+    // The host's rate and the last known tempo (120 until the host sends one) reach the
+    // engine.
+    void Activate();
+    void Run(uint32_t frames);
+
+    LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle);
+    // Refused chunks change nothing and answer an error; the instance plays on.
+    LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+
+    // Null when SDL failed to start.
+    OrvexPluginUnit* Unit() const { return unit_; }
+    PApplication* Application() const { return application_; }
+    uint64_t FramesRendered() const { return frames_; }
+    // For the editor's idle call: the requests since the last take, and the note-on word
+    // the last note-on request came with.
+    uint32_t TakeLiveRequests() { return liveRequests_.exchange(0); }
+    uint32_t LastNoteOnWord() const { return lastNoteOn_.load(); }
+    // One editor per instance: true when it was free (and is now taken).
+    bool TakeEditorSlot() { return !editorOpen_.exchange(true); }
+    void FreeEditorSlot() { editorOpen_.store(false); }
+
+private:
+    struct URIDs {
+        LV2_URID atomBlank = 0, atomObject = 0, atomFloat = 0, atomDouble = 0, atomInt = 0,
+                 atomLong = 0, atomChunk = 0, midiEvent = 0, timePosition = 0,
+                 timeBeatsPerMinute = 0, stateChunk = 0;
+    };
+
+    void HandleEvents();
+    void HandleMIDI(const uint8_t* bytes, uint32_t size);
+    // A time:Position object's body (after its atom header).
+    void HandlePosition(const uint8_t* body, uint32_t size);
+    void ApplyControls();
+    float ControlValue(uint32_t port, float fallback) const;
+
+    OrvexPluginUnit* unit_ = nullptr;
+    PApplication* application_ = nullptr;
+    bool holdsVideo_ = false;
+    int32_t sampleRate_;
+    URIDs uris_;
+    const LV2_Atom_Sequence* events_ = nullptr;
+    float* left_ = nullptr;
+    float* right_ = nullptr;
+    const float* controls_[kPortCount - kPortGain] = {};
+    float appliedMacros_[kMacroCount];
+    float hostTempo_ = kDefaultTempo;
+    uint64_t frames_ = 0;
+    std::atomic<uint32_t> liveRequests_{0};
+    std::atomic<uint32_t> lastNoteOn_{0};
+    std::atomic<bool> editorOpen_{false};
+};
