@@ -168,7 +168,11 @@ TEST(PluginJalv, ANoteFromJackSoundsAtJalvsOutputs) {
     ASSERT_TRUE(
         WaitUntil([&] { return client.HasPort(name + ":out_right"); }, std::chrono::seconds(60)))
         << "jalv did not come up with the plug-in";
-    ASSERT_TRUE(client.Connect(client.Name("midi_out"), name + ":events"));
+    // jalv registers its ports before it activates its client, and the ports of a client
+    // that is not active yet refuse connections.
+    ASSERT_TRUE(WaitUntil([&] { return client.Connect(client.Name("midi_out"), name + ":events"); },
+                          std::chrono::seconds(60)))
+        << "jalv's client did not become active";
     ASSERT_TRUE(client.Connect(name + ":out_left", client.Name("in_left")));
     ASSERT_TRUE(client.Connect(name + ":out_right", client.Name("in_right")));
     client.PlayNote();
