@@ -43,6 +43,8 @@ constexpr float kButtonMaxHeight = 60;
 // The measuring thread's priority: high, so that the program's other threads disturb its
 // figure less.
 constexpr int32_t kMeasurePriority = 120;
+// The update check mostly waits on the network.
+constexpr int32_t kUpdateCheckPriority = 10;
 // Ten seconds of one note of 1000 partials at 48 kHz in blocks of 480 frames.
 constexpr int32_t kMeasurePartials = 1000;
 constexpr int32_t kMeasureRate = 48000;
@@ -211,10 +213,33 @@ void OrvexEditor::OnUpdateButton() {
         OpenAddress(settings_.updateDownloadURL);
         return;
     }
-    PString latest;
-    c.updateState = CheckForUpdate(&latest);
+    if (c.updateChecking) return;
+    c.updateChecking = true;
+    if (c.updateButton != nullptr) c.updateButton->SetEnabled(false);
+    const UIWatcher<UIWindowBase> windowWatch(window_);
+    const bool started = StartEditorJob(
+        [windowWatch](EditorContext& context) {
+            auto& editor = static_cast<OrvexEditor&>(context);
+            PString latest;
+            const int32_t state = editor.CheckForUpdate(&latest);
+            // The window may have closed meanwhile; under its lock the panel is whole.
+            windowWatch.Visit([&](UIWindowBase* window) {
+                if (!window->LockWindow()) return;
+                editor.ShowUpdateResult(state, latest);
+                window->UnlockWindow();
+            });
+        },
+        kUpdateCheckPriority);
+    if (!started) ShowUpdateResult(AboutPanelControls::kUpdateFailed, PString());
+}
+
+void OrvexEditor::ShowUpdateResult(int32_t state, const PString& latest) {
+    AboutPanelControls& c = aboutPanel_;
+    c.updateState = state;
+    c.updateChecking = false;
+    if (c.updateButton != nullptr) c.updateButton->SetEnabled(true);
     if (c.updateStatus == nullptr) return;
-    switch (c.updateState) {
+    switch (state) {
         case AboutPanelControls::kUpdateFound:
             c.updateStatus->SetText((PString("New update is available: ") + latest).String(), true);
             if (c.updateButton != nullptr) {

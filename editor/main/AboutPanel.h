@@ -18,6 +18,8 @@ struct AboutPanelControls {
         kNotChecked = 2,
     };
     int32_t updateState = kNotChecked;
+    // While a check's job runs (the button is disabled meanwhile).
+    bool updateChecking = false;
     UIButton* updateButton = nullptr;
     UIString* updateStatus = nullptr;
     UIButton* measureButton = nullptr;

@@ -199,8 +199,12 @@ public:
     // Version, update check, tools and links.
     UIElement* CreateAboutPanel();
     // The update button: opens the download page once a newer version was found, else
-    // checks (synchronously) and shows the outcome.
+    // starts a check as a job (the request may take its whole time-out, and the window
+    // draws on meanwhile) with the button disabled until the outcome is shown.
     void OnUpdateButton();
+    // Shows a check's outcome (CheckForUpdate's answer and the newer version); under the
+    // window's lock.
+    void ShowUpdateResult(int32_t state, const PString& latest);
     // 1 and the newer version's text in latest, 0 when this one is the latest, -1 when the
     // update server gave no usable answer.
     int32_t CheckForUpdate(PString* latest);

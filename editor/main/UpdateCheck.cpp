@@ -36,6 +36,29 @@ int32_t CompareBytes(const char* a, size_t na, const char* b, size_t nb) {
     return na == nb ? 0 : (na < nb ? -1 : 1);
 }
 
+constexpr size_t kMaxVersionLength = 32;
+
+// Dotted numbers, a beta's 'b' and number after the last one: "1.6.0", "1.5.5b2".
+bool IsVersionText(const char* text, size_t length) {
+    if (length == 0 || length > kMaxVersionLength) return false;
+    size_t i = 0;
+    const auto number = [&] {
+        const size_t begin = i;
+        while (i < length && IsDigit(text[i])) ++i;
+        return i > begin;
+    };
+    if (!number()) return false;
+    while (i < length && text[i] == '.') {
+        ++i;
+        if (!number()) return false;
+    }
+    if (i < length && text[i] == 'b') {
+        ++i;
+        if (!number()) return false;
+    }
+    return i == length;
+}
+
 }  // namespace
 
 bool FindLatestVersion(const char* answer, PString* latest) {
@@ -44,6 +67,9 @@ bool FindLatestVersion(const char* answer, PString* latest) {
     if (found == nullptr) return false;
     const char* start = found + std::strlen(kVersionMarker);
     const size_t length = std::strcspn(start, " \r\n<");
+    // Only a version is taken: an empty or odd text (a server's error page, say) would
+    // otherwise read as "up to date" or be shown as a newer version.
+    if (!IsVersionText(start, length)) return false;
     if (latest != nullptr) *latest = PString(std::string(start, length).c_str());
     return true;
 }

@@ -11,7 +11,8 @@
 constexpr const char* kVersionText = "1.5.4";
 
 // The version the answer names: the text after the first "atest version: " up to the first
-// space, carriage return, line feed or '<'. False when the answer names none.
+// space, carriage return, line feed or '<'. False when the answer names none, or when that
+// text is no version (dotted numbers, optionally 'b' and a number; at most 32 characters).
 bool FindLatestVersion(const char* answer, PString* latest);
 
 // The installed version as the latest one is compared with it: a beta orders below its

@@ -127,6 +127,18 @@ protected:
         window().UnlockWindow();
         return shown;
     }
+    // The update check runs as a job and shows its outcome under the window's lock.
+    void WaitForUpdateCheck() {
+        const bool ended = WaitUntil(
+            [&] {
+                if (!window().LockWindow()) return false;
+                const bool checking = about().updateChecking;
+                window().UnlockWindow();
+                return !checking;
+            },
+            std::chrono::seconds(90));
+        ASSERT_TRUE(ended) << "the update check ended";
+    }
     // Whether a text shown in the window's layers holds the text.
     bool LayersShow(const std::string& text) { return LayersShowText(window(), text); }
     void CloseLayers() {
@@ -292,7 +304,9 @@ TEST_F(MiscAboutPanels, TheUpdateCheckReadsTheLatestVersionAndComparesItPartByPa
         server.AnswerWith(c.answer, c.status);
         const int32_t before = server.CountRequests();
         Click(about().updateButton);
+        WaitForUpdateCheck();
         EXPECT_EQ(about().updateState, c.state);
+        EXPECT_TRUE(about().updateButton->IsEnabled());
         EXPECT_EQ(Shown(about().updateStatus), c.shown);
         EXPECT_STREQ(about().updateButton->GetLabel(),
                      c.state == 1 ? "['DL!!'] Download Update" : "['upda'] Check For Updates");
@@ -311,6 +325,7 @@ TEST_F(MiscAboutPanels, TheUpdateCheckReadsTheLatestVersionAndComparesItPartByPa
             return 0;
         });
         Click(about().updateButton);
+        WaitForUpdateCheck();
         EXPECT_EQ(opened, c.state == 1 ? std::vector<std::string>{kDownloadPage}
                                        : std::vector<std::string>{});
         EXPECT_EQ(server.CountRequests(), before + (c.state == 1 ? 1 : 2));
@@ -323,6 +338,7 @@ TEST_F(MiscAboutPanels, AnUnreachableUpdateServerIsAnError) {
     Build("About");
     server.Stop();
     Click(about().updateButton);
+    WaitForUpdateCheck();
     EXPECT_EQ(about().updateState, AboutPanelControls::kUpdateFailed);
     EXPECT_EQ(Shown(about().updateStatus), "Error connecting to server.");
 }

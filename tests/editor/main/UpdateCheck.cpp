@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(UpdateCheck, TheLatestVersionEndsAtASpaceALineBreakOrATag) {
+TEST(UpdateCheck, TheLatestVersionEndsAtASpaceALineBreakOrATagAndIsAVersion) {
     const struct {
         const char* answer;
         bool found;
@@ -20,8 +20,15 @@ TEST(UpdateCheck, TheLatestVersionEndsAtASpaceALineBreakOrATag) {
         {"Latest version: 1.5.5b2\r\nmore", true, "1.5.5b2"},
         {"Latest version: 1.7\nLatest version: 1.8", true, "1.7"},
         {"Latest version: 2.0", true, "2.0"},
-        {"Latest version: <", true, ""},
         {"Latest version:1.6.0", false, ""},
+        // What is no version is no answer: it neither reads as up to date nor is shown.
+        {"Latest version: <", false, ""},
+        {"Latest version: garbage", false, ""},
+        {"Latest version: 1..6", false, ""},
+        {"Latest version: 1.6.", false, ""},
+        {"Latest version: 1.6b", false, ""},
+        {"Latest version: 1.6.0-rc1", false, ""},
+        {"Latest version: 1.2.3.4.5.6.7.8.9.10.11.12.13.14.15", false, ""},
         {"", false, ""},
     };
     for (const auto& c : cases) {
