@@ -279,7 +279,8 @@ void OrvexEditor::MeasureCPUPerformance() {
             SoundManager* engine = context.Engine();
             PString text = "Engine is disabled";
             if (engine != nullptr && engine->renderingEnabled.load()) {
-                engine->renderingEnabled.store(false);
+                // A pause of its own: a generation that pauses meanwhile keeps its pause.
+                const RenderingPause pause(engine);
                 int64_t micros = 0;
                 {
                     // One render thread: the figure is one core's.
@@ -287,7 +288,6 @@ void OrvexEditor::MeasureCPUPerformance() {
                     micros = measured->MeasureRenderTime(kMeasurePartials, kMeasureRate,
                                                          kMeasureFrames, kMeasureBlocks);
                 }
-                engine->renderingEnabled.store(true);
                 // A measurement too fast to time (1 microsecond at worst) still fits.
                 const double partials =
                     micros > 0 ? std::min(kPartialMicroseconds / static_cast<double>(micros),

@@ -194,6 +194,10 @@ public:
     std::atomic<int32_t> subBlockSize{kDefaultSubBlockSize};
     std::atomic<uint64_t> samplePosition{0};
     std::atomic<bool> renderingEnabled{true};
+    // Holds the audio thread off the sounds while above 0 (RenderingPause), whatever
+    // renderingEnabled says: each of several pausing jobs (a measurement, a generation)
+    // ends only its own pause.
+    std::atomic<int32_t> renderingPauses{0};
     std::atomic<float> peakHolds[kPeakHoldCount];
     std::atomic<bool> clipped{false};
     std::atomic<PLooper*> notificationLooper{nullptr};
@@ -254,4 +258,20 @@ private:
     // 0 free, 1 being written, 2 waiting for the editor.
     std::atomic<int32_t> messageState_{0};
     char messageText_[kMessageTextSize] = {};
+};
+
+// A pause of the engine's rendering for as long as it lives.
+class RenderingPause {
+public:
+    explicit RenderingPause(SoundManager* engine) : engine_(engine) {
+        if (engine_ != nullptr) engine_->renderingPauses.fetch_add(1);
+    }
+    ~RenderingPause() {
+        if (engine_ != nullptr) engine_->renderingPauses.fetch_sub(1);
+    }
+    RenderingPause(const RenderingPause&) = delete;
+    RenderingPause& operator=(const RenderingPause&) = delete;
+
+private:
+    SoundManager* engine_;
 };

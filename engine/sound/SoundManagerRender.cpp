@@ -25,7 +25,9 @@ bool SoundManager::RenderChannels(uint64_t position, int32_t n, float* out) {
     // Messages that arrived since the last block take effect at this block's first frame,
     // which is where their notes' envelopes start.
     ApplyQueuedEventsLocked(position);
-    if (!renderingEnabled.load(std::memory_order_relaxed)) return false;
+    if (!renderingEnabled.load(std::memory_order_relaxed) ||
+        renderingPauses.load(std::memory_order_relaxed) > 0)
+        return false;
     bool sounding = false;
     for (SoundChannel* channel : channels) {
         if (channel->sound != nullptr && channel->sound->NeedsRendering()) sounding = true;

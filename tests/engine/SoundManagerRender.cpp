@@ -81,6 +81,33 @@ TEST(SoundManagerRender, ClearedRenderingFlagGivesSilenceAndStillMovesTheClock) 
     for (float v : out) ASSERT_EQ(v, 0.0f);
 }
 
+// Two jobs pause the engine and end in either order: rendering resumes only after the
+// last pause, and a flag the user cleared stays cleared.
+TEST(SoundManagerRender, RenderingResumesAfterTheLastOfOverlappingPauses) {
+    SoundManager manager;
+    RecordingSource* recorder = AddRecordingChannel(manager, 0);
+    manager.HandleMIDIMessage(Word(0x90, 60, 100));
+    std::vector<float> out(200);
+    uint64_t position = 0;
+    const auto rendered = [&] {
+        recorder->events.clear();
+        manager.RenderMono(position, 200, out.data());
+        position += 200;
+        return !recorder->Of('R').empty();
+    };
+    auto first = std::make_unique<RenderingPause>(&manager);
+    auto second = std::make_unique<RenderingPause>(&manager);
+    EXPECT_FALSE(rendered());
+    first.reset();
+    EXPECT_FALSE(rendered()) << "the second pause still holds";
+    second.reset();
+    EXPECT_TRUE(rendered());
+
+    manager.renderingEnabled = false;
+    { const RenderingPause pause(&manager); }
+    EXPECT_FALSE(rendered()) << "a pause's end leaves the cleared flag alone";
+}
+
 TEST(SoundManagerRender, ClearedRenderingFlagLetsTheDelayLineRunOut) {
     Playing playing;
     SoundManager& manager = playing.manager;
