@@ -21,6 +21,7 @@
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
 
 namespace {
 
@@ -69,8 +70,12 @@ public:
     }
     ~ChordVelocities() {
         if (state_ == nullptr) return;
-        for (size_t i = 0; i < std::size(kChord); ++i)
-            state_->SetNoteOnVelocity(0, kChord[i], saved_[i]);
+        // A key the player struck meanwhile keeps the velocity it was struck with.
+        for (size_t i = 0; i < std::size(kChord); ++i) {
+            uint8_t measured = kFullVelocity;
+            state_->Channel(0).noteOnVelocities[kChord[i]].compare_exchange_strong(measured,
+                                                                                   saved_[i]);
+        }
     }
     ChordVelocities(const ChordVelocities&) = delete;
     ChordVelocities& operator=(const ChordVelocities&) = delete;
@@ -198,8 +203,11 @@ void OrvexEditor::GenerateRandomPreset() {
     PickProcessors(effects, layout.effects, madeEffects);
 
     // The audio thread stays off the new sound until it is set up and measured.
-    const bool rendering = engine_->renderingEnabled.load();
-    engine_->renderingEnabled.store(false);
+    // A pause of its own: a measurement that pauses meanwhile does not end this one.
+    const RenderingPause pause(engine_);
+    // The workspace, the current record and the status line change below: the window's
+    // lock for callers that do not hold it (a click does).
+    const UIWindowScopedLock hold(window_);
     ClearWorkspace();
     if (VirtualControllerRoster* roster = engine_->GetVirtualControllerRoster())
         roster->RemoveAllInstances();
@@ -260,5 +268,4 @@ void OrvexEditor::GenerateRandomPreset() {
     }
     RefreshStatus();
     UpdateControllerList();
-    if (rendering) engine_->renderingEnabled.store(true);
 }
