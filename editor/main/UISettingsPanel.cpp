@@ -38,6 +38,7 @@ namespace {
 constexpr const char* kLabelSample = "Transfer Function Highlihgted Handle 123";
 constexpr uint32_t kLabelColour = 0xFF0000;
 constexpr float kListMinWidth = 400, kListMinHeight = 440;
+constexpr float kFallbackLineHeight = 16;
 constexpr float kFontRowWidth = 600;
 constexpr const char* kRestartMessage = "Please restart the program for the changes to take effect";
 constexpr const char* kDriverMessage = "The selected driver will be used next time.";
@@ -75,7 +76,7 @@ std::vector<ColourEntry> Entries(UIColorManager* colours) {
 
 void AddHeading(UIList* list, const char* text) {
     PFontEngine* fonts = PFontEngine::Instance();
-    PFont* bold = fonts->GetFont("systembold", 0, 0);
+    PFont* bold = fonts != nullptr ? fonts->GetFont("systembold", 0, 0) : nullptr;
     UIListItem* row = list->AddStringItem(text, -1, nullptr, bold);
     if (bold != nullptr) fonts->ReleaseFont(bold);
     row->SetSelectable(false);
@@ -125,7 +126,8 @@ UIElement* OrvexEditor::CreateUISettingsPanel() {
     UIColorManager* colours = UIColorManager::Instance();
     PFontEngine* fonts = PFontEngine::Instance();
     const float labelWidth = SettingsLabelWidth(kLabelSample);
-    const float lineHeight = fonts->LineHeight();
+    // Without a font engine (no window yet) rows take the toolkit's usual line height.
+    const float lineHeight = fonts != nullptr ? fonts->LineHeight() : kFallbackLineHeight;
 
     UIBackground* panel = SettingsPanelFrame();
     UIElement* column = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
@@ -188,9 +190,10 @@ UIElement* OrvexEditor::CreateUISettingsPanel() {
                 UIWindowBase::ShowInfoMessage(window_, kRestartMessage, nullptr, true);
             },
             true);
-        PFont* font = fonts->GetFont(size.font, 0, 0);
-        box->SetFont(font, nullptr);
-        if (font != nullptr) fonts->ReleaseFont(font);
+        if (PFont* font = fonts != nullptr ? fonts->GetFont(size.font, 0, 0) : nullptr) {
+            box->SetFont(font, nullptr);
+            fonts->ReleaseFont(font);
+        }
         box->SetState(settings_.fontSizeDelta == size.delta ? 1 : 0);
         sizes->AddChild(box);
     }
