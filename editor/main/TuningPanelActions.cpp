@@ -54,9 +54,11 @@ void OrvexEditor::PitchClassEntered(int32_t i, UITextControl* control) {
         control->SetText(PitchClassEntryText(engine_->tuning, i, asRatio).String());
         return;
     }
-    // A ratio sets offset(i) alone; offset(0) does not enter it.
+    // A ratio is to the base note, so the base note's own offset is added: the box then
+    // shows back the ratio typed, and the two notes sound at it.
     engine_->tuning.SetPitchClassOffset(
-        i, asRatio ? OffsetOfRatio(entry.value, i) : static_cast<float>(entry.value));
+        i, asRatio ? OffsetOfRatio(entry.value, i) + engine_->tuning.GetPitchClassOffset(0)
+                   : static_cast<float>(entry.value));
     if (tuningPanel_.presetSelector != nullptr)
         tuningPanel_.presetSelector->SetCaption(kCustomCaption);
 }

@@ -361,6 +361,33 @@ TEST_F(TuningPanel, RatiosAreEnteredAgainstTheBaseNote) {
     EXPECT_TRUE(Shows(kNoNegativeNumbers));
 }
 
+// A ratio is to the base note as it sounds, whatever the base note's own offset: the box
+// shows it back, and the two notes play at that ratio.
+TEST_F(TuningPanel, AnEnteredRatioReadsBackAndSoundsWhateverTheBaseNotesOffset) {
+    Build(1);
+    const struct {
+        float baseOffset;
+        int32_t i;
+        const char* text;
+        const char* shown;
+        double ratio;
+    } cases[] = {
+        {0, 7, "3/2", "1.50000", 1.5},
+        {10, 7, "3/2", "1.50000", 1.5},
+        {-25.5f, 4, "5/4", "1.25000", 1.25},
+        {40, 11, "1.9", "1.90000", 1.9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Locked([&] { tuning().SetPitchClassOffset(0, c.baseOffset); });
+        Enter(PitchClassEntry(c.i), c.text);
+        Locked([&] { editor->RefreshPitchClassTexts(); });
+        EXPECT_EQ(std::string(PitchClassEntry(c.i)->Text()), c.shown);
+        EXPECT_NEAR(tuning().GetNoteFrequency(60 + c.i, 1200) / tuning().GetNoteFrequency(60, 1200),
+                    c.ratio, 1e-5);
+    }
+}
+
 TEST_F(TuningPanel, CentsEntriesAndTheBaseNoteNameTheBoxes) {
     Build(0);
     Enter(PitchClassEntry(3), "-12.5");
