@@ -147,9 +147,12 @@ TEST(TuningPresetsFile, LinesOfTwelveNamedOffsetsAreTheOnlyPresets) {
     ASSERT_EQ(quoted.table.Count(), 12);
     EXPECT_FLOAT_EQ(quoted.table[1], -5.5f);
     EXPECT_FLOAT_EQ(quoted.table[11], 12);
-    // Fewer than twelve numbers: those there are.
-    EXPECT_EQ(presets.ItemAt(1)->name, "Bare");
-    EXPECT_EQ(presets.ItemAt(1)->table.Count(), 3);
+    // Fewer than twelve numbers: those there are, and equal temperament for the rest.
+    const TuningDef& bare = *presets.ItemAt(1);
+    EXPECT_EQ(bare.name, "Bare");
+    ASSERT_EQ(bare.table.Count(), 12);
+    const float padded[12] = {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int32_t i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(bare.table[i], padded[i]) << i;
 
     EXPECT_EQ(ReadTuningPresets(folder.File("missing.txt").c_str(), presets), -1);
 }
@@ -438,6 +441,25 @@ TEST_F(TuningPanel, PresetsKeepMiddleAAndTheBaseNoteAndResetRestoresBoth) {
     EXPECT_EQ(std::string(PitchClassEntry(5)->Text()), "+0.00");
     // The file is only read.
     EXPECT_EQ(ReadAll(PresetsPath()).find("Stretched") != std::string::npos, true);
+}
+
+// A preset of fewer than twelve numbers: each box of the rest edits its own pitch class.
+TEST_F(TuningPanel, AShortPresetLeavesEveryPitchClassItsOwnBox) {
+    WritePresets(
+        "name=\"Equal Temperament\"; count=12; notes=0,0,0,0,0,0,0,0,0,0,0,0;\n"
+        "name=\"Short\"; count=12; notes=5, 6;\n");
+    Build(0);
+    Locked([&] { controls().presetSelector->ChooseValue(1); });
+    ASSERT_EQ(tuning().name, "Short");
+    EXPECT_EQ(std::string(PitchClassEntry(1)->Text()), "+6.00");
+    EXPECT_EQ(std::string(PitchClassEntry(2)->Text()), "+0.00");
+    Enter(PitchClassEntry(4), "9");
+    for (int32_t i = 0; i < 12; ++i)
+        EXPECT_FLOAT_EQ(tuning().GetPitchClassOffset(i), i == 0   ? 5
+                                                         : i == 1 ? 6
+                                                         : i == 4 ? 9
+                                                                  : 0)
+            << i;
 }
 
 TEST_F(TuningPanel, ImportedScalesGoNoteByNote) {
