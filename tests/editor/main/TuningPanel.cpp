@@ -512,6 +512,7 @@ TEST_F(TuningPanel, FilesThatAreNoTuningLeaveItAsItWas) {
         Import(WriteScl(c.name, c.bytes));
         EXPECT_FALSE(tuning().IsPerNoteTable());
         EXPECT_FLOAT_EQ(tuning().GetPitchClassOffset(2), 7);
+        EXPECT_EQ(Caption(), "Custom");
         if (c.message != nullptr)
             EXPECT_TRUE(Shows(c.message));
         else
@@ -521,6 +522,7 @@ TEST_F(TuningPanel, FilesThatAreNoTuningLeaveItAsItWas) {
     Import(WriteScl("garbage.vlt", "not a tuning chunk"));
     EXPECT_FLOAT_EQ(tuning().GetPitchClassOffset(2), 7);
     EXPECT_TRUE(Shows("Not a Vorl tuning preset (.vlt)"));
+    EXPECT_EQ(Caption(), "Custom");
 }
 
 TEST_F(TuningPanel, VltPresetsRoundTripByteForByte) {
