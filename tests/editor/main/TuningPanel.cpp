@@ -502,6 +502,8 @@ TEST_F(TuningPanel, FilesThatAreNoTuningLeaveItAsItWas) {
     } cases[] = {
         {"broken.scl", "desc\nnot a count\n", kSclFileError},
         {"broken.tun", "[Tuning]\nnote 1 = what\n", kTunFileError},
+        {"broken.TUN", "[Tuning]\nnote 1 = what\n", kTunFileError},
+        {"broken.Scl", "desc\nnot a count\n", kSclFileError},
         // The ".vlt" test is exact: upper case is neither a preset nor a tuning file.
         {"upper.VLT", "", nullptr},
         {"notes.txt", "3/2\n", nullptr},
