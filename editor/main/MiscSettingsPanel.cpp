@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr uint32_t kPanelBackground = 0xf00000;
 constexpr uint32_t kLabelColour = 0xff0000;
 constexpr uint32_t kTextControlStyle = 195;
 constexpr uint32_t kCurveButtonColour = 0xb20000;
@@ -173,7 +172,7 @@ UIElement* OrvexEditor::RenderingResolutionRow(float labelWidth) {
 UIElement* OrvexEditor::CreateMiscSettingsPanel() {
     // Its own root, without the other panels' size grip or mouse-down events: the list
     // takes the clicks.
-    auto* panel = new UIBackground(kPanelBackground, 0);
+    auto* panel = new UIBackground(kSettingsPanelBackground, 0);
     panel->SetGroupType(UI_HORIZONTAL);
     const float labelWidth = SettingsLabelWidth(kLabelSample);
 

@@ -3,14 +3,8 @@
 #include "ui/core/text/PFontEngine.h"
 #include "ui/widgets/UIBackground.h"
 
-namespace {
-
-constexpr uint32_t kPanelBackground = 0xf00000;
-
-}  // namespace
-
 UIBackground* SettingsPanelFrame() {
-    auto* panel = new UIBackground(kPanelBackground, 0);
+    auto* panel = new UIBackground(kSettingsPanelBackground, 0);
     panel->SetResizeGrip(true);
     panel->SetFlags(panel->Flags() | UI_REQUIRES_MOUSE_DOWN_EVENTS);
     panel->SetGroupType(UI_VERTICAL);

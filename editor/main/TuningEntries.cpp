@@ -15,17 +15,6 @@ double Number(const char* text) {
     return text != nullptr ? std::strtod(text, nullptr) : 0.0;
 }
 
-bool EndsWithNoCase(const std::string& text, const char* suffix) {
-    const size_t n = std::strlen(suffix);
-    if (text.size() < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        char c = text[text.size() - n + i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != suffix[i]) return false;
-    }
-    return true;
-}
-
 // The file name without its folder and its last extension.
 PString BareFileName(const std::string& path) {
     std::string leaf = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
@@ -89,23 +78,18 @@ PString PitchClassEntryText(const Tuning& tuning, int32_t i, bool asRatio) {
 bool ReadTuningFileAsPreset(const char* path, TuningDef& preset, const char** error) {
     *error = nullptr;
     const std::string file = path != nullptr ? path : "";
+    // Any other file is no tuning file and is passed over without a word.
+    const PString name(file.c_str());
+    const bool tun = name.EndsWith(PString("tun"), false);
+    if (!tun && !name.EndsWith(PString("scl"), false)) return false;
     platform::TuningTable table;
-    if (EndsWithNoCase(file, "tun")) {
-        if (platform::ReadTunFile(file, table, nullptr) != 0) {
-            *error = kTunFileError;
-            return false;
-        }
-        preset.name = BareFileName(file);
-    } else if (EndsWithNoCase(file, "scl")) {
-        if (platform::ReadSclFile(file, table, nullptr) != 0) {
-            *error = kSclFileError;
-            return false;
-        }
-        preset.name =
-            table.description.empty() ? BareFileName(file) : PString(table.description.c_str());
-    } else {
+    if (platform::ReadTuningFile(file, table, nullptr) != 0) {
+        *error = tun ? kTunFileError : kSclFileError;
         return false;
     }
+    // A ".tun" file has no description.
+    preset.name =
+        table.description.empty() ? BareFileName(file) : PString(table.description.c_str());
     preset.perNoteTable = 1;
     preset.table.SetCount(0);
     // Bounded as a stored table is read back, so that a saved ".vlt" loads as it was.

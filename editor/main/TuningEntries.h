@@ -32,7 +32,7 @@ TuningEntryValue ParseRatioEntry(const char* text);
 // Hz of a note: 0 or more, finite.
 TuningEntryValue ParseFrequencyEntry(const char* text);
 
-// Cents of pitch class i from the ratio to the base note: 1200 log2(ratio) - 100 i.
+// Cents of pitch class i at the ratio to a base note of offset 0: 1200 log2(ratio) - 100 i.
 float OffsetOfRatio(double ratio, int32_t i);
 // "%+.2f" cents, or "%.5f" the ratio 2^((offset(i) + 100 i - offset(0)) / 1200).
 PString PitchClassEntryText(const Tuning& tuning, int32_t i, bool asRatio);

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr uint32_t kPanelBackground = 0xf00000;
 constexpr uint32_t kLabelColour = 0xff0000;
 constexpr uint32_t kPitchClassEntryStyle = 4291;
 constexpr uint32_t kFrequencyEntryStyle = 195;
@@ -185,7 +184,7 @@ void OrvexEditor::BuildPitchClassEntries() {
     if (window_ != nullptr && !guard.Locked()) return;
     c.entryRow->RemoveAllChildren(false, true);
     c.entries.MakeEmpty();
-    const uint32_t background = ResolveColor(kPanelBackground);
+    const uint32_t background = ResolveColor(kSettingsPanelBackground);
     const uint32_t natural = BlendColor(background, 0x40FFFFFF);
     const uint32_t sharp = BlendColor(background, 0x40000000);
     const float entryWidth = TextWidth("120.345");

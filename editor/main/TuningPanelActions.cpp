@@ -54,9 +54,11 @@ void OrvexEditor::PitchClassEntered(int32_t i, UITextControl* control) {
         control->SetText(PitchClassEntryText(engine_->tuning, i, asRatio).String());
         return;
     }
-    // A ratio sets offset(i) alone; offset(0) does not enter it.
+    // A ratio is to the base note, so the base note's own offset is added: the box then
+    // shows back the ratio typed, and the two notes sound at it.
     engine_->tuning.SetPitchClassOffset(
-        i, asRatio ? OffsetOfRatio(entry.value, i) : static_cast<float>(entry.value));
+        i, asRatio ? OffsetOfRatio(entry.value, i) + engine_->tuning.GetPitchClassOffset(0)
+                   : static_cast<float>(entry.value));
     if (tuningPanel_.presetSelector != nullptr)
         tuningPanel_.presetSelector->SetCaption(kCustomCaption);
 }
@@ -139,6 +141,8 @@ void OrvexEditor::OnTuningFileChosen(UIFilePanel* panel) {
         const UIWindowLockGuard guard(window_, false);
         settings_.lastTuningDirectory = panel->Folder();
     }
+    // The ending is tested exactly: "X.VLT" is neither a preset nor a ".tun" or ".scl" file,
+    // and choosing it does nothing.
     if (path.EndsWith(".vlt")) {
         PBuffer file;
         int32_t read = file.LoadFromFile(path);
@@ -146,7 +150,11 @@ void OrvexEditor::OnTuningFileChosen(UIFilePanel* panel) {
             std::lock_guard<std::mutex> hold(engine_->Mutex());
             read = engine_->tuning.Unflatten(file);
         }
-        if (read != 0) UIWindowBase::ShowErrorMessage(window_, kNotATuningPreset);
+        if (read != 0) {
+            // The tuning is as it was; the caption must not name the file as if it loaded.
+            UIWindowBase::ShowErrorMessage(window_, kNotATuningPreset);
+            return;
+        }
         const UIWindowLockGuard guard(window_, true);
         if (window_ != nullptr && !guard.Locked()) return;
         TuningPanelControls& c = tuningPanel_;

@@ -70,6 +70,9 @@ void ReadRecords(PropertyList& records, TObjectList<TuningDef*>& presets) {
             finite = finite && std::isfinite(cents);
             preset->table.AddItem(cents);
         }
+        // The missing pitch classes are equal-tempered; a shorter table would make them
+        // all share its last offset.
+        while (preset->table.Count() < Tuning::kPitchClasses) preset->table.AddItem(0.0f);
         // "nan" or "inf" would give notes of no pitch.
         if (finite) presets.AddItem(preset.release());
     } while (records.NextRecord() == 0);

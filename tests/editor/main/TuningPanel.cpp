@@ -147,9 +147,12 @@ TEST(TuningPresetsFile, LinesOfTwelveNamedOffsetsAreTheOnlyPresets) {
     ASSERT_EQ(quoted.table.Count(), 12);
     EXPECT_FLOAT_EQ(quoted.table[1], -5.5f);
     EXPECT_FLOAT_EQ(quoted.table[11], 12);
-    // Fewer than twelve numbers: those there are.
-    EXPECT_EQ(presets.ItemAt(1)->name, "Bare");
-    EXPECT_EQ(presets.ItemAt(1)->table.Count(), 3);
+    // Fewer than twelve numbers: those there are, and equal temperament for the rest.
+    const TuningDef& bare = *presets.ItemAt(1);
+    EXPECT_EQ(bare.name, "Bare");
+    ASSERT_EQ(bare.table.Count(), 12);
+    const float padded[12] = {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int32_t i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(bare.table[i], padded[i]) << i;
 
     EXPECT_EQ(ReadTuningPresets(folder.File("missing.txt").c_str(), presets), -1);
 }
@@ -361,6 +364,33 @@ TEST_F(TuningPanel, RatiosAreEnteredAgainstTheBaseNote) {
     EXPECT_TRUE(Shows(kNoNegativeNumbers));
 }
 
+// A ratio is to the base note as it sounds, whatever the base note's own offset: the box
+// shows it back, and the two notes play at that ratio.
+TEST_F(TuningPanel, AnEnteredRatioReadsBackAndSoundsWhateverTheBaseNotesOffset) {
+    Build(1);
+    const struct {
+        float baseOffset;
+        int32_t i;
+        const char* text;
+        const char* shown;
+        double ratio;
+    } cases[] = {
+        {0, 7, "3/2", "1.50000", 1.5},
+        {10, 7, "3/2", "1.50000", 1.5},
+        {-25.5f, 4, "5/4", "1.25000", 1.25},
+        {40, 11, "1.9", "1.90000", 1.9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Locked([&] { tuning().SetPitchClassOffset(0, c.baseOffset); });
+        Enter(PitchClassEntry(c.i), c.text);
+        Locked([&] { editor->RefreshPitchClassTexts(); });
+        EXPECT_EQ(std::string(PitchClassEntry(c.i)->Text()), c.shown);
+        EXPECT_NEAR(tuning().GetNoteFrequency(60 + c.i, 1200) / tuning().GetNoteFrequency(60, 1200),
+                    c.ratio, 1e-5);
+    }
+}
+
 TEST_F(TuningPanel, CentsEntriesAndTheBaseNoteNameTheBoxes) {
     Build(0);
     Enter(PitchClassEntry(3), "-12.5");
@@ -413,6 +443,25 @@ TEST_F(TuningPanel, PresetsKeepMiddleAAndTheBaseNoteAndResetRestoresBoth) {
     EXPECT_EQ(ReadAll(PresetsPath()).find("Stretched") != std::string::npos, true);
 }
 
+// A preset of fewer than twelve numbers: each box of the rest edits its own pitch class.
+TEST_F(TuningPanel, AShortPresetLeavesEveryPitchClassItsOwnBox) {
+    WritePresets(
+        "name=\"Equal Temperament\"; count=12; notes=0,0,0,0,0,0,0,0,0,0,0,0;\n"
+        "name=\"Short\"; count=12; notes=5, 6;\n");
+    Build(0);
+    Locked([&] { controls().presetSelector->ChooseValue(1); });
+    ASSERT_EQ(tuning().name, "Short");
+    EXPECT_EQ(std::string(PitchClassEntry(1)->Text()), "+6.00");
+    EXPECT_EQ(std::string(PitchClassEntry(2)->Text()), "+0.00");
+    Enter(PitchClassEntry(4), "9");
+    for (int32_t i = 0; i < 12; ++i)
+        EXPECT_FLOAT_EQ(tuning().GetPitchClassOffset(i), i == 0   ? 5
+                                                         : i == 1 ? 6
+                                                         : i == 4 ? 9
+                                                                  : 0)
+            << i;
+}
+
 TEST_F(TuningPanel, ImportedScalesGoNoteByNote) {
     Build(0);
     const std::string scale = WriteScl("fifths.SCL", "! fifths\nPure fifth\n1\n3/2\n");
@@ -453,6 +502,8 @@ TEST_F(TuningPanel, FilesThatAreNoTuningLeaveItAsItWas) {
     } cases[] = {
         {"broken.scl", "desc\nnot a count\n", kSclFileError},
         {"broken.tun", "[Tuning]\nnote 1 = what\n", kTunFileError},
+        {"broken.TUN", "[Tuning]\nnote 1 = what\n", kTunFileError},
+        {"broken.Scl", "desc\nnot a count\n", kSclFileError},
         // The ".vlt" test is exact: upper case is neither a preset nor a tuning file.
         {"upper.VLT", "", nullptr},
         {"notes.txt", "3/2\n", nullptr},
@@ -463,6 +514,7 @@ TEST_F(TuningPanel, FilesThatAreNoTuningLeaveItAsItWas) {
         Import(WriteScl(c.name, c.bytes));
         EXPECT_FALSE(tuning().IsPerNoteTable());
         EXPECT_FLOAT_EQ(tuning().GetPitchClassOffset(2), 7);
+        EXPECT_EQ(Caption(), "Custom");
         if (c.message != nullptr)
             EXPECT_TRUE(Shows(c.message));
         else
@@ -472,6 +524,7 @@ TEST_F(TuningPanel, FilesThatAreNoTuningLeaveItAsItWas) {
     Import(WriteScl("garbage.vlt", "not a tuning chunk"));
     EXPECT_FLOAT_EQ(tuning().GetPitchClassOffset(2), 7);
     EXPECT_TRUE(Shows("Not a Vorl tuning preset (.vlt)"));
+    EXPECT_EQ(Caption(), "Custom");
 }
 
 TEST_F(TuningPanel, VltPresetsRoundTripByteForByte) {
