@@ -265,11 +265,7 @@ protected:
     }
     void TearDown() override {
         SetModifierKeys(0);
-        delete editor;
-        editor = nullptr;
-        owner.reset();
-        audio.reset();
-        engine.reset();
+        Forget();
         delete MIDIDeviceManager::Instance();
         platform::SetMessageBoxSink(previous_);
         WidgetTest::TearDown();
@@ -301,6 +297,16 @@ protected:
         editor = new OrvexEditor(owner.get(), services, &window());
         editor->BuildEditorWindow(1000, 700);
         editor->SelectPage(OrvexEditor::kPageSettings);
+    }
+    // Back to before Build, for a test that builds again.
+    void Forget() {
+        delete editor;
+        editor = nullptr;
+        owner.reset();
+        audio.reset();
+        engine.reset();
+        file.MakeEmpty();
+        messages.clear();
     }
     HeadlessWindow& window() { return static_cast<HeadlessWindow&>(*Root()->Window()); }
     const AudioMIDIPanelControls& panel() { return editor->AudioMIDIPanel(); }
@@ -452,6 +458,36 @@ TEST_F(AudioMIDIPanels, AudioDisabledLeavesOnlyTheApiMenu) {
     // The request stays for the next output.
     expectDisabled("chosen", "30 msec");
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(AudioMIDIPanels, TheApiMenuTicksTheOutputThatRuns) {
+    struct Case {
+        const char* stored;  // "hostapi" as the settings hold it
+        const char* device;
+    };
+    std::vector<Case> cases = {{"", ""},
+                               {"Windows MME", ""},
+                               {"WASAPI Shared Mode", "default"},
+                               {"ALSA Shared Mode", "default"}};
+    if (jack_ != nullptr) cases.push_back({"ASIO", jack_->Name().c_str()});
+    for (const Case& k : cases) {
+        Forget();
+        Build(k.stored, k.device);
+        const AudioMIDIPanelControls& c = panel();
+        const std::string what = std::string("stored \"") + k.stored + "\"";
+        // The first start opens the first usable output.
+        ASSERT_TRUE(audio->IsOpen()) << what;
+        PString running, device;
+        audio->GetCurrentSelection(running, device);
+        EXPECT_EQ(TickedOf(*c.api->GetMenu()), std::vector<std::string>{running.String()}) << what;
+        EXPECT_EQ(Caption(c.api), running.String()) << what;
+        EXPECT_EQ(TickedOf(*c.device->GetMenu()), std::vector<std::string>{device.String()})
+            << what;
+        EXPECT_TRUE(c.sampleRate->IsEnabled()) << what;
+        EXPECT_EQ(c.bufferSize->IsEnabled(), audio->GetApiCode() != kAudioApiShared) << what;
+        EXPECT_TRUE(c.testButton->IsEnabled()) << what;
+        EXPECT_EQ(c.channels->IsEnabled(), audio->GetApiCode() == kAudioApiASIO) << what;
+    }
 }
 
 TEST_F(AudioMIDIPanels, ChoosingTheCurrentApiReopensNothing) {
