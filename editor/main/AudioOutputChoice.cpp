@@ -11,6 +11,7 @@
 #include "engine/sound/SoundManager.h"
 #include "platform/MessageBox.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIMenuItem.h"
 #include "ui/widgets/UIPopUp.h"
@@ -21,22 +22,6 @@ namespace {
 constexpr int32_t kCtrl = 2;
 // What SDL's output needs at least to play without gaps.
 constexpr int32_t kMultimediaMilliseconds = 30;
-
-// The window lock for a scope when there is a window; the handlers also run before the
-// panel is shown (and in tests without one).
-class PanelLock {
-public:
-    explicit PanelLock(UIWindowBase* window)
-        : window_(window != nullptr && window->LockWindow() ? window : nullptr) {}
-    ~PanelLock() {
-        if (window_ != nullptr) window_->UnlockWindow();
-    }
-    PanelLock(const PanelLock&) = delete;
-    PanelLock& operator=(const PanelLock&) = delete;
-
-private:
-    UIWindowBase* window_;
-};
 
 // The output the settings name; false when it failed (the manager showed its own box).
 bool SelectFromSettings(AudioDeviceManager* audio, AppDeviceSettings& settings) {
@@ -79,7 +64,7 @@ void OrvexEditor::SwitchAudioOutput(bool reportFailure) {
     if (!SelectFromSettings(c.audio, settings) && reportFailure && c.audio != nullptr)
         ReportFailure(settings);
     FollowDeviceRate(c.audio, engine_);
-    PanelLock lock(window_);
+    const UIWindowScopedLock lock(window_);
     if (c.bufferSize != nullptr && c.sampleRate != nullptr)
         RebuildRateAndBufferMenus(c, settings, true);
     // Emptied for any other output too, so that no pair of an output now closed is shown.
@@ -98,7 +83,7 @@ void OrvexEditor::OnAudioAPIChosen(UIMenuItem* item, int32_t modifiers) {
     settings.SetText("hostapi", api);
     settings.SetText("audiodevice", PString());
     {
-        PanelLock lock(window_);
+        const UIWindowScopedLock lock(window_);
         const bool disabled = id == kAudioApiDisabled;
         if (c.device != nullptr) ListAudioDevices(c, settings, id, true);
         for (UIElement* control :
@@ -150,7 +135,7 @@ void OrvexEditor::OnSampleRateChosen(UIMenuItem* item) {
         SelectFromSettings(c.audio, settings);
     }
     FollowDeviceRate(c.audio, engine_);
-    PanelLock lock(window_);
+    const UIWindowScopedLock lock(window_);
     if (c.sampleRate != nullptr) RebuildSampleRateMenu(c, settings);
     // The device's own length is its frames at the new rate.
     if (c.bufferSize != nullptr) RebuildBufferSizeMenu(c, settings);
@@ -169,7 +154,7 @@ void OrvexEditor::OnBufferSizeChosen(UIMenuItem* item) {
         SelectFromSettings(c.audio, settings);
     }
     FollowDeviceRate(c.audio, engine_);
-    PanelLock lock(window_);
+    const UIWindowScopedLock lock(window_);
     if (c.bufferSize != nullptr) RebuildBufferSizeMenu(c, settings);
     SetActualBufferText(c);
 }
