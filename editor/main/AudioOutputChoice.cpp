@@ -23,19 +23,23 @@ constexpr int32_t kCtrl = 2;
 // What SDL's output needs at least to play without gaps.
 constexpr int32_t kMultimediaMilliseconds = 30;
 
-// The output the settings name; false when it failed (the manager showed its own box).
-bool SelectFromSettings(AudioDeviceManager* audio, AppDeviceSettings& settings) {
-    if (audio == nullptr) return false;
-    return audio->SelectDevice(settings.Text("hostapi"), settings.Text("audiodevice"),
-                               settings.Int("audiosamplerate"), settings.Int("millisecs"),
-                               settings.Int("asio_channel_selection"), true) == 0;
-}
-
 void ReportFailure(AppDeviceSettings& settings) {
     platform::ShowMessageBox("Audio Error",
                              PString::Format("Error When Setting Audio Device:\n%s\n",
                                              settings.Text("audiodevice").String())
                                  .String());
+}
+
+// Opens the output the settings name. A failure is told once: the manager shows its own
+// box for some outputs, this one the others (with report).
+void SelectFromSettings(AudioDeviceManager* audio, AppDeviceSettings& settings, bool report) {
+    if (audio == nullptr) return;
+    const PString api = settings.Text("hostapi");
+    if (audio->SelectDevice(api, settings.Text("audiodevice"), settings.Int("audiosamplerate"),
+                            settings.Int("millisecs"), settings.Int("asio_channel_selection"),
+                            true) == 0)
+        return;
+    if (report && !AudioDeviceManager::ShowsOwnFailure(api)) ReportFailure(settings);
 }
 
 // The engine renders at the rate the output now runs at.
@@ -61,8 +65,7 @@ bool ChosenName(const UIMenuItem* item, const char** out) {
 void OrvexEditor::SwitchAudioOutput(bool reportFailure) {
     AudioMIDIPanelControls& c = audioMIDIPanel_;
     AppDeviceSettings settings(Parent());
-    if (!SelectFromSettings(c.audio, settings) && reportFailure && c.audio != nullptr)
-        ReportFailure(settings);
+    SelectFromSettings(c.audio, settings, reportFailure);
     FollowDeviceRate(c.audio, engine_);
     const UIWindowScopedLock lock(window_);
     if (c.bufferSize != nullptr && c.sampleRate != nullptr)
@@ -130,9 +133,9 @@ void OrvexEditor::OnSampleRateChosen(UIMenuItem* item) {
     AppDeviceSettings settings(Parent());
     settings.SetInt("audiosamplerate", rate);
     if (c.audio != nullptr && c.audio->GetApiCode() == kAudioApiASIO) {
-        c.audio->ReconfigureASIO(rate, settings.Int("millisecs"));
+        if (c.audio->ReconfigureASIO(rate, settings.Int("millisecs")) != 0) ReportFailure(settings);
     } else {
-        SelectFromSettings(c.audio, settings);
+        SelectFromSettings(c.audio, settings, true);
     }
     FollowDeviceRate(c.audio, engine_);
     const UIWindowScopedLock lock(window_);
@@ -149,9 +152,11 @@ void OrvexEditor::OnBufferSizeChosen(UIMenuItem* item) {
     AppDeviceSettings settings(Parent());
     settings.SetInt("millisecs", ms);
     if (IsLowLatencyApi(settings.Text("hostapi"))) {
-        if (c.audio != nullptr) c.audio->ReconfigureASIO(settings.Int("audiosamplerate"), ms);
+        if (c.audio != nullptr &&
+            c.audio->ReconfigureASIO(settings.Int("audiosamplerate"), ms) != 0)
+            ReportFailure(settings);
     } else {
-        SelectFromSettings(c.audio, settings);
+        SelectFromSettings(c.audio, settings, true);
     }
     FollowDeviceRate(c.audio, engine_);
     const UIWindowScopedLock lock(window_);
