@@ -1,7 +1,15 @@
 // The Audio panel's menu handlers: each writes the choice into the application's
 // settings, asks the device manager to switch, and rebuilds the dependent menus from what
-// the manager then reports. Switching runs outside the window lock (it waits for the old
-// output to stop); the menus are rebuilt under it.
+// the manager then reports, under the window lock.
+//
+// They run on the window's mouse worker, which holds the window lock while an element
+// acts, so the switch holds it too: stopping the old output and letting the new one
+// settle (0.4 s at least, more for a JACK restart) keeps the window from redrawing
+// meanwhile. That is accepted: the user has just chosen and waits for the output anyway,
+// and sound has threads of its own. On the one worker the manager's calls come one at a
+// time and its lists do not change while the panel reads them; a background job would
+// need the manager's calls serialised against each other and against the panel's reads,
+// and would hold the editor through the restart, which a closing window waits for.
 
 #include "app/AudioDeviceManager.h"
 #include "base/messaging/PMessage.h"
