@@ -307,8 +307,13 @@ PString AudioDeviceManager::TriedDeviceName(const PString& api_name,
     return first != nullptr ? PString(first) : PString();
 }
 
-void AudioDeviceManager::ReconfigureASIO(int rate, int latency_ms) {
-    if (api_code_.load() != kAudioApiASIO) return;
+bool AudioDeviceManager::ShowsOwnFailure(const PString& api_name) {
+    const int32_t code = ApiCodeForName(api_name);
+    return code == kAudioApiMME || code == kAudioApiShared || code == kAudioApiExclusive;
+}
+
+int AudioDeviceManager::ReconfigureASIO(int rate, int latency_ms) {
+    if (api_code_.load() != kAudioApiASIO) return 0;
     asio_stopping_.store(true);
     HostCommand(kASIOStop);
     HostCommand(kASIOUnload);
@@ -336,7 +341,7 @@ void AudioDeviceManager::ReconfigureASIO(int rate, int latency_ms) {
     if (HostCommand(kASIOLoad, asio_driver_index_) != 0) {
         open_.store(false);
         block_size_.store(0);
-        return;
+        return -1;
     }
     const int server_rate = HostRate();
     sample_rate_.store(server_rate > 0 ? server_rate : kDefaultRate);
@@ -346,6 +351,7 @@ void AudioDeviceManager::ReconfigureASIO(int rate, int latency_ms) {
     SetBlockSizeFor(previous_asio_buffer_size_);
     asio_stopping_.store(false);
     HostCommand(kASIOStart);
+    return 0;
 }
 
 int AudioDeviceManager::ShowASIOControlPanel() {

@@ -75,7 +75,12 @@ public:
     // The device a selection of these names tries: the device name, or for an ALSA mode
     // with none given, the mode's first device (empty when the mode has none).
     PString TriedDeviceName(const PString& api_name, const PString& device_name) const;
-    void ReconfigureASIO(int rate, int latency_ms);
+    // Restarts the JACK output with these requests (nothing happens while another output
+    // is selected); -1 when the server could not be reached again: then nothing is open.
+    int ReconfigureASIO(int rate, int latency_ms);
+    // Whether a failed SelectDevice of that API showed its own message box (the SDL and
+    // ALSA outputs do); for the others the caller tells the user.
+    static bool ShowsOwnFailure(const PString& api_name);
     int ShowASIOControlPanel();
     int Start();
     void Stop();

@@ -47,6 +47,16 @@ UIMenuField* AudioMenuField(const char* label, float labelWidth, float maxWidth,
     return field;
 }
 
+// The output the manager runs (or tried last), named as the API menu's entries are: the
+// stored name may be empty (first start) or one the manager maps to another output.
+// "Audio Disabled" without a manager; before any selection no entry matches.
+PString RunningApiName(const AudioDeviceManager* audio) {
+    PString api = "Audio Disabled";
+    PString device;
+    if (audio != nullptr) audio->GetCurrentSelection(api, device);
+    return api;
+}
+
 }  // namespace
 
 UIElement* OrvexEditor::CreateAudioSettingsPanel() {
@@ -55,7 +65,7 @@ UIElement* OrvexEditor::CreateAudioSettingsPanel() {
     AppDeviceSettings settings(Parent());
     AudioDeviceManager* audio = c.audio;
     const float labelWidth = SettingsLabelWidth("Requested Buffer Size:");
-    const PString hostApi = settings.Text("hostapi");
+    const PString running = RunningApiName(audio);
 
     c.api = AudioMenuField("Audio API:", labelWidth, 1000, kApiHelp,
                            [this](UIMenuField*, UIMenuItem* item) {
@@ -69,9 +79,9 @@ UIElement* OrvexEditor::CreateAudioSettingsPanel() {
         disabled.AddInt32("ID", kAudioApiDisabled);
         disabled.AddString("Name", "Audio Disabled");
         apis->AddItem(new UIMenuItem("Audio Disabled", &disabled))
-            ->SetMarked(hostApi == "Audio Disabled");
+            ->SetMarked(running == "Audio Disabled");
     }
-    int32_t apiIndex = hostApi == "Audio Disabled" ? kAudioApiDisabled : 0;
+    int32_t apiIndex = kAudioApiDisabled;
     const int32_t apiCount = audio != nullptr ? audio->GetApiCount() : 0;
     for (int32_t i = 0; i < apiCount; ++i) {
         if (audio->GetDeviceCount(i) <= 0) continue;
@@ -79,7 +89,7 @@ UIElement* OrvexEditor::CreateAudioSettingsPanel() {
         PMessage entry(kWhatAudioAPI);
         entry.AddInt32("ID", i);
         entry.AddString("Name", name);
-        const bool ticked = hostApi == name;
+        const bool ticked = running == name;
         apis->AddItem(new UIMenuItem(name, &entry))->SetMarked(ticked);
         if (ticked) apiIndex = i;
     }
@@ -107,7 +117,7 @@ UIElement* OrvexEditor::CreateAudioSettingsPanel() {
     c.actualBuffer = UIString::UIStringPlain("", true);
     RebuildRateAndBufferMenus(c, settings, true);
     c.sampleRate->SetEnabled(apiIndex != kAudioApiDisabled);
-    c.bufferSize->SetEnabled(apiIndex != kAudioApiDisabled && !IsSharedModeApi(hostApi));
+    c.bufferSize->SetEnabled(apiIndex != kAudioApiDisabled && !IsSharedModeApi(running));
     panel->AddChild(c.sampleRate);
     panel->AddChild(c.bufferSize);
     auto* actual = new UILabelGroup("Actual Buffer Size:", labelWidth, c.actualBuffer, 0, nullptr,

@@ -1,7 +1,15 @@
 // The Audio panel's menu handlers: each writes the choice into the application's
 // settings, asks the device manager to switch, and rebuilds the dependent menus from what
-// the manager then reports. Switching runs outside the window lock (it waits for the old
-// output to stop); the menus are rebuilt under it.
+// the manager then reports, under the window lock.
+//
+// They run on the window's mouse worker, which holds the window lock while an element
+// acts, so the switch holds it too: stopping the old output and letting the new one
+// settle (0.4 s at least, more for a JACK restart) keeps the window from redrawing
+// meanwhile. That is accepted: the user has just chosen and waits for the output anyway,
+// and sound has threads of its own. On the one worker the manager's calls come one at a
+// time and its lists do not change while the panel reads them; a background job would
+// need the manager's calls serialised against each other and against the panel's reads,
+// and would hold the editor through the restart, which a closing window waits for.
 
 #include "app/AudioDeviceManager.h"
 #include "base/messaging/PMessage.h"
@@ -11,6 +19,7 @@
 #include "engine/sound/SoundManager.h"
 #include "platform/MessageBox.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/core/window/UIWindowGuards.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIMenuItem.h"
 #include "ui/widgets/UIPopUp.h"
@@ -22,35 +31,23 @@ constexpr int32_t kCtrl = 2;
 // What SDL's output needs at least to play without gaps.
 constexpr int32_t kMultimediaMilliseconds = 30;
 
-// The window lock for a scope when there is a window; the handlers also run before the
-// panel is shown (and in tests without one).
-class PanelLock {
-public:
-    explicit PanelLock(UIWindowBase* window)
-        : window_(window != nullptr && window->LockWindow() ? window : nullptr) {}
-    ~PanelLock() {
-        if (window_ != nullptr) window_->UnlockWindow();
-    }
-    PanelLock(const PanelLock&) = delete;
-    PanelLock& operator=(const PanelLock&) = delete;
-
-private:
-    UIWindowBase* window_;
-};
-
-// The output the settings name; false when it failed (the manager showed its own box).
-bool SelectFromSettings(AudioDeviceManager* audio, AppDeviceSettings& settings) {
-    if (audio == nullptr) return false;
-    return audio->SelectDevice(settings.Text("hostapi"), settings.Text("audiodevice"),
-                               settings.Int("audiosamplerate"), settings.Int("millisecs"),
-                               settings.Int("asio_channel_selection"), true) == 0;
-}
-
 void ReportFailure(AppDeviceSettings& settings) {
     platform::ShowMessageBox("Audio Error",
                              PString::Format("Error When Setting Audio Device:\n%s\n",
                                              settings.Text("audiodevice").String())
                                  .String());
+}
+
+// Opens the output the settings name. A failure is told once: the manager shows its own
+// box for some outputs, this one the others (with report).
+void SelectFromSettings(AudioDeviceManager* audio, AppDeviceSettings& settings, bool report) {
+    if (audio == nullptr) return;
+    const PString api = settings.Text("hostapi");
+    if (audio->SelectDevice(api, settings.Text("audiodevice"), settings.Int("audiosamplerate"),
+                            settings.Int("millisecs"), settings.Int("asio_channel_selection"),
+                            true) == 0)
+        return;
+    if (report && !AudioDeviceManager::ShowsOwnFailure(api)) ReportFailure(settings);
 }
 
 // The engine renders at the rate the output now runs at.
@@ -76,10 +73,9 @@ bool ChosenName(const UIMenuItem* item, const char** out) {
 void OrvexEditor::SwitchAudioOutput(bool reportFailure) {
     AudioMIDIPanelControls& c = audioMIDIPanel_;
     AppDeviceSettings settings(Parent());
-    if (!SelectFromSettings(c.audio, settings) && reportFailure && c.audio != nullptr)
-        ReportFailure(settings);
+    SelectFromSettings(c.audio, settings, reportFailure);
     FollowDeviceRate(c.audio, engine_);
-    PanelLock lock(window_);
+    const UIWindowScopedLock lock(window_);
     if (c.bufferSize != nullptr && c.sampleRate != nullptr)
         RebuildRateAndBufferMenus(c, settings, true);
     // Emptied for any other output too, so that no pair of an output now closed is shown.
@@ -98,7 +94,7 @@ void OrvexEditor::OnAudioAPIChosen(UIMenuItem* item, int32_t modifiers) {
     settings.SetText("hostapi", api);
     settings.SetText("audiodevice", PString());
     {
-        PanelLock lock(window_);
+        const UIWindowScopedLock lock(window_);
         const bool disabled = id == kAudioApiDisabled;
         if (c.device != nullptr) ListAudioDevices(c, settings, id, true);
         for (UIElement* control :
@@ -145,12 +141,12 @@ void OrvexEditor::OnSampleRateChosen(UIMenuItem* item) {
     AppDeviceSettings settings(Parent());
     settings.SetInt("audiosamplerate", rate);
     if (c.audio != nullptr && c.audio->GetApiCode() == kAudioApiASIO) {
-        c.audio->ReconfigureASIO(rate, settings.Int("millisecs"));
+        if (c.audio->ReconfigureASIO(rate, settings.Int("millisecs")) != 0) ReportFailure(settings);
     } else {
-        SelectFromSettings(c.audio, settings);
+        SelectFromSettings(c.audio, settings, true);
     }
     FollowDeviceRate(c.audio, engine_);
-    PanelLock lock(window_);
+    const UIWindowScopedLock lock(window_);
     if (c.sampleRate != nullptr) RebuildSampleRateMenu(c, settings);
     // The device's own length is its frames at the new rate.
     if (c.bufferSize != nullptr) RebuildBufferSizeMenu(c, settings);
@@ -164,12 +160,14 @@ void OrvexEditor::OnBufferSizeChosen(UIMenuItem* item) {
     AppDeviceSettings settings(Parent());
     settings.SetInt("millisecs", ms);
     if (IsLowLatencyApi(settings.Text("hostapi"))) {
-        if (c.audio != nullptr) c.audio->ReconfigureASIO(settings.Int("audiosamplerate"), ms);
+        if (c.audio != nullptr &&
+            c.audio->ReconfigureASIO(settings.Int("audiosamplerate"), ms) != 0)
+            ReportFailure(settings);
     } else {
-        SelectFromSettings(c.audio, settings);
+        SelectFromSettings(c.audio, settings, true);
     }
     FollowDeviceRate(c.audio, engine_);
-    PanelLock lock(window_);
+    const UIWindowScopedLock lock(window_);
     if (c.bufferSize != nullptr) RebuildBufferSizeMenu(c, settings);
     SetActualBufferText(c);
 }

@@ -313,7 +313,7 @@ TEST_F(JackOutputTest, ReconfiguringKeepsTheServerRateAndCycle) {
     ASSERT_EQ(m.SelectDevice("JACK", "", 0, 0, 1, true), 0);
     // What the settings ask for cannot change the server: its rate and cycle stay, and
     // the chosen pair of outputs goes on playing (the settings still show it).
-    m.ReconfigureASIO(44100, 10);
+    EXPECT_EQ(m.ReconfigureASIO(44100, 10), 0);
     EXPECT_TRUE(m.IsOpen());
     EXPECT_EQ(m.GetSampleRate(), kServerRate);
     EXPECT_EQ(m.GetBlockSize(), kServerFrames);
@@ -328,7 +328,7 @@ TEST_F(JackOutputTest, ReconfiguringKeepsTheServerRateAndCycle) {
     EXPECT_GT(PlayAndCount(m, recorder, kServerRate / 4), 0);
     // Only an open JACK output is reconfigured.
     ASSERT_EQ(m.SelectDevice("None", "", 0, 0, 0, false), 0);
-    m.ReconfigureASIO(44100, 10);
+    EXPECT_EQ(m.ReconfigureASIO(44100, 10), 0);
     EXPECT_FALSE(m.IsOpen());
     EXPECT_TRUE(recorder.Feeding("system:playback_1").empty());
     m.ShowASIOControlPanel();

@@ -265,11 +265,7 @@ protected:
     }
     void TearDown() override {
         SetModifierKeys(0);
-        delete editor;
-        editor = nullptr;
-        owner.reset();
-        audio.reset();
-        engine.reset();
+        Forget();
         delete MIDIDeviceManager::Instance();
         platform::SetMessageBoxSink(previous_);
         WidgetTest::TearDown();
@@ -301,6 +297,16 @@ protected:
         editor = new OrvexEditor(owner.get(), services, &window());
         editor->BuildEditorWindow(1000, 700);
         editor->SelectPage(OrvexEditor::kPageSettings);
+    }
+    // Back to before Build, for a test that builds again.
+    void Forget() {
+        delete editor;
+        editor = nullptr;
+        owner.reset();
+        audio.reset();
+        engine.reset();
+        file.MakeEmpty();
+        messages.clear();
     }
     HeadlessWindow& window() { return static_cast<HeadlessWindow&>(*Root()->Window()); }
     const AudioMIDIPanelControls& panel() { return editor->AudioMIDIPanel(); }
@@ -454,6 +460,36 @@ TEST_F(AudioMIDIPanels, AudioDisabledLeavesOnlyTheApiMenu) {
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(AudioMIDIPanels, TheApiMenuTicksTheOutputThatRuns) {
+    struct Case {
+        const char* stored;  // "hostapi" as the settings hold it
+        const char* device;
+    };
+    std::vector<Case> cases = {{"", ""},
+                               {"Windows MME", ""},
+                               {"WASAPI Shared Mode", "default"},
+                               {"ALSA Shared Mode", "default"}};
+    if (jack_ != nullptr) cases.push_back({"ASIO", jack_->Name().c_str()});
+    for (const Case& k : cases) {
+        Forget();
+        Build(k.stored, k.device);
+        const AudioMIDIPanelControls& c = panel();
+        const std::string what = std::string("stored \"") + k.stored + "\"";
+        // The first start opens the first usable output.
+        ASSERT_TRUE(audio->IsOpen()) << what;
+        PString running, device;
+        audio->GetCurrentSelection(running, device);
+        EXPECT_EQ(TickedOf(*c.api->GetMenu()), std::vector<std::string>{running.String()}) << what;
+        EXPECT_EQ(Caption(c.api), running.String()) << what;
+        EXPECT_EQ(TickedOf(*c.device->GetMenu()), std::vector<std::string>{device.String()})
+            << what;
+        EXPECT_TRUE(c.sampleRate->IsEnabled()) << what;
+        EXPECT_EQ(c.bufferSize->IsEnabled(), audio->GetApiCode() != kAudioApiShared) << what;
+        EXPECT_TRUE(c.testButton->IsEnabled()) << what;
+        EXPECT_EQ(c.channels->IsEnabled(), audio->GetApiCode() == kAudioApiASIO) << what;
+    }
+}
+
 TEST_F(AudioMIDIPanels, ChoosingTheCurrentApiReopensNothing) {
     Build("SDL Audio", "", 44100, 70);
     const AudioMIDIPanelControls& c = panel();
@@ -544,9 +580,10 @@ TEST_F(AudioMIDIPanels, AFailedOutputIsReportedAndTheMenusShowWhatRuns) {
     const AudioMIDIPanelControls& c = panel();
     editor->OnAudioDeviceChosen(NamedEntry(kWhatAudioDevice, 7, "Unplugged Headset").get());
     EXPECT_EQ(settings().Text("audiodevice"), "Unplugged Headset");
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back().title, "Audio Error");
-    EXPECT_EQ(messages.back().text, "Error When Setting Audio Device:\nUnplugged Headset\n");
+    // The output's own box says it, once.
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "SDL Audio Error");
+    EXPECT_EQ(messages[0].text, "Failed to initialize 'Unplugged Headset'");
     EXPECT_FALSE(audio->IsOpen());
     EXPECT_STREQ(c.actualBuffer->Text(),
                  PString::Format("%d samples, %.2f msec", audio->GetBlockSize(),
@@ -559,6 +596,49 @@ TEST_F(AudioMIDIPanels, AFailedOutputIsReportedAndTheMenusShowWhatRuns) {
     editor->OnAudioAPIChosen(&none, 0);
     EXPECT_EQ(settings().Text("audiodevice"), "Unplugged Headset");
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(AudioMIDIPanels, EveryFailedChangeIsReportedOnce) {
+    struct Case {
+        const char* what;
+        const char* api;     // "hostapi" when the change is made
+        const char* change;  // "device", "rate" or "buffer"
+        const char* title;   // of the one box
+    };
+    // The SDL and ALSA outputs show their own box; for the others the panel shows one.
+    const Case cases[] = {
+        {"an SDL device", "SDL Audio", "device", "SDL Audio Error"},
+        {"an ALSA device", "ALSA Shared Mode", "device", "ALSA Error"},
+        {"a JACK server", "JACK", "device", "Audio Error"},
+        {"a rate for a JACK server", "JACK", "rate", "Audio Error"},
+        {"a rate for an ALSA device", "ALSA Shared Mode", "rate", "ALSA Error"},
+        {"a buffer for an SDL device", "SDL Audio", "buffer", "SDL Audio Error"},
+        {"a buffer for an API no output has", "DirectSound", "buffer", "Audio Error"},
+    };
+    Build("SDL Audio");
+    for (const Case& k : cases) {
+        settings().SetText("hostapi", k.api);
+        settings().SetText("audiodevice", "Unplugged Headset");
+        messages.clear();
+        const std::string change = k.change;
+        if (change == "device") {
+            // From another device, so that the choice is a change.
+            settings().SetText("audiodevice", "");
+            editor->OnAudioDeviceChosen(NamedEntry(kWhatAudioDevice, 7, "Unplugged Headset").get());
+        } else {
+            PMessage entry(change == "rate" ? kWhatSampleRate : kWhatBufferSize);
+            entry.AddInt32(change == "rate" ? "rate" : "fpb", change == "rate" ? 44100 : 50);
+            UIMenuItem item("choice", &entry);
+            if (change == "rate") editor->OnSampleRateChosen(&item);
+            if (change == "buffer") editor->OnBufferSizeChosen(&item);
+        }
+        ASSERT_EQ(messages.size(), 1u) << k.what;
+        EXPECT_EQ(messages[0].title, k.title) << k.what;
+        if (std::string(k.title) == "Audio Error") {
+            EXPECT_EQ(messages[0].text, "Error When Setting Audio Device:\nUnplugged Headset\n")
+                << k.what;
+        }
+    }
 }
 
 TEST_F(AudioMIDIPanels, WithoutMIDIInputsTheMenuIsADisabledNone) {
