@@ -6,6 +6,7 @@
 #include "editor/context/presets/MachineIdentifier.h"
 #include "editor/context/presets/PresetDB.h"
 #include "editor/context/presets/ProcessorPresetDB.h"
+#include "editor/main/InfoRefresh.h"
 #include "editor/main/OrvexEditor.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "engine/sound/SoundChannel.h"
@@ -78,6 +79,9 @@ void PluginEditor::OpenEditor() {
         new ProcessorPresetDB(DataFolderPath() + "/" + ProcessorPresetDB::kModulesFolder);
     services.processorPresets = processorPresets_;
     services.machineIdentifier = GetMachineIdentifier();
+    // The host's MIDI reaches the engine on its audio thread: the info line's refreshing
+    // starts from the idle calls instead (see TakeLiveRequests).
+    services.midiStartsInfoRefresh = false;
     editor_ = new OrvexEditor(unit, services, window_);
     handle_ = editor_->Handle();
     // The preset record the unit's state brought, or a new preset on the sound it plays.
@@ -156,6 +160,8 @@ void PluginEditor::TakeLiveRequests() {
     // on the audio thread.
     EditorHandle<OrvexEditor>::Hold editor(handle_.get());
     if (!editor) return;
+    // What sounds may have changed: the info line refreshes again.
+    if (InfoRefresh* refresh = editor->InfoRefresher()) refresh->Start();
     if (requests & OrvexPlugin::kLiveNoteOn) editor->NoteOnHook(plugin_->LastNoteOnWord());
     if (requests & OrvexPlugin::kLiveNoteOff) editor->NoteOffHook(0x80);
 }

@@ -107,6 +107,8 @@ void OrvexPlugin::HandleMIDI(const uint8_t* bytes, uint32_t size) {
         liveRequests_.fetch_or(kLiveNoteOn);
     } else if (kind == 0x80 || silentNoteOn) {
         liveRequests_.fetch_or(kLiveNoteOff);
+    } else if (kind == 0xB0) {
+        liveRequests_.fetch_or(kLiveController);
     }
 }
 

@@ -39,6 +39,8 @@ public:
     // Live-mode requests the audio thread leaves for the editor's idle call.
     static constexpr uint32_t kLiveNoteOn = 1;
     static constexpr uint32_t kLiveNoteOff = 2;
+    // A controller change (the sustain pedal, all notes off): what sounds may change.
+    static constexpr uint32_t kLiveController = 4;
 
     // Null map: the host lacks the required urid:map (instantiate then fails).
     OrvexPlugin(double sampleRate, const LV2_URID_Map* map);

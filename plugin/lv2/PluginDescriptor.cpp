@@ -141,6 +141,10 @@ const VorlPluginInspection kInspection = {
     [](LV2_Handle instance) { return static_cast<const void*>(Of(instance)->Application()); },
     [] { return PluginSharedServices::ApplicationHolders(); },
     [] { return PluginSharedServices::VideoHolders(); },
+    [](LV2_Handle instance) {
+        SoundManager* engine = EngineOf(instance);
+        return engine != nullptr ? engine->CountMIDIInputHooks() : 0;
+    },
 };
 
 const void* ExtensionData(const char* uri) {

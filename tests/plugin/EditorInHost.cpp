@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/plugin/Lv2TestHost.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/PngFile.h"
 
 // After the LV2 headers: Xlib defines Bool, a name the atom forge uses.
@@ -197,6 +198,47 @@ TEST(PluginEditorInHost, NotesWhileTheEditorOpensAndCloses) {
         }
         playing.store(false);
         audio.join();
+    }
+    XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+}
+
+// With the editor open the host's MIDI still reaches nothing but the engine on the audio
+// thread: the editor hooks nothing into the engine's MIDI input (its info line starts
+// refreshing from the idle calls), and run allocates nothing, the info line's timer
+// stopped or not.
+TEST(PluginEditorInHost, TheAudioThreadNeverReachesTheEditor) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window parent =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1300, 900, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    {
+        Lv2TestInstance instance;
+        ASSERT_TRUE(instance.Valid());
+        instance.Midi({0x90, 60, 100});
+        instance.Run();
+        HostedEditor editor(instance, parent);
+        ASSERT_TRUE(editor.Open());
+        EXPECT_EQ(instance.Inspect().midiInputHooks(instance.Handle()), 0);
+        for (int32_t round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            // Long enough for the info line's refreshing to find nothing changing and stop.
+            editor.Idle(40);
+            AllocationCounter counter;
+            instance.Midi({0x90, static_cast<uint8_t>(50 + round), 90});
+            instance.Run();
+            instance.Midi({0xB0, 64, 127});
+            instance.Run();
+            instance.Midi({0xB0, 64, 0});
+            instance.Midi({0x80, static_cast<uint8_t>(50 + round), 0});
+            instance.Run();
+            EXPECT_EQ(counter.Count(), 0);
+        }
+        EXPECT_EQ(instance.Inspect().midiInputHooks(instance.Handle()), 0);
     }
     XDestroyWindow(display, parent);
     XCloseDisplay(display);
