@@ -244,4 +244,46 @@ TEST(PluginEditorInHost, TheAudioThreadNeverReachesTheEditor) {
     XCloseDisplay(display);
 }
 
+// A host saves on a thread of its own while its user-interface thread opens and closes the
+// editor and loads states: every save is a whole state, and none reaches an editor that is
+// changing or going.
+TEST(PluginEditorInHost, SavesWhileTheEditorComesGoesAndLoads) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window parent =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1300, 900, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    {
+        Lv2TestInstance instance;
+        ASSERT_TRUE(instance.Valid());
+        const std::string first = instance.SaveChunk();
+        std::atomic<bool> saving{true};
+        std::atomic<int32_t> saves{0}, broken{0};
+        std::thread saver([&] {
+            while (saving.load()) {
+                const std::string chunk = instance.SaveChunk();
+                if (chunk.size() < 12 || chunk.compare(0, 4, "lroV") != 0) broken.fetch_add(1);
+                saves.fetch_add(1);
+            }
+        });
+        for (int round = 0; round < 3; ++round) {
+            HostedEditor editor(instance, parent);
+            ASSERT_TRUE(editor.Open());
+            editor.Idle(2);
+            EXPECT_EQ(instance.RestoreChunk(first), LV2_STATE_SUCCESS);
+            editor.Idle(2);
+        }
+        EXPECT_EQ(instance.RestoreChunk(first), LV2_STATE_SUCCESS);
+        saving.store(false);
+        saver.join();
+        EXPECT_GT(saves.load(), 0);
+        EXPECT_EQ(broken.load(), 0);
+    }
+    XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+}
+
 }  // namespace
