@@ -45,7 +45,7 @@ OrvexPlugin::OrvexPlugin(double sampleRate, const LV2_URID_Map* map)
     if (!holdsVideo_) return;
     unit_ = new OrvexPluginUnit(application_ != nullptr ? &application_->settings : nullptr);
     unit_->SetSampleRate(sampleRate_);
-    unit_->SetTempo(hostTempo_);
+    unit_->SetTempo(kDefaultTempo);
 }
 
 OrvexPlugin::~OrvexPlugin() {
@@ -67,8 +67,8 @@ void OrvexPlugin::Connect(uint32_t port, void* data) {
 
 void OrvexPlugin::Activate() {
     if (unit_ == nullptr) return;
+    // The tempo stays: a host that restored a state before activating keeps its tempo.
     unit_->SetSampleRate(sampleRate_);
-    unit_->SetTempo(hostTempo_);
 }
 
 float OrvexPlugin::ControlValue(uint32_t port, float fallback) const {
@@ -148,7 +148,12 @@ void OrvexPlugin::HandlePosition(const uint8_t* body, uint32_t size) {
                 bpm = static_cast<double>(v);
             }
             // A stopped or broken transport says 0 or nothing sensible: the last tempo stays.
-            if (std::isfinite(bpm) && bpm > 0) hostTempo_ = static_cast<float>(bpm);
+            // A host repeats its tempo with every position: only a new one is applied, so
+            // that a tempo restored or set in the editor holds until the host changes its own.
+            if (std::isfinite(bpm) && bpm > 0 && static_cast<float>(bpm) != hostTempo_) {
+                hostTempo_ = static_cast<float>(bpm);
+                hostTempoChanged_ = true;
+            }
             return;
         }
         at = valueAt + lv2_atom_pad_size(property.value.size);
@@ -191,7 +196,10 @@ void OrvexPlugin::Run(uint32_t frames) {
     SoundManager* engine = unit_->Engine();
     // The block's MIDI reaches the engine before the block renders.
     HandleEvents();
-    if (hostTempo_ != engine->GetTempo()) unit_->SetTempo(hostTempo_);
+    if (hostTempoChanged_) {
+        unit_->SetTempo(hostTempo_);
+        hostTempoChanged_ = false;
+    }
     ApplyControls();
     const float gain =
         std::fmin(std::fmax(ControlValue(kPortGain, kDefaultGain), 0.0f), 400.0f) * 0.01f;

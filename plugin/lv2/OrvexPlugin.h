@@ -49,8 +49,8 @@ public:
     ~OrvexPlugin();
 
     void Connect(uint32_t port, void* data);
-    // The host's rate and the last known tempo (120 until the host sends one) reach the
-    // engine.
+    // The host's rate reaches the engine. The tempo is 120 from the start, then the one a
+    // state brings, the editor sets or the host sends anew.
     void Activate();
     void Run(uint32_t frames);
 
@@ -94,7 +94,9 @@ private:
     float* right_ = nullptr;
     const float* controls_[kPortCount - kPortGain] = {};
     float appliedMacros_[kMacroCount];
-    float hostTempo_ = kDefaultTempo;
+    // The last tempo the host sent (0: none yet), and whether the engine has yet to take it.
+    float hostTempo_ = 0.0f;
+    bool hostTempoChanged_ = false;
     uint64_t frames_ = 0;
     std::atomic<uint32_t> liveRequests_{0};
     std::atomic<uint32_t> lastNoteOn_{0};

@@ -95,4 +95,28 @@ TEST(PluginHostState, DamagedChunksAreRefused) {
     }
 }
 
+// A host that sends no tempo (or the same one again) leaves a restored tempo as it is, in
+// the blocks that follow and in the next save; a new tempo of the host's is taken.
+TEST(PluginHostState, ARestoredTempoHoldsUntilTheHostSendsANewOne) {
+    Lv2TestInstance source;
+    ASSERT_TRUE(source.Valid());
+    source.Tempo(90.0f);
+    source.Run();
+    const std::string at90 = source.SaveChunk();
+    Lv2TestInstance instance;
+    ASSERT_TRUE(instance.Valid());
+    ASSERT_EQ(instance.RestoreChunk(at90), LV2_STATE_SUCCESS);
+    instance.RunPeak(4);
+    EXPECT_EQ(instance.Inspect().tempo(instance.Handle()), 90.0f);
+    EXPECT_EQ(instance.SaveChunk(), at90);
+    instance.Tempo(100.0f);
+    instance.Run();
+    EXPECT_EQ(instance.Inspect().tempo(instance.Handle()), 100.0f);
+    // Restored again while the host repeats its 100: the state's tempo stays.
+    ASSERT_EQ(instance.RestoreChunk(at90), LV2_STATE_SUCCESS);
+    instance.Tempo(100.0f);
+    instance.Run();
+    EXPECT_EQ(instance.Inspect().tempo(instance.Handle()), 90.0f);
+}
+
 }  // namespace
