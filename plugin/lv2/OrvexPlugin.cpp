@@ -212,6 +212,11 @@ void OrvexPlugin::Run(uint32_t frames) {
 }
 
 LV2_State_Status OrvexPlugin::Save(LV2_State_Store_Function store, LV2_State_Handle handle) {
+    // Without a unit the project's state is what the host handed over: it goes back whole.
+    if (unit_ == nullptr && !keptChunk_.empty()) {
+        return store(handle, uris_.stateChunk, keptChunk_.data(), keptChunk_.size(),
+                     uris_.atomChunk, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    }
     PBuffer state;
     if (unit_ != nullptr) unit_->Flatten(state);
     PBuffer chunk;
@@ -227,13 +232,18 @@ LV2_State_Status OrvexPlugin::Restore(LV2_State_Retrieve_Function retrieve,
     uint32_t flags = 0;
     const void* value = retrieve(handle, uris_.stateChunk, &size, &type, &flags);
     if (value == nullptr) return LV2_STATE_ERR_NO_PROPERTY;
-    if (unit_ == nullptr) return LV2_STATE_ERR_UNKNOWN;
     const uint8_t* bytes = nullptr;
     int32_t length = 0;
     if (!FindPluginState(static_cast<const uint8_t*>(value), static_cast<int64_t>(size), &bytes,
                          &length) ||
         length == 0) {
         return LV2_STATE_ERR_UNKNOWN;
+    }
+    if (unit_ == nullptr) {
+        // Nothing can play it here, but the next save must not lose the project's sound.
+        const auto* chunk = static_cast<const uint8_t*>(value);
+        keptChunk_.assign(chunk, chunk + 8 + length);
+        return LV2_STATE_SUCCESS;
     }
     PBuffer state;
     state.WriteBytes(bytes, length);

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 class OrvexPluginUnit;
 class PApplication;
@@ -55,7 +56,8 @@ public:
     void Run(uint32_t frames);
 
     LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle);
-    // Refused chunks change nothing and answer an error; the instance plays on.
+    // Refused chunks change nothing and answer an error; the instance plays on. An instance
+    // without a unit keeps the chunk and saves it back as it came.
     LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
     // Null when SDL failed to start.
@@ -101,4 +103,6 @@ private:
     std::atomic<uint32_t> liveRequests_{0};
     std::atomic<uint32_t> lastNoteOn_{0};
     std::atomic<bool> editorOpen_{false};
+    // Without a unit: the last chunk restored, stored back unchanged.
+    std::vector<uint8_t> keptChunk_;
 };
