@@ -22,6 +22,9 @@ PApplication* PluginSharedServices::Acquire(bool* video) {
         // The host owns the main thread: the application runs its "APP" thread only, and
         // the editor's idle calls run the window system's passes.
         gApplication = new PApplication("application/x-vnd-vorl-plugin", true);
+        // The settings the standalone program keeps (the editor's window, its preferences):
+        // a missing or unreadable file leaves every value at its default.
+        gApplication->LoadSettingsFile(gApplication->DefaultSettingsFilePath().String(), true);
         gApplication->RunWithHostLoop();
     }
     *video = gVideoHolders > 0;
@@ -59,6 +62,8 @@ void PluginSharedServices::Release(bool video) {
         }
     }
     if (gone != nullptr) {
+        // The last instance writes back what every instance left in the settings.
+        gone->SaveSettingsFile(true);
         gone->Quit();
         delete gone;
     }
