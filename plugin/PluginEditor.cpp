@@ -46,7 +46,10 @@ PluginEditor::PluginEditor(OrvexPlugin* plugin, void* parent,
     window_ = new UIWindowSDL(PRect(0, 0, static_cast<float>(width), static_cast<float>(height)),
                               kEditorWindowName, kEditorWindowName, kLookDocument, 0, parent, app);
     if (!window_->HasSDLWindow()) {
+        // A window that never ran has no loop to delete it: it goes here, out of the
+        // window list too.
         window_->Quit();
+        delete window_;
         window_ = nullptr;
         plugin_->FreeEditorSlot();
         holdsSlot_ = false;
