@@ -1,5 +1,7 @@
 #include "plugin/PluginSharedServices.h"
 
+#include <SDL.h>
+
 #include <mutex>
 
 #include "base/messaging/PApplication.h"
@@ -29,6 +31,8 @@ PApplication* PluginSharedServices::Acquire(bool* video) {
     }
     *video = gVideoHolders > 0;
     if (!*video) {
+        // The host's process: its SIGINT and SIGTERM stay the host's.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         *video = platform::InitVideo() == 0;
         if (!*video) {
             const std::string text = "SDL Initialization error: " + platform::VideoError();

@@ -69,6 +69,8 @@ void OrvexPlugin::Activate() {
     if (unit_ == nullptr) return;
     // The tempo stays: a host that restored a state before activating keeps its tempo.
     unit_->SetSampleRate(sampleRate_);
+    // A host that reactivates (after a stop, say) sends no note-off for what was held.
+    if (SoundManager* engine = unit_->Engine()) engine->ReleaseAllNotes(0);
 }
 
 float OrvexPlugin::ControlValue(uint32_t port, float fallback) const {

@@ -50,8 +50,8 @@ public:
     ~OrvexPlugin();
 
     void Connect(uint32_t port, void* data);
-    // The host's rate reaches the engine. The tempo is 120 from the start, then the one a
-    // state brings, the editor sets or the host sends anew.
+    // The host's rate reaches the engine and held notes are released. The tempo is 120
+    // from the start, then the one a state brings, the editor sets or the host sends anew.
     void Activate();
     void Run(uint32_t frames);
 
