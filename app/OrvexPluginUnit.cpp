@@ -59,6 +59,7 @@ void OrvexPluginUnit::SetExtraThreadsAllowed(bool allowed) {
 
 void OrvexPluginUnit::Flatten(PBuffer& buffer) {
     if (engine_ == nullptr) return;
+    std::lock_guard<std::mutex> hold(stateLock_);
     engine_->Flatten(buffer);
     if (editorSide_.writeRecord) {
         editorSide_.writeRecord(buffer);
@@ -70,6 +71,7 @@ void OrvexPluginUnit::Flatten(PBuffer& buffer) {
 int32_t OrvexPluginUnit::Unflatten(PBuffer& buffer) {
     if (engine_ == nullptr) return -1;
     if (buffer.Remaining() > kMaxStateBytes) return -1;
+    std::lock_guard<std::mutex> hold(stateLock_);
     if (editorSide_.willLoad) editorSide_.willLoad();
     if (engine_->Unflatten(buffer) != 0) {
         EnsureEverySoundExists();
@@ -86,7 +88,32 @@ int32_t OrvexPluginUnit::Unflatten(PBuffer& buffer) {
     return 0;
 }
 
+void OrvexPluginUnit::SetEditorSide(EditorSide side) {
+    std::lock_guard<std::mutex> hold(stateLock_);
+    editorSide_ = std::move(side);
+}
+
+void OrvexPluginUnit::EndEditorSide() {
+    std::lock_guard<std::mutex> hold(stateLock_);
+    if (editorSide_.writeRecord) {
+        PBuffer record;
+        editorSide_.writeRecord(record);
+        record_ = PBuffer();
+        if (record.position > 0) record_.WriteBytes(record.data, record.position);
+        hasRecord_ = true;
+    }
+    editorSide_ = EditorSide();
+}
+
+bool OrvexPluginUnit::CopyStoredRecord(PBuffer& copy) {
+    std::lock_guard<std::mutex> hold(stateLock_);
+    if (!hasRecord_) return false;
+    if (record_.position > 0) copy.WriteBytes(record_.data, record_.position);
+    return true;
+}
+
 void OrvexPluginUnit::KeepRecord(const PBuffer& record) {
+    std::lock_guard<std::mutex> hold(stateLock_);
     record_ = PBuffer();
     if (record.position > 0) record_.WriteBytes(record.data, record.position);
     hasRecord_ = true;

@@ -8,10 +8,12 @@
 // editor the record is kept as the bytes that followed the chunk in the last loaded blob
 // and written back unchanged. The blob is outside data (a host hands back whatever it
 // stored): a load is bounded, a refused blob leaves the engine playing what it had, and
-// after any load every channel has a sound.
+// after any load every channel has a sound. Saves, loads and the editor side's changes
+// may come on different threads: they take one lock in turn.
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "base/attributes/Context.h"
 #include "base/chunks/PBuffer.h"
@@ -60,7 +62,10 @@ public:
         std::function<void()> willLoad;
         std::function<void(bool accepted, PBuffer& record)> loaded;
     };
-    void SetEditorSide(EditorSide side) { editorSide_ = std::move(side); }
+    void SetEditorSide(EditorSide side);
+    // The editor goes: its side writes the record the state keeps from now on, and is
+    // dropped, in one step that no save or load on another thread comes between.
+    void EndEditorSide();
 
     SoundManager* Engine() const { return engine_; }
     // Made at the first request, beside the engine; null without an engine.
@@ -69,8 +74,10 @@ public:
     // The record the next state carries until a load or an editor brings another: bytes 0
     // to position of record.
     void KeepRecord(const PBuffer& record);
-    // Bytes 0 to position.
+    // Bytes 0 to position. Only while no other thread saves or loads; else CopyStoredRecord.
     const PBuffer& StoredRecord() const { return record_; }
+    // The stored record into copy (bytes 0 to position); false when there is none.
+    bool CopyStoredRecord(PBuffer& copy);
 
     // The editor window's last frame, shared by key with the standalone program's.
     float lastWindowWidth = kDefaultWindowWidth;
@@ -98,4 +105,7 @@ private:
     PBuffer record_;
     bool hasRecord_ = false;
     EditorSide editorSide_;
+    // A host may save and load the state on any thread while its user-interface thread
+    // opens and closes the editor: the record and the editor side change under this lock.
+    std::mutex stateLock_;
 };

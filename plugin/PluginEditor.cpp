@@ -6,6 +6,7 @@
 #include "editor/context/presets/MachineIdentifier.h"
 #include "editor/context/presets/PresetDB.h"
 #include "editor/context/presets/ProcessorPresetDB.h"
+#include "editor/main/InfoRefresh.h"
 #include "editor/main/OrvexEditor.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "engine/sound/SoundChannel.h"
@@ -45,7 +46,10 @@ PluginEditor::PluginEditor(OrvexPlugin* plugin, void* parent,
     window_ = new UIWindowSDL(PRect(0, 0, static_cast<float>(width), static_cast<float>(height)),
                               kEditorWindowName, kEditorWindowName, kLookDocument, 0, parent, app);
     if (!window_->HasSDLWindow()) {
+        // A window that never ran has no loop to delete it: it goes here, out of the
+        // window list too.
         window_->Quit();
+        delete window_;
         window_ = nullptr;
         plugin_->FreeEditorSlot();
         holdsSlot_ = false;
@@ -78,13 +82,16 @@ void PluginEditor::OpenEditor() {
         new ProcessorPresetDB(DataFolderPath() + "/" + ProcessorPresetDB::kModulesFolder);
     services.processorPresets = processorPresets_;
     services.machineIdentifier = GetMachineIdentifier();
+    // The host's MIDI reaches the engine on its audio thread: the info line's refreshing
+    // starts from the idle calls instead (see TakeLiveRequests).
+    services.midiStartsInfoRefresh = false;
     editor_ = new OrvexEditor(unit, services, window_);
     handle_ = editor_->Handle();
     // The preset record the unit's state brought, or a new preset on the sound it plays.
-    if (unit->HasStoredRecord()) {
-        PBuffer record;
-        if (unit->StoredRecord().position > 0)
-            record.Borrow(unit->StoredRecord().data, unit->StoredRecord().position);
+    // A copy: the host may load a state on another thread meanwhile.
+    if (PBuffer record; unit->CopyStoredRecord(record)) {
+        record.size = record.position;
+        record.position = 0;
         editor_->RestoreRecordOfSound(&record);
     } else {
         editor_->AfterPresetLoaded();
@@ -92,8 +99,16 @@ void PluginEditor::OpenEditor() {
     const PRect bounds = window_->Bounds();
     editor_->BuildEditorWindow(bounds.Width(), bounds.Height());
 
+    // The host saves and loads on any thread: what the editor's handlers change (its
+    // record, its workspace) is read and replaced under the window lock, which they run
+    // under. The unit calls these under its state lock, which nothing here holds while it
+    // takes the window lock.
     OrvexPluginUnit::EditorSide side;
-    side.writeRecord = [this](PBuffer& buffer) { editor_->SaveState(&buffer); };
+    side.writeRecord = [this](PBuffer& buffer) {
+        const bool locked = window_->LockWindow();
+        editor_->SaveState(&buffer);
+        if (locked) window_->UnlockWindow();
+    };
     side.willLoad = [this] {
         if (window_->LockWindow()) {
             editor_->ClearWorkspace();
@@ -101,6 +116,7 @@ void PluginEditor::OpenEditor() {
         }
     };
     side.loaded = [this](bool accepted, PBuffer& stored) {
+        const bool locked = window_->LockWindow();
         if (accepted) {
             PBuffer record;
             if (stored.position > 0) record.Borrow(stored.data, stored.position);
@@ -109,11 +125,10 @@ void PluginEditor::OpenEditor() {
         // The workspace shows the sound that plays now, replaced or not.
         SoundManager* engine = plugin_->Unit()->Engine();
         SoundChannel* channel = engine->FindChannel(0);
-        if (editor_->Workspace() != nullptr && channel != nullptr && channel->sound != nullptr &&
-            window_->LockWindow()) {
+        if (locked && editor_->Workspace() != nullptr && channel != nullptr &&
+            channel->sound != nullptr)
             editor_->Workspace()->SetSound(channel->sound);
-            window_->UnlockWindow();
-        }
+        if (locked) window_->UnlockWindow();
     };
     unit->SetEditorSide(std::move(side));
 }
@@ -121,11 +136,9 @@ void PluginEditor::OpenEditor() {
 void PluginEditor::CloseEditor() {
     if (window_ == nullptr) return;
     OrvexPluginUnit* unit = plugin_->Unit();
-    // The record the editor leaves stays in the unit's state.
-    PBuffer record;
-    editor_->SaveState(&record);
-    unit->SetEditorSide({});
-    unit->KeepRecord(record);
+    // The record the editor leaves stays in the unit's state; no save reaches the editor
+    // after this.
+    unit->EndEditorSide();
     const PRect bounds = window_->Bounds();
     unit->lastWindowWidth = bounds.Width();
     unit->lastWindowHeight = bounds.Height();
@@ -156,6 +169,8 @@ void PluginEditor::TakeLiveRequests() {
     // on the audio thread.
     EditorHandle<OrvexEditor>::Hold editor(handle_.get());
     if (!editor) return;
+    // What sounds may have changed: the info line refreshes again.
+    if (InfoRefresh* refresh = editor->InfoRefresher()) refresh->Start();
     if (requests & OrvexPlugin::kLiveNoteOn) editor->NoteOnHook(plugin_->LastNoteOnWord());
     if (requests & OrvexPlugin::kLiveNoteOff) editor->NoteOffHook(0x80);
 }

@@ -14,7 +14,9 @@ void FinishPluginBlock(SoundManager& engine, float gain, const float* mono, floa
     bool clip = false;
     for (int32_t i = 0; i < n; ++i) {
         float x = g * mono[i];
-        if (std::isnan(x)) {
+        // Not a number or an infinity: a broken sound, whose full-scale level would stay in
+        // the output and in the peak holds.
+        if (!std::isfinite(x)) {
             x = 0.0f;
             clip = true;
         }

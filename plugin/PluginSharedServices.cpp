@@ -1,5 +1,7 @@
 #include "plugin/PluginSharedServices.h"
 
+#include <SDL.h>
+
 #include <mutex>
 
 #include "base/messaging/PApplication.h"
@@ -22,10 +24,15 @@ PApplication* PluginSharedServices::Acquire(bool* video) {
         // The host owns the main thread: the application runs its "APP" thread only, and
         // the editor's idle calls run the window system's passes.
         gApplication = new PApplication("application/x-vnd-vorl-plugin", true);
+        // The settings the standalone program keeps (the editor's window, its preferences):
+        // a missing or unreadable file leaves every value at its default.
+        gApplication->LoadSettingsFile(gApplication->DefaultSettingsFilePath().String(), true);
         gApplication->RunWithHostLoop();
     }
     *video = gVideoHolders > 0;
     if (!*video) {
+        // The host's process: its SIGINT and SIGTERM stay the host's.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         *video = platform::InitVideo() == 0;
         if (!*video) {
             const std::string text = "SDL Initialization error: " + platform::VideoError();
@@ -59,6 +66,8 @@ void PluginSharedServices::Release(bool video) {
         }
     }
     if (gone != nullptr) {
+        // The last instance writes back what every instance left in the settings.
+        gone->SaveSettingsFile(true);
         gone->Quit();
         delete gone;
     }

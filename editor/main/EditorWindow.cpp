@@ -119,8 +119,9 @@ void OrvexEditor::BuildEditorWindow(float width, float height) {
         settings_.welcomeMsgShown = 1;
     }
     if (infoRefresh_ == nullptr) {
-        infoRefresh_ =
-            std::make_unique<InfoRefresh>(window_->GetTimerManager(), engine_, [handle = handle_] {
+        infoRefresh_ = std::make_unique<InfoRefresh>(
+            window_->GetTimerManager(), midiStartsInfoRefresh_ ? engine_ : nullptr,
+            [handle = handle_] {
                 EditorHandle<OrvexEditor>::Hold editor(handle.get());
                 return editor && editor->UpdateInfo();
             });

@@ -103,6 +103,10 @@ int32_t InfoRefresh::MIDIHook(void* context, uint32_t word) {
     return 0;
 }
 
+void InfoRefresh::Start() {
+    state_->Start();
+}
+
 bool InfoRefresh::Running() const {
     return state_->running.load();
 }

@@ -30,13 +30,19 @@ public:
     using Refresh = std::function<bool()>;
 
     // Starts refreshing at once on the timer service; engine (may be null, else outlives
-    // this) announces every MIDI message it is handed.
+    // this) announces every MIDI message it is handed. Without it only Start starts the
+    // timer again.
     InfoRefresh(TimerManager* timers, SoundManager* engine, Refresh refresh);
     // The hook is gone and the timer removed; a refresh under way may still finish, so the
     // refresh function must answer safely once its owner has gone.
     ~InfoRefresh();
     InfoRefresh(const InfoRefresh&) = delete;
     InfoRefresh& operator=(const InfoRefresh&) = delete;
+
+    // Something the line shows may change: refreshing goes on, or starts within the
+    // interval. A start from idle takes the lock and queues a timer command: not for an
+    // audio thread.
+    void Start();
 
     bool Running() const;
     // Refreshes so far.

@@ -16,6 +16,7 @@
 OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWindowBase* window)
     : Context(parent, "Editor", false),
       engine_(services.engine),
+      midiStartsInfoRefresh_(services.midiStartsInfoRefresh),
       preview_(services.preview),
       window_(window),
       windowLife_(window),

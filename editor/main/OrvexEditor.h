@@ -90,6 +90,10 @@ struct EditorServices {
     AudioDeviceManager* audio = nullptr;
     MIDIDeviceManager* midi = nullptr;
     std::atomic<bool>* testTone = nullptr;
+    // Whether the engine's MIDI input starts the info line's refreshing. A host whose MIDI
+    // reaches the engine on its audio thread says false and starts it from its own idle
+    // calls (InfoRefresher()->Start()): a start from idle takes locks and may allocate.
+    bool midiStartsInfoRefresh = true;
 };
 
 class OrvexEditor : public Context, public EditorContext {
@@ -482,6 +486,7 @@ private:
 
     EditorSettings settings_{this};
     SoundManager* engine_;
+    bool midiStartsInfoRefresh_;
     SoundPreviewManager* preview_;
     UIWindowBase* window_;
     // The window may close and go before the program lets go of the editor.

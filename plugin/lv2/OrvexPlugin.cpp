@@ -45,7 +45,7 @@ OrvexPlugin::OrvexPlugin(double sampleRate, const LV2_URID_Map* map)
     if (!holdsVideo_) return;
     unit_ = new OrvexPluginUnit(application_ != nullptr ? &application_->settings : nullptr);
     unit_->SetSampleRate(sampleRate_);
-    unit_->SetTempo(hostTempo_);
+    unit_->SetTempo(kDefaultTempo);
 }
 
 OrvexPlugin::~OrvexPlugin() {
@@ -67,8 +67,10 @@ void OrvexPlugin::Connect(uint32_t port, void* data) {
 
 void OrvexPlugin::Activate() {
     if (unit_ == nullptr) return;
+    // The tempo stays: a host that restored a state before activating keeps its tempo.
     unit_->SetSampleRate(sampleRate_);
-    unit_->SetTempo(hostTempo_);
+    // A host that reactivates (after a stop, say) sends no note-off for what was held.
+    if (SoundManager* engine = unit_->Engine()) engine->ReleaseAllNotes(0);
 }
 
 float OrvexPlugin::ControlValue(uint32_t port, float fallback) const {
@@ -107,6 +109,8 @@ void OrvexPlugin::HandleMIDI(const uint8_t* bytes, uint32_t size) {
         liveRequests_.fetch_or(kLiveNoteOn);
     } else if (kind == 0x80 || silentNoteOn) {
         liveRequests_.fetch_or(kLiveNoteOff);
+    } else if (kind == 0xB0) {
+        liveRequests_.fetch_or(kLiveController);
     }
 }
 
@@ -146,7 +150,12 @@ void OrvexPlugin::HandlePosition(const uint8_t* body, uint32_t size) {
                 bpm = static_cast<double>(v);
             }
             // A stopped or broken transport says 0 or nothing sensible: the last tempo stays.
-            if (std::isfinite(bpm) && bpm > 0) hostTempo_ = static_cast<float>(bpm);
+            // A host repeats its tempo with every position: only a new one is applied, so
+            // that a tempo restored or set in the editor holds until the host changes its own.
+            if (std::isfinite(bpm) && bpm > 0 && static_cast<float>(bpm) != hostTempo_) {
+                hostTempo_ = static_cast<float>(bpm);
+                hostTempoChanged_ = true;
+            }
             return;
         }
         at = valueAt + lv2_atom_pad_size(property.value.size);
@@ -189,7 +198,10 @@ void OrvexPlugin::Run(uint32_t frames) {
     SoundManager* engine = unit_->Engine();
     // The block's MIDI reaches the engine before the block renders.
     HandleEvents();
-    if (hostTempo_ != engine->GetTempo()) unit_->SetTempo(hostTempo_);
+    if (hostTempoChanged_) {
+        unit_->SetTempo(hostTempo_);
+        hostTempoChanged_ = false;
+    }
     ApplyControls();
     const float gain =
         std::fmin(std::fmax(ControlValue(kPortGain, kDefaultGain), 0.0f), 400.0f) * 0.01f;
@@ -202,6 +214,11 @@ void OrvexPlugin::Run(uint32_t frames) {
 }
 
 LV2_State_Status OrvexPlugin::Save(LV2_State_Store_Function store, LV2_State_Handle handle) {
+    // Without a unit the project's state is what the host handed over: it goes back whole.
+    if (unit_ == nullptr && !keptChunk_.empty()) {
+        return store(handle, uris_.stateChunk, keptChunk_.data(), keptChunk_.size(),
+                     uris_.atomChunk, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    }
     PBuffer state;
     if (unit_ != nullptr) unit_->Flatten(state);
     PBuffer chunk;
@@ -217,13 +234,18 @@ LV2_State_Status OrvexPlugin::Restore(LV2_State_Retrieve_Function retrieve,
     uint32_t flags = 0;
     const void* value = retrieve(handle, uris_.stateChunk, &size, &type, &flags);
     if (value == nullptr) return LV2_STATE_ERR_NO_PROPERTY;
-    if (unit_ == nullptr) return LV2_STATE_ERR_UNKNOWN;
     const uint8_t* bytes = nullptr;
     int32_t length = 0;
     if (!FindPluginState(static_cast<const uint8_t*>(value), static_cast<int64_t>(size), &bytes,
                          &length) ||
         length == 0) {
         return LV2_STATE_ERR_UNKNOWN;
+    }
+    if (unit_ == nullptr) {
+        // Nothing can play it here, but the next save must not lose the project's sound.
+        const auto* chunk = static_cast<const uint8_t*>(value);
+        keptChunk_.assign(chunk, chunk + 8 + length);
+        return LV2_STATE_SUCCESS;
     }
     PBuffer state;
     state.WriteBytes(bytes, length);

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 class OrvexPluginUnit;
 class PApplication;
@@ -39,6 +40,8 @@ public:
     // Live-mode requests the audio thread leaves for the editor's idle call.
     static constexpr uint32_t kLiveNoteOn = 1;
     static constexpr uint32_t kLiveNoteOff = 2;
+    // A controller change (the sustain pedal, all notes off): what sounds may change.
+    static constexpr uint32_t kLiveController = 4;
 
     // Null map: the host lacks the required urid:map (instantiate then fails).
     OrvexPlugin(double sampleRate, const LV2_URID_Map* map);
@@ -47,13 +50,14 @@ public:
     ~OrvexPlugin();
 
     void Connect(uint32_t port, void* data);
-    // The host's rate and the last known tempo (120 until the host sends one) reach the
-    // engine.
+    // The host's rate reaches the engine and held notes are released. The tempo is 120
+    // from the start, then the one a state brings, the editor sets or the host sends anew.
     void Activate();
     void Run(uint32_t frames);
 
     LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle);
-    // Refused chunks change nothing and answer an error; the instance plays on.
+    // Refused chunks change nothing and answer an error; the instance plays on. An instance
+    // without a unit keeps the chunk and saves it back as it came.
     LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
     // Null when SDL failed to start.
@@ -92,9 +96,13 @@ private:
     float* right_ = nullptr;
     const float* controls_[kPortCount - kPortGain] = {};
     float appliedMacros_[kMacroCount];
-    float hostTempo_ = kDefaultTempo;
+    // The last tempo the host sent (0: none yet), and whether the engine has yet to take it.
+    float hostTempo_ = 0.0f;
+    bool hostTempoChanged_ = false;
     uint64_t frames_ = 0;
     std::atomic<uint32_t> liveRequests_{0};
     std::atomic<uint32_t> lastNoteOn_{0};
     std::atomic<bool> editorOpen_{false};
+    // Without a unit: the last chunk restored, stored back unchanged.
+    std::vector<uint8_t> keptChunk_;
 };

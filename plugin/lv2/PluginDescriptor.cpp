@@ -12,6 +12,7 @@
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/sound/SoundManager.h"
 #include "plugin/PluginSharedServices.h"
+#include "plugin/lv2/Lv2Features.h"
 #include "plugin/lv2/OrvexPlugin.h"
 #include "plugin/lv2/PluginInspection.h"
 #include "plugin/lv2/PluginURIs.h"
@@ -29,11 +30,7 @@ SoundManager* EngineOf(LV2_Handle instance) {
 
 LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*,
                        const LV2_Feature* const* features) {
-    const LV2_URID_Map* map = nullptr;
-    for (int i = 0; features != nullptr && features[i] != nullptr; ++i) {
-        if (std::strcmp(features[i]->URI, LV2_URID__map) == 0)
-            map = static_cast<const LV2_URID_Map*>(features[i]->data);
-    }
+    const auto* map = static_cast<const LV2_URID_Map*>(Lv2FeatureData(features, LV2_URID__map));
     if (map == nullptr || !(rate > 0)) return nullptr;
     return new (std::nothrow) OrvexPlugin(rate, map);
 }
@@ -141,6 +138,10 @@ const VorlPluginInspection kInspection = {
     [](LV2_Handle instance) { return static_cast<const void*>(Of(instance)->Application()); },
     [] { return PluginSharedServices::ApplicationHolders(); },
     [] { return PluginSharedServices::VideoHolders(); },
+    [](LV2_Handle instance) {
+        SoundManager* engine = EngineOf(instance);
+        return engine != nullptr ? engine->CountMIDIInputHooks() : 0;
+    },
 };
 
 const void* ExtensionData(const char* uri) {

@@ -2,7 +2,7 @@
 // What a host of the project's own (the tests, the benchmark) reads of an instance beyond
 // LV2's ports: the extension data VORL_LV2_INSPECTION_URI of the plug-in's descriptor.
 // Plain C types only: the caller does not link the plug-in's code. No member allocates
-// or locks but WatchMIDI (the engine's hook list).
+// or locks but watchMIDI and midiInputHooks (the engine's hook list).
 
 #include <lv2/core/lv2.h>
 
@@ -24,4 +24,6 @@ struct VorlPluginInspection {
     int32_t (*applicationHolders)();
     // How many instances hold SDL video.
     int32_t (*videoHolders)();
+    // How many hooks the engine's MIDI input runs (takes the engine's hook lock).
+    int32_t (*midiInputHooks)(LV2_Handle instance);
 };

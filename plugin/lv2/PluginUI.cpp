@@ -9,6 +9,7 @@
 #include <new>
 
 #include "plugin/PluginEditor.h"
+#include "plugin/lv2/Lv2Features.h"
 #include "plugin/lv2/OrvexPlugin.h"
 #include "plugin/lv2/PluginURIs.h"
 
@@ -20,34 +21,19 @@ struct PluginUI {
     PluginEditor* editor = nullptr;
 };
 
-const void* FeatureData(const LV2_Feature* const* features, const char* uri) {
-    for (int i = 0; features != nullptr && features[i] != nullptr; ++i) {
-        if (std::strcmp(features[i]->URI, uri) == 0) return features[i]->data;
-    }
-    return nullptr;
-}
-
-bool HasFeature(const LV2_Feature* const* features, const char* uri) {
-    for (int i = 0; features != nullptr && features[i] != nullptr; ++i) {
-        if (std::strcmp(features[i]->URI, uri) == 0) return true;
-    }
-    return false;
-}
-
 LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginURI, const char*,
                          LV2UI_Write_Function, LV2UI_Controller, LV2UI_Widget* widget,
                          const LV2_Feature* const* features) {
     if (pluginURI == nullptr || std::strcmp(pluginURI, VORL_LV2_URI) != 0) return nullptr;
     // Both are needed: the parent to live in, the instance to edit.
-    void* parent = const_cast<void*>(FeatureData(features, LV2_UI__parent));
+    void* parent = const_cast<void*>(Lv2FeatureData(features, LV2_UI__parent));
     auto* plugin = static_cast<OrvexPlugin*>(
-        const_cast<void*>(FeatureData(features, LV2_INSTANCE_ACCESS_URI)));
-    if (!HasFeature(features, LV2_UI__parent) || parent == nullptr || plugin == nullptr)
-        return nullptr;
+        const_cast<void*>(Lv2FeatureData(features, LV2_INSTANCE_ACCESS_URI)));
+    if (parent == nullptr || plugin == nullptr) return nullptr;
     auto* ui = new (std::nothrow) PluginUI;
     if (ui == nullptr) return nullptr;
     if (const auto* resize =
-            static_cast<const LV2UI_Resize*>(FeatureData(features, LV2_UI__resize));
+            static_cast<const LV2UI_Resize*>(Lv2FeatureData(features, LV2_UI__resize));
         resize != nullptr && resize->ui_resize != nullptr) {
         ui->hostResize = *resize;
         ui->hasHostResize = true;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,12 +17,19 @@
 
 #include "tests/plugin/Lv2TestHost.h"
 #include "tests/support/PngFile.h"
+#include "tests/support/TestFolder.h"
 
 // After the LV2 headers: Xlib defines Bool, a name the atom forge uses.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 namespace {
+
+// The instances share the settings file of the documents folder: each test starts with
+// none, in a folder of its own.
+void UseFreshDocumentsFolder() {
+    setenv("VORL_DOCUMENTS_DIR", TestFolder::OfCurrentTest().Path().c_str(), 1);
+}
 
 // The UI as the host sees it: made with parent, instance-access and resize, idled.
 class HostedEditor {
@@ -104,6 +112,7 @@ std::vector<uint32_t> Pixels(Display* display, Window window, int width, int hei
 
 TEST(PluginEditorInHost, TheEditorLivesInTheHostsWindow) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    UseFreshDocumentsFolder();
     // SDL's software renderer, as the other window tests draw.
     setenv("SDL_RENDER_DRIVER", "software", 1);
     Display* display = XOpenDisplay(nullptr);
@@ -169,6 +178,7 @@ TEST(PluginEditorInHost, TheEditorLivesInTheHostsWindow) {
 // handle, and never an editor that is going.
 TEST(PluginEditorInHost, NotesWhileTheEditorOpensAndCloses) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    UseFreshDocumentsFolder();
     setenv("SDL_RENDER_DRIVER", "software", 1);
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
@@ -197,6 +207,124 @@ TEST(PluginEditorInHost, NotesWhileTheEditorOpensAndCloses) {
         }
         playing.store(false);
         audio.join();
+    }
+    XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+}
+
+// With the editor open the host's MIDI still reaches nothing but the engine on the audio
+// thread: the editor hooks nothing into the engine's MIDI input (its info line starts
+// refreshing from the idle calls), the info line's timer stopped or not.
+TEST(PluginEditorInHost, TheAudioThreadNeverReachesTheEditor) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    UseFreshDocumentsFolder();
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window parent =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1300, 900, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    {
+        Lv2TestInstance instance;
+        ASSERT_TRUE(instance.Valid());
+        instance.Midi({0x90, 60, 100});
+        instance.Run();
+        HostedEditor editor(instance, parent);
+        ASSERT_TRUE(editor.Open());
+        EXPECT_EQ(instance.Inspect().midiInputHooks(instance.Handle()), 0);
+        for (int32_t round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            // Long enough for the info line's refreshing to find nothing changing and stop.
+            editor.Idle(40);
+            instance.Midi({0x90, static_cast<uint8_t>(50 + round), 90});
+            instance.Run();
+            instance.Midi({0xB0, 64, 127});
+            instance.Run();
+            instance.Midi({0xB0, 64, 0});
+            instance.Midi({0x80, static_cast<uint8_t>(50 + round), 0});
+            instance.Run();
+        }
+        EXPECT_EQ(instance.Inspect().midiInputHooks(instance.Handle()), 0);
+    }
+    XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+}
+
+// A host saves on a thread of its own while its user-interface thread opens and closes the
+// editor and loads states: every save is a whole state, and none reaches an editor that is
+// changing or going.
+TEST(PluginEditorInHost, SavesWhileTheEditorComesGoesAndLoads) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    UseFreshDocumentsFolder();
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window parent =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1300, 900, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    {
+        Lv2TestInstance instance;
+        ASSERT_TRUE(instance.Valid());
+        const std::string first = instance.SaveChunk();
+        std::atomic<bool> saving{true};
+        std::atomic<int32_t> saves{0}, broken{0};
+        std::thread saver([&] {
+            while (saving.load()) {
+                const std::string chunk = instance.SaveChunk();
+                if (chunk.size() < 12 || chunk.compare(0, 4, "lroV") != 0) broken.fetch_add(1);
+                saves.fetch_add(1);
+            }
+        });
+        for (int round = 0; round < 3; ++round) {
+            HostedEditor editor(instance, parent);
+            ASSERT_TRUE(editor.Open());
+            editor.Idle(2);
+            EXPECT_EQ(instance.RestoreChunk(first), LV2_STATE_SUCCESS);
+            editor.Idle(2);
+        }
+        EXPECT_EQ(instance.RestoreChunk(first), LV2_STATE_SUCCESS);
+        saving.store(false);
+        saver.join();
+        EXPECT_GT(saves.load(), 0);
+        EXPECT_EQ(broken.load(), 0);
+    }
+    XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+}
+
+// The editor's size is a setting of the shared settings file: the last instance to go
+// writes it, and an instance of a later session opens its editor at it.
+TEST(PluginEditorInHost, TheSettingsFileKeepsTheEditorsSize) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    UseFreshDocumentsFolder();
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const Window parent =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1300, 900, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    {
+        Lv2TestInstance instance;
+        ASSERT_TRUE(instance.Valid());
+        HostedEditor editor(instance, parent);
+        ASSERT_TRUE(editor.Open());
+        ASSERT_FALSE(editor.sizes.empty());
+        EXPECT_EQ(editor.sizes.back(), std::make_pair(1200, 800));
+        editor.ResizeFromHost(1000, 700);
+        editor.Idle(5);
+    }
+    EXPECT_EQ(access(TestFolder::OfCurrentTest().File("Vorl/Settings/settings").c_str(), F_OK), 0);
+    {
+        Lv2TestInstance instance;
+        ASSERT_TRUE(instance.Valid());
+        HostedEditor editor(instance, parent);
+        ASSERT_TRUE(editor.Open());
+        ASSERT_FALSE(editor.sizes.empty());
+        EXPECT_EQ(editor.sizes.back(), std::make_pair(1000, 700));
+        editor.Idle(2);
     }
     XDestroyWindow(display, parent);
     XCloseDisplay(display);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -217,6 +218,38 @@ TEST(PluginHostRun, TheHostsTempoReachesTheEngine) {
     instance.Tempo(0.0f);
     instance.Run();
     EXPECT_EQ(instance.Inspect().tempo(instance.Handle()), 90.0f);
+}
+
+// A host that stops and starts the instance sends no note-off for the notes it held:
+// activation releases them, and they fade out.
+TEST(PluginHostRun, ActivationReleasesHeldNotes) {
+    Lv2TestInstance instance;
+    ASSERT_TRUE(instance.Valid());
+    instance.Midi({0x90, 60, 100});
+    instance.Midi({0x91, 67, 100});
+    ASSERT_GT(instance.RunPeak(8), 1e-3f);
+    instance.Reactivate();
+    instance.RunPeak(200);
+    EXPECT_EQ(instance.RunPeak(4), 0.0f);
+    // The next note plays.
+    instance.Midi({0x90, 62, 100});
+    EXPECT_GT(instance.RunPeak(8), 1e-3f);
+}
+
+// The host's signal handlers stay its own: the window system starts without its own.
+TEST(PluginHostRun, TheHostKeepsItsSignalHandlers) {
+    struct sigaction before[2] = {}, after[2] = {};
+    const int signals[2] = {SIGINT, SIGTERM};
+    for (int k = 0; k < 2; ++k) sigaction(signals[k], nullptr, &before[k]);
+    {
+        Lv2TestInstance instance;
+        ASSERT_TRUE(instance.Valid());
+        ASSERT_EQ(instance.Inspect().videoHolders(), 1);
+        for (int k = 0; k < 2; ++k) {
+            sigaction(signals[k], nullptr, &after[k]);
+            EXPECT_EQ(after[k].sa_handler, before[k].sa_handler) << signals[k];
+        }
+    }
 }
 
 TEST(PluginHostRun, InstancesShareTheApplicationAndTheLastEndsSDL) {

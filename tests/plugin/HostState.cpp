@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -92,6 +93,64 @@ TEST(PluginHostState, DamagedChunksAreRefused) {
         EXPECT_EQ(instance.SaveChunk(), before);
         EXPECT_EQ(instance.Inspect().tempo(instance.Handle()), 120.0f);
         EXPECT_GT(PeakAfterNote(instance), 1e-3f);
+    }
+}
+
+// A host that sends no tempo (or the same one again) leaves a restored tempo as it is, in
+// the blocks that follow and in the next save; a new tempo of the host's is taken.
+TEST(PluginHostState, ARestoredTempoHoldsUntilTheHostSendsANewOne) {
+    Lv2TestInstance source;
+    ASSERT_TRUE(source.Valid());
+    source.Tempo(90.0f);
+    source.Run();
+    const std::string at90 = source.SaveChunk();
+    Lv2TestInstance instance;
+    ASSERT_TRUE(instance.Valid());
+    ASSERT_EQ(instance.RestoreChunk(at90), LV2_STATE_SUCCESS);
+    instance.RunPeak(4);
+    EXPECT_EQ(instance.Inspect().tempo(instance.Handle()), 90.0f);
+    EXPECT_EQ(instance.SaveChunk(), at90);
+    instance.Tempo(100.0f);
+    instance.Run();
+    EXPECT_EQ(instance.Inspect().tempo(instance.Handle()), 100.0f);
+    // Restored again while the host repeats its 100: the state's tempo stays.
+    ASSERT_EQ(instance.RestoreChunk(at90), LV2_STATE_SUCCESS);
+    instance.Tempo(100.0f);
+    instance.Run();
+    EXPECT_EQ(instance.Inspect().tempo(instance.Handle()), 90.0f);
+}
+
+// An instance whose window system failed has no unit: it plays silence, and the state the
+// host restores into it goes back unchanged at the next save, so that the project keeps its
+// sound.
+TEST(PluginHostState, AnInstanceWithoutItsUnitKeepsTheRestoredChunk) {
+    std::string saved;
+    {
+        Lv2TestInstance source;
+        ASSERT_TRUE(source.Valid());
+        source.Tempo(90.0f);
+        source.Run();
+        saved = source.SaveChunk();
+    }
+    // The last instance ended video: the next one starts it, with a driver SDL lacks.
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string driver = before != nullptr ? before : "";
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    {
+        Lv2TestInstance instance;
+        ASSERT_TRUE(instance.Valid());
+        ASSERT_FALSE(instance.Inspect().hasUnit(instance.Handle()));
+        EXPECT_EQ(instance.RestoreChunk(saved), LV2_STATE_SUCCESS);
+        EXPECT_EQ(instance.RunPeak(2), 0.0f);
+        EXPECT_EQ(instance.SaveChunk(), saved);
+        // A damaged chunk is refused and the kept one stays.
+        EXPECT_NE(instance.RestoreChunk(saved.substr(0, 10)), LV2_STATE_SUCCESS);
+        EXPECT_EQ(instance.SaveChunk(), saved);
+    }
+    if (before != nullptr) {
+        setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+    } else {
+        unsetenv("SDL_VIDEODRIVER");
     }
 }
 

@@ -141,6 +141,11 @@ public:
     const VorlPluginInspection& Inspect() const { return *inspection_; }
 
     void SetControl(uint32_t port, float value) { controls_[port - kGainPort] = value; }
+    // The host stops and starts the instance again (its transport restarted, say).
+    void Reactivate() {
+        lilv_instance_deactivate(instance_);
+        lilv_instance_activate(instance_);
+    }
 
     // Events of the next block, at its first frame.
     // The event writers allocate nothing (the allocation test runs them between blocks).

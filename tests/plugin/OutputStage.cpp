@@ -29,7 +29,8 @@ TEST(PluginOutputStage, ScalesClipsAndHoldsMagnitudes) {
         {"gain 4 up to the clip", {0.2f, 0.6f, -0.6f}, 4.0f, {0.4f, 1.0f, -1.0f}, true, 1.2f},
         // A broken sound's non-number is silence, and the display shows the fault.
         {"not a number", {0.2f, kNaN, -0.2f}, 1.0f, {0.1f, 0.0f, -0.1f}, true, 0.1f},
-        {"infinities", {kInfinity, -kInfinity}, 1.0f, {1.0f, -1.0f}, true, kInfinity},
+        {"infinities", {kInfinity, 0.4f, -kInfinity}, 1.0f, {0.0f, 0.2f, 0.0f}, true, 0.2f},
+        {"a gain that overflows", {3e38f, -3e38f}, 4.0f, {0.0f, 0.0f}, true, 0.0f},
         {"gain 0", {0.7f, kNaN}, 0.0f, {0.0f, 0.0f}, true, 0.0f},
     };
     for (const Case& c : cases) {
