@@ -110,17 +110,31 @@ std::vector<uint32_t> Pixels(Display* display, Window window, int width, int hei
     return pixels;
 }
 
-TEST(PluginEditorInHost, TheEditorLivesInTheHostsWindow) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    UseFreshDocumentsFolder();
-    // SDL's software renderer, as the other window tests draw.
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const Window parent =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1300, 900, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
+// The host's side: a fresh documents folder, SDL's software renderer (as the other window
+// tests draw) and the host's window on the X display, which the editor is put into.
+class PluginEditorInHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+        UseFreshDocumentsFolder();
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1300, 900, 0, 0, 0);
+        XMapWindow(display, parent);
+        XSync(display, False);
+    }
+    void TearDown() override {
+        if (display == nullptr) return;
+        XDestroyWindow(display, parent);
+        XCloseDisplay(display);
+    }
+
+    Display* display = nullptr;
+    Window parent = 0;
+};
+
+TEST_F(PluginEditorInHost, TheEditorLivesInTheHostsWindow) {
     {
         Lv2TestInstance instance;
         ASSERT_TRUE(instance.Valid());
@@ -169,23 +183,12 @@ TEST(PluginEditorInHost, TheEditorLivesInTheHostsWindow) {
         EXPECT_EQ(ParentOf(display, again.Widget()), parent);
         again.Idle(5);
     }
-    XDestroyWindow(display, parent);
-    XCloseDisplay(display);
 }
 
 // The host's audio thread plays notes while its user-interface thread opens and closes the
 // editor: the notes' live-mode requests reach the editor only in its idle calls, through its
 // handle, and never an editor that is going.
-TEST(PluginEditorInHost, NotesWhileTheEditorOpensAndCloses) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    UseFreshDocumentsFolder();
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const Window parent =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1300, 900, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
+TEST_F(PluginEditorInHost, NotesWhileTheEditorOpensAndCloses) {
     {
         Lv2TestInstance instance;
         ASSERT_TRUE(instance.Valid());
@@ -208,23 +211,12 @@ TEST(PluginEditorInHost, NotesWhileTheEditorOpensAndCloses) {
         playing.store(false);
         audio.join();
     }
-    XDestroyWindow(display, parent);
-    XCloseDisplay(display);
 }
 
 // With the editor open the host's MIDI still reaches nothing but the engine on the audio
 // thread: the editor hooks nothing into the engine's MIDI input (its info line starts
 // refreshing from the idle calls), the info line's timer stopped or not.
-TEST(PluginEditorInHost, TheAudioThreadNeverReachesTheEditor) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    UseFreshDocumentsFolder();
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const Window parent =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1300, 900, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
+TEST_F(PluginEditorInHost, TheAudioThreadNeverReachesTheEditor) {
     {
         Lv2TestInstance instance;
         ASSERT_TRUE(instance.Valid());
@@ -247,23 +239,12 @@ TEST(PluginEditorInHost, TheAudioThreadNeverReachesTheEditor) {
         }
         EXPECT_EQ(instance.Inspect().midiInputHooks(instance.Handle()), 0);
     }
-    XDestroyWindow(display, parent);
-    XCloseDisplay(display);
 }
 
 // A host saves on a thread of its own while its user-interface thread opens and closes the
 // editor and loads states: every save is a whole state, and none reaches an editor that is
 // changing or going.
-TEST(PluginEditorInHost, SavesWhileTheEditorComesGoesAndLoads) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    UseFreshDocumentsFolder();
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const Window parent =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1300, 900, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
+TEST_F(PluginEditorInHost, SavesWhileTheEditorComesGoesAndLoads) {
     {
         Lv2TestInstance instance;
         ASSERT_TRUE(instance.Valid());
@@ -290,22 +271,11 @@ TEST(PluginEditorInHost, SavesWhileTheEditorComesGoesAndLoads) {
         EXPECT_GT(saves.load(), 0);
         EXPECT_EQ(broken.load(), 0);
     }
-    XDestroyWindow(display, parent);
-    XCloseDisplay(display);
 }
 
 // The editor's size is a setting of the shared settings file: the last instance to go
 // writes it, and an instance of a later session opens its editor at it.
-TEST(PluginEditorInHost, TheSettingsFileKeepsTheEditorsSize) {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    UseFreshDocumentsFolder();
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const Window parent =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1300, 900, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
+TEST_F(PluginEditorInHost, TheSettingsFileKeepsTheEditorsSize) {
     {
         Lv2TestInstance instance;
         ASSERT_TRUE(instance.Valid());
@@ -326,8 +296,6 @@ TEST(PluginEditorInHost, TheSettingsFileKeepsTheEditorsSize) {
         EXPECT_EQ(editor.sizes.back(), std::make_pair(1000, 700));
         editor.Idle(2);
     }
-    XDestroyWindow(display, parent);
-    XCloseDisplay(display);
 }
 
 }  // namespace
