@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -357,6 +358,10 @@ TEST(SoundGraphEditing, EditsWhilePlayingLoseNothing) {
         std::vector<float> block = rig.Render(time, 64);
         for (float s : block) peak = std::max(peak, std::fabs(s));
         time += 64;
+        // A device asks for blocks at intervals; rendering back to back would take the
+        // sound's lock again before the waiting editor got it (under emulation it starved
+        // the editor for minutes).
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     editor.join();
     EXPECT_EQ(CountProcessors(*rig.sound), 3);
