@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/messaging/LooperThreads.h"
 #include "base/threads/PThread.h"
 
 namespace {
@@ -67,9 +68,11 @@ void PLooper::SetName(const char* name) {
 
 uint32_t PLooper::Run() {
     if (running_.exchange(true)) return 0;
+    LooperThreadStarted();
     thread_ = new PThread(name_, &PLooper::ThreadMain, kNormalPriority, this);
     threadId_.store(thread_->GetThreadId());
-    thread_->Resume();
+    // A thread that never runs never ends its count either.
+    if (thread_->Resume() != 0) LooperThreadEnded();
     return thread_->GetThreadId();
 }
 
@@ -138,6 +141,10 @@ void PLooper::DiscardEntry(looper_data* entry) {
 
 uint32_t PLooper::ThreadMain(void* argument) {
     auto* looper = static_cast<PLooper*>(argument);
+    // Last, on every way out: the looper may be gone by then, the count is not.
+    struct Ended {
+        ~Ended() { LooperThreadEnded(); }
+    } ended;
     while (!looper->quitting_.load()) {
         looper->semaphore_.Acquire();
         if (looper->quitting_.load()) return 0;

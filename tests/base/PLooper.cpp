@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/messaging/LooperThreads.h"
+#include "base/threads/PSemaphore.h"
 #include "base/threads/PThread.h"
 
 namespace {
@@ -364,14 +366,24 @@ TEST(PLooper, QuitWaitsForTheMessageBeingDispatched) {
 }
 
 TEST(PLooper, AHandlerMayQuitItsOwnLooper) {
+    // Nobody joins a thread whose looper quit on it: the looper-thread count tells when it
+    // is done, and the wait orders its work (the looper's deletion) before the caller's.
+    const int32_t before = CountLooperThreads();
     std::atomic<int> destroyed{0};
     auto* looper = new ProbeLooper("self", &destroyed);
     looper->Run();
-    looper->PostFunction([looper](PMessage*, void*) {
+    EXPECT_EQ(CountLooperThreads(), before + 1);
+    PSemaphore go;
+    looper->PostFunction([looper, &go](PMessage*, void*) {
+        go.Acquire();
         looper->Quit();
         return true;
     });
-    EXPECT_TRUE(Eventually([&] { return destroyed.load() == 1; }));
+    EXPECT_FALSE(WaitForLooperThreads(before, std::chrono::milliseconds(20)));
+    go.Release(1);
+    ASSERT_TRUE(WaitForLooperThreads(before, std::chrono::seconds(5)));
+    EXPECT_EQ(destroyed.load(), 1);
+    EXPECT_EQ(CountLooperThreads(), before);
 }
 
 TEST(PLooper, TheLockOwnerIsTheOnlyThreadThatLocks) {

@@ -8,10 +8,9 @@
 #include <chrono>
 #include <thread>
 
+#include "base/messaging/LooperThreads.h"
 #include "editor/workspace/UIProcessorPlaceHolder.h"
 #include "tests/editor/workspace/WorkspaceRig.h"
-#include "tests/support/ThreadCount.h"
-#include "tests/support/WaitUntil.h"
 #include "ui/widgets/UIButton.h"
 
 namespace {
@@ -25,7 +24,7 @@ protected:
         source = Link(kWaveforms, nullptr, nullptr);
         envelope = Link(kEnvelope, source, nullptr);
         Show();
-        threadsBefore = CountProcessThreads();
+        loopersBefore = CountLooperThreads();
         workspace->SetModuleWindowMaker([this](PRect frame, const char* title) -> UIWindowBase* {
             if (refuse) return nullptr;
             ++made;
@@ -38,10 +37,10 @@ protected:
         });
     }
     // A window that quit deletes itself on its own thread after the box came back, and
-    // lets go of its fonts there: the font engine is released only after that thread ended.
+    // lets go of its fonts there: the font engine is released only after that thread ended
+    // (a wait that orders the thread's work before the release, as counting threads does not).
     void TearDown() override {
-        WaitUntil([this] { return CountProcessThreads() <= threadsBefore; },
-                  std::chrono::seconds(5));
+        EXPECT_TRUE(WaitForLooperThreads(loopersBefore, std::chrono::seconds(5)));
         WorkspaceTest::TearDown();
     }
     // Waits (a bounded while) until the box is back in the workspace.
@@ -56,7 +55,7 @@ protected:
     std::string lastTitle;
     int made = 0;
     bool refuse = false;
-    int threadsBefore = 0;
+    int loopersBefore = 0;
 };
 
 TEST_F(ModuleWindowsTest, OpenMoveCloseAndReopenAtTheStoredFrame) {
