@@ -1,6 +1,7 @@
 #include "program/ProgramWindow.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 #include "app/ApplicationHandler.h"
@@ -19,6 +20,8 @@ namespace {
 
 constexpr uint32_t kMainWindowFlags = 0x20003F;
 const PRect kMainWindowFrame(50, 50, 1250, 850);
+// How long the quit waits for windows still ending; a window that hangs does not hold it.
+constexpr std::chrono::milliseconds kWindowsEndWithin{5000};
 
 // Made on the main thread; ends by its close button (on its own thread) or at the end of
 // the run (on the main thread), whichever comes first.
@@ -78,6 +81,9 @@ void CloseWindow() {
     gWindowApp.store(nullptr);
     gMessages->WindowGone();
     if (UIWindowSDL* window = gWindow.exchange(nullptr)) window->Quit();
+    // The main window's end closed the modules' own windows, which end on their threads:
+    // they let go of their fonts and SDL windows before the fonts and SDL go.
+    ServeEndingWindows(kWindowsEndWithin);
     gMessages.reset();
     PFontEngine::ReleaseInstance();
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "base/messaging/EventLoop.h"
+#include "base/messaging/LooperThreads.h"
 #include "base/messaging/PApplication.h"
 #include "base/threads/SystemTime.h"
 #include "ui/core/platform/SDLMainThread.h"
@@ -193,6 +194,16 @@ void PumpSDLEvents(PApplication* app) {
         if (pass > 0 || !gFullUploadRequested.exchange(false)) break;
     }
     gPumpDepth.fetch_sub(1);
+}
+
+bool ServeEndingWindows(std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    SDL_Event event;
+    while (!WaitForLooperThreads(0, std::chrono::milliseconds(2))) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        while (SDL_PollEvent(&event) == 1) DispatchSDLEvent(&event);
+    }
+    return true;
 }
 
 void InstallSDLEventLoop() {

@@ -6,6 +6,8 @@
 // the main thread (main-thread calls, window requests, a redraw or layout, a quit) pushes
 // an SDL event, so an idle window costs no processor time.
 
+#include <chrono>
+
 union SDL_Event;
 class PApplication;
 
@@ -13,6 +15,10 @@ class PApplication;
 void RunSDLEventLoop();
 // One pass without sleeping or waiting, for a host that owns the main thread.
 void PumpSDLEvents(PApplication* app);
+// After the loop stopped: windows that still end on their own threads (a module's, closed
+// with the main window) hand the destruction of their SDL windows to the main thread. Serves
+// their events until no looper thread runs; false when the time ran out first.
+bool ServeEndingWindows(std::chrono::milliseconds timeout);
 // The longest wait of the standalone loop with nothing due, in milliseconds: a bound for
 // a change that reached the loop without an event. Negative waits indefinitely (tests
 // use it, so that only a wake-up can end a wait).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/messaging/LooperThreads.h"
 #include "platform/SdlVideo.h"
 #include "tests/support/ui/SDLEventPump.h"
 #include "ui/core/element/UIElement.h"
@@ -361,6 +363,21 @@ TEST_F(SDLWindowTest, CreatedFromAnotherThreadThroughARequest) {
     destroyer.join();
     EXPECT_FALSE(made->HasSDLWindow());
     EXPECT_EQ(CountSDLWindows(), 0);
+}
+
+TEST_F(SDLWindowTest, AWindowEndingOnItsOwnThreadIsServedAfterTheLoopStopped) {
+    // As a module's window closed with the main window: it quits on its own thread and
+    // hands its SDL window's destruction to the main thread, whose loop has stopped.
+    const int32_t loopers = CountLooperThreads();
+    auto* window = new UIWindowSDL(PRect(40, 40, 240, 190), "test", "SDL window test",
+                                   kLookDocument, 0, nullptr, nullptr);
+    ASSERT_TRUE(window->HasSDLWindow());
+    window->SetRoot(new Picture());
+    window->Run();
+    window->PostMessage(kWhatQuitRequest);
+    ASSERT_TRUE(ServeEndingWindows(std::chrono::seconds(5)));
+    EXPECT_EQ(CountSDLWindows(), 0);
+    EXPECT_EQ(CountLooperThreads(), loopers);
 }
 
 TEST_F(SDLWindowTest, PressesAndReleasesReachTheTree) {
