@@ -18,6 +18,8 @@ public:
         uint64_t frames = 0;
         std::vector<std::vector<float>> amplitudes;   // [set][partial]
         std::vector<std::vector<float>> frequencies;  // [set][partial]
+        std::vector<std::vector<float>> increments;   // [set][partial]
+        std::vector<float> scales;                    // [set]
     };
     void Process(const VoiceContext&, int32_t voice, uint64_t time, uint64_t frames,
                  PartialList* in, PartialList** out) override {
@@ -29,12 +31,16 @@ public:
         for (Partials* set : in->sets) {
             std::vector<float> a;
             std::vector<float> f;
+            std::vector<float> increments;
             for (int32_t i = 0; i < set->GetCount(); ++i) {
                 a.push_back(set->FieldOf(i, Partials::kTargetAmplitude));
                 f.push_back(set->FieldOf(i, Partials::kTargetFrequency));
+                increments.push_back(set->FieldOf(i, Partials::kIncrement));
             }
             block.amplitudes.push_back(a);
             block.frequencies.push_back(f);
+            block.increments.push_back(increments);
+            block.scales.push_back(set->frequencyScale);
         }
         blocks.push_back(block);
     }
@@ -43,7 +49,8 @@ public:
 
 struct ModulationRig : SoundRig {
     explicit ModulationRig(std::initializer_list<PartialProcessor*> processors,
-                           int32_t rate = kRate) {
+                           int32_t rate = kRate)
+        : rate_(rate) {
         sound->SetSampleRate(rate);
         waves = new SimpleWaveforms();
         before = new Capture();
@@ -69,6 +76,16 @@ struct ModulationRig : SoundRig {
     float FrequencyRatio(size_t b, size_t i, size_t s = 0) const {
         return Processed(after)[b].frequencies[s][i] / Processed(before)[b].frequencies[0][i];
     }
+    // Hz that the oscillators play for partial i of set s after the processors (from its
+    // increment), and Hz that its target asks for.
+    float PlayedHz(size_t b, size_t i, size_t s = 0) const {
+        return Processed(after)[b].increments[s][i] * static_cast<float>(rate_) /
+               Partials::kTableLength;
+    }
+    float TargetHz(size_t b, size_t i, size_t s = 0) const {
+        const Capture::Block block = Processed(after)[b];
+        return block.frequencies[s][i] * block.scales[s];
+    }
     static std::vector<Capture::Block> Processed(const Capture* c) {
         std::vector<Capture::Block> out;
         for (const Capture::Block& b : c->blocks) {
@@ -80,4 +97,7 @@ struct ModulationRig : SoundRig {
     SimpleWaveforms* waves = nullptr;
     Capture* before = nullptr;
     Capture* after = nullptr;
+
+private:
+    int32_t rate_;
 };

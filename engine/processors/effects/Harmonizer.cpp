@@ -3,9 +3,11 @@
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 #include "engine/model/ProcessorLayout.h"
+#include "engine/model/VoiceContext.h"
 #include "engine/processors/shared/VoiceKey.h"
 #include "synth/dsp/SpectralEffectKernels.h"
 #include "synth/partials/PartialList.h"
+#include "synth/partials/PartialsBlockOps.h"
 
 namespace {
 
@@ -43,8 +45,12 @@ void Harmonizer::Process(const VoiceContext& context, int32_t voice, uint64_t, u
     if (in == nullptr) return;
     float x = amount.GetCurrentValue(&context, VoiceKey(*this, voice, true)) / 100.0f;
     int32_t g = grid.Get();
+    // As a bend: the increments follow the moved targets, or a note that starts harmonized
+    // would sound its source's frequencies.
     for (Partials* set : in->sets) {
-        if (set != nullptr) ApplyHarmonize(*set, x, g);
+        if (set == nullptr) continue;
+        ApplyHarmonize(*set, x, g);
+        UpdateIncrements(*set, context.Rate());
     }
 }
 

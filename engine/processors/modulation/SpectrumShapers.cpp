@@ -131,7 +131,11 @@ void PitchBendCC::Process(const VoiceContext& context, int32_t, uint64_t, uint64
     const float percent = bend.GetCurrentValue(&context, key);
     // Bend in percent of the range: +100 % is the whole range up.
     const float factor = std::exp2(semitones * percent / 1200.0f);
+    // The increments follow the bent targets: a note that starts under a bend takes its
+    // frequencies without a glide, and would otherwise keep the source's increments unbent.
     for (Partials* set : in->sets) {
-        if (set != nullptr) ScaleTargetFrequencies(*set, factor);
+        if (set == nullptr) continue;
+        ScaleTargetFrequencies(*set, factor);
+        UpdateIncrements(*set, context.Rate());
     }
 }

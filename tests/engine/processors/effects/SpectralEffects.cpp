@@ -100,6 +100,12 @@ TEST(Harmonizer, PullsPartialsTowardTheGrid) {
         EXPECT_EQ(rig.Process(), &rig.list);
         EXPECT_NEAR(TargetFrequency(rig.set, 0), c.to, 1e-5f)
             << c.amount << " " << c.grid << " " << c.from;
+        // The oscillators play the increments: they follow the moved target (a note that
+        // starts harmonized takes its frequencies without a glide).
+        const float increment =
+            c.to * rig.set.frequencyScale * Partials::kTableLength / SoundRig::kRate;
+        EXPECT_NEAR(rig.set.FieldOf(0, Partials::kIncrement), increment, increment * 1e-5f)
+            << c.amount << " " << c.grid << " " << c.from;
     }
 }
 

@@ -162,6 +162,11 @@ TEST(SpectrumShapers, ReshapeEveryPartialByItsFormula) {
         rig.sound->NoteOn(0, 60, 1.0f, 0);
         rig.Play(0, 200, 100);
         for (size_t i : {0u, 4u, 9u}) EXPECT_NEAR(rig.FrequencyRatio(0, i), 0.5f, 1e-6);
+        // A note that starts under the bend takes its frequencies without a glide: the
+        // oscillators play the increments, which must follow the bend too.
+        for (size_t i : {0u, 4u, 9u}) {
+            EXPECT_NEAR(rig.PlayedHz(0, i), rig.TargetHz(0, i), rig.TargetHz(0, i) * 1e-5f);
+        }
     }
     {
         auto* stretch = new Inharmonicity();
