@@ -196,7 +196,7 @@ void ControllerLFO::Process(const VoiceContext& context, int32_t voice, uint64_t
         factor = 2.0f * d;
     }
     for (Partials* set : in->sets) {
-        if (set != nullptr) Scale(*set, factor);
+        if (set != nullptr) Scale(*set, factor, context.Rate());
     }
 }
 
@@ -206,7 +206,7 @@ const ProcessorLayout TremoloCC::kLayout = {.tag = kTag,
                                             .settings = kSettings,
                                             .description = kTremoloText};
 
-void TremoloCC::Scale(Partials& set, float factor) {
+void TremoloCC::Scale(Partials& set, float factor, float) {
     ScaleAmplitudes(set, factor);
 }
 
@@ -222,6 +222,9 @@ bool VibratoCC::Randomize() {
     return true;
 }
 
-void VibratoCC::Scale(Partials& set, float factor) {
+void VibratoCC::Scale(Partials& set, float factor, float sampleRate) {
     ScaleTargetFrequencies(set, factor);
+    // A note that starts under the vibrato takes its frequencies without a glide: its
+    // increments must follow (a vibrato at rate 0, a fixed factor, was never heard).
+    UpdateIncrements(set, sampleRate);
 }

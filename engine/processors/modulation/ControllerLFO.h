@@ -47,8 +47,8 @@ public:
 
 protected:
     explicit ControllerLFO(const ProcessorLayout& layout) : PartialProcessor(layout) {}
-    // Multiplies the modulated value of every partial of the set.
-    virtual void Scale(Partials& set, float factor) = 0;
+    // Multiplies the modulated value of every partial of the set (rendered at sampleRate).
+    virtual void Scale(Partials& set, float factor, float sampleRate) = 0;
 
 private:
     float* Phase(int32_t voice);
@@ -73,7 +73,7 @@ public:
     TremoloCC() : ControllerLFO(kLayout) {}
 
 protected:
-    void Scale(Partials& set, float factor) override;
+    void Scale(Partials& set, float factor, float sampleRate) override;
 };
 
 class VibratoCC : public ControllerLFO {
@@ -86,5 +86,5 @@ public:
     bool Randomize() override;
 
 protected:
-    void Scale(Partials& set, float factor) override;
+    void Scale(Partials& set, float factor, float sampleRate) override;
 };

@@ -57,6 +57,8 @@ TEST(ControllerLFO, RateZeroMakesTheDepthAGain) {
         ASSERT_FALSE(ModulationRig::Processed(rig.after).empty());
         EXPECT_NEAR(rig.AmplitudeRatio(0, 0), c.factor, 1e-6) << c.depth;
         EXPECT_NEAR(rig.FrequencyRatio(0, 2), c.factor, 1e-6) << c.depth;
+        // What the oscillators play from the note's start (no glide takes it there).
+        EXPECT_NEAR(rig.PlayedHz(0, 2), rig.TargetHz(0, 2), 1e-3f) << c.depth;
     }
 }
 
