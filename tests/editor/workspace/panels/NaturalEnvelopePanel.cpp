@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,22 @@ protected:
         if (frames > 0) {
             EXPECT_EQ(file.WriteFrames(data.data(), static_cast<int32_t>(frames)), kAudioOk);
         }
+        EXPECT_EQ(file.Close(), kAudioOk);
+        return path;
+    }
+
+    // A 32-bit float WAV of one channel: the values as they are, whatever they are.
+    std::string WriteFloat(const std::string& name, const std::vector<float>& values) {
+        const std::string path = folder.File(name);
+        AudioFile file(path.c_str(), kAudioFileWav, kAudioCreate);
+        EXPECT_EQ(file.Status(), kAudioOk);
+        AudioFormat format;
+        format.encoding = kEncodingFloat;
+        format.channels = 1;
+        format.bitsPerSample = 32;
+        format.sampleRate = kRate;
+        EXPECT_EQ(file.SetFormat(format), kAudioOk);
+        EXPECT_EQ(file.WriteFrames(values.data(), static_cast<int32_t>(values.size())), kAudioOk);
         EXPECT_EQ(file.Close(), kAudioOk);
         return path;
     }
@@ -284,6 +301,44 @@ TEST_F(NaturalEnvelopePanel, RefusedFilesKeepTheEnvelope) {
     }
 }
 
+// A float file may hold what no envelope can be made of: an infinite sample, or swings so
+// wide that their height overflows. Its envelope would be NaN or infinite where the sound
+// plays it; the import refuses it with the load message and the envelope stays. A NaN in a
+// tone is a sample without a level: the rest of the window gives it.
+TEST_F(NaturalEnvelopePanel, AFloatFileOfEndlessValuesIsRefused) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float most = std::numeric_limits<float>::max();
+    const struct {
+        const char* what;
+        std::vector<float> tail;  // after half a second of a steady tone
+        bool imported;
+    } cases[] = {
+        {"an infinite sample", {inf}, false},
+        {"minus infinity", {-inf}, false},
+        {"the widest swing", {most, -most}, false},
+        {"a NaN in the tone", {std::numeric_limits<float>::quiet_NaN(), 0.25f}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetEnvelope({0.2f, 1, 0.4f}, 20);
+        Locked([&] { headless->CloseAllLayers(); });
+        std::vector<float> values = Steady(0.5);
+        values.insert(values.end(), c.tail.begin(), c.tail.end());
+        values.resize(kRate, 0.1f);
+        EnvelopeImportDialog* dialog = Load(WriteFloat("float.wav", values));
+        ASSERT_NE(dialog, nullptr) << "the file itself reads";
+        PressImport(dialog);
+        if (c.imported) {
+            ASSERT_EQ(natural->samples.Count(), 100);
+            for (float v : Envelope()) EXPECT_TRUE(std::isfinite(v));
+        } else {
+            EXPECT_TRUE(Shows(kEnvelopeLoadError));
+            EXPECT_EQ(Envelope(), (std::vector<float>{0.2f, 1, 0.4f}));
+            EXPECT_FLOAT_EQ(natural->sampleLength.Get(), 20);
+        }
+    }
+}
+
 // A stereo file whose first channel is silent loads (its second is not), but importing the
 // silent channel gives no envelope: the message, the envelope kept, the dialog still open
 // for another channel.
@@ -331,6 +386,7 @@ TEST_F(NaturalEnvelopePanel, DownscaleHalvesThePointsOrSaysWhyNot) {
         {"21 points keep the last odd one", 21, 10, nullptr, 11, 20},
         {"19 points", 19, 10, kTooFewPointsError, 19, 10},
         {"points of 400 ms", 40, 400, nullptr, 20, 800},
+        {"points of 500 ms, the longest taken", 40, 500, nullptr, 20, 1000},
         {"points of 800 ms", 40, 800, kTooLongPointsError, 40, 800},
     };
     for (const auto& c : cases) {
@@ -363,6 +419,31 @@ TEST_F(NaturalEnvelopePanel, DownscaleKeepsTheSustainTimeAndTheEditorFollows) {
     EXPECT_FLOAT_EQ(natural->sampleLength.Get(), 20);
     EXPECT_NEAR(panel->editor->PositionAt(panel->editor->SustainX()), 500, 1) << "the same time";
     EXPECT_NEAR(panel->editor->SustainX(), lineBefore, 1.5f) << "the line stays in place";
+}
+
+// A refresh shows the processor's sustain as it is now: after a reset ("No Sustain") the
+// editor draws no sustain point, and after a mutation that changed the length of a point
+// the point is drawn at its time. A panel whose sustain was never chosen stays without one.
+TEST_F(NaturalEnvelopePanel, ARefreshRebindsTheSustainPointAsTheProcessorHasIt) {
+    SetEnvelope(std::vector<float>(100, 0.5f), 10);
+    Locked([&] { panel->sustainControl->ChooseValue(kSustainContinueEnvelope); });
+    ASSERT_FLOAT_EQ(natural->sustainPosition, 500);
+    // 500 ms of 50 points of 20 ms: the middle (at 10 ms a point it would be the end).
+    SetEnvelope(std::vector<float>(50, 0.5f), 20);
+    ASSERT_TRUE(panel->editor->HasSustain());
+    const PRect frame = panel->editor->Frame();
+    EXPECT_NEAR((panel->editor->SustainX() - frame.left - 2) / (frame.Width() - 4), 0.5f, 0.01f);
+
+    // The box's reset: the defaults under the sound's lock, then the refresh.
+    Locked([&] {
+        if (auto step = panel->Module().Edit()) natural->ResetToDefaults();
+        panel->UpdateFromProcessor();
+    });
+    EXPECT_EQ(natural->sustainMode.Get(), kNoSustain);
+    EXPECT_EQ(panel->sustainControl->GetValue(), kNoSustain);
+    EXPECT_FALSE(panel->editor->HasSustain());
+    SetEnvelope(std::vector<float>(100, 0.5f), 10);
+    EXPECT_FALSE(panel->editor->HasSustain()) << "bound only by a choice";
 }
 
 TEST_F(NaturalEnvelopePanel, ASustainChoicePlacesTheSustainHalfwayWhenNoneIsSet) {
