@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "base/chunks/PBuffer.h"
 #include "base/messaging/PMessage.h"
 #include "editor/curves/envelopes/UINaturalEnvelopeEditor.h"
+#include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/EnvelopeImportDialog.h"
 #include "editor/workspace/panels/UIInstrumentEnvelope.h"
 #include "engine/processors/envelopes/InstrumentEnvelope.h"
@@ -25,6 +28,7 @@
 #include "synth/audiofiles/AudioFile.h"
 #include "tests/editor/curves/RenderingSoundRig.h"
 #include "tests/editor/workspace/HeldLevel.h"
+#include "tests/editor/workspace/PanelRig.h"
 #include "tests/editor/workspace/WorkspaceRig.h"
 #include "tests/support/ui/ElementsOfType.h"
 #include "tests/support/ui/ScriptedFileDialog.h"
@@ -194,6 +198,13 @@ TEST_F(NaturalEnvelopePanel, TheFactoryGivesTheNaturalEnvelopeItsPanel) {
     EXPECT_NE(panel->editor, nullptr);
     EXPECT_STREQ(panel->loadButton->GetLabel(), "Load Envelope...");
     EXPECT_NE(CountText().find("0 envelope points, each 10 msec"), std::string::npos);
+    std::vector<std::string> rows;
+    for (UIMIDIParameter* row : ElementsOfType<UIMIDIParameter>(panel))
+        rows.push_back(row->Parameter().name.String());
+    EXPECT_EQ(rows, (std::vector<std::string>{"Attack Level", "Release Time", "Release Shape"}));
+    EXPECT_EQ(Labels(*panel->sustainControl),
+              (std::vector<std::string>{"No Sustain", "Sustain+Continue With Envelope",
+                                        "Sustain+Continue With Release"}));
 }
 
 // A stereo file offers its two channels and a four-channel file all four, numbered from 0
@@ -272,6 +283,86 @@ TEST_F(NaturalEnvelopePanel, TheImportedEnvelopeIsWhatTheSoundPlays) {
     EXPECT_GT(HeldLevel(rig, time), 0.01f) << "in the loud half";
     while (time < kRate * 6 / 10) HeldLevel(rig, time);
     EXPECT_LT(HeldLevel(rig, time), 1e-4f) << "after the envelope's end";
+}
+
+// What a note sounds like through the envelope: the level late in a held note (0.6 to 0.8 s),
+// and just after its release (0.8 to 0.9 s). Then silence until the longest release ends.
+struct Played {
+    float held;
+    float released;
+    bool DiffersFrom(const Played& other) const {
+        return std::fabs(held - other.held) > other.held * 0.05f ||
+               std::fabs(released - other.released) > other.released * 0.05f;
+    }
+};
+
+Played Play(SoundRig& rig, uint64_t& time) {
+    auto level = [&](double from, double to) {
+        const uint64_t start = time;
+        double sum = 0;
+        int64_t count = 0;
+        while (time < start + static_cast<uint64_t>(to * kRate)) {
+            std::vector<float> out = rig.Render(time, 240);
+            if (time >= start + static_cast<uint64_t>(from * kRate))
+                for (float v : out) sum += static_cast<double>(v) * v, ++count;
+            time += 240;
+        }
+        return static_cast<float>(
+            std::sqrt(sum / static_cast<double>(std::max<int64_t>(count, 1))));
+    };
+    rig.Strike(60, 127);
+    rig.sound->NoteOn(time, 60, 1.0f, 0);
+    Played played;
+    played.held = level(0.6, 0.8);
+    rig.sound->NoteOff(time, 60, 0.0f, 0);
+    played.released = level(0, 0.1);
+    level(3, 3);
+    return played;
+}
+
+// Each control of the panel changes its field and what a note sounds like, against the
+// same note before the change, over an envelope that falls from full to silence in a second.
+// ("Attack Level" is the note's velocity: its default assignment replaces the row's value.)
+TEST_F(NaturalEnvelopePanel, EachControlChangesItsFieldAndTheSound) {
+    auto type = [this](const char* row, const char* text) {
+        for (UIMIDIParameter* r : ElementsOfType<UIMIDIParameter>(panel))
+            if (r->Parameter().name == row) TypeInSlider(*r->Slider(), text);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool()> changed;
+    } cases[] = {
+        {"Release Time 1000 ms", [&] { type("Release Time", "1000"); },
+         [&] { return natural->releaseTime.GetValue() == 1000.0f; }},
+        {"Release Shape 0", [&] { type("Release Shape", "0"); },
+         [&] { return natural->releaseShape.GetValue() == 0.0f; }},
+        {"Sustain+Continue With Release",
+         [&] { Locked([&] { panel->sustainControl->ChooseValue(kSustainContinueRelease); }); },
+         [&] { return natural->sustainMode.Get() == kSustainContinueRelease; }},
+        {"Sustain+Continue With Envelope",
+         [&] { Locked([&] { panel->sustainControl->ChooseValue(kSustainContinueEnvelope); }); },
+         [&] { return natural->sustainMode.Get() == kSustainContinueEnvelope; }},
+    };
+    std::vector<float> falling;
+    for (int32_t i = 0; i < 100; ++i) falling.push_back(1.0f - 0.0099f * static_cast<float>(i));
+    uint64_t time = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Locked([&] {
+            if (auto step = panel->Module().Edit()) natural->ResetToDefaults();
+            panel->UpdateFromProcessor();
+        });
+        natural->sustainPosition = -1;
+        SetEnvelope(falling, 10);
+        const Played before = Play(rig, time);
+        ASSERT_GT(before.held, 1e-3f);
+        c.change();
+        EXPECT_TRUE(c.changed());
+        const Played after = Play(rig, time);
+        EXPECT_TRUE(after.DiffersFrom(before)) << before.held << " " << before.released << " to "
+                                               << after.held << " " << after.released;
+    }
 }
 
 // What no envelope can come from is refused with the one message, and the envelope stays.
