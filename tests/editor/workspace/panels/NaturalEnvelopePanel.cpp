@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -30,7 +31,9 @@
 #include "tests/editor/workspace/HeldLevel.h"
 #include "tests/editor/workspace/PanelRig.h"
 #include "tests/editor/workspace/WorkspaceRig.h"
+#include "tests/editor/workspace/panels/PanelTest.h"
 #include "tests/support/ui/ElementsOfType.h"
+#include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/ScriptedFileDialog.h"
 #include "ui/controls/UIURLString.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
@@ -668,6 +671,72 @@ TEST_F(NaturalEnvelopePanel, ImportsAndLinksWhileTheSoundRenders) {
     }
     rendering.Stop();
     EXPECT_EQ(natural->samples.Count(), 50);
+}
+
+// The panel in a window of its own, as wide as a module box shows it: the import dialog
+// opens as a bubble under the load button, inside the window, its controls within it; the
+// load message fades in inside the window. (With VORL_PICTURE_DIR, pictures of both.)
+class NaturalEnvelopeWindow : public PanelTest {};
+
+TEST_F(NaturalEnvelopeWindow, TheDialogAndTheMessageShowUnderTheLoadButton) {
+    PanelRig rig(27);
+    Show(rig, 700, 480);
+    auto& panel = *static_cast<UIInstrumentEnvelope*>(rig.panel);
+    auto* window = static_cast<HeadlessWindow*>(panel.Window());
+    auto sample = std::make_shared<AudioSample>();
+    sample->sampleRate = kRate;
+    sample->channels.SetCount(4);
+    for (TArray<float>& channel : sample->channels) {
+        channel.SetCount(0);
+        for (float v : Steady(0.5)) channel.AddItem(v);
+    }
+    auto open = [&](std::shared_ptr<AudioSample> file) {
+        ASSERT_TRUE(window->LockWindow());
+        {
+            const UILayerOpener opening(panel.loadButton);
+            panel.ShowLoaded(std::move(file));
+        }
+        window->UnlockWindow();
+        window->Draw();
+    };
+    auto inside = [](const PRect& outer, const PRect& inner) {
+        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+               inner.bottom <= outer.bottom;
+    };
+    const PRect button = panel.loadButton->Frame();
+    const PRect all(0, 0, 700, 480);
+
+    open(sample);
+    ASSERT_EQ(Layers(), 1);
+    const auto dialogs = ElementsOfType<EnvelopeImportDialog>(window->LayerAt(0)->element);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EnvelopeImportDialog& dialog = *dialogs[0];
+    const PRect shown = dialog.Frame();
+    EXPECT_GE(shown.top, button.bottom) << "below the button";
+    EXPECT_LE(shown.left, button.Center().x);
+    EXPECT_GE(shown.right, button.Center().x);
+    EXPECT_TRUE(inside(all, shown));
+    for (UIElement* part : std::initializer_list<UIElement*>{
+             dialog.summary, dialog.resolutionControl, dialog.channelControl, dialog.startControl,
+             dialog.importButton})
+        EXPECT_TRUE(inside(shown, part->Frame()));
+    SavePicture(*window->Bitmap(), "natural-envelope-import-dialog");
+
+    ASSERT_TRUE(window->LockWindow());
+    window->CloseAllLayers();
+    window->UnlockWindow();
+    open(nullptr);
+    // Faded in on the test's clock.
+    for (int32_t step = 0; step < 30; ++step) {
+        Advance(UIWindowBase::kAnimationPeriod);
+        ASSERT_TRUE(window->LockWindow());
+        window->RunAnimations();
+        window->UnlockWindow();
+    }
+    window->Draw();
+    ASSERT_EQ(Layers(), 1);
+    EXPECT_TRUE(inside(all, window->LayerAt(0)->element->Frame()));
+    SavePicture(*window->Bitmap(), "natural-envelope-load-error");
 }
 
 }  // namespace

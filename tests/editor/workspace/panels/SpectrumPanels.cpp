@@ -123,6 +123,29 @@ TEST_F(SpectrumPanel, TheDecayAxisEndsAtHalfTheSoundsRateAndAtTwentyFourThousand
     }
 }
 
+// The viewer's ruler, before any partial played, ends at half the sound's rate, and at 24000
+// for a sound that reports none (not at 20 Hz, the floor of an empty snapshot's highest).
+TEST_F(SpectrumPanel, TheViewersAxisEndsAtHalfTheSoundsRateAndAtTwentyFourThousandWithoutOne) {
+    struct Case {
+        int32_t rate;
+        float end;
+    };
+    const Case cases[] = {{0, 24000}, {44100, 22050}, {96000, 48000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        PanelRig rig(kScopeType);
+        rig.sound.sound->SetSampleRate(c.rate);
+        delete rig.panel;
+        rig.panel = CreateModulePanel(rig.module, nullptr);
+        Show(rig);
+        auto& panel = *static_cast<UIPartialScope*>(rig.panel);
+        EXPECT_FLOAT_EQ(panel.viewer->GetAxisMaximum(), c.end);
+        EXPECT_FLOAT_EQ(panel.scale->maximum, c.end);
+        EXPECT_TRUE(panel.scale->allowKindSwitch);
+        EXPECT_FALSE(panel.scale->allowMaxEdit);
+    }
+}
+
 TEST_F(SpectrumPanel, PartialModeShowsTwoHundredPartialsAndMovesNoPoint) {
     PanelRig rig(kDecayType);
     Show(rig);
