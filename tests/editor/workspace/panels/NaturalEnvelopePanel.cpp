@@ -629,6 +629,31 @@ TEST_F(NaturalEnvelopePanel, TheResolutionSurvivesARestart) {
     EXPECT_EQ(natural->samples.Count(), 25);
 }
 
+// A stored resolution that the dialog does not offer is shown and used while the module can
+// play points of that length (4 to 100 ms); outside that range (a settings file edited by
+// hand) the dialog starts from the default.
+TEST_F(NaturalEnvelopePanel, AStoredResolutionOutsideThePlayableRangeBecomesTheDefault) {
+    const std::string wav = Write("steady.wav", {Steady(1.0)});
+    const struct {
+        int32_t stored;
+        int32_t used;
+        int32_t points;
+    } cases[] = {{15, 15, 67},   {4, 4, 250},  {100, 100, 10}, {3, 10, 100},
+                 {101, 10, 100}, {0, 10, 100}, {-20, 10, 100}, {1000000, 10, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Locked([&] { headless->CloseAllLayers(); });
+        editor.settings.lastEnvelopeReso = c.stored;
+        EnvelopeImportDialog* dialog = Load(wav);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->resolutionControl->GetValue(), c.used);
+        PressImport(dialog);
+        EXPECT_EQ(natural->samples.Count(), c.points);
+        EXPECT_FLOAT_EQ(natural->sampleLength.Get(), static_cast<float>(c.used));
+        EXPECT_EQ(editor.settings.lastEnvelopeReso, c.used);
+    }
+}
+
 // A module preset puts a new processor in the old one's place: the panel shows the new
 // envelope and edits it, and nothing reaches the old one (freed) any more.
 TEST_F(NaturalEnvelopePanel, APresetsProcessorIsShownAndEditedInstead) {
