@@ -78,43 +78,32 @@ protected:
         WorkspaceTest::TearDown();
     }
 
-    // A 16-bit file of the channels (of equal length), WAV or AIFF.
+    // A file of the channels (of equal length), WAV or AIFF: 16-bit, or 32-bit float with
+    // the values as they are, whatever they are.
     std::string Write(const std::string& name, const std::vector<std::vector<float>>& channels,
-                      int32_t type = kAudioFileWav) {
+                      int32_t type = kAudioFileWav, bool floats = false) {
         const std::string path = folder.File(name);
         AudioFile file(path.c_str(), type, kAudioCreate);
         EXPECT_EQ(file.Status(), kAudioOk);
         AudioFormat format;
-        format.encoding = kEncodingPCM;
+        format.encoding = floats ? kEncodingFloat : kEncodingPCM;
         format.channels = static_cast<int32_t>(channels.size());
-        format.bitsPerSample = 16;
+        format.bitsPerSample = floats ? 32 : 16;
         format.sampleRate = kRate;
         EXPECT_EQ(file.SetFormat(format), kAudioOk);
         const size_t frames = channels[0].size();
-        std::vector<int16_t> data(frames * channels.size());
+        std::vector<float> values(frames * channels.size());
+        std::vector<int16_t> data(floats ? 0 : values.size());
         for (size_t i = 0; i < frames; ++i)
-            for (size_t c = 0; c < channels.size(); ++c)
-                data[i * channels.size() + c] =
-                    static_cast<int16_t>(std::lround(channels[c][i] * 32767.0f));
+            for (size_t c = 0; c < channels.size(); ++c) {
+                const size_t at = i * channels.size() + c;
+                values[at] = channels[c][i];
+                if (!floats) data[at] = static_cast<int16_t>(std::lround(values[at] * 32767.0f));
+            }
         if (frames > 0) {
-            EXPECT_EQ(file.WriteFrames(data.data(), static_cast<int32_t>(frames)), kAudioOk);
+            const void* frameData = floats ? static_cast<const void*>(values.data()) : data.data();
+            EXPECT_EQ(file.WriteFrames(frameData, static_cast<int32_t>(frames)), kAudioOk);
         }
-        EXPECT_EQ(file.Close(), kAudioOk);
-        return path;
-    }
-
-    // A 32-bit float WAV of one channel: the values as they are, whatever they are.
-    std::string WriteFloat(const std::string& name, const std::vector<float>& values) {
-        const std::string path = folder.File(name);
-        AudioFile file(path.c_str(), kAudioFileWav, kAudioCreate);
-        EXPECT_EQ(file.Status(), kAudioOk);
-        AudioFormat format;
-        format.encoding = kEncodingFloat;
-        format.channels = 1;
-        format.bitsPerSample = 32;
-        format.sampleRate = kRate;
-        EXPECT_EQ(file.SetFormat(format), kAudioOk);
-        EXPECT_EQ(file.WriteFrames(values.data(), static_cast<int32_t>(values.size())), kAudioOk);
         EXPECT_EQ(file.Close(), kAudioOk);
         return path;
     }
@@ -419,7 +408,7 @@ TEST_F(NaturalEnvelopePanel, AFloatFileOfEndlessValuesIsRefused) {
         std::vector<float> values = Steady(0.5);
         values.insert(values.end(), c.tail.begin(), c.tail.end());
         values.resize(kRate, 0.1f);
-        EnvelopeImportDialog* dialog = Load(WriteFloat("float.wav", values));
+        EnvelopeImportDialog* dialog = Load(Write("float.wav", {values}, kAudioFileWav, true));
         ASSERT_NE(dialog, nullptr) << "the file itself reads";
         PressImport(dialog);
         if (c.imported) {

@@ -100,7 +100,10 @@ TEST_F(SpectrumPanel, ARefreshAfterAPresetShowsItsOscillatorsAndPhases) {
     EXPECT_GT(panel.scale->maximum, 3.5f);
 }
 
-TEST_F(SpectrumPanel, TheDecayAxisEndsAtHalfTheSoundsRateAndAtTwentyFourThousandWithoutOne) {
+// The decay's axis and the viewer's ruler (before any partial played) end at half the
+// sound's rate, and at 24000 for a sound that reports none (the viewer's not at 20 Hz, the
+// floor of an empty snapshot's highest partial).
+TEST_F(SpectrumPanel, TheAxesEndAtHalfTheSoundsRateAndAtTwentyFourThousandWithoutOne) {
     struct Case {
         int32_t rate;
         float end;
@@ -120,29 +123,16 @@ TEST_F(SpectrumPanel, TheDecayAxisEndsAtHalfTheSoundsRateAndAtTwentyFourThousand
         EXPECT_FLOAT_EQ(panel.scale->maximum, c.end);
         EXPECT_EQ(panel.scale->kind, FS_LINEAR);
         EXPECT_STREQ(panel.editor->readoutFormat.String(), "%.0f Hz ▸ %.1f %%");
-    }
-}
 
-// The viewer's ruler, before any partial played, ends at half the sound's rate, and at 24000
-// for a sound that reports none (not at 20 Hz, the floor of an empty snapshot's highest).
-TEST_F(SpectrumPanel, TheViewersAxisEndsAtHalfTheSoundsRateAndAtTwentyFourThousandWithoutOne) {
-    struct Case {
-        int32_t rate;
-        float end;
-    };
-    const Case cases[] = {{0, 24000}, {44100, 22050}, {96000, 48000}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.rate);
-        PanelRig rig(kScopeType);
-        rig.sound.sound->SetSampleRate(c.rate);
-        delete rig.panel;
-        rig.panel = CreateModulePanel(rig.module, nullptr);
-        Show(rig);
-        auto& panel = *static_cast<UIPartialScope*>(rig.panel);
-        EXPECT_FLOAT_EQ(panel.viewer->GetAxisMaximum(), c.end);
-        EXPECT_FLOAT_EQ(panel.scale->maximum, c.end);
-        EXPECT_TRUE(panel.scale->allowKindSwitch);
-        EXPECT_FALSE(panel.scale->allowMaxEdit);
+        PanelRig scopeRig(kScopeType);
+        scopeRig.sound.sound->SetSampleRate(c.rate);
+        delete scopeRig.panel;
+        scopeRig.panel = CreateModulePanel(scopeRig.module, nullptr);
+        auto& scope = *static_cast<UIPartialScope*>(scopeRig.panel);
+        EXPECT_FLOAT_EQ(scope.viewer->GetAxisMaximum(), c.end);
+        EXPECT_FLOAT_EQ(scope.scale->maximum, c.end);
+        EXPECT_TRUE(scope.scale->allowKindSwitch);
+        EXPECT_FALSE(scope.scale->allowMaxEdit);
     }
 }
 
