@@ -62,6 +62,17 @@ void UIDecay::Build() {
     SetEditingMode(mode);
 }
 
+void UIDecay::UpdateFromProcessor() {
+    UIPartialProcessor::UpdateFromProcessor();
+    FreqEnvelope* first = decay_->rateCurves.GetEnvelope(0);
+    editor->SetCurve(first != nullptr ? &first->curve : nullptr, &decay_->rateCurves);
+    const bool partials = decay_->rateCurves.GetMode() == kArrayOverPartials;
+    frequencyButton->SetStateQuiet(partials ? 0 : 1);
+    partialButton->SetStateQuiet(partials ? 1 : 0);
+    SetEditingMode(partials ? kPartialMode : kFrequencyMode);
+    Invalidate(false);
+}
+
 void UIDecay::SetEditingMode(int32_t mode) {
     editingMode_ = mode;
     if (mode != kFrequencyMode && mode != kPartialMode) return;

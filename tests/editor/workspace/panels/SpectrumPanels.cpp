@@ -195,6 +195,33 @@ TEST_F(SpectrumPanel, APresetsDecayRatesAreTheOnesEdited) {
     EXPECT_EQ(panel.EditingMode(), 1) << "the preset's rates lie over partials";
 }
 
+// The box's reset frees the module's rate curve and makes a flat one over frequencies: the
+// refresh shows and edits that one (the freed one drawn would be a use after free, ASan),
+// in frequency mode with its button on. A point inserted then reaches the new curve.
+TEST_F(SpectrumPanel, AResetDecaysNewCurveIsTheOneShownAndEdited) {
+    PanelRig rig(kDecayType);
+    Show(rig);
+    auto& panel = *static_cast<UIDecay*>(rig.panel);
+    auto& decay = *static_cast<Decay*>(rig.module);
+    Press(panel.partialButton);
+    ASSERT_EQ(panel.EditingMode(), 1);
+    rig.StartRendering();
+    ASSERT_TRUE(panel.Window()->LockWindow());
+    if (ModuleHandle::EditStep step = panel.editor->Handle().Edit()) decay.ResetToDefaults();
+    panel.UpdateFromProcessor();
+    panel.Window()->UnlockWindow();
+    Redraw();
+    rig.StopRendering();
+    MultiSegmentCurve& curve = decay.rateCurves.GetEnvelope(0)->curve;
+    EXPECT_EQ(panel.editor->Curve(), &curve);
+    EXPECT_EQ(panel.editor->Envelopes(), &decay.rateCurves);
+    EXPECT_EQ(panel.EditingMode(), 0);
+    EXPECT_EQ(decay.rateCurves.GetMode(), 0);
+    EXPECT_EQ(panel.frequencyButton->GetState(), 1);
+    EXPECT_EQ(panel.partialButton->GetState(), 0);
+    EXPECT_FLOAT_EQ(panel.editor->xMax, HalfSampleRate(rig.module));
+}
+
 TEST_F(SpectrumPanel, TheDecayLiveModeReachesTheEditor) {
     PanelRig rig(kDecayType);
     Show(rig);
