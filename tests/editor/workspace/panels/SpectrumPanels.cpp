@@ -197,7 +197,7 @@ TEST_F(SpectrumPanel, APresetsDecayRatesAreTheOnesEdited) {
 
 // The box's reset frees the module's rate curve and makes a flat one over frequencies: the
 // refresh shows and edits that one (the freed one drawn would be a use after free, ASan),
-// in frequency mode with its button on. A point inserted then reaches the new curve.
+// in frequency mode with its button on.
 TEST_F(SpectrumPanel, AResetDecaysNewCurveIsTheOneShownAndEdited) {
     PanelRig rig(kDecayType);
     Show(rig);
@@ -205,6 +205,13 @@ TEST_F(SpectrumPanel, AResetDecaysNewCurveIsTheOneShownAndEdited) {
     auto& decay = *static_cast<Decay*>(rig.module);
     Press(panel.partialButton);
     ASSERT_EQ(panel.EditingMode(), 1);
+    // A refresh in the same mode keeps the partial count set on the ruler.
+    ASSERT_TRUE(panel.Window()->LockWindow());
+    panel.scale->ApplyHarmonicCount(50);
+    panel.UpdateFromProcessor();
+    panel.Window()->UnlockWindow();
+    EXPECT_FLOAT_EQ(panel.editor->xMax, 50);
+    EXPECT_FLOAT_EQ(panel.scale->maximum, 50);
     rig.StartRendering();
     ASSERT_TRUE(panel.Window()->LockWindow());
     if (ModuleHandle::EditStep step = panel.editor->Handle().Edit()) decay.ResetToDefaults();
