@@ -45,6 +45,10 @@ EnvelopeImportDialog::EnvelopeImportDialog(std::shared_ptr<const AudioSample> sa
     summary = new UIString(text, nullptr, kLabelColorToken, true);
 
     resolutionControl = new UIUniversalControllerT<int32_t>(kChoiceOneOf, 6);
+    // The module plays points of 4 to 100 ms: an envelope taken at another length (from a
+    // settings file edited by hand) would play slower or faster than the sound it came from.
+    if (*resolution_ < kResolutions[0] || *resolution_ > std::end(kResolutions)[-1])
+        *resolution_ = kDefaultResolution;
     const int32_t stored = *resolution_;
     if (std::find(std::begin(kResolutions), std::end(kResolutions), stored) ==
         std::end(kResolutions)) {

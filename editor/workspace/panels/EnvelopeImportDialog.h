@@ -29,8 +29,10 @@ class EnvelopeImportDialog : public UIElement {
 public:
     using Action = std::function<void(const AudioSample& sample, const EnvelopeImportChoice&)>;
 
-    // The resolutions offered (ms); a stored one that is none of them is still shown.
+    // The resolutions offered (ms); a stored one that is none of them is still shown, one
+    // outside their range becomes the default.
     static constexpr int32_t kResolutions[] = {4, 6, 8, 10, 20, 30, 40, 50, 100};
+    static constexpr int32_t kDefaultResolution = 10;
     static constexpr int32_t kMostChannels = 4;
 
     // resolution is where the chosen resolution lives (an editor setting); it must outlive

@@ -62,6 +62,21 @@ void UIDecay::Build() {
     SetEditingMode(mode);
 }
 
+void UIDecay::UpdateFromProcessor() {
+    UIPartialProcessor::UpdateFromProcessor();
+    FreqEnvelope* first = decay_->rateCurves.GetEnvelope(0);
+    editor->SetCurve(first != nullptr ? &first->curve : nullptr, &decay_->rateCurves);
+    // The same mode keeps the axis as the user zoomed it and the partial count on its ruler.
+    const bool partials = decay_->rateCurves.GetMode() == kArrayOverPartials;
+    const int32_t mode = partials ? kPartialMode : kFrequencyMode;
+    if (mode != editingMode_) {
+        frequencyButton->SetStateQuiet(partials ? 0 : 1);
+        partialButton->SetStateQuiet(partials ? 1 : 0);
+        SetEditingMode(mode);
+    }
+    Invalidate(false);
+}
+
 void UIDecay::SetEditingMode(int32_t mode) {
     editingMode_ = mode;
     if (mode != kFrequencyMode && mode != kPartialMode) return;

@@ -3,8 +3,8 @@
 // partial) in a curve editor over its ruler, and two radio buttons choosing whether the
 // curve lies over frequency (0 to half the sample rate) or over partial numbers (0 to
 // 200). The editing mode is a view of the rate array's mode (3 over partials, 0 over
-// frequency), read when the panel is built and written when a button is clicked; the
-// points are never converted, as the buttons' help says.
+// frequency), read when the panel is built or refreshed and written when a button is
+// clicked; the points are never converted, as the buttons' help says.
 //
 // Threads: built and edited on the window's threads with the window lock held; the mode
 // changes under the sound's lock.
@@ -25,8 +25,9 @@ public:
 
     UIDecay(Decay* decay, UIWorkspace* workspace);
 
-    // The editor reads the processor's curve itself: nothing to re-read.
-    void UpdateFromProcessor() override {}
+    // A reset frees the module's rate curve and makes a flat one over frequencies: the
+    // editor is given the module's curve and mode anew.
+    void UpdateFromProcessor() override;
     void SetLiveMode(bool on) override;
     // The editor is made anew on the new module's curve.
     void ProcessorReplaced(PartialProcessor* replacement) override;

@@ -3,6 +3,7 @@
 #include "editor/workspace/panels/UIInstrumentEnvelope.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -36,6 +37,12 @@ constexpr float kMenuArrowWidth = 40;
 // 4 ms per point has, at full size (the text shows at 0.9).
 constexpr const char* kWidestPointCount = "100000 envelope points, each 100 msec";
 constexpr const char* kFileTypes = "Audio Files (*.wav, *.aiff):*.wav;*.aiff:All Files:*.*";
+
+// An extraction from a float file with an infinite sample, or with swings wider than a float
+// holds, gives NaN or infinite points, which the sound would play.
+bool Finite(const TArray<float>& points) {
+    return std::all_of(points.begin(), points.end(), [](float v) { return std::isfinite(v); });
+}
 
 bool Silent(const AudioSample& sample) {
     for (const TArray<float>& channel : sample.channels)
@@ -196,7 +203,7 @@ bool UIInstrumentEnvelope::Import(const AudioSample& sample, const EnvelopeImpor
     TArray<float> points;
     if (sample.ExtractEnvelope(points, choice.channel, static_cast<float>(choice.resolution),
                                choice.fromZero, 0) != 0 ||
-        points.Count() == 0) {
+        points.Count() == 0 || !Finite(points)) {
         ShowError(kEnvelopeLoadError);
         return false;
     }
@@ -247,6 +254,14 @@ void UIInstrumentEnvelope::UpdateFromProcessor() {
     UIPartialProcessor::UpdateFromProcessor();
     sustainControl->SetValue(envelope->sustainMode.Get());
     ShowEnvelope();
+    // A reset takes the sustain away, a mutation may change the length of a point: a bound
+    // sustain point shows what the processor has now. One never chosen stays unbound.
+    if (editor->HasSustain()) {
+        const bool none = envelope->sustainMode.Get() == kNoSustain;
+        editor->SetSustain(none ? nullptr : &envelope->sustainPosition,
+                           envelope->sampleLength.Get());
+    }
+    editor->Invalidate(false);
 }
 
 void UIInstrumentEnvelope::ProcessorReplaced(PartialProcessor* replacement) {

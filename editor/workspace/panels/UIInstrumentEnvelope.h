@@ -64,7 +64,7 @@ public:
     // button, or the load error. With the window lock held.
     void ShowLoaded(std::shared_ptr<AudioSample> sample);
     // The dialog's "Import!": false, with the load error shown and the envelope kept, when
-    // the chosen channel gives no envelope.
+    // the chosen channel gives no envelope (silent) or one that is not finite everywhere.
     bool Import(const AudioSample& sample, const EnvelopeImportChoice& choice);
     // The links; false when the downscale refused with its message.
     void Smooth();

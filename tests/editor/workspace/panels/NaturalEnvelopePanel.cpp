@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "base/chunks/PBuffer.h"
 #include "base/messaging/PMessage.h"
 #include "editor/curves/envelopes/UINaturalEnvelopeEditor.h"
+#include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/EnvelopeImportDialog.h"
 #include "editor/workspace/panels/UIInstrumentEnvelope.h"
 #include "engine/processors/envelopes/InstrumentEnvelope.h"
@@ -24,8 +29,11 @@
 #include "synth/audiofiles/AudioFile.h"
 #include "tests/editor/curves/RenderingSoundRig.h"
 #include "tests/editor/workspace/HeldLevel.h"
+#include "tests/editor/workspace/PanelRig.h"
 #include "tests/editor/workspace/WorkspaceRig.h"
+#include "tests/editor/workspace/panels/PanelTest.h"
 #include "tests/support/ui/ElementsOfType.h"
+#include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/ScriptedFileDialog.h"
 #include "ui/controls/UIURLString.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
@@ -70,26 +78,31 @@ protected:
         WorkspaceTest::TearDown();
     }
 
-    // A 16-bit file of the channels (of equal length), WAV or AIFF.
+    // A file of the channels (of equal length), WAV or AIFF: 16-bit, or 32-bit float with
+    // the values as they are, whatever they are.
     std::string Write(const std::string& name, const std::vector<std::vector<float>>& channels,
-                      int32_t type = kAudioFileWav) {
+                      int32_t type = kAudioFileWav, bool floats = false) {
         const std::string path = folder.File(name);
         AudioFile file(path.c_str(), type, kAudioCreate);
         EXPECT_EQ(file.Status(), kAudioOk);
         AudioFormat format;
-        format.encoding = kEncodingPCM;
+        format.encoding = floats ? kEncodingFloat : kEncodingPCM;
         format.channels = static_cast<int32_t>(channels.size());
-        format.bitsPerSample = 16;
+        format.bitsPerSample = floats ? 32 : 16;
         format.sampleRate = kRate;
         EXPECT_EQ(file.SetFormat(format), kAudioOk);
         const size_t frames = channels[0].size();
-        std::vector<int16_t> data(frames * channels.size());
+        std::vector<float> values(frames * channels.size());
+        std::vector<int16_t> data(floats ? 0 : values.size());
         for (size_t i = 0; i < frames; ++i)
-            for (size_t c = 0; c < channels.size(); ++c)
-                data[i * channels.size() + c] =
-                    static_cast<int16_t>(std::lround(channels[c][i] * 32767.0f));
+            for (size_t c = 0; c < channels.size(); ++c) {
+                const size_t at = i * channels.size() + c;
+                values[at] = channels[c][i];
+                if (!floats) data[at] = static_cast<int16_t>(std::lround(values[at] * 32767.0f));
+            }
         if (frames > 0) {
-            EXPECT_EQ(file.WriteFrames(data.data(), static_cast<int32_t>(frames)), kAudioOk);
+            const void* frameData = floats ? static_cast<const void*>(values.data()) : data.data();
+            EXPECT_EQ(file.WriteFrames(frameData, static_cast<int32_t>(frames)), kAudioOk);
         }
         EXPECT_EQ(file.Close(), kAudioOk);
         return path;
@@ -177,6 +190,13 @@ TEST_F(NaturalEnvelopePanel, TheFactoryGivesTheNaturalEnvelopeItsPanel) {
     EXPECT_NE(panel->editor, nullptr);
     EXPECT_STREQ(panel->loadButton->GetLabel(), "Load Envelope...");
     EXPECT_NE(CountText().find("0 envelope points, each 10 msec"), std::string::npos);
+    std::vector<std::string> rows;
+    for (UIMIDIParameter* row : ElementsOfType<UIMIDIParameter>(panel))
+        rows.push_back(row->Parameter().name.String());
+    EXPECT_EQ(rows, (std::vector<std::string>{"Attack Level", "Release Time", "Release Shape"}));
+    EXPECT_EQ(Labels(*panel->sustainControl),
+              (std::vector<std::string>{"No Sustain", "Sustain+Continue With Envelope",
+                                        "Sustain+Continue With Release"}));
 }
 
 // A stereo file offers its two channels and a four-channel file all four, numbered from 0
@@ -257,6 +277,86 @@ TEST_F(NaturalEnvelopePanel, TheImportedEnvelopeIsWhatTheSoundPlays) {
     EXPECT_LT(HeldLevel(rig, time), 1e-4f) << "after the envelope's end";
 }
 
+// What a note sounds like through the envelope: the level late in a held note (0.6 to 0.8 s),
+// and just after its release (0.8 to 0.9 s). Then silence until the longest release ends.
+struct Played {
+    float held;
+    float released;
+    bool DiffersFrom(const Played& other) const {
+        return std::fabs(held - other.held) > other.held * 0.05f ||
+               std::fabs(released - other.released) > other.released * 0.05f;
+    }
+};
+
+Played Play(SoundRig& rig, uint64_t& time) {
+    auto level = [&](double from, double to) {
+        const uint64_t start = time;
+        double sum = 0;
+        int64_t count = 0;
+        while (time < start + static_cast<uint64_t>(to * kRate)) {
+            std::vector<float> out = rig.Render(time, 240);
+            if (time >= start + static_cast<uint64_t>(from * kRate))
+                for (float v : out) sum += static_cast<double>(v) * v, ++count;
+            time += 240;
+        }
+        return static_cast<float>(
+            std::sqrt(sum / static_cast<double>(std::max<int64_t>(count, 1))));
+    };
+    rig.Strike(60, 127);
+    rig.sound->NoteOn(time, 60, 1.0f, 0);
+    Played played;
+    played.held = level(0.6, 0.8);
+    rig.sound->NoteOff(time, 60, 0.0f, 0);
+    played.released = level(0, 0.1);
+    level(3, 3);
+    return played;
+}
+
+// Each control of the panel changes its field and what a note sounds like, against the
+// same note before the change, over an envelope that falls from full to silence in a second.
+// ("Attack Level" is the note's velocity: its default assignment replaces the row's value.)
+TEST_F(NaturalEnvelopePanel, EachControlChangesItsFieldAndTheSound) {
+    auto type = [this](const char* row, const char* text) {
+        for (UIMIDIParameter* r : ElementsOfType<UIMIDIParameter>(panel))
+            if (r->Parameter().name == row) TypeInSlider(*r->Slider(), text);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool()> changed;
+    } cases[] = {
+        {"Release Time 1000 ms", [&] { type("Release Time", "1000"); },
+         [&] { return natural->releaseTime.GetValue() == 1000.0f; }},
+        {"Release Shape 0", [&] { type("Release Shape", "0"); },
+         [&] { return natural->releaseShape.GetValue() == 0.0f; }},
+        {"Sustain+Continue With Release",
+         [&] { Locked([&] { panel->sustainControl->ChooseValue(kSustainContinueRelease); }); },
+         [&] { return natural->sustainMode.Get() == kSustainContinueRelease; }},
+        {"Sustain+Continue With Envelope",
+         [&] { Locked([&] { panel->sustainControl->ChooseValue(kSustainContinueEnvelope); }); },
+         [&] { return natural->sustainMode.Get() == kSustainContinueEnvelope; }},
+    };
+    std::vector<float> falling;
+    for (int32_t i = 0; i < 100; ++i) falling.push_back(1.0f - 0.0099f * static_cast<float>(i));
+    uint64_t time = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Locked([&] {
+            if (auto step = panel->Module().Edit()) natural->ResetToDefaults();
+            panel->UpdateFromProcessor();
+        });
+        natural->sustainPosition = -1;
+        SetEnvelope(falling, 10);
+        const Played before = Play(rig, time);
+        ASSERT_GT(before.held, 1e-3f);
+        c.change();
+        EXPECT_TRUE(c.changed());
+        const Played after = Play(rig, time);
+        EXPECT_TRUE(after.DiffersFrom(before)) << before.held << " " << before.released << " to "
+                                               << after.held << " " << after.released;
+    }
+}
+
 // What no envelope can come from is refused with the one message, and the envelope stays.
 TEST_F(NaturalEnvelopePanel, RefusedFilesKeepTheEnvelope) {
     const std::string text = folder.File("text.wav");
@@ -281,6 +381,44 @@ TEST_F(NaturalEnvelopePanel, RefusedFilesKeepTheEnvelope) {
         EXPECT_TRUE(Shows(kEnvelopeLoadError));
         EXPECT_EQ(Envelope(), (std::vector<float>{0.2f, 1, 0.4f}));
         EXPECT_FLOAT_EQ(natural->sampleLength.Get(), 20);
+    }
+}
+
+// A float file may hold what no envelope can be made of: an infinite sample, or swings so
+// wide that their height overflows. Its envelope would be NaN or infinite where the sound
+// plays it; the import refuses it with the load message and the envelope stays. A NaN in a
+// tone is a sample without a level: the rest of the window gives it.
+TEST_F(NaturalEnvelopePanel, AFloatFileOfEndlessValuesIsRefused) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float most = std::numeric_limits<float>::max();
+    const struct {
+        const char* what;
+        std::vector<float> tail;  // after half a second of a steady tone
+        bool imported;
+    } cases[] = {
+        {"an infinite sample", {inf}, false},
+        {"minus infinity", {-inf}, false},
+        {"the widest swing", {most, -most}, false},
+        {"a NaN in the tone", {std::numeric_limits<float>::quiet_NaN(), 0.25f}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetEnvelope({0.2f, 1, 0.4f}, 20);
+        Locked([&] { headless->CloseAllLayers(); });
+        std::vector<float> values = Steady(0.5);
+        values.insert(values.end(), c.tail.begin(), c.tail.end());
+        values.resize(kRate, 0.1f);
+        EnvelopeImportDialog* dialog = Load(Write("float.wav", {values}, kAudioFileWav, true));
+        ASSERT_NE(dialog, nullptr) << "the file itself reads";
+        PressImport(dialog);
+        if (c.imported) {
+            ASSERT_EQ(natural->samples.Count(), 100);
+            for (float v : Envelope()) EXPECT_TRUE(std::isfinite(v));
+        } else {
+            EXPECT_TRUE(Shows(kEnvelopeLoadError));
+            EXPECT_EQ(Envelope(), (std::vector<float>{0.2f, 1, 0.4f}));
+            EXPECT_FLOAT_EQ(natural->sampleLength.Get(), 20);
+        }
     }
 }
 
@@ -331,6 +469,7 @@ TEST_F(NaturalEnvelopePanel, DownscaleHalvesThePointsOrSaysWhyNot) {
         {"21 points keep the last odd one", 21, 10, nullptr, 11, 20},
         {"19 points", 19, 10, kTooFewPointsError, 19, 10},
         {"points of 400 ms", 40, 400, nullptr, 20, 800},
+        {"points of 500 ms, the longest taken", 40, 500, nullptr, 20, 1000},
         {"points of 800 ms", 40, 800, kTooLongPointsError, 40, 800},
     };
     for (const auto& c : cases) {
@@ -363,6 +502,31 @@ TEST_F(NaturalEnvelopePanel, DownscaleKeepsTheSustainTimeAndTheEditorFollows) {
     EXPECT_FLOAT_EQ(natural->sampleLength.Get(), 20);
     EXPECT_NEAR(panel->editor->PositionAt(panel->editor->SustainX()), 500, 1) << "the same time";
     EXPECT_NEAR(panel->editor->SustainX(), lineBefore, 1.5f) << "the line stays in place";
+}
+
+// A refresh shows the processor's sustain as it is now: after a reset ("No Sustain") the
+// editor draws no sustain point, and after a mutation that changed the length of a point
+// the point is drawn at its time. A panel whose sustain was never chosen stays without one.
+TEST_F(NaturalEnvelopePanel, ARefreshRebindsTheSustainPointAsTheProcessorHasIt) {
+    SetEnvelope(std::vector<float>(100, 0.5f), 10);
+    Locked([&] { panel->sustainControl->ChooseValue(kSustainContinueEnvelope); });
+    ASSERT_FLOAT_EQ(natural->sustainPosition, 500);
+    // 500 ms of 50 points of 20 ms: the middle (at 10 ms a point it would be the end).
+    SetEnvelope(std::vector<float>(50, 0.5f), 20);
+    ASSERT_TRUE(panel->editor->HasSustain());
+    const PRect frame = panel->editor->Frame();
+    EXPECT_NEAR((panel->editor->SustainX() - frame.left - 2) / (frame.Width() - 4), 0.5f, 0.01f);
+
+    // The box's reset: the defaults under the sound's lock, then the refresh.
+    Locked([&] {
+        if (auto step = panel->Module().Edit()) natural->ResetToDefaults();
+        panel->UpdateFromProcessor();
+    });
+    EXPECT_EQ(natural->sustainMode.Get(), kNoSustain);
+    EXPECT_EQ(panel->sustainControl->GetValue(), kNoSustain);
+    EXPECT_FALSE(panel->editor->HasSustain());
+    SetEnvelope(std::vector<float>(100, 0.5f), 10);
+    EXPECT_FALSE(panel->editor->HasSustain()) << "bound only by a choice";
 }
 
 TEST_F(NaturalEnvelopePanel, ASustainChoicePlacesTheSustainHalfwayWhenNoneIsSet) {
@@ -454,6 +618,31 @@ TEST_F(NaturalEnvelopePanel, TheResolutionSurvivesARestart) {
     EXPECT_EQ(natural->samples.Count(), 25);
 }
 
+// A stored resolution that the dialog does not offer is shown and used while the module can
+// play points of that length (4 to 100 ms); outside that range (a settings file edited by
+// hand) the dialog starts from the default.
+TEST_F(NaturalEnvelopePanel, AStoredResolutionOutsideThePlayableRangeBecomesTheDefault) {
+    const std::string wav = Write("steady.wav", {Steady(1.0)});
+    const struct {
+        int32_t stored;
+        int32_t used;
+        int32_t points;
+    } cases[] = {{15, 15, 67},   {4, 4, 250},  {100, 100, 10}, {3, 10, 100},
+                 {101, 10, 100}, {0, 10, 100}, {-20, 10, 100}, {1000000, 10, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Locked([&] { headless->CloseAllLayers(); });
+        editor.settings.lastEnvelopeReso = c.stored;
+        EnvelopeImportDialog* dialog = Load(wav);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->resolutionControl->GetValue(), c.used);
+        PressImport(dialog);
+        EXPECT_EQ(natural->samples.Count(), c.points);
+        EXPECT_FLOAT_EQ(natural->sampleLength.Get(), static_cast<float>(c.used));
+        EXPECT_EQ(editor.settings.lastEnvelopeReso, c.used);
+    }
+}
+
 // A module preset puts a new processor in the old one's place: the panel shows the new
 // envelope and edits it, and nothing reaches the old one (freed) any more.
 TEST_F(NaturalEnvelopePanel, APresetsProcessorIsShownAndEditedInstead) {
@@ -496,6 +685,72 @@ TEST_F(NaturalEnvelopePanel, ImportsAndLinksWhileTheSoundRenders) {
     }
     rendering.Stop();
     EXPECT_EQ(natural->samples.Count(), 50);
+}
+
+// The panel in a window of its own, as wide as a module box shows it: the import dialog
+// opens as a bubble under the load button, inside the window, its controls within it; the
+// load message fades in inside the window. (With VORL_PICTURE_DIR, pictures of both.)
+class NaturalEnvelopeWindow : public PanelTest {};
+
+TEST_F(NaturalEnvelopeWindow, TheDialogAndTheMessageShowUnderTheLoadButton) {
+    PanelRig rig(27);
+    Show(rig, 700, 480);
+    auto& panel = *static_cast<UIInstrumentEnvelope*>(rig.panel);
+    auto* window = static_cast<HeadlessWindow*>(panel.Window());
+    auto sample = std::make_shared<AudioSample>();
+    sample->sampleRate = kRate;
+    sample->channels.SetCount(4);
+    for (TArray<float>& channel : sample->channels) {
+        channel.SetCount(0);
+        for (float v : Steady(0.5)) channel.AddItem(v);
+    }
+    auto open = [&](std::shared_ptr<AudioSample> file) {
+        ASSERT_TRUE(window->LockWindow());
+        {
+            const UILayerOpener opening(panel.loadButton);
+            panel.ShowLoaded(std::move(file));
+        }
+        window->UnlockWindow();
+        window->Draw();
+    };
+    auto inside = [](const PRect& outer, const PRect& inner) {
+        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+               inner.bottom <= outer.bottom;
+    };
+    const PRect button = panel.loadButton->Frame();
+    const PRect all(0, 0, 700, 480);
+
+    open(sample);
+    ASSERT_EQ(Layers(), 1);
+    const auto dialogs = ElementsOfType<EnvelopeImportDialog>(window->LayerAt(0)->element);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EnvelopeImportDialog& dialog = *dialogs[0];
+    const PRect shown = dialog.Frame();
+    EXPECT_GE(shown.top, button.bottom) << "below the button";
+    EXPECT_LE(shown.left, button.Center().x);
+    EXPECT_GE(shown.right, button.Center().x);
+    EXPECT_TRUE(inside(all, shown));
+    for (UIElement* part : std::initializer_list<UIElement*>{
+             dialog.summary, dialog.resolutionControl, dialog.channelControl, dialog.startControl,
+             dialog.importButton})
+        EXPECT_TRUE(inside(shown, part->Frame()));
+    SavePicture(*window->Bitmap(), "natural-envelope-import-dialog");
+
+    ASSERT_TRUE(window->LockWindow());
+    window->CloseAllLayers();
+    window->UnlockWindow();
+    open(nullptr);
+    // Faded in on the test's clock.
+    for (int32_t step = 0; step < 30; ++step) {
+        Advance(UIWindowBase::kAnimationPeriod);
+        ASSERT_TRUE(window->LockWindow());
+        window->RunAnimations();
+        window->UnlockWindow();
+    }
+    window->Draw();
+    ASSERT_EQ(Layers(), 1);
+    EXPECT_TRUE(inside(all, window->LayerAt(0)->element->Frame()));
+    SavePicture(*window->Bitmap(), "natural-envelope-load-error");
 }
 
 }  // namespace

@@ -100,7 +100,10 @@ TEST_F(SpectrumPanel, ARefreshAfterAPresetShowsItsOscillatorsAndPhases) {
     EXPECT_GT(panel.scale->maximum, 3.5f);
 }
 
-TEST_F(SpectrumPanel, TheDecayAxisEndsAtHalfTheSoundsRateAndAtTwentyFourThousandWithoutOne) {
+// The decay's axis and the viewer's ruler (before any partial played) end at half the
+// sound's rate, and at 24000 for a sound that reports none (the viewer's not at 20 Hz, the
+// floor of an empty snapshot's highest partial).
+TEST_F(SpectrumPanel, TheAxesEndAtHalfTheSoundsRateAndAtTwentyFourThousandWithoutOne) {
     struct Case {
         int32_t rate;
         float end;
@@ -120,6 +123,16 @@ TEST_F(SpectrumPanel, TheDecayAxisEndsAtHalfTheSoundsRateAndAtTwentyFourThousand
         EXPECT_FLOAT_EQ(panel.scale->maximum, c.end);
         EXPECT_EQ(panel.scale->kind, FS_LINEAR);
         EXPECT_STREQ(panel.editor->readoutFormat.String(), "%.0f Hz ▸ %.1f %%");
+
+        PanelRig scopeRig(kScopeType);
+        scopeRig.sound.sound->SetSampleRate(c.rate);
+        delete scopeRig.panel;
+        scopeRig.panel = CreateModulePanel(scopeRig.module, nullptr);
+        auto& scope = *static_cast<UIPartialScope*>(scopeRig.panel);
+        EXPECT_FLOAT_EQ(scope.viewer->GetAxisMaximum(), c.end);
+        EXPECT_FLOAT_EQ(scope.scale->maximum, c.end);
+        EXPECT_TRUE(scope.scale->allowKindSwitch);
+        EXPECT_FALSE(scope.scale->allowMaxEdit);
     }
 }
 
@@ -180,6 +193,40 @@ TEST_F(SpectrumPanel, APresetsDecayRatesAreTheOnesEdited) {
     EXPECT_EQ(panel.editor->Curve(), &loaded.rateCurves.GetEnvelope(0)->curve);
     EXPECT_EQ(panel.editor->Envelopes(), &loaded.rateCurves);
     EXPECT_EQ(panel.EditingMode(), 1) << "the preset's rates lie over partials";
+}
+
+// The box's reset frees the module's rate curve and makes a flat one over frequencies: the
+// refresh shows and edits that one (the freed one drawn would be a use after free, ASan),
+// in frequency mode with its button on.
+TEST_F(SpectrumPanel, AResetDecaysNewCurveIsTheOneShownAndEdited) {
+    PanelRig rig(kDecayType);
+    Show(rig);
+    auto& panel = *static_cast<UIDecay*>(rig.panel);
+    auto& decay = *static_cast<Decay*>(rig.module);
+    Press(panel.partialButton);
+    ASSERT_EQ(panel.EditingMode(), 1);
+    // A refresh in the same mode keeps the partial count set on the ruler.
+    ASSERT_TRUE(panel.Window()->LockWindow());
+    panel.scale->ApplyHarmonicCount(50);
+    panel.UpdateFromProcessor();
+    panel.Window()->UnlockWindow();
+    EXPECT_FLOAT_EQ(panel.editor->xMax, 50);
+    EXPECT_FLOAT_EQ(panel.scale->maximum, 50);
+    rig.StartRendering();
+    ASSERT_TRUE(panel.Window()->LockWindow());
+    if (ModuleHandle::EditStep step = panel.editor->Handle().Edit()) decay.ResetToDefaults();
+    panel.UpdateFromProcessor();
+    panel.Window()->UnlockWindow();
+    Redraw();
+    rig.StopRendering();
+    MultiSegmentCurve& curve = decay.rateCurves.GetEnvelope(0)->curve;
+    EXPECT_EQ(panel.editor->Curve(), &curve);
+    EXPECT_EQ(panel.editor->Envelopes(), &decay.rateCurves);
+    EXPECT_EQ(panel.EditingMode(), 0);
+    EXPECT_EQ(decay.rateCurves.GetMode(), 0);
+    EXPECT_EQ(panel.frequencyButton->GetState(), 1);
+    EXPECT_EQ(panel.partialButton->GetState(), 0);
+    EXPECT_FLOAT_EQ(panel.editor->xMax, HalfSampleRate(rig.module));
 }
 
 TEST_F(SpectrumPanel, TheDecayLiveModeReachesTheEditor) {
