@@ -491,6 +491,12 @@ TEST_F(EffectPanel, TheDelaysUnitSwitchGivesQuarterNotesThatTheTempoTimes) {
     panel.entry->UnitSwitch()->ChooseValue(0);
     EXPECT_FLOAT_EQ(delay.delay.Get(), 1.0f);
     EXPECT_FLOAT_EQ(panel.entry->ValueField()->GetValue(), 1000);
+    // A delay a mutation brought shows at the refresh, in its unit.
+    delay.SetDelay(-2.5f);
+    rig.panel->UpdateFromProcessor();
+    EXPECT_TRUE(panel.entry->IsQuarterNotes());
+    EXPECT_EQ(panel.entry->UnitSwitch()->GetValue(), 1);
+    EXPECT_FLOAT_EQ(panel.entry->ValueField()->GetValue(), 2.5f);
 }
 
 TEST_F(EffectPanel, ANewPWMShowsStrongAndAggressiveWritesTwoWithoutTouchingTheDutyCycle) {
