@@ -58,6 +58,28 @@ TEST_F(DurationEntry, TheUnitSwitchTurnsTheUnitAndKeepsTheMagnitude) {
     EXPECT_EQ(reported_, (std::vector<float>{-0.25f, 0.25f}));
 }
 
+// The switch's buttons act on every click, the lit one's too: choosing the unit a value
+// has already leaves it as it is (negating it would turn a time into quarter notes under
+// a switch that still reads "Milliseconds").
+TEST_F(DurationEntry, ChoosingTheUnitTheValueHasChangesNothing) {
+    const struct {
+        float value;
+        int32_t unit;
+    } cases[] = {{0.25f, 0}, {-1.5f, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        reported_.clear();
+        auto entry = Make(c.value);
+        const float shown = entry->ValueField()->GetValue();
+        entry->UnitSwitch()->ChooseValue(c.unit);
+        EXPECT_FLOAT_EQ(entry->Value(), c.value);
+        EXPECT_EQ(entry->IsQuarterNotes(), c.unit == 1);
+        EXPECT_EQ(entry->UnitSwitch()->GetValue(), c.unit);
+        EXPECT_FLOAT_EQ(entry->ValueField()->GetValue(), shown);
+        EXPECT_TRUE(reported_.empty());
+    }
+}
+
 TEST_F(DurationEntry, ZeroTakesTheChosenUnit) {
     auto entry = Make(0);
     entry->UnitSwitch()->ChooseValue(1);
