@@ -67,9 +67,11 @@ std::vector<UIHorizontaldBScale::Mark> UIHorizontaldBScale::Marks() {
     const float bottomWidth = LabelWidth(kBottomLabel);
     marks.push_back({x0, true, PString(kBottomLabel), x0 - std::floor(bottomWidth / 2)});
     const float topLeft = x1 - std::floor(LabelWidth("+12") / 2);
-    // On a narrow scale a label that would run into its left neighbour or into the end's
-    // label is left out; its long tick stays.
-    float previousRight = marks.back().labelLeft + bottomWidth;
+    // The labelled steps: where they are in marks, how wide their labels are, and which one
+    // reads 0 dB.
+    std::vector<size_t> labelled;
+    std::vector<float> widths;
+    size_t zero = 0;
     // A step that does not move (no pixels per dB) would never reach the right end.
     const float advance = kStepDB * pixelsPerDB_;
     if (advance > 0) {
@@ -87,16 +89,50 @@ std::vector<UIHorizontaldBScale::Mark> UIHorizontaldBScale::Marks() {
             else
                 std::snprintf(text, sizeof text, "%+.0f", static_cast<double>(d));
             const float width = LabelWidth(text);
-            const float left = x - std::floor(width / 2);
-            if (left < previousRight + kLabelGap || left + width + kLabelGap > topLeft) {
-                marks.push_back({x, true, PString(), x});
-                continue;
-            }
-            marks.push_back({x, true, PString(text), left});
-            previousRight = left + width;
+            if (d == 0.0f) zero = labelled.size();
+            labelled.push_back(marks.size());
+            widths.push_back(width);
+            marks.push_back({x, true, PString(text), x - std::floor(width / 2)});
         }
     }
     marks.push_back({x1, true, PString(kTopLabel), topLeft});
+
+    // On a narrow scale labels that would run into each other or into an end's label are
+    // left out at an even stride, every second or third..., so that the ones shown stay
+    // evenly spaced; counted from 0 dB where that fits beside the ends. Their long ticks
+    // stay.
+    const size_t count = labelled.size();
+    auto kept = [count](size_t i, size_t stride, size_t first) {
+        return (i + stride * count - first) % stride == 0;
+    };
+    auto fits = [&](size_t stride, size_t first) {
+        float previousRight = marks.front().labelLeft + bottomWidth;
+        for (size_t i = 0; i < count; ++i) {
+            if (!kept(i, stride, first)) continue;
+            const Mark& mark = marks[labelled[i]];
+            if (mark.labelLeft < previousRight + kLabelGap) return false;
+            previousRight = mark.labelLeft + widths[i];
+        }
+        return previousRight + kLabelGap <= topLeft;
+    };
+    size_t stride = 0, first = 0;
+    for (size_t s = 1; s <= count && stride == 0; ++s) {
+        for (size_t k = 0; k < s; ++k) {
+            // The offset that keeps 0 dB first, then the others.
+            const size_t offset = (zero + k) % s;
+            if (fits(s, offset)) {
+                stride = s;
+                first = offset;
+                break;
+            }
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (stride > 0 && kept(i, stride, first)) continue;
+        Mark& mark = marks[labelled[i]];
+        mark.label = PString();
+        mark.labelLeft = mark.x;
+    }
     return marks;
 }
 

@@ -3,9 +3,10 @@
 // the minimum it steps 3 dB at a time: every second step a long tick and its label ("-6",
 // "0", "+6"), between them a short tick. The left end reads "-∞" (the slider's bottom is
 // silence, whatever the minimum) and the right end "+12 dB"; both ends have a long tick.
-// Labels are centred on their ticks, under them; on a scale too narrow for all of them, a
-// label that would touch its neighbour is left out. The element is two margins wider than
-// the scale, or more where the end's " dB" needs it.
+// Labels are centred on their ticks, under them; on a scale too narrow for all of them,
+// only every second (third, ...) label counted from 0 dB is shown, the fewest left out
+// that keep them from touching each other and the ends, so that they stay evenly spaced.
+// The element is two margins wider than the scale, or more where the end's " dB" needs it.
 //
 // Threads: built and drawn on the window's threads with the window lock held.
 

@@ -128,6 +128,34 @@ TEST_F(DecibelScale, ANarrowScaleLeavesOutLabelsThatWouldTouch) {
     EXPECT_EQ(longTicks, 13) << "11 steps and the two ends";
 }
 
+// However narrow, the labels shown stay evenly spaced: every second or third one, counted
+// from 0 dB where 0 fits beside the end's label, not whichever happens to fit beside its
+// neighbour.
+TEST_F(DecibelScale, TheLabelsANarrowScaleShowsAreEvenlySpacedAndKeepZeroWhereItFits) {
+    const struct {
+        float width;
+        bool zero;  // 0 dB is labelled
+    } cases[] = {{kWidth, true}, {216, true}, {108, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        UIHorizontaldBScale narrow(-60, 12, c.width, kMargin, c.width / 72);
+        const auto marks = narrow.Marks();
+        std::vector<float> shown;
+        // The inner marks, between the ends.
+        for (size_t i = 1; i + 1 < marks.size(); ++i)
+            if (!marks[i].label.IsEmpty())
+                shown.push_back((marks[i].x - kMargin) / (c.width / 72) - 60);
+        ASSERT_GE(shown.size(), 3u);
+        EXPECT_EQ(std::find_if(shown.begin(), shown.end(),
+                               [](float d) { return std::fabs(d) < 1e-3f; }) != shown.end(),
+                  c.zero);
+        const float spacing = shown[1] - shown[0];
+        EXPECT_EQ(c.width == kWidth, std::fabs(spacing - 6) < 1e-3f) << "all shown when wide";
+        for (size_t i = 2; i < shown.size(); ++i)
+            EXPECT_NEAR(shown[i] - shown[i - 1], spacing, 1e-3f) << "after " << shown[i - 1];
+    }
+}
+
 // A scale with no pixels per dB draws only its ends instead of walking for ever.
 TEST_F(DecibelScale, NoPixelsPerDecibelLeavesOnlyTheEnds) {
     UIHorizontaldBScale flat(-60, 12, kWidth, kMargin, 0);

@@ -58,6 +58,28 @@ TEST_F(DurationEntry, TheUnitSwitchTurnsTheUnitAndKeepsTheMagnitude) {
     EXPECT_EQ(reported_, (std::vector<float>{-0.25f, 0.25f}));
 }
 
+// The switch's buttons act on every click, the lit one's too: choosing the unit a value
+// has already leaves it as it is (negating it would turn a time into quarter notes under
+// a switch that still reads "Milliseconds").
+TEST_F(DurationEntry, ChoosingTheUnitTheValueHasChangesNothing) {
+    const struct {
+        float value;
+        int32_t unit;
+    } cases[] = {{0.25f, 0}, {-1.5f, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        reported_.clear();
+        auto entry = Make(c.value);
+        const float shown = entry->ValueField()->GetValue();
+        entry->UnitSwitch()->ChooseValue(c.unit);
+        EXPECT_FLOAT_EQ(entry->Value(), c.value);
+        EXPECT_EQ(entry->IsQuarterNotes(), c.unit == 1);
+        EXPECT_EQ(entry->UnitSwitch()->GetValue(), c.unit);
+        EXPECT_FLOAT_EQ(entry->ValueField()->GetValue(), shown);
+        EXPECT_TRUE(reported_.empty());
+    }
+}
+
 TEST_F(DurationEntry, ZeroTakesTheChosenUnit) {
     auto entry = Make(0);
     entry->UnitSwitch()->ChooseValue(1);
@@ -83,8 +105,6 @@ TEST_F(DurationEntry, AFixedUnitHasNoSwitch) {
 // The field keeps the width of its unit's widest value whatever it shows, so the unit
 // beside it never moves as the value changes; a change of unit measures it anew.
 TEST_F(DurationEntry, TheFieldIsAsWideAsItsWidestValueInEachUnit) {
-    auto entry = Make(0.25f);
-    UIValueSelector<float>& field = *entry->ValueField();
     // The widest text of a field alone, measured as the field measures its label.
     auto widestWidth = [](float minimum, float maximum, float step, const char* format) {
         UIValueSelector<float> alone(0);
@@ -92,34 +112,40 @@ TEST_F(DurationEntry, TheFieldIsAsWideAsItsWidestValueInEachUnit) {
         alone.SetLabelString(alone.GetWidestValueText(), false);
         return alone.PrefW();
     };
-    const float milliseconds = widestWidth(0, 20000, 0.001f, "%.Af");
     const float quarters = widestWidth(0, 64, 0.001f, "%.3f");
-    ASSERT_GT(milliseconds, 0) << "fonts are loaded";
-
-    const struct {
-        const char* what;
-        float value;
-        float widest;
-    } cases[] = {
-        {"a short time", 0.25f, milliseconds},
-        {"the longest time", 20.0f, milliseconds},
-        {"a short count of quarter notes", -1.5f, quarters},
-        {"the most quarter notes", -64.0f, quarters},
-        {"a single millisecond", 0.001f, milliseconds},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        entry->SetValue(c.value);
-        EXPECT_FLOAT_EQ(field.PrefW(), c.widest);
-        EXPECT_FLOAT_EQ(field.DeclaredMinW(), 1);
-        EXPECT_FLOAT_EQ(field.DeclaredMaxW(), UI_UNBOUNDED);
+    ASSERT_GT(quarters, 0) << "fonts are loaded";
+    // Time in milliseconds, or in seconds.
+    for (const int32_t flags : {int32_t{kDurationMilliseconds}, int32_t{0}}) {
+        SCOPED_TRACE(flags);
+        auto entry = Make(0.25f, flags);
+        UIValueSelector<float>& field = *entry->ValueField();
+        const float time =
+            flags != 0 ? widestWidth(0, 20000, 0.001f, "%.Af") : widestWidth(0, 20, 0.001f, "%.Af");
+        const struct {
+            const char* what;
+            float value;
+            float widest;
+        } cases[] = {
+            {"a short time", 0.25f, time},
+            {"the longest time", 20.0f, time},
+            {"a short count of quarter notes", -1.5f, quarters},
+            {"the most quarter notes", -64.0f, quarters},
+            {"a single millisecond", 0.001f, time},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            entry->SetValue(c.value);
+            EXPECT_FLOAT_EQ(field.PrefW(), c.widest);
+            EXPECT_FLOAT_EQ(field.DeclaredMinW(), 1);
+            EXPECT_FLOAT_EQ(field.DeclaredMaxW(), UI_UNBOUNDED);
+        }
+        // The user's own change keeps the width too.
+        entry->SetValue(0.25f);
+        field.SetValue(1);
+        EXPECT_FLOAT_EQ(field.PrefW(), time);
+        entry->UnitSwitch()->ChooseValue(1);
+        EXPECT_FLOAT_EQ(field.PrefW(), quarters);
     }
-    // The user's own change keeps the width too.
-    entry->SetValue(0.25f);
-    field.SetValue(1);
-    EXPECT_FLOAT_EQ(field.PrefW(), milliseconds);
-    entry->UnitSwitch()->ChooseValue(1);
-    EXPECT_FLOAT_EQ(field.PrefW(), quarters);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -311,20 +312,41 @@ TEST_F(EffectPanel, EachSelectorWritesItsFieldAndARefreshShowsTheFieldAgain) {
 // What a change does to a held note.
 enum Heard { kHalves, kMoves };
 
+// Stretches the partials the module receives (an inharmonicity of 4 before it).
+void StretchTheSource(PanelRig& rig) {
+    PartialProcessor* source = rig.sound.sound->FindPreviousProcessor(rig.module);
+    ASSERT_NE(source, nullptr);
+    auto* stretch = new Inharmonicity();
+    stretch->Parameter(0)->SetValue(4);
+    if (!rig.sound.sound->InsertProcessorBetween(stretch, source, rig.module)) {
+        stretch->Release();
+        FAIL() << "the stretch is linked in";
+    }
+}
+
 TEST_F(EffectPanel, TheSoundFollowsThePanels) {
     struct Case {
         const char* name;
         int32_t type;
         std::function<void(PanelRig&)> change;
         Heard heard;
+        std::function<void(PanelRig&)> prepare = {};  // before the first window
     };
     const Case cases[] = {
         {"Gain -6 dB", kVolumeType, [](PanelRig& rig) { rig.Type("Gain", "-6.02"); }, kHalves},
+        {"PWM duty cycle", kPWMType, [](PanelRig& rig) { rig.Type("PWM Duty Cycle", "5"); },
+         kMoves},
         {"PWM Aggressive", kPWMType,
          [](PanelRig& rig) { static_cast<UIPWM*>(rig.panel)->typeSelector->ChooseValue(2); },
          kMoves},
         {"Pitch bend up", kPitchBendType, [](PanelRig& rig) { rig.Type("Pitch Bend", "100"); },
          kMoves},
+        {"Pitch bend range", kPitchBendType,
+         [](PanelRig& rig) { rig.Type("Pitch Bend Range", "12"); }, kMoves,
+         [](PanelRig& rig) { rig.Type("Pitch Bend", "50"); }},
+        // The saw's partials are whole harmonics already: stretched, they have a way to go.
+        {"Harmonizer amount", kHarmonizerType, [](PanelRig& rig) { rig.Type("Amount", "100"); },
+         kMoves, StretchTheSource},
         {"Inharmonicity 4", kInharmonicityType,
          [](PanelRig& rig) { rig.Type("Inharmonicity", "4"); }, kMoves},
         {"Tremolo depth", kTremoloCCType, [](PanelRig& rig) { rig.Type("Tremolo Depth", "100"); },
@@ -339,6 +361,10 @@ TEST_F(EffectPanel, TheSoundFollowsThePanels) {
              static_cast<UIDuplicatePartials*>(rig.panel)->multiplierSelector->ChooseValue(1.5f);
          },
          kMoves},
+        {"Duplicate mixed out", kDuplicateType, [](PanelRig& rig) { rig.Type("Mix", "0"); },
+         kMoves},
+        {"Duplicate detuned", kDuplicateType, [](PanelRig& rig) { rig.Type("Detune", "2"); },
+         kMoves},
         {"Compression", kCompressorType, [](PanelRig& rig) { rig.Type("Compression", "100"); },
          kMoves},
         {"Ring modulator in hertz", kRingModulatorType,
@@ -347,6 +373,10 @@ TEST_F(EffectPanel, TheSoundFollowsThePanels) {
                  RingModulator::kModeHertz);
          },
          kMoves},
+        {"Ring modulator frequency", kRingModulatorType,
+         [](PanelRig& rig) { rig.Type("Modulator", "3.3"); }, kMoves},
+        {"FM ratio typed", kFrequencyModulatorType,
+         [](PanelRig& rig) { rig.Type("Ratio (Fc/Fm)", "1.5"); }, kMoves},
         {"FM ratio 7/2", kFrequencyModulatorType,
          [](PanelRig& rig) {
              static_cast<UIFrequencyModulator*>(rig.panel)->ratioPresets->ChooseValue(3.5f);
@@ -359,6 +389,7 @@ TEST_F(EffectPanel, TheSoundFollowsThePanels) {
         SCOPED_TRACE(c.name);
         PanelRig rig(c.type);
         Show(rig, 700, 520);
+        if (c.prepare) c.prepare(rig);
         HeldNote note;
         // Two windows before the change tell how much the sound moves by itself (an LFO, a
         // decay, random jitter); the change must move it well beyond that.
@@ -385,9 +416,6 @@ int64_t SilentFrom(SoundRig& rig, uint64_t& time, float threshold) {
     return -1;
 }
 
-// The delay holds the note's first block until one delay has passed, then follows the
-// input one delay late: a source silenced while the note holds falls silent that much
-// later.
 // Each note draws its partials' decay rates when it starts: a faster average decays the
 // next note faster.
 TEST_F(EffectPanel, AFasterAverageDecayRateDecaysTheNextNoteFaster) {
@@ -404,6 +432,28 @@ TEST_F(EffectPanel, AFasterAverageDecayRateDecaysTheNextNoteFaster) {
     EXPECT_LT(levels[1], levels[0] * 0.5f);
 }
 
+// The delay holds the note's first block until one delay has passed, then follows the
+// input one delay late: a source silenced while the note holds falls silent that much
+// later. Plays a note for a second, silences the source and answers that time in seconds
+// (its resolution is one block, and the partials fade over one more); negative when the
+// note never sounded or did not fall silent within a second.
+float HeardDelay(PanelRig& rig) {
+    rig.sound.Strike(60, 100);
+    rig.sound.sound->NoteOn(0, 60, 1.0f, 0);
+    uint64_t time = 0;
+    float level = 0;
+    for (; time < SoundRig::kRate; time += 256) level = Level(rig.sound.Render(time, 256));
+    PartialProcessor* source = rig.sound.sound->FindPreviousProcessor(rig.module);
+    if (level < 1e-3f || source == nullptr) return -1;
+    for (int32_t i = 0; source->Parameter(i) != nullptr; ++i) source->Parameter(i)->SetValue(0);
+    const uint64_t silenced = time;
+    const int64_t silent = SilentFrom(rig.sound, time, level * 0.01f);
+    if (silent < 0) return -1;
+    return static_cast<float>(silent - static_cast<int64_t>(silenced)) / SoundRig::kRate;
+}
+
+constexpr float kDelayResolution = 768.0f / SoundRig::kRate;
+
 TEST_F(EffectPanel, ADelayTypedInTheEntryDelaysTheSoundByThatTimeEvenPastTheFirstRings) {
     struct Case {
         const char* typed;  // milliseconds
@@ -419,22 +469,34 @@ TEST_F(EffectPanel, ADelayTypedInTheEntryDelaysTheSoundByThatTimeEvenPastTheFirs
         ASSERT_NE(panel.entry, nullptr);
         TypeInEntry(*panel.entry, c.typed);
         EXPECT_FLOAT_EQ(static_cast<Delay*>(rig.module)->delay.Get(), c.seconds);
-        rig.sound.Strike(60, 100);
-        rig.sound.sound->NoteOn(0, 60, 1.0f, 0);
-        uint64_t time = 0;
-        float level = 0;
-        for (; time < SoundRig::kRate; time += 256) level = Level(rig.sound.Render(time, 256));
-        ASSERT_GT(level, 1e-3f);
-        PartialProcessor* source = rig.sound.sound->FindPreviousProcessor(rig.module);
-        ASSERT_NE(source, nullptr);
-        for (int32_t i = 0; source->Parameter(i) != nullptr; ++i) source->Parameter(i)->SetValue(0);
-        const uint64_t silenced = time;
-        const int64_t silent = SilentFrom(rig.sound, time, level * 0.01f);
-        ASSERT_GE(silent, 0) << "the note falls silent within a second";
-        // The delay's resolution is one block, and the partials fade over one more.
-        EXPECT_NEAR(static_cast<float>(silent - static_cast<int64_t>(silenced)) / SoundRig::kRate,
-                    c.seconds, 768.0f / SoundRig::kRate);
+        EXPECT_NEAR(HeardDelay(rig), c.seconds, kDelayResolution);
     }
+}
+
+// The entry's switch hands the processor a count of quarter notes (a negative value),
+// which the sound's tempo times; switched back, the count is a time again.
+TEST_F(EffectPanel, TheDelaysUnitSwitchGivesQuarterNotesThatTheTempoTimes) {
+    std::atomic<float> tempo{120};  // a quarter note lasts half a second
+    PanelRig rig(kDelayType);
+    rig.sound.sound->SetTempoPointer(&tempo);
+    Show(rig, 700, 520);
+    auto& panel = *static_cast<UIDelay*>(rig.panel);
+    Delay& delay = *static_cast<Delay*>(rig.module);
+    ASSERT_NE(panel.entry->UnitSwitch(), nullptr);
+    panel.entry->UnitSwitch()->ChooseValue(1);
+    EXPECT_FLOAT_EQ(delay.delay.Get(), -Delay::kDefaultDelay) << "the magnitude kept";
+    TypeInEntry(*panel.entry, "1");
+    EXPECT_FLOAT_EQ(delay.delay.Get(), -1.0f);
+    EXPECT_NEAR(HeardDelay(rig), 0.5f, kDelayResolution);
+    panel.entry->UnitSwitch()->ChooseValue(0);
+    EXPECT_FLOAT_EQ(delay.delay.Get(), 1.0f);
+    EXPECT_FLOAT_EQ(panel.entry->ValueField()->GetValue(), 1000);
+    // A delay a mutation brought shows at the refresh, in its unit.
+    delay.SetDelay(-2.5f);
+    rig.panel->UpdateFromProcessor();
+    EXPECT_TRUE(panel.entry->IsQuarterNotes());
+    EXPECT_EQ(panel.entry->UnitSwitch()->GetValue(), 1);
+    EXPECT_FLOAT_EQ(panel.entry->ValueField()->GetValue(), 2.5f);
 }
 
 TEST_F(EffectPanel, ANewPWMShowsStrongAndAggressiveWritesTwoWithoutTouchingTheDutyCycle) {

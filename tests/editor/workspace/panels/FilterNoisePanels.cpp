@@ -192,6 +192,11 @@ TEST_F(FrequencyModePanel, TheFilterPreviewFollowsTypeShapeAndCurveAndTakesNoCli
     panel.previewEditor->MouseDown(panel.previewEditor->Frame().Center(), 1, 2, 0);
     window->UnlockWindow();
     EXPECT_EQ(panel.PreviewCurve().CountPoints(), 4);
+    // A preset's type shows, and is drawn, at the refresh.
+    static_cast<FilterCC*>(rig.module)->filterType.store(3);
+    rig.panel->UpdateFromProcessor();
+    EXPECT_EQ(panel.typeControl->GetValue(), 3);
+    EXPECT_NEAR(panel.PreviewCurve().GetValue(1), 0, 1e-4f) << "the band-reject's notch";
 }
 
 TEST_F(FrequencyModePanel, TheCurveRowIsEnabledOnlyForTheExponentialShapes) {
