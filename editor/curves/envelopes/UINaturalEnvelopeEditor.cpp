@@ -76,7 +76,11 @@ void UINaturalEnvelopeEditor::Render(PBufferWindow* buffer) {
 }
 
 void UINaturalEnvelopeEditor::MoveSustainTo(float x) {
-    *sustain_ = PositionAt(x);
+    const float position = PositionAt(x);
+    if (writer_)
+        writer_(position);
+    else
+        *sustain_ = position;
     InvalidateRect(Frame(), false, 3);
 }
 

@@ -109,6 +109,11 @@ void UIInstrumentEnvelope::Build() {
 
     editor = new UINaturalEnvelopeEditor();
     editor->SetLimits(20, UI_UNBOUNDED, 20, UI_UNBOUNDED, 1, 0);
+    // The render thread reads the sustain position: a drag writes it in edit steps.
+    editor->SetSustainWriter([this](float position) {
+        ModuleHandle::EditStep step = Module().Edit();
+        if (step) envelope->sustainPosition = position;
+    });
 
     auto* spacer = new UIBackground(kPanelFillToken, 0);
     spacer->SetLimits(10, 10, 1, UI_UNBOUNDED, 0, 0.5f);

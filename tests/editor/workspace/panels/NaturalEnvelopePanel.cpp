@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -14,7 +16,9 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/attributes/Context.h"
@@ -670,6 +674,31 @@ TEST_F(NaturalEnvelopePanel, APresetsProcessorIsShownAndEditedInstead) {
     EXPECT_EQ(natural->sustainMode.Get(), kSustainContinueRelease);
     EXPECT_FLOAT_EQ(natural->sustainPosition, 200);
     EXPECT_NEAR(panel->editor->PositionAt(panel->editor->SustainX()), 200, 1);
+}
+
+// The render thread reads the sustain position: the line writes it under the sound's lock.
+// A press while another thread holds the lock waits for it, then moves the position.
+TEST_F(NaturalEnvelopePanel, TheSustainLineWritesThePositionUnderTheSoundsLock) {
+    SetEnvelope(std::vector<float>(100, 0.5f), 10);
+    Locked([&] { panel->sustainControl->ChooseValue(kSustainContinueEnvelope); });
+    ASSERT_FLOAT_EQ(natural->sustainPosition, 500);
+    UINaturalEnvelopeEditor* editor = panel->editor;
+    const PRect f = editor->Frame();
+    const PPoint quarter(f.left + 2 + (f.Width() - 4) * 0.25f, f.top + f.Height() / 2);
+    std::atomic<bool> pressed{false};
+    std::thread presser;
+    {
+        const std::lock_guard<std::mutex> hold(rig.sound->Mutex());
+        presser = std::thread([&] {
+            Locked([&] { editor->MouseDown(quarter, 1, 1, 0); });
+            pressed = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(pressed.load());
+        EXPECT_FLOAT_EQ(natural->sustainPosition, 500);
+    }
+    presser.join();
+    EXPECT_NEAR(natural->sustainPosition, 250, 1);
 }
 
 // The import swaps the envelope in while the sound renders on its own thread.
