@@ -71,8 +71,11 @@ public:
     // and the blocks that hold them.
     void CopyDataTo(Partials& destination) const;
     // What a timeline's analysis left in this set (interpolation data, segment ids, births
-    // and deaths), for a copy of it that stands in its place in the same timeline.
-    void CopyAnalysisTo(Partials& destination) const;
+    // and deaths) and what it left in the other, exchanged: for a copy of this set that
+    // stands in the other's place in the same timeline. Nothing is allocated or freed, so
+    // that a set the render thread reads can take a new analysis in a short locked step and
+    // its old one is freed with this set, after the lock is let go.
+    void ExchangeAnalysisWith(Partials& other);
     // Storage for n partials and their lane padding, so that copying a set of that size in
     // allocates nothing; exactly that much when `exactly`, else at least.
     void ReserveFor(int32_t n, bool exactly = false);

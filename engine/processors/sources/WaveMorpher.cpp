@@ -256,7 +256,8 @@ bool WaveformsWithTimeline::InstallAnalysed(const std::vector<Partials*>& made, 
     if (static_cast<int32_t>(made.size()) != n) return false;
     for (int32_t k = 0; k < n; ++k) {
         InstallBreakpoint(k, *made[static_cast<size_t>(k)]);
-        made[static_cast<size_t>(k)]->CopyAnalysisTo(*timeline->breakpoints.ItemAt(k));
+        // The keyframe's old analysis goes to the staged set, to be freed with it.
+        made[static_cast<size_t>(k)]->ExchangeAnalysisWith(*timeline->breakpoints.ItemAt(k));
     }
     UpdateLargestAmplitude();
     timeline->idCount = idCount;

@@ -123,7 +123,9 @@ public:
     int32_t AnalyzeStaged(const std::vector<Partials*>& made) const;
     // Under the lock: snapshots that AnalyzeStaged analysed take the place of every
     // keyframe's, with nothing left to analyse; false (nothing changed) when the keyframes
-    // are no longer as many.
+    // are no longer as many. The staged sets get the keyframes' old analyses in exchange
+    // (and are no longer analysed themselves), so that what is replaced is freed with them,
+    // outside the lock.
     bool InstallAnalysed(const std::vector<Partials*>& made, int32_t idCount);
     // After snapshots changed: the largest amplitude and the interpolation data.
     void FinishRegeneration(bool all);
