@@ -70,6 +70,12 @@ public:
     // Into a set of the same size only the moving fields; into another size the partials
     // and the blocks that hold them.
     void CopyDataTo(Partials& destination) const;
+    // This set takes the other's partials (header, count, records and blocks) and the other
+    // this set's records and blocks (keeping its own header), with nothing allocated or
+    // freed: a set the render thread reads takes new partials in a short locked step, and
+    // its old storage is freed with the other set, after the lock is let go. Processor
+    // slots registered with this set are cleared, as a copy clears them.
+    void ExchangeDataWith(Partials& other);
     // What a timeline's analysis left in this set (interpolation data, segment ids, births
     // and deaths) and what it left in the other, exchanged: for a copy of this set that
     // stands in the other's place in the same timeline. Nothing is allocated or freed, so

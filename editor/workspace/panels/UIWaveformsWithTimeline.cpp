@@ -269,10 +269,7 @@ int32_t UIWaveformsWithTimeline::AddKeyframe(float position, bool interpolate) {
     positions.insert(positions.begin() + previous + 1, position);
     int32_t ids = 0;
     const std::vector<Partials*> made = BuildAnalysed(after, positions, settings.harmonics, &ids);
-    // The new keyframe's snapshot is filled here too, so that the step copies into storage
-    // of the right size.
     auto snapshot = std::make_unique<Partials>();
-    made[p + 1]->CopyTo(*snapshot, 0, 0.0f, false);
     int32_t k = -1;
     {
         UIWindowLockGuard guard(Window(), false);
