@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -582,6 +583,32 @@ TEST_F(WaveformPanel, AfterAPresetTheControlsEditTheNewProcessor) {
             EXPECT_EQ(Morpher(rig).timeline->breakpoints, &MorpherModule(rig).Timeline());
         }
     }
+}
+
+// The strip's button opens the time-mode block over the morpher's timeline parameter; the
+// block closes when a preset replaces the morpher and when the panel goes, and nothing freed
+// is read (ASan).
+TEST_F(WaveformPanel, TheTimelineButtonOpensTheTimeModeBlockThatClosesWithItsMorpher) {
+    auto rig = std::make_unique<PanelRig>(kMorpherType);
+    Show(*rig, 900, 700);
+    auto timelineButton = [&rig] {
+        UIElement* row = Morpher(*rig).timeline->Parent();
+        return dynamic_cast<UIButton*>(row->ChildAt(0)->ChildAt(0));
+    };
+    ASSERT_NE(timelineButton(), nullptr);
+    EXPECT_STREQ(timelineButton()->HelpText(),
+                 "The timeline can be controlled by MIDI CC's or automation (e.g. 'Passing Time')");
+    const int32_t before = Layers();
+    Press(timelineButton());
+    EXPECT_EQ(Layers(), before + 1);
+    ASSERT_TRUE(rig->LoadPreset());
+    EXPECT_EQ(Layers(), before) << "the replaced morpher's block";
+    Redraw();
+    Press(timelineButton());
+    EXPECT_EQ(Layers(), before + 1);
+    rig.reset();
+    EXPECT_EQ(Layers(), before);
+    Redraw();
 }
 
 // Holding the mouse on the strip previews the mix at that place, over the picture.
