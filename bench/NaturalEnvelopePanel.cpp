@@ -2,7 +2,8 @@
 // held notes) while a window thread works every control of the panel over the playing
 // sound's envelope in turn (an import of a file already read, Smooth, Downscale, the sustain
 // choice, the three rows), against the run without it and a control that works the panel
-// of another engine. The counters give the longest and the mean block in microseconds (a
+// of a second envelope on another engine while the first plays untouched (so that every run
+// renders the same). The counters give the longest and the mean block in microseconds (a
 // block lasts 10,000).
 
 #include <benchmark/benchmark.h>
@@ -117,12 +118,14 @@ void BM_LongestBlockWhileWorkingTheNaturalEnvelope(benchmark::State& state) {
     BenchToolkit toolkit;
     RowDragEngines engines(kPanelRate);
     engines.other.SetSampleRate(kPanelRate);
-    const bool control = mode == kRowsControl;
-    NaturalEnvelopeWindow envelope(control ? engines.other : engines.playing);
+    NaturalEnvelopeWindow played(engines.playing);
+    std::unique_ptr<NaturalEnvelopeWindow> other;
+    if (mode == kRowsControl) other = std::make_unique<NaturalEnvelopeWindow>(engines.other);
+    NaturalEnvelopeWindow* worked = other != nullptr ? other.get() : &played;
     TimeBlocksBeside(state, engines.playing, kPanelHeldNotes, kPanelBlocks, kPanelFrames,
                      mode != kRowsQuiet, "control_steps",
                      [&](std::atomic<bool>* stop, std::atomic<int64_t>* steps) {
-                         WorkEnvelopePanel(&envelope, stop, steps);
+                         WorkEnvelopePanel(worked, stop, steps);
                      });
 }
 BENCHMARK(BM_LongestBlockWhileWorkingTheNaturalEnvelope)

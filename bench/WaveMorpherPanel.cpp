@@ -1,12 +1,13 @@
 // The Wave Morpher's panel (32 keyframes of 1000 harmonics, playing): the longest render
 // block (48 kHz, blocks of 480 frames, 8 held notes) while a window thread works every
 // control of the panel in a loop (each value, switch and selector, keyframe selection, an
-// added and removed keyframe, Auto Adjust and a random waveform), against the quiet run and
-// a control on another engine; and the time of one regeneration of every keyframe, in the
-// three forms it can take: the panel's (built and analysed outside the lock, copied in in a
-// short step), the short step alone, and the processor's own in place (what a step would
-// hold the lock for if it built and analysed under it). The counters give the longest and
-// the mean block in microseconds (a block lasts 10,000).
+// added, dragged and removed keyframe, a preview, Auto Adjust and a random waveform), against the
+// quiet run and a control that works the panel of a second morpher on another engine while the
+// first plays untouched (so that every run renders the same); and the time of one regeneration of
+// every keyframe, in the three forms it can take: the panel's (built and analysed outside the lock,
+// copied in in a short step), the short step alone, and the processor's own in place (what a step
+// would hold the lock for if it built and analysed under it). The counters give the longest and the
+// mean block in microseconds (a block lasts 10,000).
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 #include "bench/BenchToolkit.h"
 #include "bench/PacedBlocks.h"
 #include "bench/RowSliderDrag.h"
+#include "editor/curves/timelines/GenericTimeline.h"
 #include "editor/workspace/panels/UIWaveformsWithTimeline.h"
 #include "engine/graph/ProcessorQueue.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
@@ -27,6 +29,7 @@
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
+#include "synth/partials/PartialBreakpointArray.h"
 #include "synth/partials/Partials.h"
 #include "tests/support/ui/HeadlessWindow.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
@@ -127,8 +130,25 @@ void WorkMorpherPanel(MorpherPanel* m, std::atomic<bool>* stop, std::atomic<int6
         const int32_t k = panel.AddKeyframe(0.5f + 0.01f * static_cast<float>(round % 16), true);
         window->UnlockWindow();
         if (done()) return;
+        // A drag of the added keyframe by a step, as the strip moves it, and its end.
+        window->LockWindow();
+        if (k > 0) {
+            {
+                auto step = panel.Module().Edit();
+                m->module->Timeline().breakpoints.ItemAt(k)->timelinePosition += 0.005f;
+            }
+            panel.KeyframesMoved();
+        }
+        window->UnlockWindow();
+        if (done()) return;
         window->LockWindow();
         if (k > 0) panel.RemoveKeyframe(k);
+        window->UnlockWindow();
+        if (done()) return;
+        // The mouse held on the strip: a preview made and dropped.
+        window->LockWindow();
+        PPoint at;
+        delete panel.timeline->CreatePreview(0.3f + 0.02f * static_cast<float>(round % 16), &at);
         window->UnlockWindow();
         if (done()) return;
         PressButton(window, panel.autoAdjustButton);
@@ -143,12 +163,14 @@ void BM_LongestBlockWhileWorkingTheWaveMorpher(benchmark::State& state) {
     BenchToolkit toolkit;
     RowDragEngines engines(kPanelRate);
     engines.other.SetSampleRate(kPanelRate);
-    const bool control = mode == kRowsControl;
-    MorpherPanel morpher(control ? engines.other : engines.playing);
+    MorpherPanel played(engines.playing);
+    std::unique_ptr<MorpherPanel> other;
+    if (mode == kRowsControl) other = std::make_unique<MorpherPanel>(engines.other);
+    MorpherPanel* worked = other != nullptr ? other.get() : &played;
     TimeBlocksBeside(state, engines.playing, kPanelHeldNotes, kPanelBlocks, kPanelFrames,
                      mode != kRowsQuiet, "control_steps",
                      [&](std::atomic<bool>* stop, std::atomic<int64_t>* steps) {
-                         WorkMorpherPanel(&morpher, stop, steps);
+                         WorkMorpherPanel(worked, stop, steps);
                      });
 }
 BENCHMARK(BM_LongestBlockWhileWorkingTheWaveMorpher)

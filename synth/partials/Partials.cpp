@@ -198,12 +198,25 @@ void Partials::InitFrom(const Partials& source, int32_t n) {
     ClearUnusedTail(true);
 }
 
-void Partials::CopyAnalysisTo(Partials& d) const {
-    d.interpolationData = interpolationData;
-    d.interpolationPhases = interpolationPhases;
-    d.segmentIdCount = segmentIdCount;
-    d.births = births;
-    d.deaths = deaths;
+void Partials::ExchangeDataWith(Partials& other) {
+    if (&other == this) return;
+    CopyHeaderFrom(other);
+    std::swap(records, other.records);
+    std::swap(blocks, other.blocks);
+    std::swap(count, other.count);
+    std::swap(phasesInTableUnits, other.phasesInTableUnits);
+    slotRegistrations.SetCount(0);
+    other.slotRegistrations.SetCount(0);
+    clearedCount = 0;
+    other.clearedCount = 0;
+}
+
+void Partials::ExchangeAnalysisWith(Partials& other) {
+    std::swap(interpolationData, other.interpolationData);
+    std::swap(interpolationPhases, other.interpolationPhases);
+    std::swap(segmentIdCount, other.segmentIdCount);
+    std::swap(births, other.births);
+    std::swap(deaths, other.deaths);
 }
 
 void Partials::CopyAsTargetsTo(Partials& d) const {

@@ -70,9 +70,18 @@ public:
     // Into a set of the same size only the moving fields; into another size the partials
     // and the blocks that hold them.
     void CopyDataTo(Partials& destination) const;
+    // This set takes the other's partials (header, count, records and blocks) and the other
+    // this set's records and blocks (keeping its own header), with nothing allocated or
+    // freed: a set the render thread reads takes new partials in a short locked step, and
+    // its old storage is freed with the other set, after the lock is let go. Processor
+    // slots registered with this set are cleared, as a copy clears them.
+    void ExchangeDataWith(Partials& other);
     // What a timeline's analysis left in this set (interpolation data, segment ids, births
-    // and deaths), for a copy of it that stands in its place in the same timeline.
-    void CopyAnalysisTo(Partials& destination) const;
+    // and deaths) and what it left in the other, exchanged: for a copy of this set that
+    // stands in the other's place in the same timeline. Nothing is allocated or freed, so
+    // that a set the render thread reads can take a new analysis in a short locked step and
+    // its old one is freed with this set, after the lock is let go.
+    void ExchangeAnalysisWith(Partials& other);
     // Storage for n partials and their lane padding, so that copying a set of that size in
     // allocates nothing; exactly that much when `exactly`, else at least.
     void ReserveFor(int32_t n, bool exactly = false);

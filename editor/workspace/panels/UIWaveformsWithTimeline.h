@@ -63,7 +63,8 @@ private:
     void ShowPreview(float position, UIElement* preview);
 
     WaveformSnapshotBuilder builder_;
-    // Snapshots built outside the lock, kept for the next regeneration.
+    // Snapshots built outside the lock, kept for the next regeneration; a step leaves them
+    // what the keyframes had, which the next build reuses.
     std::vector<std::unique_ptr<Partials>> staged_;
     // The mix a preview shows.
     Partials scratch_;

@@ -233,13 +233,13 @@ void WaveformsWithTimeline::RegenerateBreakpoints(bool all) {
     FinishRegeneration(all);
 }
 
-void WaveformsWithTimeline::InstallBreakpoint(int32_t k, const Partials& made) {
+void WaveformsWithTimeline::InstallBreakpoint(int32_t k, Partials& made) {
     const int32_t n = std::min(timeline->breakpoints.CountItems(), options_.CountItems());
     if (k < 0 || k >= n) return;
     Partials& set = *timeline->breakpoints.ItemAt(k);
     const bool isBreakpoint = set.isBreakpoint;
     const int32_t creationFlag = set.creationFlag;
-    made.CopyTo(set, 0, 0.0f, false);
+    set.ExchangeDataWith(made);
     set.timelinePosition = options_.ItemAt(k)->position;
     set.isBreakpoint = isBreakpoint;
     set.creationFlag = creationFlag;
@@ -256,7 +256,8 @@ bool WaveformsWithTimeline::InstallAnalysed(const std::vector<Partials*>& made, 
     if (static_cast<int32_t>(made.size()) != n) return false;
     for (int32_t k = 0; k < n; ++k) {
         InstallBreakpoint(k, *made[static_cast<size_t>(k)]);
-        made[static_cast<size_t>(k)]->CopyAnalysisTo(*timeline->breakpoints.ItemAt(k));
+        // The keyframe's old partials and analysis go to the staged set, to be freed with it.
+        made[static_cast<size_t>(k)]->ExchangeAnalysisWith(*timeline->breakpoints.ItemAt(k));
     }
     UpdateLargestAmplitude();
     timeline->idCount = idCount;

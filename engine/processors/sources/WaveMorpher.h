@@ -115,15 +115,18 @@ public:
 
     // An editor's edits in short steps, each under the sound's lock; the snapshots they
     // take were built outside it (WaveformSnapshotBuilder).
-    // Copies a built snapshot into keyframe k (its position from k's settings).
-    void InstallBreakpoint(int32_t k, const Partials& made);
+    // Keyframe k takes a built snapshot's partials (its position from k's settings); the
+    // snapshot takes k's old ones in exchange, to be freed outside the lock.
+    void InstallBreakpoint(int32_t k, Partials& made);
     // Outside the lock: analyses snapshots built for every keyframe, in their order, as the
     // timeline analyses its own (each then carries its interpolation data); answers the id
     // count. Reads only the timeline's interpolation settings.
     int32_t AnalyzeStaged(const std::vector<Partials*>& made) const;
     // Under the lock: snapshots that AnalyzeStaged analysed take the place of every
     // keyframe's, with nothing left to analyse; false (nothing changed) when the keyframes
-    // are no longer as many.
+    // are no longer as many. The staged sets get the keyframes' old partials and analyses
+    // in exchange, so that nothing is copied in the step and what is replaced is freed
+    // with them, outside the lock.
     bool InstallAnalysed(const std::vector<Partials*>& made, int32_t idCount);
     // After snapshots changed: the largest amplitude and the interpolation data.
     void FinishRegeneration(bool all);

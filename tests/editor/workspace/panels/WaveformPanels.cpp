@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -363,12 +364,16 @@ TEST_F(WaveformPanel, AKeyframeADragDropsTakesItsSettingsWithIt) {
     EXPECT_EQ(morpher.CountBreakpoints(), morpher.CountOptions());
 }
 
-// Each control, worked as a user works it, changes what a held note plays.
-TEST_F(WaveformPanel, EveryControlChangesTheRenderedSound) {
+// Each control, worked as a user works it, changes its field and what a held note plays.
+TEST_F(WaveformPanel, EveryControlChangesItsFieldAndTheRenderedSound) {
+    // The field a control writes, read as a number (the random waveform's: the levels'
+    // sum).
+    using Field = std::function<float(PanelRig&)>;
     struct Case {
         const char* what;
         int32_t type;
         std::function<void(PanelRig&)> act;
+        Field field;
     };
     auto typeRow = [](const char* name, const char* text) {
         return [name, text](PanelRig& rig) { rig.Type(name, text); };
@@ -383,46 +388,98 @@ TEST_F(WaveformPanel, EveryControlChangesTheRenderedSound) {
     auto value = [](int32_t v, float x) { return [v, x](PanelRig& rig) { SetValue(rig, v, x); }; };
     auto mixer = [](PanelRig& rig) -> UISimpleWaveforms& { return Mixer(rig); };
     auto morph = [](PanelRig& rig) -> UIWaveformsWithTimeline& { return Morpher(rig); };
+    auto waves = [](PanelRig& rig) -> SimpleWaveforms& {
+        return *static_cast<SimpleWaveforms*>(rig.module);
+    };
+    auto parameter = [](int32_t i) -> Field {
+        return [i](PanelRig& rig) { return rig.module->Parameter(i)->GetValue(); };
+    };
+    auto option = [waves](TData<int32_t> SimpleWaveforms::*o) -> Field {
+        return [waves, o](PanelRig& rig) { return static_cast<float>((waves(rig).*o).Get()); };
+    };
+    auto keyframeValue = [](int32_t v) -> Field {
+        return [v](PanelRig& rig) {
+            return MorpherModule(rig).GetCurrentWaveformOptions()->values[v];
+        };
+    };
+    auto keyframeFlag = [](int32_t f) -> Field {
+        return [f](PanelRig& rig) {
+            return static_cast<float>(MorpherModule(rig).GetCurrentWaveformOptions()->flags[f]);
+        };
+    };
+    const Field mixerLevels = [](PanelRig& rig) {
+        float sum = 0;
+        for (int32_t i = 0; i < 8; ++i) sum += rig.module->Parameter(i)->GetValue();
+        return sum;
+    };
+    const Field morpherLevels = [](PanelRig& rig) {
+        float sum = 0;
+        for (int32_t k = 0; k < MorpherModule(rig).CountBreakpoints(); ++k)
+            for (int32_t i = 0; i < 8; ++i) sum += MorpherModule(rig).Options(k)->values[i];
+        return sum;
+    };
     std::vector<Case> cases;
-    for (const char* name : kLevelNames)
-        cases.push_back({name, kWaveformsType, typeRow(name, "-37")});
-    for (const char* name : {"Octaves Damping", "Fifths Damping", "Even Damping", "Odd Damping"})
-        cases.push_back({name, kWaveformsType, typeRow(name, "0.2")});
-    cases.push_back({"Harmonics", kWaveformsType, [mixer](PanelRig& rig) {
-                         auto* s = mixer(rig).harmonicsSelector;
-                         s->SetValue(3);
-                         s->MouseWheel(s->Frame().Center(), -1, 0);
-                     }});
-    cases.push_back({"Octave Offset", kWaveformsType,
-                     wheel([mixer](PanelRig& rig) { return mixer(rig).octaveOffsetSelector; })});
-    cases.push_back({"Even Flip Sign", kWaveformsType,
-                     choose([mixer](PanelRig& rig) { return mixer(rig).evenFlipControl; })});
-    cases.push_back({"Odd Flip Sign", kWaveformsType,
-                     choose([mixer](PanelRig& rig) { return mixer(rig).oddFlipControl; })});
-    cases.push_back({"Randomize Phases", kWaveformsType,
-                     choose([mixer](PanelRig& rig) { return mixer(rig).randomPhasesControl; })});
-    cases.push_back({"Wipe Negative Amplitudes", kWaveformsType,
-                     choose([mixer](PanelRig& rig) { return mixer(rig).wipeControl; })});
-    for (int32_t v = 0; v < W::kValueCount; ++v)
+    for (int32_t i = 0; i < 8; ++i)
         cases.push_back(
-            {"morpher value", kMorpherType, value(v, v < W::kOctavesDamping ? -37 : 0.2f)});
-    cases.push_back({"morpher Harmonics", kMorpherType, [morph](PanelRig& rig) {
-                         auto* s = morph(rig).harmonicsSelector;
-                         s->SetValue(3);
-                         s->MouseWheel(s->Frame().Center(), -1, 0);
-                     }});
-    cases.push_back({"morpher Octave Offset", kMorpherType,
-                     wheel([morph](PanelRig& rig) { return morph(rig).octaveOffsetSelector; })});
+            {kLevelNames[i], kWaveformsType, typeRow(kLevelNames[i], "-37"), parameter(i)});
+    const char* const dampings[] = {"Octaves Damping", "Fifths Damping", "Even Damping",
+                                    "Odd Damping"};
+    for (int32_t i = 0; i < 4; ++i)
+        cases.push_back(
+            {dampings[i], kWaveformsType, typeRow(dampings[i], "0.2"), parameter(8 + i)});
+    cases.push_back(
+        {"Harmonics", kWaveformsType,
+         [mixer](PanelRig& rig) {
+             auto* s = mixer(rig).harmonicsSelector;
+             s->SetValue(3);
+             s->MouseWheel(s->Frame().Center(), -1, 0);
+         },
+         [waves](PanelRig& rig) { return static_cast<float>(waves(rig).harmonicCount.load()); }});
+    cases.push_back({"Octave Offset", kWaveformsType,
+                     wheel([mixer](PanelRig& rig) { return mixer(rig).octaveOffsetSelector; }),
+                     option(&SimpleWaveforms::octaveOffset)});
+    cases.push_back({"Even Flip Sign", kWaveformsType,
+                     choose([mixer](PanelRig& rig) { return mixer(rig).evenFlipControl; }),
+                     option(&SimpleWaveforms::evenFlip)});
+    cases.push_back({"Odd Flip Sign", kWaveformsType,
+                     choose([mixer](PanelRig& rig) { return mixer(rig).oddFlipControl; }),
+                     option(&SimpleWaveforms::oddFlip)});
+    cases.push_back({"Randomize Phases", kWaveformsType,
+                     choose([mixer](PanelRig& rig) { return mixer(rig).randomPhasesControl; }),
+                     option(&SimpleWaveforms::randomPhases)});
+    cases.push_back({"Wipe Negative Amplitudes", kWaveformsType,
+                     choose([mixer](PanelRig& rig) { return mixer(rig).wipeControl; }),
+                     option(&SimpleWaveforms::wipeNegatives)});
+    for (int32_t v = 0; v < W::kValueCount; ++v)
+        cases.push_back({"morpher value", kMorpherType,
+                         value(v, v < W::kOctavesDamping ? -37 : 0.2f), keyframeValue(v)});
+    cases.push_back(
+        {"morpher Harmonics", kMorpherType,
+         [morph](PanelRig& rig) {
+             auto* s = morph(rig).harmonicsSelector;
+             s->SetValue(3);
+             s->MouseWheel(s->Frame().Center(), -1, 0);
+         },
+         [](PanelRig& rig) { return static_cast<float>(MorpherModule(rig).harmonicCount); }});
+    cases.push_back(
+        {"morpher Octave Offset", kMorpherType,
+         wheel([morph](PanelRig& rig) { return morph(rig).octaveOffsetSelector; }),
+         [](PanelRig& rig) { return static_cast<float>(MorpherModule(rig).octaveOffset.Get()); }});
     cases.push_back({"morpher Even Flip Sign", kMorpherType,
-                     choose([morph](PanelRig& rig) { return morph(rig).evenFlipControl; })});
+                     choose([morph](PanelRig& rig) { return morph(rig).evenFlipControl; }),
+                     keyframeFlag(W::kEvenFlip)});
     cases.push_back({"morpher Odd Flip Sign", kMorpherType,
-                     choose([morph](PanelRig& rig) { return morph(rig).oddFlipControl; })});
+                     choose([morph](PanelRig& rig) { return morph(rig).oddFlipControl; }),
+                     keyframeFlag(W::kOddFlip)});
     cases.push_back({"morpher Wipe Negative Amplitudes", kMorpherType,
-                     choose([morph](PanelRig& rig) { return morph(rig).wipeControl; })});
+                     choose([morph](PanelRig& rig) { return morph(rig).wipeControl; }),
+                     keyframeFlag(W::kWipeNegatives)});
     cases.push_back({"morpher Generate Random Waveform", kMorpherType,
-                     [this, morph](PanelRig& rig) { Press(morph(rig).randomButton); }});
+                     [this, morph](PanelRig& rig) { Press(morph(rig).randomButton); },
+                     morpherLevels});
     cases.push_back({"Generate Random Waveform", kWaveformsType,
-                     [this, mixer](PanelRig& rig) { Press(mixer(rig).randomButton); }});
+                     [this, mixer](PanelRig& rig) { Press(mixer(rig).randomButton); },
+                     mixerLevels});
 
     // Every level, damping and switch matters in this mix: each waveform at some level,
     // odd harmonics negative (so wiping them is heard), dampings away from their ends.
@@ -437,35 +494,43 @@ TEST_F(WaveformPanel, EveryControlChangesTheRenderedSound) {
         const float levels[] = {20, 20, 40, 20, 30, -30, 20, 20, 1, 1, 1, 1};
         for (int32_t i = 0; i < W::kValueCount; ++i) SetValue(rig, i, levels[i]);
     };
-    auto played = [this, &prepare](int32_t type, const std::function<void(PanelRig&)>& act) {
+    struct Played {
+        std::vector<float> out;
+        float before = 0, after = 0;
+    };
+    auto played = [this, &prepare](int32_t type, const std::function<void(PanelRig&)>& act,
+                                   const Field& field) {
         PanelRig rig(type);
         Show(rig, 900, 600);
         prepare(rig);
+        Played p;
+        if (field) p.before = field(rig);
         if (act) act(rig);
-        std::vector<float> out;
+        if (field) p.after = field(rig);
         uint64_t time = 0;
         rig.sound.Strike(60, 100);
         rig.sound.sound->NoteOn(0, 60, 1.0f, 0);
         for (int32_t block = 0; block < 4; ++block) {
             std::vector<float> b = rig.sound.Render(time, 256);
             time += 256;
-            out.insert(out.end(), b.begin(), b.end());
+            p.out.insert(p.out.end(), b.begin(), b.end());
         }
-        return out;
+        return p;
     };
     for (int32_t type : {kWaveformsType, kMorpherType}) {
-        const std::vector<float> a = played(type, {});
-        const std::vector<float> b = played(type, {});
+        const std::vector<float> a = played(type, {}, {}).out;
+        const std::vector<float> b = played(type, {}, {}).out;
         ASSERT_EQ(a, b) << "an untouched mix plays the same twice";
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<float> base = played(c.type, {});
-        const std::vector<float> changed = played(c.type, c.act);
-        ASSERT_EQ(base.size(), changed.size());
+        const std::vector<float> base = played(c.type, {}, {}).out;
+        const Played changed = played(c.type, c.act, c.field);
+        EXPECT_NE(changed.before, changed.after) << "the field follows the control";
+        ASSERT_EQ(base.size(), changed.out.size());
         float difference = 0;
         for (size_t i = 0; i < base.size(); ++i)
-            difference = std::max(difference, std::fabs(base[i] - changed[i]));
+            difference = std::max(difference, std::fabs(base[i] - changed.out[i]));
         EXPECT_GT(difference, 1e-4f);
     }
 }
@@ -518,6 +583,32 @@ TEST_F(WaveformPanel, AfterAPresetTheControlsEditTheNewProcessor) {
             EXPECT_EQ(Morpher(rig).timeline->breakpoints, &MorpherModule(rig).Timeline());
         }
     }
+}
+
+// The strip's button opens the time-mode block over the morpher's timeline parameter; the
+// block closes when a preset replaces the morpher and when the panel goes, and nothing freed
+// is read (ASan).
+TEST_F(WaveformPanel, TheTimelineButtonOpensTheTimeModeBlockThatClosesWithItsMorpher) {
+    auto rig = std::make_unique<PanelRig>(kMorpherType);
+    Show(*rig, 900, 700);
+    auto timelineButton = [&rig] {
+        UIElement* row = Morpher(*rig).timeline->Parent();
+        return dynamic_cast<UIButton*>(row->ChildAt(0)->ChildAt(0));
+    };
+    ASSERT_NE(timelineButton(), nullptr);
+    EXPECT_STREQ(timelineButton()->HelpText(),
+                 "The timeline can be controlled by MIDI CC's or automation (e.g. 'Passing Time')");
+    const int32_t before = Layers();
+    Press(timelineButton());
+    EXPECT_EQ(Layers(), before + 1);
+    ASSERT_TRUE(rig->LoadPreset());
+    EXPECT_EQ(Layers(), before) << "the replaced morpher's block";
+    Redraw();
+    Press(timelineButton());
+    EXPECT_EQ(Layers(), before + 1);
+    rig.reset();
+    EXPECT_EQ(Layers(), before);
+    Redraw();
 }
 
 // Holding the mouse on the strip previews the mix at that place, over the picture.

@@ -271,7 +271,29 @@ TEST(WaveMorpher, InstalledSnapshotsEqualThoseMadeInPlace) {
     sets.pop_back();
     EXPECT_FALSE(staged.InstallAnalysed(sets, ids)) << "one set short";
     sets.push_back(made.back().get());
+    // The partials and analyses change hands: the keyframes take the staged ones without a
+    // copy, and the staged sets take the keyframes' old ones (the morpher has made its own
+    // first, as a playing one has), to free them after the locked step. Every keyframe but
+    // the last carries interpolation data towards the next.
+    staged.RegenerateBreakpoints(true);
+    const auto n = static_cast<size_t>(staged.CountBreakpoints());
+    auto storage = [n](auto set) {
+        std::vector<const void*> pointers;
+        for (size_t k = 0; k < n; ++k) {
+            pointers.push_back(set(k)->blocks.Data());
+            if (k + 1 < n) pointers.push_back(set(k)->interpolationData.Data());
+        }
+        return pointers;
+    };
+    auto keyframe = [&staged](size_t k) { return staged.Breakpoint(static_cast<int32_t>(k)); };
+    auto built = [&sets](size_t k) -> const Partials* { return sets[k]; };
+    const std::vector<const void*> old = storage(keyframe);
+    const std::vector<const void*> analysed = storage(built);
+    for (const void* p : old) ASSERT_NE(p, nullptr);
+    for (const void* p : analysed) ASSERT_NE(p, nullptr);
     ASSERT_TRUE(staged.InstallAnalysed(sets, ids));
+    EXPECT_EQ(storage(keyframe), analysed);
+    EXPECT_EQ(storage(built), old);
     EXPECT_EQ(staged.largestAmplitude, inPlace.largestAmplitude);
     EXPECT_EQ(staged.Timeline().GetIdCount(), inPlace.Timeline().GetIdCount());
     for (int32_t k = 0; k < 2; ++k) {
