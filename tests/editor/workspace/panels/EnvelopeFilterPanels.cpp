@@ -250,14 +250,7 @@ TEST_F(FilterPanel, TheTimelineButtonOpensTheTimeModeBlockThatClosesWithItsFilte
         EXPECT_EQ(Layers(), before + 1);
         Press(timelineButton());
         EXPECT_EQ(Layers(), before + 1) << "one block at a time";
-        ASSERT_TRUE(rig->LoadPreset());
-        EXPECT_EQ(Layers(), before) << "the replaced filter's block";
-        Redraw();
-        Press(timelineButton());
-        EXPECT_EQ(Layers(), before + 1);
-        rig.reset();
-        EXPECT_EQ(Layers(), before);
-        Redraw();
+        ExpectTimeModeBlockClosesWithItsModule(rig, timelineButton, before);
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "tests/editor/workspace/PanelRig.h"
 #include "tests/support/ui/WidgetTestKit.h"
 #include "ui/core/window/UILayerStack.h"
@@ -33,6 +36,21 @@ protected:
             if (pressed.Alive()) button->MouseUp(at);
         }
         window->UnlockWindow();
+    }
+    // With the time-mode block open from the button (one layer above `before`): the block
+    // reads its module's timeline parameter, so it closes when a preset replaces the module
+    // and, opened again, when the panel goes (the rig is reset); nothing freed is drawn.
+    void ExpectTimeModeBlockClosesWithItsModule(std::unique_ptr<PanelRig>& rig,
+                                                const std::function<UIButton*()>& button,
+                                                int32_t before) {
+        ASSERT_TRUE(rig->LoadPreset());
+        EXPECT_EQ(Layers(), before) << "the replaced module's block";
+        Redraw();
+        Press(button());
+        EXPECT_EQ(Layers(), before + 1);
+        rig.reset();
+        EXPECT_EQ(Layers(), before);
+        Redraw();
     }
     int32_t Layers() {
         auto* window = static_cast<HeadlessWindow*>(Root()->Window());

@@ -601,14 +601,7 @@ TEST_F(WaveformPanel, TheTimelineButtonOpensTheTimeModeBlockThatClosesWithItsMor
     const int32_t before = Layers();
     Press(timelineButton());
     EXPECT_EQ(Layers(), before + 1);
-    ASSERT_TRUE(rig->LoadPreset());
-    EXPECT_EQ(Layers(), before) << "the replaced morpher's block";
-    Redraw();
-    Press(timelineButton());
-    EXPECT_EQ(Layers(), before + 1);
-    rig.reset();
-    EXPECT_EQ(Layers(), before);
-    Redraw();
+    ExpectTimeModeBlockClosesWithItsModule(rig, timelineButton, before);
 }
 
 // Holding the mouse on the strip previews the mix at that place, over the picture.
