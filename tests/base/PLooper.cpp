@@ -368,6 +368,8 @@ TEST(PLooper, QuitWaitsForTheMessageBeingDispatched) {
 TEST(PLooper, AHandlerMayQuitItsOwnLooper) {
     // Nobody joins a thread whose looper quit on it: the looper-thread count tells when it
     // is done, and the wait orders its work (the looper's deletion) before the caller's.
+    // No looper of an earlier test may still be ending, or its end would pass for this one's.
+    ASSERT_TRUE(WaitForLooperThreads(0, std::chrono::seconds(5)));
     const int32_t before = CountLooperThreads();
     std::atomic<int> destroyed{0};
     auto* looper = new ProbeLooper("self", &destroyed);
