@@ -223,6 +223,7 @@ bool VibratoCC::Randomize() {
 }
 
 void VibratoCC::Scale(Partials& set, float factor, float sampleRate) {
+    if (factor == 1.0f) return;
     ScaleTargetFrequencies(set, factor);
     // A note that starts under the vibrato takes its frequencies without a glide: its
     // increments must follow (a vibrato at rate 0, a fixed factor, was never heard).

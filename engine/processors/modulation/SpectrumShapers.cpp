@@ -131,6 +131,8 @@ void PitchBendCC::Process(const VoiceContext& context, int32_t, uint64_t, uint64
     const float percent = bend.GetCurrentValue(&context, key);
     // Bend in percent of the range: +100 % is the whole range up.
     const float factor = std::exp2(semitones * percent / 1200.0f);
+    // At rest the targets stay as they came.
+    if (factor == 1.0f) return;
     // The increments follow the bent targets: a note that starts under a bend takes its
     // frequencies without a glide, and would otherwise keep the source's increments unbent.
     for (Partials* set : in->sets) {
