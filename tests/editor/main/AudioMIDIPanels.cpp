@@ -20,6 +20,7 @@
 #include "editor/main/OrvexEditor.h"
 #include "engine/sound/SoundManager.h"
 #include "platform/MessageBox.h"
+#include "tests/editor/main/EditorWindowKit.h"
 #include "tests/support/AlsaTestConfig.h"
 #include "tests/support/JackTestServer.h"
 #include "tests/support/ui/ElementsOfType.h"
@@ -249,7 +250,7 @@ struct Message {
     std::string title, text;
 };
 
-class AudioMIDIPanels : public WidgetTest {
+class AudioMIDIPanels : public EditorWindowTest<> {
 protected:
     static void SetUpTestSuite() {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -257,7 +258,7 @@ protected:
         jack_ = JackTestServer::Use();
     }
     void SetUp() override {
-        WidgetTest::SetUp();
+        EditorWindowTest::SetUp();
         previous_ =
             platform::SetMessageBoxSink([this](const std::string& title, const std::string& text) {
                 messages.push_back({title, text});
@@ -268,47 +269,38 @@ protected:
         Forget();
         delete MIDIDeviceManager::Instance();
         platform::SetMessageBoxSink(previous_);
-        WidgetTest::TearDown();
+        EditorWindowTest::TearDown();
     }
 
     // The settings of "app" as the application left them: the output they name opened.
     void Build(const char* api, const char* device = "", int32_t rate = 0, int32_t ms = 0) {
-        Window(1000, 700);
-        PMessage stored;
-        stored.AddInt32("welcome_msg_shown", 1);
-        file.AddMessage("Editor", &stored);
+        StoreEditorSettings();
         file.AddString("hostapi", api);
         file.AddString("audiodevice", device);
         file.AddInt32("audiosamplerate", rate);
         file.AddInt32("millisecs", ms);
         file.AddInt32("asio_channel_selection", 0);
-        owner = std::make_unique<Context>(&file, "app", false);
         engine = std::make_unique<SoundManager>(1);
         // As an engine that has not yet followed the output: every switch must set it.
         engine->SetSampleRate(22050);
         audio = std::make_unique<AudioDeviceManager>();
         audio->InitASIO(nullptr);
         audio->SelectDevice(api, device, rate, ms, 0, true);
-        EditorServices services;
-        services.engine = engine.get();
+        EditorServices services = Services();
         services.audio = audio.get();
         services.midi = MIDIDeviceManager::Instance();
         services.testTone = &tone;
-        editor = new OrvexEditor(owner.get(), services, &window());
-        editor->BuildEditorWindow(1000, 700);
+        OpenEditor(services, "app", 1000, 700);
         editor->SelectPage(OrvexEditor::kPageSettings);
     }
     // Back to before Build, for a test that builds again.
     void Forget() {
-        delete editor;
-        editor = nullptr;
-        owner.reset();
+        CloseEditor();
         audio.reset();
         engine.reset();
         file.MakeEmpty();
         messages.clear();
     }
-    HeadlessWindow& window() { return static_cast<HeadlessWindow&>(*Root()->Window()); }
     const AudioMIDIPanelControls& panel() { return editor->AudioMIDIPanel(); }
     AppDeviceSettings settings() { return AppDeviceSettings(owner.get()); }
     bool HaveJack() const { return jack_ != nullptr && audio->GetApiName(0) == PString("JACK"); }
@@ -356,12 +348,8 @@ protected:
     }
 
     static const JackTestServer* jack_;
-    PMessage file;
-    std::unique_ptr<Context> owner;
-    std::unique_ptr<SoundManager> engine;
     std::unique_ptr<AudioDeviceManager> audio;
     std::atomic<bool> tone{false};
-    OrvexEditor* editor = nullptr;
     std::vector<Message> messages;
     platform::MessageBoxSink previous_;
 };

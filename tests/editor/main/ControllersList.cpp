@@ -23,6 +23,7 @@
 #include "engine/control/VirtualControllerInstance.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/sound/SoundManager.h"
+#include "tests/editor/main/EditorWindowKit.h"
 #include "tests/support/ThreadCount.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/ui/ElementsOfType.h"
@@ -57,13 +58,11 @@ std::vector<uint8_t> Sources(MIDIParameter& parameter) {
     return out;
 }
 
-class ControllersList : public WidgetTest {
+class ControllersList : public EditorWindowTest<> {
 protected:
     void SetUp() override {
-        WidgetTest::SetUp();
-        engine = std::make_unique<SoundManager>(1);
-        engine->SetSampleRate(44100);
-        engine->CreateDefaultSound();
+        EditorWindowTest::SetUp();
+        StartDefaultEngine();
         // A default sound with nothing assigned: each test assigns what it needs.
         MIDIParameterRoster* roster = engine->GetParameterRoster();
         ScopedPLock hold(roster->ListLock());
@@ -79,25 +78,16 @@ protected:
             Root()->Window()->UnlockWindow();
         }
         WaitUntil([] { return CountAsyncThreads() == 0; }, 5s);
-        delete editor;
-        editor = nullptr;
-        owner.reset();
-        WidgetTest::TearDown();
+        EditorWindowTest::TearDown();
     }
 
     // The editor on the Controllers page, grouped as the settings say.
     void Build(int32_t sortBy = 0, int32_t showAll = 0) {
-        Window(1000, 700);
         PMessage stored;
-        stored.AddInt32("welcome_msg_shown", 1);
         stored.AddInt32("controller_list_sort_by", sortBy);
         stored.AddInt32("controller_list_show_all", showAll);
-        file.AddMessage("Editor", &stored);
-        owner = std::make_unique<Context>(&file, "app", false);
-        EditorServices services;
-        services.engine = engine.get();
-        editor = new OrvexEditor(owner.get(), services, Root()->Window());
-        editor->BuildEditorWindow(1000, 700);
+        StoreEditorSettings(stored);
+        OpenEditor(Services(), "app", 1000, 700);
         editor->SelectPage(OrvexEditor::kPageControllers);
         Layout();
     }
@@ -193,11 +183,7 @@ protected:
         return value;
     }
 
-    PMessage file;
-    std::unique_ptr<Context> owner;
-    std::unique_ptr<SoundManager> engine;
     std::vector<MIDIParameter*> parameters;
-    OrvexEditor* editor = nullptr;
 };
 
 TEST_F(ControllersList, ASoundWithoutAssignmentsGivesAnEmptyModuleViewUnlessAllAreShown) {

@@ -18,6 +18,7 @@
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
+#include "tests/editor/main/EditorWindowKit.h"
 #include "tests/support/ui/ElementsOfType.h"
 #include "tests/support/ui/LayerTexts.h"
 #include "tests/support/ui/WidgetTestKit.h"
@@ -27,10 +28,10 @@
 #include "ui/widgets/UIButtonFlags.h"
 #include "ui/widgets/UIString.h"
 
-class GenerationTest : public WidgetTest {
+class GenerationTest : public EditorWindowTest<> {
 protected:
     void SetUp() override {
-        WidgetTest::SetUp();
+        EditorWindowTest::SetUp();
         Reseed();
     }
     // The generator back at the start of the test's sequence.
@@ -38,37 +39,24 @@ protected:
         const RandomState seed{0x9E3779B97F4A7C15ull, 0xD1B54A32D192ED03ull};
         SetRandomState(&seed);
     }
-    void TearDown() override {
-        delete editor;
-        editor = nullptr;
-        owner.reset();
-        engine.reset();
-        WidgetTest::TearDown();
-    }
 
     // The editor at a low rate (the generator renders eight seconds each time); settings
     // of the "Editor" context before it starts.
     OrvexEditor* Build(PMessage settings = PMessage(), int32_t rate = 8000) {
         InstallIconsInTextLayouts();
         UseTheme();
-        Window(1200, 800);
         engine = std::make_unique<SoundManager>(1);
         engine->SetSampleRate(rate);
         engine->CreateBasicSound();
-        settings.AddInt32("welcome_msg_shown", 1);
         settings.AddInt32("load_online_presets", 0);
-        file.AddMessage("Editor", &settings);
-        owner = std::make_unique<Context>(&file, "app", false);
-        EditorServices services;
-        services.engine = engine.get();
+        StoreEditorSettings(settings);
+        EditorServices services = Services();
         services.processorPresets = &modules;
-        editor = new OrvexEditor(owner.get(), services, &window());
-        editor->BuildEditorWindow(1200, 800);
+        OpenEditor(services, "app", 1200, 800);
         editor->BeginNewRecord();
         EXPECT_TRUE(window().Draw());
         return editor;
     }
-    HeadlessWindow& window() { return static_cast<HeadlessWindow&>(*Root()->Window()); }
     Sound* sound() {
         SoundChannel* channel = engine->FindChannel(0);
         return channel != nullptr ? channel->sound : nullptr;
@@ -135,9 +123,5 @@ protected:
         return nullptr;
     }
 
-    PMessage file;
     ProcessorPresetDB modules{PString()};
-    std::unique_ptr<SoundManager> engine;
-    std::unique_ptr<Context> owner;
-    OrvexEditor* editor = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/main/OrvexEditor.h"
 #include "engine/sound/SoundManager.h"
+#include "tests/editor/main/EditorWindowKit.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/ui/ElementsOfType.h"
 #include "tests/support/ui/SavePicture.h"
@@ -39,59 +40,42 @@
 namespace {
 
 // The editor under an owner context, in a headless window with the test's clock.
-class MainEditor : public WidgetTest {
+class MainEditor : public EditorWindowTest<> {
 protected:
     void TearDown() override {
-        delete editor;
-        editor = nullptr;
-        owner.reset();
+        CloseEditor();
         PFontEngine::Instance()->SetScale(1, 0);
         PFontEngine::Instance()->SetButtonSizeOffset(0);
-        WidgetTest::TearDown();
+        EditorWindowTest::TearDown();
     }
     // ownerName: "app" (standalone) or "plugin"; width: the display's.
     OrvexEditor* Build(const char* ownerName = "app", float displayWidth = 1600,
                        SoundManager* engine = nullptr) {
-        Window(1000, 700);
-        if (beforeEditor) beforeEditor();
-        owner = std::make_unique<Context>(&file, ownerName, false);
         EditorServices services;
         services.engine = engine;
         services.machineIdentifier = 0xABC;
         services.presets = presets;
         services.displayWidth = [displayWidth] { return displayWidth; };
-        editor = new OrvexEditor(owner.get(), services, &window());
-        editor->BuildEditorWindow(1000, 700);
-        return editor;
+        return OpenEditor(services, ownerName, 1000, 700, beforeEditor);
     }
     // Saves, then ends the editor and its owner as a quit does; the file stays.
     void Restart() {
         PMessage saved;
         owner->SaveSettings(&saved);
         file = saved;
-        delete editor;
-        editor = nullptr;
-        owner.reset();
+        CloseEditor();
     }
     // As on any start after the first: no welcome panel over the window.
     OrvexEditor* BuildWelcomed() {
-        PMessage stored;
-        stored.AddInt32("welcome_msg_shown", 1);
-        file.AddMessage("Editor", &stored);
+        StoreEditorSettings();
         return Build();
     }
-    HeadlessWindow& window() { return static_cast<HeadlessWindow&>(*Root()->Window()); }
     int32_t Layers() { return window().CountLayers(); }
 
-    PMessage file;
-    std::unique_ptr<Context> owner;
-    OrvexEditor* editor = nullptr;
     // Runs once the window exists, before the editor comes up in it.
     std::function<void()> beforeEditor;
     // The preset store the owner hands over; the editor makes an empty one without.
     PresetDB* presets = nullptr;
-    // An engine for the editor, when a test gives it one; it goes after the editor.
-    std::unique_ptr<SoundManager> engine;
 };
 
 TEST_F(MainEditor, TheFontSizeFollowsTheDisplayOnce) {

@@ -18,6 +18,7 @@
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPreviewManager.h"
 #include "platform/Https.h"
+#include "tests/editor/main/EditorWindowKit.h"
 #include "tests/support/HttpsTestServer.h"
 #include "tests/support/Utf8Check.h"
 #include "tests/support/WaitUntil.h"
@@ -55,18 +56,16 @@ std::string Decoded(const std::string& text) {
     return out;
 }
 
-class MiscAboutPanels : public WidgetTest {
+class MiscAboutPanels : public EditorWindowTest<> {
 protected:
     void TearDown() override {
         Close();
         SetURLOpener(nullptr);
         platform::SetHttpsSettings(platform::HttpsSettings());
-        WidgetTest::TearDown();
+        EditorWindowTest::TearDown();
     }
     void Close() {
-        delete editor;
-        editor = nullptr;
-        owner.reset();
+        CloseEditor();
         preview.reset();
         engine.reset();
     }
@@ -75,13 +74,9 @@ protected:
     void Build(const char* tab, const char* ownerName = "app", int32_t expert = 0) {
         Close();
         InstallIconsInTextLayouts();
-        Window(1000, 700);
-        engine = std::make_unique<SoundManager>(1);
-        engine->SetSampleRate(44100);
-        engine->CreateDefaultSound();
+        StartDefaultEngine();
         preview = std::make_unique<SoundPreviewManager>(engine.get());
         PMessage stored;
-        stored.AddInt32("welcome_msg_shown", 1);
         stored.AddInt32("load_online_presets", 0);
         stored.AddInt32("allow_showing_expert_settings", expert);
         stored.AddString("update_download_url", kDownloadPage);
@@ -92,13 +87,8 @@ protected:
             stored.AddFloat("https_request_timeout", 5.0f);
         }
         file = PMessage();
-        file.AddMessage("Editor", &stored);
-        owner = std::make_unique<Context>(&file, ownerName, false);
-        EditorServices services;
-        services.engine = engine.get();
-        services.preview = preview.get();
-        editor = new OrvexEditor(owner.get(), services, &window());
-        editor->BuildEditorWindow(1000, 700);
+        StoreEditorSettings(stored);
+        OpenEditor(Services(), ownerName, 1000, 700);
         editor->BeginNewRecord();
         editor->SelectPage(OrvexEditor::kPageSettings);
         UITabGroup* tabs = editor->SettingsTabs();
@@ -112,7 +102,6 @@ protected:
         serverRunning = server.Start();
         return serverRunning;
     }
-    HeadlessWindow& window() { return static_cast<HeadlessWindow&>(*Root()->Window()); }
     const AboutPanelControls& about() { return editor->AboutControls(); }
     void Click(UIButton* button) {
         ASSERT_TRUE(window().LockWindow());
@@ -161,11 +150,6 @@ protected:
 
     HttpsTestServer server;
     bool serverRunning = false;
-    PMessage file;
-    std::unique_ptr<SoundManager> engine;
-    std::unique_ptr<SoundPreviewManager> preview;
-    std::unique_ptr<Context> owner;
-    OrvexEditor* editor = nullptr;
     UIElement* panel = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include "editor/main/UINodeListItem.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
+#include "tests/editor/main/EditorWindowKit.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/ui/ElementsOfType.h"
 #include "tests/support/ui/LayerTexts.h"
@@ -35,22 +36,20 @@ struct StoredPreset {
     const char* author;
 };
 
-class PresetBrowserTest : public WidgetTest {
+class PresetBrowserTest : public EditorWindowTest<> {
 protected:
     void TearDown() override {
         EndEditor();
         presets.reset();
         engine.reset();
         PFontEngine::Instance()->SetScale(1, 0);
-        WidgetTest::TearDown();
+        EditorWindowTest::TearDown();
     }
 
     // Ends the editor as a quit does; the store stays.
     void EndEditor() {
         StopRendering();
-        delete editor;
-        editor = nullptr;
-        owner.reset();
+        CloseEditor();
         file = PMessage();
     }
 
@@ -80,23 +79,17 @@ protected:
 
     // The editor in its window; settings of the "Editor" context before it starts.
     OrvexEditor* Build(PMessage settings = PMessage()) {
-        Window(1200, 700);
-        settings.AddInt32("welcome_msg_shown", 1);
-        file.AddMessage("Editor", &settings);
-        owner = std::make_unique<Context>(&file, "app", false);
-        EditorServices services;
-        services.engine = engine.get();
+        StoreEditorSettings(settings);
+        EditorServices services = Services();
         services.machineIdentifier = 0xABC;
         services.presets = presets.get();
-        editor = new OrvexEditor(owner.get(), services, &window());
-        editor->BuildEditorWindow(1200, 700);
+        OpenEditor(services, "app", 1200, 700);
         // As an owner with no state to restore starts.
         editor->AfterPresetLoaded();
         editor->SelectPage(OrvexEditor::kPagePresets);
         Layout();
         return editor;
     }
-    HeadlessWindow& window() { return static_cast<HeadlessWindow&>(*WidgetTest::Root()->Window()); }
     void Layout() {
         ASSERT_TRUE(window().LockWindow());
         window().PerformPendingLayouts();
@@ -170,11 +163,7 @@ protected:
     bool LayersShow(const std::string& text) { return LayersShowText(window(), text); }
 
     TestFolder folder;
-    PMessage file;
-    std::unique_ptr<SoundManager> engine;
     std::unique_ptr<PresetDB> presets;
-    std::unique_ptr<Context> owner;
-    OrvexEditor* editor = nullptr;
 
 private:
     std::thread render_;

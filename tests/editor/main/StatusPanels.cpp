@@ -22,6 +22,7 @@
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPreviewManager.h"
 #include "tests/editor/context/presets/PresetBankFiles.h"
+#include "tests/editor/main/EditorWindowKit.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/ui/ElementsOfType.h"
 #include "tests/support/ui/SavePicture.h"
@@ -55,36 +56,20 @@ public:
     int generationPanels = 0;
 };
 
-class StatusPanels : public WidgetTest {
+class StatusPanels : public EditorWindowTest<RecordingEditor> {
 protected:
-    void TearDown() override {
-        delete editor;
-        editor = nullptr;
-        owner.reset();
-        preview.reset();
-        engine.reset();
-        WidgetTest::TearDown();
-    }
     RecordingEditor* Build(const char* ownerName = "app") {
         // As the program draws the icons in its labels.
         InstallIconsInTextLayouts();
-        Window(1200, 700);
-        engine = std::make_unique<SoundManager>(1);
-        engine->SetSampleRate(44100);
-        engine->CreateDefaultSound();
+        StartDefaultEngine();
         preview = std::make_unique<SoundPreviewManager>(engine.get());
         PMessage stored;
-        stored.AddInt32("welcome_msg_shown", 1);
         stored.AddInt32("load_online_presets", onlinePresets);
-        file.AddMessage("Editor", &stored);
-        owner = std::make_unique<Context>(&file, ownerName, false);
-        EditorServices services;
-        services.engine = engine.get();
-        services.preview = preview.get();
+        StoreEditorSettings(stored);
+        EditorServices services = Services();
         services.presets = presets;
         services.machineIdentifier = kMachine;
-        editor = new RecordingEditor(owner.get(), services, &window());
-        editor->BuildEditorWindow(1200, 700);
+        OpenEditor(services, ownerName, 1200, 700);
         // The record the owner restores or begins before it shows the window.
         editor->BeginNewRecord();
         editor->RefreshStatus();
@@ -92,7 +77,6 @@ protected:
         EXPECT_TRUE(window().Draw());
         return editor;
     }
-    HeadlessWindow& window() { return static_cast<HeadlessWindow&>(*Root()->Window()); }
     Sound* sound() { return engine->FindChannel(0)->sound; }
     // The topmost layer's tree.
     UIElement* TopLayer() {
@@ -122,13 +106,8 @@ protected:
         return labels;
     }
 
-    PMessage file;
     int32_t onlinePresets = 1;
     PresetDB* presets = nullptr;
-    std::unique_ptr<SoundManager> engine;
-    std::unique_ptr<SoundPreviewManager> preview;
-    std::unique_ptr<Context> owner;
-    RecordingEditor* editor = nullptr;
 };
 
 TEST_F(StatusPanels, TheStatusLineShowsThePresetVolumeLevelAndTempo) {

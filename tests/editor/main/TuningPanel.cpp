@@ -25,6 +25,7 @@
 #include "editor/main/TuningEntries.h"
 #include "editor/main/TuningPresets.h"
 #include "engine/sound/SoundManager.h"
+#include "tests/editor/main/EditorWindowKit.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/ui/ElementsOfType.h"
@@ -182,10 +183,10 @@ TEST(TuningPresetsFile, AMissingFileIsGivenTheProgramsOwnAndAnExistingOneIsNever
 
 // ---- the panel in the editor ----
 
-class TuningPanel : public WidgetTest {
+class TuningPanel : public EditorWindowTest<> {
 protected:
     void SetUp() override {
-        WidgetTest::SetUp();
+        EditorWindowTest::SetUp();
         const char* old = std::getenv("VORL_DOCUMENTS_DIR");
         if (old != nullptr) oldDocuments = old;
         setenv("VORL_DOCUMENTS_DIR", documents.Path().c_str(), 1);
@@ -193,16 +194,14 @@ protected:
         SetFileDialogBackend(dialogs);
     }
     void TearDown() override {
-        delete editor;
-        editor = nullptr;
-        owner.reset();
+        CloseEditor();
         engine.reset();
         SetFileDialogBackend(nullptr);
         if (oldDocuments.empty())
             unsetenv("VORL_DOCUMENTS_DIR");
         else
             setenv("VORL_DOCUMENTS_DIR", oldDocuments.c_str(), 1);
-        WidgetTest::TearDown();
+        EditorWindowTest::TearDown();
     }
     std::string PresetsPath() const { return documents.File("Vorl/Tunings/TuningPresets.txt"); }
     void WritePresets(const std::string& text) {
@@ -211,7 +210,6 @@ protected:
         WriteAll(PresetsPath(), text);
     }
     void Build(int32_t editNotesAs = 0, bool sine = false) {
-        Window(1000, 800);
         engine = std::make_unique<SoundManager>(1);
         engine->SetSampleRate(kRate);
         if (sine)
@@ -219,22 +217,16 @@ protected:
         else
             engine->CreateDefaultSound();
         PMessage stored;
-        stored.AddInt32("welcome_msg_shown", 1);
         stored.AddInt32("load_online_presets", 0);
         stored.AddInt32("edit_notes_as", editNotesAs);
         stored.AddString("last_tuning_directory", files.Path().c_str());
-        file.AddMessage("Editor", &stored);
-        owner = std::make_unique<Context>(&file, "plugin", false);
-        EditorServices services;
-        services.engine = engine.get();
-        editor = new OrvexEditor(owner.get(), services, &window());
-        editor->BuildEditorWindow(1000, 800);
+        StoreEditorSettings(stored);
+        OpenEditor(Services(), "plugin", 1000, 800);
         editor->SelectPage(OrvexEditor::kPageSettings);
         ASSERT_NE(editor->SettingsTabs(), nullptr);
         Locked([&] { editor->SettingsTabs()->SelectTab(0, true); });
         EXPECT_TRUE(window().Draw());
     }
-    HeadlessWindow& window() { return static_cast<HeadlessWindow&>(*Root()->Window()); }
     const TuningPanelControls& controls() { return editor->TuningControls(); }
     Tuning& tuning() { return engine->tuning; }
     template <typename F>
@@ -303,10 +295,6 @@ protected:
     TestFolder files;
     std::string oldDocuments;
     std::shared_ptr<ScriptedFileDialog> dialogs;
-    PMessage file;
-    std::unique_ptr<SoundManager> engine;
-    std::unique_ptr<Context> owner;
-    OrvexEditor* editor = nullptr;
 };
 
 TEST_F(TuningPanel, AFirstStartWritesThePresetsAndOffersThemWithEqualTemperamentChosen) {

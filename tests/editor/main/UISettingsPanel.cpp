@@ -19,6 +19,7 @@
 #include "base/messaging/PMessage.h"
 #include "editor/main/OrvexEditor.h"
 #include "editor/main/ThemeProperties.h"
+#include "tests/editor/main/EditorWindowKit.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/ui/ElementsOfType.h"
 #include "tests/support/ui/SavePicture.h"
@@ -101,10 +102,10 @@ bool HasToken(UIColorManager* colours, uint32_t token) {
 
 // The editor of a plug-in (no device tabs) with the dark theme, its data folder in a test
 // folder, its file dialogs scripted, showing the User Interface tab.
-class UISettingsPanelTest : public WidgetTest {
+class UISettingsPanelTest : public EditorWindowTest<> {
 protected:
     void SetUp() override {
-        WidgetTest::SetUp();
+        EditorWindowTest::SetUp();
         UseTheme();
         const char* old = std::getenv("VORL_DOCUMENTS_DIR");
         if (old != nullptr) oldDocuments_ = old;
@@ -113,9 +114,7 @@ protected:
         SetFileDialogBackend(script);
     }
     void TearDown() override {
-        delete editor;
-        editor = nullptr;
-        owner.reset();
+        CloseEditor();
         SetFileDialogBackend(nullptr);
         if (hadDocuments_)
             setenv("VORL_DOCUMENTS_DIR", oldDocuments_.c_str(), 1);
@@ -123,23 +122,16 @@ protected:
             unsetenv("VORL_DOCUMENTS_DIR");
         PFontEngine::Instance()->SetScale(1, 0);
         PFontEngine::Instance()->SetButtonSizeOffset(0);
-        WidgetTest::TearDown();
+        EditorWindowTest::TearDown();
     }
     // stored: the editor's settings as the file holds them.
     void Build(PMessage stored = PMessage()) {
-        delete editor;
-        editor = nullptr;
-        owner.reset();
-        Window(1000, 700);
-        stored.AddInt32("welcome_msg_shown", 1);
-        PMessage file;
-        file.AddMessage("Editor", &stored);
-        file_ = file;
-        owner = std::make_unique<Context>(&file_, "plugin", false);
+        CloseEditor();
+        file = PMessage();
+        StoreEditorSettings(stored);
         EditorServices services;
         services.machineIdentifier = 0xABC;
-        editor = new OrvexEditor(owner.get(), services, &window());
-        editor->BuildEditorWindow(1000, 700);
+        OpenEditor(services, "plugin", 1000, 700);
         editor->SelectPage(OrvexEditor::kPageSettings);
         UITabGroup* tabs = editor->SettingsTabs();
         ASSERT_TRUE(window().LockWindow());
@@ -147,7 +139,6 @@ protected:
         window().UnlockWindow();
         ASSERT_TRUE(window().Draw());
     }
-    HeadlessWindow& window() { return static_cast<HeadlessWindow&>(*Root()->Window()); }
     UIColorManager* colours() { return UIColorManager::Instance(); }
     UIList* list() { return editor->UISettingsPanel().list; }
 
@@ -215,11 +206,8 @@ protected:
 
     TestFolder documents;
     std::shared_ptr<ScriptedFileDialog> script = std::make_shared<ScriptedFileDialog>();
-    std::unique_ptr<Context> owner;
-    OrvexEditor* editor = nullptr;
 
 private:
-    PMessage file_;
     std::string oldDocuments_;
     bool hadDocuments_ = false;
 };
