@@ -26,10 +26,12 @@ int32_t HttpsRequest(uint8_t kind, PBuffer& data, const char* query,
     return 0;
 }
 
-int32_t HttpsRequestText(uint8_t kind, PString& answer, const char* query) {
+int32_t HttpsRequestText(uint8_t kind, PString& answer, const char* query,
+                         const std::atomic<bool>* cancel) {
     if (kind == platform::kHttpsUploadPresets) return -1;
     std::string text;
-    if (platform::HttpsTransfer(kind, nullptr, query, platform::HttpsAnswer::kText, text) != 0) {
+    if (platform::HttpsTransfer(kind, nullptr, query, platform::HttpsAnswer::kText, text, cancel) !=
+        0) {
         return -1;
     }
     answer.SetTo(text.c_str(), static_cast<int>(text.size()));

@@ -15,5 +15,6 @@ class PString;
 int32_t HttpsRequest(uint8_t kind, PBuffer& data, const char* query,
                      const std::atomic<bool>* cancel = nullptr);
 // GET kinds only: the answer text, each received piece up to its first zero byte, replaces
-// the string's content. 0, or -1 with the string unchanged.
-int32_t HttpsRequestText(uint8_t kind, PString& answer, const char* query);
+// the string's content. 0, or -1 with the string unchanged; cancel as above.
+int32_t HttpsRequestText(uint8_t kind, PString& answer, const char* query,
+                         const std::atomic<bool>* cancel = nullptr);

@@ -259,7 +259,8 @@ void OrvexEditor::ShowUpdateResult(int32_t state, const PString& latest) {
 int32_t OrvexEditor::CheckForUpdate(PString* latest) {
     const PString query = PString::Format("a=%u&b=%u", 0u, GetMachineIdentifier());
     PString answer;
-    if (HttpsRequestText(platform::kHttpsUpdateCheck, answer, query.String()) != 0) return -1;
+    if (HttpsRequestText(platform::kHttpsUpdateCheck, answer, query.String(), &closing_) != 0)
+        return -1;
     PString found;
     if (!FindLatestVersion(answer.String(), &found)) return -1;
     if (IsNewerVersion(found.String(), kVersionText) == 0) return 0;

@@ -82,6 +82,7 @@ void OrvexEditor::StoreDisplaySettings() {
 }
 
 OrvexEditor::~OrvexEditor() {
+    closing_.store(true);
     // From here no note hook or job reaches the editor, and none is inside it.
     handle_->Clear();
     if (preview_ != nullptr) preview_->Stop();

@@ -503,6 +503,9 @@ private:
     UIWorkspace* workspace_ = nullptr;
     EditorPreferenceItems preferences_;
     std::shared_ptr<EditorHandle<OrvexEditor>> handle_;
+    // Set as the editor goes, before it waits for its jobs: a request under way (the update
+    // check) ends early instead of holding the close for its whole time-out.
+    std::atomic<bool> closing_{false};
     LiveModeRule liveMode_;
     bool panelsLive_ = false;
     std::atomic<bool> welcomePending_{false};

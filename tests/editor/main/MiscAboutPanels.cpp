@@ -327,6 +327,23 @@ TEST_F(MiscAboutPanels, AnUnreachableUpdateServerIsAnError) {
     EXPECT_EQ(Shown(about().updateStatus), "Error connecting to server.");
 }
 
+// The editor's close waits for its jobs: a check under way ends when the editor goes, not
+// when its request times out (set far beyond the test's own time limit here).
+TEST_F(MiscAboutPanels, ClosingTheEditorEndsAnUpdateCheckUnderWay) {
+    if (!StartServer()) GTEST_SKIP() << "python3 or openssl missing: no HTTPS test server";
+    Build("About");
+    platform::HttpsSettings settings = platform::GetHttpsSettings();
+    settings.requestTimeoutMs = 3600 * 1000;
+    platform::SetHttpsSettings(settings);
+    server.AnswerWith("Latest version: 1.6.0", 200, 3600);
+    const int32_t before = server.CountRequests();
+    Click(about().updateButton);
+    ASSERT_TRUE(
+        WaitUntil([&] { return server.CountRequests() == before + 1; }, std::chrono::seconds(20)));
+    Close();
+    EXPECT_EQ(editor, nullptr);
+}
+
 TEST_F(MiscAboutPanels, TheMeasurementReportsADisabledEngineAndLeavesItsButtonDisabled) {
     Build("About");
     engine->renderingEnabled.store(false);
