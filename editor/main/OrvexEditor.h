@@ -167,7 +167,7 @@ public:
     // A ".tun" or ".scl" file becomes the tuning, note by note: true; false (the tuning
     // kept) after the file's error was shown, or for a path that ends in neither.
     bool ImportTuningFile(const char* path);
-    // The twelve pitch-class boxes, or the note-by-note list.
+    // The twelve pitch-class boxes, or the note-by-note list (filled by the caller).
     void ShowTuningView(bool twelveOffsets);
     // Rebuilds the twelve boxes for the base note and the "edit_notes_as" mode.
     void BuildPitchClassEntries();

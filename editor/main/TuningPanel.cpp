@@ -262,10 +262,8 @@ void OrvexEditor::ShowTuningView(bool twelveOffsets) {
         if (!c.noteListContainer->IsHiddenWithin()) c.noteListContainer->Hide();
     } else {
         if (!c.twelveOffsetContainer->IsHiddenWithin()) c.twelveOffsetContainer->Hide();
-        if (c.noteListContainer->IsHiddenWithin()) {
-            UpdateNoteTuningList();
-            c.noteListContainer->Show();
-        }
+        // Every caller that shows the list has just filled it.
+        if (c.noteListContainer->IsHiddenWithin()) c.noteListContainer->Show();
     }
     if (UIElement* parent = c.noteListContainer->Parent()) parent->RequestLayout(0, PPoint());
 }
