@@ -199,7 +199,6 @@ void OrvexEditor::OpenPresetGenerationPanel(UIButton* opener) {
     mutate->AddChild(ActionButton(
         "Mutate Preset By", width, "Mutate current preset, based on the mutation options",
         [this](UIButton* button) {
-            UpdateMutationOptions();
             MutatePreset(generation_.mutationAmount);
             if (workspace_ != nullptr) workspace_->RefreshPanels(nullptr);
             window_->RedrawAll();
