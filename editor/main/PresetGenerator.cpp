@@ -93,28 +93,27 @@ private:
 float MeasureChordPeak(Sound& sound, int32_t rate, MIDIInputState* input) {
     const ChordVelocities velocities(input);
     const int64_t measured = static_cast<int64_t>(kMeasuredSeconds) * rate;
-    std::vector<float> buffer(static_cast<size_t>(measured), 0.0f);
+    // One block at a time: the sound adds into the buffer, so each block starts from zero.
+    std::vector<float> buffer(static_cast<size_t>(kBlockFrames), 0.0f);
+    auto render = [&](int64_t at, int32_t frames) {
+        std::fill(buffer.begin(), buffer.begin() + frames, 0.0f);
+        sound.Render(static_cast<uint64_t>(at), frames, buffer.data());
+    };
     for (uint8_t note : kChord) sound.NoteOn(0, note, 1.0f, 0);
+    float peak = 0.0f;
     for (int64_t at = 0; at < measured; at += kBlockFrames) {
         const auto frames = static_cast<int32_t>(std::min<int64_t>(kBlockFrames, measured - at));
         if (measured - at <= kBlockFrames) {
             for (uint8_t note : kChord) sound.NoteOff(static_cast<uint64_t>(at), note, 1.0f, 0);
         }
-        sound.Render(static_cast<uint64_t>(at), frames, buffer.data() + at);
+        render(at, frames);
+        for (int32_t i = 0; i < frames; ++i)
+            peak = std::max(peak, std::fabs(buffer[static_cast<size_t>(i)]));
     }
-    float largest = 0.0f, smallest = 0.0f;
-    for (float sample : buffer) {
-        largest = std::max(largest, sample);
-        smallest = std::min(smallest, sample);
-    }
-    const float peak = std::fabs(smallest) > std::fabs(largest) ? std::fabs(smallest) : largest;
 
     const int64_t end = measured + static_cast<int64_t>(kTailSeconds) * rate;
-    for (int64_t at = measured; at < end; at += kBlockFrames) {
-        const auto frames = static_cast<int32_t>(std::min<int64_t>(kBlockFrames, end - at));
-        std::fill(buffer.begin(), buffer.begin() + frames, 0.0f);
-        sound.Render(static_cast<uint64_t>(at), frames, buffer.data());
-    }
+    for (int64_t at = measured; at < end; at += kBlockFrames)
+        render(at, static_cast<int32_t>(std::min<int64_t>(kBlockFrames, end - at)));
     // Whatever still sounds would go on at the engine's clock, far from this one.
     sound.StopAllVoices();
     return peak;
