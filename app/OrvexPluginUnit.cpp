@@ -112,13 +112,6 @@ bool OrvexPluginUnit::CopyStoredRecord(PBuffer& copy) {
     return true;
 }
 
-void OrvexPluginUnit::KeepRecord(const PBuffer& record) {
-    std::lock_guard<std::mutex> hold(stateLock_);
-    record_ = PBuffer();
-    if (record.position > 0) record_.WriteBytes(record.data, record.position);
-    hasRecord_ = true;
-}
-
 void OrvexPluginUnit::EnsureEverySoundExists() {
     bool complete = false;
     {

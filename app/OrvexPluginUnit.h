@@ -71,9 +71,6 @@ public:
     // Made at the first request, beside the engine; null without an engine.
     SoundPreviewManager* Preview();
     bool HasStoredRecord() const { return hasRecord_; }
-    // The record the next state carries until a load or an editor brings another: bytes 0
-    // to position of record.
-    void KeepRecord(const PBuffer& record);
     // Bytes 0 to position. Only while no other thread saves or loads; else CopyStoredRecord.
     const PBuffer& StoredRecord() const { return record_; }
     // The stored record into copy (bytes 0 to position); false when there is none.
