@@ -45,15 +45,13 @@ PApplication* PApplication::Current() {
 }
 
 uint32_t PApplication::Run() {
-    // Set before the thread starts, so that a quit handled at once is not undone.
-    if (runsGuiLoop_) guiLoopRunning_.store(!IsQuitting());
-    PLooper::Run();
-    mainThreadId_.store(CurrentThreadId());
+    RunWithHostLoop();
     if (runsGuiLoop_) RunEventLoop();
     return 0;
 }
 
 uint32_t PApplication::RunWithHostLoop() {
+    // Set before the thread starts, so that a quit handled at once is not undone.
     if (runsGuiLoop_) guiLoopRunning_.store(!IsQuitting());
     PLooper::Run();
     mainThreadId_.store(CurrentThreadId());
