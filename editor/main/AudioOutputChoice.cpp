@@ -18,6 +18,7 @@
 #include "editor/main/OrvexEditor.h"
 #include "engine/sound/SoundManager.h"
 #include "platform/MessageBox.h"
+#include "ui/core/input/UIKeyCodes.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/core/window/UIWindowGuards.h"
 #include "ui/widgets/UIButton.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int32_t kCtrl = 2;
 // What SDL's output needs at least to play without gaps.
 constexpr int32_t kMultimediaMilliseconds = 30;
 
@@ -107,7 +107,7 @@ void OrvexEditor::OnAudioAPIChosen(UIMenuItem* item, int32_t modifiers) {
     }
     if (IsMultimediaApi(api)) settings.SetInt("millisecs", kMultimediaMilliseconds);
     // JACK's rate and buffer are the server's; Ctrl keeps the user's requests.
-    if (IsLowLatencyApi(api) && (modifiers & kCtrl) == 0) {
+    if (IsLowLatencyApi(api) && (modifiers & UI_MOD_CTRL) == 0) {
         settings.SetInt("audiosamplerate", 0);
         settings.SetInt("millisecs", 0);
     }

@@ -26,11 +26,6 @@ std::string ThemeFolder() {
     return CreateDirectoryPath(folder.String()) == 0 ? folder.String() : "";
 }
 
-bool EndsWith(const std::string& text, const char* end) {
-    const size_t n = std::char_traits<char>::length(end);
-    return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
-}
-
 }  // namespace
 
 void OrvexEditor::ApplyDefaultTheme() {
@@ -80,7 +75,7 @@ void OrvexEditor::ImportTheme(const char* path) {
 void OrvexEditor::ExportTheme(const char* path) {
     if (path == nullptr || *path == 0) return;
     std::string file = path;
-    if (!EndsWith(file, kThemeExtension)) file += kThemeExtension;
+    if (!file.ends_with(kThemeExtension)) file += kThemeExtension;
     if (UIColorManager::Instance()->SaveThemeFile(file.c_str()) == 0) return;
     // Said, or the user believes the theme is kept.
     const UIWindowLockGuard guard(window_, true);

@@ -7,7 +7,9 @@
 
 #include "base/chunks/PBuffer.h"
 #include "base/chunks/PropertyList.h"
+#include "base/files/PFile.h"
 #include "base/messaging/PApplication.h"
+#include "base/strings/FilePathText.h"
 #include "engine/tuning/Tuning.h"
 #include "platform/FileSystem.h"
 
@@ -37,11 +39,8 @@ PString TuningPresetsPath() {
 int32_t ProvideTuningPresetsFile(const std::string& path) {
     if (platform::PathExists(path)) return 0;
     // The data folder itself may be new too.
-    for (size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        const std::string folder = path.substr(0, slash);
-        if (!platform::IsDirectory(folder) && !platform::MakeDirectory(folder)) return -1;
-    }
+    const std::string folder = filepath::FolderPrefixOf(path);
+    if (!folder.empty() && CreateDirectoryPath(folder.c_str()) != 0) return -1;
     PBuffer text;
     text.WriteBytes(kBuiltInTuningPresets,
                     static_cast<int32_t>(std::strlen(kBuiltInTuningPresets)));
