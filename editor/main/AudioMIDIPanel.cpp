@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr uint32_t kLabelColour = 0xff0000;
-
 const char* const kApiHelp = "Select audio API. JACK is recommended\nfor minimum latency.";
 const char* const kRateHelp =
     "Select audio sample rate.\nNote that not all sample rates may\nbe supported by the audio "
@@ -120,8 +118,7 @@ UIElement* OrvexEditor::CreateAudioSettingsPanel() {
     c.bufferSize->SetEnabled(apiIndex != kAudioApiDisabled && !IsSharedModeApi(running));
     panel->AddChild(c.sampleRate);
     panel->AddChild(c.bufferSize);
-    auto* actual = new UILabelGroup("Actual Buffer Size:", labelWidth, c.actualBuffer, 0, nullptr,
-                                    kLabelColour);
+    auto* actual = SettingsRow("Actual Buffer Size:", labelWidth, c.actualBuffer);
     actual->FixHeightToPreferred();
     panel->AddChild(actual);
 
@@ -134,7 +131,7 @@ UIElement* OrvexEditor::CreateAudioSettingsPanel() {
     c.testButton->SetHelpText("440Hz sine wave is sent to the audio interface.");
     c.testButton->SetEnabled(apiIndex != kAudioApiDisabled);
     // Under the menus' boxes, with an empty label column.
-    auto* test = new UILabelGroup("", labelWidth, c.testButton, 0, nullptr, kLabelColour);
+    auto* test = SettingsRow("", labelWidth, c.testButton);
     test->FixHeightToPreferred();
     panel->AddChild(test);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "editor/context/presets/GenerationOptions.h"
+#include "editor/curves/text/TextWidth.h"
 #include "editor/main/OrvexEditor.h"
 #include "engine/graph/PartialProcessor.h"
 #include "ui/controls/sliders/UISliderControl.h"
@@ -36,10 +37,6 @@ constexpr uint32_t kIconOnColour = 0xf10000;
 constexpr uint32_t kListBorderColour = 0x28FFFFFF;
 constexpr float kModuleListWidth = 300, kModuleListHeight = 400;
 constexpr uint16_t kRulePreferredWidth = 0x0100, kRulePreferredHeight = 0x0200;
-
-float TextWidth(const char* text) {
-    return static_cast<float>(PFontEngine::Instance()->StringWidth(text));
-}
 
 // The word's bit set while the button is on; the words live as long as the editor.
 void SetBit(TArray<int32_t>& words, int32_t index, uint32_t bit, const UIButton* button) {

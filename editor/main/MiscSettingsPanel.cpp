@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr uint32_t kLabelColour = 0xff0000;
 constexpr uint32_t kTextControlStyle = 195;
 constexpr uint32_t kCurveButtonColour = 0xb20000;
 constexpr uint32_t kCurveBackground = 0xb00000;
@@ -59,10 +58,6 @@ constexpr const char* kCurveButtonHelp =
 constexpr const char* kResolutionHelp =
     "Rendering resolution in samples.\nDo not change this value, only if you know what you are "
     "doing!\nSmaller numbers result increased processor load!";
-
-UILabelGroup* Labelled(const char* label, float labelWidth, UIElement* control) {
-    return new UILabelGroup(label, labelWidth, control, 0, nullptr, kLabelColour);
-}
 
 // A heading row: the category in the bold system font, not selectable.
 UIListItem* AddHeading(UIList* list, const char* category) {
@@ -117,7 +112,7 @@ UIElement* OrvexEditor::AuthorNameRow(float labelWidth) {
     name->SetHelpText(kAuthorHelp);
     name->SetEnterHandler([this](UITextControl* field) { ValidateAuthorName(field); });
     aboutPanel_.authorName = name;
-    return Labelled("Preset author name (embedded in presets):", labelWidth, name);
+    return SettingsRow("Preset author name (embedded in presets):", labelWidth, name);
 }
 
 UIElement* OrvexEditor::AttackLevelRow(float labelWidth) {
@@ -128,7 +123,7 @@ UIElement* OrvexEditor::AttackLevelRow(float labelWidth) {
     replace->BindValue(&settings_.replaceAttackLevelInAdsr);
     replace->SetHelpText(kAttackLevelHelp);
     UILabelGroup* group =
-        Labelled("Replace ADSR attack level in loaded presets:", labelWidth, replace);
+        SettingsRow("Replace ADSR attack level in loaded presets:", labelWidth, replace);
     group->FixSizeToPreferred();
 
     UIButton* curve =
@@ -165,7 +160,7 @@ UIElement* OrvexEditor::RenderingResolutionRow(float labelWidth) {
         if (engine_ != nullptr) engine_->subBlockSize.store(settings_.renderingGranularity);
     });
     UIElement* row = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
-    row->AddChild(Labelled("Resolution:", labelWidth, resolution));
+    row->AddChild(SettingsRow("Resolution:", labelWidth, resolution));
     return row;
 }
 

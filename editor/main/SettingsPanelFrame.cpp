@@ -2,6 +2,7 @@
 
 #include "ui/core/text/PFontEngine.h"
 #include "ui/widgets/UIBackground.h"
+#include "ui/widgets/UILabelGroup.h"
 
 UIBackground* SettingsPanelFrame() {
     auto* panel = new UIBackground(kSettingsPanelBackground, 0);
@@ -20,4 +21,8 @@ void EndSettingsPanel(UIElement* panel) {
 float SettingsLabelWidth(const char* sample) {
     PFontEngine* fonts = PFontEngine::Instance();
     return fonts != nullptr ? static_cast<float>(fonts->StringWidth(sample)) + 10 : 200;
+}
+
+UILabelGroup* SettingsRow(const char* label, float labelWidth, UIElement* control) {
+    return new UILabelGroup(label, labelWidth, control, 0, nullptr, kSettingsLabelColour);
 }

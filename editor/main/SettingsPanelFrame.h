@@ -6,12 +6,16 @@
 
 class UIBackground;
 class UIElement;
+class UILabelGroup;
 
-// The colour token of every settings panel's background.
+// The colour tokens of every settings panel's background and labels.
 constexpr uint32_t kSettingsPanelBackground = 0xf00000;
+constexpr uint32_t kSettingsLabelColour = 0xff0000;
 
 UIBackground* SettingsPanelFrame();
 // Adds the spacer that ends a panel.
 void EndSettingsPanel(UIElement* panel);
 // The label column's width: the sample text's in the system font, so a panel's rows line up.
 float SettingsLabelWidth(const char* sample);
+// A row: the label in the label column, then the control.
+UILabelGroup* SettingsRow(const char* label, float labelWidth, UIElement* control);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/strings/NoteNames.h"
+#include "editor/curves/text/TextWidth.h"
 #include "editor/main/OrvexEditor.h"
 #include "editor/main/SettingsPanelFrame.h"
 #include "editor/main/TuningEntries.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr uint32_t kLabelColour = 0xff0000;
 constexpr uint32_t kPitchClassEntryStyle = 4291;
 constexpr uint32_t kFrequencyEntryStyle = 195;
 constexpr uint32_t kNoteListFlags = 3;
@@ -46,15 +46,6 @@ const char* const kBaseNoteNames[12] = {"C",     "C#/Db", "D",     "D#/Eb", "E",
 bool IsSharp(int32_t pitchClass) {
     return pitchClass == 1 || pitchClass == 3 || pitchClass == 6 || pitchClass == 8 ||
            pitchClass == 10;
-}
-
-float TextWidth(const char* text) {
-    PFontEngine* fonts = PFontEngine::Instance();
-    return fonts != nullptr ? static_cast<float>(fonts->StringWidth(text)) : 100;
-}
-
-UILabelGroup* Labelled(const char* label, float width, UIElement* control) {
-    return new UILabelGroup(label, width, control, 0, nullptr, kLabelColour);
 }
 
 UIElement* Row(std::initializer_list<UIElement*> children) {
@@ -117,7 +108,7 @@ UIElement* OrvexEditor::CreateTuningSettingsPanel() {
         "Import tuning file: TUN and SCL files can be imported,\nas well as Vorl tuning presets "
         "(.vlt).\nThe imported file will assign a frequency to all individual MIDI notes.");
     // The button beside the menu, not at the far edge.
-    UILabelGroup* presets = Labelled("Tuning:", labelWidth, c.presetSelector);
+    UILabelGroup* presets = SettingsRow("Tuning:", labelWidth, c.presetSelector);
     presets->FixWidthToPreferred();
     panel->AddChild(
         Row({presets, import, UIElement::UIElementLimits(0, 0, UI_UNBOUNDED, 0, 0, 100, 0)}));
@@ -135,7 +126,7 @@ UIElement* OrvexEditor::CreateTuningSettingsPanel() {
     auto* scroller = new UIScrollGroup(0, "tuningscr", 0, 2, c.noteList, nullptr);
     if (UIScrollbar* bar = scroller->Scrollbar(1))
         bar->SetScrollSteps(kNoteListScrollStep, kNoteListScrollStep, 0);
-    c.noteListContainer->AddChild(Labelled("MIDI Notes:", labelWidth, scroller));
+    c.noteListContainer->AddChild(SettingsRow("MIDI Notes:", labelWidth, scroller));
     panel->AddChild(c.noteListContainer);
     if (tuning.IsPerNoteTable()) UpdateNoteTuningList();
 
@@ -155,9 +146,9 @@ UIElement* OrvexEditor::CreateTuningSettingsPanel() {
     });
     c.entryRow = UIElement::UIElementGroup(UI_HORIZONTAL, "tuningentries", 0, 0);
     c.entryRow->SetSpacing(2);
-    c.twelveOffsetContainer->AddChild(Row({Labelled("Middle A:", labelWidth, c.middleA)}));
-    c.twelveOffsetContainer->AddChild(Row({Labelled("Base Note:", labelWidth, c.baseNote)}));
-    c.twelveOffsetContainer->AddChild(Row({Labelled("Edit Notes As:", labelWidth, editAs)}));
+    c.twelveOffsetContainer->AddChild(Row({SettingsRow("Middle A:", labelWidth, c.middleA)}));
+    c.twelveOffsetContainer->AddChild(Row({SettingsRow("Base Note:", labelWidth, c.baseNote)}));
+    c.twelveOffsetContainer->AddChild(Row({SettingsRow("Edit Notes As:", labelWidth, editAs)}));
     c.twelveOffsetContainer->AddChild(c.entryRow);
     panel->AddChild(c.twelveOffsetContainer);
     BuildPitchClassEntries();
@@ -198,7 +189,7 @@ void OrvexEditor::BuildPitchClassEntries() {
         box->SetMargins(kBoxMargin, kBoxMargin, kBoxMargin, kBoxMargin);
         box->SetSpacing(4);
         PFont* small = fonts != nullptr ? fonts->SmallSystemFont() : nullptr;
-        auto* name = new UIString(kSharpNoteNames[pitchClass], small, kLabelColour, false);
+        auto* name = new UIString(kSharpNoteNames[pitchClass], small, kSettingsLabelColour, false);
         if (small != nullptr) small->Release();
         // As wide as the entry below it, so that the name is centred over it.
         name->SetAlignment(1);

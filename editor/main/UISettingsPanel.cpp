@@ -36,7 +36,6 @@ UISettingsPanelControls::~UISettingsPanelControls() = default;
 namespace {
 
 constexpr const char* kLabelSample = "Transfer Function Highlihgted Handle 123";
-constexpr uint32_t kLabelColour = 0xFF0000;
 constexpr float kListMinWidth = 400, kListMinHeight = 440;
 constexpr float kFallbackLineHeight = 16;
 constexpr float kFontRowWidth = 600;
@@ -197,7 +196,7 @@ UIElement* OrvexEditor::CreateUISettingsPanel() {
         box->SetState(settings_.fontSizeDelta == size.delta ? 1 : 0);
         sizes->AddChild(box);
     }
-    AddRow(list, new UILabelGroup("UI Font Size", labelWidth, sizes, 0, nullptr, kLabelColour),
+    AddRow(list, SettingsRow("UI Font Size", labelWidth, sizes),
            UISettingsPanelControls::kOtherRow);
 
     AddHeading(list, "Rendering");
@@ -215,7 +214,7 @@ UIElement* OrvexEditor::CreateUISettingsPanel() {
         PString::Format("Current driver used: '%s'", SDLRendererName(window_).c_str()).String(),
         true));
     rendering->AddChild(UIElement::UIElementLimits(0, 1, 1, 1, UI_UNBOUNDED, 0, 0));
-    AddRow(list, new UILabelGroup("Render driver", labelWidth, rendering, 0, nullptr, kLabelColour),
+    AddRow(list, SettingsRow("Render driver", labelWidth, rendering),
            UISettingsPanelControls::kOtherRow);
     return panel;
 }
