@@ -4,6 +4,7 @@
 #include <bit>
 #include <iterator>
 
+#include "engine/model/ProcessorTypes.h"
 #include "ui/controls/sliders/SliderFormats.h"
 
 namespace generation {
@@ -101,7 +102,8 @@ const Layout* LayoutOfBit(int32_t bit) {
 }
 
 bool IsSourceType(int32_t type) {
-    return type == 1 || type == 21 || type == 23 || type == 32 || type == 35 || type == 36;
+    const ProcessorTypeInfo* info = FindProcessorType(type);
+    return info != nullptr && info->processorClass == kProcessorSource;
 }
 
 bool IsOfferedType(int32_t type) {
