@@ -2,6 +2,7 @@
 // interface, each a thin call into OrvexPlugin.
 
 #include <lv2/core/lv2.h>
+#include <lv2/core/lv2_util.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
@@ -12,7 +13,6 @@
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/sound/SoundManager.h"
 #include "plugin/PluginSharedServices.h"
-#include "plugin/lv2/Lv2Features.h"
 #include "plugin/lv2/OrvexPlugin.h"
 #include "plugin/lv2/PluginInspection.h"
 #include "plugin/lv2/PluginURIs.h"
@@ -30,7 +30,7 @@ SoundManager* EngineOf(LV2_Handle instance) {
 
 LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*,
                        const LV2_Feature* const* features) {
-    const auto* map = static_cast<const LV2_URID_Map*>(Lv2FeatureData(features, LV2_URID__map));
+    const auto* map = static_cast<const LV2_URID_Map*>(lv2_features_data(features, LV2_URID__map));
     if (map == nullptr || !(rate > 0)) return nullptr;
     return new (std::nothrow) OrvexPlugin(rate, map);
 }

@@ -2,6 +2,7 @@
 // instance itself (instance-access), told of the host's size changes and telling the host
 // of its own (ui:resize), its event loop run by the host's idle calls.
 
+#include <lv2/core/lv2_util.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 
@@ -9,7 +10,6 @@
 #include <new>
 
 #include "plugin/PluginEditor.h"
-#include "plugin/lv2/Lv2Features.h"
 #include "plugin/lv2/OrvexPlugin.h"
 #include "plugin/lv2/PluginURIs.h"
 
@@ -26,14 +26,13 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginURI, const c
                          const LV2_Feature* const* features) {
     if (pluginURI == nullptr || std::strcmp(pluginURI, VORL_LV2_URI) != 0) return nullptr;
     // Both are needed: the parent to live in, the instance to edit.
-    void* parent = const_cast<void*>(Lv2FeatureData(features, LV2_UI__parent));
-    auto* plugin = static_cast<OrvexPlugin*>(
-        const_cast<void*>(Lv2FeatureData(features, LV2_INSTANCE_ACCESS_URI)));
+    void* parent = lv2_features_data(features, LV2_UI__parent);
+    auto* plugin = static_cast<OrvexPlugin*>(lv2_features_data(features, LV2_INSTANCE_ACCESS_URI));
     if (parent == nullptr || plugin == nullptr) return nullptr;
     auto* ui = new (std::nothrow) PluginUI;
     if (ui == nullptr) return nullptr;
     if (const auto* resize =
-            static_cast<const LV2UI_Resize*>(Lv2FeatureData(features, LV2_UI__resize));
+            static_cast<const LV2UI_Resize*>(lv2_features_data(features, LV2_UI__resize));
         resize != nullptr && resize->ui_resize != nullptr) {
         ui->hostResize = *resize;
         ui->hasHostResize = true;
