@@ -47,8 +47,10 @@ function(vorl_test_support)
         add_library(vorl_testsupport STATIC ${sources})
         target_include_directories(vorl_testsupport PUBLIC "${CMAKE_SOURCE_DIR}")
         target_link_libraries(vorl_testsupport PUBLIC GTest::gtest)
-        # Helpers that start scripts of tests/support find them here.
-        target_compile_definitions(vorl_testsupport PRIVATE VORL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+        # Tests find the project's scripts and kept files here. Only this one file holds the
+        # root's path, so that the others compile alike in every clone.
+        set_property(SOURCE "${CMAKE_SOURCE_DIR}/tests/support/SourceDir.cpp" APPEND PROPERTY
+            COMPILE_DEFINITIONS VORL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
         if(TARGET vorl_base)
             target_link_libraries(vorl_testsupport PUBLIC vorl_base)
         endif()

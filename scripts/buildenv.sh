@@ -1,5 +1,5 @@
 # shellcheck shell=sh disable=SC2034
-# Sourced by scripts/run, scripts/test and scripts/bench: the generator and the number of
+# Sourced by every build script (run, test, bench, fuzz, tsan, test-arm64): the generator and the number of
 # parallel jobs for building and testing, and how a build shows its progress. JOBS limits the jobs (on a shared machine, say);
 # by default there is one per processor.
 
@@ -18,3 +18,10 @@ esac
 # long first build shows how far it has come.
 NINJA_STATUS=${NINJA_STATUS:-"[%f/%t %p %es] "}
 export NINJA_STATUS
+
+# A clone in any folder reuses what another clone compiled: ccache takes paths relative to
+# the project's root (each script runs from there) and leaves the build folder out of its
+# hash; the build maps the root out of debug information (-ffile-prefix-map).
+CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(pwd)}
+CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+export CCACHE_BASEDIR CCACHE_NOHASHDIR

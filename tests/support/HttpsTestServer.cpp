@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/support/SourceDir.h"
 #include "tests/support/WaitUntil.h"
 
 extern char** environ;
@@ -71,7 +72,7 @@ bool HttpsTestServer::Start() {
     if (folder_.Path().empty() || port_ != 0) return false;
     for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         unsetenv(name);
-    std::string script = std::string(VORL_SOURCE_DIR) + "/tests/support/https_test_server.py";
+    std::string script = (SourceDir() / "tests/support/https_test_server.py").string();
     std::vector<std::string> words = {"python3", script, folder_.Path()};
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "tests/fuzz/ReadAudio.h"
+#include "tests/support/SourceDir.h"
 #include "tests/synth/AudioTestFiles.h"
 
 namespace {
 
 std::vector<std::filesystem::path> Seeds(const char* kind) {
-    std::filesystem::path dir =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus" / kind;
+    std::filesystem::path dir = SourceDir() / "tests" / "fuzz" / "corpus" / kind;
     std::vector<std::filesystem::path> out;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {

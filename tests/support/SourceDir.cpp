@@ -1,0 +1,5 @@
+#include "tests/support/SourceDir.h"
+
+std::filesystem::path SourceDir() {
+    return VORL_SOURCE_DIR;
+}
