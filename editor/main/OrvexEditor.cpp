@@ -8,6 +8,7 @@
 #include "editor/context/presets/PresetDB.h"
 #include "editor/context/presets/ProcessorPresetDB.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
+#include "editor/main/TuningTab.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPreviewManager.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -36,6 +37,7 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
       liveMode_(engine_, &settings_.autoEnableLiveMode, [this](uint32_t what) {
           if (window_ != nullptr) window_->PostMessage(what);
       }) {
+    tuning_ = std::make_unique<TuningTab>(*this);
     // The preset panel's save buttons save through the browser's steps.
     presetPanelSave_.saveAsNew = [this](UIButton* button) { SaveAsNewPresetClicked(button); };
     presetPanelSave_.save = [this](UIButton* button) { SavePresetClicked(button); };
@@ -131,6 +133,14 @@ bool OrvexEditor::StartEditorJob(std::function<void(EditorContext&)> job, int32_
             if (editor) job(*editor.Get());
         },
         priority);
+}
+
+EditorContext::EditorReach OrvexEditor::Reach() {
+    return [handle = handle_](const std::function<void()>& call) {
+        EditorHandle<OrvexEditor>::Hold editor(handle.get());
+        if (editor) call();
+        return static_cast<bool>(editor);
+    };
 }
 
 bool OrvexEditor::MessageReceived(PMessage* message) {

@@ -32,7 +32,6 @@
 #include "editor/main/PresetBrowserState.h"
 #include "editor/main/PresetGeneration.h"
 #include "editor/main/StatusLineParts.h"
-#include "editor/main/TuningPanel.h"
 #include "editor/main/UISettingsPanel.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "ui/core/element/UIElementWatcher.h"
@@ -50,6 +49,7 @@ class ProcessorPresetDB;
 class Sound;
 class SoundManager;
 class SoundPreviewManager;
+class TuningTab;
 class UIAudioLevelDisplay;
 class UIButton;
 class UIElement;
@@ -157,37 +157,8 @@ public:
     // reportFailure a failure shows "Audio Error".
     void SwitchAudioOutput(bool reportFailure);
 
-    // Tunings: presets, the table note by note, import and save.
-    UIElement* CreateTuningSettingsPanel();
-    // Refills the note-by-note list from the engine's tuning, under the window lock.
-    void UpdateNoteTuningList();
-    // Appends the presets of "TuningPresets.txt", which a data folder without it is given
-    // first: 0, or -1 when the file cannot be read.
-    int32_t LoadTuningPresets();
-    // A ".tun" or ".scl" file becomes the tuning, note by note: true; false (the tuning
-    // kept) after the file's error was shown, or for a path that ends in neither.
-    bool ImportTuningFile(const char* path);
-    // The twelve pitch-class boxes, or the note-by-note list (filled by the caller).
-    void ShowTuningView(bool twelveOffsets);
-    // Rebuilds the twelve boxes for the base note and the "edit_notes_as" mode.
-    void BuildPitchClassEntries();
-    // The twelve boxes' texts again, from the tuning.
-    void RefreshPitchClassTexts();
-    // The import dialog's completion (on its thread): a ".vlt" preset or a tuning file.
-    void OnTuningFileChosen(UIFilePanel* panel);
-    // The preset of the menu's index (equal temperament out of range); A4 and the base note
-    // stay.
-    void ChooseTuningPreset(int32_t index);
-    // The first preset with the name, else "Equal Temperament", else -1.
-    int32_t TuningPresetIndex(const PString& name) const;
-    void PitchClassEntered(int32_t i, UITextControl* control);
-    void NoteFrequencyEntered(int32_t note, UITextControl* control);
-    void ImportTuningClicked();
-    void ResetTuningClicked();
-    void SaveTuningClicked();
-    // The tuning as a ".vlt" file: 0, or -1 with the error shown.
-    int32_t SaveTuningFile(const char* path);
-    const TuningPanelControls& TuningControls() const { return tuningPanel_; }
+    // The Tuning tab.
+    TuningTab& Tuning() { return *tuning_; }
 
     // The preference items by category.
     UIElement* CreateMiscSettingsPanel();
@@ -341,6 +312,7 @@ public:
     bool SendToEditor(PMessage* message) override { return MessageReceived(message); }
     bool FilterWindowMessage(PMessage* message) override;
     bool StartEditorJob(std::function<void(EditorContext&)> job, int32_t priority) override;
+    EditorReach Reach() override;
 
     // The Edit page's workspace (null before BuildEditorWindow).
     UIWorkspace* Workspace() const { return workspace_; }
@@ -525,7 +497,7 @@ private:
 
     AudioMIDIPanelControls audioMIDIPanel_;
 
-    TuningPanelControls tuningPanel_;
+    std::unique_ptr<TuningTab> tuning_;
 
     AboutPanelControls aboutPanel_;
 

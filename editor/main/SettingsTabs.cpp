@@ -2,6 +2,7 @@
 
 #include "base/attributes/Context.h"
 #include "editor/main/OrvexEditor.h"
+#include "editor/main/TuningTab.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/tabs/UITabGroup.h"
 
@@ -19,7 +20,7 @@ void OrvexEditor::BuildSettingsTabs() {
             settingsTabs_->AddTab("Audio", CreateAudioSettingsPanel(), -1, nullptr);
             settingsTabs_->AddTab("MIDI", CreateMIDISettingsPanel(), -1, nullptr);
         }
-        settingsTabs_->AddTab("Tuning", CreateTuningSettingsPanel(), -1, nullptr);
+        settingsTabs_->AddTab("Tuning", tuning_->Build(), -1, nullptr);
         settingsTabs_->AddTab("Miscellaneous", CreateMiscSettingsPanel(), -1, nullptr);
         settingsTabs_->AddTab("User Interface", CreateUISettingsPanel(), -1, nullptr);
         settingsTabs_->AddTab("About", CreateAboutPanel(), -1, nullptr);
