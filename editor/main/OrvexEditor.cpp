@@ -8,6 +8,8 @@
 #include "editor/context/presets/PresetDB.h"
 #include "editor/context/presets/ProcessorPresetDB.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
+#include "editor/main/AboutTab.h"
+#include "editor/main/MiscellaneousTab.h"
 #include "editor/main/TuningTab.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPreviewManager.h"
@@ -38,6 +40,9 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
           if (window_ != nullptr) window_->PostMessage(what);
       }) {
     tuning_ = std::make_unique<TuningTab>(*this);
+    miscellaneous_ = std::make_unique<MiscellaneousTab>(*this);
+    about_ = std::make_unique<AboutTab>(
+        *this, *this, Parent() != nullptr && PString(Parent()->Name()) == "app", closing_);
     // The preset panel's save buttons save through the browser's steps.
     presetPanelSave_.saveAsNew = [this](UIButton* button) { SaveAsNewPresetClicked(button); };
     presetPanelSave_.save = [this](UIButton* button) { SavePresetClicked(button); };

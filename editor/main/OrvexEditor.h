@@ -25,8 +25,8 @@
 #include "editor/context/EditorPreferenceItems.h"
 #include "editor/context/EditorSettings.h"
 #include "editor/context/presets/SynthPreset.h"
-#include "editor/main/AboutPanel.h"
 #include "editor/main/AudioMIDIPanel.h"
+#include "editor/main/EditingContext.h"
 #include "editor/main/InfoRefresh.h"
 #include "editor/main/LiveModeRule.h"
 #include "editor/main/PresetBrowserState.h"
@@ -37,9 +37,11 @@
 #include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/window/UILayerStack.h"
 
+class AboutTab;
 class AudioDeviceManager;
 class MIDIDeviceManager;
 class MIDIParameter;
+class MiscellaneousTab;
 class PBuffer;
 class PartialProcessor;
 class PresetDB;
@@ -96,7 +98,7 @@ struct EditorServices {
     bool midiStartsInfoRefresh = true;
 };
 
-class OrvexEditor : public Context, public EditorContext {
+class OrvexEditor : public Context, public EditorContext, public EditingContext {
 public:
     enum Page : int32_t {
         kPageEdit = 0,
@@ -160,40 +162,9 @@ public:
     // The Tuning tab.
     TuningTab& Tuning() { return *tuning_; }
 
-    // The preference items by category.
-    UIElement* CreateMiscSettingsPanel();
-    // The author-name field's Enter: an accepted name becomes "user_name"; a reserved or
-    // invalid one is refused with its message and the field shows "user_name" again.
-    void ValidateAuthorName(UITextControl* field);
-    // The attack level's transfer curve drawn into its button on the Miscellaneous panel.
-    void PaintAttackCurve();
-    // The panel's own rows.
-    UIElement* AuthorNameRow(float labelWidth);
-    UIElement* AttackLevelRow(float labelWidth);
-    UIElement* RenderingResolutionRow(float labelWidth);
-    // Version, update check, tools and links.
-    UIElement* CreateAboutPanel();
-    // The update button: opens the download page once a newer version was found, else
-    // starts a check as a job (the request may take its whole time-out, and the window
-    // draws on meanwhile) with the button disabled until the outcome is shown.
-    void OnUpdateButton();
-    // Shows a check's outcome (CheckForUpdate's answer and the newer version); under the
-    // window's lock.
-    void ShowUpdateResult(int32_t state, const PString& latest);
-    // 1 and the newer version's text in latest, 0 when this one is the latest, -1 when the
-    // update server gave no usable answer.
-    int32_t CheckForUpdate(PString* latest);
-    // "Measure CPU Performance": the button is disabled for good; an "async" job measures
-    // on an engine of its own while this one's rendering is off, and reports.
-    void MeasureCPUPerformance();
-    // The bug report handed to the mail program.
-    void ComposeBugReport();
-    // "Standalone" under "app", else "LV2".
-    const char* DeliverableName() const;
-    const AboutPanelControls& AboutControls() const { return aboutPanel_; }
-    // An address of the settings opened with the desktop's handler; an error message when
-    // it is not set or cannot be opened.
-    void OpenAddress(const PString& address);
+    // The Miscellaneous and About tabs.
+    MiscellaneousTab& Miscellaneous() { return *miscellaneous_; }
+    AboutTab& About() { return *about_; }
 
     // Themes, colours, shapes, text size and render driver.
     UIElement* CreateUISettingsPanel();
@@ -289,7 +260,7 @@ public:
     // loaded preset answers velocity as this keyboard wants. Safe while the sound plays.
     // Answers sound.
     Sound* ExecutePostLoadModifications(Sound* sound);
-    const SynthPreset& CurrentPreset() const { return *current_; }
+    const SynthPreset& CurrentPreset() const override { return *current_; }
     // The working preset as the preset panel edits it.
     SynthPreset& EditedPreset() { return *current_; }
     // The stored preset the current one came from; null when it is new or unsaved.
@@ -499,7 +470,8 @@ private:
 
     std::unique_ptr<TuningTab> tuning_;
 
-    AboutPanelControls aboutPanel_;
+    std::unique_ptr<MiscellaneousTab> miscellaneous_;
+    std::unique_ptr<AboutTab> about_;
 
     UISettingsPanelControls uiSettingsPanel_;
 

@@ -1,6 +1,8 @@
 // The settings page: one tab per settings area, each panel built by its own builder.
 
 #include "base/attributes/Context.h"
+#include "editor/main/AboutTab.h"
+#include "editor/main/MiscellaneousTab.h"
 #include "editor/main/OrvexEditor.h"
 #include "editor/main/TuningTab.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -21,9 +23,9 @@ void OrvexEditor::BuildSettingsTabs() {
             settingsTabs_->AddTab("MIDI", CreateMIDISettingsPanel(), -1, nullptr);
         }
         settingsTabs_->AddTab("Tuning", tuning_->Build(), -1, nullptr);
-        settingsTabs_->AddTab("Miscellaneous", CreateMiscSettingsPanel(), -1, nullptr);
+        settingsTabs_->AddTab("Miscellaneous", miscellaneous_->Build(), -1, nullptr);
         settingsTabs_->AddTab("User Interface", CreateUISettingsPanel(), -1, nullptr);
-        settingsTabs_->AddTab("About", CreateAboutPanel(), -1, nullptr);
+        settingsTabs_->AddTab("About", about_->Build(), -1, nullptr);
     }
     window_->UnlockWindow();
 }
