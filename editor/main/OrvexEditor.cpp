@@ -11,6 +11,7 @@
 #include "editor/main/AboutTab.h"
 #include "editor/main/MiscellaneousTab.h"
 #include "editor/main/TuningTab.h"
+#include "editor/main/WelcomePanel.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPreviewManager.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -43,6 +44,9 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
     miscellaneous_ = std::make_unique<MiscellaneousTab>(*this);
     about_ = std::make_unique<AboutTab>(
         *this, *this, Parent() != nullptr && PString(Parent()->Name()) == "app", closing_);
+    welcome_ = std::make_unique<WelcomePanel>(*this, [this] {
+        if (workspace_ != nullptr) workspace_->ShowHints();
+    });
     // The preset panel's save buttons save through the browser's steps.
     presetPanelSave_.saveAsNew = [this](UIButton* button) { SaveAsNewPresetClicked(button); };
     presetPanelSave_.save = [this](UIButton* button) { SavePresetClicked(button); };
@@ -236,8 +240,8 @@ PString OrvexEditor::FormatCount(int32_t count) {
 }
 
 bool OrvexEditor::UpdateInfo() {
-    OpenWelcomePanelWhenClear();
-    const bool welcomeWaits = welcomePending_.load();
+    welcome_->OpenWhenClear();
+    const bool welcomeWaits = welcome_->Waiting();
     if (engine_ == nullptr || window_ == nullptr) return welcomeWaits;
     int32_t generated = 0, rendered = 0;
     engine_->CountPartials(&generated, &rendered);

@@ -65,6 +65,7 @@ class UITextControl;
 class UIUniversalController;
 class UIURLString;
 class UIWindowBase;
+class WelcomePanel;
 struct MIDICCAndParameter;
 struct MIDIControllerInfo;
 
@@ -219,8 +220,8 @@ public:
     bool UpdateInfo();
     // Refreshes the info line (null without a window).
     InfoRefresh* InfoRefresher() const { return infoRefresh_.get(); }
-    // True while a first start's welcome panel waits for the start-up messages to go.
-    bool WelcomeWaiting() const { return welcomePending_.load(); }
+    // The panel that greets a first start.
+    WelcomePanel& Welcome() { return *welcome_; }
     // Up to 9999 as is; then K with two, one decimal; from a million M with three.
     static PString FormatCount(int32_t count);
 
@@ -376,8 +377,6 @@ public:
 private:
     void BuildStatusLine(UIElement* root);
     UIElement* BuildPage(UIElement* root);
-    // Opens the welcome panel when it waits and the window shows no other layer.
-    void OpenWelcomePanelWhenClear();
     // With the window locked.
     void ApplyFontSize();
     void SetPanelsLive(bool live);
@@ -451,7 +450,7 @@ private:
     std::atomic<bool> closing_{false};
     LiveModeRule liveMode_;
     bool panelsLive_ = false;
-    std::atomic<bool> welcomePending_{false};
+    std::unique_ptr<WelcomePanel> welcome_;
 
     int32_t page_ = kPageEdit;
     UIElement* statusLine_ = nullptr;
