@@ -8,6 +8,7 @@
 #include "base/messaging/PMessage.h"
 #include "editor/context/EditorWindowHooks.h"
 #include "editor/context/presets/PresetDB.h"
+#include "editor/main/ControllersPage.h"
 #include "editor/main/OrvexEditor.h"
 #include "editor/main/WelcomePanel.h"
 #include "ui/core/text/PFontEngine.h"
@@ -98,7 +99,7 @@ void OrvexEditor::BuildEditorWindow(float width, float height) {
     ApplyPresetFilter();
     SetupPresetsBrowser(presets_->RootPath() + "/" + PresetDB::kLocalPresetsFolder);
     BuildSettingsTabs();
-    SetupControllersList();
+    controllers_->Setup(PageElement(kPageControllers));
     window_->EnableUpdates();
     window_->SetInitialSize(width, height);
     window_->UnlockWindow();

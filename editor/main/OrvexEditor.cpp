@@ -9,6 +9,7 @@
 #include "editor/context/presets/ProcessorPresetDB.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/main/AboutTab.h"
+#include "editor/main/ControllersPage.h"
 #include "editor/main/MiscellaneousTab.h"
 #include "editor/main/TuningTab.h"
 #include "editor/main/WelcomePanel.h"
@@ -44,6 +45,7 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
     miscellaneous_ = std::make_unique<MiscellaneousTab>(*this);
     about_ = std::make_unique<AboutTab>(
         *this, *this, Parent() != nullptr && PString(Parent()->Name()) == "app", closing_);
+    controllers_ = std::make_unique<ControllersPage>(*this);
     welcome_ = std::make_unique<WelcomePanel>(*this, [this] {
         if (workspace_ != nullptr) workspace_->ShowHints();
     });
@@ -150,6 +152,10 @@ EditorContext::EditorReach OrvexEditor::Reach() {
         if (editor) call();
         return static_cast<bool>(editor);
     };
+}
+
+void OrvexEditor::UpdateControllerList() {
+    controllers_->Update();
 }
 
 bool OrvexEditor::MessageReceived(PMessage* message) {

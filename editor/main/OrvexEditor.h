@@ -39,6 +39,7 @@
 
 class AboutTab;
 class AudioDeviceManager;
+class ControllersPage;
 class MIDIDeviceManager;
 class MIDIParameter;
 class MiscellaneousTab;
@@ -364,15 +365,9 @@ public:
     bool CanOverwriteSelected() const;
     // The working preset may be shared: the user's own, with online presets on.
     bool CanShareCurrent() const;
-    // The Controllers page (ControllersList.cpp): every assignment of the sound, by module
-    // ("controller_list_sort_by" 0) or by controller (1). Setup builds the page once;
-    // Update empties and refills the list, under the window lock.
-    void SetupControllersList();
+    // The Controllers page; its list refilled (after the assignments may have changed).
+    ControllersPage& Controllers() { return *controllers_; }
     void UpdateControllerList();
-    // Empties the list (before the sound it shows goes).
-    void ClearControllerList();
-    UIList* ControllerList() const { return controllerList_; }
-    UIUniversalController* ControllerGrouping() const { return controllerGrouping_; }
 
 private:
     void BuildStatusLine(UIElement* root);
@@ -417,14 +412,6 @@ private:
     UIElement* BuildVoicingPanel(Sound* sound);
     // The sound of channel 0, which the editor edits; null without one.
     Sound* EditedSound() const;
-    // The Controllers page's rows (ControllersList.cpp, ControllerReplace.cpp).
-    struct ControllerRows;
-    void AddControllerParameterRows(const TList<MIDIParameter*>& parameters, ControllerRows& rows);
-    void AddControllerCCRow(const MIDICCAndParameter& item, ControllerRows& rows);
-    void AddControllerRow(UIElement* container, MIDIParameter& parameter,
-                          const MIDIControllerInfo& assignment);
-    void RemoveControllerAssignment(MIDIParameter& parameter, uint32_t key);
-    void OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr<uint16_t> key);
 
     EditorSettings settings_{this};
     SoundManager* engine_;
@@ -462,8 +449,7 @@ private:
     StatusLineParts status_;
     PresetPanelControls presetPanel_;
     PresetPanelSaveActions presetPanelSave_;
-    UIList* controllerList_ = nullptr;
-    UIUniversalController* controllerGrouping_ = nullptr;
+    std::unique_ptr<ControllersPage> controllers_;
 
     AudioMIDIPanelControls audioMIDIPanel_;
 
