@@ -10,6 +10,7 @@
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/main/AboutTab.h"
 #include "editor/main/ControllersPage.h"
+#include "editor/main/GenerationPanel.h"
 #include "editor/main/MiscellaneousTab.h"
 #include "editor/main/TuningTab.h"
 #include "editor/main/WelcomePanel.h"
@@ -46,6 +47,7 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
     about_ = std::make_unique<AboutTab>(
         *this, *this, Parent() != nullptr && PString(Parent()->Name()) == "app", closing_);
     controllers_ = std::make_unique<ControllersPage>(*this);
+    generation_ = std::make_unique<GenerationPanel>(*this, *this);
     welcome_ = std::make_unique<WelcomePanel>(*this, [this] {
         if (workspace_ != nullptr) workspace_->ShowHints();
     });
@@ -156,6 +158,14 @@ EditorContext::EditorReach OrvexEditor::Reach() {
 
 void OrvexEditor::UpdateControllerList() {
     controllers_->Update();
+}
+
+void OrvexEditor::OpenPresetGenerationPanel(UIButton* opener) {
+    generation_->Open(opener);
+}
+
+void OrvexEditor::GenerateRandomPreset() {
+    generation_->GenerateRandomPreset();
 }
 
 bool OrvexEditor::MessageReceived(PMessage* message) {

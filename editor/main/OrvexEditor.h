@@ -30,7 +30,6 @@
 #include "editor/main/InfoRefresh.h"
 #include "editor/main/LiveModeRule.h"
 #include "editor/main/PresetBrowserState.h"
-#include "editor/main/PresetGeneration.h"
 #include "editor/main/StatusLineParts.h"
 #include "editor/main/UISettingsPanel.h"
 #include "editor/workspace/UIWorkspace.h"
@@ -40,11 +39,11 @@
 class AboutTab;
 class AudioDeviceManager;
 class ControllersPage;
+class GenerationPanel;
 class MIDIDeviceManager;
 class MIDIParameter;
 class MiscellaneousTab;
 class PBuffer;
-class PartialProcessor;
 class PresetDB;
 class PresetNode;
 class Publisher;
@@ -185,34 +184,10 @@ public:
     void ExportTheme(const char* path);
     const UISettingsPanelControls& UISettingsPanel() const { return uiSettingsPanel_; }
 
-    // ---- preset generation and mutation ----
-    // (PresetGenerator.cpp, GenerationPanel.cpp, PresetMutation.cpp)
-
-    // The "Preset Generation/Mutation" panel below the opener, which goes off when the
-    // panel closes.
+    // Preset generation and mutation, and the panel below the opener that offers them.
+    GenerationPanel& Generation() { return *generation_; }
     void OpenPresetGenerationPanel(UIButton* opener);
-    // A new sound in place of every channel's: a random layout of the allowed ones filled
-    // with random allowed modules, each given a module preset or random parameters, at a
-    // preset volume that brings a test chord to a fixed peak. A choice with nothing to
-    // choose from shows why and changes nothing.
     void GenerateRandomPreset();
-    // The "Generation Options" content: the layout menu and the module list.
-    UIElement* PrepareGenerationOptions();
-    UIElement* PrepareProcessorGenerationOptions();
-    // The stored option words brought up to the default table.
-    void UpdateGenerationOptions();
-    // A new processor's set-up by its option word: a random module preset of its type or
-    // random parameters.
-    void ApplyGenerationOptions(PartialProcessor* processor, uint32_t word);
-    // The mutation choices made to follow the current sound: kept for processors still in
-    // it, defaults for new ones.
-    void UpdateMutationOptions();
-    // Every enabled processor of the current sound given a random module preset or
-    // parameters moved by amount (0.01 to 1), as its choices allow.
-    void MutatePreset(float amount);
-    // The "Mutation Options" content.
-    UIElement* PrepareMutationOptions();
-    PresetGenerationState& Generation() { return generation_; }
 
     // One refresh of the info line: the welcome panel of a first start once no message
     // covers the window, counts into the status labels, a waiting engine message shown.
@@ -250,7 +225,7 @@ public:
     void AfterPresetLoaded();
     // A fresh record of the store by "user_name" in place of the current preset's, nothing
     // selected; the sound is left as it is.
-    void BeginNewRecord();
+    void BeginNewRecord() override;
     // The record its owner kept after the sound it restored (a last state or a host's
     // state), read as LoadState does: when it is taken, its stored preset is selected;
     // when it is refused (none, damaged), a new record begins for that sound, which keeps
@@ -264,7 +239,7 @@ public:
     Sound* ExecutePostLoadModifications(Sound* sound);
     const SynthPreset& CurrentPreset() const override { return *current_; }
     // The working preset as the preset panel edits it.
-    SynthPreset& EditedPreset() { return *current_; }
+    SynthPreset& EditedPreset() override { return *current_; }
     // The stored preset the current one came from; null when it is new or unsaved.
     SynthPreset* SelectedPreset() const { return selected_; }
     PresetDB* Presets() const { return presets_; }
@@ -288,9 +263,9 @@ public:
     EditorReach Reach() override;
 
     // The Edit page's workspace (null before BuildEditorWindow).
-    UIWorkspace* Workspace() const { return workspace_; }
+    UIWorkspace* Workspace() const override { return workspace_; }
     // Empties the workspace before the sound it shows is replaced.
-    void ClearWorkspace();
+    void ClearWorkspace() override;
 
     // The pages as built (null before BuildEditorWindow).
     UIElement* PageElement(int32_t page) const;
@@ -342,7 +317,7 @@ public:
     // again (which rebuilds it). Nothing without a workspace or when the lock is refused.
     void Refresh();
     // The same without re-fitting the layers and without rebuilding the workspace.
-    void RefreshStatus();
+    void RefreshStatus() override;
     const StatusLineParts& StatusParts() const { return status_; }
     void OpenPresetPanel(UIButton* source);
     void OpenVoicingPanel(UIElement* source);
@@ -367,7 +342,7 @@ public:
     bool CanShareCurrent() const;
     // The Controllers page; its list refilled (after the assignments may have changed).
     ControllersPage& Controllers() { return *controllers_; }
-    void UpdateControllerList();
+    void UpdateControllerList() override;
 
 private:
     void BuildStatusLine(UIElement* root);
@@ -411,7 +386,7 @@ private:
     void RefreshWindow(bool whole);
     UIElement* BuildVoicingPanel(Sound* sound);
     // The sound of channel 0, which the editor edits; null without one.
-    Sound* EditedSound() const;
+    Sound* EditedSound() const override;
 
     EditorSettings settings_{this};
     SoundManager* engine_;
@@ -460,7 +435,7 @@ private:
 
     UISettingsPanelControls uiSettingsPanel_;
 
-    PresetGenerationState generation_;
+    std::unique_ptr<GenerationPanel> generation_;
 
     std::unique_ptr<InfoRefresh> infoRefresh_;
     PresetBrowserState browser_;
