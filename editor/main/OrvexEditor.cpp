@@ -42,6 +42,7 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
       liveMode_(engine_, &settings_.autoEnableLiveMode, [this](uint32_t what) {
           if (window_ != nullptr) window_->PostMessage(what);
       }) {
+    // The screens reach the editor only through its contexts; the window builds them in.
     tuning_ = std::make_unique<TuningTab>(*this);
     miscellaneous_ = std::make_unique<MiscellaneousTab>(*this);
     about_ = std::make_unique<AboutTab>(

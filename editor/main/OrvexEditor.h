@@ -2,7 +2,9 @@
 // OrvexEditor: the object behind the instrument's main window, a Context "Editor" under
 // its owner ("app" in the standalone program, "plugin" in a plug-in) whose bound
 // attributes are the editor's settings. It builds the window's pages (status line,
-// workspace, presets, controllers, settings tabs), shows live partial and voice counts
+// workspace, presets, controllers, settings tabs) and owns the screens on them, each a
+// class of its own that reaches the editor only through EditorContext and the small
+// interfaces beside it (EditingContext); it shows live partial and voice counts
 // (refreshed by InfoRefresh while they can change), switches the module panels into live
 // mode while notes sound, and answers the window's untargeted messages.
 //
@@ -41,7 +43,6 @@ class AudioDeviceManager;
 class ControllersPage;
 class GenerationPanel;
 class MIDIDeviceManager;
-class MIDIParameter;
 class MiscellaneousTab;
 class PBuffer;
 class PresetDB;
@@ -61,13 +62,8 @@ class UIMenuField;
 class UIMenuItem;
 class UIString;
 class UITabGroup;
-class UITextControl;
-class UIUniversalController;
-class UIURLString;
 class UIWindowBase;
 class WelcomePanel;
-struct MIDICCAndParameter;
-struct MIDIControllerInfo;
 
 // What the owner hands the editor besides its window.
 struct EditorServices {
