@@ -122,7 +122,7 @@ void OpenControllerSetup(MIDIParameter& parameter, uint32_t key, UIButton* butto
 }  // namespace
 
 // What one rebuild shares between its rows: the list and the rows the next ones go under.
-struct ControllersPage::ControllerRows {
+struct ControllerRows {
     UIList* list = nullptr;
     VirtualControllerRoster* roster = nullptr;
     // The module view's group row, or the controller view's header.

@@ -18,6 +18,9 @@ class UIURLString;
 struct MIDICCAndParameter;
 struct MIDIControllerInfo;
 
+// What one rebuild shares between its rows (ControllersPage.cpp).
+struct ControllerRows;
+
 class ControllersPage : public EditorScreen {
 public:
     explicit ControllersPage(EditorContext& editor) : EditorScreen(editor) {}
@@ -32,10 +35,7 @@ public:
     UIList* List() const { return list_; }
     UIUniversalController* Grouping() const { return grouping_; }
 
-private:
-    // What one rebuild shares between its rows.
-    struct ControllerRows;
-    // The module view, and one item of the controller view.
+    // The steps of a rebuild. The module view, and one item of the controller view.
     void AddControllerParameterRows(const TList<MIDIParameter*>& parameters, ControllerRows& rows);
     void AddControllerCCRow(const MIDICCAndParameter& item, ControllerRows& rows);
     // The module view's row of one assignment: enable, remove, transfer function, source.
@@ -45,6 +45,7 @@ private:
     // The controller view header's pop-up (ControllerReplace.cpp).
     void OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr<uint16_t> key);
 
+private:
     UIList* list_ = nullptr;
     UIUniversalController* grouping_ = nullptr;
 };

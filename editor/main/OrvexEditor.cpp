@@ -161,6 +161,28 @@ void OrvexEditor::UpdateControllerList() {
     controllers_->Update();
 }
 
+void OrvexEditor::AddControllerParameterRows(const TList<MIDIParameter*>& parameters,
+                                             ControllerRows& rows) {
+    controllers_->AddControllerParameterRows(parameters, rows);
+}
+
+void OrvexEditor::AddControllerCCRow(const MIDICCAndParameter& item, ControllerRows& rows) {
+    controllers_->AddControllerCCRow(item, rows);
+}
+
+void OrvexEditor::AddControllerRow(UIElement* container, MIDIParameter& parameter,
+                                   const MIDIControllerInfo& assignment) {
+    controllers_->AddControllerRow(container, parameter, assignment);
+}
+
+void OrvexEditor::RemoveControllerAssignment(MIDIParameter& parameter, uint32_t key) {
+    controllers_->RemoveControllerAssignment(parameter, key);
+}
+
+void OrvexEditor::OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr<uint16_t> key) {
+    controllers_->OpenReplaceControllerMenu(header, std::move(key));
+}
+
 void OrvexEditor::OpenPresetGenerationPanel(UIButton* opener) {
     generation_->Open(opener);
 }

@@ -43,6 +43,7 @@ class AudioDeviceManager;
 class ControllersPage;
 class GenerationPanel;
 class MIDIDeviceManager;
+class MIDIParameter;
 class MiscellaneousTab;
 class PBuffer;
 class PresetDB;
@@ -62,8 +63,12 @@ class UIMenuField;
 class UIMenuItem;
 class UIString;
 class UITabGroup;
+class UIURLString;
 class UIWindowBase;
 class WelcomePanel;
+struct ControllerRows;
+struct MIDICCAndParameter;
+struct MIDIControllerInfo;
 
 // What the owner hands the editor besides its window.
 struct EditorServices {
@@ -336,9 +341,16 @@ public:
     bool CanOverwriteSelected() const;
     // The working preset may be shared: the user's own, with online presets on.
     bool CanShareCurrent() const;
-    // The Controllers page; its list refilled (after the assignments may have changed).
+    // The Controllers page; its list refilled (after the assignments may have changed), and
+    // the steps of that, which the page holds.
     ControllersPage& Controllers() { return *controllers_; }
     void UpdateControllerList() override;
+    void AddControllerParameterRows(const TList<MIDIParameter*>& parameters, ControllerRows& rows);
+    void AddControllerCCRow(const MIDICCAndParameter& item, ControllerRows& rows);
+    void AddControllerRow(UIElement* container, MIDIParameter& parameter,
+                          const MIDIControllerInfo& assignment);
+    void RemoveControllerAssignment(MIDIParameter& parameter, uint32_t key);
+    void OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr<uint16_t> key);
 
 private:
     void BuildStatusLine(UIElement* root);
