@@ -71,7 +71,14 @@ protected:
         StoreEditorSettings();
         return Build();
     }
-    int32_t Layers() { return window().CountLayers(); }
+    // Under the window's lock: a job (the workspace's hints after the welcome panel) may
+    // open a layer meanwhile.
+    int32_t Layers() {
+        if (!window().LockWindow()) return -1;
+        const int32_t count = window().CountLayers();
+        window().UnlockWindow();
+        return count;
+    }
 
     // Runs once the window exists, before the editor comes up in it.
     std::function<void()> beforeEditor;
