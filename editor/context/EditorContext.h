@@ -1,8 +1,8 @@
 #pragma once
 // EditorContext: what the panels and editors need of the main editor, so that they do not
 // depend on it: its settings, its window (for messages and locking), the engine, its
-// preference items, the module presets, and background jobs that reach the editor only
-// while it exists. The main editor implements it.
+// preference items, the module presets, and background jobs and completions that reach the
+// editor only while it exists. The main editor implements it.
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +35,11 @@ public:
     // editor, or not at all when the editor is gone by then; the editor's destructor waits
     // for a job that is running.
     virtual bool StartEditorJob(std::function<void(EditorContext&)> job, int32_t priority) = 0;
+    // The way back for what completes on a thread of its own (a file panel's choice): the
+    // answer runs its argument on the calling thread with the editor held, or not at all once
+    // the editor is gone, and tells which. What the editor owns stays whole meanwhile.
+    using EditorReach = std::function<bool(const std::function<void()>&)>;
+    virtual EditorReach Reach() = 0;
 
 protected:
     ~EditorContext() = default;

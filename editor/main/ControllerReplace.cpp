@@ -16,7 +16,7 @@
 #include "editor/context/AsyncJob.h"
 #include "editor/context/MIDILearnListener.h"
 #include "editor/main/ControllerMenu.h"
-#include "editor/main/OrvexEditor.h"
+#include "editor/main/ControllersPage.h"
 #include "engine/control/MIDIParameterRoster.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/sound/SoundManager.h"
@@ -104,17 +104,19 @@ void StartLearning(SoundManager* engine, const std::shared_ptr<ReplaceScope>& sc
 
 }  // namespace
 
-void OrvexEditor::OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr<uint16_t> key) {
+void ControllersPage::OpenReplaceControllerMenu(UIURLString* header,
+                                                std::shared_ptr<uint16_t> key) {
     UIWindowBase* window = header != nullptr ? header->Window() : nullptr;
-    if (window == nullptr || engine_ == nullptr || engine_->GetParameterRoster() == nullptr) return;
+    if (window == nullptr || Engine() == nullptr || Engine()->GetParameterRoster() == nullptr)
+        return;
     UIWindowScopedLock lock(window);
     if (!lock.Held()) return;
 
     auto scope = std::make_shared<ReplaceScope>();
     scope->header.Reset(header);
     scope->key = std::move(key);
-    scope->parameters = engine_->GetParameterRoster();
-    scope->controllers = engine_->GetVirtualControllerRoster();
+    scope->parameters = Engine()->GetParameterRoster();
+    scope->controllers = Engine()->GetVirtualControllerRoster();
 
     UIElement* content = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
     content->AddChild(UIString::UIStringPlain("Replace With ", true));
@@ -126,7 +128,7 @@ void OrvexEditor::OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr
     });
     content->AddChild(menu);
     content->AddChild(UIString::UIStringPlain("or", true));
-    SoundManager* engine = engine_;
+    SoundManager* engine = Engine();
     UIButton* learn = UIButton::UIButtonWithHandler(
         "MIDI Learn", [engine, scope](UIButton* button) { StartLearning(engine, scope, button); });
     learn->FixSizeToPreferred();

@@ -8,10 +8,10 @@
 #include "base/messaging/PMessage.h"
 #include "editor/context/EditorWindowHooks.h"
 #include "editor/context/presets/PresetDB.h"
+#include "editor/main/ControllersPage.h"
 #include "editor/main/OrvexEditor.h"
 #include "editor/main/WelcomePanel.h"
 #include "ui/core/text/PFontEngine.h"
-#include "ui/core/window/UILayerStack.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIBackground.h"
 #include "ui/widgets/UIButton.h"
@@ -99,7 +99,7 @@ void OrvexEditor::BuildEditorWindow(float width, float height) {
     ApplyPresetFilter();
     SetupPresetsBrowser(presets_->RootPath() + "/" + PresetDB::kLocalPresetsFolder);
     BuildSettingsTabs();
-    SetupControllersList();
+    controllers_->Setup(PageElement(kPageControllers));
     window_->EnableUpdates();
     window_->SetInitialSize(width, height);
     window_->UnlockWindow();
@@ -114,8 +114,7 @@ void OrvexEditor::BuildEditorWindow(float width, float height) {
     }
 
     if (settings_.welcomeMsgShown == 0) {
-        welcomePending_.store(true);
-        OpenWelcomePanelWhenClear();
+        welcome_->Greet();
         settings_.welcomeMsgShown = 1;
     }
     if (infoRefresh_ == nullptr) {
@@ -202,43 +201,5 @@ void OrvexEditor::SelectPage(int32_t page) {
     // The assignments may have changed anywhere since the list was last shown.
     if (page == kPageControllers) UpdateControllerList();
     window_->ScheduleLayout(nullptr, 0, PPoint());
-    window_->UnlockWindow();
-}
-
-void OrvexEditor::OpenWelcomePanelWhenClear() {
-    if (!welcomePending_.load() || window_ == nullptr || !window_->LockWindow()) return;
-    // The start-up messages (an audio output that did not open, say) are panels of their
-    // own in the middle of the window, where the welcome panel goes: it would cover them,
-    // half see-through, as they would cover it. It waits until they have faded out.
-    if (window_->CountLayers() != 0 || !welcomePending_.exchange(false)) {
-        window_->UnlockWindow();
-        return;
-    }
-    UIElement* panel = BuildWelcomePanel();
-    panel->ComputeLimits();
-    const PRect bounds = window_->Root() != nullptr ? window_->Root()->Frame() : PRect();
-    const float width = bounds.Width() > 0 ? bounds.Width() : window_->InitialFrame().Width();
-    const float height = bounds.Height() > 0 ? bounds.Height() : window_->InitialFrame().Height();
-    const PPoint where(std::max(0.0f, (width - panel->PrefW()) / 2),
-                       std::max(0.0f, (height - panel->PrefH()) / 2));
-    // "Click anywhere": only a modal layer sees the presses outside it, which close it and
-    // go no further.
-    const layer_id id = window_->AddLayer(
-        panel, where, 0.9f,
-        LAYER_MODAL | LAYER_CLOSE_ON_PRESS_INSIDE | LAYER_CLOSE_ON_PRESS_OUTSIDE, 0, true, 0, 0);
-    if (id == 0) {
-        delete panel;
-    } else {
-        // Closing it is where the workspace shows its hints; the bubble waits a moment,
-        // not on a window thread.
-        window_->SetLayerCloseHandler(id, [this](layer_id) {
-            StartEditorJob(
-                [](EditorContext& context) {
-                    auto& editor = static_cast<OrvexEditor&>(context);
-                    if (editor.Workspace() != nullptr) editor.Workspace()->ShowHints();
-                },
-                10);
-        });
-    }
     window_->UnlockWindow();
 }

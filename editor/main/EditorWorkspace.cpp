@@ -1,6 +1,7 @@
 // The Edit page: the workspace that shows the current sound, and the editor's answers
 // that change what it shows (a standard sound, clearing before a sound is replaced).
 
+#include "editor/main/ControllersPage.h"
 #include "editor/main/OrvexEditor.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "engine/sound/SoundChannel.h"
@@ -23,7 +24,7 @@ void OrvexEditor::BuildWorkspace() {
 void OrvexEditor::ClearWorkspace() {
     if (workspace_ != nullptr) workspace_->Clear();
     // The controller list's rows, too, point into the sound that goes.
-    ClearControllerList();
+    controllers_->Clear();
 }
 
 void OrvexEditor::StartStandardSound() {

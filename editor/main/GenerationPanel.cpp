@@ -2,11 +2,15 @@
 // "Generation Options" layer: the layouts to choose from and the modules the generator
 // may use, each with whether it takes a module preset or random parameters.
 
+#include "editor/main/GenerationPanel.h"
+
 #include <algorithm>
 
+#include "editor/context/EditorSettings.h"
 #include "editor/context/presets/GenerationOptions.h"
 #include "editor/curves/text/TextWidth.h"
-#include "editor/main/OrvexEditor.h"
+#include "editor/main/EditingContext.h"
+#include "editor/workspace/UIWorkspace.h"
 #include "engine/graph/PartialProcessor.h"
 #include "ui/controls/sliders/UISliderControl.h"
 #include "ui/core/icons/IconFactory.h"
@@ -88,7 +92,7 @@ UIButton* OptionToggle(uint32_t icon, int32_t size, const char* help, TArray<int
 
 }  // namespace
 
-UIElement* OrvexEditor::PrepareProcessorGenerationOptions() {
+UIElement* GenerationPanel::PrepareProcessorGenerationOptions() {
     UpdateGenerationOptions();
     PFontEngine* fonts = PFontEngine::Instance();
     const auto line = static_cast<int32_t>(fonts->LineHeight());
@@ -96,7 +100,7 @@ UIElement* OrvexEditor::PrepareProcessorGenerationOptions() {
     list->SetName("generationmodules");
     list->AddLayoutRule(kRulePreferredWidth, kModuleListWidth);
     list->AddLayoutRule(kRulePreferredHeight, kModuleListHeight);
-    TArray<int32_t>* words = &settings_.generationOptions;
+    TArray<int32_t>* words = &Settings().generationOptions;
     for (int32_t i = 0; i < words->Count(); ++i) {
         const auto bits = static_cast<uint32_t>((*words)[i]);
         const int32_t type = generation::TypeOf(bits);
@@ -137,7 +141,7 @@ UIElement* OrvexEditor::PrepareProcessorGenerationOptions() {
     return new UIScrollGroup(0, "scroller", 0, 2, list, border);
 }
 
-UIElement* OrvexEditor::PrepareGenerationOptions() {
+UIElement* GenerationPanel::PrepareGenerationOptions() {
     UIElement* content = UIElement::UIElementGroup(UI_VERTICAL, "generationoptions", 0, 0);
     content->SetSpacing(6);
 
@@ -147,8 +151,8 @@ UIElement* OrvexEditor::PrepareGenerationOptions() {
         if (row.bit < 0) {
             item->SetEnabled(false);
         } else {
-            item->SetMarked((static_cast<uint32_t>(settings_.generationLayout) & (1u << row.bit)) !=
-                            0);
+            item->SetMarked(
+                (static_cast<uint32_t>(Settings().generationLayout) & (1u << row.bit)) != 0);
         }
         menu->AddItem(item);
     }
@@ -159,7 +163,7 @@ UIElement* OrvexEditor::PrepareGenerationOptions() {
                                             return;
                                         const int32_t bit = generation::kLayoutRows[index].bit;
                                         if (bit < 0) return;
-                                        settings_.generationLayout ^=
+                                        Settings().generationLayout ^=
                                             static_cast<int32_t>(1u << bit);
                                     });
     layouts->SetName("layouts");
@@ -171,9 +175,9 @@ UIElement* OrvexEditor::PrepareGenerationOptions() {
     return content;
 }
 
-void OrvexEditor::OpenPresetGenerationPanel(UIButton* opener) {
+void GenerationPanel::Open(UIButton* opener) {
     UpdateMutationOptions();
-    if (window_ == nullptr || opener == nullptr) return;
+    if (Window() == nullptr || opener == nullptr) return;
     const float width = TextWidth("XXX Generate New Preset!");
     UIElement* content = UIElement::UIElementGroup(UI_VERTICAL, "generation", 0, 0);
     content->SetMargins(10, 10, 10, 10);
@@ -186,7 +190,7 @@ void OrvexEditor::OpenPresetGenerationPanel(UIButton* opener) {
                                     [this](UIButton*) { GenerateRandomPreset(); }));
     UIButton* generationOptions = OptionsButton("Generation Options...", "Edit generation options");
     generationOptions->SetClickHandler([this](UIButton* button) {
-        OpenBelow(window_, button, PrepareGenerationOptions(), "Generation Options");
+        OpenBelow(Window(), button, PrepareGenerationOptions(), "Generation Options");
     });
     generate->AddChild(generationOptions);
     content->AddChild(generate);
@@ -196,10 +200,11 @@ void OrvexEditor::OpenPresetGenerationPanel(UIButton* opener) {
     mutate->AddChild(ActionButton(
         "Mutate Preset By", width, "Mutate current preset, based on the mutation options",
         [this](UIButton* button) {
-            MutatePreset(generation_.mutationAmount);
-            if (workspace_ != nullptr) workspace_->RefreshPanels(nullptr);
-            window_->RedrawAll();
-            if (UIWindowBase* own = button->Window(); own != nullptr && own != window_)
+            MutatePreset(state_.mutationAmount);
+            if (UIWorkspace* workspace = editing_.Workspace(); workspace != nullptr)
+                workspace->RefreshPanels(nullptr);
+            Window()->RedrawAll();
+            if (UIWindowBase* own = button->Window(); own != nullptr && own != Window())
                 own->RedrawAll();
         }));
     auto* amount = new UISliderControl(
@@ -207,9 +212,9 @@ void OrvexEditor::OpenPresetGenerationPanel(UIButton* opener) {
         PresetGenerationState::kMaximumAmount, "1%", "100%", nullptr, 0);
     amount->SetName("mutationamount");
     amount->SetHelpText("Set percentage to change parameters by.");
-    amount->SetValue(generation_.mutationAmount, 3);
+    amount->SetValue(state_.mutationAmount, 3);
     amount->SetActionHandler([this](UISliderControl* slider, ui_action) {
-        generation_.mutationAmount =
+        state_.mutationAmount =
             std::clamp(slider->GetDisplayValue(), PresetGenerationState::kMinimumAmount,
                        PresetGenerationState::kMaximumAmount);
     });
@@ -217,18 +222,18 @@ void OrvexEditor::OpenPresetGenerationPanel(UIButton* opener) {
     UIButton* mutationOptions = OptionsButton("Mutation Options...", "Edit mutation options");
     mutationOptions->SetClickHandler([this](UIButton* button) {
         UpdateMutationOptions();
-        OpenBelow(window_, button, PrepareMutationOptions(), "Mutation Options");
+        OpenBelow(Window(), button, PrepareMutationOptions(), "Mutation Options");
     });
     mutate->AddChild(mutationOptions);
     content->AddChild(mutate);
 
-    const layer_id layer = OpenBelow(window_, opener, content, "Preset Generation/Mutation");
+    const layer_id layer = OpenBelow(Window(), opener, content, "Preset Generation/Mutation");
     if (layer == 0) {
         opener->SetState(0);
         return;
     }
-    UIWindowBase* window = window_;
-    window_->SetLayerCloseHandler(layer, [window, opener](layer_id) {
+    UIWindowBase* window = Window();
+    window->SetLayerCloseHandler(layer, [window, opener](layer_id) {
         if (!window->LockWindow()) return;
         opener->SetState(0);
         window->UnlockWindow();

@@ -8,6 +8,12 @@
 #include "editor/context/presets/PresetDB.h"
 #include "editor/context/presets/ProcessorPresetDB.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
+#include "editor/main/AboutTab.h"
+#include "editor/main/ControllersPage.h"
+#include "editor/main/GenerationPanel.h"
+#include "editor/main/MiscellaneousTab.h"
+#include "editor/main/TuningTab.h"
+#include "editor/main/WelcomePanel.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPreviewManager.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -36,6 +42,16 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
       liveMode_(engine_, &settings_.autoEnableLiveMode, [this](uint32_t what) {
           if (window_ != nullptr) window_->PostMessage(what);
       }) {
+    // The screens reach the editor only through its contexts; the window builds them in.
+    tuning_ = std::make_unique<TuningTab>(*this);
+    miscellaneous_ = std::make_unique<MiscellaneousTab>(*this);
+    about_ = std::make_unique<AboutTab>(
+        *this, *this, Parent() != nullptr && PString(Parent()->Name()) == "app", closing_);
+    controllers_ = std::make_unique<ControllersPage>(*this);
+    generation_ = std::make_unique<GenerationPanel>(*this, *this);
+    welcome_ = std::make_unique<WelcomePanel>(*this, [this] {
+        if (workspace_ != nullptr) workspace_->ShowHints();
+    });
     // The preset panel's save buttons save through the browser's steps.
     presetPanelSave_.saveAsNew = [this](UIButton* button) { SaveAsNewPresetClicked(button); };
     presetPanelSave_.save = [this](UIButton* button) { SavePresetClicked(button); };
@@ -133,6 +149,48 @@ bool OrvexEditor::StartEditorJob(std::function<void(EditorContext&)> job, int32_
         priority);
 }
 
+EditorContext::EditorReach OrvexEditor::Reach() {
+    return [handle = handle_](const std::function<void()>& call) {
+        EditorHandle<OrvexEditor>::Hold editor(handle.get());
+        if (editor) call();
+        return static_cast<bool>(editor);
+    };
+}
+
+void OrvexEditor::UpdateControllerList() {
+    controllers_->Update();
+}
+
+void OrvexEditor::AddControllerParameterRows(const TList<MIDIParameter*>& parameters,
+                                             ControllerRows& rows) {
+    controllers_->AddControllerParameterRows(parameters, rows);
+}
+
+void OrvexEditor::AddControllerCCRow(const MIDICCAndParameter& item, ControllerRows& rows) {
+    controllers_->AddControllerCCRow(item, rows);
+}
+
+void OrvexEditor::AddControllerRow(UIElement* container, MIDIParameter& parameter,
+                                   const MIDIControllerInfo& assignment) {
+    controllers_->AddControllerRow(container, parameter, assignment);
+}
+
+void OrvexEditor::RemoveControllerAssignment(MIDIParameter& parameter, uint32_t key) {
+    controllers_->RemoveControllerAssignment(parameter, key);
+}
+
+void OrvexEditor::OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr<uint16_t> key) {
+    controllers_->OpenReplaceControllerMenu(header, std::move(key));
+}
+
+void OrvexEditor::OpenPresetGenerationPanel(UIButton* opener) {
+    generation_->Open(opener);
+}
+
+void OrvexEditor::GenerateRandomPreset() {
+    generation_->GenerateRandomPreset();
+}
+
 bool OrvexEditor::MessageReceived(PMessage* message) {
     if (message == nullptr) return false;
     switch (message->what) {
@@ -221,8 +279,8 @@ PString OrvexEditor::FormatCount(int32_t count) {
 }
 
 bool OrvexEditor::UpdateInfo() {
-    OpenWelcomePanelWhenClear();
-    const bool welcomeWaits = welcomePending_.load();
+    welcome_->OpenWhenClear();
+    const bool welcomeWaits = welcome_->Waiting();
     if (engine_ == nullptr || window_ == nullptr) return welcomeWaits;
     int32_t generated = 0, rendered = 0;
     engine_->CountPartials(&generated, &rendered);

@@ -2,7 +2,9 @@
 // OrvexEditor: the object behind the instrument's main window, a Context "Editor" under
 // its owner ("app" in the standalone program, "plugin" in a plug-in) whose bound
 // attributes are the editor's settings. It builds the window's pages (status line,
-// workspace, presets, controllers, settings tabs), shows live partial and voice counts
+// workspace, presets, controllers, settings tabs) and owns the screens on them, each a
+// class of its own that reaches the editor only through EditorContext and the small
+// interfaces beside it (EditingContext); it shows live partial and voice counts
 // (refreshed by InfoRefresh while they can change), switches the module panels into live
 // mode while notes sound, and answers the window's untargeted messages.
 //
@@ -25,24 +27,25 @@
 #include "editor/context/EditorPreferenceItems.h"
 #include "editor/context/EditorSettings.h"
 #include "editor/context/presets/SynthPreset.h"
-#include "editor/main/AboutPanel.h"
 #include "editor/main/AudioMIDIPanel.h"
+#include "editor/main/EditingContext.h"
 #include "editor/main/InfoRefresh.h"
 #include "editor/main/LiveModeRule.h"
 #include "editor/main/PresetBrowserState.h"
-#include "editor/main/PresetGeneration.h"
 #include "editor/main/StatusLineParts.h"
-#include "editor/main/TuningPanel.h"
 #include "editor/main/UISettingsPanel.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/window/UILayerStack.h"
 
+class AboutTab;
 class AudioDeviceManager;
+class ControllersPage;
+class GenerationPanel;
 class MIDIDeviceManager;
 class MIDIParameter;
+class MiscellaneousTab;
 class PBuffer;
-class PartialProcessor;
 class PresetDB;
 class PresetNode;
 class Publisher;
@@ -50,6 +53,7 @@ class ProcessorPresetDB;
 class Sound;
 class SoundManager;
 class SoundPreviewManager;
+class TuningTab;
 class UIAudioLevelDisplay;
 class UIButton;
 class UIElement;
@@ -59,10 +63,10 @@ class UIMenuField;
 class UIMenuItem;
 class UIString;
 class UITabGroup;
-class UITextControl;
-class UIUniversalController;
 class UIURLString;
 class UIWindowBase;
+class WelcomePanel;
+struct ControllerRows;
 struct MIDICCAndParameter;
 struct MIDIControllerInfo;
 
@@ -96,7 +100,7 @@ struct EditorServices {
     bool midiStartsInfoRefresh = true;
 };
 
-class OrvexEditor : public Context, public EditorContext {
+class OrvexEditor : public Context, public EditorContext, public EditingContext {
 public:
     enum Page : int32_t {
         kPageEdit = 0,
@@ -157,72 +161,12 @@ public:
     // reportFailure a failure shows "Audio Error".
     void SwitchAudioOutput(bool reportFailure);
 
-    // Tunings: presets, the table note by note, import and save.
-    UIElement* CreateTuningSettingsPanel();
-    // Refills the note-by-note list from the engine's tuning, under the window lock.
-    void UpdateNoteTuningList();
-    // Appends the presets of "TuningPresets.txt", which a data folder without it is given
-    // first: 0, or -1 when the file cannot be read.
-    int32_t LoadTuningPresets();
-    // A ".tun" or ".scl" file becomes the tuning, note by note: true; false (the tuning
-    // kept) after the file's error was shown, or for a path that ends in neither.
-    bool ImportTuningFile(const char* path);
-    // The twelve pitch-class boxes, or the note-by-note list (filled by the caller).
-    void ShowTuningView(bool twelveOffsets);
-    // Rebuilds the twelve boxes for the base note and the "edit_notes_as" mode.
-    void BuildPitchClassEntries();
-    // The twelve boxes' texts again, from the tuning.
-    void RefreshPitchClassTexts();
-    // The import dialog's completion (on its thread): a ".vlt" preset or a tuning file.
-    void OnTuningFileChosen(UIFilePanel* panel);
-    // The preset of the menu's index (equal temperament out of range); A4 and the base note
-    // stay.
-    void ChooseTuningPreset(int32_t index);
-    // The first preset with the name, else "Equal Temperament", else -1.
-    int32_t TuningPresetIndex(const PString& name) const;
-    void PitchClassEntered(int32_t i, UITextControl* control);
-    void NoteFrequencyEntered(int32_t note, UITextControl* control);
-    void ImportTuningClicked();
-    void ResetTuningClicked();
-    void SaveTuningClicked();
-    // The tuning as a ".vlt" file: 0, or -1 with the error shown.
-    int32_t SaveTuningFile(const char* path);
-    const TuningPanelControls& TuningControls() const { return tuningPanel_; }
+    // The Tuning tab.
+    TuningTab& Tuning() { return *tuning_; }
 
-    // The preference items by category.
-    UIElement* CreateMiscSettingsPanel();
-    // The author-name field's Enter: an accepted name becomes "user_name"; a reserved or
-    // invalid one is refused with its message and the field shows "user_name" again.
-    void ValidateAuthorName(UITextControl* field);
-    // The attack level's transfer curve drawn into its button on the Miscellaneous panel.
-    void PaintAttackCurve();
-    // The panel's own rows.
-    UIElement* AuthorNameRow(float labelWidth);
-    UIElement* AttackLevelRow(float labelWidth);
-    UIElement* RenderingResolutionRow(float labelWidth);
-    // Version, update check, tools and links.
-    UIElement* CreateAboutPanel();
-    // The update button: opens the download page once a newer version was found, else
-    // starts a check as a job (the request may take its whole time-out, and the window
-    // draws on meanwhile) with the button disabled until the outcome is shown.
-    void OnUpdateButton();
-    // Shows a check's outcome (CheckForUpdate's answer and the newer version); under the
-    // window's lock.
-    void ShowUpdateResult(int32_t state, const PString& latest);
-    // 1 and the newer version's text in latest, 0 when this one is the latest, -1 when the
-    // update server gave no usable answer.
-    int32_t CheckForUpdate(PString* latest);
-    // "Measure CPU Performance": the button is disabled for good; an "async" job measures
-    // on an engine of its own while this one's rendering is off, and reports.
-    void MeasureCPUPerformance();
-    // The bug report handed to the mail program.
-    void ComposeBugReport();
-    // "Standalone" under "app", else "LV2".
-    const char* DeliverableName() const;
-    const AboutPanelControls& AboutControls() const { return aboutPanel_; }
-    // An address of the settings opened with the desktop's handler; an error message when
-    // it is not set or cannot be opened.
-    void OpenAddress(const PString& address);
+    // The Miscellaneous and About tabs.
+    MiscellaneousTab& Miscellaneous() { return *miscellaneous_; }
+    AboutTab& About() { return *about_; }
 
     // Themes, colours, shapes, text size and render driver.
     UIElement* CreateUISettingsPanel();
@@ -241,34 +185,10 @@ public:
     void ExportTheme(const char* path);
     const UISettingsPanelControls& UISettingsPanel() const { return uiSettingsPanel_; }
 
-    // ---- preset generation and mutation ----
-    // (PresetGenerator.cpp, GenerationPanel.cpp, PresetMutation.cpp)
-
-    // The "Preset Generation/Mutation" panel below the opener, which goes off when the
-    // panel closes.
+    // Preset generation and mutation, and the panel below the opener that offers them.
+    GenerationPanel& Generation() { return *generation_; }
     void OpenPresetGenerationPanel(UIButton* opener);
-    // A new sound in place of every channel's: a random layout of the allowed ones filled
-    // with random allowed modules, each given a module preset or random parameters, at a
-    // preset volume that brings a test chord to a fixed peak. A choice with nothing to
-    // choose from shows why and changes nothing.
     void GenerateRandomPreset();
-    // The "Generation Options" content: the layout menu and the module list.
-    UIElement* PrepareGenerationOptions();
-    UIElement* PrepareProcessorGenerationOptions();
-    // The stored option words brought up to the default table.
-    void UpdateGenerationOptions();
-    // A new processor's set-up by its option word: a random module preset of its type or
-    // random parameters.
-    void ApplyGenerationOptions(PartialProcessor* processor, uint32_t word);
-    // The mutation choices made to follow the current sound: kept for processors still in
-    // it, defaults for new ones.
-    void UpdateMutationOptions();
-    // Every enabled processor of the current sound given a random module preset or
-    // parameters moved by amount (0.01 to 1), as its choices allow.
-    void MutatePreset(float amount);
-    // The "Mutation Options" content.
-    UIElement* PrepareMutationOptions();
-    PresetGenerationState& Generation() { return generation_; }
 
     // One refresh of the info line: the welcome panel of a first start once no message
     // covers the window, counts into the status labels, a waiting engine message shown.
@@ -277,8 +197,8 @@ public:
     bool UpdateInfo();
     // Refreshes the info line (null without a window).
     InfoRefresh* InfoRefresher() const { return infoRefresh_.get(); }
-    // True while a first start's welcome panel waits for the start-up messages to go.
-    bool WelcomeWaiting() const { return welcomePending_.load(); }
+    // The panel that greets a first start.
+    WelcomePanel& Welcome() { return *welcome_; }
     // Up to 9999 as is; then K with two, one decimal; from a million M with three.
     static PString FormatCount(int32_t count);
 
@@ -306,7 +226,7 @@ public:
     void AfterPresetLoaded();
     // A fresh record of the store by "user_name" in place of the current preset's, nothing
     // selected; the sound is left as it is.
-    void BeginNewRecord();
+    void BeginNewRecord() override;
     // The record its owner kept after the sound it restored (a last state or a host's
     // state), read as LoadState does: when it is taken, its stored preset is selected;
     // when it is refused (none, damaged), a new record begins for that sound, which keeps
@@ -318,9 +238,9 @@ public:
     // loaded preset answers velocity as this keyboard wants. Safe while the sound plays.
     // Answers sound.
     Sound* ExecutePostLoadModifications(Sound* sound);
-    const SynthPreset& CurrentPreset() const { return *current_; }
+    const SynthPreset& CurrentPreset() const override { return *current_; }
     // The working preset as the preset panel edits it.
-    SynthPreset& EditedPreset() { return *current_; }
+    SynthPreset& EditedPreset() override { return *current_; }
     // The stored preset the current one came from; null when it is new or unsaved.
     SynthPreset* SelectedPreset() const { return selected_; }
     PresetDB* Presets() const { return presets_; }
@@ -341,11 +261,12 @@ public:
     bool SendToEditor(PMessage* message) override { return MessageReceived(message); }
     bool FilterWindowMessage(PMessage* message) override;
     bool StartEditorJob(std::function<void(EditorContext&)> job, int32_t priority) override;
+    EditorReach Reach() override;
 
     // The Edit page's workspace (null before BuildEditorWindow).
-    UIWorkspace* Workspace() const { return workspace_; }
+    UIWorkspace* Workspace() const override { return workspace_; }
     // Empties the workspace before the sound it shows is replaced.
-    void ClearWorkspace();
+    void ClearWorkspace() override;
 
     // The pages as built (null before BuildEditorWindow).
     UIElement* PageElement(int32_t page) const;
@@ -397,7 +318,7 @@ public:
     // again (which rebuilds it). Nothing without a workspace or when the lock is refused.
     void Refresh();
     // The same without re-fitting the layers and without rebuilding the workspace.
-    void RefreshStatus();
+    void RefreshStatus() override;
     const StatusLineParts& StatusParts() const { return status_; }
     void OpenPresetPanel(UIButton* source);
     void OpenVoicingPanel(UIElement* source);
@@ -420,21 +341,20 @@ public:
     bool CanOverwriteSelected() const;
     // The working preset may be shared: the user's own, with online presets on.
     bool CanShareCurrent() const;
-    // The Controllers page (ControllersList.cpp): every assignment of the sound, by module
-    // ("controller_list_sort_by" 0) or by controller (1). Setup builds the page once;
-    // Update empties and refills the list, under the window lock.
-    void SetupControllersList();
-    void UpdateControllerList();
-    // Empties the list (before the sound it shows goes).
-    void ClearControllerList();
-    UIList* ControllerList() const { return controllerList_; }
-    UIUniversalController* ControllerGrouping() const { return controllerGrouping_; }
+    // The Controllers page; its list refilled (after the assignments may have changed), and
+    // the steps of that, which the page holds.
+    ControllersPage& Controllers() { return *controllers_; }
+    void UpdateControllerList() override;
+    void AddControllerParameterRows(const TList<MIDIParameter*>& parameters, ControllerRows& rows);
+    void AddControllerCCRow(const MIDICCAndParameter& item, ControllerRows& rows);
+    void AddControllerRow(UIElement* container, MIDIParameter& parameter,
+                          const MIDIControllerInfo& assignment);
+    void RemoveControllerAssignment(MIDIParameter& parameter, uint32_t key);
+    void OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr<uint16_t> key);
 
 private:
     void BuildStatusLine(UIElement* root);
     UIElement* BuildPage(UIElement* root);
-    // Opens the welcome panel when it waits and the window shows no other layer.
-    void OpenWelcomePanelWhenClear();
     // With the window locked.
     void ApplyFontSize();
     void SetPanelsLive(bool live);
@@ -474,15 +394,7 @@ private:
     void RefreshWindow(bool whole);
     UIElement* BuildVoicingPanel(Sound* sound);
     // The sound of channel 0, which the editor edits; null without one.
-    Sound* EditedSound() const;
-    // The Controllers page's rows (ControllersList.cpp, ControllerReplace.cpp).
-    struct ControllerRows;
-    void AddControllerParameterRows(const TList<MIDIParameter*>& parameters, ControllerRows& rows);
-    void AddControllerCCRow(const MIDICCAndParameter& item, ControllerRows& rows);
-    void AddControllerRow(UIElement* container, MIDIParameter& parameter,
-                          const MIDIControllerInfo& assignment);
-    void RemoveControllerAssignment(MIDIParameter& parameter, uint32_t key);
-    void OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr<uint16_t> key);
+    Sound* EditedSound() const override;
 
     EditorSettings settings_{this};
     SoundManager* engine_;
@@ -508,7 +420,7 @@ private:
     std::atomic<bool> closing_{false};
     LiveModeRule liveMode_;
     bool panelsLive_ = false;
-    std::atomic<bool> welcomePending_{false};
+    std::unique_ptr<WelcomePanel> welcome_;
 
     int32_t page_ = kPageEdit;
     UIElement* statusLine_ = nullptr;
@@ -520,18 +432,18 @@ private:
     StatusLineParts status_;
     PresetPanelControls presetPanel_;
     PresetPanelSaveActions presetPanelSave_;
-    UIList* controllerList_ = nullptr;
-    UIUniversalController* controllerGrouping_ = nullptr;
+    std::unique_ptr<ControllersPage> controllers_;
 
     AudioMIDIPanelControls audioMIDIPanel_;
 
-    TuningPanelControls tuningPanel_;
+    std::unique_ptr<TuningTab> tuning_;
 
-    AboutPanelControls aboutPanel_;
+    std::unique_ptr<MiscellaneousTab> miscellaneous_;
+    std::unique_ptr<AboutTab> about_;
 
     UISettingsPanelControls uiSettingsPanel_;
 
-    PresetGenerationState generation_;
+    std::unique_ptr<GenerationPanel> generation_;
 
     std::unique_ptr<InfoRefresh> infoRefresh_;
     PresetBrowserState browser_;

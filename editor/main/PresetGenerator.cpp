@@ -9,9 +9,13 @@
 
 #include "base/containers/TList.h"
 #include "base/system/Random.h"
+#include "editor/context/EditorSettings.h"
 #include "editor/context/presets/GenerationOptions.h"
 #include "editor/context/presets/ProcessorPresetDB.h"
-#include "editor/main/OrvexEditor.h"
+#include "editor/context/presets/SynthPreset.h"
+#include "editor/main/EditingContext.h"
+#include "editor/main/GenerationPanel.h"
+#include "editor/workspace/UIWorkspace.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/graph/PartialProcessor.h"
@@ -121,16 +125,16 @@ float MeasureChordPeak(Sound& sound, int32_t rate, MIDIInputState* input) {
 
 }  // namespace
 
-void OrvexEditor::UpdateGenerationOptions() {
-    generation::MergeDefaults(settings_.generationOptions);
+void GenerationPanel::UpdateGenerationOptions() {
+    generation::MergeDefaults(Settings().generationOptions);
 }
 
-void OrvexEditor::ApplyGenerationOptions(PartialProcessor* processor, uint32_t word) {
+void GenerationPanel::ApplyGenerationOptions(PartialProcessor* processor, uint32_t word) {
     if (processor == nullptr) return;
     TList<ProcessorPreset*> presets;
-    if (processorPresets_ != nullptr)
-        processorPresets_->GetProcessorPresets(PartialProcessor::GetTypeName(processor->typeId),
-                                               presets);
+    if (editor_.ProcessorPresets() != nullptr)
+        editor_.ProcessorPresets()->GetProcessorPresets(
+            PartialProcessor::GetTypeName(processor->typeId), presets);
     Sound* sound = processor->GetSound();
     // Randomising moves settings and ranges that the render thread reads.
     auto randomize = [processor, sound] {
@@ -159,11 +163,11 @@ void OrvexEditor::ApplyGenerationOptions(PartialProcessor* processor, uint32_t w
     presets.ItemAt(index)->ApplyTo(*sound, processor);
 }
 
-void OrvexEditor::GenerateRandomPreset() {
+void GenerationPanel::GenerateRandomPreset() {
     UpdateGenerationOptions();
-    const uint32_t mask = static_cast<uint32_t>(settings_.generationLayout) & kKnownLayouts;
+    const uint32_t mask = static_cast<uint32_t>(Settings().generationLayout) & kKnownLayouts;
     if (mask == 0) {
-        UIWindowBase::ShowErrorMessage(window_, "No valid configurations?");
+        UIWindowBase::ShowErrorMessage(Window(), "No valid configurations?");
         return;
     }
     const int32_t bit = generation::NthSetBit(mask, RandomIndex(generation::CountSetBits(mask)));
@@ -171,7 +175,7 @@ void OrvexEditor::GenerateRandomPreset() {
 
     std::vector<uint32_t> sources, effects;
     uint32_t envelopeWord = 0;
-    for (int32_t stored : settings_.generationOptions) {
+    for (int32_t stored : Settings().generationOptions) {
         const auto word = static_cast<uint32_t>(stored);
         const int32_t type = generation::TypeOf(word);
         if (type == generation::kEnvelopeType) {
@@ -185,14 +189,14 @@ void OrvexEditor::GenerateRandomPreset() {
         (generation::IsSourceType(type) ? sources : effects).push_back(word);
     }
     if (sources.empty()) {
-        UIWindowBase::ShowErrorMessage(window_, "No sources to choose from?");
+        UIWindowBase::ShowErrorMessage(Window(), "No sources to choose from?");
         return;
     }
     if (effects.empty()) {
-        UIWindowBase::ShowErrorMessage(window_, "No modules to choose from?");
+        UIWindowBase::ShowErrorMessage(Window(), "No modules to choose from?");
         return;
     }
-    if (engine_ == nullptr) return;
+    if (Engine() == nullptr) return;
 
     std::vector<NewProcessor> madeSources, madeEnvelopes, madeEffects;
     PickProcessors(sources, layout.sources, madeSources);
@@ -203,14 +207,14 @@ void OrvexEditor::GenerateRandomPreset() {
 
     // The audio thread stays off the new sound until it is set up and measured.
     // A pause of its own: a measurement that pauses meanwhile does not end this one.
-    const RenderingPause pause(engine_);
+    const RenderingPause pause(Engine());
     // The workspace, the current record and the status line change below: the window's
     // lock for callers that do not hold it (a click does).
-    const UIWindowScopedLock hold(window_);
-    ClearWorkspace();
-    if (VirtualControllerRoster* roster = engine_->GetVirtualControllerRoster())
+    const UIWindowScopedLock hold(Window());
+    editing_.ClearWorkspace();
+    if (VirtualControllerRoster* roster = Engine()->GetVirtualControllerRoster())
         roster->RemoveAllInstances();
-    engine_->RemoveAllChannels();
+    Engine()->RemoveAllChannels();
     auto* sound = new Sound();
     sound->SetVoiceCount(kVoiceCount);
 
@@ -245,26 +249,26 @@ void OrvexEditor::GenerateRandomPreset() {
         }
         queueTails.push_back(queue->Tail());
     }
-    engine_->AddChannel(new SoundChannel(0, sound));
+    Engine()->AddChannel(new SoundChannel(0, sound));
 
     for (const auto* made : {&madeSources, &madeEnvelopes, &madeEffects}) {
         for (const NewProcessor& entry : *made) ApplyGenerationOptions(entry.processor, entry.word);
     }
 
-    BeginNewRecord();
-    current_->name = "Generated";
-    if (workspace_ != nullptr) {
-        workspace_->SetSound(sound);
-        workspace_->CenterLayout();
+    editing_.BeginNewRecord();
+    editing_.EditedPreset().name = "Generated";
+    if (UIWorkspace* workspace = editing_.Workspace(); workspace != nullptr) {
+        workspace->SetSound(sound);
+        workspace->CenterLayout();
     }
 
-    const int32_t rate = engine_->sampleRate.load();
+    const int32_t rate = Engine()->sampleRate.load();
     if (rate > 0) {
-        const float volume =
-            generation::VolumeForPeak(MeasureChordPeak(*sound, rate, engine_->GetMIDIInputState()));
+        const float volume = generation::VolumeForPeak(
+            MeasureChordPeak(*sound, rate, Engine()->GetMIDIInputState()));
         sound->SetPresetVolume(volume);
-        engine_->SetVolume(volume);
+        Engine()->SetVolume(volume);
     }
-    RefreshStatus();
-    UpdateControllerList();
+    editing_.RefreshStatus();
+    editing_.UpdateControllerList();
 }

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "base/attributes/DataItem.h"
+#include "editor/context/EditorSettings.h"
 #include "editor/context/presets/ProcessorPresetDB.h"
-#include "editor/main/OrvexEditor.h"
+#include "editor/main/EditingContext.h"
+#include "editor/main/GenerationPanel.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/sound/Sound.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -54,15 +56,15 @@ UIElement* Row(UIElement* box, int32_t level) {
 
 }  // namespace
 
-void OrvexEditor::UpdateMutationOptions() {
-    TObjectList<MutationChoice*>& choices = generation_.mutationChoices;
+void GenerationPanel::UpdateMutationOptions() {
+    TObjectList<MutationChoice*>& choices = state_.mutationChoices;
     std::vector<MutationChoice*> aside;
     for (MutationChoice* choice : choices) aside.push_back(choice);
     choices.SetOwning(false);
     choices.MakeEmpty();
     choices.SetOwning(true);
 
-    Sound* sound = EditedSound();
+    Sound* sound = editing_.EditedSound();
     std::vector<std::pair<PartialProcessor*, PString>> processors;
     if (sound != nullptr) {
         std::lock_guard<std::mutex> hold(sound->Mutex());
@@ -84,7 +86,7 @@ void OrvexEditor::UpdateMutationOptions() {
         choice->processor = processor;
         choice->label = entry.second;
         processor->GetMutateOptions(&choice->parameters);
-        choice->mark = generation_.nextMark++;
+        choice->mark = state_.nextMark++;
         processor->FindOrAddDataItem(kMarkName, choice->mark, false)->SetInt32(choice->mark);
         choices.AddItem(choice);
     }
@@ -92,29 +94,29 @@ void OrvexEditor::UpdateMutationOptions() {
     for (MutationChoice* left : aside) delete left;
 }
 
-void OrvexEditor::MutatePreset(float amount) {
+void GenerationPanel::MutatePreset(float amount) {
     // Choices of processors that went since they were made must not be applied.
     UpdateMutationOptions();
     TList<ProcessorMutateOption*> options;
-    for (MutationChoice* choice : generation_.mutationChoices) options.AddItem(choice);
-    if (processorPresets_ == nullptr) return;
-    processorPresets_->ApplyRandomProcessorPresets(
+    for (MutationChoice* choice : state_.mutationChoices) options.AddItem(choice);
+    if (editor_.ProcessorPresets() == nullptr) return;
+    editor_.ProcessorPresets()->ApplyRandomProcessorPresets(
         options, std::clamp(amount, PresetGenerationState::kMinimumAmount,
                             PresetGenerationState::kMaximumAmount));
 }
 
-UIElement* OrvexEditor::PrepareMutationOptions() {
+UIElement* GenerationPanel::PrepareMutationOptions() {
     auto* list = new UIList(0);
     list->SetName("mutationoptions");
     list->AddLayoutRule(kRulePreferredWidth, kListWidth);
     list->AddLayoutRule(kRulePreferredHeight, kListHeight);
     // The boxes find their choice by its mark: the list may outlive a choice.
     auto find = [this](int32_t mark) -> MutationChoice* {
-        for (MutationChoice* choice : generation_.mutationChoices)
+        for (MutationChoice* choice : state_.mutationChoices)
             if (choice->mark == mark) return choice;
         return nullptr;
     };
-    for (MutationChoice* choice : generation_.mutationChoices) {
+    for (MutationChoice* choice : state_.mutationChoices) {
         if (choice->processor == nullptr || (choice->processor->flags & kProcessorHasPresets) == 0)
             continue;
         const int32_t mark = choice->mark;

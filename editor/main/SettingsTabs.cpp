@@ -1,7 +1,10 @@
 // The settings page: one tab per settings area, each panel built by its own builder.
 
 #include "base/attributes/Context.h"
+#include "editor/main/AboutTab.h"
+#include "editor/main/MiscellaneousTab.h"
 #include "editor/main/OrvexEditor.h"
+#include "editor/main/TuningTab.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/tabs/UITabGroup.h"
 
@@ -19,10 +22,10 @@ void OrvexEditor::BuildSettingsTabs() {
             settingsTabs_->AddTab("Audio", CreateAudioSettingsPanel(), -1, nullptr);
             settingsTabs_->AddTab("MIDI", CreateMIDISettingsPanel(), -1, nullptr);
         }
-        settingsTabs_->AddTab("Tuning", CreateTuningSettingsPanel(), -1, nullptr);
-        settingsTabs_->AddTab("Miscellaneous", CreateMiscSettingsPanel(), -1, nullptr);
+        settingsTabs_->AddTab("Tuning", tuning_->Build(), -1, nullptr);
+        settingsTabs_->AddTab("Miscellaneous", miscellaneous_->Build(), -1, nullptr);
         settingsTabs_->AddTab("User Interface", CreateUISettingsPanel(), -1, nullptr);
-        settingsTabs_->AddTab("About", CreateAboutPanel(), -1, nullptr);
+        settingsTabs_->AddTab("About", about_->Build(), -1, nullptr);
     }
     window_->UnlockWindow();
 }

@@ -1,7 +1,11 @@
 #include "editor/main/WelcomePanel.h"
 
+#include <algorithm>
+
 #include "base/pixels/ColorBlend.h"
 #include "ui/core/text/PFontEngine.h"
+#include "ui/core/window/UILayerStack.h"
+#include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIRoundedBackground.h"
 #include "ui/widgets/UIString.h"
 
@@ -27,8 +31,7 @@ UIString* Text(const char* text, float size) {
     return string;
 }
 
-}  // namespace
-
+// The panel, not yet opened; the caller owns it until a layer takes it.
 UIElement* BuildWelcomePanel() {
     auto* panel = new UIRoundedBackground(BlendColor(0xff0074ff, 0x40000000), 0);
     panel->cornerRadius = 24;
@@ -41,4 +44,45 @@ UIElement* BuildWelcomePanel() {
     panel->AddChild(UIElement::UIElementLimits(0, 1, UI_UNBOUNDED, 16, 16, 0, 0));
     panel->AddChild(Text(kIntroduction, 16));
     return panel;
+}
+
+}  // namespace
+
+void WelcomePanel::Greet() {
+    pending_.store(true);
+    OpenWhenClear();
+}
+
+void WelcomePanel::OpenWhenClear() {
+    UIWindowBase* window = Window();
+    if (!pending_.load() || window == nullptr || !window->LockWindow()) return;
+    // The start-up messages (an audio output that did not open, say) are panels of their
+    // own in the middle of the window, where the welcome panel goes: it would cover them,
+    // half see-through, as they would cover it. It waits until they have faded out.
+    if (window->CountLayers() != 0 || !pending_.exchange(false)) {
+        window->UnlockWindow();
+        return;
+    }
+    UIElement* panel = BuildWelcomePanel();
+    panel->ComputeLimits();
+    const PRect bounds = window->Root() != nullptr ? window->Root()->Frame() : PRect();
+    const float width = bounds.Width() > 0 ? bounds.Width() : window->InitialFrame().Width();
+    const float height = bounds.Height() > 0 ? bounds.Height() : window->InitialFrame().Height();
+    const PPoint where(std::max(0.0f, (width - panel->PrefW()) / 2),
+                       std::max(0.0f, (height - panel->PrefH()) / 2));
+    // "Click anywhere": only a modal layer sees the presses outside it, which close it and
+    // go no further.
+    const layer_id id = window->AddLayer(
+        panel, where, 0.9f,
+        LAYER_MODAL | LAYER_CLOSE_ON_PRESS_INSIDE | LAYER_CLOSE_ON_PRESS_OUTSIDE, 0, true, 0, 0);
+    if (id == 0) {
+        delete panel;
+    } else {
+        // Closing it is where the workspace shows its hints; the bubble waits a moment,
+        // not on a window thread.
+        window->SetLayerCloseHandler(id, [this](layer_id) {
+            editor_.StartEditorJob([this](EditorContext&) { closed_(); }, 10);
+        });
+    }
+    window->UnlockWindow();
 }

@@ -15,6 +15,7 @@
 #include "base/attributes/Context.h"
 #include "base/messaging/PMessage.h"
 #include "base/threads/ScopedPLock.h"
+#include "editor/main/ControllersPage.h"
 #include "editor/main/OrvexEditor.h"
 #include "editor/workspace/midi/UIMIDISlider.h"
 #include "engine/control/MIDIControllerSources.h"
@@ -98,7 +99,7 @@ protected:
         window->UnlockWindow();
     }
     UIElement* Page() { return editor->PageElement(OrvexEditor::kPageControllers); }
-    UIList* List() { return editor->ControllerList(); }
+    UIList* List() { return editor->Controllers().List(); }
 
     // Waits until a rebuild job has left the list with that many rows.
     bool WaitForRows(int32_t rows) {
@@ -191,11 +192,11 @@ TEST_F(ControllersList, ASoundWithoutAssignmentsGivesAnEmptyModuleViewUnlessAllA
     Build(0, 0);
     EXPECT_EQ(List()->CountItems(), 0);
     EXPECT_TRUE(ElementsOfType<UIMIDISlider>(Page()).empty());
-    EXPECT_NE(editor->ControllerGrouping(), nullptr);
+    EXPECT_NE(editor->Controllers().Grouping(), nullptr);
 
     // "controller_list_show_all": a slider per parameter, none with an assignment row.
     editor->Settings().controllerListShowAll = 1;
-    editor->UpdateControllerList();
+    editor->Controllers().Update();
     EXPECT_EQ(ElementsOfType<UIMIDISlider>(Page()).size(), parameters.size());
     EXPECT_TRUE(WithHelp(Page(), "Remove MIDI CC").empty());
 }
@@ -341,7 +342,7 @@ TEST_F(ControllersList, AVirtualControllerStoresType254AndItsId) {
     // The module view's menu shows a virtual controller as id + 256, and choosing one
     // there stores the same.
     editor->Settings().controllerListSortBy = 0;
-    editor->UpdateControllerList();
+    editor->Controllers().Update();
     std::vector<ControllerMenu*> menus = ElementsOfType<ControllerMenu>(Page());
     ASSERT_EQ(menus.size(), 2u);
     EXPECT_EQ(menus[1]->GetValue(), first + 256);
@@ -407,7 +408,7 @@ TEST_F(ControllersList, ALearnedControllerReplacesTheHeadersOneAndClosesBothLaye
 TEST_F(ControllersList, ChoosingTheGroupingRebuildsTheListAndStoresIt) {
     parameters[0]->AddController(1, kNoController);
     Build(0, 0);
-    UIUniversalController* grouping = editor->ControllerGrouping();
+    UIUniversalController* grouping = editor->Controllers().Grouping();
     ASSERT_NE(grouping, nullptr);
     EXPECT_TRUE(Headers().empty());
     ASSERT_EQ(ElementsOfType<ControllerMenu>(Page()).size(), 1u);
@@ -447,7 +448,7 @@ TEST_F(ControllersList, BothViewsDraw) {
     ASSERT_TRUE(window.Draw());
     EXPECT_TRUE(SavePicture(*window.Bitmap(), "ControllersByModule"));
     ASSERT_TRUE(window.LockWindow());
-    editor->ControllerGrouping()->ChooseValue(1);
+    editor->Controllers().Grouping()->ChooseValue(1);
     window.UnlockWindow();
     ASSERT_TRUE(window.Draw());
     EXPECT_TRUE(SavePicture(*window.Bitmap(), "ControllersByController"));

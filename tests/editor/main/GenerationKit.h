@@ -13,6 +13,7 @@
 #include "base/messaging/PMessage.h"
 #include "base/system/Random.h"
 #include "editor/context/presets/ProcessorPresetDB.h"
+#include "editor/main/GenerationPanel.h"
 #include "editor/main/OrvexEditor.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/sound/Sound.h"
@@ -70,13 +71,13 @@ protected:
 
     // Every word of that type given the bits; every other word keeps its own.
     void SetWord(int32_t type, uint32_t bits) {
-        editor->UpdateGenerationOptions();
+        editor->Generation().UpdateGenerationOptions();
         for (int32_t& word : editor->Settings().generationOptions)
             if ((word & 0xFFFF) == type) word = static_cast<int32_t>(bits | type);
     }
     // Only the listed types allowed, each with the given bits besides "allowed".
     void AllowOnly(const std::vector<int32_t>& types, uint32_t bits) {
-        editor->UpdateGenerationOptions();
+        editor->Generation().UpdateGenerationOptions();
         for (int32_t& word : editor->Settings().generationOptions) {
             const int32_t type = word & 0xFFFF;
             const bool listed = std::find(types.begin(), types.end(), type) != types.end();

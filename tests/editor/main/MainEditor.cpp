@@ -20,6 +20,7 @@
 #include "editor/context/presets/PresetDB.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/main/OrvexEditor.h"
+#include "editor/main/WelcomePanel.h"
 #include "engine/sound/SoundManager.h"
 #include "tests/editor/main/EditorWindowKit.h"
 #include "tests/support/TestFolder.h"
@@ -70,7 +71,14 @@ protected:
         StoreEditorSettings();
         return Build();
     }
-    int32_t Layers() { return window().CountLayers(); }
+    // Under the window's lock: a job (the workspace's hints after the welcome panel) may
+    // open a layer meanwhile.
+    int32_t Layers() {
+        if (!window().LockWindow()) return -1;
+        const int32_t count = window().CountLayers();
+        window().UnlockWindow();
+        return count;
+    }
 
     // Runs once the window exists, before the editor comes up in it.
     std::function<void()> beforeEditor;
@@ -483,7 +491,7 @@ TEST_F(MainEditor, TheWelcomePanelWaitsUntilTheStartUpMessagesHaveGone) {
     };
     bool errorSeenAlone = false;
     int64_t waited = 0;
-    for (; waited < 10000000 && editor->WelcomeWaiting(); waited += 100000) {
+    for (; waited < 10000000 && editor->Welcome().Waiting(); waited += 100000) {
         EXPECT_EQ(shown(), 1) << "the error panel alone, at " << waited;
         errorSeenAlone = true;
         Advance(100000);
@@ -491,7 +499,7 @@ TEST_F(MainEditor, TheWelcomePanelWaitsUntilTheStartUpMessagesHaveGone) {
         editor->UpdateInfo();
     }
     EXPECT_TRUE(errorSeenAlone);
-    EXPECT_FALSE(editor->WelcomeWaiting());
+    EXPECT_FALSE(editor->Welcome().Waiting());
     // The error shows 3 s after a fade-in of 0.3 s, then fades out for 0.5 s.
     EXPECT_GE(waited, 3800000);
     EXPECT_LE(waited, 4000000);

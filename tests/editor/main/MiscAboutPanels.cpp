@@ -12,8 +12,10 @@
 #include "base/attributes/Context.h"
 #include "base/messaging/PMessage.h"
 #include "editor/context/presets/MachineIdentifier.h"
+#include "editor/main/AboutTab.h"
 #include "editor/main/AuthorName.h"
 #include "editor/main/BugReport.h"
+#include "editor/main/MiscellaneousTab.h"
 #include "editor/main/OrvexEditor.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPreviewManager.h"
@@ -102,7 +104,8 @@ protected:
         serverRunning = server.Start();
         return serverRunning;
     }
-    const AboutPanelControls& about() { return editor->AboutControls(); }
+    const AboutPanelControls& about() { return editor->About().Controls(); }
+    const MiscPanelControls& misc() { return editor->Miscellaneous().Controls(); }
     void Click(UIButton* button) {
         ASSERT_TRUE(window().LockWindow());
         const PPoint at = button->Frame().Center();
@@ -155,7 +158,7 @@ protected:
 
 TEST_F(MiscAboutPanels, TheAuthorNameRefusesReservedAndSpecialNamesAndKeepsTheRestAsTyped) {
     Build("Miscellaneous");
-    UITextControl* field = about().authorName;
+    UITextControl* field = misc().authorName;
     ASSERT_NE(field, nullptr);
     const std::string first = editor->Settings().userName.String();
     EXPECT_EQ(std::string(field->Text()), first);
@@ -227,12 +230,12 @@ TEST_F(MiscAboutPanels, TheRenderingRowIsThereOnlyInExpertModeAndSetsTheEngineAt
 
 TEST_F(MiscAboutPanels, TheAttackLevelRowSitsBesideItsCurveButton) {
     Build("Miscellaneous");
-    UIButton* curve = about().attackCurveButton;
+    UIButton* curve = misc().attackCurveButton;
     ASSERT_NE(curve, nullptr);
-    EXPECT_EQ(curve->OffImage(), about().attackCurvePicture);
+    EXPECT_EQ(curve->OffImage(), misc().attackCurvePicture);
     // The default assignment is velocity through a straight curve: the picture is not
     // empty.
-    const PBufferWindow* picture = about().attackCurvePicture;
+    const PBufferWindow* picture = misc().attackCurvePicture;
     int painted = 0;
     for (int32_t y = 0; y < picture->height; ++y)
         for (int32_t x = 0; x < picture->width; ++x)

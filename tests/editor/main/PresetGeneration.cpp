@@ -273,7 +273,7 @@ TEST_F(PresetGeneration, ApplyingTheOptionsChoosesPresetOrRandomParameters) {
     int presets = 0, randomised = 0;
     for (int i = 0; i < 200; ++i) {
         Volume gain;
-        editor->ApplyGenerationOptions(&gain, kAllowed | kPreset | kRandomize | 20);
+        editor->Generation().ApplyGenerationOptions(&gain, kAllowed | kPreset | kRandomize | 20);
         // Outside a sound nothing is loaded: a preset pick leaves the default.
         const float value = gain.Parameter(0)->GetValue();
         (value == 0.0f ? presets : randomised) += 1;
@@ -285,7 +285,7 @@ TEST_F(PresetGeneration, ApplyingTheOptionsChoosesPresetOrRandomParameters) {
     Detune detune;
     PBuffer before, after;
     detune.FlattenSpecific(before);
-    editor->ApplyGenerationOptions(&detune, kAllowed | kPreset | 19);
+    editor->Generation().ApplyGenerationOptions(&detune, kAllowed | kPreset | 19);
     detune.FlattenSpecific(after);
     EXPECT_EQ(before.position, after.position);
     EXPECT_EQ(std::string(before.data, before.data + before.position),
@@ -303,7 +303,7 @@ TEST_F(PresetGeneration, OldOptionWordsGetTheMissingDefaults) {
     PMessage settings;
     settings.SetBuffer("GenID", stored);
     Build(settings);
-    editor->UpdateGenerationOptions();
+    editor->Generation().UpdateGenerationOptions();
     const TArray<int32_t>& words = editor->Settings().generationOptions;
     ASSERT_EQ(words.Count(), 3 + 30);
     EXPECT_EQ(static_cast<uint32_t>(words[0]), kAllowed | kCanRandomize | 21);
@@ -315,7 +315,7 @@ TEST_F(PresetGeneration, OldOptionWordsGetTheMissingDefaults) {
     for (size_t i = 0; i < appended.size(); ++i)
         EXPECT_EQ(static_cast<uint32_t>(words[static_cast<int32_t>(i) + 3]), appended[i]) << i;
     // A second merge changes nothing.
-    editor->UpdateGenerationOptions();
+    editor->Generation().UpdateGenerationOptions();
     EXPECT_EQ(words.Count(), 33);
 
     // The Splitter word is allowed, but no generated sound holds one.

@@ -44,7 +44,7 @@ protected:
         envelope->attackTime.SetValue(attack);
     }
     MutationChoice* ChoiceOf(PartialProcessor* processor) {
-        for (MutationChoice* choice : editor->Generation().mutationChoices)
+        for (MutationChoice* choice : editor->Generation().State().mutationChoices)
             if (choice->processor == processor) return choice;
         return nullptr;
     }
@@ -56,9 +56,9 @@ protected:
 
 // Presets are off by default: mutations move parameters and never load the stored one.
 TEST_F(PresetMutation, TheDefaultsChangeParametersOnly) {
-    editor->UpdateMutationOptions();
-    ASSERT_EQ(editor->Generation().mutationChoices.CountItems(), 3);
-    for (MutationChoice* choice : editor->Generation().mutationChoices) {
+    editor->Generation().UpdateMutationOptions();
+    ASSERT_EQ(editor->Generation().State().mutationChoices.CountItems(), 3);
+    for (MutationChoice* choice : editor->Generation().State().mutationChoices) {
         EXPECT_TRUE(choice->enabled);
         EXPECT_FALSE(choice->allowPresetSelection);
         EXPECT_TRUE(choice->allowParameterChanges);
@@ -66,7 +66,7 @@ TEST_F(PresetMutation, TheDefaultsChangeParametersOnly) {
     EXPECT_EQ(ChoiceOf(detune)->label, "Detune");
     for (int i = 0; i < 2; ++i) {
         const std::string before = Bytes(*sound());
-        editor->MutatePreset(editor->Generation().mutationAmount);
+        editor->Generation().MutatePreset(editor->Generation().State().mutationAmount);
         EXPECT_NE(Bytes(*sound()), before) << i;
         EXPECT_NE(envelope->attackTime.GetValue(), 123.0f) << i;
     }
@@ -75,15 +75,15 @@ TEST_F(PresetMutation, TheDefaultsChangeParametersOnly) {
 // With presets and parameter changes both allowed and a preset stored, each mutation takes
 // one of the two ways at even odds.
 TEST_F(PresetMutation, BothWaysAreTakenAtEvenOdds) {
-    editor->UpdateMutationOptions();
-    for (MutationChoice* choice : editor->Generation().mutationChoices)
+    editor->Generation().UpdateMutationOptions();
+    for (MutationChoice* choice : editor->Generation().State().mutationChoices)
         choice->enabled = choice->processor == envelope;
     ChoiceOf(envelope)->allowPresetSelection = true;
     int presets = 0;
     constexpr int kRuns = 300;
     for (int i = 0; i < kRuns; ++i) {
         envelope->attackTime.SetValue(10.0f);
-        editor->MutatePreset(1.0f);
+        editor->Generation().MutatePreset(1.0f);
         if (envelope->attackTime.GetValue() == 123.0f) ++presets;
     }
     EXPECT_GT(presets, kRuns * 2 / 5);
@@ -94,25 +94,25 @@ TEST_F(PresetMutation, BothWaysAreTakenAtEvenOdds) {
 // as their nearest end.
 TEST_F(PresetMutation, PresetsOnlyWithoutPresetsChangesNothing) {
     modules.DeleteProcessorPreset("ADSR Envelope", "Slow");
-    editor->UpdateMutationOptions();
-    for (MutationChoice* choice : editor->Generation().mutationChoices) {
+    editor->Generation().UpdateMutationOptions();
+    for (MutationChoice* choice : editor->Generation().State().mutationChoices) {
         choice->allowPresetSelection = true;
         choice->allowParameterChanges = false;
     }
     const std::string before = Bytes(*sound());
-    for (float amount : {0.1f, 1.0f, 40.0f, -3.0f}) editor->MutatePreset(amount);
+    for (float amount : {0.1f, 1.0f, 40.0f, -3.0f}) editor->Generation().MutatePreset(amount);
     EXPECT_EQ(Bytes(*sound()), before);
 }
 
 // Choices follow their processors: a processor that stays keeps the user's, one that goes
 // loses them, and a new processor gets the defaults, even one made where a freed one was.
 TEST_F(PresetMutation, ANewProcessorGetsDefaultsEvenAtAFreedOnesAddress) {
-    editor->UpdateMutationOptions();
+    editor->Generation().UpdateMutationOptions();
     MutationChoice* kept = ChoiceOf(envelope);
     kept->allowPresetSelection = true;
     ChoiceOf(detune)->enabled = false;
     ChoiceOf(detune)->allowPresetSelection = true;
-    editor->UpdateMutationOptions();
+    editor->Generation().UpdateMutationOptions();
     EXPECT_EQ(ChoiceOf(envelope), kept);
     EXPECT_TRUE(kept->allowPresetSelection);
     EXPECT_FALSE(ChoiceOf(detune)->enabled);
@@ -122,18 +122,18 @@ TEST_F(PresetMutation, ANewProcessorGetsDefaultsEvenAtAFreedOnesAddress) {
     // them go.
     editor->ClearWorkspace();
     sound()->RemoveProcessor(detune);
-    editor->UpdateMutationOptions();
-    EXPECT_EQ(editor->Generation().mutationChoices.CountItems(), 2);
+    editor->Generation().UpdateMutationOptions();
+    EXPECT_EQ(editor->Generation().State().mutationChoices.CountItems(), 2);
     EXPECT_EQ(ChoiceOf(detune), nullptr);
     ChoiceOf(envelope)->enabled = false;
-    editor->UpdateMutationOptions();
+    editor->Generation().UpdateMutationOptions();
     // Back, at the very address its choice had.
     Detune* storage = detune;
     storage->~Detune();
     Detune* again = new (storage) Detune();
     ASSERT_TRUE(sound()->InsertProcessorBetween(again, waveforms, envelope));
     // A choice made while it was away is gone; so is the old one's, at the same address.
-    editor->UpdateMutationOptions();
+    editor->Generation().UpdateMutationOptions();
     MutationChoice* fresh = ChoiceOf(again);
     ASSERT_NE(fresh, nullptr);
     EXPECT_TRUE(fresh->enabled);
@@ -143,8 +143,8 @@ TEST_F(PresetMutation, ANewProcessorGetsDefaultsEvenAtAFreedOnesAddress) {
     // A generated sound replaces every processor: all choices start again, and a mutation
     // that follows at once reaches none of the freed ones.
     editor->GenerateRandomPreset();
-    editor->MutatePreset(0.5f);
-    for (MutationChoice* choice : editor->Generation().mutationChoices) {
+    editor->Generation().MutatePreset(0.5f);
+    for (MutationChoice* choice : editor->Generation().State().mutationChoices) {
         EXPECT_TRUE(choice->enabled);
         EXPECT_FALSE(choice->allowPresetSelection);
     }

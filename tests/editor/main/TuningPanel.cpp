@@ -24,6 +24,7 @@
 #include "editor/main/OrvexEditor.h"
 #include "editor/main/TuningEntries.h"
 #include "editor/main/TuningPresets.h"
+#include "editor/main/TuningTab.h"
 #include "engine/sound/SoundManager.h"
 #include "tests/editor/main/EditorWindowKit.h"
 #include "tests/support/TestFolder.h"
@@ -227,7 +228,7 @@ protected:
         Locked([&] { editor->SettingsTabs()->SelectTab(0, true); });
         EXPECT_TRUE(window().Draw());
     }
-    const TuningPanelControls& controls() { return editor->TuningControls(); }
+    const TuningPanelControls& controls() { return editor->Tuning().Controls(); }
     Tuning& tuning() { return engine->tuning; }
     template <typename F>
     void Locked(F&& f) {
@@ -260,13 +261,13 @@ protected:
     // Chooses the path in the import dialog and waits for its completion.
     void Import(const std::string& path) {
         dialogs->Choose({path});
-        Locked([&] { editor->ImportTuningClicked(); });
+        Locked([&] { editor->Tuning().ImportTuningClicked(); });
         ASSERT_NE(controls().importPanel, nullptr);
         controls().importPanel->WaitUntilDone();
     }
     void Save(const std::string& path) {
         dialogs->Choose({path});
-        Locked([&] { editor->SaveTuningClicked(); });
+        Locked([&] { editor->Tuning().SaveTuningClicked(); });
         ASSERT_NE(controls().savePanel, nullptr);
         controls().savePanel->WaitUntilDone();
     }
@@ -372,7 +373,7 @@ TEST_F(TuningPanel, AnEnteredRatioReadsBackAndSoundsWhateverTheBaseNotesOffset) 
         SCOPED_TRACE(c.text);
         Locked([&] { tuning().SetPitchClassOffset(0, c.baseOffset); });
         Enter(PitchClassEntry(c.i), c.text);
-        Locked([&] { editor->RefreshPitchClassTexts(); });
+        Locked([&] { editor->Tuning().RefreshPitchClassTexts(); });
         EXPECT_EQ(std::string(PitchClassEntry(c.i)->Text()), c.shown);
         EXPECT_NEAR(tuning().GetNoteFrequency(60 + c.i, 1200) / tuning().GetNoteFrequency(60, 1200),
                     c.ratio, 1e-5);
@@ -419,7 +420,7 @@ TEST_F(TuningPanel, PresetsKeepMiddleAAndTheBaseNoteAndResetRestoresBoth) {
     EXPECT_EQ(std::string(PitchClassEntry(5)->Text()), "+50.00");
     Picture("TuningPreset");
 
-    Locked([&] { editor->ResetTuningClicked(); });
+    Locked([&] { editor->Tuning().ResetTuningClicked(); });
     EXPECT_FLOAT_EQ(tuning().GetA4(), 440);
     EXPECT_EQ(tuning().GetBaseNote(), 0);
     EXPECT_EQ(tuning().name, "Equal Temperament");
@@ -530,7 +531,7 @@ TEST_F(TuningPanel, VltPresetsRoundTripByteForByte) {
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(bytes.substr(0, 4), "inuT");
 
-    Locked([&] { editor->ResetTuningClicked(); });
+    Locked([&] { editor->Tuning().ResetTuningClicked(); });
     Import(first);
     EXPECT_FLOAT_EQ(tuning().GetA4(), 442.5f);
     EXPECT_EQ(tuning().GetBaseNote(), 4);
@@ -546,7 +547,7 @@ TEST_F(TuningPanel, VltPresetsRoundTripByteForByte) {
     Import(WriteScl("fifths.scl", "Pure fifth\n1\n3/2\n"));
     Save(first);
     const std::string perNote = ReadAll(first);
-    Locked([&] { editor->ResetTuningClicked(); });
+    Locked([&] { editor->Tuning().ResetTuningClicked(); });
     Import(first);
     EXPECT_TRUE(tuning().IsPerNoteTable());
     EXPECT_TRUE(NoteListShown());
@@ -559,7 +560,7 @@ TEST_F(TuningPanel, AFailedSaveSaysSo) {
     CloseMessages();
     Save(files.File("no folder/Custom.vlt"));
     EXPECT_TRUE(Shows("The tuning could not be saved to:"));
-    EXPECT_EQ(editor->SaveTuningFile(files.Path().c_str()), -1);
+    EXPECT_EQ(editor->Tuning().SaveTuningFile(files.Path().c_str()), -1);
 }
 
 // What the menu chooses is what the engine plays: E of just intonation is 13.686 cents
@@ -603,9 +604,10 @@ TEST_F(TuningPanel, ReplacingTheTableWaitsForTheEngineMutex) {
         const char* what;
         std::function<void()> replace;
     } cases[] = {
-        {"preset", [&] { editor->ChooseTuningPreset(1); }},
-        {"import", [&] { editor->ImportTuningFile(WriteScl("f.scl", "F\n1\n3/2\n").c_str()); }},
-        {"reset", [&] { editor->ResetTuningClicked(); }},
+        {"preset", [&] { editor->Tuning().ChooseTuningPreset(1); }},
+        {"import",
+         [&] { editor->Tuning().ImportTuningFile(WriteScl("f.scl", "F\n1\n3/2\n").c_str()); }},
+        {"reset", [&] { editor->Tuning().ResetTuningClicked(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -45,6 +45,13 @@ public:
         job(*this);
         return true;
     }
+    // The test's editor outlives what it hands out.
+    EditorReach Reach() override {
+        return [](const std::function<void()>& call) {
+            call();
+            return true;
+        };
+    }
     ProcessorPresetDB* ProcessorPresets() const override { return store; }
 
     Object owner;

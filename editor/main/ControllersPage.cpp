@@ -10,6 +10,8 @@
 // thread may add to the list meanwhile). A removal rebuilds the list in a job, after the
 // click that asked for it has been handled: the row that handles it goes with the rebuild.
 
+#include "editor/main/ControllersPage.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,9 +19,10 @@
 #include "base/chunks/FourCC.h"
 #include "base/chunks/PBufferWindow.h"
 #include "base/containers/TObjectList.h"
+#include "base/strings/PString.h"
 #include "base/threads/ScopedPLock.h"
+#include "editor/context/EditorSettings.h"
 #include "editor/main/ControllerMenu.h"
-#include "editor/main/OrvexEditor.h"
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/WorkspaceTheme.h"
 #include "editor/workspace/midi/AssignmentAccess.h"
@@ -119,7 +122,7 @@ void OpenControllerSetup(MIDIParameter& parameter, uint32_t key, UIButton* butto
 }  // namespace
 
 // What one rebuild shares between its rows: the list and the rows the next ones go under.
-struct OrvexEditor::ControllerRows {
+struct ControllerRows {
     UIList* list = nullptr;
     VirtualControllerRoster* roster = nullptr;
     // The module view's group row, or the controller view's header.
@@ -131,48 +134,47 @@ struct OrvexEditor::ControllerRows {
     uint32_t key = kNoKey;
 };
 
-void OrvexEditor::SetupControllersList() {
-    UIElement* page = PageElement(kPageControllers);
-    if (page == nullptr || controllerList_ != nullptr) return;
+void ControllersPage::Setup(UIElement* page) {
+    if (page == nullptr || list_ != nullptr) return;
     {
-        const UIWindowLockGuard guard(window_, true);
+        const UIWindowLockGuard guard(Window(), true);
         page->SetGroupType(UI_VERTICAL);
 
         auto* grouping = new UIUniversalController(kChoiceOneOf, kChoiceButtons);
         grouping->AddItem("Module", 0);
         grouping->AddItem("MIDI CC", 1);
-        grouping->SetValue(settings_.controllerListSortBy != 0 ? 1 : 0);
+        grouping->SetValue(Settings().controllerListSortBy != 0 ? 1 : 0);
         grouping->SetActionHandler([this](UIUniversalControllerT<int32_t>* control, ui_action) {
-            settings_.controllerListSortBy = control->GetValue();
-            UpdateControllerList();
+            Settings().controllerListSortBy = control->GetValue();
+            Update();
         });
-        controllerGrouping_ = grouping;
+        grouping_ = grouping;
         UIElement* row = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
         row->AddChild(new UILabelGroup("MIDI controllers used by the current preset, grouped by",
                                        -1, grouping, 0, nullptr, kLabelColorToken));
         page->AddChild(row);
 
-        controllerList_ = new UIList(kListFlags);
-        controllerList_->AddLayoutRule(0x0400, kListMinWidth);
-        controllerList_->AddLayoutRule(0x1000, kListMinHeight);
+        list_ = new UIList(kListFlags);
+        list_->AddLayoutRule(0x0400, kListMinWidth);
+        list_->AddLayoutRule(0x1000, kListMinHeight);
         auto* border = new UIBorder(1, kListBorderColour, kListBorderColour, kListBorderColour,
                                     kListBorderColour);
-        page->AddChild(new UIScrollGroup(0, "scroller", 0, 2, controllerList_, border));
+        page->AddChild(new UIScrollGroup(0, "scroller", 0, 2, list_, border));
     }
-    UpdateControllerList();
+    Update();
 }
 
-void OrvexEditor::UpdateControllerList() {
-    if (controllerList_ == nullptr) return;
-    const UIWindowLockGuard guard(window_, true);
-    if (window_ != nullptr && !guard.Locked()) return;
-    ClearControllerList();
-    MIDIParameterRoster* roster = engine_ != nullptr ? engine_->GetParameterRoster() : nullptr;
+void ControllersPage::Update() {
+    if (list_ == nullptr) return;
+    const UIWindowLockGuard guard(Window(), true);
+    if (Window() != nullptr && !guard.Locked()) return;
+    Clear();
+    MIDIParameterRoster* roster = Engine() != nullptr ? Engine()->GetParameterRoster() : nullptr;
     if (roster != nullptr) {
         ControllerRows rows;
-        rows.list = controllerList_;
-        rows.roster = engine_->GetVirtualControllerRoster();
-        if (settings_.controllerListSortBy != 0) {
+        rows.list = list_;
+        rows.roster = Engine()->GetVirtualControllerRoster();
+        if (Settings().controllerListSortBy != 0) {
             // The items own nothing but themselves; the list deletes them.
             TObjectList<MIDICCAndParameter*> items;
             roster->GetParametersSortedByController(items);
@@ -183,22 +185,22 @@ void OrvexEditor::UpdateControllerList() {
             AddControllerParameterRows(parameters, rows);
         }
     }
-    controllerList_->RequestLayout(0, PPoint());
+    list_->RequestLayout(0, PPoint());
 }
 
-void OrvexEditor::ClearControllerList() {
-    if (controllerList_ == nullptr) return;
-    const UIWindowLockGuard guard(window_, true);
-    if (window_ != nullptr && !guard.Locked()) return;
-    controllerList_->RemoveAllItems();
-    controllerList_->RequestLayout(0, PPoint());
+void ControllersPage::Clear() {
+    if (list_ == nullptr) return;
+    const UIWindowLockGuard guard(Window(), true);
+    if (Window() != nullptr && !guard.Locked()) return;
+    list_->RemoveAllItems();
+    list_->RequestLayout(0, PPoint());
 }
 
-void OrvexEditor::AddControllerParameterRows(const TList<MIDIParameter*>& parameters,
-                                             ControllerRows& rows) {
+void ControllersPage::AddControllerParameterRows(const TList<MIDIParameter*>& parameters,
+                                                 ControllerRows& rows) {
     for (MIDIParameter* parameter : parameters) {
         const std::vector<MIDIControllerInfo> assignments = Assignments(*parameter);
-        if (assignments.empty() && settings_.controllerListShowAll == 0) continue;
+        if (assignments.empty() && Settings().controllerListShowAll == 0) continue;
         const PString label = parameter->GetOwnerLabel();
         if (!rows.hasLabel || label != rows.label) {
             rows.group = rows.list->AddElementItem(BoldLabel(label.String()), -1, nullptr);
@@ -217,7 +219,7 @@ void OrvexEditor::AddControllerParameterRows(const TList<MIDIParameter*>& parame
     }
 }
 
-void OrvexEditor::AddControllerCCRow(const MIDICCAndParameter& item, ControllerRows& rows) {
+void ControllersPage::AddControllerCCRow(const MIDICCAndParameter& item, ControllerRows& rows) {
     MIDIParameter& parameter = *item.parameter;
     // The item's pointer is the list's as it was; the assignment is read again, by its
     // place and source, under the lock.
@@ -266,8 +268,8 @@ void OrvexEditor::AddControllerCCRow(const MIDICCAndParameter& item, ControllerR
                               -1, rows.owner);
 }
 
-void OrvexEditor::AddControllerRow(UIElement* container, MIDIParameter& parameter,
-                                   const MIDIControllerInfo& assignment) {
+void ControllersPage::AddControllerRow(UIElement* container, MIDIParameter& parameter,
+                                       const MIDIControllerInfo& assignment) {
     if (assignment.source == kNoSource) return;
     const uint32_t key = assignment.key;
 
@@ -321,13 +323,11 @@ void OrvexEditor::AddControllerRow(UIElement* container, MIDIParameter& paramete
     container->AddChild(row);
 }
 
-void OrvexEditor::RemoveControllerAssignment(MIDIParameter& parameter, uint32_t key) {
+void ControllersPage::RemoveControllerAssignment(MIDIParameter& parameter, uint32_t key) {
     // By its key and under the parameter's lock, which this waits for while another thread
     // (a learning row, the chunk reader) holds it: the renderer and the MIDI thread never
     // see a half-moved list. Published before the rebuild reads it.
     if (!parameter.RemoveController(key)) return;
     // The row whose button asked for it goes with the rebuild, after the click.
-    StartEditorJob(
-        [](EditorContext& context) { static_cast<OrvexEditor&>(context).UpdateControllerList(); },
-        kAsyncPriority);
+    editor_.StartEditorJob([this](EditorContext&) { Update(); }, kAsyncPriority);
 }

@@ -2,11 +2,13 @@
 // scrolled list, with the editor's own rows (author name, attack level, rendering
 // resolution) among them.
 
+#include "editor/main/MiscellaneousTab.h"
+
 #include "base/chunks/PBufferWindow.h"
 #include "base/threads/ScopedPLock.h"
+#include "editor/context/EditorSettings.h"
 #include "editor/context/PreferenceCollection.h"
 #include "editor/main/AuthorName.h"
-#include "editor/main/OrvexEditor.h"
 #include "editor/main/SettingsPanelFrame.h"
 #include "editor/workspace/midi/AssignmentAccess.h"
 #include "editor/workspace/midi/TransferCurveDrawing.h"
@@ -85,14 +87,14 @@ uint32_t FirstAssignmentKey(MIDIParameter& parameter) {
 
 }  // namespace
 
-void OrvexEditor::PaintAttackCurve() {
-    UIButton* button = aboutPanel_.attackCurveButton;
-    PBufferWindow* picture = aboutPanel_.attackCurvePicture;
+void MiscellaneousTab::PaintAttackCurve() {
+    UIButton* button = controls_.attackCurveButton;
+    PBufferWindow* picture = controls_.attackCurvePicture;
     if (button == nullptr || picture == nullptr) return;
     // The button draws the picture.
     UIWindowScopedLock lock(button->Window());
     if (button->Window() != nullptr && !lock.Held()) return;
-    MIDIParameter& level = settings_.AttackLevel();
+    MIDIParameter& level = Settings().AttackLevel();
     MIDIControllerInfo info;
     const PRect square = picture->Frame();
     if (ReadAssignment(level, FirstAssignmentKey(level), &info))
@@ -103,24 +105,24 @@ void OrvexEditor::PaintAttackCurve() {
     button->Invalidate(false);
 }
 
-UIElement* OrvexEditor::AuthorNameRow(float labelWidth) {
+UIElement* MiscellaneousTab::AuthorNameRow(float labelWidth) {
     auto* name = new UITextControl(nullptr, -1, kTextControlStyle);
-    name->SetText(settings_.userName.String());
+    name->SetText(Settings().userName.String());
     name->SetRuleWidth(kAuthorNameWidth);
     // A name is short: the field keeps its width rather than spanning the list.
     name->AddLayoutRule(kRuleMaxWidth, kAuthorNameWidth);
     name->SetHelpText(kAuthorHelp);
     name->SetEnterHandler([this](UITextControl* field) { ValidateAuthorName(field); });
-    aboutPanel_.authorName = name;
+    controls_.authorName = name;
     return SettingsRow("Preset author name (embedded in presets):", labelWidth, name);
 }
 
-UIElement* OrvexEditor::AttackLevelRow(float labelWidth) {
+UIElement* MiscellaneousTab::AttackLevelRow(float labelWidth) {
     // Loading applies the setting (ExecutePostLoadModifications); the choice only stores it.
     auto* replace = new UIUniversalControllerT<int32_t>(kChoiceOneOf, 6);
     replace->AddItem("No", 0);
     replace->AddItem("Yes", 1);
-    replace->BindValue(&settings_.replaceAttackLevelInAdsr);
+    replace->BindValue(&Settings().replaceAttackLevelInAdsr);
     replace->SetHelpText(kAttackLevelHelp);
     UILabelGroup* group =
         SettingsRow("Replace ADSR attack level in loaded presets:", labelWidth, replace);
@@ -133,10 +135,10 @@ UIElement* OrvexEditor::AttackLevelRow(float labelWidth) {
     const float side = static_cast<float>(line > 0 ? line : kFallbackLineHeight);
     auto* picture = new PBufferWindow(PRect(0, 0, side - 1, side - 1), 4);
     curve->SetImagesOwned(picture, true, picture, false, nullptr, false);
-    aboutPanel_.attackCurveButton = curve;
-    aboutPanel_.attackCurvePicture = picture;
+    controls_.attackCurveButton = curve;
+    controls_.attackCurvePicture = picture;
     curve->SetClickHandler([this](UIButton* button) {
-        MIDIParameter& level = settings_.AttackLevel();
+        MIDIParameter& level = Settings().AttackLevel();
         UIMIDIParameter::OpenControllerSetup(level, FirstAssignmentKey(level), button, nullptr,
                                              [this](UIButton* gone) {
                                                  if (gone != nullptr) PaintAttackCurve();
@@ -151,20 +153,20 @@ UIElement* OrvexEditor::AttackLevelRow(float labelWidth) {
     return row;
 }
 
-UIElement* OrvexEditor::RenderingResolutionRow(float labelWidth) {
+UIElement* MiscellaneousTab::RenderingResolutionRow(float labelWidth) {
     UIValueSelector<int32_t>* resolution =
-        CreateIntValueSelector(&settings_.renderingGranularity, kResolutionMin, kResolutionMax, 1,
+        CreateIntValueSelector(&Settings().renderingGranularity, kResolutionMin, kResolutionMax, 1,
                                1, "%d", "", kResolutionHelp);
     resolution->SetChangeHandler([this](UIValueSelector<int32_t>* selector) {
-        settings_.renderingGranularity = selector->GetValue();
-        if (engine_ != nullptr) engine_->subBlockSize.store(settings_.renderingGranularity);
+        Settings().renderingGranularity = selector->GetValue();
+        if (Engine() != nullptr) Engine()->subBlockSize.store(Settings().renderingGranularity);
     });
     UIElement* row = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
     row->AddChild(SettingsRow("Resolution:", labelWidth, resolution));
     return row;
 }
 
-UIElement* OrvexEditor::CreateMiscSettingsPanel() {
+UIElement* MiscellaneousTab::Build() {
     // Its own root, without the other panels' size grip or mouse-down events: the list
     // takes the clicks.
     auto* panel = new UIBackground(kSettingsPanelBackground, 0);
@@ -178,7 +180,7 @@ UIElement* OrvexEditor::CreateMiscSettingsPanel() {
     list->AddLayoutRule(kRuleMaxWidth, UI_UNBOUNDED);
     list->AddLayoutRule(kRuleMinHeight, kListMinHeight);
     list->AddLayoutRule(kRuleMaxHeight, UI_UNBOUNDED);
-    PreferenceCollection* collection = PreferenceCollection::Of(this);
+    PreferenceCollection* collection = PreferenceCollection::Of(editor_.PreferenceOwner());
 
     UIListItem* presets = AddHeading(list, "Presets");
     list->AddElementItem(AuthorNameRow(labelWidth), -1, presets);
@@ -186,7 +188,7 @@ UIElement* OrvexEditor::CreateMiscSettingsPanel() {
     list->AddElementItem(AttackLevelRow(labelWidth), -1, presets);
 
     AddCategoryItems(list, AddHeading(list, "Editing"), collection, "Editing", labelWidth);
-    if (settings_.allowShowingExpertSettings != 0)
+    if (Settings().allowShowingExpertSettings != 0)
         list->AddElementItem(RenderingResolutionRow(labelWidth), -1, AddHeading(list, "Rendering"));
     AddCategoryItems(list, AddHeading(list, "Help"), collection, "Help", labelWidth);
     AddCategoryItems(list, AddHeading(list, "Experimental Features"), collection,
@@ -201,20 +203,20 @@ UIElement* OrvexEditor::CreateMiscSettingsPanel() {
     return panel;
 }
 
-void OrvexEditor::ValidateAuthorName(UITextControl* field) {
+void MiscellaneousTab::ValidateAuthorName(UITextControl* field) {
     if (field == nullptr) return;
     PString entered;
     field->GetText(entered);
     switch (CheckAuthorName(entered.String())) {
         case AuthorNameCheck::kAccepted:
-            settings_.userName = entered;
+            Settings().userName = entered;
             return;
         case AuthorNameCheck::kReserved:
-            UIWindowBase::ShowErrorMessage(window_, kReservedAuthorNameMessage);
+            UIWindowBase::ShowErrorMessage(Window(), kReservedAuthorNameMessage);
             break;
         case AuthorNameCheck::kInvalid:
-            UIWindowBase::ShowErrorMessage(window_, kInvalidAuthorNameMessage);
+            UIWindowBase::ShowErrorMessage(Window(), kInvalidAuthorNameMessage);
             break;
     }
-    field->SetText(settings_.userName.String());
+    field->SetText(Settings().userName.String());
 }

@@ -1,6 +1,8 @@
 // The About tab: who made the program and what it is built on, the update check, the CPU
 // measurement, the user guide and the bug report.
 
+#include "editor/main/AboutTab.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -10,9 +12,10 @@
 #include "base/messaging/PMessage.h"
 #include "base/strings/PString.h"
 #include "base/system/HttpsRequest.h"
+#include "editor/context/EditorSettings.h"
 #include "editor/context/presets/MachineIdentifier.h"
 #include "editor/main/BugReport.h"
-#include "editor/main/OrvexEditor.h"
+#include "editor/main/EditingContext.h"
 #include "editor/main/ProcessorInfoText.h"
 #include "editor/main/SettingsPanelFrame.h"
 #include "editor/main/UpdateCheck.h"
@@ -125,13 +128,9 @@ UIString* StatusText() {
 
 }  // namespace
 
-const char* OrvexEditor::DeliverableName() const {
-    return Parent() != nullptr && PString(Parent()->Name()) == "app" ? "Standalone" : "LV2";
-}
-
-UIElement* OrvexEditor::CreateAboutPanel() {
+UIElement* AboutTab::Build() {
     UIBackground* panel = SettingsPanelFrame();
-    AboutPanelControls& c = aboutPanel_;
+    AboutPanelControls& c = controls_;
 
     UIElement* identity = Row();
     if (const PBufferWindow* logo = GetEmbeddedImage(IconCode("LOGO"))) {
@@ -147,7 +146,7 @@ UIElement* OrvexEditor::CreateAboutPanel() {
     names->AddChild(TitleText("Modular Additive Synthesis", kSubtitleSize));
     PString version =
         PString::Format("Version %s (%s %s", kVersionText, DeliverableName(), BuildArchitecture());
-    const std::string renderer = SDLRendererName(window_);
+    const std::string renderer = SDLRendererName(Window());
     if (!renderer.empty()) version += PString(" ") + renderer.c_str();
     version += PString::Format(") (Built on %s)", kProgramBuildDate);
     names->AddChild(UIString::UIStringPlain(version.String(), true));
@@ -156,9 +155,9 @@ UIElement* OrvexEditor::CreateAboutPanel() {
     copyright->AddChild(UIURLString::UIURLStringWithHandler(
         "(more ©...)",
         [this](UIURLString* link) {
-            if (window_ != nullptr)
-                window_->OpenBubble(link->Frame().CenterBottom(), UI_SIDE_BELOW, PString(kNotices),
-                                    nullptr, 0, nullptr);
+            if (Window() != nullptr)
+                Window()->OpenBubble(link->Frame().CenterBottom(), UI_SIDE_BELOW, PString(kNotices),
+                                     nullptr, 0, nullptr);
         },
         true));
     names->AddChild(copyright);
@@ -187,7 +186,7 @@ UIElement* OrvexEditor::CreateAboutPanel() {
     panel->AddChild(measure);
 
     c.guideButton = ToolButton("['book'] Open User Guide", kGuideHelp,
-                               [this](UIButton*) { OpenAddress(settings_.userGuideURL); });
+                               [this](UIButton*) { OpenAddress(Settings().userGuideURL); });
     panel->AddChild(c.guideButton);
     c.bugReportButton = ToolButton("['mail'] Send Bug Report", kBugReportHelp,
                                    [this](UIButton*) { ComposeBugReport(); });
@@ -199,33 +198,32 @@ UIElement* OrvexEditor::CreateAboutPanel() {
     return panel;
 }
 
-void OrvexEditor::OpenAddress(const PString& address) {
+void AboutTab::OpenAddress(const PString& address) {
     if (address.IsEmpty()) {
-        UIWindowBase::ShowErrorMessage(window_, kNoAddress);
+        UIWindowBase::ShowErrorMessage(Window(), kNoAddress);
         return;
     }
-    if (OpenURL(address.String()) != 0) UIWindowBase::ShowErrorMessage(window_, kNotOpened);
+    if (OpenURL(address.String()) != 0) UIWindowBase::ShowErrorMessage(Window(), kNotOpened);
 }
 
-void OrvexEditor::OnUpdateButton() {
-    AboutPanelControls& c = aboutPanel_;
+void AboutTab::OnUpdateButton() {
+    AboutPanelControls& c = controls_;
     if (c.updateState == AboutPanelControls::kUpdateFound) {
-        OpenAddress(settings_.updateDownloadURL);
+        OpenAddress(Settings().updateDownloadURL);
         return;
     }
     if (c.updateChecking) return;
     c.updateChecking = true;
     if (c.updateButton != nullptr) c.updateButton->SetEnabled(false);
-    const UIWatcher<UIWindowBase> windowWatch(window_);
-    const bool started = StartEditorJob(
-        [windowWatch](EditorContext& context) {
-            auto& editor = static_cast<OrvexEditor&>(context);
+    const UIWatcher<UIWindowBase> windowWatch(Window());
+    const bool started = editor_.StartEditorJob(
+        [this, windowWatch](EditorContext&) {
             PString latest;
-            const int32_t state = editor.CheckForUpdate(&latest);
+            const int32_t state = CheckForUpdate(&latest);
             // The window may have closed meanwhile; under its lock the panel is whole.
             windowWatch.Visit([&](UIWindowBase* window) {
                 if (!window->LockWindow()) return;
-                editor.ShowUpdateResult(state, latest);
+                ShowUpdateResult(state, latest);
                 window->UnlockWindow();
             });
         },
@@ -233,8 +231,8 @@ void OrvexEditor::OnUpdateButton() {
     if (!started) ShowUpdateResult(AboutPanelControls::kUpdateFailed, PString());
 }
 
-void OrvexEditor::ShowUpdateResult(int32_t state, const PString& latest) {
-    AboutPanelControls& c = aboutPanel_;
+void AboutTab::ShowUpdateResult(int32_t state, const PString& latest) {
+    AboutPanelControls& c = controls_;
     c.updateState = state;
     c.updateChecking = false;
     if (c.updateButton != nullptr) c.updateButton->SetEnabled(true);
@@ -256,7 +254,7 @@ void OrvexEditor::ShowUpdateResult(int32_t state, const PString& latest) {
     }
 }
 
-int32_t OrvexEditor::CheckForUpdate(PString* latest) {
+int32_t AboutTab::CheckForUpdate(PString* latest) {
     const PString query = PString::Format("a=%u&b=%u", 0u, GetMachineIdentifier());
     PString answer;
     if (HttpsRequestText(platform::kHttpsUpdateCheck, answer, query.String(), &closing_) != 0)
@@ -268,14 +266,14 @@ int32_t OrvexEditor::CheckForUpdate(PString* latest) {
     return 1;
 }
 
-void OrvexEditor::MeasureCPUPerformance() {
-    AboutPanelControls& c = aboutPanel_;
+void AboutTab::MeasureCPUPerformance() {
+    AboutPanelControls& c = controls_;
     if (c.measureButton != nullptr) c.measureButton->SetEnabled(false);
     if (c.measureStatus != nullptr)
         c.measureStatus->SetText("Please wait. It takes a few seconds...", true);
     const UIElementWatcher status(c.measureStatus);
-    const UIWatcher<UIWindowBase> windowWatch(window_);
-    StartEditorJob(
+    const UIWatcher<UIWindowBase> windowWatch(Window());
+    editor_.StartEditorJob(
         [status, windowWatch](EditorContext& context) {
             SoundManager* engine = context.Engine();
             PString text = "Engine is disabled";
@@ -310,21 +308,21 @@ void OrvexEditor::MeasureCPUPerformance() {
         kMeasurePriority);
 }
 
-void OrvexEditor::ComposeBugReport() {
+void AboutTab::ComposeBugReport() {
     BugReportFacts facts;
     facts.deliverable = DeliverableName();
     facts.version = kVersionText;
     facts.buildDate = kProgramBuildDate;
     facts.systemRelease = KernelRelease();
     BuildProcessorInfoText(&facts.processorInfo);
-    facts.preset = current_.get();
+    facts.preset = &editing_.CurrentPreset();
     const PString body = BugReportBody(facts);
     const PString subject = BugReportSubject(kVersionText, GetMachineIdentifier());
-    if (settings_.supportMailAddress.IsEmpty()) {
-        UIWindowBase::ShowErrorMessage(window_, kNoAddress);
+    if (Settings().supportMailAddress.IsEmpty()) {
+        UIWindowBase::ShowErrorMessage(Window(), kNoAddress);
         return;
     }
-    if (OpenMailComposer(settings_.supportMailAddress.String(), subject.String(), body.String()) !=
+    if (OpenMailComposer(Settings().supportMailAddress.String(), subject.String(), body.String()) !=
         0)
-        UIWindowBase::ShowErrorMessage(window_, kNotOpened);
+        UIWindowBase::ShowErrorMessage(Window(), kNotOpened);
 }

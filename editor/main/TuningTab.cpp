@@ -1,12 +1,14 @@
 // The Tuning tab: middle A, a preset or an imported file, the base note and the twelve
 // pitch classes as cents or ratios, or the table note by note; reset and save.
 
+#include "editor/main/TuningTab.h"
+
 #include <algorithm>
 #include <mutex>
 
 #include "base/strings/NoteNames.h"
+#include "editor/context/EditorSettings.h"
 #include "editor/curves/text/TextWidth.h"
-#include "editor/main/OrvexEditor.h"
 #include "editor/main/SettingsPanelFrame.h"
 #include "editor/main/TuningEntries.h"
 #include "editor/main/TuningPresets.h"
@@ -57,22 +59,22 @@ UIElement* Row(std::initializer_list<UIElement*> children) {
 
 }  // namespace
 
-UIElement* OrvexEditor::CreateTuningSettingsPanel() {
-    TuningPanelControls& c = tuningPanel_;
+UIElement* TuningTab::Build() {
+    TuningPanelControls& c = controls_;
     if (!c.presetsLoaded) {
         if (LoadTuningPresets() != 0) {
             UIWindowBase::ShowErrorMessageString(
-                window_,
+                Window(),
                 PString("Tuning presets could not be read from path:\n") + TuningPresetsPath());
         }
         c.presetsLoaded = true;
     }
     UIBackground* panel = SettingsPanelFrame();
-    if (engine_ == nullptr) {
+    if (Engine() == nullptr) {
         EndSettingsPanel(panel);
         return panel;
     }
-    Tuning& tuning = engine_->tuning;
+    Tuning& tuning = Engine()->tuning;
     const float labelWidth = SettingsLabelWidth("Edit Notes As:XX");
 
     c.middleA = new UIValueSelector<float>();
@@ -80,13 +82,13 @@ UIElement* OrvexEditor::CreateTuningSettingsPanel() {
     c.middleA->SetValue(tuning.GetA4());
     c.middleA->SetHelpText("Middle A frequency");
     c.middleA->SetChangeHandler(
-        [this](UIValueSelector<float>* selector) { engine_->tuning.SetA4(selector->GetValue()); });
+        [this](UIValueSelector<float>* selector) { Engine()->tuning.SetA4(selector->GetValue()); });
 
     c.presetSelector = new UIUniversalController(kChoiceOneOf, kChoiceMenuField);
     for (int32_t i = 0; i < c.presets.CountItems(); ++i)
         c.presetSelector->AddItem(c.presets.ItemAt(i)->name.String(), i);
     if (tuning.name.IsEmpty()) {
-        std::lock_guard<std::mutex> hold(engine_->Mutex());
+        std::lock_guard<std::mutex> hold(Engine()->Mutex());
         tuning.name = "Equal Temperament";
     }
     c.presetSelector->SetValue(TuningPresetIndex(tuning.name));
@@ -98,7 +100,7 @@ UIElement* OrvexEditor::CreateTuningSettingsPanel() {
     for (int32_t i = 0; i < 12; ++i) c.baseNote->AddItem(kBaseNoteNames[i], i);
     c.baseNote->SetValue(tuning.GetBaseNote());
     c.baseNote->SetActionHandler([this](UIUniversalControllerT<int32_t>* menu, ui_action) {
-        engine_->tuning.SetBaseNote(menu->GetValue());
+        Engine()->tuning.SetBaseNote(menu->GetValue());
         BuildPitchClassEntries();
     });
 
@@ -136,12 +138,12 @@ UIElement* OrvexEditor::CreateTuningSettingsPanel() {
     c.twelveOffsetContainer->SetSpacing(6);
     auto* editAs = new UIUniversalController(kChoiceOneOf, kChoiceMenuField | kChoiceButtons);
     editAs->AddItem("Cents", 0)->AddItem("Ratio", kEditAsRatio);
-    editAs->SetValue(settings_.editNotesAs == kEditAsRatio ? kEditAsRatio : 0);
+    editAs->SetValue(Settings().editNotesAs == kEditAsRatio ? kEditAsRatio : 0);
     editAs->SetHelpText(
         "You can display and edit the tuning as\n• Cents: difference from the equal "
         "temperament note\n• Ratio: multiplier for the base note (1.0)");
     editAs->SetActionHandler([this](UIUniversalControllerT<int32_t>* menu, ui_action) {
-        settings_.editNotesAs = menu->GetValue();
+        Settings().editNotesAs = menu->GetValue();
         BuildPitchClassEntries();
     });
     c.entryRow = UIElement::UIElementGroup(UI_HORIZONTAL, "tuningentries", 0, 0);
@@ -168,20 +170,20 @@ UIElement* OrvexEditor::CreateTuningSettingsPanel() {
     return panel;
 }
 
-void OrvexEditor::BuildPitchClassEntries() {
-    TuningPanelControls& c = tuningPanel_;
-    if (c.entryRow == nullptr || engine_ == nullptr) return;
-    const UIWindowLockGuard guard(window_, true);
-    if (window_ != nullptr && !guard.Locked()) return;
+void TuningTab::BuildPitchClassEntries() {
+    TuningPanelControls& c = controls_;
+    if (c.entryRow == nullptr || Engine() == nullptr) return;
+    const UIWindowLockGuard guard(Window(), true);
+    if (Window() != nullptr && !guard.Locked()) return;
     c.entryRow->RemoveAllChildren(false, true);
     c.entries.MakeEmpty();
     const uint32_t background = ResolveColor(kSettingsPanelBackground);
     const uint32_t natural = BlendColor(background, 0x40FFFFFF);
     const uint32_t sharp = BlendColor(background, 0x40000000);
     const float entryWidth = TextWidth("120.345");
-    const bool asRatio = settings_.editNotesAs == kEditAsRatio;
+    const bool asRatio = Settings().editNotesAs == kEditAsRatio;
     PFontEngine* fonts = PFontEngine::Instance();
-    const int32_t base = engine_->tuning.GetBaseNote();
+    const int32_t base = Engine()->tuning.GetBaseNote();
     for (int32_t i = 0; i < 12; ++i) {
         const int32_t pitchClass = ((i + base) % 12 + 12) % 12;
         auto* box = new UIBackground(IsSharp(pitchClass) ? sharp : natural, 0);
@@ -200,7 +202,7 @@ void OrvexEditor::BuildPitchClassEntries() {
         entry->FixHeightToPreferred();
         entry->SetHelpText(
             "Enter cents or ratio.\nYou can enter fractions like '15/14' for ratios.");
-        entry->SetText(PitchClassEntryText(engine_->tuning, i, asRatio).String());
+        entry->SetText(PitchClassEntryText(Engine()->tuning, i, asRatio).String());
         // The base note's ratio is 1 by definition.
         if (asRatio && i == 0) entry->SetEnabled(false);
         entry->SetEnterHandler(
@@ -212,11 +214,11 @@ void OrvexEditor::BuildPitchClassEntries() {
     c.entryRow->RequestLayout(0, PPoint());
 }
 
-void OrvexEditor::UpdateNoteTuningList() {
-    TuningPanelControls& c = tuningPanel_;
-    if (c.noteList == nullptr || engine_ == nullptr) return;
-    const UIWindowLockGuard guard(window_, true);
-    if (window_ != nullptr && !guard.Locked()) return;
+void TuningTab::UpdateNoteTuningList() {
+    TuningPanelControls& c = controls_;
+    if (c.noteList == nullptr || Engine() == nullptr) return;
+    const UIWindowLockGuard guard(Window(), true);
+    if (Window() != nullptr && !guard.Locked()) return;
     c.noteList->RemoveAllItems();
     const float labelWidth = TextWidth("100.2345678900");
     const float entryWidth = TextWidth("100.23456789");
@@ -229,7 +231,7 @@ void OrvexEditor::UpdateNoteTuningList() {
         UITextControl* entry =
             UITextControl::UITextControlNoLabel(entryWidth, kFrequencyEntryStyle);
         entry->SetText(PString::Format("%.5f", static_cast<double>(
-                                                   engine_->tuning.GetNoteFrequency(note, 1200)))
+                                                   Engine()->tuning.GetNoteFrequency(note, 1200)))
                            .String());
         entry->SetHelpText("Enter frequency for MIDI note");
         // Its unit beside it, not pushed to the scroll bar.
@@ -242,11 +244,11 @@ void OrvexEditor::UpdateNoteTuningList() {
     c.noteList->RequestLayout(0, PPoint());
 }
 
-void OrvexEditor::ShowTuningView(bool twelveOffsets) {
-    TuningPanelControls& c = tuningPanel_;
+void TuningTab::ShowTuningView(bool twelveOffsets) {
+    TuningPanelControls& c = controls_;
     if (c.twelveOffsetContainer == nullptr || c.noteListContainer == nullptr) return;
-    const UIWindowLockGuard guard(window_, true);
-    if (window_ != nullptr && !guard.Locked()) return;
+    const UIWindowLockGuard guard(Window(), true);
+    if (Window() != nullptr && !guard.Locked()) return;
     // Hidden of their own: the panel may not be in the window yet.
     if (twelveOffsets) {
         if (c.twelveOffsetContainer->IsHiddenWithin()) c.twelveOffsetContainer->Show();
