@@ -36,7 +36,7 @@ OrvexPlugin::OrvexPlugin(double sampleRate, const LV2_URID_Map* map)
         uris_.atomInt = id(LV2_ATOM__Int);
         uris_.atomLong = id(LV2_ATOM__Long);
         uris_.atomChunk = id(LV2_ATOM__Chunk);
-        uris_.atomFrameTime = id(LV2_ATOM__frameTime);
+        uris_.atomBeatTime = id(LV2_ATOM__beatTime);
         uris_.midiEvent = id(LV2_MIDI__MidiEvent);
         uris_.timePosition = id(LV2_TIME__Position);
         uris_.timeBeatsPerMinute = id(LV2_TIME__beatsPerMinute);
@@ -189,8 +189,9 @@ void OrvexPlugin::HandleEvents(uint32_t frames) {
     LV2_Atom_Sequence_Body head;
     std::memcpy(&head, body, sizeof head);
     // Times in beats (a sequence a host may send instead) are no frames: such events take
-    // effect where the block starts.
-    const bool inFrames = head.unit == 0 || head.unit == uris_.atomFrameTime;
+    // effect where the block starts. Any other unit is taken for frames: hosts that send
+    // frames leave the field as they like (jalv leaves it unset).
+    const bool inFrames = head.unit != uris_.atomBeatTime;
     uint32_t at = sizeof(LV2_Atom_Sequence_Body);
     while (at <= total && total - at >= sizeof(LV2_Atom_Event)) {
         LV2_Atom_Event event;

@@ -78,7 +78,7 @@ public:
 private:
     struct URIDs {
         LV2_URID atomBlank = 0, atomObject = 0, atomFloat = 0, atomDouble = 0, atomInt = 0,
-                 atomLong = 0, atomChunk = 0, atomFrameTime = 0, midiEvent = 0, timePosition = 0,
+                 atomLong = 0, atomChunk = 0, atomBeatTime = 0, midiEvent = 0, timePosition = 0,
                  timeBeatsPerMinute = 0, stateChunk = 0;
     };
 
