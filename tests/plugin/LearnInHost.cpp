@@ -11,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,16 +21,13 @@
 #include "engine/sound/SoundManager.h"
 #include "plugin/PluginEditor.h"
 #include "plugin/lv2/OrvexPlugin.h"
+#include "tests/editor/workspace/midi/PressLearnButton.h"
+#include "tests/plugin/HostWindowTest.h"
 #include "tests/plugin/Lv2TestHost.h"
 #include "tests/support/AllocationCounter.h"
-#include "tests/support/TestFolder.h"
 #include "tests/support/ui/ElementsOfType.h"
 #include "ui/core/platform/UIWindowSDL.h"
 #include "ui/core/window/UIWindowBase.h"
-#include "ui/widgets/UIButton.h"
-
-// After the LV2 headers: Xlib defines Bool, a name the atom forge uses.
-#include <X11/Xlib.h>
 
 VORL_COUNT_GLOBAL_ALLOCATIONS();
 
@@ -87,27 +83,7 @@ private:
     LV2_URID midiEvent_ = 0;
 };
 
-class PluginLearnInHost : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-        setenv("VORL_DOCUMENTS_DIR", TestFolder::OfCurrentTest().Path().c_str(), 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr);
-        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1300, 900, 0, 0, 0);
-        XMapWindow(display, parent);
-        XSync(display, False);
-    }
-    void TearDown() override {
-        if (display == nullptr) return;
-        XDestroyWindow(display, parent);
-        XCloseDisplay(display);
-    }
-
-    Display* display = nullptr;
-    Window parent = 0;
-};
+using PluginLearnInHost = HostWindowTest;
 
 TEST_F(PluginLearnInHost, TheHostsControllersEndLearning) {
     InProcessHost host;
@@ -126,12 +102,7 @@ TEST_F(PluginLearnInHost, TheHostsControllersEndLearning) {
     UIElement* content = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     row->AddChild(content);
     row->CreateAssignMIDIControllersDialog(content, row->AssignButton());
-    UIButton* learn = nullptr;
-    for (UIButton* b : ElementsOfType<UIButton>(content))
-        if (std::string(b->GetLabel()) == "Add MIDI CC By Learning") learn = b;
-    ASSERT_NE(learn, nullptr);
-    learn->MouseDown(learn->Frame().Center(), 1, 1, 0);
-    learn->MouseUp(learn->Frame().Center());
+    ASSERT_TRUE(PressLearnButton(content));
     window->UnlockWindow();
     ASSERT_TRUE(row->IsLearning());
 
