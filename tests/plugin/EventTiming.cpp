@@ -203,6 +203,29 @@ TEST(PluginEventTiming, EventsOutOfOrderOrOutsideTheBlockTakeTheNearestFrame) {
     }
 }
 
+// The sequence's time unit: frames unless it says beats. Hosts that send frames write 0,
+// or leave the field as it was (jalv), so any other value means frames too.
+TEST(PluginEventTiming, TimesAreFramesUnlessTheSequenceSaysBeats) {
+    struct Case {
+        const char* what;
+        LV2_URID unit;
+        int64_t firstSound;
+    };
+    const LV2_URID beats = Lv2TestURIs::Shared().Map(LV2_ATOM__beatTime);
+    for (const Case c : {Case{"no unit", 0, 301},
+                         Case{"frames", Lv2TestURIs::Shared().Map(LV2_ATOM__frameTime), 301},
+                         Case{"a unit left unset", 0xBEBEBEBEu, 301}, Case{"beats", beats, 1}}) {
+        SCOPED_TRACE(c.what);
+        Lv2TestInstance instance;
+        ASSERT_TRUE(instance.Valid());
+        instance.UseSequenceUnit(c.unit);
+        instance.Midi({0x90, 60, 100}, 300);
+        std::vector<float> left(1024), right(1024);
+        instance.Run(1024, left.data(), right.data());
+        EXPECT_EQ(FirstSound(left, 0), c.firstSound);
+    }
+}
+
 // A pitch bend at its frame: the note bends from there, not from its block's start. Before
 // it the note is the unbent one, to within the ramp of the sub-block the bend cuts short.
 TEST(PluginEventTiming, PitchBendTakesEffectAtItsFrame) {

@@ -176,6 +176,13 @@ public:
         lv2_atom_forge_pop(&forge_, &frame);
     }
 
+    // The time unit the next sequences name (0, as most hosts write, for frames); the events
+    // given since the last block are dropped.
+    void UseSequenceUnit(LV2_URID unit) {
+        sequenceUnit_ = unit;
+        BeginSequence();
+    }
+
     // Runs one block over a sequence of these bytes (atom header first), as a careless
     // host might write it; the events given since the last block are dropped.
     void RunRawSequence(const std::vector<uint8_t>& bytes) {
@@ -249,7 +256,7 @@ private:
         if (forge_.Sequence == 0) lv2_atom_forge_init(&forge_, Lv2TestURIs::Shared().MapFeature());
         lv2_atom_forge_set_buffer(&forge_, SequenceBytes(),
                                   sequenceStorage_.size() * sizeof(uint64_t) - offset_);
-        lv2_atom_forge_sequence_head(&forge_, &sequenceFrame_, 0);
+        lv2_atom_forge_sequence_head(&forge_, &sequenceFrame_, sequenceUnit_);
     }
 
     uint8_t* SequenceBytes() {
@@ -257,6 +264,7 @@ private:
     }
 
     uint32_t offset_;
+    LV2_URID sequenceUnit_ = 0;
     LV2_URID midiEvent_ = Id(LV2_MIDI__MidiEvent);
     LV2_URID position_ = Id(LV2_TIME__Position);
     LV2_URID beatsPerMinute_ = Id(LV2_TIME__beatsPerMinute);
