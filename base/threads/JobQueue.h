@@ -1,7 +1,8 @@
 #pragma once
-// JobQueue<Job>: runs small jobs in order on a worker thread of its own, started only when
-// the first job arrives. A job is a plain value; the owner supplies one handler that the
-// worker calls for each job, and may supply a selector or predicates that pick the next job.
+// JobQueue<Job>: runs small jobs in order on a worker thread of its own, started when the
+// first job arrives or when the owner asks for it (Start). A job is a plain value; the owner
+// supplies one handler that the worker calls for each job, and may supply a selector or predicates
+// that pick the next job.
 //
 // The handler, selector and predicates are set right after construction, before the first
 // job. The queue lock is held only while a job is appended or taken out, never while the
@@ -96,13 +97,18 @@ public:
     int64_t StopTimeout() const { return stopTimeout_; }
     bool LowerPriority() const { return lowerPriority_; }
 
+    // Starts the worker now rather than with the first job: a queue that a real-time
+    // thread feeds must not make that thread start a thread.
+    void Start() {
+        state_->queueLock.Lock();
+        StartOnce(state_);
+        state_->queueLock.Unlock();
+    }
+
     void AddJob(const Job& job) {
         State* state = state_;
         state->queueLock.Lock();
-        if (!state->started) {
-            if (state->stopped.load()) StartWorker(state);
-            state->started = true;
-        }
+        StartOnce(state);
         state->jobs.AddItem(job);
         state->queueLock.Unlock();
         state->work.Release(1);
@@ -143,6 +149,13 @@ private:
         for (int32_t i = 0; i < jobs.Count(); ++i)
             if (predicate(jobs[i])) return i;
         return -1;
+    }
+
+    // Called with the queue lock held.
+    void StartOnce(State* state) {
+        if (state->started) return;
+        if (state->stopped.load()) StartWorker(state);
+        state->started = true;
     }
 
     // Called with the queue lock held.

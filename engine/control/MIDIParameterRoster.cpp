@@ -40,6 +40,8 @@ MIDIParameterRoster::MIDIParameterRoster(VirtualControllerRoster* controllers)
     jobs_->SetHandler([this](const uint32_t& word) { return ProcessControllerEvent(word); });
     // Room for a burst of events before the MIDI thread has to grow the queue.
     jobs_->GetState()->jobs.Reserve(256);
+    // The MIDI thread may be a host's audio thread, which must not start the worker.
+    jobs_->Start();
     timer_ = new TimerManager(true);
     // Added stopped: the add and the disable are applied together, before it could run.
     refreshTimer_ = timer_->AddTimer(

@@ -36,6 +36,7 @@ OrvexPlugin::OrvexPlugin(double sampleRate, const LV2_URID_Map* map)
         uris_.atomInt = id(LV2_ATOM__Int);
         uris_.atomLong = id(LV2_ATOM__Long);
         uris_.atomChunk = id(LV2_ATOM__Chunk);
+        uris_.atomBeatTime = id(LV2_ATOM__beatTime);
         uris_.midiEvent = id(LV2_MIDI__MidiEvent);
         uris_.timePosition = id(LV2_TIME__Position);
         uris_.timeBeatsPerMinute = id(LV2_TIME__beatsPerMinute);
@@ -162,12 +163,35 @@ void OrvexPlugin::HandlePosition(const uint8_t* body, uint32_t size) {
     }
 }
 
-void OrvexPlugin::HandleEvents() {
+void OrvexPlugin::RenderUpTo(uint32_t frame) {
+    if (frame <= rendered_) return;
+    if (left_ != nullptr && right_ != nullptr) {
+        unit_->Engine()->RenderMono(frames_ + rendered_, static_cast<int32_t>(frame - rendered_),
+                                    left_ + rendered_);
+    }
+    rendered_ = frame;
+}
+
+uint32_t OrvexPlugin::EventFrame(int64_t time, uint32_t frames) const {
+    // Events come in time order; one out of order, before the block or past its end, is
+    // taken at the nearest frame still to come.
+    if (time <= static_cast<int64_t>(rendered_)) return rendered_;
+    if (time >= static_cast<int64_t>(frames)) return frames;
+    return static_cast<uint32_t>(time);
+}
+
+void OrvexPlugin::HandleEvents(uint32_t frames) {
     if (events_ == nullptr) return;
     uint32_t total;
     std::memcpy(&total, &events_->atom.size, sizeof total);
     const auto* body = reinterpret_cast<const uint8_t*>(&events_->body);
     if (total < sizeof(LV2_Atom_Sequence_Body)) return;
+    LV2_Atom_Sequence_Body head;
+    std::memcpy(&head, body, sizeof head);
+    // Times in beats (a sequence a host may send instead) are no frames: such events take
+    // effect where the block starts. Any other unit is taken for frames: hosts that send
+    // frames leave the field as they like (jalv leaves it unset).
+    const bool inFrames = head.unit != uris_.atomBeatTime;
     uint32_t at = sizeof(LV2_Atom_Sequence_Body);
     while (at <= total && total - at >= sizeof(LV2_Atom_Event)) {
         LV2_Atom_Event event;
@@ -175,14 +199,24 @@ void OrvexPlugin::HandleEvents() {
         const uint32_t dataAt = at + static_cast<uint32_t>(sizeof event);
         if (event.body.size > total - dataAt) return;
         const uint8_t* data = body + dataAt;
+        // What sounds before the event's frame is rendered first: the engine applies what
+        // the event queued at the first frame of the next part, the event's own.
+        RenderUpTo(EventFrame(inFrames ? event.time.frames : 0, frames));
         if (event.body.type == uris_.midiEvent) {
             HandleMIDI(data, event.body.size);
         } else if (event.body.type == uris_.atomObject || event.body.type == uris_.atomBlank) {
             HandlePosition(data, event.body.size);
+            ApplyHostTempo();
         }
         at = dataAt + lv2_atom_pad_size(event.body.size);
         if (at < dataAt) return;
     }
+}
+
+void OrvexPlugin::ApplyHostTempo() {
+    if (!hostTempoChanged_) return;
+    unit_->SetTempo(hostTempo_);
+    hostTempoChanged_ = false;
 }
 
 void OrvexPlugin::Run(uint32_t frames) {
@@ -196,20 +230,17 @@ void OrvexPlugin::Run(uint32_t frames) {
         return;
     }
     SoundManager* engine = unit_->Engine();
-    // The block's MIDI reaches the engine before the block renders.
-    HandleEvents();
-    if (hostTempoChanged_) {
-        unit_->SetTempo(hostTempo_);
-        hostTempoChanged_ = false;
-    }
     ApplyControls();
     const float gain =
         std::fmin(std::fmax(ControlValue(kPortGain, kDefaultGain), 0.0f), 400.0f) * 0.01f;
     engine->gain.store(gain, std::memory_order_relaxed);
-    if (left_ != nullptr && right_ != nullptr) {
-        engine->RenderMono(frames_, n, left_);
+    // The block renders in parts between its events, so that each event takes effect at
+    // its own frame whatever the host's block size.
+    rendered_ = 0;
+    HandleEvents(frames);
+    RenderUpTo(frames);
+    if (left_ != nullptr && right_ != nullptr)
         FinishPluginBlock(*engine, gain, left_, left_, right_, n);
-    }
     frames_ += frames;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // OrvexPlugin: one instance of the LV2 instrument over its OrvexPluginUnit. The host's
-// run call hands the block's MIDI to the engine, follows the host's tempo and the control
-// ports ("Gain", "Macro 1" to "Macro 10"), renders the engine once in mono into the left
-// output and copies it to the right one. The state extension stores the unit's state as
-// one chunk ('Vorl', length, state).
+// run call follows the control ports ("Gain", "Macro 1" to "Macro 10"), renders the engine
+// in mono into the left output and copies it to the right one. The block renders in parts
+// cut at its events' frames, each event (MIDI, the host's tempo) handed to the engine
+// between two parts: the engine applies what a message queued at the first frame of the
+// next part, so notes, note-offs and controllers all take effect at their frames, for any
+// block size, through the same MIDI entry as the standalone's. The state extension stores
+// the unit's state as one chunk ('Vorl', length, state).
 //
 // Threads: construction, activation, state and destruction on the host's instantiation
 // and main threads; Run on its audio thread, where nothing is allocated and no lock is
@@ -75,11 +78,18 @@ public:
 private:
     struct URIDs {
         LV2_URID atomBlank = 0, atomObject = 0, atomFloat = 0, atomDouble = 0, atomInt = 0,
-                 atomLong = 0, atomChunk = 0, midiEvent = 0, timePosition = 0,
+                 atomLong = 0, atomChunk = 0, atomBeatTime = 0, midiEvent = 0, timePosition = 0,
                  timeBeatsPerMinute = 0, stateChunk = 0;
     };
 
-    void HandleEvents();
+    // The block's events in order, each after the frames before it have been rendered.
+    void HandleEvents(uint32_t frames);
+    // Renders the frames from rendered_ up to frame (not included) into the left output.
+    void RenderUpTo(uint32_t frame);
+    // The frame of the block (0 to frames) at which an event of this time takes effect.
+    uint32_t EventFrame(int64_t time, uint32_t frames) const;
+    // A new tempo of the host reaches the engine.
+    void ApplyHostTempo();
     void HandleMIDI(const uint8_t* bytes, uint32_t size);
     // A time:Position object's body (after its atom header).
     void HandlePosition(const uint8_t* body, uint32_t size);
@@ -100,6 +110,8 @@ private:
     float hostTempo_ = 0.0f;
     bool hostTempoChanged_ = false;
     uint64_t frames_ = 0;
+    // Frames of the current block rendered so far.
+    uint32_t rendered_ = 0;
     std::atomic<uint32_t> liveRequests_{0};
     std::atomic<uint32_t> lastNoteOn_{0};
     std::atomic<bool> editorOpen_{false};

@@ -15,21 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "tests/plugin/HostWindowTest.h"
 #include "tests/plugin/Lv2TestHost.h"
 #include "tests/support/PngFile.h"
 #include "tests/support/TestFolder.h"
 
-// After the LV2 headers: Xlib defines Bool, a name the atom forge uses.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 namespace {
-
-// The instances share the settings file of the documents folder: each test starts with
-// none, in a folder of its own.
-void UseFreshDocumentsFolder() {
-    setenv("VORL_DOCUMENTS_DIR", TestFolder::OfCurrentTest().Path().c_str(), 1);
-}
 
 // The UI as the host sees it: made with parent, instance-access and resize, idled.
 class HostedEditor {
@@ -110,29 +101,7 @@ std::vector<uint32_t> Pixels(Display* display, Window window, int width, int hei
     return pixels;
 }
 
-// The host's side: a fresh documents folder, SDL's software renderer (as the other window
-// tests draw) and the host's window on the X display, which the editor is put into.
-class PluginEditorInHost : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-        UseFreshDocumentsFolder();
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr);
-        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1300, 900, 0, 0, 0);
-        XMapWindow(display, parent);
-        XSync(display, False);
-    }
-    void TearDown() override {
-        if (display == nullptr) return;
-        XDestroyWindow(display, parent);
-        XCloseDisplay(display);
-    }
-
-    Display* display = nullptr;
-    Window parent = 0;
-};
+using PluginEditorInHost = HostWindowTest;
 
 TEST_F(PluginEditorInHost, TheEditorLivesInTheHostsWindow) {
     {

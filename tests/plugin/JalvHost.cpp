@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ extern char** environ;
 
 namespace {
 
-// Sends one note-on when asked and records its two inputs.
+// Sends notes when asked, each at its cycle (counted from the request) and frame, and
+// records its two inputs.
 class NoteClient {
 public:
     static constexpr size_t kCapacity = 48000 * 4;
@@ -58,8 +60,22 @@ public:
         return std::string(jack_get_client_name(client_)) + ":" + port;
     }
 
-    // From the next cycle on: the note, then recording from that cycle's first frame.
-    void PlayNote() { noteRequested_.store(true); }
+    // A MIDI message of the schedule: its cycle after the request, its frame in that cycle.
+    struct Scheduled {
+        uint32_t cycle;
+        jack_nframes_t frame;
+        jack_midi_data_t bytes[3];
+    };
+
+    // From the next cycle on: the notes of the schedule (kept until they are sent), and
+    // recording from the first cycle after that one.
+    void Play(const std::vector<Scheduled>& schedule) {
+        schedule_ = schedule;
+        noteRequested_.store(true);
+    }
+    // A note-on at the first frame of the next cycle.
+    void PlayNote() { Play({{0, 0, {0x90, 60, 100}}}); }
+    jack_nframes_t CycleFrames() const { return jack_get_buffer_size(client_); }
     size_t Recorded() const { return count_.load(); }
     const std::vector<float>& Left() const { return left_; }
     const std::vector<float>& Right() const { return right_; }
@@ -80,10 +96,16 @@ private:
             self->count_.store(count);
         }
         if (self->noteRequested_.exchange(false)) {
-            const jack_midi_data_t note[3] = {0x90, 60, 100};
-            jack_midi_event_write(midi, 0, note, 3);
-            self->recording_ = true;
+            self->playing_ = true;
+            self->cycle_ = 0;
         }
+        if (!self->playing_) return 0;
+        for (const Scheduled& message : self->schedule_) {
+            if (message.cycle == self->cycle_ && message.frame < n)
+                jack_midi_event_write(midi, message.frame, message.bytes, 3);
+        }
+        ++self->cycle_;
+        self->recording_ = true;
         return 0;
     }
 
@@ -93,6 +115,10 @@ private:
     jack_port_t* inRight_ = nullptr;
     bool active_ = false;
     std::atomic<bool> noteRequested_{false};
+    // Written before the request, read on the process thread after it.
+    std::vector<Scheduled> schedule_;
+    bool playing_ = false;
+    uint32_t cycle_ = 0;
     bool recording_ = false;
     std::atomic<size_t> count_{0};
     std::vector<float> left_, right_;
@@ -158,32 +184,73 @@ private:
     bool started_ = false;
 };
 
-TEST(PluginJalv, ANoteFromJackSoundsAtJalvsOutputs) {
-    if (JackTestServer::Use() == nullptr) GTEST_SKIP() << "no JACK server";
-    NoteClient client;
-    ASSERT_TRUE(client.Active());
-    const std::string name = "vorl-jalv-" + std::to_string(getpid());
-    Jalv jalv(name);
-    ASSERT_TRUE(jalv.Started());
-    ASSERT_TRUE(
-        WaitUntil([&] { return client.HasPort(name + ":out_right"); }, std::chrono::seconds(60)))
-        << "jalv did not come up with the plug-in";
-    // jalv registers its ports before it activates its client, and the ports of a client
-    // that is not active yet refuse connections.
-    ASSERT_TRUE(WaitUntil([&] { return client.Connect(client.Name("midi_out"), name + ":events"); },
-                          std::chrono::seconds(60)))
-        << "jalv's client did not become active";
-    ASSERT_TRUE(client.Connect(name + ":out_left", client.Name("in_left")));
-    ASSERT_TRUE(client.Connect(name + ":out_right", client.Name("in_right")));
-    client.PlayNote();
+// jalv with its ports connected to the client's.
+class PluginJalvTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (JackTestServer::Use() == nullptr) GTEST_SKIP() << "no JACK server";
+        client = std::make_unique<NoteClient>();
+        ASSERT_TRUE(client->Active());
+        const std::string name = "vorl-jalv-" + std::to_string(getpid());
+        jalv = std::make_unique<Jalv>(name);
+        ASSERT_TRUE(jalv->Started());
+        ASSERT_TRUE(WaitUntil([&] { return client->HasPort(name + ":out_right"); },
+                              std::chrono::seconds(60)))
+            << "jalv did not come up with the plug-in";
+        // jalv registers its ports before it activates its client, and the ports of a
+        // client that is not active yet refuse connections.
+        ASSERT_TRUE(
+            WaitUntil([&] { return client->Connect(client->Name("midi_out"), name + ":events"); },
+                      std::chrono::seconds(60)))
+            << "jalv's client did not become active";
+        ASSERT_TRUE(client->Connect(name + ":out_left", client->Name("in_left")));
+        ASSERT_TRUE(client->Connect(name + ":out_right", client->Name("in_right")));
+    }
+    void TearDown() override {
+        jalv.reset();
+        client.reset();
+    }
+
+    std::unique_ptr<NoteClient> client;
+    std::unique_ptr<Jalv> jalv;
+};
+
+TEST_F(PluginJalvTest, ANoteFromJackSoundsAtJalvsOutputs) {
+    client->PlayNote();
     const size_t half = NoteClient::kCapacity / 4;
-    ASSERT_TRUE(WaitUntil([&] { return client.Recorded() >= half; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitUntil([&] { return client->Recorded() >= half; }, std::chrono::seconds(30)));
     float peak = 0;
     for (size_t i = 0; i < half; ++i) {
-        peak = std::fmax(peak, std::fabs(client.Left()[i]));
-        ASSERT_EQ(client.Left()[i], client.Right()[i]) << "frame " << i;
+        peak = std::fmax(peak, std::fabs(client->Left()[i]));
+        ASSERT_EQ(client->Left()[i], client->Right()[i]) << "frame " << i;
     }
     EXPECT_GT(peak, 1e-3f);
+}
+
+// Notes sent inside JACK's cycles sound at their frames: the first one's first sample
+// lies at its frame of the cycle, and the second follows it by the frames between them.
+// (The note's first sample is its sine's zero: it sounds from the next one.)
+TEST_F(PluginJalvTest, NotesSoundAtTheFramesTheyWereSentAt) {
+    const jack_nframes_t cycle = client->CycleFrames();
+    ASSERT_GE(cycle, 16u);
+    const jack_nframes_t first = cycle * 3 / 8, second = cycle * 7 / 8;
+    constexpr uint32_t kApart = 150;  // cycles
+    client->Play({{0, first, {0x90, 60, 100}},
+                  {kApart / 4, first, {0x80, 60, 0}},
+                  {kApart, second, {0x90, 64, 100}}});
+    const size_t needed = static_cast<size_t>(kApart + 8) * cycle;
+    ASSERT_LT(needed, NoteClient::kCapacity);
+    ASSERT_TRUE(WaitUntil([&] { return client->Recorded() >= needed; }, std::chrono::seconds(30)));
+    const std::vector<float>& left = client->Left();
+    size_t start = 0;
+    while (start < needed && left[start] == 0.0f) ++start;
+    ASSERT_LT(start, needed) << "the first note never sounded";
+    EXPECT_EQ((start - 1) % cycle, first) << "first sample at " << start;
+    // Past the first note's release: silence, then the second note.
+    size_t next = start + static_cast<size_t>(kApart / 2) * cycle;
+    while (next < needed && left[next] == 0.0f) ++next;
+    ASSERT_LT(next, needed) << "the second note never sounded";
+    EXPECT_EQ(next - start, static_cast<size_t>(kApart) * cycle + (second - first));
 }
 
 }  // namespace

@@ -147,17 +147,19 @@ public:
         lilv_instance_activate(instance_);
     }
 
-    // Events of the next block, at its first frame.
+    // Events of the next block, at its first frame or at the frame given (in time order).
     // The event writers allocate nothing (the allocation test runs them between blocks).
-    void Midi(const uint8_t* bytes, size_t size) {
-        lv2_atom_forge_frame_time(&forge_, 0);
+    void Midi(const uint8_t* bytes, size_t size, int64_t frame = 0) {
+        lv2_atom_forge_frame_time(&forge_, frame);
         lv2_atom_forge_atom(&forge_, static_cast<uint32_t>(size), midiEvent_);
         lv2_atom_forge_write(&forge_, bytes, static_cast<uint32_t>(size));
     }
-    void Midi(std::initializer_list<uint8_t> bytes) { Midi(bytes.begin(), bytes.size()); }
+    void Midi(std::initializer_list<uint8_t> bytes, int64_t frame = 0) {
+        Midi(bytes.begin(), bytes.size(), frame);
+    }
     void Midi(const std::vector<uint8_t>& bytes) { Midi(bytes.data(), bytes.size()); }
-    void Tempo(float beatsPerMinute) {
-        lv2_atom_forge_frame_time(&forge_, 0);
+    void Tempo(float beatsPerMinute, int64_t at = 0) {
+        lv2_atom_forge_frame_time(&forge_, at);
         LV2_Atom_Forge_Frame frame;
         lv2_atom_forge_object(&forge_, &frame, 0, position_);
         lv2_atom_forge_key(&forge_, beatsPerMinute_);
@@ -174,6 +176,13 @@ public:
         lv2_atom_forge_pop(&forge_, &frame);
     }
 
+    // The time unit the next sequences name (0, as most hosts write, for frames); the events
+    // given since the last block are dropped.
+    void UseSequenceUnit(LV2_URID unit) {
+        sequenceUnit_ = unit;
+        BeginSequence();
+    }
+
     // Runs one block over a sequence of these bytes (atom header first), as a careless
     // host might write it; the events given since the last block are dropped.
     void RunRawSequence(const std::vector<uint8_t>& bytes) {
@@ -188,6 +197,15 @@ public:
         lv2_atom_forge_pop(&forge_, &sequenceFrame_);
         lilv_instance_run(instance_, frames);
         BeginSequence();
+    }
+    // Runs one block of any size with the events given since the last one, into outputs of
+    // that many frames.
+    void Run(uint32_t frames, float* outLeft, float* outRight) {
+        lilv_instance_connect_port(instance_, kLeftPort, outLeft);
+        lilv_instance_connect_port(instance_, kRightPort, outRight);
+        Run(frames);
+        lilv_instance_connect_port(instance_, kLeftPort, left.data());
+        lilv_instance_connect_port(instance_, kRightPort, right.data());
     }
     // Runs blocks and answers the left output's largest magnitude over them.
     float RunPeak(int32_t blocks) {
@@ -238,7 +256,7 @@ private:
         if (forge_.Sequence == 0) lv2_atom_forge_init(&forge_, Lv2TestURIs::Shared().MapFeature());
         lv2_atom_forge_set_buffer(&forge_, SequenceBytes(),
                                   sequenceStorage_.size() * sizeof(uint64_t) - offset_);
-        lv2_atom_forge_sequence_head(&forge_, &sequenceFrame_, 0);
+        lv2_atom_forge_sequence_head(&forge_, &sequenceFrame_, sequenceUnit_);
     }
 
     uint8_t* SequenceBytes() {
@@ -246,6 +264,7 @@ private:
     }
 
     uint32_t offset_;
+    LV2_URID sequenceUnit_ = 0;
     LV2_URID midiEvent_ = Id(LV2_MIDI__MidiEvent);
     LV2_URID position_ = Id(LV2_TIME__Position);
     LV2_URID beatsPerMinute_ = Id(LV2_TIME__beatsPerMinute);

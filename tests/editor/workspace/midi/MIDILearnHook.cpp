@@ -9,7 +9,6 @@
 #include <future>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <vector>
 
 #include "base/threads/ScopedPLock.h"
@@ -17,10 +16,9 @@
 #include "engine/control/MIDIParameter.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "tests/editor/workspace/PanelRig.h"
+#include "tests/editor/workspace/midi/PressLearnButton.h"
 #include "tests/support/AllocationCounter.h"
-#include "tests/support/ui/ElementsOfType.h"
 #include "tests/support/ui/WidgetTestKit.h"
-#include "ui/widgets/UIButton.h"
 
 VORL_COUNT_GLOBAL_ALLOCATIONS();
 
@@ -50,12 +48,7 @@ protected:
         ASSERT_TRUE(window->LockWindow());
         row_->CreateAssignMIDIControllersDialog(content, nullptr);
         content->Relayout(400, 300);
-        UIButton* learn = nullptr;
-        for (UIButton* b : ElementsOfType<UIButton>(content))
-            if (std::string(b->GetLabel()) == "Add MIDI CC By Learning") learn = b;
-        ASSERT_NE(learn, nullptr);
-        learn->MouseDown(learn->Frame().Center(), 1, 1, 0);
-        learn->MouseUp(learn->Frame().Center());
+        ASSERT_TRUE(PressLearnButton(content));
         window->UnlockWindow();
         ASSERT_TRUE(row_->IsLearning());
     }
