@@ -4,8 +4,10 @@
 #include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "app/OrvexPluginUnit.h"
 #include "base/chunks/PBuffer.h"
@@ -152,8 +154,15 @@ void OrvexPlugin::HandlePosition(const uint8_t* body, uint32_t size) {
             // A stopped or broken transport says 0 or nothing sensible: the last tempo stays.
             // A host repeats its tempo with every position: only a new one is applied, so
             // that a tempo restored or set in the editor holds until the host changes its own.
-            if (std::isfinite(bpm) && bpm > 0 && static_cast<float>(bpm) != hostTempo_) {
-                hostTempo_ = static_cast<float>(bpm);
+            // The engine keeps a float, and a saved state must hold a finite one above 0: a
+            // double beyond the float range is held at its largest value, one too small
+            // for a float at its smallest, before it is converted.
+            if (!std::isfinite(bpm) || !(bpm > 0)) return;
+            constexpr double kLargest = std::numeric_limits<float>::max();
+            constexpr double kSmallest = std::numeric_limits<float>::min();
+            const float tempo = static_cast<float>(std::clamp(bpm, kSmallest, kLargest));
+            if (std::isfinite(tempo) && tempo > 0 && tempo != hostTempo_) {
+                hostTempo_ = tempo;
                 hostTempoChanged_ = true;
             }
             return;

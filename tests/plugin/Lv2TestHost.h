@@ -164,6 +164,15 @@ public:
         lv2_atom_forge_float(&forge_, beatsPerMinute);
         lv2_atom_forge_pop(&forge_, &frame);
     }
+    // The same as a double, as some hosts send it.
+    void TempoDouble(double beatsPerMinute) {
+        lv2_atom_forge_frame_time(&forge_, 0);
+        LV2_Atom_Forge_Frame frame;
+        lv2_atom_forge_object(&forge_, &frame, 0, position_);
+        lv2_atom_forge_key(&forge_, beatsPerMinute_);
+        lv2_atom_forge_double(&forge_, beatsPerMinute);
+        lv2_atom_forge_pop(&forge_, &frame);
+    }
     // A position without a tempo (a transport that only says where it is).
     void PositionOnly(float bar) {
         lv2_atom_forge_frame_time(&forge_, 0);
