@@ -74,13 +74,18 @@ public:
     // and the temporary name written beside it stay within what file systems allow (255).
     static constexpr int32_t kMaxBankNameBytes = 200;
 
-    // What the store takes in: a bank's file bytes and what its containers unpack to count
-    // against its own allowance and against the store's for every bank read. A bank over
-    // either is refused there (presets read from it before stay listed).
+    // What the store takes in: a bank's file bytes, what its containers unpack to and
+    // kListedPresetBytes for each of its records count against its own allowance and
+    // against the store's for every bank read. A bank over either is refused there
+    // (presets read from it before stay listed).
     struct Allowances {
         int64_t bankBytes = int64_t{32} << 20;
         int64_t storeBytes = int64_t{512} << 20;
     };
+    // What a listed preset takes in memory beside its record's bytes (the preset, its
+    // attribute store, its names and its places in the lists), as measured for records of
+    // a few bytes: a bank of tiny records compresses to a few bytes each.
+    static constexpr int64_t kListedPresetBytes = 3072;
     // Why a folder or bank was left out.
     enum class Refused : uint8_t {
         kFolderReadAlready,    // a link to a folder read before (itself, a parent)
@@ -88,6 +93,7 @@ public:
         kBankTooLarge,         // the file alone is over the bank allowance
         kBankUnpacksTooLarge,  // its containers unpack to more than the bank allowance
         kStoreFull,            // the store's allowance is taken by the banks before it
+        kBankListsTooMuch,     // its presets would take more memory than the bank allowance
     };
     struct Refusal {
         PString path;
