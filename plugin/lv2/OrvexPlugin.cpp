@@ -4,16 +4,15 @@
 #include <lv2/midi/midi.h>
 #include <lv2/time/time.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "app/OrvexPluginUnit.h"
 #include "base/chunks/PBuffer.h"
 #include "base/messaging/PApplication.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/sound/SoundManager.h"
+#include "plugin/HostTempo.h"
 #include "plugin/PluginOutputStage.h"
 #include "plugin/PluginSharedServices.h"
 #include "plugin/PluginStateChunk.h"
@@ -154,14 +153,10 @@ void OrvexPlugin::HandlePosition(const uint8_t* body, uint32_t size) {
             // A stopped or broken transport says 0 or nothing sensible: the last tempo stays.
             // A host repeats its tempo with every position: only a new one is applied, so
             // that a tempo restored or set in the editor holds until the host changes its own.
-            // The engine keeps a float, and a saved state must hold a finite one above 0: a
-            // double beyond the float range is held at its largest value, one too small
-            // for a float at its smallest, before it is converted.
-            if (!std::isfinite(bpm) || !(bpm > 0)) return;
-            constexpr double kLargest = std::numeric_limits<float>::max();
-            constexpr double kSmallest = std::numeric_limits<float>::min();
-            const float tempo = static_cast<float>(std::clamp(bpm, kSmallest, kLargest));
-            if (std::isfinite(tempo) && tempo > 0 && tempo != hostTempo_) {
+            // Held to what a saved state takes: a double beyond the float range would make
+            // an infinite tempo that no other instance reads back.
+            float tempo = 0;
+            if (HostTempo(bpm, tempo) && tempo != hostTempo_) {
                 hostTempo_ = tempo;
                 hostTempoChanged_ = true;
             }
