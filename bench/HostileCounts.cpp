@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,20 +57,26 @@ const std::string& TuningBomb() {
     return path;
 }
 
+// Runs the work, which answers what it listed or imported, once per iteration; reports
+// that count under the name, the file's size and the work's peak memory.
+void Measure(benchmark::State& state, const std::string& file, const char* counted,
+             const std::function<int32_t()>& work) {
+    int32_t count = 0;
+    for (auto _ : state) count = work();
+    state.counters["file_KB"] = static_cast<double>(fs::file_size(file)) / 1000.0;
+    state.counters[counted] = count;
+    state.counters["peak_MiB"] = PeakMiBOf([&work] { work(); });
+}
+
+int32_t ReadTunings(const std::string& path) {
+    TObjectList<TuningDef*> presets;
+    ReadTuningPresets(path.c_str(), presets);
+    return presets.CountItems();
+}
+
 void BM_ReadTuningPresetsBomb(benchmark::State& state) {
     const std::string& path = TuningBomb();
-    int32_t listed = 0;
-    for (auto _ : state) {
-        TObjectList<TuningDef*> presets;
-        ReadTuningPresets(path.c_str(), presets);
-        listed = presets.CountItems();
-    }
-    state.counters["file_KB"] = static_cast<double>(fs::file_size(path)) / 1000.0;
-    state.counters["presets"] = listed;
-    state.counters["peak_MiB"] = PeakMiBOf([&path] {
-        TObjectList<TuningDef*> presets;
-        ReadTuningPresets(path.c_str(), presets);
-    });
+    Measure(state, path, "presets", [&path] { return ReadTunings(path); });
 }
 BENCHMARK(BM_ReadTuningPresetsBomb)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -96,14 +103,8 @@ const std::string& SmallRecordBank() {
 
 void BM_ScanSmallRecordBank(benchmark::State& state) {
     const std::string& root = SmallRecordBank();
-    int32_t listed = 0;
-    for (auto _ : state) {
-        PresetDB db(root.c_str());
-        listed = db.Presets().CountItems();
-    }
-    state.counters["file_KB"] = static_cast<double>(fs::file_size(root + "/Tiny.vorl")) / 1000.0;
-    state.counters["presets"] = listed;
-    state.counters["peak_MiB"] = PeakMiBOf([&root] { PresetDB db(root.c_str()); });
+    Measure(state, root + "/Tiny.vorl", "presets",
+            [&root] { return PresetDB(root.c_str()).Presets().CountItems(); });
 }
 BENCHMARK(BM_ScanSmallRecordBank)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -137,11 +138,7 @@ int32_t ImportFrameText(const std::string& path) {
 
 void BM_ImportFrameText(benchmark::State& state) {
     const std::string& path = FrameText();
-    int32_t keyframes = 0;
-    for (auto _ : state) keyframes = ImportFrameText(path);
-    state.counters["file_KB"] = static_cast<double>(fs::file_size(path)) / 1000.0;
-    state.counters["keyframes"] = keyframes;
-    state.counters["peak_MiB"] = PeakMiBOf([&path] { ImportFrameText(path); });
+    Measure(state, path, "keyframes", [&path] { return ImportFrameText(path); });
 }
 BENCHMARK(BM_ImportFrameText)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -28,4 +28,3 @@ inline double PeakMiBOf(const std::function<void()>& work) {
     const long idle = childPeakKiB([] {});
     return static_cast<double>(childPeakKiB(work) - idle) / 1024.0;
 }
-

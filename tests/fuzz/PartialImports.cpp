@@ -5,6 +5,8 @@
 // gives at most kMaxImportedKeyframes sets, and each set, written and read again, writes
 // the same bytes: what the import made is what a reload gives.
 
+#include "editor/workspace/PartialImports.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +14,6 @@
 #include <string>
 
 #include "base/chunks/PBuffer.h"
-#include "editor/workspace/PartialImports.h"
 #include "synth/analysis/AudioSample.h"
 #include "synth/analysis/PartialListImport.h"
 #include "synth/partials/Partials.h"

@@ -22,6 +22,7 @@
 #include "synth/partials/PartialBreakpointArray.h"
 #include "tests/editor/workspace/WorkspaceRig.h"
 #include "tests/support/ui/ElementsOfType.h"
+#include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/ScriptedFileDialog.h"
 #include "tests/synth/AnalysisSignals.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
@@ -29,6 +30,7 @@
 #include "ui/core/window/UILayerStack.h"
 #include "ui/dialogs/UIFileDialogBackend.h"
 #include "ui/dialogs/UIFilePanel.h"
+#include "ui/dialogs/UIMessageRoute.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
 
@@ -334,6 +336,24 @@ TEST_F(SourcePartialsImport, FrameFilesAreImportedUpToTheKeyframeLimit) {
               "An error occurred!: The file has 2049 time frames: at most 2048 are "
               "imported as keyframes");
     EXPECT_EQ(Snapshot(), before);
+
+    // As the program shows it: in the window, through its message route.
+    UIMessageRoute route;
+    route.WindowMade(headless);
+    const int32_t layers = headless->CountLayers();
+    EXPECT_FALSE(panel->ImportPartialFile(
+        Write("frames.txt", frameText(kMaxImportedKeyframes + 1)).c_str()));
+    EXPECT_EQ(headless->CountLayers(), layers + 1);
+    // Faded in on the test's clock.
+    for (int32_t step = 0; step < 30; ++step) {
+        Advance(UIWindowBase::kAnimationPeriod);
+        ASSERT_TRUE(headless->LockWindow());
+        headless->RunAnimations();
+        headless->UnlockWindow();
+    }
+    ASSERT_TRUE(headless->Draw());
+    EXPECT_TRUE(SavePicture(*headless->Bitmap(), "PartialImportTooManyFrames"));
+    route.WindowGone();
 }
 
 TEST_F(SourcePartialsImport, FrameFileBecomesKeyframesAtTheirRelativeTimes) {
