@@ -1,8 +1,8 @@
 // Small files that ask for memory by count, not by bytes: a compressed "TuningPresets.txt"
-// of 1.49 million presets (some 340 KB), a bank of 190,000 records of a few bytes each in
+// of 1.49 million presets (some 220 KB), a bank of 190,000 records of a few bytes each in
 // one container, and a frame text of 1 MB whose frames of one partial would each become a
-// keyframe. Each reports its time and its peak memory ("peak_MiB", in a child process),
-// and what it listed or imported.
+// keyframe (and, for scale, one of as many frames as an import takes). Each reports its time and
+// its peak memory ("peak_MiB", in a child process), and what it listed or imported.
 
 #include <benchmark/benchmark.h>
 
@@ -108,19 +108,16 @@ void BM_ScanSmallRecordBank(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanSmallRecordBank)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// One partial per frame, times one apart: 1 MB of text.
-const std::string& FrameText() {
-    static const std::string path = [] {
-        std::string text =
-            "par-text-frame-format\npoint-type index frequency amplitude\n"
-            "partials-count 1\nframe-count 1\nframe-data\n";
-        for (int32_t i = 0; text.size() < 1000000; ++i)
-            text += std::to_string(i) + " 1 0 277.18 1\n";
-        const std::string file = BenchFolder("frames") + "/frames.txt";
-        WriteBytes(file, text.data(), static_cast<int64_t>(text.size()));
-        return file;
-    }();
-    return path;
+// One partial per frame, times one apart: 1 MB of text (frames 0), or that many frames.
+std::string FrameText(int32_t frames) {
+    std::string text =
+        "par-text-frame-format\npoint-type index frequency amplitude\n"
+        "partials-count 1\nframe-count 1\nframe-data\n";
+    for (int32_t i = 0; frames > 0 ? i < frames : text.size() < 1000000; ++i)
+        text += std::to_string(i) + " 1 0 277.18 1\n";
+    const std::string file = BenchFolder("frames") + "/frames.txt";
+    WriteBytes(file, text.data(), static_cast<int64_t>(text.size()));
+    return file;
 }
 
 // The Partial Editor's import of a frame file into a new source, as its panel does it.
@@ -136,10 +133,11 @@ int32_t ImportFrameText(const std::string& path) {
     return module.Timeline().breakpoints.CountItems();
 }
 
+// 1 MB of text (range 0), and a file at the keyframe limit (range 1).
 void BM_ImportFrameText(benchmark::State& state) {
-    const std::string& path = FrameText();
+    const std::string path = FrameText(state.range(0) != 0 ? kMaxImportedKeyframes : 0);
     Measure(state, path, "keyframes", [&path] { return ImportFrameText(path); });
 }
-BENCHMARK(BM_ImportFrameText)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportFrameText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -82,9 +82,11 @@ public:
         int64_t bankBytes = int64_t{32} << 20;
         int64_t storeBytes = int64_t{512} << 20;
     };
-    // What a listed preset takes in memory beside its record's bytes (the preset, its
-    // attribute store, its names and its places in the lists), as measured for records of
-    // a few bytes: a bank of tiny records compresses to a few bytes each.
+    // What a listed preset is counted to take in memory beside its record's bytes. A bank
+    // of 190,000 records of a few bytes each (they compress to less than 5 bytes apiece)
+    // made the program hold 679 MB, some 3.6 KB a preset with its browser row; the store's
+    // own preset and attribute store take about 0.2 KB of it. At 3 KiB a bank's 32 MiB
+    // list at most some 10,000 presets.
     static constexpr int64_t kListedPresetBytes = 3072;
     // Why a folder or bank was left out.
     enum class Refused : uint8_t {
