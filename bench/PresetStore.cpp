@@ -6,10 +6,6 @@
 // Each scan reports its peak memory ("peak_MiB", what it adds to a process's resident
 // high-water mark, measured in a child process) beside its time.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +16,7 @@
 #include "base/attributes/DataItem.h"
 #include "base/chunks/PBuffer.h"
 #include "bench/BestOfRepetitions.h"
+#include "bench/PeakMemory.h"
 #include "editor/context/presets/PresetDB.h"
 #include "platform/Folders.h"
 
@@ -62,26 +59,6 @@ const std::string& BankFolder() {
         return path;
     }();
     return root;
-}
-
-// What the work adds to the resident high-water mark of a process, in MiB: it runs in a
-// child, whose mark is its own, against a child that does nothing. Memory this process
-// freed but kept is given back first, or the child would reuse it unseen.
-double PeakMiBOf(const std::function<void()>& work) {
-    auto childPeakKiB = [](const std::function<void()>& run) -> long {
-        malloc_trim(0);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            run();
-            _exit(0);
-        }
-        int status = 0;
-        rusage usage{};
-        if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return 0;
-        return usage.ru_maxrss;
-    };
-    const long idle = childPeakKiB([] {});
-    return static_cast<double>(childPeakKiB(work) - idle) / 1024.0;
 }
 
 // Scans the root with a new store per iteration; counts what it listed and refused.

@@ -2,6 +2,7 @@
 
 #include "base/chunks/PropertyList.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,6 +28,46 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+
+// The bytes that follow a UTF-8 lead byte, or -1 for a byte that leads no sequence.
+int32_t Utf8Followers(unsigned char c) {
+    if (c < 0x80) return 0;
+    if (c >= 0xC2 && c <= 0xDF) return 1;
+    if (c >= 0xE0 && c <= 0xEF) return 2;
+    if (c >= 0xF0 && c <= 0xF4) return 3;
+    return -1;
+}
+
+// Whether the first kBinaryProbe bytes (up to a terminator) are text: no control character
+// from 1 to 8, and UTF-8 throughout, where the probe's end may cut the last sequence.
+bool ProbeIsText(const char* text, int32_t length) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const int32_t probe = std::min(length, kBinaryProbe);
+    int32_t i = 0;
+    while (i < probe && bytes[i] != 0) {
+        const unsigned char c = bytes[i];
+        if (c < 9) return false;
+        const int32_t followers = Utf8Followers(c);
+        if (followers < 0) return false;
+        for (int32_t k = 1; k <= followers; ++k) {
+            if (i + k >= length) return false;  // the text ends inside the sequence
+            if (i + k >= probe) return true;
+            if ((bytes[i + k] & 0xC0) != 0x80) return false;
+        }
+        i += 1 + followers;
+    }
+    return true;
+}
+
+// A scrambled text has the top bit set in its first byte, as UTF-8 beyond ASCII has too;
+// only a text whose first bytes are no UTF-8 is taken for scrambled. Scrambled letters
+// are lead bytes in a row, so a stored scrambled text never reads as UTF-8.
+bool LooksScrambled(const char* text, int32_t length) {
+    return length > 0 && (static_cast<unsigned char>(text[0]) & 0x80) != 0 &&
+           !ProbeIsText(text, length);
+}
+
 }  // namespace
 
 PropertyList::Int32Info::Int32Info() {
@@ -47,7 +88,11 @@ PropertyList::PropertyList(const char* path, bool writing, bool compressed)
         dirty_ = true;
         return;
     }
-    ReadFile(path);
+    ReadFile(path, Form::kAnyForm);
+}
+
+PropertyList::PropertyList(const char* path, Form form) : path_(path) {
+    ReadFile(path, form);
 }
 
 PropertyList::PropertyList(PropertyList& other, bool copy) {
@@ -88,7 +133,7 @@ void PropertyList::Reset() {
     intCache_.MakeEmpty();
 }
 
-void PropertyList::ReadFile(const char* path) {
+void PropertyList::ReadFile(const char* path, Form form) {
     status_ = -1;
     if (path == nullptr || *path == 0) return;
     PFile file(path, PFile::kModeRead);
@@ -108,17 +153,19 @@ void PropertyList::ReadFile(const char* path) {
     length_ = static_cast<int32_t>(size);
     cursor_ = text_;
 
-    if (length_ >= 4 && std::memcmp(text_, "QMCD", 4) == 0 && Uncompress() != 0) {
+    if (length_ >= 4 && std::memcmp(text_, "QMCD", 4) == 0 &&
+        (form == Form::kPlainText || Uncompress() != 0)) {
         Reset();
         return;
     }
-    if (length_ > 0 && (static_cast<unsigned char>(text_[0]) & 0x80) != 0)
-        ScrambleBytes(text_, length_);
-    for (int32_t i = 0; i < kBinaryProbe && i < length_ && text_[i] != 0; ++i) {
-        if (static_cast<signed char>(text_[i]) < 9) {
-            Reset();
-            return;
-        }
+    if (LooksScrambled(text_, length_)) ScrambleBytes(text_, length_);
+    if (length_ >= 3 && std::memcmp(text_, kByteOrderMark, 3) == 0) {
+        length_ -= 3;
+        std::memmove(text_, text_ + 3, static_cast<size_t>(length_) + 1);
+    }
+    if (!ProbeIsText(text_, length_)) {
+        Reset();
+        return;
     }
     status_ = 0;
     SkipLeadingLines();
@@ -131,8 +178,9 @@ void PropertyList::AssignRange(char* first, char* last, bool unscramble) {
     status_ = 0;
     if (first == nullptr) return;
     if (last == nullptr || last < first) last = first + std::strlen(first);
-    if (unscramble && last > first && (static_cast<unsigned char>(*first) & 0x80) != 0)
+    if (unscramble && LooksScrambled(first, static_cast<int32_t>(last - first)))
         ScrambleBytes(first, static_cast<int32_t>(last - first));
+    if (last - first >= 3 && std::memcmp(first, kByteOrderMark, 3) == 0) first += 3;
     text_ = first;
     cursor_ = first;
     end_ = last;

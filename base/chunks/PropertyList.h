@@ -53,14 +53,24 @@ public:
     static constexpr int32_t kGrowRoom = 65536;
     static constexpr int32_t kCopyRoom = 128;
 
+    // What a reader of a file takes: every form, or only plain (and scrambled) text, for
+    // files that are never written compressed: a container there is refused unpacked, so
+    // that a small file cannot unpack to millions of records.
+    enum class Form : uint8_t { kAnyForm, kPlainText };
+
     // Reading (writing false): the file, plain, compressed or scrambled; status -1 when it
     // cannot be read or looks binary. Writing: an empty text saved to path on destruction.
+    // Plain text is read as UTF-8, its byte-order mark skipped; among its first 32 bytes
+    // the control characters 1 to 8 and bytes that are no UTF-8 make it binary.
     PropertyList(const char* path, bool writing, bool compressed);
+    // A reader of the file in the forms given.
+    PropertyList(const char* path, Form form);
     PropertyList(PropertyList& other, bool copy);
     // An in-memory writer, never saved.
     PropertyList();
     // A reader over the caller's text [first, last), not owned; unscrambled in place when
-    // its first byte has the top bit set.
+    // its first byte has the top bit set and its first bytes are no UTF-8; a byte-order
+    // mark is skipped.
     PropertyList(char* first, char* last);
     PropertyList(const PropertyList&) = delete;
     PropertyList& operator=(const PropertyList&) = delete;
@@ -139,7 +149,7 @@ private:
                         const char** end) const;
 
     void Reset();
-    void ReadFile(const char* path);
+    void ReadFile(const char* path, Form form);
     void AssignRange(char* first, char* last, bool unscramble);
     void SkipLeadingLines();
     const char* TextEnd() const;

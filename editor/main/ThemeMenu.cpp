@@ -67,7 +67,14 @@ void OrvexEditor::ExportThemeClicked() {
 
 void OrvexEditor::ImportTheme(const char* path) {
     if (path == nullptr || *path == 0) return;
-    if (UIColorManager::Instance()->LoadThemeFile(path) != 0) return;
+    if (UIColorManager::Instance()->LoadThemeFile(path) != 0) {
+        // Said, as a failed export is, or the user waits for colours that never come.
+        const UIWindowLockGuard guard(window_, true);
+        if (!guard.Locked()) return;
+        UIWindowBase::ShowErrorMessageString(
+            window_, PString::Format("The theme could not be loaded from \"%s\".", path));
+        return;
+    }
     if (window_ != nullptr) window_->RedrawAll();
     RefreshThemeColorList();
 }

@@ -80,7 +80,8 @@ void ReadRecords(PropertyList& records, TObjectList<TuningDef*>& presets) {
 }  // namespace
 
 int32_t ReadTuningPresets(const char* path, TObjectList<TuningDef*>& presets) {
-    PropertyList records(path, false, false);
+    // The file is only ever written as plain text: a compressed one is refused unpacked.
+    PropertyList records(path, PropertyList::Form::kPlainText);
     if (records.Status() != 0) return -1;
     ReadRecords(records, presets);
     return 0;

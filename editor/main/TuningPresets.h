@@ -26,7 +26,9 @@ int32_t ProvideTuningPresetsFile(const std::string& path);
 
 // Appends one TuningDef (twelve-offset mode) for each line with a name and a count of 12;
 // comment lines, lines without a name or count and other counts are skipped, and a line
-// with fewer than twelve numbers keeps those it has. 0, or -1 when the file cannot be read.
+// with fewer than twelve numbers keeps those it has. The file is plain or scrambled UTF-8
+// text, a byte-order mark skipped. 0, or -1 when the file cannot be read, looks binary or
+// is compressed.
 int32_t ReadTuningPresets(const char* path, TObjectList<TuningDef*>& presets);
 // The same over a text in memory.
 void ReadTuningPresetsText(const char* text, TObjectList<TuningDef*>& presets);

@@ -29,6 +29,11 @@ bool KeyframesFromFrames(const TArray<time_frame>& frames, ImportedKeyframes& ou
         error = kTextFormatError;
         return false;
     }
+    if (count > kMaxImportedKeyframes) {
+        error = PString::Format("The file has %d time frames: at most %d are imported as keyframes",
+                                count, kMaxImportedKeyframes);
+        return false;
+    }
     if (count == 1) {
         out.sets.push_back(SetFromFrame(frames[0], 1.0f));
         out.positions.push_back(0.0f);

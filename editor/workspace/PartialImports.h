@@ -28,10 +28,17 @@ struct ImportedKeyframes {
     std::vector<float> positions;                 // one per set, 0 for the first
 };
 
+// The most frames a frame file may hold. Every keyframe costs some 40 KB of sets and
+// interpolation data however few partials it has, so a small text of one-partial frames
+// could otherwise fill gigabytes; 2048 keyframes stay near 85 MB, and still take an
+// analysis of 20 ms steps of 40 seconds whole.
+constexpr int32_t kMaxImportedKeyframes = 2048;
+
 // One frame: a single set with its frequencies as they stand. Several: a set per frame at
 // time(i) / time(last), frequencies divided by kFrameFileFundamental. Times that are not
 // finite, negative, falling, or a last time of 0 give no positions: false with
-// kTextFormatError, and nothing in out.
+// kTextFormatError, and nothing in out; more than kMaxImportedKeyframes frames, false with
+// a message that says how many.
 bool KeyframesFromFrames(const TArray<time_frame>& frames, ImportedKeyframes& out, PString& error);
 
 // The largest wavetable frame or single cycle the analysis takes whole.

@@ -43,15 +43,17 @@ WaveTableImporter::WaveTableImporter(Kind kind, WaveTableImportState& state,
     SetGroupType(UI_VERTICAL);
     const int32_t length = Length();
     state_.currentFrame = 0;
-    state_.frameCount = length / state_.cycleSize;
-    while (state_.frameCount == 0 && state_.cycleSize > kWavetableGrain) {
-        state_.cycleSize /= 2;
-        state_.frameCount = length / state_.cycleSize;
-    }
     singleCycle_ = kind_ == kComplete && !IsWaveTable(length);
     if (singleCycle_) {
-        state_.cycleSize = length;
+        // The file's length is no cycle size of the choice: the state shared with the
+        // next import keeps the size chosen before.
         state_.frameCount = 1;
+    } else {
+        state_.frameCount = length / state_.cycleSize;
+        while (state_.frameCount == 0 && state_.cycleSize > kWavetableGrain) {
+            state_.cycleSize /= 2;
+            state_.frameCount = length / state_.cycleSize;
+        }
     }
 
     UIElement* top = Row();
@@ -104,6 +106,10 @@ int32_t WaveTableImporter::Length() const {
     return sample_ != nullptr ? sample_->FrameCount() : 0;
 }
 
+int32_t WaveTableImporter::CycleSize() const {
+    return singleCycle_ ? Length() : state_.cycleSize;
+}
+
 void WaveTableImporter::SetStatus() {
     char text[96];
     if (singleCycle_) {
@@ -140,16 +146,17 @@ void WaveTableImporter::ChooseFrame(int32_t shown) {
 
 void WaveTableImporter::RefreshView() {
     if (sample_ == nullptr || sample_->ChannelCount() == 0) return;
-    const int32_t start = state_.currentFrame * state_.cycleSize;
-    const int32_t taken = std::clamp(Length() - start, 0, state_.cycleSize);
+    const int32_t cycleSize = CycleSize();
+    const int32_t start = state_.currentFrame * cycleSize;
+    const int32_t taken = std::clamp(Length() - start, 0, cycleSize);
     TArray<float> samples;
     samples.SetCount(taken);
     std::copy_n(sample_->channels[0].Data() + start, taken, samples.Data());
-    view->SetWaveform(samples, 0, static_cast<float>(state_.cycleSize), -1, 1, false);
-    sample_->sampleRate = static_cast<float>(state_.cycleSize);
+    view->SetWaveform(samples, 0, static_cast<float>(cycleSize), -1, 1, false);
+    sample_->sampleRate = static_cast<float>(cycleSize);
     AudioSpectrum spectrum;
     Partials scratch;
-    spectrum.AnalyzeWindow(*sample_, 0, start, state_.cycleSize, state_.cycleSize, nullptr);
+    spectrum.AnalyzeWindow(*sample_, 0, start, cycleSize, cycleSize, nullptr);
     spectrum.ToPartials(&scratch, 0.0f);
     view->SetFromPartials(&scratch, true, 0);
     view->Invalidate(false);
@@ -159,12 +166,12 @@ void WaveTableImporter::Import() {
     if (sample_ == nullptr || !action_) return;
     UIWindowBase* window = Window();
     // The analysis takes at most this many samples: a longer cycle would come out empty.
-    if (state_.cycleSize > MaxAnalysedCycle()) {
+    if (CycleSize() > MaxAnalysedCycle()) {
         char text[128];
         std::snprintf(text, sizeof text,
                       "The waveform is too long to import as one cycle:\n"
                       "%d samples, at most %d can be analysed.",
-                      state_.cycleSize, MaxAnalysedCycle());
+                      CycleSize(), MaxAnalysedCycle());
         UIWindowBase::ShowErrorMessage(window, text);
         return;
     }
@@ -172,5 +179,8 @@ void WaveTableImporter::Import() {
         UIWindowBase::ShowErrorMessage(window, "The file is shorter than one cycle.");
         return;
     }
-    action_(*sample_, state_);
+    // A single cycle is imported at its own length, which the shared state never holds.
+    WaveTableImportState taken = state_;
+    taken.cycleSize = CycleSize();
+    action_(*sample_, taken);
 }

@@ -49,6 +49,9 @@ public:
 
     static bool IsWaveTable(int32_t length) { return length > 0 && length % kWavetableGrain == 0; }
     int32_t Length() const;
+    // The cycle the dialog shows and imports: the whole file for a single cycle, else the
+    // shared state's choice.
+    int32_t CycleSize() const;
     // A file the complete dialog takes whole as one cycle.
     bool SingleCycle() const { return singleCycle_; }
 

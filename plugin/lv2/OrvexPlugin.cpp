@@ -12,6 +12,7 @@
 #include "base/messaging/PApplication.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/sound/SoundManager.h"
+#include "plugin/HostTempo.h"
 #include "plugin/PluginOutputStage.h"
 #include "plugin/PluginSharedServices.h"
 #include "plugin/PluginStateChunk.h"
@@ -153,8 +154,11 @@ void OrvexPlugin::HandlePosition(const uint8_t* body, uint32_t size) {
             // A stopped or broken transport says 0 or nothing sensible: the last tempo stays.
             // A host repeats its tempo with every position: only a new one is applied, so
             // that a tempo restored or set in the editor holds until the host changes its own.
-            if (std::isfinite(bpm) && bpm > 0 && static_cast<float>(bpm) != hostTempo_) {
-                hostTempo_ = static_cast<float>(bpm);
+            // Held to what a saved state takes: a double beyond the float range would make
+            // an infinite tempo that no other instance reads back.
+            float tempo = 0;
+            if (HostTempo(bpm, tempo) && tempo != hostTempo_) {
+                hostTempo_ = tempo;
                 hostTempoChanged_ = true;
             }
             return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "base/math/FFT.h"
@@ -24,6 +25,13 @@ AnalysisWork& Work() {
     thread_local AnalysisWork work;
     if (work.samples.empty()) work.samples.resize(AudioSpectrum::kMaxTransformSize);
     return work;
+}
+
+// A bin of samples near the float limit can exceed it: held at the largest float, so that
+// no bin, and no partial made from one, is infinite.
+float Magnitude(double re, double im, double scale) {
+    const double magnitude = std::sqrt(re * re + im * im) * scale;
+    return static_cast<float>(std::min(magnitude, double{std::numeric_limits<float>::max()}));
 }
 
 float PhaseOf(double re, double im) {
@@ -70,9 +78,11 @@ float AudioSpectrum::Analyze(const float* samples, int32_t count, float rate, in
                              const TArray<float>* window) {
     float* buffer = Work().samples.data();
     float peak = 0.0f;
+    // A file's NaN or infinity counts as silence: one of them would make every bin, and
+    // every partial made from the window, not a number.
     for (int32_t i = 0; i < count; ++i) {
-        buffer[i] = samples[i];
-        peak = std::max(peak, std::fabs(samples[i]));
+        buffer[i] = std::isfinite(samples[i]) ? samples[i] : 0.0f;
+        peak = std::max(peak, std::fabs(buffer[i]));
     }
     if (window != nullptr && window->Count() > 0) {
         const float* table = window->Data();
@@ -111,7 +121,7 @@ void AudioSpectrum::TransformFFT(const float* samples, int32_t size, int32_t rat
     for (int32_t k = 1; k <= half; ++k) {
         const ComplexDouble& x = work.output[k];
         out[k - 1].frequency = static_cast<float>(static_cast<double>(k) * rate / size);
-        out[k - 1].amplitude = static_cast<float>(std::sqrt(x.re * x.re + x.im * x.im) * scale);
+        out[k - 1].amplitude = Magnitude(x.re, x.im, scale);
         out[k - 1].phase = PhaseOf(x.re, x.im);
     }
     FinishBins();
@@ -132,7 +142,7 @@ void AudioSpectrum::TransformDFT(const float* samples, int32_t size, int32_t rat
             im -= reversed[n] * std::sin(n * w);
         }
         out[k - 1].frequency = static_cast<float>(static_cast<double>(rate) * k / size);
-        out[k - 1].amplitude = static_cast<float>(std::sqrt(re * re + im * im));
+        out[k - 1].amplitude = Magnitude(re, im, 1.0);
         out[k - 1].phase = PhaseOf(re, im);
     }
     FinishBins();

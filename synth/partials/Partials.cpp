@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -355,6 +356,9 @@ void Partials::SetFromList(const TArray<freq_ampl_phase>& list, float divisor) {
         AddPartial(frequency, p.amplitude, p.phase);
     }
     SortByFrequency();
+    // A list may name one frequency twice: merged as a stored set is merged when it is
+    // read, so that the list sounds the same before a save and after the reload.
+    MergeDuplicateFrequencies();
 }
 
 void Partials::SetFromAnalysisPeaks(const TArray<freq_ampl>& peaks) {
@@ -454,7 +458,11 @@ void Partials::MergeDuplicateFrequencies() {
     while (i < count) {
         float f = FieldOf(i, kFrequency);
         if (f == FieldOf(i - 1, kFrequency) && f != 0.0f) {
-            FieldOf(i - 1, kAmplitude) += FieldOf(i, kAmplitude);
+            // Finite amplitudes may sum beyond the float range: held at its limit, so that
+            // a set read with them also writes, and reads back the same.
+            constexpr float kLargest = std::numeric_limits<float>::max();
+            const float sum = FieldOf(i - 1, kAmplitude) + FieldOf(i, kAmplitude);
+            FieldOf(i - 1, kAmplitude) = std::clamp(sum, -kLargest, kLargest);
             RemovePartialAt(i);
         } else {
             ++i;

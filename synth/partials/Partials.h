@@ -102,6 +102,7 @@ public:
     void AddPartial(float frequency, float amplitude, float phase, uint8_t generated = 0,
                     bool updateExisting = false, uint8_t selected = 0);
     void AddOrAccumulate(float frequency, float signedAmplitude, float phase);
+    // The list's partials (frequencies divided by divisor), sorted, equal frequencies merged.
     void SetFromList(const TArray<freq_ampl_phase>& list, float divisor);
     void SetFromAnalysisPeaks(const TArray<freq_ampl>& peaks);
     void AddPartialList(const TArray<freq_ampl_phase>& list, uint8_t selected);
@@ -117,7 +118,8 @@ public:
     void AddNoiseSegment(NoiseSegment* segment, bool merge);
     void RemoveSelectedNoiseSegments();
 
-    // Sorting, merging and noise partials.
+    // Sorting, merging and noise partials. Neighbours of one frequency (not 0) become one
+    // partial of their summed amplitude, held within the float range.
     void MergeDuplicateFrequencies();
     void SortByFrequency();
     // Sizes the sort's working storage for n partials, so that sorting a set of up to n

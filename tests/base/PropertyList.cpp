@@ -121,15 +121,79 @@ TEST(PropertyList, ScrambledTextsAreReadTransparently) {
     EXPECT_STREQ(list.Text(), "a=1; ");
 }
 
+// UTF-8 beyond ASCII among the first bytes, even the very first, is text, and a byte-order
+// mark is skipped; a scrambled text still reads, and so does one that holds UTF-8.
+TEST(PropertyList, Utf8TextsAndByteOrderMarksAreReadAsText) {
+    auto scrambled = [](std::string text) {
+        ScrambleBytes(text.data(), static_cast<int32_t>(text.size()));
+        return text;
+    };
+    const std::string utf8 = "name=\"Caf\xC3\xA9 \xE2\x80\x93 \xF0\x9F\x8E\xB5\"; count=3; \r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* name;
+    } cases[] = {
+        {"a UTF-8 name", utf8, "Caf\xC3\xA9 \xE2\x80\x93 \xF0\x9F\x8E\xB5"},
+        {"a UTF-8 comment first", "# \xC3\xA9t\xC3\xA9\r\nname=\"x\"; count=3; \r\n", "x"},
+        {"a byte-order mark", "\xEF\xBB\xBF" + utf8, "Caf\xC3\xA9 \xE2\x80\x93 \xF0\x9F\x8E\xB5"},
+        // The probe's 32 bytes end between the two bytes of the last letter.
+        {"a sequence the probe cuts", "count=3; name=\"abcdefghijklmnop\xC3\xA9\";\r\n",
+         "abcdefghijklmnop\xC3\xA9"},
+        {"scrambled", scrambled(kTuning), "Just"},
+        {"scrambled UTF-8", scrambled(utf8), "Caf\xC3\xA9 \xE2\x80\x93 \xF0\x9F\x8E\xB5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = TempPath("text.txt");
+        WriteFile(path, c.bytes);
+        for (PropertyList::Form form :
+             {PropertyList::Form::kAnyForm, PropertyList::Form::kPlainText}) {
+            PropertyList reader(path.c_str(), form);
+            ASSERT_EQ(reader.Status(), 0);
+            EXPECT_NE(static_cast<unsigned char>(reader.Text()[0]), 0xEF) << "no mark left";
+            int32_t count = 0;
+            EXPECT_EQ(reader.GetInt32("count", &count), 0);
+            EXPECT_EQ(count, 3);
+            PString name;
+            EXPECT_EQ(reader.GetPString("name", name), 0);
+            EXPECT_EQ(name, c.name);
+        }
+        std::vector<char> text(c.bytes.begin(), c.bytes.end());
+        PropertyList inMemory(text.data(), text.data() + text.size());
+        int32_t count = 0;
+        EXPECT_EQ(inMemory.GetInt32("count", &count), 0);
+        EXPECT_EQ(count, 3);
+    }
+}
+
+// A reader of plain text only refuses a compressed container without unpacking it.
+TEST(PropertyList, APlainTextReaderRefusesACompressedFile) {
+    const std::string path = TempPath("packed.txt");
+    {
+        PropertyList writer(path.c_str(), true, true);
+        WriteTuningRecord(writer);
+    }
+    PropertyList any(path.c_str(), PropertyList::Form::kAnyForm);
+    ExpectTuningRecord(any);
+    PropertyList plain(path.c_str(), PropertyList::Form::kPlainText);
+    EXPECT_EQ(plain.Status(), -1);
+    int32_t count = 0;
+    EXPECT_EQ(plain.GetInt32("count", &count), -1);
+}
+
 TEST(PropertyList, UnreadableOrBinaryFilesGiveAnEmptyReader) {
     std::string binary = TempPath("binary.txt");
     WriteFile(binary, "name=Caf\xE9; count=1; \r\n");
     std::string control = TempPath("control.txt");
     WriteFile(control, std::string("a=1;\x01 ", 6));
+    // A sequence that the text's end cuts is no UTF-8.
+    std::string cut = TempPath("cut.txt");
+    WriteFile(cut, "a=1; b=\xE2\x80");
     std::string truncated = TempPath("truncated.qmcd");
     WriteFile(truncated, std::string("QMCD\x40\0\0\0\x30\0\0\0xx", 14));
     for (const std::string& path :
-         {binary, control, truncated, TempPath("missing.txt"), std::string()}) {
+         {binary, control, cut, truncated, TempPath("missing.txt"), std::string()}) {
         PropertyList reader(path.c_str(), false, false);
         EXPECT_EQ(reader.Status(), -1) << path;
         int32_t value = 42;

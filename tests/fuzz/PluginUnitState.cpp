@@ -1,10 +1,13 @@
 // libFuzzer target: arbitrary bytes as the state blob a host hands back to the instrument
-// unit. After every load, refused or not, each channel has a sound and a block renders;
-// a read blob saves, reads into another unit and saves the same again. Two units serve
-// the whole run, reset before each input to the same light state.
+// unit. After every load, refused or not, each channel has a sound and a block renders.
+// The blob's first eight bytes are also a host's tempo (a double, as time:Position may
+// send it), applied as the plug-in applies one; then the unit saves, its state reads
+// into another unit and saves the same again. Two units serve the whole run, reset before
+// each input to the same light state.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
+#include "plugin/HostTempo.h"
 #include "tests/fuzz/EngineChunks.h"
 #include "tests/fuzz/RoundTrip.h"
 
@@ -58,9 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > fuzzchunks::kMaxInput) return 0;
     OrvexPluginUnit& first = units.Reset(false);
     PBuffer in = fuzzchunks::View(data, size);
-    const bool read = first.Unflatten(in) == 0;
+    first.Unflatten(in);
     ExpectPlayable(first);
-    if (!read) return 0;
+    double bpm = 0;
+    float tempo = 0;
+    if (size >= sizeof bpm) std::memcpy(&bpm, data, sizeof bpm);
+    if (HostTempo(bpm, tempo)) first.SetTempo(tempo);
     PBuffer once;
     first.Flatten(once);
     OrvexPluginUnit& second = units.Reset(true);

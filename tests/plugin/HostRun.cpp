@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/SdlVideo.h"
@@ -218,6 +220,42 @@ TEST(PluginHostRun, TheHostsTempoReachesTheEngine) {
     instance.Tempo(0.0f);
     instance.Run();
     EXPECT_EQ(instance.Inspect().tempo(instance.Handle()), 90.0f);
+}
+
+// A host's tempo beyond what a float holds is held at the float's range, so that the
+// state saved with it reads into another instance; one that is no number is ignored.
+TEST(PluginHostRun, AHostTempoBeyondTheFloatRangeStillSavesAndRestores) {
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    constexpr float kSmallest = std::numeric_limits<float>::min();
+    const struct {
+        double bpm;
+        float tempo;
+    } cases[] = {
+        {1e39, kLargest},
+        {1e300, kLargest},
+        {-1e300, 90.0f},
+        {1e-300, kSmallest},
+        {std::numeric_limits<double>::infinity(), 90.0f},
+        {std::numeric_limits<double>::quiet_NaN(), 90.0f},
+        {140.5, 140.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bpm);
+        Lv2TestInstance instance;
+        ASSERT_TRUE(instance.Valid());
+        instance.Tempo(90.0f);
+        instance.Run();
+        instance.TempoDouble(c.bpm);
+        instance.Run();
+        EXPECT_EQ(instance.Inspect().tempo(instance.Handle()), c.tempo);
+        const std::string chunk = instance.SaveChunk();
+        ASSERT_FALSE(chunk.empty());
+        Lv2TestInstance second;
+        ASSERT_TRUE(second.Valid());
+        ASSERT_EQ(second.RestoreChunk(chunk), LV2_STATE_SUCCESS);
+        EXPECT_EQ(second.Inspect().tempo(second.Handle()), c.tempo);
+        EXPECT_EQ(second.SaveChunk(), chunk);
+    }
 }
 
 // A host that stops and starts the instance sends no note-off for the notes it held:

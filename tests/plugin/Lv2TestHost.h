@@ -159,12 +159,11 @@ public:
     }
     void Midi(const std::vector<uint8_t>& bytes) { Midi(bytes.data(), bytes.size()); }
     void Tempo(float beatsPerMinute, int64_t at = 0) {
-        lv2_atom_forge_frame_time(&forge_, at);
-        LV2_Atom_Forge_Frame frame;
-        lv2_atom_forge_object(&forge_, &frame, 0, position_);
-        lv2_atom_forge_key(&forge_, beatsPerMinute_);
-        lv2_atom_forge_float(&forge_, beatsPerMinute);
-        lv2_atom_forge_pop(&forge_, &frame);
+        TempoPosition([&] { lv2_atom_forge_float(&forge_, beatsPerMinute); }, at);
+    }
+    // The same as a double, as some hosts send it.
+    void TempoDouble(double beatsPerMinute, int64_t at = 0) {
+        TempoPosition([&] { lv2_atom_forge_double(&forge_, beatsPerMinute); }, at);
     }
     // A position without a tempo (a transport that only says where it is).
     void PositionOnly(float bar) {
@@ -251,6 +250,16 @@ public:
 
 private:
     static LV2_URID Id(const char* uri) { return Lv2TestURIs::Shared().Map(uri); }
+    // A position whose tempo the value writer forges.
+    template <typename Value>
+    void TempoPosition(Value value, int64_t at) {
+        lv2_atom_forge_frame_time(&forge_, at);
+        LV2_Atom_Forge_Frame frame;
+        lv2_atom_forge_object(&forge_, &frame, 0, position_);
+        lv2_atom_forge_key(&forge_, beatsPerMinute_);
+        value();
+        lv2_atom_forge_pop(&forge_, &frame);
+    }
     void BeginSequence() {
         // The forge's types were mapped once, at construction.
         if (forge_.Sequence == 0) lv2_atom_forge_init(&forge_, Lv2TestURIs::Shared().MapFeature());

@@ -55,25 +55,36 @@ inline std::string TempPath(const std::string& name) {
     return ::testing::TempDir() + "vorl_analysis_" + info->name() + "_" + name;
 }
 
-// A mono 16-bit PCM WAV file of the samples (clipped to the 16-bit range).
-inline void WriteWav16(const std::string& path, const std::vector<float>& x, int32_t rate) {
+// A mono WAV file of the samples: 16-bit PCM (clipped to its range), or 32-bit float with
+// the samples as they are (NaN and infinities too).
+inline void WriteWav(const std::string& path, const std::vector<float>& x, int32_t rate,
+                     bool floats) {
     AudioFile file(path.c_str(), kAudioFileWav, kAudioCreate);
     ASSERT_EQ(file.Status(), kAudioOk);
     AudioFormat format;
-    format.encoding = kEncodingPCM;
+    format.encoding = floats ? kEncodingFloat : kEncodingPCM;
     format.channels = 1;
-    format.bitsPerSample = 16;
+    format.bitsPerSample = floats ? 32 : 16;
     format.sampleRate = rate;
     ASSERT_EQ(file.SetFormat(format), kAudioOk);
-    std::vector<int16_t> samples(x.size());
-    for (size_t i = 0; i < x.size(); ++i) {
+    std::vector<int16_t> samples(floats ? 0 : x.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
         float v = std::fmax(-32768.0f, std::fmin(32767.0f, x[i] * 32767.0f));
         samples[i] = static_cast<int16_t>(v);
     }
-    if (!samples.empty()) {
-        ASSERT_EQ(file.WriteFrames(samples.data(), static_cast<int32_t>(samples.size())), kAudioOk);
+    const void* frames = floats ? static_cast<const void*>(x.data()) : samples.data();
+    if (!x.empty()) {
+        ASSERT_EQ(file.WriteFrames(frames, static_cast<int32_t>(x.size())), kAudioOk);
     }
     ASSERT_EQ(file.Close(), kAudioOk);
+}
+
+inline void WriteWav16(const std::string& path, const std::vector<float>& x, int32_t rate) {
+    WriteWav(path, x, rate, false);
+}
+
+inline void WriteWavFloat(const std::string& path, const std::vector<float>& x, int32_t rate) {
+    WriteWav(path, x, rate, true);
 }
 
 }  // namespace analysistest

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "synth/analysis/PeakList.h"
@@ -105,6 +107,37 @@ TEST(AudioSpectrum, SilenceAndAClick) {
     float rest = 0.0f;
     EXPECT_TRUE(flat.IsNoiseLike(&flatness, &rest));
     EXPECT_NEAR(rest, 1.0f, 1e-6f);
+}
+
+// A NaN or an infinity in the samples counts as silence, and samples near the float limit
+// give bins held at it: on both transforms, every bin is a number.
+TEST(AudioSpectrum, NonFiniteAndHugeSamplesGiveFiniteBins) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float huge = std::numeric_limits<float>::max();
+    const struct {
+        const char* what;
+        float value;
+        float peak;
+    } cases[] = {{"NaN", nan, 0.0f},
+                 {"infinity", inf, 0.0f},
+                 {"-infinity", -inf, 0.0f},
+                 {"the largest float", huge, huge}};
+    for (const auto& c : cases) {
+        for (int32_t size : {2048, 1000}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(size));
+            std::vector<float> x(size_t(size), c.value == huge ? huge : 0.0f);
+            x[3] = c.value;
+            AudioSpectrum spectrum;
+            EXPECT_EQ(spectrum.AnalyzeSamples(x.data(), size, kRate, 0, nullptr), c.peak);
+            ASSERT_GT(spectrum.bins.Count(), 0);
+            for (const freq_ampl& b : spectrum.bins) {
+                ASSERT_TRUE(std::isfinite(b.amplitude));
+                ASSERT_TRUE(std::isfinite(b.phase));
+                ASSERT_TRUE(std::isfinite(b.level));
+            }
+        }
+    }
 }
 
 TEST(AudioSpectrum, AnalyzeWindowRefusalsAndShortChannels) {

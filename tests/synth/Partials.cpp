@@ -631,6 +631,52 @@ TEST(PartialsTest, ChunkMergesDuplicateStoredPartials) {
     EXPECT_FLOAT_EQ(loaded.FieldOf(1, Partials::kAmplitude), 0.5f);
 }
 
+// Stored values all finite whose equal frequencies sum beyond the float range: the merged
+// amplitude is held at the range, and the set writes and reads back the same.
+TEST(PartialsTest, ChunkWhoseMergedAmplitudesOverflowReadsWritesAndReadsBack) {
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    const struct {
+        std::vector<Partial> stored;
+        float merged;
+    } cases[] = {
+        {{{2, -3e38f, 0}, {2, -3e38f, 0}}, -kLargest},
+        {{{2, 3e38f, 0.5f}, {2, 3e38f, 0.5f}, {2, 3e38f, 0.5f}}, kLargest},
+        {{{2, 3e38f, 0}, {2, 3e38f, 0}, {2, -3e38f, 0}}, kLargest - 3e38f},
+    };
+    for (const auto& c : cases) {
+        PBuffer chunk;
+        WriteHeader(chunk, 2, 0, 1.0f);
+        chunk.WriteInt32(0).WriteInt32(static_cast<int32_t>(c.stored.size()));
+        for (const Partial& p : c.stored)
+            chunk.WriteFloat(p.frequency).WriteFloat(p.amplitude).WriteFloat(p.phase);
+        Partials read;
+        ASSERT_EQ(Load(read, Bytes(chunk)), 0);
+        ASSERT_EQ(read.count, 1);
+        EXPECT_EQ(read.FieldOf(0, Partials::kAmplitude), c.merged);
+        const std::vector<uint8_t> written = Flattened(read);
+        Partials again;
+        ASSERT_EQ(Load(again, written), 0) << "what reads also writes";
+        EXPECT_EQ(Flattened(again), written);
+    }
+}
+
+// An imported list merges equal frequencies as the chunk's reader does: what a save and a
+// reload give is what the import gave.
+TEST(PartialsTest, ListOfRepeatedFrequenciesIsMergedAsTheReaderMergesIt) {
+    TArray<freq_ampl_phase> list;
+    list.AddItem({200, 0.5f, 0});
+    list.AddItem({100, 0.25f, 0});
+    list.AddItem({200, 0.5f, 0.5f});
+    Partials imported;
+    imported.SetFromList(list, 100.0f);
+    EXPECT_EQ(PartialsOf(imported), (std::vector<Partial>{{1, 0.25f, 0}, {2, 1.0f, 0}}));
+    const std::vector<uint8_t> written = Flattened(imported);
+    Partials reloaded;
+    ASSERT_EQ(Load(reloaded, written), 0);
+    EXPECT_EQ(PartialsOf(reloaded), PartialsOf(imported));
+    EXPECT_EQ(Flattened(reloaded), written);
+}
+
 TEST(PartialsTest, ChunkReadsVersionOneAndLegacyGenerators) {
     PBuffer v1;
     WriteHeader(v1, 1, 0, 1.0f);

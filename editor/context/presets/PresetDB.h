@@ -74,13 +74,20 @@ public:
     // and the temporary name written beside it stay within what file systems allow (255).
     static constexpr int32_t kMaxBankNameBytes = 200;
 
-    // What the store takes in: a bank's file bytes and what its containers unpack to count
-    // against its own allowance and against the store's for every bank read. A bank over
-    // either is refused there (presets read from it before stay listed).
+    // What the store takes in: a bank's file bytes, what its containers unpack to and
+    // kListedPresetBytes for each of its records count against its own allowance and
+    // against the store's for every bank read. A bank over either is refused there
+    // (presets read from it before stay listed).
     struct Allowances {
         int64_t bankBytes = int64_t{32} << 20;
         int64_t storeBytes = int64_t{512} << 20;
     };
+    // What a listed preset is counted to take in memory beside its record's bytes. A bank
+    // of 190,000 records of a few bytes each (they compress to less than 5 bytes apiece)
+    // made the program hold 679 MB, some 3.6 KB a preset with its browser row; the store's
+    // own preset and attribute store take about 0.2 KB of it. At 3 KiB a bank's 32 MiB
+    // list at most some 10,000 presets.
+    static constexpr int64_t kListedPresetBytes = 3072;
     // Why a folder or bank was left out.
     enum class Refused : uint8_t {
         kFolderReadAlready,    // a link to a folder read before (itself, a parent)
@@ -88,6 +95,7 @@ public:
         kBankTooLarge,         // the file alone is over the bank allowance
         kBankUnpacksTooLarge,  // its containers unpack to more than the bank allowance
         kStoreFull,            // the store's allowance is taken by the banks before it
+        kBankListsTooMuch,     // its presets would take more memory than the bank allowance
     };
     struct Refusal {
         PString path;

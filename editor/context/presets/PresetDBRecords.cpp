@@ -196,6 +196,9 @@ int32_t PresetDB::ParseBank(PBuffer& src, PresetNode* folder, const PString& fil
             if (inner.Uncompress(src, true) != 0) return -1;
             if (ParseBank(inner, folder, filePath, nesting + 1) != 0) return -1;
         } else if (word == kRecordMagic || word == kLegacyRecordMagic) {
+            // Taken in before it is read: records of a few bytes each would otherwise list
+            // hundreds of thousands of presets out of a bank of a megabyte.
+            if (!TakeIn(kListedPresetBytes, filePath, Refused::kBankListsTooMuch)) return -1;
             if (ReadBankRecord(src, folder, filePath) != 0) return -1;
         } else {
             return -1;

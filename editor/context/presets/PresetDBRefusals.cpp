@@ -15,6 +15,9 @@ PString ReasonText(PresetDB::Refused why, const PresetDB::Allowances& allowances
             return PString::Format("a bank over %lld MiB", bankMiB);
         case PresetDB::Refused::kBankUnpacksTooLarge:
             return PString::Format("a bank that unpacks to over %lld MiB", bankMiB);
+        case PresetDB::Refused::kBankListsTooMuch:
+            return PString::Format("a bank whose presets take over %lld MiB, the rest not read",
+                                   bankMiB);
         case PresetDB::Refused::kStoreFull:
             return PString::Format("the banks before it fill the %lld MiB for presets",
                                    static_cast<long long>(allowances.storeBytes >> 20));

@@ -75,6 +75,10 @@ void ProcessorPresetDB::LoadFolder(const PString& path) {
     if (!folder.IsDirectory()) return;
     // The pattern compares letters without regard to case: ".PPRST" files are read too.
     for (const std::string& file : SortedListing(folder.GetFiles("*.pprst", true))) {
+        // Weighed before it is read: a file of hundreds of megabytes would be read whole
+        // only to be refused.
+        platform::PathInfo info;
+        if (!platform::GetPathInfo(file, info) || info.size > kMaxFileBytes) continue;
         PBuffer content;
         if (content.LoadFromFile(file.c_str()) != 0) continue;
         ProcessorPreset* preset = ParsePreset(content);

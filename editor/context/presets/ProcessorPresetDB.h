@@ -35,6 +35,9 @@ public:
     static constexpr const char* kExtension = ".pprst";
     // The folder below the data folder that is the root of the program's store.
     static constexpr const char* kModulesFolder = "Modules";
+    // A preset file larger than this is skipped unread: one module's state, even a
+    // timeline of thousands of keyframes, stays far below it.
+    static constexpr int64_t kMaxFileBytes = int64_t{32} << 20;
 
     // Stores the path and reads every preset in its sub-folders. A store with an empty
     // path reads nothing and writes nothing: its saves answer -1.

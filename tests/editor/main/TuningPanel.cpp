@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/chunks/PBuffer.h"
+#include "base/chunks/PropertyList.h"
 #include "base/messaging/PMessage.h"
 #include "editor/main/OrvexEditor.h"
 #include "editor/main/TuningEntries.h"
@@ -157,6 +158,51 @@ TEST(TuningPresetsFile, LinesOfTwelveNamedOffsetsAreTheOnlyPresets) {
     for (int32_t i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(bare.table[i], padded[i]) << i;
 
     EXPECT_EQ(ReadTuningPresets(folder.File("missing.txt").c_str(), presets), -1);
+}
+
+// Names and comments in UTF-8, a byte-order mark and a scrambled file are presets; a
+// compressed file (never written so) is refused unpacked, however many it would hold.
+TEST(TuningPresetsFile, Utf8AndScrambledFilesReadAndACompressedOneIsRefused) {
+    TestFolder folder;
+    const std::string path = folder.File("TuningPresets.txt");
+    const std::string line =
+        "name=\"R\xC3\xA9sum\xC3\xA9 \xE2\x99\xAF\"; count=12; notes=0,1,0,0,0,0,0,0,0,0,0,0;\n";
+    std::string scrambled = line;
+    ScrambleBytes(scrambled.data(), static_cast<int32_t>(scrambled.size()));
+    PBuffer many;
+    for (int32_t i = 0; i < 20000; ++i)
+        many.WriteBytes(line.data(), static_cast<int32_t>(line.size()));
+    PBuffer packed;
+    ASSERT_EQ(many.Compress(packed, kPropertyListCompressedTag), 0);
+    const struct {
+        const char* what;
+        std::string bytes;
+        int32_t read;
+    } cases[] = {
+        {"a UTF-8 name", line, 0},
+        {"a UTF-8 comment first",
+         "# \xC3\x9C"
+         "ber die Stimmungen\n" +
+             line,
+         0},
+        {"a byte-order mark", "\xEF\xBB\xBF" + line, 0},
+        {"scrambled", scrambled, 0},
+        {"compressed",
+         std::string(reinterpret_cast<const char*>(packed.data), size_t(packed.position)), -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(path, c.bytes);
+        TObjectList<TuningDef*> presets;
+        ASSERT_EQ(ReadTuningPresets(path.c_str(), presets), c.read);
+        if (c.read != 0) {
+            EXPECT_EQ(presets.CountItems(), 0);
+            continue;
+        }
+        ASSERT_EQ(presets.CountItems(), 1);
+        EXPECT_EQ(presets.ItemAt(0)->name, "R\xC3\xA9sum\xC3\xA9 \xE2\x99\xAF");
+        EXPECT_FLOAT_EQ(presets.ItemAt(0)->table[1], 1.0f);
+    }
 }
 
 TEST(TuningPresetsFile, AMissingFileIsGivenTheProgramsOwnAndAnExistingOneIsNeverWritten) {

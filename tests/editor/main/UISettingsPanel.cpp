@@ -368,6 +368,25 @@ TEST_F(UISettingsPanelTest, AThemeFileThatCannotBeTakenChangesNothing) {
         Import(documents.File(c.name));
         EXPECT_EQ(colours()->FlattenedImage(), before) << c.name;
         EXPECT_EQ(Ticks(PropertyField(kScrollbarWidth)), ticks) << c.name;
+        // Said as a failed export is.
+        ASSERT_TRUE(window().Draw());
+        const std::string said =
+            "The theme could not be loaded from \"" + documents.File(c.name) + "\".";
+        EXPECT_TRUE(Shows(said.c_str())) << c.name;
+        if (&c == cases) {
+            // Faded in on the test's clock.
+            for (int32_t step = 0; step < 30; ++step) {
+                Advance(UIWindowBase::kAnimationPeriod);
+                ASSERT_TRUE(window().LockWindow());
+                window().RunAnimations();
+                window().UnlockWindow();
+            }
+            ASSERT_TRUE(window().Draw());
+            EXPECT_TRUE(SavePicture(*window().Bitmap(), "UISettingsThemeImportError"));
+        }
+        ASSERT_TRUE(window().LockWindow());
+        window().CloseAllLayers();
+        window().UnlockWindow();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -17,9 +18,11 @@
 #include "engine/processors/sources/SourcePartials.h"
 #include "platform/MessageBox.h"
 #include "synth/analysis/AudioSample.h"
+#include "synth/analysis/PartialListImport.h"
 #include "synth/partials/PartialBreakpointArray.h"
 #include "tests/editor/workspace/WorkspaceRig.h"
 #include "tests/support/ui/ElementsOfType.h"
+#include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/ScriptedFileDialog.h"
 #include "tests/synth/AnalysisSignals.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
@@ -27,6 +30,7 @@
 #include "ui/core/window/UILayerStack.h"
 #include "ui/dialogs/UIFileDialogBackend.h"
 #include "ui/dialogs/UIFilePanel.h"
+#include "ui/dialogs/UIMessageRoute.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
 
@@ -162,6 +166,27 @@ protected:
         v.push_back(float(module->currentBreakpoint));
         return v;
     }
+    // The sound as saved, read by another sound and saved again: the same bytes.
+    void ExpectTheSoundSavesAndReadsBack() {
+        PBuffer saved;
+        rig.sound->Flatten(saved);
+        PBuffer in;
+        in.Borrow(saved.data, saved.position);
+        SoundRig reloaded;
+        ASSERT_EQ(reloaded.sound->Unflatten(in), 0);
+        PBuffer again;
+        reloaded.sound->Flatten(again);
+        EXPECT_EQ(std::vector<uint8_t>(again.data, again.data + again.position),
+                  std::vector<uint8_t>(saved.data, saved.data + saved.position));
+    }
+    // Every field of every partial of every keyframe is a number.
+    bool AllFinite() {
+        for (Partials* p : module->Timeline().breakpoints)
+            for (int32_t i = 0; i < p->GetCount(); ++i)
+                for (int32_t f : {Partials::kFrequency, Partials::kAmplitude, Partials::kPhase})
+                    if (!std::isfinite(p->FieldOf(i, f))) return false;
+        return true;
+    }
     int Keyframes() { return module->Timeline().breakpoints.CountItems(); }
     Partials& Keyframe(int k) { return *module->Timeline().breakpoints.ItemAt(k); }
     // Builds and places a dialog so that its controls lay out and draw.
@@ -259,9 +284,77 @@ TEST_F(SourcePartialsImport, CsvFileOfOneFrameReplacesOnlyTheCurrentKeyframe) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// Two rows of one frequency (two partials in antiphase) are one partial, merged as the
+// sound's reader merges a stored set: the import sounds as it will after a reload.
+TEST_F(SourcePartialsImport, CsvRowsOfOneFrequencyAreMergedAsAReloadMergesThem) {
+    ASSERT_TRUE(panel->ImportPartialFile(
+        Write("repeated.csv", "Frequency,dB,Phase(deg)\n1,0,0\n2,-6.0206,0\n1,0,180\n").c_str()));
+    Partials& imported = *module->GetEditedPartials();
+    ASSERT_EQ(imported.GetCount(), 2);
+    EXPECT_EQ(imported.FieldOf(0, Partials::kFrequency), 1.0f);
+    EXPECT_NEAR(imported.FieldOf(0, Partials::kAmplitude), 2.0f, 1e-3f);
+    EXPECT_EQ(imported.FieldOf(1, Partials::kFrequency), 2.0f);
+    ExpectTheSoundSavesAndReadsBack();
+    EXPECT_TRUE(boxes.empty());
+}
+
 const char kFrameHead[] =
     "par-text-frame-format\npoint-type index frequency amplitude\n"
     "partials-count 1\nframe-count 3\nframe-data\n";
+
+// A frame text of one partial per frame: frames, up to the limit, become keyframes; one
+// more is refused with a message that says why, and the timeline stays as it was.
+TEST_F(SourcePartialsImport, FrameFilesAreImportedUpToTheKeyframeLimit) {
+    auto frameText = [](int32_t frames) {
+        std::string text =
+            "par-text-frame-format\npoint-type index frequency amplitude\n"
+            "partials-count 1\nframe-count 1\nframe-data\n";
+        for (int32_t i = 0; i < frames; ++i) text += std::to_string(i) + " 1 0 277.18 1\n";
+        return text;
+    };
+    struct Case {
+        int32_t frames;
+        bool imported;
+    };
+    for (const Case c :
+         {Case{kMaxImportedKeyframes, true}, Case{kMaxImportedKeyframes + 1, false}}) {
+        SCOPED_TRACE(c.frames);
+        TArray<time_frame> frames;
+        PString error;
+        ASSERT_EQ(
+            ImportPartialList(Write("frames.txt", frameText(c.frames)).c_str(), frames, error), 0);
+        ImportedKeyframes made;
+        EXPECT_EQ(KeyframesFromFrames(frames, made, error), c.imported);
+        EXPECT_EQ(made.sets.size(), c.imported ? size_t(c.frames) : 0u);
+    }
+    TwoKeyframes();
+    const std::vector<float> before = Snapshot();
+    EXPECT_FALSE(panel->ImportPartialFile(
+        Write("frames.txt", frameText(kMaxImportedKeyframes + 1)).c_str()));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0],
+              "An error occurred!: The file has 2049 time frames: at most 2048 are "
+              "imported as keyframes");
+    EXPECT_EQ(Snapshot(), before);
+
+    // As the program shows it: in the window, through its message route.
+    UIMessageRoute route;
+    route.WindowMade(headless);
+    const int32_t layers = headless->CountLayers();
+    EXPECT_FALSE(panel->ImportPartialFile(
+        Write("frames.txt", frameText(kMaxImportedKeyframes + 1)).c_str()));
+    EXPECT_EQ(headless->CountLayers(), layers + 1);
+    // Faded in on the test's clock.
+    for (int32_t step = 0; step < 30; ++step) {
+        Advance(UIWindowBase::kAnimationPeriod);
+        ASSERT_TRUE(headless->LockWindow());
+        headless->RunAnimations();
+        headless->UnlockWindow();
+    }
+    ASSERT_TRUE(headless->Draw());
+    EXPECT_TRUE(SavePicture(*headless->Bitmap(), "PartialImportTooManyFrames"));
+    route.WindowGone();
+}
 
 TEST_F(SourcePartialsImport, FrameFileBecomesKeyframesAtTheirRelativeTimes) {
     TwoKeyframes();
@@ -341,12 +434,77 @@ TEST_F(SourcePartialsImport, AFileOfNoWholeCyclesIsHalvedOrTakenAsOneCycle) {
     EXPECT_EQ(Status(frame), "1 frames (Not a wavetable file!)");
     WaveTableImporter* whole = Dialog(panel->BuildCompleteWaveTableImporter(odd));
     EXPECT_TRUE(whole->SingleCycle());
-    EXPECT_EQ(UISourcePartials::completeImportState.cycleSize, 1000);
     EXPECT_EQ(whole->cycle, nullptr) << "no cycle or frame controls for one cycle";
     EXPECT_EQ(Status(whole), "(Not a wavetable file, importing as single cycle waveform!)");
     EXPECT_STREQ(whole->importButton->GetLabel(), "Import Single Cycle Waveform");
     // The dialogs keep their own choices.
     EXPECT_EQ(UISourcePartials::workspaceImportState.cycleSize, 2048);
+}
+
+// A single cycle's length is no size the dialog offers: the wavetable opened after it keeps
+// the cycle size chosen before, and imports its frames on it.
+TEST_F(SourcePartialsImport, ASingleCycleLeavesTheSharedCycleSizeAsItWas) {
+    TwoKeyframes();
+    WaveTableImporter* single = Dialog(
+        panel->BuildCompleteWaveTableImporter(Load(WriteWav("odd.wav", WaveTable(1, 1000)))));
+    ASSERT_TRUE(single->SingleCycle());
+    UISourcePartials::completeImportState.harmonics = 8;
+    single->Import();
+    ASSERT_EQ(Keyframes(), 1);
+    EXPECT_GT(Keyframe(0).FieldOf(0, Partials::kAmplitude), 0.3f) << "the whole cycle analysed";
+    EXPECT_EQ(UISourcePartials::completeImportState.cycleSize, 2048);
+
+    WaveTableImporter* table = Dialog(
+        panel->BuildCompleteWaveTableImporter(Load(WriteWav("table.wav", WaveTable(4, 2048)))));
+    EXPECT_EQ(table->cycle->GetValue(), 2048);
+    EXPECT_EQ(Status(table), "4 frames");
+    table->Import();
+    ASSERT_EQ(Keyframes(), 4);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_GT(Keyframe(k).FieldOf(k, Partials::kAmplitude), 0.01f) << k;
+        if (k < 3) {
+            EXPECT_LT(Keyframe(k).FieldOf(k + 1, Partials::kAmplitude), 0.01f) << k;
+        }
+    }
+}
+
+// A float wavetable with a NaN or an infinity in its frames: those samples count as silence,
+// every partial is a number, and the sound saved with them reads back.
+TEST_F(SourcePartialsImport, NonFiniteSamplesOfAFloatWavetableImportAsSilence) {
+    std::vector<float> x = WaveTable(4, 2048);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    x[5] = nan;
+    x[2048 + 100] = inf;
+    x[2 * 2048 + 7] = -inf;
+    x[3 * 2048 + 2047] = nan;
+    const std::string path = analysistest::TempPath("nan.wav");
+    analysistest::WriteWavFloat(path, x, 44100);
+    auto table = Load(path);
+    ASSERT_TRUE(std::isnan(table->channels[0][5])) << "the file holds what was written";
+
+    struct Case {
+        const char* what;
+        bool complete;
+        int keyframes;
+    };
+    for (const Case c : {Case{"frame", false, 2}, Case{"complete", true, 4}}) {
+        SCOPED_TRACE(c.what);
+        TwoKeyframes();
+        UISourcePartials::frameImportState.harmonics = 8;
+        UISourcePartials::completeImportState.harmonics = 8;
+        WaveTableImporter* d = Dialog(c.complete ? panel->BuildCompleteWaveTableImporter(table)
+                                                 : panel->BuildWaveTableImporter(table));
+        d->ChooseFrame(1);
+        d->Import();
+        ASSERT_EQ(Keyframes(), c.keyframes);
+        EXPECT_TRUE(AllFinite());
+        Partials& first = c.complete ? Keyframe(0) : Keyframe(1);
+        ASSERT_EQ(first.GetCount(), 8);
+        EXPECT_NEAR(first.FieldOf(0, Partials::kAmplitude), 0.4f, 0.01f)
+            << "one sample of 2048 lost";
+        ExpectTheSoundSavesAndReadsBack();
+    }
 }
 
 TEST_F(SourcePartialsImport, CompleteImportMakesKeyframesOnWholeHarmonicsAndPassingTimeOnce) {

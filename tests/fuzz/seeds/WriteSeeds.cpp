@@ -1,11 +1,13 @@
 // Writes the seed corpus of every fuzz target with the system's own writers, one folder
 // per target below the folder given: fuzz_seeds <folder>.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,43 @@ void PartialListSeeds(const fs::path& root) {
     frames.Add(
         std::string("par-text-frame-format\r\nx\r\npartials-count 0\r\n"
                     "frame-count 0\r\nframe-data\r\n"));
+}
+
+// The Partial Editor's imports, a selector byte first (0 a wavetable, 1 a CSV list, 2 a
+// frame text): a float wavetable of two frames with a NaN and an infinity, a single cycle
+// of 1000 samples, a list that names one frequency twice, and a frame text.
+void PartialImportSeeds(const fs::path& root) {
+    Seeds seeds(root, "PartialImports");
+    for (int32_t length : {2 * 2048, 1000}) {
+        std::vector<float> x(static_cast<size_t>(length));
+        for (int32_t i = 0; i < length; ++i)
+            x[static_cast<size_t>(i)] =
+                0.5f * std::sin(6.2831853f * static_cast<float>(i % 1000) / 1000.0f);
+        if (length > 1000) {
+            x[5] = std::numeric_limits<float>::quiet_NaN();
+            x[2048 + 9] = std::numeric_limits<float>::infinity();
+        }
+        AudioFormat format;
+        format.encoding = kEncodingFloat;
+        format.channels = 1;
+        format.bitsPerSample = 32;
+        format.sampleRate = 44100;
+        const std::string path = seeds.Path("scratch.wav").string();
+        {
+            WavFile file(path.c_str(), kAudioCreate);
+            file.SetFormat(format);
+            file.WriteFrames(x.data(), length);
+            file.Close();
+        }
+        std::ifstream in(path, std::ios::binary);
+        seeds.Add(std::string(std::istreambuf_iterator<char>(in), {}), 0);
+        fs::remove(path);
+    }
+    seeds.Add(std::string("Frequency,dB,Phase(deg)\n100,0,0\n200,-6,0\n100,0,180\n"), 1);
+    seeds.Add(std::string("par-text-frame-format\npoint-type index frequency amplitude\n"
+                          "partials-count 1\nframe-count 2\nframe-data\n"
+                          "0 1 0 277.18 1\n0.5 1 0 277.18 0.5\n"),
+              2);
 }
 
 // Theme files as the colour manager saves them: the table after each built-in theme, and
@@ -405,6 +444,7 @@ int main(int argc, char** argv) {
     PluginUnitSeeds(root);
     InstrumentSeeds(root);
     PartialListSeeds(root);
+    PartialImportSeeds(root);
     ThemeSeeds(root);
     MarkupSeeds(root);
     PresetBankSeeds(root);

@@ -42,8 +42,8 @@ extern "C" int strcmp(const char* a, const char* b) noexcept {
 }
 
 void PrintTo(PresetDB::Refused why, std::ostream* out) {
-    static const char* const kNames[] = {"read already", "too deep", "bank too large",
-                                         "unpacks too large", "store full"};
+    static const char* const kNames[] = {"read already",      "too deep",   "bank too large",
+                                         "unpacks too large", "store full", "lists too much"};
     *out << kNames[static_cast<int>(why)];
 }
 
@@ -262,6 +262,36 @@ TEST(HostileTrees, BanksBeyondTheStoresAllowanceAreCountedInOneMessage) {
         << message;
     // Every preset was read whole or not at all.
     for (const SynthPreset* preset : db.Presets()) EXPECT_EQ(SoundText(preset), sound);
+}
+
+// A bank of tiny records compresses to a few bytes each: each record counts what its
+// listed preset takes against the allowance, the presets before the limit stay listed,
+// and the message names the bank and why the rest was left out.
+TEST(HostileTrees, ABankOfTinyRecordsIsBoundedByWhatItsPresetsTake) {
+    const std::string root = PresetsRoot();
+    PresetDB::Allowances allowances;
+    allowances.bankBytes = 256 << 10;
+    PBuffer tiny;
+    for (int i = 0; i < 1000; ++i)
+        AppendRecord(tiny, {Text("name", ("T" + std::to_string(i)).c_str())});
+    PBuffer bank;
+    AppendContainer(bank, tiny);
+    ASSERT_LT(bank.position, 8 << 10) << "the whole bank is a few kilobytes";
+    Put(root + "/Tiny.vorl", bank);
+    Put(root + "/Other.vorl", Bank("Other"));
+    PresetDB db(root.c_str(), allowances);
+    // The bank's bytes and what it unpacks to are taken in first.
+    const int64_t fit =
+        (allowances.bankBytes - bank.position - tiny.position) / PresetDB::kListedPresetBytes;
+    EXPECT_EQ(db.Presets().CountItems(), fit + 1) << "and the other bank's one";
+    const std::vector<std::string> names = Names(db);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Other"), names.end());
+    ASSERT_EQ(db.RefusedCount(), 1);
+    EXPECT_EQ(db.Refusals().front().why, Refused::kBankListsTooMuch);
+    const std::string message = db.RefusalMessage().String();
+    EXPECT_EQ(message, "Some presets were not read:\n" + root +
+                           "/Tiny.vorl (a bank whose presets take over 0 MiB, the rest not read)")
+        << message;
 }
 
 // A data folder given relative to the current folder: its sub-folders are read too.

@@ -288,6 +288,26 @@ TEST(ProcessorPresets, DamagedFilesAreSkipped) {
     EXPECT_EQ(PresetNames(db, "D"), (std::vector<std::string>{"Good", "Good", "Txt"}));
 }
 
+// A preset file over the size limit is skipped before it is read (zeros after a good
+// preset would otherwise read as its state); one at the limit is read.
+TEST(ProcessorPresets, FilesOverTheSizeLimitAreSkippedUnread) {
+    const std::string root = ModulesRoot();
+    const struct {
+        const char* name;
+        int64_t size;
+    } files[] = {{"AtLimit", ProcessorPresetDB::kMaxFileBytes},
+                 {"Over", ProcessorPresetDB::kMaxFileBytes + 1},
+                 {"Huge", int64_t{255} << 20}};
+    for (const auto& f : files) {
+        const std::string path = root + "/D/" + f.name + ".pprst";
+        WriteFile(path,
+                  PresetFile({Text("preset_name", f.name), Text("processor_name", "D")}, "s"));
+        fs::resize_file(path, static_cast<uintmax_t>(f.size));
+    }
+    ProcessorPresetDB db(root.c_str());
+    EXPECT_EQ(PresetNames(db, "D"), (std::vector<std::string>{"AtLimit"}));
+}
+
 TEST(ProcessorPresets, AFailedSaveAnswersMinusOneAndKeepsThePresetListed) {
     const std::string root = ModulesRoot();
     ProcessorPresetDB db(root.c_str());
