@@ -9,8 +9,10 @@
 #include "editor/context/presets/ProcessorPresetDB.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/main/AboutTab.h"
+#include "editor/main/AudioTab.h"
 #include "editor/main/ControllersPage.h"
 #include "editor/main/GenerationPanel.h"
+#include "editor/main/MIDITab.h"
 #include "editor/main/MiscellaneousTab.h"
 #include "editor/main/TuningTab.h"
 #include "editor/main/WelcomePanel.h"
@@ -43,6 +45,8 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
           if (window_ != nullptr) window_->PostMessage(what);
       }) {
     // The screens reach the editor only through its contexts; the window builds them in.
+    audio_ = std::make_unique<AudioTab>(*this, Parent(), services.audio, services.testTone);
+    midi_ = std::make_unique<MIDITab>(*this, Parent(), services.midi);
     tuning_ = std::make_unique<TuningTab>(*this);
     miscellaneous_ = std::make_unique<MiscellaneousTab>(*this);
     about_ = std::make_unique<AboutTab>(
@@ -55,9 +59,6 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
     // The preset panel's save buttons save through the browser's steps.
     presetPanelSave_.saveAsNew = [this](UIButton* button) { SaveAsNewPresetClicked(button); };
     presetPanelSave_.save = [this](UIButton* button) { SavePresetClicked(button); };
-    audioMIDIPanel_.audio = services.audio;
-    audioMIDIPanel_.midi = services.midi;
-    audioMIDIPanel_.testTone = services.testTone;
     // The Context read its settings before the bindings existed.
     ReadFromContext(this);
     settings_.ReadRecords(this, services.machineIdentifier);

@@ -27,7 +27,6 @@
 #include "editor/context/EditorPreferenceItems.h"
 #include "editor/context/EditorSettings.h"
 #include "editor/context/presets/SynthPreset.h"
-#include "editor/main/AudioMIDIPanel.h"
 #include "editor/main/EditingContext.h"
 #include "editor/main/InfoRefresh.h"
 #include "editor/main/LiveModeRule.h"
@@ -40,10 +39,12 @@
 
 class AboutTab;
 class AudioDeviceManager;
+class AudioTab;
 class ControllersPage;
 class GenerationPanel;
 class MIDIDeviceManager;
 class MIDIParameter;
+class MIDITab;
 class MiscellaneousTab;
 class PBuffer;
 class PresetDB;
@@ -59,8 +60,6 @@ class UIButton;
 class UIElement;
 class UIList;
 class UIListItem;
-class UIMenuField;
-class UIMenuItem;
 class UIString;
 class UITabGroup;
 class UIURLString;
@@ -137,29 +136,9 @@ public:
     // Fills the settings tab group: "Audio" and "MIDI" only under "app".
     void BuildSettingsTabs();
 
-    // ---- the settings panels, one builder each ----
-
-    // Audio output (standalone only).
-    UIElement* CreateAudioSettingsPanel();
-    // MIDI input (standalone only).
-    UIElement* CreateMIDISettingsPanel();
-    // Refills the MIDI menu from the system's inputs, currentName ticked, under the window
-    // lock; answers the number of inputs. Opens and closes nothing.
-    int32_t FillMIDIInputMenu(UIMenuField* field, const PString& currentName);
-    // The menus' choices (their entries' messages); an entry without one does nothing.
-    // modifiers: the press's (Ctrl keeps the requested rate and buffer for JACK).
-    void OnMIDIInputChosen(UIMenuItem* item);
-    void OnAudioAPIChosen(UIMenuItem* item, int32_t modifiers);
-    void OnAudioDeviceChosen(UIMenuItem* item);
-    void OnASIOChannelsChosen(UIMenuItem* item);
-    void OnSampleRateChosen(UIMenuItem* item);
-    void OnBufferSizeChosen(UIMenuItem* item);
-    // The test button: the tone while it is on, off again after kTestToneMicroseconds.
-    void TestToneClicked(UIButton* button);
-    const AudioMIDIPanelControls& AudioMIDIPanel() const { return audioMIDIPanel_; }
-    // Opens the output the settings name and rebuilds the menus that depend on it; with
-    // reportFailure a failure shows "Audio Error".
-    void SwitchAudioOutput(bool reportFailure);
+    // The Audio and MIDI tabs (standalone only).
+    AudioTab& Audio() { return *audio_; }
+    MIDITab& MIDI() { return *midi_; }
 
     // The Tuning tab.
     TuningTab& Tuning() { return *tuning_; }
@@ -434,7 +413,8 @@ private:
     PresetPanelSaveActions presetPanelSave_;
     std::unique_ptr<ControllersPage> controllers_;
 
-    AudioMIDIPanelControls audioMIDIPanel_;
+    std::unique_ptr<AudioTab> audio_;
+    std::unique_ptr<MIDITab> midi_;
 
     std::unique_ptr<TuningTab> tuning_;
 
