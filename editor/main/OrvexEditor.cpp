@@ -15,6 +15,7 @@
 #include "editor/main/MIDITab.h"
 #include "editor/main/MiscellaneousTab.h"
 #include "editor/main/TuningTab.h"
+#include "editor/main/UserInterfaceTab.h"
 #include "editor/main/WelcomePanel.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPreviewManager.h"
@@ -49,6 +50,7 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
     midi_ = std::make_unique<MIDITab>(*this, Parent(), services.midi);
     tuning_ = std::make_unique<TuningTab>(*this);
     miscellaneous_ = std::make_unique<MiscellaneousTab>(*this);
+    userInterface_ = std::make_unique<UserInterfaceTab>(*this);
     about_ = std::make_unique<AboutTab>(
         *this, *this, Parent() != nullptr && PString(Parent()->Name()) == "app", closing_);
     controllers_ = std::make_unique<ControllersPage>(*this);
@@ -182,6 +184,10 @@ void OrvexEditor::RemoveControllerAssignment(MIDIParameter& parameter, uint32_t 
 
 void OrvexEditor::OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr<uint16_t> key) {
     controllers_->OpenReplaceControllerMenu(header, std::move(key));
+}
+
+void OrvexEditor::RefreshThemeColorList() {
+    userInterface_->RefreshThemeColorList();
 }
 
 void OrvexEditor::OpenPresetGenerationPanel(UIButton* opener) {

@@ -32,7 +32,6 @@
 #include "editor/main/LiveModeRule.h"
 #include "editor/main/PresetBrowserState.h"
 #include "editor/main/StatusLineParts.h"
-#include "editor/main/UISettingsPanel.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/window/UILayerStack.h"
@@ -64,6 +63,7 @@ class UIString;
 class UITabGroup;
 class UIURLString;
 class UIWindowBase;
+class UserInterfaceTab;
 class WelcomePanel;
 struct ControllerRows;
 struct MIDICCAndParameter;
@@ -147,22 +147,10 @@ public:
     MiscellaneousTab& Miscellaneous() { return *miscellaneous_; }
     AboutTab& About() { return *about_; }
 
-    // Themes, colours, shapes, text size and render driver.
-    UIElement* CreateUISettingsPanel();
-    // The panel's colour rows and property menus shown from the colour manager again, after
-    // a whole theme changed.
+    // The User Interface tab; its colour rows and property menus shown from the colour
+    // manager again, after a whole theme changed.
+    UserInterfaceTab& UserInterface() { return *userInterface_; }
     void RefreshThemeColorList();
-    // The theme menu's entries: the built-in default over the existing entries only, a
-    // theme file chosen in the theme folder, the current theme saved to a chosen file.
-    void ApplyDefaultTheme();
-    void ImportThemeClicked();
-    void ExportThemeClicked();
-    // What a chosen file does, on any thread: a file that cannot be read, is too large or
-    // holds no theme changes nothing; ".Theme" is appended to a name without it, and a
-    // failed write is shown as an error.
-    void ImportTheme(const char* path);
-    void ExportTheme(const char* path);
-    const UISettingsPanelControls& UISettingsPanel() const { return uiSettingsPanel_; }
 
     // Preset generation and mutation, and the panel below the opener that offers them.
     GenerationPanel& Generation() { return *generation_; }
@@ -421,7 +409,7 @@ private:
     std::unique_ptr<MiscellaneousTab> miscellaneous_;
     std::unique_ptr<AboutTab> about_;
 
-    UISettingsPanelControls uiSettingsPanel_;
+    std::unique_ptr<UserInterfaceTab> userInterface_;
 
     std::unique_ptr<GenerationPanel> generation_;
 

@@ -7,6 +7,7 @@
 #include "editor/main/MiscellaneousTab.h"
 #include "editor/main/OrvexEditor.h"
 #include "editor/main/TuningTab.h"
+#include "editor/main/UserInterfaceTab.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/tabs/UITabGroup.h"
 
@@ -26,7 +27,7 @@ void OrvexEditor::BuildSettingsTabs() {
         }
         settingsTabs_->AddTab("Tuning", tuning_->Build(), -1, nullptr);
         settingsTabs_->AddTab("Miscellaneous", miscellaneous_->Build(), -1, nullptr);
-        settingsTabs_->AddTab("User Interface", CreateUISettingsPanel(), -1, nullptr);
+        settingsTabs_->AddTab("User Interface", userInterface_->Build(), -1, nullptr);
         settingsTabs_->AddTab("About", about_->Build(), -1, nullptr);
     }
     window_->UnlockWindow();
