@@ -14,12 +14,15 @@
 #include "editor/main/GenerationPanel.h"
 #include "editor/main/MIDITab.h"
 #include "editor/main/MiscellaneousTab.h"
+#include "editor/main/PresetProperties.h"
 #include "editor/main/TuningTab.h"
 #include "editor/main/UserInterfaceTab.h"
+#include "editor/main/VoicingPanel.h"
 #include "editor/main/WelcomePanel.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPreviewManager.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
 
 OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWindowBase* window)
@@ -59,8 +62,16 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
         if (workspace_ != nullptr) workspace_->ShowHints();
     });
     // The preset panel's save buttons save through the browser's steps.
-    presetPanelSave_.saveAsNew = [this](UIButton* button) { SaveAsNewPresetClicked(button); };
-    presetPanelSave_.save = [this](UIButton* button) { SavePresetClicked(button); };
+    PresetPanelActions presetActions;
+    presetActions.saveAsNew = [this](UIButton* button) { SaveAsNewPresetClicked(button); };
+    presetActions.save = [this](UIButton* button) { SavePresetClicked(button); };
+    presetActions.openVoicing = [this](UIElement* source) { OpenVoicingPanel(source); };
+    presetActions.nameChanged = [this] {
+        if (status_.presetName != nullptr)
+            status_.presetName->SetLabel(current_->name.String(), true);
+    };
+    presetPanel_ = std::make_unique<PresetProperties>(*this, *this, std::move(presetActions));
+    voicing_ = std::make_unique<VoicingPanel>(*this, *this);
     // The Context read its settings before the bindings existed.
     ReadFromContext(this);
     settings_.ReadRecords(this, services.machineIdentifier);
@@ -188,6 +199,18 @@ void OrvexEditor::OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr
 
 void OrvexEditor::RefreshThemeColorList() {
     userInterface_->RefreshThemeColorList();
+}
+
+void OrvexEditor::OpenPresetPanel(UIButton* source) {
+    presetPanel_->Open(source);
+}
+
+void OrvexEditor::RefreshPresetPanel() {
+    presetPanel_->Refresh();
+}
+
+void OrvexEditor::OpenVoicingPanel(UIElement* source) {
+    voicing_->Open(source);
 }
 
 void OrvexEditor::OpenPresetGenerationPanel(UIButton* opener) {

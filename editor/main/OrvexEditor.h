@@ -48,6 +48,7 @@ class MiscellaneousTab;
 class PBuffer;
 class PresetDB;
 class PresetNode;
+class PresetProperties;
 class Publisher;
 class ProcessorPresetDB;
 class Sound;
@@ -64,6 +65,7 @@ class UITabGroup;
 class UIURLString;
 class UIWindowBase;
 class UserInterfaceTab;
+class VoicingPanel;
 class WelcomePanel;
 struct ControllerRows;
 struct MIDICCAndParameter;
@@ -190,7 +192,7 @@ public:
     void RestoreSelectedPreset();
     // Starts a new preset in place of the current one: a fresh record (BeginNewRecord), no
     // virtual controllers, the sound silenced and at "default_preset_volume_db".
-    void AfterPresetLoaded();
+    void AfterPresetLoaded() override;
     // A fresh record of the store by "user_name" in place of the current preset's, nothing
     // selected; the sound is left as it is.
     void BeginNewRecord() override;
@@ -209,7 +211,7 @@ public:
     // The working preset as the preset panel edits it.
     SynthPreset& EditedPreset() override { return *current_; }
     // The stored preset the current one came from; null when it is new or unsaved.
-    SynthPreset* SelectedPreset() const { return selected_; }
+    SynthPreset* SelectedPreset() const override { return selected_; }
     PresetDB* Presets() const { return presets_; }
 
     // Stores the attack level, then the Context's settings into target.
@@ -278,8 +280,8 @@ public:
     // changed: 0, or -1 (nothing changed) without a sound, an entry or an id, and when
     // another preset of the entry's folder has the new name.
     int32_t OverwritePreset(SynthPreset* entry, Sound* sound);
-    // ---- the status line, its panels and the preset panel (StatusLine.cpp,
-    // QuickPanels.cpp, PresetPanel.cpp, VoicingPanel.cpp) ----
+    // ---- the status line and its panels (StatusLine.cpp, QuickPanels.cpp), and the
+    // preset and voicing panels it opens ----
     // Under the window lock: the open layers re-fitted, the status line showing the
     // current preset, counts, volume and tempo, and the workspace given the current sound
     // again (which rebuilds it). Nothing without a workspace or when the lock is refused.
@@ -299,15 +301,10 @@ public:
     static PString VolumeText(float amplitude);
     static float DecibelsOfAmplitude(float amplitude);
     static PString TempoText(float bpm);
-    // The preset panel's controls while it is open; its controls show the working preset
-    // again (after a new preset replaced it).
-    const PresetPanelControls& PresetPanel() const { return presetPanel_; }
+    // The preset panel; its controls show the working preset again (after a new preset
+    // replaced it).
+    PresetProperties& PresetPanel() { return *presetPanel_; }
     void RefreshPresetPanel();
-    PresetPanelSaveActions& PresetPanelSaves() { return presetPanelSave_; }
-    // The selected stored preset may be written over (not a factory or online one).
-    bool CanOverwriteSelected() const;
-    // The working preset may be shared: the user's own, with online presets on.
-    bool CanShareCurrent() const;
     // The Controllers page; its list refilled (after the assignments may have changed), and
     // the steps of that, which the page holds.
     ControllersPage& Controllers() { return *controllers_; }
@@ -359,7 +356,6 @@ private:
     void PreviewClicked(UIButton* button);
     void OpenPreviewOptions(UIButton* source);
     void RefreshWindow(bool whole);
-    UIElement* BuildVoicingPanel(Sound* sound);
     // The sound of channel 0, which the editor edits; null without one.
     Sound* EditedSound() const override;
 
@@ -397,8 +393,8 @@ private:
     UIString* partialsLabel_ = nullptr;
     UIString* voicesLabel_ = nullptr;
     StatusLineParts status_;
-    PresetPanelControls presetPanel_;
-    PresetPanelSaveActions presetPanelSave_;
+    std::unique_ptr<PresetProperties> presetPanel_;
+    std::unique_ptr<VoicingPanel> voicing_;
     std::unique_ptr<ControllersPage> controllers_;
 
     std::unique_ptr<AudioTab> audio_;
