@@ -138,20 +138,15 @@ public:
     // Fills the settings tab group: "Audio" and "MIDI" only under "app".
     void BuildSettingsTabs();
 
-    // The Audio and MIDI tabs (standalone only).
+    // The settings tabs, in their order (Audio and MIDI built only under "app"); the User
+    // Interface tab's colour rows and property menus shown from the colour manager again,
+    // after a whole theme changed.
     AudioTab& Audio() { return *audio_; }
     MIDITab& MIDI() { return *midi_; }
-
-    // The Tuning tab.
     TuningTab& Tuning() { return *tuning_; }
-
-    // The Miscellaneous and About tabs.
     MiscellaneousTab& Miscellaneous() { return *miscellaneous_; }
-    AboutTab& About() { return *about_; }
-
-    // The User Interface tab; its colour rows and property menus shown from the colour
-    // manager again, after a whole theme changed.
     UserInterfaceTab& UserInterface() { return *userInterface_; }
+    AboutTab& About() { return *about_; }
     void RefreshThemeColorList();
 
     // Preset generation and mutation, and the panel below the opener that offers them.
@@ -396,17 +391,12 @@ private:
     std::unique_ptr<PresetProperties> presetPanel_;
     std::unique_ptr<VoicingPanel> voicing_;
     std::unique_ptr<ControllersPage> controllers_;
-
     std::unique_ptr<AudioTab> audio_;
     std::unique_ptr<MIDITab> midi_;
-
     std::unique_ptr<TuningTab> tuning_;
-
     std::unique_ptr<MiscellaneousTab> miscellaneous_;
     std::unique_ptr<AboutTab> about_;
-
     std::unique_ptr<UserInterfaceTab> userInterface_;
-
     std::unique_ptr<GenerationPanel> generation_;
 
     std::unique_ptr<InfoRefresh> infoRefresh_;
