@@ -1,9 +1,10 @@
-// The entries of the Audio and MIDI panels' menus, each carrying the message its handler
+// The entries of the Audio and MIDI tabs' menus, each carrying the message its handler
 // reads the choice from.
+
+#include "editor/main/AudioMIDIMenus.h"
 
 #include "app/MIDIDeviceManager.h"
 #include "base/messaging/PMessage.h"
-#include "editor/main/AudioMIDIPanel.h"
 #include "ui/widgets/UIMenuItem.h"
 #include "ui/widgets/UIPopUp.h"
 

@@ -1,4 +1,4 @@
-// The Audio panel's menu handlers: each writes the choice into the application's
+// The Audio tab's menu handlers: each writes the choice into the application's
 // settings, asks the device manager to switch, and rebuilds the dependent menus from what
 // the manager then reports, under the window lock.
 //
@@ -14,8 +14,9 @@
 #include "app/AudioDeviceManager.h"
 #include "base/messaging/PMessage.h"
 #include "editor/main/AppDeviceSettings.h"
+#include "editor/main/AudioMIDIMenus.h"
 #include "editor/main/AudioOutputMenus.h"
-#include "editor/main/OrvexEditor.h"
+#include "editor/main/AudioTab.h"
 #include "engine/sound/SoundManager.h"
 #include "platform/MessageBox.h"
 #include "ui/core/input/UIKeyCodes.h"
@@ -70,31 +71,31 @@ bool ChosenName(const UIMenuItem* item, const char** out) {
 
 }  // namespace
 
-void OrvexEditor::SwitchAudioOutput(bool reportFailure) {
-    AudioMIDIPanelControls& c = audioMIDIPanel_;
-    AppDeviceSettings settings(Parent());
+void AudioTab::SwitchAudioOutput(bool reportFailure) {
+    AudioPanelControls& c = controls_;
+    AppDeviceSettings settings(app_);
     SelectFromSettings(c.audio, settings, reportFailure);
-    FollowDeviceRate(c.audio, engine_);
-    const UIWindowScopedLock lock(window_);
+    FollowDeviceRate(c.audio, Engine());
+    const UIWindowScopedLock lock(Window());
     if (c.bufferSize != nullptr && c.sampleRate != nullptr)
         RebuildRateAndBufferMenus(c, settings, true);
     // Emptied for any other output too, so that no pair of an output now closed is shown.
     if (c.channels != nullptr) RebuildChannelMenu(c, settings);
 }
 
-void OrvexEditor::OnAudioAPIChosen(UIMenuItem* item, int32_t modifiers) {
+void AudioTab::OnAudioAPIChosen(UIMenuItem* item, int32_t modifiers) {
     const char* name = nullptr;
     int32_t id = kAudioApiDisabled;
     if (!ChosenName(item, &name)) return;
     ChosenInt(item, "ID", &id);
-    AudioMIDIPanelControls& c = audioMIDIPanel_;
-    AppDeviceSettings settings(Parent());
+    AudioPanelControls& c = controls_;
+    AppDeviceSettings settings(app_);
     const PString api(name);
     if (api == settings.Text("hostapi")) return;
     settings.SetText("hostapi", api);
     settings.SetText("audiodevice", PString());
     {
-        const UIWindowScopedLock lock(window_);
+        const UIWindowScopedLock lock(Window());
         const bool disabled = id == kAudioApiDisabled;
         if (c.device != nullptr) ListAudioDevices(c, settings, id, true);
         for (UIElement* control :
@@ -114,10 +115,10 @@ void OrvexEditor::OnAudioAPIChosen(UIMenuItem* item, int32_t modifiers) {
     SwitchAudioOutput(true);
 }
 
-void OrvexEditor::OnAudioDeviceChosen(UIMenuItem* item) {
+void AudioTab::OnAudioDeviceChosen(UIMenuItem* item) {
     const char* name = nullptr;
     if (!ChosenName(item, &name)) return;
-    AppDeviceSettings settings(Parent());
+    AppDeviceSettings settings(app_);
     if (settings.Text("audiodevice") == name) return;
     settings.SetText("audiodevice", name);
     if (IsLowLatencyApi(settings.Text("hostapi"))) {
@@ -127,37 +128,37 @@ void OrvexEditor::OnAudioDeviceChosen(UIMenuItem* item) {
     SwitchAudioOutput(true);
 }
 
-void OrvexEditor::OnASIOChannelsChosen(UIMenuItem* item) {
+void AudioTab::OnASIOChannelsChosen(UIMenuItem* item) {
     int32_t pair = 0;
     if (!ChosenInt(item, "channel", &pair)) return;
-    AppDeviceSettings(Parent()).SetInt("asio_channel_selection", pair);
+    AppDeviceSettings(app_).SetInt("asio_channel_selection", pair);
     SwitchAudioOutput(true);
 }
 
-void OrvexEditor::OnSampleRateChosen(UIMenuItem* item) {
+void AudioTab::OnSampleRateChosen(UIMenuItem* item) {
     int32_t rate = 0;
     if (!ChosenInt(item, "rate", &rate)) return;
-    AudioMIDIPanelControls& c = audioMIDIPanel_;
-    AppDeviceSettings settings(Parent());
+    AudioPanelControls& c = controls_;
+    AppDeviceSettings settings(app_);
     settings.SetInt("audiosamplerate", rate);
     if (c.audio != nullptr && c.audio->GetApiCode() == kAudioApiASIO) {
         if (c.audio->ReconfigureASIO(rate, settings.Int("millisecs")) != 0) ReportFailure(settings);
     } else {
         SelectFromSettings(c.audio, settings, true);
     }
-    FollowDeviceRate(c.audio, engine_);
-    const UIWindowScopedLock lock(window_);
+    FollowDeviceRate(c.audio, Engine());
+    const UIWindowScopedLock lock(Window());
     if (c.sampleRate != nullptr) RebuildSampleRateMenu(c, settings);
     // The device's own length is its frames at the new rate.
     if (c.bufferSize != nullptr) RebuildBufferSizeMenu(c, settings);
     SetActualBufferText(c);
 }
 
-void OrvexEditor::OnBufferSizeChosen(UIMenuItem* item) {
+void AudioTab::OnBufferSizeChosen(UIMenuItem* item) {
     int32_t ms = 0;
     if (!ChosenInt(item, "fpb", &ms)) return;
-    AudioMIDIPanelControls& c = audioMIDIPanel_;
-    AppDeviceSettings settings(Parent());
+    AudioPanelControls& c = controls_;
+    AppDeviceSettings settings(app_);
     settings.SetInt("millisecs", ms);
     if (IsLowLatencyApi(settings.Text("hostapi"))) {
         if (c.audio != nullptr &&
@@ -166,8 +167,8 @@ void OrvexEditor::OnBufferSizeChosen(UIMenuItem* item) {
     } else {
         SelectFromSettings(c.audio, settings, true);
     }
-    FollowDeviceRate(c.audio, engine_);
-    const UIWindowScopedLock lock(window_);
+    FollowDeviceRate(c.audio, Engine());
+    const UIWindowScopedLock lock(Window());
     if (c.bufferSize != nullptr) RebuildBufferSizeMenu(c, settings);
     SetActualBufferText(c);
 }

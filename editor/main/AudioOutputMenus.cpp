@@ -6,7 +6,8 @@
 #include "app/AudioDeviceManager.h"
 #include "base/messaging/PMessage.h"
 #include "editor/main/AppDeviceSettings.h"
-#include "editor/main/AudioMIDIPanel.h"
+#include "editor/main/AudioMIDIMenus.h"
+#include "editor/main/AudioTab.h"
 #include "ui/widgets/UIMenuItem.h"
 #include "ui/widgets/UIPopUp.h"
 #include "ui/widgets/UIString.h"
@@ -32,7 +33,7 @@ void TickFirstWhenNone(UIMenuField* field) {
     field->UpdateCaption();
 }
 
-void ListAudioDevices(AudioMIDIPanelControls& c, AppDeviceSettings& settings, int32_t apiIndex,
+void ListAudioDevices(AudioPanelControls& c, AppDeviceSettings& settings, int32_t apiIndex,
                       bool pickFirst) {
     UIPopUp* menu = c.device->GetMenu();
     menu->RemoveAllItems();
@@ -59,7 +60,7 @@ void ListAudioDevices(AudioMIDIPanelControls& c, AppDeviceSettings& settings, in
     TickFirstWhenNone(c.device);
 }
 
-void RebuildChannelMenu(AudioMIDIPanelControls& c, AppDeviceSettings& settings) {
+void RebuildChannelMenu(AudioPanelControls& c, AppDeviceSettings& settings) {
     UIPopUp* menu = c.channels->GetMenu();
     menu->RemoveAllItems();
     if (!JackOpen(c.audio)) {
@@ -86,7 +87,7 @@ void RebuildChannelMenu(AudioMIDIPanelControls& c, AppDeviceSettings& settings) 
     TickFirstWhenNone(c.channels);
 }
 
-void RebuildSampleRateMenu(AudioMIDIPanelControls& c, AppDeviceSettings& settings) {
+void RebuildSampleRateMenu(AudioPanelControls& c, AppDeviceSettings& settings) {
     UIPopUp* menu = c.sampleRate->GetMenu();
     menu->RemoveAllItems();
     const int32_t requested = settings.Int("audiosamplerate");
@@ -95,7 +96,7 @@ void RebuildSampleRateMenu(AudioMIDIPanelControls& c, AppDeviceSettings& setting
     TickFirstWhenNone(c.sampleRate);
 }
 
-void RebuildBufferSizeMenu(AudioMIDIPanelControls& c, AppDeviceSettings& settings) {
+void RebuildBufferSizeMenu(AudioPanelControls& c, AppDeviceSettings& settings) {
     UIPopUp* menu = c.bufferSize->GetMenu();
     menu->RemoveAllItems();
     const int32_t requested = settings.Int("millisecs");
@@ -104,7 +105,7 @@ void RebuildBufferSizeMenu(AudioMIDIPanelControls& c, AppDeviceSettings& setting
     TickFirstWhenNone(c.bufferSize);
 }
 
-void RebuildRateAndBufferMenus(AudioMIDIPanelControls& c, AppDeviceSettings& settings,
+void RebuildRateAndBufferMenus(AudioPanelControls& c, AppDeviceSettings& settings,
                                bool sharedModeRule) {
     RebuildBufferSizeMenu(c, settings);
     if (sharedModeRule && IsSharedModeApi(settings.Text("hostapi")))
@@ -113,7 +114,7 @@ void RebuildRateAndBufferMenus(AudioMIDIPanelControls& c, AppDeviceSettings& set
     SetActualBufferText(c);
 }
 
-void SetActualBufferText(AudioMIDIPanelControls& c) {
+void SetActualBufferText(AudioPanelControls& c) {
     if (c.actualBuffer == nullptr) return;
     const int32_t frames = c.audio != nullptr ? c.audio->GetBlockSize() : 0;
     const int32_t rate = c.audio != nullptr ? c.audio->GetSampleRate() : 0;

@@ -7,22 +7,22 @@
 
 class AppDeviceSettings;
 class UIMenuField;
-struct AudioMIDIPanelControls;
+struct AudioPanelControls;
 
 // The devices of the API at that index ("<none>" and the field disabled for
 // kAudioApiDisabled or an API without devices). With pickFirst an empty "audiodevice"
 // becomes the first device, which is ticked.
-void ListAudioDevices(AudioMIDIPanelControls& c, AppDeviceSettings& settings, int32_t apiIndex,
+void ListAudioDevices(AudioPanelControls& c, AppDeviceSettings& settings, int32_t apiIndex,
                       bool pickFirst);
 // The open JACK output's channel pairs, the field disabled with "JACK Inactive" while
 // another output (or none) is open.
-void RebuildChannelMenu(AudioMIDIPanelControls& c, AppDeviceSettings& settings);
+void RebuildChannelMenu(AudioPanelControls& c, AppDeviceSettings& settings);
 // The rate and buffer menus and the actual buffer's text; with sharedModeRule the buffer
 // menu is disabled for the shared mode, whose buffer the system sets.
-void RebuildRateAndBufferMenus(AudioMIDIPanelControls& c, AppDeviceSettings& settings,
+void RebuildRateAndBufferMenus(AudioPanelControls& c, AppDeviceSettings& settings,
                                bool sharedModeRule);
-void RebuildSampleRateMenu(AudioMIDIPanelControls& c, AppDeviceSettings& settings);
-void RebuildBufferSizeMenu(AudioMIDIPanelControls& c, AppDeviceSettings& settings);
-void SetActualBufferText(AudioMIDIPanelControls& c);
+void RebuildSampleRateMenu(AudioPanelControls& c, AppDeviceSettings& settings);
+void RebuildBufferSizeMenu(AudioPanelControls& c, AppDeviceSettings& settings);
+void SetActualBufferText(AudioPanelControls& c);
 // Ticks the first entry when none is, and shows the ticked one.
 void TickFirstWhenNone(UIMenuField* field);

@@ -11,11 +11,16 @@ public:
     // The working preset, as its record is kept in the owner's state.
     virtual const SynthPreset& CurrentPreset() const = 0;
     virtual SynthPreset& EditedPreset() = 0;
+    // The stored preset the working one came from; null when it is new or unsaved.
+    virtual SynthPreset* SelectedPreset() const = 0;
     // The sound of channel 0, which the editor edits; null without one.
     virtual Sound* EditedSound() const = 0;
     // A fresh record of the store by "user_name" in place of the working preset's, nothing
     // selected; the sound is left as it is.
     virtual void BeginNewRecord() = 0;
+    // Starts a new preset in place of the working one: a fresh record, no virtual
+    // controllers, the sound silenced and at "default_preset_volume_db".
+    virtual void AfterPresetLoaded() = 0;
     // The Edit page's workspace (null before the window is built), emptied before the sound
     // it shows is replaced.
     virtual UIWorkspace* Workspace() const = 0;

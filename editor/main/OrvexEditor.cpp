@@ -9,14 +9,20 @@
 #include "editor/context/presets/ProcessorPresetDB.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/main/AboutTab.h"
+#include "editor/main/AudioTab.h"
 #include "editor/main/ControllersPage.h"
 #include "editor/main/GenerationPanel.h"
+#include "editor/main/MIDITab.h"
 #include "editor/main/MiscellaneousTab.h"
+#include "editor/main/PresetProperties.h"
 #include "editor/main/TuningTab.h"
+#include "editor/main/UserInterfaceTab.h"
+#include "editor/main/VoicingPanel.h"
 #include "editor/main/WelcomePanel.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPreviewManager.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/widgets/UIButton.h"
 #include "ui/widgets/UIString.h"
 
 OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWindowBase* window)
@@ -43,8 +49,11 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
           if (window_ != nullptr) window_->PostMessage(what);
       }) {
     // The screens reach the editor only through its contexts; the window builds them in.
+    audio_ = std::make_unique<AudioTab>(*this, Parent(), services.audio, services.testTone);
+    midi_ = std::make_unique<MIDITab>(*this, Parent(), services.midi);
     tuning_ = std::make_unique<TuningTab>(*this);
     miscellaneous_ = std::make_unique<MiscellaneousTab>(*this);
+    userInterface_ = std::make_unique<UserInterfaceTab>(*this);
     about_ = std::make_unique<AboutTab>(
         *this, *this, Parent() != nullptr && PString(Parent()->Name()) == "app", closing_);
     controllers_ = std::make_unique<ControllersPage>(*this);
@@ -53,11 +62,16 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
         if (workspace_ != nullptr) workspace_->ShowHints();
     });
     // The preset panel's save buttons save through the browser's steps.
-    presetPanelSave_.saveAsNew = [this](UIButton* button) { SaveAsNewPresetClicked(button); };
-    presetPanelSave_.save = [this](UIButton* button) { SavePresetClicked(button); };
-    audioMIDIPanel_.audio = services.audio;
-    audioMIDIPanel_.midi = services.midi;
-    audioMIDIPanel_.testTone = services.testTone;
+    PresetPanelActions presetActions;
+    presetActions.saveAsNew = [this](UIButton* button) { SaveAsNewPresetClicked(button); };
+    presetActions.save = [this](UIButton* button) { SavePresetClicked(button); };
+    presetActions.openVoicing = [this](UIElement* source) { OpenVoicingPanel(source); };
+    presetActions.nameChanged = [this] {
+        if (status_.presetName != nullptr)
+            status_.presetName->SetLabel(current_->name.String(), true);
+    };
+    presetPanel_ = std::make_unique<PresetProperties>(*this, *this, std::move(presetActions));
+    voicing_ = std::make_unique<VoicingPanel>(*this, *this);
     // The Context read its settings before the bindings existed.
     ReadFromContext(this);
     settings_.ReadRecords(this, services.machineIdentifier);
@@ -181,6 +195,22 @@ void OrvexEditor::RemoveControllerAssignment(MIDIParameter& parameter, uint32_t 
 
 void OrvexEditor::OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr<uint16_t> key) {
     controllers_->OpenReplaceControllerMenu(header, std::move(key));
+}
+
+void OrvexEditor::RefreshThemeColorList() {
+    userInterface_->RefreshThemeColorList();
+}
+
+void OrvexEditor::OpenPresetPanel(UIButton* source) {
+    presetPanel_->Open(source);
+}
+
+void OrvexEditor::RefreshPresetPanel() {
+    presetPanel_->Refresh();
+}
+
+void OrvexEditor::OpenVoicingPanel(UIElement* source) {
+    voicing_->Open(source);
 }
 
 void OrvexEditor::OpenPresetGenerationPanel(UIButton* opener) {

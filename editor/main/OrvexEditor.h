@@ -27,27 +27,28 @@
 #include "editor/context/EditorPreferenceItems.h"
 #include "editor/context/EditorSettings.h"
 #include "editor/context/presets/SynthPreset.h"
-#include "editor/main/AudioMIDIPanel.h"
 #include "editor/main/EditingContext.h"
 #include "editor/main/InfoRefresh.h"
 #include "editor/main/LiveModeRule.h"
 #include "editor/main/PresetBrowserState.h"
 #include "editor/main/StatusLineParts.h"
-#include "editor/main/UISettingsPanel.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/window/UILayerStack.h"
 
 class AboutTab;
 class AudioDeviceManager;
+class AudioTab;
 class ControllersPage;
 class GenerationPanel;
 class MIDIDeviceManager;
 class MIDIParameter;
+class MIDITab;
 class MiscellaneousTab;
 class PBuffer;
 class PresetDB;
 class PresetNode;
+class PresetProperties;
 class Publisher;
 class ProcessorPresetDB;
 class Sound;
@@ -59,12 +60,12 @@ class UIButton;
 class UIElement;
 class UIList;
 class UIListItem;
-class UIMenuField;
-class UIMenuItem;
 class UIString;
 class UITabGroup;
 class UIURLString;
 class UIWindowBase;
+class UserInterfaceTab;
+class VoicingPanel;
 class WelcomePanel;
 struct ControllerRows;
 struct MIDICCAndParameter;
@@ -137,53 +138,16 @@ public:
     // Fills the settings tab group: "Audio" and "MIDI" only under "app".
     void BuildSettingsTabs();
 
-    // ---- the settings panels, one builder each ----
-
-    // Audio output (standalone only).
-    UIElement* CreateAudioSettingsPanel();
-    // MIDI input (standalone only).
-    UIElement* CreateMIDISettingsPanel();
-    // Refills the MIDI menu from the system's inputs, currentName ticked, under the window
-    // lock; answers the number of inputs. Opens and closes nothing.
-    int32_t FillMIDIInputMenu(UIMenuField* field, const PString& currentName);
-    // The menus' choices (their entries' messages); an entry without one does nothing.
-    // modifiers: the press's (Ctrl keeps the requested rate and buffer for JACK).
-    void OnMIDIInputChosen(UIMenuItem* item);
-    void OnAudioAPIChosen(UIMenuItem* item, int32_t modifiers);
-    void OnAudioDeviceChosen(UIMenuItem* item);
-    void OnASIOChannelsChosen(UIMenuItem* item);
-    void OnSampleRateChosen(UIMenuItem* item);
-    void OnBufferSizeChosen(UIMenuItem* item);
-    // The test button: the tone while it is on, off again after kTestToneMicroseconds.
-    void TestToneClicked(UIButton* button);
-    const AudioMIDIPanelControls& AudioMIDIPanel() const { return audioMIDIPanel_; }
-    // Opens the output the settings name and rebuilds the menus that depend on it; with
-    // reportFailure a failure shows "Audio Error".
-    void SwitchAudioOutput(bool reportFailure);
-
-    // The Tuning tab.
+    // The settings tabs, in their order (Audio and MIDI built only under "app"); the User
+    // Interface tab's colour rows and property menus shown from the colour manager again,
+    // after a whole theme changed.
+    AudioTab& Audio() { return *audio_; }
+    MIDITab& MIDI() { return *midi_; }
     TuningTab& Tuning() { return *tuning_; }
-
-    // The Miscellaneous and About tabs.
     MiscellaneousTab& Miscellaneous() { return *miscellaneous_; }
+    UserInterfaceTab& UserInterface() { return *userInterface_; }
     AboutTab& About() { return *about_; }
-
-    // Themes, colours, shapes, text size and render driver.
-    UIElement* CreateUISettingsPanel();
-    // The panel's colour rows and property menus shown from the colour manager again, after
-    // a whole theme changed.
     void RefreshThemeColorList();
-    // The theme menu's entries: the built-in default over the existing entries only, a
-    // theme file chosen in the theme folder, the current theme saved to a chosen file.
-    void ApplyDefaultTheme();
-    void ImportThemeClicked();
-    void ExportThemeClicked();
-    // What a chosen file does, on any thread: a file that cannot be read, is too large or
-    // holds no theme changes nothing; ".Theme" is appended to a name without it, and a
-    // failed write is shown as an error.
-    void ImportTheme(const char* path);
-    void ExportTheme(const char* path);
-    const UISettingsPanelControls& UISettingsPanel() const { return uiSettingsPanel_; }
 
     // Preset generation and mutation, and the panel below the opener that offers them.
     GenerationPanel& Generation() { return *generation_; }
@@ -223,7 +187,7 @@ public:
     void RestoreSelectedPreset();
     // Starts a new preset in place of the current one: a fresh record (BeginNewRecord), no
     // virtual controllers, the sound silenced and at "default_preset_volume_db".
-    void AfterPresetLoaded();
+    void AfterPresetLoaded() override;
     // A fresh record of the store by "user_name" in place of the current preset's, nothing
     // selected; the sound is left as it is.
     void BeginNewRecord() override;
@@ -242,7 +206,7 @@ public:
     // The working preset as the preset panel edits it.
     SynthPreset& EditedPreset() override { return *current_; }
     // The stored preset the current one came from; null when it is new or unsaved.
-    SynthPreset* SelectedPreset() const { return selected_; }
+    SynthPreset* SelectedPreset() const override { return selected_; }
     PresetDB* Presets() const { return presets_; }
 
     // Stores the attack level, then the Context's settings into target.
@@ -311,8 +275,8 @@ public:
     // changed: 0, or -1 (nothing changed) without a sound, an entry or an id, and when
     // another preset of the entry's folder has the new name.
     int32_t OverwritePreset(SynthPreset* entry, Sound* sound);
-    // ---- the status line, its panels and the preset panel (StatusLine.cpp,
-    // QuickPanels.cpp, PresetPanel.cpp, VoicingPanel.cpp) ----
+    // ---- the status line and its panels (StatusLine.cpp, QuickPanels.cpp), and the
+    // preset and voicing panels it opens ----
     // Under the window lock: the open layers re-fitted, the status line showing the
     // current preset, counts, volume and tempo, and the workspace given the current sound
     // again (which rebuilds it). Nothing without a workspace or when the lock is refused.
@@ -332,15 +296,10 @@ public:
     static PString VolumeText(float amplitude);
     static float DecibelsOfAmplitude(float amplitude);
     static PString TempoText(float bpm);
-    // The preset panel's controls while it is open; its controls show the working preset
-    // again (after a new preset replaced it).
-    const PresetPanelControls& PresetPanel() const { return presetPanel_; }
+    // The preset panel; its controls show the working preset again (after a new preset
+    // replaced it).
+    PresetProperties& PresetPanel() { return *presetPanel_; }
     void RefreshPresetPanel();
-    PresetPanelSaveActions& PresetPanelSaves() { return presetPanelSave_; }
-    // The selected stored preset may be written over (not a factory or online one).
-    bool CanOverwriteSelected() const;
-    // The working preset may be shared: the user's own, with online presets on.
-    bool CanShareCurrent() const;
     // The Controllers page; its list refilled (after the assignments may have changed), and
     // the steps of that, which the page holds.
     ControllersPage& Controllers() { return *controllers_; }
@@ -392,7 +351,6 @@ private:
     void PreviewClicked(UIButton* button);
     void OpenPreviewOptions(UIButton* source);
     void RefreshWindow(bool whole);
-    UIElement* BuildVoicingPanel(Sound* sound);
     // The sound of channel 0, which the editor edits; null without one.
     Sound* EditedSound() const override;
 
@@ -430,19 +388,15 @@ private:
     UIString* partialsLabel_ = nullptr;
     UIString* voicesLabel_ = nullptr;
     StatusLineParts status_;
-    PresetPanelControls presetPanel_;
-    PresetPanelSaveActions presetPanelSave_;
+    std::unique_ptr<PresetProperties> presetPanel_;
+    std::unique_ptr<VoicingPanel> voicing_;
     std::unique_ptr<ControllersPage> controllers_;
-
-    AudioMIDIPanelControls audioMIDIPanel_;
-
+    std::unique_ptr<AudioTab> audio_;
+    std::unique_ptr<MIDITab> midi_;
     std::unique_ptr<TuningTab> tuning_;
-
     std::unique_ptr<MiscellaneousTab> miscellaneous_;
     std::unique_ptr<AboutTab> about_;
-
-    UISettingsPanelControls uiSettingsPanel_;
-
+    std::unique_ptr<UserInterfaceTab> userInterface_;
     std::unique_ptr<GenerationPanel> generation_;
 
     std::unique_ptr<InfoRefresh> infoRefresh_;

@@ -2,9 +2,12 @@
 
 #include "base/attributes/Context.h"
 #include "editor/main/AboutTab.h"
+#include "editor/main/AudioTab.h"
+#include "editor/main/MIDITab.h"
 #include "editor/main/MiscellaneousTab.h"
 #include "editor/main/OrvexEditor.h"
 #include "editor/main/TuningTab.h"
+#include "editor/main/UserInterfaceTab.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/tabs/UITabGroup.h"
 
@@ -19,12 +22,12 @@ void OrvexEditor::BuildSettingsTabs() {
         settingsTabs_->SetLimits(1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0);
         pages_[kPageSettings]->AddChild(settingsTabs_);
         if (Parent() != nullptr && PString(Parent()->Name()) == "app") {
-            settingsTabs_->AddTab("Audio", CreateAudioSettingsPanel(), -1, nullptr);
-            settingsTabs_->AddTab("MIDI", CreateMIDISettingsPanel(), -1, nullptr);
+            settingsTabs_->AddTab("Audio", audio_->Build(), -1, nullptr);
+            settingsTabs_->AddTab("MIDI", midi_->Build(), -1, nullptr);
         }
         settingsTabs_->AddTab("Tuning", tuning_->Build(), -1, nullptr);
         settingsTabs_->AddTab("Miscellaneous", miscellaneous_->Build(), -1, nullptr);
-        settingsTabs_->AddTab("User Interface", CreateUISettingsPanel(), -1, nullptr);
+        settingsTabs_->AddTab("User Interface", userInterface_->Build(), -1, nullptr);
         settingsTabs_->AddTab("About", about_->Build(), -1, nullptr);
     }
     window_->UnlockWindow();

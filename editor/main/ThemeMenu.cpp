@@ -5,8 +5,7 @@
 
 #include "base/files/PFile.h"
 #include "base/messaging/PApplication.h"
-#include "editor/main/OrvexEditor.h"
-#include "editor/main/UISettingsPanel.h"
+#include "editor/main/UserInterfaceTab.h"
 #include "ui/core/colors/UIColorManager.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/core/window/UIWindowGuards.h"
@@ -28,65 +27,63 @@ std::string ThemeFolder() {
 
 }  // namespace
 
-void OrvexEditor::ApplyDefaultTheme() {
+void UserInterfaceTab::ApplyDefaultTheme() {
     UIColorManager::Instance()->ApplyBuiltInTheme(kDefaultTheme, true);
-    if (window_ != nullptr) window_->RedrawAll();
+    if (Window() != nullptr) Window()->RedrawAll();
     RefreshThemeColorList();
 }
 
-void OrvexEditor::ImportThemeClicked() {
-    auto& panel = uiSettingsPanel_.importPanel;
+void UserInterfaceTab::ImportThemeClicked() {
+    auto& panel = controls_.importPanel;
     if (panel == nullptr) {
         // The editor may be gone when the user answers.
         panel =
             std::make_unique<UIFilePanel>(kOpenFile, nullptr, nullptr, "Load User Interface Theme",
-                                          [handle = handle_](UIFilePanel* chosen) {
-                                              EditorHandle<OrvexEditor>::Hold editor(handle.get());
-                                              if (editor) editor->ImportTheme(chosen->Path());
+                                          [this, reach = editor_.Reach()](UIFilePanel* chosen) {
+                                              reach([&] { ImportTheme(chosen->Path()); });
                                           });
         panel->SetFileTypes(kThemeFileTypes);
     }
     panel->SetStartFolder(ThemeFolder().c_str());
-    panel->Go(window_);
+    panel->Go(Window());
 }
 
-void OrvexEditor::ExportThemeClicked() {
-    auto& panel = uiSettingsPanel_.exportPanel;
+void UserInterfaceTab::ExportThemeClicked() {
+    auto& panel = controls_.exportPanel;
     if (panel == nullptr) {
-        panel = std::make_unique<UIFilePanel>(
-            kSaveFile, nullptr, "New Theme", "Save User Interface Theme",
-            [handle = handle_](UIFilePanel* chosen) {
-                EditorHandle<OrvexEditor>::Hold editor(handle.get());
-                if (editor) editor->ExportTheme(chosen->Path());
-            });
+        panel = std::make_unique<UIFilePanel>(kSaveFile, nullptr, "New Theme",
+                                              "Save User Interface Theme",
+                                              [this, reach = editor_.Reach()](UIFilePanel* chosen) {
+                                                  reach([&] { ExportTheme(chosen->Path()); });
+                                              });
         panel->SetFileTypes(kThemeFileTypes);
     }
     panel->SetStartFolder(ThemeFolder().c_str());
-    panel->Go(window_);
+    panel->Go(Window());
 }
 
-void OrvexEditor::ImportTheme(const char* path) {
+void UserInterfaceTab::ImportTheme(const char* path) {
     if (path == nullptr || *path == 0) return;
     if (UIColorManager::Instance()->LoadThemeFile(path) != 0) {
         // Said, as a failed export is, or the user waits for colours that never come.
-        const UIWindowLockGuard guard(window_, true);
+        const UIWindowLockGuard guard(Window(), true);
         if (!guard.Locked()) return;
         UIWindowBase::ShowErrorMessageString(
-            window_, PString::Format("The theme could not be loaded from \"%s\".", path));
+            Window(), PString::Format("The theme could not be loaded from \"%s\".", path));
         return;
     }
-    if (window_ != nullptr) window_->RedrawAll();
+    if (Window() != nullptr) Window()->RedrawAll();
     RefreshThemeColorList();
 }
 
-void OrvexEditor::ExportTheme(const char* path) {
+void UserInterfaceTab::ExportTheme(const char* path) {
     if (path == nullptr || *path == 0) return;
     std::string file = path;
     if (!file.ends_with(kThemeExtension)) file += kThemeExtension;
     if (UIColorManager::Instance()->SaveThemeFile(file.c_str()) == 0) return;
     // Said, or the user believes the theme is kept.
-    const UIWindowLockGuard guard(window_, true);
+    const UIWindowLockGuard guard(Window(), true);
     if (!guard.Locked()) return;
     UIWindowBase::ShowErrorMessageString(
-        window_, PString::Format("The theme could not be saved as \"%s\".", file.c_str()));
+        Window(), PString::Format("The theme could not be saved as \"%s\".", file.c_str()));
 }

@@ -1,12 +1,16 @@
 // "More voicing options": the current sound's pitch-bend range, cents per octave and, for
 // the mono modes, its portamento with a picture of the glide's curve.
 
+#include "editor/main/VoicingPanel.h"
+
 #include "base/curves/ShapeTable.h"
-#include "editor/main/OrvexEditor.h"
+#include "editor/main/EditingContext.h"
 #include "engine/sound/Sound.h"
 #include "ui/controls/selectors/UIUniversalController.h"
 #include "ui/controls/selectors/UIValueSelector.h"
 #include "ui/core/text/PFontEngine.h"
+#include "ui/core/window/UILayerStack.h"
+#include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UILabelGroup.h"
 
 namespace {
@@ -49,7 +53,7 @@ UILabelGroup* Labelled(const char* label, float column, UIElement* control) {
 
 }  // namespace
 
-UIElement* OrvexEditor::BuildVoicingPanel(Sound* sound) {
+UIElement* VoicingPanel::Build(Sound* sound) {
     const auto column =
         static_cast<float>(PFontEngine::Instance()->StringWidth("Portamento Shape:XX"));
     UIElement* panel = UIElement::UIElementGroup(UI_VERTICAL, "voicing", 0, 0);
@@ -117,4 +121,15 @@ UIElement* OrvexEditor::BuildVoicingPanel(Sound* sound) {
     row->AddChildren({UIElement::UIElementLimits(0, column, column, 0, 0, 0, 0), picture});
     panel->AddChild(row);
     return panel;
+}
+
+void VoicingPanel::Open(UIElement* source) {
+    Sound* sound = editing_.EditedSound();
+    if (Window() == nullptr || source == nullptr || sound == nullptr) return;
+    UIElement* panel = Build(sound);
+    const UILayerOpener scope(source);
+    if (Window()->OpenStandardModalLayer(source->Frame(), 0, panel, "More voicing options",
+                                         UIWindowBase::kModalNoButtons, 0, nullptr, true, false,
+                                         false, false, -1, -1, nullptr, nullptr) == 0)
+        delete panel;
 }

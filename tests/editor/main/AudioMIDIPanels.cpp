@@ -16,7 +16,9 @@
 #include "base/attributes/Context.h"
 #include "base/messaging/PMessage.h"
 #include "editor/main/AppDeviceSettings.h"
-#include "editor/main/AudioMIDIPanel.h"
+#include "editor/main/AudioMIDIMenus.h"
+#include "editor/main/AudioTab.h"
+#include "editor/main/MIDITab.h"
 #include "editor/main/OrvexEditor.h"
 #include "engine/sound/SoundManager.h"
 #include "platform/MessageBox.h"
@@ -301,7 +303,8 @@ protected:
         file.MakeEmpty();
         messages.clear();
     }
-    const AudioMIDIPanelControls& panel() { return editor->AudioMIDIPanel(); }
+    const AudioPanelControls& panel() { return editor->Audio().Controls(); }
+    const MIDIPanelControls& midiPanel() { return editor->MIDI().Controls(); }
     AppDeviceSettings settings() { return AppDeviceSettings(owner.get()); }
     bool HaveJack() const { return jack_ != nullptr && audio->GetApiName(0) == PString("JACK"); }
 
@@ -362,7 +365,7 @@ TEST_F(AudioMIDIPanels, JackShowsTheServersChannelPairsRateAndBuffer) {
     if (jack_ == nullptr) GTEST_SKIP() << "no JACK server could be started";
     Build("JACK", jack_->Name().c_str());
     ASSERT_TRUE(HaveJack());
-    const AudioMIDIPanelControls& c = panel();
+    const AudioPanelControls& c = panel();
     EXPECT_EQ(LabelsOf(*c.api->GetMenu()),
               (std::vector<std::string>{"Audio Disabled", "JACK", "ALSA Shared Mode", "SDL Audio"}))
         << "an API without devices (the tests' ALSA has no exclusive one) is left out";
@@ -393,7 +396,7 @@ TEST_F(AudioMIDIPanels, JackShowsTheServersChannelPairsRateAndBuffer) {
 
 TEST_F(AudioMIDIPanels, AStoredLengthOfItsOwnIsTickedInOrder) {
     Build("SDL Audio", "", 48000, 33);
-    const AudioMIDIPanelControls& c = panel();
+    const AudioPanelControls& c = panel();
     ASSERT_EQ(audio->GetApiCode(), kAudioApiMME);
     EXPECT_EQ(TickedOf(*c.bufferSize->GetMenu()), std::vector<std::string>{"33 msec"});
     EXPECT_EQ(Around(*c.bufferSize->GetMenu(), "33 msec"),
@@ -407,7 +410,7 @@ TEST_F(AudioMIDIPanels, AStoredLengthOfItsOwnIsTickedInOrder) {
 
 TEST_F(AudioMIDIPanels, AudioDisabledLeavesOnlyTheApiMenu) {
     Build("Audio Disabled");
-    const AudioMIDIPanelControls& c = panel();
+    const AudioPanelControls& c = panel();
     // What a disabled output reports: 48000 Hz and 480 frames.
     auto expectDisabled = [&](const char* when, const char* bufferCaption) {
         EXPECT_EQ(Caption(c.api), "Audio Disabled") << when;
@@ -461,7 +464,7 @@ TEST_F(AudioMIDIPanels, TheApiMenuTicksTheOutputThatRuns) {
     for (const Case& k : cases) {
         Forget();
         Build(k.stored, k.device);
-        const AudioMIDIPanelControls& c = panel();
+        const AudioPanelControls& c = panel();
         const std::string what = std::string("stored \"") + k.stored + "\"";
         // The first start opens the first usable output.
         ASSERT_TRUE(audio->IsOpen()) << what;
@@ -480,7 +483,7 @@ TEST_F(AudioMIDIPanels, TheApiMenuTicksTheOutputThatRuns) {
 
 TEST_F(AudioMIDIPanels, ChoosingTheCurrentApiReopensNothing) {
     Build("SDL Audio", "", 44100, 70);
-    const AudioMIDIPanelControls& c = panel();
+    const AudioPanelControls& c = panel();
     ASSERT_EQ(audio->GetApiCode(), kAudioApiMME);
     const PString device = settings().Text("audiodevice");
     const int32_t block = audio->GetBlockSize();
@@ -495,7 +498,7 @@ TEST_F(AudioMIDIPanels, ChoosingTheCurrentApiReopensNothing) {
 
 TEST_F(AudioMIDIPanels, AnApiChoiceSetsTheRequestsItsOutputNeeds) {
     Build("SDL Audio", "", 44100, 70);
-    const AudioMIDIPanelControls& c = panel();
+    const AudioPanelControls& c = panel();
     struct Step {
         const char* api;
         bool ctrl;
@@ -541,7 +544,7 @@ TEST_F(AudioMIDIPanels, AnApiChoiceSetsTheRequestsItsOutputNeeds) {
 
 TEST_F(AudioMIDIPanels, SharedModeKeepsTheBufferMenuDisabled) {
     Build("ALSA Shared Mode", "default");
-    const AudioMIDIPanelControls& c = panel();
+    const AudioPanelControls& c = panel();
     ASSERT_EQ(audio->GetApiCode(), kAudioApiShared);
     struct Step {
         const char* menu;  // "api" or "device"
@@ -565,8 +568,8 @@ TEST_F(AudioMIDIPanels, SharedModeKeepsTheBufferMenuDisabled) {
 
 TEST_F(AudioMIDIPanels, AFailedOutputIsReportedAndTheMenusShowWhatRuns) {
     Build("SDL Audio");
-    const AudioMIDIPanelControls& c = panel();
-    editor->OnAudioDeviceChosen(NamedEntry(kWhatAudioDevice, 7, "Unplugged Headset").get());
+    const AudioPanelControls& c = panel();
+    editor->Audio().OnAudioDeviceChosen(NamedEntry(kWhatAudioDevice, 7, "Unplugged Headset").get());
     EXPECT_EQ(settings().Text("audiodevice"), "Unplugged Headset");
     // The output's own box says it, once.
     ASSERT_EQ(messages.size(), 1u);
@@ -580,8 +583,8 @@ TEST_F(AudioMIDIPanels, AFailedOutputIsReportedAndTheMenusShowWhatRuns) {
     // An entry without a message ("<none>") chooses nothing.
     messages.clear();
     UIMenuItem none("<none>");
-    editor->OnAudioDeviceChosen(&none);
-    editor->OnAudioAPIChosen(&none, 0);
+    editor->Audio().OnAudioDeviceChosen(&none);
+    editor->Audio().OnAudioAPIChosen(&none, 0);
     EXPECT_EQ(settings().Text("audiodevice"), "Unplugged Headset");
     EXPECT_TRUE(messages.empty());
 }
@@ -612,13 +615,14 @@ TEST_F(AudioMIDIPanels, EveryFailedChangeIsReportedOnce) {
         if (change == "device") {
             // From another device, so that the choice is a change.
             settings().SetText("audiodevice", "");
-            editor->OnAudioDeviceChosen(NamedEntry(kWhatAudioDevice, 7, "Unplugged Headset").get());
+            editor->Audio().OnAudioDeviceChosen(
+                NamedEntry(kWhatAudioDevice, 7, "Unplugged Headset").get());
         } else {
             PMessage entry(change == "rate" ? kWhatSampleRate : kWhatBufferSize);
             entry.AddInt32(change == "rate" ? "rate" : "fpb", change == "rate" ? 44100 : 50);
             UIMenuItem item("choice", &entry);
-            if (change == "rate") editor->OnSampleRateChosen(&item);
-            if (change == "buffer") editor->OnBufferSizeChosen(&item);
+            if (change == "rate") editor->Audio().OnSampleRateChosen(&item);
+            if (change == "buffer") editor->Audio().OnBufferSizeChosen(&item);
         }
         ASSERT_EQ(messages.size(), 1u) << k.what;
         EXPECT_EQ(messages[0].title, k.title) << k.what;
@@ -635,16 +639,16 @@ TEST_F(AudioMIDIPanels, WithoutMIDIInputsTheMenuIsADisabledNone) {
         GTEST_SKIP() << "this machine has MIDI inputs";
     file.AddString("midiin", "Keys");
     Build("Audio Disabled");
-    UIMenuField* field = panel().midiInput;
+    UIMenuField* field = midiPanel().midiInput;
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(LabelsOf(*field->GetMenu()), std::vector<std::string>{"None"});
     EXPECT_FALSE(field->IsEnabled());
     EXPECT_EQ(Caption(field), "None");
-    EXPECT_EQ(editor->FillMIDIInputMenu(field, "Keys"), 0);
+    EXPECT_EQ(editor->MIDI().FillMIDIInputMenu(field, "Keys"), 0);
     EXPECT_EQ(LabelsOf(*field->GetMenu()), std::vector<std::string>{"None"});
 
     // A name no input has: the choice is kept, and the user told.
-    editor->OnMIDIInputChosen(NamedEntry(kWhatMIDIInput, 0, "Ghost Keys").get());
+    editor->MIDI().OnMIDIInputChosen(NamedEntry(kWhatMIDIInput, 0, "Ghost Keys").get());
     EXPECT_EQ(settings().Text("midiin"), "Ghost Keys");
     const std::vector<std::string> texts = ErrorTexts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Could not set MIDI Input Device:\nGhost Keys"),
@@ -700,7 +704,7 @@ TEST_F(AudioMIDIPanels, PanelsAsDrawn) {
     UseTheme();
     const bool jack = jack_ != nullptr;
     Build(jack ? "JACK" : "SDL Audio", jack ? jack_->Name().c_str() : "");
-    const AudioMIDIPanelControls& c = panel();
+    const AudioPanelControls& c = panel();
     ShowTab("Audio");
     const char* first = jack ? "AudioPanelJack" : "AudioPanelSdl";
     Picture(first);
@@ -723,8 +727,9 @@ TEST_F(AudioMIDIPanels, PanelsAsDrawn) {
     Choose(c.api, "ALSA Shared Mode");
     Picture("AudioPanelAlsaSharedDeviceMenu", c.device);
     ShowTab("MIDI");
+    const MIDIPanelControls& m = midiPanel();
     Picture("MIDIPanel");
-    Picture("MIDIPanelMenu", c.midiInput);
+    Picture("MIDIPanelMenu", m.midiInput);
     // As a machine with inputs shows them (this one may have none).
     TObjectList<MIDIDevice*> inputs;
     for (const char* name : {"Midi Through Port-0", "USB Keystation 61 MIDI 1"}) {
@@ -734,13 +739,13 @@ TEST_F(AudioMIDIPanels, PanelsAsDrawn) {
         inputs.AddItem(device);
     }
     ASSERT_TRUE(window().LockWindow());
-    c.midiInput->GetMenu()->RemoveAllItems();
-    c.midiInput->SetEnabled(
-        FillMIDIInputEntries(c.midiInput->GetMenu(), inputs, "USB Keystation 61 MIDI 1"));
-    c.midiInput->UpdateCaption();
+    m.midiInput->GetMenu()->RemoveAllItems();
+    m.midiInput->SetEnabled(
+        FillMIDIInputEntries(m.midiInput->GetMenu(), inputs, "USB Keystation 61 MIDI 1"));
+    m.midiInput->UpdateCaption();
     window().UnlockWindow();
-    Picture("MIDIPanelWithInputs", c.midiInput);
-    EXPECT_FALSE(c.midiInput->IsTruncated());
+    Picture("MIDIPanelWithInputs", m.midiInput);
+    EXPECT_FALSE(m.midiInput->IsTruncated());
     // The tone running.
     ShowTab("Audio");
     Choose(c.api, "SDL Audio");
@@ -757,7 +762,7 @@ TEST_F(AudioMIDIPanels, PanelsAsDrawn) {
 
 TEST_F(AudioMIDIPanels, RateAndBufferChoicesReopenAndShowWhatRuns) {
     Build("SDL Audio", "", 48000, 30);
-    const AudioMIDIPanelControls& c = panel();
+    const AudioPanelControls& c = panel();
     struct Step {
         const char* menu;  // "rate" or "buffer"
         const char* choice;

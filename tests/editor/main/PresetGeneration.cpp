@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/context/presets/GenerationOptions.h"
+#include "editor/main/PresetProperties.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/graph/ProcessorQueue.h"
 #include "engine/processors/effects/Detune.h"
@@ -337,7 +338,7 @@ TEST_F(PresetGeneration, TheDiceOpensThePanelOrGeneratesWithCtrl) {
     UIButton* dice = editor->StatusParts().generate;
     Press(dice, kCtrl);
     EXPECT_EQ(editor->SelectedPreset(), nullptr);
-    EXPECT_FALSE(editor->CanOverwriteSelected());
+    EXPECT_FALSE(editor->PresetPanel().CanOverwriteSelected());
     EXPECT_EQ(window().CountLayers(), 0);
     EXPECT_EQ(dice->GetState(), 0);
     EXPECT_STREQ(editor->CurrentPreset().name.String(), "Generated");

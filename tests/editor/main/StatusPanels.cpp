@@ -16,6 +16,7 @@
 #include "editor/context/presets/PresetClassification.h"
 #include "editor/context/presets/PresetDB.h"
 #include "editor/main/OrvexEditor.h"
+#include "editor/main/PresetProperties.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundChannel.h"
@@ -337,7 +338,7 @@ protected:
     }
     const PresetPanelControls& Open() {
         Press(editor->StatusParts().presetName, 1, 0);
-        return editor->PresetPanel();
+        return editor->PresetPanel().Controls();
     }
     void Reset() {
         CloseLayers();
@@ -383,8 +384,8 @@ TEST_F(PresetPanel, SavePresetOnlyOverwritesTheUsersOwnStoredPresets) {
             }
             window().UnlockWindow();
             EXPECT_EQ(editor->SelectedPreset(), nullptr);
-            EXPECT_FALSE(editor->PresetPanel().save->IsEnabled());
-            EXPECT_EQ(std::string(editor->PresetPanel().name->Text()), "New Preset");
+            EXPECT_FALSE(editor->PresetPanel().Controls().save->IsEnabled());
+            EXPECT_EQ(std::string(editor->PresetPanel().Controls().name->Text()), "New Preset");
         }
         Reset();
     }
@@ -447,7 +448,7 @@ TEST_F(PresetPanel, TheControlsWriteIntoTheWorkingPresetAndTheSound) {
     ASSERT_TRUE(window().Draw());
     EXPECT_TRUE(SavePicture(*window().Bitmap(), "PresetPanel"));
     CloseLayers();
-    EXPECT_EQ(editor->PresetPanel().name, nullptr);
+    EXPECT_EQ(editor->PresetPanel().Controls().name, nullptr);
     EXPECT_EQ(editor->StatusParts().presetName->GetState(), 0);
 }
 
@@ -456,8 +457,8 @@ TEST_F(PresetPanel, TheSaveButtonsStartTheStoresSaving) {
     Build();
     SelectStored();
     std::vector<std::string> started;
-    editor->PresetPanelSaves().saveAsNew = [&](UIButton*) { started.push_back("as new"); };
-    editor->PresetPanelSaves().save = [&](UIButton*) { started.push_back("over"); };
+    editor->PresetPanel().Actions().saveAsNew = [&](UIButton*) { started.push_back("as new"); };
+    editor->PresetPanel().Actions().save = [&](UIButton*) { started.push_back("over"); };
     Open();
     ASSERT_TRUE(window().LockWindow());
     for (UIButton* b : ElementsOfType<UIButton>(TopLayer())) {

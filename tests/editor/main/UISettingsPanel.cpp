@@ -1,8 +1,6 @@
 // The User Interface settings panel: the theme menu (default theme, import, export), the
 // colour rows, the shape-property menus, the font sizes and the render driver.
 
-#include "editor/main/UISettingsPanel.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,6 +17,7 @@
 #include "base/messaging/PMessage.h"
 #include "editor/main/OrvexEditor.h"
 #include "editor/main/ThemeProperties.h"
+#include "editor/main/UserInterfaceTab.h"
 #include "tests/editor/main/EditorWindowKit.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/ui/ElementsOfType.h"
@@ -140,7 +139,7 @@ protected:
         ASSERT_TRUE(window().Draw());
     }
     UIColorManager* colours() { return UIColorManager::Instance(); }
-    UIList* list() { return editor->UISettingsPanel().list; }
+    UIList* list() { return editor->UserInterface().Controls().list; }
 
     // The row whose user value is the tag, and its element; null when there is none.
     UIElement* RowElement(uint64_t tag) {
@@ -176,7 +175,7 @@ protected:
         window().ScriptMenuChoice(nullptr);
     }
     void ChooseTheme(const char* label) {
-        UIMenuField* menu = editor->UISettingsPanel().themeMenu;
+        UIMenuField* menu = editor->UserInterface().Controls().themeMenu;
         ASSERT_NE(menu, nullptr);
         UIMenuItem* item = menu->GetMenu()->FindItemByLabel(label);
         ASSERT_NE(item, nullptr) << label;
@@ -186,14 +185,14 @@ protected:
     void Export(const std::string& path) {
         script->Choose({path});
         ChooseTheme("Export...");
-        ASSERT_NE(editor->UISettingsPanel().exportPanel, nullptr);
-        editor->UISettingsPanel().exportPanel->WaitUntilDone();
+        ASSERT_NE(editor->UserInterface().Controls().exportPanel, nullptr);
+        editor->UserInterface().Controls().exportPanel->WaitUntilDone();
     }
     void Import(const std::string& path) {
         script->Choose({path});
         ChooseTheme("Import...");
-        ASSERT_NE(editor->UISettingsPanel().importPanel, nullptr);
-        editor->UISettingsPanel().importPanel->WaitUntilDone();
+        ASSERT_NE(editor->UserInterface().Controls().importPanel, nullptr);
+        editor->UserInterface().Controls().importPanel->WaitUntilDone();
     }
     // A text some layer shows.
     bool Shows(const char* text) {
@@ -318,7 +317,7 @@ TEST_F(UISettingsPanelTest, AFailedExportIsShownAndACancelledOneDoesNothing) {
     window().UnlockWindow();
     // No answer scripted: the user cancels.
     ChooseTheme("Export...");
-    editor->UISettingsPanel().exportPanel->WaitUntilDone();
+    editor->UserInterface().Controls().exportPanel->WaitUntilDone();
     EXPECT_EQ(window().CountLayers(), 0);
     EXPECT_TRUE(std::filesystem::is_empty(ThemeFolder()));
 }
@@ -671,7 +670,7 @@ TEST_F(UISettingsPanelTest, PicturesOfThePanel) {
     };
     scrollTo("Theme");
     ASSERT_TRUE(window().Draw());
-    menuPicture(editor->UISettingsPanel().themeMenu, "Theme");
+    menuPicture(editor->UserInterface().Controls().themeMenu, "Theme");
     scrollTo("Shapes And Other Properties");
     ASSERT_TRUE(window().Draw());
     menuPicture(PropertyField(kScrollbarWidth), "ScrollbarWidth");

@@ -1,13 +1,13 @@
-// The User Interface settings panel: the theme menu, a row per colour of the colour
+// The User Interface settings tab: the theme menu, a row per colour of the colour
 // manager, menus for the theme's shape properties, the font size and the render driver.
-#include "editor/main/UISettingsPanel.h"
+#include "editor/main/UserInterfaceTab.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/messaging/PMessage.h"
-#include "editor/main/OrvexEditor.h"
+#include "editor/context/EditorSettings.h"
 #include "editor/main/SettingsPanelFrame.h"
 #include "editor/main/ThemeProperties.h"
 #include "ui/controls/colors/UIColorControl.h"
@@ -121,7 +121,7 @@ UIMenuField* PropertyMenu(const ThemePropertyMenu& property, const ColourEntry& 
 
 }  // namespace
 
-UIElement* OrvexEditor::CreateUISettingsPanel() {
+UIElement* UserInterfaceTab::Build() {
     UIColorManager* colours = UIColorManager::Instance();
     PFontEngine* fonts = PFontEngine::Instance();
     const float labelWidth = SettingsLabelWidth(kLabelSample);
@@ -134,7 +134,7 @@ UIElement* OrvexEditor::CreateUISettingsPanel() {
     list->SetLimits(kListMinWidth, UI_UNBOUNDED, kListMinHeight, UI_UNBOUNDED, 1, 0);
     column->AddChild(new UIScrollGroup(0, "prefscroller", 0, 2, list, nullptr));
     panel->AddChild(column);
-    uiSettingsPanel_.list = list;
+    controls_.list = list;
 
     AddHeading(list, "Theme");
     auto* themes = new UIPopUp();
@@ -148,7 +148,7 @@ UIElement* OrvexEditor::CreateUISettingsPanel() {
     auto* themeMenu =
         new UIMenuField("Import/Export:", "Select... ", labelWidth, themes, 0, nullptr);
     themeMenu->SetHelpText("Select, import or export UI theme.");
-    uiSettingsPanel_.themeMenu = themeMenu;
+    controls_.themeMenu = themeMenu;
     AddRow(list, themeMenu, UISettingsPanelControls::kOtherRow);
 
     const std::vector<ColourEntry> entries = Entries(colours);
@@ -165,16 +165,16 @@ UIElement* OrvexEditor::CreateUISettingsPanel() {
     for (const ColourEntry& entry : entries) {
         const ThemePropertyMenu* property = FindThemePropertyMenu(entry.token);
         if (property == nullptr) continue;
-        AddRow(list, PropertyMenu(*property, entry, colours, window_, labelWidth),
+        AddRow(list, PropertyMenu(*property, entry, colours, Window(), labelWidth),
                ThemePropertyReadCode(property->code));
         if (property->code != kButtonShading) continue;
         // Only these are offered; what lies below the narrowest shows as it.
-        if (settings_.standardButtonSizeDelta < -4) settings_.standardButtonSizeDelta = -4;
+        if (Settings().standardButtonSizeDelta < -4) Settings().standardButtonSizeDelta = -4;
         auto* height = new UIUniversalController(kChoiceOneOf, kChoiceMenuField);
         height->SetLabel("Button Height:");
         height->SetLabelWidth(labelWidth);
         height->AddItem("Normal", 0)->AddItem("Narrow", -2)->AddItem("Very Narrow", -4);
-        height->BindValue(&settings_.standardButtonSizeDelta);
+        height->BindValue(&Settings().standardButtonSizeDelta);
         AddRow(list, height, UISettingsPanelControls::kOtherRow);
     }
 
@@ -185,15 +185,15 @@ UIElement* OrvexEditor::CreateUISettingsPanel() {
         auto* box = new UICheckBox(
             size.label,
             [this, delta = size.delta](UIButton*) {
-                settings_.fontSizeDelta = delta;
-                UIWindowBase::ShowInfoMessage(window_, kRestartMessage, nullptr, true);
+                Settings().fontSizeDelta = delta;
+                UIWindowBase::ShowInfoMessage(Window(), kRestartMessage, nullptr, true);
             },
             true);
         if (PFont* font = fonts != nullptr ? fonts->GetFont(size.font, 0, 0) : nullptr) {
             box->SetFont(font, nullptr);
             fonts->ReleaseFont(font);
         }
-        box->SetState(settings_.fontSizeDelta == size.delta ? 1 : 0);
+        box->SetState(Settings().fontSizeDelta == size.delta ? 1 : 0);
         sizes->AddChild(box);
     }
     AddRow(list, SettingsRow("UI Font Size", labelWidth, sizes),
@@ -207,11 +207,11 @@ UIElement* OrvexEditor::CreateUISettingsPanel() {
         drivers->AddItem(name.c_str(), PString(name.c_str()));
     drivers->BindValue(&EditorSettings::sdlRenderDriver);
     drivers->SetActionHandler([this](UIUniversalControllerT<PString>*, ui_action) {
-        UIWindowBase::ShowInfoMessage(window_, kDriverMessage, nullptr, true);
+        UIWindowBase::ShowInfoMessage(Window(), kDriverMessage, nullptr, true);
     });
     rendering->AddChild(drivers);
     rendering->AddChild(UIString::UIStringPlain(
-        PString::Format("Current driver used: '%s'", SDLRendererName(window_).c_str()).String(),
+        PString::Format("Current driver used: '%s'", SDLRendererName(Window()).c_str()).String(),
         true));
     rendering->AddChild(UIElement::UIElementLimits(0, 1, 1, 1, UI_UNBOUNDED, 0, 0));
     AddRow(list, SettingsRow("Render driver", labelWidth, rendering),
@@ -219,11 +219,11 @@ UIElement* OrvexEditor::CreateUISettingsPanel() {
     return panel;
 }
 
-void OrvexEditor::RefreshThemeColorList() {
-    UIList* list = uiSettingsPanel_.list;
+void UserInterfaceTab::RefreshThemeColorList() {
+    UIList* list = controls_.list;
     if (list == nullptr) return;
-    const UIWindowLockGuard guard(window_, true);
-    if (window_ != nullptr && !guard.Locked()) return;
+    const UIWindowLockGuard guard(Window(), true);
+    if (Window() != nullptr && !guard.Locked()) return;
     UIColorManager* colours = UIColorManager::Instance();
     for (int32_t i = 0; UIListItem* row = list->ItemAt(i); ++i) {
         const uint64_t tag = row->UserValue();

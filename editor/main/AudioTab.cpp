@@ -1,14 +1,12 @@
-// The Audio and MIDI settings panels (standalone program only): their rows, the MIDI
-// input's menu and choice, and the test tone's button.
+// The Audio settings tab (standalone program only): its rows and the test tone's button.
 
-#include "editor/main/AudioMIDIPanel.h"
+#include "editor/main/AudioTab.h"
 
 #include "app/AudioDeviceManager.h"
-#include "app/MIDIDeviceManager.h"
 #include "base/messaging/PMessage.h"
 #include "editor/main/AppDeviceSettings.h"
+#include "editor/main/AudioMIDIMenus.h"
 #include "editor/main/AudioOutputMenus.h"
-#include "editor/main/OrvexEditor.h"
 #include "editor/main/SettingsPanelFrame.h"
 #include "ui/core/input/InputState.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -57,10 +55,10 @@ PString RunningApiName(const AudioDeviceManager* audio) {
 
 }  // namespace
 
-UIElement* OrvexEditor::CreateAudioSettingsPanel() {
+UIElement* AudioTab::Build() {
     UIBackground* panel = SettingsPanelFrame();
-    AudioMIDIPanelControls& c = audioMIDIPanel_;
-    AppDeviceSettings settings(Parent());
+    AudioPanelControls& c = controls_;
+    AppDeviceSettings settings(app_);
     AudioDeviceManager* audio = c.audio;
     const float labelWidth = SettingsLabelWidth("Requested Buffer Size:");
     const PString running = RunningApiName(audio);
@@ -139,74 +137,25 @@ UIElement* OrvexEditor::CreateAudioSettingsPanel() {
     return panel;
 }
 
-UIElement* OrvexEditor::CreateMIDISettingsPanel() {
-    UIBackground* panel = SettingsPanelFrame();
-    AudioMIDIPanelControls& c = audioMIDIPanel_;
-    c.midiInput =
-        new UIMenuField("MIDI In:", "Select", -1, new UIPopUp(), UI_MENU_FIELD_CHOOSER,
-                        [this](UIMenuField*, UIMenuItem* item) { OnMIDIInputChosen(item); });
-    c.midiInput->SetName("SMidiIn");
-    c.midiInput->SetLimits(10, 500, 10, 50, 0, 0);
-    c.midiInput->FixHeightToPreferred();
-    c.midiInput->SetHelpText("Select a MIDI input device.");
-    FillMIDIInputMenu(c.midiInput, AppDeviceSettings(Parent()).Text("midiin"));
-    panel->AddChild(c.midiInput);
-
-    auto* rescan = UIButton::UIButtonWithHandler("Rescan MIDI Devices", [this](UIButton*) {
-        // Only the list changes: no device is opened or closed.
-        FillMIDIInputMenu(audioMIDIPanel_.midiInput, AppDeviceSettings(Parent()).Text("midiin"));
-    });
-    rescan->SetHelpText("Check for newly attached or detached MIDI devices");
-    rescan->SetLimits(rescan->PrefW(), rescan->PrefW(), rescan->PrefH(), rescan->PrefH(), 0, 0);
-    panel->AddChild(rescan);
-
-    EndSettingsPanel(panel);
-    return panel;
-}
-
-int32_t OrvexEditor::FillMIDIInputMenu(UIMenuField* field, const PString& currentName) {
-    TObjectList<MIDIDevice*> devices;
-    if (audioMIDIPanel_.midi != nullptr) audioMIDIPanel_.midi->ListInputs(devices);
-    if (field == nullptr) return devices.CountItems();
-    if (window_ != nullptr && !window_->LockWindow()) return devices.CountItems();
-    UIPopUp* menu = field->GetMenu();
-    menu->RemoveAllItems();
-    field->SetEnabled(FillMIDIInputEntries(menu, devices, currentName));
-    field->UpdateCaption();
-    if (window_ != nullptr) window_->UnlockWindow();
-    return devices.CountItems();
-}
-
-void OrvexEditor::OnMIDIInputChosen(UIMenuItem* item) {
-    const PMessage* message = item != nullptr ? item->GetMessage() : nullptr;
-    const char* name = nullptr;
-    if (message == nullptr || message->FindString("Name", &name) != 0) return;
-    AppDeviceSettings(Parent()).SetText("midiin", name);
-    MIDIDeviceManager* midi = audioMIDIPanel_.midi;
-    if (midi != nullptr && midi->OpenInput(name) != 0) {
-        UIWindowBase::ShowErrorMessageString(
-            window_, PString::Format("Could not set MIDI Input Device:\n%s", name));
-    }
-}
-
-void OrvexEditor::TestToneClicked(UIButton* button) {
-    AudioMIDIPanelControls& c = audioMIDIPanel_;
+void AudioTab::TestToneClicked(UIButton* button) {
+    AudioPanelControls& c = controls_;
     const bool on = button->GetState() != 0;
     ++c.toneRun;
     if (c.testTone != nullptr) c.testTone->store(on);
-    if (!on || window_ == nullptr) return;
+    if (!on || Window() == nullptr) return;
     // The tone ends by itself on the window's clock, unless it was switched off (or on
     // again) meanwhile; the editor may be gone by then.
     const uint32_t run = c.toneRun;
-    std::shared_ptr<EditorHandle<OrvexEditor>> handle = handle_;
-    window_->AddAnimation(0, [handle, run](bigtime_t elapsed) {
-        EditorHandle<OrvexEditor>::Hold editor(handle.get());
-        if (!editor) return false;
-        AudioMIDIPanelControls& controls = editor->audioMIDIPanel_;
-        if (controls.toneRun != run) return false;
-        if (elapsed < kTestToneMicroseconds) return true;
-        if (controls.testTone != nullptr) controls.testTone->store(false);
-        if (controls.testButton != nullptr) controls.testButton->SetState(0);
-        return false;
+    Window()->AddAnimation(0, [this, reach = editor_.Reach(), run](bigtime_t elapsed) {
+        bool more = false;
+        reach([&] {
+            AudioPanelControls& controls = controls_;
+            if (controls.toneRun != run) return;
+            more = elapsed < kTestToneMicroseconds;
+            if (more) return;
+            if (controls.testTone != nullptr) controls.testTone->store(false);
+            if (controls.testButton != nullptr) controls.testButton->SetState(0);
+        });
+        return more;
     });
 }

@@ -1,49 +1,21 @@
 #pragma once
-// The Audio and MIDI settings panels' controls that the editor updates after they are
-// built, the program's devices they show, and the menus they fill.
+// The Audio and MIDI settings tabs' menus: the what codes of their entries, the entries
+// of the rate, buffer and MIDI input menus, and the names of the outputs that need rules
+// of their own.
 //
-// The panels hold no device logic: they show what the device manager reports, write the
+// The tabs hold no device logic: they show what the device manager reports, write the
 // choice into the application's settings (AppDeviceSettings), ask the manager to switch
 // and then rebuild the dependent menus from what it reports, so they show the output that
 // is actually in force.
 
-#include <atomic>
 #include <cstdint>
 
 #include "base/chunks/FourCC.h"
 #include "base/containers/TObjectList.h"
 #include "base/strings/PString.h"
 
-class AudioDeviceManager;
-class MIDIDeviceManager;
-class UIButton;
-class UIMenuField;
 class UIPopUp;
-class UIString;
 struct MIDIDevice;
-
-struct AudioMIDIPanelControls {
-    // The standalone program's devices and its test-tone switch; null where the program
-    // has none (a plug-in, or tests without devices).
-    AudioDeviceManager* audio = nullptr;
-    MIDIDeviceManager* midi = nullptr;
-    std::atomic<bool>* testTone = nullptr;
-
-    UIMenuField* midiInput = nullptr;
-    UIMenuField* api = nullptr;
-    UIMenuField* device = nullptr;
-    UIMenuField* channels = nullptr;
-    UIMenuField* sampleRate = nullptr;
-    UIMenuField* bufferSize = nullptr;
-    UIString* actualBuffer = nullptr;
-    UIButton* testButton = nullptr;
-    // Counts the tone's switch-ons (under the window lock): the timer of an earlier tone
-    // leaves a tone switched on again after it alone.
-    uint32_t toneRun = 0;
-};
-
-// How long the test tone plays once switched on (microseconds).
-constexpr int64_t kTestToneMicroseconds = 5000000;
 
 // The menus' what codes.
 constexpr uint32_t kWhatMIDIInput = FourCC("MidI");

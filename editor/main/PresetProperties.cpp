@@ -3,10 +3,14 @@
 // and starting a new preset or saving this one. The controls write straight into the
 // working preset and the sound, so closing the panel applies nothing.
 
+#include "editor/main/PresetProperties.h"
+
 #include <memory>
 
+#include "editor/context/EditorSettings.h"
 #include "editor/context/presets/PresetClassification.h"
-#include "editor/main/OrvexEditor.h"
+#include "editor/context/presets/SynthPreset.h"
+#include "editor/main/EditingContext.h"
 #include "engine/sound/Sound.h"
 #include "ui/controls/UITextControl.h"
 #include "ui/controls/selectors/UIUniversalController.h"
@@ -51,18 +55,19 @@ UIButton* MarkButton(const char* label, bool on, const char* help) {
 
 }  // namespace
 
-bool OrvexEditor::CanOverwriteSelected() const {
-    return selected_ != nullptr && (selected_->flags & (kPresetFactory | kPresetOnline)) == 0;
+bool PresetProperties::CanOverwriteSelected() const {
+    const SynthPreset* selected = editing_.SelectedPreset();
+    return selected != nullptr && (selected->flags & (kPresetFactory | kPresetOnline)) == 0;
 }
 
-bool OrvexEditor::CanShareCurrent() const {
-    return (current_->flags & kPresetUser) != 0 && settings_.loadOnlinePresets != 0;
+bool PresetProperties::CanShareCurrent() const {
+    return (editing_.CurrentPreset().flags & kPresetUser) != 0 && Settings().loadOnlinePresets != 0;
 }
 
-void OrvexEditor::OpenPresetPanel(UIButton* source) {
-    if (window_ == nullptr || source == nullptr) return;
+void PresetProperties::Open(UIButton* source) {
+    if (Window() == nullptr || source == nullptr) return;
     const float column = TextWidth("Author:X");
-    PresetPanelControls& c = presetPanel_;
+    PresetPanelControls& c = controls_;
     c = PresetPanelControls();
     UIElement* panel = UIElement::UIElementGroup(UI_VERTICAL, "presetpanel", 0, 0);
     panel->SetMargins(10, 10, 10, 10);
@@ -71,9 +76,8 @@ void OrvexEditor::OpenPresetPanel(UIButton* source) {
     c.name = UITextControl::UITextControlWithWidth(kEntryWidth, "Name:", column, kEntryStyle);
     c.name->SetHelpText("Preset name");
     c.name->SetEnterHandler([this](UITextControl* entry) {
-        current_->name = entry->Text();
-        if (status_.presetName != nullptr)
-            status_.presetName->SetLabel(current_->name.String(), true);
+        editing_.EditedPreset().name = entry->Text();
+        if (actions_.nameChanged) actions_.nameChanged();
     });
     c.author = UITextControl::UITextControlWithWidth(kEntryWidth, "Author:", column, kEntryStyle);
     c.author->SetEnabled(false);
@@ -82,21 +86,24 @@ void OrvexEditor::OpenPresetPanel(UIButton* source) {
         "as the author.");
     c.notes = UITextControl::UITextControlWithWidth(kEntryWidth, "Notes:", column, kEntryStyle);
     c.notes->SetHelpText("Preset notes");
-    c.notes->SetEnterHandler([this](UITextControl* entry) { current_->note = entry->Text(); });
+    c.notes->SetEnterHandler(
+        [this](UITextControl* entry) { editing_.EditedPreset().note = entry->Text(); });
     panel->AddChildren3(c.name, c.author, c.notes);
 
     UIElement* marks = Row();
     c.favourite = MarkButton("['star'] Favourite", false, "Set as favourite preset");
     c.favourite->SetClickHandler([this](UIButton* button) {
-        current_->flags = button->GetState() != 0 ? current_->flags | kPresetFavourite
-                                                  : current_->flags & ~kPresetFavourite;
+        editing_.EditedPreset().flags = button->GetState() != 0
+                                            ? editing_.EditedPreset().flags | kPresetFavourite
+                                            : editing_.EditedPreset().flags & ~kPresetFavourite;
     });
     c.shared = MarkButton("['clup'] Shared", false,
                           "Share this preset with other users.\nWhen set, the preset will be "
                           "uploaded to the online\npreset repository when you exit the program.");
     c.shared->SetClickHandler([this](UIButton* button) {
-        current_->flags = button->GetState() != 0 ? current_->flags | kPresetShared
-                                                  : current_->flags & ~kPresetShared;
+        editing_.EditedPreset().flags = button->GetState() != 0
+                                            ? editing_.EditedPreset().flags | kPresetShared
+                                            : editing_.EditedPreset().flags & ~kPresetShared;
     });
     marks->AddChildren3(Space(column - 8), c.favourite, c.shared);
     panel->AddChild(marks);
@@ -106,10 +113,11 @@ void OrvexEditor::OpenPresetPanel(UIButton* source) {
     c.voices->AddItem("Poly", 0)->AddItem("Mono", 1)->AddItem("Mono+Legato", 2);
     c.voices->SetHelpText("Polyphonic/monophonic preset options");
     c.voices->SetActionHandler([this](UIUniversalControllerT<int32_t>* choice, ui_action) {
-        if (Sound* sound = EditedSound()) sound->SetPlayMode(choice->GetValue());
+        if (Sound* sound = editing_.EditedSound()) sound->SetPlayMode(choice->GetValue());
     });
-    UIButton* more = UIButton::UIButtonWithHandler(
-        "More ▸", [this](UIButton* button) { OpenVoicingPanel(button); });
+    UIButton* more = UIButton::UIButtonWithHandler("More ▸", [this](UIButton* button) {
+        if (actions_.openVoicing) actions_.openVoicing(button);
+    });
     voicing->AddChildren({Labelled("Voices:", column, c.voices), more});
     panel->AddChild(voicing);
 
@@ -118,7 +126,7 @@ void OrvexEditor::OpenPresetPanel(UIButton* source) {
         c.type->AddItem(type.name, static_cast<int32_t>(type.bit));
     c.type->SetHelpText("Instrument type");
     c.type->SetActionHandler([this](UIUniversalControllerT<int32_t>* choice, ui_action) {
-        current_->instrumentType = static_cast<uint32_t>(choice->GetValue());
+        editing_.EditedPreset().instrumentType = static_cast<uint32_t>(choice->GetValue());
     });
     panel->AddChild(Labelled("Type:", column, c.type));
 
@@ -126,74 +134,63 @@ void OrvexEditor::OpenPresetPanel(UIButton* source) {
     for (const PresetTag& tag : PresetTagsSorted()) c.tags->AddItem(tag.name, tag.bit);
     c.tags->SetHelpText("Preset tags");
     c.tags->SetActionHandler([this](UIUniversalControllerT<uint64_t>* choice, ui_action) {
-        current_->tags = choice->GetValue();
+        editing_.EditedPreset().tags = choice->GetValue();
     });
     panel->AddChild(Labelled("Tags:", column, c.tags));
 
     panel->AddChild(UIElement::UIElementLimits(0, 0, 0, 10, 10, 0, 0));
     UIElement* buttons = Row();
     UIButton* fresh = UIButton::UIButtonWithHandler("New Preset!", [this](UIButton*) {
-        AfterPresetLoaded();
-        RefreshPresetPanel();
+        editing_.AfterPresetLoaded();
+        Refresh();
     });
     fresh->SetHelpText("Create new preset from scratch");
     UIButton* saveAsNew = UIButton::UIButtonWithHandler("Save As New Preset", [this](UIButton* b) {
-        if (presetPanelSave_.saveAsNew) presetPanelSave_.saveAsNew(b);
+        if (actions_.saveAsNew) actions_.saveAsNew(b);
     });
     c.save = UIButton::UIButtonWithHandler("Save Preset", [this](UIButton* b) {
-        if (presetPanelSave_.save) presetPanelSave_.save(b);
+        if (actions_.save) actions_.save(b);
     });
     buttons->AddChildren(
         {fresh, UIElement::UIElementLimits(0, 1, 2000, 0, 0, 1, 0), saveAsNew, c.save});
     panel->AddChild(buttons);
-    RefreshPresetPanel();
+    Refresh();
 
     PRect anchor = source->Frame();
     anchor.OffsetBy(24, 0);
     const UILayerOpener scope(source);
-    c.layer = window_->OpenStandardModalLayer(anchor, 1, panel, "Preset Properties",
-                                              UIWindowBase::kModalNoButtons, 0, nullptr, true,
-                                              false, false, false, -1, -1, nullptr, nullptr);
+    c.layer = Window()->OpenStandardModalLayer(anchor, 1, panel, "Preset Properties",
+                                               UIWindowBase::kModalNoButtons, 0, nullptr, true,
+                                               false, false, false, -1, -1, nullptr, nullptr);
     if (c.layer == 0) {
         delete panel;
-        presetPanel_ = PresetPanelControls();
+        controls_ = PresetPanelControls();
         source->SetState(0);
         return;
     }
-    window_->SetLayerCloseHandler(c.layer, [this, source](layer_id) {
-        presetPanel_ = PresetPanelControls();
-        if (!window_->LockWindow()) return;
-        source->SetLabel(current_->name.String(), false);
+    Window()->SetLayerCloseHandler(c.layer, [this, source](layer_id) {
+        controls_ = PresetPanelControls();
+        if (!Window()->LockWindow()) return;
+        source->SetLabel(editing_.EditedPreset().name.String(), false);
         source->SetState(0);
-        window_->RedrawAll();
-        window_->UnlockWindow();
+        Window()->RedrawAll();
+        Window()->UnlockWindow();
     });
 }
 
-void OrvexEditor::RefreshPresetPanel() {
-    PresetPanelControls& c = presetPanel_;
+void PresetProperties::Refresh() {
+    PresetPanelControls& c = controls_;
     if (c.name == nullptr) return;
-    c.name->SetTextString(current_->name);
-    c.author->SetTextString(current_->author);
-    c.notes->SetTextString(current_->note);
-    c.favourite->SetStateQuiet((current_->flags & kPresetFavourite) != 0 ? 1 : 0);
-    c.shared->SetStateQuiet((current_->flags & kPresetShared) != 0 ? 1 : 0);
+    c.name->SetTextString(editing_.EditedPreset().name);
+    c.author->SetTextString(editing_.EditedPreset().author);
+    c.notes->SetTextString(editing_.EditedPreset().note);
+    c.favourite->SetStateQuiet((editing_.EditedPreset().flags & kPresetFavourite) != 0 ? 1 : 0);
+    c.shared->SetStateQuiet((editing_.EditedPreset().flags & kPresetShared) != 0 ? 1 : 0);
     c.shared->SetEnabled(CanShareCurrent());
-    const Sound* sound = EditedSound();
+    const Sound* sound = editing_.EditedSound();
     c.voices->SetValue(sound != nullptr ? sound->GetPlayMode() : 0);
-    c.type->SetValue(static_cast<int32_t>(current_->instrumentType));
-    c.tags->SetValue(current_->tags);
+    c.type->SetValue(static_cast<int32_t>(editing_.EditedPreset().instrumentType));
+    c.tags->SetValue(editing_.EditedPreset().tags);
     c.save->SetEnabled(CanOverwriteSelected());
-    if (window_ != nullptr && c.layer != 0) window_->ScheduleLayerLayout(c.layer, nullptr, true);
-}
-
-void OrvexEditor::OpenVoicingPanel(UIElement* source) {
-    Sound* sound = EditedSound();
-    if (window_ == nullptr || source == nullptr || sound == nullptr) return;
-    UIElement* panel = BuildVoicingPanel(sound);
-    const UILayerOpener scope(source);
-    if (window_->OpenStandardModalLayer(source->Frame(), 0, panel, "More voicing options",
-                                        UIWindowBase::kModalNoButtons, 0, nullptr, true, false,
-                                        false, false, -1, -1, nullptr, nullptr) == 0)
-        delete panel;
+    if (Window() != nullptr && c.layer != 0) Window()->ScheduleLayerLayout(c.layer, nullptr, true);
 }
