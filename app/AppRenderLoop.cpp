@@ -38,8 +38,8 @@ int OrvexApp::RenderThreadLoop(void* argument) {
     return 0;
 }
 
-void OrvexApp::MIDIInputHook(void* context, uint32_t word) {
-    static_cast<SoundManager*>(context)->HandleMIDIMessage(word);
+void OrvexApp::MIDIInputHook(void* context, uint32_t word, uint64_t time) {
+    static_cast<SoundManager*>(context)->HandleMIDIMessage(word, time);
     // The editor's live mode counts the voices the message leaves.
     if (void (*editor)(uint32_t) = CurrentAppEditorHooks().midi) editor(word);
 }

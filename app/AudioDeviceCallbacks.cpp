@@ -86,6 +86,9 @@ void AudioDeviceManager::RequestBlocks(int frames, int lower_blocks) {
     // callback reads, and a read that falls short of the cushion misses no frame that was
     // due.
     fifo_.RequestFrames(units * block_size_.load());
+    next_request_position_.fetch_add(
+        static_cast<uint64_t>(units) *
+        static_cast<uint64_t>(std::max<int32_t>(block_size_.load(), 0)));
     render_semaphore_->Release(units);
     // The cushion lies below the over-full rule's levels, which count from above it.
     const int fill = fifo_.GetFillFrames() - cushion_given_.load();

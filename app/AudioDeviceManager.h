@@ -99,6 +99,9 @@ public:
     // out the frames at the block's front that the device already played silence for
     // (moving the position past them) and returns the frames still to render and write.
     int SkipLateFrames(uint64_t* position, int frames);
+    // Where the next block the device asks for starts in the render thread's stream: the
+    // frames of every block asked for so far. Any thread; the device thread moves it.
+    uint64_t GetNextRequestPosition() const { return next_request_position_.load(); }
 
     // Frames of the stream the FIFO holds back, and the length of every fade at a join:
     // the fade to zero before a silence, the fade in after it, and the crossfade over a
@@ -209,6 +212,7 @@ private:
     std::atomic<int32_t> sample_rate_{48000};
     std::atomic<int32_t> block_size_{480};
     uint64_t render_position_ = 0;
+    std::atomic<uint64_t> next_request_position_{0};
     SampleFIFO fifo_;
     int32_t drop_counter_ = 0;
     std::atomic<bool> render_stop_{false};

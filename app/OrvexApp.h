@@ -33,7 +33,7 @@ public:
     // manager stops it.
     static int RenderThreadLoop(void* app);
     // Installed as the MIDI input hook with the engine as context.
-    static void MIDIInputHook(void* context, uint32_t word);
+    static void MIDIInputHook(void* context, uint32_t word, uint64_t time);
 
     SoundManager* Engine() const { return engine_; }
     AudioDeviceManager* Audio() const { return audio_; }

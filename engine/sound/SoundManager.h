@@ -122,7 +122,9 @@ public:
     // on the sounds for the start of the next rendered block. It takes neither the engine
     // nor a sound's mutex, so it never waits for a block or a load; a message that finds
     // the queue full is counted and dropped (a note-off never is: see QueueMIDIEvent).
-    int32_t HandleMIDIMessage(uint32_t word);
+    // A time later than the next block's first frame is where the message sounds: the
+    // block that holds it applies it at that frame, and a block before it keeps it back.
+    int32_t HandleMIDIMessage(uint32_t word, uint64_t time = 0);
     // Applies the queued messages now, at the current sample position. Rendering does
     // this at the start of every block; callers that inspect voices without rendering
     // call it themselves.
@@ -223,8 +225,11 @@ private:
     uint64_t NextBlockMicroseconds() const;
     // A sample position of the manager's clock in microseconds; 0 without a rate.
     uint64_t MicrosecondsAt(uint64_t position) const;
-    // Everything queued (and every overflowed release) at the block's first frame.
-    void ApplyQueuedEventsLocked(uint64_t time);
+    // Everything queued (and every overflowed release) at the block's first frame, each
+    // event with a later time of its own at that time; those at or after `end` are kept
+    // back for the block that holds them.
+    void ApplyQueuedEventsLocked(uint64_t time, uint64_t end);
+    void KeepBackEventLocked(const MIDIEvent& event, uint64_t time);
     // RenderMono's work; false when no channel had anything to render (the block is the
     // silence it was cleared to).
     bool RenderChannels(uint64_t position, int32_t n, float* out);
@@ -244,6 +249,11 @@ private:
     TArray<MIDIInputHook> hooks_;
 
     MIDIEventQueue midiEvents_;
+    // Timed events taken from the queue before their block, in the order they came; the
+    // render thread's alone. One that finds them full is applied at once.
+    static constexpr int32_t kKeptBackCapacity = 256;
+    MIDIEvent keptBack_[kKeptBackCapacity];
+    int32_t keptBackCount_ = 0;
     // The frame after the last rendered block: where queued messages will take effect.
     std::atomic<uint64_t> nextBlockPosition_{0};
     std::atomic<uint64_t> droppedMIDIEvents_{0};

@@ -1,7 +1,9 @@
 // MIDI entry of the engine: the input hooks, the input state, and the routing of notes,
 // controllers and pitch bend to the sounds of the channels.
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #include "base/files/DebugLog.h"
 #include "engine/control/MIDIControllerNames.h"
@@ -23,7 +25,7 @@ bool IsAuxiliary(uint8_t channel) {
 
 }  // namespace
 
-int32_t SoundManager::HandleMIDIMessage(uint32_t word) {
+int32_t SoundManager::HandleMIDIMessage(uint32_t word, uint64_t time) {
     bool consumed = false;
     {
         std::lock_guard<std::recursive_mutex> lock(hookMutex_);
@@ -43,14 +45,16 @@ int32_t SoundManager::HandleMIDIMessage(uint32_t word) {
     // of velocity 0 is taken for the note-off it means here, at the entry of hosts, the
     // instrument unit and the preview as well as the devices' (which send note-offs): played
     // as a note-on it would start or restart a voice that nothing ends.
-    const MIDIEvent event = MIDIEvent::FromWord(word).AsPlayed();
+    MIDIEvent event = MIDIEvent::FromWord(word).AsPlayed();
+    event.time = time;
     uint8_t source = 0;
     uint8_t eventChannel = kNoChannel;
     inputState_->ProcessMessage(event, &source, &eventChannel);
 
     // The controllers' note hooks count from the frame where the note will sound, like the
     // note's own envelopes.
-    const uint64_t start = NextBlockMicroseconds();
+    const uint64_t next = nextBlockPosition_.load();
+    const uint64_t start = MicrosecondsAt(time > next ? time : next);
     switch (event.kind) {
         case MIDIEvent::kNoteOn:
             controllerRoster_->OnNoteOn(event.data1, start);
@@ -107,12 +111,29 @@ void SoundManager::QueueMIDIEvent(const MIDIEvent& event) {
 
 void SoundManager::ApplyQueuedEvents() {
     std::lock_guard<std::mutex> lock(mutex);
-    ApplyQueuedEventsLocked(samplePosition.load());
+    ApplyQueuedEventsLocked(samplePosition.load(), UINT64_MAX);
 }
 
-void SoundManager::ApplyQueuedEventsLocked(uint64_t time) {
+void SoundManager::ApplyQueuedEventsLocked(uint64_t time, uint64_t end) {
+    // Those kept back came before anything still queued.
+    int32_t kept = 0;
+    for (int32_t i = 0; i < keptBackCount_; ++i) {
+        const MIDIEvent& held = keptBack_[i];
+        if (held.time >= end) {
+            keptBack_[kept++] = held;
+        } else {
+            ApplyEventLocked(held, std::max(held.time, time));
+        }
+    }
+    keptBackCount_ = kept;
     MIDIEvent event;
-    while (midiEvents_.Pop(&event)) ApplyEventLocked(event, time);
+    while (midiEvents_.Pop(&event)) {
+        if (event.time >= end) {
+            KeepBackEventLocked(event, time);
+        } else {
+            ApplyEventLocked(event, std::max(event.time, time));
+        }
+    }
 
     for (int32_t word = 0; word < kOverflowWords; ++word) {
         if (overflowNoteOffs_[word].load(std::memory_order_relaxed) == 0) continue;
@@ -131,6 +152,15 @@ void SoundManager::ApplyQueuedEventsLocked(uint64_t time) {
             bits &= bits - 1;
         }
     }
+}
+
+void SoundManager::KeepBackEventLocked(const MIDIEvent& event, uint64_t time) {
+    if (keptBackCount_ < kKeptBackCapacity) {
+        keptBack_[keptBackCount_++] = event;
+        return;
+    }
+    // Early rather than lost.
+    ApplyEventLocked(event, time);
 }
 
 void SoundManager::ApplyEventLocked(const MIDIEvent& event, uint64_t time) {

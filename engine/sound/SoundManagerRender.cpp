@@ -23,8 +23,8 @@ bool SoundManager::RenderChannels(uint64_t position, int32_t n, float* out) {
 
     std::lock_guard<std::mutex> lock(mutex);
     // Messages that arrived since the last block take effect at this block's first frame,
-    // which is where their notes' envelopes start.
-    ApplyQueuedEventsLocked(position);
+    // which is where their notes' envelopes start, or at their own frame in it.
+    ApplyQueuedEventsLocked(position, position + static_cast<uint64_t>(n));
     if (!renderingEnabled.load(std::memory_order_relaxed) ||
         renderingPauses.load(std::memory_order_relaxed) > 0)
         return false;
