@@ -66,8 +66,8 @@ protected:
                                  "VORL_AUDIO_API", "VORL_AUDIO_DEVICE"}) {
             unsetenv(name);
         }
-        previous_ = platform::SetMessageBoxSink(
-            [this](const std::string& title, const std::string& text) {
+        previous_ =
+            platform::SetMessageBoxSink([this](const std::string& title, const std::string& text) {
                 std::lock_guard<std::mutex> hold(lock_);
                 boxes_.push_back(title + ": " + text);
             });
@@ -296,6 +296,7 @@ TEST_F(JackMIDIInputTest, NotesSoundAndStopAtTheirFramesAndTheChoiceIsKept) {
     const auto heldAgain = static_cast<int64_t>(stopAgain - again);
     EXPECT_LE(std::abs(held - heldAgain), SoundManager::kDefaultSubBlockSize);
     double peak = 0.0;
-    for (size_t i = onset + kHeld - 256; i < onset + kHeld; ++i) peak = std::max(peak, std::fabs(static_cast<double>(left[i])));
+    for (size_t i = onset + kHeld - 256; i < onset + kHeld; ++i)
+        peak = std::max(peak, std::fabs(static_cast<double>(left[i])));
     EXPECT_GT(peak, 0.01) << "still sounding up to the note-off";
 }

@@ -25,7 +25,8 @@ public:
         app_->PostMessage(kWhatReadyToRun);
         app_->PostLambda([this] { started_.set_value(); });
         main_ = std::thread([this] { RunApplication(app_); });
-        EXPECT_EQ(started_.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        EXPECT_EQ(started_.get_future().wait_for(std::chrono::seconds(60)),
+                  std::future_status::ready);
         object_ = CurrentOrvexApp();
     }
     ~RunningApp() {

@@ -8,8 +8,8 @@
 #include <jack/midiport.h>
 
 #include <array>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -21,8 +21,8 @@ public:
         jack_status_t status{};
         client_ = jack_client_open("vorl-midi-sender", JackNoStartServer, &status);
         if (client_ == nullptr) return;
-        port_ = jack_port_register(client_, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput,
-                                   0);
+        port_ =
+            jack_port_register(client_, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         if (port_ == nullptr || jack_set_process_callback(client_, Process, this) != 0 ||
             jack_activate(client_) != 0) {
             jack_client_close(client_);
