@@ -25,17 +25,35 @@ int OrvexApp::RenderThreadLoop(void* argument) {
         // Frames the device has played silence for are not rendered: the notes this block
         // starts begin at the first frame that is heard.
         frames = audio->SkipLateFrames(&position, frames);
+        // Read before the block takes the messages in: what comes later wakes an idle
+        // output.
+        const uint64_t activity = engine->CountActivity();
+        bool silent = true;
         // A device block larger than the buffer is rendered in pieces.
         for (int done = 0; done < frames;) {
             int n = std::min(frames - done, kBufferFrames);
-            engine->RenderBlock(position + static_cast<uint64_t>(done), n, buffer.get());
-            ApplyTestTone(tone, app->testTone.load(), buffer.get(), n, audio->GetSampleRate());
+            if (!engine->RenderBlock(position + static_cast<uint64_t>(done), n, buffer.get())) {
+                silent = false;
+            }
+            const bool on = app->testTone.load();
+            // The tone fades out over the block after it was switched off.
+            if (on || tone.was) silent = false;
+            ApplyTestTone(tone, on, buffer.get(), n, audio->GetSampleRate());
             // Over its limit the FIFO refuses the block; it is lost.
             audio->GetFIFO().Write(buffer.get(), n);
             done += n;
         }
+        audio->NoteBlockWritten(frames, silent, activity);
     }
     return 0;
+}
+
+bool OrvexApp::IdleWatch(void* context, uint64_t quietActivity, uint64_t nextPosition) {
+    auto* app = static_cast<OrvexApp*>(context);
+    SoundManager* engine = app->engine_;
+    if (app->testTone.load() || engine->CountActivity() != quietActivity) return true;
+    engine->ContinueClockAt(nextPosition);
+    return false;
 }
 
 void OrvexApp::MIDIInputHook(void* context, uint32_t word, uint64_t time) {

@@ -26,6 +26,7 @@ bool IsAuxiliary(uint8_t channel) {
 }  // namespace
 
 int32_t SoundManager::HandleMIDIMessage(uint32_t word, uint64_t time) {
+    const ActivityAfter activity{*this};
     bool consumed = false;
     {
         std::lock_guard<std::recursive_mutex> lock(hookMutex_);
@@ -187,6 +188,7 @@ void SoundManager::ApplyEventLocked(const MIDIEvent& event, uint64_t time) {
 }
 
 void SoundManager::NoteOn(uint64_t time, uint8_t channel, uint8_t note, float velocity) {
+    const ActivityAfter activity{*this};
     controllerRoster_->OnNoteOn(note);
     std::lock_guard<std::mutex> lock(mutex);
     NoteOnLocked(time, channel, note, velocity);
@@ -210,6 +212,7 @@ void SoundManager::NoteOnLocked(uint64_t time, uint8_t channel, uint8_t note, fl
 }
 
 void SoundManager::NoteOff(uint64_t time, uint8_t channel, uint8_t note, float velocity) {
+    const ActivityAfter activity{*this};
     controllerRoster_->OnNoteOff(note);
     std::lock_guard<std::mutex> lock(mutex);
     NoteOffLocked(time, channel, note, velocity);
@@ -224,6 +227,7 @@ void SoundManager::NoteOffLocked(uint64_t time, uint8_t channel, uint8_t note, f
 
 void SoundManager::ControllerChange(uint64_t time, uint8_t channel, uint8_t controller,
                                     float value) {
+    const ActivityAfter activity{*this};
     std::lock_guard<std::mutex> lock(mutex);
     if (controller >= kFirstChannelModeController && controller <= 127) {
         controllerRoster_->OnAllNotesReleased();
@@ -246,6 +250,7 @@ void SoundManager::ControllerChangeLocked(uint64_t time, uint8_t channel, uint8_
 }
 
 void SoundManager::PitchBend(uint64_t time, uint8_t channel, float bend) {
+    const ActivityAfter activity{*this};
     std::lock_guard<std::mutex> lock(mutex);
     PitchBendLocked(time, channel, bend);
 }
@@ -258,6 +263,7 @@ void SoundManager::PitchBendLocked(uint64_t time, uint8_t channel, float bend) {
 }
 
 void SoundManager::ReleaseAllNotes(uint8_t channel) {
+    const ActivityAfter activity{*this};
     std::lock_guard<std::mutex> lock(mutex);
     controllerRoster_->OnAllNotesReleased();
     ReleaseChannelsLocked(channel);
