@@ -6,6 +6,7 @@
 
 #include "app/AppEditorHooks.h"
 #include "app/AudioDeviceManager.h"
+#include "app/EngineIdleWatch.h"
 #include "app/OrvexApp.h"
 #include "app/TestTone.h"
 #include "engine/sound/SoundManager.h"
@@ -50,10 +51,7 @@ int OrvexApp::RenderThreadLoop(void* argument) {
 
 bool OrvexApp::IdleWatch(void* context, uint64_t quietActivity, uint64_t nextPosition) {
     auto* app = static_cast<OrvexApp*>(context);
-    SoundManager* engine = app->engine_;
-    if (app->testTone.load() || engine->CountActivity() != quietActivity) return true;
-    engine->ContinueClockAt(nextPosition);
-    return false;
+    return app->testTone.load() || WatchEngineWhileIdle(app->engine_, quietActivity, nextPosition);
 }
 
 void OrvexApp::MIDIInputHook(void* context, uint32_t word, uint64_t time) {

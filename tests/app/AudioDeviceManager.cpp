@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/EngineIdleWatch.h"
 #include "app/WASAPIDeviceList.h"
 #include "engine/sound/SoundManager.h"
 #include "platform/DebugOutput.h"
@@ -1063,14 +1064,6 @@ TEST_F(AudioDeviceManagerTest, AnIdleOutputSleepsAndKeepsTheStreamOnTheDevicesCl
 
 namespace {
 
-// The application's idle watch for an engine of a test.
-bool EngineWatch(void* engine, uint64_t quiet, uint64_t next) {
-    auto* e = static_cast<SoundManager*>(engine);
-    if (e->CountActivity() != quiet) return true;
-    e->ContinueClockAt(next);
-    return false;
-}
-
 // The application's render loop with its report to the idle output.
 int ReportingRenderLoop(void* argument) {
     auto* r = static_cast<EngineRender*>(argument);
@@ -1109,7 +1102,7 @@ TEST_F(AudioDeviceManagerTest, TheFirstNoteAfterAnIdleSilenceStartsWithItsAttack
     engine.SetSampleRate(kRate);
     AudioDeviceManager m;
     EngineRender render{&m, &engine};
-    m.SetIdleWatch(EngineWatch, &engine);
+    m.SetIdleWatch(WatchEngineWhileIdle, &engine);
     ASSERT_EQ(m.StartRenderThread(ReportingRenderLoop, &render), 0);
     SampleFIFO& fifo = m.GetFIFO();
     auto answered = [&] { return fifo.GetOwedFrames() == 0 && fifo.GetStaleFrames() == 0; };

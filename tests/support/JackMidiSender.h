@@ -2,7 +2,7 @@
 // A JACK client of the tests with one MIDI output port ("midi_out") that sends messages
 // at frames of the server's clock: each cycle writes those whose frame falls in it at
 // their offset. A message whose frame had passed before it was queued goes out at the
-// next cycle's start and is counted as late.
+// next cycle's start and is counted as late; Sent tells each message's real frame.
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -55,6 +55,11 @@ public:
         pending_.push_back({frame, word});
     }
     int Late() const { return late_.load(); }
+    // The frames the messages went out at, in the order sent.
+    std::vector<uint32_t> Sent() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return sent_;
+    }
     bool AllSent() {
         std::lock_guard<std::mutex> hold(lock_);
         return pending_.empty();
@@ -83,6 +88,7 @@ private:
                 continue;
             }
             if (offset < 0) self->late_.fetch_add(1);
+            self->sent_.push_back(offset < 0 ? start : m.frame);
             const std::array<jack_midi_data_t, 3> bytes = {
                 static_cast<jack_midi_data_t>(m.word & 0xFF),
                 static_cast<jack_midi_data_t>((m.word >> 8) & 0xFF),
@@ -98,5 +104,6 @@ private:
     jack_port_t* port_ = nullptr;
     std::mutex lock_;
     std::vector<Message> pending_;
+    std::vector<uint32_t> sent_;
     std::atomic<int> late_{0};
 };
