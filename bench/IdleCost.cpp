@@ -35,6 +35,7 @@
 #include "app/CommandLine.h"
 #include "app/ProgramEntry.h"
 #include "base/messaging/PApplication.h"
+#include "bench/ChildProcess.h"
 #include "bench/JackDummyServer.h"
 #include "bench/ThreadTimes.h"
 #include "program/ProgramEditor.h"
@@ -114,41 +115,6 @@ std::string WindowDisplay() {
     return server->Display();
 }
 
-// ---- the minimal client ----
-
-// jack_midisine on the server JACK_DEFAULT_SERVER names, ended with the object.
-class MidiSine {
-public:
-    MidiSine() {
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            // Never a server of its own when ours is gone.
-            setenv("JACK_NO_START_SERVER", "1", 1);
-            execlp("jack_midisine", "jack_midisine", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~MidiSine() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    MidiSine(const MidiSine&) = delete;
-    MidiSine& operator=(const MidiSine&) = delete;
-
-    // Whether it runs: a client that did not reach the server has exited.
-    bool Runs() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-    std::string Process() const { return std::to_string(pid_); }
-
-private:
-    pid_t pid_ = -1;
-};
-
 // ---- the program ----
 
 // The settings, presets and last state of the program's runs, removed at exit.
@@ -213,7 +179,7 @@ void RunProgramWhile(Watch watch) {
 
 // One measured run: the program idles with the output the environment selects, and the
 // minimal client, when given, beside it.
-Run MeasureIdleProgram(bool jack, const MidiSine* minimal) {
+Run MeasureIdleProgram(bool jack, const ChildProcess* minimal) {
     Run run;
     RunProgramWhile([&run, jack, minimal] {
         if (!WaitForWindow()) {
@@ -233,7 +199,7 @@ Run MeasureIdleProgram(bool jack, const MidiSine* minimal) {
         const int self = static_cast<int>(syscall(SYS_gettid));
         const int seconds = Seconds();
         run.loadBefore = LoadAverage();
-        const std::string other = minimal != nullptr ? minimal->Process() : "";
+        const std::string other = minimal != nullptr ? std::to_string(minimal->Pid()) : "";
         const auto before = threadtimes::ReadThreadTimes(self);
         const auto otherBefore = threadtimes::ReadThreadTimes(0, other);
         const auto start = Clock::now();
@@ -318,7 +284,7 @@ void BM_IdleCost(benchmark::State& state) {
     StartOnce();
 
     std::unique_ptr<JackDummyServer> server;
-    std::unique_ptr<MidiSine> minimal;
+    std::unique_ptr<ChildProcess> minimal;
     if (jack) {
         // A server of our own, with nothing on it but the program and the minimal client.
         JackDummyServer::Options options;
@@ -328,7 +294,9 @@ void BM_IdleCost(benchmark::State& state) {
             state.SkipWithError("no JACK server could be started");
             return;
         }
-        minimal = std::make_unique<MidiSine>();
+        // No client of this process or of the minimal one starts a server of its own.
+        setenv("JACK_NO_START_SERVER", "1", 1);
+        minimal = std::make_unique<ChildProcess>(std::vector<std::string>{"jack_midisine"});
         setenv("VORL_AUDIO_API", "JACK", 1);
         setenv("VORL_AUDIO_DEVICE", "", 1);
     }

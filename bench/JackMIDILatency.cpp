@@ -104,9 +104,8 @@ void BM_JackMIDILatency(benchmark::State& state) {
         JackMidiSender sender;
         Recorder recorder;
         char port[kASIOPortNameLength] = {};
-        if (midi->OpenInput(JackMIDIInput::kName) != 0 || !sender.IsOpen() ||
-            !recorder.IsOpen() || ASIOHostCommand(kASIOMidiPortName, 0, port) != 0 ||
-            !sender.ConnectTo(port)) {
+        if (midi->OpenInput(JackMIDIInput::kName) != 0 || !sender.IsOpen() || !recorder.IsOpen() ||
+            ASIOHostCommand(kASIOMidiPortName, 0, port) != 0 || !sender.ConnectTo(port)) {
             state.SkipWithError("the JACK MIDI port could not be reached");
             delete midi;
             return;
@@ -157,7 +156,11 @@ void BM_JackMIDILatency(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_JackMIDILatency)->ArgName("idle")->Arg(0)->Arg(1)->Iterations(1)->Unit(
-    benchmark::kSecond);
+BENCHMARK(BM_JackMIDILatency)
+    ->ArgName("idle")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

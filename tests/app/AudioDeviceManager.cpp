@@ -896,13 +896,27 @@ int EngineRenderLoop(void* argument) {
     while (r->manager->WaitForBlock(&position, &frames)) {
         frames = r->manager->SkipLateFrames(&position, frames);
         if (frames <= 0) continue;
-        r->engine->RenderBlock(position, frames, buffer.data());
+        // Reported as the application reports its blocks, for an output that may idle.
+        const uint64_t activity = r->engine->CountActivity();
+        const bool silent = r->engine->RenderBlock(position, frames, buffer.data());
         r->manager->GetFIFO().Write(buffer.data(), frames);
+        r->manager->NoteBlockWritten(frames, silent, activity);
     }
     return 0;
 }
 
 constexpr uint32_t kNoteOn = 0x90u | (60u << 8) | (100u << 16);
+
+// The note as it sounds when started at a block's first frame: one block, interleaved.
+std::vector<float> NoteAtABlocksStart(int block, int rate) {
+    std::vector<float> reference(2 * static_cast<size_t>(block));
+    SoundManager engine;
+    engine.CreateDefaultSound();
+    engine.SetSampleRate(rate);
+    engine.HandleMIDIMessage(kNoteOn);
+    engine.RenderBlock(0, block, reference.data());
+    return reference;
+}
 
 }  // namespace
 
@@ -914,15 +928,7 @@ TEST_F(AudioDeviceManagerTest, ANoteWhoseFirstBlockIsLateStartsWithItsAttack) {
     constexpr int kBlock = 256;
     constexpr int kFade = AudioDeviceManager::kJoinFadeFrames;
     constexpr int kRate = 48000;
-    // The note as it sounds when started at a block's first frame.
-    std::vector<float> reference(2 * kBlock);
-    {
-        SoundManager engine;
-        engine.CreateDefaultSound();
-        engine.SetSampleRate(kRate);
-        engine.HandleMIDIMessage(kNoteOn);
-        engine.RenderBlock(0, kBlock, reference.data());
-    }
+    const std::vector<float> reference = NoteAtABlocksStart(kBlock, kRate);
     float loudest = 0.0f;
     for (int i = 0; i < kBlock; ++i) loudest = std::max(loudest, std::fabs(reference[2 * i]));
     ASSERT_GT(loudest, 0.01f);
@@ -1062,26 +1068,6 @@ TEST_F(AudioDeviceManagerTest, AnIdleOutputSleepsAndKeepsTheStreamOnTheDevicesCl
     EXPECT_GT(check.played, 30 * kBlock);
 }
 
-namespace {
-
-// The application's render loop with its report to the idle output.
-int ReportingRenderLoop(void* argument) {
-    auto* r = static_cast<EngineRender*>(argument);
-    std::vector<float> buffer(2 * AudioDeviceManager::kMaxBlockFrames);
-    uint64_t position = 0;
-    int frames = 0;
-    while (r->manager->WaitForBlock(&position, &frames)) {
-        frames = r->manager->SkipLateFrames(&position, frames);
-        const uint64_t activity = r->engine->CountActivity();
-        const bool silent = frames <= 0 || r->engine->RenderBlock(position, frames, buffer.data());
-        r->manager->GetFIFO().Write(buffer.data(), frames);
-        r->manager->NoteBlockWritten(frames, silent, activity);
-    }
-    return 0;
-}
-
-}  // namespace
-
 // The first note after an idle silence wakes the output and is heard from its attack: the
 // frames held back (silence), then the note as it sounds when started at a block's first
 // frame, at its full level with no fade.
@@ -1089,21 +1075,14 @@ TEST_F(AudioDeviceManagerTest, TheFirstNoteAfterAnIdleSilenceStartsWithItsAttack
     constexpr int kBlock = 256;
     constexpr int kFade = AudioDeviceManager::kJoinFadeFrames;
     constexpr int kRate = 48000;
-    std::vector<float> reference(2 * kBlock);
-    {
-        SoundManager engine;
-        engine.CreateDefaultSound();
-        engine.SetSampleRate(kRate);
-        engine.HandleMIDIMessage(kNoteOn);
-        engine.RenderBlock(0, kBlock, reference.data());
-    }
+    const std::vector<float> reference = NoteAtABlocksStart(kBlock, kRate);
     SoundManager engine;
     engine.CreateDefaultSound();
     engine.SetSampleRate(kRate);
     AudioDeviceManager m;
     EngineRender render{&m, &engine};
     m.SetIdleWatch(WatchEngineWhileIdle, &engine);
-    ASSERT_EQ(m.StartRenderThread(ReportingRenderLoop, &render), 0);
+    ASSERT_EQ(m.StartRenderThread(EngineRenderLoop, &render), 0);
     SampleFIFO& fifo = m.GetFIFO();
     auto answered = [&] { return fifo.GetOwedFrames() == 0 && fifo.GetStaleFrames() == 0; };
     std::vector<float> left(kBlock);
