@@ -40,8 +40,9 @@ struct HostState {
     uint32_t output_mask = 0;
     int32_t input_count = 0;
     int32_t output_count = 0;
-    // Written by the start command before running is set; then only by the cycles.
-    int32_t position = 0;
+    // Written by the start command and then by the cycles; a second start writes it while
+    // they run.
+    std::atomic<int32_t> position{0};
     // The MIDI sink: the context is stored before the function and cleared after it; the
     // cycles count themselves in while they call it.
     std::atomic<ASIOMidiCallback> midi_sink{nullptr};
@@ -80,8 +81,8 @@ void Cycle(void* context, float* const* inputs, int input_count, float* const* o
     const int no = std::min(output_count, kASIOMaxChannels);
     for (int k = 0; k < ni; ++k) in[k] = inputs[k];
     for (int k = 0; k < no; ++k) out[k] = outputs[k];
-    fill(in, out, ni, no, frames, host->position);
-    host->position += frames;
+    fill(in, out, ni, no, frames, host->position.load(std::memory_order_relaxed));
+    host->position.fetch_add(frames, std::memory_order_relaxed);
 }
 
 void MidiEvent(void* context, const uint8_t* bytes, size_t size, int frame) {
@@ -234,7 +235,7 @@ int ASIOHostCommand(int command, intptr_t n, void* p) {
             Unload(h);
             return 0;
         case kASIOStart:
-            h.position = -h.buffer_size.load();
+            h.position.store(-h.buffer_size.load());
             h.running.store(true, std::memory_order_release);
             return 0;
         case kASIOStop:

@@ -198,8 +198,11 @@ bool AudioDeviceManager::IdleCycle(int frames, bool* wake) {
         return false;
     }
     if (!idle_.load()) {
-        // Only silence is dropped; the frames held back are silence too.
-        fifo_.DiscardWithCrossfade(fifo_.GetFillFrames(), 0);
+        // Only silence is dropped; the frames held back are silence too. The next cycle
+        // would have played the first of them: a stream started again goes back as far.
+        const int fill = fifo_.GetFillFrames();
+        fifo_.DiscardWithCrossfade(fill, 0);
+        idle_rewind_ = static_cast<uint64_t>(std::max(fill - frames, 0));
         idle_frames_ = 0;
         idle_.store(true);
     }
@@ -210,11 +213,10 @@ bool AudioDeviceManager::IdleCycle(int frames, bool* wake) {
 }
 
 uint64_t AudioDeviceManager::IdleRewind() const {
-    // The cushion, so that the stream plays each position as long after its cycle as
-    // before the silence; never further back than the idle cycles went, which would
-    // render frames of the stream a second time.
-    return std::min<uint64_t>(idle_frames_,
-                              static_cast<uint64_t>(std::max(cushion_given_.load(), 0)));
+    // What the FIFO held beyond the idle cycle's own block when the silence began, so
+    // that the stream plays each position as long after its cycle as before it; never
+    // further back than the idle cycles went, which would render frames a second time.
+    return std::min(idle_frames_, idle_rewind_);
 }
 
 void AudioDeviceManager::WakeFromIdle() {

@@ -16,6 +16,16 @@
 // device. The render thread asks for real-time scheduling below the device threads' and
 // logs once when the system refuses it.
 //
+// The idle output (JACK): while the render thread's last blocks were silence with nothing
+// waiting, and the idle watch sees nothing new (no message, no edit), the callback drops
+// the silent frames the FIFO holds and plays silence itself, and the render thread sleeps.
+// The stream's position moves on with the device meanwhile. The first callback that the
+// watch tells of something starts the stream again as a first callback does (the cushion
+// asked for anew, this cycle still silence), its position moved back by what the FIFO
+// held when the silence began, so that positions sound as long after their cycle as while
+// the stream ran: a message stamped in an idle cycle keeps its place, and a note's attack
+// starts where it is heard.
+//
 // One exists per process; the device layers reach its fill callbacks through a
 // process-wide pointer.
 
@@ -247,6 +257,7 @@ private:
     std::atomic<uint64_t> idle_skip_frames_{0};
     std::atomic<bool> idle_{false};
     uint64_t idle_frames_ = 0;
+    uint64_t idle_rewind_ = 0;
     SampleFIFO fifo_;
     int32_t drop_counter_ = 0;
     std::atomic<bool> render_stop_{false};

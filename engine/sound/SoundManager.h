@@ -266,11 +266,12 @@ private:
 
     MIDIEventQueue midiEvents_;
     std::atomic<uint64_t> activity_{0};
-    // Timed events taken from the queue before their block, in the order they came; the
-    // render thread's alone. One that finds them full is applied at once.
+    // Timed events taken from the queue before their block, in the order they came, under
+    // the engine mutex (the count is read without it once a block is done). One that
+    // finds them full is applied at once.
     static constexpr int32_t kKeptBackCapacity = 256;
     MIDIEvent keptBack_[kKeptBackCapacity];
-    int32_t keptBackCount_ = 0;
+    std::atomic<int32_t> keptBackCount_{0};
     // The frame after the last rendered block: where queued messages will take effect.
     std::atomic<uint64_t> nextBlockPosition_{0};
     std::atomic<uint64_t> droppedMIDIEvents_{0};

@@ -118,7 +118,8 @@ void SoundManager::ApplyQueuedEvents() {
 void SoundManager::ApplyQueuedEventsLocked(uint64_t time, uint64_t end) {
     // Those kept back came before anything still queued.
     int32_t kept = 0;
-    for (int32_t i = 0; i < keptBackCount_; ++i) {
+    const int32_t count = keptBackCount_.load(std::memory_order_relaxed);
+    for (int32_t i = 0; i < count; ++i) {
         const MIDIEvent& held = keptBack_[i];
         if (held.time >= end) {
             keptBack_[kept++] = held;
@@ -126,7 +127,7 @@ void SoundManager::ApplyQueuedEventsLocked(uint64_t time, uint64_t end) {
             ApplyEventLocked(held, std::max(held.time, time));
         }
     }
-    keptBackCount_ = kept;
+    keptBackCount_.store(kept, std::memory_order_relaxed);
     MIDIEvent event;
     while (midiEvents_.Pop(&event)) {
         if (event.time >= end) {
@@ -156,8 +157,10 @@ void SoundManager::ApplyQueuedEventsLocked(uint64_t time, uint64_t end) {
 }
 
 void SoundManager::KeepBackEventLocked(const MIDIEvent& event, uint64_t time) {
-    if (keptBackCount_ < kKeptBackCapacity) {
-        keptBack_[keptBackCount_++] = event;
+    const int32_t count = keptBackCount_.load(std::memory_order_relaxed);
+    if (count < kKeptBackCapacity) {
+        keptBack_[count] = event;
+        keptBackCount_.store(count + 1, std::memory_order_relaxed);
         return;
     }
     // Early rather than lost.

@@ -52,9 +52,9 @@ bool SoundManager::RenderBlock(uint64_t position, int32_t n, float* out) {
     if (!rendered) {
         if (amount <= 0.0f || stereoDelay.IsSettledAndSilent(amount)) {
             ApplySilentOutputStage(out, n);
-            // A paused engine is not silent: its voices wait. The kept-back messages are
-            // the render thread's own.
-            return keptBackCount_ == 0 && renderingEnabled.load(std::memory_order_relaxed) &&
+            // A paused engine is not silent: its voices wait.
+            return keptBackCount_.load(std::memory_order_relaxed) == 0 &&
+                   renderingEnabled.load(std::memory_order_relaxed) &&
                    renderingPauses.load(std::memory_order_relaxed) == 0;
         }
         // The delay line still plays out what the last voices left in it.

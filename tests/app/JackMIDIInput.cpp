@@ -241,6 +241,9 @@ TEST_F(JackMIDIInputTest, NotesSoundAndStopAtTheirFramesAndTheChoiceIsKept) {
         ASSERT_TRUE(MIDIDeviceManager::Instance()->IsInputOpen());
         // Echoes would fill the silence between the notes.
         run.Engine()->stereoDelayAmount.store(0.0f);
+        // A render held by a busy machine (or a sanitizer) for less than 40 ms costs
+        // nothing: a cut in the recording would move where a note is heard to fall.
+        run.Object()->Audio()->SetRenderCushion(2048);
         ASSERT_TRUE(recorder.Listen());
         ASSERT_TRUE(sender.ConnectTo(MidiPortName()));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -285,18 +288,29 @@ TEST_F(JackMIDIInputTest, NotesSoundAndStopAtTheirFramesAndTheChoiceIsKept) {
     const size_t stop = silenceFrom(onset);
     const size_t again = soundFrom(stop);
     ASSERT_LT(again, left.size());
-    const size_t stopAgain = silenceFrom(again);
     // A note keeps its frame: the second starts exactly as far after the first as it was sent.
     EXPECT_EQ(again - onset, kAgain);
-    // Each sounds until its note-off and stops in its release after it; the release starts
-    // in the sub-block of the note-off.
-    EXPECT_GE(stop, onset + kHeld);
-    EXPECT_LT(stop, onset + kHeld + 24000);
-    const auto held = static_cast<int64_t>(stop - onset);
-    const auto heldAgain = static_cast<int64_t>(stopAgain - again);
-    EXPECT_LE(std::abs(held - heldAgain), SoundManager::kDefaultSubBlockSize);
-    double peak = 0.0;
-    for (size_t i = onset + kHeld - 256; i < onset + kHeld; ++i)
-        peak = std::max(peak, std::fabs(static_cast<double>(left[i])));
-    EXPECT_GT(peak, 0.01) << "still sounding up to the note-off";
+    // Each sounds at its level up to its note-off and falls in its release after it, which
+    // starts in the sub-block of the note-off: the level (the loudest sample of a window
+    // longer than a period) falls below a tenth of the held level as long after the note's
+    // start for both notes.
+    const auto loudest = [&](size_t from, size_t frames) {
+        double level = 0.0;
+        for (size_t i = from; i < from + frames && i < left.size(); ++i)
+            level = std::max(level, std::fabs(static_cast<double>(left[i])));
+        return level;
+    };
+    const auto falls = [&](size_t start) {
+        const double held = loudest(start + kHeld - 2000, 2000);
+        for (size_t i = start + kHeld - 2000; i < left.size(); i += 8) {
+            if (loudest(i, 128) < 0.1 * held) return i - start;
+        }
+        return left.size();
+    };
+    const size_t fall = falls(onset);
+    EXPECT_GE(fall, kHeld);
+    EXPECT_LT(fall, kHeld + 24000u);
+    EXPECT_LE(std::abs(static_cast<int64_t>(fall) - static_cast<int64_t>(falls(again))),
+              2 * SoundManager::kDefaultSubBlockSize);
+    EXPECT_GT(loudest(onset + kHeld - 256, 256), 0.01) << "still sounding up to the note-off";
 }
