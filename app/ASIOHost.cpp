@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/JackClient.h"
@@ -39,8 +40,14 @@ struct HostState {
     uint32_t output_mask = 0;
     int32_t input_count = 0;
     int32_t output_count = 0;
-    // Written by the start command before running is set; then only by the cycles.
-    int32_t position = 0;
+    // Written by the start command and then by the cycles; a second start writes it while
+    // they run.
+    std::atomic<int32_t> position{0};
+    // The MIDI sink: the context is stored before the function and cleared after it; the
+    // cycles count themselves in while they call it.
+    std::atomic<ASIOMidiCallback> midi_sink{nullptr};
+    std::atomic<void*> midi_context{nullptr};
+    std::atomic<int32_t> midi_calls{0};
     platform::JackClient client;
 };
 
@@ -74,8 +81,25 @@ void Cycle(void* context, float* const* inputs, int input_count, float* const* o
     const int no = std::min(output_count, kASIOMaxChannels);
     for (int k = 0; k < ni; ++k) in[k] = inputs[k];
     for (int k = 0; k < no; ++k) out[k] = outputs[k];
-    fill(in, out, ni, no, frames, host->position);
-    host->position += frames;
+    fill(in, out, ni, no, frames, host->position.load(std::memory_order_relaxed));
+    host->position.fetch_add(frames, std::memory_order_relaxed);
+}
+
+void MidiEvent(void* context, const uint8_t* bytes, size_t size, int frame) {
+    auto* host = static_cast<HostState*>(context);
+    host->midi_calls.fetch_add(1);
+    if (ASIOMidiCallback sink = host->midi_sink.load()) {
+        sink(host->midi_context.load(), bytes, size, frame);
+    }
+    host->midi_calls.fetch_sub(1);
+}
+
+void SetMidiSink(HostState& h, ASIOMidiCallback sink, void* context) {
+    h.midi_sink.store(nullptr);
+    // A cycle may be inside the old sink: it finishes before its context goes.
+    while (h.midi_calls.load() != 0) std::this_thread::yield();
+    h.midi_context.store(context);
+    h.midi_sink.store(sink);
 }
 
 void BufferSizeChanged(void* context, int frames) {
@@ -129,6 +153,7 @@ int CreateBuffers(HostState& h) {
         return -1;
     }
     if (h.client.RegisterPorts(h.input_count, h.output_count) != platform::kJackOk) return -1;
+    if (h.client.RegisterMidiInput(kASIOMidiPortShortName) != platform::kJackOk) return -1;
     if (h.client.Activate() != platform::kJackOk) return -1;
     for (size_t k = 0; k < ins.size(); ++k) {
         h.client.ConnectInput(h.capture_ports[static_cast<size_t>(ins[k])], static_cast<int>(k));
@@ -152,6 +177,7 @@ int Load(HostState& h, intptr_t n) {
     callbacks.buffer_size_changed = BufferSizeChanged;
     callbacks.rate_changed = RateChanged;
     callbacks.server_gone = ServerGone;
+    callbacks.midi = MidiEvent;
     callbacks.context = &h;
     if (h.client.Open(kClientName, callbacks) != platform::kJackOk) return -1;
     h.loaded = true;
@@ -209,7 +235,7 @@ int ASIOHostCommand(int command, intptr_t n, void* p) {
             Unload(h);
             return 0;
         case kASIOStart:
-            h.position = -h.buffer_size.load();
+            h.position.store(-h.buffer_size.load());
             h.running.store(true, std::memory_order_release);
             return 0;
         case kASIOStop:
@@ -291,6 +317,14 @@ int ASIOHostCommand(int command, intptr_t n, void* p) {
             h.sample_rate.store(0.0);
             h.buffer_size.store(0);
             return 0;
+        case kASIOMidiSink:
+            SetMidiSink(h, reinterpret_cast<ASIOMidiCallback>(n), p);
+            return 0;
+        case kASIOMidiPortName: {
+            const std::string name = h.loaded ? h.client.MidiInputPortName() : std::string();
+            CopyText(static_cast<char*>(p), kASIOPortNameLength, name);
+            return name.empty() ? -1 : 0;
+        }
         default:
             return 0;
     }

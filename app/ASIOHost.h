@@ -9,11 +9,15 @@
 // Commands run on the caller's thread, one at a time; the cycles run on the server's
 // real-time thread and touch only the running flag, the position and the ports.
 
+#include <cstddef>
 #include <cstdint>
 
 // (inputs, outputs, input count, output count, frames, position) -> 0.
 using ASIOFillCallback = int (*)(float** inputs, float** outputs, int input_count, int output_count,
                                  int frames, int position);
+// One event of the MIDI input port, on the server's real-time thread right after the
+// cycle's fill: its bytes (valid for the call only) and its frame in the cycle.
+using ASIOMidiCallback = void (*)(void* context, const uint8_t* bytes, size_t size, int frame);
 
 enum ASIOHostCommandCode : int {
     kASIOInit = 0,  // n: fill callback, p: window handle; lists the drivers
@@ -32,6 +36,10 @@ enum ASIOHostCommandCode : int {
     kASIOChannelMasks = 15,       // n: input mask, p: output mask (as an integer)
     kASIOInputChannelName = 16,
     kASIOReset = 17,
+    // n: ASIOMidiCallback or 0, p: its context. The sink outlives loads and unloads; once
+    // a change returns, no call of the previous sink runs.
+    kASIOMidiSink = 18,
+    kASIOMidiPortName = 19,  // p: char[kASIOPortNameLength]; -1 while no port exists
 };
 
 // Selectors of kASIOBufferSize reads.
@@ -47,5 +55,8 @@ constexpr int kASIOMaxChannels = 8;
 // Length of a driver name buffer.
 constexpr int kASIODriverNameLength = 128;
 constexpr int kASIOChannelNameLength = 32;
+constexpr int kASIOPortNameLength = 320;
+// The MIDI input port every load registers beside the audio outputs.
+constexpr const char* kASIOMidiPortShortName = "midi_in";
 
 int ASIOHostCommand(int command, intptr_t n, void* p);

@@ -89,6 +89,8 @@ int32_t OrvexApp::AudioSampleRateInUse() const {
 
 void OrvexApp::StartRenderThread() {
     audio_->StartRenderThread(&OrvexApp::RenderThreadLoop, this);
+    // While nothing sounds the output plays silence itself and the render thread sleeps.
+    audio_->SetIdleWatch(&OrvexApp::IdleWatch, this);
 }
 
 void OrvexApp::StartAudioOutput() {
@@ -102,6 +104,8 @@ void OrvexApp::StartAudioOutput() {
 
 void OrvexApp::StopAudioOutput() {
     if (audio_ == nullptr) return;
+    // The watch reads the engine, which goes before the output.
+    audio_->SetIdleWatch(nullptr, nullptr);
     audio_->Stop();
     audio_->StopRenderThread();
 }

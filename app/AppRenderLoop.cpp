@@ -6,6 +6,7 @@
 
 #include "app/AppEditorHooks.h"
 #include "app/AudioDeviceManager.h"
+#include "app/EngineIdleWatch.h"
 #include "app/OrvexApp.h"
 #include "app/TestTone.h"
 #include "engine/sound/SoundManager.h"
@@ -25,21 +26,36 @@ int OrvexApp::RenderThreadLoop(void* argument) {
         // Frames the device has played silence for are not rendered: the notes this block
         // starts begin at the first frame that is heard.
         frames = audio->SkipLateFrames(&position, frames);
+        // Read before the block takes the messages in: what comes later wakes an idle
+        // output.
+        const uint64_t activity = engine->CountActivity();
+        bool silent = true;
         // A device block larger than the buffer is rendered in pieces.
         for (int done = 0; done < frames;) {
             int n = std::min(frames - done, kBufferFrames);
-            engine->RenderBlock(position + static_cast<uint64_t>(done), n, buffer.get());
-            ApplyTestTone(tone, app->testTone.load(), buffer.get(), n, audio->GetSampleRate());
+            if (!engine->RenderBlock(position + static_cast<uint64_t>(done), n, buffer.get())) {
+                silent = false;
+            }
+            const bool on = app->testTone.load();
+            // The tone fades out over the block after it was switched off.
+            if (on || tone.was) silent = false;
+            ApplyTestTone(tone, on, buffer.get(), n, audio->GetSampleRate());
             // Over its limit the FIFO refuses the block; it is lost.
             audio->GetFIFO().Write(buffer.get(), n);
             done += n;
         }
+        audio->NoteBlockWritten(frames, silent, activity);
     }
     return 0;
 }
 
-void OrvexApp::MIDIInputHook(void* context, uint32_t word) {
-    static_cast<SoundManager*>(context)->HandleMIDIMessage(word);
+bool OrvexApp::IdleWatch(void* context, uint64_t quietActivity, uint64_t nextPosition) {
+    auto* app = static_cast<OrvexApp*>(context);
+    return app->testTone.load() || WatchEngineWhileIdle(app->engine_, quietActivity, nextPosition);
+}
+
+void OrvexApp::MIDIInputHook(void* context, uint32_t word, uint64_t time) {
+    static_cast<SoundManager*>(context)->HandleMIDIMessage(word, time);
     // The editor's live mode counts the voices the message leaves.
     if (void (*editor)(uint32_t) = CurrentAppEditorHooks().midi) editor(word);
 }

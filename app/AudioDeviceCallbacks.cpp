@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "app/AudioDeviceManager.h"
 #include "base/files/DebugLog.h"
@@ -86,6 +87,9 @@ void AudioDeviceManager::RequestBlocks(int frames, int lower_blocks) {
     // callback reads, and a read that falls short of the cushion misses no frame that was
     // due.
     fifo_.RequestFrames(units * block_size_.load());
+    next_request_position_.fetch_add(
+        static_cast<uint64_t>(units) *
+        static_cast<uint64_t>(std::max<int32_t>(block_size_.load(), 0)));
     render_semaphore_->Release(units);
     // The cushion lies below the over-full rule's levels, which count from above it.
     const int fill = fifo_.GetFillFrames() - cushion_given_.load();
@@ -128,12 +132,103 @@ int AudioDeviceManager::ASIOCallback(float** /*inputs*/, float** outputs, int /*
         std::fill(right, right + frames, 0.0f);
         return 0;
     }
+    bool wake = false;
+    if (m->IdleCycle(frames, &wake)) {
+        std::fill(left, left + frames, 0.0f);
+        std::fill(right, right + frames, 0.0f);
+        return 0;
+    }
     m->RequestBlocks(frames, kASIOLowBlocks);
+    if (wake) {
+        // As a first callback: the blocks asked for arrive for the next cycles, and a read
+        // now would only find them missing and fade the first of them in.
+        std::fill(left, left + frames, 0.0f);
+        std::fill(right, right + frames, 0.0f);
+        return 0;
+    }
     int got = 0;
     m->fifo_.ReadPlanar(left, right, frames, &got);
     std::fill(left + got, left + frames, 0.0f);
     std::fill(right + got, right + frames, 0.0f);
     return 0;
+}
+
+void AudioDeviceManager::SetIdleWatch(IdleWatchFunction watch, void* context) {
+    idle_watch_.store(nullptr);
+    // A callback may be inside the old watch: it finishes before its context goes.
+    while (idle_calls_.load() != 0) std::this_thread::yield();
+    idle_context_.store(context);
+    idle_watch_.store(watch);
+}
+
+void AudioDeviceManager::NoteBlockWritten(int frames, bool silent, uint64_t activity) {
+    if (!silent) {
+        silent_run_frames_.store(0);
+        return;
+    }
+    quiet_activity_.store(activity);
+    silent_run_frames_.fetch_add(std::max(frames, 0));
+}
+
+bool AudioDeviceManager::ReadyToIdle() {
+    // Every frame asked for has been written, and all the FIFO holds, the frames held
+    // back included, is silence.
+    if (fifo_.GetOwedFrames() != 0) return false;
+    const int64_t held = static_cast<int64_t>(fifo_.GetFillFrames()) + fifo_.GetJoinFade();
+    return silent_run_frames_.load() >= std::max<int64_t>(held, 1);
+}
+
+bool AudioDeviceManager::IdleCycle(int frames, bool* wake) {
+    *wake = false;
+    idle_calls_.fetch_add(1);
+    IdleWatchFunction watch = idle_watch_.load();
+    if (watch == nullptr || (!idle_.load() && !ReadyToIdle())) {
+        idle_calls_.fetch_sub(1);
+        return false;
+    }
+    // Where the next block would start if the stream started again now.
+    const uint64_t next = next_request_position_.load() - IdleRewind();
+    const bool render = watch(idle_context_.load(), quiet_activity_.load(), next);
+    idle_calls_.fetch_sub(1);
+    if (render) {
+        if (idle_.load()) {
+            WakeFromIdle();
+            *wake = true;
+        }
+        return false;
+    }
+    if (!idle_.load()) {
+        // Only silence is dropped; the frames held back are silence too. The next cycle
+        // would have played the first of them: a stream started again goes back as far.
+        const int fill = fifo_.GetFillFrames();
+        fifo_.DiscardWithCrossfade(fill, 0);
+        idle_rewind_ = static_cast<uint64_t>(std::max(fill - frames, 0));
+        idle_frames_ = 0;
+        idle_.store(true);
+    }
+    next_request_position_.fetch_add(static_cast<uint64_t>(frames));
+    idle_skip_frames_.fetch_add(static_cast<uint64_t>(frames));
+    idle_frames_ += static_cast<uint64_t>(frames);
+    return true;
+}
+
+uint64_t AudioDeviceManager::IdleRewind() const {
+    // What the FIFO held beyond the idle cycle's own block when the silence began, so
+    // that the stream plays each position as long after its cycle as before it; never
+    // further back than the idle cycles went, which would render frames a second time.
+    return std::min(idle_frames_, idle_rewind_);
+}
+
+void AudioDeviceManager::WakeFromIdle() {
+    const uint64_t rewind = IdleRewind();
+    next_request_position_.fetch_sub(rewind);
+    idle_skip_frames_.fetch_sub(rewind);
+    idle_frames_ = 0;
+    silent_run_frames_.store(0);
+    // The cushion is asked for anew, as by a first callback.
+    fifo_.ForgetRequests();
+    cushion_units_.store(0);
+    idle_.store(false);
 }
 
 int AudioDeviceManager::SkipLateFrames(uint64_t* position, int frames) {
@@ -191,6 +286,8 @@ bool AudioDeviceManager::WaitForBlock(uint64_t* position, int* frames) {
     }
     if (const int64_t delay = block_delay_us_.exchange(0); delay > 0) SleepMicroseconds(delay);
     const int32_t block = block_size_.load();
+    // The frames the device played as idle silence meanwhile.
+    render_position_ += idle_skip_frames_.exchange(0);
     if (position) *position = render_position_;
     if (frames) *frames = block;
     render_position_ += static_cast<uint64_t>(std::max<int32_t>(block, 0));

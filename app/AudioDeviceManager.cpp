@@ -177,6 +177,10 @@ void AudioDeviceManager::StopCurrentDevice() {
     SleepMicroseconds(kSettleMicroseconds);
     Stop();
     if (api_code_.load() == kAudioApiASIO) HostCommand(kASIOUnload);
+    // The next output starts with the stream running; no callback runs now.
+    idle_.store(false);
+    idle_frames_ = 0;
+    silent_run_frames_.store(0);
 }
 
 void AudioDeviceManager::Disable() {

@@ -16,6 +16,16 @@
 // device. The render thread asks for real-time scheduling below the device threads' and
 // logs once when the system refuses it.
 //
+// The idle output (JACK): while the render thread's last blocks were silence with nothing
+// waiting, and the idle watch sees nothing new (no message, no edit), the callback drops
+// the silent frames the FIFO holds and plays silence itself, and the render thread sleeps.
+// The stream's position moves on with the device meanwhile. The first callback that the
+// watch tells of something starts the stream again as a first callback does (the cushion
+// asked for anew, this cycle still silence), its position moved back by what the FIFO
+// held when the silence began, so that positions sound as long after their cycle as while
+// the stream ran: a message stamped in an idle cycle keeps its place, and a note's attack
+// starts where it is heard.
+//
 // One exists per process; the device layers reach its fill callbacks through a
 // process-wide pointer.
 
@@ -41,6 +51,10 @@ constexpr int32_t kAudioApiExclusive = -6;
 
 // Body of the render thread; its argument is the one given to StartRenderThread.
 using RenderThreadEntry = int (*)(void* argument);
+// Asked on the device thread in every idle cycle with the activity stamp of the last
+// silent block and the position the next block would start at: true when the render
+// thread is to render again. It must neither lock nor allocate.
+using IdleWatchFunction = bool (*)(void* context, uint64_t quiet_activity, uint64_t next_position);
 
 class AudioDeviceManager {
 public:
@@ -99,6 +113,20 @@ public:
     // out the frames at the block's front that the device already played silence for
     // (moving the position past them) and returns the frames still to render and write.
     int SkipLateFrames(uint64_t* position, int frames);
+    // Where the next block the device asks for starts in the render thread's stream: the
+    // frames of every block asked for so far and of every idle cycle. Any thread; the
+    // device thread moves it.
+    uint64_t GetNextRequestPosition() const { return next_request_position_.load(); }
+
+    // Installs the idle watch (null: the output never idles). Clearing returns once no
+    // call of the old watch runs, so that its context may then go.
+    void SetIdleWatch(IdleWatchFunction watch, void* context);
+    // For the render thread, after it wrote a block to the FIFO: whether the block was
+    // silence with nothing left to play out or waiting, and the activity stamp it read
+    // before rendering it.
+    void NoteBlockWritten(int frames, bool silent, uint64_t activity);
+    // Whether the callbacks play silence themselves now.
+    bool IsIdle() const { return idle_.load(); }
 
     // Frames of the stream the FIFO holds back, and the length of every fade at a join:
     // the fade to zero before a silence, the fade in after it, and the crossfade over a
@@ -184,6 +212,13 @@ private:
     void RequestBlocks(int frames, int lower_blocks);
     // Blocks of cushion at the current block size.
     int CushionBlocks() const;
+    // One JACK cycle of the idle output: true when it played silence itself (the caller
+    // then asks for no block and reads nothing). `wake` is set for the cycle that starts
+    // the stream again, which asks for its blocks but still plays silence.
+    bool IdleCycle(int frames, bool* wake);
+    bool ReadyToIdle();
+    uint64_t IdleRewind() const;
+    void WakeFromIdle();
 
     static uint32_t RenderThreadMain(void* manager);
 
@@ -209,6 +244,20 @@ private:
     std::atomic<int32_t> sample_rate_{48000};
     std::atomic<int32_t> block_size_{480};
     uint64_t render_position_ = 0;
+    std::atomic<uint64_t> next_request_position_{0};
+    // The idle output: the watch (context stored before the function, cleared after it)
+    // and the calls of it running; the silent frames at the FIFO's tail and the activity
+    // stamp before the last of them; frames the render thread's position skips when it
+    // renders again; the device thread's own state.
+    std::atomic<IdleWatchFunction> idle_watch_{nullptr};
+    std::atomic<void*> idle_context_{nullptr};
+    std::atomic<int32_t> idle_calls_{0};
+    std::atomic<int64_t> silent_run_frames_{0};
+    std::atomic<uint64_t> quiet_activity_{0};
+    std::atomic<uint64_t> idle_skip_frames_{0};
+    std::atomic<bool> idle_{false};
+    uint64_t idle_frames_ = 0;
+    uint64_t idle_rewind_ = 0;
     SampleFIFO fifo_;
     int32_t drop_counter_ = 0;
     std::atomic<bool> render_stop_{false};

@@ -4,6 +4,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/ASIOHost.h"
+#include "app/JackMIDIInput.h"
 #include "platform/MidiSequencerInput.h"
 
 namespace {
@@ -19,7 +21,9 @@ MIDIDeviceManager* MIDIDeviceManager::Instance() {
     return gInstance;
 }
 
-MIDIDeviceManager::MIDIDeviceManager() : input_(std::make_unique<platform::MidiSequencerInput>()) {}
+MIDIDeviceManager::MIDIDeviceManager()
+    : input_(std::make_unique<platform::MidiSequencerInput>()),
+      jack_(std::make_unique<JackMIDIInput>()) {}
 
 MIDIDeviceManager::~MIDIDeviceManager() {
     CloseInput();
@@ -29,6 +33,7 @@ MIDIDeviceManager::~MIDIDeviceManager() {
 
 void MIDIDeviceManager::CloseInput() {
     input_->Close();
+    jack_->Stop();
     input_device_id_ = -1;
     input_open_ = false;
 }
@@ -41,7 +46,31 @@ int MIDIDeviceManager::ListInputs(TObjectList<MIDIDevice*>& list) {
         device->name = ports[i].name.c_str();
         list.AddItem(device);
     }
+    // After the sequencer's, so that a first start still plays from a keyboard there.
+    if (JackPortExists()) {
+        auto* device = new MIDIDevice;
+        device->id = static_cast<int32_t>(ports.size());
+        device->name = JackMIDIInput::kName;
+        list.AddItem(device);
+    }
     return list.CountItems();
+}
+
+bool MIDIDeviceManager::JackPortExists() {
+    char name[kASIOPortNameLength] = {};
+    return ASIOHostCommand(kASIOMidiPortName, 0, name) == 0;
+}
+
+int MIDIDeviceManager::OpenJackInput(int32_t index) {
+    if (jack_->IsRunning()) {
+        input_device_id_ = index;
+        return 0;
+    }
+    CloseInput();
+    if (jack_->Start(TimedInputCallback, this) != 0) return -1;
+    input_device_id_ = index;
+    input_open_ = true;
+    return 0;
 }
 
 int MIDIDeviceManager::OpenInput(const char* name) {
@@ -51,6 +80,12 @@ int MIDIDeviceManager::OpenInput(const char* name) {
         return 0;
     }
     std::vector<platform::MidiInputPort> ports = platform::ListMidiInputPorts();
+    // The port exists only while the output is JACK; chosen, it stays open across
+    // changes of the output and delivers whenever the port is there again.
+    if (wanted == JackMIDIInput::kName) {
+        if (!jack_->IsRunning() && !JackPortExists()) return -1;
+        return OpenJackInput(static_cast<int32_t>(ports.size()));
+    }
     int index = -1;
     for (size_t i = 0; i < ports.size(); ++i) {
         if (wanted == ports[i].name.c_str()) {
@@ -60,11 +95,11 @@ int MIDIDeviceManager::OpenInput(const char* name) {
     }
     if (index < 0) return -1;
     const platform::MidiInputPort& port = ports[static_cast<size_t>(index)];
-    if (input_open_) {
+    if (input_open_ && !jack_->IsRunning()) {
         // The same port stays open; positions in the list move as devices come and go.
         if (input_->Port().client == port.client && input_->Port().port == port.port) return 0;
-        CloseInput();
     }
+    CloseInput();
     if (input_->Open(port, InputCallback, this) != 0 || input_->Start() != 0) {
         CloseInput();
         return -1;
@@ -87,6 +122,10 @@ void MIDIDeviceManager::ClearInputHook() {
 }
 
 void MIDIDeviceManager::InputCallback(void* instance, uint32_t word) {
+    TimedInputCallback(instance, word, 0);
+}
+
+void MIDIDeviceManager::TimedInputCallback(void* instance, uint32_t word, uint64_t time) {
     const uint32_t status = word & 0xFF;
     if (status >= 0xF0) return;  // system messages, clock and active sensing included
     auto* self = static_cast<MIDIDeviceManager*>(instance);
@@ -99,6 +138,6 @@ void MIDIDeviceManager::InputCallback(void* instance, uint32_t word) {
     if ((status & 0xF0) == 0x90 && ((word >> 16) & 0xFF) == 0) word = (word & ~0xF0u) | 0x80u;
     self->hooks_running_.fetch_add(1);
     MIDIDeviceInputHook hook = self->input_hook_.load();
-    if (hook) hook(self->input_hook_context_.load(), word);
+    if (hook) hook(self->input_hook_context_.load(), word, time);
     self->hooks_running_.fetch_sub(1);
 }

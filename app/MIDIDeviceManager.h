@@ -1,7 +1,8 @@
 #pragma once
 // MIDIDeviceManager: the process's MIDI input. Lists the input devices (the readable
-// ports of the ALSA sequencer), opens the one named in the settings, normalises each
-// short message and hands it to the input hook that the application installs.
+// ports of the ALSA sequencer, then, while the output is JACK, the MIDI input port of the
+// program's JACK client as "JACK MIDI"), opens the one named in the settings, normalises
+// each short message and hands it to the input hook that the application installs.
 //
 // Words are packed short messages: status in bits 0-7, first data byte in bits 8-15,
 // second data byte in bits 16-23.
@@ -16,13 +17,16 @@
 namespace platform {
 class MidiSequencerInput;
 }
+class JackMIDIInput;
 
 struct MIDIDevice {
     int32_t id = -1;  // position in the device list
     PString name;
 };
 
-using MIDIDeviceInputHook = void (*)(void* context, uint32_t word);
+// time: the stream position the message is to sound at, 0 for as soon as possible (the
+// ALSA sequencer's messages; the JACK port's keep their frame in the cycle).
+using MIDIDeviceInputHook = void (*)(void* context, uint32_t word, uint64_t time);
 
 class MIDIDeviceManager {
 public:
@@ -47,6 +51,8 @@ public:
 
     // Called by the input layer for each short message, on its thread.
     static void InputCallback(void* instance, uint32_t word);
+    // The same for a message with the stream position it is to sound at.
+    static void TimedInputCallback(void* instance, uint32_t word, uint64_t time);
 
     int32_t GetInputDeviceId() const { return input_device_id_; }
     bool IsInputOpen() const { return input_open_; }
@@ -54,9 +60,13 @@ public:
 private:
     MIDIDeviceManager();
     void CloseInput();
+    // Whether the JACK client has its MIDI port now (the output is JACK).
+    static bool JackPortExists();
+    int OpenJackInput(int32_t index);
 
     int32_t input_device_id_ = -1;
     std::unique_ptr<platform::MidiSequencerInput> input_;
+    std::unique_ptr<JackMIDIInput> jack_;
     bool input_open_ = false;
     std::atomic<MIDIDeviceInputHook> input_hook_{nullptr};
     std::atomic<void*> input_hook_context_{nullptr};

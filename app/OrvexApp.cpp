@@ -54,12 +54,13 @@ OrvexApp::OrvexApp(PMessage* settings) : Context(settings, "app", false, kDefaul
     engine_ = new SoundManager(RenderThreadsToStart());
     engine_->renderingEnabled.store(false);
 
-    OpenMIDIInput();
     LoadLastState();
 
     ApplyStartRenderer(settings, storedRenderDriver_, platform::GetModifierKeys());
 
     OpenAudioOutput();
+    // After the output: while it is JACK, its client's MIDI port is one of the inputs.
+    OpenMIDIInput();
     engine_->SetSampleRate(AudioSampleRateInUse());
     StartRenderThread();
     InstallMIDIHook();

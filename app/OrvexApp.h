@@ -32,8 +32,11 @@ public:
     // Body of the "AudioRenderer" thread; its argument is the OrvexApp. 0 when the device
     // manager stops it.
     static int RenderThreadLoop(void* app);
+    // The audio output's idle watch: true once the engine moved since its last silent
+    // block or the test tone is on; else the engine's clock follows the idle output.
+    static bool IdleWatch(void* app, uint64_t quietActivity, uint64_t nextPosition);
     // Installed as the MIDI input hook with the engine as context.
-    static void MIDIInputHook(void* context, uint32_t word);
+    static void MIDIInputHook(void* context, uint32_t word, uint64_t time);
 
     SoundManager* Engine() const { return engine_; }
     AudioDeviceManager* Audio() const { return audio_; }

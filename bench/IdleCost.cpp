@@ -7,8 +7,11 @@
 // all and per thread name (with the context switches a second, about the thread's
 // wake-ups), and the machine's one-minute load average before and after.
 //
-// Two set-ups: no audio output, and the JACK output on a dummy server (48 kHz, 256 frames a
-// cycle, synchronous): the one named in VORL_JACK_SERVER, else one of its own.
+// Two set-ups: no audio output, and the JACK output on a dummy server of its own (48 kHz,
+// 256 frames a cycle, synchronous) with a minimal JACK synth beside it on the same server:
+// Debian's jack_midisine, which writes silence every cycle while no note sounds. Its
+// processor time is read from /proc over the same seconds as the program's, and the
+// benchmark reports the program's cost as a multiple of it (idle_ratio).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -32,6 +35,7 @@
 #include "app/CommandLine.h"
 #include "app/ProgramEntry.h"
 #include "base/messaging/PApplication.h"
+#include "bench/ChildProcess.h"
 #include "bench/JackDummyServer.h"
 #include "bench/ThreadTimes.h"
 #include "program/ProgramEditor.h"
@@ -139,6 +143,9 @@ const std::string& Documents() {
 struct Run {
     std::string error;
     threadtimes::Usage usage;
+    // The minimal client's over the same seconds, when one runs beside the program.
+    threadtimes::Usage minimal;
+    bool measuredMinimal = false;
     double loadBefore = -1.0;
     double loadAfter = -1.0;
     double seconds = 0.0;
@@ -170,10 +177,11 @@ void RunProgramWhile(Watch watch) {
     watcher.join();
 }
 
-// One measured run: the program idles with the output the environment selects.
-Run MeasureIdleProgram(bool jack) {
+// One measured run: the program idles with the output the environment selects, and the
+// minimal client, when given, beside it.
+Run MeasureIdleProgram(bool jack, const ChildProcess* minimal) {
     Run run;
-    RunProgramWhile([&run, jack] {
+    RunProgramWhile([&run, jack, minimal] {
         if (!WaitForWindow()) {
             run.error = "the program's window did not come up";
             return;
@@ -191,13 +199,20 @@ Run MeasureIdleProgram(bool jack) {
         const int self = static_cast<int>(syscall(SYS_gettid));
         const int seconds = Seconds();
         run.loadBefore = LoadAverage();
+        const std::string other = minimal != nullptr ? std::to_string(minimal->Pid()) : "";
         const auto before = threadtimes::ReadThreadTimes(self);
+        const auto otherBefore = threadtimes::ReadThreadTimes(0, other);
         const auto start = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
         const auto after = threadtimes::ReadThreadTimes(self);
+        const auto otherAfter = threadtimes::ReadThreadTimes(0, other);
         run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         run.loadAfter = LoadAverage();
         run.usage = threadtimes::UsageBetween(before, after, run.seconds);
+        if (minimal != nullptr) {
+            run.measuredMinimal = minimal->Runs() && !otherAfter.empty();
+            run.minimal = threadtimes::UsageBetween(otherBefore, otherAfter, run.seconds);
+        }
     });
     return run;
 }
@@ -212,6 +227,18 @@ void StartOnce() {
     });
 }
 
+void PrintThreads(benchmark::State& state, const std::string& prefix,
+                  const threadtimes::Usage& usage) {
+    const bool exact = usage.exact >= 0.0;
+    std::printf("    %-16s %8s %8s %13s\n", "thread", "ticks", "time", "switches/s");
+    for (const auto& [name, named] : usage.perName) {
+        state.counters[prefix + name] = exact ? named.exact : named.percent;
+        std::printf("    %-16s %7.3f%% %7.3f%% %13.1f  (%d thread%s)\n", name.c_str(),
+                    named.percent, exact ? named.exact : -1.0, named.wakes, named.threads,
+                    named.threads == 1 ? "" : "s");
+    }
+}
+
 void Report(benchmark::State& state, const char* setUp, const Run& run) {
     const bool exact = run.usage.exact >= 0.0;
     state.counters["cpu_percent"] = run.usage.total;
@@ -222,12 +249,18 @@ void Report(benchmark::State& state, const char* setUp, const Run& run) {
         "  %s over %.1f s (load average %.2f before, %.2f after): %.3f %% of a core "
         "by the ticks, %.3f %% by the time on a processor\n",
         setUp, run.seconds, run.loadBefore, run.loadAfter, run.usage.total, run.usage.exact);
-    std::printf("    %-16s %8s %8s %13s\n", "thread", "ticks", "time", "switches/s");
-    for (const auto& [name, named] : run.usage.perName) {
-        state.counters["thread " + name] = exact ? named.exact : named.percent;
-        std::printf("    %-16s %7.3f%% %7.3f%% %13.1f  (%d thread%s)\n", name.c_str(),
-                    named.percent, exact ? named.exact : -1.0, named.wakes, named.threads,
-                    named.threads == 1 ? "" : "s");
+    PrintThreads(state, "thread ", run.usage);
+    if (run.measuredMinimal) {
+        const bool minimalExact = run.minimal.exact > 0.0;
+        const double program = exact ? run.usage.exact : run.usage.total;
+        const double minimal = minimalExact ? run.minimal.exact : run.minimal.total;
+        state.counters["minimal_cpu_percent"] = minimal;
+        if (minimal > 0.0) state.counters["idle_ratio"] = program / minimal;
+        std::printf(
+            "  jack_midisine on the same server: %.3f %% of a core by the ticks, %.3f %% by "
+            "the time on a processor; the program costs %.2f times as much\n",
+            run.minimal.total, run.minimal.exact, minimal > 0.0 ? program / minimal : -1.0);
+        PrintThreads(state, "jack_midisine ", run.minimal);
     }
     std::fflush(stdout);
 }
@@ -251,25 +284,24 @@ void BM_IdleCost(benchmark::State& state) {
     StartOnce();
 
     std::unique_ptr<JackDummyServer> server;
+    std::unique_ptr<ChildProcess> minimal;
     if (jack) {
-        // The tests' server when scripts/test runs one, else one of our own.
-        const char* given = std::getenv("VORL_JACK_SERVER");
-        if (given != nullptr && *given != '\0') {
-            setenv("JACK_DEFAULT_SERVER", given, 1);
-        } else {
-            JackDummyServer::Options options;
-            options.synchronous = true;
-            server = std::make_unique<JackDummyServer>(options);
-            if (!server->Up()) {
-                state.SkipWithError("no JACK server could be started");
-                return;
-            }
+        // A server of our own, with nothing on it but the program and the minimal client.
+        JackDummyServer::Options options;
+        options.synchronous = true;
+        server = std::make_unique<JackDummyServer>(options);
+        if (!server->Up()) {
+            state.SkipWithError("no JACK server could be started");
+            return;
         }
+        // No client of this process or of the minimal one starts a server of its own.
+        setenv("JACK_NO_START_SERVER", "1", 1);
+        minimal = std::make_unique<ChildProcess>(std::vector<std::string>{"jack_midisine"});
         setenv("VORL_AUDIO_API", "JACK", 1);
         setenv("VORL_AUDIO_DEVICE", "", 1);
     }
     Run run;
-    for (auto _ : state) run = MeasureIdleProgram(jack);
+    for (auto _ : state) run = MeasureIdleProgram(jack, minimal.get());
     setenv("VORL_AUDIO_API", "Audio Disabled", 1);
     if (!run.error.empty()) {
         state.SkipWithError(run.error.c_str());

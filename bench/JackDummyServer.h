@@ -3,18 +3,17 @@
 // 48 kHz and 256 frames a cycle, 2 capture and 4 playback ports, ended with the object.
 // JACK_DEFAULT_SERVER names it, so every client of the process reaches it.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "bench/ChildProcess.h"
 #include "platform/JackClient.h"
 
 class JackDummyServer {
@@ -34,28 +33,11 @@ public:
         for (const char* a : {"-d", "dummy", "-r", "48000", "-p", "256", "-C", "2", "-P", "4"}) {
             args.emplace_back(a);
         }
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execvp("jackd", argv.data());
-            _exit(127);
-        }
+        process_ = std::make_unique<ChildProcess>(std::move(args));
         setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
         for (int i = 0; i < 100 && !up_; ++i) {
             up_ = platform::JackServerRuns();
             if (!up_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~JackDummyServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
         }
     }
     JackDummyServer(const JackDummyServer&) = delete;
@@ -71,6 +53,6 @@ private:
     }
 
     std::string name_;
-    pid_t pid_ = -1;
+    std::unique_ptr<ChildProcess> process_;
     bool up_ = false;
 };

@@ -283,8 +283,11 @@ inline int RenderLoop(void* argument) {
         r->next = (r->next - 1 + frames - due) % kNumberCycle + 1;
         if (due <= 0) continue;
         const int n = std::min(due, AudioDeviceManager::kMaxBlockFrames);
-        r->engine->RenderBlock(position, n, buffer.data());
-        if (r->watch->numbered.load()) {
+        // As the application's loop: the block is reported to an output that may idle.
+        const uint64_t activity = r->engine->CountActivity();
+        bool silent = r->engine->RenderBlock(position, n, buffer.data());
+        if (r->watch != nullptr && r->watch->numbered.load()) {
+            silent = false;
             for (int i = 0; i < n; ++i) {
                 const float v = (static_cast<float>(r->next) + 0.5f) / 32768.0f;
                 buffer[2 * i] = v;
@@ -293,6 +296,7 @@ inline int RenderLoop(void* argument) {
             }
         }
         r->audio->GetFIFO().Write(buffer.data(), n);
+        r->audio->NoteBlockWritten(n, silent, activity);
     }
     return 0;
 }

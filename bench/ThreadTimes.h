@@ -1,5 +1,6 @@
 #pragma once
-// The processor time of every thread of the process, read from /proc/self/task: each
+// The processor time of every thread of a process (this one unless another is named),
+// read from /proc/<process>/task: each
 // thread's clock ticks, its exact time on a processor (schedstat) and its context
 // switches, and what two such readings make of them as percent of one core, in all and
 // per thread name.
@@ -25,16 +26,16 @@ struct ThreadTime {
 
 // The thread's time on a processor in nanoseconds (schedstat), or -1. A clock tick is 10 ms,
 // a third of a thousandth of 30 s: the ticks of a thread that wakes briefly are a lottery.
-inline int64_t Runtime(const std::string& tid) {
-    std::ifstream in("/proc/self/task/" + tid + "/schedstat");
+inline int64_t Runtime(const std::string& task) {
+    std::ifstream in(task + "/schedstat");
     int64_t nanoseconds = -1;
     if (!(in >> nanoseconds)) return -1;
     return nanoseconds;
 }
 
 // The thread's context switches, voluntary and not: about one per wake-up.
-inline int64_t ContextSwitches(const std::string& tid) {
-    std::ifstream in("/proc/self/task/" + tid + "/status");
+inline int64_t ContextSwitches(const std::string& task) {
+    std::ifstream in(task + "/status");
     int64_t switches = 0;
     std::string line;
     while (std::getline(in, line)) {
@@ -46,15 +47,18 @@ inline int64_t ContextSwitches(const std::string& tid) {
     return switches;
 }
 
-// Every thread of the process by id, but the one given (the measuring thread).
-inline std::map<int, ThreadTime> ReadThreadTimes(int skip) {
+// Every thread of the process by id, but the one given (the measuring thread); `process`
+// is a process id, or "self".
+inline std::map<int, ThreadTime> ReadThreadTimes(int skip, const std::string& process = "self") {
     std::map<int, ThreadTime> times;
-    DIR* dir = opendir("/proc/self/task");
+    const std::string tasks = "/proc/" + process + "/task/";
+    DIR* dir = opendir(tasks.c_str());
     if (dir == nullptr) return times;
     while (dirent* entry = readdir(dir)) {
         const int tid = std::atoi(entry->d_name);
         if (tid <= 0 || tid == skip) continue;
-        std::ifstream in("/proc/self/task/" + std::string(entry->d_name) + "/stat");
+        const std::string task = tasks + entry->d_name;
+        std::ifstream in(task + "/stat");
         std::string line;
         if (!std::getline(in, line)) continue;
         // The name is in parentheses and may hold spaces and parentheses itself.
@@ -69,8 +73,8 @@ inline std::map<int, ThreadTime> ReadThreadTimes(int skip) {
         for (int i = 3; i <= 15 && fields >> field; ++i) {
             if (i >= 14) time.ticks += std::atoll(field.c_str());
         }
-        time.runtime = Runtime(entry->d_name);
-        time.switches = ContextSwitches(entry->d_name);
+        time.runtime = Runtime(task);
+        time.switches = ContextSwitches(task);
         times[tid] = time;
     }
     closedir(dir);

@@ -1,6 +1,7 @@
 #include "platform/JackClient.h"
 
 #include <jack/jack.h>
+#include <jack/midiport.h>
 
 #include <atomic>
 #include <cerrno>
@@ -67,12 +68,14 @@ struct JackClientState {
     JackCallbacks callbacks;
     std::vector<jack_port_t*> inputs;
     std::vector<jack_port_t*> outputs;
+    jack_port_t* midi_input = nullptr;
     // Filled per cycle with the ports' buffers; sized before activation.
     float* input_buffers[kJackMaxPorts] = {};
     float* output_buffers[kJackMaxPorts] = {};
     std::atomic<bool> active{false};
 
     static int Process(jack_nframes_t frames, void* arg);
+    void DeliverMidi(jack_nframes_t frames);
     static int BufferSize(jack_nframes_t frames, void* arg);
     static int SampleRate(jack_nframes_t rate, void* arg);
     static void Shutdown(void* arg);
@@ -96,7 +99,20 @@ int JackClientState::Process(jack_nframes_t frames, void* arg) {
             for (jack_nframes_t i = 0; i < frames; ++i) s->output_buffers[k][i] = 0.0f;
         }
     }
+    s->DeliverMidi(frames);
     return 0;
+}
+
+void JackClientState::DeliverMidi(jack_nframes_t frames) {
+    if (!midi_input) return;
+    void* buffer = jack_port_get_buffer(midi_input, frames);
+    if (!buffer || !callbacks.midi) return;
+    const uint32_t count = jack_midi_get_event_count(buffer);
+    for (uint32_t i = 0; i < count; ++i) {
+        jack_midi_event_t event;
+        if (jack_midi_event_get(&event, buffer, i) != 0) continue;
+        callbacks.midi(callbacks.context, event.buffer, event.size, static_cast<int>(event.time));
+    }
 }
 
 int JackClientState::BufferSize(jack_nframes_t frames, void* arg) {
@@ -172,6 +188,13 @@ int32_t JackClient::RegisterPorts(int inputs, int outputs) {
     return kJackOk;
 }
 
+int32_t JackClient::RegisterMidiInput(const char* name) {
+    JackClientState& s = *state_;
+    if (!s.client || s.active.load() || s.midi_input || !name || !*name) return kJackFailed;
+    s.midi_input = jack_port_register(s.client, name, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    return s.midi_input ? kJackOk : kJackFailed;
+}
+
 int32_t JackClient::Activate() {
     JackClientState& s = *state_;
     if (!s.client) return kJackFailed;
@@ -204,6 +227,7 @@ void JackClient::Close() {
     s.client = nullptr;
     s.inputs.clear();
     s.outputs.clear();
+    s.midi_input = nullptr;
     s.callbacks = JackCallbacks{};
 }
 
@@ -219,6 +243,10 @@ int JackClient::BufferFrames() const {
     return state_->client ? static_cast<int>(jack_get_buffer_size(state_->client)) : 0;
 }
 
+uint32_t JackClient::CycleStartFrame() const {
+    return state_->client ? jack_last_frame_time(state_->client) : 0;
+}
+
 std::string JackClient::ClientName() const {
     return state_->client ? jack_get_client_name(state_->client) : "";
 }
@@ -227,6 +255,11 @@ std::string JackClient::OutputPortName(int k) const {
     const JackClientState& s = *state_;
     if (k < 0 || k >= static_cast<int>(s.outputs.size())) return "";
     return jack_port_name(s.outputs[k]);
+}
+
+std::string JackClient::MidiInputPortName() const {
+    const JackClientState& s = *state_;
+    return s.midi_input ? jack_port_name(s.midi_input) : "";
 }
 
 std::vector<std::string> JackClient::PhysicalPorts(bool playback) const {

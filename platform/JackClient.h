@@ -42,12 +42,16 @@ using JackProcessFunction = void (*)(void* context, float* const* inputs, int in
                                      float* const* outputs, int output_count, int frames);
 // The server's buffer size or rate changed, or the server went away (value 0).
 using JackNoticeFunction = void (*)(void* context, int value);
+// One event of the MIDI input port, after the cycle's process call on the same thread:
+// its bytes and its frame in the cycle. The bytes last only for the call.
+using JackMidiFunction = void (*)(void* context, const uint8_t* bytes, size_t size, int frame);
 
 struct JackCallbacks {
     JackProcessFunction process = nullptr;
     JackNoticeFunction buffer_size_changed = nullptr;
     JackNoticeFunction rate_changed = nullptr;
     JackNoticeFunction server_gone = nullptr;
+    JackMidiFunction midi = nullptr;
     void* context = nullptr;
 };
 
@@ -64,6 +68,9 @@ public:
     int32_t Open(const char* client_name, const JackCallbacks& callbacks);
     // Registers "in_1".."in_<inputs>" and "out_1".."out_<outputs>" once, before Activate.
     int32_t RegisterPorts(int inputs, int outputs);
+    // Registers one MIDI input port of that name, before Activate; its events reach the
+    // midi callback.
+    int32_t RegisterMidiInput(const char* name);
     // From now on the process function runs every cycle.
     int32_t Activate();
     // Connects our output port k to the named port of the server (a physical playback
@@ -76,9 +83,14 @@ public:
     bool IsOpen() const;
     int Rate() const;
     int BufferFrames() const;
+    // The server's frame count at the start of the running cycle; from the process
+    // function only.
+    uint32_t CycleStartFrame() const;
     std::string ClientName() const;
     // Full names ("client:port") of our ports.
     std::string OutputPortName(int k) const;
+    // Full name of the MIDI input port, empty without one.
+    std::string MidiInputPortName() const;
     // Physical ports of the server: those that play (our outputs go there) or capture.
     std::vector<std::string> PhysicalPorts(bool playback) const;
     // Full names of the ports the named port is connected to.

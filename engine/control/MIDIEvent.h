@@ -2,7 +2,8 @@
 // MIDIEvent: a packed MIDI word (status in bits 0-7, data bytes in bits 8-14 and 16-22)
 // taken apart once, where it enters the engine. The MIDI input state reads it, and the
 // event queue carries the same event to the render thread, which applies it at the first
-// frame of its next block; so the event keeps no time of its own.
+// frame of its next block, or at the stream position it was given when that lies later
+// (an input that knows each message's frame, such as a JACK port).
 
 #include <cstdint>
 
@@ -36,4 +37,5 @@ struct MIDIEvent {
     uint8_t channel = 0;  // 0-15
     uint8_t data1 = 0;    // note, controller number, pressure or the bend's low 7 bits
     uint8_t data2 = 0;    // velocity, controller value, key pressure or the bend's high bits
+    uint64_t time = 0;    // the stream position to sound at; 0: the next block's first frame
 };

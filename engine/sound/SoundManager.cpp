@@ -142,6 +142,7 @@ void SoundManager::RemoveAllChannels() {
 }
 
 void SoundManager::AddChannel(SoundChannel* channel) {
+    const ActivityAfter activity{*this};
     if (channel == nullptr) return;
     std::lock_guard<std::mutex> lock(mutex);
     AddChannelLocked(channel);
@@ -162,6 +163,7 @@ SoundChannel* SoundManager::FindChannel(uint8_t number) {
 }
 
 void SoundManager::SetChannelSound(SoundChannel* channel, Sound* sound) {
+    const ActivityAfter activity{*this};
     Sound* old = nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex);

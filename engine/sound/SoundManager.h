@@ -122,7 +122,9 @@ public:
     // on the sounds for the start of the next rendered block. It takes neither the engine
     // nor a sound's mutex, so it never waits for a block or a load; a message that finds
     // the queue full is counted and dropped (a note-off never is: see QueueMIDIEvent).
-    int32_t HandleMIDIMessage(uint32_t word);
+    // A time later than the next block's first frame is where the message sounds: the
+    // block that holds it applies it at that frame, and a block before it keeps it back.
+    int32_t HandleMIDIMessage(uint32_t word, uint64_t time = 0);
     // Applies the queued messages now, at the current sample position. Rendering does
     // this at the start of every block; callers that inspect voices without rendering
     // call it themselves.
@@ -141,9 +143,19 @@ public:
     int32_t CountMIDIInputHooks();
 
     // Rendering. position: frames of the caller's output stream before this block.
-    // RenderMono fills out[0..n); RenderBlock fills out[0..2n) with interleaved stereo.
+    // RenderMono fills out[0..n); RenderBlock fills out[0..2n) with interleaved stereo and
+    // answers true when the block is silence and nothing is left to play (no voice, the
+    // delay line played out, no message kept back for a later block).
     void RenderMono(uint64_t position, int32_t n, float* out);
-    void RenderBlock(uint64_t position, int32_t n, float* out);
+    bool RenderBlock(uint64_t position, int32_t n, float* out);
+    // Counts everything that may make a silent engine sound: MIDI messages, the direct
+    // note operations, sounds and states put in. An output that stops rendering while the
+    // engine is silent renders again once it moves.
+    uint64_t CountActivity() const { return activity_.load(std::memory_order_acquire); }
+    // For an output that plays silence without rendering: the clock moves on to where
+    // its next block will start, so that messages handed in meanwhile count from there.
+    // Lock-free; any thread.
+    void ContinueClockAt(uint64_t position);
     // The environment's VORL_RENDER_THREADS when it holds a positive number (tests and
     // measurements), else the machine's hardware threads.
     static int32_t DefaultRenderThreads();
@@ -218,13 +230,22 @@ private:
     void PitchBendLocked(uint64_t time, uint8_t channel, float bend);
     void ApplyEventLocked(const MIDIEvent& event, uint64_t time);
     void QueueMIDIEvent(const MIDIEvent& event);
+    // Counts at the end of the operation that holds it, once its effect is in place: a
+    // block rendered before that, found silent, must not be taken for the last word.
+    struct ActivityAfter {
+        SoundManager& manager;
+        ~ActivityAfter() { manager.activity_.fetch_add(1, std::memory_order_acq_rel); }
+    };
     // Where a message handed in now starts sounding: the next block's first frame, in
     // microseconds of the manager's clock (0 without a rate or before the first block).
     uint64_t NextBlockMicroseconds() const;
     // A sample position of the manager's clock in microseconds; 0 without a rate.
     uint64_t MicrosecondsAt(uint64_t position) const;
-    // Everything queued (and every overflowed release) at the block's first frame.
-    void ApplyQueuedEventsLocked(uint64_t time);
+    // Everything queued (and every overflowed release) at the block's first frame, each
+    // event with a later time of its own at that time; those at or after `end` are kept
+    // back for the block that holds them.
+    void ApplyQueuedEventsLocked(uint64_t time, uint64_t end);
+    void KeepBackEventLocked(const MIDIEvent& event, uint64_t time);
     // RenderMono's work; false when no channel had anything to render (the block is the
     // silence it was cleared to).
     bool RenderChannels(uint64_t position, int32_t n, float* out);
@@ -244,6 +265,13 @@ private:
     TArray<MIDIInputHook> hooks_;
 
     MIDIEventQueue midiEvents_;
+    std::atomic<uint64_t> activity_{0};
+    // Timed events taken from the queue before their block, in the order they came, under
+    // the engine mutex (the count is read without it once a block is done). One that
+    // finds them full is applied at once.
+    static constexpr int32_t kKeptBackCapacity = 256;
+    MIDIEvent keptBack_[kKeptBackCapacity];
+    std::atomic<int32_t> keptBackCount_{0};
     // The frame after the last rendered block: where queued messages will take effect.
     std::atomic<uint64_t> nextBlockPosition_{0};
     std::atomic<uint64_t> droppedMIDIEvents_{0};

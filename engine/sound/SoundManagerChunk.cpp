@@ -66,6 +66,7 @@ void SoundManager::Flatten(PBuffer& buffer) {
 }
 
 int32_t SoundManager::Unflatten(PBuffer& buffer) {
+    const ActivityAfter activity{*this};
     // Everything is read aside without a lock: channels that no renderer reaches yet, with
     // their controllers in a roster of their own. The running engine changes only once all
     // of it was read, in one short step under the engine mutex.

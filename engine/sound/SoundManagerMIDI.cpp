@@ -1,7 +1,9 @@
 // MIDI entry of the engine: the input hooks, the input state, and the routing of notes,
 // controllers and pitch bend to the sounds of the channels.
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #include "base/files/DebugLog.h"
 #include "engine/control/MIDIControllerNames.h"
@@ -23,7 +25,8 @@ bool IsAuxiliary(uint8_t channel) {
 
 }  // namespace
 
-int32_t SoundManager::HandleMIDIMessage(uint32_t word) {
+int32_t SoundManager::HandleMIDIMessage(uint32_t word, uint64_t time) {
+    const ActivityAfter activity{*this};
     bool consumed = false;
     {
         std::lock_guard<std::recursive_mutex> lock(hookMutex_);
@@ -43,14 +46,16 @@ int32_t SoundManager::HandleMIDIMessage(uint32_t word) {
     // of velocity 0 is taken for the note-off it means here, at the entry of hosts, the
     // instrument unit and the preview as well as the devices' (which send note-offs): played
     // as a note-on it would start or restart a voice that nothing ends.
-    const MIDIEvent event = MIDIEvent::FromWord(word).AsPlayed();
+    MIDIEvent event = MIDIEvent::FromWord(word).AsPlayed();
+    event.time = time;
     uint8_t source = 0;
     uint8_t eventChannel = kNoChannel;
     inputState_->ProcessMessage(event, &source, &eventChannel);
 
     // The controllers' note hooks count from the frame where the note will sound, like the
     // note's own envelopes.
-    const uint64_t start = NextBlockMicroseconds();
+    const uint64_t next = nextBlockPosition_.load();
+    const uint64_t start = MicrosecondsAt(time > next ? time : next);
     switch (event.kind) {
         case MIDIEvent::kNoteOn:
             controllerRoster_->OnNoteOn(event.data1, start);
@@ -107,12 +112,30 @@ void SoundManager::QueueMIDIEvent(const MIDIEvent& event) {
 
 void SoundManager::ApplyQueuedEvents() {
     std::lock_guard<std::mutex> lock(mutex);
-    ApplyQueuedEventsLocked(samplePosition.load());
+    ApplyQueuedEventsLocked(samplePosition.load(), UINT64_MAX);
 }
 
-void SoundManager::ApplyQueuedEventsLocked(uint64_t time) {
+void SoundManager::ApplyQueuedEventsLocked(uint64_t time, uint64_t end) {
+    // Those kept back came before anything still queued.
+    int32_t kept = 0;
+    const int32_t count = keptBackCount_.load(std::memory_order_relaxed);
+    for (int32_t i = 0; i < count; ++i) {
+        const MIDIEvent& held = keptBack_[i];
+        if (held.time >= end) {
+            keptBack_[kept++] = held;
+        } else {
+            ApplyEventLocked(held, std::max(held.time, time));
+        }
+    }
+    keptBackCount_.store(kept, std::memory_order_relaxed);
     MIDIEvent event;
-    while (midiEvents_.Pop(&event)) ApplyEventLocked(event, time);
+    while (midiEvents_.Pop(&event)) {
+        if (event.time >= end) {
+            KeepBackEventLocked(event, time);
+        } else {
+            ApplyEventLocked(event, std::max(event.time, time));
+        }
+    }
 
     for (int32_t word = 0; word < kOverflowWords; ++word) {
         if (overflowNoteOffs_[word].load(std::memory_order_relaxed) == 0) continue;
@@ -131,6 +154,17 @@ void SoundManager::ApplyQueuedEventsLocked(uint64_t time) {
             bits &= bits - 1;
         }
     }
+}
+
+void SoundManager::KeepBackEventLocked(const MIDIEvent& event, uint64_t time) {
+    const int32_t count = keptBackCount_.load(std::memory_order_relaxed);
+    if (count < kKeptBackCapacity) {
+        keptBack_[count] = event;
+        keptBackCount_.store(count + 1, std::memory_order_relaxed);
+        return;
+    }
+    // Early rather than lost.
+    ApplyEventLocked(event, time);
 }
 
 void SoundManager::ApplyEventLocked(const MIDIEvent& event, uint64_t time) {
@@ -157,6 +191,7 @@ void SoundManager::ApplyEventLocked(const MIDIEvent& event, uint64_t time) {
 }
 
 void SoundManager::NoteOn(uint64_t time, uint8_t channel, uint8_t note, float velocity) {
+    const ActivityAfter activity{*this};
     controllerRoster_->OnNoteOn(note);
     std::lock_guard<std::mutex> lock(mutex);
     NoteOnLocked(time, channel, note, velocity);
@@ -180,6 +215,7 @@ void SoundManager::NoteOnLocked(uint64_t time, uint8_t channel, uint8_t note, fl
 }
 
 void SoundManager::NoteOff(uint64_t time, uint8_t channel, uint8_t note, float velocity) {
+    const ActivityAfter activity{*this};
     controllerRoster_->OnNoteOff(note);
     std::lock_guard<std::mutex> lock(mutex);
     NoteOffLocked(time, channel, note, velocity);
@@ -194,6 +230,7 @@ void SoundManager::NoteOffLocked(uint64_t time, uint8_t channel, uint8_t note, f
 
 void SoundManager::ControllerChange(uint64_t time, uint8_t channel, uint8_t controller,
                                     float value) {
+    const ActivityAfter activity{*this};
     std::lock_guard<std::mutex> lock(mutex);
     if (controller >= kFirstChannelModeController && controller <= 127) {
         controllerRoster_->OnAllNotesReleased();
@@ -216,6 +253,7 @@ void SoundManager::ControllerChangeLocked(uint64_t time, uint8_t channel, uint8_
 }
 
 void SoundManager::PitchBend(uint64_t time, uint8_t channel, float bend) {
+    const ActivityAfter activity{*this};
     std::lock_guard<std::mutex> lock(mutex);
     PitchBendLocked(time, channel, bend);
 }
@@ -228,6 +266,7 @@ void SoundManager::PitchBendLocked(uint64_t time, uint8_t channel, float bend) {
 }
 
 void SoundManager::ReleaseAllNotes(uint8_t channel) {
+    const ActivityAfter activity{*this};
     std::lock_guard<std::mutex> lock(mutex);
     controllerRoster_->OnAllNotesReleased();
     ReleaseChannelsLocked(channel);

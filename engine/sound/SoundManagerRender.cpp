@@ -23,8 +23,8 @@ bool SoundManager::RenderChannels(uint64_t position, int32_t n, float* out) {
 
     std::lock_guard<std::mutex> lock(mutex);
     // Messages that arrived since the last block take effect at this block's first frame,
-    // which is where their notes' envelopes start.
-    ApplyQueuedEventsLocked(position);
+    // which is where their notes' envelopes start, or at their own frame in it.
+    ApplyQueuedEventsLocked(position, position + static_cast<uint64_t>(n));
     if (!renderingEnabled.load(std::memory_order_relaxed) ||
         renderingPauses.load(std::memory_order_relaxed) > 0)
         return false;
@@ -45,19 +45,22 @@ bool SoundManager::RenderChannels(uint64_t position, int32_t n, float* out) {
     return true;
 }
 
-void SoundManager::RenderBlock(uint64_t position, int32_t n, float* out) {
+bool SoundManager::RenderBlock(uint64_t position, int32_t n, float* out) {
     const bool rendered = RenderChannels(position, n, out);
-    if (n <= 0 || out == nullptr) return;
+    if (n <= 0 || out == nullptr) return false;
     const float amount = stereoDelayAmount.load(std::memory_order_relaxed);
     if (!rendered) {
         if (amount <= 0.0f || stereoDelay.IsSettledAndSilent(amount)) {
             ApplySilentOutputStage(out, n);
-            return;
+            // A paused engine is not silent: its voices wait.
+            return keptBackCount_.load(std::memory_order_relaxed) == 0 &&
+                   renderingEnabled.load(std::memory_order_relaxed) &&
+                   renderingPauses.load(std::memory_order_relaxed) == 0;
         }
         // The delay line still plays out what the last voices left in it.
         stereoDelay.ProcessSilence(out, n, amount, sampleRate.load(std::memory_order_relaxed));
         ApplyOutputStage(out, n);
-        return;
+        return false;
     }
     if (amount <= 0.0f) {
         // Backwards, so each mono sample is read before its slot takes a stereo frame.
@@ -66,6 +69,12 @@ void SoundManager::RenderBlock(uint64_t position, int32_t n, float* out) {
         stereoDelay.Process(out, n, amount, sampleRate.load(std::memory_order_relaxed));
     }
     ApplyOutputStage(out, n);
+    return false;
+}
+
+void SoundManager::ContinueClockAt(uint64_t position) {
+    samplePosition.store(position);
+    nextBlockPosition_.store(position);
 }
 
 void SoundManager::ApplySilentOutputStage(float* out, int32_t n) {

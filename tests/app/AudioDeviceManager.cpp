@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/EngineIdleWatch.h"
 #include "app/WASAPIDeviceList.h"
 #include "engine/sound/SoundManager.h"
 #include "platform/DebugOutput.h"
@@ -895,13 +896,27 @@ int EngineRenderLoop(void* argument) {
     while (r->manager->WaitForBlock(&position, &frames)) {
         frames = r->manager->SkipLateFrames(&position, frames);
         if (frames <= 0) continue;
-        r->engine->RenderBlock(position, frames, buffer.data());
+        // Reported as the application reports its blocks, for an output that may idle.
+        const uint64_t activity = r->engine->CountActivity();
+        const bool silent = r->engine->RenderBlock(position, frames, buffer.data());
         r->manager->GetFIFO().Write(buffer.data(), frames);
+        r->manager->NoteBlockWritten(frames, silent, activity);
     }
     return 0;
 }
 
 constexpr uint32_t kNoteOn = 0x90u | (60u << 8) | (100u << 16);
+
+// The note as it sounds when started at a block's first frame: one block, interleaved.
+std::vector<float> NoteAtABlocksStart(int block, int rate) {
+    std::vector<float> reference(2 * static_cast<size_t>(block));
+    SoundManager engine;
+    engine.CreateDefaultSound();
+    engine.SetSampleRate(rate);
+    engine.HandleMIDIMessage(kNoteOn);
+    engine.RenderBlock(0, block, reference.data());
+    return reference;
+}
 
 }  // namespace
 
@@ -913,15 +928,7 @@ TEST_F(AudioDeviceManagerTest, ANoteWhoseFirstBlockIsLateStartsWithItsAttack) {
     constexpr int kBlock = 256;
     constexpr int kFade = AudioDeviceManager::kJoinFadeFrames;
     constexpr int kRate = 48000;
-    // The note as it sounds when started at a block's first frame.
-    std::vector<float> reference(2 * kBlock);
-    {
-        SoundManager engine;
-        engine.CreateDefaultSound();
-        engine.SetSampleRate(kRate);
-        engine.HandleMIDIMessage(kNoteOn);
-        engine.RenderBlock(0, kBlock, reference.data());
-    }
+    const std::vector<float> reference = NoteAtABlocksStart(kBlock, kRate);
     float loudest = 0.0f;
     for (int i = 0; i < kBlock; ++i) loudest = std::max(loudest, std::fabs(reference[2 * i]));
     ASSERT_GT(loudest, 0.01f);
@@ -964,4 +971,149 @@ TEST_F(AudioDeviceManagerTest, ANoteWhoseFirstBlockIsLateStartsWithItsAttack) {
             ASSERT_LE(std::fabs(left[i]), loudest * gain + 1.0e-5f) << i;
         }
     }
+}
+
+namespace {
+
+// A render loop as the application's, reporting each block to the idle output: numbered
+// frames (by their position in the stream, so that the device's clock can be checked)
+// while `sounding`, else silence. `activity` stands for the engine's stamp.
+struct SwitchedRender {
+    AudioDeviceManager* manager = nullptr;
+    std::atomic<bool> sounding{true};
+    std::atomic<uint64_t> activity{0};
+    std::atomic<int> blocks{0};
+};
+
+int SwitchedRenderLoop(void* argument) {
+    auto* r = static_cast<SwitchedRender*>(argument);
+    std::vector<float> buffer(2 * AudioDeviceManager::kMaxBlockFrames);
+    uint64_t position = 0;
+    int frames = 0;
+    while (r->manager->WaitForBlock(&position, &frames)) {
+        frames = r->manager->SkipLateFrames(&position, frames);
+        const uint64_t activity = r->activity.load();
+        const bool sounding = r->sounding.load();
+        for (int i = 0; i < frames; ++i) {
+            const int number = static_cast<int>((position + static_cast<uint64_t>(i)) %
+                                                static_cast<uint64_t>(kNumberCycle)) +
+                               1;
+            buffer[2 * i] = sounding ? NumberedSample(number) : 0.0f;
+            buffer[2 * i + 1] = -buffer[2 * i];
+        }
+        r->manager->GetFIFO().Write(buffer.data(), frames);
+        r->blocks.fetch_add(1);
+        r->manager->NoteBlockWritten(frames, !sounding, activity);
+    }
+    return 0;
+}
+
+bool SwitchedWatch(void* render, uint64_t quiet, uint64_t) {
+    return static_cast<SwitchedRender*>(render)->activity.load() != quiet;
+}
+
+}  // namespace
+
+// The idle output: once the blocks were silence for as long as the FIFO holds, the JACK
+// callback plays silence itself and asks for no block, so the render thread sleeps; the
+// first callback after something moved starts the stream again. Numbered by their
+// position, the frames played before and after the silence are all on one clock: after
+// each run of silence comes the frame that was due when it began.
+TEST_F(AudioDeviceManagerTest, AnIdleOutputSleepsAndKeepsTheStreamOnTheDevicesClock) {
+    constexpr int kBlock = 256;
+    AudioDeviceManager m;
+    SwitchedRender render;
+    render.manager = &m;
+    m.SetIdleWatch(SwitchedWatch, &render);
+    ASSERT_EQ(m.StartRenderThread(SwitchedRenderLoop, &render), 0);
+    SampleFIFO& fifo = m.GetFIFO();
+    auto answered = [&] { return fifo.GetOwedFrames() == 0 && fifo.GetStaleFrames() == 0; };
+    std::vector<int> played;
+    auto call = [&] {
+        for (int n : ASIOCall(kBlock)) played.push_back(n);
+        ASSERT_TRUE(RenderReaches(answered));
+    };
+    for (int i = 0; i < 20; ++i) call();
+    EXPECT_FALSE(m.IsIdle()) << "a sounding stream never idles";
+    // The stream's start fades in; the check begins after it.
+    played.clear();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        render.sounding.store(false);
+        render.activity.fetch_add(1);
+        int cycles = 0;
+        for (; cycles < 20 && !m.IsIdle(); ++cycles) call();
+        ASSERT_TRUE(m.IsIdle());
+        EXPECT_LE(cycles, 8) << "idle once the FIFO holds only silence";
+        const int blocks = render.blocks.load();
+        // Idle cycles: silence, and no block asked for.
+        for (int i = 0; i < 30 + 7 * round; ++i) call();
+        EXPECT_EQ(render.blocks.load(), blocks);
+        EXPECT_TRUE(m.IsIdle());
+        EXPECT_EQ(fifo.GetFillFrames(), 0);
+        // Something moves: the next callback wakes the render thread.
+        render.sounding.store(true);
+        render.activity.fetch_add(1);
+        call();
+        EXPECT_FALSE(m.IsIdle());
+        EXPECT_GT(render.blocks.load(), blocks);
+        for (int i = 0; i < 10; ++i) call();
+    }
+    m.StopRenderThread();
+    std::vector<int> right;
+    for (int n : played) right.push_back(-n);
+    const StreamCheck check = CheckWholeSilences(played, right);
+    EXPECT_TRUE(check.faults.empty()) << Faults(check);
+    EXPECT_EQ(check.silences, 3);
+    EXPECT_GT(check.played, 30 * kBlock);
+}
+
+// The first note after an idle silence wakes the output and is heard from its attack: the
+// frames held back (silence), then the note as it sounds when started at a block's first
+// frame, at its full level with no fade.
+TEST_F(AudioDeviceManagerTest, TheFirstNoteAfterAnIdleSilenceStartsWithItsAttack) {
+    constexpr int kBlock = 256;
+    constexpr int kFade = AudioDeviceManager::kJoinFadeFrames;
+    constexpr int kRate = 48000;
+    const std::vector<float> reference = NoteAtABlocksStart(kBlock, kRate);
+    SoundManager engine;
+    engine.CreateDefaultSound();
+    engine.SetSampleRate(kRate);
+    AudioDeviceManager m;
+    EngineRender render{&m, &engine};
+    m.SetIdleWatch(WatchEngineWhileIdle, &engine);
+    ASSERT_EQ(m.StartRenderThread(EngineRenderLoop, &render), 0);
+    SampleFIFO& fifo = m.GetFIFO();
+    auto answered = [&] { return fifo.GetOwedFrames() == 0 && fifo.GetStaleFrames() == 0; };
+    std::vector<float> left(kBlock);
+    std::vector<float> right(kBlock);
+    float* outputs[2] = {left.data(), right.data()};
+    uint64_t calls = 0;
+    auto call = [&] {
+        AudioDeviceManager::ASIOCallback(nullptr, outputs, 0, 2, kBlock, 0);
+        ++calls;
+        ASSERT_TRUE(RenderReaches(answered));
+    };
+    for (int i = 0; i < 20 && !m.IsIdle(); ++i) call();
+    ASSERT_TRUE(m.IsIdle());
+    for (int i = 0; i < 10; ++i) call();
+    // The engine's clock follows the idle output: where the next block would start.
+    const uint64_t idleClock = engine.samplePosition.load();
+    EXPECT_GE(idleClock, (calls - 1) * kBlock);
+    EXPECT_LE(idleClock, calls * kBlock);
+
+    engine.HandleMIDIMessage(kNoteOn);
+    // The waking cycle and the blocks of the cushion before the note's: silence.
+    call();
+    EXPECT_FALSE(m.IsIdle());
+    for (int i = 0; i < 3; ++i) {
+        call();
+        if (*std::max_element(left.begin(), left.end()) > 0.0f) break;
+    }
+    EXPECT_GE(engine.samplePosition.load(), idleClock) << "the clock never goes back";
+    for (int i = 0; i < kFade; ++i) ASSERT_EQ(left[i], 0.0f) << i;
+    for (int i = kFade; i < kBlock; ++i) {
+        ASSERT_NEAR(left[i], reference[2 * (i - kFade)], 1.0e-5f) << i;
+    }
+    m.StopRenderThread();
 }

@@ -38,6 +38,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
 #include "tests/app/JackRecorder.h"
+#include "tests/app/RunningApp.h"
 #include "tests/support/AlsaTestConfig.h"
 #include "tests/support/FilePermissions.h"
 #include "tests/support/JackTestServer.h"
@@ -134,46 +135,6 @@ double ReferenceLevel(int rate) {
 struct Box {
     std::string title;
     std::string text;
-};
-
-// Runs the application as the program's entry does, with a thread of its own standing in
-// for the main thread.
-class RunningApp {
-public:
-    // `prepare` may fill the settings before '_RTR' reads the settings file over them.
-    explicit RunningApp(const std::function<void(PMessage&)>& prepare = nullptr) {
-        app_ = new PApplication("application/x-vnd-app", true);
-        if (prepare) prepare(app_->settings);
-        app_->PostMessage(kWhatReadyToRun);
-        app_->PostLambda([this] { started_.set_value(); });
-        main_ = std::thread([this] { RunApplication(app_); });
-        EXPECT_EQ(started_.get_future().wait_for(kPatience), std::future_status::ready);
-        object_ = CurrentOrvexApp();
-    }
-    ~RunningApp() {
-        if (main_.joinable()) Quit();
-    }
-
-    void Quit(int times = 1) {
-        for (int i = 0; i < times; ++i) app_->PostMessage(kWhatQuitProgram);
-        main_.join();
-        settings_ = app_->settings;
-        delete app_;
-        app_ = nullptr;
-        object_ = nullptr;
-    }
-
-    OrvexApp* Object() const { return object_; }
-    SoundManager* Engine() const { return object_->Engine(); }
-    // The settings as the application last held them (after Quit).
-    PMessage& Settings() { return settings_; }
-
-private:
-    PApplication* app_ = nullptr;
-    OrvexApp* object_ = nullptr;
-    std::promise<void> started_;
-    std::thread main_;
-    PMessage settings_;
 };
 
 class EndToEndTest : public ::testing::Test {

@@ -45,6 +45,8 @@ public:
     }
 
     size_t Count() const { return count_.load(); }
+    // The server's frame count at the first recorded frame.
+    uint32_t FirstFrame() const { return first_frame_.load(); }
     int LastCycleFrames() const { return last_frames_.load(); }
 
     // The last `frames` samples of the left channel, or nothing when fewer were recorded.
@@ -84,6 +86,7 @@ private:
         self->last_frames_.store(frames);
         if (input_count < 2) return;
         size_t at = self->count_.load();
+        if (at == 0) self->first_frame_.store(self->client_.CycleStartFrame());
         const size_t n = std::min(static_cast<size_t>(frames), kCapacity - at);
         std::copy(inputs[0], inputs[0] + n, self->left_.begin() + static_cast<long>(at));
         std::copy(inputs[1], inputs[1] + n, self->right_.begin() + static_cast<long>(at));
@@ -96,4 +99,5 @@ private:
     std::vector<float> right_;
     std::atomic<size_t> count_{0};
     std::atomic<int> last_frames_{0};
+    std::atomic<uint32_t> first_frame_{0};
 };

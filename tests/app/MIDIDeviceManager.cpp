@@ -12,7 +12,7 @@ namespace {
 
 struct Received {
     std::vector<uint32_t> words;
-    static void Hook(void* context, uint32_t word) {
+    static void Hook(void* context, uint32_t word, uint64_t) {
         static_cast<Received*>(context)->words.push_back(word);
     }
 };
@@ -101,7 +101,7 @@ TEST_F(MIDIDeviceManagerTest, ClearingTheHookWaitsForACallInProgress) {
         std::promise<void> release;
         std::shared_future<void> released{release.get_future().share()};
         std::atomic<bool> finished{false};
-        static void Hook(void* context, uint32_t) {
+        static void Hook(void* context, uint32_t, uint64_t) {
             auto* self = static_cast<Blocking*>(context);
             self->entered.set_value();
             self->released.wait();

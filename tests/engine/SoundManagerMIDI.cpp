@@ -325,4 +325,52 @@ TEST(SoundManagerMIDI, NoteOnOfVelocityZeroReleasesLikeANoteOff) {
     }
 }
 
+// A message with a time of its own (a JACK port's, which knows each message's frame)
+// sounds at that frame: a block before it keeps it back, the block that holds it starts
+// the note there, and one whose time has passed starts at the next block's first frame.
+// Every note is handed in before the first block; the first frame that is not silence
+// tells where each started.
+TEST(SoundManagerMIDI, TimedMessagesSoundAtTheirFrames) {
+    constexpr int32_t kRate = 48000;
+    constexpr int32_t kBlock = 256;
+    const struct {
+        const char* what;
+        uint64_t renderedBefore;  // frames rendered before the message is handed in
+        uint64_t time;
+        uint64_t starts;  // the frame the note is to start at
+    } cases[] = {
+        {"inside the next block", 0, 100, 100},
+        {"blocks later, kept back", 0, 5 * kBlock + 37, 5 * kBlock + 37},
+        {"at a block's first frame", 0, 3 * kBlock, 3 * kBlock},
+        {"passed already", 4 * kBlock, kBlock + 5, 4 * kBlock},
+        {"no time: the next block", 2 * kBlock, 0, 2 * kBlock},
+    };
+    // Where a note handed in untimed before the first block begins to be heard: the rest
+    // is the frame offset the cases add.
+    const auto firstSound = [&](uint64_t renderedBefore, uint64_t time) {
+        SoundManager manager(1);
+        manager.CreateBasicSound();
+        manager.SetSampleRate(kRate);
+        std::vector<float> out(2 * kBlock);
+        uint64_t position = 0;
+        for (; position < renderedBefore; position += kBlock) {
+            manager.RenderBlock(position, kBlock, out.data());
+        }
+        manager.HandleMIDIMessage(Word(0x90, 69, 100), time);
+        for (; position < 20 * kBlock; position += kBlock) {
+            manager.RenderBlock(position, kBlock, out.data());
+            for (int32_t i = 0; i < kBlock; ++i) {
+                if (out[2 * static_cast<size_t>(i)] != 0.0f) return position + i;
+            }
+        }
+        return uint64_t{0};
+    };
+    const uint64_t attack = firstSound(0, 0);
+    ASSERT_LT(attack, uint64_t{kBlock}) << "an untimed note starts at the first block";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(firstSound(c.renderedBefore, c.time), c.starts + attack);
+    }
+}
+
 }  // namespace

@@ -9,8 +9,15 @@
 #include <future>
 #include <vector>
 
+#include "app/ASIOHost.h"
+#include "app/AudioDeviceManager.h"
+#include "app/JackMIDIInput.h"
+#include "app/MIDIDeviceManager.h"
 #include "engine/sound/SoundManager.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/JackMidiSender.h"
+#include "tests/support/JackTestServer.h"
+#include "tests/support/WaitUntil.h"
 
 VORL_COUNT_GLOBAL_ALLOCATIONS();
 
@@ -119,3 +126,39 @@ TEST(MIDILearnListener, TheHookAllocatesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+void DeliverToEngine(void* engine, uint32_t word, uint64_t time) {
+    static_cast<SoundManager*>(engine)->HandleMIDIMessage(word, time);
+}
+
+}  // namespace
+
+// A controller moved on a keyboard that speaks JACK MIDI: through the JACK client's port,
+// the device manager's input and the engine's MIDI entry to the listener.
+TEST(MIDILearnListener, AControllerThroughTheJackPortIsLearned) {
+    if (JackTestServer::Use() == nullptr) GTEST_SKIP() << "no JACK server could be started";
+    SoundManager engine(1);
+    engine.CreateBasicSound();
+    AudioDeviceManager audio;
+    ASSERT_EQ(audio.InitASIO(nullptr), 1);
+    ASSERT_EQ(audio.SelectDevice("JACK", "", 0, 0, 0, true), 0);
+    MIDIDeviceManager* midi = MIDIDeviceManager::Instance();
+    ASSERT_EQ(midi->OpenInput(JackMIDIInput::kName), 0);
+    midi->SetInputHook(DeliverToEngine, &engine);
+    JackMidiSender sender;
+    ASSERT_TRUE(sender.IsOpen());
+    char port[kASIOPortNameLength] = {};
+    ASSERT_EQ(ASIOHostCommand(kASIOMidiPortName, 0, port), 0);
+    ASSERT_TRUE(sender.ConnectTo(port));
+    {
+        MIDILearnListener listener(&engine);
+        const uint32_t start = sender.Now() + 2400;
+        for (uint32_t i = 0; i < 12; ++i) sender.SendAt(start + 300 * i, CC(74));
+        EXPECT_TRUE(WaitUntil([&] { return listener.Learned(); }, std::chrono::seconds(30)));
+        EXPECT_EQ(listener.LearnedSource(), 74);
+    }
+    midi->ClearInputHook();
+    delete midi;
+}

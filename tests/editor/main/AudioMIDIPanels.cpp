@@ -633,6 +633,41 @@ TEST_F(AudioMIDIPanels, EveryFailedChangeIsReportedOnce) {
     }
 }
 
+// While the output is JACK its client's MIDI port is an input of the tab, after the
+// sequencer's; chosen, it is stored and opened, and it leaves the list with the output.
+TEST_F(AudioMIDIPanels, JackListsItsMIDIPortAndAChoiceOfItIsStored) {
+    if (jack_ == nullptr) GTEST_SKIP() << "no JACK server could be started";
+    UseTheme();
+    Build("JACK", jack_->Name().c_str());
+    ASSERT_TRUE(HaveJack());
+    UIMenuField* field = panel().midiInput;
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->IsEnabled());
+    std::vector<std::string> labels = LabelsOf(*field->GetMenu());
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_EQ(labels.front(), "None");
+    EXPECT_EQ(labels.back(), "JACK MIDI");
+
+    Choose(field, "JACK MIDI");
+    EXPECT_EQ(settings().Text("midiin"), "JACK MIDI");
+    EXPECT_TRUE(MIDIDeviceManager::Instance()->IsInputOpen());
+    const std::vector<std::string> texts = ErrorTexts();
+    for (const std::string& text : texts) EXPECT_EQ(text.find("Could not set"), std::string::npos);
+    // Every input but "None".
+    const auto inputs = static_cast<int32_t>(labels.size()) - 1;
+    EXPECT_EQ(editor->FillMIDIInputMenu(field, settings().Text("midiin")), inputs);
+    EXPECT_EQ(TickedOf(*field->GetMenu()), std::vector<std::string>{"JACK MIDI"});
+    EXPECT_EQ(Caption(field), "JACK MIDI");
+    ShowTab("MIDI");
+    Picture("MIDIPanelJackChosen");
+
+    Choose(panel().api, "Audio Disabled");
+    EXPECT_EQ(editor->FillMIDIInputMenu(field, settings().Text("midiin")), inputs - 1);
+    labels = LabelsOf(*field->GetMenu());
+    EXPECT_EQ(std::find(labels.begin(), labels.end(), "JACK MIDI"), labels.end());
+    EXPECT_EQ(settings().Text("midiin"), "JACK MIDI") << "the choice waits for the output";
+}
+
 TEST_F(AudioMIDIPanels, WithoutMIDIInputsTheMenuIsADisabledNone) {
     TObjectList<MIDIDevice*> inputs;
     if (MIDIDeviceManager::Instance()->ListInputs(inputs) > 0)

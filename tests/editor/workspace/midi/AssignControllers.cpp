@@ -87,7 +87,7 @@ public:
     }
 
 private:
-    static void Deliver(void* engine, uint32_t word) {
+    static void Deliver(void* engine, uint32_t word, uint64_t) {
         static_cast<SoundManager*>(engine)->HandleMIDIMessage(word);
     }
     MIDIDeviceManager* midi_;
