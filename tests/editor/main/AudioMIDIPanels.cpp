@@ -640,7 +640,7 @@ TEST_F(AudioMIDIPanels, JackListsItsMIDIPortAndAChoiceOfItIsStored) {
     UseTheme();
     Build("JACK", jack_->Name().c_str());
     ASSERT_TRUE(HaveJack());
-    UIMenuField* field = panel().midiInput;
+    UIMenuField* field = midiPanel().midiInput;
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->IsEnabled());
     std::vector<std::string> labels = LabelsOf(*field->GetMenu());
@@ -655,14 +655,14 @@ TEST_F(AudioMIDIPanels, JackListsItsMIDIPortAndAChoiceOfItIsStored) {
     for (const std::string& text : texts) EXPECT_EQ(text.find("Could not set"), std::string::npos);
     // Every input but "None".
     const auto inputs = static_cast<int32_t>(labels.size()) - 1;
-    EXPECT_EQ(editor->FillMIDIInputMenu(field, settings().Text("midiin")), inputs);
+    EXPECT_EQ(editor->MIDI().FillMIDIInputMenu(field, settings().Text("midiin")), inputs);
     EXPECT_EQ(TickedOf(*field->GetMenu()), std::vector<std::string>{"JACK MIDI"});
     EXPECT_EQ(Caption(field), "JACK MIDI");
     ShowTab("MIDI");
     Picture("MIDIPanelJackChosen");
 
     Choose(panel().api, "Audio Disabled");
-    EXPECT_EQ(editor->FillMIDIInputMenu(field, settings().Text("midiin")), inputs - 1);
+    EXPECT_EQ(editor->MIDI().FillMIDIInputMenu(field, settings().Text("midiin")), inputs - 1);
     labels = LabelsOf(*field->GetMenu());
     EXPECT_EQ(std::find(labels.begin(), labels.end(), "JACK MIDI"), labels.end());
     EXPECT_EQ(settings().Text("midiin"), "JACK MIDI") << "the choice waits for the output";
