@@ -158,31 +158,37 @@ TEST_F(MIDIParameterRow, TheRefreshLeavesTheShownStateToTheThreadThatOwnsTheWind
     UIWindowBase* window = Root()->Window();
     MIDIParameterRoster* roster = rig.sound.manager.GetParameterRoster();
     std::atomic<bool> owning{false}, stop{false};
-    // The window's own thread: the lock is reserved for it while it hides and shows rows.
+    std::atomic<int32_t> refreshes{0};
+    // The window's own thread: the lock is reserved for it while it hides and shows rows, a
+    // thousand times at least and until the refresh has run beside it (on a loaded machine
+    // this thread could otherwise be done before the refresh loop starts).
     std::thread owner([&] {
         window->SetOwnerThread(std::this_thread::get_id());
         owning.store(true);
-        for (int round = 0; round < 2000; ++round) {
-            if (!window->LockWindow()) break;
-            UIMIDIParameter* row = rows[static_cast<size_t>(round / 2) % rows.size()];
-            if (round % 2 == 0)
+        auto step = [&](UIMIDIParameter* row, bool hide) {
+            if (!window->LockWindow()) return false;
+            if (hide)
                 row->Hide();
             else
                 row->Show();
             window->UnlockWindow();
+            return true;
+        };
+        for (int pair = 0; pair < 1000 || refreshes.load() < 50; ++pair) {
+            UIMIDIParameter* row = rows[static_cast<size_t>(pair) % rows.size()];
+            if (!step(row, true) || !step(row, false)) break;
         }
         stop.store(true);
     });
     // The roster's timer work, as its thread does it.
     while (!owning.load()) std::this_thread::yield();
-    int32_t refreshes = 0;
     while (!stop.load()) {
         roster->RefreshTimer();
-        ++refreshes;
+        refreshes.fetch_add(1);
     }
     owner.join();
     window->SetOwnerThread(std::thread::id());
-    EXPECT_GT(refreshes, 0);
+    EXPECT_GE(refreshes.load(), 50);
     for (UIMIDIParameter* row : rows) EXPECT_FALSE(row->IsHidden());
 }
 
