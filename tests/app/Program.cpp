@@ -48,7 +48,13 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+#if defined(VORL_PROGRAM_LAUNCHER)
+// Emulated on a loaded two-core machine the program took about 40 s to start playing, and
+// its quit as long again: patience enough for both.
+constexpr auto kPatience = std::chrono::seconds(180);
+#else
 constexpr auto kPatience = std::chrono::seconds(60);
+#endif
 
 class ProgramTest : public ::testing::Test {
 protected:
