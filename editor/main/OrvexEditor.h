@@ -4,8 +4,8 @@
 // attributes are the editor's settings. It builds the window's pages (status line,
 // workspace, presets, controllers, settings tabs) and owns the screens on them, each a
 // class of its own that reaches the editor only through EditorContext and the small
-// interfaces beside it (EditingContext); it shows live partial and voice counts
-// (refreshed by InfoRefresh while they can change), switches the module panels into live
+// interfaces beside it (EditingContext); it has the status line's partial and voice counts
+// refreshed (by InfoRefresh) while they can change, switches the module panels into live
 // mode while notes sound, and answers the window's untargeted messages.
 //
 // Threads: construction, BuildEditorWindow and destruction run on the owner's thread;
@@ -28,10 +28,8 @@
 #include "editor/context/EditorSettings.h"
 #include "editor/context/presets/SynthPreset.h"
 #include "editor/main/EditingContext.h"
-#include "editor/main/InfoRefresh.h"
 #include "editor/main/LiveModeRule.h"
 #include "editor/main/PresetBrowserState.h"
-#include "editor/main/StatusLineParts.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/window/UILayerStack.h"
@@ -41,6 +39,7 @@ class AudioDeviceManager;
 class AudioTab;
 class ControllersPage;
 class GenerationPanel;
+class InfoRefresh;
 class MIDIDeviceManager;
 class MIDIParameter;
 class MIDITab;
@@ -54,8 +53,8 @@ class ProcessorPresetDB;
 class Sound;
 class SoundManager;
 class SoundPreviewManager;
+class StatusLine;
 class TuningTab;
-class UIAudioLevelDisplay;
 class UIButton;
 class UIElement;
 class UIList;
@@ -163,8 +162,6 @@ public:
     InfoRefresh* InfoRefresher() const { return infoRefresh_.get(); }
     // The panel that greets a first start.
     WelcomePanel& Welcome() { return *welcome_; }
-    // Up to 9999 as is; then K with two, one decimal; from a million M with three.
-    static PString FormatCount(int32_t count);
 
     // Live-mode hooks, on the MIDI thread after the message reached the engine.
     void NoteOnHook(uint32_t word) { liveMode_.NoteOn(word); }
@@ -236,8 +233,6 @@ public:
     UIElement* PageElement(int32_t page) const;
     UITabGroup* SettingsTabs() const { return settingsTabs_; }
     UIButton* PageButton(int32_t page) const;
-    UIString* PartialsLabel() const { return partialsLabel_; }
-    UIString* VoicesLabel() const { return voicesLabel_; }
 
     // ---- the preset browser (PresetBrowser.cpp, PresetBankTree.cpp) ----
     // Builds the browser on the Presets page the first time, then lists the presets of the
@@ -283,19 +278,10 @@ public:
     void Refresh();
     // The same without re-fitting the layers and without rebuilding the workspace.
     void RefreshStatus() override;
-    const StatusLineParts& StatusParts() const { return status_; }
+    // The status line, its counts and its volume and tempo panels.
+    StatusLine& Status() { return *statusLine_; }
     void OpenPresetPanel(UIButton* source);
     void OpenVoicingPanel(UIElement* source);
-    void OpenMasterVolumePanel(UIButton* source);
-    void OpenTempoPanel(UIButton* source);
-    // The volume slider's change: silence at -60 dB and below.
-    void PresetVolumeChanged(float decibels);
-    // The tempo panel's change, for the engine and its virtual controllers.
-    void TempoChanged(float bpm);
-    // "%.1f dB" of an amplitude, -100 dB at most below 0 dB.
-    static PString VolumeText(float amplitude);
-    static float DecibelsOfAmplitude(float amplitude);
-    static PString TempoText(float bpm);
     // The preset panel; its controls show the working preset again (after a new preset
     // replaced it).
     PresetProperties& PresetPanel() { return *presetPanel_; }
@@ -328,7 +314,6 @@ private:
     // On the window's thread, after the download: the error message when it failed.
     void OnlinePresetsArrived(bool loaded);
     void StoreDisplaySettings();
-    void ShowStatusHelp(const char* text);
     void BuildWorkspace();
     // 'Res2': a new basic sound, shown and centred.
     void StartStandardSound();
@@ -343,14 +328,6 @@ private:
     // result and the pop-up's layer.
     void OpenSaveConfirmation(UIButton* button, const char* question,
                               std::function<void(UIElement*, layer_id)> save);
-    void AddPresetControls(UIElement* line);
-    void AddOutputControls(UIElement* line);
-    void AddTempoControls(UIElement* line);
-    void BindLevelMeter(UIAudioLevelDisplay* meter);
-    void GenerateClicked(UIButton* button);
-    void PreviewClicked(UIButton* button);
-    void OpenPreviewOptions(UIButton* source);
-    void RefreshWindow(bool whole);
     // The sound of channel 0, which the editor edits; null without one.
     Sound* EditedSound() const override;
 
@@ -381,13 +358,10 @@ private:
     std::unique_ptr<WelcomePanel> welcome_;
 
     int32_t page_ = kPageEdit;
-    UIElement* statusLine_ = nullptr;
     UIElement* pages_[kPageCount] = {};
     UIButton* pageButtons_[kPageCount] = {};
     UITabGroup* settingsTabs_ = nullptr;
-    UIString* partialsLabel_ = nullptr;
-    UIString* voicesLabel_ = nullptr;
-    StatusLineParts status_;
+    std::unique_ptr<StatusLine> statusLine_;
     std::unique_ptr<PresetProperties> presetPanel_;
     std::unique_ptr<VoicingPanel> voicing_;
     std::unique_ptr<ControllersPage> controllers_;
