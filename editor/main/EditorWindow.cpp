@@ -11,6 +11,7 @@
 #include "editor/main/ControllersPage.h"
 #include "editor/main/InfoRefresh.h"
 #include "editor/main/OrvexEditor.h"
+#include "editor/main/PresetBrowser.h"
 #include "editor/main/StatusLine.h"
 #include "editor/main/WelcomePanel.h"
 #include "ui/core/text/PFontEngine.h"
@@ -94,8 +95,9 @@ void OrvexEditor::BuildEditorWindow(float width, float height) {
     window_->SetRootElement(root, false, true, false);
     BuildWorkspace();
     // The browser opens on the user's own presets.
+    browser_->Place(PageElement(kPagePresets));
     ApplyPresetFilter();
-    SetupPresetsBrowser(presets_->RootPath() + "/" + PresetDB::kLocalPresetsFolder);
+    browser_->SetupPresetsBrowser(presets_->RootPath() + "/" + PresetDB::kLocalPresetsFolder);
     BuildSettingsTabs();
     controllers_->Setup(PageElement(kPageControllers));
     window_->EnableUpdates();

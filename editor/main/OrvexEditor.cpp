@@ -15,6 +15,7 @@
 #include "editor/main/InfoRefresh.h"
 #include "editor/main/MIDITab.h"
 #include "editor/main/MiscellaneousTab.h"
+#include "editor/main/PresetBrowser.h"
 #include "editor/main/PresetProperties.h"
 #include "editor/main/StatusLine.h"
 #include "editor/main/TuningTab.h"
@@ -75,6 +76,17 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
     };
     presetPanel_ = std::make_unique<PresetProperties>(*this, *this, std::move(presetActions));
     voicing_ = std::make_unique<VoicingPanel>(*this, *this);
+    // The preset rows load, show and delete presets through the editor's steps.
+    PresetBrowserActions browserActions;
+    browserActions.presetListEvent = [this](Publisher* list, uint32_t bits, void* data,
+                                            int32_t index) {
+        OnPresetListEvent(list, bits, data, index);
+    };
+    browserActions.presetDialog = [this](Publisher* list, uint32_t bits, void* data,
+                                         int32_t index) {
+        ShowPresetDialog(list, bits, data, index);
+    };
+    browser_ = std::make_unique<PresetBrowser>(*this, presets_, std::move(browserActions));
     StatusLineActions statusActions;
     statusActions.openPresetPanel = [this](UIButton* button) { OpenPresetPanel(button); };
     // Through the message, as the other ways to the generation panel go.
@@ -98,7 +110,13 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
     }
     ApplyDisplaySettings();
     ApplyHttpsSettings();
-    StartOnlinePresets();
+    // Called on the download's thread: the window hears of it on its own.
+    browser_->StartOnlinePresets([handle = handle_](bool loaded) {
+        EditorHandle<OrvexEditor>::Hold editor(handle.get());
+        if (!editor) return;
+        uint32_t what = loaded ? kWhatOnlinePresets : kWhatOnlinePresetsFailed;
+        editor->windowLife_.Visit([what](UIWindowBase* window) { window->PostMessage(what); });
+    });
     for (PreferenceCollectionItem* item :
          {&preferences_.useDbForAmplitude, &preferences_.dbForMaximumAmplitude,
           &preferences_.numberOfDecibelsToDisplay}) {
@@ -216,6 +234,26 @@ void OrvexEditor::RefreshThemeColorList() {
     userInterface_->RefreshThemeColorList();
 }
 
+void OrvexEditor::ApplyPresetFilter() {
+    browser_->ApplyPresetFilter();
+}
+
+void OrvexEditor::RefilterPresets() {
+    browser_->RefilterPresets();
+}
+
+void OrvexEditor::SelectPresetAttributes() {
+    browser_->SelectPresetAttributes();
+}
+
+void OrvexEditor::AddPresetRows(const TList<SynthPreset*>& presets) {
+    browser_->AddPresetRows(presets);
+}
+
+void OrvexEditor::ShowBrowserOptions(UIElement* anchor) {
+    browser_->ShowBrowserOptions(anchor);
+}
+
 void OrvexEditor::OpenPresetPanel(UIButton* source) {
     presetPanel_->Open(source);
 }
@@ -289,7 +327,7 @@ bool OrvexEditor::FilterWindowMessage(PMessage* message) {
         }
         case kWhatOnlinePresets:
         case kWhatOnlinePresetsFailed:
-            OnlinePresetsArrived(message->what == kWhatOnlinePresets);
+            browser_->OnlinePresetsArrived(message->what == kWhatOnlinePresets);
             break;
         case LiveModeRule::kWhatLive:
             SetPanelsLive(true);

@@ -29,7 +29,6 @@
 #include "editor/context/presets/SynthPreset.h"
 #include "editor/main/EditingContext.h"
 #include "editor/main/LiveModeRule.h"
-#include "editor/main/PresetBrowserState.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/window/UILayerStack.h"
@@ -46,7 +45,7 @@ class MIDITab;
 class MiscellaneousTab;
 class PBuffer;
 class PresetDB;
-class PresetNode;
+class PresetBrowser;
 class PresetProperties;
 class Publisher;
 class ProcessorPresetDB;
@@ -57,9 +56,6 @@ class StatusLine;
 class TuningTab;
 class UIButton;
 class UIElement;
-class UIList;
-class UIListItem;
-class UIString;
 class UITabGroup;
 class UIURLString;
 class UIWindowBase;
@@ -119,7 +115,6 @@ public:
     // The download of the online presets ended: with an answer, without one.
     static constexpr uint32_t kWhatOnlinePresets = FourCC("OnlP");
     static constexpr uint32_t kWhatOnlinePresetsFailed = FourCC("OnlF");
-    static constexpr const char* kOnlinePresetsError = "Server Error. Online presets not loaded.";
     static constexpr int32_t kKeyF10 = 0x100A;
     static constexpr int32_t kKeyEscape = 27;
 
@@ -234,22 +229,15 @@ public:
     UITabGroup* SettingsTabs() const { return settingsTabs_; }
     UIButton* PageButton(int32_t page) const;
 
-    // ---- the preset browser (PresetBrowser.cpp, PresetBankTree.cpp) ----
-    // Builds the browser on the Presets page the first time, then lists the presets of the
-    // folder's top-level folder, the folder's row shown. Takes the window lock.
-    void SetupPresetsBrowser(const PString& folderPath);
+    // The preset browser on the Presets page; the filter applied (again, with the shown
+    // folder rebuilt), the current preset's attributes selected, rows added, the view
+    // options shown.
+    PresetBrowser& Browser() { return *browser_; }
     void ApplyPresetFilter();
-    // The filter again, then the shown folder rebuilt.
     void RefilterPresets();
-    // The store's current preset's type, tags and author selected in the attribute lists.
     void SelectPresetAttributes();
     void AddPresetRows(const TList<SynthPreset*>& presets);
     void ShowBrowserOptions(UIElement* anchor);
-    // The node's child folders as rows under parent (null: top level).
-    void AddPresetNodeItems(PresetNode* node, UIList* list, UIListItem* parent, bool banksList,
-                            bool recursive);
-    void RefreshBankTree();
-    PresetBrowserState& Browser() { return browser_; }
 
     // ---- loading, saving and deleting (PresetLoading.cpp, PresetSaving.cpp) ----
     // The preset list's select (2) and double click (1).
@@ -308,22 +296,10 @@ private:
     void ApplyDisplaySettings();
     // The exchange's servers, certificate file and time-outs as the settings give them.
     void ApplyHttpsSettings();
-    // Starts the download of the online presets once per store, when the settings ask for
-    // it and a preset server is set.
-    void StartOnlinePresets();
-    // On the window's thread, after the download: the error message when it failed.
-    void OnlinePresetsArrived(bool loaded);
     void StoreDisplaySettings();
     void BuildWorkspace();
     // 'Res2': a new basic sound, shown and centred.
     void StartStandardSound();
-    // The browser's columns (PresetBrowser.cpp).
-    void AddInstrumentTypeList(UIElement* panel);
-    void AddTagList(UIElement* panel);
-    void AddAuthorList(UIElement* panel);
-    void AddBanks(UIElement* panel);
-    void OnAttributeListEvent(UIList* list, uint32_t bits, int32_t index);
-    void OnBanksListEvent(uint32_t bits, int32_t index);
     // The pop-up at the button that asks before saving; save gets where to show the
     // result and the pop-up's layer.
     void OpenSaveConfirmation(UIButton* button, const char* question,
@@ -374,5 +350,5 @@ private:
     std::unique_ptr<GenerationPanel> generation_;
 
     std::unique_ptr<InfoRefresh> infoRefresh_;
-    PresetBrowserState browser_;
+    std::unique_ptr<PresetBrowser> browser_;
 };

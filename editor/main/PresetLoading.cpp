@@ -6,6 +6,7 @@
 #include "base/attributes/NamedDataItemList.h"
 #include "editor/context/presets/PresetDB.h"
 #include "editor/main/OrvexEditor.h"
+#include "editor/main/PresetBrowser.h"
 #include "engine/control/MIDIParameterRoster.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/sound/Sound.h"
@@ -38,8 +39,8 @@ SynthPreset* PresetOfRow(UIListItem* row) {
 void Choose(OrvexEditor& editor, SynthPreset* preset) {
     editor.Presets()->SetCurrentPreset(preset);
     editor.SelectPresetAttributes();
-    for (UIList* other : editor.Browser().lists) {
-        if (other == editor.Browser().presetList) continue;
+    for (UIList* other : editor.Browser().State().lists) {
+        if (other == editor.Browser().State().presetList) continue;
         other->DeselectAllQuiet();
         other->Invalidate(false);
     }
@@ -61,7 +62,7 @@ void OrvexEditor::SetCurrentPreset(SynthPreset* preset, bool select) {
 }
 
 void OrvexEditor::OnPresetListEvent(Publisher*, uint32_t bits, void*, int32_t index) {
-    UIList* list = browser_.presetList;
+    UIList* list = browser_->State().presetList;
     SynthPreset* preset = list != nullptr ? PresetOfRow(list->ItemAt(index)) : nullptr;
     if (preset == nullptr) return;
     if ((bits & UI_LIST_BIT_SELECTED) != 0) Choose(*this, preset);
@@ -109,7 +110,7 @@ void OrvexEditor::OnPresetListEvent(Publisher*, uint32_t bits, void*, int32_t in
 }
 
 void OrvexEditor::ShowPresetDialog(Publisher*, uint32_t, void*, int32_t index) {
-    UIList* list = browser_.presetList;
+    UIList* list = browser_->State().presetList;
     UIListItem* row = list != nullptr ? list->ItemAt(index) : nullptr;
     SynthPreset* preset = PresetOfRow(row);
     if (preset == nullptr || window_ == nullptr) return;
@@ -140,7 +141,7 @@ int32_t OrvexEditor::DeletePresetClicked(SynthPreset* preset) {
     // The record is no longer listed (the store no longer has it as current): nothing may
     // go on choosing it (saving over it would write a file that belongs to no listed preset).
     if (selected_ == preset) selected_ = nullptr;
-    SetupPresetsBrowser(browser_.shownFolder);
+    browser_->SetupPresetsBrowser(browser_->State().shownFolder);
     if (window_ != nullptr && window_->LockWindow()) {
         window_->CloseTopLayer(true);
         window_->UnlockWindow();
