@@ -82,10 +82,7 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
                                             int32_t index) {
         OnPresetListEvent(list, bits, data, index);
     };
-    browserActions.presetDialog = [this](Publisher* list, uint32_t bits, void* data,
-                                         int32_t index) {
-        ShowPresetDialog(list, bits, data, index);
-    };
+    browserActions.deletePreset = [this](SynthPreset* preset) { DeletePresetClicked(preset); };
     browser_ = std::make_unique<PresetBrowser>(*this, presets_, std::move(browserActions));
     StatusLineActions statusActions;
     statusActions.openPresetPanel = [this](UIButton* button) { OpenPresetPanel(button); };

@@ -163,7 +163,7 @@ void PresetBrowser::SetupPresetsBrowser(const PString& folderPath) {
                         });
         list->Subscribe(this, UI_LIST_BIT_SECONDARY_CLICKED,
                         [this](Publisher* p, uint32_t bits, void* data, int32_t index) {
-                            actions_.presetDialog(p, bits, data, index);
+                            ShowPresetDialog(p, bits, data, index);
                         });
         list->SetLimits(-1, -1, -1, -1, 0, 0);
         list->AddLayoutRule(kRuleMaxWidth, 4800);

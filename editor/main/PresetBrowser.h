@@ -1,9 +1,9 @@
 #pragma once
 // PresetBrowser: the Presets page, the instrument-type, attribute and author lists that
 // filter the preset store, the banks with the search field and the view options, and the
-// presets of the chosen top-level folder; and the download of the online presets that it
-// shows once they are in. What its preset rows start (loading, the preset's information
-// and deleting it), the editor hands it.
+// presets of the chosen top-level folder with each preset's information; and the download
+// of the online presets that it shows once they are in. What its preset rows start
+// (loading a preset, deleting it), the editor hands it.
 //
 // Threads: on the window's thread, and on an "async" job's thread while the editor is
 // held; the download's answer comes on its own thread, which the caller's function takes
@@ -25,10 +25,11 @@ class SynthPreset;
 class UIElement;
 class UIListItem;
 
-// The preset list's select (2) and double click (1), and its right click (8).
+// The preset list's select (2) and double click (1), and the delete button of a preset's
+// information.
 struct PresetBrowserActions {
     std::function<void(Publisher*, uint32_t, void*, int32_t)> presetListEvent;
-    std::function<void(Publisher*, uint32_t, void*, int32_t)> presetDialog;
+    std::function<void(SynthPreset*)> deletePreset;
 };
 
 class PresetBrowser : public EditorScreen {
@@ -61,6 +62,14 @@ public:
     void StartOnlinePresets(std::function<void(bool)> arrived);
     // On the window's thread, after the download: the error message when it failed.
     void OnlinePresetsArrived(bool loaded);
+    // The preset list's right click (8): the preset's information, and its delete button
+    // for the user's own presets.
+    void ShowPresetDialog(Publisher* list, uint32_t bits, void* data, int32_t index);
+    // The preset becomes the store's current one: the attribute lists show its type, tags
+    // and author, and the other lists let go of their rows.
+    void ChoosePreset(SynthPreset* preset);
+    // The preset of a preset row; null for folder rows and anything else.
+    static SynthPreset* PresetOfRow(UIListItem* row);
     PresetBrowserState& State() { return browser_; }
 
 private:
