@@ -2,6 +2,8 @@
 // (100 each), in a headless window: refiltering and rebuilding the preset list as a key
 // typed into the search field does (a text that most names hold, one that few hold), with
 // the filter cleared (every row), and a type chosen in the instrument-type list.
+#include "editor/main/PresetBrowser.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -100,7 +102,7 @@ struct Browser {
         window.PerformPendingLayouts();
         window.UnlockWindow();
     }
-    int32_t Rows() const { return editor->Browser().presetList->CountItems(); }
+    int32_t Rows() const { return editor->Browser().State().presetList->CountItems(); }
 };
 
 // Each step refilters, rebuilds the rows and lays the page out again.
@@ -108,7 +110,7 @@ void Search(benchmark::State& state, const char* a, const char* b) {
     Browser browser;
     bool flip = false;
     for (auto _ : state) {
-        browser.editor->Browser().searchText = flip ? a : b;
+        browser.editor->Browser().State().searchText = flip ? a : b;
         flip = !flip;
         browser.editor->RefilterPresets();
         browser.Layout();
@@ -139,7 +141,7 @@ BENCHMARK(BM_RebuildAllRows)->Unit(benchmark::kMillisecond);
 
 void BM_ChooseType(benchmark::State& state) {
     Browser browser;
-    UIList* types = browser.editor->Browser().typeList;
+    UIList* types = browser.editor->Browser().State().typeList;
     for (auto _ : state) {
         // Pad, then the same row again (all types).
         types->ClickItem(types->ItemAt(12), false, true, false, false);

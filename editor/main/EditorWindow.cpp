@@ -9,21 +9,20 @@
 #include "editor/context/EditorWindowHooks.h"
 #include "editor/context/presets/PresetDB.h"
 #include "editor/main/ControllersPage.h"
+#include "editor/main/InfoRefresh.h"
 #include "editor/main/OrvexEditor.h"
+#include "editor/main/PresetBrowser.h"
+#include "editor/main/StatusLine.h"
 #include "editor/main/WelcomePanel.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIBackground.h"
 #include "ui/widgets/UIButton.h"
-#include "ui/widgets/UIString.h"
 #include "ui/widgets/tabs/UITabGroup.h"
 
 namespace {
 
 constexpr uint32_t kPageFlags = UI_EXCLUDE_FROM_LAYOUT_WHEN_HIDDEN;
-constexpr uint32_t kStatusTextColour = 0xffdddddd;
-// A weight below -3 leaves an element's weight as it is.
-constexpr float kKeepWeight = -10;
 constexpr uint32_t kWindowBackground = 0xf00000;
 const char* const kPageNames[OrvexEditor::kPageCount] = {"Edit", "Controllers", "Settings",
                                                          "Presets"};
@@ -96,8 +95,9 @@ void OrvexEditor::BuildEditorWindow(float width, float height) {
     window_->SetRootElement(root, false, true, false);
     BuildWorkspace();
     // The browser opens on the user's own presets.
+    browser_->Place(PageElement(kPagePresets));
     ApplyPresetFilter();
-    SetupPresetsBrowser(presets_->RootPath() + "/" + PresetDB::kLocalPresetsFolder);
+    browser_->SetupPresetsBrowser(presets_->RootPath() + "/" + PresetDB::kLocalPresetsFolder);
     BuildSettingsTabs();
     controllers_->Setup(PageElement(kPageControllers));
     window_->EnableUpdates();
@@ -128,9 +128,9 @@ void OrvexEditor::BuildEditorWindow(float width, float height) {
 }
 
 void OrvexEditor::BuildStatusLine(UIElement* root) {
-    statusLine_ = UIElement::UIElementGroup(UI_HORIZONTAL, "statusline", 0, 0);
-    statusLine_->SetMargins(6, 4, 6, 4);
-    statusLine_->SetSpacing(4);
+    UIElement* line = UIElement::UIElementGroup(UI_HORIZONTAL, "statusline", 0, 0);
+    line->SetMargins(6, 4, 6, 4);
+    line->SetSpacing(4);
     for (int32_t page = 0; page < kPageCount; ++page) {
         UIButton* button = UIButton::UIButtonWithHandler(
             kPageNames[page], [this, page](UIButton*) { SelectPage(page); });
@@ -138,33 +138,10 @@ void OrvexEditor::BuildStatusLine(UIElement* root) {
         // click on it changes nothing.
         button->SetButtonFlags(kButtonToggle | kButtonRadio);
         pageButtons_[page] = button;
-        statusLine_->AddChild(button);
+        line->AddChild(button);
     }
-    // The counts' texts are centred in the row as the buttons' are, and each count keeps a
-    // gap of half a line from the next label.
-    const float gap = std::round(PFontEngine::Instance()->LineHeight() / 2);
-    auto addGap = [this, gap] {
-        statusLine_->AddChild(UIElement::UIElementLimits(0, gap, gap, 1, 1, UI_NO_RESIZE, 0));
-    };
-    addGap();
-    AddPresetControls(statusLine_);
-    statusLine_->AddChild(UIElement::UIElementLimits(0, 10, UI_UNBOUNDED, 1, 1, 1, 0));
-    AddOutputControls(statusLine_);
-    addGap();
-    auto text = [this](const char* shown) {
-        UIString* label = UIString::UIStringPlain(shown, true)->SetColor(kStatusTextColour);
-        label->SetLimits(-1, -1, -1, -1, kKeepWeight, 0.5f);
-        statusLine_->AddChild(label);
-        return label;
-    };
-    text("Partials:");
-    partialsLabel_ = text("0");
-    addGap();
-    text("Voices:");
-    voicesLabel_ = text("0");
-    addGap();
-    AddTempoControls(statusLine_);
-    root->AddChild(statusLine_);
+    statusLine_->Build(line);
+    root->AddChild(line);
 }
 
 UIElement* OrvexEditor::BuildPage(UIElement* root) {

@@ -12,13 +12,17 @@
 #include "editor/main/AudioTab.h"
 #include "editor/main/ControllersPage.h"
 #include "editor/main/GenerationPanel.h"
+#include "editor/main/InfoRefresh.h"
 #include "editor/main/MIDITab.h"
 #include "editor/main/MiscellaneousTab.h"
+#include "editor/main/PresetBrowser.h"
 #include "editor/main/PresetProperties.h"
+#include "editor/main/StatusLine.h"
 #include "editor/main/TuningTab.h"
 #include "editor/main/UserInterfaceTab.h"
 #include "editor/main/VoicingPanel.h"
 #include "editor/main/WelcomePanel.h"
+#include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPreviewManager.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -67,11 +71,31 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
     presetActions.save = [this](UIButton* button) { SavePresetClicked(button); };
     presetActions.openVoicing = [this](UIElement* source) { OpenVoicingPanel(source); };
     presetActions.nameChanged = [this] {
-        if (status_.presetName != nullptr)
-            status_.presetName->SetLabel(current_->name.String(), true);
+        if (statusLine_->Parts().presetName != nullptr)
+            statusLine_->Parts().presetName->SetLabel(current_->name.String(), true);
     };
     presetPanel_ = std::make_unique<PresetProperties>(*this, *this, std::move(presetActions));
     voicing_ = std::make_unique<VoicingPanel>(*this, *this);
+    // The preset rows load, show and delete presets through the editor's steps.
+    PresetBrowserActions browserActions;
+    browserActions.presetListEvent = [this](Publisher* list, uint32_t bits, void* data,
+                                            int32_t index) {
+        OnPresetListEvent(list, bits, data, index);
+    };
+    browserActions.deletePreset = [this](SynthPreset* preset) { DeletePresetClicked(preset); };
+    browser_ = std::make_unique<PresetBrowser>(*this, presets_, std::move(browserActions));
+    StatusLineActions statusActions;
+    statusActions.openPresetPanel = [this](UIButton* button) { OpenPresetPanel(button); };
+    // Through the message, as the other ways to the generation panel go.
+    statusActions.openGeneration = [this] {
+        PMessage open(kWhatGeneratePreset);
+        SendToEditor(&open);
+    };
+    statusActions.generateRandomPreset = [this] { GenerateRandomPreset(); };
+    // A host sets a plug-in's tempo.
+    const bool hostTempo = Root() != nullptr && PString(Root()->Name()) == "plugin";
+    statusLine_ =
+        std::make_unique<StatusLine>(*this, *this, preview_, hostTempo, std::move(statusActions));
     // The Context read its settings before the bindings existed.
     ReadFromContext(this);
     settings_.ReadRecords(this, services.machineIdentifier);
@@ -83,7 +107,13 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
     }
     ApplyDisplaySettings();
     ApplyHttpsSettings();
-    StartOnlinePresets();
+    // Called on the download's thread: the window hears of it on its own.
+    browser_->StartOnlinePresets([handle = handle_](bool loaded) {
+        EditorHandle<OrvexEditor>::Hold editor(handle.get());
+        if (!editor) return;
+        uint32_t what = loaded ? kWhatOnlinePresets : kWhatOnlinePresetsFailed;
+        editor->windowLife_.Visit([what](UIWindowBase* window) { window->PostMessage(what); });
+    });
     for (PreferenceCollectionItem* item :
          {&preferences_.useDbForAmplitude, &preferences_.dbForMaximumAmplitude,
           &preferences_.numberOfDecibelsToDisplay}) {
@@ -201,6 +231,26 @@ void OrvexEditor::RefreshThemeColorList() {
     userInterface_->RefreshThemeColorList();
 }
 
+void OrvexEditor::ApplyPresetFilter() {
+    browser_->ApplyPresetFilter();
+}
+
+void OrvexEditor::RefilterPresets() {
+    browser_->RefilterPresets();
+}
+
+void OrvexEditor::SelectPresetAttributes() {
+    browser_->SelectPresetAttributes();
+}
+
+void OrvexEditor::AddPresetRows(const TList<SynthPreset*>& presets) {
+    browser_->AddPresetRows(presets);
+}
+
+void OrvexEditor::ShowBrowserOptions(UIElement* anchor) {
+    browser_->ShowBrowserOptions(anchor);
+}
+
 void OrvexEditor::OpenPresetPanel(UIButton* source) {
     presetPanel_->Open(source);
 }
@@ -237,7 +287,7 @@ bool OrvexEditor::MessageReceived(PMessage* message) {
             StartStandardSound();
             return true;
         case kWhatGeneratePreset:
-            OpenPresetGenerationPanel(status_.generate);
+            OpenPresetGenerationPanel(statusLine_->Parts().generate);
             return true;
         default:
             return true;
@@ -250,9 +300,9 @@ bool OrvexEditor::FilterWindowMessage(PMessage* message) {
         case kWhatMPE: {
             int32_t channels = 0;
             message->FindInt32("channels", &channels);
-            ShowStatusHelp(channels != 0
-                               ? PString::Format("MPE enabled (%d channels)", channels).String()
-                               : "MPE disabled");
+            statusLine_->ShowStatusHelp(
+                channels != 0 ? PString::Format("MPE enabled (%d channels)", channels).String()
+                              : "MPE disabled");
             break;
         }
         case kWhatKeyDown: {
@@ -274,7 +324,7 @@ bool OrvexEditor::FilterWindowMessage(PMessage* message) {
         }
         case kWhatOnlinePresets:
         case kWhatOnlinePresetsFailed:
-            OnlinePresetsArrived(message->what == kWhatOnlinePresets);
+            browser_->OnlinePresetsArrived(message->what == kWhatOnlinePresets);
             break;
         case LiveModeRule::kWhatLive:
             SetPanelsLive(true);
@@ -294,37 +344,20 @@ void OrvexEditor::SetPanelsLive(bool live) {
     if (workspace_ != nullptr) workspace_->SetLiveMode(live);
 }
 
-void OrvexEditor::ShowStatusHelp(const char* text) {
-    if (window_ == nullptr) return;
-    PPoint where(10, 10);
-    if (statusLine_ != nullptr) where = statusLine_->Frame().Center();
-    window_->ShowHelpText(text, where, statusLine_);
+Sound* OrvexEditor::EditedSound() const {
+    SoundChannel* channel = engine_ != nullptr ? engine_->FindChannel(0) : nullptr;
+    return channel != nullptr ? channel->sound : nullptr;
 }
 
-PString OrvexEditor::FormatCount(int32_t count) {
-    if (count <= 9999) return PString::Format("%d", count);
-    if (count <= 99999) return PString::Format("%.2fK", count * 0.001);
-    if (count <= 999999) return PString::Format("%.1fK", count * 0.001);
-    return PString::Format("%.3fM", count * 0.000001);
+void OrvexEditor::Refresh() {
+    statusLine_->RefreshWindow(true);
+}
+
+void OrvexEditor::RefreshStatus() {
+    statusLine_->RefreshWindow(false);
 }
 
 bool OrvexEditor::UpdateInfo() {
     welcome_->OpenWhenClear();
-    const bool welcomeWaits = welcome_->Waiting();
-    if (engine_ == nullptr || window_ == nullptr) return welcomeWaits;
-    int32_t generated = 0, rendered = 0;
-    engine_->CountPartials(&generated, &rendered);
-    const PString partials = FormatCount(rendered);
-    const int32_t voices = engine_->CountActiveVoices();
-    PString message;
-    const bool hasMessage = engine_->TakeMessageText(&message) && !message.IsEmpty();
-    const bool changing = welcomeWaits || voices > 0 || rendered > 0 || hasMessage;
-    // A window that is closing shows nothing more.
-    if (!window_->LockWindow()) return false;
-    if (partialsLabel_ != nullptr) partialsLabel_->SetText(partials.String(), false);
-    if (voicesLabel_ != nullptr)
-        voicesLabel_->SetText(PString::Format("%d", voices).String(), false);
-    if (hasMessage) UIWindowBase::ShowErrorMessageString(window_, message);
-    window_->UnlockWindow();
-    return changing;
+    return statusLine_->UpdateInfo(welcome_->Waiting());
 }

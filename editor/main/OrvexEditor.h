@@ -4,8 +4,8 @@
 // attributes are the editor's settings. It builds the window's pages (status line,
 // workspace, presets, controllers, settings tabs) and owns the screens on them, each a
 // class of its own that reaches the editor only through EditorContext and the small
-// interfaces beside it (EditingContext); it shows live partial and voice counts
-// (refreshed by InfoRefresh while they can change), switches the module panels into live
+// interfaces beside it (EditingContext); it has the status line's partial and voice counts
+// refreshed (by InfoRefresh) while they can change, switches the module panels into live
 // mode while notes sound, and answers the window's untargeted messages.
 //
 // Threads: construction, BuildEditorWindow and destruction run on the owner's thread;
@@ -28,39 +28,33 @@
 #include "editor/context/EditorSettings.h"
 #include "editor/context/presets/SynthPreset.h"
 #include "editor/main/EditingContext.h"
-#include "editor/main/InfoRefresh.h"
+#include "editor/main/EditorServices.h"
 #include "editor/main/LiveModeRule.h"
-#include "editor/main/PresetBrowserState.h"
-#include "editor/main/StatusLineParts.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/window/UILayerStack.h"
 
 class AboutTab;
-class AudioDeviceManager;
 class AudioTab;
 class ControllersPage;
 class GenerationPanel;
-class MIDIDeviceManager;
+class InfoRefresh;
 class MIDIParameter;
 class MIDITab;
 class MiscellaneousTab;
 class PBuffer;
 class PresetDB;
-class PresetNode;
+class PresetBrowser;
 class PresetProperties;
 class Publisher;
 class ProcessorPresetDB;
 class Sound;
 class SoundManager;
 class SoundPreviewManager;
+class StatusLine;
 class TuningTab;
-class UIAudioLevelDisplay;
 class UIButton;
 class UIElement;
-class UIList;
-class UIListItem;
-class UIString;
 class UITabGroup;
 class UIURLString;
 class UIWindowBase;
@@ -70,36 +64,6 @@ class WelcomePanel;
 struct ControllerRows;
 struct MIDICCAndParameter;
 struct MIDIControllerInfo;
-
-// What the owner hands the editor besides its window.
-struct EditorServices {
-    SoundManager* engine = nullptr;
-    SoundPreviewManager* preview = nullptr;
-    // The preset store the current preset is looked up in; null gives the editor an empty
-    // store of its own.
-    PresetDB* presets = nullptr;
-    // The module presets the panels use, made next to the preset store; null gives the
-    // editor an empty store of its own that keeps its presets in memory only.
-    ProcessorPresetDB* processorPresets = nullptr;
-    // Stands in the default user name ("User" and it in upper-case hexadecimal).
-    uint32_t machineIdentifier = 0;
-    // Width of the usable bounds of the first display (for the automatic font size); null
-    // or 0 when unknown.
-    std::function<float()> displayWidth;
-    // Makes the top-level windows that modules open in; null: modules stay in the
-    // workspace. The display bounds they must fit, when known.
-    ModuleWindowMaker moduleWindows;
-    std::function<PRect()> displayBounds;
-    // The standalone program's audio output, MIDI input and test-tone switch, which the
-    // Audio and MIDI settings show and switch; null elsewhere.
-    AudioDeviceManager* audio = nullptr;
-    MIDIDeviceManager* midi = nullptr;
-    std::atomic<bool>* testTone = nullptr;
-    // Whether the engine's MIDI input starts the info line's refreshing. A host whose MIDI
-    // reaches the engine on its audio thread says false and starts it from its own idle
-    // calls (InfoRefresher()->Start()): a start from idle takes locks and may allocate.
-    bool midiStartsInfoRefresh = true;
-};
 
 class OrvexEditor : public Context, public EditorContext, public EditingContext {
 public:
@@ -120,7 +84,6 @@ public:
     // The download of the online presets ended: with an answer, without one.
     static constexpr uint32_t kWhatOnlinePresets = FourCC("OnlP");
     static constexpr uint32_t kWhatOnlinePresetsFailed = FourCC("OnlF");
-    static constexpr const char* kOnlinePresetsError = "Server Error. Online presets not loaded.";
     static constexpr int32_t kKeyF10 = 0x100A;
     static constexpr int32_t kKeyEscape = 27;
 
@@ -163,8 +126,6 @@ public:
     InfoRefresh* InfoRefresher() const { return infoRefresh_.get(); }
     // The panel that greets a first start.
     WelcomePanel& Welcome() { return *welcome_; }
-    // Up to 9999 as is; then K with two, one decimal; from a million M with three.
-    static PString FormatCount(int32_t count);
 
     // Live-mode hooks, on the MIDI thread after the message reached the engine.
     void NoteOnHook(uint32_t word) { liveMode_.NoteOn(word); }
@@ -236,25 +197,16 @@ public:
     UIElement* PageElement(int32_t page) const;
     UITabGroup* SettingsTabs() const { return settingsTabs_; }
     UIButton* PageButton(int32_t page) const;
-    UIString* PartialsLabel() const { return partialsLabel_; }
-    UIString* VoicesLabel() const { return voicesLabel_; }
 
-    // ---- the preset browser (PresetBrowser.cpp, PresetBankTree.cpp) ----
-    // Builds the browser on the Presets page the first time, then lists the presets of the
-    // folder's top-level folder, the folder's row shown. Takes the window lock.
-    void SetupPresetsBrowser(const PString& folderPath);
+    // The preset browser on the Presets page; the filter applied (again, with the shown
+    // folder rebuilt), the current preset's attributes selected, rows added, the view
+    // options shown.
+    PresetBrowser& Browser() { return *browser_; }
     void ApplyPresetFilter();
-    // The filter again, then the shown folder rebuilt.
     void RefilterPresets();
-    // The store's current preset's type, tags and author selected in the attribute lists.
     void SelectPresetAttributes();
     void AddPresetRows(const TList<SynthPreset*>& presets);
     void ShowBrowserOptions(UIElement* anchor);
-    // The node's child folders as rows under parent (null: top level).
-    void AddPresetNodeItems(PresetNode* node, UIList* list, UIListItem* parent, bool banksList,
-                            bool recursive);
-    void RefreshBankTree();
-    PresetBrowserState& Browser() { return browser_; }
 
     // ---- loading, saving and deleting (PresetLoading.cpp, PresetSaving.cpp) ----
     // The preset list's select (2) and double click (1).
@@ -283,19 +235,10 @@ public:
     void Refresh();
     // The same without re-fitting the layers and without rebuilding the workspace.
     void RefreshStatus() override;
-    const StatusLineParts& StatusParts() const { return status_; }
+    // The status line, its counts and its volume and tempo panels.
+    StatusLine& Status() { return *statusLine_; }
     void OpenPresetPanel(UIButton* source);
     void OpenVoicingPanel(UIElement* source);
-    void OpenMasterVolumePanel(UIButton* source);
-    void OpenTempoPanel(UIButton* source);
-    // The volume slider's change: silence at -60 dB and below.
-    void PresetVolumeChanged(float decibels);
-    // The tempo panel's change, for the engine and its virtual controllers.
-    void TempoChanged(float bpm);
-    // "%.1f dB" of an amplitude, -100 dB at most below 0 dB.
-    static PString VolumeText(float amplitude);
-    static float DecibelsOfAmplitude(float amplitude);
-    static PString TempoText(float bpm);
     // The preset panel; its controls show the working preset again (after a new preset
     // replaced it).
     PresetProperties& PresetPanel() { return *presetPanel_; }
@@ -322,35 +265,14 @@ private:
     void ApplyDisplaySettings();
     // The exchange's servers, certificate file and time-outs as the settings give them.
     void ApplyHttpsSettings();
-    // Starts the download of the online presets once per store, when the settings ask for
-    // it and a preset server is set.
-    void StartOnlinePresets();
-    // On the window's thread, after the download: the error message when it failed.
-    void OnlinePresetsArrived(bool loaded);
     void StoreDisplaySettings();
-    void ShowStatusHelp(const char* text);
     void BuildWorkspace();
     // 'Res2': a new basic sound, shown and centred.
     void StartStandardSound();
-    // The browser's columns (PresetBrowser.cpp).
-    void AddInstrumentTypeList(UIElement* panel);
-    void AddTagList(UIElement* panel);
-    void AddAuthorList(UIElement* panel);
-    void AddBanks(UIElement* panel);
-    void OnAttributeListEvent(UIList* list, uint32_t bits, int32_t index);
-    void OnBanksListEvent(uint32_t bits, int32_t index);
     // The pop-up at the button that asks before saving; save gets where to show the
     // result and the pop-up's layer.
     void OpenSaveConfirmation(UIButton* button, const char* question,
                               std::function<void(UIElement*, layer_id)> save);
-    void AddPresetControls(UIElement* line);
-    void AddOutputControls(UIElement* line);
-    void AddTempoControls(UIElement* line);
-    void BindLevelMeter(UIAudioLevelDisplay* meter);
-    void GenerateClicked(UIButton* button);
-    void PreviewClicked(UIButton* button);
-    void OpenPreviewOptions(UIButton* source);
-    void RefreshWindow(bool whole);
     // The sound of channel 0, which the editor edits; null without one.
     Sound* EditedSound() const override;
 
@@ -381,13 +303,10 @@ private:
     std::unique_ptr<WelcomePanel> welcome_;
 
     int32_t page_ = kPageEdit;
-    UIElement* statusLine_ = nullptr;
     UIElement* pages_[kPageCount] = {};
     UIButton* pageButtons_[kPageCount] = {};
     UITabGroup* settingsTabs_ = nullptr;
-    UIString* partialsLabel_ = nullptr;
-    UIString* voicesLabel_ = nullptr;
-    StatusLineParts status_;
+    std::unique_ptr<StatusLine> statusLine_;
     std::unique_ptr<PresetProperties> presetPanel_;
     std::unique_ptr<VoicingPanel> voicing_;
     std::unique_ptr<ControllersPage> controllers_;
@@ -400,5 +319,5 @@ private:
     std::unique_ptr<GenerationPanel> generation_;
 
     std::unique_ptr<InfoRefresh> infoRefresh_;
-    PresetBrowserState browser_;
+    std::unique_ptr<PresetBrowser> browser_;
 };

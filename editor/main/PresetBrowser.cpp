@@ -2,6 +2,8 @@
 // that filter, the banks with the search field and the view options, and the presets of
 // the chosen top-level folder, each with its favourite and share switches.
 
+#include "editor/main/PresetBrowser.h"
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -9,9 +11,9 @@
 
 #include "base/attributes/DataItem.h"
 #include "editor/context/AsyncJob.h"
+#include "editor/context/EditorSettings.h"
 #include "editor/context/presets/PresetClassification.h"
 #include "editor/context/presets/PresetDB.h"
-#include "editor/main/OrvexEditor.h"
 #include "editor/main/UINodeListItem.h"
 #include "ui/controls/UITextControl.h"
 #include "ui/controls/selectors/UIUniversalController.h"
@@ -99,11 +101,11 @@ PresetNode* NodeOfRow(UIListItem* row) {
 
 }  // namespace
 
-void OrvexEditor::ApplyPresetFilter() {
+void PresetBrowser::ApplyPresetFilter() {
     presets_->ApplyFilter(browser_.typeFilter, browser_.tagFilter, browser_.authorFilter,
                           browser_.searchText);
     // The folder rows show the new counts.
-    if (window_ == nullptr || !window_->LockWindow()) return;
+    if (Window() == nullptr || !Window()->LockWindow()) return;
     PresetDB::Hold hold(*presets_);
     for (UIList* list : {browser_.banksList, browser_.presetList}) {
         if (list == nullptr) continue;
@@ -111,21 +113,21 @@ void OrvexEditor::ApplyPresetFilter() {
             if (auto* row = dynamic_cast<UINodeListItem*>(list->ItemAt(i))) row->UpdateText();
         }
     }
-    window_->UnlockWindow();
+    Window()->UnlockWindow();
 }
 
-void OrvexEditor::RefilterPresets() {
+void PresetBrowser::RefilterPresets() {
     ApplyPresetFilter();
     SetupPresetsBrowser(browser_.shownFolder);
 }
 
-void OrvexEditor::SetupPresetsBrowser(const PString& folderPath) {
-    UIElement* panel = PageElement(kPagePresets);
-    if (window_ == nullptr || panel == nullptr || !window_->LockWindow()) return;
+void PresetBrowser::SetupPresetsBrowser(const PString& folderPath) {
+    UIElement* panel = page_;
+    if (Window() == nullptr || panel == nullptr || !Window()->LockWindow()) return;
     // The download adds and sorts folders and presets meanwhile: the walks below hold the
     // store, after the window as everywhere.
     PresetDB::Hold hold(*presets_);
-    window_->DisableUpdates();
+    Window()->DisableUpdates();
     if (panel->CountChildren() == 0) {
         panel->SetGroupType(UI_HORIZONTAL);
         panel->SetSpacing(10);
@@ -137,8 +139,8 @@ void OrvexEditor::SetupPresetsBrowser(const PString& folderPath) {
     PresetNode* node = presets_->FindNode(folderPath);
     if (node == nullptr) {
         browser_.shownFolder = folderPath;
-        window_->EnableUpdates();
-        window_->UnlockWindow();
+        Window()->EnableUpdates();
+        Window()->UnlockWindow();
         return;
     }
     PresetNode* top = TopLevelOf(node);
@@ -157,7 +159,7 @@ void OrvexEditor::SetupPresetsBrowser(const PString& folderPath) {
         list->SetName("presets");
         list->Subscribe(this, UI_LIST_BIT_DOUBLE_CLICKED | UI_LIST_BIT_SELECTED,
                         [this](Publisher* p, uint32_t bits, void* data, int32_t index) {
-                            OnPresetListEvent(p, bits, data, index);
+                            actions_.presetListEvent(p, bits, data, index);
                         });
         list->Subscribe(this, UI_LIST_BIT_SECONDARY_CLICKED,
                         [this](Publisher* p, uint32_t bits, void* data, int32_t index) {
@@ -193,12 +195,12 @@ void OrvexEditor::SetupPresetsBrowser(const PString& folderPath) {
         list->SetDataPosition(PPoint(0, top->scrollPosition), true);
     if (folderRow != nullptr) list->ScrollToItem(folderRow, 1);
     browser_.shownFolder = folderPath;
-    window_->ScheduleLayout(nullptr, 0, PPoint());
-    window_->EnableUpdates();
-    window_->UnlockWindow();
+    Window()->ScheduleLayout(nullptr, 0, PPoint());
+    Window()->EnableUpdates();
+    Window()->UnlockWindow();
 }
 
-void OrvexEditor::AddInstrumentTypeList(UIElement* panel) {
+void PresetBrowser::AddInstrumentTypeList(UIElement* panel) {
     auto* list = new UIList(UI_LIST_SINGLE_SELECTION);
     list->SetName("types");
     TArray<InstrumentType> types = InstrumentTypesSorted();
@@ -216,10 +218,11 @@ void OrvexEditor::AddInstrumentTypeList(UIElement* panel) {
         Column("[b][*0.8]INSTRUMENT TYPE[/*][/b]", list, BoldTextWidth("Arpeggiated"));
     // Hidden once in the tree: a child takes the hidden state of the page it joins.
     panel->AddChild(browser_.columns[0]);
-    if ((settings_.presetBrowserShowLists & kShowInstrumentTypes) == 0) browser_.columns[0]->Hide();
+    if ((Settings().presetBrowserShowLists & kShowInstrumentTypes) == 0)
+        browser_.columns[0]->Hide();
 }
 
-void OrvexEditor::AddTagList(UIElement* panel) {
+void PresetBrowser::AddTagList(UIElement* panel) {
     auto* list = new UIList(0);
     list->SetName("attributes");
     TArray<PresetTag> tags = PresetTagsSorted();
@@ -240,10 +243,10 @@ void OrvexEditor::AddTagList(UIElement* panel) {
     browser_.columns[1] = Column("[b][*0.8]ATTRIBUTES[/*][/b]", list, width);
     // Hidden once in the tree: a child takes the hidden state of the page it joins.
     panel->AddChild(browser_.columns[1]);
-    if ((settings_.presetBrowserShowLists & kShowAttributes) == 0) browser_.columns[1]->Hide();
+    if ((Settings().presetBrowserShowLists & kShowAttributes) == 0) browser_.columns[1]->Hide();
 }
 
-void OrvexEditor::AddAuthorList(UIElement* panel) {
+void PresetBrowser::AddAuthorList(UIElement* panel) {
     auto* list = new UIList(0);
     list->SetName("authors");
     for (PString* author : presets_->Authors()) {
@@ -260,16 +263,16 @@ void OrvexEditor::AddAuthorList(UIElement* panel) {
         Column("[b][*0.8]AUTHORS[/*][/b]", list, BoldTextWidth(PresetDB::kFactoryAuthor));
     // Hidden once in the tree: a child takes the hidden state of the page it joins.
     panel->AddChild(browser_.columns[2]);
-    if ((settings_.presetBrowserShowLists & kShowAuthors) == 0) browser_.columns[2]->Hide();
+    if ((Settings().presetBrowserShowLists & kShowAuthors) == 0) browser_.columns[2]->Hide();
 }
 
-void OrvexEditor::AddBanks(UIElement* panel) {
+void PresetBrowser::AddBanks(UIElement* panel) {
     auto* list = new UIList(kFolderListFlags);
     list->SetName("banks");
     browser_.banksList = list;
     PresetNode* root = presets_->RootNode();
     AddPresetNodeItems(root, list, nullptr, true,
-                       (settings_.presetBrowserShowLists & kShowSubFolders) != 0);
+                       (Settings().presetBrowserShowLists & kShowSubFolders) != 0);
     list->Subscribe(
         this, UI_LIST_BIT_SELECTED,
         [this](Publisher*, uint32_t bits, void*, int32_t index) { OnBanksListEvent(bits, index); });
@@ -304,8 +307,8 @@ void OrvexEditor::AddBanks(UIElement* panel) {
     panel->AddChild(column);
 }
 
-void OrvexEditor::AddPresetNodeItems(PresetNode* node, UIList* list, UIListItem* parent,
-                                     bool banksList, bool recursive) {
+void PresetBrowser::AddPresetNodeItems(PresetNode* node, UIList* list, UIListItem* parent,
+                                       bool banksList, bool recursive) {
     if (node == nullptr || list == nullptr) return;
     if (parent != nullptr)
         parent->SetExpandedFlag(banksList ? node->expandedInBanks != 0
@@ -320,24 +323,24 @@ void OrvexEditor::AddPresetNodeItems(PresetNode* node, UIList* list, UIListItem*
     }
 }
 
-void OrvexEditor::RefreshBankTree() {
+void PresetBrowser::RefreshBankTree() {
     UIList* list = browser_.banksList;
-    if (list == nullptr || window_ == nullptr || !window_->LockWindow()) return;
+    if (list == nullptr || Window() == nullptr || !Window()->LockWindow()) return;
     PresetDB::Hold hold(*presets_);
-    window_->DisableUpdates();
+    Window()->DisableUpdates();
     for (int32_t i = 0; i < list->CountItems(); ++i) {
         UIListItem* row = list->ItemAt(i);
         if (PresetNode* node = NodeOfRow(row)) node->expandedInBanks = row->IsExpanded();
     }
     list->RemoveAllItems();
     AddPresetNodeItems(presets_->RootNode(), list, nullptr, true,
-                       (settings_.presetBrowserShowLists & kShowSubFolders) != 0);
-    window_->ScheduleLayout(nullptr, 0, PPoint());
-    window_->EnableUpdates();
-    window_->UnlockWindow();
+                       (Settings().presetBrowserShowLists & kShowSubFolders) != 0);
+    Window()->ScheduleLayout(nullptr, 0, PPoint());
+    Window()->EnableUpdates();
+    Window()->UnlockWindow();
 }
 
-void OrvexEditor::AddPresetRows(const TList<SynthPreset*>& presets) {
+void PresetBrowser::AddPresetRows(const TList<SynthPreset*>& presets) {
     UIList* list = browser_.presetList;
     if (list == nullptr) return;
     std::unordered_map<const PresetNode*, UIListItem*> folderRows;
@@ -345,7 +348,7 @@ void OrvexEditor::AddPresetRows(const TList<SynthPreset*>& presets) {
         if (PresetNode* node = NodeOfRow(list->ItemAt(i)))
             folderRows.emplace(node, list->ItemAt(i));
     }
-    const bool sharing = settings_.loadOnlinePresets != 0;
+    const bool sharing = Settings().loadOnlinePresets != 0;
     const SynthPreset* current = presets_->CurrentPreset();
     for (SynthPreset* preset : presets) {
         PString text = "[b]";
@@ -389,8 +392,8 @@ void OrvexEditor::AddPresetRows(const TList<SynthPreset*>& presets) {
     }
 }
 
-void OrvexEditor::SelectPresetAttributes() {
-    if (window_ == nullptr || !window_->LockWindow()) return;
+void PresetBrowser::SelectPresetAttributes() {
+    if (Window() == nullptr || !Window()->LockWindow()) return;
     const SynthPreset* current = presets_->CurrentPreset();
     auto each = [](UIList* list, const std::function<bool(UIListItem*)>& chosen) {
         if (list == nullptr) return;
@@ -415,10 +418,10 @@ void OrvexEditor::SelectPresetAttributes() {
         return current != nullptr &&
                row->Attributes()->Get("author").AsPString() == current->author;
     });
-    window_->UnlockWindow();
+    Window()->UnlockWindow();
 }
 
-void OrvexEditor::OnAttributeListEvent(UIList* list, uint32_t bits, int32_t index) {
+void PresetBrowser::OnAttributeListEvent(UIList* list, uint32_t bits, int32_t index) {
     const bool types = list == browser_.typeList;
     const bool tags = list == browser_.tagList;
     const char* key = types ? "type" : tags ? "tag" : "author";
@@ -470,26 +473,25 @@ void OrvexEditor::OnAttributeListEvent(UIList* list, uint32_t bits, int32_t inde
     RefilterPresets();
 }
 
-void OrvexEditor::OnBanksListEvent(uint32_t, int32_t index) {
+void PresetBrowser::OnBanksListEvent(uint32_t, int32_t index) {
     UIList* list = browser_.banksList;
     PresetNode* node = list != nullptr ? NodeOfRow(list->ItemAt(index)) : nullptr;
     if (node == nullptr) return;
     // Not from inside the banks list's own event: the rebuild may remove the row that is
     // reporting.
     const PString path = node->path;
-    StartEditorJob(
-        [path](EditorContext& context) {
-            auto& editor = static_cast<OrvexEditor&>(context);
-            UIWindowBase* window = editor.Window();
+    editor_.StartEditorJob(
+        [this, path](EditorContext& context) {
+            UIWindowBase* window = context.Window();
             if (window == nullptr || !window->LockWindow()) return;
-            editor.SetupPresetsBrowser(path);
+            SetupPresetsBrowser(path);
             window->UnlockWindow();
         },
         10);
 }
 
-void OrvexEditor::ShowBrowserOptions(UIElement* anchor) {
-    if (window_ == nullptr || anchor == nullptr) return;
+void PresetBrowser::ShowBrowserOptions(UIElement* anchor) {
+    if (Window() == nullptr || anchor == nullptr) return;
     struct Switch {
         const char* label;
         int32_t bit;
@@ -509,14 +511,14 @@ void OrvexEditor::ShowBrowserOptions(UIElement* anchor) {
         control->AddItem("off", 0)->AddItem("on", 1);
         control->SetLabel(s.label)->SetLabelWidth(labelWidth);
         control->SetName(s.label);
-        control->SetValue((settings_.presetBrowserShowLists & s.bit) != 0 ? 1 : 0);
+        control->SetValue((Settings().presetBrowserShowLists & s.bit) != 0 ? 1 : 0);
         const int32_t bit = s.bit;
         control->SetActionHandler([this, bit](UIUniversalControllerT<int32_t>* c, ui_action) {
             const bool on = c->GetValue() != 0;
             if (on) {
-                settings_.presetBrowserShowLists |= bit;
+                Settings().presetBrowserShowLists |= bit;
             } else {
-                settings_.presetBrowserShowLists &= ~bit;
+                Settings().presetBrowserShowLists &= ~bit;
             }
             if (bit == kShowSubFolders) {
                 RefreshBankTree();
@@ -529,11 +531,11 @@ void OrvexEditor::ShowBrowserOptions(UIElement* anchor) {
                     if (!on && !shown->IsHidden()) shown->Hide();
                 }
             }
-            window_->ScheduleLayout(nullptr, 0, PPoint());
+            Window()->ScheduleLayout(nullptr, 0, PPoint());
         });
         content->AddChild(control);
     }
-    if (window_->OpenStandardModalLayer(anchor->Frame(), 0, content, nullptr, 0, 0, nullptr, true,
-                                        false, false, false, -1, -1, nullptr, nullptr) == 0)
+    if (Window()->OpenStandardModalLayer(anchor->Frame(), 0, content, nullptr, 0, 0, nullptr, true,
+                                         false, false, false, -1, -1, nullptr, nullptr) == 0)
         delete content;
 }

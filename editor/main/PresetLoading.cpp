@@ -1,11 +1,10 @@
 // The preset list's rows as database operations: a click selects a preset, a double click
-// loads it into the current sound, a right click shows its information with a delete
-// button for the user's own presets.
+// loads it into the current sound, the delete button of its information deletes the
+// user's own preset.
 
-#include "base/attributes/DataItem.h"
-#include "base/attributes/NamedDataItemList.h"
 #include "editor/context/presets/PresetDB.h"
 #include "editor/main/OrvexEditor.h"
+#include "editor/main/PresetBrowser.h"
 #include "engine/control/MIDIParameterRoster.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/sound/Sound.h"
@@ -13,37 +12,12 @@
 #include "engine/sound/SoundManager.h"
 #include "ui/core/window/UIWindowBase.h"
 #include "ui/widgets/UIBubbleLayer.h"
-#include "ui/widgets/UIButton.h"
-#include "ui/widgets/UIString.h"
 #include "ui/widgets/lists/UIList.h"
-#include "ui/widgets/lists/UIListItem.h"
 
 namespace {
 
 // The version this program reads presets up to (1.5.4).
 constexpr uint16_t kNewestReadableVersion = 0x154;
-
-// The preset of a preset row; null for folder rows and anything else.
-SynthPreset* PresetOfRow(UIListItem* row) {
-    if (row == nullptr) return nullptr;
-    NamedDataItemList* attributes = row->Attributes();
-    if (attributes->Get("node").Type() != DataItem::kAny) return nullptr;
-    const DataItem& preset = attributes->Get("preset");
-    if (preset.Type() == DataItem::kAny) return nullptr;
-    return static_cast<SynthPreset*>(preset.AsPointer());
-}
-
-// The preset becomes the store's current one: the attribute lists show its type, tags
-// and author, and the other lists let go of their rows.
-void Choose(OrvexEditor& editor, SynthPreset* preset) {
-    editor.Presets()->SetCurrentPreset(preset);
-    editor.SelectPresetAttributes();
-    for (UIList* other : editor.Browser().lists) {
-        if (other == editor.Browser().presetList) continue;
-        other->DeselectAllQuiet();
-        other->Invalidate(false);
-    }
-}
 
 }  // namespace
 
@@ -61,10 +35,11 @@ void OrvexEditor::SetCurrentPreset(SynthPreset* preset, bool select) {
 }
 
 void OrvexEditor::OnPresetListEvent(Publisher*, uint32_t bits, void*, int32_t index) {
-    UIList* list = browser_.presetList;
-    SynthPreset* preset = list != nullptr ? PresetOfRow(list->ItemAt(index)) : nullptr;
+    UIList* list = browser_->State().presetList;
+    SynthPreset* preset =
+        list != nullptr ? PresetBrowser::PresetOfRow(list->ItemAt(index)) : nullptr;
     if (preset == nullptr) return;
-    if ((bits & UI_LIST_BIT_SELECTED) != 0) Choose(*this, preset);
+    if ((bits & UI_LIST_BIT_SELECTED) != 0) browser_->ChoosePreset(preset);
     if ((bits & UI_LIST_BIT_DOUBLE_CLICKED) == 0) return;
 
     SoundChannel* channel = engine_ != nullptr ? engine_->FindChannel(0) : nullptr;
@@ -108,27 +83,8 @@ void OrvexEditor::OnPresetListEvent(Publisher*, uint32_t bits, void*, int32_t in
     window_->UnlockWindow();
 }
 
-void OrvexEditor::ShowPresetDialog(Publisher*, uint32_t, void*, int32_t index) {
-    UIList* list = browser_.presetList;
-    UIListItem* row = list != nullptr ? list->ItemAt(index) : nullptr;
-    SynthPreset* preset = PresetOfRow(row);
-    if (preset == nullptr || window_ == nullptr) return;
-    Choose(*this, preset);
-    if (!window_->LockWindow()) return;
-    UIElement* content = UIElement::UIElementGroup(UI_VERTICAL, "presetinfo", 0, 0);
-    content->SetSpacing(8);
-    content->AddChild(UIString::UIStringPlain(presets_->PresetInfoText(preset).String(), true));
-    if ((preset->flags & (kPresetOnline | kPresetFactory)) == 0 &&
-        (preset->flags & kPresetUser) != 0) {
-        UIButton* remove = UIButton::UIButtonWithHandler(
-            "Delete Preset!", [this, preset](UIButton*) { DeletePresetClicked(preset); });
-        remove->SetName("delete");
-        content->AddChild(remove);
-    }
-    if (window_->OpenStandardModalLayer(row->Frame(), 0, content, nullptr, 0, 0, nullptr, true,
-                                        false, false, false, -1, -1, nullptr, nullptr) == 0)
-        delete content;
-    window_->UnlockWindow();
+void OrvexEditor::ShowPresetDialog(Publisher* list, uint32_t bits, void* data, int32_t index) {
+    browser_->ShowPresetDialog(list, bits, data, index);
 }
 
 int32_t OrvexEditor::DeletePresetClicked(SynthPreset* preset) {
@@ -140,7 +96,7 @@ int32_t OrvexEditor::DeletePresetClicked(SynthPreset* preset) {
     // The record is no longer listed (the store no longer has it as current): nothing may
     // go on choosing it (saving over it would write a file that belongs to no listed preset).
     if (selected_ == preset) selected_ = nullptr;
-    SetupPresetsBrowser(browser_.shownFolder);
+    browser_->SetupPresetsBrowser(browser_->State().shownFolder);
     if (window_ != nullptr && window_->LockWindow()) {
         window_->CloseTopLayer(true);
         window_->UnlockWindow();

@@ -6,6 +6,7 @@
 
 #include "editor/context/presets/PresetDB.h"
 #include "editor/main/OrvexEditor.h"
+#include "editor/main/PresetBrowser.h"
 #include "engine/sound/Sound.h"
 #include "ui/controls/UIURLString.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -88,7 +89,7 @@ void OrvexEditor::ShowSaveResult(int32_t result, UIElement* anchor, layer_id lay
     window_->ShowNotification(where, UIBubbleLayer::kTop,
                               result == 0 ? " Preset Saved" : " Error When Saving Preset",
                               result == 0 ? 0 : 1, true, kSaveResultTime);
-    SetupPresetsBrowser(browser_.shownFolder);
+    browser_->SetupPresetsBrowser(browser_->State().shownFolder);
     if (layer != 0) window_->CloseLayer(layer, true, true);
     window_->UnlockWindow();
 }

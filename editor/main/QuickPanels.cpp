@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/main/OrvexEditor.h"
+#include "editor/main/StatusLine.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/sound/SoundManager.h"
 #include "ui/controls/UIHorizontaldBScale.h"
@@ -68,25 +68,25 @@ layer_id OpenAtButton(UIWindowBase* window, UIButton* source, UIElement* content
 
 }  // namespace
 
-void OrvexEditor::PresetVolumeChanged(float decibels) {
+void StatusLine::PresetVolumeChanged(float decibels) {
     const bool silent = decibels <= kVolumeFloorDB;
     const float volume = silent ? 0.0f : std::pow(10.0f, decibels / 20.0f);
-    if (engine_ != nullptr) engine_->SetVolume(volume);
+    if (Engine() != nullptr) Engine()->SetVolume(volume);
     if (status_.volume != nullptr)
         status_.volume->SetLabel(silent ? "-∞ dB" : VolumeText(volume).String(), true);
 }
 
-void OrvexEditor::TempoChanged(float bpm) {
-    if (engine_ != nullptr) {
-        engine_->SetTempo(bpm);
-        if (VirtualControllerRoster* roster = engine_->GetVirtualControllerRoster())
+void StatusLine::TempoChanged(float bpm) {
+    if (Engine() != nullptr) {
+        Engine()->SetTempo(bpm);
+        if (VirtualControllerRoster* roster = Engine()->GetVirtualControllerRoster())
             roster->tempo.store(bpm);
     }
     if (status_.tempo != nullptr) status_.tempo->SetLabel(TempoText(bpm).String(), true);
 }
 
-void OrvexEditor::OpenMasterVolumePanel(UIButton* source) {
-    if (window_ == nullptr || source == nullptr) return;
+void StatusLine::OpenMasterVolumePanel(UIButton* source) {
+    if (Window() == nullptr || source == nullptr) return;
     const float u = std::round(0.3f * static_cast<float>(PFontEngine::Instance()->BaseFontSize()));
     const float w = 72 * u;
     UIElement* content = UIElement::UIElementGroup(UI_VERTICAL, "mastervolume", 0, 0);
@@ -95,7 +95,7 @@ void OrvexEditor::OpenMasterVolumePanel(UIButton* source) {
 
     UISliderControl* volume = PanelSlider(w, "Preset Volume", "%0dB dB", kVolumeFloorDB,
                                           kVolumeTopDB, nullptr, nullptr, kVolumeHelp);
-    const float current = engine_ != nullptr ? DecibelsOfAmplitude(engine_->GetVolume()) : 0.0f;
+    const float current = Engine() != nullptr ? DecibelsOfAmplitude(Engine()->GetVolume()) : 0.0f;
     volume->SetValue(std::max(current, kVolumeFloorDB), 3);
     volume->SetActionHandler(
         [this](UISliderControl* slider, ui_action) { PresetVolumeChanged(slider->GetValue()); });
@@ -112,32 +112,31 @@ void OrvexEditor::OpenMasterVolumePanel(UIButton* source) {
 
     UISliderControl* width =
         PanelSlider(w, "Stereo Width", "%0F %%", 0, 1, "Mono", "Max", kStereoWidthHelp);
-    if (engine_ != nullptr) width->SetValue(engine_->stereoDelayAmount.load(), 3);
+    if (Engine() != nullptr) width->SetValue(Engine()->stereoDelayAmount.load(), 3);
     width->SetActionHandler([this](UISliderControl* slider, ui_action) {
-        if (engine_ != nullptr) engine_->stereoDelayAmount.store(slider->GetValue());
+        if (Engine() != nullptr) Engine()->stereoDelayAmount.store(slider->GetValue());
     });
     content->AddChild(width);
 
-    OpenAtButton(window_, source, content, nullptr, [source] { source->SetState(0); });
+    OpenAtButton(Window(), source, content, nullptr, [source] { source->SetState(0); });
 }
 
-void OrvexEditor::OpenTempoPanel(UIButton* source) {
-    if (window_ == nullptr || source == nullptr) return;
+void StatusLine::OpenTempoPanel(UIButton* source) {
+    if (Window() == nullptr || source == nullptr) return;
     UIElement* content = UIElement::UIElementGroup(UI_VERTICAL, "tempo", 0, 0);
     content->SetSpacing(0);
     // A host sets the tempo of a plug-in: there is nothing to choose.
-    Context* root = Root();
-    if (root != nullptr && PString(root->Name()) == "plugin") {
+    if (hostTempo_) {
         content->AddChild(UIString::UIStringPlain("Synced to host tempo", true));
     } else {
         auto* tempo = new UITempoController2();
-        tempo->SetTempo(engine_ != nullptr ? engine_->GetTempo() : 120.0f);
+        tempo->SetTempo(Engine() != nullptr ? Engine()->GetTempo() : 120.0f);
         tempo->changeHandler = [this](UITempoController2* c) { TempoChanged(c->GetTempo()); };
         content->AddChild(tempo);
     }
-    OpenAtButton(window_, source, content, "Tempo", [this, source] {
-        if (engine_ != nullptr) source->SetLabel(TempoText(engine_->GetTempo()).String(), false);
+    OpenAtButton(Window(), source, content, "Tempo", [this, source] {
+        if (Engine() != nullptr) source->SetLabel(TempoText(Engine()->GetTempo()).String(), false);
         source->SetState(0);
-        window_->RedrawAll();
+        Window()->RedrawAll();
     });
 }

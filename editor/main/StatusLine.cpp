@@ -1,13 +1,15 @@
 // The status line's preset, preview, volume, level and tempo parts, and bringing them up
 // to date after the current sound or preset changed.
 
+#include "editor/main/StatusLine.h"
+
 #include <cmath>
 
-#include "base/messaging/PMessage.h"
-#include "editor/main/OrvexEditor.h"
+#include "editor/context/EditorSettings.h"
+#include "editor/context/presets/SynthPreset.h"
+#include "editor/main/EditingContext.h"
 #include "editor/main/PreviewOptions.h"
 #include "editor/workspace/UIWorkspace.h"
-#include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPreviewManager.h"
 #include "ui/controls/meters/UIAudioLevelDisplay.h"
@@ -32,6 +34,9 @@ constexpr float kMeterMaximumDB = 12;
 constexpr float kStatusMeterWidth = 96;
 // As the status line's texts.
 constexpr uint32_t kStatusIconColour = 0xffdddddd;
+constexpr uint32_t kStatusTextColour = 0xffdddddd;
+// A weight below -3 leaves an element's weight as it is.
+constexpr float kKeepWeight = -10;
 
 const char* const kPresetNameHelp =
     "Current preset being edited\n\nClick to set properties or to save changes";
@@ -66,24 +71,53 @@ UIElement* StatusIcon(uint32_t code, int32_t size) {
 
 }  // namespace
 
-float OrvexEditor::DecibelsOfAmplitude(float amplitude) {
+void StatusLine::Build(UIElement* line) {
+    statusLine_ = line;
+    // The counts' texts are centred in the row as the buttons' are, and each count keeps a
+    // gap of half a line from the next label.
+    const float gap = std::round(PFontEngine::Instance()->LineHeight() / 2);
+    auto addGap = [this, gap] {
+        statusLine_->AddChild(UIElement::UIElementLimits(0, gap, gap, 1, 1, UI_NO_RESIZE, 0));
+    };
+    addGap();
+    AddPresetControls(statusLine_);
+    statusLine_->AddChild(UIElement::UIElementLimits(0, 10, UI_UNBOUNDED, 1, 1, 1, 0));
+    AddOutputControls(statusLine_);
+    addGap();
+    auto text = [this](const char* shown) {
+        UIString* label = UIString::UIStringPlain(shown, true)->SetColor(kStatusTextColour);
+        label->SetLimits(-1, -1, -1, -1, kKeepWeight, 0.5f);
+        statusLine_->AddChild(label);
+        return label;
+    };
+    text("Partials:");
+    partialsLabel_ = text("0");
+    addGap();
+    text("Voices:");
+    voicesLabel_ = text("0");
+    addGap();
+    AddTempoControls(statusLine_);
+}
+
+float StatusLine::DecibelsOfAmplitude(float amplitude) {
     return AmplitudeToDecibels(amplitude, kSilentDecibels);
 }
 
-PString OrvexEditor::VolumeText(float amplitude) {
+PString StatusLine::VolumeText(float amplitude) {
     return PString::Format("%.1f dB", DecibelsOfAmplitude(amplitude));
 }
 
-PString OrvexEditor::TempoText(float bpm) {
+PString StatusLine::TempoText(float bpm) {
     return PString::Format("%.2f BPM", bpm);
 }
 
-void OrvexEditor::AddPresetControls(UIElement* line) {
+void StatusLine::AddPresetControls(UIElement* line) {
     const float h = PFontEngine::Instance()->LineHeight();
-    status_.presetName =
-        StatusButton(current_->name.String(), "Maximum Preset Name", kPresetNameHelp);
+    status_.presetName = StatusButton(editing_.CurrentPreset().name.String(), "Maximum Preset Name",
+                                      kPresetNameHelp);
     status_.presetName->SetStyle(kStyleText | kStyleAlignLeft);
-    status_.presetName->SetClickHandler([this](UIButton* button) { OpenPresetPanel(button); });
+    status_.presetName->SetClickHandler(
+        [this](UIButton* button) { actions_.openPresetPanel(button); });
     line->AddChild(status_.presetName);
 
     // The page buttons' icons are a line high less 2; this one is 4 pixels smaller.
@@ -93,7 +127,7 @@ void OrvexEditor::AddPresetControls(UIElement* line) {
     line->AddChild(status_.generate);
 }
 
-void OrvexEditor::AddOutputControls(UIElement* line) {
+void StatusLine::AddOutputControls(UIElement* line) {
     const auto icon = static_cast<int32_t>(PFontEngine::Instance()->LineHeight()) - 2;
     status_.preview =
         CreateIconButton(IconCode("play"), IconCode("play"), false, kPreviewHelp, icon, 0, 0);
@@ -116,36 +150,35 @@ void OrvexEditor::AddOutputControls(UIElement* line) {
     line->AddChild(status_.level);
 }
 
-void OrvexEditor::AddTempoControls(UIElement* line) {
+void StatusLine::AddTempoControls(UIElement* line) {
     const auto icon = static_cast<int32_t>(PFontEngine::Instance()->LineHeight()) - 2;
     line->AddChild(StatusIcon(IconCode("metr"), icon));
-    const float tempo = engine_ != nullptr ? engine_->GetTempo() : 120.0f;
+    const float tempo = Engine() != nullptr ? Engine()->GetTempo() : 120.0f;
     status_.tempo = StatusButton(TempoText(tempo).String(), "120.00 BPM", "Tempo");
     status_.tempo->SetClickHandler([this](UIButton* button) { OpenTempoPanel(button); });
     line->AddChild(status_.tempo);
 }
 
-void OrvexEditor::BindLevelMeter(UIAudioLevelDisplay* meter) {
-    if (engine_ == nullptr) return;
-    meter->leftPeak = &engine_->peakHolds[0];
-    meter->rightPeak = &engine_->peakHolds[1];
-    meter->leftMaximum = &engine_->peakHolds[2];
-    meter->rightMaximum = &engine_->peakHolds[3];
-    meter->clipFlag = &engine_->clipped;
+void StatusLine::BindLevelMeter(UIAudioLevelDisplay* meter) {
+    if (Engine() == nullptr) return;
+    meter->leftPeak = &Engine()->peakHolds[0];
+    meter->rightPeak = &Engine()->peakHolds[1];
+    meter->leftMaximum = &Engine()->peakHolds[2];
+    meter->rightMaximum = &Engine()->peakHolds[3];
+    meter->clipFlag = &Engine()->clipped;
 }
 
-void OrvexEditor::GenerateClicked(UIButton* button) {
+void StatusLine::GenerateClicked(UIButton* button) {
     if ((button->LastModifiers() & kCtrl) != 0) {
         // Ctrl: a random preset at once, no panel; the button does not stay on for it.
-        GenerateRandomPreset();
+        actions_.generateRandomPreset();
         button->SetState(0);
         return;
     }
-    PMessage open(kWhatGeneratePreset);
-    SendToEditor(&open);
+    actions_.openGeneration();
 }
 
-void OrvexEditor::PreviewClicked(UIButton* button) {
+void StatusLine::PreviewClicked(UIButton* button) {
     if (button->LastButtons() == 2) {
         OpenPreviewOptions(button);
         return;
@@ -158,53 +191,74 @@ void OrvexEditor::PreviewClicked(UIButton* button) {
     }
 }
 
-void OrvexEditor::OpenPreviewOptions(UIButton* source) {
-    if (window_ == nullptr) return;
-    UIElement* content = CreatePreviewOptions(reinterpret_cast<uint8_t*>(&settings_.previewMode),
-                                              reinterpret_cast<uint8_t*>(settings_.previewNotes));
+void StatusLine::OpenPreviewOptions(UIButton* source) {
+    if (Window() == nullptr) return;
+    UIElement* content = CreatePreviewOptions(reinterpret_cast<uint8_t*>(&Settings().previewMode),
+                                              reinterpret_cast<uint8_t*>(Settings().previewNotes));
     const UILayerOpener scope(source);
-    if (window_->OpenStandardModalLayer(source->Frame(), 1, content, nullptr,
-                                        UIWindowBase::kModalNoButtons, 0, nullptr, true, false,
-                                        false, false, -1, -1, nullptr, nullptr) == 0)
+    if (Window()->OpenStandardModalLayer(source->Frame(), 1, content, nullptr,
+                                         UIWindowBase::kModalNoButtons, 0, nullptr, true, false,
+                                         false, false, -1, -1, nullptr, nullptr) == 0)
         delete content;
 }
 
-Sound* OrvexEditor::EditedSound() const {
-    SoundChannel* channel = engine_ != nullptr ? engine_->FindChannel(0) : nullptr;
-    return channel != nullptr ? channel->sound : nullptr;
-}
-
-void OrvexEditor::Refresh() {
-    RefreshWindow(true);
-}
-
-void OrvexEditor::RefreshStatus() {
-    RefreshWindow(false);
-}
-
-void OrvexEditor::RefreshWindow(bool whole) {
-    if (workspace_ == nullptr || window_ == nullptr || !window_->LockWindow()) return;
-    window_->DisableUpdates();
-    if (whole) window_->RelayoutLayers();
-    if (status_.presetName != nullptr) status_.presetName->SetLabel(current_->name.String(), true);
-    if (engine_ != nullptr) {
+void StatusLine::RefreshWindow(bool whole) {
+    if (editing_.Workspace() == nullptr || Window() == nullptr || !Window()->LockWindow()) return;
+    Window()->DisableUpdates();
+    if (whole) Window()->RelayoutLayers();
+    if (status_.presetName != nullptr)
+        status_.presetName->SetLabel(editing_.CurrentPreset().name.String(), true);
+    if (Engine() != nullptr) {
         int32_t generated = 0, rendered = 0;
-        engine_->CountPartials(&generated, &rendered);
+        Engine()->CountPartials(&generated, &rendered);
         if (partialsLabel_ != nullptr)
             partialsLabel_->SetText(FormatCount(rendered).String(), false);
         if (voicesLabel_ != nullptr)
-            voicesLabel_->SetText(PString::Format("%d", engine_->CountActiveVoices()).String(),
+            voicesLabel_->SetText(PString::Format("%d", Engine()->CountActiveVoices()).String(),
                                   false);
         if (status_.volume != nullptr)
-            status_.volume->SetLabel(VolumeText(engine_->GetVolume()).String(), true);
+            status_.volume->SetLabel(VolumeText(Engine()->GetVolume()).String(), true);
         if (status_.tempo != nullptr)
-            status_.tempo->SetLabel(TempoText(engine_->GetTempo()).String(), true);
+            status_.tempo->SetLabel(TempoText(Engine()->GetTempo()).String(), true);
     }
     // The workspace rebuilds its boxes for the sound as it is now.
     if (whole) {
-        if (Sound* sound = EditedSound()) workspace_->SetSound(sound);
+        if (Sound* sound = editing_.EditedSound()) editing_.Workspace()->SetSound(sound);
     }
-    window_->ScheduleLayout(nullptr, 0, PPoint());
-    window_->EnableUpdates();
-    window_->UnlockWindow();
+    Window()->ScheduleLayout(nullptr, 0, PPoint());
+    Window()->EnableUpdates();
+    Window()->UnlockWindow();
+}
+
+void StatusLine::ShowStatusHelp(const char* text) {
+    if (Window() == nullptr) return;
+    PPoint where(10, 10);
+    if (statusLine_ != nullptr) where = statusLine_->Frame().Center();
+    Window()->ShowHelpText(text, where, statusLine_);
+}
+
+PString StatusLine::FormatCount(int32_t count) {
+    if (count <= 9999) return PString::Format("%d", count);
+    if (count <= 99999) return PString::Format("%.2fK", count * 0.001);
+    if (count <= 999999) return PString::Format("%.1fK", count * 0.001);
+    return PString::Format("%.3fM", count * 0.000001);
+}
+
+bool StatusLine::UpdateInfo(bool welcomeWaits) {
+    if (Engine() == nullptr || Window() == nullptr) return welcomeWaits;
+    int32_t generated = 0, rendered = 0;
+    Engine()->CountPartials(&generated, &rendered);
+    const PString partials = FormatCount(rendered);
+    const int32_t voices = Engine()->CountActiveVoices();
+    PString message;
+    const bool hasMessage = Engine()->TakeMessageText(&message) && !message.IsEmpty();
+    const bool changing = welcomeWaits || voices > 0 || rendered > 0 || hasMessage;
+    // A window that is closing shows nothing more.
+    if (!Window()->LockWindow()) return false;
+    if (partialsLabel_ != nullptr) partialsLabel_->SetText(partials.String(), false);
+    if (voicesLabel_ != nullptr)
+        voicesLabel_->SetText(PString::Format("%d", voices).String(), false);
+    if (hasMessage) UIWindowBase::ShowErrorMessageString(Window(), message);
+    Window()->UnlockWindow();
+    return changing;
 }

@@ -19,7 +19,9 @@
 #include "editor/context/PreferenceCollection.h"
 #include "editor/context/presets/PresetDB.h"
 #include "editor/curves/axes/SpectrumDisplayOptions.h"
+#include "editor/main/InfoRefresh.h"
 #include "editor/main/OrvexEditor.h"
+#include "editor/main/StatusLine.h"
 #include "editor/main/WelcomePanel.h"
 #include "engine/sound/SoundManager.h"
 #include "tests/editor/main/EditorWindowKit.h"
@@ -227,12 +229,13 @@ TEST_F(MainEditor, TheCountsStandLevelWithTheButtonsTextAndApart) {
     const Ink label = InkOf(window(), static_cast<int>(button.left) + 6,
                             static_cast<int>(button.left) + 8, static_cast<int>(button.right) - 8,
                             static_cast<int>(button.top) + 2, static_cast<int>(button.bottom) - 2);
-    UIElement* line = editor->PartialsLabel()->Parent();
+    UIElement* line = editor->Status().PartialsLabel()->Parent();
     UIElement* partialsName = nullptr;
     UIElement* voicesName = nullptr;
     for (int i = 1; i < line->CountChildren(); ++i) {
-        if (line->ChildAt(i) == editor->PartialsLabel()) partialsName = line->ChildAt(i - 1);
-        if (line->ChildAt(i) == editor->VoicesLabel()) voicesName = line->ChildAt(i - 1);
+        if (line->ChildAt(i) == editor->Status().PartialsLabel())
+            partialsName = line->ChildAt(i - 1);
+        if (line->ChildAt(i) == editor->Status().VoicesLabel()) voicesName = line->ChildAt(i - 1);
     }
     ASSERT_NE(partialsName, nullptr);
     ASSERT_NE(voicesName, nullptr);
@@ -246,7 +249,7 @@ TEST_F(MainEditor, TheCountsStandLevelWithTheButtonsTextAndApart) {
     EXPECT_NEAR(counts.bottom, label.bottom, 1);
     // Half a line between one count and the next name.
     const float half = std::round(PFontEngine::Instance()->LineHeight() / 2);
-    EXPECT_GE(voicesName->Frame().left - editor->PartialsLabel()->Frame().right, half);
+    EXPECT_GE(voicesName->Frame().left - editor->Status().PartialsLabel()->Frame().right, half);
 }
 
 TEST_F(MainEditor, CountsAreShortenedAsTheyGrow) {
@@ -258,7 +261,7 @@ TEST_F(MainEditor, CountsAreShortenedAsTheyGrow) {
         {0, "0"},           {9999, "9999"},      {10000, "10.00K"},   {54321, "54.32K"},
         {123456, "123.5K"}, {999999, "1000.0K"}, {1000000, "1.000M"}, {1234567, "1.235M"}};
     for (const Case& c : cases)
-        EXPECT_STREQ(OrvexEditor::FormatCount(c.count).String(), c.shown) << c.count;
+        EXPECT_STREQ(StatusLine::FormatCount(c.count).String(), c.shown) << c.count;
 }
 
 TEST_F(MainEditor, ThePlugInHasNoAudioAndMIDITabs) {
@@ -768,8 +771,8 @@ TEST_F(MainEditor, TheInfoUpdaterShowsCountsAndTheEnginesMessage) {
     engine->SetMessageText("Graph error");
     const int32_t layers = Layers();
     editor->UpdateInfo();
-    EXPECT_STREQ(editor->VoicesLabel()->Text(), "1");
-    EXPECT_STRNE(editor->PartialsLabel()->Text(), "0");
+    EXPECT_STREQ(editor->Status().VoicesLabel()->Text(), "1");
+    EXPECT_STRNE(editor->Status().PartialsLabel()->Text(), "0");
     EXPECT_GT(Layers(), layers) << "the message is shown";
     PString left;
     EXPECT_FALSE(engine->TakeMessageText(&left));
@@ -807,25 +810,25 @@ TEST_F(MainEditor, TheInfoLineFollowsNotesWithinATenthOfASecondAndRestsBetween) 
         const int64_t rested = refresh->CountRefreshes();
         step(10000000);
         EXPECT_EQ(refresh->CountRefreshes(), rested) << "no refresh while idle";
-        EXPECT_STREQ(editor->VoicesLabel()->Text(), "0");
+        EXPECT_STREQ(editor->Status().VoicesLabel()->Text(), "0");
 
         // A note plays from the engine's next block and shows 100 ms after it was handed over.
         engine.HandleMIDIMessage(0x90 | (60 << 8) | (100 << 16));
         EXPECT_TRUE(refresh->Running());
         render();
         step(99999);
-        EXPECT_STREQ(editor->VoicesLabel()->Text(), "0");
+        EXPECT_STREQ(editor->Status().VoicesLabel()->Text(), "0");
         step(1);
-        EXPECT_STREQ(editor->VoicesLabel()->Text(), "1");
-        EXPECT_STRNE(editor->PartialsLabel()->Text(), "0");
+        EXPECT_STREQ(editor->Status().VoicesLabel()->Text(), "1");
+        EXPECT_STRNE(editor->Status().PartialsLabel()->Text(), "0");
 
         // Released: once it has faded out, the counts go back to 0 within 100 ms.
         engine.HandleMIDIMessage(0x80 | (60 << 8));
         for (int32_t i = 0; i < 2000 && engine.CountActiveVoices() > 0; ++i) render();
         ASSERT_EQ(engine.CountActiveVoices(), 0);
         step(100000);
-        EXPECT_STREQ(editor->VoicesLabel()->Text(), "0");
-        EXPECT_STREQ(editor->PartialsLabel()->Text(), "0");
+        EXPECT_STREQ(editor->Status().VoicesLabel()->Text(), "0");
+        EXPECT_STREQ(editor->Status().PartialsLabel()->Text(), "0");
     }
     Restart();
 }

@@ -211,7 +211,7 @@ TEST_F(PresetBrowser, OnlyTheUsersOwnPresetsCanBeSharedAndOnlyWhileOnlineIsOn) {
         PMessage settings;
         settings.AddInt32("load_online_presets", c.online);
         Build(settings);
-        editor->SetupPresetsBrowser(Path(c.folder));
+        editor->Browser().SetupPresetsBrowser(Path(c.folder));
         auto* row = dynamic_cast<UIOptionsListItem*>(RowWith(Browser().presetList, c.preset));
         ASSERT_NE(row, nullptr);
         EXPECT_NE(row->StarButton(), nullptr);

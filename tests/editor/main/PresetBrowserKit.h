@@ -12,6 +12,7 @@
 #include "base/messaging/PMessage.h"
 #include "editor/context/presets/PresetDB.h"
 #include "editor/main/OrvexEditor.h"
+#include "editor/main/PresetBrowser.h"
 #include "editor/main/UINodeListItem.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
@@ -117,7 +118,7 @@ protected:
         if (render_.joinable()) render_.join();
     }
 
-    PresetBrowserState& Browser() { return editor->Browser(); }
+    PresetBrowserState& Browser() { return editor->Browser().State(); }
 
     // The row of the list whose text holds the text, or null.
     static UIListItem* RowWith(UIList* list, const char* text) {

@@ -10,6 +10,7 @@
 
 #include "editor/context/presets/GenerationOptions.h"
 #include "editor/main/PresetProperties.h"
+#include "editor/main/StatusLine.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/graph/ProcessorQueue.h"
 #include "engine/processors/effects/Detune.h"
@@ -335,7 +336,7 @@ TEST_F(PresetGeneration, TheDiceOpensThePanelOrGeneratesWithCtrl) {
     stored.name = "Stored";
     editor->SetCurrentPreset(&stored, true);
     ASSERT_EQ(editor->SelectedPreset(), &stored);
-    UIButton* dice = editor->StatusParts().generate;
+    UIButton* dice = editor->Status().Parts().generate;
     Press(dice, kCtrl);
     EXPECT_EQ(editor->SelectedPreset(), nullptr);
     EXPECT_FALSE(editor->PresetPanel().CanOverwriteSelected());
@@ -371,7 +372,7 @@ TEST_F(PresetGeneration, TheDiceOpensThePanelOrGeneratesWithCtrl) {
 TEST_F(PresetGeneration, TheOptionsLayerShowsAndEditsTheWords) {
     Build();
     editor->Settings().generationLayout = (1 << 1) | (1 << 16);
-    editor->OpenPresetGenerationPanel(editor->StatusParts().generate);
+    editor->OpenPresetGenerationPanel(editor->Status().Parts().generate);
     Press(Labelled<UIButton>(TopLayer(), "Generation Options..."));
     ASSERT_EQ(window().CountLayers(), 2);
     UIElement* options = TopLayer();

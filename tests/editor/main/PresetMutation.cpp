@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/main/StatusLine.h"
 #include "engine/processors/effects/Detune.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "tests/editor/main/GenerationKit.h"
@@ -153,7 +154,7 @@ TEST_F(PresetMutation, ANewProcessorGetsDefaultsEvenAtAFreedOnesAddress) {
 // The panel's mutation, and the options list: one block per processor with presets; the processor's
 // box enables its two boxes and, with parameter changes allowed, its parameters' boxes.
 TEST_F(PresetMutation, TheOptionsListEnablesByTheChoices) {
-    editor->OpenPresetGenerationPanel(editor->StatusParts().generate);
+    editor->OpenPresetGenerationPanel(editor->Status().Parts().generate);
     // The panel's button mutates by the amount shown beside it.
     const std::string before = Bytes(*sound());
     Press(Labelled<UIButton>(TopLayer(), "Mutate Preset By"));

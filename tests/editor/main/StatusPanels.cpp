@@ -17,6 +17,7 @@
 #include "editor/context/presets/PresetDB.h"
 #include "editor/main/OrvexEditor.h"
 #include "editor/main/PresetProperties.h"
+#include "editor/main/StatusLine.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundChannel.h"
@@ -113,10 +114,10 @@ protected:
 
 TEST_F(StatusPanels, TheStatusLineShowsThePresetVolumeLevelAndTempo) {
     Build();
-    const StatusLineParts& parts = editor->StatusParts();
+    const StatusLineParts& parts = editor->Status().Parts();
     ASSERT_NE(parts.presetName, nullptr);
     EXPECT_STREQ(parts.presetName->GetLabel(), editor->CurrentPreset().name.String());
-    EXPECT_STREQ(parts.volume->GetLabel(), OrvexEditor::VolumeText(engine->GetVolume()).String());
+    EXPECT_STREQ(parts.volume->GetLabel(), StatusLine::VolumeText(engine->GetVolume()).String());
     EXPECT_STREQ(parts.tempo->GetLabel(), "120.00 BPM");
     ASSERT_NE(parts.level, nullptr);
     EXPECT_EQ(parts.level->leftPeak, &engine->peakHolds[0]);
@@ -170,13 +171,13 @@ TEST_F(StatusPanels, TheVolumeSliderSilencesAtItsBottomAndFollowsDecibelsAbove) 
         {12, std::pow(10.0, 0.6), "12.0 dB"},
     };
     for (const Case& c : cases) {
-        editor->PresetVolumeChanged(c.decibels);
+        editor->Status().PresetVolumeChanged(c.decibels);
         if (c.factor == 0) {
             EXPECT_EQ(engine->GetVolume(), 0.0f) << c.decibels;
         } else {
             EXPECT_NEAR(engine->GetVolume(), c.factor, c.factor * 1e-6) << c.decibels;
         }
-        EXPECT_STREQ(editor->StatusParts().volume->GetLabel(), c.shown) << c.decibels;
+        EXPECT_STREQ(editor->Status().Parts().volume->GetLabel(), c.shown) << c.decibels;
     }
 }
 
@@ -189,7 +190,7 @@ TEST_F(StatusPanels, TheVolumePanelOpensAtTheVolumeNeverBelowItsBottom) {
     // -66 dB is below the slider's range.
     for (const Case& c : {Case{0.5f, -6.0206f}, Case{0.0005f, -60}, Case{0, -60}}) {
         engine->SetVolume(c.volume);
-        UIButton* button = editor->StatusParts().volume;
+        UIButton* button = editor->Status().Parts().volume;
         Press(button, 1, 0);
         ASSERT_EQ(window().CountLayers(), 1) << c.volume;
         EXPECT_EQ(button->GetState(), 1);
@@ -214,7 +215,7 @@ TEST_F(StatusPanels, APlugInsTempoPanelOffersNoControl) {
     for (const char* ownerName : {"plugin", "app"}) {
         SCOPED_TRACE(ownerName);
         Build(ownerName);
-        Press(editor->StatusParts().tempo, 1, 0);
+        Press(editor->Status().Parts().tempo, 1, 0);
         ASSERT_EQ(window().CountLayers(), 1);
         const bool plugIn = std::string(ownerName) == "plugin";
         UIString* synced = nullptr;
@@ -233,21 +234,21 @@ TEST_F(StatusPanels, APlugInsTempoPanelOffersNoControl) {
 
 TEST_F(StatusPanels, ATempoChangeReachesTheEngineTheControllersAndTheButton) {
     Build();
-    editor->TempoChanged(133.25f);
+    editor->Status().TempoChanged(133.25f);
     EXPECT_FLOAT_EQ(engine->GetTempo(), 133.25f);
     EXPECT_FLOAT_EQ(engine->GetVirtualControllerRoster()->tempo.load(), 133.25f);
-    EXPECT_STREQ(editor->StatusParts().tempo->GetLabel(), "133.25 BPM");
+    EXPECT_STREQ(editor->Status().Parts().tempo->GetLabel(), "133.25 BPM");
     // Closing the panel shows the engine's tempo, whoever set it meanwhile.
-    Press(editor->StatusParts().tempo, 1, 0);
+    Press(editor->Status().Parts().tempo, 1, 0);
     engine->SetTempo(90);
     CloseLayers();
-    EXPECT_STREQ(editor->StatusParts().tempo->GetLabel(), "90.00 BPM");
-    EXPECT_EQ(editor->StatusParts().tempo->GetState(), 0);
+    EXPECT_STREQ(editor->Status().Parts().tempo->GetLabel(), "90.00 BPM");
+    EXPECT_EQ(editor->Status().Parts().tempo->GetState(), 0);
 }
 
 TEST_F(StatusPanels, CtrlClickGeneratesWithoutThePanel) {
     Build();
-    UIButton* generate = editor->StatusParts().generate;
+    UIButton* generate = editor->Status().Parts().generate;
     Press(generate, 1, kCtrl);
     EXPECT_EQ(editor->generationPanels, 0);
     EXPECT_EQ(generate->GetState(), 0);
@@ -258,7 +259,7 @@ TEST_F(StatusPanels, CtrlClickGeneratesWithoutThePanel) {
 
 TEST_F(StatusPanels, ARightClickOnPreviewOpensItsOptionsAndPlaysNothing) {
     Build();
-    UIButton* play = editor->StatusParts().preview;
+    UIButton* play = editor->Status().Parts().preview;
     Press(play, 2, 0);
     EXPECT_EQ(play->GetState(), 0);
     EXPECT_TRUE(preview->IsIdle());
@@ -286,7 +287,7 @@ TEST_F(StatusPanels, ARightClickOnPreviewOpensItsOptionsAndPlaysNothing) {
 
 TEST_F(StatusPanels, ALeftClickStartsAndStopsThePreview) {
     Build();
-    UIButton* play = editor->StatusParts().preview;
+    UIButton* play = editor->Status().Parts().preview;
     Press(play, 1, 0);
     EXPECT_EQ(play->GetState(), 1);
     std::vector<float> block(512);
@@ -337,7 +338,7 @@ protected:
         ASSERT_NE(editor->SelectedPreset(), nullptr);
     }
     const PresetPanelControls& Open() {
-        Press(editor->StatusParts().presetName, 1, 0);
+        Press(editor->Status().Parts().presetName, 1, 0);
         return editor->PresetPanel().Controls();
     }
     void Reset() {
@@ -426,7 +427,7 @@ TEST_F(PresetPanel, TheControlsWriteIntoTheWorkingPresetAndTheSound) {
     panel.name->SetText("Glass Pad");
     panel.name->RunEnterHandler();
     EXPECT_EQ(editor->CurrentPreset().name, "Glass Pad");
-    EXPECT_STREQ(editor->StatusParts().presetName->GetLabel(), "Glass Pad");
+    EXPECT_STREQ(editor->Status().Parts().presetName->GetLabel(), "Glass Pad");
     panel.notes->SetText("soft attack");
     panel.notes->RunEnterHandler();
     EXPECT_EQ(editor->CurrentPreset().note, "soft attack");
@@ -449,7 +450,7 @@ TEST_F(PresetPanel, TheControlsWriteIntoTheWorkingPresetAndTheSound) {
     EXPECT_TRUE(SavePicture(*window().Bitmap(), "PresetPanel"));
     CloseLayers();
     EXPECT_EQ(editor->PresetPanel().Controls().name, nullptr);
-    EXPECT_EQ(editor->StatusParts().presetName->GetState(), 0);
+    EXPECT_EQ(editor->Status().Parts().presetName->GetState(), 0);
 }
 
 TEST_F(PresetPanel, TheSaveButtonsStartTheStoresSaving) {
@@ -481,7 +482,7 @@ TEST_F(PresetPanel, PolyShowsOnlyTheTwoRowsThatApplyToIt) {
         "Portamento Time:", "Portamento Shape:", "Portamento Curve:"};
     for (const Case& c : {Case{0, both}, Case{1, mono}, Case{2, mono}}) {
         sound()->SetPlayMode(c.mode);
-        editor->OpenVoicingPanel(editor->StatusParts().presetName);
+        editor->OpenVoicingPanel(editor->Status().Parts().presetName);
         ASSERT_EQ(window().CountLayers(), 1) << c.mode;
         EXPECT_EQ(Labels(TopLayer()), c.rows) << c.mode;
         if (c.mode == 1) {
@@ -497,7 +498,7 @@ TEST_F(PresetPanel, LinearDisablesTheCurveAndItsPicture) {
     sound()->SetPlayMode(1);
     sound()->SetPortamentoShape(1);
     sound()->SetPortamentoCurve(40);
-    editor->OpenVoicingPanel(editor->StatusParts().presetName);
+    editor->OpenVoicingPanel(editor->Status().Parts().presetName);
     ASSERT_EQ(window().CountLayers(), 1);
     std::vector<UIUniversalController*> choices = ElementsOfType<UIUniversalController>(TopLayer());
     ASSERT_EQ(choices.size(), 2u);  // portamento on, shape
