@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/chunks/PBufferWindow.h"
 #include "editor/curves/text/TextWidth.h"
@@ -35,7 +36,7 @@ float ParameterLabelWidth(const PartialProcessor& processor, const ProcessorLayo
     float widest = 0;
     for (int32_t i = 0; i < static_cast<int32_t>(layout.parameters.size()); ++i) {
         const MIDIParameter* parameter = processor.Parameter(i);
-        if (parameter != nullptr)
+        if (parameter != nullptr && !layout.parameters[i].storedOnly)
             widest = std::max(widest, TextWidth((parameter->name + ":").String()));
     }
     return widest > 0 ? widest + 10 : 0;
@@ -121,28 +122,43 @@ void UIPartialProcessor::SetLiveMode(bool on) {
     if (liveButton != nullptr) liveButton->SetStateQuiet(on ? 1 : 0);
 }
 
-UIElement* UIPartialProcessor::MakeParameterControl(int32_t index) {
+UIElement* UIPartialProcessor::MakeParameterControl(int32_t index, float labelWidth) {
     const ProcessorLayout* layout = processor != nullptr ? processor->Layout() : nullptr;
     // Null for a parameter the class has not made (it makes some only when needed).
     MIDIParameter* parameter = processor != nullptr ? processor->Parameter(index) : nullptr;
     if (layout == nullptr || parameter == nullptr || index < 0 ||
-        index >= static_cast<int32_t>(layout->parameters.size()))
+        index >= static_cast<int32_t>(layout->parameters.size()) ||
+        layout->parameters[index].storedOnly)
         return nullptr;
     if (parameterLabelWidth_ < 0) parameterLabelWidth_ = ParameterLabelWidth(*processor, *layout);
-    GeneratedControl control = ::MakeParameterControl(*parameter, parameterLabelWidth_);
+    GeneratedControl control =
+        ::MakeParameterControl(*parameter, labelWidth < 0 ? parameterLabelWidth_ : labelWidth);
     if (control.refresh) refreshers_.push_back(std::move(control.refresh));
+    named_.push_back({layout->parameters[index].name, control.element});
     return control.element;
 }
 
-UIElement* UIPartialProcessor::MakeSettingControl(int32_t index) {
+UIElement* UIPartialProcessor::MakeSettingControl(int32_t index, float labelWidth) {
     const ProcessorLayout* layout = processor != nullptr ? processor->Layout() : nullptr;
     if (layout == nullptr || index < 0 || index >= static_cast<int32_t>(layout->settings.size()))
         return nullptr;
     if (settingLabelWidth_ < 0) settingLabelWidth_ = SettingLabelWidth(*layout);
-    GeneratedControl control =
-        ::MakeSettingControl(module_, layout->settings[index], settingLabelWidth_);
+    GeneratedControl control = ::MakeSettingControl(
+        module_, layout->settings[index], labelWidth < 0 ? settingLabelWidth_ : labelWidth);
     if (control.refresh) refreshers_.push_back(std::move(control.refresh));
+    if (control.element != nullptr)
+        named_.push_back({layout->settings[index].name, control.element});
     return control.element;
+}
+
+void UIPartialProcessor::NameControl(const char* rowName, UIElement* control) {
+    if (control != nullptr) named_.push_back({rowName, control});
+}
+
+UIElement* UIPartialProcessor::ControlOf(const char* rowName) const {
+    for (const NamedControl& named : named_)
+        if (std::strcmp(named.row, rowName) == 0) return named.control;
+    return nullptr;
 }
 
 UIElement* UIPartialProcessor::Place(UIElement* control) {
@@ -173,6 +189,7 @@ void UIPartialProcessor::ProcessorReplaced(PartialProcessor* replacement) {
     if (body == nullptr) return;
     // The controls bound the old processor's parameters: new ones take their places.
     refreshers_.clear();
+    named_.clear();
     const bool had = !placed_.empty();
     insertAt_ = had ? body->IndexOfChild(placed_.front()) : -1;
     for (UIElement* control : placed_) body->RemoveChild(control, false);

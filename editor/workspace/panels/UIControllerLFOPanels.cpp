@@ -39,11 +39,8 @@ void UIControllerLFOPanel::Build() {
     UIElement* waveformRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
     waveformRow->AddChild(MakeLabelledControl("LFO Waveform:", width, waveformButton));
 
-    GeneratedControl trigger =
-        MakeSettingSelector(Module(), processor->Layout()->settings[kTriggerSetting],
-                            "Trigger:", -1, kChoiceMenuField | kChoiceButtons);
-    triggerSelector = static_cast<UIUniversalController*>(trigger.element);
-    refresh_.push_back(std::move(trigger.refresh));
+    triggerSelector = MakeSettingSelector(*this, kTriggerSetting, "Trigger:", -1,
+                                          kChoiceMenuField | kChoiceButtons);
     column->AddChildren({waveformRow, triggerSelector});
 }
 

@@ -88,6 +88,7 @@ void UIRingModulator::Build() {
     });
     refresh_.push_back(
         [this] { unitSelector->SetValue(static_cast<RingModulator*>(processor)->mode.load()); });
+    NameControl(unit.name, unitSelector);
     UIElement* line = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0.5f);
     line->AddChildren({MakeRow(0, -1), unitSelector});
     column->AddChild(line);
@@ -130,7 +131,9 @@ void UIFrequencyModulator::Build() {
     // The presets start under the ratio's slider, past its name column.
     UIElement* presets = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0.5f);
     presets->AddChildren({FixedSpacer(width), ratioPresets});
-    column->AddChildren({MakeRow(0, width), presets, MakeRow(1, width)});
+    // The sidebands' generated number field, at the rows' label width.
+    column->AddChildren(
+        {MakeRow(0, width), presets, MakeRow(1, width), MakeSettingControl(0, width)});
 }
 
 void UIFrequencyModulator::SetRatio(float ratio) {
