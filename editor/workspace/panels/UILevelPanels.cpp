@@ -98,18 +98,12 @@ UIHarmonicsSetterCC::UIHarmonicsSetterCC(HarmonicsSetterCC* processor, UIWorkspa
 
 void UIHarmonicsSetterCC::Build() {
     UIBackground* column = AddRowsColumn();
-    // The widest of the twelve names (the digits are as wide as each other).
-    const float width = RowLabelWidth("Level 16x");
-    UIElement* levels = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
-    for (int32_t part = 0; part < 3; ++part) {
-        UIElement* group = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 1, 0);
-        for (int32_t i = 0; i < 4; ++i) group->AddChild(MakeRow(part * 4 + i, width));
-        levels->AddChild(group);
-    }
-    UIElement* others = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 1, 0);
-    others->AddChild(MakeRow(12, -1));
-    levels->AddChild(others);
-    column->AddChildren({levels, MakeLevelModeRow(width)});
+    // One column at the widest name: three columns of sliders do not fit a module's box.
+    MIDIParameter* others = processor->Parameter(HarmonicsSetterCC::kLevelCount - 1);
+    const float width = others != nullptr ? RowLabelWidth(others->name) : -1;
+    for (int32_t i = 0; i < HarmonicsSetterCC::kLevelCount; ++i)
+        column->AddChild(MakeRow(i, width));
+    column->AddChild(MakeLevelModeRow(width));
 }
 
 // The even/odd filter: three levels and the mode.

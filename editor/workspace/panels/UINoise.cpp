@@ -53,7 +53,8 @@ void UINoise::Build() {
         noise->randomize, kChoiceCheckBoxWithLabel);
     randomizeControl->SetLabel("Randomize Frequencies")->SetLabelWidth(-1);
     randomizeControl->FixSizeToPreferred();
-    UIElement* partialsRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
+    // The check box under the count: beside it the row is wider than a module's box.
+    UIElement* partialsRow = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     partialsRow->AddChildren(
         {MakeLabelledControl("Partials:", width, partialsControl), randomizeControl});
 

@@ -33,7 +33,8 @@ void UIPeakFilterPanel::Assemble(UIElement* rows, float labelWidth, const char* 
 
     UIElement* modeRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
     modeRow->AddChild(MakeLabelledControl(SettingLabel(mode), labelWidth, modeControl));
-    UIElement* rowsAndPreview = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
+    // The preview under the rows: beside them it leaves the sliders no room in a module's box.
+    UIElement* rowsAndPreview = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     rowsAndPreview->AddChildren({rows, previewEditor});
     column->AddChildren({modeRow, rowsAndPreview, shapeControl});
     EnableCurveRow(fields.shape->load());

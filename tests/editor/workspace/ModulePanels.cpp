@@ -23,6 +23,7 @@
 #include "engine/model/ProcessorLayout.h"
 #include "engine/processors/filters/ControllerFilters.h"
 #include "tests/editor/workspace/PanelRig.h"
+#include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/WidgetTestKit.h"
 #include "ui/controls/selectors/UIUniversalController.h"
 #include "ui/controls/selectors/UIValueSelector.h"
@@ -43,8 +44,7 @@ protected:
     }
     // The panel in the box the workspace gives a module at its first width, as tall as
     // the panel asks.
-    void ShowAtModuleWidth(PanelRig& rig) {
-        const float width = UIWorkspace::kDefaultModuleWidth;
+    void ShowAtModuleWidth(PanelRig& rig, float width = UIWorkspace::kDefaultModuleWidth) {
         rig.panel->ComputeLimits();
         const float height = std::max(std::ceil(rig.panel->PrefH()), std::floor(width * 0.5f));
         Window(static_cast<int32_t>(width), static_cast<int32_t>(height));
@@ -204,6 +204,37 @@ TEST_F(ModulePanels, EveryControlOfEveryTypeMovesWhatItSaysWhileTheSoundPlays) {
     }
     EXPECT_GT(moved, 90) << "the tables' controls";
     EXPECT_GT(timelines, 8);
+}
+
+// Every type's panel at the module width the workspace starts with and at a module zoom
+// of 1.5: every generated control lies inside the box and none is squeezed to nothing.
+// With VORL_PICTURE_DIR set, a picture of each ("panel-<type>-<width>").
+TEST_F(ModulePanels, EveryPanelFitsItsBoxAtTheDefaultWidthAndAtModuleZoom) {
+    UseTheme();
+    for (float width :
+         {UIWorkspace::kDefaultModuleWidth, UIWorkspace::kDefaultModuleWidth * 1.5f}) {
+        for (int32_t type : RegisteredTypes()) {
+            SCOPED_TRACE(PartialProcessor::GetTypeName(type).String());
+            PanelRig rig(type);
+            ShowAtModuleWidth(rig, width);
+            const PRect box = rig.panel->Frame();
+            // The Adder and the Splitter are an icon.
+            if (rig.panel->iconImage == nullptr) {
+                EXPECT_FLOAT_EQ(box.Width(), width);
+            }
+            const ProcessorLayout* layout = rig.module->Layout();
+            for (const SettingDescription& s : layout->settings)
+                if (UIElement* control = rig.panel->ControlOf(s.name))
+                    ExpectInside(*control, box, s.name);
+            for (const ParameterDescription& p : layout->parameters)
+                if (auto* row = dynamic_cast<UIMIDIParameter*>(rig.panel->ControlOf(p.name)))
+                    ExpectInside(*row->Slider(), box, p.name);
+            Redraw();
+            SavePicture(
+                *static_cast<HeadlessWindow*>(rig.panel->Window())->Bitmap(),
+                PString::Format("panel-%02d-%d", type, static_cast<int32_t>(width)).String());
+        }
+    }
 }
 
 // What a user sets in a row: a parameter's value typed into its slider, a setting's
