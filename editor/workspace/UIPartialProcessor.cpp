@@ -23,6 +23,9 @@
 
 namespace {
 
+// Layout rule: the minimum height becomes the rule's value.
+constexpr uint16_t kMinimumHeightRule = 0x1000;
+
 // The label column of the settings' menus: the widest label and a gap.
 float SettingLabelWidth(const ProcessorLayout& layout) {
     float widest = 0;
@@ -159,6 +162,19 @@ UIElement* UIPartialProcessor::ControlOf(const char* rowName) const {
     for (const NamedControl& named : named_)
         if (std::strcmp(named.row, rowName) == 0) return named.control;
     return nullptr;
+}
+
+UIElement* UIPartialProcessor::StackRowsAndEditor(UIElement* rows, UIElement* editor) {
+    editor->AddLayoutRule(kMinimumHeightRule, kEditorMinHeight);
+    UIElement* stack = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 1, 0);
+    stack->SetSpacing(0);
+    stack->SetFlags(stack->Flags() | UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT);
+    // The rows' size must not hold the box at its size: a box smaller than they are drops
+    // them and gives the editor the room.
+    stack->SetRuleMinWidth(1);
+    stack->SetSizeSwitch(true, kSideBySideWidth, 3, stack, nullptr);
+    stack->AddChildren({rows, editor});
+    return stack;
 }
 
 UIElement* UIPartialProcessor::Place(UIElement* control) {

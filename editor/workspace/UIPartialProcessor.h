@@ -134,6 +134,15 @@ public:
     // A control of the panel's own that shows the table's row of that name (a mode chosen
     // with a side effect), for ControlOf.
     void NameControl(const char* rowName, UIElement* control);
+    // The one layout of a panel whose rows go with an editor or a picture: in a box as
+    // narrow as a module (up to kSideBySideWidth) the rows above and the editor below at
+    // the box's width, never lower than kEditorMinHeight, so that it is usable at the
+    // default module width and grows with the box; a wider box puts the editor beside the
+    // rows. Rows marked to go when their box is smaller than they are leave the editor the
+    // room. Answers the group, for the caller to place.
+    static constexpr float kEditorMinHeight = 120;
+    static constexpr float kSideBySideWidth = 600;
+    static UIElement* StackRowsAndEditor(UIElement* rows, UIElement* editor);
     // The name column of the parameter rows made so far (-1 before the first), for a panel
     // that lines up controls of its own with them.
     float ParameterColumnWidth() const { return parameterLabelWidth_; }

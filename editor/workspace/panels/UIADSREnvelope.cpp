@@ -44,9 +44,10 @@ void UIADSREnvelope::Build() {
     column->SetGroupType(UI_VERTICAL);
     column->SetMargins(10, 10, 10, 10);
     column->SetFlags(column->Flags() | UI_REMOVE_WHEN_SIZED_TO_SMALLER_THAN_MINIMUM);
-    // The rows keep their own width and the editor takes the rest: a stretchable column
+    // The rows keep their own size and the editor takes the rest: a stretchable column
     // takes its share of the width by its size and leaves the editor a sliver.
     column->FixWidthToPreferred();
+    column->FixHeightToPreferred();
     for (int32_t index : kRowOrder) {
         rows_[index] = static_cast<UIMIDIParameter*>(MakeParameterControl(index));
         if (rows_[index] == nullptr) continue;
@@ -82,14 +83,9 @@ void UIADSREnvelope::Build() {
     editor->SetLimits(20, 64000, 20, 64000, 1, 0);
     editor->onEditingMode = [this](UIADSREnvelopeEditor::EditingMode mode) { EditorChanged(mode); };
 
-    auto* separator = new UIBackground(kPanelFillToken, 0);
-    separator->SetLimits(10, 10, 1, 64000, 0, 0);
-    UIElement* row = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 1, 0);
-    row->SetSpacing(0);
-    row->AddChildren({column, separator, editor});
     body->SetSpacing(0);
     body->SetFlags(body->Flags() | UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT);
-    body->AddChild(row);
+    body->AddChild(StackRowsAndEditor(column, editor));
     UpdateStatus();
 }
 

@@ -78,19 +78,16 @@ void UIDetune::Build() {
 
     UIElement* left = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     left->SetMargins(10, 10, 10, 10);
-    // As wide as the controls need, for the editor's sake.
+    // As large as the controls need, for the editor's sake.
     left->SetFixedWidth(kControlsWidth);
+    left->FixHeightToPreferred();
     left->SetFlags(left->Flags() | UI_REMOVE_WHEN_SIZED_TO_SMALLER_THAN_MINIMUM);
     left->AddChild(MakeLabelledControl("Oscillators:", width, countControl));
     left->AddChild(MakeRow(0, width));
     left->AddChild(MakeRow(1, width));
     left->AddChild(MakeLabelledControl("Phases:", width, phaseControl));
 
-    UIElement* both = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 1, 0);
-    both->SetSpacing(0);
-    both->SetFlags(both->Flags() | body->Flags() | UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT);
-    both->AddChildren({left, FixedSpacer(2), right});
-    column->AddChild(both);
+    column->AddChild(StackRowsAndEditor(left, right));
 }
 
 void UIDetune::ShowOscillators() {

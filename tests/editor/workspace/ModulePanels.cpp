@@ -46,7 +46,8 @@ protected:
     // the panel asks.
     void ShowAtModuleWidth(PanelRig& rig, float width = UIWorkspace::kDefaultModuleWidth) {
         rig.panel->ComputeLimits();
-        const float height = std::max(std::ceil(rig.panel->PrefH()), std::floor(width * 0.5f));
+        const float height = std::max(std::ceil(std::max(rig.panel->PrefH(), rig.panel->MinH())),
+                                      std::floor(width * 0.5f));
         Window(static_cast<int32_t>(width), static_cast<int32_t>(height));
         Place(rig.panel, PRect(0, 0, width, height));
         rig.panel->Relayout(width, height);
