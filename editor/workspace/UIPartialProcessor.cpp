@@ -154,6 +154,11 @@ UIElement* UIPartialProcessor::MakeSettingControl(int32_t index, float labelWidt
     return control.element;
 }
 
+float UIPartialProcessor::WidestParameterColumn() const {
+    const ProcessorLayout* layout = processor != nullptr ? processor->Layout() : nullptr;
+    return layout != nullptr ? ParameterLabelWidth(*processor, *layout) : 0;
+}
+
 void UIPartialProcessor::NameControl(const char* rowName, UIElement* control) {
     if (control != nullptr) named_.push_back({rowName, control});
 }

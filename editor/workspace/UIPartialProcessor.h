@@ -146,6 +146,9 @@ public:
     // The name column of the parameter rows made so far (-1 before the first), for a panel
     // that lines up controls of its own with them.
     float ParameterColumnWidth() const { return parameterLabelWidth_; }
+    // The name column that holds every parameter's name of the processor's table, with
+    // its colon and a gap (0 without parameters).
+    float WidestParameterColumn() const;
     int32_t CountGeneratedControls() const { return static_cast<int32_t>(refreshers_.size()); }
 
     PartialProcessor* processor = nullptr;

@@ -64,6 +64,7 @@ PeakFilterFields UIFilterCC::Fields() {
             kShapeSetting,
             FilterCC::kFrequency,
             FilterCC::kBandwidth,
+            FilterCC::kCurve,
             {4000, 500},
             {6, 3},
             [filter] { filter->UpdateParameterRanges(); }};

@@ -37,7 +37,7 @@ UIIrregulator::UIIrregulator(Irregulator* processor, UIWorkspace* workspace)
 
 void UIIrregulator::Build() {
     UIBackground* column = AddRowsColumn();
-    const float width = RowLabelWidth("Shimmer Rate Deviation");
+    const float width = WidestParameterColumn();
     for (int32_t i = 0; i < Irregulator::kParameterCount; ++i) column->AddChild(MakeRow(i, width));
     GeneratedControl shape = MakeOptionSelector(
         Module(), static_cast<Irregulator*>(processor)->shape, "LFO Shape:", width);
@@ -105,7 +105,7 @@ void UIRingModulator::SetUnit(int32_t unit) {
         ring->UpdateParameterRange();
         ring->modulator.SetValue(unit == RingModulator::kModeHertz ? kStartHertz : kStartHarmonics);
     }
-    if (UIMIDIParameter* row = Row("Modulator")) row->Refresh();
+    if (!rows_.empty()) rows_.front()->Refresh();
 }
 
 UIFrequencyModulator::UIFrequencyModulator(FrequencyModulator* processor, UIWorkspace* workspace)
@@ -115,7 +115,7 @@ UIFrequencyModulator::UIFrequencyModulator(FrequencyModulator* processor, UIWork
 
 void UIFrequencyModulator::Build() {
     UIBackground* column = AddRowsColumn();
-    const float width = RowLabelWidth("Ratio (Fc/Fm)");
+    const float width = WidestParameterColumn();
     ratioPresets = new UIUniversalControllerT<float>(
         kChoiceOneOf, kChoiceTextButtons | kChoiceButtons | kChoiceMenuField);
     ratioPresets->SetSpacing(0);

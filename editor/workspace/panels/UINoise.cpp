@@ -73,8 +73,8 @@ void UINoise::SetMode(int32_t mode) {
                             noise->bandwidth, {Noise::kStartCenterHz, Noise::kStartBandwidthHz},
                             {Noise::kStartCenter, Noise::kStartBandwidth}))
         return;
-    if (UIMIDIParameter* row = Row("Center Frequency")) row->Refresh();
-    if (UIMIDIParameter* row = Row("Bandwidth")) row->Refresh();
+    for (MIDIParameter* p : {&noise->center, &noise->bandwidth})
+        if (UIMIDIParameter* row = Row(p->name.String())) row->Refresh();
 }
 
 void UINoise::UpdateFromProcessor() {

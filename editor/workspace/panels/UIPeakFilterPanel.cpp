@@ -53,7 +53,9 @@ void UIPeakFilterPanel::SetMode(int32_t mode) {
 }
 
 void UIPeakFilterPanel::EnableCurveRow(int32_t shape) {
-    if (UIMIDIParameter* curve = Row("Curve")) curve->SetEnabled(ShapeHasCurve(shape));
+    MIDIParameter* parameter = processor->Parameter(Fields().curve);
+    UIMIDIParameter* curve = parameter != nullptr ? Row(parameter->name.String()) : nullptr;
+    if (curve != nullptr) curve->SetEnabled(ShapeHasCurve(shape));
 }
 
 void UIPeakFilterPanel::UpdatePreview() {

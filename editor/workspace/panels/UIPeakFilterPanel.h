@@ -29,6 +29,8 @@ struct PeakFilterFields {
     // The parameters (indices) a mode gives its ranges and starting values.
     int32_t first;
     int32_t second;
+    // The curve parameter (index), which only the two exponential shapes use.
+    int32_t curve;
     FrequencyModeStart hertz;
     FrequencyModeStart harmonics;
     // Gives the two parameters the ranges of the module's mode.

@@ -38,6 +38,7 @@ PeakFilterFields UIResonanceCC::Fields() {
             1,
             ResonanceCC::kCenter,
             ResonanceCC::kBandwidth,
+            ResonanceCC::kCurve,
             {4000, 500},
             {6, 3},
             [resonance] { resonance->UpdateParameterRanges(); }};

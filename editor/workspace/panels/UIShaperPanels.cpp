@@ -2,6 +2,7 @@
 
 #include "editor/workspace/panels/UIShaperPanels.h"
 
+#include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/PanelChoices.h"
 #include "engine/model/ProcessorLayout.h"
@@ -20,8 +21,8 @@ UIPWM::UIPWM(PWM* processor, UIWorkspace* workspace) : UIControllerRowsPanel(pro
 
 void UIPWM::Build() {
     UIBackground* column = AddRowsColumn();
-    typeSelector =
-        MakeSettingSelector(*this, 0, "PWM Type:", -1, kChoiceMenuField | kChoiceButtons);
+    typeSelector = MakeSettingSelector(*this, 0, SettingLabel(processor->Layout()->settings[0]), -1,
+                                       kChoiceMenuField | kChoiceButtons);
     column->AddChildren({typeSelector, MakeRow(0, -1)});
 }
 
@@ -43,7 +44,7 @@ void UIInharmonicity::Build() {
 
 void UIInharmonicity::ShowPianoMode() {
     auto* inharmonicity = static_cast<Inharmonicity*>(processor);
-    if (UIMIDIParameter* amount = Row("Inharmonicity"))
+    if (UIMIDIParameter* amount = rows_.empty() ? nullptr : rows_.front())
         amount->SetEnabled(inharmonicity->pianoMode.load() == 0);
 }
 
