@@ -29,6 +29,7 @@
 #include "ui/controls/selectors/UIValueSelector.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UILabelGroup.h"
+#include "ui/widgets/UIString.h"
 #include "ui/widgets/fields/UIMenuField.h"
 
 namespace {
@@ -230,6 +231,11 @@ TEST_F(ModulePanels, EveryPanelFitsItsBoxAtTheDefaultWidthAndAtModuleZoom) {
             for (const ParameterDescription& p : layout->parameters)
                 if (auto* row = dynamic_cast<UIMIDIParameter*>(rig.panel->ControlOf(p.name)))
                     ExpectInside(*row->Slider(), box, p.name);
+            // The title keeps clear of the header's buttons.
+            if (rig.panel->titleLabel != nullptr && rig.panel->InfoButton() != nullptr) {
+                EXPECT_LT(rig.panel->titleLabel->Frame().right,
+                          rig.panel->InfoButton()->Frame().left);
+            }
             Redraw();
             SavePicture(
                 *static_cast<HeadlessWindow*>(rig.panel->Window())->Bitmap(),
