@@ -11,7 +11,7 @@
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 
 namespace {
-constexpr float kPreviewSize = 120;
+constexpr float kPreviewHeight = 120;
 
 UIUniversalControllerT<int32_t>* CreateChoice(int32_t value, const char* help,
                                               std::function<void(int32_t)> choose) {
@@ -70,8 +70,8 @@ UICurveEditor* CreatePreviewEditor(MultiSegmentCurve* curve, const char* help) {
     editor->handleRadius = 0;
     editor->centreLine = true;
     editor->flags = kCurveNotEditable;
-    editor->SetFixedWidth(kPreviewSize);
-    editor->SetFixedHeight(kPreviewSize);
+    // As wide as the panel gives it; as high as a panel's editors are at least.
+    editor->SetFixedHeight(kPreviewHeight);
     editor->SetHelpText(help);
     return editor;
 }

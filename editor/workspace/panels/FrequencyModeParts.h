@@ -51,5 +51,6 @@ bool StoreFrequencyMode(const ModuleHandle& module, std::atomic<int32_t>& field,
                         MIDIParameter& second, FrequencyModeStart hertz,
                         FrequencyModeStart harmonics);
 
-// The 120 x 120 display of a preview curve over 0..2 by 0..2: no handles, no clicks.
+// The display of a preview curve over 0..2 by 0..2, 120 pixels high and as wide as it is
+// laid out: no handles, no clicks.
 UICurveEditor* CreatePreviewEditor(MultiSegmentCurve* curve, const char* help);

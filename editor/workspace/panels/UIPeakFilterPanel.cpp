@@ -33,10 +33,9 @@ void UIPeakFilterPanel::Assemble(UIElement* rows, float labelWidth, const char* 
 
     UIElement* modeRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
     modeRow->AddChild(MakeLabelledControl(SettingLabel(mode), labelWidth, modeControl));
-    // The preview under the rows: beside them it leaves the sliders no room in a module's box.
-    UIElement* rowsAndPreview = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
-    rowsAndPreview->AddChildren({rows, previewEditor});
-    column->AddChildren({modeRow, rowsAndPreview, shapeControl});
+    // The preview under the rows at the box's width in a module's box, beside them in a
+    // wide one.
+    column->AddChildren({modeRow, StackRowsAndEditor(rows, previewEditor), shapeControl});
     EnableCurveRow(fields.shape->load());
 }
 
