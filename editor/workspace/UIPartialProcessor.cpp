@@ -25,6 +25,8 @@ namespace {
 
 // Layout rule: the minimum height becomes the rule's value.
 constexpr uint16_t kMinimumHeightRule = 0x1000;
+// Layout rule: the preferred height becomes the rule's value.
+constexpr uint16_t kPreferredHeightRule = 0x0200;
 
 // The label column of the settings' menus: the widest label and a gap.
 float SettingLabelWidth(const ProcessorLayout& layout) {
@@ -170,7 +172,10 @@ UIElement* UIPartialProcessor::ControlOf(const char* rowName) const {
 }
 
 UIElement* UIPartialProcessor::StackRowsAndEditor(UIElement* rows, UIElement* editor) {
+    // The box is made as tall as its rows and this much editor; a taller box gives the
+    // editor the rest.
     editor->AddLayoutRule(kMinimumHeightRule, kEditorMinHeight);
+    editor->AddLayoutRule(kPreferredHeightRule, kEditorMinHeight);
     UIElement* stack = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 1, 0);
     stack->SetSpacing(0);
     stack->SetFlags(stack->Flags() | UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT);

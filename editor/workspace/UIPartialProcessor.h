@@ -140,7 +140,7 @@ public:
     // default module width and grows with the box; a wider box puts the editor beside the
     // rows. Rows marked to go when their box is smaller than they are leave the editor the
     // room. Answers the group, for the caller to place.
-    static constexpr float kEditorMinHeight = 120;
+    static constexpr float kEditorMinHeight = 100;
     static constexpr float kSideBySideWidth = 600;
     static UIElement* StackRowsAndEditor(UIElement* rows, UIElement* editor);
     // The name column of the parameter rows made so far (-1 before the first), for a panel
