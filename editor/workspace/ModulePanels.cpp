@@ -1,9 +1,8 @@
-// Which panel each module type gets.
+// The registry of the module panels by type id.
 
 #include "editor/workspace/ModulePanels.h"
 
 #include "editor/workspace/UINoisePartials.h"
-#include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/UISourcePartials.h"
 #include "editor/workspace/panels/UIADSREnvelope.h"
 #include "editor/workspace/panels/UIControllerLFOPanels.h"
@@ -22,8 +21,9 @@
 #include "editor/workspace/panels/UIShaperPanels.h"
 #include "editor/workspace/panels/UISimpleWaveforms.h"
 #include "editor/workspace/panels/UIWaveformsWithTimeline.h"
+// Each maker takes its own type's module: the registry names the class of each entry.
 #include "engine/graph/PartialProcessor.h"
-#include "engine/processors/effects/Compressor.h"
+#include "engine/model/ProcessorTypes.h"
 #include "engine/processors/effects/Delay.h"
 #include "engine/processors/effects/Detune.h"
 #include "engine/processors/effects/DuplicatePartials.h"
@@ -39,92 +39,76 @@
 #include "engine/processors/modulation/ControllerLFO.h"
 #include "engine/processors/modulation/FrequencyLFO.h"
 #include "engine/processors/modulation/SpectrumShapers.h"
-#include "engine/processors/routing/Adder.h"
 #include "engine/processors/routing/PartialScope.h"
-#include "engine/processors/routing/Splitter.h"
 #include "engine/processors/sources/FrequencyModulator.h"
 #include "engine/processors/sources/Noise.h"
 #include "engine/processors/sources/NoisePartials.h"
 #include "engine/processors/sources/SimpleWaveforms.h"
 #include "engine/processors/sources/SourcePartials.h"
-
-UIAdder::UIAdder(Adder* adder, UIWorkspace* workspace)
-    : UIPartialProcessor(adder, workspace), adder(adder) {}
-
-UISplitter::UISplitter(Splitter* splitter, UIWorkspace* workspace)
-    : UIPartialProcessor(splitter, workspace), splitter(splitter) {}
+#include "engine/processors/sources/WaveMorpher.h"
 
 namespace {
 
-// The controller-driven modifiers and the partial effects.
-UIPartialProcessor* CreateEffectPanel(PartialProcessor* processor, UIWorkspace* workspace) {
-    if (auto* pwm = dynamic_cast<PWM*>(processor)) return new UIPWM(pwm, workspace);
-    if (auto* stretch = dynamic_cast<Inharmonicity*>(processor))
-        return new UIInharmonicity(stretch, workspace);
-    if (auto* bend = dynamic_cast<PitchBendCC*>(processor))
-        return new UIPitchBendCC(bend, workspace);
-    if (auto* tremolo = dynamic_cast<TremoloCC*>(processor))
-        return new UITremoloCC(tremolo, workspace);
-    if (auto* vibrato = dynamic_cast<VibratoCC*>(processor))
-        return new UIVibratoCC(vibrato, workspace);
-    if (auto* volume = dynamic_cast<Volume*>(processor)) return new UIVolume(volume, workspace);
-    if (auto* delay = dynamic_cast<Delay*>(processor)) return new UIDelay(delay, workspace);
-    if (auto* decay = dynamic_cast<RandomDecay*>(processor))
-        return new UIRandomDecay(decay, workspace);
-    if (auto* harmonizer = dynamic_cast<Harmonizer*>(processor))
-        return new UIHarmonizer(harmonizer, workspace);
-    if (auto* irregulator = dynamic_cast<Irregulator*>(processor))
-        return new UIIrregulator(irregulator, workspace);
-    if (auto* duplicate = dynamic_cast<DuplicatePartials*>(processor))
-        return new UIDuplicatePartials(duplicate, workspace);
-    if (auto* compressor = dynamic_cast<Compressor*>(processor))
-        return new UICompressor(compressor, workspace);
-    if (auto* ring = dynamic_cast<RingModulator*>(processor))
-        return new UIRingModulator(ring, workspace);
-    if (auto* fm = dynamic_cast<FrequencyModulator*>(processor))
-        return new UIFrequencyModulator(fm, workspace);
-    return nullptr;
+template <typename Panel, typename Module>
+UIPartialProcessor* Make(PartialProcessor* module, UIWorkspace* workspace) {
+    return new Panel(static_cast<Module*>(module), workspace);
 }
+
+struct ModulePanelEntry {
+    int32_t typeId;
+    ModulePanelMaker make;
+};
+
+// The types whose panel adds to its table: an editor, a preview, a chooser, a control that
+// writes through the processor. The others (Adder, Splitter, Octave Filter CC, Pitch Bend
+// CC, Gain, Random Decay, Compressor) are their table alone.
+constexpr ModulePanelEntry kPanels[] = {
+    {1, &Make<UISourcePartials, SourcePartials>},
+    {4, &Make<UIADSREnvelope, ADSREnvelopeProcessor>},
+    {5, &Make<UIFilter, Filter>},
+    {6, &Make<UITremolo, Tremolo>},
+    {7, &Make<UIVibrato, Vibrato>},
+    {8, &Make<UIPartialScope, PartialScope>},
+    {9, &Make<UIPWM, PWM>},
+    {10, &Make<UIInharmonicity, Inharmonicity>},
+    {11, &Make<UIOctaveFilter, OctaveFilter>},
+    {13, &Make<UIHarmonicsSetterCC, HarmonicsSetterCC>},
+    {14, &Make<UIEvenOddHarmonicsCC, EvenOddHarmonicsCC>},
+    {15, &Make<UIResonanceCC, ResonanceCC>},
+    {17, &Make<UITremoloCC, TremoloCC>},
+    {18, &Make<UIVibratoCC, VibratoCC>},
+    {19, &Make<UIDetune, Detune>},
+    {21, &Make<UISimpleWaveforms, SimpleWaveforms>},
+    {22, &Make<UIFilterCC, FilterCC>},
+    {23, &Make<UINoise, Noise>},
+    {24, &Make<UIDelay, Delay>},
+    {25, &Make<UIDecay, Decay>},
+    {27, &Make<UIInstrumentEnvelope, InstrumentEnvelope>},
+    {28, &Make<UIHarmonizer, Harmonizer>},
+    {29, &Make<UIIrregulator, Irregulator>},
+    {30, &Make<UIDuplicatePartials, DuplicatePartials>},
+    {32, &Make<UINoisePartials, NoisePartials>},
+    {33, &Make<UIRingModulator, RingModulator>},
+    {35, &Make<UIWaveformsWithTimeline, WaveformsWithTimeline>},
+    {36, &Make<UIFrequencyModulator, FrequencyModulator>},
+};
 
 }  // namespace
 
+ModulePanelMaker FindModulePanelMaker(int32_t typeId) {
+    for (const ModulePanelEntry& entry : kPanels)
+        if (entry.typeId == typeId) return entry.make;
+    return nullptr;
+}
+
 UIPartialProcessor* CreateModulePanel(PartialProcessor* processor, UIWorkspace* workspace) {
-    if (auto* adder = dynamic_cast<Adder*>(processor)) return new UIAdder(adder, workspace);
-    if (auto* splitter = dynamic_cast<Splitter*>(processor))
-        return new UISplitter(splitter, workspace);
-    if (auto* partials = dynamic_cast<SourcePartials*>(processor))
-        return new UISourcePartials(partials, workspace);
-    if (auto* noise = dynamic_cast<NoisePartials*>(processor))
-        return new UINoisePartials(noise, workspace);
-    if (auto* envelope = dynamic_cast<ADSREnvelopeProcessor*>(processor))
-        return new UIADSREnvelope(envelope, workspace);
-    if (auto* filter = dynamic_cast<Filter*>(processor)) return new UIFilter(filter, workspace);
-    if (auto* octave = dynamic_cast<OctaveFilter*>(processor))
-        return new UIOctaveFilter(octave, workspace);
-    if (auto* tremolo = dynamic_cast<Tremolo*>(processor)) return new UITremolo(tremolo, workspace);
-    if (auto* vibrato = dynamic_cast<Vibrato*>(processor)) return new UIVibrato(vibrato, workspace);
-    if (auto* levels = dynamic_cast<OctaveFilterCC*>(processor))
-        return new UIOctaveFilterCC(levels, workspace);
-    if (auto* setter = dynamic_cast<HarmonicsSetterCC*>(processor))
-        return new UIHarmonicsSetterCC(setter, workspace);
-    if (auto* evenOdd = dynamic_cast<EvenOddHarmonicsCC*>(processor))
-        return new UIEvenOddHarmonicsCC(evenOdd, workspace);
-    if (auto* resonance = dynamic_cast<ResonanceCC*>(processor))
-        return new UIResonanceCC(resonance, workspace);
-    if (auto* natural = dynamic_cast<InstrumentEnvelope*>(processor))
-        return new UIInstrumentEnvelope(natural, workspace);
-    if (auto* filter = dynamic_cast<FilterCC*>(processor)) return new UIFilterCC(filter, workspace);
-    if (auto* noise = dynamic_cast<Noise*>(processor)) return new UINoise(noise, workspace);
-    if (auto* detune = dynamic_cast<Detune*>(processor)) return new UIDetune(detune, workspace);
-    if (auto* decay = dynamic_cast<Decay*>(processor)) return new UIDecay(decay, workspace);
-    if (auto* scope = dynamic_cast<PartialScope*>(processor))
-        return new UIPartialScope(scope, workspace);
-    if (auto* waves = dynamic_cast<SimpleWaveforms*>(processor))
-        return new UISimpleWaveforms(waves, workspace);
-    if (auto* morpher = dynamic_cast<WaveformsWithTimeline*>(processor))
-        return new UIWaveformsWithTimeline(morpher, workspace);
-    if (UIPartialProcessor* panel = CreateEffectPanel(processor, workspace)) return panel;
-    // Every other module shows its generated panel.
+    if (processor == nullptr) return nullptr;
+    // A maker takes its type's class: the module's layout is the one the type table gives
+    // that class (a module of no type is shown by its table).
+    const ProcessorTypeInfo* type = FindProcessorType(processor->typeId);
+    ModulePanelMaker make = FindModulePanelMaker(processor->typeId);
+    if (make != nullptr && type != nullptr && type->layout == processor->Layout())
+        return make(processor, workspace);
     auto* panel = new UIPartialProcessor(processor, workspace);
     panel->AddGeneratedControls();
     return panel;

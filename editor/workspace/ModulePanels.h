@@ -1,25 +1,28 @@
 #pragma once
-// The panel of a module: its type's own panel where one exists, else the panel generated
-// from its processor's table. The workspace asks here for every module it shows.
+// The panel of a module, from one registry keyed by type id: a type with a panel class of
+// its own (an editor, a preview, a menu beside its rows) has its maker there; every other
+// type shows the panel generated from its table (UIPartialProcessor with its generated
+// controls). The workspace asks here for every module it shows.
 
 #include "editor/workspace/UIPartialProcessor.h"
 
-class Adder;
 class PartialProcessor;
-class Splitter;
 class UIWorkspace;
 
-// The junction modules: an icon that removes the module, no header, no body.
-class UIAdder : public UIPartialProcessor {
-public:
-    UIAdder(Adder* adder, UIWorkspace* workspace);
-    Adder* adder;
-};
+// The names the design gives the panels that are their table alone: the generated panel.
+// The junction modules (Adder, Splitter) are an icon that removes the module, without header
+// or body, as the generated panel shows them.
+using UIAdder = UIPartialProcessor;
+using UISplitter = UIPartialProcessor;
+using UIVolume = UIPartialProcessor;
+using UICompressor = UIPartialProcessor;
+using UIRandomDecay = UIPartialProcessor;
+using UIPitchBendCC = UIPartialProcessor;
+using UIOctaveFilterCC = UIPartialProcessor;
 
-class UISplitter : public UIPartialProcessor {
-public:
-    UISplitter(Splitter* splitter, UIWorkspace* workspace);
-    Splitter* splitter;
-};
+// Makes a panel class of its own on a module of its type.
+using ModulePanelMaker = UIPartialProcessor* (*)(PartialProcessor* module, UIWorkspace* workspace);
+// The maker of the type's own panel; null for a type shown by its generated panel.
+ModulePanelMaker FindModulePanelMaker(int32_t typeId);
 
 UIPartialProcessor* CreateModulePanel(PartialProcessor* processor, UIWorkspace* workspace);

@@ -7,6 +7,7 @@
 #include "editor/curves/scale/FrequencyScale.h"
 #include "editor/curves/scale/UIFrequencyScaledElement.h"
 #include "editor/curves/timelines/KeyframeTimeline.h"
+#include "editor/workspace/UIPartialProcessor.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/icons/IconFactory.h"
 #include "ui/widgets/IconButtons.h"
@@ -54,7 +55,8 @@ UIButton* ToolRadioButton(uint32_t icon, const char* help, bool on) {
 
 FrequencyScale* AppendEditorWithScale(UIElement* body, UIFrequencyScaledElement* editor,
                                       float maximum) {
-    editor->AddLayoutRule(kMinimumHeightRule, 24);
+    // Usable at the default module width: the box grows to hold it.
+    editor->AddLayoutRule(kMinimumHeightRule, UIPartialProcessor::kEditorMinHeight);
     auto* scale = new FrequencyScale(maximum, editor->scaleKind, editor);
     scale->allowKindSwitch = false;
     scale->allowMaxEdit = true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/chunks/PBufferWindow.h"
 #include "editor/curves/text/TextWidth.h"
@@ -22,6 +23,11 @@
 
 namespace {
 
+// Layout rule: the minimum height becomes the rule's value.
+constexpr uint16_t kMinimumHeightRule = 0x1000;
+// Layout rule: the preferred height becomes the rule's value.
+constexpr uint16_t kPreferredHeightRule = 0x0200;
+
 // The label column of the settings' menus: the widest label and a gap.
 float SettingLabelWidth(const ProcessorLayout& layout) {
     float widest = 0;
@@ -35,7 +41,7 @@ float ParameterLabelWidth(const PartialProcessor& processor, const ProcessorLayo
     float widest = 0;
     for (int32_t i = 0; i < static_cast<int32_t>(layout.parameters.size()); ++i) {
         const MIDIParameter* parameter = processor.Parameter(i);
-        if (parameter != nullptr)
+        if (parameter != nullptr && !layout.parameters[i].storedOnly)
             widest = std::max(widest, TextWidth((parameter->name + ":").String()));
     }
     return widest > 0 ? widest + 10 : 0;
@@ -121,28 +127,64 @@ void UIPartialProcessor::SetLiveMode(bool on) {
     if (liveButton != nullptr) liveButton->SetStateQuiet(on ? 1 : 0);
 }
 
-UIElement* UIPartialProcessor::MakeParameterControl(int32_t index) {
+UIElement* UIPartialProcessor::MakeParameterControl(int32_t index, float labelWidth) {
     const ProcessorLayout* layout = processor != nullptr ? processor->Layout() : nullptr;
     // Null for a parameter the class has not made (it makes some only when needed).
     MIDIParameter* parameter = processor != nullptr ? processor->Parameter(index) : nullptr;
     if (layout == nullptr || parameter == nullptr || index < 0 ||
-        index >= static_cast<int32_t>(layout->parameters.size()))
+        index >= static_cast<int32_t>(layout->parameters.size()) ||
+        layout->parameters[index].storedOnly)
         return nullptr;
     if (parameterLabelWidth_ < 0) parameterLabelWidth_ = ParameterLabelWidth(*processor, *layout);
-    GeneratedControl control = ::MakeParameterControl(*parameter, parameterLabelWidth_);
+    GeneratedControl control =
+        ::MakeParameterControl(*parameter, labelWidth < 0 ? parameterLabelWidth_ : labelWidth);
     if (control.refresh) refreshers_.push_back(std::move(control.refresh));
+    named_.push_back({layout->parameters[index].name, control.element});
     return control.element;
 }
 
-UIElement* UIPartialProcessor::MakeSettingControl(int32_t index) {
+UIElement* UIPartialProcessor::MakeSettingControl(int32_t index, float labelWidth) {
     const ProcessorLayout* layout = processor != nullptr ? processor->Layout() : nullptr;
     if (layout == nullptr || index < 0 || index >= static_cast<int32_t>(layout->settings.size()))
         return nullptr;
     if (settingLabelWidth_ < 0) settingLabelWidth_ = SettingLabelWidth(*layout);
-    GeneratedControl control =
-        ::MakeSettingControl(module_, layout->settings[index], settingLabelWidth_);
+    GeneratedControl control = ::MakeSettingControl(
+        module_, layout->settings[index], labelWidth < 0 ? settingLabelWidth_ : labelWidth);
     if (control.refresh) refreshers_.push_back(std::move(control.refresh));
+    if (control.element != nullptr)
+        named_.push_back({layout->settings[index].name, control.element});
     return control.element;
+}
+
+float UIPartialProcessor::WidestParameterColumn() const {
+    const ProcessorLayout* layout = processor != nullptr ? processor->Layout() : nullptr;
+    return layout != nullptr ? ParameterLabelWidth(*processor, *layout) : 0;
+}
+
+void UIPartialProcessor::NameControl(const char* rowName, UIElement* control) {
+    if (control != nullptr) named_.push_back({rowName, control});
+}
+
+UIElement* UIPartialProcessor::ControlOf(const char* rowName) const {
+    for (const NamedControl& named : named_)
+        if (std::strcmp(named.row, rowName) == 0) return named.control;
+    return nullptr;
+}
+
+UIElement* UIPartialProcessor::StackRowsAndEditor(UIElement* rows, UIElement* editor) {
+    // The box is made as tall as its rows and this much editor; a taller box gives the
+    // editor the rest.
+    editor->AddLayoutRule(kMinimumHeightRule, kEditorMinHeight);
+    editor->AddLayoutRule(kPreferredHeightRule, kEditorMinHeight);
+    UIElement* stack = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 1, 0);
+    stack->SetSpacing(0);
+    stack->SetFlags(stack->Flags() | UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT);
+    // The rows' size must not hold the box at its size: a box smaller than they are drops
+    // them and gives the editor the room.
+    stack->SetRuleMinWidth(1);
+    stack->SetSizeSwitch(true, kSideBySideWidth, 3, stack, nullptr);
+    stack->AddChildren({rows, editor});
+    return stack;
 }
 
 UIElement* UIPartialProcessor::Place(UIElement* control) {
@@ -173,6 +215,7 @@ void UIPartialProcessor::ProcessorReplaced(PartialProcessor* replacement) {
     if (body == nullptr) return;
     // The controls bound the old processor's parameters: new ones take their places.
     refreshers_.clear();
+    named_.clear();
     const bool had = !placed_.empty();
     insertAt_ = had ? body->IndexOfChild(placed_.front()) : -1;
     for (UIElement* control : placed_) body->RemoveChild(control, false);
@@ -185,6 +228,9 @@ void UIPartialProcessor::ProcessorReplaced(PartialProcessor* replacement) {
 void UIPartialProcessor::AddGeneratedControls() {
     const ProcessorLayout* layout = processor != nullptr ? processor->Layout() : nullptr;
     if (layout == nullptr) return;
+    // The labels keep the left margin the panels of their own give their columns; the
+    // sliders end at the body's right edge (an icon box has no body).
+    if (body != nullptr) body->SetMargins(10, 10, 0, 10);
     // Settings come first in the table's chunk, and a mode often decides what the
     // parameters below it mean.
     for (int32_t i = 0; i < static_cast<int32_t>(layout->settings.size()); ++i)

@@ -125,11 +125,30 @@ public:
     UIElement* AddParameterControl(int32_t index);
     UIElement* AddSettingControl(int32_t index);
     // The control of a parameter or setting, made but not placed (the caller places it).
-    UIElement* MakeParameterControl(int32_t index);
-    UIElement* MakeSettingControl(int32_t index);
+    // labelWidth: the parameter's name column (< 0: the panel's, measured over its table).
+    UIElement* MakeParameterControl(int32_t index, float labelWidth = -1);
+    UIElement* MakeSettingControl(int32_t index, float labelWidth = -1);
+    // The generated control of the table's row of that name (a parameter's or a setting's),
+    // wherever the panel placed it; null when the panel made none for it.
+    UIElement* ControlOf(const char* rowName) const;
+    // A control of the panel's own that shows the table's row of that name (a mode chosen
+    // with a side effect), for ControlOf.
+    void NameControl(const char* rowName, UIElement* control);
+    // The one layout of a panel whose rows go with an editor or a picture: in a box as
+    // narrow as a module (up to kSideBySideWidth) the rows above and the editor below at
+    // the box's width, never lower than kEditorMinHeight, so that it is usable at the
+    // default module width and grows with the box; a wider box puts the editor beside the
+    // rows. Rows marked to go when their box is smaller than they are leave the editor the
+    // room. Answers the group, for the caller to place.
+    static constexpr float kEditorMinHeight = 100;
+    static constexpr float kSideBySideWidth = 600;
+    static UIElement* StackRowsAndEditor(UIElement* rows, UIElement* editor);
     // The name column of the parameter rows made so far (-1 before the first), for a panel
     // that lines up controls of its own with them.
     float ParameterColumnWidth() const { return parameterLabelWidth_; }
+    // The name column that holds every parameter's name of the processor's table, with
+    // its colon and a gap (0 without parameters).
+    float WidestParameterColumn() const;
     int32_t CountGeneratedControls() const { return static_cast<int32_t>(refreshers_.size()); }
 
     PartialProcessor* processor = nullptr;
@@ -182,6 +201,12 @@ private:
     ModuleHandle module_;
     // How each generated control re-reads its value.
     std::vector<std::function<void()>> refreshers_;
+    // Each generated control under its table row's name.
+    struct NamedControl {
+        const char* row;
+        UIElement* control;
+    };
+    std::vector<NamedControl> named_;
     // The controls the Add functions placed in the body, and where the next one goes
     // (-1: at the end).
     std::vector<UIElement*> placed_;

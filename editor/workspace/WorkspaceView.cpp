@@ -129,10 +129,12 @@ UIPartialProcessor* UIWorkspace::CreatePanel(PartialProcessor* processor) {
     if (processor == nullptr || FindProcessorType(processor->typeId) == nullptr) return nullptr;
     UIPartialProcessor* box = CreateModulePanel(processor, this);
     if (box == nullptr) return nullptr;
-    // A generated panel is as tall as its rows need at the width it was made for.
+    // A panel is as tall as its rows and its editor's least height need at the width it
+    // was made for.
     box->ComputeLimits();
-    if (box->iconImage == nullptr && box->PrefH() > box->referenceHeight)
-        box->referenceHeight = std::ceil(box->PrefH());
+    const float needed = std::max(box->PrefH(), box->MinH());
+    if (box->iconImage == nullptr && needed > box->referenceHeight)
+        box->referenceHeight = std::ceil(needed);
     return box;
 }
 

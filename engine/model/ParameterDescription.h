@@ -33,6 +33,8 @@ struct ParameterDescription {
     // Preset mutation offers the parameter under this id (unique among the processor's
     // options, from 1) and moves it by up to amount x half its range; 0: it is not mutable.
     int32_t mutateId = 0;
+    // Kept for the chunk only (the processor does not use it): panels show no control.
+    bool storedOnly = false;
 };
 
 using ParameterTable = std::span<const ParameterDescription>;

@@ -29,6 +29,11 @@ class PTextLayout;
 class SoundManager;
 class UIWindowBase;
 
+// A value's text one decimal shorter ("20.000 %" to "20.00 %", "20. %" never: "20.0 %" to
+// "20 %"): what a slider too narrow for the whole text shows, so that the whole number
+// stays readable. False when the text has no decimal left to drop.
+bool DropLastDecimal(PString& text);
+
 class UIMIDISlider : public UIElement {
 public:
     static constexpr uint32_t kBaseColour = 0xFF0060D0;

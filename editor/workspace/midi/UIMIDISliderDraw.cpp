@@ -1,7 +1,9 @@
 // How the MIDI parameter slider draws the base and the current value.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 
 #include "base/chunks/PBufferWindow.h"
 #include "editor/workspace/midi/UIMIDISlider.h"
@@ -16,6 +18,19 @@ constexpr uint32_t kBackgroundToken = 0xF00000;  // "Window background"
 constexpr uint32_t kBackgroundDefault = 0xff202020;
 
 }  // namespace
+
+bool DropLastDecimal(PString& text) {
+    std::string s = text.String();
+    const size_t point = s.find('.');
+    if (point == std::string::npos) return false;
+    size_t end = point + 1;
+    while (end < s.size() && std::isdigit(static_cast<unsigned char>(s[end]))) ++end;
+    // The point goes with the last decimal; a point without decimals is not a number's.
+    if (end == point + 1) return false;
+    s.erase(end - 1 == point + 1 ? point : end - 1, end - 1 == point + 1 ? 2 : 1);
+    text = PString(s);
+    return true;
+}
 
 void UIMIDISlider::Render(PBufferWindow* buffer) {
     using namespace slider_draw;
@@ -48,6 +63,10 @@ void UIMIDISlider::Render(PBufferWindow* buffer) {
     };
     auto drawText = [&](const PString& text) {
         SetText(text_.get(), text, textColour);
+        // A value wider than the slider keeps its whole number and drops decimals.
+        PString shown = text;
+        while (text_->Width() > w - 4 && DropLastDecimal(shown))
+            SetText(text_.get(), shown, textColour);
         const float x = f.left + std::max(0.0f, std::floor((w - text_->Width()) * 0.5f));
         text_->Draw(buffer, PPoint(x, f.top + textOffset_));
     };

@@ -6,14 +6,12 @@
 
 #include "editor/curves/curve/UICurveEditor.h"
 #include "engine/control/MIDIParameter.h"
+#include "engine/model/SettingDescription.h"
 #include "engine/processors/filters/ControllerFilters.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 
 namespace {
-constexpr float kPreviewSize = 120;
-constexpr const char* kShapeHelp =
-    "Select the shape of the resonant peak.\nThe first two options have an additional curve "
-    "setting.";
+constexpr float kPreviewHeight = 120;
 
 UIUniversalControllerT<int32_t>* CreateChoice(int32_t value, const char* help,
                                               std::function<void(int32_t)> choose) {
@@ -36,11 +34,12 @@ UIUniversalControllerT<int32_t>* CreateFrequencyModeChoice(int32_t mode, const c
     return control;
 }
 
-UIUniversalControllerT<int32_t>* CreatePeakShapeChoice(int32_t shape,
-                                                       std::function<void(int32_t)> choose) {
-    UIUniversalControllerT<int32_t>* control = CreateChoice(shape, kShapeHelp, std::move(choose));
-    const char* shapes[4] = {"Exponential", "Exponential Connecting", "Sinc", "Brickwall"};
-    for (int32_t s = 0; s < 4; ++s) control->AddItem(shapes[s], s);
+UIUniversalControllerT<int32_t>* CreateFrequencyModeChoice(const SettingDescription& setting,
+                                                           int32_t mode,
+                                                           std::function<void(int32_t)> choose) {
+    UIUniversalControllerT<int32_t>* control = CreateChoice(mode, setting.help, std::move(choose));
+    for (const SettingChoice& choice : setting.choices)
+        control->AddItem(choice.label, choice.value);
     return control;
 }
 
@@ -71,8 +70,8 @@ UICurveEditor* CreatePreviewEditor(MultiSegmentCurve* curve, const char* help) {
     editor->handleRadius = 0;
     editor->centreLine = true;
     editor->flags = kCurveNotEditable;
-    editor->SetFixedWidth(kPreviewSize);
-    editor->SetFixedHeight(kPreviewSize);
+    // As wide as the panel gives it; as high as a panel's editors are at least.
+    editor->SetFixedHeight(kPreviewHeight);
     editor->SetHelpText(help);
     return editor;
 }

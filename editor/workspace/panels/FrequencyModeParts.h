@@ -14,6 +14,7 @@
 #include "editor/context/ModuleHandle.h"
 
 class MIDIParameter;
+struct SettingDescription;
 class MultiSegmentCurve;
 class UICurveEditor;
 template <typename T>
@@ -29,10 +30,10 @@ struct FrequencyModeStart {
 UIUniversalControllerT<int32_t>* CreateFrequencyModeChoice(int32_t mode, const char* help,
                                                            std::function<void(int32_t)> choose);
 
-// "Exponential" 0, "Exponential Connecting" 1, "Sinc" 2, "Brickwall" 3, showing the shape;
-// choosing one calls choose.
-UIUniversalControllerT<int32_t>* CreatePeakShapeChoice(int32_t shape,
-                                                       std::function<void(int32_t)> choose);
+// The same from a mode row of a module's settings table: its choices and help.
+UIUniversalControllerT<int32_t>* CreateFrequencyModeChoice(const SettingDescription& setting,
+                                                           int32_t mode,
+                                                           std::function<void(int32_t)> choose);
 // Only the two exponential shapes bend by a curve amount.
 inline bool ShapeHasCurve(int32_t shape) {
     return shape == 0 || shape == 1;
@@ -50,5 +51,6 @@ bool StoreFrequencyMode(const ModuleHandle& module, std::atomic<int32_t>& field,
                         MIDIParameter& second, FrequencyModeStart hertz,
                         FrequencyModeStart harmonics);
 
-// The 120 x 120 display of a preview curve over 0..2 by 0..2: no handles, no clicks.
+// The display of a preview curve over 0..2 by 0..2, 120 pixels high and as wide as it is
+// laid out: no handles, no clicks.
 UICurveEditor* CreatePreviewEditor(MultiSegmentCurve* curve, const char* help);

@@ -2,17 +2,17 @@
 
 #include "editor/workspace/panels/PanelChoices.h"
 
-#include "engine/model/SettingDescription.h"
+#include "editor/workspace/UIPartialProcessor.h"
 #include "ui/controls/selectors/UIUniversalController.h"
 
-GeneratedControl MakeSettingSelector(const ModuleHandle& module, const SettingDescription& setting,
-                                     const char* label, float labelWidth, uint32_t look) {
-    GeneratedControl control = MakeSettingControl(module, setting, labelWidth);
+UIUniversalController* MakeSettingSelector(UIPartialProcessor& panel, int32_t index,
+                                           const char* label, float labelWidth, uint32_t look) {
     // A setting with choices gets a menu; the look and label are set before it is measured.
-    auto* selector = dynamic_cast<UIUniversalController*>(control.element);
-    if (selector == nullptr) return control;
+    auto* selector = dynamic_cast<UIUniversalController*>(
+        panel.MakeSettingControl(index, labelWidth > 0 ? labelWidth : 0));
+    if (selector == nullptr) return nullptr;
     selector->SetRepresentation(look);
     selector->SetLabel(label != nullptr ? label : "");
     selector->SetLabelWidth(labelWidth);
-    return control;
+    return selector;
 }

@@ -13,14 +13,16 @@
 #include "editor/context/ModuleHandle.h"
 #include "editor/workspace/GeneratedControls.h"
 #include "engine/graph/TData.h"
+#include "ui/controls/selectors/UIUniversalController.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 
-struct SettingDescription;
+class UIPartialProcessor;
 
-// The setting's menu as the generated panels make it, shown in the look (kChoice flags)
-// with the label before it (null: none) at the width (<= 0: the label's own).
-GeneratedControl MakeSettingSelector(const ModuleHandle& module, const SettingDescription& setting,
-                                     const char* label, float labelWidth, uint32_t look);
+// The panel's generated menu of its setting at the index, shown in the look (kChoice flags)
+// with the label before it (null: none) at the width (<= 0: the label's own); the panel
+// refreshes it with its other generated controls.
+UIUniversalController* MakeSettingSelector(UIPartialProcessor& panel, int32_t index,
+                                           const char* label, float labelWidth, uint32_t look);
 
 // The option's choices in its order, buttons or a menu field as the width allows, and its
 // help text; the label before it (null: none) at the width.

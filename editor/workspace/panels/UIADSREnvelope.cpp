@@ -4,6 +4,7 @@
 
 #include "editor/curves/envelopes/UIADSREnvelopeEditor.h"
 #include "editor/curves/text/TextWidth.h"
+#include "editor/workspace/PanelToolRow.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/EditorRedrawThread.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
@@ -42,11 +43,15 @@ void UIADSREnvelope::Build() {
 
     auto* column = new UIBackground(kPanelFillToken, 0);
     column->SetGroupType(UI_VERTICAL);
-    column->SetMargins(10, 10, 10, 10);
+    // Rows as close as the generated panels' keep the box low enough to open in a window
+    // of twice its size with the editor under them.
+    column->SetMargins(10, 6, 10, 6);
+    column->SetSpacing(2);
     column->SetFlags(column->Flags() | UI_REMOVE_WHEN_SIZED_TO_SMALLER_THAN_MINIMUM);
-    // The rows keep their own width and the editor takes the rest: a stretchable column
+    // The rows keep their own size and the editor takes the rest: a stretchable column
     // takes its share of the width by its size and leaves the editor a sliver.
     column->FixWidthToPreferred();
+    column->FixHeightToPreferred();
     for (int32_t index : kRowOrder) {
         rows_[index] = static_cast<UIMIDIParameter*>(MakeParameterControl(index));
         if (rows_[index] == nullptr) continue;
@@ -75,21 +80,20 @@ void UIADSREnvelope::Build() {
     status = new UIString("", font, kStatusColour, false);
     status->SetFixedWidth(TextWidth("Release Inactive..."));
     lastSustain_ = -1;
-    column->AddChildren({resetGroup, status, UIElement::UIElementLimits(0, 1, 1, 1, 64000, 0, 0)});
+    // The switch and the status share a line: the box stays low enough to open in a window
+    // of twice its size.
+    UIElement* resetLine = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0.5f);
+    resetLine->AddChildren({resetGroup, FixedSpacer(10), status});
+    column->AddChildren({resetLine, UIElement::UIElementLimits(0, 1, 1, 1, 64000, 0, 0)});
     if (font != nullptr) font->Release();
 
     editor = new UIADSREnvelopeEditor(envelope);
     editor->SetLimits(20, 64000, 20, 64000, 1, 0);
     editor->onEditingMode = [this](UIADSREnvelopeEditor::EditingMode mode) { EditorChanged(mode); };
 
-    auto* separator = new UIBackground(kPanelFillToken, 0);
-    separator->SetLimits(10, 10, 1, 64000, 0, 0);
-    UIElement* row = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 1, 0);
-    row->SetSpacing(0);
-    row->AddChildren({column, separator, editor});
     body->SetSpacing(0);
     body->SetFlags(body->Flags() | UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT);
-    body->AddChild(row);
+    body->AddChild(StackRowsAndEditor(column, editor));
     UpdateStatus();
 }
 

@@ -3,6 +3,7 @@
 #include "editor/workspace/panels/UIControllerLFOPanels.h"
 
 #include "editor/curves/lfo/LFOShapeEditor.h"
+#include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/PanelChoices.h"
 #include "engine/model/ProcessorLayout.h"
@@ -15,11 +16,11 @@
 namespace {
 // The trigger is the first setting of the table, the shape (edited by the button) the second.
 constexpr int32_t kTriggerSetting = 0;
+constexpr int32_t kShapeSetting = 1;
 }  // namespace
 
-UIControllerLFOPanel::UIControllerLFOPanel(ControllerLFO* lfo, UIWorkspace* workspace,
-                                           const char* widestName)
-    : UIControllerRowsPanel(lfo, workspace), widestName_(widestName) {
+UIControllerLFOPanel::UIControllerLFOPanel(ControllerLFO* lfo, UIWorkspace* workspace)
+    : UIControllerRowsPanel(lfo, workspace) {
     Build();
 }
 
@@ -29,27 +30,28 @@ ControllerLFO* UIControllerLFOPanel::LFO() const {
 
 void UIControllerLFOPanel::Build() {
     UIBackground* column = AddRowsColumn();
-    const float width = RowLabelWidth(widestName_);
+    const float width = WidestParameterColumn();
+    const SettingDescription& shape = processor->Layout()->settings[kShapeSetting];
     column->AddChildren({MakeRow(0, width), MakeRow(1, width)});
 
     waveformButton =
         UIButton::UIButtonWithHandler(GetLFOShapeLabel(LFO()->shape.load()).String(),
                                       [this](UIButton* button) { OpenWaveforms(button); });
-    waveformButton->SetHelpText("Select LFO waveform");
+    waveformButton->SetHelpText(shape.help);
     UIElement* waveformRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
-    waveformRow->AddChild(MakeLabelledControl("LFO Waveform:", width, waveformButton));
+    waveformRow->AddChild(
+        MakeLabelledControl((PString(SettingLabel(shape)) + ":").String(), width, waveformButton));
 
-    GeneratedControl trigger =
-        MakeSettingSelector(Module(), processor->Layout()->settings[kTriggerSetting],
-                            "Trigger:", -1, kChoiceMenuField | kChoiceButtons);
-    triggerSelector = static_cast<UIUniversalController*>(trigger.element);
-    refresh_.push_back(std::move(trigger.refresh));
+    triggerSelector = MakeSettingSelector(
+        *this, kTriggerSetting, SettingLabel(processor->Layout()->settings[kTriggerSetting]), -1,
+        kChoiceMenuField | kChoiceButtons);
     column->AddChildren({waveformRow, triggerSelector});
 }
 
 void UIControllerLFOPanel::OpenWaveforms(UIButton* button) {
     if (button->Window() == nullptr) return;
-    OpenPopup(button, 0, CreateLFOShapeEditor(button, &LFO()->shape, true), "LFO Waveform");
+    OpenPopup(button, 0, CreateLFOShapeEditor(button, &LFO()->shape, true),
+              SettingLabel(processor->Layout()->settings[kShapeSetting]));
 }
 
 void UIControllerLFOPanel::UpdateFromProcessor() {
@@ -58,7 +60,7 @@ void UIControllerLFOPanel::UpdateFromProcessor() {
 }
 
 UITremoloCC::UITremoloCC(TremoloCC* processor, UIWorkspace* workspace)
-    : UIControllerLFOPanel(processor, workspace, "Tremolo Depth") {}
+    : UIControllerLFOPanel(processor, workspace) {}
 
 UIVibratoCC::UIVibratoCC(VibratoCC* processor, UIWorkspace* workspace)
-    : UIControllerLFOPanel(processor, workspace, "Vibrato Depth") {}
+    : UIControllerLFOPanel(processor, workspace) {}

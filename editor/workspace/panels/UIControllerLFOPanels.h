@@ -23,15 +23,12 @@ public:
     UIUniversalController* triggerSelector = nullptr;
 
 protected:
-    // widestName: the longer of the two rows' names, which sets the label column.
-    UIControllerLFOPanel(ControllerLFO* lfo, UIWorkspace* workspace, const char* widestName);
+    UIControllerLFOPanel(ControllerLFO* lfo, UIWorkspace* workspace);
 
 private:
     void Build() override;
     void OpenWaveforms(UIButton* button);
     ControllerLFO* LFO() const;
-
-    const char* widestName_;
 };
 
 class UITremoloCC : public UIControllerLFOPanel {

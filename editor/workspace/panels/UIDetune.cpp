@@ -5,9 +5,12 @@
 #include "editor/curves/detune/UIDetuneEditor.h"
 #include "editor/curves/scale/FrequencyScale.h"
 #include "editor/curves/text/TextWidth.h"
+#include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/PanelToolRow.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/CurvePanelParts.h"
+#include "editor/workspace/panels/PanelChoices.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/effects/Detune.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 #include "ui/controls/selectors/UIValueSelector.h"
@@ -18,11 +21,9 @@ constexpr float kControlsWidth = 280;
 constexpr const char* kEditorHelp =
     "Edit detuned oscillator frequencies and amplitudes.\nRight click to edit frequency and "
     "amplitude.";
-constexpr const char* kPhaseHelp =
-    "Adjust the phase of the detuned oscillators:\n• [b]Same[/b]: the detuned oscillators will "
-    "use the same phase as the input\n• [b]Random[/b]: for each key pressed, random phases are "
-    "assigned to the oscillators\n• [b]Offset[/b]: the phases are offset with the same values "
-    "for each key press.";
+// The rows of the detune's settings table.
+constexpr int32_t kCountSetting = 0;
+constexpr int32_t kPhaseSetting = 1;
 }  // namespace
 
 UIDetune::UIDetune(Detune* processor, UIWorkspace* workspace)
@@ -54,43 +55,25 @@ void UIDetune::Build() {
     right->SetSpacing(0);
     right->AddChildren({editor, scale});
 
-    const float width = TextWidth("Oscillators:");
-    countControl = new UIValueSelector<int32_t>();
-    countControl->SetRange(0, detune->maxOscillators, 1, 1, "%d", nullptr);
-    countControl->SetValue(detune->ActiveOscillators());
-    countControl->SetHelpText("Number of detuned oscillators");
-    countControl->SetChangeHandler([this](UIValueSelector<int32_t>* chosen) {
-        // The render thread walks the copies of the oscillators in use.
-        if (ModuleHandle::EditStep step = UIPartialProcessor::Module().Edit())
-            Detuner()->oscillatorCount.store(chosen->GetValue());
-        ShowOscillators();
-    });
-
-    phaseControl = new UIUniversalControllerT<int32_t>(kChoiceOneOf, 6);
-    phaseControl->AddItem("Same", kDetunePhasesSame);
-    phaseControl->AddItem("Random", kDetunePhasesRandom);
-    phaseControl->AddItem("Offset", kDetunePhasesOffset);
-    phaseControl->SetValue(detune->phaseMode.load());
-    phaseControl->SetHelpText(kPhaseHelp);
-    phaseControl->SetActionHandler([this](UIUniversalControllerT<int32_t>* chosen, ui_action) {
-        Detuner()->phaseMode.store(chosen->GetValue());
-    });
+    // The settings' generated controls write through their bindings in an edit step (the
+    // render thread walks the copies of the oscillators in use); the refresh their change
+    // notice brings shows the oscillators in the editor.
+    const SettingTable settings = detune->Layout()->settings;
+    const float width = TextWidth(SettingLabel(settings[kCountSetting])) + 10;
+    UIElement* countRow = MakeSettingControl(kCountSetting, width);
+    countControl = static_cast<UIValueSelector<int32_t>*>(countRow->Children().front());
+    phaseControl = MakeSettingSelector(*this, kPhaseSetting, SettingLabel(settings[kPhaseSetting]),
+                                       width, kChoiceMenuField | kChoiceButtons);
 
     UIElement* left = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     left->SetMargins(10, 10, 10, 10);
-    // As wide as the controls need, for the editor's sake.
+    // As large as the controls need, for the editor's sake.
     left->SetFixedWidth(kControlsWidth);
+    left->FixHeightToPreferred();
     left->SetFlags(left->Flags() | UI_REMOVE_WHEN_SIZED_TO_SMALLER_THAN_MINIMUM);
-    left->AddChild(MakeLabelledControl("Oscillators:", width, countControl));
-    left->AddChild(MakeRow(0, width));
-    left->AddChild(MakeRow(1, width));
-    left->AddChild(MakeLabelledControl("Phases:", width, phaseControl));
+    left->AddChildren({countRow, MakeRow(0, width), MakeRow(1, width), phaseControl});
 
-    UIElement* both = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 1, 0);
-    both->SetSpacing(0);
-    both->SetFlags(both->Flags() | body->Flags() | UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT);
-    both->AddChildren({left, FixedSpacer(2), right});
-    column->AddChild(both);
+    column->AddChild(StackRowsAndEditor(left, right));
 }
 
 void UIDetune::ShowOscillators() {
@@ -101,9 +84,6 @@ void UIDetune::ShowOscillators() {
 }
 
 void UIDetune::UpdateFromProcessor() {
-    Detune* detune = Detuner();
-    for (const auto& refresh : refresh_) refresh();
+    UIControllerRowsPanel::UpdateFromProcessor();
     ShowOscillators();
-    phaseControl->SetValue(detune->phaseMode.load());
-    countControl->SetValue(detune->ActiveOscillators());
 }

@@ -1,14 +1,11 @@
-// The gain, compressor, random decay, delay and harmonizer panels.
+// The delay and harmonizer panels.
 
 #include "editor/workspace/panels/UIEffectPanels.h"
 
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/PanelChoices.h"
-#include "engine/processors/effects/Compressor.h"
 #include "engine/processors/effects/Delay.h"
-#include "engine/processors/effects/Detune.h"
 #include "engine/processors/effects/Harmonizer.h"
-#include "engine/processors/envelopes/Decay.h"
 #include "ui/controls/UIDurationEntry.h"
 #include "ui/widgets/UIBackground.h"
 
@@ -19,34 +16,6 @@ constexpr float kDelayStep = 0.0001f;
 constexpr float kMostQuarterNotes = 16.0f;
 constexpr float kQuarterNoteStep = 0.001f;
 }  // namespace
-
-UIVolume::UIVolume(Volume* processor, UIWorkspace* workspace)
-    : UIControllerRowsPanel(processor, workspace) {
-    Build();
-}
-
-void UIVolume::Build() {
-    AddRowsColumn()->AddChild(MakeRow(0, RowLabelWidth("Gain")));
-}
-
-UICompressor::UICompressor(Compressor* processor, UIWorkspace* workspace)
-    : UIControllerRowsPanel(processor, workspace) {
-    Build();
-}
-
-void UICompressor::Build() {
-    AddRowsColumn()->AddChild(MakeRow(0, -1));
-}
-
-UIRandomDecay::UIRandomDecay(RandomDecay* processor, UIWorkspace* workspace)
-    : UIControllerRowsPanel(processor, workspace) {
-    Build();
-}
-
-void UIRandomDecay::Build() {
-    const float width = RowLabelWidth("Max. Difference From Average");
-    AddRowsColumn()->AddChildren({MakeRow(0, width), MakeRow(1, width)});
-}
 
 UIDelay::UIDelay(Delay* processor, UIWorkspace* workspace)
     : UIControllerRowsPanel(processor, workspace) {

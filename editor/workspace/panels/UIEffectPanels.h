@@ -1,9 +1,8 @@
 #pragma once
-// The panels of the plain partial effects: UIVolume (the gain), UICompressor (quiet against
-// loud partials), UIRandomDecay (the average decay and how far each partial strays from
-// it), UIDelay (a time or a number of quarter notes) and UIHarmonizer (how far partials are
-// pulled to the grid, and the grid). Each is a column of parameter rows and, for the
-// delay and the harmonizer, one control of its own.
+// The panels of the partial effects that add a control of their own to their rows:
+// UIDelay (a time or a number of quarter notes) and UIHarmonizer (how far partials are
+// pulled to the grid, and the grid). The gain, the compressor and the random decay are
+// their tables alone (ModulePanels.h).
 //
 // The delay's entry sets the delay under the sound's lock: a new delay also sizes the
 // rings of snapshots that rendering reads, and a delay written without them would be cut
@@ -15,36 +14,9 @@
 
 #include "editor/workspace/panels/UILevelPanels.h"
 
-class Compressor;
 class Delay;
 class Harmonizer;
-class RandomDecay;
 class UIDurationEntry;
-class Volume;
-
-class UIVolume : public UIControllerRowsPanel {
-public:
-    UIVolume(Volume* processor, UIWorkspace* workspace);
-
-private:
-    void Build() override;
-};
-
-class UICompressor : public UIControllerRowsPanel {
-public:
-    UICompressor(Compressor* processor, UIWorkspace* workspace);
-
-private:
-    void Build() override;
-};
-
-class UIRandomDecay : public UIControllerRowsPanel {
-public:
-    UIRandomDecay(RandomDecay* processor, UIWorkspace* workspace);
-
-private:
-    void Build() override;
-};
 
 class UIDelay : public UIControllerRowsPanel {
 public:

@@ -6,20 +6,22 @@
 
 #include "base/curves/ShapeCurves.h"
 #include "editor/curves/text/TextWidth.h"
+#include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/FrequencyModeParts.h"
+#include "editor/workspace/panels/PanelChoices.h"
 #include "engine/control/MIDIParameter.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/filters/ControllerFilters.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 
 namespace {
 
 constexpr uint8_t kNoVoice = 255;
-constexpr const char* kTypeHelp =
-    "Select the filter type:\n[b]LP[/b]: low-pass filter\n[b]HP[/b]: high-pass filter\n"
-    "[b]BP[/b]: band-pass filter\n[b]BR[/b]: band-reject filter";
-constexpr const char* kModeHelp =
-    "Select if the filter should work on harmonics or absolute frequencies.";
+// The rows of the filter's settings table.
+constexpr int32_t kTypeSetting = 0;
+constexpr int32_t kModeSetting = 1;
+constexpr int32_t kShapeSetting = 2;
 
 }  // namespace
 
@@ -58,8 +60,11 @@ PeakFilterFields UIFilterCC::Fields() {
     FilterCC* filter = Filter();
     return {&filter->frequencyMode,
             &filter->shape,
+            kModeSetting,
+            kShapeSetting,
             FilterCC::kFrequency,
             FilterCC::kBandwidth,
+            FilterCC::kCurve,
             {4000, 500},
             {6, 3},
             [filter] { filter->UpdateParameterRanges(); }};
@@ -74,28 +79,19 @@ void UIFilterCC::BuildPreview(MultiSegmentCurve& curve) {
 void UIFilterCC::Build() {
     FilterCC* filter = Filter();
     const float width = TextWidth(filter->Parameter(FilterCC::kBandwidth)->name.String()) + 10;
-    typeControl = new UIUniversalControllerT<int32_t>(kChoiceOneOf, 6);
-    const char* types[4] = {"LP", "HP", "BP", "BR"};
-    for (int32_t t = 0; t < 4; ++t) typeControl->AddItem(types[t], t);
-    typeControl->SetValue(filter->filterType.load());
-    typeControl->SetHelpText(kTypeHelp);
-    typeControl->SetActionHandler([this](UIUniversalControllerT<int32_t>* chosen, ui_action) {
-        Filter()->filterType.store(chosen->GetValue());
-        UpdatePreview();
-    });
+    // The type is written through its binding in an edit step, as the render thread reads
+    // it under the sound's lock; the refresh its change notice brings redraws the preview.
+    typeControl = MakeSettingSelector(*this, kTypeSetting,
+                                      SettingLabel(filter->Layout()->settings[kTypeSetting]), width,
+                                      kChoiceMenuField | kChoiceButtons);
 
     UIElement* rows = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 1, 0);
-    rows->AddChild(MakeLabelledControl("Filter:", width, typeControl));
+    rows->AddChild(typeControl);
     for (int32_t i = FilterCC::kFrequency; i <= FilterCC::kCurve; ++i) {
         UIMIDIParameter* row = MakeRow(i, width);
         rows->AddChild(row);
         if (i == FilterCC::kCurve)
             row->SetChangeHandler([this](UIMIDIParameter*) { UpdatePreview(); });
     }
-    Assemble(rows, width, kModeHelp, "Approximate filter preview");
-}
-
-void UIFilterCC::UpdateFromProcessor() {
-    UIPeakFilterPanel::UpdateFromProcessor();
-    typeControl->SetValue(Filter()->filterType.load());
+    Assemble(rows, width, "Approximate filter preview");
 }

@@ -25,7 +25,6 @@ class UIFilterCC : public UIPeakFilterPanel {
 public:
     UIFilterCC(FilterCC* processor, UIWorkspace* workspace);
 
-    void UpdateFromProcessor() override;
     FilterCC* Filter() const;
 
     UIUniversalControllerT<int32_t>* typeControl = nullptr;

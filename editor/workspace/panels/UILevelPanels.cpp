@@ -2,11 +2,15 @@
 
 #include "editor/workspace/panels/UILevelPanels.h"
 
+#include <algorithm>
+
 #include "base/strings/PString.h"
 #include "editor/curves/text/TextWidth.h"
 #include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
+#include "editor/workspace/panels/PanelChoices.h"
 #include "engine/control/MIDIParameter.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/filters/HarmonicLevelFilters.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 #include "ui/core/text/PFontEngine.h"
@@ -15,6 +19,8 @@
 
 namespace {
 constexpr uint32_t kPanelFillToken = 0x020000;
+// The setters' mode is the first row of their settings table.
+constexpr int32_t kLevelModeSetting = 0;
 constexpr uint32_t kLabelColorToken = 0xFF0000;
 
 }  // namespace
@@ -43,28 +49,22 @@ UIBackground* UIControllerRowsPanel::AddRowsColumn() {
 }
 
 UIMIDIParameter* UIControllerRowsPanel::MakeRow(int32_t index, float labelWidth) {
-    MIDIParameter* parameter = processor->Parameter(index);
-    if (parameter == nullptr) return nullptr;
-    GeneratedControl control = ::MakeParameterControl(*parameter, labelWidth);
-    auto* row = static_cast<UIMIDIParameter*>(control.element);
-    rows_.push_back(row);
-    refresh_.push_back(std::move(control.refresh));
+    // The panel refreshes it with its other generated controls (0: the name's own width).
+    auto* row =
+        static_cast<UIMIDIParameter*>(MakeParameterControl(index, std::max(labelWidth, 0.0f)));
+    if (row != nullptr) rows_.push_back(row);
     return row;
 }
 
-UIUniversalControllerT<int32_t>* UIControllerRowsPanel::MakeLevelModeControl(
-    ModalLevelSetter* setter) {
-    auto* control = new UIUniversalControllerT<int32_t>(kChoiceOneOf, 6);
-    control->AddItem("Change", kHarmonicLevelsChange);
-    control->AddItem("Replace", kHarmonicLevelsReplace);
-    control->SetValue(setter->mode.load());
-    control->SetActionHandler([this](UIUniversalControllerT<int32_t>* chosen, ui_action) {
-        // The setter may have been replaced by a preset since: the panel's current one.
-        if (auto* current = dynamic_cast<ModalLevelSetter*>(processor))
-            current->mode.store(chosen->GetValue() != 0 ? kHarmonicLevelsReplace
-                                                        : kHarmonicLevelsChange);
-    });
-    return control;
+UIElement* UIControllerRowsPanel::MakeLevelModeRow(float labelWidth) {
+    // The mode's generated menu, written through its binding in an edit step, as the render
+    // thread reads it under the sound's lock.
+    modeControl = MakeSettingSelector(
+        *this, kLevelModeSetting, SettingLabel(processor->Layout()->settings[kLevelModeSetting]),
+        labelWidth, kChoiceMenuField | kChoiceButtons);
+    UIElement* modeRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
+    modeRow->AddChild(modeControl);
+    return modeRow;
 }
 
 UIMIDIParameter* UIControllerRowsPanel::Row(const char* name) const {
@@ -76,8 +76,6 @@ UIMIDIParameter* UIControllerRowsPanel::Row(const char* name) const {
 void UIControllerRowsPanel::UpdateFromProcessor() {
     UIPartialProcessor::UpdateFromProcessor();
     for (const auto& refresh : refresh_) refresh();
-    auto* setter = dynamic_cast<ModalLevelSetter*>(processor);
-    if (modeControl != nullptr && setter != nullptr) modeControl->SetValue(setter->mode.load());
 }
 
 void UIControllerRowsPanel::ProcessorReplaced(PartialProcessor* replacement) {
@@ -90,19 +88,6 @@ void UIControllerRowsPanel::ProcessorReplaced(PartialProcessor* replacement) {
     Build();
 }
 
-// The octave filter by controller: five levels one under the other.
-
-UIOctaveFilterCC::UIOctaveFilterCC(OctaveFilterCC* processor, UIWorkspace* workspace)
-    : UIControllerRowsPanel(processor, workspace) {
-    Build();
-}
-
-void UIOctaveFilterCC::Build() {
-    UIBackground* column = AddRowsColumn();
-    const float width = RowLabelWidth("Level 9/8x, 11/8x...");
-    for (int32_t i = 0; i < OctaveFilterCC::kLevelCount; ++i) column->AddChild(MakeRow(i, width));
-}
-
 // The harmonics setter: the twelve listed harmonics in three columns of four, the rest
 // beside them, and the mode under them.
 
@@ -113,21 +98,12 @@ UIHarmonicsSetterCC::UIHarmonicsSetterCC(HarmonicsSetterCC* processor, UIWorkspa
 
 void UIHarmonicsSetterCC::Build() {
     UIBackground* column = AddRowsColumn();
-    // The widest of the twelve names (the digits are as wide as each other).
-    const float width = RowLabelWidth("Level 16x");
-    UIElement* levels = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
-    for (int32_t part = 0; part < 3; ++part) {
-        UIElement* group = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 1, 0);
-        for (int32_t i = 0; i < 4; ++i) group->AddChild(MakeRow(part * 4 + i, width));
-        levels->AddChild(group);
-    }
-    UIElement* others = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 1, 0);
-    others->AddChild(MakeRow(12, -1));
-    levels->AddChild(others);
-    modeControl = MakeLevelModeControl(static_cast<ModalLevelSetter*>(processor));
-    UIElement* modeRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
-    modeRow->AddChild(MakeLabelledControl("Mode:", width, modeControl));
-    column->AddChildren({levels, modeRow});
+    // One column at the widest name: three columns of sliders do not fit a module's box.
+    MIDIParameter* others = processor->Parameter(HarmonicsSetterCC::kLevelCount - 1);
+    const float width = others != nullptr ? RowLabelWidth(others->name) : -1;
+    for (int32_t i = 0; i < HarmonicsSetterCC::kLevelCount; ++i)
+        column->AddChild(MakeRow(i, width));
+    column->AddChild(MakeLevelModeRow(width));
 }
 
 // The even/odd filter: three levels and the mode.
@@ -143,8 +119,5 @@ void UIEvenOddHarmonicsCC::Build() {
     const float width = first != nullptr ? RowLabelWidth(first->name) : -1;
     for (int32_t i = 0; i < EvenOddHarmonicsCC::kLevelCount; ++i)
         column->AddChild(MakeRow(i, width));
-    modeControl = MakeLevelModeControl(static_cast<ModalLevelSetter*>(processor));
-    UIElement* modeRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
-    modeRow->AddChild(MakeLabelledControl("Mode:", width, modeControl));
-    column->AddChild(modeRow);
+    column->AddChild(MakeLevelModeRow(width));
 }

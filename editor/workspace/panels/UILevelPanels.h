@@ -1,9 +1,10 @@
 #pragma once
-// The panels of the modules that set partial levels from MIDI controllers: the octave
-// filter by controller (five levels by harmonic class), the harmonics setter (thirteen
-// levels, for listed harmonics and the rest) and the even/odd filter (three levels). Each is
-// a column of parameter rows whose sliders line up, and the two setters add their "Mode:"
-// choice (change the levels in, or replace them).
+// The panels of the modules that set partial levels from MIDI controllers with a mode:
+// the harmonics setter (thirteen levels, for listed harmonics and the rest) and the
+// even/odd filter (three levels). Each is a column of parameter rows whose sliders line up
+// and the mode's generated menu (change the levels in, or replace them). The octave filter
+// by controller is its table alone. UIControllerRowsPanel is what the panels of rows with
+// controls of their own share.
 //
 // Threads: built, refreshed and edited on the window's threads with the window lock held.
 
@@ -17,7 +18,6 @@
 class EvenOddHarmonicsCC;
 class HarmonicsSetterCC;
 class ModalLevelSetter;
-class OctaveFilterCC;
 class UIBackground;
 class UIMIDIParameter;
 template <typename T>
@@ -33,7 +33,7 @@ public:
 
     // The row of the parameter of that name, null when there is none.
     UIMIDIParameter* Row(const char* name) const;
-    // The setters' "Mode:" choice; null for a panel without one.
+    // The setters' mode menu; null for a panel without one.
     UIUniversalControllerT<int32_t>* modeControl = nullptr;
 
 protected:
@@ -44,8 +44,8 @@ protected:
     UIBackground* AddRowsColumn();
     // The parameter's row at the width; nothing for a parameter the processor lacks.
     UIMIDIParameter* MakeRow(int32_t index, float labelWidth);
-    // "Change" (0) or "Replace" (1), as the setter's mode holds it.
-    UIUniversalControllerT<int32_t>* MakeLevelModeControl(ModalLevelSetter* setter);
+    // The setter's mode row (its generated menu, modeControl) at the label width.
+    UIElement* MakeLevelModeRow(float labelWidth);
 
     std::vector<UIMIDIParameter*> rows_;
     std::vector<std::function<void()>> refresh_;
@@ -53,14 +53,6 @@ protected:
 private:
     // The type shown: a replacement must be of it.
     int32_t typeId_;
-};
-
-class UIOctaveFilterCC : public UIControllerRowsPanel {
-public:
-    UIOctaveFilterCC(OctaveFilterCC* processor, UIWorkspace* workspace);
-
-private:
-    void Build() override;
 };
 
 class UIHarmonicsSetterCC : public UIControllerRowsPanel {

@@ -37,7 +37,7 @@ UIIrregulator::UIIrregulator(Irregulator* processor, UIWorkspace* workspace)
 
 void UIIrregulator::Build() {
     UIBackground* column = AddRowsColumn();
-    const float width = RowLabelWidth("Shimmer Rate Deviation");
+    const float width = WidestParameterColumn();
     for (int32_t i = 0; i < Irregulator::kParameterCount; ++i) column->AddChild(MakeRow(i, width));
     GeneratedControl shape = MakeOptionSelector(
         Module(), static_cast<Irregulator*>(processor)->shape, "LFO Shape:", width);
@@ -88,6 +88,7 @@ void UIRingModulator::Build() {
     });
     refresh_.push_back(
         [this] { unitSelector->SetValue(static_cast<RingModulator*>(processor)->mode.load()); });
+    NameControl(unit.name, unitSelector);
     UIElement* line = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0.5f);
     line->AddChildren({MakeRow(0, -1), unitSelector});
     column->AddChild(line);
@@ -104,7 +105,7 @@ void UIRingModulator::SetUnit(int32_t unit) {
         ring->UpdateParameterRange();
         ring->modulator.SetValue(unit == RingModulator::kModeHertz ? kStartHertz : kStartHarmonics);
     }
-    if (UIMIDIParameter* row = Row("Modulator")) row->Refresh();
+    if (!rows_.empty()) rows_.front()->Refresh();
 }
 
 UIFrequencyModulator::UIFrequencyModulator(FrequencyModulator* processor, UIWorkspace* workspace)
@@ -114,7 +115,7 @@ UIFrequencyModulator::UIFrequencyModulator(FrequencyModulator* processor, UIWork
 
 void UIFrequencyModulator::Build() {
     UIBackground* column = AddRowsColumn();
-    const float width = RowLabelWidth("Ratio (Fc/Fm)");
+    const float width = WidestParameterColumn();
     ratioPresets = new UIUniversalControllerT<float>(
         kChoiceOneOf, kChoiceTextButtons | kChoiceButtons | kChoiceMenuField);
     ratioPresets->SetSpacing(0);
@@ -130,7 +131,9 @@ void UIFrequencyModulator::Build() {
     // The presets start under the ratio's slider, past its name column.
     UIElement* presets = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0.5f);
     presets->AddChildren({FixedSpacer(width), ratioPresets});
-    column->AddChildren({MakeRow(0, width), presets, MakeRow(1, width)});
+    // The sidebands' generated number field, at the rows' label width.
+    column->AddChildren(
+        {MakeRow(0, width), presets, MakeRow(1, width), MakeSettingControl(0, width)});
 }
 
 void UIFrequencyModulator::SetRatio(float ratio) {

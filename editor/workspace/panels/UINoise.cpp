@@ -53,7 +53,8 @@ void UINoise::Build() {
         noise->randomize, kChoiceCheckBoxWithLabel);
     randomizeControl->SetLabel("Randomize Frequencies")->SetLabelWidth(-1);
     randomizeControl->FixSizeToPreferred();
-    UIElement* partialsRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
+    // The check box under the count: beside it the row is wider than a module's box.
+    UIElement* partialsRow = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     partialsRow->AddChildren(
         {MakeLabelledControl("Partials:", width, partialsControl), randomizeControl});
 
@@ -72,8 +73,8 @@ void UINoise::SetMode(int32_t mode) {
                             noise->bandwidth, {Noise::kStartCenterHz, Noise::kStartBandwidthHz},
                             {Noise::kStartCenter, Noise::kStartBandwidth}))
         return;
-    if (UIMIDIParameter* row = Row("Center Frequency")) row->Refresh();
-    if (UIMIDIParameter* row = Row("Bandwidth")) row->Refresh();
+    for (MIDIParameter* p : {&noise->center, &noise->bandwidth})
+        if (UIMIDIParameter* row = Row(p->name.String())) row->Refresh();
 }
 
 void UINoise::UpdateFromProcessor() {

@@ -3,32 +3,39 @@
 #include "editor/workspace/panels/UIPeakFilterPanel.h"
 
 #include "editor/curves/curve/UICurveEditor.h"
+#include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
+#include "editor/workspace/panels/PanelChoices.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/graph/PartialProcessor.h"
+#include "engine/model/ProcessorLayout.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 #include "ui/widgets/UIBackground.h"
 
 UIPeakFilterPanel::UIPeakFilterPanel(PartialProcessor* processor, UIWorkspace* workspace)
     : UIControllerRowsPanel(processor, workspace) {}
 
-void UIPeakFilterPanel::Assemble(UIElement* rows, float labelWidth, const char* modeHelp,
-                                 const char* previewHelp) {
+void UIPeakFilterPanel::Assemble(UIElement* rows, float labelWidth, const char* previewHelp) {
     const PeakFilterFields fields = Fields();
     UIBackground* column = AddRowsColumn();
+    const SettingTable settings = processor->Layout()->settings;
+    // The shape is written through its binding; the refresh its change notice brings
+    // redraws the preview and enables the curve row.
     shapeControl =
-        CreatePeakShapeChoice(fields.shape->load(), [this](int32_t shape) { SetShape(shape); });
-    modeControl = CreateFrequencyModeChoice(fields.mode->load(), modeHelp,
-                                            [this](int32_t mode) { SetMode(mode); });
+        MakeSettingSelector(*this, fields.shapeSetting, SettingLabel(settings[fields.shapeSetting]),
+                            labelWidth, kChoiceMenuField | kChoiceButtons);
+    const SettingDescription& mode = settings[fields.modeSetting];
+    modeControl =
+        CreateFrequencyModeChoice(mode, fields.mode->load(), [this](int32_t m) { SetMode(m); });
+    NameControl(mode.name, modeControl);
     BuildPreview(preview_);
     previewEditor = CreatePreviewEditor(&preview_, previewHelp);
 
     UIElement* modeRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
-    modeRow->AddChild(MakeLabelledControl("Mode:", labelWidth, modeControl));
-    UIElement* rowsAndPreview = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
-    rowsAndPreview->AddChildren({rows, previewEditor});
-    column->AddChildren(
-        {modeRow, rowsAndPreview, MakeLabelledControl("Shape:", labelWidth, shapeControl)});
+    modeRow->AddChild(MakeLabelledControl(SettingLabel(mode), labelWidth, modeControl));
+    // The preview under the rows at the box's width in a module's box, beside them in a
+    // wide one.
+    column->AddChildren({modeRow, StackRowsAndEditor(rows, previewEditor), shapeControl});
     EnableCurveRow(fields.shape->load());
 }
 
@@ -44,14 +51,10 @@ void UIPeakFilterPanel::SetMode(int32_t mode) {
         if (UIMIDIParameter* row = Row(p->name.String())) row->Refresh();
 }
 
-void UIPeakFilterPanel::SetShape(int32_t shape) {
-    Fields().shape->store(shape);
-    UpdatePreview();
-    EnableCurveRow(shape);
-}
-
 void UIPeakFilterPanel::EnableCurveRow(int32_t shape) {
-    if (UIMIDIParameter* curve = Row("Curve")) curve->SetEnabled(ShapeHasCurve(shape));
+    MIDIParameter* parameter = processor->Parameter(Fields().curve);
+    UIMIDIParameter* curve = parameter != nullptr ? Row(parameter->name.String()) : nullptr;
+    if (curve != nullptr) curve->SetEnabled(ShapeHasCurve(shape));
 }
 
 void UIPeakFilterPanel::UpdatePreview() {
@@ -66,8 +69,7 @@ void UIPeakFilterPanel::UpdateFromProcessor() {
         ModuleHandle::EditStep step = Module().Edit();
         if (step) fields.adaptRanges();
     }
-    for (const auto& refresh : refresh_) refresh();
-    shapeControl->SetValue(fields.shape->load());
+    UIControllerRowsPanel::UpdateFromProcessor();
     modeControl->SetValue(fields.mode->load());
     EnableCurveRow(fields.shape->load());
     UpdatePreview();

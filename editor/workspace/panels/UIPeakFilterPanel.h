@@ -1,10 +1,11 @@
 #pragma once
 // UIPeakFilterPanel: what the panels of the filter and the resonance filter by controller
 // share. Their rows stand beside a small read-only preview of the response, with the
-// "Mode:" choice (harmonics or frequency) above and the "Shape:" choice below. Choosing a
-// mode gives the module's two frequency parameters that mode's ranges and starting values;
-// choosing a shape enables the "Curve" row for the two exponential shapes only; a refresh
-// keeps the values a preset brought and shows its mode's ranges.
+// mode choice (harmonics or frequency) above and the shape's generated menu below. Choosing
+// a mode gives the module's two frequency parameters that mode's ranges and starting
+// values; a shape, stored through the menu's binding, enables the "Curve" row for the two
+// exponential shapes only at the refresh that follows; a refresh keeps the values a preset
+// brought and shows its mode's ranges.
 //
 // Threads: built, refreshed and edited on the window's threads with the window lock held.
 
@@ -22,9 +23,14 @@ class UICurveEditor;
 struct PeakFilterFields {
     std::atomic<int32_t>* mode;
     std::atomic<int32_t>* shape;
+    // The rows of the mode and the shape in the module's settings table.
+    int32_t modeSetting;
+    int32_t shapeSetting;
     // The parameters (indices) a mode gives its ranges and starting values.
     int32_t first;
     int32_t second;
+    // The curve parameter (index), which only the two exponential shapes use.
+    int32_t curve;
     FrequencyModeStart hertz;
     FrequencyModeStart harmonics;
     // Gives the two parameters the ranges of the module's mode.
@@ -52,11 +58,9 @@ protected:
     virtual void BuildPreview(MultiSegmentCurve& curve) = 0;
     // The body: the mode above, the rows beside the preview, the shape below, all labels
     // at the width.
-    void Assemble(UIElement* rows, float labelWidth, const char* modeHelp, const char* previewHelp);
+    void Assemble(UIElement* rows, float labelWidth, const char* previewHelp);
 
 private:
-    // The shape the user chose: stored, previewed, the "Curve" row enabled or not.
-    void SetShape(int32_t shape);
     void EnableCurveRow(int32_t shape);
 
     MultiSegmentCurve preview_;

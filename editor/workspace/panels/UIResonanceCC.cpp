@@ -11,14 +11,6 @@
 #include "engine/control/MIDIParameter.h"
 #include "engine/processors/filters/ControllerFilters.h"
 
-namespace {
-
-constexpr const char* kModeHelp =
-    "Select if the resonance filter should work on harmonics or absolute frequencies.\n"
-    "On harmonics the peak depends on the note that is pressed;\non frequencies it stays at "
-    "the same frequency (from 0 to half the sampling rate)\nwhatever note is pressed.";
-}  // namespace
-
 void BuildResonancePreviewCurve(MultiSegmentCurve& curve, int32_t shape, float amount,
                                 float gainDb) {
     const float exponent = ShapeToExponent(amount);
@@ -42,8 +34,11 @@ PeakFilterFields UIResonanceCC::Fields() {
     ResonanceCC* resonance = Resonance();
     return {&resonance->frequencyMode,
             &resonance->shape,
+            0,
+            1,
             ResonanceCC::kCenter,
             ResonanceCC::kBandwidth,
+            ResonanceCC::kCurve,
             {4000, 500},
             {6, 3},
             [resonance] { resonance->UpdateParameterRanges(); }};
@@ -69,5 +64,5 @@ void UIResonanceCC::Build() {
         if (i == ResonanceCC::kGain || i == ResonanceCC::kCurve)
             row->SetChangeHandler([this](UIMIDIParameter*) { UpdatePreview(); });
     }
-    Assemble(rows, width, kModeHelp, "Approximate resonator preview");
+    Assemble(rows, width, "Approximate resonator preview");
 }

@@ -1,7 +1,8 @@
-// The PWM, inharmonicity and pitch-bend panels.
+// The PWM and inharmonicity panels.
 
 #include "editor/workspace/panels/UIShaperPanels.h"
 
+#include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/PanelChoices.h"
 #include "engine/model/ProcessorLayout.h"
@@ -20,10 +21,8 @@ UIPWM::UIPWM(PWM* processor, UIWorkspace* workspace) : UIControllerRowsPanel(pro
 
 void UIPWM::Build() {
     UIBackground* column = AddRowsColumn();
-    GeneratedControl type = MakeSettingSelector(Module(), processor->Layout()->settings[0],
-                                                "PWM Type:", -1, kChoiceMenuField | kChoiceButtons);
-    typeSelector = static_cast<UIUniversalController*>(type.element);
-    refresh_.push_back(std::move(type.refresh));
+    typeSelector = MakeSettingSelector(*this, 0, SettingLabel(processor->Layout()->settings[0]), -1,
+                                       kChoiceMenuField | kChoiceButtons);
     column->AddChildren({typeSelector, MakeRow(0, -1)});
 }
 
@@ -38,31 +37,18 @@ void UIInharmonicity::Build() {
     amount->SetHelpText(kAmountHelp);
     // The generated check box: a choice writes the flag and tells the panel, whose refresh
     // then enables the row or not.
-    GeneratedControl piano = ::MakeSettingControl(Module(), processor->Layout()->settings[0], -1);
-    pianoBox = static_cast<UIUniversalController*>(piano.element);
-    refresh_.push_back(std::move(piano.refresh));
+    pianoBox = static_cast<UIUniversalController*>(MakeSettingControl(0, 0));
     column->AddChildren({amount, pianoBox});
     ShowPianoMode();
 }
 
 void UIInharmonicity::ShowPianoMode() {
     auto* inharmonicity = static_cast<Inharmonicity*>(processor);
-    if (UIMIDIParameter* amount = Row("Inharmonicity"))
+    if (UIMIDIParameter* amount = rows_.empty() ? nullptr : rows_.front())
         amount->SetEnabled(inharmonicity->pianoMode.load() == 0);
 }
 
 void UIInharmonicity::UpdateFromProcessor() {
     UIControllerRowsPanel::UpdateFromProcessor();
     ShowPianoMode();
-}
-
-UIPitchBendCC::UIPitchBendCC(PitchBendCC* processor, UIWorkspace* workspace)
-    : UIControllerRowsPanel(processor, workspace) {
-    Build();
-}
-
-void UIPitchBendCC::Build() {
-    UIBackground* column = AddRowsColumn();
-    const float width = RowLabelWidth("Pitch Bend Range");
-    column->AddChildren({MakeRow(0, width), MakeRow(1, width)});
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The panels of the three effects that reshape the spectrum by one formula per partial:
-// UIPWM (the pulse-width weighting, its type and duty cycle), UIInharmonicity (the stretch
-// amount, or the piano's own for the note played) and UIPitchBendCC (the bend and its
-// range). Each is a column of parameter rows; PWM adds its type choice and Inharmonicity the
-// check box that hands the amount to the piano model, which disables the amount's row.
+// The panels of two effects that reshape the spectrum by one formula per partial: UIPWM
+// (the pulse-width weighting, its type and duty cycle) and UIInharmonicity (the stretch
+// amount, or the piano's own for the note played). Each is a column of parameter rows; PWM
+// adds its type choice and Inharmonicity the check box that hands the amount to the piano
+// model, which disables the amount's row. The pitch bend is its table alone.
 //
 // Threads: built, refreshed and edited on the window's threads with the window lock held.
 
@@ -12,7 +12,6 @@
 #include "editor/workspace/panels/UILevelPanels.h"
 
 class Inharmonicity;
-class PitchBendCC;
 class PWM;
 class UIUniversalController;
 
@@ -38,12 +37,4 @@ public:
 private:
     void Build() override;
     void ShowPianoMode();
-};
-
-class UIPitchBendCC : public UIControllerRowsPanel {
-public:
-    UIPitchBendCC(PitchBendCC* processor, UIWorkspace* workspace);
-
-private:
-    void Build() override;
 };

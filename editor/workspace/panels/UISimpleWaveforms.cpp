@@ -37,8 +37,7 @@ SimpleWaveforms* UISimpleWaveforms::Processor() const {
 }
 
 UIMIDIParameter* UISimpleWaveforms::MakeRow(int32_t index) {
-    GeneratedControl control = ::MakeParameterControl(*processor->Parameter(index), LabelWidth());
-    auto* row = static_cast<UIMIDIParameter*>(control.element);
+    auto* row = static_cast<UIMIDIParameter*>(MakeParameterControl(index, LabelWidth()));
     // The row has written the parameter: the picture follows.
     row->SetChangeHandler([this](UIMIDIParameter*) { UpdateFromProcessor(); });
     rows.push_back(row);

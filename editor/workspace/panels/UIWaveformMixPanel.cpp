@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr uint16_t kMinimumHeightRule = 0x1000;
-constexpr float kColumnMinimumHeight = 200;
 constexpr int32_t kMostHarmonics = 1000;
 
 constexpr const char* kAutoAdjustHelp =
@@ -95,7 +93,7 @@ UIBackground* UIWaveformMixPanel::StartColumn() {
     controlsColumn->SetMargins(10, 10, 10, 10);
     controlsColumn->SetLimits(1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0);
     controlsColumn->FixWidthToPreferred();
-    controlsColumn->AddLayoutRule(kMinimumHeightRule, kColumnMinimumHeight);
+    controlsColumn->FixHeightToPreferred();
     return controlsColumn;
 }
 
@@ -112,21 +110,9 @@ void UIWaveformMixPanel::FinishBody(const char* randomHelp, UIElement* picture) 
                                  autoAdjustButton, randomButton,
                                  UIElement::UIElementLimits(0, 1, 1, 1, UI_UNBOUNDED, 0, 0)});
 
-    auto* gap = new UIBackground(kSynthBackgroundToken, 0);
-    gap->SetLimits(1, 100, 1, UI_UNBOUNDED, 0, 0.5f);
-    gap->SetFixedWidth(10);
-    UIElement* row = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
-    row->SetSpacing(0);
-    row->SetFlags(body->Flags() | UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT);
-    // The column's size must not hold the box at its size: a smaller box drops the column
-    // and gives the picture the room.
-    row->SetRuleMinWidth(1);
-    row->AddLayoutRule(kMinimumHeightRule, 1);
-    row->AddChildren({controlsColumn, gap, picture});
-
     body->SetSpacing(0);
     body->SetFlags(body->Flags() | UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT);
-    body->AddChild(row);
+    body->AddChild(StackRowsAndEditor(controlsColumn, picture));
 }
 
 void UIWaveformMixPanel::ShowMix(UILineSegmentView* view, Partials& mix, float fixedMaximum) {

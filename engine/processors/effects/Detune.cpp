@@ -73,6 +73,11 @@ void PrepareCopy(Partials& set) {
     if (set.records.Capacity() < kPreparedPartials) set.records.Reserve(kPreparedPartials);
 }
 
+// Eight oscillators exist; a count outside 0..8 must not reach past them.
+bool KnownOscillatorCount(int32_t& stored) {
+    return stored >= 0 && stored <= Detune::kMaxOscillators;
+}
+
 // One to seven detuned copies.
 int32_t RandomOscillatorCount() {
     return std::clamp(static_cast<int32_t>(RandomFloatInRange(1.0f, 8.0f)), 1, 7);
@@ -80,9 +85,35 @@ int32_t RandomOscillatorCount() {
 
 }  // namespace
 
+// The chunk is the class's own (the count and the phases come before the ratios, as they
+// always did); the table describes the two settings for the panel, reset and presets.
+constexpr SettingChoice kPhaseChoices[] = {
+    {kDetunePhasesSame, "Same"},
+    {kDetunePhasesRandom, "Random"},
+    {kDetunePhasesOffset, "Offset"},
+};
+constexpr SettingDescription kDetuneSettings[] = {
+    {.name = "Oscillators",
+     .value = SettingOf(&Detune::oscillatorCount),
+     .defaultValue = Detune::kDefaultOscillators,
+     .accept = &KnownOscillatorCount,
+     .displayMin = 0,
+     .displayMax = Detune::kMaxOscillators,
+     .help = "Number of detuned oscillators"},
+    {.name = "Phases",
+     .value = SettingOf(&Detune::phaseMode),
+     .defaultValue = kDetunePhasesOffset,
+     .choices = kPhaseChoices,
+     .help = "Adjust the phase of the detuned oscillators:\n• [b]Same[/b]: the detuned "
+             "oscillators will use the same phase as the input\n• [b]Random[/b]: for each key "
+             "pressed, random phases are assigned to the oscillators\n• [b]Offset[/b]: the "
+             "phases are offset with the same values for each key press."},
+};
+
 const ProcessorLayout Detune::kLayout = {.tag = kTag,
                                          .version = kVersion,
                                          .parameters = kDetuneParameters,
+                                         .settings = kDetuneSettings,
                                          .description = kDetuneDescription};
 
 Detune::Detune() : PartialProcessor(kLayout) {

@@ -59,7 +59,7 @@ constexpr ParameterDescription kParameters[] = {
     {.name = "Hold Time", .format = "%.AMf", .unit = "ms",
      .min = 0.0f, .max = 10000.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 0.0f,
      .help = "Envelope hold time, after attack",
-     .storedIndex = 8, .storedFromCount = 9},
+     .storedIndex = 8, .storedFromCount = 9, .storedOnly = true},
 };
 // clang-format on
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
@@ -16,14 +17,19 @@
 #include "editor/workspace/ParameterBinding.h"
 #include "editor/workspace/UINoisePartials.h"
 #include "editor/workspace/UISourcePartials.h"
+#include "editor/workspace/UIWorkspace.h"
+#include "editor/workspace/midi/TimeModeMenu.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/processors/filters/ControllerFilters.h"
 #include "tests/editor/workspace/PanelRig.h"
+#include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/WidgetTestKit.h"
 #include "ui/controls/selectors/UIUniversalController.h"
 #include "ui/controls/selectors/UIValueSelector.h"
 #include "ui/widgets/UIButton.h"
+#include "ui/widgets/UILabelGroup.h"
+#include "ui/widgets/UIString.h"
 #include "ui/widgets/fields/UIMenuField.h"
 
 namespace {
@@ -37,6 +43,16 @@ protected:
         Place(rig.panel, PRect(0, 0, 640, 900));
         rig.panel->Relayout(640, 900);
     }
+    // The panel in the box the workspace gives a module at its first width, as tall as
+    // the panel asks.
+    void ShowAtModuleWidth(PanelRig& rig, float width = UIWorkspace::kDefaultModuleWidth) {
+        rig.panel->ComputeLimits();
+        const float height = std::max(std::ceil(std::max(rig.panel->PrefH(), rig.panel->MinH())),
+                                      std::floor(width * 0.5f));
+        Window(static_cast<int32_t>(width), static_cast<int32_t>(height));
+        Place(rig.panel, PRect(0, 0, width, height));
+        rig.panel->Relayout(width, height);
+    }
 };
 
 const SettingDescription* SettingWithChoices(const PartialProcessor& p, const char* name) {
@@ -47,10 +63,10 @@ const SettingDescription* SettingWithChoices(const PartialProcessor& p, const ch
 
 // Presses a parameter's slider at the end its parameter is not at; a parameter that an
 // assignment replaces keeps its value.
-void MoveSlider(PanelRig& rig, MIDIParameter& parameter) {
+void MoveSlider(UIMIDISlider& slider, MIDIParameter& parameter) {
     const float before = parameter.GetValue();
     const bool toMax = before != parameter.max;
-    rig.Press(parameter.name.String(), toMax ? 1.0f : 0.0f);
+    PressSlider(slider, toMax ? 1.0f : 0.0f);
     if (parameter.FindReplacingController(nullptr)) {
         EXPECT_EQ(parameter.GetValue(), before) << parameter.name.String();
         return;
@@ -58,16 +74,15 @@ void MoveSlider(PanelRig& rig, MIDIParameter& parameter) {
     // A power scale starts at 0, which may lie inside the range.
     const float low = std::clamp(0.0f, std::min(parameter.min, parameter.max),
                                  std::max(parameter.min, parameter.max));
-    const float target = toMax ? parameter.max
-                               : (rig.Slider(parameter.name.String())->ScaleExponent() > 1
-                                      ? std::max(parameter.min, low)
-                                      : parameter.min);
+    const float target =
+        toMax ? parameter.max
+              : (slider.ScaleExponent() > 1 ? std::max(parameter.min, low) : parameter.min);
     EXPECT_NEAR(parameter.GetValue(), target, std::fabs(parameter.max - parameter.min) * 1e-5f)
         << parameter.name.String();
 }
 
 // Chooses every entry of a setting's menu in turn; each is stored.
-void ChooseEveryEntry(UIUniversalController& menu, PartialProcessor& module,
+void ChooseEveryEntry(UIUniversalControllerT<int32_t>& menu, PartialProcessor& module,
                       const SettingDescription& setting) {
     ASSERT_EQ(menu.Choices().CountItems(), static_cast<int32_t>(setting.choices.size()));
     for (const SettingChoice& choice : setting.choices) {
@@ -76,58 +91,236 @@ void ChooseEveryEntry(UIUniversalController& menu, PartialProcessor& module,
     }
 }
 
+// The controls a user reaches lie inside the box the workspace gives the module.
+void ExpectInside(const UIElement& control, const PRect& box, const char* row) {
+    const PRect f = control.Frame();
+    EXPECT_TRUE(f.left >= box.left - 0.5f && f.right <= box.right + 0.5f && f.Width() > 0)
+        << row << " at " << f.left << ".." << f.right << " in " << box.left << ".." << box.right;
+}
+
+// A labelled row stands for the control it labels.
+UIElement* Labelled(UIElement* control) {
+    auto* row = dynamic_cast<UILabelGroup*>(control);
+    return row != nullptr && !row->Children().empty() ? row->Children()[0] : control;
+}
+
+// Turns a number field one step away from the end it is at, as a user turns the wheel.
+void TurnField(UIValueSelector<int32_t>& field, int32_t delta) {
+    UIWindowBase* window = field.Window();
+    const bool locked = window != nullptr && window->LockWindow();
+    field.MouseWheel(field.Frame().Center(), static_cast<float>(delta), 0);
+    if (locked) window->UnlockWindow();
+}
+
+// Moves a setting's generated control through its values (every entry of a menu, a step
+// of a number), each stored, and back to the value it had, so that a setting that
+// disables another control leaves it as the panel started.
+void MoveSetting(UIElement* control, PartialProcessor& module, const SettingDescription& s) {
+    const int32_t before = module.GetSetting(s);
+    if (s.choices.empty()) {
+        auto* field = dynamic_cast<UIValueSelector<int32_t>*>(Labelled(control));
+        ASSERT_NE(field, nullptr) << s.name;
+        const int32_t delta = before < s.displayMax ? 1 : -1;
+        TurnField(*field, delta);
+        EXPECT_EQ(module.GetSetting(s), before + delta) << s.name;
+        TurnField(*field, -delta);
+    } else {
+        auto* menu = dynamic_cast<UIUniversalControllerT<int32_t>*>(control);
+        ASSERT_NE(menu, nullptr) << s.name;
+        ChooseEveryEntry(*menu, module, s);
+        menu->ChooseValue(before);
+    }
+    EXPECT_EQ(module.GetSetting(s), before) << s.name;
+}
+
+// A timeline is edited in its time-mode block, a pop-up opened from the panel's button
+// (the panels' own tests open it); the block's row binds the parameter.
+bool IsTimeline(const char* row) {
+    const size_t length = std::strlen(row);
+    return length > 9 && std::strcmp(row + length - 9, " Timeline") == 0;
+}
+void ExpectTimeModeRow(PartialProcessor& module, MIDIParameter& parameter) {
+    std::unique_ptr<UIElement> block(CreateTimeModeMenuGeneric(&module, 1, &parameter));
+    UIMIDIParameter* row = PanelRig::FindRow(block.get(), parameter.name.String());
+    ASSERT_NE(row, nullptr) << parameter.name.String();
+    EXPECT_EQ(&row->Parameter(), &parameter);
+}
+
+// The settings a panel edits with a chooser of its own in a pop-up: the controller LFOs'
+// shape (LFOPanels.cpp tests it).
+bool IsEditedInAPopUp(int32_t type, const char* row) {
+    return (type == 17 || type == 18) && std::strcmp(row, "LFO Shape") == 0;
+}
+
+// Every type's panel, at the module width the workspace starts with: each row of its
+// table that gets a control has its generated control in the panel, inside the box, and
+// moving it moves the row's field while the sound renders on its own thread.
 TEST_F(ModulePanels, EveryControlOfEveryTypeMovesWhatItSaysWhileTheSoundPlays) {
-    for (int32_t type : RegisteredTypes()) {
+    const std::vector<int32_t> types = RegisteredTypes();
+    ASSERT_EQ(types.size(), 35u);
+    int32_t moved = 0, timelines = 0;
+    for (int32_t type : types) {
         SCOPED_TRACE(PartialProcessor::GetTypeName(type).String());
         PanelRig rig(type);
-        // A panel of its own places its controls in its own way, and its tests try them.
-        const std::type_info& kind = typeid(*rig.panel);
-        if (kind != typeid(UIPartialProcessor) && kind != typeid(UIAdder) &&
-            kind != typeid(UISplitter))
-            continue;
-        Show(rig);
+        ShowAtModuleWidth(rig);
         const ProcessorLayout* layout = rig.module->Layout();
         ASSERT_NE(layout, nullptr);
-        // The editor sources' panels show their timeline parameter in their time-mode
-        // menu, not in their body (SourcePartialsPanel.cpp and NoisePartialsPanel.cpp test
-        // them).
-        if (dynamic_cast<UISourcePartials*>(rig.panel) != nullptr ||
-            dynamic_cast<UINoisePartials*>(rig.panel) != nullptr)
-            continue;
-        std::vector<UIElement*> controls = rig.Controls();
-        size_t expected = 0;
-        for (const SettingDescription& s : layout->settings) expected += HasSettingControl(s);
-        // A class that makes its parameters only when it needs them (an editor source's
-        // timeline) has no control for one it has not made.
-        for (int32_t i = 0; i < static_cast<int32_t>(layout->parameters.size()); ++i)
-            expected += rig.module->Parameter(i) != nullptr;
-        ASSERT_EQ(controls.size(), expected);
-
+        const PRect box = rig.panel->Frame();
         rig.StartRendering();
-        size_t k = 0;
         for (const SettingDescription& s : layout->settings) {
             if (!HasSettingControl(s)) continue;
-            UIElement* control = controls[k++];
-            if (s.choices.empty()) {
-                auto* field = dynamic_cast<UIValueSelector<int32_t>*>(control);
-                ASSERT_NE(field, nullptr) << s.name;
-                const int32_t before = rig.module->GetSetting(s);
-                field->MouseWheel(field->Frame().LeftTop(), before < s.displayMax ? -1 : 1, 0);
-                EXPECT_NE(rig.module->GetSetting(s), before) << s.name;
-            } else {
-                auto* menu = dynamic_cast<UIUniversalController*>(control);
-                ASSERT_NE(menu, nullptr) << s.name;
-                ChooseEveryEntry(*menu, *rig.module, s);
+            UIElement* control = rig.panel->ControlOf(s.name);
+            if (IsEditedInAPopUp(type, s.name)) {
+                EXPECT_EQ(control, nullptr) << s.name;
+                continue;
             }
+            ASSERT_NE(control, nullptr) << "no control for the setting " << s.name;
+            ExpectInside(*control, box, s.name);
+            MoveSetting(control, *rig.module, s);
+            ++moved;
         }
         for (int32_t i = 0; i < static_cast<int32_t>(layout->parameters.size()); ++i) {
-            if (rig.module->Parameter(i) == nullptr) continue;
-            auto* row = dynamic_cast<UIMIDIParameter*>(controls[k++]);
-            ASSERT_NE(row, nullptr) << layout->parameters[i].name;
-            EXPECT_EQ(&row->Parameter(), rig.module->Parameter(i));
-            MoveSlider(rig, *rig.module->Parameter(i));
+            // A class that makes its parameters only when it needs them (an editor source's
+            // timeline) has no control for one it has not made.
+            MIDIParameter* parameter = rig.module->Parameter(i);
+            if (parameter == nullptr) continue;
+            const char* name = layout->parameters[i].name;
+            if (layout->parameters[i].storedOnly) {
+                EXPECT_EQ(rig.panel->ControlOf(name), nullptr) << name;
+                continue;
+            }
+            if (IsTimeline(name)) {
+                EXPECT_EQ(rig.panel->ControlOf(name), nullptr) << name;
+                ExpectTimeModeRow(*rig.module, *parameter);
+                ++timelines;
+                continue;
+            }
+            auto* row = dynamic_cast<UIMIDIParameter*>(rig.panel->ControlOf(name));
+            ASSERT_NE(row, nullptr) << "no row for the parameter " << name;
+            EXPECT_EQ(&row->Parameter(), parameter);
+            ExpectInside(*row->Slider(), box, name);
+            MoveSlider(*row->Slider(), *parameter);
+            ++moved;
         }
         rig.StopRendering();
+    }
+    EXPECT_GT(moved, 90) << "the tables' controls";
+    EXPECT_GT(timelines, 8);
+}
+
+// Every type's panel at the module width the workspace starts with and at a module zoom
+// of 1.5: every generated control lies inside the box and none is squeezed to nothing.
+// With VORL_PICTURE_DIR set, a picture of each ("panel-<type>-<width>").
+TEST_F(ModulePanels, EveryPanelFitsItsBoxAtTheDefaultWidthAndAtModuleZoom) {
+    UseTheme();
+    for (float width :
+         {UIWorkspace::kDefaultModuleWidth, UIWorkspace::kDefaultModuleWidth * 1.5f}) {
+        for (int32_t type : RegisteredTypes()) {
+            SCOPED_TRACE(PartialProcessor::GetTypeName(type).String());
+            PanelRig rig(type);
+            ShowAtModuleWidth(rig, width);
+            const PRect box = rig.panel->Frame();
+            // The Adder and the Splitter are an icon.
+            if (rig.panel->iconImage == nullptr) {
+                EXPECT_FLOAT_EQ(box.Width(), width);
+            }
+            const ProcessorLayout* layout = rig.module->Layout();
+            for (const SettingDescription& s : layout->settings)
+                if (UIElement* control = rig.panel->ControlOf(s.name))
+                    ExpectInside(*control, box, s.name);
+            for (const ParameterDescription& p : layout->parameters)
+                if (auto* row = dynamic_cast<UIMIDIParameter*>(rig.panel->ControlOf(p.name)))
+                    ExpectInside(*row->Slider(), box, p.name);
+            // The title keeps clear of the header's buttons.
+            if (rig.panel->titleLabel != nullptr && rig.panel->InfoButton() != nullptr) {
+                EXPECT_LT(rig.panel->titleLabel->Frame().right,
+                          rig.panel->InfoButton()->Frame().left);
+            }
+            Redraw();
+            SavePicture(
+                *static_cast<HeadlessWindow*>(rig.panel->Window())->Bitmap(),
+                PString::Format("panel-%02d-%d", type, static_cast<int32_t>(width)).String());
+        }
+    }
+}
+
+// What a user sets in a row: a parameter's value typed into its slider, a setting's
+// choice in its menu or a number in its field.
+void SetRow(PanelRig& rig, const char* name, double value) {
+    UIElement* control = rig.panel->ControlOf(name);
+    ASSERT_NE(control, nullptr) << name;
+    if (auto* row = dynamic_cast<UIMIDIParameter*>(control)) {
+        TypeInSlider(*row->Slider(), PString::Format("%g", value).String());
+    } else if (auto* menu = dynamic_cast<UIUniversalControllerT<int32_t>*>(control)) {
+        menu->ChooseValue(static_cast<int32_t>(value));
+    } else if (auto* field = dynamic_cast<UIValueSelector<int32_t>*>(Labelled(control))) {
+        const int32_t target = static_cast<int32_t>(value);
+        for (int32_t i = 0; i < 1000 && field->GetValue() != target; ++i)
+            TurnField(*field, field->GetValue() < target ? 1 : -1);
+        EXPECT_EQ(field->GetValue(), target) << name;
+    } else {
+        FAIL() << name << " has a control of another kind";
+    }
+}
+
+// The rows whose change a listener hears within a second of a held note, set in their
+// panels as a user sets them: the sound rendered after it differs from the sound before.
+TEST_F(ModulePanels, EveryAudibleRowChangesTheRenderedSound) {
+    struct Case {
+        int32_t type;
+        const char* row;
+        double value;
+    };
+    const Case cases[] = {
+        {9, "PWM Type", 2},  // PWM
+        {9, "PWM Duty Cycle", 1},
+        {10, "Piano Mode", 1},  // Inharmonicity
+        {10, "Inharmonicity", 4},
+        {12, "Level 1x (Octave)", 4},  // Octave Filter CC
+        {12, "Level 3/2x", 4},
+        {13, "Level 1x", 4},  // Harmonic Modifier
+        {13, "Level 5x", 4},
+        {13, "All Other Levels", 4},
+        {14, "Even Harmonics", 4},  // Even/Odd Harmonics Filter
+        {14, "Odd Harmonics", 4},
+        {15, "Resonator Bandwidth", 200},  // Resonance CC
+        {15, "Gain", 30},
+        {16, "Pitch Bend", 100},     // Pitch Bend CC
+        {17, "Tremolo Depth", 100},  // Tremolo CC
+        {18, "Vibrato Depth", 100},  // Vibrato CC
+        {19, "Detune", 100},         // Detune
+        {19, "Mix", 0},
+        {20, "Gain", 36},   // Gain
+        {21, "Sine", 100},  // Waveforms
+        {21, "Square", 100},
+        {21, "Even Harm.", 100},
+        {21, "Octaves", 100},
+        {21, "Fifths", 100},
+        {22, "Frequency", 200},  // Filter CC
+        {22, "Bandwidth", 200},
+        {23, "Center Frequency", 200},  // Noise
+        {23, "Amplitude", 1},
+        {26, "Average Decay Rate", 1},  // Random Decay
+        {26, "Max. Difference From Average", 1},
+        {29, "Jitter", 20},  // Jitter&Shimmer CC
+        {29, "Shimmer", 100},
+        {30, "Mix", 0},  // Duplicate
+        {30, "Detune", 2},
+        {31, "Compression", 100},   // Compressor
+        {33, "Modulator", 20},      // Ring Modulator
+        {36, "Ratio (Fc/Fm)", 20},  // FM
+        {36, "Index", 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((PartialProcessor::GetTypeName(c.type) + " " + c.row).String());
+        PanelRig rig(c.type);
+        ShowAtModuleWidth(rig);
+        const HeldSoundMeasure before = rig.HeldSound();
+        ASSERT_GT(before.level, 1e-4f);
+        SetRow(rig, c.row, c.value);
+        const HeldSoundMeasure after = rig.HeldSound();
+        EXPECT_TRUE(after.DiffersFrom(before)) << before.level << " " << before.crossings << " to "
+                                               << after.level << " " << after.crossings;
     }
 }
 

@@ -5,7 +5,12 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
+#include "editor/workspace/midi/UIMIDIParameter.h"
+#include "editor/workspace/midi/UIMIDISlider.h"
+#include "engine/model/ProcessorLayout.h"
+#include "engine/model/ProcessorTypes.h"
 #include "tests/editor/workspace/WorkspaceRig.h"
 #include "tests/support/ui/SavePicture.h"
 #include "ui/core/draw/ColorResolution.h"
@@ -95,6 +100,53 @@ TEST_F(WorkspacePictures, APlaceholderARedPortWithItsBubbleAndTheHints) {
     EXPECT_NE(workspace->Hints(), nullptr);
     for (int i = 0; i < 500 && module.Alive(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// Every type's box in the workspace at the module width it starts with: the box is that
+// wide and holds each of its generated controls whole (nothing beyond its edges, nothing
+// squeezed to nothing). Picture "workspace-every-type".
+TEST_F(WorkspacePictures, EveryTypesBoxHoldsItsControlsAtTheFirstModuleWidth) {
+    std::vector<int32_t> effects;
+    for (int32_t type = 1; type <= kHighestProcessorType; ++type) {
+        const ProcessorTypeInfo* info = FindProcessorType(type);
+        if (info == nullptr || info->factory == nullptr) continue;
+        if (info->processorClass == kProcessorSource) {
+            Link(type, nullptr, nullptr);
+        } else if (info->processorClass == kProcessorEffect) {
+            effects.push_back(type);
+        }
+    }
+    PartialProcessor* at = Link(kWaveforms, nullptr, nullptr);
+    for (int32_t type : effects) at = Link(type, at, nullptr);
+    Show();
+    workspace->Relayout();
+    ASSERT_EQ(workspace->ModuleWidth(), UIWorkspace::kDefaultModuleWidth);
+    int32_t boxes = 0;
+    for (UIPartialProcessor* box : workspace->Modules()) {
+        if (box->iconImage != nullptr || box->processor == nullptr) continue;
+        SCOPED_TRACE(box->GetTitle().String());
+        ++boxes;
+        const PRect frame = box->Frame();
+        EXPECT_FLOAT_EQ(frame.Width(), UIWorkspace::kDefaultModuleWidth);
+        auto inside = [&](const UIElement& control, const char* row) {
+            const PRect f = control.Frame();
+            EXPECT_TRUE(f.left >= frame.left - 0.5f && f.right <= frame.right + 0.5f &&
+                        f.top >= frame.top - 0.5f && f.bottom <= frame.bottom + 0.5f &&
+                        f.Width() > 0 && f.Height() > 0)
+                << row;
+        };
+        const ProcessorLayout* layout = box->processor->Layout();
+        for (const SettingDescription& s : layout->settings)
+            if (UIElement* control = box->ControlOf(s.name)) inside(*control, s.name);
+        for (const ParameterDescription& p : layout->parameters)
+            if (auto* row = dynamic_cast<UIMIDIParameter*>(box->ControlOf(p.name))) {
+                inside(*row->Slider(), p.name);
+                EXPECT_GT(row->Slider()->Frame().Width(), 2 * row->Slider()->Frame().Height())
+                    << p.name;
+            }
+    }
+    EXPECT_EQ(boxes, 34) << "every type but the Adder and the Splitter, and the effects' source";
+    Picture("workspace-every-type");
 }
 
 }  // namespace

@@ -54,6 +54,24 @@ protected:
     int changes_ = 0;
 };
 
+// A slider too narrow for its value's text drops decimals one by one, the point with the
+// last, and never the whole number or the unit.
+TEST(MIDISliderText, AValueDropsItsDecimalsOneByOneAndKeepsItsWholeNumber) {
+    struct Case {
+        const char* text;
+        const char* shorter;  // null: nothing to drop
+    };
+    const Case cases[] = {
+        {"20.000 %", "20.00 %"}, {"20.0 %", "20 %"}, {"-0.5 dB", "-0 dB"}, {"1.25", "1.2"},
+        {"440 Hz", nullptr},     {"1. x", nullptr},  {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        PString text(c.text);
+        EXPECT_EQ(DropLastDecimal(text), c.shorter != nullptr) << c.text;
+        EXPECT_STREQ(text.String(), c.shorter != nullptr ? c.shorter : c.text) << c.text;
+    }
+}
+
 TEST_F(MIDISlider, APowerFormatPutsValuesOnItsScale) {
     struct Case {
         const char* format;

@@ -34,7 +34,8 @@ TEST_F(ControllerPanel, EachPanelShowsEveryLevelRowLinedUp) {
         SCOPED_TRACE(c.type);
         PanelRig rig(c.type);
         Show(rig, 900, 480);
-        auto& panel = *static_cast<UIControllerRowsPanel*>(rig.panel);
+        // The octave filter's panel is its table alone: the generated panel.
+        auto* panel = dynamic_cast<UIControllerRowsPanel*>(rig.panel);
         for (int32_t i = 0; i < c.rows; ++i) {
             MIDIParameter* parameter = rig.module->Parameter(i);
             ASSERT_NE(parameter, nullptr);
@@ -42,7 +43,7 @@ TEST_F(ControllerPanel, EachPanelShowsEveryLevelRowLinedUp) {
             ASSERT_NE(row, nullptr) << parameter->name.String();
             EXPECT_GT(row->Slider()->Frame().Width(), 20) << parameter->name.String();
         }
-        EXPECT_EQ(panel.modeControl != nullptr, c.mode);
+        EXPECT_EQ(panel != nullptr && panel->modeControl != nullptr, c.mode);
     }
 }
 
