@@ -27,6 +27,9 @@ public:
     virtual void ClearWorkspace() = 0;
     // The status line and the Controllers page showing the sound and its record again.
     virtual void RefreshStatus() = 0;
+    // Under the window lock: the open layers re-fitted, the status line showing the working
+    // preset, and the workspace given the current sound again (which rebuilds it).
+    virtual void Refresh() = 0;
     virtual void UpdateControllerList() = 0;
 
 protected:

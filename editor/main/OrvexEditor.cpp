@@ -43,7 +43,7 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
                                : nullptr),
       processorPresets_(services.processorPresets != nullptr ? services.processorPresets
                                                              : ownProcessorPresets_.get()),
-      current_(std::make_unique<SynthPreset>()),
+      record_(settings_, engine_, presets_, *this),
       displayWidth_(services.displayWidth),
       moduleWindows_(services.moduleWindows),
       displayBounds_(services.displayBounds),
@@ -72,7 +72,7 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
     presetActions.openVoicing = [this](UIElement* source) { OpenVoicingPanel(source); };
     presetActions.nameChanged = [this] {
         if (statusLine_->Parts().presetName != nullptr)
-            statusLine_->Parts().presetName->SetLabel(current_->name.String(), true);
+            statusLine_->Parts().presetName->SetLabel(record_.Current().name.String(), true);
     };
     presetPanel_ = std::make_unique<PresetProperties>(*this, *this, std::move(presetActions));
     voicing_ = std::make_unique<VoicingPanel>(*this, *this);

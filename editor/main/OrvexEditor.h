@@ -27,6 +27,7 @@
 #include "editor/context/EditorPreferenceItems.h"
 #include "editor/context/EditorSettings.h"
 #include "editor/context/presets/SynthPreset.h"
+#include "editor/main/EditedPresetRecord.h"
 #include "editor/main/EditingContext.h"
 #include "editor/main/EditorServices.h"
 #include "editor/main/LiveModeRule.h"
@@ -136,38 +137,22 @@ public:
     const std::shared_ptr<EditorHandle<OrvexEditor>>& Handle() const { return handle_; }
     bool PanelsLive() const { return panelsLive_; }
 
-    // The record of the preset being edited, as the owner keeps it in its state: appends a
-    // metadata-only 'PRST' record and answers its metadata size.
-    int32_t SaveState(PBuffer* dest);
-    // Reads such a record (or an older 'Prst' one) at the buffer's position into the
-    // current preset: 0, or -1 when the buffer is exhausted or holds no record; the
-    // current preset is then left as it was.
-    int32_t LoadState(PBuffer* src);
-    // The stored preset with the current preset's identifier becomes the selected one
-    // (none when the store has no such preset).
-    void RestoreSelectedPreset();
-    // Starts a new preset in place of the current one: a fresh record (BeginNewRecord), no
-    // virtual controllers, the sound silenced and at "default_preset_volume_db".
-    void AfterPresetLoaded() override;
-    // A fresh record of the store by "user_name" in place of the current preset's, nothing
-    // selected; the sound is left as it is.
-    void BeginNewRecord() override;
-    // The record its owner kept after the sound it restored (a last state or a host's
-    // state), read as LoadState does: when it is taken, its stored preset is selected;
-    // when it is refused (none, damaged), a new record begins for that sound, which keeps
-    // its controllers and volume. The sound takes the editor's adjustments either way.
-    // Answers whether the record was taken.
-    bool RestoreRecordOfSound(PBuffer* record);
-    // With "replace_attack_level_in_adsr" on, every ADSR envelope of sound takes the first
-    // assignment of the editor's attack level in place of its own assignments, so that a
-    // loaded preset answers velocity as this keyboard wants. Safe while the sound plays.
-    // Answers sound.
-    Sound* ExecutePostLoadModifications(Sound* sound);
-    const SynthPreset& CurrentPreset() const override { return *current_; }
-    // The working preset as the preset panel edits it.
-    SynthPreset& EditedPreset() override { return *current_; }
-    // The stored preset the current one came from; null when it is new or unsaved.
-    SynthPreset* SelectedPreset() const override { return selected_; }
+    // The record of the edited preset (EditedPresetRecord holds the work).
+    int32_t SaveState(PBuffer* dest) { return record_.SaveState(dest); }
+    int32_t LoadState(PBuffer* src) { return record_.LoadState(src); }
+    void RestoreSelectedPreset() { record_.RestoreSelectedPreset(); }
+    void AfterPresetLoaded() override { record_.AfterPresetLoaded(); }
+    void BeginNewRecord() override { record_.BeginNewRecord(); }
+    bool RestoreRecordOfSound(PBuffer* record) { return record_.RestoreRecordOfSound(record); }
+    Sound* ExecutePostLoadModifications(Sound* sound) {
+        return record_.ExecutePostLoadModifications(sound);
+    }
+    void SetCurrentPreset(SynthPreset* preset, bool select) {
+        record_.SetCurrentPreset(preset, select);
+    }
+    const SynthPreset& CurrentPreset() const override { return record_.Current(); }
+    SynthPreset& EditedPreset() override { return record_.Current(); }
+    SynthPreset* SelectedPreset() const override { return record_.Selected(); }
     PresetDB* Presets() const { return presets_; }
 
     // Stores the attack level, then the Context's settings into target.
@@ -215,8 +200,6 @@ public:
     void ShowPresetDialog(Publisher* list, uint32_t bits, void* data, int32_t index);
     // "Delete Preset!": 0, or -1 when the store kept the preset.
     int32_t DeletePresetClicked(SynthPreset* preset);
-    // The preset becomes the working preset; selected too when select is true.
-    void SetCurrentPreset(SynthPreset* preset, bool select);
     void SaveAsNewPresetClicked(UIButton* button);
     void SavePresetClicked(UIButton* button);
     void ShowSaveResult(int32_t result, UIElement* anchor, layer_id layer);
@@ -232,7 +215,7 @@ public:
     // Under the window lock: the open layers re-fitted, the status line showing the
     // current preset, counts, volume and tempo, and the workspace given the current sound
     // again (which rebuilds it). Nothing without a workspace or when the lock is refused.
-    void Refresh();
+    void Refresh() override;
     // The same without re-fitting the layers and without rebuilding the workspace.
     void RefreshStatus() override;
     // The status line, its counts and its volume and tempo panels.
@@ -287,8 +270,7 @@ private:
     PresetDB* presets_;
     std::unique_ptr<ProcessorPresetDB> ownProcessorPresets_;
     ProcessorPresetDB* processorPresets_;
-    std::unique_ptr<SynthPreset> current_;
-    SynthPreset* selected_ = nullptr;
+    EditedPresetRecord record_;
     std::function<float()> displayWidth_;
     ModuleWindowMaker moduleWindows_;
     std::function<PRect()> displayBounds_;

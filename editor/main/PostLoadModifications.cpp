@@ -2,7 +2,8 @@
 // the user's velocity curve.
 
 #include "base/threads/ScopedPLock.h"
-#include "editor/main/OrvexEditor.h"
+#include "editor/context/EditorSettings.h"
+#include "editor/main/EditedPresetRecord.h"
 #include "engine/control/MIDIControllerInfo.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/graph/PartialProcessor.h"
@@ -15,7 +16,7 @@ constexpr int32_t kTypeADSREnvelope = 4;
 
 }  // namespace
 
-Sound* OrvexEditor::ExecutePostLoadModifications(Sound* sound) {
+Sound* EditedPresetRecord::ExecutePostLoadModifications(Sound* sound) {
     if (sound == nullptr || settings_.replaceAttackLevelInAdsr == 0) return sound;
     MIDIParameter& wanted = settings_.AttackLevel();
     MIDIControllerInfo first;

@@ -21,19 +21,6 @@ constexpr uint16_t kNewestReadableVersion = 0x154;
 
 }  // namespace
 
-void OrvexEditor::SetCurrentPreset(SynthPreset* preset, bool select) {
-    if (preset == nullptr) return;
-    // In place: the preset panel's controls show the working preset's fields. Keys of the
-    // preset before must not stay behind in its metadata.
-    Object& metadata = current_->metadata;
-    for (int32_t i = metadata.CountAttributes() - 1; i >= 0; --i) {
-        const ObjectAttribute* attribute = metadata.AttributeAt(i);
-        if (attribute->IsDataItem()) metadata.RemoveDataItem(PString(attribute->name).String());
-    }
-    current_->CopyFrom(*preset);
-    selected_ = select ? preset : nullptr;
-}
-
 void OrvexEditor::OnPresetListEvent(Publisher*, uint32_t bits, void*, int32_t index) {
     UIList* list = browser_->State().presetList;
     SynthPreset* preset =
@@ -95,7 +82,7 @@ int32_t OrvexEditor::DeletePresetClicked(SynthPreset* preset) {
     if (shared) presets_->SetStoredSharedChecksum(~uint64_t{0});
     // The record is no longer listed (the store no longer has it as current): nothing may
     // go on choosing it (saving over it would write a file that belongs to no listed preset).
-    if (selected_ == preset) selected_ = nullptr;
+    if (record_.Selected() == preset) record_.Unselect();
     browser_->SetupPresetsBrowser(browser_->State().shownFolder);
     if (window_ != nullptr && window_->LockWindow()) {
         window_->CloseTopLayer(true);

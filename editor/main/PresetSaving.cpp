@@ -43,8 +43,9 @@ UIElement* ConfirmationContent(const SynthPreset& preset, const char* question,
 void OrvexEditor::SaveAsNewPresetClicked(UIButton* button) {
     if (window_ == nullptr || button == nullptr) return;
     const SynthPreset* existing =
-        presets_->FindPresetByName(presets_->GetLocalPresetsNode(), current_->name);
-    if (existing == nullptr && current_->instrumentType != 0 && current_->tags != 0) {
+        presets_->FindPresetByName(presets_->GetLocalPresetsNode(), record_.Current().name);
+    if (existing == nullptr && record_.Current().instrumentType != 0 &&
+        record_.Current().tags != 0) {
         ShowSaveResult(SavePresetAsNew(PString(), EditedSound()), button, 0);
         return;
     }
@@ -57,12 +58,13 @@ void OrvexEditor::SaveAsNewPresetClicked(UIButton* button) {
 
 void OrvexEditor::SavePresetClicked(UIButton* button) {
     if (window_ == nullptr || button == nullptr) return;
-    current_->author = settings_.userName;
+    record_.Current().author = settings_.userName;
     // A user's preset from now on; the favourite and shared marks the user gave it stay,
     // and a shared one goes up again at the next close.
-    current_->flags = kPresetUser | (current_->flags & (kPresetFavourite | kPresetShared));
+    record_.Current().flags =
+        kPresetUser | (record_.Current().flags & (kPresetFavourite | kPresetShared));
     OpenSaveConfirmation(button, "Overwrite preset?", [this](UIElement* anchor, layer_id layer) {
-        ShowSaveResult(OverwritePreset(selected_, EditedSound()), anchor, layer);
+        ShowSaveResult(OverwritePreset(record_.Selected(), EditedSound()), anchor, layer);
     });
 }
 
@@ -72,7 +74,7 @@ void OrvexEditor::OpenSaveConfirmation(UIButton* button, const char* question,
     auto layer = std::make_shared<layer_id>(0);
     const UIElementWatcher anchor(button);
     UIElement* content =
-        ConfirmationContent(*current_, question, [anchor, layer, save](UIURLString* link) {
+        ConfirmationContent(record_.Current(), question, [anchor, layer, save](UIURLString* link) {
             // The pop-up may outlive the button it was opened at.
             UIElement* at = anchor.Alive() ? anchor.Get() : link;
             save(at, *layer);
@@ -95,13 +97,13 @@ void OrvexEditor::ShowSaveResult(int32_t result, UIElement* anchor, layer_id lay
 }
 
 int32_t OrvexEditor::SavePresetAsNew(const PString& folder, Sound* sound) {
-    if (sound == nullptr || current_->id == 0) return -1;
-    current_->author = settings_.userName;
-    current_->flags = kPresetUser;
-    current_->soundData = PBuffer();
-    sound->Flatten(current_->soundData);
+    if (sound == nullptr || record_.Current().id == 0) return -1;
+    record_.Current().author = settings_.userName;
+    record_.Current().flags = kPresetUser;
+    record_.Current().soundData = PBuffer();
+    sound->Flatten(record_.Current().soundData);
     uint64_t newId = 0;
-    const int32_t result = presets_->SavePreset(current_.get(), folder, &newId);
+    const int32_t result = presets_->SavePreset(&record_.Current(), folder, &newId);
     SynthPreset* stored = result == 0 ? presets_->FindPresetById(newId) : nullptr;
     if (stored == nullptr) return result;
     presets_->SetCurrentPreset(stored);
@@ -113,25 +115,25 @@ int32_t OrvexEditor::SavePresetAsNew(const PString& folder, Sound* sound) {
 }
 
 int32_t OrvexEditor::OverwritePreset(SynthPreset* entry, Sound* sound) {
-    if (sound == nullptr || entry == nullptr || current_->id == 0) return -1;
-    const PString fileName = PresetDB::BankFileNameOf(current_->name);
-    PresetNode* folder = current_->folder;
+    if (sound == nullptr || entry == nullptr || record_.Current().id == 0) return -1;
+    const PString fileName = PresetDB::BankFileNameOf(record_.Current().name);
+    PresetNode* folder = record_.Current().folder;
     // Another preset of the folder keeps its own file: a rename onto its name would write
     // over it and leave two presets listed for one file.
     if (folder != nullptr && fileName != entry->fileName) {
         const SynthPreset* other = presets_->FindPresetByFileName(entry->folder, fileName);
         if (other != nullptr && other != entry) return -1;
     }
-    current_->soundData = PBuffer();
-    sound->Flatten(current_->soundData);
+    record_.Current().soundData = PBuffer();
+    sound->Flatten(record_.Current().soundData);
     // What the entry was, for a write that fails: the list keeps showing what its file holds.
     SynthPreset before;
     before.CopyFrom(*entry);
-    entry->CopyFrom(*current_);
+    entry->CopyFrom(record_.Current());
     entry->id = before.id;
     entry->fileName = before.fileName;
     entry->folder = before.folder;
-    current_->fileName = fileName;
+    record_.Current().fileName = fileName;
     int32_t result = 0;
     if (folder != nullptr) {
         result = entry->fileName == fileName ? presets_->WriteBankFile(entry, entry->folder)
@@ -145,6 +147,7 @@ int32_t OrvexEditor::OverwritePreset(SynthPreset* entry, Sound* sound) {
     }
     presets_->SetCurrentPreset(entry);
     SelectPresetAttributes();
-    if ((current_->flags & kPresetShared) != 0) presets_->SetStoredSharedChecksum(~uint64_t{0});
+    if ((record_.Current().flags & kPresetShared) != 0)
+        presets_->SetStoredSharedChecksum(~uint64_t{0});
     return result;
 }

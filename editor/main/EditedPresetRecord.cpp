@@ -1,12 +1,16 @@
 // The record of the preset being edited: what the owner stores in its state, reads back
-// at start, and a fresh record when there is nothing to restore.
+// at start, a fresh record when there is nothing to restore, and a loaded preset taking
+// its place.
+
+#include "editor/main/EditedPresetRecord.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "base/chunks/PBuffer.h"
+#include "editor/context/EditorSettings.h"
 #include "editor/context/presets/PresetDB.h"
-#include "editor/main/OrvexEditor.h"
+#include "editor/main/EditingContext.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundChannel.h"
@@ -23,7 +27,15 @@ float AmplitudeOfDecibels(float decibels) {
 
 }  // namespace
 
-int32_t OrvexEditor::SaveState(PBuffer* dest) {
+EditedPresetRecord::EditedPresetRecord(EditorSettings& settings, SoundManager* engine,
+                                       PresetDB* presets, EditingContext& editing)
+    : settings_(settings),
+      engine_(engine),
+      presets_(presets),
+      editing_(editing),
+      current_(std::make_unique<SynthPreset>()) {}
+
+int32_t EditedPresetRecord::SaveState(PBuffer* dest) {
     if (dest == nullptr || dest->position < 0) return 0;
     const int32_t start = dest->position;
     presets_->WriteRecord(current_.get(), *dest, true);
@@ -33,7 +45,7 @@ int32_t OrvexEditor::SaveState(PBuffer* dest) {
     return metadataSize;
 }
 
-int32_t OrvexEditor::LoadState(PBuffer* src) {
+int32_t EditedPresetRecord::LoadState(PBuffer* src) {
     if (src == nullptr) return -1;
     // Read aside: a record that fails half-way leaves the current preset as it was.
     auto read = std::make_unique<SynthPreset>();
@@ -43,11 +55,11 @@ int32_t OrvexEditor::LoadState(PBuffer* src) {
     return 0;
 }
 
-void OrvexEditor::RestoreSelectedPreset() {
+void EditedPresetRecord::RestoreSelectedPreset() {
     selected_ = presets_->FindPresetById(current_->id);
 }
 
-bool OrvexEditor::RestoreRecordOfSound(PBuffer* record) {
+bool EditedPresetRecord::RestoreRecordOfSound(PBuffer* record) {
     const bool taken = LoadState(record) == 0;
     // A record that cannot be read says nothing about the sound before it, which loaded
     // whole: only the record starts anew.
@@ -64,16 +76,16 @@ bool OrvexEditor::RestoreRecordOfSound(PBuffer* record) {
     return taken;
 }
 
-void OrvexEditor::BeginNewRecord() {
+void EditedPresetRecord::BeginNewRecord() {
     current_.reset(presets_->NewPreset());
     selected_ = nullptr;
     current_->author = settings_.userName;
     current_->flags = kPresetUser;
 }
 
-void OrvexEditor::AfterPresetLoaded() {
+void EditedPresetRecord::AfterPresetLoaded() {
     // The boxes show the preset that goes.
-    ClearWorkspace();
+    editing_.ClearWorkspace();
     BeginNewRecord();
     if (engine_ != nullptr) {
         if (VirtualControllerRoster* roster = engine_->GetVirtualControllerRoster())
@@ -89,5 +101,18 @@ void OrvexEditor::AfterPresetLoaded() {
             ExecutePostLoadModifications(channel->sound);
         }
     }
-    Refresh();
+    editing_.Refresh();
+}
+
+void EditedPresetRecord::SetCurrentPreset(SynthPreset* preset, bool select) {
+    if (preset == nullptr) return;
+    // In place: the preset panel's controls show the working preset's fields. Keys of the
+    // preset before must not stay behind in its metadata.
+    Object& metadata = current_->metadata;
+    for (int32_t i = metadata.CountAttributes() - 1; i >= 0; --i) {
+        const ObjectAttribute* attribute = metadata.AttributeAt(i);
+        if (attribute->IsDataItem()) metadata.RemoveDataItem(PString(attribute->name).String());
+    }
+    current_->CopyFrom(*preset);
+    selected_ = select ? preset : nullptr;
 }
