@@ -7,7 +7,6 @@
 #include "editor/context/EditorWindowHooks.h"
 #include "editor/context/presets/PresetDB.h"
 #include "editor/context/presets/ProcessorPresetDB.h"
-#include "editor/curves/axes/SpectrumDisplayOptions.h"
 #include "editor/main/AboutTab.h"
 #include "editor/main/AudioTab.h"
 #include "editor/main/ControllersPage.h"
@@ -105,8 +104,8 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
         preview_->SetSelection(reinterpret_cast<uint8_t*>(&settings_.previewMode),
                                reinterpret_cast<uint8_t*>(settings_.previewNotes));
     }
-    ApplyDisplaySettings();
-    ApplyHttpsSettings();
+    shared_.ApplyDisplaySettings();
+    shared_.ApplyHttpsSettings();
     // Called on the download's thread: the window hears of it on its own.
     browser_->StartOnlinePresets([handle = handle_](bool loaded) {
         EditorHandle<OrvexEditor>::Hold editor(handle.get());
@@ -117,28 +116,8 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
     for (PreferenceCollectionItem* item :
          {&preferences_.useDbForAmplitude, &preferences_.dbForMaximumAmplitude,
           &preferences_.numberOfDecibelsToDisplay}) {
-        item->handler = [this](int) { ApplyDisplaySettings(); };
+        item->handler = [this](int) { shared_.ApplyDisplaySettings(); };
     }
-}
-
-void OrvexEditor::ApplyDisplaySettings() {
-    // Any nonzero value shows decibels, the -1 of a first start too; the settings page
-    // offers "No" 0 and "Yes" 1, so it is shown (and stored) as 1.
-    if (EditorSettings::useDbForAmplitude != 0) EditorSettings::useDbForAmplitude = 1;
-    SpectrumDisplayOptions options;
-    options.useDecibels = EditorSettings::useDbForAmplitude != 0;
-    options.maximumDecibels = EditorSettings::dbForMaximumAmplitude;
-    options.decibelRange = EditorSettings::numberOfDecibelsToDisplay;
-    options.useDegrees = EditorSettings::useDegreesForLabels != 0;
-    SetSpectrumDisplayOptions(options);
-}
-
-void OrvexEditor::StoreDisplaySettings() {
-    const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
-    EditorSettings::useDbForAmplitude = options.useDecibels ? 1 : 0;
-    EditorSettings::dbForMaximumAmplitude = options.maximumDecibels;
-    EditorSettings::numberOfDecibelsToDisplay = options.decibelRange;
-    EditorSettings::useDegreesForLabels = options.useDegrees ? 1 : 0;
 }
 
 OrvexEditor::~OrvexEditor() {
@@ -161,7 +140,7 @@ OrvexEditor::~OrvexEditor() {
         }
     });
     settings_.StoreRecords(this);
-    StoreDisplaySettings();
+    shared_.StoreDisplaySettings();
     WriteToContext(this);
 }
 
@@ -180,7 +159,7 @@ void OrvexEditor::SaveEditorSettings(PMessage* target) {
 void OrvexEditor::WillSaveSettings() {
     // Every save carries them, not only the last one at quit.
     settings_.StoreRecords(this);
-    StoreDisplaySettings();
+    shared_.StoreDisplaySettings();
 }
 
 bool OrvexEditor::StartEditorJob(std::function<void(EditorContext&)> job, int32_t priority) {

@@ -31,6 +31,7 @@
 #include "editor/main/EditingContext.h"
 #include "editor/main/EditorServices.h"
 #include "editor/main/LiveModeRule.h"
+#include "editor/main/SharedSettings.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/window/UILayerStack.h"
@@ -243,12 +244,6 @@ private:
     // With the window locked.
     void ApplyFontSize();
     void SetPanelsLive(bool live);
-    // The spectrum editors' shared display options from the settings, and back: a click on
-    // an editor's label strip flips them for all editors, and that is what is stored.
-    void ApplyDisplaySettings();
-    // The exchange's servers, certificate file and time-outs as the settings give them.
-    void ApplyHttpsSettings();
-    void StoreDisplaySettings();
     void BuildWorkspace();
     // 'Res2': a new basic sound, shown and centred.
     void StartStandardSound();
@@ -260,6 +255,7 @@ private:
     Sound* EditedSound() const override;
 
     EditorSettings settings_{this};
+    SharedSettings shared_{settings_};
     SoundManager* engine_;
     bool midiStartsInfoRefresh_;
     SoundPreviewManager* preview_;
