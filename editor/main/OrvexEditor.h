@@ -29,6 +29,7 @@
 #include "editor/context/presets/SynthPreset.h"
 #include "editor/main/EditedPresetRecord.h"
 #include "editor/main/EditingContext.h"
+#include "editor/main/EditorPages.h"
 #include "editor/main/EditorServices.h"
 #include "editor/main/LiveModeRule.h"
 #include "editor/main/SharedSettings.h"
@@ -69,13 +70,8 @@ struct MIDIControllerInfo;
 
 class OrvexEditor : public Context, public EditorContext, public EditingContext {
 public:
-    enum Page : int32_t {
-        kPageEdit = 0,
-        kPageControllers = 1,
-        kPageSettings = 2,
-        kPagePresets = 3
-    };
-    static constexpr int32_t kPageCount = 4;
+    using enum EditorPages::Page;
+    static constexpr int32_t kPageCount = EditorPages::kPageCount;
 
     static constexpr uint32_t kWhatDeleteProcessor = FourCC("DelP");
     static constexpr uint32_t kWhatGeneratePreset = FourCC("GnPr");
@@ -96,10 +92,9 @@ public:
     // Fills the window: settings-driven font size and help mode, the message handlers, the
     // pages, the welcome panel at a first start; starts refreshing the info line.
     void BuildEditorWindow(float width, float height);
-    // Shows one page under the status line and hides the others; nothing for the page
-    // already shown.
-    void SelectPage(int32_t page);
-    int32_t CurrentPage() const { return page_; }
+    // The pages under the status line (EditorPages switches them).
+    void SelectPage(int32_t page) { pages_.SelectPage(page); }
+    int32_t CurrentPage() const { return pages_.CurrentPage(); }
     // Fills the settings tab group: "Audio" and "MIDI" only under "app".
     void BuildSettingsTabs();
 
@@ -180,9 +175,9 @@ public:
     void ClearWorkspace() override;
 
     // The pages as built (null before BuildEditorWindow).
-    UIElement* PageElement(int32_t page) const;
+    UIElement* PageElement(int32_t page) const { return pages_.PageElement(page); }
     UITabGroup* SettingsTabs() const { return settingsTabs_; }
-    UIButton* PageButton(int32_t page) const;
+    UIButton* PageButton(int32_t page) const { return pages_.PageButton(page); }
 
     // The preset browser on the Presets page; the filter applied (again, with the shown
     // folder rebuilt), the current preset's attributes selected, rows added, the view
@@ -239,8 +234,6 @@ public:
     void OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr<uint16_t> key);
 
 private:
-    void BuildStatusLine(UIElement* root);
-    UIElement* BuildPage(UIElement* root);
     // With the window locked.
     void ApplyFontSize();
     void SetPanelsLive(bool live);
@@ -280,9 +273,7 @@ private:
     bool panelsLive_ = false;
     std::unique_ptr<WelcomePanel> welcome_;
 
-    int32_t page_ = kPageEdit;
-    UIElement* pages_[kPageCount] = {};
-    UIButton* pageButtons_[kPageCount] = {};
+    EditorPages pages_{window_, *this};
     UITabGroup* settingsTabs_ = nullptr;
     std::unique_ptr<StatusLine> statusLine_;
     std::unique_ptr<PresetProperties> presetPanel_;

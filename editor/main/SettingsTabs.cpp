@@ -12,7 +12,7 @@
 #include "ui/widgets/tabs/UITabGroup.h"
 
 void OrvexEditor::BuildSettingsTabs() {
-    if (window_ == nullptr || pages_[kPageSettings] == nullptr) return;
+    if (window_ == nullptr || pages_.PageElement(kPageSettings) == nullptr) return;
     if (!window_->LockWindow()) return;
     if (settingsTabs_ == nullptr) {
         settingsTabs_ = new UITabGroup(0);
@@ -20,7 +20,7 @@ void OrvexEditor::BuildSettingsTabs() {
         // Weight 0, as the pages have: a weighted group is handed only what the
         // proportional share left (nothing), so it would stay at its preferred height.
         settingsTabs_->SetLimits(1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0);
-        pages_[kPageSettings]->AddChild(settingsTabs_);
+        pages_.PageElement(kPageSettings)->AddChild(settingsTabs_);
         if (Parent() != nullptr && PString(Parent()->Name()) == "app") {
             settingsTabs_->AddTab("Audio", audio_->Build(), -1, nullptr);
             settingsTabs_->AddTab("MIDI", midi_->Build(), -1, nullptr);
