@@ -15,6 +15,7 @@
 #include "editor/main/MIDITab.h"
 #include "editor/main/MiscellaneousTab.h"
 #include "editor/main/PresetBrowser.h"
+#include "editor/main/PresetFiling.h"
 #include "editor/main/PresetProperties.h"
 #include "editor/main/StatusLine.h"
 #include "editor/main/TuningTab.h"
@@ -83,6 +84,8 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
     };
     browserActions.deletePreset = [this](SynthPreset* preset) { DeletePresetClicked(preset); };
     browser_ = std::make_unique<PresetBrowser>(*this, presets_, std::move(browserActions));
+    filing_ = std::make_unique<PresetFiling>(window_, engine_, settings_, presets_, record_, *this,
+                                             *browser_, *presetPanel_);
     StatusLineActions statusActions;
     statusActions.openPresetPanel = [this](UIButton* button) { OpenPresetPanel(button); };
     // Through the message, as the other ways to the generation panel go.
@@ -208,6 +211,10 @@ void OrvexEditor::OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr
 
 void OrvexEditor::RefreshThemeColorList() {
     userInterface_->RefreshThemeColorList();
+}
+
+void OrvexEditor::ShowPresetDialog(Publisher* list, uint32_t bits, void* data, int32_t index) {
+    browser_->ShowPresetDialog(list, bits, data, index);
 }
 
 void OrvexEditor::ApplyPresetFilter() {

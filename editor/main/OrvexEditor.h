@@ -32,6 +32,7 @@
 #include "editor/main/EditorPages.h"
 #include "editor/main/EditorServices.h"
 #include "editor/main/LiveModeRule.h"
+#include "editor/main/PresetFiling.h"
 #include "editor/main/SharedSettings.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "ui/core/element/UIElementWatcher.h"
@@ -189,23 +190,25 @@ public:
     void AddPresetRows(const TList<SynthPreset*>& presets);
     void ShowBrowserOptions(UIElement* anchor);
 
-    // ---- loading, saving and deleting (PresetLoading.cpp, PresetSaving.cpp) ----
-    // The preset list's select (2) and double click (1).
-    void OnPresetListEvent(Publisher* list, uint32_t bits, void* data, int32_t index);
-    // The preset list's right click (8): the preset's information, and its delete button.
+    // Loading, saving and deleting presets (PresetFiling holds the work).
+    void OnPresetListEvent(Publisher* list, uint32_t bits, void* data, int32_t index) {
+        filing_->OnPresetListEvent(list, bits, data, index);
+    }
     void ShowPresetDialog(Publisher* list, uint32_t bits, void* data, int32_t index);
-    // "Delete Preset!": 0, or -1 when the store kept the preset.
-    int32_t DeletePresetClicked(SynthPreset* preset);
-    void SaveAsNewPresetClicked(UIButton* button);
-    void SavePresetClicked(UIButton* button);
-    void ShowSaveResult(int32_t result, UIElement* anchor, layer_id layer);
-    // The working preset with the sound saved as a new preset of the folder ("" for
-    // "Local Presets"): 0 or -1.
-    int32_t SavePresetAsNew(const PString& folder, Sound* sound);
-    // The working preset with the sound written over the entry, renamed when its name
-    // changed: 0, or -1 (nothing changed) without a sound, an entry or an id, and when
-    // another preset of the entry's folder has the new name.
-    int32_t OverwritePreset(SynthPreset* entry, Sound* sound);
+    int32_t DeletePresetClicked(SynthPreset* preset) {
+        return filing_->DeletePresetClicked(preset);
+    }
+    void SaveAsNewPresetClicked(UIButton* button) { filing_->SaveAsNewPresetClicked(button); }
+    void SavePresetClicked(UIButton* button) { filing_->SavePresetClicked(button); }
+    void ShowSaveResult(int32_t result, UIElement* anchor, layer_id layer) {
+        filing_->ShowSaveResult(result, anchor, layer);
+    }
+    int32_t SavePresetAsNew(const PString& folder, Sound* sound) {
+        return filing_->SavePresetAsNew(folder, sound);
+    }
+    int32_t OverwritePreset(SynthPreset* entry, Sound* sound) {
+        return filing_->OverwritePreset(entry, sound);
+    }
     // ---- the status line and its panels (StatusLine.cpp, QuickPanels.cpp), and the
     // preset and voicing panels it opens ----
     // Under the window lock: the open layers re-fitted, the status line showing the
@@ -240,10 +243,6 @@ private:
     void BuildWorkspace();
     // 'Res2': a new basic sound, shown and centred.
     void StartStandardSound();
-    // The pop-up at the button that asks before saving; save gets where to show the
-    // result and the pop-up's layer.
-    void OpenSaveConfirmation(UIButton* button, const char* question,
-                              std::function<void(UIElement*, layer_id)> save);
     // The sound of channel 0, which the editor edits; null without one.
     Sound* EditedSound() const override;
 
@@ -289,4 +288,5 @@ private:
 
     std::unique_ptr<InfoRefresh> infoRefresh_;
     std::unique_ptr<PresetBrowser> browser_;
+    std::unique_ptr<PresetFiling> filing_;
 };

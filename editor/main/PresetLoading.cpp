@@ -3,8 +3,10 @@
 // user's own preset.
 
 #include "editor/context/presets/PresetDB.h"
-#include "editor/main/OrvexEditor.h"
+#include "editor/main/EditedPresetRecord.h"
+#include "editor/main/EditingContext.h"
 #include "editor/main/PresetBrowser.h"
+#include "editor/main/PresetFiling.h"
 #include "engine/control/MIDIParameterRoster.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/sound/Sound.h"
@@ -21,7 +23,19 @@ constexpr uint16_t kNewestReadableVersion = 0x154;
 
 }  // namespace
 
-void OrvexEditor::OnPresetListEvent(Publisher*, uint32_t bits, void*, int32_t index) {
+PresetFiling::PresetFiling(UIWindowBase* window, SoundManager* engine, EditorSettings& settings,
+                           PresetDB* presets, EditedPresetRecord& record, EditingContext& editing,
+                           PresetBrowser& browser, PresetProperties& presetPanel)
+    : window_(window),
+      engine_(engine),
+      settings_(settings),
+      presets_(presets),
+      record_(record),
+      editing_(editing),
+      browser_(&browser),
+      presetPanel_(&presetPanel) {}
+
+void PresetFiling::OnPresetListEvent(Publisher*, uint32_t bits, void*, int32_t index) {
     UIList* list = browser_->State().presetList;
     SynthPreset* preset =
         list != nullptr ? PresetBrowser::PresetOfRow(list->ItemAt(index)) : nullptr;
@@ -47,19 +61,19 @@ void OrvexEditor::OnPresetListEvent(Publisher*, uint32_t bits, void*, int32_t in
             readable = probe.Unflatten(data) == 0;
         }
         if (readable) {
-            SetCurrentPreset(preset, true);
+            record_.SetCurrentPreset(preset, true);
             if (MIDIParameterRoster* roster = engine_->GetParameterRoster()) roster->Clear();
             if (VirtualControllerRoster* controllers = engine_->GetVirtualControllerRoster())
                 controllers->RemoveAllInstances();
             // The boxes point into the graph that goes.
-            ClearWorkspace();
+            editing_.ClearWorkspace();
             data.position = 0;
             sound->StopAllVoices();
             // The read graph is swapped in under the sound's mutex: rendering waits for
             // the swap alone.
             loaded = channel->UnflattenSound(data) == 0;
-            ExecutePostLoadModifications(sound);
-            Refresh();
+            record_.ExecutePostLoadModifications(sound);
+            editing_.Refresh();
         }
     }
     if (loaded || window_ == nullptr || !window_->LockWindow()) return;
@@ -70,11 +84,7 @@ void OrvexEditor::OnPresetListEvent(Publisher*, uint32_t bits, void*, int32_t in
     window_->UnlockWindow();
 }
 
-void OrvexEditor::ShowPresetDialog(Publisher* list, uint32_t bits, void* data, int32_t index) {
-    browser_->ShowPresetDialog(list, bits, data, index);
-}
-
-int32_t OrvexEditor::DeletePresetClicked(SynthPreset* preset) {
+int32_t PresetFiling::DeletePresetClicked(SynthPreset* preset) {
     if (preset == nullptr) return -1;
     const bool shared = (preset->flags & kPresetShared) != 0;
     if (presets_->DeletePreset(preset) != 0) return -1;

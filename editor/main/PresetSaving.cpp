@@ -4,9 +4,13 @@
 
 #include <memory>
 
+#include "editor/context/EditorSettings.h"
 #include "editor/context/presets/PresetDB.h"
-#include "editor/main/OrvexEditor.h"
+#include "editor/main/EditedPresetRecord.h"
+#include "editor/main/EditingContext.h"
 #include "editor/main/PresetBrowser.h"
+#include "editor/main/PresetFiling.h"
+#include "editor/main/PresetProperties.h"
 #include "engine/sound/Sound.h"
 #include "ui/controls/UIURLString.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -40,23 +44,23 @@ UIElement* ConfirmationContent(const SynthPreset& preset, const char* question,
 
 }  // namespace
 
-void OrvexEditor::SaveAsNewPresetClicked(UIButton* button) {
+void PresetFiling::SaveAsNewPresetClicked(UIButton* button) {
     if (window_ == nullptr || button == nullptr) return;
     const SynthPreset* existing =
         presets_->FindPresetByName(presets_->GetLocalPresetsNode(), record_.Current().name);
     if (existing == nullptr && record_.Current().instrumentType != 0 &&
         record_.Current().tags != 0) {
-        ShowSaveResult(SavePresetAsNew(PString(), EditedSound()), button, 0);
+        ShowSaveResult(SavePresetAsNew(PString(), editing_.EditedSound()), button, 0);
         return;
     }
     OpenSaveConfirmation(button, existing != nullptr ? "Overwrite preset?" : "Save Preset?",
                          [this](UIElement* anchor, layer_id layer) {
-                             ShowSaveResult(SavePresetAsNew(PString(), EditedSound()), anchor,
-                                            layer);
+                             ShowSaveResult(SavePresetAsNew(PString(), editing_.EditedSound()),
+                                            anchor, layer);
                          });
 }
 
-void OrvexEditor::SavePresetClicked(UIButton* button) {
+void PresetFiling::SavePresetClicked(UIButton* button) {
     if (window_ == nullptr || button == nullptr) return;
     record_.Current().author = settings_.userName;
     // A user's preset from now on; the favourite and shared marks the user gave it stay,
@@ -64,12 +68,12 @@ void OrvexEditor::SavePresetClicked(UIButton* button) {
     record_.Current().flags =
         kPresetUser | (record_.Current().flags & (kPresetFavourite | kPresetShared));
     OpenSaveConfirmation(button, "Overwrite preset?", [this](UIElement* anchor, layer_id layer) {
-        ShowSaveResult(OverwritePreset(record_.Selected(), EditedSound()), anchor, layer);
+        ShowSaveResult(OverwritePreset(record_.Selected(), editing_.EditedSound()), anchor, layer);
     });
 }
 
-void OrvexEditor::OpenSaveConfirmation(UIButton* button, const char* question,
-                                       std::function<void(UIElement*, layer_id)> save) {
+void PresetFiling::OpenSaveConfirmation(UIButton* button, const char* question,
+                                        std::function<void(UIElement*, layer_id)> save) {
     if (!window_->LockWindow()) return;
     auto layer = std::make_shared<layer_id>(0);
     const UIElementWatcher anchor(button);
@@ -85,7 +89,7 @@ void OrvexEditor::OpenSaveConfirmation(UIButton* button, const char* question,
     window_->UnlockWindow();
 }
 
-void OrvexEditor::ShowSaveResult(int32_t result, UIElement* anchor, layer_id layer) {
+void PresetFiling::ShowSaveResult(int32_t result, UIElement* anchor, layer_id layer) {
     if (window_ == nullptr || !window_->LockWindow()) return;
     const PPoint where = anchor != nullptr ? anchor->Frame().Center() : PPoint(10, 10);
     window_->ShowNotification(where, UIBubbleLayer::kTop,
@@ -96,7 +100,7 @@ void OrvexEditor::ShowSaveResult(int32_t result, UIElement* anchor, layer_id lay
     window_->UnlockWindow();
 }
 
-int32_t OrvexEditor::SavePresetAsNew(const PString& folder, Sound* sound) {
+int32_t PresetFiling::SavePresetAsNew(const PString& folder, Sound* sound) {
     if (sound == nullptr || record_.Current().id == 0) return -1;
     record_.Current().author = settings_.userName;
     record_.Current().flags = kPresetUser;
@@ -107,14 +111,14 @@ int32_t OrvexEditor::SavePresetAsNew(const PString& folder, Sound* sound) {
     SynthPreset* stored = result == 0 ? presets_->FindPresetById(newId) : nullptr;
     if (stored == nullptr) return result;
     presets_->SetCurrentPreset(stored);
-    SetCurrentPreset(stored, true);
-    SelectPresetAttributes();
+    record_.SetCurrentPreset(stored, true);
+    browser_->SelectPresetAttributes();
     // An open preset panel shows the saved preset: its Shared switch and "Save Preset".
-    RefreshPresetPanel();
+    presetPanel_->Refresh();
     return result;
 }
 
-int32_t OrvexEditor::OverwritePreset(SynthPreset* entry, Sound* sound) {
+int32_t PresetFiling::OverwritePreset(SynthPreset* entry, Sound* sound) {
     if (sound == nullptr || entry == nullptr || record_.Current().id == 0) return -1;
     const PString fileName = PresetDB::BankFileNameOf(record_.Current().name);
     PresetNode* folder = record_.Current().folder;
@@ -146,7 +150,7 @@ int32_t OrvexEditor::OverwritePreset(SynthPreset* entry, Sound* sound) {
         if (before.name != entry->name) presets_->SortPresets();
     }
     presets_->SetCurrentPreset(entry);
-    SelectPresetAttributes();
+    browser_->SelectPresetAttributes();
     if ((record_.Current().flags & kPresetShared) != 0)
         presets_->SetStoredSharedChecksum(~uint64_t{0});
     return result;
