@@ -183,80 +183,6 @@ EditorContext::EditorReach OrvexEditor::Reach() {
     };
 }
 
-void OrvexEditor::UpdateControllerList() {
-    controllers_->Update();
-}
-
-void OrvexEditor::AddControllerParameterRows(const TList<MIDIParameter*>& parameters,
-                                             ControllerRows& rows) {
-    controllers_->AddControllerParameterRows(parameters, rows);
-}
-
-void OrvexEditor::AddControllerCCRow(const MIDICCAndParameter& item, ControllerRows& rows) {
-    controllers_->AddControllerCCRow(item, rows);
-}
-
-void OrvexEditor::AddControllerRow(UIElement* container, MIDIParameter& parameter,
-                                   const MIDIControllerInfo& assignment) {
-    controllers_->AddControllerRow(container, parameter, assignment);
-}
-
-void OrvexEditor::RemoveControllerAssignment(MIDIParameter& parameter, uint32_t key) {
-    controllers_->RemoveControllerAssignment(parameter, key);
-}
-
-void OrvexEditor::OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr<uint16_t> key) {
-    controllers_->OpenReplaceControllerMenu(header, std::move(key));
-}
-
-void OrvexEditor::RefreshThemeColorList() {
-    userInterface_->RefreshThemeColorList();
-}
-
-void OrvexEditor::ShowPresetDialog(Publisher* list, uint32_t bits, void* data, int32_t index) {
-    browser_->ShowPresetDialog(list, bits, data, index);
-}
-
-void OrvexEditor::ApplyPresetFilter() {
-    browser_->ApplyPresetFilter();
-}
-
-void OrvexEditor::RefilterPresets() {
-    browser_->RefilterPresets();
-}
-
-void OrvexEditor::SelectPresetAttributes() {
-    browser_->SelectPresetAttributes();
-}
-
-void OrvexEditor::AddPresetRows(const TList<SynthPreset*>& presets) {
-    browser_->AddPresetRows(presets);
-}
-
-void OrvexEditor::ShowBrowserOptions(UIElement* anchor) {
-    browser_->ShowBrowserOptions(anchor);
-}
-
-void OrvexEditor::OpenPresetPanel(UIButton* source) {
-    presetPanel_->Open(source);
-}
-
-void OrvexEditor::RefreshPresetPanel() {
-    presetPanel_->Refresh();
-}
-
-void OrvexEditor::OpenVoicingPanel(UIElement* source) {
-    voicing_->Open(source);
-}
-
-void OrvexEditor::OpenPresetGenerationPanel(UIButton* opener) {
-    generation_->Open(opener);
-}
-
-void OrvexEditor::GenerateRandomPreset() {
-    generation_->GenerateRandomPreset();
-}
-
 bool OrvexEditor::MessageReceived(PMessage* message) {
     if (message == nullptr) return false;
     switch (message->what) {
@@ -333,17 +259,4 @@ void OrvexEditor::SetPanelsLive(bool live) {
 Sound* OrvexEditor::EditedSound() const {
     SoundChannel* channel = engine_ != nullptr ? engine_->FindChannel(0) : nullptr;
     return channel != nullptr ? channel->sound : nullptr;
-}
-
-void OrvexEditor::Refresh() {
-    statusLine_->RefreshWindow(true);
-}
-
-void OrvexEditor::RefreshStatus() {
-    statusLine_->RefreshWindow(false);
-}
-
-bool OrvexEditor::UpdateInfo() {
-    welcome_->OpenWhenClear();
-    return statusLine_->UpdateInfo(welcome_->Waiting());
 }

@@ -1,12 +1,11 @@
 #pragma once
-// OrvexEditor: the object behind the instrument's main window, a Context "Editor" under
-// its owner ("app" in the standalone program, "plugin" in a plug-in) whose bound
-// attributes are the editor's settings. It builds the window's pages (status line,
-// workspace, presets, controllers, settings tabs) and owns the screens on them, each a
-// class of its own that reaches the editor only through EditorContext and the small
-// interfaces beside it (EditingContext); it has the status line's partial and voice counts
-// refreshed (by InfoRefresh) while they can change, switches the module panels into live
-// mode while notes sound, and answers the window's untargeted messages.
+// OrvexEditor: the object behind the instrument's main window, a Context "Editor" under its
+// owner ("app" in the standalone program, "plugin" in a plug-in) whose bound attributes are
+// the editor's settings. It owns the screens of the window's pages, each a class of its own
+// over EditorContext and EditingContext, and the parts that keep the edited preset's record
+// (EditedPresetRecord), load and save presets (PresetFiling) and switch the pages
+// (EditorPages); it keeps the window handling, the shared state, and the operations others
+// call by name, each a short call into the part that does the work.
 //
 // Threads: construction, BuildEditorWindow and destruction run on the owner's thread;
 // window changes take the window lock. The note hooks run on the MIDI thread and the
@@ -21,18 +20,15 @@
 #include "base/attributes/Context.h"
 #include "base/chunks/FourCC.h"
 #include "base/containers/TList.h"
-#include "base/strings/PString.h"
 #include "editor/context/EditorContext.h"
 #include "editor/context/EditorHandle.h"
 #include "editor/context/EditorPreferenceItems.h"
 #include "editor/context/EditorSettings.h"
-#include "editor/context/presets/SynthPreset.h"
 #include "editor/main/EditedPresetRecord.h"
 #include "editor/main/EditingContext.h"
 #include "editor/main/EditorPages.h"
 #include "editor/main/EditorServices.h"
 #include "editor/main/LiveModeRule.h"
-#include "editor/main/PresetFiling.h"
 #include "editor/main/SharedSettings.h"
 #include "editor/workspace/UIWorkspace.h"
 #include "ui/core/element/UIElementWatcher.h"
@@ -46,22 +42,16 @@ class InfoRefresh;
 class MIDIParameter;
 class MIDITab;
 class MiscellaneousTab;
-class PBuffer;
-class PresetDB;
 class PresetBrowser;
+class PresetFiling;
 class PresetProperties;
 class Publisher;
-class ProcessorPresetDB;
-class Sound;
-class SoundManager;
 class SoundPreviewManager;
 class StatusLine;
 class TuningTab;
 class UIButton;
-class UIElement;
 class UITabGroup;
 class UIURLString;
-class UIWindowBase;
 class UserInterfaceTab;
 class VoicingPanel;
 class WelcomePanel;
@@ -90,18 +80,17 @@ public:
     OrvexEditor(Context* parent, const EditorServices& services, UIWindowBase* window);
     ~OrvexEditor() override;
 
-    // Fills the window: settings-driven font size and help mode, the message handlers, the
-    // pages, the welcome panel at a first start; starts refreshing the info line.
+    // Fills the window: fonts, help mode, message handlers, pages, a first start's welcome.
     void BuildEditorWindow(float width, float height);
-    // The pages under the status line (EditorPages switches them).
+    // The pages (EditorPages) and the settings tabs ("Audio" and "MIDI" only under "app").
     void SelectPage(int32_t page) { pages_.SelectPage(page); }
     int32_t CurrentPage() const { return pages_.CurrentPage(); }
-    // Fills the settings tab group: "Audio" and "MIDI" only under "app".
+    UIElement* PageElement(int32_t page) const { return pages_.PageElement(page); }
+    UIButton* PageButton(int32_t page) const { return pages_.PageButton(page); }
     void BuildSettingsTabs();
+    UITabGroup* SettingsTabs() const { return settingsTabs_; }
 
-    // The settings tabs, in their order (Audio and MIDI built only under "app"); the User
-    // Interface tab's colour rows and property menus shown from the colour manager again,
-    // after a whole theme changed.
+    // The screens, and the operations named on the editor that they do.
     AudioTab& Audio() { return *audio_; }
     MIDITab& MIDI() { return *midi_; }
     TuningTab& Tuning() { return *tuning_; }
@@ -109,48 +98,67 @@ public:
     UserInterfaceTab& UserInterface() { return *userInterface_; }
     AboutTab& About() { return *about_; }
     void RefreshThemeColorList();
-
-    // Preset generation and mutation, and the panel below the opener that offers them.
     GenerationPanel& Generation() { return *generation_; }
     void OpenPresetGenerationPanel(UIButton* opener);
     void GenerateRandomPreset();
-
-    // One refresh of the info line: the welcome panel of a first start once no message
-    // covers the window, counts into the status labels, a waiting engine message shown.
-    // True while what it shows can still change by itself (voices sound, a count is not
-    // yet back at 0, a message was shown, the welcome panel waits).
+    WelcomePanel& Welcome() { return *welcome_; }
+    StatusLine& Status() { return *statusLine_; }
+    void Refresh() override;
+    void RefreshStatus() override;
+    // One refresh of the info line; true while what it shows can still change by itself.
     bool UpdateInfo();
     // Refreshes the info line (null without a window).
     InfoRefresh* InfoRefresher() const { return infoRefresh_.get(); }
-    // The panel that greets a first start.
-    WelcomePanel& Welcome() { return *welcome_; }
+    PresetProperties& PresetPanel() { return *presetPanel_; }
+    void OpenPresetPanel(UIButton* source);
+    void RefreshPresetPanel();
+    void OpenVoicingPanel(UIElement* source);
+    ControllersPage& Controllers() { return *controllers_; }
+    void UpdateControllerList() override;
+    void AddControllerParameterRows(const TList<MIDIParameter*>& parameters, ControllerRows& rows);
+    void AddControllerCCRow(const MIDICCAndParameter& item, ControllerRows& rows);
+    void AddControllerRow(UIElement* container, MIDIParameter& parameter,
+                          const MIDIControllerInfo& assignment);
+    void RemoveControllerAssignment(MIDIParameter& parameter, uint32_t key);
+    void OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr<uint16_t> key);
+    PresetBrowser& Browser() { return *browser_; }
+    void ApplyPresetFilter();
+    void RefilterPresets();
+    void SelectPresetAttributes();
+    void AddPresetRows(const TList<SynthPreset*>& presets);
+    void ShowBrowserOptions(UIElement* anchor);
+    void ShowPresetDialog(Publisher* list, uint32_t bits, void* data, int32_t index);
 
     // Live-mode hooks, on the MIDI thread after the message reached the engine.
     void NoteOnHook(uint32_t word) { liveMode_.NoteOn(word); }
     void NoteOffHook(uint32_t word) { liveMode_.NoteOff(word); }
-    // For the owner's MIDI path: a note-on or note-off word to the editor behind handle
-    // (an EditorHandle<OrvexEditor>), if it still exists.
+    // For the owner's MIDI path: a note word to the editor behind handle, if it still exists.
     static void NoteHook(void* handle, uint32_t word);
     const std::shared_ptr<EditorHandle<OrvexEditor>>& Handle() const { return handle_; }
     bool PanelsLive() const { return panelsLive_; }
 
-    // The record of the edited preset (EditedPresetRecord holds the work).
+    // The record of the edited preset (EditedPresetRecord).
     int32_t SaveState(PBuffer* dest) { return record_.SaveState(dest); }
     int32_t LoadState(PBuffer* src) { return record_.LoadState(src); }
     void RestoreSelectedPreset() { record_.RestoreSelectedPreset(); }
     void AfterPresetLoaded() override { record_.AfterPresetLoaded(); }
     void BeginNewRecord() override { record_.BeginNewRecord(); }
     bool RestoreRecordOfSound(PBuffer* record) { return record_.RestoreRecordOfSound(record); }
-    Sound* ExecutePostLoadModifications(Sound* sound) {
-        return record_.ExecutePostLoadModifications(sound);
-    }
-    void SetCurrentPreset(SynthPreset* preset, bool select) {
-        record_.SetCurrentPreset(preset, select);
-    }
+    Sound* ExecutePostLoadModifications(Sound* sound);
+    void SetCurrentPreset(SynthPreset* preset, bool select);
     const SynthPreset& CurrentPreset() const override { return record_.Current(); }
     SynthPreset& EditedPreset() override { return record_.Current(); }
     SynthPreset* SelectedPreset() const override { return record_.Selected(); }
     PresetDB* Presets() const { return presets_; }
+
+    // Loading, saving and deleting presets (PresetFiling).
+    void OnPresetListEvent(Publisher* list, uint32_t bits, void* data, int32_t index);
+    int32_t DeletePresetClicked(SynthPreset* preset);
+    void SaveAsNewPresetClicked(UIButton* button);
+    void SavePresetClicked(UIButton* button);
+    void ShowSaveResult(int32_t result, UIElement* anchor, layer_id layer);
+    int32_t SavePresetAsNew(const PString& folder, Sound* sound);
+    int32_t OverwritePreset(SynthPreset* entry, Sound* sound);
 
     // Stores the attack level, then the Context's settings into target.
     void SaveEditorSettings(PMessage* target);
@@ -170,71 +178,9 @@ public:
     bool StartEditorJob(std::function<void(EditorContext&)> job, int32_t priority) override;
     EditorReach Reach() override;
 
-    // The Edit page's workspace (null before BuildEditorWindow).
+    // The Edit page's workspace (null before BuildEditorWindow), emptied before its sound goes.
     UIWorkspace* Workspace() const override { return workspace_; }
-    // Empties the workspace before the sound it shows is replaced.
     void ClearWorkspace() override;
-
-    // The pages as built (null before BuildEditorWindow).
-    UIElement* PageElement(int32_t page) const { return pages_.PageElement(page); }
-    UITabGroup* SettingsTabs() const { return settingsTabs_; }
-    UIButton* PageButton(int32_t page) const { return pages_.PageButton(page); }
-
-    // The preset browser on the Presets page; the filter applied (again, with the shown
-    // folder rebuilt), the current preset's attributes selected, rows added, the view
-    // options shown.
-    PresetBrowser& Browser() { return *browser_; }
-    void ApplyPresetFilter();
-    void RefilterPresets();
-    void SelectPresetAttributes();
-    void AddPresetRows(const TList<SynthPreset*>& presets);
-    void ShowBrowserOptions(UIElement* anchor);
-
-    // Loading, saving and deleting presets (PresetFiling holds the work).
-    void OnPresetListEvent(Publisher* list, uint32_t bits, void* data, int32_t index) {
-        filing_->OnPresetListEvent(list, bits, data, index);
-    }
-    void ShowPresetDialog(Publisher* list, uint32_t bits, void* data, int32_t index);
-    int32_t DeletePresetClicked(SynthPreset* preset) {
-        return filing_->DeletePresetClicked(preset);
-    }
-    void SaveAsNewPresetClicked(UIButton* button) { filing_->SaveAsNewPresetClicked(button); }
-    void SavePresetClicked(UIButton* button) { filing_->SavePresetClicked(button); }
-    void ShowSaveResult(int32_t result, UIElement* anchor, layer_id layer) {
-        filing_->ShowSaveResult(result, anchor, layer);
-    }
-    int32_t SavePresetAsNew(const PString& folder, Sound* sound) {
-        return filing_->SavePresetAsNew(folder, sound);
-    }
-    int32_t OverwritePreset(SynthPreset* entry, Sound* sound) {
-        return filing_->OverwritePreset(entry, sound);
-    }
-    // ---- the status line and its panels (StatusLine.cpp, QuickPanels.cpp), and the
-    // preset and voicing panels it opens ----
-    // Under the window lock: the open layers re-fitted, the status line showing the
-    // current preset, counts, volume and tempo, and the workspace given the current sound
-    // again (which rebuilds it). Nothing without a workspace or when the lock is refused.
-    void Refresh() override;
-    // The same without re-fitting the layers and without rebuilding the workspace.
-    void RefreshStatus() override;
-    // The status line, its counts and its volume and tempo panels.
-    StatusLine& Status() { return *statusLine_; }
-    void OpenPresetPanel(UIButton* source);
-    void OpenVoicingPanel(UIElement* source);
-    // The preset panel; its controls show the working preset again (after a new preset
-    // replaced it).
-    PresetProperties& PresetPanel() { return *presetPanel_; }
-    void RefreshPresetPanel();
-    // The Controllers page; its list refilled (after the assignments may have changed), and
-    // the steps of that, which the page holds.
-    ControllersPage& Controllers() { return *controllers_; }
-    void UpdateControllerList() override;
-    void AddControllerParameterRows(const TList<MIDIParameter*>& parameters, ControllerRows& rows);
-    void AddControllerCCRow(const MIDICCAndParameter& item, ControllerRows& rows);
-    void AddControllerRow(UIElement* container, MIDIParameter& parameter,
-                          const MIDIControllerInfo& assignment);
-    void RemoveControllerAssignment(MIDIParameter& parameter, uint32_t key);
-    void OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr<uint16_t> key);
 
 private:
     // With the window locked.
