@@ -49,88 +49,88 @@ int32_t OrvexEditor::OverwritePreset(SynthPreset* entry, Sound* sound) {
 }
 
 void OrvexEditor::UpdateControllerList() {
-    controllers_->Update();
+    screens_.controllers->Update();
 }
 
 void OrvexEditor::AddControllerParameterRows(const TList<MIDIParameter*>& parameters,
                                              ControllerRows& rows) {
-    controllers_->AddControllerParameterRows(parameters, rows);
+    screens_.controllers->AddControllerParameterRows(parameters, rows);
 }
 
 void OrvexEditor::AddControllerCCRow(const MIDICCAndParameter& item, ControllerRows& rows) {
-    controllers_->AddControllerCCRow(item, rows);
+    screens_.controllers->AddControllerCCRow(item, rows);
 }
 
 void OrvexEditor::AddControllerRow(UIElement* container, MIDIParameter& parameter,
                                    const MIDIControllerInfo& assignment) {
-    controllers_->AddControllerRow(container, parameter, assignment);
+    screens_.controllers->AddControllerRow(container, parameter, assignment);
 }
 
 void OrvexEditor::RemoveControllerAssignment(MIDIParameter& parameter, uint32_t key) {
-    controllers_->RemoveControllerAssignment(parameter, key);
+    screens_.controllers->RemoveControllerAssignment(parameter, key);
 }
 
 void OrvexEditor::OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr<uint16_t> key) {
-    controllers_->OpenReplaceControllerMenu(header, std::move(key));
+    screens_.controllers->OpenReplaceControllerMenu(header, std::move(key));
 }
 
 void OrvexEditor::RefreshThemeColorList() {
-    userInterface_->RefreshThemeColorList();
+    screens_.userInterface->RefreshThemeColorList();
 }
 
 void OrvexEditor::ShowPresetDialog(Publisher* list, uint32_t bits, void* data, int32_t index) {
-    browser_->ShowPresetDialog(list, bits, data, index);
+    screens_.browser->ShowPresetDialog(list, bits, data, index);
 }
 
 void OrvexEditor::ApplyPresetFilter() {
-    browser_->ApplyPresetFilter();
+    screens_.browser->ApplyPresetFilter();
 }
 
 void OrvexEditor::RefilterPresets() {
-    browser_->RefilterPresets();
+    screens_.browser->RefilterPresets();
 }
 
 void OrvexEditor::SelectPresetAttributes() {
-    browser_->SelectPresetAttributes();
+    screens_.browser->SelectPresetAttributes();
 }
 
 void OrvexEditor::AddPresetRows(const TList<SynthPreset*>& presets) {
-    browser_->AddPresetRows(presets);
+    screens_.browser->AddPresetRows(presets);
 }
 
 void OrvexEditor::ShowBrowserOptions(UIElement* anchor) {
-    browser_->ShowBrowserOptions(anchor);
+    screens_.browser->ShowBrowserOptions(anchor);
 }
 
 void OrvexEditor::OpenPresetPanel(UIButton* source) {
-    presetPanel_->Open(source);
+    screens_.presetPanel->Open(source);
 }
 
 void OrvexEditor::RefreshPresetPanel() {
-    presetPanel_->Refresh();
+    screens_.presetPanel->Refresh();
 }
 
 void OrvexEditor::OpenVoicingPanel(UIElement* source) {
-    voicing_->Open(source);
+    screens_.voicing->Open(source);
 }
 
 void OrvexEditor::OpenPresetGenerationPanel(UIButton* opener) {
-    generation_->Open(opener);
+    screens_.generation->Open(opener);
 }
 
 void OrvexEditor::GenerateRandomPreset() {
-    generation_->GenerateRandomPreset();
+    screens_.generation->GenerateRandomPreset();
 }
 
 void OrvexEditor::Refresh() {
-    statusLine_->RefreshWindow(true);
+    screens_.statusLine->RefreshWindow(true);
 }
 
 void OrvexEditor::RefreshStatus() {
-    statusLine_->RefreshWindow(false);
+    screens_.statusLine->RefreshWindow(false);
 }
 
 bool OrvexEditor::UpdateInfo() {
-    welcome_->OpenWhenClear();
-    return statusLine_->UpdateInfo(welcome_->Waiting());
+    screens_.welcome->OpenWhenClear();
+    return screens_.statusLine->UpdateInfo(screens_.welcome->Waiting());
 }

@@ -75,17 +75,18 @@ void OrvexEditor::BuildEditorWindow(float width, float height) {
     root->SetSpacing(0);
     root->SetLimits(400, UI_UNBOUNDED, 100, UI_UNBOUNDED, 1, 0);
 
-    pages_.BuildStatusLine(root, [this](UIElement* line) { statusLine_->Build(line); });
+    pages_.BuildStatusLine(root, [this](UIElement* line) { screens_.statusLine->Build(line); });
     pages_.BuildPages(root);
 
     window_->SetRootElement(root, false, true, false);
     BuildWorkspace();
     // The browser opens on the user's own presets.
-    browser_->Place(PageElement(kPagePresets));
+    screens_.browser->Place(PageElement(kPagePresets));
     ApplyPresetFilter();
-    browser_->SetupPresetsBrowser(presets_->RootPath() + "/" + PresetDB::kLocalPresetsFolder);
+    screens_.browser->SetupPresetsBrowser(presets_->RootPath() + "/" +
+                                          PresetDB::kLocalPresetsFolder);
     BuildSettingsTabs();
-    controllers_->Setup(PageElement(kPageControllers));
+    screens_.controllers->Setup(PageElement(kPageControllers));
     window_->EnableUpdates();
     window_->SetInitialSize(width, height);
     window_->UnlockWindow();
@@ -100,7 +101,7 @@ void OrvexEditor::BuildEditorWindow(float width, float height) {
     }
 
     if (settings_.welcomeMsgShown == 0) {
-        welcome_->Greet();
+        screens_.welcome->Greet();
         settings_.welcomeMsgShown = 1;
     }
     if (infoRefresh_ == nullptr) {

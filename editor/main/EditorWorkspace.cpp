@@ -24,7 +24,7 @@ void OrvexEditor::BuildWorkspace() {
 void OrvexEditor::ClearWorkspace() {
     if (workspace_ != nullptr) workspace_->Clear();
     // The controller list's rows, too, point into the sound that goes.
-    controllers_->Clear();
+    screens_.controllers->Clear();
 }
 
 void OrvexEditor::StartStandardSound() {

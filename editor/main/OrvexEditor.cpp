@@ -53,16 +53,16 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
           if (window_ != nullptr) window_->PostMessage(what);
       }) {
     // The screens reach the editor only through its contexts; the window builds them in.
-    audio_ = std::make_unique<AudioTab>(*this, Parent(), services.audio, services.testTone);
-    midi_ = std::make_unique<MIDITab>(*this, Parent(), services.midi);
-    tuning_ = std::make_unique<TuningTab>(*this);
-    miscellaneous_ = std::make_unique<MiscellaneousTab>(*this);
-    userInterface_ = std::make_unique<UserInterfaceTab>(*this);
-    about_ = std::make_unique<AboutTab>(
+    screens_.audio = std::make_unique<AudioTab>(*this, Parent(), services.audio, services.testTone);
+    screens_.midi = std::make_unique<MIDITab>(*this, Parent(), services.midi);
+    screens_.tuning = std::make_unique<TuningTab>(*this);
+    screens_.miscellaneous = std::make_unique<MiscellaneousTab>(*this);
+    screens_.userInterface = std::make_unique<UserInterfaceTab>(*this);
+    screens_.about = std::make_unique<AboutTab>(
         *this, *this, Parent() != nullptr && PString(Parent()->Name()) == "app", closing_);
-    controllers_ = std::make_unique<ControllersPage>(*this);
-    generation_ = std::make_unique<GenerationPanel>(*this, *this);
-    welcome_ = std::make_unique<WelcomePanel>(*this, [this] {
+    screens_.controllers = std::make_unique<ControllersPage>(*this);
+    screens_.generation = std::make_unique<GenerationPanel>(*this, *this);
+    screens_.welcome = std::make_unique<WelcomePanel>(*this, [this] {
         if (workspace_ != nullptr) workspace_->ShowHints();
     });
     // The preset panel's save buttons save through the browser's steps.
@@ -71,11 +71,13 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
     presetActions.save = [this](UIButton* button) { SavePresetClicked(button); };
     presetActions.openVoicing = [this](UIElement* source) { OpenVoicingPanel(source); };
     presetActions.nameChanged = [this] {
-        if (statusLine_->Parts().presetName != nullptr)
-            statusLine_->Parts().presetName->SetLabel(record_.Current().name.String(), true);
+        if (screens_.statusLine->Parts().presetName != nullptr)
+            screens_.statusLine->Parts().presetName->SetLabel(record_.Current().name.String(),
+                                                              true);
     };
-    presetPanel_ = std::make_unique<PresetProperties>(*this, *this, std::move(presetActions));
-    voicing_ = std::make_unique<VoicingPanel>(*this, *this);
+    screens_.presetPanel =
+        std::make_unique<PresetProperties>(*this, *this, std::move(presetActions));
+    screens_.voicing = std::make_unique<VoicingPanel>(*this, *this);
     // The preset rows load, show and delete presets through the editor's steps.
     PresetBrowserActions browserActions;
     browserActions.presetListEvent = [this](Publisher* list, uint32_t bits, void* data,
@@ -83,9 +85,9 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
         OnPresetListEvent(list, bits, data, index);
     };
     browserActions.deletePreset = [this](SynthPreset* preset) { DeletePresetClicked(preset); };
-    browser_ = std::make_unique<PresetBrowser>(*this, presets_, std::move(browserActions));
+    screens_.browser = std::make_unique<PresetBrowser>(*this, presets_, std::move(browserActions));
     filing_ = std::make_unique<PresetFiling>(window_, engine_, settings_, presets_, record_, *this,
-                                             *browser_, *presetPanel_);
+                                             *screens_.browser, *screens_.presetPanel);
     StatusLineActions statusActions;
     statusActions.openPresetPanel = [this](UIButton* button) { OpenPresetPanel(button); };
     // Through the message, as the other ways to the generation panel go.
@@ -96,7 +98,7 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
     statusActions.generateRandomPreset = [this] { GenerateRandomPreset(); };
     // A host sets a plug-in's tempo.
     const bool hostTempo = Root() != nullptr && PString(Root()->Name()) == "plugin";
-    statusLine_ =
+    screens_.statusLine =
         std::make_unique<StatusLine>(*this, *this, preview_, hostTempo, std::move(statusActions));
     // The Context read its settings before the bindings existed.
     ReadFromContext(this);
@@ -110,7 +112,7 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
     shared_.ApplyDisplaySettings();
     shared_.ApplyHttpsSettings();
     // Called on the download's thread: the window hears of it on its own.
-    browser_->StartOnlinePresets([handle = handle_](bool loaded) {
+    screens_.browser->StartOnlinePresets([handle = handle_](bool loaded) {
         EditorHandle<OrvexEditor>::Hold editor(handle.get());
         if (!editor) return;
         uint32_t what = loaded ? kWhatOnlinePresets : kWhatOnlinePresetsFailed;
@@ -199,7 +201,7 @@ bool OrvexEditor::MessageReceived(PMessage* message) {
             StartStandardSound();
             return true;
         case kWhatGeneratePreset:
-            OpenPresetGenerationPanel(statusLine_->Parts().generate);
+            OpenPresetGenerationPanel(screens_.statusLine->Parts().generate);
             return true;
         default:
             return true;
@@ -212,7 +214,7 @@ bool OrvexEditor::FilterWindowMessage(PMessage* message) {
         case kWhatMPE: {
             int32_t channels = 0;
             message->FindInt32("channels", &channels);
-            statusLine_->ShowStatusHelp(
+            screens_.statusLine->ShowStatusHelp(
                 channels != 0 ? PString::Format("MPE enabled (%d channels)", channels).String()
                               : "MPE disabled");
             break;
@@ -236,7 +238,7 @@ bool OrvexEditor::FilterWindowMessage(PMessage* message) {
         }
         case kWhatOnlinePresets:
         case kWhatOnlinePresetsFailed:
-            browser_->OnlinePresetsArrived(message->what == kWhatOnlinePresets);
+            screens_.browser->OnlinePresetsArrived(message->what == kWhatOnlinePresets);
             break;
         case LiveModeRule::kWhatLive:
             SetPanelsLive(true);

@@ -27,6 +27,7 @@
 #include "editor/main/EditedPresetRecord.h"
 #include "editor/main/EditingContext.h"
 #include "editor/main/EditorPages.h"
+#include "editor/main/EditorScreens.h"
 #include "editor/main/EditorServices.h"
 #include "editor/main/LiveModeRule.h"
 #include "editor/main/SharedSettings.h"
@@ -34,27 +35,14 @@
 #include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/window/UILayerStack.h"
 
-class AboutTab;
-class AudioTab;
-class ControllersPage;
-class GenerationPanel;
 class InfoRefresh;
 class MIDIParameter;
-class MIDITab;
-class MiscellaneousTab;
-class PresetBrowser;
 class PresetFiling;
-class PresetProperties;
 class Publisher;
 class SoundPreviewManager;
-class StatusLine;
-class TuningTab;
 class UIButton;
 class UITabGroup;
 class UIURLString;
-class UserInterfaceTab;
-class VoicingPanel;
-class WelcomePanel;
 struct ControllerRows;
 struct MIDICCAndParameter;
 struct MIDIControllerInfo;
@@ -91,29 +79,29 @@ public:
     UITabGroup* SettingsTabs() const { return settingsTabs_; }
 
     // The screens, and the operations named on the editor that they do.
-    AudioTab& Audio() { return *audio_; }
-    MIDITab& MIDI() { return *midi_; }
-    TuningTab& Tuning() { return *tuning_; }
-    MiscellaneousTab& Miscellaneous() { return *miscellaneous_; }
-    UserInterfaceTab& UserInterface() { return *userInterface_; }
-    AboutTab& About() { return *about_; }
+    AudioTab& Audio() { return *screens_.audio; }
+    MIDITab& MIDI() { return *screens_.midi; }
+    TuningTab& Tuning() { return *screens_.tuning; }
+    MiscellaneousTab& Miscellaneous() { return *screens_.miscellaneous; }
+    UserInterfaceTab& UserInterface() { return *screens_.userInterface; }
+    AboutTab& About() { return *screens_.about; }
     void RefreshThemeColorList();
-    GenerationPanel& Generation() { return *generation_; }
+    GenerationPanel& Generation() { return *screens_.generation; }
     void OpenPresetGenerationPanel(UIButton* opener);
     void GenerateRandomPreset();
-    WelcomePanel& Welcome() { return *welcome_; }
-    StatusLine& Status() { return *statusLine_; }
+    WelcomePanel& Welcome() { return *screens_.welcome; }
+    StatusLine& Status() { return *screens_.statusLine; }
     void Refresh() override;
     void RefreshStatus() override;
     // One refresh of the info line; true while what it shows can still change by itself.
     bool UpdateInfo();
     // Refreshes the info line (null without a window).
     InfoRefresh* InfoRefresher() const { return infoRefresh_.get(); }
-    PresetProperties& PresetPanel() { return *presetPanel_; }
+    PresetProperties& PresetPanel() { return *screens_.presetPanel; }
     void OpenPresetPanel(UIButton* source);
     void RefreshPresetPanel();
     void OpenVoicingPanel(UIElement* source);
-    ControllersPage& Controllers() { return *controllers_; }
+    ControllersPage& Controllers() { return *screens_.controllers; }
     void UpdateControllerList() override;
     void AddControllerParameterRows(const TList<MIDIParameter*>& parameters, ControllerRows& rows);
     void AddControllerCCRow(const MIDICCAndParameter& item, ControllerRows& rows);
@@ -121,7 +109,7 @@ public:
                           const MIDIControllerInfo& assignment);
     void RemoveControllerAssignment(MIDIParameter& parameter, uint32_t key);
     void OpenReplaceControllerMenu(UIURLString* header, std::shared_ptr<uint16_t> key);
-    PresetBrowser& Browser() { return *browser_; }
+    PresetBrowser& Browser() { return *screens_.browser; }
     void ApplyPresetFilter();
     void RefilterPresets();
     void SelectPresetAttributes();
@@ -216,23 +204,12 @@ private:
     std::atomic<bool> closing_{false};
     LiveModeRule liveMode_;
     bool panelsLive_ = false;
-    std::unique_ptr<WelcomePanel> welcome_;
+    // The screens go before the parts they reach.
+    EditorScreens screens_;
 
     EditorPages pages_{window_, *this};
     UITabGroup* settingsTabs_ = nullptr;
-    std::unique_ptr<StatusLine> statusLine_;
-    std::unique_ptr<PresetProperties> presetPanel_;
-    std::unique_ptr<VoicingPanel> voicing_;
-    std::unique_ptr<ControllersPage> controllers_;
-    std::unique_ptr<AudioTab> audio_;
-    std::unique_ptr<MIDITab> midi_;
-    std::unique_ptr<TuningTab> tuning_;
-    std::unique_ptr<MiscellaneousTab> miscellaneous_;
-    std::unique_ptr<AboutTab> about_;
-    std::unique_ptr<UserInterfaceTab> userInterface_;
-    std::unique_ptr<GenerationPanel> generation_;
 
     std::unique_ptr<InfoRefresh> infoRefresh_;
-    std::unique_ptr<PresetBrowser> browser_;
     std::unique_ptr<PresetFiling> filing_;
 };

@@ -22,13 +22,13 @@ void OrvexEditor::BuildSettingsTabs() {
         settingsTabs_->SetLimits(1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0);
         pages_.PageElement(kPageSettings)->AddChild(settingsTabs_);
         if (Parent() != nullptr && PString(Parent()->Name()) == "app") {
-            settingsTabs_->AddTab("Audio", audio_->Build(), -1, nullptr);
-            settingsTabs_->AddTab("MIDI", midi_->Build(), -1, nullptr);
+            settingsTabs_->AddTab("Audio", screens_.audio->Build(), -1, nullptr);
+            settingsTabs_->AddTab("MIDI", screens_.midi->Build(), -1, nullptr);
         }
-        settingsTabs_->AddTab("Tuning", tuning_->Build(), -1, nullptr);
-        settingsTabs_->AddTab("Miscellaneous", miscellaneous_->Build(), -1, nullptr);
-        settingsTabs_->AddTab("User Interface", userInterface_->Build(), -1, nullptr);
-        settingsTabs_->AddTab("About", about_->Build(), -1, nullptr);
+        settingsTabs_->AddTab("Tuning", screens_.tuning->Build(), -1, nullptr);
+        settingsTabs_->AddTab("Miscellaneous", screens_.miscellaneous->Build(), -1, nullptr);
+        settingsTabs_->AddTab("User Interface", screens_.userInterface->Build(), -1, nullptr);
+        settingsTabs_->AddTab("About", screens_.about->Build(), -1, nullptr);
     }
     window_->UnlockWindow();
 }
