@@ -1,16 +1,13 @@
 #pragma once
 // OrvexEditor: the object behind the instrument's main window, a Context "Editor" under its
-// owner ("app" in the standalone program, "plugin" in a plug-in) whose bound attributes are
-// the editor's settings. It owns the screens of the window's pages, each a class of its own
-// over EditorContext and EditingContext, and the parts that keep the edited preset's record
-// (EditedPresetRecord), load and save presets (PresetFiling) and switch the pages
-// (EditorPages); it keeps the window handling, the shared state, and the operations others
-// call by name, each a short call into the part that does the work.
+// owner ("app" or "plugin") whose bound attributes are the editor's settings. It owns the
+// screens (EditorScreens), the edited preset's record (EditedPresetRecord), the preset
+// filing (PresetFiling) and the pages (EditorPages), keeps the window handling and the
+// shared state, and answers the operations others call by name with a short call each.
 //
 // Threads: construction, BuildEditorWindow and destruction run on the owner's thread;
-// window changes take the window lock. The note hooks run on the MIDI thread and the
-// "async" jobs on their own: both reach the editor through its handle, which the
-// destructor clears and waits out before anything is freed.
+// window changes take the window lock. The note hooks (MIDI thread) and the "async" jobs
+// reach the editor through its handle, which the destructor clears and waits out.
 
 #include <atomic>
 #include <cstdint>
