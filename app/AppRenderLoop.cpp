@@ -29,7 +29,9 @@ int OrvexApp::RenderThreadLoop(void* argument) {
         for (int done = 0; done < frames;) {
             int n = std::min(frames - done, kBufferFrames);
             engine->RenderBlock(position + static_cast<uint64_t>(done), n, buffer.get());
-            ApplyTestTone(tone, app->testTone.load(), buffer.get(), n, audio->GetSampleRate());
+            // The level meter shows the tone that replaced the rendered block.
+            if (ApplyTestTone(tone, app->testTone.load(), buffer.get(), n, audio->GetSampleRate()))
+                engine->RaisePeakHolds(buffer.get(), n);
             // Over its limit the FIFO refuses the block; it is lost.
             audio->GetFIFO().Write(buffer.get(), n);
             done += n;

@@ -233,9 +233,11 @@ bool OrvexEditor::UpdateInfo() {
     const bool changing = welcomeWaits || voices > 0 || rendered > 0 || hasMessage;
     // A window that is closing shows nothing more.
     if (!window_->LockWindow()) return false;
-    if (partialsLabel_ != nullptr) partialsLabel_->SetText(partials.String(), false);
+    // Laid out and drawn again: a count that only changed its text would show on the next
+    // full refresh alone.
+    if (partialsLabel_ != nullptr) partialsLabel_->SetText(partials.String(), true);
     if (voicesLabel_ != nullptr)
-        voicesLabel_->SetText(PString::Format("%d", voices).String(), false);
+        voicesLabel_->SetText(PString::Format("%d", voices).String(), true);
     if (hasMessage) UIWindowBase::ShowErrorMessageString(window_, message);
     window_->UnlockWindow();
     return changing;

@@ -191,10 +191,10 @@ void OrvexEditor::RefreshWindow(bool whole) {
         int32_t generated = 0, rendered = 0;
         engine_->CountPartials(&generated, &rendered);
         if (partialsLabel_ != nullptr)
-            partialsLabel_->SetText(FormatCount(rendered).String(), false);
+            partialsLabel_->SetText(FormatCount(rendered).String(), true);
         if (voicesLabel_ != nullptr)
             voicesLabel_->SetText(PString::Format("%d", engine_->CountActiveVoices()).String(),
-                                  false);
+                                  true);
         if (status_.volume != nullptr)
             status_.volume->SetLabel(VolumeText(engine_->GetVolume()).String(), true);
         if (status_.tempo != nullptr)
