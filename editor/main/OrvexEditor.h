@@ -369,6 +369,9 @@ public:
     void AddPresetNodeItems(PresetNode* node, UIList* list, UIListItem* parent, bool banksList,
                             bool recursive);
     void RefreshBankTree();
+    // The store changed (a preset saved, renamed, deleted or downloaded): the bank tree,
+    // the author list and the shown folder rebuilt from it. Takes the window lock.
+    void PresetStoreChanged();
     PresetBrowserState& Browser() { return browser_; }
 
     // ---- loading, saving and deleting (PresetLoading.cpp, PresetSaving.cpp) ----
@@ -457,6 +460,8 @@ private:
     void AddInstrumentTypeList(UIElement* panel);
     void AddTagList(UIElement* panel);
     void AddAuthorList(UIElement* panel);
+    // The store's authors as the list's rows, the one the filter names selected.
+    void FillAuthorList(UIList* list);
     void AddBanks(UIElement* panel);
     void OnAttributeListEvent(UIList* list, uint32_t bits, int32_t index);
     void OnBanksListEvent(uint32_t bits, int32_t index);

@@ -246,10 +246,7 @@ void OrvexEditor::AddTagList(UIElement* panel) {
 void OrvexEditor::AddAuthorList(UIElement* panel) {
     auto* list = new UIList(0);
     list->SetName("authors");
-    for (PString* author : presets_->Authors()) {
-        UIListItem* row = list->InsertItem(FilterRow(author->String()), -1, nullptr, false);
-        row->Attributes()->Set(DataItem(author), "author");
-    }
+    FillAuthorList(list);
     list->Subscribe(this,
                     UI_LIST_BIT_SELECTED | UI_LIST_BIT_SELECTED_AGAIN | UI_LIST_BIT_EMPTY_PRESSED,
                     [this, list](Publisher*, uint32_t bits, void*, int32_t index) {
@@ -261,6 +258,31 @@ void OrvexEditor::AddAuthorList(UIElement* panel) {
     // Hidden once in the tree: a child takes the hidden state of the page it joins.
     panel->AddChild(browser_.columns[2]);
     if ((settings_.presetBrowserShowLists & kShowAuthors) == 0) browser_.columns[2]->Hide();
+}
+
+void OrvexEditor::FillAuthorList(UIList* list) {
+    for (PString* author : presets_->Authors()) {
+        UIListItem* row = list->InsertItem(FilterRow(author->String()), -1, nullptr, false);
+        // A copy: the store's strings go when it collects its authors again.
+        row->Attributes()->Set(DataItem(*author), "author");
+        if (!browser_.authorFilter.IsEmpty() && *author == browser_.authorFilter) row->Select();
+    }
+}
+
+void OrvexEditor::PresetStoreChanged() {
+    if (window_ == nullptr || !window_->LockWindow()) return;
+    // The filter marks the presets the folder rows count: the new ones too.
+    presets_->ApplyFilter(browser_.typeFilter, browser_.tagFilter, browser_.authorFilter,
+                          browser_.searchText);
+    RefreshBankTree();
+    if (UIList* authors = browser_.authorList) {
+        PresetDB::Hold hold(*presets_);
+        presets_->CollectAuthors();
+        authors->RemoveAllItems();
+        FillAuthorList(authors);
+    }
+    SetupPresetsBrowser(browser_.shownFolder);
+    window_->UnlockWindow();
 }
 
 void OrvexEditor::AddBanks(UIElement* panel) {

@@ -140,7 +140,7 @@ int32_t OrvexEditor::DeletePresetClicked(SynthPreset* preset) {
     // The record is no longer listed (the store no longer has it as current): nothing may
     // go on choosing it (saving over it would write a file that belongs to no listed preset).
     if (selected_ == preset) selected_ = nullptr;
-    SetupPresetsBrowser(browser_.shownFolder);
+    PresetStoreChanged();
     if (window_ != nullptr && window_->LockWindow()) {
         window_->CloseTopLayer(true);
         window_->UnlockWindow();

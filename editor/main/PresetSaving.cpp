@@ -88,7 +88,7 @@ void OrvexEditor::ShowSaveResult(int32_t result, UIElement* anchor, layer_id lay
     window_->ShowNotification(where, UIBubbleLayer::kTop,
                               result == 0 ? " Preset Saved" : " Error When Saving Preset",
                               result == 0 ? 0 : 1, true, kSaveResultTime);
-    SetupPresetsBrowser(browser_.shownFolder);
+    PresetStoreChanged();
     if (layer != 0) window_->CloseLayer(layer, true, true);
     window_->UnlockWindow();
 }

@@ -7,6 +7,10 @@
 #if defined(VORL_X11)
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdint>
 #include <string>
@@ -14,11 +18,6 @@
 
 #include "base/geometry/PRect.h"
 #include "ui/core/platform/UIWindowSDL.h"
-
-#include <SDL_syswm.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 // The name the test's fixtures do not hide (their Window makes a window).
 using XWindow = ::Window;
