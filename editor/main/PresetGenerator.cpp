@@ -255,7 +255,8 @@ void OrvexEditor::GenerateRandomPreset() {
     current_->name = "Generated";
     if (workspace_ != nullptr) {
         workspace_->SetSound(sound);
-        workspace_->CenterLayout();
+        // The new graph in view, smaller where it is larger than the workspace.
+        workspace_->CenterLayout(nullptr, true);
     }
 
     const int32_t rate = engine_->sampleRate.load();
