@@ -23,6 +23,8 @@ void RebuildRateAndBufferMenus(AudioMIDIPanelControls& c, AppDeviceSettings& set
                                bool sharedModeRule);
 void RebuildSampleRateMenu(AudioMIDIPanelControls& c, AppDeviceSettings& settings);
 void RebuildBufferSizeMenu(AudioMIDIPanelControls& c, AppDeviceSettings& settings);
+// The output's block length and its time, or, for an output chosen that is not open, that
+// it could not be opened.
 void SetActualBufferText(AudioMIDIPanelControls& c);
 // Ticks the first entry when none is, and shows the ticked one.
 void TickFirstWhenNone(UIMenuField* field);

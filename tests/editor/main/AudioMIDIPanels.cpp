@@ -566,6 +566,8 @@ TEST_F(AudioMIDIPanels, SharedModeKeepsTheBufferMenuDisabled) {
 TEST_F(AudioMIDIPanels, AFailedOutputIsReportedAndTheMenusShowWhatRuns) {
     Build("SDL Audio");
     const AudioMIDIPanelControls& c = panel();
+    ASSERT_TRUE(audio->IsOpen());
+    const PString opened = settings().Text("audiodevice");
     editor->OnAudioDeviceChosen(NamedEntry(kWhatAudioDevice, 7, "Unplugged Headset").get());
     EXPECT_EQ(settings().Text("audiodevice"), "Unplugged Headset");
     // The output's own box says it, once.
@@ -573,10 +575,11 @@ TEST_F(AudioMIDIPanels, AFailedOutputIsReportedAndTheMenusShowWhatRuns) {
     EXPECT_EQ(messages[0].title, "SDL Audio Error");
     EXPECT_EQ(messages[0].text, "Failed to initialize 'Unplugged Headset'");
     EXPECT_FALSE(audio->IsOpen());
+    // The panel says it too, where the buffer's length would be: not "0 samples".
     EXPECT_STREQ(c.actualBuffer->Text(),
-                 PString::Format("%d samples, %.2f msec", audio->GetBlockSize(),
-                                 audio->GetBlockSize() * 1000.0 / audio->GetSampleRate())
-                     .String());
+                 "Not open: \"Unplugged Headset\" (SDL Audio) could not be opened");
+    ASSERT_TRUE(window().Draw());
+    EXPECT_TRUE(SavePicture(*window().Bitmap(), "AudioPanelOutputNotOpen"));
     // An entry without a message ("<none>") chooses nothing.
     messages.clear();
     UIMenuItem none("<none>");
@@ -584,6 +587,13 @@ TEST_F(AudioMIDIPanels, AFailedOutputIsReportedAndTheMenusShowWhatRuns) {
     editor->OnAudioAPIChosen(&none, 0);
     EXPECT_EQ(settings().Text("audiodevice"), "Unplugged Headset");
     EXPECT_TRUE(messages.empty());
+    // A device that opens shows its buffer again.
+    editor->OnAudioDeviceChosen(NamedEntry(kWhatAudioDevice, 0, opened.String()).get());
+    ASSERT_TRUE(audio->IsOpen()) << opened.String();
+    EXPECT_STREQ(c.actualBuffer->Text(),
+                 PString::Format("%d samples, %.2f msec", audio->GetBlockSize(),
+                                 audio->GetBlockSize() * 1000.0 / audio->GetSampleRate())
+                     .String());
 }
 
 TEST_F(AudioMIDIPanels, EveryFailedChangeIsReportedOnce) {
