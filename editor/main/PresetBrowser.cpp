@@ -3,6 +3,7 @@
 // the chosen top-level folder, each with its favourite and share switches.
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -56,8 +57,10 @@ float BoldTextWidth(const char* text) {
     uint32_t width = 0;
     fonts->StringWidth(text, &width, nullptr, bold);
     fonts->ReleaseFont(bold);
-    // Room for the row's inset on both sides.
-    return static_cast<float>(width) + 16;
+    // Room for the row's inset (a line high) before the text and half a line after it, so
+    // that the longest name keeps clear of the scroll bar.
+    const float line = fonts->LineHeight();
+    return static_cast<float>(width) + std::ceil(1.5f * line);
 }
 
 // A list as a browser column: the list with its width rule in a scroll group under a title.
