@@ -171,11 +171,11 @@ UIElement* OrvexEditor::CreateUISettingsPanel() {
         // Only these are offered; what lies below the narrowest shows as it.
         if (settings_.standardButtonSizeDelta < -4) settings_.standardButtonSizeDelta = -4;
         auto* height = new UIUniversalController(kChoiceOneOf, kChoiceMenuField);
-        height->SetLabel("Button Height:");
-        height->SetLabelWidth(labelWidth);
         height->AddItem("Normal", 0)->AddItem("Narrow", -2)->AddItem("Very Narrow", -4);
         height->BindValue(&settings_.standardButtonSizeDelta);
-        AddRow(list, height, UISettingsPanelControls::kOtherRow);
+        // Labelled as the rows around it, whose menu fields draw their captions.
+        AddRow(list, SettingsRow("Button Height:", labelWidth, height),
+               UISettingsPanelControls::kOtherRow);
     }
 
     AddHeading(list, "Font");

@@ -706,6 +706,30 @@ TEST_F(AudioMIDIPanels, TheTestToneStopsAfterFiveSeconds) {
     EXPECT_EQ(button->GetState(), 0);
 }
 
+// The label of a plain row ("Actual Buffer Size:") starts where the menu fields above it
+// draw their captions, not a pixel left of them.
+TEST_F(AudioMIDIPanels, EveryRowsLabelStartsInOneColumn) {
+    UseTheme();
+    Build("SDL Audio");
+    const AudioMIDIPanelControls& c = panel();
+    ShowTab("Audio");
+    ASSERT_TRUE(window().Draw());
+    // The leftmost pixel of the row's text, against the panel's ground left of it.
+    auto firstInk = [&](const UIElement* row) {
+        const PRect r = row->Frame();
+        const uint32_t ground = window().PixelAt(static_cast<int>(r.left) - 2,
+                                                 static_cast<int>((r.top + r.bottom) / 2));
+        for (int x = static_cast<int>(r.left) - 1; x < static_cast<int>(r.right); ++x)
+            for (int y = static_cast<int>(r.top); y < static_cast<int>(r.bottom); ++y)
+                if (window().PixelAt(x, y) != ground) return x;
+        return -1;
+    };
+    const int api = firstInk(c.api);
+    ASSERT_GE(api, 0);
+    EXPECT_EQ(firstInk(c.actualBuffer->Parent()), api);
+    EXPECT_EQ(firstInk(c.sampleRate), api);
+}
+
 TEST_F(AudioMIDIPanels, PanelsAsDrawn) {
     UseTheme();
     const bool jack = jack_ != nullptr;
