@@ -241,6 +241,20 @@ TEST_F(UISettingsPanelTest, TheListHoldsItsFiveSectionsUnderHeadingsThatCannotBe
     }
 }
 
+// The colour rows' "+" menus and swatches stand in one column, whatever each row's colour
+// menu shows ("Custom" or "Same As '...'").
+TEST_F(UISettingsPanelTest, TheColourRowsMenusAndSwatchesStandInOneColumn) {
+    Build();
+    ASSERT_TRUE(window().Draw());
+    std::vector<float> plus;
+    for (UIColorControl* control : ElementsOfType<UIColorControl>(list())) {
+        ASSERT_NE(control->TransformField(), nullptr);
+        plus.push_back(control->TransformField()->Frame().left - control->Frame().left);
+    }
+    ASSERT_GT(plus.size(), 10u);
+    for (size_t i = 1; i < plus.size(); ++i) EXPECT_EQ(plus[i], plus[0]) << i;
+}
+
 TEST_F(UISettingsPanelTest, DefaultAppliesTheBuiltInThemeToExistingEntriesOnly) {
     Build();
     const std::map<uint32_t, uint32_t> vorl = ThemeRecords("Vorl.Default");
