@@ -80,8 +80,10 @@ TEST(ProgramRestart, TheThemeAndTheWindowsFrameComeBackAtTheNextStart) {
     setenv("VORL_DOCUMENTS_DIR", documents.Path().c_str(), 1);
     setenv("VORL_AUDIO_API", "Audio Disabled", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
-    // Within the test server's 1280 x 1024, other than the first start's 1200 x 800 at 50, 50.
-    const PRect moved(130, 70, 1130, 770);
+    // Within the test server's 1280 x 1024 (or a larger one), other than the first start's
+    // 1200 x 800 at 50, 50, and no narrower than the window's least width at the font size
+    // the first start chose for the display.
+    const PRect moved(70, 40, 1270, 1000);
 
     RunProgramWhile([&] {
         UIWindowBase* window = EditorWindow();
