@@ -171,15 +171,15 @@ void UISliderControl::DrawTexts(PBufferWindow* b, PRect t) {
     if (!IsEnabled()) labelColour = FaintAlpha(labelColour);
     const float L = t.left, T = t.top, W = t.Width();
 
-    // The end labels name the track's ends: a plain fill that reaches over one hides it, as
-    // the fill lies over the track, instead of the label lying over the fill.
+    // The end labels name the track's ends: a plain fill that reaches into one hides it
+    // whole, as the fill lies over the track, instead of the label lying over the fill.
     const bool plainFill = style == kStyleFill && !rangeMode_ && !twoSided;
     const float unfilled = plainFill ? L + std::floor(W * position_ + 0.4f) + 1 : -1e9f;
     auto endLabel = [&](const PString& label, bool right) {
         SetText(labelText_.get(), label, labelColour);
         const auto width = static_cast<float>(labelText_->Width());
         const PPoint at(right ? L + W - 4 - width : L + 4, T + labelY_);
-        ClippedAcross(b, unfilled, 1e9f, [&] { DrawOnTrack(b, labelText_.get(), at); });
+        if (at.x >= unfilled) DrawOnTrack(b, labelText_.get(), at);
         return std::max(width + 8, 24.0f);
     };
     float g = 0, a = 0;

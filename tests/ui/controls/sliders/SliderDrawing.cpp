@@ -383,7 +383,7 @@ TEST_F(SliderDrawing, TextColoursAndTexts) {
 // The generation panel's "1%" ... "100%": where the fill reaches over an end label, the fill
 // is drawn, not the label over it; the unfilled track still shows the labels.
 TEST_F(SliderDrawing, AFillReachingOverAnEndLabelHidesIt) {
-    for (float position : {0.5f, 1.0f}) {
+    for (float position : {0.02f, 0.1f, 0.5f, 1.0f}) {
         SCOPED_TRACE(position);
         std::vector<uint32_t> shown[2];
         for (int labelled = 0; labelled < 2; ++labelled) {
@@ -395,8 +395,11 @@ TEST_F(SliderDrawing, AFillReachingOverAnEndLabelHidesIt) {
                       PRect(L, T, L + W, T + 20));
             slider_->SetPosition(position);
             Redraw();
+            // The filled part and the first 30 pixels beyond: no part of a label the fill
+            // reaches into is left standing.
+            const int end = static_cast<int>(L) + Knob(position) + 30;
             for (int y = static_cast<int>(T); y < static_cast<int>(Bottom()); ++y)
-                for (int x = static_cast<int>(L); x < static_cast<int>(L) + Knob(position); ++x)
+                for (int x = static_cast<int>(L); x < std::min(end, static_cast<int>(L + W)); ++x)
                     shown[labelled].push_back(Pixel(static_cast<float>(x), static_cast<float>(y)));
         }
         EXPECT_TRUE(shown[0] == shown[1]) << "an end label drawn over the fill";
