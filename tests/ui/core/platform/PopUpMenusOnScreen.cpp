@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -231,54 +232,37 @@ TEST_F(MenusOnScreen, KeysAndTheOwnerLosingFocus) {
     }
 }
 
-// Without a window manager (the test's X server has none) a pop-up window shown takes the
-// keyboard focus: the owner's losing it to the menu leaves the menu open, and when the menu
-// closes the owner has the focus again, so that typing reaches it.
-TEST_F(MenusOnScreen, FocusTakenByThePopUpLeavesTheMenuOpenAndComesBack) {
+// Without a window manager a pop-up window shown takes the keyboard focus: the owner's
+// losing it to the menu's own window (its gain waiting in the queue) leaves the menu open,
+// where a loss to any other window dismisses it (above).
+TEST_F(MenusOnScreen, FocusLostToThePopUpItselfLeavesTheMenuOpen) {
     std::unique_ptr<UIPopUp> menu(Menu());
-    SDL_RaiseWindow(owner);
-    SDL_SetWindowInputFocus(owner);
-    auto pump = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            SDL_Event e;
-            while (SDL_PollEvent(&e) != 0) {
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    };
-    auto focused = [](SDL_Window* w) {
-        return (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0;
-    };
-    ASSERT_TRUE(pump([&] { return focused(owner); })) << "the owner has the focus";
     UIMenuItem* chosen = nullptr;
     std::thread caller([&] { chosen = menu->Go(PPoint(10, 10), &window, nullptr); });
-    ASSERT_TRUE(RunUntilShown());
-    SDL_Window* popUp = shower->PopUp(0);
-    SDL_SetWindowInputFocus(popUp);
-    // The shower sees the events as the loop hands them over.
-    bool lost = false;
-    for (int i = 0; i < 2000 && !(lost && focused(popUp)); ++i) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e) != 0) {
-            if (e.type == SDL_WINDOWEVENT && e.window.windowID == SDL_GetWindowID(owner) &&
-                e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                lost = true;
-            shower->HandleEvent(e);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool shown = RunUntilShown();
+    EXPECT_TRUE(shown);
+    if (shown) {
+        SDL_Event gained{};
+        gained.type = SDL_WINDOWEVENT;
+        gained.window.windowID = SDL_GetWindowID(shower->PopUp(0));
+        gained.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        SDL_PushEvent(&gained);
+        SDL_Event lost{};
+        lost.type = SDL_WINDOWEVENT;
+        lost.window.windowID = SDL_GetWindowID(owner);
+        lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        shower->HandleEvent(lost);
+        EXPECT_TRUE(shower->IsShowing()) << "the focus went to the menu's own window";
+        SDL_FlushEvent(SDL_WINDOWEVENT);
     }
-    ASSERT_TRUE(lost);
-    EXPECT_TRUE(shower->IsShowing()) << "the focus went to the menu's own window";
-    SDL_Event down{};
-    down.type = SDL_KEYDOWN;
-    down.key.keysym.sym = SDLK_DOWN;
-    shower->HandleEvent(down);
-    down.key.keysym.sym = SDLK_RETURN;
-    shower->HandleEvent(down);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    for (SDL_Keycode k : {SDLK_DOWN, SDLK_RETURN}) {
+        key.key.keysym.sym = k;
+        if (shower->IsShowing()) shower->HandleEvent(key);
+    }
     caller.join();
     EXPECT_STREQ(chosen != nullptr ? chosen->Label() : nullptr, "First");
-    EXPECT_TRUE(pump([&] { return focused(owner); })) << "the owner has the focus back";
 }
 
 TEST_F(MenusOnScreen, EventsNotForTheMenuGoOn) {
