@@ -8,6 +8,7 @@ namespace {
 std::atomic<void (*)(OrvexApp*)> gStarted{nullptr};
 std::atomic<void (*)(uint32_t)> gMidi{nullptr};
 std::atomic<bool (*)(PBuffer*)> gSaveState{nullptr};
+std::atomic<void (*)(OrvexApp*, PMessage*)> gSaveSettings{nullptr};
 std::atomic<void (*)(OrvexApp*)> gEnded{nullptr};
 
 }  // namespace
@@ -16,6 +17,7 @@ void SetAppEditorHooks(const AppEditorHooks& hooks) {
     gStarted.store(hooks.started);
     gMidi.store(hooks.midi);
     gSaveState.store(hooks.saveState);
+    gSaveSettings.store(hooks.saveSettings);
     gEnded.store(hooks.ended);
 }
 
@@ -24,6 +26,7 @@ AppEditorHooks CurrentAppEditorHooks() {
     hooks.started = gStarted.load();
     hooks.midi = gMidi.load();
     hooks.saveState = gSaveState.load();
+    hooks.saveSettings = gSaveSettings.load();
     hooks.ended = gEnded.load();
     return hooks;
 }

@@ -7,6 +7,7 @@
 
 class OrvexApp;
 class PBuffer;
+class PMessage;
 
 struct AppEditorHooks {
     // On "APP" once the application object has started (engine, devices, last state): the
@@ -18,6 +19,10 @@ struct AppEditorHooks {
     // record and answers true. Without an editor (false) the record read at start is
     // written back as it was.
     bool (*saveState)(PBuffer* state) = nullptr;
+    // On "APP" at quit, before the application's settings are written into settings (its
+    // own message): the editor side's part of them, the window's frame through
+    // SetLastWindowFrame and the colour theme.
+    void (*saveSettings)(OrvexApp* app, PMessage* settings) = nullptr;
     // On "APP" once the application's contexts, the editor among them, are gone: what the
     // editor side made for the editor (its stores) goes now.
     void (*ended)(OrvexApp* app) = nullptr;

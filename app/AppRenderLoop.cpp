@@ -39,7 +39,9 @@ int OrvexApp::RenderThreadLoop(void* argument) {
             const bool on = app->testTone.load();
             // The tone fades out over the block after it was switched off.
             if (on || tone.was) silent = false;
-            ApplyTestTone(tone, on, buffer.get(), n, audio->GetSampleRate());
+            // The level meter shows the tone that replaced the rendered block.
+            if (ApplyTestTone(tone, on, buffer.get(), n, audio->GetSampleRate()))
+                engine->RaisePeakHolds(buffer.get(), n);
             // Over its limit the FIFO refuses the block; it is lost.
             audio->GetFIFO().Write(buffer.get(), n);
             done += n;

@@ -105,7 +105,31 @@ int32_t OrvexApp::RenderThreadsToStart() {
 
 void OrvexApp::SaveAppSettings(PMessage* settings) {
     storedRenderDriver_ = platform::RenderDriverName().c_str();
+    if (void (*editorSide)(OrvexApp*, PMessage*) = CurrentAppEditorHooks().saveSettings)
+        editorSide(this, settings);
     SaveSettings(settings);
+}
+
+PRect OrvexApp::LastWindowFrame() const {
+    return PRect(lastWindowX_, lastWindowY_, lastWindowX_ + lastWindowWidth_,
+                 lastWindowY_ + lastWindowHeight_);
+}
+
+PRect OrvexApp::StoredWindowFrame(const PMessage& settings) {
+    float x = kFirstWindowFrame.left, y = kFirstWindowFrame.top;
+    float width = kFirstWindowFrame.Width(), height = kFirstWindowFrame.Height();
+    settings.FindFloat("last_window_x", &x);
+    settings.FindFloat("last_window_y", &y);
+    settings.FindFloat("last_window_width", &width);
+    settings.FindFloat("last_window_height", &height);
+    return PRect(x, y, x + width, y + height);
+}
+
+void OrvexApp::SetLastWindowFrame(PRect frame) {
+    lastWindowX_ = frame.left;
+    lastWindowY_ = frame.top;
+    lastWindowWidth_ = frame.Width();
+    lastWindowHeight_ = frame.Height();
 }
 
 void OrvexApp::WriteProcessorReport() {

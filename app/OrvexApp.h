@@ -12,6 +12,7 @@
 
 #include "base/attributes/Context.h"
 #include "base/chunks/PBuffer.h"
+#include "base/geometry/PRect.h"
 #include "base/strings/PString.h"
 #include "platform/AlsaLibrary.h"
 #include "platform/JackClient.h"
@@ -60,6 +61,15 @@ public:
     // text to failures (which must outlive this object) instead of in a message of its
     // own, so that quitting names everything it could not save in one message.
     void CollectSaveFailures(PString* failures) { saveFailures_ = failures; }
+
+    // "last_window_x/y/width/height": the main window's frame on the screen as it was at
+    // the last quit (left-top and size); the editor side stores it. A first start's frame.
+    static constexpr PRect kFirstWindowFrame{50, 50, 1250, 850};
+    PRect LastWindowFrame() const;
+    void SetLastWindowFrame(PRect frame);
+    // The frame as the settings hold it, for the window that opens before the application
+    // has read them; kFirstWindowFrame's values where they hold none.
+    static PRect StoredWindowFrame(const PMessage& settings);
 
     // Replaces the rendered output by the 440 Hz test tone while set.
     std::atomic<bool> testTone{false};
@@ -115,16 +125,18 @@ private:
     bool soundFromLastState_ = false;
     PString* saveFailures_ = nullptr;
 
-    float lastWindowWidth_ = 1200.0f;
+    float lastWindowWidth_ = kFirstWindowFrame.Width();
     AttributeBinder lastWindowWidthBinder_{this, &lastWindowWidth_, sizeof(float),
-                                           "last_window_width", 1200.0f};
-    float lastWindowHeight_ = 800.0f;
+                                           "last_window_width", kFirstWindowFrame.Width()};
+    float lastWindowHeight_ = kFirstWindowFrame.Height();
     AttributeBinder lastWindowHeightBinder_{this, &lastWindowHeight_, sizeof(float),
-                                            "last_window_height", 800.0f};
-    float lastWindowX_ = 50.0f;
-    AttributeBinder lastWindowXBinder_{this, &lastWindowX_, sizeof(float), "last_window_x", 50.0f};
-    float lastWindowY_ = 50.0f;
-    AttributeBinder lastWindowYBinder_{this, &lastWindowY_, sizeof(float), "last_window_y", 50.0f};
+                                            "last_window_height", kFirstWindowFrame.Height()};
+    float lastWindowX_ = kFirstWindowFrame.left;
+    AttributeBinder lastWindowXBinder_{this, &lastWindowX_, sizeof(float), "last_window_x",
+                                       kFirstWindowFrame.left};
+    float lastWindowY_ = kFirstWindowFrame.top;
+    AttributeBinder lastWindowYBinder_{this, &lastWindowY_, sizeof(float), "last_window_y",
+                                       kFirstWindowFrame.top};
     int8_t resetUiScheme_ = 1;
     AttributeBinder resetUiSchemeBinder_{this, &resetUiScheme_, sizeof(int8_t),
                                          "v1_5_reset_ui_scheme", static_cast<int8_t>(1)};

@@ -21,10 +21,10 @@ TestToneState& ProcessTestToneState() {
     return state;
 }
 
-void ApplyTestTone(TestToneState& state, bool tone, float* frames, int n, int sample_rate) {
+bool ApplyTestTone(TestToneState& state, bool tone, float* frames, int n, int sample_rate) {
     const bool was = state.was;
     state.was = tone;
-    if ((!tone && !was) || n <= 0) return;
+    if ((!tone && !was) || n <= 0) return false;
 
     const double increment = kTwoPiTimes440 / (sample_rate > 0 ? sample_rate : 48000);
     for (int i = 0; i < n; ++i) {
@@ -50,4 +50,5 @@ void ApplyTestTone(TestToneState& state, bool tone, float* frames, int n, int sa
         }
         std::fill(frames + 2 * fade, frames + 2 * n, 0.0f);
     }
+    return true;
 }

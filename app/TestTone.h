@@ -11,5 +11,6 @@ struct TestToneState {
 TestToneState& ProcessTestToneState();
 
 // Applies the tone to n interleaved stereo frames when it is on or was on in the block
-// before. A rate of 0 or below counts as 48000 Hz.
-void ApplyTestTone(TestToneState& state, bool tone, float* frames, int n, int sample_rate);
+// before; true when it did (the frames are then the tone's). A rate of 0 or below counts
+// as 48000 Hz.
+bool ApplyTestTone(TestToneState& state, bool tone, float* frames, int n, int sample_rate);

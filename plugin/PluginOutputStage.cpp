@@ -29,12 +29,5 @@ void FinishPluginBlock(SoundManager& engine, float gain, const float* mono, floa
         left[i] = x;
         right[i] = x;
     }
-    for (int32_t k = 0; k < SoundManager::kPeakHoldCount; ++k) {
-        std::atomic<float>& hold = engine.peakHolds[k];
-        float seen = hold.load(std::memory_order_relaxed);
-        // The level display lowers the holds meanwhile; a raise must not be lost to it.
-        while (peak > seen && !hold.compare_exchange_weak(seen, peak, std::memory_order_relaxed)) {
-        }
-    }
-    if (clip) engine.clipped.store(true, std::memory_order_relaxed);
+    engine.RaisePeakHolds(peak, peak, clip);
 }

@@ -7,6 +7,7 @@
 #include "app/OrvexApp.h"
 #include "base/chunks/PBuffer.h"
 #include "base/messaging/PApplication.h"
+#include "base/messaging/PMessage.h"
 #include "editor/context/presets/MachineIdentifier.h"
 #include "editor/context/presets/PresetDB.h"
 #include "editor/context/presets/ProcessorPresetDB.h"
@@ -16,6 +17,7 @@
 #include "engine/sound/SoundPreviewManager.h"
 #include "program/ProgramModuleWindows.h"
 #include "program/ProgramWindow.h"
+#include "ui/core/colors/UIColorManager.h"
 #include "ui/core/window/UIWindowBase.h"
 
 namespace {
@@ -93,6 +95,12 @@ bool EditorSaveState(PBuffer* state) {
     return true;
 }
 
+void EditorSaveSettings(OrvexApp* app, PMessage* settings) {
+    PRect frame;
+    if (ProgramWindowFrame(&frame)) app->SetLastWindowFrame(frame);
+    if (UIColorManager* colours = UIColorManager::Current()) colours->StoreInSettings(settings);
+}
+
 void EditorEnded(OrvexApp*) {
     // The editor went with the application's contexts: the stores it pointed to follow.
     delete gPresets;
@@ -110,6 +118,7 @@ AppEditorHooks ProgramEditorHooks() {
     hooks.started = &EditorStarted;
     hooks.midi = &EditorMIDI;
     hooks.saveState = &EditorSaveState;
+    hooks.saveSettings = &EditorSaveSettings;
     hooks.ended = &EditorEnded;
     return hooks;
 }

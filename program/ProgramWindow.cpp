@@ -5,9 +5,13 @@
 #include <memory>
 
 #include "app/ApplicationHandler.h"
+#include "app/OrvexApp.h"
 #include "base/messaging/PApplication.h"
+#include "base/messaging/PMessage.h"
 #include "base/strings/PString.h"
 #include "base/threads/PSemaphore.h"
+#include "program/ProgramWindowFrame.h"
+#include "ui/core/colors/UIColorManager.h"
 #include "ui/core/icons/IconFactory.h"
 #include "ui/core/platform/SDLEventLoop.h"
 #include "ui/core/platform/SDLWindowRules.h"
@@ -19,7 +23,6 @@
 namespace {
 
 constexpr uint32_t kMainWindowFlags = 0x20003F;
-const PRect kMainWindowFrame(50, 50, 1250, 850);
 // How long the quit waits for windows still ending; a window that hangs does not hold it.
 constexpr std::chrono::milliseconds kWindowsEndWithin{5000};
 
@@ -48,12 +51,18 @@ void OpenWindow(PApplication* app) {
     gMessages = std::make_unique<UIMessageRoute>();
     InstallSDLEventLoop();
     gWindowApp.store(app);
+    // The settings the last quit stored, read before the application's start-up reads
+    // them: the window opens in the colour theme and at the frame they hold.
+    PMessage stored;
+    PApplication::PeekSettingsFile(app->DefaultSettingsFilePath().String(), &stored);
+    UIColorManager::Instance()->LoadFromSettings(&stored);
+    const PRect storedFrame = OrvexApp::StoredWindowFrame(stored);
     // Made by the loop on the main thread, once it runs.
-    app->RunOnMainThread([app] {
+    app->RunOnMainThread([app, storedFrame] {
+        const PRect frame = HeldToDisplay(storedFrame, GetDisplayBounds(nullptr));
         PString title = PString::Format("%s v%s", kProgramName, kProgramVersion);
-        UIWindowSDL* window =
-            CreateUIWindow(kMainWindowFrame, "editorwindow", title.String(), kLookDocument,
-                           static_cast<int>(kMainWindowFlags), app);
+        UIWindowSDL* window = CreateUIWindow(frame, "editorwindow", title.String(), kLookDocument,
+                                             static_cast<int>(kMainWindowFlags), app);
         window->SetQuitHandler([app](UIWindowBase*) {
             gMessages->WindowGone();
             // Closed by the user: the program quits the way a quit request of the system does.
@@ -88,6 +97,18 @@ void CloseWindow() {
     PFontEngine::ReleaseInstance();
 }
 
+// Runs the call on the main thread of the application that makes the window and waits for
+// it; false without one. Main-thread calls run in order, so the window is made by then.
+template <typename Call>
+bool OnWindowThread(Call call) {
+    PApplication* app = gWindowApp.load();
+    if (app == nullptr) return false;
+    PSemaphore done;
+    app->RunOnMainThread(call, 0, &done);
+    done.Acquire();
+    return true;
+}
+
 }  // namespace
 
 UIWindowBase* ProgramWindowOnceMade(float* displayWidth) {
@@ -95,11 +116,20 @@ UIWindowBase* ProgramWindowOnceMade(float* displayWidth) {
     if (app == nullptr) return nullptr;
     // Main-thread calls run in order: this one runs after the one that makes the window.
     float width = 0;
-    PSemaphore done;
-    app->RunOnMainThread([&width] { width = GetDisplayBounds(nullptr).Width(); }, 0, &done);
-    done.Acquire();
+    OnWindowThread([&width] { width = GetDisplayBounds(nullptr).Width(); });
     if (displayWidth != nullptr) *displayWidth = width;
     return gWindow.load();
+}
+
+bool ProgramWindowFrame(PRect* frame) {
+    bool found = false;
+    OnWindowThread([frame, &found] {
+        UIWindowSDL* window = gWindow.load();
+        if (window == nullptr || !window->HasSDLWindow()) return;
+        *frame = window->Frame();
+        found = true;
+    });
+    return found;
 }
 
 ProgramWindowHooks ProgramWindow() {

@@ -4,6 +4,7 @@
 // request from the system does.
 
 #include "app/ProgramEntry.h"
+#include "base/geometry/PRect.h"
 
 class UIWindowBase;
 
@@ -12,3 +13,7 @@ ProgramWindowHooks ProgramWindow();
 // From another thread: waits until the main thread has made the window (when one was
 // asked for) and answers it, with the first display's width; null without a window.
 UIWindowBase* ProgramWindowOnceMade(float* displayWidth);
+
+// From another thread, once the window was asked for: its frame on the screen (left-top
+// and size, in screen units); false without a window.
+bool ProgramWindowFrame(PRect* frame);

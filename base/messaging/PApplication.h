@@ -66,6 +66,10 @@ public:
     // or when it exists but cannot be read or is not a settings record (refused with a
     // message, settings and file left as they are, the path not remembered).
     int32_t LoadSettingsFile(const char* path, bool remember);
+    // The settings the file holds, read into out without a word to the user and without
+    // taking the file as the settings file: for what must know a setting before the start-up
+    // loads them (the window that opens meanwhile). 0, or -1 (out unchanged).
+    static int32_t PeekSettingsFile(const char* path, PMessage* out);
     // Writes the settings as the 'Sett' container of one 'PMSG' record. 0, or -1 (with the
     // "File Write Error" message when the file cannot be written). With failure given, the
     // message's text is appended there instead, for a caller that reports several saves

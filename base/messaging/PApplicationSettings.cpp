@@ -56,6 +56,15 @@ int32_t PApplication::LoadSettingsFile(const char* path, bool remember) {
     return 0;
 }
 
+int32_t PApplication::PeekSettingsFile(const char* path, PMessage* out) {
+    if (path == nullptr || out == nullptr) return -1;
+    PBuffer file;
+    PMessage loaded;
+    if (file.LoadFromFile(path) != 0 || ReadSettingsRecord(file, loaded) != 0) return -1;
+    *out = loaded;
+    return 0;
+}
+
 int32_t PApplication::SaveSettingsFile(bool final, PString* failure) {
     settingsSaved_ = final;
     // Nothing was loaded and no file was named: there is nowhere to save to.

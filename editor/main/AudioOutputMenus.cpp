@@ -116,6 +116,19 @@ void RebuildRateAndBufferMenus(AudioPanelControls& c, AppDeviceSettings& setting
 
 void SetActualBufferText(AudioPanelControls& c) {
     if (c.actualBuffer == nullptr) return;
+    // An output chosen that did not open says so where the user looks after choosing it;
+    // "0 samples" alone would read as a working output.
+    const int32_t api = c.audio != nullptr ? c.audio->GetApiCode() : kAudioApiDisabled;
+    if (api != kAudioApiDisabled && api != kAudioApiNone && !c.audio->IsOpen()) {
+        PString apiName, device;
+        c.audio->GetCurrentSelection(apiName, device);
+        c.actualBuffer->SetText(
+            PString::Format("Not open: \"%s\" (%s) could not be opened",
+                            device.IsEmpty() ? "default" : device.String(), apiName.String())
+                .String(),
+            true);
+        return;
+    }
     const int32_t frames = c.audio != nullptr ? c.audio->GetBlockSize() : 0;
     const int32_t rate = c.audio != nullptr ? c.audio->GetSampleRate() : 0;
     const double ms = rate > 0 ? frames * 1000.0 / rate : 0.0;

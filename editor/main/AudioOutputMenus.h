@@ -23,6 +23,8 @@ void RebuildRateAndBufferMenus(AudioPanelControls& c, AppDeviceSettings& setting
                                bool sharedModeRule);
 void RebuildSampleRateMenu(AudioPanelControls& c, AppDeviceSettings& settings);
 void RebuildBufferSizeMenu(AudioPanelControls& c, AppDeviceSettings& settings);
+// The output's block length and its time, or, for an output chosen that is not open, that
+// it could not be opened.
 void SetActualBufferText(AudioPanelControls& c);
 // Ticks the first entry when none is, and shows the ticked one.
 void TickFirstWhenNone(UIMenuField* field);

@@ -30,6 +30,5 @@ void PresetBrowser::OnlinePresetsArrived(bool loaded) {
     // "Online Presets" has its presets now: a browser already built shows them (one built
     // later reads them as it is built).
     if (browser_.banksList == nullptr) return;
-    RefreshBankTree();
-    RefilterPresets();
+    PresetStoreChanged();
 }

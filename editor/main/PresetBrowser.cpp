@@ -5,6 +5,7 @@
 #include "editor/main/PresetBrowser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -58,8 +59,10 @@ float BoldTextWidth(const char* text) {
     uint32_t width = 0;
     fonts->StringWidth(text, &width, nullptr, bold);
     fonts->ReleaseFont(bold);
-    // Room for the row's inset on both sides.
-    return static_cast<float>(width) + 16;
+    // Room for the row's inset (a line high) before the text and half a line after it, so
+    // that the longest name keeps clear of the scroll bar.
+    const float line = fonts->LineHeight();
+    return static_cast<float>(width) + std::ceil(1.5f * line);
 }
 
 // A list as a browser column: the list with its width rule in a scroll group under a title.
@@ -249,10 +252,7 @@ void PresetBrowser::AddTagList(UIElement* panel) {
 void PresetBrowser::AddAuthorList(UIElement* panel) {
     auto* list = new UIList(0);
     list->SetName("authors");
-    for (PString* author : presets_->Authors()) {
-        UIListItem* row = list->InsertItem(FilterRow(author->String()), -1, nullptr, false);
-        row->Attributes()->Set(DataItem(author), "author");
-    }
+    FillAuthorList(list);
     list->Subscribe(this,
                     UI_LIST_BIT_SELECTED | UI_LIST_BIT_SELECTED_AGAIN | UI_LIST_BIT_EMPTY_PRESSED,
                     [this, list](Publisher*, uint32_t bits, void*, int32_t index) {
@@ -264,6 +264,31 @@ void PresetBrowser::AddAuthorList(UIElement* panel) {
     // Hidden once in the tree: a child takes the hidden state of the page it joins.
     panel->AddChild(browser_.columns[2]);
     if ((Settings().presetBrowserShowLists & kShowAuthors) == 0) browser_.columns[2]->Hide();
+}
+
+void PresetBrowser::FillAuthorList(UIList* list) {
+    for (PString* author : presets_->Authors()) {
+        UIListItem* row = list->InsertItem(FilterRow(author->String()), -1, nullptr, false);
+        // A copy: the store's strings go when it collects its authors again.
+        row->Attributes()->Set(DataItem(*author), "author");
+        if (!browser_.authorFilter.IsEmpty() && *author == browser_.authorFilter) row->Select();
+    }
+}
+
+void PresetBrowser::PresetStoreChanged() {
+    if (Window() == nullptr || !Window()->LockWindow()) return;
+    // The filter marks the presets the folder rows count: the new ones too.
+    presets_->ApplyFilter(browser_.typeFilter, browser_.tagFilter, browser_.authorFilter,
+                          browser_.searchText);
+    RefreshBankTree();
+    if (UIList* authors = browser_.authorList) {
+        PresetDB::Hold hold(*presets_);
+        presets_->CollectAuthors();
+        authors->RemoveAllItems();
+        FillAuthorList(authors);
+    }
+    SetupPresetsBrowser(browser_.shownFolder);
+    Window()->UnlockWindow();
 }
 
 void PresetBrowser::AddBanks(UIElement* panel) {

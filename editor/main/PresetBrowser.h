@@ -56,6 +56,9 @@ public:
     void AddPresetNodeItems(PresetNode* node, UIList* list, UIListItem* parent, bool banksList,
                             bool recursive);
     void RefreshBankTree();
+    // The store changed (a preset saved, renamed, deleted or downloaded): the bank tree,
+    // the author list and the shown folder rebuilt from it. Takes the window lock.
+    void PresetStoreChanged();
     // Starts the download of the online presets once per store, when the settings ask for
     // it and a preset server is set; arrived hears, on the download's thread, whether they
     // were loaded.
@@ -77,6 +80,8 @@ private:
     void AddInstrumentTypeList(UIElement* panel);
     void AddTagList(UIElement* panel);
     void AddAuthorList(UIElement* panel);
+    // The store's authors as the list's rows, the one the filter names selected.
+    void FillAuthorList(UIList* list);
     void AddBanks(UIElement* panel);
     void OnAttributeListEvent(UIList* list, uint32_t bits, int32_t index);
     void OnBanksListEvent(uint32_t bits, int32_t index);

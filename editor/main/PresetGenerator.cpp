@@ -259,7 +259,8 @@ void GenerationPanel::GenerateRandomPreset() {
     editing_.EditedPreset().name = "Generated";
     if (UIWorkspace* workspace = editing_.Workspace(); workspace != nullptr) {
         workspace->SetSound(sound);
-        workspace->CenterLayout();
+        // The new graph in view, smaller where it is larger than the workspace.
+        workspace->CenterLayout(nullptr, true);
     }
 
     const int32_t rate = Engine()->sampleRate.load();

@@ -93,7 +93,7 @@ int32_t PresetFiling::DeletePresetClicked(SynthPreset* preset) {
     // The record is no longer listed (the store no longer has it as current): nothing may
     // go on choosing it (saving over it would write a file that belongs to no listed preset).
     if (record_.Selected() == preset) record_.Unselect();
-    browser_->SetupPresetsBrowser(browser_->State().shownFolder);
+    browser_->PresetStoreChanged();
     if (window_ != nullptr && window_->LockWindow()) {
         window_->CloseTopLayer(true);
         window_->UnlockWindow();

@@ -95,7 +95,7 @@ void PresetFiling::ShowSaveResult(int32_t result, UIElement* anchor, layer_id la
     window_->ShowNotification(where, UIBubbleLayer::kTop,
                               result == 0 ? " Preset Saved" : " Error When Saving Preset",
                               result == 0 ? 0 : 1, true, kSaveResultTime);
-    browser_->SetupPresetsBrowser(browser_->State().shownFolder);
+    browser_->PresetStoreChanged();
     if (layer != 0) window_->CloseLayer(layer, true, true);
     window_->UnlockWindow();
 }

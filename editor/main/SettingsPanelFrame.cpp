@@ -24,5 +24,7 @@ float SettingsLabelWidth(const char* sample) {
 }
 
 UILabelGroup* SettingsRow(const char* label, float labelWidth, UIElement* control) {
-    return new UILabelGroup(label, labelWidth, control, 0, nullptr, kSettingsLabelColour);
+    // Its text where the menu fields of the other rows draw their captions.
+    return new UILabelGroup(label, labelWidth, control, UI_LABEL_AS_FIELD_CAPTION, nullptr,
+                            kSettingsLabelColour);
 }

@@ -212,10 +212,10 @@ void StatusLine::RefreshWindow(bool whole) {
         int32_t generated = 0, rendered = 0;
         Engine()->CountPartials(&generated, &rendered);
         if (partialsLabel_ != nullptr)
-            partialsLabel_->SetText(FormatCount(rendered).String(), false);
+            partialsLabel_->SetText(FormatCount(rendered).String(), true);
         if (voicesLabel_ != nullptr)
             voicesLabel_->SetText(PString::Format("%d", Engine()->CountActiveVoices()).String(),
-                                  false);
+                                  true);
         if (status_.volume != nullptr)
             status_.volume->SetLabel(VolumeText(Engine()->GetVolume()).String(), true);
         if (status_.tempo != nullptr)
@@ -255,9 +255,11 @@ bool StatusLine::UpdateInfo(bool welcomeWaits) {
     const bool changing = welcomeWaits || voices > 0 || rendered > 0 || hasMessage;
     // A window that is closing shows nothing more.
     if (!Window()->LockWindow()) return false;
-    if (partialsLabel_ != nullptr) partialsLabel_->SetText(partials.String(), false);
+    // Laid out and drawn again: a count that only changed its text would show on the next
+    // full refresh alone.
+    if (partialsLabel_ != nullptr) partialsLabel_->SetText(partials.String(), true);
     if (voicesLabel_ != nullptr)
-        voicesLabel_->SetText(PString::Format("%d", voices).String(), false);
+        voicesLabel_->SetText(PString::Format("%d", voices).String(), true);
     if (hasMessage) UIWindowBase::ShowErrorMessageString(Window(), message);
     Window()->UnlockWindow();
     return changing;

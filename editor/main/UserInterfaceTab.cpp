@@ -2,6 +2,8 @@
 // manager, menus for the theme's shape properties, the font size and the render driver.
 #include "editor/main/UserInterfaceTab.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -81,6 +83,39 @@ void AddHeading(UIList* list, const char* text) {
     row->SetSelectable(false);
 }
 
+// The fields as wide as each is with the longest of the captions it may show, all alike.
+void AlignFields(const std::vector<UIMenuField*>& fields,
+                 const std::vector<std::string>& captions) {
+    PFontEngine* fonts = PFontEngine::Instance();
+    if (fonts == nullptr) return;
+    auto width = [fonts](const char* text) { return static_cast<float>(fonts->StringWidth(text)); };
+    float longest = 0;
+    for (const std::string& caption : captions) longest = std::max(longest, width(caption.c_str()));
+    float column = 0;
+    for (UIMenuField* field : fields) {
+        field->ComputeLimits();
+        column = std::max(column, field->PrefW() - width(field->GetLabel()) + longest);
+    }
+    for (UIMenuField* field : fields) field->SetFixedWidth(std::ceil(column));
+}
+
+// The colour rows' "+" menus and swatches in one column: each row's two menus as wide as
+// they are with the longest captions any row may show ("Same As '...'" the longest name,
+// the longest change).
+void AlignColourRows(const std::vector<UIColorControl*>& rows,
+                     const std::vector<ColourEntry>& entries) {
+    std::vector<UIMenuField*> tokens, transforms;
+    for (UIColorControl* row : rows) {
+        if (row->TokenField() != nullptr) tokens.push_back(row->TokenField());
+        if (row->TransformField() != nullptr) transforms.push_back(row->TransformField());
+    }
+    std::vector<std::string> names = {"Custom"};
+    for (const ColourEntry& entry : entries) names.push_back("Same As '" + entry.name + "'");
+    AlignFields(tokens, names);
+    AlignFields(transforms, {"+", "No Change", "Set Opacity To 100%", "Change Hue By -50%",
+                             "Desaturate By 50%"});
+}
+
 UIListItem* AddRow(UIList* list, UIElement* element, uint64_t tag) {
     UIListItem* row = list->AddElementItem(element, -1, nullptr);
     row->SetUserValue(tag);
@@ -153,13 +188,16 @@ UIElement* UserInterfaceTab::Build() {
 
     const std::vector<ColourEntry> entries = Entries(colours);
     AddHeading(list, "Colors");
+    std::vector<UIColorControl*> colourRows;
     for (const ColourEntry& entry : entries) {
         if ((entry.token & 0xFFFF) != 0) continue;
         auto* control = new UIColorControl(colours, 0, lineHeight, AllowsAlpha(colours, entry),
                                            true, true, "Color", labelWidth);
         control->SetColorToken(entry.token);
         AddRow(list, control, UISettingsPanelControls::kColorRow);
+        colourRows.push_back(control);
     }
+    AlignColourRows(colourRows, entries);
 
     AddHeading(list, "Shapes And Other Properties");
     for (const ColourEntry& entry : entries) {
@@ -171,11 +209,11 @@ UIElement* UserInterfaceTab::Build() {
         // Only these are offered; what lies below the narrowest shows as it.
         if (Settings().standardButtonSizeDelta < -4) Settings().standardButtonSizeDelta = -4;
         auto* height = new UIUniversalController(kChoiceOneOf, kChoiceMenuField);
-        height->SetLabel("Button Height:");
-        height->SetLabelWidth(labelWidth);
         height->AddItem("Normal", 0)->AddItem("Narrow", -2)->AddItem("Very Narrow", -4);
         height->BindValue(&Settings().standardButtonSizeDelta);
-        AddRow(list, height, UISettingsPanelControls::kOtherRow);
+        // Labelled as the rows around it, whose menu fields draw their captions.
+        AddRow(list, SettingsRow("Button Height:", labelWidth, height),
+               UISettingsPanelControls::kOtherRow);
     }
 
     AddHeading(list, "Font");

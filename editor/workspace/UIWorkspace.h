@@ -130,8 +130,11 @@ public:
     void MouseWheel(PPoint where, float delta, int modifiers) override;
     // One animation step; false when width and offset reached their targets.
     bool ZoomAnimationStep();
-    // Width back to the default and the layout centred ("Default layout").
-    void CenterLayout();
+    // Width back to the default and the layout centred ("Default layout"). With shown (a
+    // module just added), the view also moves as far as needed to show that module whole;
+    // with fit (a graph just made), a layout larger than the workspace is shown smaller,
+    // down to the minimum width, to fit it.
+    void CenterLayout(UIPartialProcessor* shown = nullptr, bool fit = false);
     // Double click on a module: fills the workspace with it, or back.
     void ZoomModule(UIPartialProcessor* box, PPoint where);
     // Moves the layout by the offset at once, as a drag step does.

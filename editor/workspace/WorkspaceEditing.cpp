@@ -53,7 +53,8 @@ UIPartialProcessor* UIWorkspace::InsertProcessor(PartialProcessor* processor,
     UIPartialProcessor* box = nullptr;
     if (!wasQueued && (box = CreatePanel(processor)) != nullptr) InsertBox(box, before, after);
     RegenerateUI();
-    if (CenterBit(kCenterOnAdd)) CenterLayout();
+    // The new module comes into view with the layout centred.
+    if (CenterBit(kCenterOnAdd)) CenterLayout(box);
     return box;
 }
 

@@ -123,19 +123,53 @@ bool UIWorkspace::ZoomAnimationStep() {
     return !(widthDone && xDone && yDone);
 }
 
-void UIWorkspace::CenterLayout() {
+namespace {
+
+// The offset along one side that moves [low, high) into [viewLow, viewHigh), by as little as
+// needed; the low end wins when it cannot fit.
+float IntoView(float low, float high, float viewLow, float viewHigh) {
+    if (high > viewHigh) return std::max(viewHigh - high, viewLow - low);
+    if (low < viewLow) return viewLow - low;
+    return 0;
+}
+
+}  // namespace
+
+void UIWorkspace::CenterLayout(UIPartialProcessor* shown, bool fit) {
     // Also run from editor jobs: the layout it measures is what drawing reads.
     UIWindowScopedLock lock(Window());
     if (root_ == nullptr) return;
     const float scale = DisplayScale();
     const float kept = moduleWidth_;
-    moduleWidth_ = kDefaultModuleWidth * scale;
+    const PRect frame = Frame();
+    // The layout grows with the width, nearly in proportion: two rounds find the width at
+    // which it fits, where that is not below the minimum.
+    float width = kDefaultModuleWidth * scale;
+    moduleWidth_ = width;
     Relayout();
-    const float x = std::floor((Frame().Width() - root_->width) / 2);
+    for (int round = 0; fit && round < 2; ++round) {
+        const float room =
+            std::min((frame.Width() - 4) / root_->width, (frame.Height() - 32) / root_->height);
+        if (!(room < 1)) break;
+        width = std::max(kMinimumModuleWidth * scale, std::floor(width * room));
+        moduleWidth_ = width;
+        Relayout();
+    }
+    PPoint target(std::floor((frame.Width() - root_->width) / 2), 0);
+    LayoutContainer* box =
+        shown != nullptr && HoldsBox(shown) ? root_->FindContainerOf(shown) : nullptr;
+    if (box != nullptr) {
+        // Where the box lies once the layout is at the target, and how far it must move.
+        const float dx = target.x - scroll_.x, dy = target.y - scroll_.y;
+        target.x +=
+            IntoView(box->x + dx, box->x + dx + box->width, frame.left + 8, frame.right - 8);
+        target.y +=
+            IntoView(box->y + dy, box->y + dy + box->height, frame.top + 8, frame.bottom - 8);
+    }
     moduleWidth_ = kept;
     Relayout();
-    targetWidth_ = kDefaultModuleWidth * scale;
-    targetScroll_ = PPoint(x, 0);
+    targetWidth_ = width;
+    targetScroll_ = target;
     skipAnchor_ = true;
     MouseWheel(PPoint(0, 0), 0, 0);
 }

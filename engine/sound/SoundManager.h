@@ -174,6 +174,13 @@ public:
     // for an index out of range). A hold that would become subnormal becomes 0, so that
     // repeated decays reach silence. Never blocks; any thread.
     bool DecayPeakHold(int32_t index, float seen, float factor);
+    // Raises the holds to the magnitudes of sound that went out besides the rendered
+    // blocks (the output stages of hosts, a test tone put over the output), so that the
+    // level displays follow all that is heard; clip sets the clip flag. Lock-free, no
+    // allocation: for the audio thread. frames: n interleaved stereo frames; a magnitude
+    // above 1 is clipping.
+    void RaisePeakHolds(float left, float right, bool clip);
+    void RaisePeakHolds(const float* frames, int32_t n);
     bool HasClipped() const { return clipped.load(std::memory_order_relaxed); }
     void ClearClipFlag() { clipped.store(false, std::memory_order_relaxed); }
 

@@ -6,8 +6,10 @@
 // once the delay line has played out.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "base/threads/AtomicDecay.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
 
@@ -85,28 +87,39 @@ void SoundManager::ApplySilentOutputStage(float* out, int32_t n) {
 
 void SoundManager::ApplyOutputStage(float* out, int32_t n) {
     const float g = gain.load(std::memory_order_relaxed) * GetVolume();
-    // The holds are kept locally for the block and stored once: the same maxima, without
+    // The block's largest magnitudes, raised into the holds once: the same maxima without
     // an atomic write per frame.
-    float peaks[kPeakHoldCount];
-    for (int32_t k = 0; k < kPeakHoldCount; ++k) {
-        peaks[k] = peakHolds[k].load(std::memory_order_relaxed);
-    }
+    float left = 0.0f, right = 0.0f;
     bool clip = false;
     for (int32_t i = 0; i < n; ++i) {
         float l = g * out[2 * i];
         float r = g * out[2 * i + 1];
-        peaks[0] = std::max(peaks[0], l);
-        peaks[1] = std::max(peaks[1], r);
-        peaks[2] = std::max(peaks[2], l);
-        peaks[3] = std::max(peaks[3], r);
+        left = std::max(left, std::fabs(l));
+        right = std::max(right, std::fabs(r));
         float cl = std::clamp(l, -1.0f, 1.0f);
         float cr = std::clamp(r, -1.0f, 1.0f);
         if (cl != l || cr != r) clip = true;
         out[2 * i] = cl;
         out[2 * i + 1] = cr;
     }
-    for (int32_t k = 0; k < kPeakHoldCount; ++k) {
-        peakHolds[k].store(peaks[k], std::memory_order_relaxed);
-    }
+    RaisePeakHolds(left, right, clip);
+}
+
+void SoundManager::RaisePeakHolds(float left, float right, bool clip) {
+    // The level displays lower the holds meanwhile: a raise never puts back what they
+    // lowered, nor is lost to them.
+    RaiseAtomicTo(peakHolds[0], left);
+    RaiseAtomicTo(peakHolds[1], right);
+    RaiseAtomicTo(peakHolds[2], left);
+    RaiseAtomicTo(peakHolds[3], right);
     if (clip) clipped.store(true, std::memory_order_relaxed);
+}
+
+void SoundManager::RaisePeakHolds(const float* frames, int32_t n) {
+    float left = 0.0f, right = 0.0f;
+    for (int32_t i = 0; i < n; ++i) {
+        left = std::max(left, std::fabs(frames[2 * i]));
+        right = std::max(right, std::fabs(frames[2 * i + 1]));
+    }
+    RaisePeakHolds(left, right, left > 1.0f || right > 1.0f);
 }

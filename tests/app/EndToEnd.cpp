@@ -262,6 +262,23 @@ TEST_F(EndToEndTest, PlaysTheDefaultSoundFromMIDIAndRestoresTheLastState) {
     EXPECT_TRUE(TakeBoxes().empty());
 }
 
+// The Audio tab's test tone replaces what the engine rendered; the level meters read the
+// engine's holds, so the tone must raise them as the render does.
+TEST_F(EndToEndTest, TheTestToneRaisesTheLevelHolds) {
+    RunningApp run;
+    ASSERT_NE(run.Object(), nullptr);
+    ASSERT_TRUE(run.Object()->Audio()->IsOpen());
+    SoundManager* engine = run.Engine();
+    engine->ResetPeakHolds();
+    run.Object()->testTone = true;
+    EXPECT_TRUE(WaitUntil([engine] { return engine->GetPeakHold(0) > 0.2f; }, kPatience))
+        << engine->GetPeakHold(0);
+    EXPECT_LE(engine->GetPeakHold(1), 0.2501f) << "the tone is at a quarter of full scale";
+    EXPECT_FALSE(engine->HasClipped());
+    run.Object()->testTone = false;
+    run.Quit();
+}
+
 TEST_F(EndToEndTest, SafeStartSkipsTheLastStateAndReplacesIt) {
     {
         RunningApp run;

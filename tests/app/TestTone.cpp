@@ -20,7 +20,7 @@ float Sine(double phase) {
 TEST(TestToneTest, SwitchingOnFadesInOver128Frames) {
     TestToneState state;
     std::vector<float> block = Block(256, 0.9f);
-    ApplyTestTone(state, true, block.data(), 256, 48000);
+    EXPECT_TRUE(ApplyTestTone(state, true, block.data(), 256, 48000));
     float gain = 0.0f;
     for (int i = 0; i < 256; ++i) {
         float expected = Sine(i * kIncrement48k) * (i < 128 ? gain : 1.0f);
@@ -62,7 +62,7 @@ TEST(TestToneTest, SwitchingOffFadesOutThenHandsBackTheEngine) {
     TestToneState state;
     state.was = true;
     std::vector<float> block = Block(256, 0.5f);
-    ApplyTestTone(state, false, block.data(), 256, 48000);
+    EXPECT_TRUE(ApplyTestTone(state, false, block.data(), 256, 48000)) << "the fade out";
     float gain = 1.0f;
     for (int i = 0; i < 128; ++i) {
         ASSERT_NEAR(block[2 * i], Sine(i * kIncrement48k) * gain, 1e-6f) << "frame " << i;
@@ -75,7 +75,7 @@ TEST(TestToneTest, SwitchingOffFadesOutThenHandsBackTheEngine) {
     EXPECT_FALSE(state.was);
 
     std::vector<float> engine = Block(256, 0.5f);
-    ApplyTestTone(state, false, engine.data(), 256, 48000);
+    EXPECT_FALSE(ApplyTestTone(state, false, engine.data(), 256, 48000)) << "nothing applied";
     EXPECT_EQ(engine, Block(256, 0.5f));
 }
 

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "tests/support/TestFolder.h"
+
 namespace {
 
+// In the running test's own folder, which goes with everything in it when the test ends.
 std::string TempPath(const std::string& name) {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "vorl_text_" + info->name() + "_" + name;
+    return TestFolder::OfCurrentTest().File(name);
 }
 
 std::string WriteText(const std::string& name, const std::string& text) {
@@ -26,6 +29,15 @@ std::string ReadText(const std::string& path) {
 }
 
 }  // namespace
+
+// A run leaves nothing in the temporary folder: each test writes into a folder of its own.
+TEST(PTextFile, TheTestsFilesLieInAFolderOfTheTestsOwn) {
+    const std::string path = WriteText("table.csv", "a;b\n");
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    EXPECT_EQ(folder, std::filesystem::path(TestFolder::OfCurrentTest().Path()));
+    EXPECT_NE(folder, std::filesystem::path(::testing::TempDir()).lexically_normal());
+    EXPECT_NE(folder.string() + "/", ::testing::TempDir());
+}
 
 TEST(PTextFile, HeaderRowsAndLineEnds) {
     PTextFile file(WriteText("a.csv", "a,b\r\n1,2\r\n"), false);

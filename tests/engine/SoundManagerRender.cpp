@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -144,7 +145,8 @@ TEST(SoundManagerRender, OutputIsGainTimesVolumeClippedWithPeakHoldsAndClipFlag)
     std::vector<float> mono(480);
     std::vector<float> out(2 * 480);
 
-    // A quiet block: nothing clips and every hold follows the positive peak.
+    // A quiet block: nothing clips and every hold follows the largest magnitude, whichever
+    // its sign.
     reference.manager.RenderMono(0, 480, mono.data());
     manager.gain = 0.25f;
     manager.RenderBlock(0, 480, out.data());
@@ -153,7 +155,7 @@ TEST(SoundManagerRender, OutputIsGainTimesVolumeClippedWithPeakHoldsAndClipFlag)
     for (int32_t i = 0; i < 480; ++i) {
         ASSERT_EQ(out[2 * i], g * mono[i]);
         ASSERT_EQ(out[2 * i + 1], g * mono[i]);
-        quietPeak = std::max(quietPeak, g * mono[i]);
+        quietPeak = std::max(quietPeak, std::fabs(g * mono[i]));
     }
     ASSERT_GT(quietPeak, 0.0f);
     for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(manager.GetPeakHold(k), quietPeak);
@@ -161,7 +163,8 @@ TEST(SoundManagerRender, OutputIsGainTimesVolumeClippedWithPeakHoldsAndClipFlag)
 
     // A block whose loudest frame comes to 1.5 after gain and volume.
     reference.manager.RenderMono(480, 480, mono.data());
-    float loudest = *std::max_element(mono.begin(), mono.end());
+    float loudest = 0.0f;
+    for (float v : mono) loudest = std::max(loudest, std::fabs(v));
     manager.gain = 1.5f / (loudest * volume);
     manager.RenderBlock(480, 480, out.data());
     g = manager.gain.load() * volume;
@@ -170,10 +173,12 @@ TEST(SoundManagerRender, OutputIsGainTimesVolumeClippedWithPeakHoldsAndClipFlag)
         float v = std::clamp(g * mono[i], -1.0f, 1.0f);
         ASSERT_EQ(out[2 * i], v);
         ASSERT_EQ(out[2 * i + 1], v);
-        peak = std::max(peak, g * mono[i]);
+        peak = std::max(peak, std::fabs(g * mono[i]));
     }
     EXPECT_NEAR(peak, 1.5f, 1e-5f);
-    EXPECT_EQ(*std::max_element(out.begin(), out.end()), 1.0f);
+    float loudestOut = 0.0f;
+    for (float v : out) loudestOut = std::max(loudestOut, std::fabs(v));
+    EXPECT_EQ(loudestOut, 1.0f);
     for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(manager.GetPeakHold(k), peak);
     EXPECT_TRUE(manager.HasClipped());
 
@@ -217,6 +222,48 @@ TEST(SoundManagerRender, AHoldDecaysFromTheValueSeenAndAFresherPeakStays) {
     manager.peakHolds[3] = 1.3e-38f;
     EXPECT_TRUE(manager.DecayPeakHold(3, 1.3e-38f, 0.85f));
     EXPECT_EQ(manager.GetPeakHold(3), 0.0f);
+}
+
+// Sound that leaves besides the rendered blocks (a test tone over the output) raises the
+// holds by its magnitudes, per side; a raise never lowers a hold nor undoes a meter's
+// decay, and only a magnitude above full scale sets the clip flag.
+TEST(SoundManagerRender, SoundBesidesTheRenderRaisesTheHoldsByMagnitude) {
+    SoundManager manager;
+    struct Case {
+        std::vector<float> frames;  // interleaved stereo
+        float left, right;          // the holds after it
+        bool clipped;
+    };
+    const Case cases[] = {
+        {{0.25f, -0.5f, -0.25f, 0.125f}, 0.25f, 0.5f, false},
+        {{0.1f, 0.1f}, 0.25f, 0.5f, false},
+        {{-0.75f, 0.0f}, 0.75f, 0.5f, false},
+        {{0.0f, -1.5f}, 0.75f, 1.5f, true},
+    };
+    for (const Case& c : cases) {
+        manager.RaisePeakHolds(c.frames.data(), static_cast<int32_t>(c.frames.size() / 2));
+        EXPECT_EQ(manager.GetPeakHold(0), c.left);
+        EXPECT_EQ(manager.GetPeakHold(2), c.left);
+        EXPECT_EQ(manager.GetPeakHold(1), c.right);
+        EXPECT_EQ(manager.GetPeakHold(3), c.right);
+        EXPECT_EQ(manager.HasClipped(), c.clipped);
+    }
+    // A block below what a meter lowered the hold to leaves the lowered hold; the rendered
+    // output's stage keeps the same rule.
+    ASSERT_TRUE(manager.DecayPeakHold(0, 0.75f, 0.5f));
+    manager.RaisePeakHolds(0.25f, 0.0f, false);
+    EXPECT_EQ(manager.GetPeakHold(0), 0.375f);
+
+    Playing played;
+    SoundManager& rendering = played.manager;
+    std::vector<float> out(2 * 480);
+    rendering.RenderBlock(0, 480, out.data());
+    const float seen = rendering.GetPeakHold(0);
+    ASSERT_GT(seen, 0.0f);
+    rendering.gain = 0.01f;
+    ASSERT_TRUE(rendering.DecayPeakHold(0, seen, 0.5f));
+    rendering.RenderBlock(480, 480, out.data());
+    EXPECT_EQ(rendering.GetPeakHold(0), seen * 0.5f) << "the quieter block undid the decay";
 }
 
 TEST(SoundManagerRender, RightChannelIsTheLeftDelayedAcrossBlocks) {

@@ -170,6 +170,7 @@ void UILabelGroup::Render(PBufferWindow* buffer) {
         SystemLineHeight(&offset);
         origin.y += offset;
     }
+    if (options_ & UI_LABEL_AS_FIELD_CAPTION) origin.x += 1;
     uint32_t colour = ResolveWidgetColor(colour_, 0xff000000);
     if (!IsEnabled()) {
         UIWindowBase* window = Window();

@@ -16,6 +16,9 @@ enum UILabelGroupOptions : int32_t {
     UI_LABEL_HIDE_WHEN_NARROW = 0x2,
     UI_LABEL_ABOVE_WHEN_NARROW = 0x4,
     UI_LABEL_OWN_HEIGHT = 0x100,
+    // The label one pixel in from the left, where a menu field draws its caption: rows of
+    // both kinds in one column line their texts up.
+    UI_LABEL_AS_FIELD_CAPTION = 0x200,
 };
 
 class UILabelGroup : public UIElement {

@@ -193,6 +193,13 @@ void PresetDB::AddAuthor(const PString& author) {
     authors_.AddItem(new PString(author));
 }
 
+void PresetDB::CollectAuthors() {
+    authors_.MakeEmpty();
+    authorNames_.clear();
+    for (SynthPreset* preset : presets_) AddAuthor(preset->author);
+    SortAuthors();
+}
+
 PString PresetDB::BankFilePath(const SynthPreset* preset, const PresetNode* folder) const {
     return folder->path + "/" + preset->fileName;
 }

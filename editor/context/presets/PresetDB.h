@@ -230,6 +230,10 @@ public:
     const TList<SynthPreset*>& Presets() const { return presets_; }
     PresetNode* RootNode() const { return root_; }
     const TObjectList<PString*>& Authors() const { return authors_; }
+    // The authors again from the presets as they are now, once each and sorted: after a
+    // save, a rename or a delete changed whose presets there are. The strings Authors()
+    // handed out before are gone. The caller holds the store.
+    void CollectAuthors();
     SynthPreset* CurrentPreset() const { return current_; }
     void SetCurrentPreset(SynthPreset* preset) { current_ = preset; }
     uint64_t StoredSharedChecksum() const { return sharedChecksum_; }

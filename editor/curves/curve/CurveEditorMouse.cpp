@@ -311,7 +311,7 @@ void UICurveEditor::UpdateHelpText(PPoint) {
         return;
     }
     PString text(
-        "[b]Create/delete end-points[/b]: [d1]Ctrl-click or double-click\n"
+        "[b]Create/delete end-points[/b]:      [d1]Ctrl-click or double-click\n"
         "[b]Edit end-point value[/b]:[t1]Right-click on end-point\n"
         "[b]Context pop-up\n(change curve type,...)[/b]:[t1]Right-click\n"
         "[b]Reset curve[/b]:[t1]Ctrl+Right-click\n"

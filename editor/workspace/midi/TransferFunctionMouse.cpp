@@ -20,7 +20,7 @@ constexpr float kLabelOffsetX = 6;
 constexpr float kLabelOffsetY = -4;
 
 const char* const kPressHelpText =
-    "[b]Create/delete end-points[/b]: [d1]Ctrl-click or double-click\n"
+    "[b]Create/delete end-points[/b]:      [d1]Ctrl-click or double-click\n"
     "[b]Change curve type[/b]:[t1]Right-click\n"
     "[b]Reset curve[/b]:[t1]Ctrl+Right-click\n"
     "[b]Change curvature:[/b][t1]Drag vertically or use the mouse wheel";

@@ -18,7 +18,7 @@ constexpr uint32_t kHandleToken = 0x290000;
 constexpr float kMinHandleRadius = 3;
 
 const char* const kHelpText =
-    "[b]Create/delete end-points[/b]: [d1]Ctrl-click or double-click\n"
+    "[b]Create/delete end-points[/b]:      [d1]Ctrl-click or double-click\n"
     "[b]Edit end-point value[/b]:[t1]Right-click on end-point\n"
     "[b]Change curve type[/b]:[t1]Right-click\n"
     "[b]Reset curve[/b]:[t1]Ctrl+Right-click\n"

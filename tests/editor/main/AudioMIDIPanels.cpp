@@ -569,6 +569,8 @@ TEST_F(AudioMIDIPanels, SharedModeKeepsTheBufferMenuDisabled) {
 TEST_F(AudioMIDIPanels, AFailedOutputIsReportedAndTheMenusShowWhatRuns) {
     Build("SDL Audio");
     const AudioPanelControls& c = panel();
+    ASSERT_TRUE(audio->IsOpen());
+    const PString opened = settings().Text("audiodevice");
     editor->Audio().OnAudioDeviceChosen(NamedEntry(kWhatAudioDevice, 7, "Unplugged Headset").get());
     EXPECT_EQ(settings().Text("audiodevice"), "Unplugged Headset");
     // The output's own box says it, once.
@@ -576,10 +578,11 @@ TEST_F(AudioMIDIPanels, AFailedOutputIsReportedAndTheMenusShowWhatRuns) {
     EXPECT_EQ(messages[0].title, "SDL Audio Error");
     EXPECT_EQ(messages[0].text, "Failed to initialize 'Unplugged Headset'");
     EXPECT_FALSE(audio->IsOpen());
+    // The panel says it too, where the buffer's length would be: not "0 samples".
     EXPECT_STREQ(c.actualBuffer->Text(),
-                 PString::Format("%d samples, %.2f msec", audio->GetBlockSize(),
-                                 audio->GetBlockSize() * 1000.0 / audio->GetSampleRate())
-                     .String());
+                 "Not open: \"Unplugged Headset\" (SDL Audio) could not be opened");
+    ASSERT_TRUE(window().Draw());
+    EXPECT_TRUE(SavePicture(*window().Bitmap(), "AudioPanelOutputNotOpen"));
     // An entry without a message ("<none>") chooses nothing.
     messages.clear();
     UIMenuItem none("<none>");
@@ -587,6 +590,13 @@ TEST_F(AudioMIDIPanels, AFailedOutputIsReportedAndTheMenusShowWhatRuns) {
     editor->Audio().OnAudioAPIChosen(&none, 0);
     EXPECT_EQ(settings().Text("audiodevice"), "Unplugged Headset");
     EXPECT_TRUE(messages.empty());
+    // A device that opens shows its buffer again.
+    editor->Audio().OnAudioDeviceChosen(NamedEntry(kWhatAudioDevice, 0, opened.String()).get());
+    ASSERT_TRUE(audio->IsOpen()) << opened.String();
+    EXPECT_STREQ(c.actualBuffer->Text(),
+                 PString::Format("%d samples, %.2f msec", audio->GetBlockSize(),
+                                 audio->GetBlockSize() * 1000.0 / audio->GetSampleRate())
+                     .String());
 }
 
 TEST_F(AudioMIDIPanels, EveryFailedChangeIsReportedOnce) {
@@ -733,6 +743,30 @@ TEST_F(AudioMIDIPanels, TheTestToneStopsAfterFiveSeconds) {
     advance(2600000);
     EXPECT_FALSE(tone.load());
     EXPECT_EQ(button->GetState(), 0);
+}
+
+// The label of a plain row ("Actual Buffer Size:") starts where the menu fields above it
+// draw their captions, not a pixel left of them.
+TEST_F(AudioMIDIPanels, EveryRowsLabelStartsInOneColumn) {
+    UseTheme();
+    Build("SDL Audio");
+    const AudioPanelControls& c = panel();
+    ShowTab("Audio");
+    ASSERT_TRUE(window().Draw());
+    // The leftmost pixel of the row's text, against the panel's ground left of it.
+    auto firstInk = [&](const UIElement* row) {
+        const PRect r = row->Frame();
+        const uint32_t ground = window().PixelAt(static_cast<int>(r.left) - 2,
+                                                 static_cast<int>((r.top + r.bottom) / 2));
+        for (int x = static_cast<int>(r.left) - 1; x < static_cast<int>(r.right); ++x)
+            for (int y = static_cast<int>(r.top); y < static_cast<int>(r.bottom); ++y)
+                if (window().PixelAt(x, y) != ground) return x;
+        return -1;
+    };
+    const int api = firstInk(c.api);
+    ASSERT_GE(api, 0);
+    EXPECT_EQ(firstInk(c.actualBuffer->Parent()), api);
+    EXPECT_EQ(firstInk(c.sampleRate), api);
 }
 
 TEST_F(AudioMIDIPanels, PanelsAsDrawn) {

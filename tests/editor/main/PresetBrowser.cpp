@@ -13,6 +13,8 @@
 #include "ui/controls/UITextControl.h"
 #include "ui/controls/selectors/UIUniversalController.h"
 #include "ui/core/icons/IconFactory.h"
+#include "ui/core/text/PFont.h"
+#include "ui/core/text/PFontEngine.h"
 #include "ui/core/text/PTextLayout.h"
 #include "ui/widgets/UIButton.h"
 
@@ -65,6 +67,35 @@ TEST_F(PresetBrowser, OpensOnTheLocalPresetsWithTheirFoldersAndBanks) {
     EXPECT_NE(
         std::string(static_cast<UIStringItem*>(banks->ItemAt(1))->Text()).find("Online Presets"),
         std::string::npos);
+}
+
+// The longest names of the filter columns ("Arpeggiated", "Physical Instrument", the
+// factory author) keep a gap from the columns' scroll bars, at every font size.
+TEST_F(PresetBrowser, TheLongestNamesKeepClearOfTheScrollBars) {
+    for (int32_t delta : {0, 4}) {
+        SCOPED_TRACE(delta);
+        PFontEngine::Instance()->SetButtonSizeOffset(0);
+        PFontEngine::Instance()->SetScale(1, delta);
+        Build();
+        const float line = PFontEngine::Instance()->LineHeight();
+        PFontEngine* fonts = PFontEngine::Instance();
+        PFont* bold = fonts->SystemBoldFont();
+        for (UIList* list : {Browser().typeList, Browser().tagList, Browser().authorList}) {
+            for (int32_t i = 0; i < list->CountItems(); ++i) {
+                auto* row = dynamic_cast<UIStringItem*>(list->ItemAt(i));
+                ASSERT_NE(row, nullptr);
+                std::string name = row->Text();
+                name = name.substr(3, name.size() - 7);  // inside "[m]" "[/m]"
+                uint32_t width = 0;
+                fonts->StringWidth(name.c_str(), &width, nullptr, bold);
+                EXPECT_LE(row->ContentX() + static_cast<float>(width) + line / 4,
+                          list->Frame().right)
+                    << name;
+            }
+        }
+        fonts->ReleaseFont(bold);
+        EndEditor();
+    }
 }
 
 TEST_F(PresetBrowser, ATypeShowsOnlyItsPresetsAndClickingItAgainShowsAll) {

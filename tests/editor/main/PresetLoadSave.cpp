@@ -14,6 +14,7 @@
 #include "engine/graph/PartialProcessor.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "tests/editor/main/PresetBrowserKit.h"
+#include "tests/support/ui/SavePicture.h"
 #include "ui/widgets/UIButton.h"
 
 namespace {
@@ -184,6 +185,75 @@ TEST_F(PresetLoadSave, SaveAsNewAsksWhenTheNameExistsOrTagsAreMissing) {
     EXPECT_EQ(std::memcmp(back->soundData.data, saved->soundData.data,
                           static_cast<size_t>(saved->soundData.position)),
               0);
+}
+
+// The texts of the list's rows, in order.
+std::vector<std::string> RowTexts(UIList* list) {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < list->CountItems(); ++i) {
+        if (auto* row = dynamic_cast<UIStringItem*>(list->ItemAt(i)))
+            texts.emplace_back(row->Text());
+    }
+    return texts;
+}
+
+bool Lists(UIList* list, const std::string& part) {
+    for (const std::string& text : RowTexts(list))
+        if (text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// Every change of the store reaches the bank tree and the author list, not only the
+// preset list: the first preset saved into an empty store, a preset of another author
+// saved over, and presets deleted, over folders of two authors.
+TEST_F(PresetLoadSave, EveryChangeOfTheStoreRefreshesTheBanksAndTheAuthors) {
+    Sound* sound = StartEngine();
+    Store({}, sound);
+    Build();
+    UIList* banks = Browser().banksList;
+    UIList* authors = Browser().authorList;
+    EXPECT_FALSE(Lists(banks, "Local Presets"));
+    EXPECT_TRUE(RowTexts(authors).empty());
+    const std::string user = "[m]" + std::string(editor->Settings().userName.String()) + "[/m]";
+    SynthPreset& working = editor->EditedPreset();
+    working.name = "First";
+    working.instrumentType = kLead;
+    working.tags = kSaw;
+    editor->SaveAsNewPresetClicked(Anchor());
+    EXPECT_TRUE(LayersShow("Preset Saved"));
+    EXPECT_EQ(ListedPresets(), std::vector<std::string>{"First"});
+    EXPECT_TRUE(Lists(banks, "Local Presets")) << "the bank the save made";
+    EXPECT_EQ(RowTexts(authors), std::vector<std::string>{user});
+    EndEditor();
+
+    Store({{"Local Presets", "Deep Bass", kBass, kAnalog, "Bob"},
+           {"Local Presets/More", "Warm Pad", kPad, kSaw, "Ann"},
+           {"Keys", "Piano", kLead, kSoft, "Ann"}},
+          sound);
+    Build();
+    banks = Browser().banksList;
+    authors = Browser().authorList;
+    EXPECT_TRUE(Lists(banks, "Keys"));
+    EXPECT_EQ(RowTexts(authors), (std::vector<std::string>{"[m]Ann[/m]", "[m]Bob[/m]", user}));
+    // Bob's only preset saved over: it is the user's now.
+    UIList* list = Browser().presetList;
+    list->DoubleClickItem(RowWith(list, "Deep Bass"));
+    ASSERT_EQ(editor->SelectedPreset(), Stored("Deep Bass"));
+    editor->SavePresetClicked(Anchor());
+    Confirm();
+    EXPECT_TRUE(LayersShow("Preset Saved"));
+    EXPECT_EQ(RowTexts(authors), (std::vector<std::string>{"[m]Ann[/m]", user}));
+    // Ann's presets deleted: she is no longer listed.
+    EXPECT_EQ(editor->DeletePresetClicked(
+                  presets->FindPresetInFolder(Path("Local Presets/More").String(), "Warm Pad")),
+              0);
+    EXPECT_EQ(
+        editor->DeletePresetClicked(presets->FindPresetInFolder(Path("Keys").String(), "Piano")),
+        0);
+    EXPECT_EQ(RowTexts(authors), std::vector<std::string>{user});
+    EXPECT_TRUE(Lists(banks, "Local Presets[/m] (2/2)")) << testing::PrintToString(RowTexts(banks));
+    ASSERT_TRUE(window().Draw());
+    EXPECT_TRUE(SavePicture(*window().Bitmap(), "PresetBrowserAfterChanges"));
 }
 
 TEST_F(PresetLoadSave, RenamingAndSavingLeavesOneFileAndKeepsTheMarks) {

@@ -7,14 +7,17 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/messaging/PMessage.h"
+#include "base/threads/TimerManager.h"
 #include "editor/context/presets/PresetClassification.h"
 #include "editor/context/presets/PresetDB.h"
+#include "editor/main/InfoRefresh.h"
 #include "editor/main/OrvexEditor.h"
 #include "editor/main/PresetProperties.h"
 #include "editor/main/StatusLine.h"
@@ -308,6 +311,120 @@ TEST_F(StatusPanels, ALeftClickStartsAndStopsThePreview) {
         silent = std::all_of(block.begin(), block.end(), [](float v) { return v == 0; });
     }
     EXPECT_TRUE(silent);
+}
+
+// ---- what the status line shows while the engine sounds ----
+
+class StatusWhileSounding : public StatusPanels {
+protected:
+    // The pixels of the rectangle as the window shows them now.
+    std::vector<uint32_t> Shown(PRect r) {
+        std::vector<uint32_t> pixels;
+        for (int y = static_cast<int>(r.top); y < static_cast<int>(r.bottom); ++y)
+            for (int x = static_cast<int>(r.left); x < static_cast<int>(r.right); ++x)
+                pixels.push_back(window().PixelAt(x, y));
+        return pixels;
+    }
+    // From "Partials:" to past the voice count: the counts' part of the line, where
+    // nothing moves by itself (the meter repaints on its own thread).
+    PRect CountsArea() {
+        const PRect line = editor->Status().Parts().presetName->Parent()->Frame();
+        return PRect(editor->Status().PartialsLabel()->Frame().left - 80, line.top,
+                     editor->Status().VoicesLabel()->Frame().right + 40, line.bottom);
+    }
+    // The counts as the window's own drawing left them equal what a full redraw shows.
+    void ExpectCountsDrawn(const char* voices) {
+        ASSERT_TRUE(window().Draw());
+        const std::vector<uint32_t> drawn = Shown(CountsArea());
+        EXPECT_STREQ(editor->Status().VoicesLabel()->Text(), voices);
+        Redraw();
+        EXPECT_TRUE(drawn == Shown(CountsArea())) << "the line still shows older counts";
+    }
+    void Refresh() {
+        Advance(InfoRefresh::kIntervalMicroseconds);
+        window().GetTimerManager()->Sync();
+    }
+    // Lit pixels of the meter: anything that is not its black ground.
+    int Lit() {
+        int lit = 0;
+        for (uint32_t pixel : Shown(editor->Status().Parts().level->Frame()))
+            if ((pixel & 0xffffff) != 0) ++lit;
+        return lit;
+    }
+    std::vector<float> block = std::vector<float>(512);
+    uint64_t position = 0;
+    void Render() {
+        engine->RenderBlock(position, 256, block.data());
+        position += 256;
+    }
+};
+
+TEST_F(StatusWhileSounding, TheCountsFollowThePreviewNoteAndFallBackToZero) {
+    Build();
+    InfoRefresh* refresh = editor->InfoRefresher();
+    ASSERT_NE(refresh, nullptr);
+    for (int32_t i = 0; i <= InfoRefresh::kRefreshesAfterStart; ++i) Refresh();
+    ASSERT_FALSE(refresh->Running()) << "idle: no timer";
+    ExpectCountsDrawn("0");
+
+    Press(editor->Status().Parts().preview, 1, 0);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            Render();
+            return preview->IsIdle() && engine->CountActiveVoices() > 0;
+        },
+        std::chrono::seconds(10)));
+    Refresh();
+    ExpectCountsDrawn("1");
+    EXPECT_STRNE(editor->Status().PartialsLabel()->Text(), "0");
+    ASSERT_TRUE(window().Draw());
+    EXPECT_TRUE(SavePicture(*window().Bitmap(), "StatusLinePreviewNote"));
+
+    Press(editor->Status().Parts().preview, 1, 0);
+    for (int32_t i = 0; i < 2000 && engine->CountActiveVoices() > 0; ++i) Render();
+    ASSERT_EQ(engine->CountActiveVoices(), 0);
+    Refresh();
+    ExpectCountsDrawn("0");
+    EXPECT_STREQ(editor->Status().PartialsLabel()->Text(), "0");
+    for (int32_t i = 0; i < InfoRefresh::kRefreshesAfterStart; ++i) Refresh();
+    EXPECT_FALSE(refresh->Running()) << "silent again: the timer stops";
+}
+
+// The meter wakes by itself when the engine's holds rise (a preview note, the test tone
+// the program puts over the output), however long it has shown silence, and falls back
+// to its black ground when they stop.
+TEST_F(StatusWhileSounding, TheMeterLightsForSoundAfterSilenceAndGoesDarkAgain) {
+    Build();
+    UIAudioLevelDisplay* meter = editor->Status().Parts().level;
+    auto drawUntil = [&](const std::function<bool()>& done) {
+        for (int round = 0; round < 400 && !done(); ++round) {
+            meter->RepaintRound();
+            EXPECT_TRUE(window().Draw());
+        }
+        return done();
+    };
+    auto silentAndDark = [&] { return meter->IsSilent() && Lit() == 0; };
+    for (int play = 0; play < 3; ++play) {
+        SCOPED_TRACE(play);
+        ASSERT_TRUE(drawUntil(silentAndDark));
+        EXPECT_EQ(meter->RepaintRound(), UIAudioLevelDisplay::Round::kSilent);
+        if (play == 1) {
+            // The test tone at its level, 0.25 of full scale, as the program raises it.
+            std::vector<float> tone(2 * 256, 0.25f);
+            engine->RaisePeakHolds(tone.data(), 256);
+        } else {
+            engine->HandleMIDIMessage(0x90 | (60 << 8) | (100 << 16));
+            for (int i = 0; i < 8; ++i) Render();
+            engine->HandleMIDIMessage(0x80 | (60 << 8));
+        }
+        ASSERT_GT(engine->GetPeakHold(0), 0.0f);
+        EXPECT_TRUE(drawUntil([&] { return Lit() > 0; })) << "the meter stayed dark";
+        if (play == 0) {
+            EXPECT_TRUE(SavePicture(*window().Bitmap(), "StatusLineMeterLit"));
+        }
+        for (int32_t i = 0; i < 2000 && engine->CountActiveVoices() > 0; ++i) Render();
+    }
+    EXPECT_TRUE(drawUntil(silentAndDark));
 }
 
 // ---- the preset panel ----

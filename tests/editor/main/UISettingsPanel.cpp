@@ -240,6 +240,20 @@ TEST_F(UISettingsPanelTest, TheListHoldsItsFiveSectionsUnderHeadingsThatCannotBe
     }
 }
 
+// The colour rows' "+" menus and swatches stand in one column, whatever each row's colour
+// menu shows ("Custom" or "Same As '...'").
+TEST_F(UISettingsPanelTest, TheColourRowsMenusAndSwatchesStandInOneColumn) {
+    Build();
+    ASSERT_TRUE(window().Draw());
+    std::vector<float> plus;
+    for (UIColorControl* control : ElementsOfType<UIColorControl>(list())) {
+        ASSERT_NE(control->TransformField(), nullptr);
+        plus.push_back(control->TransformField()->Frame().left - control->Frame().left);
+    }
+    ASSERT_GT(plus.size(), 10u);
+    for (size_t i = 1; i < plus.size(); ++i) EXPECT_EQ(plus[i], plus[0]) << i;
+}
+
 TEST_F(UISettingsPanelTest, DefaultAppliesTheBuiltInThemeToExistingEntriesOnly) {
     Build();
     const std::map<uint32_t, uint32_t> vorl = ThemeRecords("Vorl.Default");
@@ -540,11 +554,18 @@ TEST_F(UISettingsPanelTest, TheButtonHeightFollowsTheButtonShadingAndIsRaisedToI
     UIUniversalController* height = nullptr;
     for (int32_t i = 0; UIListItem* row = list()->ItemAt(i); ++i)
         if (row->Element() == shading && list()->ItemAt(i + 1) != nullptr)
-            height = dynamic_cast<UIUniversalController*>(list()->ItemAt(i + 1)->Element());
+            height = FindIn<UIUniversalController>(list()->ItemAt(i + 1)->Element());
     ASSERT_NE(height, nullptr);
     EXPECT_EQ(editor->Settings().standardButtonSizeDelta, -4);
     EXPECT_EQ(height->GetValue(), -4);
     EXPECT_EQ(height->Choices().CountItems(), 3);
+}
+
+// The row of the font sizes; null without one.
+UILabelGroup* FontSizeRowIn(UIElement* list) {
+    for (UILabelGroup* row : ElementsOfType<UILabelGroup>(list))
+        if (std::string(row->Label()) == "UI Font Size") return row;
+    return nullptr;
 }
 
 TEST_F(UISettingsPanelTest, AFontSizeIsChosenExactlyAndAsksForARestart) {
@@ -558,9 +579,7 @@ TEST_F(UISettingsPanelTest, AFontSizeIsChosenExactlyAndAsksForARestart) {
         stored.AddFloat("font_size_delta", c.stored);
         stored.AddInt32("auto_set_font_size", 0);
         Build(stored);
-        auto* group = dynamic_cast<UILabelGroup*>(ElementsOfType<UILabelGroup>(list()).empty()
-                                                      ? nullptr
-                                                      : ElementsOfType<UILabelGroup>(list())[0]);
+        UILabelGroup* group = FontSizeRowIn(list());
         ASSERT_NE(group, nullptr);
         EXPECT_STREQ(group->Label(), "UI Font Size");
         const std::vector<UICheckBox*> boxes = ElementsOfType<UICheckBox>(group);
@@ -572,8 +591,7 @@ TEST_F(UISettingsPanelTest, AFontSizeIsChosenExactlyAndAsksForARestart) {
             << c.stored;
     }
     // Each label in the size it selects: the larger the size, the taller the box.
-    const std::vector<UICheckBox*> boxes =
-        ElementsOfType<UICheckBox>(ElementsOfType<UILabelGroup>(list())[0]);
+    const std::vector<UICheckBox*> boxes = ElementsOfType<UICheckBox>(FontSizeRowIn(list()));
     EXPECT_LT(boxes.front()->Frame().Height(), boxes.back()->Frame().Height());
 
     UICheckBox* large = boxes[8];

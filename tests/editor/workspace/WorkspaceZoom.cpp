@@ -5,6 +5,7 @@
 // moves everything; the display scale sizes width and gaps.
 
 #include "tests/editor/workspace/WorkspaceRig.h"
+#include "tests/support/ui/SavePicture.h"
 
 namespace {
 
@@ -98,6 +99,56 @@ TEST_F(WorkspaceZoom, TheDefaultLayoutCentresAtTheDefaultWidth) {
     const float x = std::floor((1200 - workspace->Root()->width) / 2);
     EXPECT_NEAR(workspace->ScrollOffset().x, x, 0.5f);
     EXPECT_NEAR(workspace->ScrollOffset().y, 0, 0.5f);
+}
+
+// "Center layout when: Adding module": a module added at the bottom of a chain taller than
+// the workspace comes into view whole, and the layout stays centred across.
+TEST_F(WorkspaceZoom, AModuleAddedWithCentringOnComesIntoViewWhole) {
+    PartialProcessor* last = Link(kWaveforms, nullptr, nullptr);
+    for (int i = 0; i < 5; ++i) last = Link(kEnvelope, last, nullptr);
+    Show();
+    editor.settings.autoCenter = UIWorkspace::kCenterOnAdd;
+    for (int added = 0; added < 3; ++added) {
+        SCOPED_TRACE(added);
+        UIPartialProcessor* box =
+            workspace->InsertProcessor(Make(kEnvelope), last, nullptr, nullptr);
+        ASSERT_NE(box, nullptr);
+        last = box->processor;
+        RunAnimations();
+        const PRect view = workspace->Frame();
+        const PRect shown = box->Shown()->Frame();
+        EXPECT_GE(shown.top, view.top) << shown.top;
+        EXPECT_LE(shown.bottom, view.bottom) << shown.bottom << " below " << view.bottom;
+        EXPECT_GE(shown.left, view.left);
+        EXPECT_LE(shown.right, view.right);
+    }
+    ASSERT_TRUE(headless->Draw());
+    EXPECT_TRUE(SavePicture(*headless->Bitmap(), "WorkspaceModuleAddedAtTheBottom"));
+}
+
+// A generated sound's layout larger than the workspace is shown smaller until it fits,
+// never below the minimum width; one that fits keeps the default width.
+TEST_F(WorkspaceZoom, TheCentredLayoutFitsTheWorkspaceDownToTheMinimumWidth) {
+    PartialProcessor* last = Link(kWaveforms, nullptr, nullptr);
+    last = Link(kEnvelope, last, nullptr);
+    Show();
+    for (int chain = 0; chain < 3; ++chain) {
+        SCOPED_TRACE(chain);
+        for (int i = 0; i < 2; ++i) last = Link(kEnvelope, last, nullptr);
+        workspace->SetSound(rig.sound);
+        workspace->CenterLayout(nullptr, true);
+        RunAnimations();
+        const float width = workspace->ModuleWidth();
+        EXPECT_GE(width, UIWorkspace::kMinimumModuleWidth);
+        EXPECT_LE(width, UIWorkspace::kDefaultModuleWidth);
+        const PRect view = workspace->Frame();
+        PRect all = Box(last)->Shown()->Frame();
+        for (UIPartialProcessor* box : workspace->Modules()) all = all | box->Shown()->Frame();
+        if (width > UIWorkspace::kMinimumModuleWidth) {
+            EXPECT_LE(all.bottom, view.bottom) << "at width " << width;
+            EXPECT_GE(all.top, view.top);
+        }
+    }
 }
 
 TEST_F(WorkspaceZoom, AHeldZoomIconRepeatsEveryTwentyMilliseconds) {

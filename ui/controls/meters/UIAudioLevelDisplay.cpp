@@ -63,7 +63,9 @@ void UIAudioLevelDisplay::StartWorker() {
 UIAudioLevelDisplay::Round UIAudioLevelDisplay::RepaintRound() {
     std::lock_guard<std::mutex> hold(windowMutex_);
     if (window_ == nullptr) return Round::kDetached;
-    if (IsSilent()) return Round::kSilent;
+    // Silence drawn and silence still: nothing to draw. A peak the renderer raised since
+    // wakes the meter by itself, whatever else draws.
+    if (IsSilent() && Load(leftPeak) == 0 && Load(rightPeak) == 0) return Round::kSilent;
     // Never waits: a busy window (a drawing, a press, a closing) skips this round.
     if (window_->WindowMutex().TryOnce() != UIWindowLock::Attempt::kTaken) return Round::kBusy;
     Invalidate(false);

@@ -10,8 +10,10 @@
 // The owner points the five values at the engine's level fields before the meter is shown
 // (the toolkit does not know the engine: they are plain atomics) and keeps them alive as
 // long as the meter. A worker thread ("audiolevel") repaints the meter every 50 ms while
-// there is signal. It only ever tries the window lock and skips the round when the lock is
-// busy; the destructor stops it and waits for it, so no round outlives the meter.
+// there is signal; once it has drawn silence its rounds draw nothing until a peak rises
+// again, so an idle meter costs no drawing and wakes by itself when sound comes. It only
+// ever tries the window lock and skips the round when the lock is busy; the destructor
+// stops it and waits for it, so no round outlives the meter.
 
 #include <atomic>
 #include <condition_variable>
@@ -45,8 +47,8 @@ public:
     float MinimumDB() const { return minimumDB_; }
     float MaximumDB() const { return maximumDB_; }
     bool IsWide() const { return wide_; }
-    // Both peaks were exactly 0 at the last drawing: the worker stops repainting until
-    // something else draws the meter.
+    // Both peaks were exactly 0 at the last drawing: the worker's rounds draw nothing
+    // while they stay 0, and repaint again once the renderer raises one.
     bool IsSilent() const { return silent_.load(std::memory_order_relaxed); }
     bool WorkerStarted() const { return worker_ != nullptr; }
 

@@ -25,4 +25,9 @@ public:
         controller->TakeOption(descriptor, kChoiceCheckBox | (flags & kChoiceCheckBoxWithLabel));
         return controller;
     }
+
+protected:
+    // The label beside the control, or hidden (and left out of the layout) when the room
+    // beside it is under 10 pixels: the control keeps the row.
+    bool PlaceLabel(float beside) override;
 };

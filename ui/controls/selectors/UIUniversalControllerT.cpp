@@ -403,17 +403,23 @@ void UIUniversalControllerT<T>::SetEnabled(bool enabled) {
 }
 
 template <typename T>
+bool UIUniversalControllerT<T>::PlaceLabel(float beside) {
+    const int32_t type = beside >= 10 ? UI_HORIZONTAL : UI_VERTICAL;
+    if (GroupType() == type) return false;
+    SetGroupType(type);
+    SetLabelLimits(type == UI_HORIZONTAL);
+    return true;
+}
+
+template <typename T>
 bool UIUniversalControllerT<T>::LayoutChildren(float width, float height) {
     const float beside = width - (label_ != nullptr ? label_->PrefW() : 0);
-    const int32_t type = beside >= 10 ? UI_HORIZONTAL : UI_VERTICAL;
-    if (GroupType() != type) {
-        SetGroupType(type);
-        SetLabelLimits(type == UI_HORIZONTAL);
-        return true;
-    }
-    // A label above leaves the control the whole width; an element fits when it is no
-    // wider than that room (one exactly as wide fits too).
-    const float room = type == UI_HORIZONTAL ? beside : width;
+    if (PlaceLabel(beside)) return true;
+    // A label above, or none shown, leaves the control the whole width; an element fits
+    // when it is no wider than that room (one exactly as wide fits too).
+    const bool labelBeside =
+        GroupType() == UI_HORIZONTAL && label_ != nullptr && !label_->IsHiddenWithin(this);
+    const float room = labelBeside ? beside : width;
     Mode mode = kNone;
     float best = 0;
     if (group_ != nullptr && group_->PrefW() <= room) {

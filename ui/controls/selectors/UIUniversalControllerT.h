@@ -152,6 +152,11 @@ public:
     void WindowDetached() override;
 
 protected:
+    // Where the label goes for the room beside it (the width less the label's); true when
+    // that changed, for another layout pass. The typed instances keep the label and put it
+    // above the control when the room is under 10 pixels.
+    virtual bool PlaceLabel(float beside);
+
     // Choices, help and home from the option; checkBoxFlags replace the flags for "No" and
     // "Yes".
     template <typename Descriptor>

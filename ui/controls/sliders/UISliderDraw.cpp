@@ -171,19 +171,20 @@ void UISliderControl::DrawTexts(PBufferWindow* b, PRect t) {
     if (!IsEnabled()) labelColour = FaintAlpha(labelColour);
     const float L = t.left, T = t.top, W = t.Width();
 
+    // The end labels name the track's ends: a plain fill that reaches into one hides it
+    // whole, as the fill lies over the track, instead of the label lying over the fill.
+    const bool plainFill = style == kStyleFill && !rangeMode_ && !twoSided;
+    const float unfilled = plainFill ? L + std::floor(W * position_ + 0.4f) + 1 : -1e9f;
+    auto endLabel = [&](const PString& label, bool right) {
+        SetText(labelText_.get(), label, labelColour);
+        const auto width = static_cast<float>(labelText_->Width());
+        const PPoint at(right ? L + W - 4 - width : L + 4, T + labelY_);
+        if (at.x >= unfilled) DrawOnTrack(b, labelText_.get(), at);
+        return std::max(width + 8, 24.0f);
+    };
     float g = 0, a = 0;
-    if (!minLabel_.IsEmpty()) {
-        SetText(labelText_.get(), minLabel_, labelColour);
-        const auto width = static_cast<float>(labelText_->Width());
-        DrawOnTrack(b, labelText_.get(), PPoint(L + 4, T + labelY_));
-        g = std::max(width + 8, 24.0f);
-    }
-    if (!maxLabel_.IsEmpty()) {
-        SetText(labelText_.get(), maxLabel_, labelColour);
-        const auto width = static_cast<float>(labelText_->Width());
-        DrawOnTrack(b, labelText_.get(), PPoint(L + W - 4 - width, T + labelY_));
-        a = std::max(width + 8, 24.0f);
-    }
+    if (!minLabel_.IsEmpty()) g = endLabel(minLabel_, false);
+    if (!maxLabel_.IsEmpty()) a = endLabel(maxLabel_, true);
 
     const float value = GetValue();
     PString text;

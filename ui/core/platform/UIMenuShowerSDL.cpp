@@ -144,8 +144,10 @@ bool UIMenuShowerSDL::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             taken = IsOurs(e.window.windowID);
+            // The focus that went to the menu's own window (without a window manager a
+            // window shown takes it) leaves the menu open.
             if (owner_ != nullptr && e.window.windowID == SDL_GetWindowID(owner_) &&
-                (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                ((e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !PopUpHasFocus()) ||
                  e.window.event == SDL_WINDOWEVENT_CLOSE ||
                  e.window.event == SDL_WINDOWEVENT_HIDDEN))
                 menu_->Dismiss();
@@ -159,7 +161,21 @@ bool UIMenuShowerSDL::HandleEvent(const SDL_Event& e) {
     return taken;
 }
 
+bool UIMenuShowerSDL::PopUpHasFocus() const {
+    for (const PopUpWindow& p : popUps_)
+        if ((SDL_GetWindowFlags(p.window) & SDL_WINDOW_INPUT_FOCUS) != 0) return true;
+    SDL_Event waiting[32];
+    const int count = SDL_PeepEvents(waiting, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < count; ++i)
+        if (waiting[i].window.event == SDL_WINDOWEVENT_FOCUS_GAINED &&
+            IsOurs(waiting[i].window.windowID))
+            return true;
+    return false;
+}
+
 void UIMenuShowerSDL::CloseFrom(size_t level) {
+    // The focus a pop-up took goes back to the owner, as a window manager would give it.
+    if (level == 0 && owner_ != nullptr && PopUpHasFocus()) SDL_SetWindowInputFocus(owner_);
     while (popUps_.size() > level) {
         SDL_DestroyWindow(popUps_.back().window);
         popUps_.pop_back();

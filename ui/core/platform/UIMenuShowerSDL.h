@@ -2,8 +2,10 @@
 // Shows pop-up menus of an SDL window in borderless pop-up windows of their own, one per
 // open level, and feeds the menu the pointer and keys. Runs on the main thread: the event
 // loop hands it every event first while a menu is shown (HandleEvent). A press outside
-// the menu's windows, the owner losing focus or closing, and Escape on the top level
-// dismiss the menu.
+// the menu's windows, the owner losing focus (to another window than the menu's own) or
+// closing, and Escape on the top level dismiss the menu. Without a window manager a shown
+// pop-up window takes the keyboard focus itself; the owner gets it back when the menu
+// closes, or typing would reach no window.
 
 #include <SDL.h>
 
@@ -47,6 +49,8 @@ private:
     // The event's point in the owner's coordinates.
     PPoint ToOwner(uint32_t windowId, int32_t x, int32_t y) const;
     bool IsOurs(uint32_t windowId) const;
+    // One of the pop-up windows has the keyboard focus, or gains it with an event waiting.
+    bool PopUpHasFocus() const;
     // Makes the pop-up windows match the menu's levels and redraws them.
     void Sync();
     void Draw(PopUpWindow& popUp, int level);

@@ -26,6 +26,7 @@ VORL_EMBED_FONT(vorlFontUILight, VORL_FONT_DIR_UI "/Roboto-Light.ttf")
 VORL_EMBED_FONT(vorlFontUILightItalic, VORL_FONT_DIR_UI "/Roboto-LightItalic.ttf")
 VORL_EMBED_FONT(vorlFontDisplay, VORL_FONT_DIR_DISPLAY "/Comfortaa-Bold.ttf")
 VORL_EMBED_FONT(vorlFontSymbols, VORL_FONT_DIR_SYMBOLS "/DejaVuSans.ttf")
+VORL_EMBED_FONT(vorlFontMoreSymbols, VORL_FONT_DIR_MORE_SYMBOLS "/Symbola_hint.ttf")
 
 BuiltInFontFile BuiltInFontData(BuiltInFont which) {
     static const BuiltInFontFile files[kBuiltInFontCount] = {
@@ -39,6 +40,7 @@ BuiltInFontFile BuiltInFontData(BuiltInFont which) {
         {vorlFontUILightItalic, size_t(vorlFontUILightItalicEnd - vorlFontUILightItalic)},
         {vorlFontDisplay, size_t(vorlFontDisplayEnd - vorlFontDisplay)},
         {vorlFontSymbols, size_t(vorlFontSymbolsEnd - vorlFontSymbols)},
+        {vorlFontMoreSymbols, size_t(vorlFontMoreSymbolsEnd - vorlFontMoreSymbols)},
     };
     if (which < 0 || which >= kBuiltInFontCount) return {nullptr, 0};
     return files[which];

@@ -1,6 +1,8 @@
 #pragma once
 // Font files compiled into the program: the UI family in eight weights and slopes, the
-// display face and the symbol face used for characters the others lack.
+// display face and the symbol faces used for characters the others lack: DejaVu Sans
+// first, then Symbola for the symbols it lacks too (the arrows and shapes of
+// U+2B00..U+2BFF among them).
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +23,7 @@ enum BuiltInFont {
     kFontUILightItalic,
     kFontDisplay,
     kFontSymbols,
+    kFontMoreSymbols,
     kBuiltInFontCount
 };
 

@@ -135,16 +135,38 @@ void PFontEngine::LoadBuiltInFaces() {
     }
 }
 
-FT_Face PFontEngine::SymbolFace() {
-    if (symbolFace_ == nullptr && !symbolFaceTried_ && library_ != nullptr) {
-        symbolFaceTried_ = true;
-        const BuiltInFontFile file = BuiltInFontData(kFontSymbols);
+namespace {
+
+// The built-in face, made on first use; a face that cannot be made is not tried again.
+FT_Face BuiltInFace(FT_Library library, BuiltInFont which, FT_Face& face, bool& tried) {
+    if (face == nullptr && !tried && library != nullptr) {
+        tried = true;
+        const BuiltInFontFile file = BuiltInFontData(which);
         if (file.data == nullptr ||
-            FT_New_Memory_Face(library_, file.data, static_cast<FT_Long>(file.size), 0,
-                               &symbolFace_) != 0)
-            symbolFace_ = nullptr;
+            FT_New_Memory_Face(library, file.data, static_cast<FT_Long>(file.size), 0, &face) != 0)
+            face = nullptr;
     }
-    return symbolFace_;
+    return face;
+}
+
+}  // namespace
+
+FT_Face PFontEngine::SymbolFace() {
+    return BuiltInFace(library_, kFontSymbols, symbolFace_, symbolFaceTried_);
+}
+
+FT_Face PFontEngine::FallbackFace(int32_t code, uint32_t* index) {
+    FT_Face first = SymbolFace();
+    FT_Face more = BuiltInFace(library_, kFontMoreSymbols, moreSymbolFace_, moreSymbolFaceTried_);
+    for (FT_Face face : {first, more, fileFallbackFace_}) {
+        if (face == nullptr) continue;
+        const FT_UInt found = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
+        if (found == 0) continue;
+        *index = found;
+        return face;
+    }
+    *index = 0;
+    return first;
 }
 
 FaceInfo* PFontEngine::RegisterFontFile(const PString& path) {

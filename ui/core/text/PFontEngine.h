@@ -137,6 +137,10 @@ private:
     FontByFunction* FunctionNamed(const char* function);
     static void SizeFace(FT_FaceRec_* face, float width, float size);
     FT_FaceRec_* SymbolFace();
+    // The face that draws a character the font's own face lacks: the built-in symbol
+    // faces, then the fallback file's; the first symbol face (for its missing-glyph box)
+    // when none has it, null without one. index: the glyph's in the face answered.
+    FT_FaceRec_* FallbackFace(int32_t code, uint32_t* index);
     PFont* MakeFontLike(PFont* font, float size);
 
     PLock lock_;
@@ -149,8 +153,10 @@ private:
     std::vector<std::unique_ptr<FontByFunction>> functions_;
     std::vector<PFont*> fonts_;  // holds no references
     FT_FaceRec_* symbolFace_ = nullptr;
+    FT_FaceRec_* moreSymbolFace_ = nullptr;
     FT_FaceRec_* fileFallbackFace_ = nullptr;
     bool symbolFaceTried_ = false;
+    bool moreSymbolFaceTried_ = false;
     PString fallbackFontFile_;
     bool builtInLoaded_ = false;
 

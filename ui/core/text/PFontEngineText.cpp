@@ -75,7 +75,6 @@ void PFontEngine::MeasureString(const char* text, int32_t byteLength, PFont* fon
         if (text != nullptr && byteLength > 0) {
             const auto* p = reinterpret_cast<const uint8_t*>(text);
             const uint8_t* end = p + byteLength;
-            bool fallbackSized = false;
             while (p < end && *p != 0) {
                 const int32_t code = NextDrawnChar(&p, end);
                 PGlyphPlacement placement;
@@ -98,16 +97,13 @@ void PFontEngine::MeasureString(const char* text, int32_t byteLength, PFont* fon
                     }
                     continue;
                 }
-                FT_Face symbols = SymbolFace();
-                if (symbols == nullptr) continue;
-                if (!fallbackSized) {
-                    SizeFace(symbols, font->Width(), font->Size());
-                    fallbackSized = true;
-                }
-                const FT_UInt other = FT_Get_Char_Index(symbols, static_cast<FT_ULong>(code));
-                if (FT_Load_Glyph(symbols, other, FT_LOAD_DEFAULT) == 0) {
+                uint32_t other = 0;
+                FT_Face fallback = FallbackFace(code, &other);
+                if (fallback == nullptr) continue;
+                SizeFace(fallback, font->Width(), font->Size());
+                if (FT_Load_Glyph(fallback, other, FT_LOAD_DEFAULT) == 0) {
                     // Kept under the font's face: it is the font's character that asked.
-                    advance = static_cast<int32_t>(symbols->glyph->advance.x >> 6);
+                    advance = static_cast<int32_t>(fallback->glyph->advance.x >> 6);
                     advances_.Add(face, font->Width(), font->Size(), code, advance);
                     sum += advance;
                 }
@@ -161,17 +157,12 @@ void PFontEngine::DrawString(const char* text, int32_t byteLength, PFont* font, 
             FT_Face from = face;
             FT_UInt index = OwnGlyphIndex(face, code);
             if (index == 0) {
-                if (FT_Face symbols = SymbolFace(); symbols != nullptr) {
+                uint32_t other = 0;
+                if (FT_Face fallback = FallbackFace(code, &other); fallback != nullptr) {
                     // The flat sign keeps its natural proportions in narrow fonts.
-                    const float w = code == kFlatSign ? 0.0f : fontWidth;
-                    SizeFace(symbols, w, fontSize);
-                    from = symbols;
-                    index = FT_Get_Char_Index(symbols, static_cast<FT_ULong>(code));
-                    if (index == 0 && fileFallbackFace_ != nullptr) {
-                        SizeFace(fileFallbackFace_, w, fontSize);
-                        from = fileFallbackFace_;
-                        index = FT_Get_Char_Index(from, static_cast<FT_ULong>(code));
-                    }
+                    SizeFace(fallback, code == kFlatSign ? 0.0f : fontWidth, fontSize);
+                    from = fallback;
+                    index = other;
                 }
             }
             if (FT_Load_Glyph(from, index, FT_LOAD_DEFAULT) != 0) continue;

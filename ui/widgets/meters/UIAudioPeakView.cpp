@@ -31,13 +31,6 @@ constexpr uint32_t kNormalText = 0xf30000;
 constexpr const char* kScaleTexts[11] = {"0",   "-3",  "-6",  "-9",  "-12",          "-15",
                                          "-18", "-21", "-24", "-27", "-\xe2\x88\x9e"};
 
-// Raises the level to value when that is higher; a concurrent raise wins.
-void Raise(std::atomic<float>& level, float value) {
-    float seen = level.load(std::memory_order_relaxed);
-    while (value > seen && !level.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
-    }
-}
-
 // One attempt: when the owner raised the level meanwhile, the new level stays as fed.
 void Fall(std::atomic<float>& level, float factor) {
     DecayAtomicFrom(level, level.load(std::memory_order_relaxed), factor);
@@ -74,10 +67,10 @@ UIAudioPeakView::~UIAudioPeakView() {
 
 void UIAudioPeakView::SetPeaks(float left, float right) {
     // NaN raises nothing (no comparison holds for it).
-    Raise(levels_[0], left);
-    Raise(levels_[1], left);
-    Raise(levels_[2], right);
-    Raise(levels_[3], right);
+    RaiseAtomicTo(levels_[0], left);
+    RaiseAtomicTo(levels_[1], left);
+    RaiseAtomicTo(levels_[2], right);
+    RaiseAtomicTo(levels_[3], right);
 }
 
 PRect UIAudioPeakView::MeterRect() const {

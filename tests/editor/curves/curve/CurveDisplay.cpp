@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "tests/editor/curves/curve/CurveEditorKit.h"
 #include "tests/support/ui/SavePicture.h"
 #include "ui/core/draw/ColorResolution.h"
+#include "ui/core/text/PFontEngine.h"
+#include "ui/core/text/PTextLayout.h"
 #include "ui/widgets/UIString.h"
 
 namespace {
@@ -34,6 +37,47 @@ protected:
         return pixels;
     }
 };
+
+// The help bubble's rows: every action's text starts in one column, clear of the longest
+// name ("Create/delete end-points:", the first row's, sets the column) by a gap.
+TEST_F(CurveDisplay, TheHelpsActionsStandInAColumnClearOfTheirNames) {
+    UICurveEditor* editor = Build();
+    editor->UpdateHelpText(PPoint());
+    ASSERT_NE(editor->HelpText(), nullptr);
+    PFont* font = PFontEngine::Instance()->SystemFont();
+    // Gone before the font it holds is released.
+    auto layout = std::make_unique<PTextLayout>(editor->HelpText(), font, 0xffffffff);
+    layout->Width();
+    // Per line: where its bold name ends, and where the text after its tab begins.
+    int32_t namesEnd = 0;
+    bool afterTab = false, taken = false;
+    std::vector<int32_t> columns;
+    for (const text_line& run : layout->Runs()) {
+        if (run.startsLine) afterTab = taken = false;
+        if (run.kind == kRunTab || run.kind == kRunTabStop) {
+            afterTab = true;
+        } else if (run.kind == kRunText && !afterTab) {
+            // Blanks before the tab make the gap; they are not the name.
+            std::string text(layout->Text() + run.start, static_cast<size_t>(run.length));
+            const bool blanksFollow = text.size() > 1 && text.back() == ' ';
+            text.erase(text.find_last_not_of(' ') + 1);
+            const int32_t width =
+                blanksFollow
+                    ? static_cast<int32_t>(PFontEngine::Instance()->StringWidth(text.c_str()))
+                    : run.width;
+            if (!text.empty()) namesEnd = std::max(namesEnd, run.x + width);
+        } else if (run.kind == kRunText && !taken) {
+            columns.push_back(run.x);
+            taken = true;
+        }
+    }
+    ASSERT_GE(columns.size(), 4u);
+    const int32_t column = columns[0];
+    for (int32_t x : columns) EXPECT_EQ(x, column);
+    EXPECT_GE(column - namesEnd, 10) << "the names run into the actions";
+    layout.reset();
+    PFontEngine::Instance()->ReleaseFont(font);
+}
 
 TEST_F(CurveDisplay, FillsBelowTheCurveAndDrawsTheHandles) {
     Build();

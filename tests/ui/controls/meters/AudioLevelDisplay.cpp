@@ -238,7 +238,7 @@ protected:
     UIAudioLevelDisplay* shown_ = nullptr;
 };
 
-TEST_F(LevelDisplayInWindow, AnIdleMeterStopsRepaintingUntilSomethingElseDrawsIt) {
+TEST_F(LevelDisplayInWindow, AnIdleMeterCostsNoDrawingAndWakesByItselfOnNewSignal) {
     // Full scale falls below -100 dB within 71 drawings and is then exactly 0; multiplying
     // by 0.85 alone would stop at a subnormal value after 628 and repaint for ever.
     fields_.Set(1.0f, 1.0f);
@@ -255,14 +255,19 @@ TEST_F(LevelDisplayInWindow, AnIdleMeterStopsRepaintingUntilSomethingElseDrawsIt
     EXPECT_EQ(shown_->RepaintRound(), UIAudioLevelDisplay::Round::kSilent);
     EXPECT_FALSE(Dirty()) << "an idle meter costs no drawing";
 
-    // New signal shows at the next drawing caused by something else, then repaints resume.
-    fields_.Set(0.5f, 0.5f);
-    EXPECT_EQ(shown_->RepaintRound(), UIAudioLevelDisplay::Round::kSilent);
-    Redraw();
-    EXPECT_FALSE(shown_->IsSilent());
-    window().ClearDirtyRects();
-    EXPECT_EQ(shown_->RepaintRound(), UIAudioLevelDisplay::Round::kRepainted);
-    EXPECT_TRUE(Dirty());
+    // New signal on either side: the worker's next round repaints without any other
+    // drawing, and the rounds go on from there.
+    for (int side = 0; side < 2; ++side) {
+        fields_.Set(side == 0 ? 0.5f : 0.0f, side == 1 ? 0.5f : 0.0f);
+        window().ClearDirtyRects();
+        EXPECT_EQ(shown_->RepaintRound(), UIAudioLevelDisplay::Round::kRepainted) << side;
+        EXPECT_TRUE(Dirty()) << side;
+        Redraw();
+        EXPECT_FALSE(shown_->IsSilent()) << side;
+        fields_.Set(0.0f, 0.0f);
+        Redraw();
+        ASSERT_TRUE(shown_->IsSilent()) << side;
+    }
 }
 
 TEST_F(LevelDisplayInWindow, TheWorkerSkipsARoundWhileTheWindowIsBusy) {

@@ -13,6 +13,7 @@
 #include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/WidgetTestKit.h"
 #include "tests/ui/controls/selectors/ControllerTestKit.h"
+#include "ui/controls/selectors/UIUniversalController.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/widgets/UIButton.h"
@@ -100,6 +101,38 @@ TEST_F(UniversalController, ANarrowRowPutsTheLabelAbove) {
     EXPECT_EQ(c->ElementMode(), ByteController::kMenuField);
     EXPECT_TRUE(Shown(c->MenuField()));
     EXPECT_FALSE(Shown(c->ButtonGroup()));
+}
+
+// The non-template controller keeps its row: with under 10 pixels beside its label it hides
+// the label (out of the layout, the control has the whole width) and shows it again when
+// there is room; a typed instance puts the label above instead (above).
+TEST_F(UniversalController, TheBaseControllerHidesItsLabelInANarrowRow) {
+    std::unique_ptr<UIUniversalController> c(new UIUniversalController(kChoiceOneOf, 6));
+    c->AddItem("Low", 1);
+    c->AddItem("Middle", 2);
+    c->AddItem("High", 4);
+    c->SetLabel("Oversampling quality");
+    c->ComputeLimits();
+    UIString* label = c->LabelElement();
+    ASSERT_NE(label, nullptr);
+    const float width = label->PrefW();
+    struct Step {
+        float room;  // beside the label
+        bool labelShown;
+    };
+    for (const Step& s : {Step{300, true}, Step{5, false}, Step{9, false}, Step{10, true},
+                          Step{-20, false}, Step{300, true}}) {
+        SCOPED_TRACE(s.room);
+        c->Relayout(width + s.room, 60);
+        c->Relayout(width + s.room, 60);
+        EXPECT_EQ(c->GroupType(), UI_HORIZONTAL) << "never above";
+        EXPECT_EQ(!label->IsHiddenWithin(c.get()), s.labelShown);
+    }
+    // Without its label the menu field has the whole row.
+    c->Relayout(40, 60);
+    c->Relayout(40, 60);
+    EXPECT_TRUE(label->IsHiddenWithin(c.get()));
+    EXPECT_EQ(c->ElementMode(), UIUniversalController::kMenuField);
 }
 
 TEST_F(UniversalController, FlagsDecideWhatIsBuilt) {

@@ -380,6 +380,45 @@ TEST_F(SliderDrawing, TextColoursAndTexts) {
     }
 }
 
+// The generation panel's "1%" ... "100%": where the fill reaches over an end label, the fill
+// is drawn, not the label over it; the unfilled track still shows the labels.
+TEST_F(SliderDrawing, AFillReachingOverAnEndLabelHidesIt) {
+    for (float position : {0.02f, 0.1f, 0.5f, 1.0f}) {
+        SCOPED_TRACE(position);
+        std::vector<uint32_t> shown[2];
+        for (int labelled = 0; labelled < 2; ++labelled) {
+            Window(240, 48);
+            slider_ =
+                Place(new UISliderControl(W, nullptr, "[b]%0F%%[/b]", 1, 100,
+                                          labelled ? "1%" : nullptr, labelled ? "100%" : nullptr,
+                                          nullptr, UISliderControl::kNoValueText),
+                      PRect(L, T, L + W, T + 20));
+            slider_->SetPosition(position);
+            Redraw();
+            // The filled part and the first 30 pixels beyond: no part of a label the fill
+            // reaches into is left standing.
+            const int end = static_cast<int>(L) + Knob(position) + 30;
+            for (int y = static_cast<int>(T); y < static_cast<int>(Bottom()); ++y)
+                for (int x = static_cast<int>(L); x < std::min(end, static_cast<int>(L + W)); ++x)
+                    shown[labelled].push_back(Pixel(static_cast<float>(x), static_cast<float>(y)));
+        }
+        EXPECT_TRUE(shown[0] == shown[1]) << "an end label drawn over the fill";
+    }
+    // Unfilled, the track shows both labels.
+    Window(240, 48);
+    slider_ = Place(new UISliderControl(W, nullptr, "%.0f", 1, 100, "1%", "100%", nullptr,
+                                        UISliderControl::kNoValueText),
+                    PRect(L, T, L + W, T + 20));
+    slider_->SetPosition(0);
+    Redraw();
+    int inked = 0;
+    const uint32_t track = Pixel(L + W / 2, Mid());
+    for (int x = static_cast<int>(L) + 2; x < static_cast<int>(L) + 30; ++x)
+        for (int y = static_cast<int>(T) + 2; y < static_cast<int>(Bottom()) - 2; ++y)
+            inked += Pixel(static_cast<float>(x), static_cast<float>(y)) != track;
+    EXPECT_GT(inked, 5) << "the \"1%\" label";
+}
+
 TEST_F(SliderDrawing, RangeAndRightTexts) {
     struct Case {
         const char* what;

@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -228,6 +230,39 @@ TEST_F(MenusOnScreen, KeysAndTheOwnerLosingFocus) {
         caller.join();
         EXPECT_STREQ(chosen ? chosen->Label() : nullptr, c.chosen) << c.what;
     }
+}
+
+// Without a window manager a pop-up window shown takes the keyboard focus: the owner's
+// losing it to the menu's own window (its gain waiting in the queue) leaves the menu open,
+// where a loss to any other window dismisses it (above).
+TEST_F(MenusOnScreen, FocusLostToThePopUpItselfLeavesTheMenuOpen) {
+    std::unique_ptr<UIPopUp> menu(Menu());
+    UIMenuItem* chosen = nullptr;
+    std::thread caller([&] { chosen = menu->Go(PPoint(10, 10), &window, nullptr); });
+    const bool shown = RunUntilShown();
+    EXPECT_TRUE(shown);
+    if (shown) {
+        SDL_Event gained{};
+        gained.type = SDL_WINDOWEVENT;
+        gained.window.windowID = SDL_GetWindowID(shower->PopUp(0));
+        gained.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        SDL_PushEvent(&gained);
+        SDL_Event lost{};
+        lost.type = SDL_WINDOWEVENT;
+        lost.window.windowID = SDL_GetWindowID(owner);
+        lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        shower->HandleEvent(lost);
+        EXPECT_TRUE(shower->IsShowing()) << "the focus went to the menu's own window";
+        SDL_FlushEvent(SDL_WINDOWEVENT);
+    }
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    for (SDL_Keycode k : {SDLK_DOWN, SDLK_RETURN}) {
+        key.key.keysym.sym = k;
+        if (shower->IsShowing()) shower->HandleEvent(key);
+    }
+    caller.join();
+    EXPECT_STREQ(chosen != nullptr ? chosen->Label() : nullptr, "First");
 }
 
 TEST_F(MenusOnScreen, EventsNotForTheMenuGoOn) {

@@ -363,6 +363,52 @@ TEST_F(TextDrawing, MissingCharactersComeFromTheSymbolFace) {
     EXPECT_EQ(Width(engine, arrow, font.get()), w);
 }
 
+// "MIDI CC controlled modules...⯈": U+2BC8 is in neither the UI faces nor DejaVu Sans. It
+// must come out as the arrow, a triangle filled at its middle whose columns grow shorter
+// to the right, not as a missing glyph's box (a hollow rectangle).
+TEST_F(TextDrawing, TheRightArrowOfTheMenuTextsIsDrawnNotABox) {
+    const char* arrow = "\xE2\xAF\x88";
+    for (float size : {12.0f, 16.0f, 24.0f}) {
+        SCOPED_TRACE(size);
+        HeldFont font(engine->GetFont(nullptr, 0, size));
+        Canvas canvas(60, 50, 0xFF000000);
+        Draw(engine, canvas.buffer, arrow, font.get(), 5, 5);
+        // The inked columns' heights, left to right.
+        std::vector<int> heights;
+        int top = 50, bottom = -1;
+        for (int x = 0; x < 60; ++x) {
+            int inked = 0;
+            for (int y = 0; y < 50; ++y) {
+                if (canvas.At(x, y) == 0xFF000000u) continue;
+                ++inked;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+            if (inked > 0) heights.push_back(inked);
+        }
+        ASSERT_GE(heights.size(), 4u);
+        const size_t n = heights.size();
+        EXPECT_GT(heights[n / 4], heights[3 * n / 4]) << "narrows to the right";
+        EXPECT_GT(heights[0], 2 * heights[n - 1]) << "a point on the right";
+        // Filled at the middle of its left half, where a box is hollow.
+        int left = 0;
+        while (left < 60 && [&] {
+            for (int y = 0; y < 50; ++y)
+                if (canvas.At(left, y) != 0xFF000000u) return false;
+            return true;
+        }())
+            ++left;
+        EXPECT_NE(canvas.At(left + static_cast<int>(n) / 4, (top + bottom) / 2), 0xFF000000u);
+        if (size == 24.0f) {
+            EXPECT_TRUE(SavePicture(canvas.buffer, "RightArrowGlyph"));
+        }
+    }
+    // The menu text as the settings show it: every character drawn and measured.
+    HeldFont font(engine->GetFont(nullptr, 0, 16));
+    EXPECT_GT(Width(engine, "modules...\xE2\xAF\x88", font.get()),
+              Width(engine, "modules...", font.get()) + 5);
+}
+
 TEST_F(TextDrawing, TheInfinitySignIsTheSymbolFacesAndNotTwoRings) {
     // The same sign rendered straight from the symbol face, to compare the drawn glyph with.
     FT_Library library = nullptr;

@@ -1,0 +1,140 @@
+// The program quit and started again, as a user does, in one process: its window on the
+// display in DISPLAY (scripts/test starts Xvfb; without it the test skips), its settings,
+// presets and last state in a folder of the test's own, no audio output. What the user
+// changed in the window (the colour theme, the window's size and place) comes back at
+// the next start.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "app/ApplicationHandler.h"
+#include "app/CommandLine.h"
+#include "app/OrvexApp.h"
+#include "app/ProgramEntry.h"
+#include "base/messaging/PApplication.h"
+#include "program/ProgramEditor.h"
+#include "program/ProgramWindow.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/support/ui/SavePicture.h"
+#include "ui/core/colors/UIColorManager.h"
+#include "ui/core/element/UIElement.h"
+#include "ui/core/window/UIWindowBase.h"
+
+// After the project's headers: X11's macros would rename their members.
+#include "tests/program/XServerView.h"
+
+namespace {
+
+#if defined(VORL_X11)
+
+constexpr auto kPatience = std::chrono::seconds(60);
+constexpr uint32_t kWorkspaceBackground = 0x010000;
+constexpr uint32_t kFirstBackground = 0xFF1F1F1F;
+constexpr uint32_t kGreen = 0xFF00A000;
+
+// The program's window once the editor is built in it; null after the patience ran out.
+UIWindowBase* EditorWindow() {
+    UIWindowBase* window = nullptr;
+    const bool built = WaitUntil(
+        [&window] {
+            if (PApplication::Current() == nullptr || CurrentOrvexApp() == nullptr) return false;
+            window = ProgramWindowOnceMade(nullptr);
+            if (window == nullptr || !window->LockWindow()) return false;
+            UIElement* root = window->RootElement();
+            const bool found = root != nullptr && root->FindChildByName("statusline") != nullptr;
+            window->UnlockWindow();
+            return found;
+        },
+        kPatience);
+    return built ? window : nullptr;
+}
+
+// Starts the program on this (main) thread and quits it once `steps` return, which run on
+// a thread of their own meanwhile.
+void RunProgramWhile(const std::function<void()>& steps) {
+    std::thread scenario([&steps] {
+        steps();
+        if (PApplication* app = PApplication::Current()) app->PostMessage(kWhatQuitProgram);
+    });
+    const char* words[] = {"Vorl"};
+    SetAppEditorHooks(ProgramEditorHooks());
+    RunProgram(CommandLineFromWords(1, words), ProgramWindow());
+    SetAppEditorHooks(AppEditorHooks{});
+    scenario.join();
+}
+
+TEST(ProgramRestart, TheThemeAndTheWindowsFrameComeBackAtTheNextStart) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == 0)
+        GTEST_SKIP() << "DISPLAY is not set: no X server for window tests";
+    XServer x(display);
+    ASSERT_TRUE(x.Connected());
+    const TestFolder& documents = TestFolder::OfCurrentTest();
+    setenv("VORL_DOCUMENTS_DIR", documents.Path().c_str(), 1);
+    setenv("VORL_AUDIO_API", "Audio Disabled", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    // Within the test server's 1280 x 1024 (or a larger one), other than the first start's
+    // 1200 x 800 at 50, 50, and no narrower than the window's least width at the font size
+    // the first start chose for the display.
+    const PRect moved(70, 40, 1270, 1000);
+
+    RunProgramWhile([&] {
+        UIWindowBase* window = EditorWindow();
+        ASSERT_NE(window, nullptr);
+        const XWindow shown = XWindowOf(window);
+        ASSERT_NE(shown, 0u);
+        UIColorManager::Instance()->SetColor(kWorkspaceBackground, kGreen);
+        // Moved and resized as a user drags the window, again while the window coming up
+        // (its first layouts, SDL putting it back where it last knew it whenever its size
+        // limits change) undoes it.
+        PRect frame;
+        bool placed = false;
+        for (int attempt = 0; attempt < 20 && !placed; ++attempt) {
+            x.MoveResize(shown, moved);
+            placed = WaitUntil([&] { return ProgramWindowFrame(&frame) && frame == moved; },
+                               std::chrono::seconds(3));
+        }
+        EXPECT_TRUE(placed) << frame.left << ", " << frame.top << " " << frame.Width() << " x "
+                            << frame.Height();
+    });
+    // A new process starts with the built-in colours.
+    UIColorManager::Instance()->SetColor(kWorkspaceBackground, kFirstBackground);
+    ASSERT_NE(UIColorManager::Instance()->GetColor(kWorkspaceBackground), kGreen);
+
+    RunProgramWhile([&] {
+        UIWindowBase* window = EditorWindow();
+        ASSERT_NE(window, nullptr);
+        const XWindow shown = XWindowOf(window);
+        EXPECT_EQ(UIColorManager::Instance()->GetColor(kWorkspaceBackground), kGreen);
+        EXPECT_TRUE(WaitUntil([&] { return x.Frame(shown) == moved; }, kPatience))
+            << "the window opened at " << x.Frame(shown).left << ", " << x.Frame(shown).top << " "
+            << x.Frame(shown).Width() << " x " << x.Frame(shown).Height();
+        // Drawn in the stored theme: the workspace's empty lower left corner.
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return x.PixelAt(shown, 12, static_cast<int>(moved.Height()) - 12) ==
+                       (kGreen & 0xffffff);
+            },
+            kPatience))
+            << std::hex << x.PixelAt(shown, 12, static_cast<int>(moved.Height()) - 12);
+        if (window->LockWindow()) {
+            SavePicture(*window->Bitmap(), "ProgramRestarted");
+            window->UnlockWindow();
+        }
+    });
+    // Back to the built-in colour for the tests that follow in this process.
+    UIColorManager::Instance()->SetColor(kWorkspaceBackground, kFirstBackground);
+    unsetenv("VORL_DOCUMENTS_DIR");
+    unsetenv("VORL_AUDIO_API");
+}
+
+#endif
+
+}  // namespace
