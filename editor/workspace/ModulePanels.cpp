@@ -36,7 +36,6 @@
 #include "engine/processors/filters/ControllerFilters.h"
 #include "engine/processors/filters/EnvelopeFilters.h"
 #include "engine/processors/filters/HarmonicLevelFilters.h"
-#include "engine/processors/modulation/ControllerLFO.h"
 #include "engine/processors/modulation/FrequencyLFO.h"
 #include "engine/processors/modulation/SpectrumShapers.h"
 #include "engine/processors/routing/PartialScope.h"
@@ -54,14 +53,18 @@ UIPartialProcessor* Make(PartialProcessor* module, UIWorkspace* workspace) {
     return new Panel(static_cast<Module*>(module), workspace);
 }
 
+// A type's entry: a panel class of its own (make), or the generated panel dressed by a
+// small function (dress) that places the generated controls it wants and adds what is
+// special.
 struct ModulePanelEntry {
     int32_t typeId;
-    ModulePanelMaker make;
+    ModulePanelMaker make = nullptr;
+    UIPartialProcessor::Dressing dress = nullptr;
 };
 
 // The types whose panel adds to its table: an editor, a preview, a chooser, a control that
-// writes through the processor. The others (Adder, Splitter, Octave Filter CC, Pitch Bend
-// CC, Gain, Random Decay, Compressor) are their table alone.
+// writes through the processor, a layout of its rows. The others (Adder, Splitter, Octave Filter
+// CC, Pitch Bend CC, Gain, Random Decay, Compressor) are their table alone.
 constexpr ModulePanelEntry kPanels[] = {
     {1, &Make<UISourcePartials, SourcePartials>},
     {4, &Make<UIADSREnvelope, ADSREnvelopeProcessor>},
@@ -72,11 +75,11 @@ constexpr ModulePanelEntry kPanels[] = {
     {9, &Make<UIPWM, PWM>},
     {10, &Make<UIInharmonicity, Inharmonicity>},
     {11, &Make<UIOctaveFilter, OctaveFilter>},
-    {13, &Make<UIHarmonicsSetterCC, HarmonicsSetterCC>},
-    {14, &Make<UIEvenOddHarmonicsCC, EvenOddHarmonicsCC>},
+    {13, nullptr, &DressHarmonicsSetterCC},
+    {14, nullptr, &DressEvenOddHarmonicsCC},
     {15, &Make<UIResonanceCC, ResonanceCC>},
-    {17, &Make<UITremoloCC, TremoloCC>},
-    {18, &Make<UIVibratoCC, VibratoCC>},
+    {17, nullptr, &DressControllerLFO},
+    {18, nullptr, &DressControllerLFO},
     {19, &Make<UIDetune, Detune>},
     {21, &Make<UISimpleWaveforms, SimpleWaveforms>},
     {22, &Make<UIFilterCC, FilterCC>},
@@ -93,12 +96,17 @@ constexpr ModulePanelEntry kPanels[] = {
     {36, &Make<UIFrequencyModulator, FrequencyModulator>},
 };
 
+const ModulePanelEntry* FindEntry(int32_t typeId) {
+    for (const ModulePanelEntry& entry : kPanels)
+        if (entry.typeId == typeId) return &entry;
+    return nullptr;
+}
+
 }  // namespace
 
 ModulePanelMaker FindModulePanelMaker(int32_t typeId) {
-    for (const ModulePanelEntry& entry : kPanels)
-        if (entry.typeId == typeId) return entry.make;
-    return nullptr;
+    const ModulePanelEntry* entry = FindEntry(typeId);
+    return entry != nullptr ? entry->make : nullptr;
 }
 
 UIPartialProcessor* CreateModulePanel(PartialProcessor* processor, UIWorkspace* workspace) {
@@ -106,10 +114,13 @@ UIPartialProcessor* CreateModulePanel(PartialProcessor* processor, UIWorkspace* 
     // A maker takes its type's class: the module's layout is the one the type table gives
     // that class (a module of no type is shown by its table).
     const ProcessorTypeInfo* type = FindProcessorType(processor->typeId);
-    ModulePanelMaker make = FindModulePanelMaker(processor->typeId);
-    if (make != nullptr && type != nullptr && type->layout == processor->Layout())
-        return make(processor, workspace);
+    const ModulePanelEntry* entry = FindEntry(processor->typeId);
+    const bool own = entry != nullptr && type != nullptr && type->layout == processor->Layout();
+    if (own && entry->make != nullptr) return entry->make(processor, workspace);
     auto* panel = new UIPartialProcessor(processor, workspace);
-    panel->AddGeneratedControls();
+    if (own && entry->dress != nullptr)
+        panel->BuildWith(entry->dress);
+    else
+        panel->AddGeneratedControls();
     return panel;
 }

@@ -14,7 +14,7 @@
 #include <numbers>
 #include <vector>
 
-#include "editor/workspace/panels/UIControllerLFOPanels.h"
+#include "editor/workspace/ModulePanels.h"
 #include "editor/workspace/panels/UIEffectPanels.h"
 #include "editor/workspace/panels/UIModulationPanels.h"
 #include "editor/workspace/panels/UIShaperPanels.h"
@@ -222,22 +222,22 @@ TEST_F(EffectPanel, EachSelectorWritesItsFieldAndARefreshShowsTheFieldAgain) {
         {"Tremolo trigger",
          kTremoloCCType,
          [](UIPartialProcessor& p, int32_t v) {
-             static_cast<UIControllerLFOPanel&>(p).triggerSelector->ChooseValue(v);
+             ControlOf<UIUniversalController>(p, "Trigger")->ChooseValue(v);
          },
          [](PartialProcessor& m) { return static_cast<ControllerLFO&>(m).trigger.load(); },
          [](UIPartialProcessor& p) {
-             return static_cast<UIControllerLFOPanel&>(p).triggerSelector->GetValue();
+             return ControlOf<UIUniversalController>(p, "Trigger")->GetValue();
          },
          [](PartialProcessor& m, int32_t v) { static_cast<ControllerLFO&>(m).trigger.store(v); },
          {kLFOFreeRunning, kLFONoteOff, kLFONoteOn}},
         {"Vibrato trigger",
          kVibratoCCType,
          [](UIPartialProcessor& p, int32_t v) {
-             static_cast<UIControllerLFOPanel&>(p).triggerSelector->ChooseValue(v);
+             ControlOf<UIUniversalController>(p, "Trigger")->ChooseValue(v);
          },
          [](PartialProcessor& m) { return static_cast<ControllerLFO&>(m).trigger.load(); },
          [](UIPartialProcessor& p) {
-             return static_cast<UIControllerLFOPanel&>(p).triggerSelector->GetValue();
+             return ControlOf<UIUniversalController>(p, "Trigger")->GetValue();
          },
          [](PartialProcessor& m, int32_t v) { static_cast<ControllerLFO&>(m).trigger.store(v); },
          {kLFONoteOff, kLFOFreeRunning}},
@@ -598,11 +598,12 @@ TEST_F(EffectPanel, TheLFOWaveformButtonsShapesCloseWithAPresetAndTheButtonShows
         SCOPED_TRACE(type);
         PanelRig rig(type);
         Show(rig, 700, 520);
-        auto& panel = *static_cast<UIControllerLFOPanel*>(rig.panel);
+        auto* waveformButton = ControlOf<UIButton>(*rig.panel, "LFO Shape");
+        ASSERT_NE(waveformButton, nullptr);
         const int32_t shape = static_cast<ControllerLFO*>(rig.module)->shape.load();
-        EXPECT_STREQ(panel.waveformButton->GetLabel(), GetLFOShapeLabel(shape).String());
+        EXPECT_STREQ(waveformButton->GetLabel(), GetLFOShapeLabel(shape).String());
         const int32_t layers = Layers();
-        Press(panel.waveformButton);
+        Press(waveformButton);
         EXPECT_EQ(Layers(), layers + 1) << "the shapes open";
         // Its links write the shape of the processor a preset frees: they go with it.
         ASSERT_TRUE(rig.LoadPreset());
@@ -610,7 +611,9 @@ TEST_F(EffectPanel, TheLFOWaveformButtonsShapesCloseWithAPresetAndTheButtonShows
         // A preset's shape shows at the refresh.
         static_cast<ControllerLFO*>(rig.module)->shape.store(kLFORandomSine1);
         rig.panel->UpdateFromProcessor();
-        EXPECT_STREQ(panel.waveformButton->GetLabel(), GetLFOShapeLabel(kLFORandomSine1).String());
+        waveformButton = ControlOf<UIButton>(*rig.panel, "LFO Shape");
+        ASSERT_NE(waveformButton, nullptr) << "the new module's button";
+        EXPECT_STREQ(waveformButton->GetLabel(), GetLFOShapeLabel(kLFORandomSine1).String());
     }
 }
 
