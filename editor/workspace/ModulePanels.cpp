@@ -29,15 +29,12 @@
 #include "engine/processors/effects/DuplicatePartials.h"
 #include "engine/processors/effects/Harmonizer.h"
 #include "engine/processors/effects/Irregulator.h"
-#include "engine/processors/effects/RingModulator.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "engine/processors/envelopes/Decay.h"
 #include "engine/processors/envelopes/InstrumentEnvelope.h"
 #include "engine/processors/filters/ControllerFilters.h"
 #include "engine/processors/filters/EnvelopeFilters.h"
-#include "engine/processors/filters/HarmonicLevelFilters.h"
 #include "engine/processors/modulation/FrequencyLFO.h"
-#include "engine/processors/modulation/SpectrumShapers.h"
 #include "engine/processors/routing/PartialScope.h"
 #include "engine/processors/sources/FrequencyModulator.h"
 #include "engine/processors/sources/Noise.h"
@@ -72,8 +69,8 @@ constexpr ModulePanelEntry kPanels[] = {
     {6, &Make<UITremolo, Tremolo>},
     {7, &Make<UIVibrato, Vibrato>},
     {8, &Make<UIPartialScope, PartialScope>},
-    {9, &Make<UIPWM, PWM>},
-    {10, &Make<UIInharmonicity, Inharmonicity>},
+    {9, nullptr, &DressPWM},
+    {10, nullptr, &DressInharmonicity},
     {11, &Make<UIOctaveFilter, OctaveFilter>},
     {13, nullptr, &DressHarmonicsSetterCC},
     {14, nullptr, &DressEvenOddHarmonicsCC},
@@ -91,7 +88,7 @@ constexpr ModulePanelEntry kPanels[] = {
     {29, &Make<UIIrregulator, Irregulator>},
     {30, &Make<UIDuplicatePartials, DuplicatePartials>},
     {32, &Make<UINoisePartials, NoisePartials>},
-    {33, &Make<UIRingModulator, RingModulator>},
+    {33, nullptr, &DressRingModulator},
     {35, &Make<UIWaveformsWithTimeline, WaveformsWithTimeline>},
     {36, &Make<UIFrequencyModulator, FrequencyModulator>},
 };

@@ -24,6 +24,9 @@ using UIHarmonicsSetterCC = UIPartialProcessor;
 using UIEvenOddHarmonicsCC = UIPartialProcessor;
 using UITremoloCC = UIPartialProcessor;
 using UIVibratoCC = UIPartialProcessor;
+using UIPWM = UIPartialProcessor;
+using UIInharmonicity = UIPartialProcessor;
+using UIRingModulator = UIPartialProcessor;
 
 // Makes a panel class of its own on a module of its type.
 using ModulePanelMaker = UIPartialProcessor* (*)(PartialProcessor* module, UIWorkspace* workspace);

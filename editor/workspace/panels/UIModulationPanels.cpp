@@ -64,48 +64,55 @@ void UIDuplicatePartials::Build() {
     column->AddChildren({multiplierSelector, MakeRow(0, width), MakeRow(1, width)});
 }
 
-UIRingModulator::UIRingModulator(RingModulator* processor, UIWorkspace* workspace)
-    : UIControllerRowsPanel(processor, workspace) {
-    Build();
+namespace {
+
+// The user's choice of unit (RingModulator::kModeHertz or kModeHarmonics) gives the
+// modulator that unit's range and starting value; another value changes nothing.
+void SetRingUnit(UIPartialProcessor& panel, int32_t unit) {
+    if (unit != RingModulator::kModeHertz && unit != RingModulator::kModeHarmonics) return;
+    {
+        // The render thread reads the range and the unit under the sound's lock.
+        ModuleHandle::EditStep step = panel.Module().Edit();
+        auto* ring = panel.Module().Module<RingModulator>();
+        if (!step || ring == nullptr) return;
+        ring->mode.store(unit);
+        ring->UpdateParameterRange();
+        ring->modulator.SetValue(unit == RingModulator::kModeHertz ? kRingStartHertz
+                                                                   : kRingStartHarmonics);
+    }
+    const char* row = panel.processor->Layout()->parameters[0].name;
+    if (auto* modulator = dynamic_cast<UIMIDIParameter*>(panel.ControlOf(row)))
+        modulator->Refresh();
 }
 
-void UIRingModulator::Build() {
-    auto* ring = static_cast<RingModulator*>(processor);
+}  // namespace
+
+void DressRingModulator(UIPartialProcessor& panel) {
+    auto* ring = static_cast<RingModulator*>(panel.processor);
     {
         // The row is made for the range of the unit stored (a preset may have brought hertz).
-        ModuleHandle::EditStep step = Module().Edit();
+        ModuleHandle::EditStep step = panel.Module().Edit();
         ring->UpdateParameterRange();
     }
-    UIBackground* column = AddRowsColumn();
-    unitSelector = new UIUniversalController(kChoiceOneOf, kChoiceTextButtons | kChoiceButtons);
+    UIBackground* column = AddRowsColumn(panel);
+    auto* unitSelector =
+        new UIUniversalController(kChoiceOneOf, kChoiceTextButtons | kChoiceButtons);
     const SettingDescription& unit = ring->Layout()->settings[0];
     for (const SettingChoice& choice : unit.choices)
         unitSelector->AddItem(choice.label, choice.value);
     unitSelector->SetHelpText(unit.help);
     unitSelector->SetValue(ring->mode.load());
-    unitSelector->SetActionHandler([this](UIUniversalControllerT<int32_t>* chosen, ui_action) {
-        SetUnit(chosen->GetValue());
+    UIPartialProcessor* owner = &panel;
+    unitSelector->SetActionHandler([owner](UIUniversalControllerT<int32_t>* chosen, ui_action) {
+        SetRingUnit(*owner, chosen->GetValue());
     });
-    refresh_.push_back(
-        [this] { unitSelector->SetValue(static_cast<RingModulator*>(processor)->mode.load()); });
-    NameControl(unit.name, unitSelector);
+    panel.AddRefresher([owner, unitSelector] {
+        unitSelector->SetValue(static_cast<RingModulator*>(owner->processor)->mode.load());
+    });
+    panel.NameControl(unit.name, unitSelector);
     UIElement* line = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0.5f);
-    line->AddChildren({MakeRow(0, -1), unitSelector});
+    line->AddChildren({panel.MakeParameterControl(0, 0), unitSelector});
     column->AddChild(line);
-}
-
-void UIRingModulator::SetUnit(int32_t unit) {
-    if (unit != RingModulator::kModeHertz && unit != RingModulator::kModeHarmonics) return;
-    {
-        // The render thread reads the range and the unit under the sound's lock.
-        ModuleHandle::EditStep step = Module().Edit();
-        auto* ring = Module().Module<RingModulator>();
-        if (!step || ring == nullptr) return;
-        ring->mode.store(unit);
-        ring->UpdateParameterRange();
-        ring->modulator.SetValue(unit == RingModulator::kModeHertz ? kStartHertz : kStartHarmonics);
-    }
-    if (!rows_.empty()) rows_.front()->Refresh();
 }
 
 UIFrequencyModulator::UIFrequencyModulator(FrequencyModulator* processor, UIWorkspace* workspace)

@@ -1,9 +1,10 @@
 #pragma once
 // The panels of the effects that add or move partials by a modulation: UIIrregulator
 // (jitter and shimmer, their depths and rates and the LFO shape), UIDuplicatePartials (a
-// copy at a frequency ratio, mixed and detuned), UIRingModulator (a sine modulator in
-// hertz or in harmonics) and UIFrequencyModulator (a two-operator FM source: ratio with
-// its presets, and index).
+// copy at a frequency ratio, mixed and detuned), UIFrequencyModulator (a two-operator FM
+// source: ratio with its presets, and index), and the registry's entry of the ring
+// modulator (UIRingModulator, the generated panel dressed by it: a sine modulator in hertz
+// or in harmonics, the unit's buttons beside its row).
 //
 // Switching the ring modulator's unit gives the modulator that unit's range and starting
 // value (1.1 harmonics, 10 Hz); a refresh shows the unit stored and keeps the value a preset
@@ -18,7 +19,6 @@
 class DuplicatePartials;
 class FrequencyModulator;
 class Irregulator;
-class RingModulator;
 class UIUniversalController;
 
 class UIIrregulator : public UIControllerRowsPanel {
@@ -41,23 +41,11 @@ private:
     void Build() override;
 };
 
-class UIRingModulator : public UIControllerRowsPanel {
-public:
-    // The modulator's starting value in each unit.
-    static constexpr float kStartHarmonics = 1.1f;
-    static constexpr float kStartHertz = 10.0f;
+// The modulator's starting value in each unit.
+constexpr float kRingStartHarmonics = 1.1f;
+constexpr float kRingStartHertz = 10.0f;
 
-    UIRingModulator(RingModulator* processor, UIWorkspace* workspace);
-
-    // The user's choice of unit (RingModulator::kModeHertz or kModeHarmonics); another
-    // value changes nothing.
-    void SetUnit(int32_t unit);
-
-    UIUniversalController* unitSelector = nullptr;
-
-private:
-    void Build() override;
-};
+void DressRingModulator(UIPartialProcessor& panel);
 
 class UIFrequencyModulator : public UIControllerRowsPanel {
 public:

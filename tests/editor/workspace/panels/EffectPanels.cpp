@@ -213,10 +213,12 @@ TEST_F(EffectPanel, EachSelectorWritesItsFieldAndARefreshShowsTheFieldAgain) {
         {"PWM type",
          kPWMType,
          [](UIPartialProcessor& p, int32_t v) {
-             static_cast<UIPWM&>(p).typeSelector->ChooseValue(v);
+             ControlOf<UIUniversalController>(p, "PWM Type")->ChooseValue(v);
          },
          [](PartialProcessor& m) { return static_cast<PWM&>(m).type.load(); },
-         [](UIPartialProcessor& p) { return static_cast<UIPWM&>(p).typeSelector->GetValue(); },
+         [](UIPartialProcessor& p) {
+             return ControlOf<UIUniversalController>(p, "PWM Type")->GetValue();
+         },
          [](PartialProcessor& m, int32_t v) { static_cast<PWM&>(m).type.store(v); },
          {0, 2, 1}},
         {"Tremolo trigger",
@@ -283,11 +285,11 @@ TEST_F(EffectPanel, EachSelectorWritesItsFieldAndARefreshShowsTheFieldAgain) {
         {"Ring modulator unit",
          kRingModulatorType,
          [](UIPartialProcessor& p, int32_t v) {
-             static_cast<UIRingModulator&>(p).unitSelector->ChooseValue(v);
+             ControlOf<UIUniversalController>(p, "Mode")->ChooseValue(v);
          },
          [](PartialProcessor& m) { return static_cast<RingModulator&>(m).mode.load(); },
          [](UIPartialProcessor& p) {
-             return static_cast<UIRingModulator&>(p).unitSelector->GetValue();
+             return ControlOf<UIUniversalController>(p, "Mode")->GetValue();
          },
          [](PartialProcessor& m, int32_t v) { static_cast<RingModulator&>(m).mode.store(v); },
          {RingModulator::kModeHertz, RingModulator::kModeHarmonics}},
@@ -337,7 +339,9 @@ TEST_F(EffectPanel, TheSoundFollowsThePanels) {
         {"PWM duty cycle", kPWMType, [](PanelRig& rig) { rig.Type("PWM Duty Cycle", "5"); },
          kMoves},
         {"PWM Aggressive", kPWMType,
-         [](PanelRig& rig) { static_cast<UIPWM*>(rig.panel)->typeSelector->ChooseValue(2); },
+         [](PanelRig& rig) {
+             ControlOf<UIUniversalController>(*rig.panel, "PWM Type")->ChooseValue(2);
+         },
          kMoves},
         {"Pitch bend up", kPitchBendType, [](PanelRig& rig) { rig.Type("Pitch Bend", "100"); },
          kMoves},
@@ -369,8 +373,8 @@ TEST_F(EffectPanel, TheSoundFollowsThePanels) {
          kMoves},
         {"Ring modulator in hertz", kRingModulatorType,
          [](PanelRig& rig) {
-             static_cast<UIRingModulator*>(rig.panel)->unitSelector->ChooseValue(
-                 RingModulator::kModeHertz);
+             ControlOf<UIUniversalController>(*rig.panel, "Mode")
+                 ->ChooseValue(RingModulator::kModeHertz);
          },
          kMoves},
         {"Ring modulator frequency", kRingModulatorType,
@@ -502,13 +506,14 @@ TEST_F(EffectPanel, TheDelaysUnitSwitchGivesQuarterNotesThatTheTempoTimes) {
 TEST_F(EffectPanel, ANewPWMShowsStrongAndAggressiveWritesTwoWithoutTouchingTheDutyCycle) {
     PanelRig rig(kPWMType);
     Show(rig, 700, 520);
-    auto& panel = *static_cast<UIPWM*>(rig.panel);
+    auto* typeSelector = ControlOf<UIUniversalController>(*rig.panel, "PWM Type");
+    ASSERT_NE(typeSelector, nullptr);
     auto& pwm = *static_cast<PWM*>(rig.module);
-    EXPECT_EQ(panel.typeSelector->GetValue(), 1);
+    EXPECT_EQ(typeSelector->GetValue(), 1);
     Redraw();
-    ASSERT_NE(panel.typeSelector->ButtonGroup(), nullptr);
+    ASSERT_NE(typeSelector->ButtonGroup(), nullptr);
     rig.Type("PWM Duty Cycle", "33");
-    panel.typeSelector->ChooseValue(2);
+    typeSelector->ChooseValue(2);
     EXPECT_EQ(pwm.type.load(), 2);
     EXPECT_FLOAT_EQ(pwm.duty.GetValue(), 33);
     // The slider runs from 50 % at its left end down to 1 % at its right end.
@@ -526,13 +531,14 @@ TEST_F(EffectPanel, ThePianoCheckBoxDisablesTheInharmonicityRowWhileSet) {
     // A panel made on the set flag.
     ASSERT_TRUE(rig.LoadPreset());
     Show(rig, 700, 520);
-    auto& panel = *static_cast<UIInharmonicity*>(rig.panel);
+    auto* pianoBox = ControlOf<UIUniversalController>(*rig.panel, "Piano Mode");
+    ASSERT_NE(pianoBox, nullptr);
     EXPECT_FALSE(rig.Row("Inharmonicity")->Slider()->IsEnabled());
-    EXPECT_EQ(panel.pianoBox->GetValue(), 1);
-    panel.pianoBox->ChooseValue(0);
+    EXPECT_EQ(pianoBox->GetValue(), 1);
+    pianoBox->ChooseValue(0);
     EXPECT_EQ(static_cast<Inharmonicity*>(rig.module)->pianoMode.load(), 0);
     EXPECT_TRUE(rig.Row("Inharmonicity")->Slider()->IsEnabled()) << "at once";
-    panel.pianoBox->ChooseValue(1);
+    pianoBox->ChooseValue(1);
     EXPECT_FALSE(rig.Row("Inharmonicity")->Slider()->IsEnabled());
 }
 
@@ -555,15 +561,16 @@ TEST_F(EffectPanel, TheRatioPresetSevenHalvesSetsThreePointFiveAndTheRowShowsIt)
 TEST_F(EffectPanel, TheRingModulatorsUnitSwitchGivesEachUnitItsRangeAndStartingValue) {
     PanelRig rig(kRingModulatorType);
     Show(rig, 700, 520);
-    auto& panel = *static_cast<UIRingModulator*>(rig.panel);
+    auto* unitSelector = ControlOf<UIUniversalController>(*rig.panel, "Mode");
+    ASSERT_NE(unitSelector, nullptr);
     MIDIParameter& modulator = static_cast<RingModulator*>(rig.module)->modulator;
-    EXPECT_EQ(panel.unitSelector->GetValue(), RingModulator::kModeHarmonics);
+    EXPECT_EQ(unitSelector->GetValue(), RingModulator::kModeHarmonics);
     rig.StartRendering();
-    panel.unitSelector->ChooseValue(RingModulator::kModeHertz);
+    unitSelector->ChooseValue(RingModulator::kModeHertz);
     EXPECT_FLOAT_EQ(modulator.GetValue(), 10);
     EXPECT_FLOAT_EQ(modulator.min, 0);
     EXPECT_FLOAT_EQ(modulator.max, 8000);
-    panel.unitSelector->ChooseValue(RingModulator::kModeHarmonics);
+    unitSelector->ChooseValue(RingModulator::kModeHarmonics);
     rig.StopRendering();
     EXPECT_FLOAT_EQ(modulator.GetValue(), 1.1f);
     EXPECT_FLOAT_EQ(modulator.max, 20);
@@ -583,8 +590,9 @@ TEST_F(EffectPanel, ARefreshAfterARingModulatorPresetKeepsThePresetsValue) {
     ASSERT_TRUE(rig.LoadPreset());
     ring = static_cast<RingModulator*>(rig.module);
     rig.panel->UpdateFromProcessor();
-    auto& panel = *static_cast<UIRingModulator*>(rig.panel);
-    EXPECT_EQ(panel.unitSelector->GetValue(), RingModulator::kModeHertz);
+    auto* unitSelector = ControlOf<UIUniversalController>(*rig.panel, "Mode");
+    ASSERT_NE(unitSelector, nullptr);
+    EXPECT_EQ(unitSelector->GetValue(), RingModulator::kModeHertz);
     EXPECT_FLOAT_EQ(ring->modulator.GetValue(), 1234);
     EXPECT_FLOAT_EQ(ring->modulator.max, 8000);
     // The rows made anew are laid out at the window's next pass.
