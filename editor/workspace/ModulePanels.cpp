@@ -24,11 +24,7 @@
 // Each maker takes its own type's module: the registry names the class of each entry.
 #include "engine/graph/PartialProcessor.h"
 #include "engine/model/ProcessorTypes.h"
-#include "engine/processors/effects/Delay.h"
 #include "engine/processors/effects/Detune.h"
-#include "engine/processors/effects/DuplicatePartials.h"
-#include "engine/processors/effects/Harmonizer.h"
-#include "engine/processors/effects/Irregulator.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "engine/processors/envelopes/Decay.h"
 #include "engine/processors/envelopes/InstrumentEnvelope.h"
@@ -36,7 +32,6 @@
 #include "engine/processors/filters/EnvelopeFilters.h"
 #include "engine/processors/modulation/FrequencyLFO.h"
 #include "engine/processors/routing/PartialScope.h"
-#include "engine/processors/sources/FrequencyModulator.h"
 #include "engine/processors/sources/Noise.h"
 #include "engine/processors/sources/NoisePartials.h"
 #include "engine/processors/sources/SimpleWaveforms.h"
@@ -81,16 +76,16 @@ constexpr ModulePanelEntry kPanels[] = {
     {21, &Make<UISimpleWaveforms, SimpleWaveforms>},
     {22, &Make<UIFilterCC, FilterCC>},
     {23, &Make<UINoise, Noise>},
-    {24, &Make<UIDelay, Delay>},
+    {24, nullptr, &DressDelay},
     {25, &Make<UIDecay, Decay>},
     {27, &Make<UIInstrumentEnvelope, InstrumentEnvelope>},
-    {28, &Make<UIHarmonizer, Harmonizer>},
-    {29, &Make<UIIrregulator, Irregulator>},
-    {30, &Make<UIDuplicatePartials, DuplicatePartials>},
+    {28, nullptr, &DressHarmonizer},
+    {29, nullptr, &DressIrregulator},
+    {30, nullptr, &DressDuplicatePartials},
     {32, &Make<UINoisePartials, NoisePartials>},
     {33, nullptr, &DressRingModulator},
     {35, &Make<UIWaveformsWithTimeline, WaveformsWithTimeline>},
-    {36, &Make<UIFrequencyModulator, FrequencyModulator>},
+    {36, nullptr, &DressFrequencyModulator},
 };
 
 const ModulePanelEntry* FindEntry(int32_t typeId) {

@@ -27,6 +27,11 @@ using UIVibratoCC = UIPartialProcessor;
 using UIPWM = UIPartialProcessor;
 using UIInharmonicity = UIPartialProcessor;
 using UIRingModulator = UIPartialProcessor;
+using UIDelay = UIPartialProcessor;
+using UIHarmonizer = UIPartialProcessor;
+using UIIrregulator = UIPartialProcessor;
+using UIDuplicatePartials = UIPartialProcessor;
+using UIFrequencyModulator = UIPartialProcessor;
 
 // Makes a panel class of its own on a module of its type.
 using ModulePanelMaker = UIPartialProcessor* (*)(PartialProcessor* module, UIWorkspace* workspace);

@@ -1,12 +1,13 @@
-// The jitter and shimmer, duplicate, ring modulator and frequency modulation panels.
+// The jitter and shimmer, duplicate, ring modulator and frequency modulation entries.
 
 #include "editor/workspace/panels/UIModulationPanels.h"
 
-#include "editor/curves/text/TextWidth.h"
 #include "editor/workspace/PanelToolRow.h"
+#include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/CurvePanelParts.h"
 #include "editor/workspace/panels/PanelChoices.h"
+#include "editor/workspace/panels/UILevelPanels.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/processors/effects/DuplicatePartials.h"
 #include "engine/processors/effects/Irregulator.h"
@@ -30,38 +31,28 @@ constexpr RatioPreset kRatioPresets[] = {
 
 }  // namespace
 
-UIIrregulator::UIIrregulator(Irregulator* processor, UIWorkspace* workspace)
-    : UIControllerRowsPanel(processor, workspace) {
-    Build();
-}
-
-void UIIrregulator::Build() {
-    UIBackground* column = AddRowsColumn();
-    const float width = WidestParameterColumn();
-    for (int32_t i = 0; i < Irregulator::kParameterCount; ++i) column->AddChild(MakeRow(i, width));
+void DressIrregulator(UIPartialProcessor& panel) {
+    UIBackground* column = AddRowsColumn(panel);
+    const float width = panel.WidestParameterColumn();
+    for (int32_t i = 0; i < Irregulator::kParameterCount; ++i)
+        column->AddChild(panel.MakeParameterControl(i, width));
     GeneratedControl shape = MakeOptionSelector(
-        Module(), static_cast<Irregulator*>(processor)->shape, "LFO Shape:", width);
-    shapeSelector = static_cast<UIUniversalControllerT<int32_t>*>(shape.element);
-    refresh_.push_back(std::move(shape.refresh));
+        panel.Module(), static_cast<Irregulator*>(panel.processor)->shape, "LFO Shape:", width);
+    panel.AddRefresher(std::move(shape.refresh));
     // A gap of its own between the rows and the shape, which a taller box does not widen.
-    column->AddChildren({FixedSpacer(1, 8), shapeSelector});
+    column->AddChildren({FixedSpacer(1, 8), shape.element});
 }
 
-UIDuplicatePartials::UIDuplicatePartials(DuplicatePartials* processor, UIWorkspace* workspace)
-    : UIControllerRowsPanel(processor, workspace) {
-    Build();
-}
-
-void UIDuplicatePartials::Build() {
-    UIBackground* column = AddRowsColumn();
+void DressDuplicatePartials(UIPartialProcessor& panel) {
+    UIBackground* column = AddRowsColumn(panel);
     column->SetMargins(10, 10, 10, 0);
     const float width = RowLabelWidth("Freq. Multiplier");
-    GeneratedControl multiplier =
-        MakeOptionSelector(Module(), static_cast<DuplicatePartials*>(processor)->multiplier,
-                           "Freq. Multiplier:", width);
-    multiplierSelector = static_cast<UIUniversalControllerT<float>*>(multiplier.element);
-    refresh_.push_back(std::move(multiplier.refresh));
-    column->AddChildren({multiplierSelector, MakeRow(0, width), MakeRow(1, width)});
+    GeneratedControl multiplier = MakeOptionSelector(
+        panel.Module(), static_cast<DuplicatePartials*>(panel.processor)->multiplier,
+        "Freq. Multiplier:", width);
+    panel.AddRefresher(std::move(multiplier.refresh));
+    column->AddChildren({multiplier.element, panel.MakeParameterControl(0, width),
+                         panel.MakeParameterControl(1, width)});
 }
 
 namespace {
@@ -115,37 +106,35 @@ void DressRingModulator(UIPartialProcessor& panel) {
     column->AddChild(line);
 }
 
-UIFrequencyModulator::UIFrequencyModulator(FrequencyModulator* processor, UIWorkspace* workspace)
-    : UIControllerRowsPanel(processor, workspace) {
-    Build();
-}
-
-void UIFrequencyModulator::Build() {
-    UIBackground* column = AddRowsColumn();
-    const float width = WidestParameterColumn();
-    ratioPresets = new UIUniversalControllerT<float>(
+void DressFrequencyModulator(UIPartialProcessor& panel) {
+    UIBackground* column = AddRowsColumn(panel);
+    const float width = panel.WidestParameterColumn();
+    auto* ratioPresets = new UIUniversalControllerT<float>(
         kChoiceOneOf, kChoiceTextButtons | kChoiceButtons | kChoiceMenuField);
     ratioPresets->SetSpacing(0);
     for (const RatioPreset& preset : kRatioPresets)
         ratioPresets->AddItem(preset.label, preset.ratio);
     ratioPresets->SetHelpText("Select from ratio presets");
-    ratioPresets->SetValue(static_cast<FrequencyModulator*>(processor)->ratio.GetValue());
-    refresh_.push_back([this] {
-        ratioPresets->SetValue(static_cast<FrequencyModulator*>(processor)->ratio.GetValue());
+    ratioPresets->SetValue(static_cast<FrequencyModulator*>(panel.processor)->ratio.GetValue());
+    UIPartialProcessor* owner = &panel;
+    panel.AddRefresher([owner, ratioPresets] {
+        ratioPresets->SetValue(
+            static_cast<FrequencyModulator*>(owner->processor)->ratio.GetValue());
     });
-    ratioPresets->SetActionHandler(
-        [this](UIUniversalControllerT<float>* chosen, ui_action) { SetRatio(chosen->GetValue()); });
+    ratioPresets->SetActionHandler([owner](UIUniversalControllerT<float>* chosen, ui_action) {
+        SetFrequencyModulatorRatio(*owner, chosen->GetValue());
+    });
     // The presets start under the ratio's slider, past its name column.
     UIElement* presets = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0.5f);
     presets->AddChildren({FixedSpacer(width), ratioPresets});
     // The sidebands' generated number field, at the rows' label width.
-    column->AddChildren(
-        {MakeRow(0, width), presets, MakeRow(1, width), MakeSettingControl(0, width)});
+    column->AddChildren({panel.MakeParameterControl(0, width), presets,
+                         panel.MakeParameterControl(1, width), panel.MakeSettingControl(0, width)});
 }
 
-void UIFrequencyModulator::SetRatio(float ratio) {
-    auto* modulator = Module().Module<FrequencyModulator>();
+void SetFrequencyModulatorRatio(UIPartialProcessor& panel, float ratio) {
+    auto* modulator = panel.Module().Module<FrequencyModulator>();
     if (modulator == nullptr) return;
     modulator->ratio.SetValue(ratio);
-    UpdateFromProcessor();
+    panel.UpdateFromProcessor();
 }

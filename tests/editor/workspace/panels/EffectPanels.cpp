@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "editor/workspace/ModulePanels.h"
-#include "editor/workspace/panels/UIEffectPanels.h"
 #include "editor/workspace/panels/UIModulationPanels.h"
 #include "editor/workspace/panels/UIShaperPanels.h"
 #include "engine/processors/effects/Delay.h"
@@ -29,6 +28,7 @@
 #include "synth/dsp/LFOShape.h"
 #include "synth/dsp/LFOShapeNames.h"
 #include "tests/editor/workspace/panels/PanelTest.h"
+#include "tests/support/ui/ElementsOfType.h"
 #include "ui/controls/UIDurationEntry.h"
 #include "ui/controls/selectors/UIUniversalController.h"
 #include "ui/controls/selectors/UIValueSelector.h"
@@ -246,22 +246,22 @@ TEST_F(EffectPanel, EachSelectorWritesItsFieldAndARefreshShowsTheFieldAgain) {
         {"Harmonizer snap",
          kHarmonizerType,
          [](UIPartialProcessor& p, int32_t v) {
-             static_cast<UIHarmonizer&>(p).snapSelector->ChooseValue(v);
+             FindIn<UIUniversalControllerT<int32_t>>(p.body)->ChooseValue(v);
          },
          [](PartialProcessor& m) { return static_cast<Harmonizer&>(m).grid.Get(); },
          [](UIPartialProcessor& p) {
-             return static_cast<UIHarmonizer&>(p).snapSelector->GetValue();
+             return FindIn<UIUniversalControllerT<int32_t>>(p.body)->GetValue();
          },
          [](PartialProcessor& m, int32_t v) { static_cast<Harmonizer&>(m).grid.Set(v); },
          {4, 2, 1}},
         {"Irregulator shape",
          kIrregulatorType,
          [](UIPartialProcessor& p, int32_t v) {
-             static_cast<UIIrregulator&>(p).shapeSelector->ChooseValue(v);
+             FindIn<UIUniversalControllerT<int32_t>>(p.body)->ChooseValue(v);
          },
          [](PartialProcessor& m) { return static_cast<Irregulator&>(m).shape.Get(); },
          [](UIPartialProcessor& p) {
-             return static_cast<UIIrregulator&>(p).shapeSelector->GetValue();
+             return FindIn<UIUniversalControllerT<int32_t>>(p.body)->GetValue();
          },
          [](PartialProcessor& m, int32_t v) { static_cast<Irregulator&>(m).shape.Set(v); },
          {kLFORandomSine2, kLFORandomSine1, kLFOSine}},
@@ -269,14 +269,14 @@ TEST_F(EffectPanel, EachSelectorWritesItsFieldAndARefreshShowsTheFieldAgain) {
         {"Duplicate multiplier",
          kDuplicateType,
          [](UIPartialProcessor& p, int32_t v) {
-             static_cast<UIDuplicatePartials&>(p).multiplierSelector->ChooseValue(v / 4.0f);
+             FindIn<UIUniversalControllerT<float>>(p.body)->ChooseValue(v / 4.0f);
          },
          [](PartialProcessor& m) {
              return static_cast<int32_t>(static_cast<DuplicatePartials&>(m).multiplier.Get() * 4);
          },
          [](UIPartialProcessor& p) {
-             return static_cast<int32_t>(
-                 static_cast<UIDuplicatePartials&>(p).multiplierSelector->GetValue() * 4);
+             return static_cast<int32_t>(FindIn<UIUniversalControllerT<float>>(p.body)->GetValue() *
+                                         4);
          },
          [](PartialProcessor& m, int32_t v) {
              static_cast<DuplicatePartials&>(m).multiplier.Set(v / 4.0f);
@@ -362,7 +362,7 @@ TEST_F(EffectPanel, TheSoundFollowsThePanels) {
          kMoves},
         {"Duplicate at 3/2", kDuplicateType,
          [](PanelRig& rig) {
-             static_cast<UIDuplicatePartials*>(rig.panel)->multiplierSelector->ChooseValue(1.5f);
+             FindIn<UIUniversalControllerT<float>>(rig.panel->body)->ChooseValue(1.5f);
          },
          kMoves},
         {"Duplicate mixed out", kDuplicateType, [](PanelRig& rig) { rig.Type("Mix", "0"); },
@@ -383,7 +383,7 @@ TEST_F(EffectPanel, TheSoundFollowsThePanels) {
          [](PanelRig& rig) { rig.Type("Ratio (Fc/Fm)", "1.5"); }, kMoves},
         {"FM ratio 7/2", kFrequencyModulatorType,
          [](PanelRig& rig) {
-             static_cast<UIFrequencyModulator*>(rig.panel)->ratioPresets->ChooseValue(3.5f);
+             FindIn<UIUniversalControllerT<float>>(rig.panel->body)->ChooseValue(3.5f);
          },
          kMoves},
         {"FM index", kFrequencyModulatorType, [](PanelRig& rig) { rig.Type("Index", "0.1"); },
@@ -469,9 +469,9 @@ TEST_F(EffectPanel, ADelayTypedInTheEntryDelaysTheSoundByThatTimeEvenPastTheFirs
         SCOPED_TRACE(c.typed);
         PanelRig rig(kDelayType);
         Show(rig, 700, 520);
-        auto& panel = *static_cast<UIDelay*>(rig.panel);
-        ASSERT_NE(panel.entry, nullptr);
-        TypeInEntry(*panel.entry, c.typed);
+        auto* entry = FindIn<UIDurationEntry>(rig.panel->body);
+        ASSERT_NE(entry, nullptr);
+        TypeInEntry(*entry, c.typed);
         EXPECT_FLOAT_EQ(static_cast<Delay*>(rig.module)->delay.Get(), c.seconds);
         EXPECT_NEAR(HeardDelay(rig), c.seconds, kDelayResolution);
     }
@@ -484,23 +484,24 @@ TEST_F(EffectPanel, TheDelaysUnitSwitchGivesQuarterNotesThatTheTempoTimes) {
     PanelRig rig(kDelayType);
     rig.sound.sound->SetTempoPointer(&tempo);
     Show(rig, 700, 520);
-    auto& panel = *static_cast<UIDelay*>(rig.panel);
+    auto* entry = FindIn<UIDurationEntry>(rig.panel->body);
+    ASSERT_NE(entry, nullptr);
     Delay& delay = *static_cast<Delay*>(rig.module);
-    ASSERT_NE(panel.entry->UnitSwitch(), nullptr);
-    panel.entry->UnitSwitch()->ChooseValue(1);
+    ASSERT_NE(entry->UnitSwitch(), nullptr);
+    entry->UnitSwitch()->ChooseValue(1);
     EXPECT_FLOAT_EQ(delay.delay.Get(), -Delay::kDefaultDelay) << "the magnitude kept";
-    TypeInEntry(*panel.entry, "1");
+    TypeInEntry(*entry, "1");
     EXPECT_FLOAT_EQ(delay.delay.Get(), -1.0f);
     EXPECT_NEAR(HeardDelay(rig), 0.5f, kDelayResolution);
-    panel.entry->UnitSwitch()->ChooseValue(0);
+    entry->UnitSwitch()->ChooseValue(0);
     EXPECT_FLOAT_EQ(delay.delay.Get(), 1.0f);
-    EXPECT_FLOAT_EQ(panel.entry->ValueField()->GetValue(), 1000);
+    EXPECT_FLOAT_EQ(entry->ValueField()->GetValue(), 1000);
     // A delay a mutation brought shows at the refresh, in its unit.
     delay.SetDelay(-2.5f);
     rig.panel->UpdateFromProcessor();
-    EXPECT_TRUE(panel.entry->IsQuarterNotes());
-    EXPECT_EQ(panel.entry->UnitSwitch()->GetValue(), 1);
-    EXPECT_FLOAT_EQ(panel.entry->ValueField()->GetValue(), 2.5f);
+    EXPECT_TRUE(entry->IsQuarterNotes());
+    EXPECT_EQ(entry->UnitSwitch()->GetValue(), 1);
+    EXPECT_FLOAT_EQ(entry->ValueField()->GetValue(), 2.5f);
 }
 
 TEST_F(EffectPanel, ANewPWMShowsStrongAndAggressiveWritesTwoWithoutTouchingTheDutyCycle) {
@@ -545,16 +546,17 @@ TEST_F(EffectPanel, ThePianoCheckBoxDisablesTheInharmonicityRowWhileSet) {
 TEST_F(EffectPanel, TheRatioPresetSevenHalvesSetsThreePointFiveAndTheRowShowsIt) {
     PanelRig rig(kFrequencyModulatorType);
     Show(rig, 700, 520);
-    auto& panel = *static_cast<UIFrequencyModulator*>(rig.panel);
+    auto* ratioPresets = FindIn<UIUniversalControllerT<float>>(rig.panel->body);
+    ASSERT_NE(ratioPresets, nullptr);
     auto& fm = *static_cast<FrequencyModulator*>(rig.module);
     Redraw();
-    panel.ratioPresets->ChooseValue(3.5f);
+    ratioPresets->ChooseValue(3.5f);
     EXPECT_FLOAT_EQ(fm.ratio.GetValue(), 3.5f);
     Redraw();
     EXPECT_TRUE(rig.Slider("Ratio (Fc/Fm)")->LabelText().Contains("3.5000"))
         << rig.Slider("Ratio (Fc/Fm)")->LabelText().String();
     // A preset below the ratio's range is held within it.
-    panel.SetRatio(0.01f);
+    SetFrequencyModulatorRatio(*rig.panel, 0.01f);
     EXPECT_FLOAT_EQ(fm.ratio.GetValue(), fm.ratio.min);
 }
 
