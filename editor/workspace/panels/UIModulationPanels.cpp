@@ -36,11 +36,12 @@ void DressIrregulator(UIPartialProcessor& panel) {
     const float width = panel.WidestParameterColumn();
     for (int32_t i = 0; i < Irregulator::kParameterCount; ++i)
         column->AddChild(panel.MakeParameterControl(i, width));
-    GeneratedControl shape = MakeOptionSelector(
-        panel.Module(), static_cast<Irregulator*>(panel.processor)->shape, "LFO Shape:", width);
-    panel.AddRefresher(std::move(shape.refresh));
+    // The shape's generated menu, its label lined up with the rows' names.
+    const PString shape = PString(SettingLabel(panel.processor->Layout()->settings[0])) + ":";
     // A gap of its own between the rows and the shape, which a taller box does not widen.
-    column->AddChildren({FixedSpacer(1, 8), shape.element});
+    column->AddChildren(
+        {FixedSpacer(1, 8),
+         MakeSettingSelector(panel, 0, shape.String(), width, kChoiceMenuField | kChoiceButtons)});
 }
 
 void DressDuplicatePartials(UIPartialProcessor& panel) {

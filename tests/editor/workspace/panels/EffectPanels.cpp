@@ -257,13 +257,13 @@ TEST_F(EffectPanel, EachSelectorWritesItsFieldAndARefreshShowsTheFieldAgain) {
         {"Irregulator shape",
          kIrregulatorType,
          [](UIPartialProcessor& p, int32_t v) {
-             FindIn<UIUniversalControllerT<int32_t>>(p.body)->ChooseValue(v);
+             ControlOf<UIUniversalController>(p, "LFO Shape")->ChooseValue(v);
          },
-         [](PartialProcessor& m) { return static_cast<Irregulator&>(m).shape.Get(); },
+         [](PartialProcessor& m) { return static_cast<Irregulator&>(m).shape.load(); },
          [](UIPartialProcessor& p) {
-             return FindIn<UIUniversalControllerT<int32_t>>(p.body)->GetValue();
+             return ControlOf<UIUniversalController>(p, "LFO Shape")->GetValue();
          },
-         [](PartialProcessor& m, int32_t v) { static_cast<Irregulator&>(m).shape.Set(v); },
+         [](PartialProcessor& m, int32_t v) { static_cast<Irregulator&>(m).shape.store(v); },
          {kLFORandomSine2, kLFORandomSine1, kLFOSine}},
         // Quarters of the multiplier, for one table of ints.
         {"Duplicate multiplier",

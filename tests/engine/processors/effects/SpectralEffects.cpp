@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "base/attributes/DataItem.h"
 #include "base/chunks/PBuffer.h"
 #include "engine/graph/ProcessorMutateOption.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/effects/Compressor.h"
 #include "engine/processors/effects/DuplicatePartials.h"
@@ -407,12 +411,12 @@ TEST(Irregulator, LoadingRebuildsTablesAndRefusesBadChunks) {
     FillHarmonics(rig.set, 2);
     rig.Process();
     EXPECT_TRUE(rig.effect->TablesBuilt());
-    rig.effect->shape.Set(kLFORandomSine2);
+    rig.effect->shape.store(kLFORandomSine2);
     rig.At(4).SetValue(42.0f);
     PBuffer buffer = Flattened(*rig.effect);
     Irregulator read;
     ASSERT_EQ(read.UnflattenSpecific(buffer), 0);
-    EXPECT_EQ(read.shape.Get(), kLFORandomSine2);
+    EXPECT_EQ(read.shape.load(), kLFORandomSine2);
     EXPECT_EQ(read.settings[4]->GetValue(), 42.0f);
     ASSERT_EQ(rig.effect->UnflattenSpecific(buffer = Flattened(*rig.effect)), 0);
     EXPECT_FALSE(rig.effect->TablesBuilt());
@@ -420,7 +424,7 @@ TEST(Irregulator, LoadingRebuildsTablesAndRefusesBadChunks) {
     // Cut short, or a parameter count other than eight: refused, nothing changes.
     for (int32_t count : {-1, 0, 7, 9, 0x7FFFFFFF}) {
         PBuffer bad = ChunkStart(Irregulator::kTag, 1);
-        read.shape.Flatten(bad);
+        DataItem(read.shape.load()).Flatten(bad);
         bad.WriteInt32(count);
         for (MIDIParameter* p : read.parameters) WriteParameter(bad, *p, 1.0f);
         Finish(bad);
@@ -429,8 +433,39 @@ TEST(Irregulator, LoadingRebuildsTablesAndRefusesBadChunks) {
     PBuffer cut = ChunkStart(Irregulator::kTag, 1);
     Finish(cut);
     EXPECT_EQ(read.UnflattenSpecific(cut), -1);
-    EXPECT_EQ(read.shape.Get(), kLFORandomSine2);
+    EXPECT_EQ(read.shape.load(), kLFORandomSine2);
     EXPECT_EQ(read.settings[4]->GetValue(), 42.0f);
+}
+
+// A chunk as the program wrote it while the shape was an option of the class's own: the
+// random sine 2 as a 'Data' record, Jitter at 7.5 and Shimmer at 42. It reads to those
+// values and is written again byte for byte.
+TEST(Irregulator, AChunkStoredBeforeTheShapeWasARowReadsAndWritesTheSameBytes) {
+    const char* hex =
+        "657272490100000061746144474e4f4c06000000080000007261504d030000004a69747465720000"
+        "00f040000000007261504d030000004a697474657220446576696174696f6e000000803f00000000"
+        "7261504d030000004a697474657220526174650000004040000000007261504d030000004a697474"
+        "6572205261746520446576696174696f6e000000803f000000007261504d030000005368696d6d65"
+        "720000002842000000007261504d030000005368696d6d657220446576696174696f6e0000000041"
+        "000000007261504d030000005368696d6d65722052617465000000803f000000007261504d030000"
+        "005368696d6d6572205261746520446576696174696f6e000000003f00000000";
+    PBuffer stored;
+    for (const char* at = hex; at[0] != 0 && at[1] != 0; at += 2) {
+        const char pair[3] = {at[0], at[1], 0};
+        stored.WriteUInt8(static_cast<uint8_t>(std::strtoul(pair, nullptr, 16)));
+    }
+    const int32_t length = stored.position;
+    stored.position = 0;
+    Irregulator read;
+    ASSERT_EQ(read.UnflattenSpecific(stored), 0);
+    EXPECT_EQ(read.shape.load(), kLFORandomSine2);
+    EXPECT_EQ(read.GetSetting(read.Layout()->settings[0]), kLFORandomSine2);
+    EXPECT_FLOAT_EQ(read.settings[0]->GetValue(), 7.5f);
+    EXPECT_FLOAT_EQ(read.settings[4]->GetValue(), 42.0f);
+    PBuffer written;
+    read.FlattenSpecific(written);
+    ASSERT_EQ(written.position, length);
+    EXPECT_EQ(std::memcmp(written.data, stored.data, static_cast<size_t>(length)), 0);
 }
 
 // ---- All five ---------------------------------------------------------------------------
