@@ -2,11 +2,12 @@
 
 #include "editor/workspace/panels/UIEffectPanels.h"
 
+#include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/panels/PanelChoices.h"
 #include "editor/workspace/panels/UILevelPanels.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/effects/Delay.h"
-#include "engine/processors/effects/Harmonizer.h"
 #include "ui/controls/UIDurationEntry.h"
 #include "ui/widgets/UIBackground.h"
 
@@ -40,8 +41,9 @@ void DressDelay(UIPartialProcessor& panel) {
 }
 
 void DressHarmonizer(UIPartialProcessor& panel) {
-    GeneratedControl snap = MakeOptionSelector(
-        panel.Module(), static_cast<Harmonizer*>(panel.processor)->grid, "Snap To:", -1);
-    panel.AddRefresher(std::move(snap.refresh));
-    AddRowsColumn(panel)->AddChildren({panel.MakeParameterControl(0, 0), snap.element});
+    // The grid's generated menu under the amount, its label with the colon a row shows.
+    const PString snap = PString(SettingLabel(panel.processor->Layout()->settings[0])) + ":";
+    AddRowsColumn(panel)->AddChildren(
+        {panel.MakeParameterControl(0, 0),
+         MakeSettingSelector(panel, 0, snap.String(), -1, kChoiceMenuField | kChoiceButtons)});
 }

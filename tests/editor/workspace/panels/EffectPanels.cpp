@@ -246,13 +246,13 @@ TEST_F(EffectPanel, EachSelectorWritesItsFieldAndARefreshShowsTheFieldAgain) {
         {"Harmonizer snap",
          kHarmonizerType,
          [](UIPartialProcessor& p, int32_t v) {
-             FindIn<UIUniversalControllerT<int32_t>>(p.body)->ChooseValue(v);
+             ControlOf<UIUniversalController>(p, "Snap To")->ChooseValue(v);
          },
-         [](PartialProcessor& m) { return static_cast<Harmonizer&>(m).grid.Get(); },
+         [](PartialProcessor& m) { return static_cast<Harmonizer&>(m).grid.load(); },
          [](UIPartialProcessor& p) {
-             return FindIn<UIUniversalControllerT<int32_t>>(p.body)->GetValue();
+             return ControlOf<UIUniversalController>(p, "Snap To")->GetValue();
          },
-         [](PartialProcessor& m, int32_t v) { static_cast<Harmonizer&>(m).grid.Set(v); },
+         [](PartialProcessor& m, int32_t v) { static_cast<Harmonizer&>(m).grid.store(v); },
          {4, 2, 1}},
         {"Irregulator shape",
          kIrregulatorType,

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/attributes/DataItem.h"
@@ -75,6 +76,30 @@ PBuffer Flattened(PartialProcessor& p) {
     return buffer;
 }
 
+// The bytes of a chunk stored by an earlier build, from their hex digits, to be read.
+PBuffer FromHex(const char* hex) {
+    PBuffer buffer;
+    for (const char* at = hex; at[0] != 0 && at[1] != 0; at += 2) {
+        const char pair[3] = {at[0], at[1], 0};
+        buffer.WriteUInt8(static_cast<uint8_t>(std::strtoul(pair, nullptr, 16)));
+    }
+    buffer.position = 0;
+    return buffer;
+}
+
+// The processor writes its chunk as the stored bytes, byte for byte.
+void ExpectWrittenAs(PartialProcessor& p, const char* hex) {
+    PBuffer written;
+    p.FlattenSpecific(written);
+    std::string digits;
+    char pair[3];
+    for (int32_t i = 0; i < written.position; ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", written.data[i]);
+        digits += pair;
+    }
+    EXPECT_EQ(digits, hex);
+}
+
 // The bytes of an 'MPar' chunk of the parameter at a value.
 void WriteParameter(PBuffer& buffer, MIDIParameter& p, float value) {
     float kept = p.GetValue();
@@ -99,7 +124,7 @@ TEST(Harmonizer, PullsPartialsTowardTheGrid) {
     for (const Case& c : cases) {
         EffectRig<Harmonizer> rig;
         rig.effect->amount.SetValue(c.amount);
-        rig.effect->grid.Set(c.grid);
+        rig.effect->grid.store(c.grid);
         FillSet(rig.set, {{c.from, 1.0f}});
         EXPECT_EQ(rig.Process(), &rig.list);
         EXPECT_NEAR(TargetFrequency(rig.set, 0), c.to, 1e-5f)
@@ -116,19 +141,19 @@ TEST(Harmonizer, PullsPartialsTowardTheGrid) {
 TEST(Harmonizer, ChunkVersionsAndRefusals) {
     Harmonizer h;
     h.amount.SetValue(75.0f);
-    h.grid.Set(4);
+    h.grid.store(4);
     PBuffer buffer = Flattened(h);
     Harmonizer read;
     ASSERT_EQ(read.UnflattenSpecific(buffer), 0);
     EXPECT_EQ(read.amount.GetValue(), 75.0f);
-    EXPECT_EQ(read.grid.Get(), 4);
+    EXPECT_EQ(read.grid.load(), 4);
 
     // Version 1 has no grid: whole harmonics.
     PBuffer old = ChunkStart(Harmonizer::kTag, 1);
     WriteParameter(old, read.amount, 30.0f);
     Finish(old);
     ASSERT_EQ(read.UnflattenSpecific(old), 0);
-    EXPECT_EQ(read.grid.Get(), 1);
+    EXPECT_EQ(read.grid.load(), 1);
     EXPECT_EQ(read.amount.GetValue(), 30.0f);
 
     for (int32_t version : {0, 3}) {
@@ -142,7 +167,7 @@ TEST(Harmonizer, ChunkVersionsAndRefusals) {
     Finish(noGrid);
     EXPECT_EQ(read.UnflattenSpecific(noGrid), -1);
     EXPECT_EQ(read.amount.GetValue(), 30.0f);
-    EXPECT_EQ(read.grid.Get(), 1);
+    EXPECT_EQ(read.grid.load(), 1);
 }
 
 // ---- Duplicate --------------------------------------------------------------------------
@@ -437,6 +462,22 @@ TEST(Irregulator, LoadingRebuildsTablesAndRefusesBadChunks) {
     EXPECT_EQ(read.settings[4]->GetValue(), 42.0f);
 }
 
+// A chunk as the program wrote it while the grid was an option of the class's own: Amount
+// at 75 and quarter harmonics as a 'Data' record after it. It reads to those values and is
+// written again byte for byte.
+TEST(Harmonizer, AChunkStoredBeforeTheGridWasARowReadsAndWritesTheSameBytes) {
+    const char* hex =
+        "6e6d7248020000007261504d03000000416d6f756e7400000096420000000061746144474e4f4c04"
+        "000000";
+    PBuffer stored = FromHex(hex);
+    Harmonizer read;
+    ASSERT_EQ(read.UnflattenSpecific(stored), 0);
+    EXPECT_EQ(read.grid.load(), 4);
+    EXPECT_EQ(read.GetSetting(read.Layout()->settings[0]), 4);
+    EXPECT_FLOAT_EQ(read.amount.GetValue(), 75.0f);
+    ExpectWrittenAs(read, hex);
+}
+
 // A chunk as the program wrote it while the shape was an option of the class's own: the
 // random sine 2 as a 'Data' record, Jitter at 7.5 and Shimmer at 42. It reads to those
 // values and is written again byte for byte.
@@ -449,23 +490,14 @@ TEST(Irregulator, AChunkStoredBeforeTheShapeWasARowReadsAndWritesTheSameBytes) {
         "720000002842000000007261504d030000005368696d6d657220446576696174696f6e0000000041"
         "000000007261504d030000005368696d6d65722052617465000000803f000000007261504d030000"
         "005368696d6d6572205261746520446576696174696f6e000000003f00000000";
-    PBuffer stored;
-    for (const char* at = hex; at[0] != 0 && at[1] != 0; at += 2) {
-        const char pair[3] = {at[0], at[1], 0};
-        stored.WriteUInt8(static_cast<uint8_t>(std::strtoul(pair, nullptr, 16)));
-    }
-    const int32_t length = stored.position;
-    stored.position = 0;
+    PBuffer stored = FromHex(hex);
     Irregulator read;
     ASSERT_EQ(read.UnflattenSpecific(stored), 0);
     EXPECT_EQ(read.shape.load(), kLFORandomSine2);
     EXPECT_EQ(read.GetSetting(read.Layout()->settings[0]), kLFORandomSine2);
     EXPECT_FLOAT_EQ(read.settings[0]->GetValue(), 7.5f);
     EXPECT_FLOAT_EQ(read.settings[4]->GetValue(), 42.0f);
-    PBuffer written;
-    read.FlattenSpecific(written);
-    ASSERT_EQ(written.position, length);
-    EXPECT_EQ(std::memcmp(written.data, stored.data, static_cast<size_t>(length)), 0);
+    ExpectWrittenAs(read, hex);
 }
 
 // ---- All five ---------------------------------------------------------------------------
