@@ -24,23 +24,14 @@
 // Each maker takes its own type's module: the registry names the class of each entry.
 #include "engine/graph/PartialProcessor.h"
 #include "engine/model/ProcessorTypes.h"
-#include "engine/processors/effects/Delay.h"
 #include "engine/processors/effects/Detune.h"
-#include "engine/processors/effects/DuplicatePartials.h"
-#include "engine/processors/effects/Harmonizer.h"
-#include "engine/processors/effects/Irregulator.h"
-#include "engine/processors/effects/RingModulator.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "engine/processors/envelopes/Decay.h"
 #include "engine/processors/envelopes/InstrumentEnvelope.h"
 #include "engine/processors/filters/ControllerFilters.h"
 #include "engine/processors/filters/EnvelopeFilters.h"
-#include "engine/processors/filters/HarmonicLevelFilters.h"
-#include "engine/processors/modulation/ControllerLFO.h"
 #include "engine/processors/modulation/FrequencyLFO.h"
-#include "engine/processors/modulation/SpectrumShapers.h"
 #include "engine/processors/routing/PartialScope.h"
-#include "engine/processors/sources/FrequencyModulator.h"
 #include "engine/processors/sources/Noise.h"
 #include "engine/processors/sources/NoisePartials.h"
 #include "engine/processors/sources/SimpleWaveforms.h"
@@ -54,14 +45,18 @@ UIPartialProcessor* Make(PartialProcessor* module, UIWorkspace* workspace) {
     return new Panel(static_cast<Module*>(module), workspace);
 }
 
+// A type's entry: a panel class of its own (make), or the generated panel dressed by a
+// small function (dress) that places the generated controls it wants and adds what is
+// special.
 struct ModulePanelEntry {
     int32_t typeId;
-    ModulePanelMaker make;
+    ModulePanelMaker make = nullptr;
+    UIPartialProcessor::Dressing dress = nullptr;
 };
 
 // The types whose panel adds to its table: an editor, a preview, a chooser, a control that
-// writes through the processor. The others (Adder, Splitter, Octave Filter CC, Pitch Bend
-// CC, Gain, Random Decay, Compressor) are their table alone.
+// writes through the processor, a layout of its rows. The others (Adder, Splitter, Octave Filter
+// CC, Pitch Bend CC, Gain, Random Decay, Compressor) are their table alone.
 constexpr ModulePanelEntry kPanels[] = {
     {1, &Make<UISourcePartials, SourcePartials>},
     {4, &Make<UIADSREnvelope, ADSREnvelopeProcessor>},
@@ -69,36 +64,41 @@ constexpr ModulePanelEntry kPanels[] = {
     {6, &Make<UITremolo, Tremolo>},
     {7, &Make<UIVibrato, Vibrato>},
     {8, &Make<UIPartialScope, PartialScope>},
-    {9, &Make<UIPWM, PWM>},
-    {10, &Make<UIInharmonicity, Inharmonicity>},
+    {9, nullptr, &DressPWM},
+    {10, nullptr, &DressInharmonicity},
     {11, &Make<UIOctaveFilter, OctaveFilter>},
-    {13, &Make<UIHarmonicsSetterCC, HarmonicsSetterCC>},
-    {14, &Make<UIEvenOddHarmonicsCC, EvenOddHarmonicsCC>},
+    {13, nullptr, &DressHarmonicsSetterCC},
+    {14, nullptr, &DressEvenOddHarmonicsCC},
     {15, &Make<UIResonanceCC, ResonanceCC>},
-    {17, &Make<UITremoloCC, TremoloCC>},
-    {18, &Make<UIVibratoCC, VibratoCC>},
+    {17, nullptr, &DressControllerLFO},
+    {18, nullptr, &DressControllerLFO},
     {19, &Make<UIDetune, Detune>},
     {21, &Make<UISimpleWaveforms, SimpleWaveforms>},
     {22, &Make<UIFilterCC, FilterCC>},
     {23, &Make<UINoise, Noise>},
-    {24, &Make<UIDelay, Delay>},
+    {24, nullptr, &DressDelay},
     {25, &Make<UIDecay, Decay>},
     {27, &Make<UIInstrumentEnvelope, InstrumentEnvelope>},
-    {28, &Make<UIHarmonizer, Harmonizer>},
-    {29, &Make<UIIrregulator, Irregulator>},
-    {30, &Make<UIDuplicatePartials, DuplicatePartials>},
+    {28, nullptr, &DressHarmonizer},
+    {29, nullptr, &DressIrregulator},
+    {30, nullptr, &DressDuplicatePartials},
     {32, &Make<UINoisePartials, NoisePartials>},
-    {33, &Make<UIRingModulator, RingModulator>},
+    {33, nullptr, &DressRingModulator},
     {35, &Make<UIWaveformsWithTimeline, WaveformsWithTimeline>},
-    {36, &Make<UIFrequencyModulator, FrequencyModulator>},
+    {36, nullptr, &DressFrequencyModulator},
 };
+
+const ModulePanelEntry* FindEntry(int32_t typeId) {
+    for (const ModulePanelEntry& entry : kPanels)
+        if (entry.typeId == typeId) return &entry;
+    return nullptr;
+}
 
 }  // namespace
 
 ModulePanelMaker FindModulePanelMaker(int32_t typeId) {
-    for (const ModulePanelEntry& entry : kPanels)
-        if (entry.typeId == typeId) return entry.make;
-    return nullptr;
+    const ModulePanelEntry* entry = FindEntry(typeId);
+    return entry != nullptr ? entry->make : nullptr;
 }
 
 UIPartialProcessor* CreateModulePanel(PartialProcessor* processor, UIWorkspace* workspace) {
@@ -106,10 +106,13 @@ UIPartialProcessor* CreateModulePanel(PartialProcessor* processor, UIWorkspace* 
     // A maker takes its type's class: the module's layout is the one the type table gives
     // that class (a module of no type is shown by its table).
     const ProcessorTypeInfo* type = FindProcessorType(processor->typeId);
-    ModulePanelMaker make = FindModulePanelMaker(processor->typeId);
-    if (make != nullptr && type != nullptr && type->layout == processor->Layout())
-        return make(processor, workspace);
+    const ModulePanelEntry* entry = FindEntry(processor->typeId);
+    const bool own = entry != nullptr && type != nullptr && type->layout == processor->Layout();
+    if (own && entry->make != nullptr) return entry->make(processor, workspace);
     auto* panel = new UIPartialProcessor(processor, workspace);
-    panel->AddGeneratedControls();
+    if (own && entry->dress != nullptr)
+        panel->BuildWith(entry->dress);
+    else
+        panel->AddGeneratedControls();
     return panel;
 }

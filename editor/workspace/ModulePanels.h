@@ -9,7 +9,8 @@
 class PartialProcessor;
 class UIWorkspace;
 
-// The names the design gives the panels that are their table alone: the generated panel.
+// The names the design gives the panels that are their table alone, or their table laid out
+// by a registry entry: the generated panel.
 // The junction modules (Adder, Splitter) are an icon that removes the module, without header
 // or body, as the generated panel shows them.
 using UIAdder = UIPartialProcessor;
@@ -19,6 +20,18 @@ using UICompressor = UIPartialProcessor;
 using UIRandomDecay = UIPartialProcessor;
 using UIPitchBendCC = UIPartialProcessor;
 using UIOctaveFilterCC = UIPartialProcessor;
+using UIHarmonicsSetterCC = UIPartialProcessor;
+using UIEvenOddHarmonicsCC = UIPartialProcessor;
+using UITremoloCC = UIPartialProcessor;
+using UIVibratoCC = UIPartialProcessor;
+using UIPWM = UIPartialProcessor;
+using UIInharmonicity = UIPartialProcessor;
+using UIRingModulator = UIPartialProcessor;
+using UIDelay = UIPartialProcessor;
+using UIHarmonizer = UIPartialProcessor;
+using UIIrregulator = UIPartialProcessor;
+using UIDuplicatePartials = UIPartialProcessor;
+using UIFrequencyModulator = UIPartialProcessor;
 
 // Makes a panel class of its own on a module of its type.
 using ModulePanelMaker = UIPartialProcessor* (*)(PartialProcessor* module, UIWorkspace* workspace);

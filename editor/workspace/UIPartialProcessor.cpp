@@ -216,6 +216,14 @@ void UIPartialProcessor::ProcessorReplaced(PartialProcessor* replacement) {
     // The controls bound the old processor's parameters: new ones take their places.
     refreshers_.clear();
     named_.clear();
+    if (dressing_ != nullptr) {
+        // The processor shown so far is gone already: its type is the one kept.
+        placed_.clear();
+        body->RemoveAllChildren(false, true);
+        if (replacement->typeId == dressedType_) dressing_(*this);
+        body->RequestLayout(0, PPoint());
+        return;
+    }
     const bool had = !placed_.empty();
     insertAt_ = had ? body->IndexOfChild(placed_.front()) : -1;
     for (UIElement* control : placed_) body->RemoveChild(control, false);
@@ -223,6 +231,17 @@ void UIPartialProcessor::ProcessorReplaced(PartialProcessor* replacement) {
     if (had) AddGeneratedControls();
     insertAt_ = -1;
     body->RequestLayout(0, PPoint());
+}
+
+void UIPartialProcessor::BuildWith(Dressing dressing) {
+    if (dressing == nullptr || body == nullptr || processor == nullptr) return;
+    dressing_ = dressing;
+    dressedType_ = processor->typeId;
+    dressing_(*this);
+}
+
+void UIPartialProcessor::AddRefresher(std::function<void()> refresh) {
+    if (refresh) refreshers_.push_back(std::move(refresh));
 }
 
 void UIPartialProcessor::AddGeneratedControls() {

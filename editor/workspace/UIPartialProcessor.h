@@ -151,6 +151,16 @@ public:
     float WidestParameterColumn() const;
     int32_t CountGeneratedControls() const { return static_cast<int32_t>(refreshers_.size()); }
 
+    // A type's entry in the panel registry: it fills the body with the generated controls
+    // it wants (made with the Make functions, found again with ControlOf) and adds only what
+    // is special about its type. The panel runs it again, on an empty body, for a processor a
+    // module preset brings.
+    using Dressing = void (*)(UIPartialProcessor& panel);
+    void BuildWith(Dressing dressing);
+    // A control of the entry's own re-reads its value with the generated ones; it goes when
+    // the entry runs again.
+    void AddRefresher(std::function<void()> refresh);
+
     PartialProcessor* processor = nullptr;
     UIWorkspace* workspace = nullptr;
     UIBackground* header = nullptr;
@@ -216,4 +226,8 @@ private:
     float settingLabelWidth_ = -1;
     // The same for the parameters' name column.
     float parameterLabelWidth_ = -1;
+    // The registry's entry that built the body (null: the generated panel or a class of its
+    // own), and the type it was built for: a replacement must be of it.
+    Dressing dressing_ = nullptr;
+    int32_t dressedType_ = 0;
 };

@@ -438,7 +438,7 @@ void Sound::SetUpVoiceHandling() {
     envelope->sustainLevel.SetValue(1.0f);
     envelope->releaseTime.SetValue(10.0f);
     envelope->releaseShape.SetValue(80.0f);
-    envelope->startFromZero.Set(0);
+    envelope->startFromZero.store(0);
     // Nothing moves it by MIDI: not even the velocity that scales an ordinary envelope.
     envelope->attackLevel.RemoveAllControllers();
 }

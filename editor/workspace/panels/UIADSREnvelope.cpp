@@ -4,9 +4,11 @@
 
 #include "editor/curves/envelopes/UIADSREnvelopeEditor.h"
 #include "editor/curves/text/TextWidth.h"
+#include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/PanelToolRow.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/EditorRedrawThread.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 #include "ui/core/text/PFontEngine.h"
@@ -22,6 +24,8 @@ constexpr uint32_t kStatusColour = 0xFFFF8080;
 // The rows top to bottom, by parameter index: the attack level sits with the attack.
 constexpr int32_t kRowOrder[] = {0, 1, 7, 2, 3, 4, 5, 6};
 constexpr int32_t kSustainLevel = 4;
+// The reset switch is the table's one setting.
+constexpr int32_t kResetSetting = 0;
 
 }  // namespace
 
@@ -61,21 +65,22 @@ void UIADSREnvelope::Build() {
     }
 
     const float labelWidth = ParameterColumnWidth();
+    // The switch is its table row's, a check box after a label lined up with the rows'.
+    const SettingDescription& reset = envelope->Layout()->settings[kResetSetting];
     resetControl = new UIUniversalControllerT<int32_t>(kChoiceOneOf, kChoiceCheckBox);
-    for (int32_t i = 0; i < envelope->startFromZero.CountChoices(); ++i) {
-        const auto* choice = envelope->startFromZero.ChoiceAt(i);
-        resetControl->AddItem(choice->label.String(), choice->value);
-    }
-    resetControl->SetHelpText(envelope->startFromZero.helpText.String());
-    resetControl->SetValue(envelope->startFromZero.Get());
+    for (const SettingChoice& choice : reset.choices)
+        resetControl->AddItem(choice.label, choice.value);
+    resetControl->SetHelpText(reset.help);
+    resetControl->SetValue(envelope->startFromZero.load());
     // The option is read by note starts under the sound's lock: it changes in an edit step.
     resetControl->SetActionHandler([this](UIUniversalControllerT<int32_t>* control, ui_action) {
         if (ModuleHandle::EditStep step = Module().Edit())
-            envelope->startFromZero.Set(control->GetValue());
+            envelope->SetSetting(envelope->Layout()->settings[kResetSetting], control->GetValue());
     });
     resetControl->FixSizeToPreferred();
-    auto* resetGroup =
-        new UILabelGroup("Reset To Zero:", labelWidth, resetControl, 0, font, kLabelColorToken);
+    NameControl(reset.name, resetControl);
+    auto* resetGroup = new UILabelGroup((PString(SettingLabel(reset)) + ":").String(), labelWidth,
+                                        resetControl, 0, font, kLabelColorToken);
 
     status = new UIString("", font, kStatusColour, false);
     status->SetFixedWidth(TextWidth("Release Inactive..."));
@@ -152,7 +157,7 @@ void UIADSREnvelope::UpdateStatus() {
 void UIADSREnvelope::UpdateFromProcessor() {
     UIPartialProcessor::UpdateFromProcessor();
     if (redraw_ != nullptr) redraw_->Request();
-    resetControl->SetValue(envelope->startFromZero.Get());
+    resetControl->SetValue(envelope->startFromZero.load());
     UpdateStatus();
 }
 

@@ -2,10 +2,12 @@
 
 #include "editor/workspace/panels/UIEffectPanels.h"
 
-#include "editor/workspace/midi/UIMIDIParameter.h"
+#include "editor/workspace/GeneratedControls.h"
+#include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/panels/PanelChoices.h"
+#include "editor/workspace/panels/UILevelPanels.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/effects/Delay.h"
-#include "engine/processors/effects/Harmonizer.h"
 #include "ui/controls/UIDurationEntry.h"
 #include "ui/widgets/UIBackground.h"
 
@@ -15,39 +17,33 @@ constexpr float kLongestDelay = 1.0f;
 constexpr float kDelayStep = 0.0001f;
 constexpr float kMostQuarterNotes = 16.0f;
 constexpr float kQuarterNoteStep = 0.001f;
-}  // namespace
 
-UIDelay::UIDelay(Delay* processor, UIWorkspace* workspace)
-    : UIControllerRowsPanel(processor, workspace) {
-    Build();
-}
-
-void UIDelay::Build() {
-    auto* delay = static_cast<Delay*>(processor);
-    entry = new UIDurationEntry(delay->delay.Get(), kDurationMilliseconds, 0, kLongestDelay,
-                                kDelayStep, 0, kMostQuarterNotes, kQuarterNoteStep,
-                                "Delay in milliseconds or quarter notes");
-    entry->SetChangeHandler([this](float value) { SetDelay(value); });
-    // A preset or a mutation may have brought another delay.
-    refresh_.push_back([this] { entry->SetValue(static_cast<Delay*>(processor)->delay.Get()); });
-    AddRowsColumn()->AddChild(MakeLabelledControl("Delay:", -1, entry));
-}
-
-void UIDelay::SetDelay(float value) {
-    ModuleHandle::EditStep step = Module().Edit();
-    auto* delay = Module().Module<Delay>();
+// A value of the entry's: seconds, or minus a number of quarter notes.
+void SetDelay(const UIPartialProcessor& panel, float value) {
+    ModuleHandle::EditStep step = panel.Module().Edit();
+    auto* delay = panel.Module().Module<Delay>();
     if (step && delay != nullptr) delay->SetDelay(value);
 }
 
-UIHarmonizer::UIHarmonizer(Harmonizer* processor, UIWorkspace* workspace)
-    : UIControllerRowsPanel(processor, workspace) {
-    Build();
+}  // namespace
+
+void DressDelay(UIPartialProcessor& panel) {
+    auto* delay = static_cast<Delay*>(panel.processor);
+    auto* entry = new UIDurationEntry(delay->delay.Get(), kDurationMilliseconds, 0, kLongestDelay,
+                                      kDelayStep, 0, kMostQuarterNotes, kQuarterNoteStep,
+                                      "Delay in milliseconds or quarter notes");
+    UIPartialProcessor* owner = &panel;
+    entry->SetChangeHandler([owner](float value) { SetDelay(*owner, value); });
+    // A preset or a mutation may have brought another delay.
+    panel.AddRefresher(
+        [owner, entry] { entry->SetValue(static_cast<Delay*>(owner->processor)->delay.Get()); });
+    AddRowsColumn(panel)->AddChild(MakeLabelledControl("Delay:", -1, entry));
 }
 
-void UIHarmonizer::Build() {
-    GeneratedControl snap =
-        MakeOptionSelector(Module(), static_cast<Harmonizer*>(processor)->grid, "Snap To:", -1);
-    snapSelector = static_cast<UIUniversalControllerT<int32_t>*>(snap.element);
-    refresh_.push_back(std::move(snap.refresh));
-    AddRowsColumn()->AddChildren({MakeRow(0, -1), snapSelector});
+void DressHarmonizer(UIPartialProcessor& panel) {
+    // The grid's generated menu under the amount, its label with the colon a row shows.
+    const PString snap = PString(SettingLabel(panel.processor->Layout()->settings[0])) + ":";
+    AddRowsColumn(panel)->AddChildren(
+        {panel.MakeParameterControl(0, 0),
+         MakeSettingSelector(panel, 0, snap.String(), -1, kChoiceMenuField | kChoiceButtons)});
 }

@@ -12,6 +12,7 @@
 #include "editor/curves/envelopes/UINaturalEnvelopeEditor.h"
 #include "editor/curves/text/TextWidth.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/envelopes/InstrumentEnvelope.h"
 #include "synth/analysis/AudioSample.h"
 #include "ui/controls/UIURLString.h"
@@ -30,6 +31,8 @@ constexpr uint32_t kLabelColorToken = 0xFF0000;
 constexpr int32_t kReleaseTime = 0;
 constexpr int32_t kReleaseShape = 1;
 constexpr int32_t kAttackLevel = 2;
+// The sustain is the table's one setting.
+constexpr int32_t kSustainSetting = 0;
 constexpr const char* kLoadHelp = "Load envelope from uncompressed WAV or AIFF file";
 // The menu field's arrow and padding beside its text.
 constexpr float kMenuArrowWidth = 40;
@@ -72,19 +75,21 @@ void UIInstrumentEnvelope::Build() {
     for (int32_t index : {kAttackLevel, kReleaseTime, kReleaseShape})
         rows_[index] = static_cast<UIMIDIParameter*>(MakeParameterControl(index));
 
+    // The sustain's menu from its table row, named by it.
+    const SettingDescription& sustain = envelope->Layout()->settings[kSustainSetting];
     sustainControl = new UIUniversalControllerT<int32_t>(kChoiceOneOf, kChoiceMenuField);
-    for (int32_t i = 0; i < envelope->sustainMode.CountChoices(); ++i) {
-        const auto* choice = envelope->sustainMode.ChoiceAt(i);
-        sustainControl->AddItem(choice->label.String(), choice->value);
-    }
-    sustainControl->SetValue(envelope->sustainMode.Get());
+    for (const SettingChoice& choice : sustain.choices)
+        sustainControl->AddItem(choice.label, choice.value);
+    sustainControl->SetHelpText(sustain.help);
+    sustainControl->SetValue(envelope->sustainMode.load());
     sustainControl->SetActionHandler([this](UIUniversalControllerT<int32_t>* control, ui_action) {
         ChooseSustain(control->GetValue());
     });
+    NameControl(sustain.name, sustainControl);
     // As wide as its longest choice, whichever it shows: the column keeps its width.
     float widest = 0;
-    for (int32_t i = 0; i < envelope->sustainMode.CountChoices(); ++i)
-        widest = std::max(widest, TextWidth(envelope->sustainMode.ChoiceAt(i)->label.String()));
+    for (const SettingChoice& choice : sustain.choices)
+        widest = std::max(widest, TextWidth(choice.label));
     sustainControl->SetFixedWidth(widest + kMenuArrowWidth);
 
     pointCount = new UIString("", nullptr, kLabelColorToken, true);
@@ -214,7 +219,7 @@ bool UIInstrumentEnvelope::Import(const AudioSample& sample, const EnvelopeImpor
     }
     Install(points, static_cast<float>(choice.resolution));
     // The sustain point is drawn at the new length of a point.
-    if (envelope->sustainMode.Get() != kNoSustain) ChooseSustain(envelope->sustainMode.Get());
+    if (envelope->sustainMode.load() != kNoSustain) ChooseSustain(envelope->sustainMode.load());
     return true;
 }
 
@@ -237,7 +242,7 @@ bool UIInstrumentEnvelope::Downscale() {
     DataItem length(envelope->sampleLength.Get());
     HalveEnvelopeResolution(points, length);
     Install(points, length.AsFloat());
-    if (envelope->sustainMode.Get() != kNoSustain) ChooseSustain(envelope->sustainMode.Get());
+    if (envelope->sustainMode.load() != kNoSustain) ChooseSustain(envelope->sustainMode.load());
     return true;
 }
 
@@ -245,7 +250,7 @@ void UIInstrumentEnvelope::ChooseSustain(int32_t mode) {
     {
         ModuleHandle::EditStep step = Module().Edit();
         if (!step) return;
-        envelope->sustainMode.Set(mode);
+        envelope->SetSetting(envelope->Layout()->settings[kSustainSetting], mode);
         if (mode != kNoSustain && envelope->sustainPosition < 0)
             envelope->sustainPosition =
                 static_cast<float>(envelope->samples.Count()) * 0.5f * envelope->sampleLength.Get();
@@ -257,12 +262,12 @@ void UIInstrumentEnvelope::ChooseSustain(int32_t mode) {
 
 void UIInstrumentEnvelope::UpdateFromProcessor() {
     UIPartialProcessor::UpdateFromProcessor();
-    sustainControl->SetValue(envelope->sustainMode.Get());
+    sustainControl->SetValue(envelope->sustainMode.load());
     ShowEnvelope();
     // A reset takes the sustain away, a mutation may change the length of a point: a bound
     // sustain point shows what the processor has now. One never chosen stays unbound.
     if (editor->HasSustain()) {
-        const bool none = envelope->sustainMode.Get() == kNoSustain;
+        const bool none = envelope->sustainMode.load() == kNoSustain;
         editor->SetSustain(none ? nullptr : &envelope->sustainPosition,
                            envelope->sampleLength.Get());
     }

@@ -40,12 +40,16 @@ UIElement* MakeLabelledControl(const char* label, float labelWidth, UIElement* c
 UIControllerRowsPanel::UIControllerRowsPanel(PartialProcessor* processor, UIWorkspace* workspace)
     : UIPartialProcessor(processor, workspace), typeId_(processor->typeId) {}
 
-UIBackground* UIControllerRowsPanel::AddRowsColumn() {
+UIBackground* AddRowsColumn(UIPartialProcessor& panel) {
     auto* column = new UIBackground(kPanelFillToken, 0);
     column->SetGroupType(UI_VERTICAL);
     column->SetMargins(10, 10, 10, 10);
-    body->AddChild(column);
+    panel.body->AddChild(column);
     return column;
+}
+
+UIBackground* UIControllerRowsPanel::AddRowsColumn() {
+    return ::AddRowsColumn(*this);
 }
 
 UIMIDIParameter* UIControllerRowsPanel::MakeRow(int32_t index, float labelWidth) {
@@ -54,17 +58,6 @@ UIMIDIParameter* UIControllerRowsPanel::MakeRow(int32_t index, float labelWidth)
         static_cast<UIMIDIParameter*>(MakeParameterControl(index, std::max(labelWidth, 0.0f)));
     if (row != nullptr) rows_.push_back(row);
     return row;
-}
-
-UIElement* UIControllerRowsPanel::MakeLevelModeRow(float labelWidth) {
-    // The mode's generated menu, written through its binding in an edit step, as the render
-    // thread reads it under the sound's lock.
-    modeControl = MakeSettingSelector(
-        *this, kLevelModeSetting, SettingLabel(processor->Layout()->settings[kLevelModeSetting]),
-        labelWidth, kChoiceMenuField | kChoiceButtons);
-    UIElement* modeRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
-    modeRow->AddChild(modeControl);
-    return modeRow;
 }
 
 UIMIDIParameter* UIControllerRowsPanel::Row(const char* name) const {
@@ -88,36 +81,33 @@ void UIControllerRowsPanel::ProcessorReplaced(PartialProcessor* replacement) {
     Build();
 }
 
-// The harmonics setter: the twelve listed harmonics in three columns of four, the rest
-// beside them, and the mode under them.
+namespace {
 
-UIHarmonicsSetterCC::UIHarmonicsSetterCC(HarmonicsSetterCC* processor, UIWorkspace* workspace)
-    : UIControllerRowsPanel(processor, workspace) {
-    Build();
+// A setter's column: its levels at the width of the named row's name, and the mode's
+// generated menu under them, written through its binding in an edit step, as the render
+// thread reads it under the sound's lock.
+void DressLevelSetter(UIPartialProcessor& panel, int32_t levels, int32_t widthOf) {
+    UIBackground* column = AddRowsColumn(panel);
+    MIDIParameter* measured = panel.processor->Parameter(widthOf);
+    const float width = measured != nullptr ? RowLabelWidth(measured->name) : 0;
+    for (int32_t i = 0; i < levels; ++i) column->AddChild(panel.MakeParameterControl(i, width));
+    UIElement* modeRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
+    modeRow->AddChild(
+        MakeSettingSelector(panel, kLevelModeSetting,
+                            SettingLabel(panel.processor->Layout()->settings[kLevelModeSetting]),
+                            width, kChoiceMenuField | kChoiceButtons));
+    column->AddChild(modeRow);
 }
 
-void UIHarmonicsSetterCC::Build() {
-    UIBackground* column = AddRowsColumn();
-    // One column at the widest name: three columns of sliders do not fit a module's box.
-    MIDIParameter* others = processor->Parameter(HarmonicsSetterCC::kLevelCount - 1);
-    const float width = others != nullptr ? RowLabelWidth(others->name) : -1;
-    for (int32_t i = 0; i < HarmonicsSetterCC::kLevelCount; ++i)
-        column->AddChild(MakeRow(i, width));
-    column->AddChild(MakeLevelModeRow(width));
+}  // namespace
+
+// The harmonics setter: the twelve listed harmonics and the rest in one column at the
+// widest name (three columns of sliders do not fit a module's box), the mode under them.
+void DressHarmonicsSetterCC(UIPartialProcessor& panel) {
+    DressLevelSetter(panel, HarmonicsSetterCC::kLevelCount, HarmonicsSetterCC::kLevelCount - 1);
 }
 
 // The even/odd filter: three levels and the mode.
-
-UIEvenOddHarmonicsCC::UIEvenOddHarmonicsCC(EvenOddHarmonicsCC* processor, UIWorkspace* workspace)
-    : UIControllerRowsPanel(processor, workspace) {
-    Build();
-}
-
-void UIEvenOddHarmonicsCC::Build() {
-    UIBackground* column = AddRowsColumn();
-    MIDIParameter* first = processor->Parameter(0);
-    const float width = first != nullptr ? RowLabelWidth(first->name) : -1;
-    for (int32_t i = 0; i < EvenOddHarmonicsCC::kLevelCount; ++i)
-        column->AddChild(MakeRow(i, width));
-    column->AddChild(MakeLevelModeRow(width));
+void DressEvenOddHarmonicsCC(UIPartialProcessor& panel) {
+    DressLevelSetter(panel, EvenOddHarmonicsCC::kLevelCount, 0);
 }

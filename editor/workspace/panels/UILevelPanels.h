@@ -1,10 +1,11 @@
 #pragma once
-// The panels of the modules that set partial levels from MIDI controllers with a mode:
-// the harmonics setter (thirteen levels, for listed harmonics and the rest) and the
+// The registry's entries for the modules that set partial levels from MIDI controllers
+// with a mode (UIHarmonicsSetterCC, UIEvenOddHarmonicsCC, the generated panel dressed by
+// them): the harmonics setter (thirteen levels, for listed harmonics and the rest) and the
 // even/odd filter (three levels). Each is a column of parameter rows whose sliders line up
 // and the mode's generated menu (change the levels in, or replace them). The octave filter
 // by controller is its table alone. UIControllerRowsPanel is what the panels of rows with
-// controls of their own share.
+// controls of their own share, and AddRowsColumn the column the entries put their rows in.
 //
 // Threads: built, refreshed and edited on the window's threads with the window lock held.
 
@@ -15,9 +16,6 @@
 #include "base/strings/PString.h"
 #include "editor/workspace/UIPartialProcessor.h"
 
-class EvenOddHarmonicsCC;
-class HarmonicsSetterCC;
-class ModalLevelSetter;
 class UIBackground;
 class UIMIDIParameter;
 template <typename T>
@@ -33,7 +31,7 @@ public:
 
     // The row of the parameter of that name, null when there is none.
     UIMIDIParameter* Row(const char* name) const;
-    // The setters' mode menu; null for a panel without one.
+    // The panel's mode menu; null for a panel without one.
     UIUniversalControllerT<int32_t>* modeControl = nullptr;
 
 protected:
@@ -44,8 +42,6 @@ protected:
     UIBackground* AddRowsColumn();
     // The parameter's row at the width; nothing for a parameter the processor lacks.
     UIMIDIParameter* MakeRow(int32_t index, float labelWidth);
-    // The setter's mode row (its generated menu, modeControl) at the label width.
-    UIElement* MakeLevelModeRow(float labelWidth);
 
     std::vector<UIMIDIParameter*> rows_;
     std::vector<std::function<void()>> refresh_;
@@ -55,21 +51,11 @@ private:
     int32_t typeId_;
 };
 
-class UIHarmonicsSetterCC : public UIControllerRowsPanel {
-public:
-    UIHarmonicsSetterCC(HarmonicsSetterCC* processor, UIWorkspace* workspace);
+// The rows column of a panel, appended to its body: a margin all round, in the panels' fill.
+UIBackground* AddRowsColumn(UIPartialProcessor& panel);
 
-private:
-    void Build() override;
-};
-
-class UIEvenOddHarmonicsCC : public UIControllerRowsPanel {
-public:
-    UIEvenOddHarmonicsCC(EvenOddHarmonicsCC* processor, UIWorkspace* workspace);
-
-private:
-    void Build() override;
-};
+void DressHarmonicsSetterCC(UIPartialProcessor& panel);
+void DressEvenOddHarmonicsCC(UIPartialProcessor& panel);
 
 // The label column of rows whose widest name is given: a row shows its name with a colon,
 // and the column leaves a gap before the row's button, as the generated panels measure

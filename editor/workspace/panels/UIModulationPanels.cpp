@@ -1,12 +1,13 @@
-// The jitter and shimmer, duplicate, ring modulator and frequency modulation panels.
+// The jitter and shimmer, duplicate, ring modulator and frequency modulation entries.
 
 #include "editor/workspace/panels/UIModulationPanels.h"
 
-#include "editor/curves/text/TextWidth.h"
 #include "editor/workspace/PanelToolRow.h"
+#include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/CurvePanelParts.h"
 #include "editor/workspace/panels/PanelChoices.h"
+#include "editor/workspace/panels/UILevelPanels.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/processors/effects/DuplicatePartials.h"
 #include "engine/processors/effects/Irregulator.h"
@@ -30,115 +31,111 @@ constexpr RatioPreset kRatioPresets[] = {
 
 }  // namespace
 
-UIIrregulator::UIIrregulator(Irregulator* processor, UIWorkspace* workspace)
-    : UIControllerRowsPanel(processor, workspace) {
-    Build();
-}
-
-void UIIrregulator::Build() {
-    UIBackground* column = AddRowsColumn();
-    const float width = WidestParameterColumn();
-    for (int32_t i = 0; i < Irregulator::kParameterCount; ++i) column->AddChild(MakeRow(i, width));
-    GeneratedControl shape = MakeOptionSelector(
-        Module(), static_cast<Irregulator*>(processor)->shape, "LFO Shape:", width);
-    shapeSelector = static_cast<UIUniversalControllerT<int32_t>*>(shape.element);
-    refresh_.push_back(std::move(shape.refresh));
+void DressIrregulator(UIPartialProcessor& panel) {
+    UIBackground* column = AddRowsColumn(panel);
+    const float width = panel.WidestParameterColumn();
+    for (int32_t i = 0; i < Irregulator::kParameterCount; ++i)
+        column->AddChild(panel.MakeParameterControl(i, width));
+    // The shape's generated menu, its label lined up with the rows' names.
+    const PString shape = PString(SettingLabel(panel.processor->Layout()->settings[0])) + ":";
     // A gap of its own between the rows and the shape, which a taller box does not widen.
-    column->AddChildren({FixedSpacer(1, 8), shapeSelector});
+    column->AddChildren(
+        {FixedSpacer(1, 8),
+         MakeSettingSelector(panel, 0, shape.String(), width, kChoiceMenuField | kChoiceButtons)});
 }
 
-UIDuplicatePartials::UIDuplicatePartials(DuplicatePartials* processor, UIWorkspace* workspace)
-    : UIControllerRowsPanel(processor, workspace) {
-    Build();
-}
-
-void UIDuplicatePartials::Build() {
-    UIBackground* column = AddRowsColumn();
+void DressDuplicatePartials(UIPartialProcessor& panel) {
+    UIBackground* column = AddRowsColumn(panel);
     column->SetMargins(10, 10, 10, 0);
     const float width = RowLabelWidth("Freq. Multiplier");
-    GeneratedControl multiplier =
-        MakeOptionSelector(Module(), static_cast<DuplicatePartials*>(processor)->multiplier,
-                           "Freq. Multiplier:", width);
-    multiplierSelector = static_cast<UIUniversalControllerT<float>*>(multiplier.element);
-    refresh_.push_back(std::move(multiplier.refresh));
-    column->AddChildren({multiplierSelector, MakeRow(0, width), MakeRow(1, width)});
+    GeneratedControl multiplier = MakeOptionSelector(
+        panel.Module(), static_cast<DuplicatePartials*>(panel.processor)->multiplier,
+        "Freq. Multiplier:", width);
+    panel.AddRefresher(std::move(multiplier.refresh));
+    column->AddChildren({multiplier.element, panel.MakeParameterControl(0, width),
+                         panel.MakeParameterControl(1, width)});
 }
 
-UIRingModulator::UIRingModulator(RingModulator* processor, UIWorkspace* workspace)
-    : UIControllerRowsPanel(processor, workspace) {
-    Build();
+namespace {
+
+// The user's choice of unit (RingModulator::kModeHertz or kModeHarmonics) gives the
+// modulator that unit's range and starting value; another value changes nothing.
+void SetRingUnit(UIPartialProcessor& panel, int32_t unit) {
+    if (unit != RingModulator::kModeHertz && unit != RingModulator::kModeHarmonics) return;
+    {
+        // The render thread reads the range and the unit under the sound's lock.
+        ModuleHandle::EditStep step = panel.Module().Edit();
+        auto* ring = panel.Module().Module<RingModulator>();
+        if (!step || ring == nullptr) return;
+        ring->mode.store(unit);
+        ring->UpdateParameterRange();
+        ring->modulator.SetValue(unit == RingModulator::kModeHertz ? kRingStartHertz
+                                                                   : kRingStartHarmonics);
+    }
+    const char* row = panel.processor->Layout()->parameters[0].name;
+    if (auto* modulator = dynamic_cast<UIMIDIParameter*>(panel.ControlOf(row)))
+        modulator->Refresh();
 }
 
-void UIRingModulator::Build() {
-    auto* ring = static_cast<RingModulator*>(processor);
+}  // namespace
+
+void DressRingModulator(UIPartialProcessor& panel) {
+    auto* ring = static_cast<RingModulator*>(panel.processor);
     {
         // The row is made for the range of the unit stored (a preset may have brought hertz).
-        ModuleHandle::EditStep step = Module().Edit();
+        ModuleHandle::EditStep step = panel.Module().Edit();
         ring->UpdateParameterRange();
     }
-    UIBackground* column = AddRowsColumn();
-    unitSelector = new UIUniversalController(kChoiceOneOf, kChoiceTextButtons | kChoiceButtons);
+    UIBackground* column = AddRowsColumn(panel);
+    auto* unitSelector =
+        new UIUniversalController(kChoiceOneOf, kChoiceTextButtons | kChoiceButtons);
     const SettingDescription& unit = ring->Layout()->settings[0];
     for (const SettingChoice& choice : unit.choices)
         unitSelector->AddItem(choice.label, choice.value);
     unitSelector->SetHelpText(unit.help);
     unitSelector->SetValue(ring->mode.load());
-    unitSelector->SetActionHandler([this](UIUniversalControllerT<int32_t>* chosen, ui_action) {
-        SetUnit(chosen->GetValue());
+    UIPartialProcessor* owner = &panel;
+    unitSelector->SetActionHandler([owner](UIUniversalControllerT<int32_t>* chosen, ui_action) {
+        SetRingUnit(*owner, chosen->GetValue());
     });
-    refresh_.push_back(
-        [this] { unitSelector->SetValue(static_cast<RingModulator*>(processor)->mode.load()); });
-    NameControl(unit.name, unitSelector);
+    panel.AddRefresher([owner, unitSelector] {
+        unitSelector->SetValue(static_cast<RingModulator*>(owner->processor)->mode.load());
+    });
+    panel.NameControl(unit.name, unitSelector);
     UIElement* line = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0.5f);
-    line->AddChildren({MakeRow(0, -1), unitSelector});
+    line->AddChildren({panel.MakeParameterControl(0, 0), unitSelector});
     column->AddChild(line);
 }
 
-void UIRingModulator::SetUnit(int32_t unit) {
-    if (unit != RingModulator::kModeHertz && unit != RingModulator::kModeHarmonics) return;
-    {
-        // The render thread reads the range and the unit under the sound's lock.
-        ModuleHandle::EditStep step = Module().Edit();
-        auto* ring = Module().Module<RingModulator>();
-        if (!step || ring == nullptr) return;
-        ring->mode.store(unit);
-        ring->UpdateParameterRange();
-        ring->modulator.SetValue(unit == RingModulator::kModeHertz ? kStartHertz : kStartHarmonics);
-    }
-    if (!rows_.empty()) rows_.front()->Refresh();
-}
-
-UIFrequencyModulator::UIFrequencyModulator(FrequencyModulator* processor, UIWorkspace* workspace)
-    : UIControllerRowsPanel(processor, workspace) {
-    Build();
-}
-
-void UIFrequencyModulator::Build() {
-    UIBackground* column = AddRowsColumn();
-    const float width = WidestParameterColumn();
-    ratioPresets = new UIUniversalControllerT<float>(
+void DressFrequencyModulator(UIPartialProcessor& panel) {
+    UIBackground* column = AddRowsColumn(panel);
+    const float width = panel.WidestParameterColumn();
+    auto* ratioPresets = new UIUniversalControllerT<float>(
         kChoiceOneOf, kChoiceTextButtons | kChoiceButtons | kChoiceMenuField);
     ratioPresets->SetSpacing(0);
     for (const RatioPreset& preset : kRatioPresets)
         ratioPresets->AddItem(preset.label, preset.ratio);
     ratioPresets->SetHelpText("Select from ratio presets");
-    ratioPresets->SetValue(static_cast<FrequencyModulator*>(processor)->ratio.GetValue());
-    refresh_.push_back([this] {
-        ratioPresets->SetValue(static_cast<FrequencyModulator*>(processor)->ratio.GetValue());
+    ratioPresets->SetValue(static_cast<FrequencyModulator*>(panel.processor)->ratio.GetValue());
+    UIPartialProcessor* owner = &panel;
+    panel.AddRefresher([owner, ratioPresets] {
+        ratioPresets->SetValue(
+            static_cast<FrequencyModulator*>(owner->processor)->ratio.GetValue());
     });
-    ratioPresets->SetActionHandler(
-        [this](UIUniversalControllerT<float>* chosen, ui_action) { SetRatio(chosen->GetValue()); });
+    ratioPresets->SetActionHandler([owner](UIUniversalControllerT<float>* chosen, ui_action) {
+        SetFrequencyModulatorRatio(*owner, chosen->GetValue());
+    });
     // The presets start under the ratio's slider, past its name column.
     UIElement* presets = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0.5f);
     presets->AddChildren({FixedSpacer(width), ratioPresets});
     // The sidebands' generated number field, at the rows' label width.
-    column->AddChildren(
-        {MakeRow(0, width), presets, MakeRow(1, width), MakeSettingControl(0, width)});
+    column->AddChildren({panel.MakeParameterControl(0, width), presets,
+                         panel.MakeParameterControl(1, width), panel.MakeSettingControl(0, width)});
 }
 
-void UIFrequencyModulator::SetRatio(float ratio) {
-    auto* modulator = Module().Module<FrequencyModulator>();
+void SetFrequencyModulatorRatio(UIPartialProcessor& panel, float ratio) {
+    auto* modulator = panel.Module().Module<FrequencyModulator>();
     if (modulator == nullptr) return;
     modulator->ratio.SetValue(ratio);
-    UpdateFromProcessor();
+    panel.UpdateFromProcessor();
 }

@@ -3,8 +3,10 @@
 #include "editor/workspace/panels/UIShaperPanels.h"
 
 #include "editor/workspace/GeneratedControls.h"
+#include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/PanelChoices.h"
+#include "editor/workspace/panels/UILevelPanels.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/processors/modulation/SpectrumShapers.h"
 #include "ui/controls/selectors/UIUniversalController.h"
@@ -15,40 +17,27 @@ constexpr const char* kAmountHelp =
     "Set inharmonicity between smallest (0.0) and biggest (4.0) value.\n";
 }  // namespace
 
-UIPWM::UIPWM(PWM* processor, UIWorkspace* workspace) : UIControllerRowsPanel(processor, workspace) {
-    Build();
+void DressPWM(UIPartialProcessor& panel) {
+    UIBackground* column = AddRowsColumn(panel);
+    column->AddChildren(
+        {MakeSettingSelector(panel, 0, SettingLabel(panel.processor->Layout()->settings[0]), -1,
+                             kChoiceMenuField | kChoiceButtons),
+         panel.MakeParameterControl(0, 0)});
 }
 
-void UIPWM::Build() {
-    UIBackground* column = AddRowsColumn();
-    typeSelector = MakeSettingSelector(*this, 0, SettingLabel(processor->Layout()->settings[0]), -1,
-                                       kChoiceMenuField | kChoiceButtons);
-    column->AddChildren({typeSelector, MakeRow(0, -1)});
-}
-
-UIInharmonicity::UIInharmonicity(Inharmonicity* processor, UIWorkspace* workspace)
-    : UIControllerRowsPanel(processor, workspace) {
-    Build();
-}
-
-void UIInharmonicity::Build() {
-    UIBackground* column = AddRowsColumn();
-    UIMIDIParameter* amount = MakeRow(0, -1);
-    amount->SetHelpText(kAmountHelp);
+void DressInharmonicity(UIPartialProcessor& panel) {
+    UIBackground* column = AddRowsColumn(panel);
+    auto* amount = static_cast<UIMIDIParameter*>(panel.MakeParameterControl(0, 0));
+    if (amount != nullptr) amount->SetHelpText(kAmountHelp);
     // The generated check box: a choice writes the flag and tells the panel, whose refresh
     // then enables the row or not.
-    pianoBox = static_cast<UIUniversalController*>(MakeSettingControl(0, 0));
-    column->AddChildren({amount, pianoBox});
-    ShowPianoMode();
-}
-
-void UIInharmonicity::ShowPianoMode() {
-    auto* inharmonicity = static_cast<Inharmonicity*>(processor);
-    if (UIMIDIParameter* amount = rows_.empty() ? nullptr : rows_.front())
-        amount->SetEnabled(inharmonicity->pianoMode.load() == 0);
-}
-
-void UIInharmonicity::UpdateFromProcessor() {
-    UIControllerRowsPanel::UpdateFromProcessor();
-    ShowPianoMode();
+    column->AddChildren({amount, panel.MakeSettingControl(0, 0)});
+    UIPartialProcessor* owner = &panel;
+    auto showPianoMode = [owner, amount] {
+        if (amount != nullptr)
+            amount->SetEnabled(static_cast<Inharmonicity*>(owner->processor)->pianoMode.load() ==
+                               0);
+    };
+    showPianoMode();
+    panel.AddRefresher(showPianoMode);
 }

@@ -1,5 +1,6 @@
 #include "engine/processors/effects/Harmonizer.h"
 
+#include "base/attributes/DataItem.h"
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 #include "engine/model/ProcessorLayout.h"
@@ -29,22 +30,33 @@ constexpr ParameterDescription kParameters[] = {
 };
 // clang-format on
 
+constexpr SettingChoice kGrids[] = {
+    {1, "Whole Harmonics"}, {2, "Half Harmonics"}, {4, "Quarter Harmonics"}};
+
+constexpr SettingDescription kSettings[] = {
+    {.name = "Snap To",
+     .value = SettingOf(&Harmonizer::grid),
+     .defaultValue = 1,
+     .choices = kGrids,
+     .help = kGridHelp},
+};
+
 }  // namespace
 
-const ProcessorLayout Harmonizer::kLayout = {
-    .tag = kTag, .version = kVersion, .parameters = kParameters, .description = kDescription};
+const ProcessorLayout Harmonizer::kLayout = {.tag = kTag,
+                                             .version = kVersion,
+                                             .parameters = kParameters,
+                                             .settings = kSettings,
+                                             .description = kDescription};
 
-Harmonizer::Harmonizer()
-    : PartialProcessor(kLayout),
-      grid(1, kGridHelp,
-           {{1, "Whole Harmonics"}, {2, "Half Harmonics"}, {4, "Quarter Harmonics"}}) {}
+Harmonizer::Harmonizer() : PartialProcessor(kLayout) {}
 
 void Harmonizer::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t,
                          PartialList* in, PartialList** out) {
     if (out != nullptr) *out = in;
     if (in == nullptr) return;
     float x = amount.GetCurrentValue(&context, VoiceKey(*this, voice, true)) / 100.0f;
-    int32_t g = grid.Get();
+    int32_t g = grid.load();
     // As a bend: the increments follow the moved targets, or a note that starts harmonized
     // would sound its source's frequencies.
     for (Partials* set : in->sets) {
@@ -54,16 +66,11 @@ void Harmonizer::Process(const VoiceContext& context, int32_t voice, uint64_t, u
     }
 }
 
-void Harmonizer::ResetToDefaults() {
-    PartialProcessor::ResetToDefaults();
-    grid.Set(1);
-}
-
 void Harmonizer::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(static_cast<int32_t>(kTag));
     buffer.WriteInt32(kVersion);
     WriteParameters(buffer);
-    grid.Flatten(buffer);
+    DataItem(grid.load()).Flatten(buffer);
 }
 
 int32_t Harmonizer::UnflattenSpecific(PBuffer& buffer) {
@@ -74,14 +81,15 @@ int32_t Harmonizer::UnflattenSpecific(PBuffer& buffer) {
     const int32_t start = buffer.position;
     MIDIParameter probe(kParameters[0]);
     if (probe.Unflatten(buffer) != 0) return -1;
-    TData<int32_t> storedGrid(1, "", {});
-    if (version == 2 && storedGrid.Unflatten(buffer) != 0) return -1;
+    // Version 1 has no grid: whole harmonics.
+    DataItem storedGrid(1);
+    if (version == 2) {
+        const int32_t read = storedGrid.Unflatten(buffer);
+        if (read != 0 && read != DataItem::kOlderLayout) return -1;
+    }
     buffer.position = start;
     ReadParameters(buffer, static_cast<int32_t>(kLayout.parameters.size()));
-    if (version == 2) {
-        grid.Unflatten(buffer);
-    } else {
-        grid.Set(1);  // whole harmonics
-    }
+    if (version == 2) storedGrid.Unflatten(buffer);
+    grid.store(storedGrid.AsInt32());
     return 0;
 }

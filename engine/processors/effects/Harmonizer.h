@@ -2,12 +2,12 @@
 // Harmonizer: pulls every partial toward the nearest whole, half or quarter harmonic of
 // the note.
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/chunks/FourCC.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/graph/PartialProcessor.h"
-#include "engine/graph/TData.h"
 
 class Harmonizer : public PartialProcessor {
 public:
@@ -23,8 +23,9 @@ public:
     int32_t UnflattenSpecific(PBuffer& buffer) override;
     void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
                  PartialList* in, PartialList** out) override;
-    void ResetToDefaults() override;
 
     MIDIParameter& amount = *Parameter(0);
-    TData<int32_t> grid;  // 1 whole, 2 half, 4 quarter harmonics
+    // 1 whole, 2 half, 4 quarter harmonics: the setting of the table, which the chunk keeps
+    // as a 'Data' record after Amount.
+    std::atomic<int32_t> grid{1};
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/attributes/DataItem.h"
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 #include "base/system/Random.h"
@@ -61,15 +62,27 @@ constexpr ParameterDescription kParameters[] = {
 };
 // clang-format on
 
-constexpr int32_t kShapes[] = {kLFOSine, kLFORandomSine1, kLFORandomSine2};
+constexpr SettingChoice kShapes[] = {
+    {kLFOSine, "Sine"}, {kLFORandomSine1, "Random Sine 1"}, {kLFORandomSine2, "Random Sine 2"}};
+
+// The shape is drawn as it always was (the random presets and mutations stay as they were):
+// not by the table, which neither randomizes nor mutates it.
+constexpr SettingDescription kSettings[] = {
+    {.name = "LFO Shape",
+     .value = SettingOf(&Irregulator::shape),
+     .defaultValue = kLFOSine,
+     .choices = kShapes,
+     .help = kShapeHelp},
+};
 
 int32_t RandomShape() {
     auto i = static_cast<int32_t>(RandomFloatInRange(0.0f, 3.0f));
-    return kShapes[std::clamp(i, 0, 2)];
+    return kShapes[std::clamp(i, 0, 2)].value;
 }
 
 bool IsOfferedShape(int32_t s) {
-    return std::find(std::begin(kShapes), std::end(kShapes), s) != std::end(kShapes);
+    return std::any_of(std::begin(kShapes), std::end(kShapes),
+                       [s](const SettingChoice& offered) { return offered.value == s; });
 }
 
 void FillTable(TArray<float>& table) {
@@ -87,14 +100,10 @@ bool Irregulator::TableKey::Matches(const float (&v)[4]) const {
 const ProcessorLayout Irregulator::kLayout = {.tag = Irregulator::kTag,
                                               .version = Irregulator::kVersion,
                                               .parameters = kParameters,
+                                              .settings = kSettings,
                                               .description = kDescription};
 
-Irregulator::Irregulator()
-    : PartialProcessor(kLayout),
-      shape(kLFOSine, kShapeHelp,
-            {{kLFOSine, "Sine"},
-             {kLFORandomSine1, "Random Sine 1"},
-             {kLFORandomSine2, "Random Sine 2"}}) {
+Irregulator::Irregulator() : PartialProcessor(kLayout), shape(kLFOSine) {
     for (int32_t i = 0; i < kParameterCount; ++i) {
         settings[i] = Parameter(i);
     }
@@ -153,7 +162,7 @@ void Irregulator::Process(const VoiceContext& context, int32_t voice, uint64_t, 
         }
         ApplyJitterShimmer(*set, jitterDepth, jitterRate, shimmerDepth, shimmerRate, jitterSlot,
                            shimmerSlot, static_cast<int32_t>(frames),
-                           static_cast<LFOShape>(shape.Get()));
+                           static_cast<LFOShape>(shape.load()));
     }
     if (clear) voicesCleared_[voice] = 1;
 }
@@ -175,14 +184,14 @@ void Irregulator::ResetVoice(int32_t voice) {
 }
 
 void Irregulator::ResetToDefaults() {
+    // The table gives the shape its default.
     PartialProcessor::ResetToDefaults();
-    shape.Set(kLFOSine);
     InvalidateTables();
 }
 
 bool Irregulator::Randomize() {
     PartialProcessor::Randomize();
-    shape.Set(RandomShape());
+    shape.store(RandomShape());
     return true;
 }
 
@@ -192,34 +201,30 @@ void Irregulator::GetMutateOptions(PList* options) {
 
 void Irregulator::Mutate(ProcessorMutateOption* option, float amount) {
     PartialProcessor::Mutate(option, amount);
-    if (amount >= 0.5f && MutateOptionApplies(option, kShapeOption)) shape.Set(RandomShape());
+    if (amount >= 0.5f && MutateOptionApplies(option, kShapeOption)) shape.store(RandomShape());
 }
 
 void Irregulator::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(static_cast<int32_t>(kTag));
     buffer.WriteInt32(kVersion);
-    shape.Flatten(buffer);
+    DataItem(shape.load()).Flatten(buffer);
     buffer.WriteInt32(kParameterCount);
     WriteParameters(buffer);
 }
 
 int32_t Irregulator::UnflattenSpecific(PBuffer& buffer) {
     if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
-    const int32_t before = shape.Get();
-    if (shape.Unflatten(buffer) != 0 || buffer.Remaining() < 4) {
-        shape.Set(before);
-        return -1;
-    }
-    // Only the offered shapes are played; a stored other value falls back to the sine.
-    if (!IsOfferedShape(shape.Get())) shape.Set(kLFOSine);
+    DataItem record(shape.load());
+    const int32_t read = record.Unflatten(buffer);
+    if ((read != 0 && read != DataItem::kOlderLayout) || buffer.Remaining() < 4) return -1;
     int32_t storedCount = 0;
     buffer.ReadInt32(storedCount);
     // The chunk always holds the eight parameters; a count that says otherwise marks a
-    // corrupt chunk.
-    if (storedCount != kParameterCount || !ParametersReadable(buffer, kParameterCount)) {
-        shape.Set(before);
-        return -1;
-    }
+    // corrupt chunk, and leaves the shape as it was.
+    if (storedCount != kParameterCount || !ParametersReadable(buffer, kParameterCount)) return -1;
+    // Only the offered shapes are played; a stored other value falls back to the sine.
+    const int32_t stored = record.AsInt32();
+    shape.store(IsOfferedShape(stored) ? stored : kLFOSine);
     ReadParameters(buffer, kParameterCount);
     InvalidateTables();
     return 0;

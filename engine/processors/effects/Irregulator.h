@@ -11,7 +11,6 @@
 #include "base/containers/TArray.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/graph/PartialProcessor.h"
-#include "engine/graph/TData.h"
 
 class Irregulator : public PartialProcessor {
 public:
@@ -54,7 +53,9 @@ public:
     bool TablesBuilt() const;
 
     MIDIParameter* settings[kParameterCount];
-    TData<int32_t> shape;  // an LFOShape: sine or one of the random sines
+    // An LFOShape: sine or one of the random sines, the setting of the table. The chunk keeps
+    // it as a 'Data' record of its own ahead of the parameters' count.
+    std::atomic<int32_t> shape;
 
     TArray<float> jitterDepth;
     TArray<float> jitterRate;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "base/attributes/DataItem.h"
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 #include "base/system/Random.h"
@@ -84,14 +85,25 @@ float Value(MIDIParameter& parameter, uint8_t note, bool useBase, const VoiceCon
     return useBase ? parameter.GetValue() : parameter.GetCurrentValue(context, note);
 }
 
+constexpr SettingChoice kNoYes[] = {{0, "No"}, {1, "Yes"}};
+
+// The switch's control is the panel's own (beside the envelope's status), from this row.
+constexpr SettingDescription kSettings[] = {
+    {.name = "Reset To Zero",
+     .value = SettingOf(&ADSREnvelopeProcessor::startFromZero),
+     .choices = kNoYes,
+     .help = "Always start attack from zero."},
+};
+
 }  // namespace
 
-const ProcessorLayout ADSREnvelopeProcessor::kLayout = {
-    .tag = kTag, .version = kVersion, .parameters = kParameters, .description = kDescription};
+const ProcessorLayout ADSREnvelopeProcessor::kLayout = {.tag = kTag,
+                                                        .version = kVersion,
+                                                        .parameters = kParameters,
+                                                        .settings = kSettings,
+                                                        .description = kDescription};
 
-ADSREnvelopeProcessor::ADSREnvelopeProcessor()
-    : PartialProcessor(kLayout),
-      startFromZero(0, "Always start attack from zero.", {{0, "No"}, {1, "Yes"}}) {
+ADSREnvelopeProcessor::ADSREnvelopeProcessor() : PartialProcessor(kLayout) {
     voiceRecords.SetGrowStep(128);
     ResetToDefaults();
 }
@@ -101,8 +113,8 @@ void ADSREnvelopeProcessor::InstallDefaultAttackLevelController() {
 }
 
 void ADSREnvelopeProcessor::ResetToDefaults() {
+    // The table gives the switch its default.
     PartialProcessor::ResetToDefaults();
-    startFromZero.Set(0);
     InstallDefaultAttackLevelController();
 }
 
@@ -162,7 +174,7 @@ float ADSREnvelopeProcessor::EvaluateEnvelope(const VoiceContext& context, int32
         record.level = 0.0;
         generator.SetStage(ADSRGenerator::kIdle);
         generator.SetOutput(0.0);
-        if (startFromZero.Get() == 0) {
+        if (startFromZero.load() == 0) {
             double level = TakeOverLevel(voice, previous);
             generator.SetOutput(level);
             record.level = level;
@@ -194,7 +206,7 @@ float ADSREnvelopeProcessor::EvaluateEnvelope(const VoiceContext& context, int32
                 record.level = 0.0;
                 record.startedNote = state.noteOnNote;
                 record.startedNoteOnTime = state.noteOnTime;
-                if (startFromZero.Get() == 0) {
+                if (startFromZero.load() == 0) {
                     double level = TakeOverLevel(voice, generator.GetOutput());
                     generator.SetOutput(level);
                     record.level = level;
@@ -286,7 +298,7 @@ void ADSREnvelopeProcessor::Mutate(ProcessorMutateOption* option, float amount) 
 void ADSREnvelopeProcessor::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(static_cast<int32_t>(kTag));
     buffer.WriteInt32(kVersion);
-    startFromZero.Flatten(buffer);
+    DataItem(startFromZero.load()).Flatten(buffer);
     buffer.WriteInt32(0);
     buffer.WriteInt32(0);
     buffer.WriteInt32(0);
@@ -298,7 +310,10 @@ int32_t ADSREnvelopeProcessor::UnflattenSpecific(PBuffer& buffer) {
     int32_t version = 0;
     if (!FetchChunkTag(buffer, kTag, version) || (version != 1 && version != 2)) return -1;
     if (version == 2) {
-        if (startFromZero.Unflatten(buffer) != 0) return -1;
+        DataItem record(startFromZero.load());
+        const int32_t read = record.Unflatten(buffer);
+        if (read != 0 && read != DataItem::kOlderLayout) return -1;
+        startFromZero.store(record.AsInt32());
         int32_t unused = 0;
         for (int32_t i = 0; i < 3; ++i) buffer.ReadInt32(unused);
     }

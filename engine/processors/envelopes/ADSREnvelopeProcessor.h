@@ -3,13 +3,13 @@
 // per block it evaluates one gain per voice and scales the target amplitudes of every set
 // that reaches it; when a voice's release has ended it marks the voice finished.
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/chunks/FourCC.h"
 #include "base/containers/TArray.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/graph/PartialProcessor.h"
-#include "engine/graph/TData.h"
 #include "synth/dsp/ADSRGenerator.h"
 
 struct ADSREnvelopeVoice {
@@ -80,7 +80,9 @@ public:
     MIDIParameter& releaseTime = *Parameter(5);
     MIDIParameter& releaseShape = *Parameter(6);
     MIDIParameter& attackLevel = *Parameter(7);
-    TData<int32_t> startFromZero;
+    // Every attack starts from zero (1) or from the level the envelope is at (0): the setting
+    // of the table, which the chunk keeps as a 'Data' record ahead of three reserved words.
+    std::atomic<int32_t> startFromZero{0};
     MIDIParameter& holdTime = *Parameter(8);  // stored and restored; the envelope does not use it
 
 private:

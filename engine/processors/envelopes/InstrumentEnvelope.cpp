@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "base/attributes/DataItem.h"
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 #include "engine/model/ProcessorLayout.h"
@@ -53,10 +54,26 @@ bool Due(uint8_t note, uint64_t eventTime, uint64_t time) {
 
 }  // namespace
 
+constexpr SettingChoice kSustainModes[] = {
+    {kNoSustain, "No Sustain"},
+    {kSustainContinueEnvelope, "Sustain+Continue With Envelope"},
+    {kSustainContinueRelease, "Sustain+Continue With Release"}};
+
+// The menu's control is the panel's own, as wide as its longest choice beside the editor.
+constexpr SettingDescription kSettings[] = {
+    {.name = "Sustain",
+     .value = SettingOf(&InstrumentEnvelope::sustainMode),
+     .defaultValue = kNoSustain,
+     .choices = kSustainModes,
+     .help = "Hold the envelope at its sustain point while the key is down, then go on with\n"
+             "the envelope or with the release; or play it through without a sustain."},
+};
+
 const ProcessorLayout InstrumentEnvelope::kLayout = {
     .tag = InstrumentEnvelope::kTag,
     .version = InstrumentEnvelope::kVersion,
     .parameters = kParameters,
+    .settings = kSettings,
     .description = "Use an envelope sampled from real physical instruments."};
 
 InstrumentEnvelope::InstrumentEnvelope()
@@ -64,11 +81,7 @@ InstrumentEnvelope::InstrumentEnvelope()
       sampleLength(10.0f, 4.0f, 100.0f, 1.0f, 1.0f, "%.0f", "msec",
                    "Envelope sample length in milliseconds.\n"
                    "10 msec means 100 envelope samples per second\n"
-                   "which is sufficient in most of the time."),
-      sustainMode(0, "",
-                  {{kNoSustain, "No Sustain"},
-                   {kSustainContinueEnvelope, "Sustain+Continue With Envelope"},
-                   {kSustainContinueRelease, "Sustain+Continue With Release"}}) {
+                   "which is sufficient in most of the time.") {
     ResetToDefaults();
 }
 
@@ -77,8 +90,8 @@ void InstrumentEnvelope::InstallDefaultAttackLevelController() {
 }
 
 void InstrumentEnvelope::ResetToDefaults() {
+    // The table gives the sustain its default.
     PartialProcessor::ResetToDefaults();
-    sustainMode.Set(kNoSustain);
     samples.SetCount(0);
     InstallDefaultAttackLevelController();
 }
@@ -151,7 +164,7 @@ void InstrumentEnvelope::StartNote(InstrumentEnvelopeVoice& record, ProcessorVoi
 
 void InstrumentEnvelope::NoteReleased(InstrumentEnvelopeVoice& record, ProcessorVoiceState& state,
                                       const VoiceContext& context, uint64_t time) {
-    if (sustainMode.Get() == kSustainContinueEnvelope) {
+    if (sustainMode.load() == kSustainContinueEnvelope) {
         if (!record.releasedInSustain) {
             // The time spent holding moves the rest of the envelope later.
             if (record.holding && record.holdStart != 0)
@@ -258,7 +271,7 @@ float InstrumentEnvelope::GetEnvelopeLevel(const VoiceContext& context, int32_t 
         time >= record.startTime ? static_cast<float>(time - record.startTime) : -1.0f;
     const float position = rate > 0.0f ? elapsed * (1.0f / rate) * envelopeRate : 0.0f;
     const int32_t whole = Truncate(position);
-    const int32_t mode = sustainMode.Get();
+    const int32_t mode = sustainMode.load();
     if (!record.releasedInSustain &&
         (mode == kSustainContinueEnvelope || mode == kSustainContinueRelease) &&
         whole >= record.sustainIndex) {
@@ -287,8 +300,10 @@ bool InstrumentEnvelope::ReadBody(PBuffer& buffer, int32_t version, bool apply) 
         }
     }
     if (version >= 2) {
-        TData<int32_t> mode(0, "", {});
-        if ((apply ? sustainMode.Unflatten(buffer) : mode.Unflatten(buffer)) != 0) return false;
+        DataItem mode(sustainMode.load());
+        const int32_t read = mode.Unflatten(buffer);
+        if (read != 0 && read != DataItem::kOlderLayout) return false;
+        if (apply) sustainMode.store(mode.AsInt32());
         float sustain = 0.0f;
         float end = 0.0f;
         buffer.ReadFloat(sustain);
@@ -316,7 +331,7 @@ void InstrumentEnvelope::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(kVersion);
     buffer.WriteInt32(kParameterCount);
     WriteParameters(buffer);
-    sustainMode.Flatten(buffer);
+    DataItem(sustainMode.load()).Flatten(buffer);
     buffer.WriteFloat(sustainPosition);
     buffer.WriteFloat(endPosition);
     sampleLength.Flatten(buffer);

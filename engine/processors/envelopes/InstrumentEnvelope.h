@@ -4,6 +4,7 @@
 // sustain point and an exponential release. One gain per voice and block, taken at the
 // block's start; the voice is finished when the release has ended.
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/chunks/FourCC.h"
@@ -62,7 +63,8 @@ public:
     MIDIParameter& releaseTime = *Parameter(0);
     MIDIParameter& releaseShape = *Parameter(1);
     MIDIParameter& attackLevel = *Parameter(2);
-    TData<int32_t> sustainMode;
+    // The setting of the table; the chunk keeps it as a 'Data' record after the parameters.
+    std::atomic<int32_t> sustainMode{0};
     float sustainPosition = -1.0f;  // ms; negative: not set
     float endPosition = -1.0f;      // ms; kept for the editor
     float envelopeRate = 100.0f;    // envelope samples per second

@@ -147,7 +147,7 @@ void ExpectTimeModeRow(PartialProcessor& module, MIDIParameter& parameter) {
 }
 
 // The settings a panel edits with a chooser of its own in a pop-up: the controller LFOs'
-// shape (LFOPanels.cpp tests it).
+// shape (EffectPanels.cpp tests the chooser).
 bool IsEditedInAPopUp(int32_t type, const char* row) {
     return (type == 17 || type == 18) && std::strcmp(row, "LFO Shape") == 0;
 }
@@ -171,7 +171,9 @@ TEST_F(ModulePanels, EveryControlOfEveryTypeMovesWhatItSaysWhileTheSoundPlays) {
             if (!HasSettingControl(s)) continue;
             UIElement* control = rig.panel->ControlOf(s.name);
             if (IsEditedInAPopUp(type, s.name)) {
-                EXPECT_EQ(control, nullptr) << s.name;
+                // Its control is the button that opens the chooser, inside the box.
+                ASSERT_NE(dynamic_cast<UIButton*>(control), nullptr) << s.name;
+                ExpectInside(*control, box, s.name);
                 continue;
             }
             ASSERT_NE(control, nullptr) << "no control for the setting " << s.name;

@@ -28,7 +28,7 @@ void SetNonDefaults(PartialProcessor& p) {
     p.muted.store(1);
     p.box = PRect(10.0f, 20.0f, 110.0f, 220.0f);
     if (auto* adsr = dynamic_cast<ADSREnvelopeProcessor*>(&p)) {
-        adsr->startFromZero.Set(1);
+        adsr->startFromZero.store(1);
         adsr->attackTime.SetValue(123.5f);
         adsr->attackShape.SetValue(40.0f);
         adsr->decayTime.SetValue(250.0f);

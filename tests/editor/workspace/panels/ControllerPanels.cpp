@@ -6,6 +6,7 @@
 
 #include "editor/workspace/panels/UILevelPanels.h"
 #include "editor/workspace/panels/UIResonanceCC.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/filters/ControllerFilters.h"
 #include "engine/processors/filters/HarmonicLevelFilters.h"
 #include "tests/editor/workspace/panels/PanelTest.h"
@@ -24,18 +25,16 @@ TEST_F(ControllerPanel, EachPanelShowsEveryLevelRowLinedUp) {
     struct Case {
         int32_t type;
         int32_t rows;
-        bool mode;
+        const char* mode;  // the mode's row; null: none
     };
-    const Case cases[] = {{kOctaveFilterCCType, 5, false},
-                          {kHarmonicsSetterType, 13, true},
-                          {kEvenOddType, 3, true},
-                          {kResonanceType, 4, true}};
+    const Case cases[] = {{kOctaveFilterCCType, 5, nullptr},
+                          {kHarmonicsSetterType, 13, "Mode"},
+                          {kEvenOddType, 3, "Mode"},
+                          {kResonanceType, 4, "Frequency Mode"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         PanelRig rig(c.type);
         Show(rig, 900, 480);
-        // The octave filter's panel is its table alone: the generated panel.
-        auto* panel = dynamic_cast<UIControllerRowsPanel*>(rig.panel);
         for (int32_t i = 0; i < c.rows; ++i) {
             MIDIParameter* parameter = rig.module->Parameter(i);
             ASSERT_NE(parameter, nullptr);
@@ -43,7 +42,13 @@ TEST_F(ControllerPanel, EachPanelShowsEveryLevelRowLinedUp) {
             ASSERT_NE(row, nullptr) << parameter->name.String();
             EXPECT_GT(row->Slider()->Frame().Width(), 20) << parameter->name.String();
         }
-        EXPECT_EQ(panel != nullptr && panel->modeControl != nullptr, c.mode);
+        if (c.mode != nullptr) {
+            EXPECT_NE(ControlOf<UIUniversalControllerT<int32_t>>(*rig.panel, c.mode), nullptr);
+        } else {
+            for (const SettingDescription& s : rig.module->Layout()->settings)
+                EXPECT_EQ(ControlOf<UIUniversalControllerT<int32_t>>(*rig.panel, s.name), nullptr)
+                    << s.name;
+        }
     }
 }
 
@@ -68,15 +73,16 @@ TEST_F(ControllerPanel, TheSettersModeIsStoredAndShownAgain) {
     for (int32_t type : {kHarmonicsSetterType, kEvenOddType}) {
         PanelRig rig(type);
         Show(rig);
-        auto& panel = *static_cast<UIControllerRowsPanel*>(rig.panel);
+        auto* modeControl = ControlOf<UIUniversalControllerT<int32_t>>(*rig.panel, "Mode");
+        ASSERT_NE(modeControl, nullptr);
         auto& setter = *static_cast<ModalLevelSetter*>(rig.module);
-        panel.modeControl->ChooseValue(1);
+        modeControl->ChooseValue(1);
         EXPECT_EQ(setter.mode.load(), kHarmonicLevelsReplace);
-        panel.modeControl->ChooseValue(0);
+        modeControl->ChooseValue(0);
         EXPECT_EQ(setter.mode.load(), kHarmonicLevelsChange);
         setter.mode.store(1);
-        panel.UpdateFromProcessor();
-        EXPECT_EQ(panel.modeControl->GetValue(), 1);
+        rig.panel->UpdateFromProcessor();
+        EXPECT_EQ(modeControl->GetValue(), 1);
     }
 }
 

@@ -14,8 +14,7 @@
 #include <numbers>
 #include <vector>
 
-#include "editor/workspace/panels/UIControllerLFOPanels.h"
-#include "editor/workspace/panels/UIEffectPanels.h"
+#include "editor/workspace/ModulePanels.h"
 #include "editor/workspace/panels/UIModulationPanels.h"
 #include "editor/workspace/panels/UIShaperPanels.h"
 #include "engine/processors/effects/Delay.h"
@@ -29,6 +28,7 @@
 #include "synth/dsp/LFOShape.h"
 #include "synth/dsp/LFOShapeNames.h"
 #include "tests/editor/workspace/panels/PanelTest.h"
+#include "tests/support/ui/ElementsOfType.h"
 #include "ui/controls/UIDurationEntry.h"
 #include "ui/controls/selectors/UIUniversalController.h"
 #include "ui/controls/selectors/UIValueSelector.h"
@@ -213,68 +213,70 @@ TEST_F(EffectPanel, EachSelectorWritesItsFieldAndARefreshShowsTheFieldAgain) {
         {"PWM type",
          kPWMType,
          [](UIPartialProcessor& p, int32_t v) {
-             static_cast<UIPWM&>(p).typeSelector->ChooseValue(v);
+             ControlOf<UIUniversalController>(p, "PWM Type")->ChooseValue(v);
          },
          [](PartialProcessor& m) { return static_cast<PWM&>(m).type.load(); },
-         [](UIPartialProcessor& p) { return static_cast<UIPWM&>(p).typeSelector->GetValue(); },
+         [](UIPartialProcessor& p) {
+             return ControlOf<UIUniversalController>(p, "PWM Type")->GetValue();
+         },
          [](PartialProcessor& m, int32_t v) { static_cast<PWM&>(m).type.store(v); },
          {0, 2, 1}},
         {"Tremolo trigger",
          kTremoloCCType,
          [](UIPartialProcessor& p, int32_t v) {
-             static_cast<UIControllerLFOPanel&>(p).triggerSelector->ChooseValue(v);
+             ControlOf<UIUniversalController>(p, "Trigger")->ChooseValue(v);
          },
          [](PartialProcessor& m) { return static_cast<ControllerLFO&>(m).trigger.load(); },
          [](UIPartialProcessor& p) {
-             return static_cast<UIControllerLFOPanel&>(p).triggerSelector->GetValue();
+             return ControlOf<UIUniversalController>(p, "Trigger")->GetValue();
          },
          [](PartialProcessor& m, int32_t v) { static_cast<ControllerLFO&>(m).trigger.store(v); },
          {kLFOFreeRunning, kLFONoteOff, kLFONoteOn}},
         {"Vibrato trigger",
          kVibratoCCType,
          [](UIPartialProcessor& p, int32_t v) {
-             static_cast<UIControllerLFOPanel&>(p).triggerSelector->ChooseValue(v);
+             ControlOf<UIUniversalController>(p, "Trigger")->ChooseValue(v);
          },
          [](PartialProcessor& m) { return static_cast<ControllerLFO&>(m).trigger.load(); },
          [](UIPartialProcessor& p) {
-             return static_cast<UIControllerLFOPanel&>(p).triggerSelector->GetValue();
+             return ControlOf<UIUniversalController>(p, "Trigger")->GetValue();
          },
          [](PartialProcessor& m, int32_t v) { static_cast<ControllerLFO&>(m).trigger.store(v); },
          {kLFONoteOff, kLFOFreeRunning}},
         {"Harmonizer snap",
          kHarmonizerType,
          [](UIPartialProcessor& p, int32_t v) {
-             static_cast<UIHarmonizer&>(p).snapSelector->ChooseValue(v);
+             ControlOf<UIUniversalController>(p, "Snap To")->ChooseValue(v);
          },
-         [](PartialProcessor& m) { return static_cast<Harmonizer&>(m).grid.Get(); },
+         [](PartialProcessor& m) { return static_cast<Harmonizer&>(m).grid.load(); },
          [](UIPartialProcessor& p) {
-             return static_cast<UIHarmonizer&>(p).snapSelector->GetValue();
+             return ControlOf<UIUniversalController>(p, "Snap To")->GetValue();
          },
-         [](PartialProcessor& m, int32_t v) { static_cast<Harmonizer&>(m).grid.Set(v); },
+         [](PartialProcessor& m, int32_t v) { static_cast<Harmonizer&>(m).grid.store(v); },
          {4, 2, 1}},
         {"Irregulator shape",
          kIrregulatorType,
          [](UIPartialProcessor& p, int32_t v) {
-             static_cast<UIIrregulator&>(p).shapeSelector->ChooseValue(v);
+             ControlOf<UIUniversalController>(p, "LFO Shape")->ChooseValue(v);
          },
-         [](PartialProcessor& m) { return static_cast<Irregulator&>(m).shape.Get(); },
+         [](PartialProcessor& m) { return static_cast<Irregulator&>(m).shape.load(); },
          [](UIPartialProcessor& p) {
-             return static_cast<UIIrregulator&>(p).shapeSelector->GetValue();
+             return ControlOf<UIUniversalController>(p, "LFO Shape")->GetValue();
          },
-         [](PartialProcessor& m, int32_t v) { static_cast<Irregulator&>(m).shape.Set(v); },
+         [](PartialProcessor& m, int32_t v) { static_cast<Irregulator&>(m).shape.store(v); },
          {kLFORandomSine2, kLFORandomSine1, kLFOSine}},
         // Quarters of the multiplier, for one table of ints.
         {"Duplicate multiplier",
          kDuplicateType,
          [](UIPartialProcessor& p, int32_t v) {
-             static_cast<UIDuplicatePartials&>(p).multiplierSelector->ChooseValue(v / 4.0f);
+             FindIn<UIUniversalControllerT<float>>(p.body)->ChooseValue(v / 4.0f);
          },
          [](PartialProcessor& m) {
              return static_cast<int32_t>(static_cast<DuplicatePartials&>(m).multiplier.Get() * 4);
          },
          [](UIPartialProcessor& p) {
-             return static_cast<int32_t>(
-                 static_cast<UIDuplicatePartials&>(p).multiplierSelector->GetValue() * 4);
+             return static_cast<int32_t>(FindIn<UIUniversalControllerT<float>>(p.body)->GetValue() *
+                                         4);
          },
          [](PartialProcessor& m, int32_t v) {
              static_cast<DuplicatePartials&>(m).multiplier.Set(v / 4.0f);
@@ -283,11 +285,11 @@ TEST_F(EffectPanel, EachSelectorWritesItsFieldAndARefreshShowsTheFieldAgain) {
         {"Ring modulator unit",
          kRingModulatorType,
          [](UIPartialProcessor& p, int32_t v) {
-             static_cast<UIRingModulator&>(p).unitSelector->ChooseValue(v);
+             ControlOf<UIUniversalController>(p, "Mode")->ChooseValue(v);
          },
          [](PartialProcessor& m) { return static_cast<RingModulator&>(m).mode.load(); },
          [](UIPartialProcessor& p) {
-             return static_cast<UIRingModulator&>(p).unitSelector->GetValue();
+             return ControlOf<UIUniversalController>(p, "Mode")->GetValue();
          },
          [](PartialProcessor& m, int32_t v) { static_cast<RingModulator&>(m).mode.store(v); },
          {RingModulator::kModeHertz, RingModulator::kModeHarmonics}},
@@ -337,7 +339,9 @@ TEST_F(EffectPanel, TheSoundFollowsThePanels) {
         {"PWM duty cycle", kPWMType, [](PanelRig& rig) { rig.Type("PWM Duty Cycle", "5"); },
          kMoves},
         {"PWM Aggressive", kPWMType,
-         [](PanelRig& rig) { static_cast<UIPWM*>(rig.panel)->typeSelector->ChooseValue(2); },
+         [](PanelRig& rig) {
+             ControlOf<UIUniversalController>(*rig.panel, "PWM Type")->ChooseValue(2);
+         },
          kMoves},
         {"Pitch bend up", kPitchBendType, [](PanelRig& rig) { rig.Type("Pitch Bend", "100"); },
          kMoves},
@@ -358,7 +362,7 @@ TEST_F(EffectPanel, TheSoundFollowsThePanels) {
          kMoves},
         {"Duplicate at 3/2", kDuplicateType,
          [](PanelRig& rig) {
-             static_cast<UIDuplicatePartials*>(rig.panel)->multiplierSelector->ChooseValue(1.5f);
+             FindIn<UIUniversalControllerT<float>>(rig.panel->body)->ChooseValue(1.5f);
          },
          kMoves},
         {"Duplicate mixed out", kDuplicateType, [](PanelRig& rig) { rig.Type("Mix", "0"); },
@@ -369,8 +373,8 @@ TEST_F(EffectPanel, TheSoundFollowsThePanels) {
          kMoves},
         {"Ring modulator in hertz", kRingModulatorType,
          [](PanelRig& rig) {
-             static_cast<UIRingModulator*>(rig.panel)->unitSelector->ChooseValue(
-                 RingModulator::kModeHertz);
+             ControlOf<UIUniversalController>(*rig.panel, "Mode")
+                 ->ChooseValue(RingModulator::kModeHertz);
          },
          kMoves},
         {"Ring modulator frequency", kRingModulatorType,
@@ -379,7 +383,7 @@ TEST_F(EffectPanel, TheSoundFollowsThePanels) {
          [](PanelRig& rig) { rig.Type("Ratio (Fc/Fm)", "1.5"); }, kMoves},
         {"FM ratio 7/2", kFrequencyModulatorType,
          [](PanelRig& rig) {
-             static_cast<UIFrequencyModulator*>(rig.panel)->ratioPresets->ChooseValue(3.5f);
+             FindIn<UIUniversalControllerT<float>>(rig.panel->body)->ChooseValue(3.5f);
          },
          kMoves},
         {"FM index", kFrequencyModulatorType, [](PanelRig& rig) { rig.Type("Index", "0.1"); },
@@ -465,9 +469,9 @@ TEST_F(EffectPanel, ADelayTypedInTheEntryDelaysTheSoundByThatTimeEvenPastTheFirs
         SCOPED_TRACE(c.typed);
         PanelRig rig(kDelayType);
         Show(rig, 700, 520);
-        auto& panel = *static_cast<UIDelay*>(rig.panel);
-        ASSERT_NE(panel.entry, nullptr);
-        TypeInEntry(*panel.entry, c.typed);
+        auto* entry = FindIn<UIDurationEntry>(rig.panel->body);
+        ASSERT_NE(entry, nullptr);
+        TypeInEntry(*entry, c.typed);
         EXPECT_FLOAT_EQ(static_cast<Delay*>(rig.module)->delay.Get(), c.seconds);
         EXPECT_NEAR(HeardDelay(rig), c.seconds, kDelayResolution);
     }
@@ -480,35 +484,37 @@ TEST_F(EffectPanel, TheDelaysUnitSwitchGivesQuarterNotesThatTheTempoTimes) {
     PanelRig rig(kDelayType);
     rig.sound.sound->SetTempoPointer(&tempo);
     Show(rig, 700, 520);
-    auto& panel = *static_cast<UIDelay*>(rig.panel);
+    auto* entry = FindIn<UIDurationEntry>(rig.panel->body);
+    ASSERT_NE(entry, nullptr);
     Delay& delay = *static_cast<Delay*>(rig.module);
-    ASSERT_NE(panel.entry->UnitSwitch(), nullptr);
-    panel.entry->UnitSwitch()->ChooseValue(1);
+    ASSERT_NE(entry->UnitSwitch(), nullptr);
+    entry->UnitSwitch()->ChooseValue(1);
     EXPECT_FLOAT_EQ(delay.delay.Get(), -Delay::kDefaultDelay) << "the magnitude kept";
-    TypeInEntry(*panel.entry, "1");
+    TypeInEntry(*entry, "1");
     EXPECT_FLOAT_EQ(delay.delay.Get(), -1.0f);
     EXPECT_NEAR(HeardDelay(rig), 0.5f, kDelayResolution);
-    panel.entry->UnitSwitch()->ChooseValue(0);
+    entry->UnitSwitch()->ChooseValue(0);
     EXPECT_FLOAT_EQ(delay.delay.Get(), 1.0f);
-    EXPECT_FLOAT_EQ(panel.entry->ValueField()->GetValue(), 1000);
+    EXPECT_FLOAT_EQ(entry->ValueField()->GetValue(), 1000);
     // A delay a mutation brought shows at the refresh, in its unit.
     delay.SetDelay(-2.5f);
     rig.panel->UpdateFromProcessor();
-    EXPECT_TRUE(panel.entry->IsQuarterNotes());
-    EXPECT_EQ(panel.entry->UnitSwitch()->GetValue(), 1);
-    EXPECT_FLOAT_EQ(panel.entry->ValueField()->GetValue(), 2.5f);
+    EXPECT_TRUE(entry->IsQuarterNotes());
+    EXPECT_EQ(entry->UnitSwitch()->GetValue(), 1);
+    EXPECT_FLOAT_EQ(entry->ValueField()->GetValue(), 2.5f);
 }
 
 TEST_F(EffectPanel, ANewPWMShowsStrongAndAggressiveWritesTwoWithoutTouchingTheDutyCycle) {
     PanelRig rig(kPWMType);
     Show(rig, 700, 520);
-    auto& panel = *static_cast<UIPWM*>(rig.panel);
+    auto* typeSelector = ControlOf<UIUniversalController>(*rig.panel, "PWM Type");
+    ASSERT_NE(typeSelector, nullptr);
     auto& pwm = *static_cast<PWM*>(rig.module);
-    EXPECT_EQ(panel.typeSelector->GetValue(), 1);
+    EXPECT_EQ(typeSelector->GetValue(), 1);
     Redraw();
-    ASSERT_NE(panel.typeSelector->ButtonGroup(), nullptr);
+    ASSERT_NE(typeSelector->ButtonGroup(), nullptr);
     rig.Type("PWM Duty Cycle", "33");
-    panel.typeSelector->ChooseValue(2);
+    typeSelector->ChooseValue(2);
     EXPECT_EQ(pwm.type.load(), 2);
     EXPECT_FLOAT_EQ(pwm.duty.GetValue(), 33);
     // The slider runs from 50 % at its left end down to 1 % at its right end.
@@ -526,44 +532,47 @@ TEST_F(EffectPanel, ThePianoCheckBoxDisablesTheInharmonicityRowWhileSet) {
     // A panel made on the set flag.
     ASSERT_TRUE(rig.LoadPreset());
     Show(rig, 700, 520);
-    auto& panel = *static_cast<UIInharmonicity*>(rig.panel);
+    auto* pianoBox = ControlOf<UIUniversalController>(*rig.panel, "Piano Mode");
+    ASSERT_NE(pianoBox, nullptr);
     EXPECT_FALSE(rig.Row("Inharmonicity")->Slider()->IsEnabled());
-    EXPECT_EQ(panel.pianoBox->GetValue(), 1);
-    panel.pianoBox->ChooseValue(0);
+    EXPECT_EQ(pianoBox->GetValue(), 1);
+    pianoBox->ChooseValue(0);
     EXPECT_EQ(static_cast<Inharmonicity*>(rig.module)->pianoMode.load(), 0);
     EXPECT_TRUE(rig.Row("Inharmonicity")->Slider()->IsEnabled()) << "at once";
-    panel.pianoBox->ChooseValue(1);
+    pianoBox->ChooseValue(1);
     EXPECT_FALSE(rig.Row("Inharmonicity")->Slider()->IsEnabled());
 }
 
 TEST_F(EffectPanel, TheRatioPresetSevenHalvesSetsThreePointFiveAndTheRowShowsIt) {
     PanelRig rig(kFrequencyModulatorType);
     Show(rig, 700, 520);
-    auto& panel = *static_cast<UIFrequencyModulator*>(rig.panel);
+    auto* ratioPresets = FindIn<UIUniversalControllerT<float>>(rig.panel->body);
+    ASSERT_NE(ratioPresets, nullptr);
     auto& fm = *static_cast<FrequencyModulator*>(rig.module);
     Redraw();
-    panel.ratioPresets->ChooseValue(3.5f);
+    ratioPresets->ChooseValue(3.5f);
     EXPECT_FLOAT_EQ(fm.ratio.GetValue(), 3.5f);
     Redraw();
     EXPECT_TRUE(rig.Slider("Ratio (Fc/Fm)")->LabelText().Contains("3.5000"))
         << rig.Slider("Ratio (Fc/Fm)")->LabelText().String();
     // A preset below the ratio's range is held within it.
-    panel.SetRatio(0.01f);
+    SetFrequencyModulatorRatio(*rig.panel, 0.01f);
     EXPECT_FLOAT_EQ(fm.ratio.GetValue(), fm.ratio.min);
 }
 
 TEST_F(EffectPanel, TheRingModulatorsUnitSwitchGivesEachUnitItsRangeAndStartingValue) {
     PanelRig rig(kRingModulatorType);
     Show(rig, 700, 520);
-    auto& panel = *static_cast<UIRingModulator*>(rig.panel);
+    auto* unitSelector = ControlOf<UIUniversalController>(*rig.panel, "Mode");
+    ASSERT_NE(unitSelector, nullptr);
     MIDIParameter& modulator = static_cast<RingModulator*>(rig.module)->modulator;
-    EXPECT_EQ(panel.unitSelector->GetValue(), RingModulator::kModeHarmonics);
+    EXPECT_EQ(unitSelector->GetValue(), RingModulator::kModeHarmonics);
     rig.StartRendering();
-    panel.unitSelector->ChooseValue(RingModulator::kModeHertz);
+    unitSelector->ChooseValue(RingModulator::kModeHertz);
     EXPECT_FLOAT_EQ(modulator.GetValue(), 10);
     EXPECT_FLOAT_EQ(modulator.min, 0);
     EXPECT_FLOAT_EQ(modulator.max, 8000);
-    panel.unitSelector->ChooseValue(RingModulator::kModeHarmonics);
+    unitSelector->ChooseValue(RingModulator::kModeHarmonics);
     rig.StopRendering();
     EXPECT_FLOAT_EQ(modulator.GetValue(), 1.1f);
     EXPECT_FLOAT_EQ(modulator.max, 20);
@@ -583,8 +592,9 @@ TEST_F(EffectPanel, ARefreshAfterARingModulatorPresetKeepsThePresetsValue) {
     ASSERT_TRUE(rig.LoadPreset());
     ring = static_cast<RingModulator*>(rig.module);
     rig.panel->UpdateFromProcessor();
-    auto& panel = *static_cast<UIRingModulator*>(rig.panel);
-    EXPECT_EQ(panel.unitSelector->GetValue(), RingModulator::kModeHertz);
+    auto* unitSelector = ControlOf<UIUniversalController>(*rig.panel, "Mode");
+    ASSERT_NE(unitSelector, nullptr);
+    EXPECT_EQ(unitSelector->GetValue(), RingModulator::kModeHertz);
     EXPECT_FLOAT_EQ(ring->modulator.GetValue(), 1234);
     EXPECT_FLOAT_EQ(ring->modulator.max, 8000);
     // The rows made anew are laid out at the window's next pass.
@@ -598,11 +608,12 @@ TEST_F(EffectPanel, TheLFOWaveformButtonsShapesCloseWithAPresetAndTheButtonShows
         SCOPED_TRACE(type);
         PanelRig rig(type);
         Show(rig, 700, 520);
-        auto& panel = *static_cast<UIControllerLFOPanel*>(rig.panel);
+        auto* waveformButton = ControlOf<UIButton>(*rig.panel, "LFO Shape");
+        ASSERT_NE(waveformButton, nullptr);
         const int32_t shape = static_cast<ControllerLFO*>(rig.module)->shape.load();
-        EXPECT_STREQ(panel.waveformButton->GetLabel(), GetLFOShapeLabel(shape).String());
+        EXPECT_STREQ(waveformButton->GetLabel(), GetLFOShapeLabel(shape).String());
         const int32_t layers = Layers();
-        Press(panel.waveformButton);
+        Press(waveformButton);
         EXPECT_EQ(Layers(), layers + 1) << "the shapes open";
         // Its links write the shape of the processor a preset frees: they go with it.
         ASSERT_TRUE(rig.LoadPreset());
@@ -610,7 +621,9 @@ TEST_F(EffectPanel, TheLFOWaveformButtonsShapesCloseWithAPresetAndTheButtonShows
         // A preset's shape shows at the refresh.
         static_cast<ControllerLFO*>(rig.module)->shape.store(kLFORandomSine1);
         rig.panel->UpdateFromProcessor();
-        EXPECT_STREQ(panel.waveformButton->GetLabel(), GetLFOShapeLabel(kLFORandomSine1).String());
+        waveformButton = ControlOf<UIButton>(*rig.panel, "LFO Shape");
+        ASSERT_NE(waveformButton, nullptr) << "the new module's button";
+        EXPECT_STREQ(waveformButton->GetLabel(), GetLFOShapeLabel(kLFORandomSine1).String());
     }
 }
 

@@ -61,8 +61,8 @@ TEST_F(EnvelopePanel, RowsInTableOrderWithTheResetSwitchAndNoHoldTime) {
     EXPECT_GT(Panel().editor->Frame().left, rig.Row("Attack Time")->Frame().right);
     // The switch writes the option in an edit step and shows it again after a refresh.
     Panel().resetControl->ChooseValue(1);
-    EXPECT_EQ(Envelope().startFromZero.Get(), 1);
-    Envelope().startFromZero.Set(0);
+    EXPECT_EQ(Envelope().startFromZero.load(), 1);
+    Envelope().startFromZero.store(0);
     Panel().UpdateFromProcessor();
     EXPECT_EQ(Panel().resetControl->GetValue(), 0);
 }

@@ -335,10 +335,10 @@ TEST_F(NaturalEnvelopePanel, EachControlChangesItsFieldAndTheSound) {
          [&] { return natural->releaseShape.GetValue() == 0.0f; }},
         {"Sustain+Continue With Release",
          [&] { Locked([&] { panel->sustainControl->ChooseValue(kSustainContinueRelease); }); },
-         [&] { return natural->sustainMode.Get() == kSustainContinueRelease; }},
+         [&] { return natural->sustainMode.load() == kSustainContinueRelease; }},
         {"Sustain+Continue With Envelope",
          [&] { Locked([&] { panel->sustainControl->ChooseValue(kSustainContinueEnvelope); }); },
-         [&] { return natural->sustainMode.Get() == kSustainContinueEnvelope; }},
+         [&] { return natural->sustainMode.load() == kSustainContinueEnvelope; }},
     };
     std::vector<float> falling;
     for (int32_t i = 0; i < 100; ++i) falling.push_back(1.0f - 0.0099f * static_cast<float>(i));
@@ -526,7 +526,7 @@ TEST_F(NaturalEnvelopePanel, ARefreshRebindsTheSustainPointAsTheProcessorHasIt) 
         if (auto step = panel->Module().Edit()) natural->ResetToDefaults();
         panel->UpdateFromProcessor();
     });
-    EXPECT_EQ(natural->sustainMode.Get(), kNoSustain);
+    EXPECT_EQ(natural->sustainMode.load(), kNoSustain);
     EXPECT_EQ(panel->sustainControl->GetValue(), kNoSustain);
     EXPECT_FALSE(panel->editor->HasSustain());
     SetEnvelope(std::vector<float>(100, 0.5f), 10);
@@ -537,7 +537,7 @@ TEST_F(NaturalEnvelopePanel, ASustainChoicePlacesTheSustainHalfwayWhenNoneIsSet)
     SetEnvelope(std::vector<float>(100, 0.5f), 10);
     EXPECT_LT(natural->sustainPosition, 0);
     Locked([&] { panel->sustainControl->ChooseValue(kSustainContinueEnvelope); });
-    EXPECT_EQ(natural->sustainMode.Get(), kSustainContinueEnvelope);
+    EXPECT_EQ(natural->sustainMode.load(), kSustainContinueEnvelope);
     EXPECT_FLOAT_EQ(natural->sustainPosition, 500);
     EXPECT_NEAR(panel->editor->PositionAt(panel->editor->SustainX()), 500, 1);
 
@@ -546,7 +546,7 @@ TEST_F(NaturalEnvelopePanel, ASustainChoicePlacesTheSustainHalfwayWhenNoneIsSet)
     Locked([&] { panel->sustainControl->ChooseValue(kSustainContinueRelease); });
     EXPECT_FLOAT_EQ(natural->sustainPosition, 300);
     Locked([&] { panel->sustainControl->ChooseValue(kNoSustain); });
-    EXPECT_EQ(natural->sustainMode.Get(), kNoSustain);
+    EXPECT_EQ(natural->sustainMode.load(), kNoSustain);
     EXPECT_FALSE(panel->editor->HasSustain());
 }
 
@@ -671,7 +671,7 @@ TEST_F(NaturalEnvelopePanel, APresetsProcessorIsShownAndEditedInstead) {
     });
     headless->Draw();
     EXPECT_EQ(natural->samples.Count(), 20);
-    EXPECT_EQ(natural->sustainMode.Get(), kSustainContinueRelease);
+    EXPECT_EQ(natural->sustainMode.load(), kSustainContinueRelease);
     EXPECT_FLOAT_EQ(natural->sustainPosition, 200);
     EXPECT_NEAR(panel->editor->PositionAt(panel->editor->SustainX()), 200, 1);
 }

@@ -14,6 +14,12 @@
 
 class PanelTest : public WidgetTest {
 protected:
+    // The panel's control of its table's row of that name as the kind of control it is
+    // (null: none, or another kind), as the panels of the registry's entries are reached.
+    template <typename Control>
+    static Control* ControlOf(const UIPartialProcessor& panel, const char* row) {
+        return dynamic_cast<Control*>(panel.ControlOf(row));
+    }
     void Show(PanelRig& rig, float width = 640, float height = 480) {
         Window(static_cast<int32_t>(width), static_cast<int32_t>(height));
         Place(rig.panel, PRect(0, 0, width, height));

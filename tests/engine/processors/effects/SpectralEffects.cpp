@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "base/attributes/DataItem.h"
 #include "base/chunks/PBuffer.h"
 #include "engine/graph/ProcessorMutateOption.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/effects/Compressor.h"
 #include "engine/processors/effects/DuplicatePartials.h"
@@ -71,6 +76,30 @@ PBuffer Flattened(PartialProcessor& p) {
     return buffer;
 }
 
+// The bytes of a chunk stored by an earlier build, from their hex digits, to be read.
+PBuffer FromHex(const char* hex) {
+    PBuffer buffer;
+    for (const char* at = hex; at[0] != 0 && at[1] != 0; at += 2) {
+        const char pair[3] = {at[0], at[1], 0};
+        buffer.WriteUInt8(static_cast<uint8_t>(std::strtoul(pair, nullptr, 16)));
+    }
+    buffer.position = 0;
+    return buffer;
+}
+
+// The processor writes its chunk as the stored bytes, byte for byte.
+void ExpectWrittenAs(PartialProcessor& p, const char* hex) {
+    PBuffer written;
+    p.FlattenSpecific(written);
+    std::string digits;
+    char pair[3];
+    for (int32_t i = 0; i < written.position; ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", written.data[i]);
+        digits += pair;
+    }
+    EXPECT_EQ(digits, hex);
+}
+
 // The bytes of an 'MPar' chunk of the parameter at a value.
 void WriteParameter(PBuffer& buffer, MIDIParameter& p, float value) {
     float kept = p.GetValue();
@@ -95,7 +124,7 @@ TEST(Harmonizer, PullsPartialsTowardTheGrid) {
     for (const Case& c : cases) {
         EffectRig<Harmonizer> rig;
         rig.effect->amount.SetValue(c.amount);
-        rig.effect->grid.Set(c.grid);
+        rig.effect->grid.store(c.grid);
         FillSet(rig.set, {{c.from, 1.0f}});
         EXPECT_EQ(rig.Process(), &rig.list);
         EXPECT_NEAR(TargetFrequency(rig.set, 0), c.to, 1e-5f)
@@ -112,19 +141,19 @@ TEST(Harmonizer, PullsPartialsTowardTheGrid) {
 TEST(Harmonizer, ChunkVersionsAndRefusals) {
     Harmonizer h;
     h.amount.SetValue(75.0f);
-    h.grid.Set(4);
+    h.grid.store(4);
     PBuffer buffer = Flattened(h);
     Harmonizer read;
     ASSERT_EQ(read.UnflattenSpecific(buffer), 0);
     EXPECT_EQ(read.amount.GetValue(), 75.0f);
-    EXPECT_EQ(read.grid.Get(), 4);
+    EXPECT_EQ(read.grid.load(), 4);
 
     // Version 1 has no grid: whole harmonics.
     PBuffer old = ChunkStart(Harmonizer::kTag, 1);
     WriteParameter(old, read.amount, 30.0f);
     Finish(old);
     ASSERT_EQ(read.UnflattenSpecific(old), 0);
-    EXPECT_EQ(read.grid.Get(), 1);
+    EXPECT_EQ(read.grid.load(), 1);
     EXPECT_EQ(read.amount.GetValue(), 30.0f);
 
     for (int32_t version : {0, 3}) {
@@ -138,7 +167,7 @@ TEST(Harmonizer, ChunkVersionsAndRefusals) {
     Finish(noGrid);
     EXPECT_EQ(read.UnflattenSpecific(noGrid), -1);
     EXPECT_EQ(read.amount.GetValue(), 30.0f);
-    EXPECT_EQ(read.grid.Get(), 1);
+    EXPECT_EQ(read.grid.load(), 1);
 }
 
 // ---- Duplicate --------------------------------------------------------------------------
@@ -407,12 +436,12 @@ TEST(Irregulator, LoadingRebuildsTablesAndRefusesBadChunks) {
     FillHarmonics(rig.set, 2);
     rig.Process();
     EXPECT_TRUE(rig.effect->TablesBuilt());
-    rig.effect->shape.Set(kLFORandomSine2);
+    rig.effect->shape.store(kLFORandomSine2);
     rig.At(4).SetValue(42.0f);
     PBuffer buffer = Flattened(*rig.effect);
     Irregulator read;
     ASSERT_EQ(read.UnflattenSpecific(buffer), 0);
-    EXPECT_EQ(read.shape.Get(), kLFORandomSine2);
+    EXPECT_EQ(read.shape.load(), kLFORandomSine2);
     EXPECT_EQ(read.settings[4]->GetValue(), 42.0f);
     ASSERT_EQ(rig.effect->UnflattenSpecific(buffer = Flattened(*rig.effect)), 0);
     EXPECT_FALSE(rig.effect->TablesBuilt());
@@ -420,7 +449,7 @@ TEST(Irregulator, LoadingRebuildsTablesAndRefusesBadChunks) {
     // Cut short, or a parameter count other than eight: refused, nothing changes.
     for (int32_t count : {-1, 0, 7, 9, 0x7FFFFFFF}) {
         PBuffer bad = ChunkStart(Irregulator::kTag, 1);
-        read.shape.Flatten(bad);
+        DataItem(read.shape.load()).Flatten(bad);
         bad.WriteInt32(count);
         for (MIDIParameter* p : read.parameters) WriteParameter(bad, *p, 1.0f);
         Finish(bad);
@@ -429,8 +458,46 @@ TEST(Irregulator, LoadingRebuildsTablesAndRefusesBadChunks) {
     PBuffer cut = ChunkStart(Irregulator::kTag, 1);
     Finish(cut);
     EXPECT_EQ(read.UnflattenSpecific(cut), -1);
-    EXPECT_EQ(read.shape.Get(), kLFORandomSine2);
+    EXPECT_EQ(read.shape.load(), kLFORandomSine2);
     EXPECT_EQ(read.settings[4]->GetValue(), 42.0f);
+}
+
+// A chunk as the program wrote it while the grid was an option of the class's own: Amount
+// at 75 and quarter harmonics as a 'Data' record after it. It reads to those values and is
+// written again byte for byte.
+TEST(Harmonizer, AChunkStoredBeforeTheGridWasARowReadsAndWritesTheSameBytes) {
+    const char* hex =
+        "6e6d7248020000007261504d03000000416d6f756e7400000096420000000061746144474e4f4c04"
+        "000000";
+    PBuffer stored = FromHex(hex);
+    Harmonizer read;
+    ASSERT_EQ(read.UnflattenSpecific(stored), 0);
+    EXPECT_EQ(read.grid.load(), 4);
+    EXPECT_EQ(read.GetSetting(read.Layout()->settings[0]), 4);
+    EXPECT_FLOAT_EQ(read.amount.GetValue(), 75.0f);
+    ExpectWrittenAs(read, hex);
+}
+
+// A chunk as the program wrote it while the shape was an option of the class's own: the
+// random sine 2 as a 'Data' record, Jitter at 7.5 and Shimmer at 42. It reads to those
+// values and is written again byte for byte.
+TEST(Irregulator, AChunkStoredBeforeTheShapeWasARowReadsAndWritesTheSameBytes) {
+    const char* hex =
+        "657272490100000061746144474e4f4c06000000080000007261504d030000004a69747465720000"
+        "00f040000000007261504d030000004a697474657220446576696174696f6e000000803f00000000"
+        "7261504d030000004a697474657220526174650000004040000000007261504d030000004a697474"
+        "6572205261746520446576696174696f6e000000803f000000007261504d030000005368696d6d65"
+        "720000002842000000007261504d030000005368696d6d657220446576696174696f6e0000000041"
+        "000000007261504d030000005368696d6d65722052617465000000803f000000007261504d030000"
+        "005368696d6d6572205261746520446576696174696f6e000000003f00000000";
+    PBuffer stored = FromHex(hex);
+    Irregulator read;
+    ASSERT_EQ(read.UnflattenSpecific(stored), 0);
+    EXPECT_EQ(read.shape.load(), kLFORandomSine2);
+    EXPECT_EQ(read.GetSetting(read.Layout()->settings[0]), kLFORandomSine2);
+    EXPECT_FLOAT_EQ(read.settings[0]->GetValue(), 7.5f);
+    EXPECT_FLOAT_EQ(read.settings[4]->GetValue(), 42.0f);
+    ExpectWrittenAs(read, hex);
 }
 
 // ---- All five ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/attributes/DataItem.h"
 #include "base/chunks/PBuffer.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "tests/engine/SoundRig.h"
@@ -101,7 +102,7 @@ TEST(ADSREnvelope, LegatoKeepsTheEnvelopeRunning) {
 TEST(ADSREnvelope, ANewVoiceOnTheSameNoteTakesOverTheLevelUnlessStartingFromZero) {
     for (int32_t option : {0, 1}) {
         EnvelopeRig rig;
-        rig.env->startFromZero.Set(option);
+        rig.env->startFromZero.store(option);
         rig.Start(0, 0, 60);
         rig.env->EvaluateEnvelope(rig.Context(0), 0, 0);
         rig.env->EvaluateEnvelope(rig.Context(0), 0, 4000);
@@ -156,7 +157,7 @@ TEST(ADSREnvelope, ChunkVersionsAndCounts) {
     source.attackTime.SetValue(123.0f);
     source.attackLevel.SetValue(0.5f);
     source.holdTime.SetValue(77.0f);
-    source.startFromZero.Set(1);
+    source.startFromZero.store(1);
     PBuffer written;
     source.FlattenSpecific(written);
     PBuffer view;
@@ -166,13 +167,13 @@ TEST(ADSREnvelope, ChunkVersionsAndCounts) {
     EXPECT_FLOAT_EQ(copy.attackTime.GetValue(), 123.0f);
     EXPECT_FLOAT_EQ(copy.attackLevel.GetValue(), 0.5f);
     EXPECT_FLOAT_EQ(copy.holdTime.GetValue(), 77.0f);
-    EXPECT_EQ(copy.startFromZero.Get(), 1);
+    EXPECT_EQ(copy.startFromZero.load(), 1);
 
     // A count of 8 leaves Attack Level and Hold Time unread.
     PBuffer eight;
     eight.WriteInt32(int32_t(FourCC("ADSR")));
     eight.WriteInt32(2);
-    source.startFromZero.Flatten(eight);
+    DataItem(source.startFromZero.load()).Flatten(eight);
     for (int32_t i = 0; i < 3; ++i) eight.WriteInt32(0);
     eight.WriteInt32(8);
     for (MIDIParameter* p :
@@ -201,11 +202,11 @@ TEST(ADSREnvelope, ChunkVersionsAndCounts) {
 TEST(ADSREnvelope, RandomizeLeavesHoldTimeAndOption) {
     ADSREnvelopeProcessor env;
     env.holdTime.SetValue(55.0f);
-    env.startFromZero.Set(1);
+    env.startFromZero.store(1);
     for (int32_t i = 0; i < 20; ++i) {
         EXPECT_TRUE(env.Randomize());
         EXPECT_FLOAT_EQ(env.holdTime.GetValue(), 55.0f);
-        EXPECT_EQ(env.startFromZero.Get(), 1);
+        EXPECT_EQ(env.startFromZero.load(), 1);
         EXPECT_GE(env.sustainLevel.GetValue(), 0.7f);
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/chunks/PBuffer.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/envelopes/InstrumentEnvelope.h"
 #include "tests/engine/ModulationRig.h"
 
@@ -83,7 +84,7 @@ TEST(NaturalEnvelope, SustainModes) {
     // Mode 1: holding for H samples delays the rest of the list by H.
     {
         EnvelopeRig rig;
-        rig.envelope->sustainMode.Set(kSustainContinueEnvelope);
+        rig.envelope->sustainMode.store(kSustainContinueEnvelope);
         rig.envelope->sustainPosition = 30.0f;  // envelope sample 3, level 0.3
         rig.sound->NoteOn(0, 60, 1.0f, 0);
         rig.Play(0, 4800, 100);
@@ -99,7 +100,7 @@ TEST(NaturalEnvelope, SustainModes) {
     // Mode 2 with no sustain position: held at 0, then released from 0 and finished.
     {
         EnvelopeRig rig;
-        rig.envelope->sustainMode.Set(kSustainContinueRelease);
+        rig.envelope->sustainMode.store(kSustainContinueRelease);
         rig.sound->NoteOn(0, 60, 1.0f, 0);
         rig.Play(0, 1000, 100);
         for (const auto& [time, gain] : rig.Gains()) EXPECT_EQ(gain, 0.0f) << time;
@@ -144,7 +145,7 @@ std::string Written(InstrumentEnvelope& envelope) {
 TEST(NaturalEnvelope, ChunkCountsAndVersions) {
     InstrumentEnvelope source;
     FillRamp(source, 5);
-    source.sustainMode.Set(kSustainContinueRelease);
+    source.sustainMode.store(kSustainContinueRelease);
     source.sustainPosition = 20.0f;
     source.releaseTime.SetValue(250.0f);
     PBuffer chunk;
@@ -184,14 +185,43 @@ TEST(NaturalEnvelope, ChunkCountsAndVersions) {
     old.size = old.position;
     old.position = 0;
     InstrumentEnvelope older;
-    older.sustainMode.Set(kSustainContinueEnvelope);
+    older.sustainMode.store(kSustainContinueEnvelope);
     older.sustainPosition = 70.0f;
     ASSERT_EQ(older.UnflattenSpecific(old), 0);
-    EXPECT_EQ(older.sustainMode.Get(), kSustainContinueEnvelope);
+    EXPECT_EQ(older.sustainMode.load(), kSustainContinueEnvelope);
     EXPECT_EQ(older.sustainPosition, 70.0f);
     ASSERT_EQ(older.samples.Count(), 2);
     EXPECT_EQ(older.samples[1], 0.25f);
     EXPECT_EQ(older.releaseTime.GetValue(), 250.0f);
+}
+
+// A chunk as the program wrote it while the sustain was an option of the class's own: a
+// ramp of three points, sustain and continue with the release at 20 ms, a release of 250 ms.
+// It reads to those values and is written again byte for byte.
+TEST(NaturalEnvelope, AChunkStoredBeforeTheSustainWasARowReadsAndWritesTheSameBytes) {
+    const std::string hex =
+        "45736e4902000000030000007261504d0300000052656c656173652054696d650000007a43000000"
+        "007261504d0300000052656c65617365205368617065000000a042000000007261504d0300000041"
+        "747461636b204c6576656c000000803f0100000081ffffffff0001ae47613e0000803f7672634d01"
+        "000000020000000000000000000000cdcc1c40000000000000803f0000803f0000803f0000000000"
+        "00000000000000010000000000803f00000000000000000000000000000000000000006174614447"
+        "4e4f4c020000000000a041000080bf61746144544f4c46000020410300000000000000cdcccc3dcd"
+        "cc4c3e";
+    PBuffer stored;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        stored.WriteUInt8(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    stored.size = stored.position;
+    stored.position = 0;
+    InstrumentEnvelope read;
+    ASSERT_EQ(read.UnflattenSpecific(stored), 0);
+    EXPECT_EQ(read.sustainMode.load(), kSustainContinueRelease);
+    EXPECT_EQ(read.GetSetting(read.Layout()->settings[0]), kSustainContinueRelease);
+    EXPECT_EQ(read.sustainPosition, 20.0f);
+    EXPECT_EQ(read.releaseTime.GetValue(), 250.0f);
+    EXPECT_EQ(read.samples.Count(), 3);
+    stored.position = 0;
+    EXPECT_EQ(Written(read), std::string(reinterpret_cast<const char*>(stored.data),
+                                         static_cast<size_t>(stored.size)));
 }
 
 }  // namespace

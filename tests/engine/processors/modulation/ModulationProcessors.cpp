@@ -291,7 +291,7 @@ void SetNonDefaults(PartialProcessor& p) {
     if (auto* natural = dynamic_cast<InstrumentEnvelope*>(&p)) {
         natural->samples.AddItem(0.5f);
         natural->samples.AddItem(0.75f);
-        natural->sustainMode.Set(kSustainContinueEnvelope);
+        natural->sustainMode.store(kSustainContinueEnvelope);
         natural->sustainPosition = 15.0f;
         natural->endPosition = 40.0f;
         natural->releaseShape.SetValue(20.0f);
