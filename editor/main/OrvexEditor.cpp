@@ -125,12 +125,16 @@ OrvexEditor::OrvexEditor(Context* parent, const EditorServices& services, UIWind
     }
 }
 
-OrvexEditor::~OrvexEditor() {
+void OrvexEditor::EndOutsideCalls() {
     closing_.store(true);
     // From here no note hook or job reaches the editor, and none is inside it.
     handle_->Clear();
-    if (preview_ != nullptr) preview_->Stop();
     infoRefresh_.reset();
+}
+
+OrvexEditor::~OrvexEditor() {
+    EndOutsideCalls();
+    if (preview_ != nullptr) preview_->Stop();
     windowLife_.Visit([this](UIWindowBase* window) {
         EditorContext* context = this;
         window->RemoveMessageHandler(kWhatAny, &EditorMessageHandler, context);

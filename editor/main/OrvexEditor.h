@@ -167,6 +167,12 @@ public:
     UIWorkspace* Workspace() const override { return workspace_; }
     void ClearWorkspace() override;
 
+protected:
+    // Ends the calls into the editor from other threads (jobs, note hooks, the info refresh)
+    // and waits for those under way. The destructor begins with it; a subclass calls it
+    // first in its own, so that no such call meets the editor while its parts go.
+    void EndOutsideCalls();
+
 private:
     // With the window locked.
     void ApplyFontSize();

@@ -54,6 +54,8 @@ constexpr int kCtrl = 2;
 class RecordingEditor : public OrvexEditor {
 public:
     using OrvexEditor::OrvexEditor;
+    // The info refresh calls in from the window's timer thread: it ends before this part.
+    ~RecordingEditor() override { EndOutsideCalls(); }
     bool MessageReceived(PMessage* message) override {
         if (message != nullptr && message->what == kWhatGeneratePreset) ++generationPanels;
         return OrvexEditor::MessageReceived(message);
