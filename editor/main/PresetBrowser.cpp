@@ -277,17 +277,24 @@ void PresetBrowser::FillAuthorList(UIList* list) {
 
 void PresetBrowser::PresetStoreChanged() {
     if (Window() == nullptr || !Window()->LockWindow()) return;
+    if (UIList* authors = browser_.authorList) {
+        PresetDB::Hold hold(*presets_);
+        presets_->CollectAuthors();
+        // A filter on an author whose presets are all gone would keep the list empty.
+        const auto& names = presets_->Authors();
+        if (std::none_of(names.begin(), names.end(),
+                         [this](const PString* name) { return *name == browser_.authorFilter; }))
+            browser_.authorFilter = PString();
+        authors->RemoveAllItems();
+        FillAuthorList(authors);
+    }
     // The filter marks the presets the folder rows count: the new ones too.
     presets_->ApplyFilter(browser_.typeFilter, browser_.tagFilter, browser_.authorFilter,
                           browser_.searchText);
     RefreshBankTree();
-    if (UIList* authors = browser_.authorList) {
-        PresetDB::Hold hold(*presets_);
-        presets_->CollectAuthors();
-        authors->RemoveAllItems();
-        FillAuthorList(authors);
-    }
     SetupPresetsBrowser(browser_.shownFolder);
+    // The rebuilt author list shows the current preset's author, as the other lists do.
+    SelectPresetAttributes();
     Window()->UnlockWindow();
 }
 

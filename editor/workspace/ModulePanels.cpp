@@ -40,8 +40,11 @@
 
 namespace {
 
+// Null when the module is not of the class its entry names (a wrong id in the table below
+// falls back to the generated panel instead of a cast to the wrong class).
 template <typename Panel, typename Module>
 UIPartialProcessor* Make(PartialProcessor* module, UIWorkspace* workspace) {
+    if (module->Layout() != &Module::kLayout) return nullptr;
     return new Panel(static_cast<Module*>(module), workspace);
 }
 
@@ -96,11 +99,6 @@ const ModulePanelEntry* FindEntry(int32_t typeId) {
 
 }  // namespace
 
-ModulePanelMaker FindModulePanelMaker(int32_t typeId) {
-    const ModulePanelEntry* entry = FindEntry(typeId);
-    return entry != nullptr ? entry->make : nullptr;
-}
-
 UIPartialProcessor* CreateModulePanel(PartialProcessor* processor, UIWorkspace* workspace) {
     if (processor == nullptr) return nullptr;
     // A maker takes its type's class: the module's layout is the one the type table gives
@@ -108,7 +106,9 @@ UIPartialProcessor* CreateModulePanel(PartialProcessor* processor, UIWorkspace* 
     const ProcessorTypeInfo* type = FindProcessorType(processor->typeId);
     const ModulePanelEntry* entry = FindEntry(processor->typeId);
     const bool own = entry != nullptr && type != nullptr && type->layout == processor->Layout();
-    if (own && entry->make != nullptr) return entry->make(processor, workspace);
+    if (own && entry->make != nullptr) {
+        if (UIPartialProcessor* panel = entry->make(processor, workspace)) return panel;
+    }
     auto* panel = new UIPartialProcessor(processor, workspace);
     if (own && entry->dress != nullptr)
         panel->BuildWith(entry->dress);

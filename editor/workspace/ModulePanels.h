@@ -35,7 +35,5 @@ using UIFrequencyModulator = UIPartialProcessor;
 
 // Makes a panel class of its own on a module of its type.
 using ModulePanelMaker = UIPartialProcessor* (*)(PartialProcessor* module, UIWorkspace* workspace);
-// The maker of the type's own panel; null for a type shown by its generated panel.
-ModulePanelMaker FindModulePanelMaker(int32_t typeId);
 
 UIPartialProcessor* CreateModulePanel(PartialProcessor* processor, UIWorkspace* workspace);

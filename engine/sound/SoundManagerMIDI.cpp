@@ -26,7 +26,6 @@ bool IsAuxiliary(uint8_t channel) {
 }  // namespace
 
 int32_t SoundManager::HandleMIDIMessage(uint32_t word, uint64_t time) {
-    const ActivityAfter activity{*this};
     bool consumed = false;
     {
         std::lock_guard<std::recursive_mutex> lock(hookMutex_);
@@ -73,11 +72,15 @@ int32_t SoundManager::HandleMIDIMessage(uint32_t word, uint64_t time) {
         default:
             break;
     }
+    // Counted once what it queued is in place; a message that queues nothing (a clock tick,
+    // active sensing, one a hook consumed) leaves an idle output asleep.
+    const bool queued = event.ReachesSounds() || eventChannel != kNoChannel;
     if (event.ReachesSounds()) QueueMIDIEvent(event);
 
     if (eventChannel != kNoChannel) {
         parameterRoster_->QueueControllerEvent(source, eventChannel, inputState_->GetLastNote());
     }
+    if (queued) activity_.fetch_add(1, std::memory_order_acq_rel);
     return 0;
 }
 
