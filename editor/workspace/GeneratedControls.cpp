@@ -57,7 +57,7 @@ GeneratedControl MakeSettingMenu(const SettingDescription& setting,
 }
 
 GeneratedControl MakeSettingNumber(const SettingDescription& setting,
-                                   std::shared_ptr<UIValueBinding> binding) {
+                                   std::shared_ptr<UIValueBinding> binding, float labelWidth) {
     auto* field = new UIValueSelector<int32_t>(0);
     field->SetRange(setting.displayMin, setting.displayMax, 1, 1, "%d", "");
     if (*setting.help != 0) field->SetHelpText(setting.help);
@@ -67,7 +67,8 @@ GeneratedControl MakeSettingNumber(const SettingDescription& setting,
     refresh();
     PFontEngine* fonts = PFontEngine::Instance();
     PFont* font = fonts != nullptr ? fonts->SystemFont() : nullptr;
-    auto* row = new UILabelGroup(SettingLabel(setting), -2, field, 0, font, kLabelColorToken);
+    auto* row = new UILabelGroup(SettingLabel(setting), labelWidth > 0 ? labelWidth : -2, field, 0,
+                                 font, kLabelColorToken);
     if (font != nullptr) font->Release();
     return {row, refresh};
 }
@@ -96,6 +97,6 @@ GeneratedControl MakeSettingControl(const ModuleHandle& module, const SettingDes
                                     float labelWidth) {
     if (!HasSettingControl(setting)) return {};
     auto binding = std::make_shared<UIValueBinding>(BindSetting(module, setting));
-    return setting.choices.empty() ? MakeSettingNumber(setting, binding)
+    return setting.choices.empty() ? MakeSettingNumber(setting, binding, labelWidth)
                                    : MakeSettingMenu(setting, binding, labelWidth);
 }

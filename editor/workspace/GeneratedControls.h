@@ -21,8 +21,8 @@ struct GeneratedControl {
 // labelWidth: the width of the panel's parameter name column, so that its sliders line up
 // (<= 0: the name's own width).
 GeneratedControl MakeParameterControl(MIDIParameter& parameter, float labelWidth);
-// labelWidth: the width of the panel's label column, so that its menus line up (<= 0: the
-// label's own width).
+// labelWidth: the width of the panel's label column, so that its menus and number fields
+// line up (<= 0: the label's own width).
 GeneratedControl MakeSettingControl(const ModuleHandle& module, const SettingDescription& setting,
                                     float labelWidth);
 // The label shown for a setting.

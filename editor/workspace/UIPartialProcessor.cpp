@@ -148,11 +148,13 @@ UIElement* UIPartialProcessor::MakeSettingControl(int32_t index, float labelWidt
     if (layout == nullptr || index < 0 || index >= static_cast<int32_t>(layout->settings.size()))
         return nullptr;
     if (settingLabelWidth_ < 0) settingLabelWidth_ = SettingLabelWidth(*layout);
-    GeneratedControl control = ::MakeSettingControl(
-        module_, layout->settings[index], labelWidth < 0 ? settingLabelWidth_ : labelWidth);
+    // A number row keeps its label's own width unless the caller lines it up.
+    const SettingDescription& setting = layout->settings[index];
+    const float column = setting.choices.empty() ? 0 : settingLabelWidth_;
+    GeneratedControl control =
+        ::MakeSettingControl(module_, setting, labelWidth < 0 ? column : labelWidth);
     if (control.refresh) refreshers_.push_back(std::move(control.refresh));
-    if (control.element != nullptr)
-        named_.push_back({layout->settings[index].name, control.element});
+    if (control.element != nullptr) named_.push_back({setting.name, control.element});
     return control.element;
 }
 
