@@ -102,11 +102,13 @@ void BM_RedrawEveryGeneratedPanel(benchmark::State& state) {
 }
 BENCHMARK(BM_RedrawEveryGeneratedPanel)->Unit(benchmark::kMillisecond);
 
-// The slider of the first parameter row of the panel.
+// The slider of the panel's row of its first parameter, found by the row's name: a panel
+// may place its rows in a column of their own, away from the body's children.
 UIMIDISlider* FirstSlider(UIPartialProcessor* panel) {
-    for (UIElement* child : panel->body->Children())
-        if (auto* row = dynamic_cast<UIMIDIParameter*>(child)) return row->Slider();
-    return nullptr;
+    const ProcessorLayout* layout = panel->processor->Layout();
+    if (layout == nullptr || layout->parameters.empty()) return nullptr;
+    auto* row = dynamic_cast<UIMIDIParameter*>(panel->ControlOf(layout->parameters[0].name));
+    return row != nullptr ? row->Slider() : nullptr;
 }
 
 PartialProcessor* ModuleWithParameters(Sound* sound) {
