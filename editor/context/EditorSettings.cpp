@@ -28,6 +28,10 @@ constexpr const char* kGenerationOptionsKey = "GenID";
 
 }  // namespace
 
+const char* EditorSettings::AttackLevelName() {
+    return kAttackLevel.name;
+}
+
 EditorSettings::EditorSettings(Object* owner) : attackLevel_(new MIDIParameter(kAttackLevel)) {
     generationOptions.SetGrowStep(128);
     previewNotes[kDefaultPreviewNote] = 1;

@@ -43,6 +43,8 @@ public:
 
     // The attack level that new ADSR envelopes take (see ExecutePostLoadModifications).
     MIDIParameter& AttackLevel() { return *attackLevel_; }
+    // Its name, by which "Controller Setup" knows it among the parameters of no sound.
+    static const char* AttackLevelName();
     // One option word per module type of the preset generator.
     TArray<int32_t> generationOptions;
 

@@ -35,6 +35,9 @@ struct ParameterDescription {
     int32_t mutateId = 0;
     // Kept for the chunk only (the processor does not use it): panels show no control.
     bool storedOnly = false;
+    // A timeline that only MIDI controllers drive (the processor reads it once, as a note
+    // starts): its panel offers no passing-time automation.
+    bool controllersOnly = false;
 };
 
 using ParameterTable = std::span<const ParameterDescription>;

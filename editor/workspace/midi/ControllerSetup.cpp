@@ -3,6 +3,7 @@
 // minimum at the bottom), and whether the assignment replaces or adds to the parameter.
 #include <cmath>
 
+#include "editor/context/EditorSettings.h"
 #include "editor/workspace/WorkspaceTheme.h"
 #include "editor/workspace/midi/AssignmentAccess.h"
 #include "editor/workspace/midi/AssignmentPreview.h"
@@ -132,9 +133,9 @@ void UIMIDIParameter::CreateTransferFunctionEditor(MIDIParameter& parameter, UIE
     UIWindowLockGuard guard(container->Window(), true);
     if (container->Window() != nullptr && !guard.Locked()) return;
     container->RemoveAllChildren(true, true);
-    // "Attack Level" is also edited from the settings, outside any sound.
-    if (found &&
-        (parameter.GetVirtualControllerRoster() != nullptr || parameter.name == "Attack Level")) {
+    // The settings' attack level is also edited, outside any sound.
+    if (found && (parameter.GetVirtualControllerRoster() != nullptr ||
+                  parameter.name == EditorSettings::AttackLevelName())) {
         BuildMIDIPage(container,
                       NewSetup(parameter, assignmentKey, false, previewButton, sourceMenu), info);
     }

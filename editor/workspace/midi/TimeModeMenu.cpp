@@ -2,11 +2,14 @@
 
 #include "editor/workspace/midi/TimeModeMenu.h"
 
+#include <cstddef>
+
 #include "editor/workspace/WorkspaceTheme.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/graph/PartialProcessor.h"
+#include "engine/model/ProcessorLayout.h"
 #include "ui/controls/UIURLString.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/widgets/UIButton.h"
@@ -29,6 +32,17 @@ void AssignPassingTime(PartialProcessor* processor, MIDIParameter* parameter) {
                                         processor->GetVirtualControllerRoster());
 }
 
+// Whether the processor's table says that only MIDI controllers drive the parameter; false
+// for a parameter the processor does not list.
+bool DrivenByControllersOnly(const PartialProcessor* processor, const MIDIParameter* parameter) {
+    const ProcessorLayout* layout = processor != nullptr ? processor->Layout() : nullptr;
+    if (layout == nullptr) return false;
+    for (size_t i = 0; i < layout->parameters.size(); ++i)
+        if (processor->Parameter(static_cast<int32_t>(i)) == parameter)
+            return layout->parameters[i].controllersOnly;
+    return false;
+}
+
 }  // namespace
 
 UIElement* CreateTimeModeMenuGeneric(PartialProcessor* processor, EditingTarget target,
@@ -43,7 +57,7 @@ UIElement* CreateTimeModeMenuGeneric(PartialProcessor* processor, EditingTarget 
     block->AddChild(row);
     block->AddChild(hints);
     const bool assigned = parameter->HasControllers();
-    if (parameter->name == "Decay Rate Timeline") {
+    if (DrivenByControllersOnly(processor, parameter)) {
         hints->AddChild(Text("['info']  [d1]The timeline can be controlled by MIDI CCs only."));
         if (!assigned)
             hints->AddChild(Text("        Click on the  ['slid']  button to assign a controller."));

@@ -1,8 +1,9 @@
 #pragma once
 // The control block of a processor's timeline parameter: the parameter's row and a hint
 // that explains how the timeline is driven. While nothing drives it, the hint offers to
-// assign 'Passing Time' with one click ("here"), except for the decay rate timeline, which
-// only MIDI controllers drive. Panels open it from their timeline button or place it.
+// assign 'Passing Time' with one click ("here"), except for a timeline that only MIDI
+// controllers drive (the decay rate's: its row in the processor's table says so). Panels
+// open it from their timeline button or place it.
 
 #include <cstdint>
 

@@ -29,8 +29,8 @@ UIUniversalControllerT<int32_t>* CreateChoice(int32_t value, const char* help,
 UIUniversalControllerT<int32_t>* CreateFrequencyModeChoice(int32_t mode, const char* help,
                                                            std::function<void(int32_t)> choose) {
     UIUniversalControllerT<int32_t>* control = CreateChoice(mode, help, std::move(choose));
-    control->AddItem("Frequency", kFilterModeHertz);
-    control->AddItem("Harmonics", kFilterModeHarmonics);
+    for (const SettingChoice& choice : FrequencyModeChoices())
+        control->AddItem(choice.label, choice.value);
     return control;
 }
 

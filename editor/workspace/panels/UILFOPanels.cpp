@@ -7,8 +7,10 @@
 #include "editor/curves/lfo/LFOShapeEditor.h"
 #include "editor/curves/scale/FrequencyScale.h"
 #include "editor/curves/timelines/Timeline.h"
+#include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/PanelToolRow.h"
 #include "editor/workspace/panels/CurvePanelParts.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/modulation/FrequencyLFO.h"
 #include "ui/core/icons/IconFactory.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -47,6 +49,9 @@ const LFOPanelTexts kVibratoTexts = {
     "Vibrato LFO Rate",
     "Vibrato LFO Depth",
     "Vibrato Phase"};
+
+// The shape, edited in the waveform pop-up, is the table's one setting.
+constexpr int32_t kShapeSetting = 0;
 
 MultiSegmentCurve* FirstCurve(FreqEnvelopeArray& array) {
     FreqEnvelope* first = array.GetEnvelope(0);
@@ -97,8 +102,10 @@ void UIFrequencyLFOPanel::Build() {
                                                 [this, c] { SelectCurve(c); });
         curves->AddChild(curveButtons[c]);
     }
+    const SettingDescription& shape = lfo_->Layout()->settings[kShapeSetting];
     waveformButton =
-        CreateIconButton(IconCode("!sin"), IconCode("!sin"), true, "Select LFO waveform", -5, 0, 0);
+        CreateIconButton(IconCode("!sin"), IconCode("!sin"), true, shape.help, -5, 0, 0);
+    NameControl(shape.name, waveformButton);
     ShowLFOShapeIcon(waveformButton, lfo_->shape.load());
     waveformButton->SetClickHandler([this](UIButton* button) { OpenWaveforms(button); });
 
@@ -114,7 +121,8 @@ void UIFrequencyLFOPanel::Build() {
 
 void UIFrequencyLFOPanel::OpenWaveforms(UIButton* button) {
     if (button->Window() == nullptr) return;
-    OpenPopup(button, 0, CreateLFOShapeEditor(button, &lfo_->shape, false), "LFO Waveform");
+    OpenPopup(button, 0, CreateLFOShapeEditor(button, &lfo_->shape, false),
+              SettingLabel(lfo_->Layout()->settings[kShapeSetting]));
 }
 
 int32_t UIFrequencyLFOPanel::ShownCurveMode() const {

@@ -27,7 +27,7 @@ constexpr const char* kDecayDescription =
 constexpr ParameterDescription kDecayParameters[] = {
     {.name = "Decay Rate Timeline", .format = "%.1f", .unit = "%",
      .min = 0.0f, .max = 100.0f, .step = 0.1f, .coarseStep = 1.0f, .defaultValue = 0.0f,
-     .help = "Decay Rate timeline", .randomized = false},
+     .help = "Decay Rate timeline", .randomized = false, .controllersOnly = true},
 };
 constexpr ParameterDescription kRandomDecayParameters[] = {
     {.name = "Average Decay Rate", .format = "%.3p", .unit = "%",

@@ -177,6 +177,10 @@ void SetRandomInRange(MIDIParameter& p) {
 
 }  // namespace
 
+std::span<const SettingChoice> FrequencyModeChoices() {
+    return kModeChoices;
+}
+
 // FilterCC
 
 const ProcessorLayout FilterCC::kLayout = {.tag = kTag,

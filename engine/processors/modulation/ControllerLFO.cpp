@@ -1,12 +1,12 @@
 #include "engine/processors/modulation/ControllerLFO.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <new>
 
 #include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
+#include "engine/processors/shared/LFOShapeChoices.h"
 #include "engine/processors/shared/VoiceKey.h"
 #include "synth/dsp/LFOShape.h"
 #include "synth/dsp/LFOShapeNames.h"
@@ -55,16 +55,6 @@ constexpr SettingChoice kTriggerChoices[] = {
     {kLFONoteOff, "Note Off"},
 };
 
-// The shape menu's entries and names, as every LFO shape menu has them.
-constexpr std::array<SettingChoice, kLFOShapeMenuCount> ShapeChoices() {
-    std::array<SettingChoice, kLFOShapeMenuCount> choices{};
-    for (size_t i = 0; i < choices.size(); ++i) {
-        choices[i] = {kLFOShapeMenu[i].shape, kLFOShapeMenu[i].name};
-    }
-    return choices;
-}
-constexpr std::array<SettingChoice, kLFOShapeMenuCount> kShapeChoices = ShapeChoices();
-
 // Stored as trigger, then shape.
 constexpr SettingDescription kSettings[] = {
     {.name = "Trigger",
@@ -80,7 +70,7 @@ constexpr SettingDescription kSettings[] = {
      .randomLow = 0,
      .randomHigh = kLFOShapeMenuCount - 1,
      .mutateId = 3,
-     .choices = kShapeChoices,
+     .choices = kLFOShapeChoices,
      .label = "LFO Waveform",
      .help = "Select LFO waveform"},
 };

@@ -7,6 +7,7 @@
 #include "engine/graph/ParameterMutation.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
+#include "engine/processors/shared/LFOShapeChoices.h"
 #include "engine/processors/shared/VoiceKey.h"
 #include "synth/dsp/ModulationKernels.h"
 #include "synth/partials/PartialList.h"
@@ -37,6 +38,17 @@ constexpr ParameterDescription kTimelines[] = {
      .help = "LFO Rate timeline", .storedIndex = 0, .randomized = false},
 };
 // clang-format on
+
+// The class writes the shape in its own chunk; its reset leaves it, and neither random
+// presets nor preset mutation change it.
+constexpr SettingDescription kSettings[] = {
+    {.name = "LFO Shape",
+     .value = SettingOf(&FrequencyLFO::shape),
+     .defaultValue = kLFOSine,
+     .choices = kLFOShapeChoices,
+     .label = "LFO Waveform",
+     .help = "Select LFO waveform"},
+};
 
 constexpr float kDefaultRate = 4.0f;
 constexpr int32_t kPhaseKey = 0;
@@ -211,6 +223,7 @@ int32_t FrequencyLFO::UnflattenSpecific(PBuffer& buffer) {
 const ProcessorLayout Tremolo::kLayout = {.tag = Tremolo::kTag,
                                           .version = FrequencyLFO::kVersion,
                                           .parameters = kTimelines,
+                                          .settings = kSettings,
                                           .description = kTremoloText};
 
 Tremolo::Tremolo() : FrequencyLFO(kLayout, 0.2f, true) {}
@@ -223,6 +236,7 @@ void Tremolo::Apply(Partials& set, const FrequencyLFOVoice& record, int32_t slot
 const ProcessorLayout Vibrato::kLayout = {.tag = Vibrato::kTag,
                                           .version = FrequencyLFO::kVersion,
                                           .parameters = kTimelines,
+                                          .settings = kSettings,
                                           .description = kVibratoText};
 
 Vibrato::Vibrato() : FrequencyLFO(kLayout, 0.01f, false) {}

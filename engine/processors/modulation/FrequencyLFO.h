@@ -48,6 +48,7 @@ public:
     FreqEnvelopeArray rateCurves;                  // Hz
     FreqEnvelopeArray depthCurves;                 // fraction of the modulated value
     FreqEnvelope initialPhase;                     // cycles
+    // The setting of the table; the class's own chunk keeps it.
     std::atomic<int32_t> shape{0};
     // Kept and written as read; the engine does not use them.
     int32_t storedA = kDefaultStoredA;

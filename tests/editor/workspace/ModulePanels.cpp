@@ -146,10 +146,12 @@ void ExpectTimeModeRow(PartialProcessor& module, MIDIParameter& parameter) {
     EXPECT_EQ(&row->Parameter(), &parameter);
 }
 
-// The settings a panel edits with a chooser of its own in a pop-up: the controller LFOs'
-// shape (EffectPanels.cpp tests the chooser).
+// The settings a panel edits with a chooser of its own in a pop-up: the LFOs' shape, of
+// the tremolo and the vibrato (6, 7) and of their controller kinds (17, 18; EffectPanels.cpp
+// and LFOPanels.cpp test the chooser).
 bool IsEditedInAPopUp(int32_t type, const char* row) {
-    return (type == 17 || type == 18) && std::strcmp(row, "LFO Shape") == 0;
+    return (type == 6 || type == 7 || type == 17 || type == 18) &&
+           std::strcmp(row, "LFO Shape") == 0;
 }
 
 // Every type's panel, at the module width the workspace starts with: each row of its

@@ -1,6 +1,7 @@
-// The timeline parameter's control block: the decay rate timeline never offers "here";
-// elsewhere "here" assigns a new Passing Time controller as automation and lights the
-// row's button; an assigned timeline shows only its row and the first hint.
+// The timeline parameter's control block: the decay rate timeline (its row in the table, not
+// its name) never offers "here"; elsewhere "here" assigns a new Passing Time controller as
+// automation and lights the row's button; an assigned timeline shows only its row and the
+// first hint.
 
 #include "editor/workspace/midi/TimeModeMenu.h"
 
@@ -14,6 +15,7 @@
 #include "engine/control/VirtualControllerInstance.h"
 #include "engine/control/VirtualControllerRoster.h"
 #include "engine/model/ParameterDescription.h"
+#include "engine/processors/envelopes/Decay.h"
 #include "tests/editor/workspace/PanelRig.h"
 #include "tests/support/ui/WidgetTestKit.h"
 #include "ui/controls/UIURLString.h"
@@ -45,7 +47,7 @@ UIURLString* HereLink(UIElement* block) {
 
 TEST_F(TimeModeMenu, TheDecayRateTimelineNeverOffersHere) {
     PanelRig& rig = Rig(25);  // Decay
-    MIDIParameter timeline(ParameterDescription{.name = "Decay Rate Timeline", .max = 100});
+    MIDIParameter& timeline = static_cast<Decay*>(rig.module)->timeline;
     Window(500, 200);
     UIElement* block =
         Place(CreateTimeModeMenuGeneric(rig.module, 1, &timeline), PRect(0, 0, 500, 200));
@@ -55,6 +57,18 @@ TEST_F(TimeModeMenu, TheDecayRateTimelineNeverOffersHere) {
     UIElement* assigned =
         Place(CreateTimeModeMenuGeneric(rig.module, 1, &timeline), PRect(0, 0, 500, 200));
     EXPECT_EQ(Hints(assigned)->CountChildren(), 1);
+}
+
+// The table's row decides, not the name: a parameter of that name that the processor does
+// not list is driven as any other timeline.
+TEST_F(TimeModeMenu, OnlyTheRowOfTheTableKeepsHereAway) {
+    PanelRig& rig = Rig(25);  // Decay
+    MIDIParameter loose(ParameterDescription{.name = "Decay Rate Timeline", .max = 100});
+    Window(500, 200);
+    UIElement* block =
+        Place(CreateTimeModeMenuGeneric(rig.module, 1, &loose), PRect(0, 0, 500, 200));
+    EXPECT_NE(HereLink(block), nullptr);
+    EXPECT_EQ(Hints(block)->CountChildren(), 4);
 }
 
 TEST_F(TimeModeMenu, HereAssignsPassingTimeAsAutomationAndLightsTheButton) {

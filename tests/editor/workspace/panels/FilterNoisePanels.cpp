@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 
 #include "editor/curves/curve/UICurveEditor.h"
 #include "editor/workspace/panels/UIFilterCC.h"
 #include "editor/workspace/panels/UINoise.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/filters/ControllerFilters.h"
 #include "engine/processors/sources/Noise.h"
 #include "tests/editor/workspace/panels/PanelTest.h"
@@ -62,6 +64,27 @@ TEST_F(FrequencyModePanel, AModeSetsItsRangesUnitAndStartingValues) {
         // maximum.
         rig.Press(first.name.String(), 1.0f);
         EXPECT_FLOAT_EQ(first.GetValue(), c.max);
+    }
+}
+
+// The filter's menu comes from its mode row, the noise's from the shared frequency modes:
+// both offer the same entries, as the filter's table names them.
+TEST_F(FrequencyModePanel, BothModeMenusOfferTheFrequencyModesOfTheTable) {
+    const std::span<const SettingChoice> modes = FrequencyModeChoices();
+    ASSERT_EQ(modes.size(), 2u);
+    EXPECT_EQ(modes.data(), FilterCC::kLayout.settings[1].choices.data()) << "the mode row's";
+    for (int32_t type : {kFilterCCType, kNoiseType}) {
+        SCOPED_TRACE(type);
+        PanelRig rig(type);
+        Show(rig);
+        auto& panel = *static_cast<UIControllerRowsPanel*>(rig.panel);
+        ASSERT_NE(panel.modeControl, nullptr);
+        auto& items = panel.modeControl->Choices();
+        ASSERT_EQ(items.CountItems(), static_cast<int32_t>(modes.size()));
+        for (int32_t i = 0; i < items.CountItems(); ++i) {
+            EXPECT_STREQ(items.ItemAt(i)->label.String(), modes[static_cast<size_t>(i)].label);
+            EXPECT_EQ(items.ItemAt(i)->value, modes[static_cast<size_t>(i)].value);
+        }
     }
 }
 

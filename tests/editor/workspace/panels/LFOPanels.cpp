@@ -10,6 +10,7 @@
 #include "editor/curves/timelines/Timeline.h"
 #include "editor/workspace/panels/CurvePanelParts.h"
 #include "editor/workspace/panels/UILFOPanels.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/modulation/FrequencyLFO.h"
 #include "tests/editor/workspace/panels/PanelTest.h"
 
@@ -106,6 +107,24 @@ TEST_F(LFOPanel, TheTimelineAndWaveformPopUpsCloseWithTheirLFO) {
         rig.reset();
         EXPECT_EQ(Layers(), before);
         Redraw();
+    }
+}
+
+// The waveform button is the control of the LFO's shape row, says the row's help, and is
+// found again by the row's name once a preset has built the panel anew.
+TEST_F(LFOPanel, TheWaveformButtonIsTheShapeRowsControl) {
+    for (int32_t type : {kTremoloType, kVibratoType}) {
+        SCOPED_TRACE(type);
+        PanelRig rig(type);
+        Show(rig);
+        auto& panel = Panel(rig);
+        const SettingDescription& shape = rig.module->Layout()->settings[0];
+        EXPECT_STREQ(shape.name, "LFO Shape");
+        EXPECT_EQ(rig.panel->ControlOf(shape.name), panel.waveformButton);
+        ASSERT_NE(panel.waveformButton->HelpText(), nullptr);
+        EXPECT_STREQ(panel.waveformButton->HelpText(), shape.help);
+        ASSERT_TRUE(rig.LoadPreset());
+        EXPECT_EQ(rig.panel->ControlOf(shape.name), panel.waveformButton) << "the new button";
     }
 }
 

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "base/chunks/PBuffer.h"
+#include "base/containers/PList.h"
+#include "engine/graph/ProcessorMutateOption.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/envelopes/Decay.h"
 #include "engine/processors/envelopes/InstrumentEnvelope.h"
 #include "engine/processors/modulation/ControllerLFO.h"
 #include "engine/processors/modulation/FrequencyLFO.h"
 #include "engine/processors/modulation/SpectrumShapers.h"
 #include "synth/dsp/LFOShape.h"
+#include "synth/dsp/LFOShapeNames.h"
 #include "synth/dsp/ModulationKernels.h"
 #include "tests/engine/ModulationRig.h"
 
@@ -129,6 +134,34 @@ TEST(FrequencyLFO, CurvesInAnotherModeLeaveThePartialsAlone) {
     auto blocks = ModulationRig::Processed(rig.after);
     ASSERT_FALSE(blocks.empty());
     for (size_t b = 0; b < blocks.size(); ++b) EXPECT_FLOAT_EQ(rig.AmplitudeRatio(b, 0), 1.0f);
+}
+
+// The shape is a row of the table that panels set; as before it was one, a reset keeps
+// it, and neither random presets nor the strongest mutation of every option change it.
+TEST(FrequencyLFO, TheShapeRowIsSetThroughTheTableAndKeptByResetRandomAndMutation) {
+    Tremolo tremolo;
+    Vibrato vibrato;
+    for (FrequencyLFO* lfo : std::initializer_list<FrequencyLFO*>{&tremolo, &vibrato}) {
+        SCOPED_TRACE(lfo->typeId);
+        const SettingDescription& shape = lfo->Layout()->settings[0];
+        EXPECT_STREQ(shape.name, "LFO Shape");
+        EXPECT_EQ(shape.choices.size(), static_cast<size_t>(kLFOShapeMenuCount));
+        EXPECT_EQ(lfo->GetSetting(shape), kLFOSine) << "a new LFO's";
+        ASSERT_TRUE(lfo->SetSetting(shape, kLFOSquareRootSine));
+        EXPECT_EQ(lfo->shape.load(), kLFOSquareRootSine);
+        lfo->ResetToDefaults();
+        EXPECT_EQ(lfo->shape.load(), kLFOSquareRootSine) << "reset";
+        for (int32_t i = 0; i < 20; ++i) lfo->Randomize();
+        EXPECT_EQ(lfo->shape.load(), kLFOSquareRootSine) << "random presets";
+        PList offered;
+        lfo->GetMutateOptions(&offered);
+        ProcessorMutateOption option;
+        for (int32_t i = 0; i < offered.CountItems(); ++i)
+            option.parameters.AddItem(
+                static_cast<ProcessorParameterMutateOption*>(offered.ItemAt(i)));
+        for (int32_t i = 0; i < 20; ++i) lfo->Mutate(&option, 1.0f);
+        EXPECT_EQ(lfo->shape.load(), kLFOSquareRootSine) << "mutation";
+    }
 }
 
 TEST(FrequencyLFO, AStoredValueOfZeroReadsAsTheDefault) {
