@@ -6,6 +6,7 @@
 
 #include "base/chunks/PBuffer.h"
 #include "engine/control/MIDIControllerSources.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/effects/Delay.h"
 #include "engine/processors/effects/Detune.h"
 #include "engine/processors/effects/DuplicatePartials.h"
@@ -85,13 +86,13 @@ void SetNonDefaults(PartialProcessor& p) {
     } else if (auto* delay = dynamic_cast<Delay*>(&p)) {
         delay->SetDelay(0.25f);
     } else if (auto* duplicate = dynamic_cast<DuplicatePartials*>(&p)) {
-        duplicate->multiplier.Set(1.5f);
+        duplicate->multiplier.store(1.5f);
         duplicate->mix.SetValue(40.0f);
         duplicate->detune.SetValue(1.5f);
     } else if (auto* natural = dynamic_cast<InstrumentEnvelope*>(&p)) {
         natural->samples.AddItem(0.5f);
         natural->samples.AddItem(0.25f);
-        natural->sampleLength.Set(20.0f);
+        natural->sampleLength.store(20.0f);
         natural->sustainMode.store(kSustainContinueEnvelope);
         natural->sustainPosition = 20.0f;
         natural->releaseTime.SetValue(300.0f);
@@ -334,6 +335,10 @@ TEST(ProcessorChunkBytes, StoredBytesReadBackToTheSameValues) {
             EXPECT_EQ(b->name, a->name) << "type " << fixture.typeId;
             EXPECT_EQ(b->GetValue(), a->GetValue()) << a->name.String();
             EXPECT_EQ(b->CountControllers(), a->CountControllers()) << a->name.String();
+        }
+        for (const SettingDescription& s : read->Layout()->settings) {
+            EXPECT_EQ(read->GetSetting(s), written->GetSetting(s)) << s.name;
+            EXPECT_EQ(read->GetDecimalSetting(s), written->GetDecimalSetting(s)) << s.name;
         }
         // Whatever else the chunk holds comes back too: written again, it is the same.
         PBuffer again;

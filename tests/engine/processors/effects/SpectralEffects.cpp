@@ -189,7 +189,7 @@ TEST(DuplicatePartials, AddsScaledDetunedCopiesAndMixesLevels) {
     for (const Case& c : cases) {
         EffectRig<DuplicatePartials> rig;
         rig.effect->mix.SetValue(c.mix);
-        rig.effect->multiplier.Set(c.multiplier);
+        rig.effect->multiplier.store(c.multiplier);
         rig.effect->detune.SetValue(c.detune);
         FillHarmonics(rig.set, 3);
         PartialList* out = rig.Process();
@@ -229,13 +229,13 @@ TEST(DuplicatePartials, MixZeroPassesTheInputAndCopiesAreReusedWithoutAllocating
 
 TEST(DuplicatePartials, ChunkReadsOldThirdsAndVersionOne) {
     DuplicatePartials d;
-    d.multiplier.Set(3.0f);
+    d.multiplier.store(3.0f);
     d.mix.SetValue(40.0f);
     d.detune.SetValue(1.5f);
     PBuffer buffer = Flattened(d);
     DuplicatePartials read;
     ASSERT_EQ(read.UnflattenSpecific(buffer), 0);
-    EXPECT_EQ(read.multiplier.Get(), 3.0f);
+    EXPECT_EQ(read.multiplier.load(), 3.0f);
     EXPECT_EQ(read.mix.GetValue(), 40.0f);
     EXPECT_EQ(read.detune.GetValue(), 1.5f);
 
@@ -246,7 +246,7 @@ TEST(DuplicatePartials, ChunkReadsOldThirdsAndVersionOne) {
     WriteParameter(old, read.mix, 20.0f);
     Finish(old);
     ASSERT_EQ(read.UnflattenSpecific(old), 0);
-    EXPECT_EQ(read.multiplier.Get(), 0.3333333f);
+    EXPECT_EQ(read.multiplier.load(), 0.3333333f);
     EXPECT_EQ(read.mix.GetValue(), 20.0f);
     EXPECT_EQ(read.detune.GetValue(), 1.5f);
 
@@ -254,7 +254,7 @@ TEST(DuplicatePartials, ChunkReadsOldThirdsAndVersionOne) {
     PBuffer cut = ChunkStart(DuplicatePartials::kTag, 2);
     Finish(cut);
     EXPECT_EQ(read.UnflattenSpecific(cut), -1);
-    EXPECT_EQ(read.multiplier.Get(), 0.3333333f);
+    EXPECT_EQ(read.multiplier.load(), 0.3333333f);
 }
 
 // ---- Compressor -------------------------------------------------------------------------
