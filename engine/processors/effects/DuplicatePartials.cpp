@@ -126,6 +126,8 @@ int32_t DuplicatePartials::UnflattenSpecific(PBuffer& buffer) {
     if (buffer.Remaining() < 8) return -1;
     buffer.FetchInt32(reserved);
     buffer.FetchFloat(m);
+    // A damaged multiplier would scale every copy's frequency to no number.
+    if (!std::isfinite(m)) return -1;
     // Older files stored a third rounded; the choice list holds the longer value.
     if (std::floor(m * 1000.0f) == 333.0f) m = kThird;
     // Version 1 stored Mix only; Detune keeps its value.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -255,6 +256,25 @@ TEST(DuplicatePartials, ChunkReadsOldThirdsAndVersionOne) {
     Finish(cut);
     EXPECT_EQ(read.UnflattenSpecific(cut), -1);
     EXPECT_EQ(read.multiplier.load(), 0.3333333f);
+}
+
+// A damaged multiplier would scale every copy's frequency to no number: the chunk is
+// refused and nothing changes.
+TEST(DuplicatePartials, AChunkWhoseMultiplierIsNoNumberIsRefused) {
+    for (float m : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()}) {
+        DuplicatePartials read;
+        read.mix.SetValue(40.0f);
+        PBuffer chunk = ChunkStart(DuplicatePartials::kTag, 2);
+        chunk.WriteInt32(0);
+        chunk.WriteFloat(m);
+        WriteParameter(chunk, read.mix, 20.0f);
+        WriteParameter(chunk, read.detune, 1.0f);
+        Finish(chunk);
+        EXPECT_EQ(read.UnflattenSpecific(chunk), -1) << m;
+        EXPECT_EQ(read.multiplier.load(), DuplicatePartials::kDefaultMultiplier) << m;
+        EXPECT_EQ(read.mix.GetValue(), 40.0f) << m;
+    }
 }
 
 // ---- Compressor -------------------------------------------------------------------------
