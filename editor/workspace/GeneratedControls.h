@@ -3,7 +3,9 @@
 // (name, assignments, slider) for a MIDI parameter, a menu for a setting with named choices (a
 // check box for a "No"/"Yes" switch), a number field for a setting with a display range. Each comes
 // with the way it re-reads its value, for the panel's refresh. A setting without choices or range
-// (a reserved word, a count the chunk keeps) gets none.
+// (a reserved word, a count the chunk keeps) gets none, nor does one kept for the chunk that an
+// editor of the panel's own sets. A decimal row gets a menu of its float choices, a number field
+// of its range, or a duration entry (a time or quarter notes) for a time with a negated range.
 
 #include <functional>
 
@@ -30,3 +32,5 @@ const char* SettingLabel(const SettingDescription& setting);
 
 // Whether the setting gets a control at all.
 bool HasSettingControl(const SettingDescription& setting);
+// Whether its control is a menu (of whole-number or of decimal choices).
+bool IsSettingMenu(const SettingDescription& setting);

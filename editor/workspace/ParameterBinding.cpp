@@ -53,26 +53,73 @@ UIValueBinding BindParameter(MIDIParameter& parameter, const ParameterDescriptio
     return binding;
 }
 
-UIValueBinding BindSetting(const ModuleHandle& module, const SettingDescription& setting) {
+namespace {
+
+// Reads the row's value, a word or a decimal row's float, and writes it in the module's edit
+// step.
+UIValueHandler SettingHandler(const ModuleHandle& module, const SettingDescription& setting) {
     const SettingDescription* s = &setting;
-    UIValueBinding binding = BindHandler(
-        {.get =
-             [module, s] {
-                 PartialProcessor* processor = module.Processor();
-                 return processor != nullptr ? static_cast<double>(processor->GetSetting(*s)) : 0.0;
-             },
-         .changed =
-             [module, s](double value, int32_t) {
-                 bool changed = false;
-                 {
-                     ModuleHandle::EditStep step = module.Edit();
-                     PartialProcessor* processor = module.Processor();
-                     if (!step || processor == nullptr) return;
-                     changed = processor->SetSetting(*s, static_cast<int32_t>(value));
-                 }
-                 // The notice refreshes the panel, which needs no lock of the sound's.
-                 if (changed) module.Changed();
-             }});
+    return {.get =
+                [module, s] {
+                    PartialProcessor* processor = module.Processor();
+                    if (processor == nullptr) return 0.0;
+                    return s->decimal != nullptr
+                               ? static_cast<double>(processor->GetDecimalSetting(*s))
+                               : static_cast<double>(processor->GetSetting(*s));
+                },
+            .changed =
+                [module, s](double value, int32_t) {
+                    bool changed = false;
+                    {
+                        ModuleHandle::EditStep step = module.Edit();
+                        PartialProcessor* processor = module.Processor();
+                        if (!step || processor == nullptr) return;
+                        changed = s->decimal != nullptr
+                                      ? processor->SetDecimalSetting(*s, static_cast<float>(value))
+                                      : processor->SetSetting(*s, static_cast<int32_t>(value));
+                    }
+                    // The notice refreshes the panel, which needs no lock of the sound's.
+                    if (changed) module.Changed();
+                }};
+}
+
+// A decimal row's binding: its float, through the same edit step.
+UIValueBinding BindDecimalSetting(const ModuleHandle& module, const SettingDescription& setting) {
+    UIValueBinding binding = BindHandler(SettingHandler(module, setting));
+    // A menu's range spans its choices' values; a number's spans its ranges as stored (a
+    // negated mode's below 0), shown in the first's format and unit.
+    UIValueRange range;
+    range.defaultValue = setting.decimalDefault;
+    range.hasDefault = true;
+    bool first = true;
+    auto cover = [&](double low, double high) {
+        range.min = first ? low : std::min(range.min, low);
+        range.max = first ? high : std::max(range.max, high);
+        first = false;
+    };
+    for (const DecimalChoice& choice : setting.decimalChoices) cover(choice.value, choice.value);
+    for (const DecimalRange& r : setting.ranges) {
+        if (r.negated) {
+            cover(-r.max, -r.min);
+        } else {
+            cover(r.min, r.max);
+        }
+    }
+    if (!setting.ranges.empty()) {
+        const DecimalRange& shown = setting.ranges.front();
+        range.step = shown.step;
+        range.format = PString(shown.format);
+        range.unit = PString(shown.unit);
+    }
+    if (!first) binding.SetRange(range);
+    return binding;
+}
+
+}  // namespace
+
+UIValueBinding BindSetting(const ModuleHandle& module, const SettingDescription& setting) {
+    if (setting.decimal != nullptr) return BindDecimalSetting(module, setting);
+    UIValueBinding binding = BindHandler(SettingHandler(module, setting));
     // A menu's range spans its choices' values; a number's is its display range.
     int32_t low = setting.displayMin, high = setting.displayMax;
     if (!setting.choices.empty()) low = high = setting.choices.front().value;

@@ -12,7 +12,8 @@
 //
 // A setting's binding reads the atomic word and writes it through the module handle's
 // edit step, since a new mode or shape may change the parameters' ranges, which the render
-// thread reads under the sound's mutex. A value its table refuses is not stored.
+// thread reads under the sound's mutex. A value its table refuses is not stored. A decimal
+// row's binding does the same with its float.
 
 #include "editor/context/ModuleHandle.h"
 #include "ui/controls/UIValueBinding.h"

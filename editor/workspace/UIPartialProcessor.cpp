@@ -150,7 +150,7 @@ UIElement* UIPartialProcessor::MakeSettingControl(int32_t index, float labelWidt
     if (settingLabelWidth_ < 0) settingLabelWidth_ = SettingLabelWidth(*layout);
     // A number row keeps its label's own width unless the caller lines it up.
     const SettingDescription& setting = layout->settings[index];
-    const float column = setting.choices.empty() ? 0 : settingLabelWidth_;
+    const float column = IsSettingMenu(setting) ? settingLabelWidth_ : 0;
     GeneratedControl control =
         ::MakeSettingControl(module_, setting, labelWidth < 0 ? column : labelWidth);
     if (control.refresh) refreshers_.push_back(std::move(control.refresh));

@@ -130,6 +130,11 @@ public:
     bool SetSetting(const SettingDescription& setting, int32_t value);
     // The setting's word as the chunk holds it; its default for another layout's setting.
     int32_t GetSetting(const SettingDescription& setting) const;
+    // The same for a decimal row: stored when the layout lists it and the value is a number
+    // in one of the row's ranges (any number for a menu's row). True when it changed.
+    bool SetDecimalSetting(const SettingDescription& setting, float value);
+    // Its value; its default for another layout's row or a row that is not decimal.
+    float GetDecimalSetting(const SettingDescription& setting) const;
 
     // The processor's owners, for editing and registration only: never while rendering or
     // handling notes, where the voice's context holds what a processor may use.

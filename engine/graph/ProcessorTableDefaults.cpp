@@ -3,6 +3,8 @@
 // ranges that follow a mode are in place when the parameters take their values.
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <vector>
 
 #include "base/chunks/ChunkHeader.h"
@@ -21,6 +23,40 @@ int32_t RandomSetting(const SettingDescription& setting) {
     const int32_t span = setting.randomHigh - setting.randomLow;
     const auto drawn = static_cast<int32_t>(RandomFloatInRange(0.0f, static_cast<float>(span + 1)));
     return setting.randomLow + std::clamp(drawn, 0, span);
+}
+
+// A decimal row's draw: one of its drawn choices, all alike, or a value of its random range.
+float RandomDecimal(const SettingDescription& setting) {
+    if (setting.decimalChoices.empty())
+        return RandomFloatInRange(setting.decimalRandomLow, setting.decimalRandomHigh);
+    const auto drawn = std::count_if(setting.decimalChoices.begin(), setting.decimalChoices.end(),
+                                     [](const DecimalChoice& choice) { return choice.drawn; });
+    if (drawn == 0) return setting.decimalDefault;
+    const auto last = static_cast<int32_t>(drawn) - 1;
+    const auto pick = static_cast<int32_t>(RandomFloatInRange(0.0f, static_cast<float>(drawn)));
+    int32_t k = std::clamp(pick, 0, last);
+    for (const DecimalChoice& choice : setting.decimalChoices)
+        if (choice.drawn && k-- == 0) return choice.value;
+    return setting.decimalDefault;
+}
+
+// A decimal number moved by up to amount x half its first range, held in its random range.
+float MovedDecimal(const SettingDescription& setting, float value, float amount) {
+    const DecimalRange& range = setting.ranges.front();
+    const float d = (range.max - range.min) * amount / 2.0f;
+    return std::clamp(RandomFloatInRange(value - d, value + d), setting.decimalRandomLow,
+                      setting.decimalRandomHigh);
+}
+
+// Whether a decimal number lies in one of its row's ranges, in the stored form; a menu's row
+// takes any number (a newer file's value is kept as it is).
+bool InDecimalRanges(const SettingDescription& setting, float value) {
+    if (!std::isfinite(value)) return false;
+    if (setting.ranges.empty()) return true;
+    return std::any_of(setting.ranges.begin(), setting.ranges.end(), [&](const DecimalRange& r) {
+        const float shown = r.negated ? -value : value;
+        return (r.negated ? value <= 0 : value >= 0) && shown >= r.min && shown <= r.max;
+    });
 }
 
 bool HasChunk(const ProcessorLayout* layout) {
@@ -48,8 +84,22 @@ int32_t PartialProcessor::GetSetting(const SettingDescription& setting) const {
     return ListsSetting(setting) ? StoredWord(setting) : setting.defaultValue;
 }
 
+bool PartialProcessor::SetDecimalSetting(const SettingDescription& setting, float value) {
+    if (setting.decimal == nullptr || !ListsSetting(setting)) return false;
+    if (!InDecimalRanges(setting, value)) return false;
+    if ((this->*setting.decimal).exchange(value) == value) return false;
+    SettingsChanged();
+    return true;
+}
+
+float PartialProcessor::GetDecimalSetting(const SettingDescription& setting) const {
+    if (setting.decimal == nullptr || !ListsSetting(setting)) return setting.decimalDefault;
+    return (this->*setting.decimal).load();
+}
+
 int32_t PartialProcessor::StoredWord(const SettingDescription& setting) const {
     if (setting.value != nullptr) return (this->*setting.value).load();
+    if (setting.decimal != nullptr) return std::bit_cast<int32_t>((this->*setting.decimal).load());
     if (setting.countsParameters) return static_cast<int32_t>(layout_->parameters.size());
     return setting.defaultValue;
 }
@@ -80,11 +130,15 @@ int32_t PartialProcessor::UnflattenSpecific(PBuffer& buffer) {
     for (size_t k = 0; k < settings.size(); ++k) {
         buffer.ReadInt32(stored[k]);
         if (settings[k].accept != nullptr && !settings[k].accept(stored[k])) return -1;
+        if (settings[k].decimal != nullptr && !std::isfinite(std::bit_cast<float>(stored[k])))
+            return -1;
     }
     const auto count = static_cast<int32_t>(layout_->parameters.size());
     if (!ParametersReadable(buffer, count)) return -1;
     for (size_t k = 0; k < settings.size(); ++k) {
         if (settings[k].value != nullptr) (this->*settings[k].value).store(stored[k]);
+        if (settings[k].decimal != nullptr)
+            (this->*settings[k].decimal).store(std::bit_cast<float>(stored[k]));
     }
     SettingsChanged();
     return ReadParameters(buffer, count);
@@ -93,9 +147,9 @@ int32_t PartialProcessor::UnflattenSpecific(PBuffer& buffer) {
 void PartialProcessor::ResetToDefaults() {
     if (layout_ == nullptr) return;
     for (const SettingDescription& setting : layout_->settings) {
-        if (setting.value != nullptr && !setting.keptOnReset) {
-            (this->*setting.value).store(setting.defaultValue);
-        }
+        if (setting.keptOnReset) continue;
+        if (setting.value != nullptr) (this->*setting.value).store(setting.defaultValue);
+        if (setting.decimal != nullptr) (this->*setting.decimal).store(setting.decimalDefault);
     }
     SettingsChanged();
     ResetParametersToDefaults();
@@ -106,8 +160,14 @@ bool PartialProcessor::Randomize() {
     bool drawn = false;
     bool settingDrawn = false;
     for (const SettingDescription& setting : layout_->settings) {
-        if (setting.value == nullptr || !setting.randomized) continue;
-        (this->*setting.value).store(RandomSetting(setting));
+        if (!setting.randomized) continue;
+        if (setting.value != nullptr) {
+            (this->*setting.value).store(RandomSetting(setting));
+        } else if (setting.decimal != nullptr) {
+            (this->*setting.decimal).store(RandomDecimal(setting));
+        } else {
+            continue;
+        }
         drawn = settingDrawn = true;
     }
     if (settingDrawn) SettingsChanged();
@@ -157,15 +217,25 @@ void PartialProcessor::Mutate(ProcessorMutateOption* option, float amount) {
             MoveByRandom(*parameter, amount);
         }
     }
-    // A setting takes a new value only for a strong mutation.
-    if (amount < 0.5f) return;
+    // A decimal number moves as a parameter does; any other setting takes a new value only
+    // for a strong mutation.
     bool changed = false;
     for (const SettingDescription& setting : layout_->settings) {
-        if (setting.value == nullptr || setting.mutateId == 0 ||
+        if ((setting.value == nullptr && setting.decimal == nullptr) || setting.mutateId == 0 ||
             !MutateOptionApplies(option, setting.mutateId)) {
             continue;
         }
-        (this->*setting.value).store(RandomSetting(setting));
+        if (setting.decimal != nullptr && setting.decimalChoices.empty()) {
+            if (setting.ranges.empty()) continue;
+            auto& member = this->*setting.decimal;
+            member.store(MovedDecimal(setting, member.load(), amount));
+        } else if (amount < 0.5f) {
+            continue;
+        } else if (setting.decimal != nullptr) {
+            (this->*setting.decimal).store(RandomDecimal(setting));
+        } else {
+            (this->*setting.value).store(RandomSetting(setting));
+        }
         changed = true;
     }
     if (changed) SettingsChanged();

@@ -5,6 +5,11 @@
 // reserved 0, the number of parameters). A processor's layout lists them in stored order;
 // the processor base resets, randomises, mutates, writes and reads them by that list, and a
 // panel builds a control for each from its menu or number range, label and help.
+//
+// A row may instead hold a decimal number (a ratio, a time, a length): an atomic float
+// member, with its default, its menu of float choices or its number range (one range per
+// mode where the value's sign chooses the unit, as a delay in seconds or in beats), its
+// format and unit. The base stores it as the float's four bytes where it writes the word.
 
 #include <atomic>
 #include <cstdint>
@@ -18,8 +23,31 @@ struct SettingChoice {
     const char* label;
 };
 
+// One entry of a decimal setting's menu; drawn: Randomize and a strong mutation pick among
+// the entries so marked, all alike.
+struct DecimalChoice {
+    float value;
+    const char* label;
+    bool drawn = false;
+};
+
+// What a decimal setting's number field takes and shows, in the unit of one mode: the range
+// (both included), the fine and coarse steps, the display format and the unit. negated: the
+// mode's values are stored as their negatives (a number of beats below the times of zero and
+// more), and a stored value below 0 is in this mode.
+struct DecimalRange {
+    float min = 0;
+    float max = 0;
+    float step = 0;
+    float coarseStep = 0;
+    const char* format = "";
+    const char* unit = "";
+    bool negated = false;
+};
+
 struct SettingDescription {
     using Member = std::atomic<int32_t> PartialProcessor::*;
+    using DecimalMember = std::atomic<float> PartialProcessor::*;
 
     const char* name = "";   // the mutation option's name
     Member value = nullptr;  // null: a word the chunk holds for itself
@@ -32,6 +60,9 @@ struct SettingDescription {
     bool (*accept)(int32_t& stored) = nullptr;
     // ResetToDefaults leaves the value alone: it is only kept for the chunk.
     bool keptOnReset = false;
+    // An editor of the panel's own sets it (a length that an import decides): whatever its
+    // range or menu, no control of its own.
+    bool storedOnly = false;
     // Randomize draws a value from randomLow to randomHigh, both included, when randomized.
     bool randomized = false;
     int32_t randomLow = 0;
@@ -51,6 +82,19 @@ struct SettingDescription {
     // Shown beside the control, followed by ':' as a parameter's name is; empty: the name.
     const char* label = "";
     const char* help = "";
+
+    // A decimal row: its member (value stays null), the value a reset gives, and a menu of
+    // choices or the ranges of its number field, the first for values of 0 and more, a
+    // negated one for those below. Randomize draws among the drawn choices, or from
+    // decimalRandomLow to decimalRandomHigh; a mutation draws so from amount 0.5 for a menu,
+    // and moves a number by up to amount x half its first range at any amount, held in the
+    // random range.
+    DecimalMember decimal = nullptr;
+    float decimalDefault = 0;
+    std::span<const DecimalChoice> decimalChoices = {};
+    std::span<const DecimalRange> ranges = {};
+    float decimalRandomLow = 0;
+    float decimalRandomHigh = 0;
 };
 
 using SettingTable = std::span<const SettingDescription>;
@@ -59,4 +103,8 @@ using SettingTable = std::span<const SettingDescription>;
 template <typename Processor>
 constexpr SettingDescription::Member SettingOf(std::atomic<int32_t> Processor::*member) {
     return static_cast<SettingDescription::Member>(member);
+}
+template <typename Processor>
+constexpr SettingDescription::DecimalMember DecimalOf(std::atomic<float> Processor::*member) {
+    return static_cast<SettingDescription::DecimalMember>(member);
 }

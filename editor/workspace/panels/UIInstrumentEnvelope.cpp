@@ -139,7 +139,7 @@ int32_t& UIInstrumentEnvelope::Resolution() {
 PString UIInstrumentEnvelope::PointCountText() const {
     char text[96];
     std::snprintf(text, sizeof text, "[*0.9]%d envelope points, each %.0f msec[/*]",
-                  envelope->samples.Count(), static_cast<double>(envelope->sampleLength.Get()));
+                  envelope->samples.Count(), static_cast<double>(envelope->sampleLength.load()));
     return PString(text);
 }
 
@@ -157,7 +157,7 @@ bool UIInstrumentEnvelope::Install(TArray<float>& points, float sampleLength) {
         ModuleHandle::EditStep step = Module().Edit();
         if (!step) return false;
         std::swap(envelope->samples, points);
-        envelope->sampleLength.item.SetFloat(sampleLength);
+        envelope->sampleLength.store(sampleLength);
     }
     ShowEnvelope();
     Invalidate(false);
@@ -226,7 +226,7 @@ bool UIInstrumentEnvelope::Import(const AudioSample& sample, const EnvelopeImpor
 void UIInstrumentEnvelope::Smooth() {
     TArray<float> points = envelope->samples;
     SmoothEnvelope(points);
-    Install(points, envelope->sampleLength.Get());
+    Install(points, envelope->sampleLength.load());
 }
 
 bool UIInstrumentEnvelope::Downscale() {
@@ -234,12 +234,12 @@ bool UIInstrumentEnvelope::Downscale() {
         ShowError(kTooFewPointsError);
         return false;
     }
-    if (envelope->sampleLength.Get() > kLongestToDownscale) {
+    if (envelope->sampleLength.load() > kLongestToDownscale) {
         ShowError(kTooLongPointsError);
         return false;
     }
     TArray<float> points = envelope->samples;
-    DataItem length(envelope->sampleLength.Get());
+    DataItem length(envelope->sampleLength.load());
     HalveEnvelopeResolution(points, length);
     Install(points, length.AsFloat());
     if (envelope->sustainMode.load() != kNoSustain) ChooseSustain(envelope->sustainMode.load());
@@ -252,10 +252,10 @@ void UIInstrumentEnvelope::ChooseSustain(int32_t mode) {
         if (!step) return;
         envelope->SetSetting(envelope->Layout()->settings[kSustainSetting], mode);
         if (mode != kNoSustain && envelope->sustainPosition < 0)
-            envelope->sustainPosition =
-                static_cast<float>(envelope->samples.Count()) * 0.5f * envelope->sampleLength.Get();
+            envelope->sustainPosition = static_cast<float>(envelope->samples.Count()) * 0.5f *
+                                        envelope->sampleLength.load();
     }
-    const float length = envelope->sampleLength.Get();
+    const float length = envelope->sampleLength.load();
     editor->SetSustain(mode == kNoSustain ? nullptr : &envelope->sustainPosition, length);
     editor->Invalidate(false);
 }
@@ -269,7 +269,7 @@ void UIInstrumentEnvelope::UpdateFromProcessor() {
     if (editor->HasSustain()) {
         const bool none = envelope->sustainMode.load() == kNoSustain;
         editor->SetSustain(none ? nullptr : &envelope->sustainPosition,
-                           envelope->sampleLength.Get());
+                           envelope->sampleLength.load());
     }
     editor->Invalidate(false);
 }

@@ -9,7 +9,6 @@
 #include "editor/workspace/panels/PanelChoices.h"
 #include "editor/workspace/panels/UILevelPanels.h"
 #include "engine/model/ProcessorLayout.h"
-#include "engine/processors/effects/DuplicatePartials.h"
 #include "engine/processors/effects/Irregulator.h"
 #include "engine/processors/effects/RingModulator.h"
 #include "engine/processors/sources/FrequencyModulator.h"
@@ -47,13 +46,15 @@ void DressIrregulator(UIPartialProcessor& panel) {
 void DressDuplicatePartials(UIPartialProcessor& panel) {
     UIBackground* column = AddRowsColumn(panel);
     column->SetMargins(10, 10, 10, 0);
-    const float width = RowLabelWidth("Freq. Multiplier");
-    GeneratedControl multiplier = MakeOptionSelector(
-        panel.Module(), static_cast<DuplicatePartials*>(panel.processor)->multiplier,
-        "Freq. Multiplier:", width);
-    panel.AddRefresher(std::move(multiplier.refresh));
-    column->AddChildren({multiplier.element, panel.MakeParameterControl(0, width),
-                         panel.MakeParameterControl(1, width)});
+    // The multiplier's generated menu, its label with the colon the rows' names have, all
+    // lined up at its width.
+    const char* label = SettingLabel(panel.processor->Layout()->settings[0]);
+    const float width = RowLabelWidth(label);
+    auto* multiplier =
+        static_cast<UIUniversalControllerT<float>*>(panel.MakeSettingControl(0, width));
+    if (multiplier != nullptr) multiplier->SetLabel((PString(label) + ":").String());
+    column->AddChildren(
+        {multiplier, panel.MakeParameterControl(0, width), panel.MakeParameterControl(1, width)});
 }
 
 namespace {

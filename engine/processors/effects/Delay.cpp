@@ -5,8 +5,6 @@
 
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
-#include "base/system/Random.h"
-#include "engine/graph/ParameterMutation.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "synth/partials/PartialList.h"
@@ -37,15 +35,44 @@ void ReleaseRing(DelayVoice& v) {
     v.count = 0;
 }
 
+// Seconds, or quarter notes stored negative and timed at the sound's tempo.
+constexpr DecimalRange kDelayRanges[] = {
+    {.min = 0.0f,
+     .max = 1.0f,
+     .step = 0.0001f,
+     .coarseStep = 1.0f,
+     .format = "%.1f",
+     .unit = "sec"},
+    {.min = 0.0f,
+     .max = 16.0f,
+     .step = 0.001f,
+     .coarseStep = 1.0f,
+     .format = "%.3f",
+     .unit = "quarter notes",
+     .negated = true},
+};
+
+// The chunk writes the delay itself.
+constexpr SettingDescription kSettings[] = {
+    {.name = "Delay",
+     .randomized = true,
+     .mutateId = 1,
+     .help = "Delay in milliseconds or quarter notes",
+     .decimal = DecimalOf(&Delay::delay),
+     .decimalDefault = Delay::kDefaultDelay,
+     .ranges = kDelayRanges,
+     .decimalRandomLow = 0.001f,
+     .decimalRandomHigh = 1.0f},
+};
+
 }  // namespace
 
 const ProcessorLayout Delay::kLayout = {.tag = Delay::kTag,
                                         .version = Delay::kVersion,
+                                        .settings = kSettings,
                                         .description = "Simple delay up to 1000 milliseconds."};
 
-Delay::Delay()
-    : PartialProcessor(kLayout),
-      delay(kDefaultDelay, 0.0f, 1.0f, 0.0001f, 1.0f, "%.1f", "sec", "Delay in seconds") {}
+Delay::Delay() : PartialProcessor(kLayout) {}
 
 Delay::~Delay() {
     DestroyVoices();
@@ -80,7 +107,7 @@ DelayVoice* Delay::VoiceRecord(int32_t voice) {
 }
 
 int32_t Delay::RingSize() const {
-    const int64_t d = DelayInSamples(delay.Get(), sizingRate_.load(), sizingTempo_.load());
+    const int64_t d = DelayInSamples(delay.load(), sizingRate_.load(), sizingTempo_.load());
     if (d <= 0) return 0;
     const int64_t blocks = (d + kShortestBlock - 1) / kShortestBlock + kRingSlack;
     return static_cast<int32_t>(std::min<int64_t>(blocks, kMostSnapshots));
@@ -120,7 +147,11 @@ void Delay::PrepareInputPartials(int32_t most) {
 }
 
 void Delay::SetDelay(float value) {
-    delay.Set(value);
+    delay.store(value);
+    SizeRings();
+}
+
+void Delay::SettingsChanged() {
     SizeRings();
 }
 
@@ -139,7 +170,7 @@ void Delay::Process(const VoiceContext& context, int32_t voice, uint64_t time, u
     DelayVoice* v = VoiceRecord(voice);
     if (v == nullptr || in == nullptr) return;
     if (!v->timed) {
-        v->delaySamples = DelayInSamples(delay.Get(), context.Rate(), context.tempo);
+        v->delaySamples = DelayInSamples(delay.load(), context.Rate(), context.tempo);
         v->timed = true;
         // Later sizing follows what this sound plays at.
         if (context.Rate() > sizingRate_.load()) sizingRate_.store(context.Rate());
@@ -192,30 +223,10 @@ void Delay::Process(const VoiceContext& context, int32_t voice, uint64_t time, u
     }
 }
 
-void Delay::ResetToDefaults() {
-    SetDelay(kDefaultDelay);
-}
-
-bool Delay::Randomize() {
-    SetDelay(RandomFloatInRange(0.001f, 1.0f));
-    return true;
-}
-
-void Delay::GetMutateOptions(PList* options) {
-    AddMutateOption(options, PString("Delay"), 1);
-}
-
-void Delay::Mutate(ProcessorMutateOption* option, float amount) {
-    if (!MutateOptionApplies(option, 1)) return;
-    const float v = delay.Get();
-    const float d = amount * 0.5f;
-    SetDelay(std::clamp(RandomFloatInRange(v - d, v + d), 0.001f, 1.0f));
-}
-
 void Delay::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(static_cast<int32_t>(kTag));
     buffer.WriteInt32(kVersion);
-    buffer.WriteFloat(delay.Get());
+    buffer.WriteFloat(delay.load());
 }
 
 int32_t Delay::UnflattenSpecific(PBuffer& buffer) {

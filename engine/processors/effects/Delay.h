@@ -16,7 +16,6 @@
 
 #include "base/chunks/FourCC.h"
 #include "engine/graph/PartialProcessor.h"
-#include "engine/graph/TData.h"
 
 class Partials;
 
@@ -61,10 +60,6 @@ public:
                  PartialList* in, PartialList** out) override;
     void SetVoiceCount(int32_t count) override;
     void ResetVoice(int32_t voice) override;
-    void ResetToDefaults() override;
-    bool Randomize() override;
-    void Mutate(ProcessorMutateOption* option, float amount) override;
-    void GetMutateOptions(PList* options) override;
     // Grows every snapshot, and those made later, to hold `most` partials.
     void PrepareInputPartials(int32_t most) override;
 
@@ -74,7 +69,13 @@ public:
     DelayVoice* VoiceRecord(int32_t voice);
     int32_t CountVoiceRecords() const { return voiceCount_; }
 
-    TData<float> delay;
+    // The row of the table: seconds from 0, minus a number of beats below. The chunk keeps
+    // it as its one float. Written through SetDelay or the table, which size the rings.
+    std::atomic<float> delay{kDefaultDelay};
+
+protected:
+    // A reset, draw, mutation or edit of the delay sizes the rings for it.
+    void SettingsChanged() override;
 
 private:
     // Snapshots a voice's ring needs for the current delay.

@@ -1,12 +1,9 @@
 #include "engine/processors/effects/DuplicatePartials.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
-#include "base/system/Random.h"
-#include "engine/graph/ParameterMutation.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/shared/VoiceKey.h"
@@ -32,42 +29,51 @@ constexpr ParameterDescription kParameters[] = {
 };
 // clang-format on
 
-constexpr float kDefaultMultiplier = 0.5f;
 constexpr float kThird = 0.3333333f;
-// The ratios Randomize and Mutate choose from.
-constexpr float kRandomRatios[] = {0.25f, kThird, 0.5f, 2.0f, 3.0f, 4.0f};
 
-float RandomRatio() {
-    auto i = static_cast<int32_t>(RandomFloatInRange(0.0f, 6.0f));
-    return kRandomRatios[std::clamp(i, 0, 5)];
-}
+// Randomize and a strong mutation choose among the drawn ratios.
+constexpr DecimalChoice kRatios[] = {
+    {0.25f, "1/4", true},
+    {kThird, "1/3", true},
+    {0.5f, "1/2", true},
+    {1.125f, "9/8 (Major Tone)"},
+    {1.2f, "6/5 (Minor Third)"},
+    {1.25f, "5/4 (Major Third)"},
+    {1.3333333f, "4/3 (Perfect Fourth)"},
+    {1.5f, "3/2 (Perfect Fifth)"},
+    {1.6f, "8/5 (Minor Sixth)"},
+    {1.6666666f, "5/3 (Major Sixth)"},
+    {1.75f, "7/4 (Harmonic Seventh)"},
+    {1.8f, "9/5 (Minor Seventh)"},
+    {1.875f, "15/8 (Major Seventh)"},
+    {2.0f, "2 (Octave)", true},
+    {2.5f, "2.5"},
+    {3.0f, "3", true},
+    {3.5f, "3.5"},
+    {4.0f, "4", true},
+};
+
+// The chunk writes the multiplier itself, ahead of the parameters.
+constexpr SettingDescription kSettings[] = {
+    {.name = "Multiplier",
+     .randomized = true,
+     .mutateId = DuplicatePartials::kMultiplierOption,
+     .label = "Freq. Multiplier",
+     .help = "Select frequency multiplier",
+     .decimal = DecimalOf(&DuplicatePartials::multiplier),
+     .decimalDefault = DuplicatePartials::kDefaultMultiplier,
+     .decimalChoices = kRatios},
+};
 
 }  // namespace
 
-const ProcessorLayout DuplicatePartials::kLayout = {
-    .tag = kTag, .version = kVersion, .parameters = kParameters, .description = kDescription};
+const ProcessorLayout DuplicatePartials::kLayout = {.tag = kTag,
+                                                    .version = kVersion,
+                                                    .parameters = kParameters,
+                                                    .settings = kSettings,
+                                                    .description = kDescription};
 
-DuplicatePartials::DuplicatePartials()
-    : PartialProcessor(kLayout),
-      multiplier(kDefaultMultiplier, "Select frequency multiplier",
-                 {{0.25f, "1/4"},
-                  {kThird, "1/3"},
-                  {0.5f, "1/2"},
-                  {1.125f, "9/8 (Major Tone)"},
-                  {1.2f, "6/5 (Minor Third)"},
-                  {1.25f, "5/4 (Major Third)"},
-                  {1.3333333f, "4/3 (Perfect Fourth)"},
-                  {1.5f, "3/2 (Perfect Fifth)"},
-                  {1.6f, "8/5 (Minor Sixth)"},
-                  {1.6666666f, "5/3 (Major Sixth)"},
-                  {1.75f, "7/4 (Harmonic Seventh)"},
-                  {1.8f, "9/5 (Minor Seventh)"},
-                  {1.875f, "15/8 (Major Seventh)"},
-                  {2.0f, "2 (Octave)"},
-                  {2.5f, "2.5"},
-                  {3.0f, "3"},
-                  {3.5f, "3.5"},
-                  {4.0f, "4"}}) {}
+DuplicatePartials::DuplicatePartials() : PartialProcessor(kLayout) {}
 
 void DuplicatePartials::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t,
                                 PartialList* in, PartialList** out) {
@@ -79,7 +85,7 @@ void DuplicatePartials::Process(const VoiceContext& context, int32_t voice, uint
     float d = detune.GetCurrentValue(&context, key);
     float h = 1.0f - f / 2.0f;
     float l = h * f;
-    float m = (d / 100.0f + 1.0f) * multiplier.Get();
+    float m = (d / 100.0f + 1.0f) * multiplier.load();
     const int32_t incoming = in->sets.CountItems();
     for (int32_t i = 0; i < incoming; ++i) {
         Partials* source = in->sets.ItemAt(i);
@@ -104,33 +110,11 @@ void DuplicatePartials::ResetVoice(int32_t voice) {
     PartialProcessor::ResetVoice(voice);
 }
 
-void DuplicatePartials::ResetToDefaults() {
-    PartialProcessor::ResetToDefaults();
-    multiplier.Set(kDefaultMultiplier);
-}
-
-bool DuplicatePartials::Randomize() {
-    PartialProcessor::Randomize();
-    multiplier.Set(RandomRatio());
-    return true;
-}
-
-void DuplicatePartials::GetMutateOptions(PList* options) {
-    AppendMutateOptions(options, {{"Multiplier", kMultiplierOption}});
-}
-
-void DuplicatePartials::Mutate(ProcessorMutateOption* option, float amount) {
-    PartialProcessor::Mutate(option, amount);
-    if (amount >= 0.5f && MutateOptionApplies(option, kMultiplierOption)) {
-        multiplier.Set(RandomRatio());
-    }
-}
-
 void DuplicatePartials::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(static_cast<int32_t>(kTag));
     buffer.WriteInt32(kVersion);
     buffer.WriteInt32(0);
-    buffer.WriteFloat(multiplier.Get());
+    buffer.WriteFloat(multiplier.load());
     WriteParameters(buffer);
 }
 
@@ -142,12 +126,14 @@ int32_t DuplicatePartials::UnflattenSpecific(PBuffer& buffer) {
     if (buffer.Remaining() < 8) return -1;
     buffer.FetchInt32(reserved);
     buffer.FetchFloat(m);
+    // A damaged multiplier would scale every copy's frequency to no number.
+    if (!std::isfinite(m)) return -1;
     // Older files stored a third rounded; the choice list holds the longer value.
     if (std::floor(m * 1000.0f) == 333.0f) m = kThird;
     // Version 1 stored Mix only; Detune keeps its value.
     const int32_t count = version == 1 ? 1 : 2;
     if (!ParametersReadable(buffer, count)) return -1;
-    multiplier.Set(m);
+    multiplier.store(m);
     ReadParameters(buffer, count);
     return 0;
 }

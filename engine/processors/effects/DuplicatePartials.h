@@ -2,12 +2,12 @@
 // Duplicate: adds a copy of every incoming set at a chosen frequency ratio (optionally
 // detuned) and mixes it with the originals.
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/chunks/FourCC.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/graph/PartialProcessor.h"
-#include "engine/graph/TData.h"
 #include "engine/processors/shared/VoiceCopies.h"
 
 class DuplicatePartials : public PartialProcessor {
@@ -17,6 +17,7 @@ public:
 
     // The mutation option of the multiplier.
     static constexpr int32_t kMultiplierOption = 2;
+    static constexpr float kDefaultMultiplier = 0.5f;
     static const ProcessorLayout kLayout;
 
     DuplicatePartials();
@@ -28,15 +29,12 @@ public:
                  PartialList* in, PartialList** out) override;
     void SetVoiceCount(int32_t count) override;
     void ResetVoice(int32_t voice) override;
-    void ResetToDefaults() override;
-    bool Randomize() override;
-    void Mutate(ProcessorMutateOption* option, float amount) override;
-    void GetMutateOptions(PList* options) override;
 
     const VoiceCopies& Copies() const { return copies_; }
 
     MIDIParameter& mix = *Parameter(0);
-    TData<float> multiplier;
+    // The row of the table; the chunk keeps it as a float ahead of the parameters.
+    std::atomic<float> multiplier{kDefaultMultiplier};
     MIDIParameter& detune = *Parameter(1);
 
 private:

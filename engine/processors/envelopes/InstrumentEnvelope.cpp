@@ -59,7 +59,18 @@ constexpr SettingChoice kSustainModes[] = {
     {kSustainContinueEnvelope, "Sustain+Continue With Envelope"},
     {kSustainContinueRelease, "Sustain+Continue With Release"}};
 
+// An import or a downscale of the panel's editor sets the length of a point.
+constexpr DecimalRange kSampleLengths[] = {
+    {.min = 4.0f,
+     .max = 100.0f,
+     .step = 1.0f,
+     .coarseStep = 1.0f,
+     .format = "%.0f",
+     .unit = "msec"},
+};
+
 // The menu's control is the panel's own, as wide as its longest choice beside the editor.
+// The chunk keeps both as 'Data' records after the parameters.
 constexpr SettingDescription kSettings[] = {
     {.name = "Sustain",
      .value = SettingOf(&InstrumentEnvelope::sustainMode),
@@ -67,6 +78,16 @@ constexpr SettingDescription kSettings[] = {
      .choices = kSustainModes,
      .help = "Hold the envelope at its sustain point while the key is down, then go on with\n"
              "the envelope or with the release; or play it through without a sustain."},
+    // A reset empties the envelope and leaves the length its points had.
+    {.name = "Sample Length",
+     .keptOnReset = true,
+     .storedOnly = true,
+     .help = "Envelope sample length in milliseconds.\n"
+             "10 msec means 100 envelope samples per second\n"
+             "which is sufficient in most of the time.",
+     .decimal = DecimalOf(&InstrumentEnvelope::sampleLength),
+     .decimalDefault = InstrumentEnvelope::kDefaultSampleLength,
+     .ranges = kSampleLengths},
 };
 
 const ProcessorLayout InstrumentEnvelope::kLayout = {
@@ -76,12 +97,7 @@ const ProcessorLayout InstrumentEnvelope::kLayout = {
     .settings = kSettings,
     .description = "Use an envelope sampled from real physical instruments."};
 
-InstrumentEnvelope::InstrumentEnvelope()
-    : PartialProcessor(kLayout),
-      sampleLength(10.0f, 4.0f, 100.0f, 1.0f, 1.0f, "%.0f", "msec",
-                   "Envelope sample length in milliseconds.\n"
-                   "10 msec means 100 envelope samples per second\n"
-                   "which is sufficient in most of the time.") {
+InstrumentEnvelope::InstrumentEnvelope() : PartialProcessor(kLayout) {
     ResetToDefaults();
 }
 
@@ -145,8 +161,9 @@ float InstrumentEnvelope::SampleAt(float position) const {
 
 void InstrumentEnvelope::StartNote(InstrumentEnvelopeVoice& record, ProcessorVoiceState& state) {
     // A length read from a file may be 0 or NaN; the envelope plays at a defined rate.
-    float length = sampleLength.Get();
-    length = std::isnan(length) ? 10.0f : std::clamp(length, sampleLength.min, sampleLength.max);
+    float length = sampleLength.load();
+    const DecimalRange& range = kSampleLengths[0];
+    length = std::isnan(length) ? kDefaultSampleLength : std::clamp(length, range.min, range.max);
     record.active = true;
     record.releasing = false;
     record.holding = false;
@@ -313,13 +330,15 @@ bool InstrumentEnvelope::ReadBody(PBuffer& buffer, int32_t version, bool apply) 
             endPosition = end;
         }
     }
-    TData<float> length(10.0f, 0.0f, 0.0f, 0.0f, 0.0f, "", "", "");
-    if ((apply ? sampleLength.Unflatten(buffer) : length.Unflatten(buffer)) != 0) return false;
+    DataItem length(sampleLength.load());
+    const int32_t lengthRead = length.Unflatten(buffer);
+    if (lengthRead != 0 && lengthRead != DataItem::kOlderLayout) return false;
     int32_t n = 0;
     buffer.ReadInt32(n);
     // The count must fit in what the chunk still holds.
     if (n < 0 || n > buffer.Remaining() / static_cast<int32_t>(sizeof(float))) return false;
     if (!apply) return true;
+    sampleLength.store(length.AsFloat());
     samples.AllocateZeroed(n);
     samples.SetCount(n);
     for (int32_t i = 0; i < n; ++i) buffer.ReadFloat(samples[i]);
@@ -334,7 +353,7 @@ void InstrumentEnvelope::FlattenSpecific(PBuffer& buffer) {
     DataItem(sustainMode.load()).Flatten(buffer);
     buffer.WriteFloat(sustainPosition);
     buffer.WriteFloat(endPosition);
-    sampleLength.Flatten(buffer);
+    DataItem(sampleLength.load()).Flatten(buffer);
     buffer.WriteInt32(samples.Count());
     for (float s : samples) buffer.WriteFloat(s);
 }

@@ -11,7 +11,6 @@
 #include "base/containers/TArray.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/graph/PartialProcessor.h"
-#include "engine/graph/TData.h"
 #include "synth/dsp/ADSRGenerator.h"
 
 struct InstrumentEnvelopeVoice {
@@ -40,6 +39,7 @@ class InstrumentEnvelope : public PartialProcessor {
 public:
     static constexpr uint32_t kTag = FourCC("InsE");
     static constexpr int32_t kVersion = 2;
+    static constexpr float kDefaultSampleLength = 10.0f;  // ms
 
     InstrumentEnvelope();
     static const ProcessorLayout kLayout;
@@ -58,12 +58,13 @@ public:
     int32_t CountVoiceRecords() const { return voiceRecords.Count(); }
     InstrumentEnvelopeVoice& VoiceRecord(int32_t voice);
 
-    TArray<float> samples;      // linear gains, one per sample length
-    TData<float> sampleLength;  // ms
+    TArray<float> samples;  // linear gains, one per sample length
+    // ms; a row of the table, kept by the chunk as a 'Data' record after the positions.
+    std::atomic<float> sampleLength{kDefaultSampleLength};
     MIDIParameter& releaseTime = *Parameter(0);
     MIDIParameter& releaseShape = *Parameter(1);
     MIDIParameter& attackLevel = *Parameter(2);
-    // The setting of the table; the chunk keeps it as a 'Data' record after the parameters.
+    // A row of the table; the chunk keeps it as a 'Data' record after the parameters.
     std::atomic<int32_t> sustainMode{0};
     float sustainPosition = -1.0f;  // ms; negative: not set
     float endPosition = -1.0f;      // ms; kept for the editor

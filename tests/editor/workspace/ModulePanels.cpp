@@ -25,6 +25,7 @@
 #include "tests/editor/workspace/PanelRig.h"
 #include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/WidgetTestKit.h"
+#include "ui/controls/UIDurationEntry.h"
 #include "ui/controls/selectors/UIUniversalController.h"
 #include "ui/controls/selectors/UIValueSelector.h"
 #include "ui/widgets/UIButton.h"
@@ -105,7 +106,8 @@ UIElement* Labelled(UIElement* control) {
 }
 
 // Turns a number field one step away from the end it is at, as a user turns the wheel.
-void TurnField(UIValueSelector<int32_t>& field, int32_t delta) {
+template <typename T>
+void TurnField(UIValueSelector<T>& field, int32_t delta) {
     UIWindowBase* window = field.Window();
     const bool locked = window != nullptr && window->LockWindow();
     field.MouseWheel(field.Frame().Center(), static_cast<float>(delta), 0);
@@ -115,7 +117,40 @@ void TurnField(UIValueSelector<int32_t>& field, int32_t delta) {
 // Moves a setting's generated control through its values (every entry of a menu, a step
 // of a number), each stored, and back to the value it had, so that a setting that
 // disables another control leaves it as the panel started.
+// A decimal row's menu (each ratio stored as chosen), or its duration entry: a turn of its
+// field moves the stored time and the unit switch stores it as quarter notes, below 0.
+void MoveDecimalSetting(UIElement* control, PartialProcessor& module, const SettingDescription& s) {
+    const float before = module.GetDecimalSetting(s);
+    if (!s.decimalChoices.empty()) {
+        auto* menu = dynamic_cast<UIUniversalControllerT<float>*>(control);
+        ASSERT_NE(menu, nullptr) << s.name;
+        ASSERT_EQ(menu->Choices().CountItems(), static_cast<int32_t>(s.decimalChoices.size()));
+        for (const DecimalChoice& choice : s.decimalChoices) {
+            menu->ChooseValue(choice.value);
+            EXPECT_EQ(module.GetDecimalSetting(s), choice.value) << s.name << " " << choice.label;
+        }
+        menu->ChooseValue(before);
+    } else {
+        auto* entry = dynamic_cast<UIDurationEntry*>(Labelled(control));
+        ASSERT_NE(entry, nullptr) << s.name;
+        ASSERT_GE(before, 0.0f) << s.name << " starts as a time";
+        TurnField(*entry->ValueField(), 1);
+        EXPECT_GT(module.GetDecimalSetting(s), before) << s.name;
+        TurnField(*entry->ValueField(), -1);
+        EXPECT_FLOAT_EQ(module.GetDecimalSetting(s), before) << s.name;
+        ASSERT_NE(entry->UnitSwitch(), nullptr) << s.name;
+        entry->UnitSwitch()->ChooseValue(1);
+        EXPECT_FLOAT_EQ(module.GetDecimalSetting(s), -before) << s.name << " in quarter notes";
+        entry->UnitSwitch()->ChooseValue(0);
+    }
+    EXPECT_FLOAT_EQ(module.GetDecimalSetting(s), before) << s.name;
+}
+
 void MoveSetting(UIElement* control, PartialProcessor& module, const SettingDescription& s) {
+    if (s.decimal != nullptr) {
+        MoveDecimalSetting(control, module, s);
+        return;
+    }
     const int32_t before = module.GetSetting(s);
     if (s.choices.empty()) {
         auto* field = dynamic_cast<UIValueSelector<int32_t>*>(Labelled(control));
@@ -170,6 +205,10 @@ TEST_F(ModulePanels, EveryControlOfEveryTypeMovesWhatItSaysWhileTheSoundPlays) {
         const PRect box = rig.panel->Frame();
         rig.StartRendering();
         for (const SettingDescription& s : layout->settings) {
+            if (s.storedOnly) {
+                EXPECT_EQ(rig.panel->ControlOf(s.name), nullptr) << s.name;
+                continue;
+            }
             if (!HasSettingControl(s)) continue;
             UIElement* control = rig.panel->ControlOf(s.name);
             if (IsEditedInAPopUp(type, s.name)) {
@@ -257,6 +296,8 @@ void SetRow(PanelRig& rig, const char* name, double value) {
         TypeInSlider(*row->Slider(), PString::Format("%g", value).String());
     } else if (auto* menu = dynamic_cast<UIUniversalControllerT<int32_t>*>(control)) {
         menu->ChooseValue(static_cast<int32_t>(value));
+    } else if (auto* ratios = dynamic_cast<UIUniversalControllerT<float>*>(control)) {
+        ratios->ChooseValue(static_cast<float>(value));
     } else if (auto* field = dynamic_cast<UIValueSelector<int32_t>*>(Labelled(control))) {
         const int32_t target = static_cast<int32_t>(value);
         for (int32_t i = 0; i < 1000 && field->GetValue() != target; ++i)
@@ -308,7 +349,10 @@ TEST_F(ModulePanels, EveryAudibleRowChangesTheRenderedSound) {
         {26, "Max. Difference From Average", 1},
         {29, "Jitter", 20},  // Jitter&Shimmer CC
         {29, "Shimmer", 100},
-        {30, "Mix", 0},  // Duplicate
+        // Duplicate. The Delay's row is not here: a new delay times the next note, not the
+        // one held.
+        {30, "Mix", 0},
+        {30, "Multiplier", 3},
         {30, "Detune", 2},
         {31, "Compression", 100},   // Compressor
         {33, "Modulator", 20},      // Ring Modulator

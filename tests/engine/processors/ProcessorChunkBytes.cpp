@@ -6,8 +6,12 @@
 
 #include "base/chunks/PBuffer.h"
 #include "engine/control/MIDIControllerSources.h"
+#include "engine/model/ProcessorLayout.h"
+#include "engine/processors/effects/Delay.h"
 #include "engine/processors/effects/Detune.h"
+#include "engine/processors/effects/DuplicatePartials.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
+#include "engine/processors/envelopes/InstrumentEnvelope.h"
 #include "engine/processors/sources/NoisePartials.h"
 #include "engine/processors/sources/SimpleWaveforms.h"
 #include "engine/processors/sources/SourcePartials.h"
@@ -79,10 +83,23 @@ void SetNonDefaults(PartialProcessor& p) {
         noise->pitchBendEnabled = 1;
         noise->fixedFundamental = 1;
         noise->fundamental = 440.0f;
+    } else if (auto* delay = dynamic_cast<Delay*>(&p)) {
+        delay->SetDelay(0.25f);
+    } else if (auto* duplicate = dynamic_cast<DuplicatePartials*>(&p)) {
+        duplicate->multiplier.store(1.5f);
+        duplicate->mix.SetValue(40.0f);
+        duplicate->detune.SetValue(1.5f);
+    } else if (auto* natural = dynamic_cast<InstrumentEnvelope*>(&p)) {
+        natural->samples.AddItem(0.5f);
+        natural->samples.AddItem(0.25f);
+        natural->sampleLength.store(20.0f);
+        natural->sustainMode.store(kSustainContinueEnvelope);
+        natural->sustainPosition = 20.0f;
+        natural->releaseTime.SetValue(300.0f);
     }
 }
 
-// The bytes each type wrote, 'Trns' chunk and its own chunk, before its parameters were
+// The bytes each type wrote, 'Trns' chunk and its own chunk, before its parameters and options were
 // described by a table. Old files must keep reading as they did.
 struct Fixture {
     int32_t typeId;
@@ -160,6 +177,21 @@ const Fixture kFixtures[] = {
      "61504d03000000466966746873000000a042000000007261504d030000004669667468732044616d70696e6700000"
      "0c0"
      "3f00000000"},
+    {24,  // Delay
+     "736e725401000000000000001800000001000000000020410000a0410000dc4200005c4300000000000000007961"
+     "6c44010000000000803e"},
+    {27,  // InstrumentEnvelope
+     "736e725401000000000000001b00000001000000000020410000a0410000dc4200005c4300000000000000004573"
+     "6e4902000000030000007261504d0300000052656c656173652054696d650000009643000000007261504d030000"
+     "0052656c65617365205368617065000000a042000000007261504d0300000041747461636b204c6576656c000000"
+     "803f0100000081ffffffff0001ae47613e0000803f7672634d01000000020000000000000000000000cdcc1c4000"
+     "0000000000803f0000803f0000803f000000000000000000000000010000000000803f0000000000000000000000"
+     "00000000000000000061746144474e4f4c010000000000a041000080bf61746144544f4c460000a0410200000000"
+     "00003f0000803e"},
+    {30,  // DuplicatePartials
+     "736e725401000000000000001e00000001000000000020410000a0410000dc4200005c4300000000000000006c70"
+     "754402000000000000000000c03f7261504d030000004d69780000002042000000007261504d0300000044657475"
+     "6e65000000c03f00000000"},
     {32,  // NoisePartials
      "736e725401000000010000002000000001000000000020410000a0410000dc4200005c43000000000000000050657"
      "34e"
@@ -303,6 +335,10 @@ TEST(ProcessorChunkBytes, StoredBytesReadBackToTheSameValues) {
             EXPECT_EQ(b->name, a->name) << "type " << fixture.typeId;
             EXPECT_EQ(b->GetValue(), a->GetValue()) << a->name.String();
             EXPECT_EQ(b->CountControllers(), a->CountControllers()) << a->name.String();
+        }
+        for (const SettingDescription& s : read->Layout()->settings) {
+            EXPECT_EQ(read->GetSetting(s), written->GetSetting(s)) << s.name;
+            EXPECT_EQ(read->GetDecimalSetting(s), written->GetDecimalSetting(s)) << s.name;
         }
         // Whatever else the chunk holds comes back too: written again, it is the same.
         PBuffer again;

@@ -92,6 +92,43 @@ bool TakesAsItIs(const SettingDescription& setting, int32_t value) {
     return setting.accept == nullptr || (setting.accept(taken) && taken == value);
 }
 
+// A decimal row holds what its control shows: distinct labelled choices holding its default
+// and at least one that Randomize draws, or ranges whose first holds its default and its
+// random range; a row kept for the chunk has none shown but its range.
+void ExpectDecimalRowHolds(const SettingDescription& setting, const std::string& where) {
+    EXPECT_FALSE(HasControl(setting)) << where << ": no word's menu or range";
+    EXPECT_STRNE(setting.help, "") << where;
+    EXPECT_NE(setting.decimalChoices.empty(), setting.ranges.empty()) << where;
+    std::set<float> values;
+    bool drawn = false;
+    for (const DecimalChoice& choice : setting.decimalChoices) {
+        EXPECT_STRNE(choice.label, "") << where;
+        values.insert(choice.value);
+        drawn = drawn || choice.drawn;
+    }
+    EXPECT_EQ(values.size(), setting.decimalChoices.size()) << where;
+    if (!setting.decimalChoices.empty()) {
+        EXPECT_EQ(values.count(setting.decimalDefault), 1u) << where;
+        EXPECT_EQ(drawn, setting.randomized) << where;
+    }
+    for (const DecimalRange& range : setting.ranges) {
+        EXPECT_LT(range.min, range.max) << where;
+        EXPECT_GT(range.step, 0.0f) << where;
+        EXPECT_STRNE(range.format, "") << where;
+        EXPECT_STRNE(range.unit, "") << where;
+    }
+    if (setting.ranges.empty()) return;
+    const DecimalRange& first = setting.ranges.front();
+    EXPECT_FALSE(first.negated) << where;
+    EXPECT_GE(setting.decimalDefault, first.min) << where;
+    EXPECT_LE(setting.decimalDefault, first.max) << where;
+    if (setting.randomized || setting.mutateId != 0) {
+        EXPECT_GE(setting.decimalRandomLow, first.min) << where;
+        EXPECT_LT(setting.decimalRandomLow, setting.decimalRandomHigh) << where;
+        EXPECT_LE(setting.decimalRandomHigh, first.max) << where;
+    }
+}
+
 }  // namespace
 
 TEST(TypeLayouts, EveryTypeIsBuiltFromTheLayoutItsEntryNames) {
@@ -232,12 +269,17 @@ TEST(TypeLayouts, NamedMembersStandForTheirOwnEntries) {
 }
 
 // A panel builds a control for each setting from its row: a menu whose entries the setting
-// stores as they are, or a number range; none for the chunk's own words.
+// stores as they are, or a number range; none for the chunk's own words. A decimal row's
+// menu or ranges hold its default and what it draws.
 TEST(TypeLayouts, EverySettingOffersAMenuOrANumberRangeHoldingWhatItMayHold) {
     for (int32_t id : BuiltTypes()) {
         const ProcessorLayout& layout = *FindProcessorType(id)->layout;
         for (const SettingDescription& setting : layout.settings) {
             const std::string where = std::to_string(id) + " " + setting.name;
+            if (setting.decimal != nullptr) {
+                ExpectDecimalRowHolds(setting, where);
+                continue;
+            }
             if (setting.value == nullptr || setting.keptOnReset) {
                 EXPECT_FALSE(HasControl(setting)) << where;
                 continue;

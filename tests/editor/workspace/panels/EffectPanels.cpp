@@ -272,14 +272,14 @@ TEST_F(EffectPanel, EachSelectorWritesItsFieldAndARefreshShowsTheFieldAgain) {
              FindIn<UIUniversalControllerT<float>>(p.body)->ChooseValue(v / 4.0f);
          },
          [](PartialProcessor& m) {
-             return static_cast<int32_t>(static_cast<DuplicatePartials&>(m).multiplier.Get() * 4);
+             return static_cast<int32_t>(static_cast<DuplicatePartials&>(m).multiplier.load() * 4);
          },
          [](UIPartialProcessor& p) {
              return static_cast<int32_t>(FindIn<UIUniversalControllerT<float>>(p.body)->GetValue() *
                                          4);
          },
          [](PartialProcessor& m, int32_t v) {
-             static_cast<DuplicatePartials&>(m).multiplier.Set(v / 4.0f);
+             static_cast<DuplicatePartials&>(m).multiplier.store(v / 4.0f);
          },
          {16, 6, 1}},
         {"Ring modulator unit",
@@ -472,7 +472,7 @@ TEST_F(EffectPanel, ADelayTypedInTheEntryDelaysTheSoundByThatTimeEvenPastTheFirs
         auto* entry = FindIn<UIDurationEntry>(rig.panel->body);
         ASSERT_NE(entry, nullptr);
         TypeInEntry(*entry, c.typed);
-        EXPECT_FLOAT_EQ(static_cast<Delay*>(rig.module)->delay.Get(), c.seconds);
+        EXPECT_FLOAT_EQ(static_cast<Delay*>(rig.module)->delay.load(), c.seconds);
         EXPECT_NEAR(HeardDelay(rig), c.seconds, kDelayResolution);
     }
 }
@@ -489,12 +489,12 @@ TEST_F(EffectPanel, TheDelaysUnitSwitchGivesQuarterNotesThatTheTempoTimes) {
     Delay& delay = *static_cast<Delay*>(rig.module);
     ASSERT_NE(entry->UnitSwitch(), nullptr);
     entry->UnitSwitch()->ChooseValue(1);
-    EXPECT_FLOAT_EQ(delay.delay.Get(), -Delay::kDefaultDelay) << "the magnitude kept";
+    EXPECT_FLOAT_EQ(delay.delay.load(), -Delay::kDefaultDelay) << "the magnitude kept";
     TypeInEntry(*entry, "1");
-    EXPECT_FLOAT_EQ(delay.delay.Get(), -1.0f);
+    EXPECT_FLOAT_EQ(delay.delay.load(), -1.0f);
     EXPECT_NEAR(HeardDelay(rig), 0.5f, kDelayResolution);
     entry->UnitSwitch()->ChooseValue(0);
-    EXPECT_FLOAT_EQ(delay.delay.Get(), 1.0f);
+    EXPECT_FLOAT_EQ(delay.delay.load(), 1.0f);
     EXPECT_FLOAT_EQ(entry->ValueField()->GetValue(), 1000);
     // A delay a mutation brought shows at the refresh, in its unit.
     delay.SetDelay(-2.5f);

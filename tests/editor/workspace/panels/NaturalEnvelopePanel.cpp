@@ -161,7 +161,7 @@ protected:
             auto step = panel->Module().Edit();
             natural->samples.SetCount(0);
             for (float v : points) natural->samples.AddItem(v);
-            natural->sampleLength.Set(length);
+            natural->sampleLength.store(length);
         }
         ASSERT_TRUE(headless->LockWindow());
         panel->UpdateFromProcessor();
@@ -261,7 +261,7 @@ TEST_F(NaturalEnvelopePanel, OneSecondGivesAHundredPointsOfTenMilliseconds) {
         SetEnvelope({1, 0.5f}, 30);
         Import(Write(c.name, {Steady(1.0)}, c.type), 0, c.fromZero);
         ASSERT_EQ(natural->samples.Count(), c.points);
-        EXPECT_FLOAT_EQ(natural->sampleLength.Get(), 10);
+        EXPECT_FLOAT_EQ(natural->sampleLength.load(), 10);
         EXPECT_EQ(natural->samples[0] == 0.0f, c.fromZero);
         EXPECT_NEAR(natural->samples[c.points - 1], 1.0f, 0.01f);
         const std::string text = std::to_string(c.points) + " envelope points, each 10 msec";
@@ -384,7 +384,7 @@ TEST_F(NaturalEnvelopePanel, RefusedFilesKeepTheEnvelope) {
         EXPECT_EQ(Load(c.path), nullptr) << "no dialog";
         EXPECT_TRUE(Shows(kEnvelopeLoadError));
         EXPECT_EQ(Envelope(), (std::vector<float>{0.2f, 1, 0.4f}));
-        EXPECT_FLOAT_EQ(natural->sampleLength.Get(), 20);
+        EXPECT_FLOAT_EQ(natural->sampleLength.load(), 20);
     }
 }
 
@@ -421,7 +421,7 @@ TEST_F(NaturalEnvelopePanel, AFloatFileOfEndlessValuesIsRefused) {
         } else {
             EXPECT_TRUE(Shows(kEnvelopeLoadError));
             EXPECT_EQ(Envelope(), (std::vector<float>{0.2f, 1, 0.4f}));
-            EXPECT_FLOAT_EQ(natural->sampleLength.Get(), 20);
+            EXPECT_FLOAT_EQ(natural->sampleLength.load(), 20);
         }
     }
 }
@@ -487,7 +487,7 @@ TEST_F(NaturalEnvelopePanel, DownscaleHalvesThePointsOrSaysWhyNot) {
             EXPECT_TRUE(Shows(c.message));
         }
         EXPECT_EQ(natural->samples.Count(), c.pointsAfter);
-        EXPECT_FLOAT_EQ(natural->sampleLength.Get(), c.lengthAfter);
+        EXPECT_FLOAT_EQ(natural->sampleLength.load(), c.lengthAfter);
         EXPECT_EQ(panel->editor->Values().Count(), c.pointsAfter);
     }
 }
@@ -503,7 +503,7 @@ TEST_F(NaturalEnvelopePanel, DownscaleKeepsTheSustainTimeAndTheEditorFollows) {
     Locked([&] { panel->Downscale(); });
     EXPECT_FLOAT_EQ(natural->sustainPosition, 500);
     EXPECT_FLOAT_EQ(natural->endPosition, 700);
-    EXPECT_FLOAT_EQ(natural->sampleLength.Get(), 20);
+    EXPECT_FLOAT_EQ(natural->sampleLength.load(), 20);
     EXPECT_NEAR(panel->editor->PositionAt(panel->editor->SustainX()), 500, 1) << "the same time";
     EXPECT_NEAR(panel->editor->SustainX(), lineBefore, 1.5f) << "the line stays in place";
 }
@@ -586,7 +586,7 @@ TEST_F(NaturalEnvelopePanel, TheResolutionSurvivesARestart) {
     dialog->resolutionControl->ChooseValue(40);
     PressImport(dialog);
     EXPECT_EQ(natural->samples.Count(), 25);
-    EXPECT_FLOAT_EQ(natural->sampleLength.Get(), 40);
+    EXPECT_FLOAT_EQ(natural->sampleLength.load(), 40);
 
     // The program ends: its settings go to the file.
     const std::string settingsFile = folder.File("settings");
@@ -642,7 +642,7 @@ TEST_F(NaturalEnvelopePanel, AStoredResolutionOutsideThePlayableRangeBecomesTheD
         EXPECT_EQ(dialog->resolutionControl->GetValue(), c.used);
         PressImport(dialog);
         EXPECT_EQ(natural->samples.Count(), c.points);
-        EXPECT_FLOAT_EQ(natural->sampleLength.Get(), static_cast<float>(c.used));
+        EXPECT_FLOAT_EQ(natural->sampleLength.load(), static_cast<float>(c.used));
         EXPECT_EQ(editor.settings.lastEnvelopeReso, c.used);
     }
 }

@@ -159,12 +159,12 @@ TEST(Delay, MutationAndRandomizeStayInRange) {
         const float start = round % 2 == 0 ? 0.002f : 0.9f;
         delay.SetDelay(start);
         delay.Mutate(&option, 1.0f);
-        EXPECT_GE(delay.delay.Get(), 0.001f);
-        EXPECT_LE(delay.delay.Get(), 1.0f);
-        EXPECT_LE(std::fabs(delay.delay.Get() - start), 0.5f + 1e-6f);
+        EXPECT_GE(delay.delay.load(), 0.001f);
+        EXPECT_LE(delay.delay.load(), 1.0f);
+        EXPECT_LE(std::fabs(delay.delay.load() - start), 0.5f + 1e-6f);
         EXPECT_TRUE(delay.Randomize());
-        EXPECT_GE(delay.delay.Get(), 0.001f);
-        EXPECT_LT(delay.delay.Get(), 1.0f);
+        EXPECT_GE(delay.delay.load(), 0.001f);
+        EXPECT_LT(delay.delay.load(), 1.0f);
     }
 }
 
@@ -184,7 +184,7 @@ TEST(Delay, ChunksRoundTripThroughAPresetAndBadOnesAreRefused) {
         if (auto* d = dynamic_cast<Delay*>(p)) read = d;
     });
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->delay.Get(), -1.5f);
+    EXPECT_EQ(read->delay.load(), -1.5f);
 
     const struct {
         const char* name;
@@ -204,7 +204,7 @@ TEST(Delay, ChunksRoundTripThroughAPresetAndBadOnesAreRefused) {
         view.Borrow(chunk.data, c.bytes);
         Delay target;
         EXPECT_EQ(target.UnflattenSpecific(view), -1) << c.name;
-        EXPECT_EQ(target.delay.Get(), Delay::kDefaultDelay) << c.name;
+        EXPECT_EQ(target.delay.load(), Delay::kDefaultDelay) << c.name;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,7 +190,7 @@ TEST(DuplicatePartials, AddsScaledDetunedCopiesAndMixesLevels) {
     for (const Case& c : cases) {
         EffectRig<DuplicatePartials> rig;
         rig.effect->mix.SetValue(c.mix);
-        rig.effect->multiplier.Set(c.multiplier);
+        rig.effect->multiplier.store(c.multiplier);
         rig.effect->detune.SetValue(c.detune);
         FillHarmonics(rig.set, 3);
         PartialList* out = rig.Process();
@@ -229,13 +230,13 @@ TEST(DuplicatePartials, MixZeroPassesTheInputAndCopiesAreReusedWithoutAllocating
 
 TEST(DuplicatePartials, ChunkReadsOldThirdsAndVersionOne) {
     DuplicatePartials d;
-    d.multiplier.Set(3.0f);
+    d.multiplier.store(3.0f);
     d.mix.SetValue(40.0f);
     d.detune.SetValue(1.5f);
     PBuffer buffer = Flattened(d);
     DuplicatePartials read;
     ASSERT_EQ(read.UnflattenSpecific(buffer), 0);
-    EXPECT_EQ(read.multiplier.Get(), 3.0f);
+    EXPECT_EQ(read.multiplier.load(), 3.0f);
     EXPECT_EQ(read.mix.GetValue(), 40.0f);
     EXPECT_EQ(read.detune.GetValue(), 1.5f);
 
@@ -246,7 +247,7 @@ TEST(DuplicatePartials, ChunkReadsOldThirdsAndVersionOne) {
     WriteParameter(old, read.mix, 20.0f);
     Finish(old);
     ASSERT_EQ(read.UnflattenSpecific(old), 0);
-    EXPECT_EQ(read.multiplier.Get(), 0.3333333f);
+    EXPECT_EQ(read.multiplier.load(), 0.3333333f);
     EXPECT_EQ(read.mix.GetValue(), 20.0f);
     EXPECT_EQ(read.detune.GetValue(), 1.5f);
 
@@ -254,7 +255,26 @@ TEST(DuplicatePartials, ChunkReadsOldThirdsAndVersionOne) {
     PBuffer cut = ChunkStart(DuplicatePartials::kTag, 2);
     Finish(cut);
     EXPECT_EQ(read.UnflattenSpecific(cut), -1);
-    EXPECT_EQ(read.multiplier.Get(), 0.3333333f);
+    EXPECT_EQ(read.multiplier.load(), 0.3333333f);
+}
+
+// A damaged multiplier would scale every copy's frequency to no number: the chunk is
+// refused and nothing changes.
+TEST(DuplicatePartials, AChunkWhoseMultiplierIsNoNumberIsRefused) {
+    for (float m : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()}) {
+        DuplicatePartials read;
+        read.mix.SetValue(40.0f);
+        PBuffer chunk = ChunkStart(DuplicatePartials::kTag, 2);
+        chunk.WriteInt32(0);
+        chunk.WriteFloat(m);
+        WriteParameter(chunk, read.mix, 20.0f);
+        WriteParameter(chunk, read.detune, 1.0f);
+        Finish(chunk);
+        EXPECT_EQ(read.UnflattenSpecific(chunk), -1) << m;
+        EXPECT_EQ(read.multiplier.load(), DuplicatePartials::kDefaultMultiplier) << m;
+        EXPECT_EQ(read.mix.GetValue(), 40.0f) << m;
+    }
 }
 
 // ---- Compressor -------------------------------------------------------------------------

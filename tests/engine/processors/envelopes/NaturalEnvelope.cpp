@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/attributes/DataItem.h"
 #include "base/chunks/PBuffer.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/processors/envelopes/InstrumentEnvelope.h"
@@ -178,7 +179,7 @@ TEST(NaturalEnvelope, ChunkCountsAndVersions) {
     old.WriteInt32(1);
     old.WriteInt32(3);
     for (MIDIParameter* parameter : source.parameters) parameter->Flatten(old);
-    source.sampleLength.Flatten(old);
+    DataItem(source.sampleLength.load()).Flatten(old);
     old.WriteInt32(2);
     old.WriteFloat(0.5f);
     old.WriteFloat(0.25f);
