@@ -11,6 +11,7 @@
 #include "engine/processors/sources/NoisePartials.h"
 #include "engine/processors/sources/SimpleWaveforms.h"
 #include "engine/processors/sources/SourcePartials.h"
+#include "engine/processors/sources/WaveMorpher.h"
 #include "tests/engine/SoundRig.h"
 
 namespace {
@@ -67,6 +68,15 @@ void SetNonDefaults(PartialProcessor& p) {
         waves->fifthsDamping.SetValue(1.5f);
         waves->evenDamping.SetValue(2.0f);
         waves->oddDamping.SetValue(2.5f);
+    } else if (auto* morpher = dynamic_cast<WaveformsWithTimeline*>(&p)) {
+        morpher->harmonicCount = 64;
+        morpher->octaveOffset.Set(-3);
+        WaveformOptions* first = morpher->Options(0);
+        first->values[WaveformOptions::kSquare] = 55.0f;
+        first->values[WaveformOptions::kOddDamping] = 2.5f;
+        first->flags[WaveformOptions::kOddFlip] = 1;
+        first->flags[WaveformOptions::kWipeNegatives] = 1;
+        morpher->TimelineParameter()->SetValue(21.0f);
     } else if (auto* source = dynamic_cast<SourcePartials*>(&p)) {
         source->ownPartials.Clear();
         source->ownPartials.AddPartial(1.0f, 0.5f, 0.0f);
@@ -160,6 +170,13 @@ const Fixture kFixtures[] = {
      "61504d03000000466966746873000000a042000000007261504d030000004669667468732044616d70696e6700000"
      "0c0"
      "3f00000000"},
+    {35,  // WaveformsWithTimeline
+     "736e725401000000010000002300000001000000000020410000a0410000dc4200005c430000000000000000615461"
+     "570100000040000000fdffffff7261504d0300000057617665204d6f72706865722054696d656c696e65000000a841"
+     "000000000200000001000000000000000000c842000000000000000000005c42000000000000000000000000000000"
+     "000000803f0000803f0000803f00002040000000000100000001000000010000000000803f00000000000000000000"
+     "c84200000000000000000000000000000000000000000000803f0000803f0000803f0000803f000000000000000000"
+     "0000006f7242500100000000000000cdcc4c3d00000000"},
     {32,  // NoisePartials
      "736e725401000000010000002000000001000000000020410000a0410000dc4200005c43000000000000000050657"
      "34e"
