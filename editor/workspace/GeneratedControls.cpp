@@ -10,6 +10,7 @@
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/midi/UIMIDISlider.h"
 #include "engine/control/MIDIParameter.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/SettingDescription.h"
 #include "ui/controls/selectors/UIUniversalController.h"
 #include "ui/controls/selectors/UIValueSelector.h"
@@ -59,7 +60,8 @@ GeneratedControl MakeSettingMenu(const SettingDescription& setting,
 GeneratedControl MakeSettingNumber(const SettingDescription& setting,
                                    std::shared_ptr<UIValueBinding> binding, float labelWidth) {
     auto* field = new UIValueSelector<int32_t>(0);
-    field->SetRange(setting.displayMin, setting.displayMax, 1, 1, "%d", "");
+    const char* format = setting.format != nullptr && *setting.format != 0 ? setting.format : "%d";
+    field->SetRange(setting.displayMin, setting.displayMax, 1, 1, format, "");
     if (*setting.help != 0) field->SetHelpText(setting.help);
     field->SetChangeHandler(
         [binding](UIValueSelector<int32_t>* control) { binding->Set(control->GetValue()); });
@@ -99,4 +101,11 @@ GeneratedControl MakeSettingControl(const ModuleHandle& module, const SettingDes
     auto binding = std::make_shared<UIValueBinding>(BindSetting(module, setting));
     return setting.choices.empty() ? MakeSettingNumber(setting, binding, labelWidth)
                                    : MakeSettingMenu(setting, binding, labelWidth);
+}
+
+const SettingDescription* FindSetting(const ProcessorLayout& layout,
+                                      SettingDescription::Member member) {
+    for (const SettingDescription& setting : layout.settings)
+        if (member != nullptr && setting.value == member) return &setting;
+    return nullptr;
 }

@@ -8,10 +8,11 @@
 #include <functional>
 
 #include "editor/context/ModuleHandle.h"
+#include "engine/model/SettingDescription.h"
 
 class MIDIParameter;
 class UIElement;
-struct SettingDescription;
+struct ProcessorLayout;
 
 struct GeneratedControl {
     UIElement* element = nullptr;  // null: no control
@@ -30,3 +31,8 @@ const char* SettingLabel(const SettingDescription& setting);
 
 // Whether the setting gets a control at all.
 bool HasSettingControl(const SettingDescription& setting);
+
+// The row of the layout's table that keeps its value in the member; null when none does.
+// A panel finds a row so without writing the row's name again.
+const SettingDescription* FindSetting(const ProcessorLayout& layout,
+                                      SettingDescription::Member member);

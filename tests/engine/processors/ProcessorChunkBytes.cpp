@@ -6,6 +6,7 @@
 
 #include "base/chunks/PBuffer.h"
 #include "engine/control/MIDIControllerSources.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/effects/Detune.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "engine/processors/sources/NoisePartials.h"
@@ -53,10 +54,10 @@ void SetNonDefaults(PartialProcessor& p) {
         volume->gain.SetValue(-12.0f);
     } else if (auto* waves = dynamic_cast<SimpleWaveforms*>(&p)) {
         waves->harmonicCount.store(64);
-        waves->wipeNegatives.Set(1);
-        waves->evenFlip.Set(1);
-        waves->randomPhases.Set(1);
-        waves->octaveOffset.Set(-2);
+        waves->wipeNegatives.store(1);
+        waves->evenFlip.store(1);
+        waves->randomPhases.store(1);
+        waves->octaveOffset.store(-2);
         float v = 10.0f;
         for (MIDIParameter* level :
              {&waves->sine, &waves->triangle, &waves->saw, &waves->square, &waves->evenHarmonics,
@@ -70,7 +71,7 @@ void SetNonDefaults(PartialProcessor& p) {
         waves->oddDamping.SetValue(2.5f);
     } else if (auto* morpher = dynamic_cast<WaveformsWithTimeline*>(&p)) {
         morpher->harmonicCount = 64;
-        morpher->octaveOffset.Set(-3);
+        morpher->octaveOffset.store(-3);
         WaveformOptions* first = morpher->Options(0);
         first->values[WaveformOptions::kSquare] = 55.0f;
         first->values[WaveformOptions::kOddDamping] = 2.5f;
@@ -326,6 +327,10 @@ TEST(ProcessorChunkBytes, StoredBytesReadBackToTheSameValues) {
             EXPECT_EQ(b->GetValue(), a->GetValue()) << a->name.String();
             EXPECT_EQ(b->CountControllers(), a->CountControllers()) << a->name.String();
         }
+        // The settings of the type's table, however the class stores them.
+        ASSERT_NE(read->Layout(), nullptr) << "type " << fixture.typeId;
+        for (const SettingDescription& setting : read->Layout()->settings)
+            EXPECT_EQ(read->GetSetting(setting), written->GetSetting(setting)) << setting.name;
         // Whatever else the chunk holds comes back too: written again, it is the same.
         PBuffer again;
         read->Flatten(again);

@@ -55,7 +55,7 @@ TEST(SimpleWaveforms, NegativeWeightsFlipOrWipeHarmonics) {
     Partials& set = rig.Generate();
     EXPECT_LT(Signed(set, 0), 0.0f);  // harmonic 1 inverted
     EXPECT_GT(Signed(set, 2), 0.0f);  // harmonic 3 now positive
-    rig.waves->wipeNegatives.Set(1);
+    rig.waves->wipeNegatives.store(1);
     Partials& wiped = rig.Generate();
     EXPECT_EQ(wiped.FieldOf(0, Partials::kAmplitude), 0.0f);
     EXPECT_GT(wiped.FieldOf(2, Partials::kAmplitude), 0.0f);
@@ -65,7 +65,7 @@ TEST(SimpleWaveforms, EvenFlipSign) {
     WaveRig rig;
     rig.waves->saw.SetValue(0.0f);
     rig.waves->evenHarmonics.SetValue(100.0f);
-    rig.waves->evenFlip.Set(1);
+    rig.waves->evenFlip.store(1);
     Partials& set = rig.Generate();
     for (int32_t n : {2, 6, 10}) EXPECT_GT(Signed(set, n - 1), 0.0f) << n;
     for (int32_t n : {4, 8, 12}) EXPECT_LT(Signed(set, n - 1), 0.0f) << n;
@@ -86,9 +86,9 @@ TEST(SimpleWaveforms, TablesGrowWithTheHarmonicCountAndNeverShrink) {
 TEST(SimpleWaveforms, ChunkRoundTripAndOlderCounts) {
     SimpleWaveforms source;
     source.harmonicCount.store(250);
-    source.evenFlip.Set(1);
-    source.randomPhases.Set(1);
-    source.octaveOffset.Set(-2);
+    source.evenFlip.store(1);
+    source.randomPhases.store(1);
+    source.octaveOffset.store(-2);
     source.fifthsDamping.SetValue(2.5f);
     source.square.SetValue(-40.0f);
     PBuffer written;
@@ -98,10 +98,10 @@ TEST(SimpleWaveforms, ChunkRoundTripAndOlderCounts) {
     SimpleWaveforms copy;
     ASSERT_EQ(copy.UnflattenSpecific(view), 0);
     EXPECT_EQ(copy.harmonicCount.load(), 250);
-    EXPECT_EQ(copy.evenFlip.Get(), 1);
-    EXPECT_EQ(copy.oddFlip.Get(), 0);
-    EXPECT_EQ(copy.randomPhases.Get(), 1);
-    EXPECT_EQ(copy.octaveOffset.Get(), -2);
+    EXPECT_EQ(copy.evenFlip.load(), 1);
+    EXPECT_EQ(copy.oddFlip.load(), 0);
+    EXPECT_EQ(copy.randomPhases.load(), 1);
+    EXPECT_EQ(copy.octaveOffset.load(), -2);
     EXPECT_FLOAT_EQ(copy.fifthsDamping.GetValue(), 2.5f);
     EXPECT_FLOAT_EQ(copy.square.GetValue(), -40.0f);
 
@@ -123,8 +123,8 @@ TEST(SimpleWaveforms, ChunkRoundTripAndOlderCounts) {
     target.fifths.SetValue(12.0f);
     view.Borrow(older.data, older.position);
     ASSERT_EQ(target.UnflattenSpecific(view), 0);
-    EXPECT_EQ(target.wipeNegatives.Get(), 1);
-    EXPECT_EQ(target.octaveOffset.Get(), 0);
+    EXPECT_EQ(target.wipeNegatives.load(), 1);
+    EXPECT_EQ(target.octaveOffset.load(), 0);
     EXPECT_FLOAT_EQ(target.square.GetValue(), -40.0f);
     EXPECT_FLOAT_EQ(target.evenDamping.GetValue(), 0.5f);
     EXPECT_FLOAT_EQ(target.fifths.GetValue(), 12.0f);
