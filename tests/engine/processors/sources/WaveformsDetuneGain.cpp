@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/chunks/PBuffer.h"
+#include "base/containers/PList.h"
+#include "engine/graph/ProcessorMutateOption.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/PartialsEditing.h"
 #include "tests/engine/SoundRig.h"
@@ -81,6 +87,84 @@ TEST(SimpleWaveforms, TablesGrowWithTheHarmonicCountAndNeverShrink) {
     rig.waves->harmonicCount.store(10);
     EXPECT_EQ(rig.Generate().GetCount(), 10);
     EXPECT_EQ(rig.waves->TableSize(), 1504);
+}
+
+// The options as they always behaved, now that the table holds them: a reset gives each
+// its default; Randomize draws the flips and the wipe, turns the random phases off and
+// leaves the count and the offset; a mutation offers the flips and the wipe under their
+// old names and ids and draws them only when strong.
+TEST(SimpleWaveforms, TheOptionsResetRandomizeAndMutateAsTheyAlwaysDid) {
+    SimpleWaveforms waves;
+    std::atomic<int32_t>* const drawn[] = {&waves.evenFlip, &waves.oddFlip, &waves.wipeNegatives};
+    auto setAll = [&] {
+        waves.harmonicCount.store(250);
+        waves.octaveOffset.store(-2);
+        waves.randomPhases.store(1);
+        for (std::atomic<int32_t>* flag : drawn) flag->store(1);
+    };
+    setAll();
+    waves.ResetToDefaults();
+    EXPECT_EQ(waves.harmonicCount.load(), SimpleWaveforms::kDefaultHarmonics);
+    EXPECT_EQ(waves.octaveOffset.load(), 0);
+    EXPECT_EQ(waves.randomPhases.load(), 0);
+    for (std::atomic<int32_t>* flag : drawn) EXPECT_EQ(flag->load(), 0);
+
+    std::set<int32_t> seen[3];
+    for (int32_t round = 0; round < 64; ++round) {
+        setAll();
+        ASSERT_TRUE(waves.Randomize());
+        EXPECT_EQ(waves.harmonicCount.load(), 250);
+        EXPECT_EQ(waves.octaveOffset.load(), -2);
+        EXPECT_EQ(waves.randomPhases.load(), 0);
+        for (int32_t f = 0; f < 3; ++f) seen[f].insert(drawn[f]->load());
+    }
+    for (const std::set<int32_t>& values : seen) EXPECT_EQ(values, (std::set<int32_t>{0, 1}));
+
+    PList offered;
+    waves.GetMutateOptions(&offered);
+    std::vector<std::pair<std::string, int32_t>> names;
+    for (int32_t i = 0; i < offered.CountItems(); ++i) {
+        auto* option = static_cast<ProcessorParameterMutateOption*>(offered.ItemAt(i));
+        names.emplace_back(option->name.String(), option->id);
+        delete option;
+    }
+    const std::vector<std::pair<std::string, int32_t>> expected = {
+        {"Sine", 1},
+        {"Triangle", 2},
+        {"Saw", 3},
+        {"Square", 4},
+        {"Even Harm.", 5},
+        {"Even Damping", 6},
+        {"Even Flip Sign", 7},
+        {"Odd Harm.", 8},
+        {"Odd Damping", 9},
+        {"Odd Flip Sign", 10},
+        {"Octaves", 11},
+        {"Octaves Damping", 12},
+        {"Wipe Negative Amplitudes", 13}};
+    EXPECT_EQ(names, expected);
+
+    const struct {
+        int32_t id;
+        std::atomic<int32_t>& flag;
+    } options[] = {{SimpleWaveforms::kEvenFlipOption, waves.evenFlip},
+                   {SimpleWaveforms::kOddFlipOption, waves.oddFlip},
+                   {SimpleWaveforms::kWipeOption, waves.wipeNegatives}};
+    for (const auto& o : options) {
+        SCOPED_TRACE(o.id);
+        ProcessorMutateOption only;
+        only.parameters.AddItem(new ProcessorParameterMutateOption{"", o.id, true, 0});
+        waves.ResetToDefaults();
+        for (int32_t round = 0; round < 16; ++round) waves.Mutate(&only, 0.4f);
+        EXPECT_EQ(o.flag.load(), 0) << "a weak mutation leaves the switch";
+        std::set<int32_t> values;
+        for (int32_t round = 0; round < 64; ++round) {
+            waves.Mutate(&only, 1.0f);
+            values.insert(o.flag.load());
+        }
+        EXPECT_EQ(values, (std::set<int32_t>{0, 1}));
+        EXPECT_EQ(waves.harmonicCount.load(), SimpleWaveforms::kDefaultHarmonics);
+    }
 }
 
 TEST(SimpleWaveforms, ChunkRoundTripAndOlderCounts) {
