@@ -579,6 +579,25 @@ TEST(WaveformPeriod, APureSineIsOneEvenPeriod) {
 namespace {
 
 // A module preset puts a new processor in place: the controls edit the new one.
+// The morpher's harmonic count is a generated field: a new count, set as a user sets it,
+// has every keyframe's snapshot built anew with it (the last keyframe is a saw, which has
+// a partial for every harmonic).
+TEST_F(WaveformPanel, ANewHarmonicCountBuildsTheMorphersSnapshotsAnew) {
+    PanelRig rig(kMorpherType);
+    Show(rig, 900, 700);
+    WaveformsWithTimeline& morpher = MorpherModule(rig);
+    const int32_t last = morpher.CountBreakpoints() - 1;
+    ASSERT_GT(last, 0);
+    EXPECT_EQ(morpher.Breakpoint(last)->GetCount(), WaveformsWithTimeline::kDefaultHarmonics);
+    UIValueSelector<int32_t>* field = NumberOf(rig, "Harmonics");
+    ASSERT_NE(field, nullptr);
+    field->SetValue(6);
+    field->MouseWheel(field->Frame().Center(), -1, 0);
+    ASSERT_EQ(morpher.harmonicCount.load(), 5);
+    EXPECT_EQ(morpher.Breakpoint(last)->GetCount(), 5);
+    for (int32_t k = 0; k <= last; ++k) EXPECT_LE(morpher.Breakpoint(k)->GetCount(), 5) << k;
+}
+
 TEST_F(WaveformPanel, AfterAPresetTheControlsEditTheNewProcessor) {
     for (int32_t type : {kWaveformsType, kMorpherType}) {
         SCOPED_TRACE(type);
