@@ -35,6 +35,7 @@
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 #include "ui/controls/selectors/UIValueSelector.h"
 #include "ui/widgets/UIButton.h"
+#include "ui/widgets/UILabelGroup.h"
 
 namespace {
 
@@ -87,7 +88,14 @@ void PressButton(HeadlessWindow* window, UIButton* button) {
     window->UnlockWindow();
 }
 
+// The number field of a generated setting row, inside its label group.
+UIElement* GeneratedField(UIWaveformsWithTimeline& panel, const char* row) {
+    auto* group = dynamic_cast<UILabelGroup*>(panel.ControlOf(row));
+    return group != nullptr && !group->Children().empty() ? group->Children()[0] : nullptr;
+}
+
 void Wheel(HeadlessWindow* window, UIElement* selector, float delta) {
+    if (selector == nullptr) return;
     window->LockWindow();
     selector->MouseWheel(selector->Frame().Center(), delta, 0);
     window->UnlockWindow();
@@ -122,10 +130,11 @@ void WorkMorpherPanel(MorpherPanel* m, std::atomic<bool>* stop, std::atomic<int6
             control->ChooseValue(round % 2);
             if (done()) return;
         }
-        Wheel(window, panel.octaveOffsetSelector, direction);
-        if (done()) return;
-        Wheel(window, panel.harmonicsSelector, direction);
-        if (done()) return;
+        // The morpher's own settings, their generated fields found by row name.
+        for (const char* row : {"Octave Offset", "Harmonics"}) {
+            Wheel(window, GeneratedField(panel, row), direction);
+            if (done()) return;
+        }
         window->LockWindow();
         const int32_t k = panel.AddKeyframe(0.5f + 0.01f * static_cast<float>(round % 16), true);
         window->UnlockWindow();

@@ -13,6 +13,7 @@
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/midi/UIMIDISlider.h"
 #include "engine/control/MIDIParameter.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/SettingDescription.h"
 #include "ui/controls/UIDurationEntry.h"
 #include "ui/controls/selectors/UIUniversalController.h"
@@ -139,6 +140,7 @@ GeneratedControl MakeSettingNumber(const SettingDescription& setting,
     UIValueDescription<int32_t> shown;
     shown.minimum = setting.displayMin;
     shown.maximum = setting.displayMax;
+    if (setting.format != nullptr && *setting.format != 0) shown.format = setting.format;
     return MakeNumberField(setting, binding, labelWidth, shown);
 }
 
@@ -180,4 +182,11 @@ GeneratedControl MakeSettingControl(const ModuleHandle& module, const SettingDes
     }
     return IsSettingMenu(setting) ? MakeMenu<int32_t>(setting, setting.choices, binding, labelWidth)
                                   : MakeSettingNumber(setting, binding, labelWidth);
+}
+
+const SettingDescription* FindSetting(const ProcessorLayout& layout,
+                                      SettingDescription::Member member) {
+    for (const SettingDescription& setting : layout.settings)
+        if (member != nullptr && setting.value == member) return &setting;
+    return nullptr;
 }

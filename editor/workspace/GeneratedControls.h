@@ -10,10 +10,11 @@
 #include <functional>
 
 #include "editor/context/ModuleHandle.h"
+#include "engine/model/SettingDescription.h"
 
 class MIDIParameter;
 class UIElement;
-struct SettingDescription;
+struct ProcessorLayout;
 
 struct GeneratedControl {
     UIElement* element = nullptr;  // null: no control
@@ -34,3 +35,8 @@ const char* SettingLabel(const SettingDescription& setting);
 bool HasSettingControl(const SettingDescription& setting);
 // Whether its control is a menu (of whole-number or of decimal choices).
 bool IsSettingMenu(const SettingDescription& setting);
+
+// The row of the layout's table that keeps its value in the member; null when none does.
+// A panel finds a row so without writing the row's name again.
+const SettingDescription* FindSetting(const ProcessorLayout& layout,
+                                      SettingDescription::Member member);

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/chunks/PBuffer.h"
 #include "base/threads/ScopedPLock.h"
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIParameter.h"

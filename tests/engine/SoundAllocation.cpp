@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include "base/chunks/PBuffer.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/effects/Delay.h"
 #include "engine/processors/envelopes/InstrumentEnvelope.h"
 #include "engine/processors/filters/ControllerFilters.h"
@@ -65,6 +67,27 @@ TEST(SoundAllocation, TheBasicSoundPlaysWithoutAllocating) {
     EXPECT_EQ(c.allocations, 0);
     EXPECT_EQ(c.notesStarted, 100);
     EXPECT_GT(c.voicesEnded, 50);  // voices end and are taken again
+}
+
+// A panel's edit of the harmonic count, as its number field makes it (under the sound's
+// lock), leaves the voices room for the new count: rendering them does not grow a table.
+TEST(SoundAllocation, AHarmonicCountRaisedByItsSettingPlaysWithoutAllocating) {
+    SoundRig rig;
+    rig.BuildBasicSound();
+    rig.envelope->releaseTime.SetValue(30.0f);
+    PlayAndRender(rig, 40);
+    const SettingDescription* count = nullptr;
+    for (const SettingDescription& s : rig.waveforms->Layout()->settings)
+        if (s.value == SettingOf(&SimpleWaveforms::harmonicCount)) count = &s;
+    ASSERT_NE(count, nullptr);
+    {
+        std::lock_guard<std::mutex> lock(rig.sound->Mutex());
+        ASSERT_TRUE(rig.waveforms->SetSetting(*count, count->displayMax));
+    }
+    Counted c = PlayAndRender(rig, 200);
+    EXPECT_EQ(c.allocations, 0);
+    // The new count plays (the detune adds its copies).
+    EXPECT_GE(c.mostVoicePartials, count->displayMax);
 }
 
 TEST(SoundAllocation, MonoModesAndTheInternalEnvelopeDoNotAllocate) {

@@ -251,7 +251,7 @@ TEST(SoundRendering, AMutedEffectPassesThePartialsUnchanged) {
 TEST(SoundRendering, StartPhasesSurviveTheFirstBlock) {
     SoundRig rig;
     rig.BuildBasicSound();
-    rig.waveforms->randomPhases.Set(1);
+    rig.waveforms->randomPhases.store(1);
     rig.sound->NoteOn(0, 45, 1.0f, 0);
     rig.Render(0, 1);
     const Partials& source = *rig.waveforms->VoiceRecord(0)->partials;

@@ -1,18 +1,15 @@
 #pragma once
-// UISimpleWaveforms: the panel of the waveform mixer ("Waveforms"). Its levels and
-// dampings are MIDI parameters, shown as parameter rows (a controller may drive them);
-// the harmonics count, flip, phase and wipe switches and the octave offset are the
-// processor's own values. Every change shows the new period at once.
+// UISimpleWaveforms: the panel of the waveform mixer ("Waveforms"). Every control is
+// generated from the mixer's table: its levels and dampings are MIDI parameters, shown as
+// parameter rows (a controller may drive them), and its harmonic count, switches and
+// octave offset are settings. The panel places them in its column and shows the new
+// period after every change.
 //
 // Threads: built, refreshed and edited on the window's threads with the window lock held.
-
-#include <cstdint>
-#include <vector>
 
 #include "editor/workspace/panels/UIWaveformMixPanel.h"
 
 class SimpleWaveforms;
-class UIMIDIParameter;
 
 class UISimpleWaveforms : public UIWaveformMixPanel {
 public:
@@ -20,14 +17,11 @@ public:
 
     void UpdateFromProcessor() override;
 
-    UIUniversalControllerT<int32_t>* randomPhasesControl = nullptr;
-    // The twelve rows in the column's order.
-    std::vector<UIMIDIParameter*> rows;
-
 private:
     SimpleWaveforms* Processor() const;
     void Build() override;
     void AutoAdjust() override;
     void GenerateRandom() override;
-    UIMIDIParameter* MakeRow(int32_t index);
+    // The generated control of the table's row of the member.
+    UIElement* SettingControl(SettingDescription::Member member) const;
 };

@@ -2,25 +2,27 @@
 
 #include "editor/workspace/panels/UIWaveformMixPanel.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/containers/TArray.h"
 #include "editor/curves/lines/UILineSegmentView.h"
 #include "editor/curves/text/TextWidth.h"
+#include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/WorkspaceTheme.h"
 #include "editor/workspace/panels/CurvePanelParts.h"
 #include "editor/workspace/panels/UILevelPanels.h"
 #include "engine/graph/PartialProcessor.h"
+#include "engine/model/ProcessorLayout.h"
+#include "engine/processors/sources/SimpleWaveforms.h"
 #include "synth/partials/Partials.h"
 #include "synth/partials/PartialsPeriod.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
-#include "ui/controls/selectors/UIValueSelector.h"
 #include "ui/widgets/UIBackground.h"
 #include "ui/widgets/UIButton.h"
+#include "ui/widgets/UILabelGroup.h"
 
 namespace {
-
-constexpr int32_t kMostHarmonics = 1000;
 
 constexpr const char* kAutoAdjustHelp =
     "Adjust gain levels to avoid clipping.\nPlease note that if the waveform clips in the "
@@ -43,46 +45,66 @@ UIWaveformMixPanel::UIWaveformMixPanel(PartialProcessor* processor, UIWorkspace*
     : UIPartialProcessor(processor, workspace), shownType_(processor->typeId) {}
 
 float UIWaveformMixPanel::LabelWidth() {
-    return TextWidth("Octaves Damping") + 16;
+    float widest = 0;
+    for (const ParameterDescription& row : SimpleWaveforms::kLayout.parameters)
+        widest = std::max(widest, TextWidth(row.name));
+    return widest + 16;
 }
 
 UIElement* UIWaveformMixPanel::Labelled(const char* label, UIElement* control) {
     return MakeLabelledControl(label, LabelWidth(), control);
 }
 
-UIValueSelector<int32_t>* UIWaveformMixPanel::MakeHarmonicsSelector(
-    std::function<void(int32_t)> set) {
-    auto* selector = new UIValueSelector<int32_t>(0);
-    selector->SetRange(1, kMostHarmonics, 1, 1, "%d", "");
-    selector->SetHelpText("Set the number of harmonics");
-    selector->SetChangeHandler(
-        [set = std::move(set)](UIValueSelector<int32_t>* control) { set(control->GetValue()); });
-    return selector;
+PString UIWaveformMixPanel::ColumnLabel(const SettingDescription& row) {
+    return PString(SettingLabel(row)) + ":";
 }
 
-UIUniversalControllerT<int32_t>* UIWaveformMixPanel::MakeSwitch(const char* label, const char* help,
+void UIWaveformMixPanel::MakeSettingControls() {
+    const ProcessorLayout& layout = *processor->Layout();
+    for (int32_t i = 0; i < static_cast<int32_t>(layout.settings.size()); ++i) {
+        // Their own label widths: the numbers stand two to a line.
+        UIElement* made = MakeSettingControl(i, 0);
+        const PString label = ColumnLabel(layout.settings[static_cast<size_t>(i)]);
+        if (auto* control = dynamic_cast<UIUniversalControllerT<int32_t>*>(made))
+            control->SetLabel(label.String());
+        else if (auto* group = dynamic_cast<UILabelGroup*>(made))
+            group->SetLabel(label.String(), false);
+    }
+}
+
+UIUniversalControllerT<int32_t>* UIWaveformMixPanel::MakeSwitch(const SettingDescription& row,
                                                                 std::function<void(int32_t)> set) {
-    auto* control = new UIUniversalControllerT<int32_t>(
-        kChoiceOneOf, label != nullptr ? kChoiceCheckBoxWithLabel : kChoiceCheckBox);
-    if (label != nullptr) control->SetLabel(label);
-    control->AddItem("No", 0);
-    control->AddItem("Yes", 1);
-    if (help != nullptr) control->SetHelpText(help);
+    auto* control = new UIUniversalControllerT<int32_t>(kChoiceOneOf, kChoiceCheckBoxWithLabel);
+    control->SetLabel(ColumnLabel(row).String());
+    for (const SettingChoice& choice : row.choices) control->AddItem(choice.label, choice.value);
+    if (*row.help != 0) control->SetHelpText(row.help);
     control->SetActionHandler([set = std::move(set)](UIUniversalControllerT<int32_t>* chosen,
                                                      ui_action) { set(chosen->GetValue()); });
     control->FixSizeToPreferred();
     return control;
 }
 
-UIValueSelector<int32_t>* UIWaveformMixPanel::MakeOctaveOffsetSelector(
-    int32_t flags, const char* help, std::function<void(int32_t)> set) {
-    auto* selector = new UIValueSelector<int32_t>(flags);
-    selector->SetRange(-4, 4, 1, 1, "%+d", "");
-    selector->SetHelpText(help);
-    selector->SetChangeHandler(
-        [set = std::move(set)](UIValueSelector<int32_t>* control) { set(control->GetValue()); });
-    selector->FixSizeToPreferred();
-    return selector;
+UIElement* UIWaveformMixPanel::SideBySide(UIElement* first, UIElement* second) {
+    UIElement* line = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
+    line->SetSpacing(0);
+    for (UIElement* control : {first, second}) {
+        // Each half of the line, the control at its start.
+        UIElement* half = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 1, 0);
+        half->SetSpacing(0);
+        if (control != nullptr) half->AddChild(control);
+        half->AddChild(UIElement::UIElementLimits(0, 0, UI_UNBOUNDED, 1, 1, 1, 0));
+        line->AddChild(half);
+    }
+    return line;
+}
+
+UIElement* UIWaveformMixPanel::CountAndOffset(SettingDescription::Member count,
+                                              SettingDescription::Member offset) {
+    const ProcessorLayout& layout = *processor->Layout();
+    const SettingDescription* countRow = FindSetting(layout, count);
+    const SettingDescription* offsetRow = FindSetting(layout, offset);
+    return SideBySide(countRow != nullptr ? ControlOf(countRow->name) : nullptr,
+                      offsetRow != nullptr ? ControlOf(offsetRow->name) : nullptr);
 }
 
 UIBackground* UIWaveformMixPanel::StartColumn() {

@@ -1,10 +1,12 @@
 #pragma once
 // UIWaveformMixPanel: what the two panels of the waveform-mix sources share (the mixer of
-// standard waveforms and the wave morpher that keeps one mix per keyframe). The body is a
-// row: on the left a column of controls (harmonics, the eight levels and four dampings,
-// the flip and wipe switches, the octave offset, "Auto Adjust Levels" and "Generate Random
-// Waveform"), on the right one period of the mix drawn over its partial spectrum. A box
-// too small for the column drops it and keeps the picture.
+// standard waveforms and the wave morpher that keeps one mix per keyframe). The body holds
+// a column of controls (the harmonic count beside the octave offset, the eight levels and
+// four dampings, the flip switches side by side, the phase and wipe switches, "Auto
+// Adjust Levels" and "Generate Random Waveform") and one period of the mix drawn over its
+// partial spectrum, under the column in a box as narrow as a module and beside it in a
+// wider one. A box too small for the column drops it and keeps the picture. Every label
+// and help text is the mixer's table's (the morpher's keyframes hold the mixer's values).
 //
 // Both panels rebuild their controls when a module preset replaces the processor, since
 // every control reaches into the processor's own values.
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "editor/workspace/UIPartialProcessor.h"
+#include "engine/model/SettingDescription.h"
 
 class Partials;
 class UIBackground;
@@ -23,8 +26,6 @@ class UIButton;
 class UILineSegmentView;
 template <typename T>
 class UIUniversalControllerT;
-template <typename T>
-class UIValueSelector;
 
 class UIWaveformMixPanel : public UIPartialProcessor {
 public:
@@ -33,11 +34,6 @@ public:
     // The control column and the picture; null before the body is built.
     UIBackground* controlsColumn = nullptr;
     UILineSegmentView* waveformView = nullptr;
-    UIValueSelector<int32_t>* harmonicsSelector = nullptr;
-    UIValueSelector<int32_t>* octaveOffsetSelector = nullptr;
-    UIUniversalControllerT<int32_t>* evenFlipControl = nullptr;
-    UIUniversalControllerT<int32_t>* oddFlipControl = nullptr;
-    UIUniversalControllerT<int32_t>* wipeControl = nullptr;
     UIButton* autoAdjustButton = nullptr;
     UIButton* randomButton = nullptr;
 
@@ -46,19 +42,27 @@ protected:
     // Fills the body (the panels' own construction, and again on a new processor).
     virtual void Build() = 0;
 
-    // The label column every row of the column shares: "Octaves Damping" and a gap.
+    // The label column every row of the column shares: the widest name of the mixer's
+    // table, its colon and a gap.
     static float LabelWidth();
     // A "Label:" group around the control at the column's width.
     static UIElement* Labelled(const char* label, UIElement* control);
-    // The harmonics count, 1..1000; set runs with the count the user chose.
-    UIValueSelector<int32_t>* MakeHarmonicsSelector(std::function<void(int32_t)> set);
-    // A "No"/"Yes" switch shown as a check box, with its own label when one is given; set
-    // runs with the user's choice.
-    static UIUniversalControllerT<int32_t>* MakeSwitch(const char* label, const char* help,
+    // A row's text in the column: its label with the colon every label of the column
+    // carries.
+    static PString ColumnLabel(const SettingDescription& row);
+    // The generated controls of every setting of the panel's table, labelled as the
+    // column's rows (for ControlOf; the panel places them).
+    void MakeSettingControls();
+    // A "No"/"Yes" switch for the row of the mixer's table, shown as a check box carrying
+    // the row's label, with its help; set runs with the user's choice.
+    static UIUniversalControllerT<int32_t>* MakeSwitch(const SettingDescription& row,
                                                        std::function<void(int32_t)> set);
-    // The octave offset, -4..+4.
-    static UIValueSelector<int32_t>* MakeOctaveOffsetSelector(int32_t flags, const char* help,
-                                                              std::function<void(int32_t)> set);
+    // Two short controls on one line (the count and the offset, the two flips), the first
+    // at the column's start and the second at its middle.
+    static UIElement* SideBySide(UIElement* first, UIElement* second);
+    // The generated controls of the panel's table's harmonic count and octave offset (the
+    // rows of those members), side by side.
+    UIElement* CountAndOffset(SettingDescription::Member count, SettingDescription::Member offset);
     // Appends to the column the gap, the two buttons (their helps given) and the filler,
     // then lays the body out: the column, a 10-pixel gap and the picture in one row.
     void FinishBody(const char* randomHelp, UIElement* picture);

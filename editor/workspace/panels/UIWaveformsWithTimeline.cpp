@@ -7,6 +7,7 @@
 
 #include "editor/curves/lines/UILineSegmentView.h"
 #include "editor/curves/timelines/GenericTimeline.h"
+#include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/WorkspaceTheme.h"
 #include "editor/workspace/panels/CurvePanelParts.h"
 #include "engine/model/ProcessorLayout.h"
@@ -25,11 +26,10 @@ constexpr const char* kRandomHelp =
     "more options.";
 constexpr int32_t kEditedTarget = 1;
 
-// The labels of the settings' values, in their order.
-constexpr const char* kValueLabels[WaveformOptions::kValueCount] = {
-    "Sine:",         "Triangle:",   "Saw:",    "Square:",          "Even:",
-    "Odd:",          "Octaves:",    "Fifths:", "Octaves Damping:", "Fifths Damping:",
-    "Even Damping:", "Odd Damping:"};
+// The mixer's row of a keyframe's switch: its label and help.
+const SettingDescription& MixerRow(std::atomic<int32_t> SimpleWaveforms::*member) {
+    return *FindSetting(SimpleWaveforms::kLayout, SettingOf(member));
+}
 
 // What the panel copies of the processor in a short step before it builds outside it.
 struct KeyframeSettings {
@@ -89,42 +89,29 @@ void UIWaveformsWithTimeline::Build() {
             EditCurrent([flag, on](WaveformOptions& options) { options.flags[flag] = on; });
         };
     };
-    harmonicsSelector = MakeHarmonicsSelector([this](int32_t count) {
-        {
-            auto step = Module().Edit();
-            if (!step) return;
-            Processor()->harmonicCount = count;
-        }
-        Regenerate();
-        UpdateFromProcessor();
-    });
-    evenFlipControl = MakeSwitch(nullptr, "Flip the sign of every 2nd even harmonic.",
-                                 flagSetter(WaveformOptions::kEvenFlip));
-    oddFlipControl = MakeSwitch(nullptr, "Flip the sign of every 2nd odd harmonic.",
-                                flagSetter(WaveformOptions::kOddFlip));
-    wipeControl =
-        MakeSwitch("Wipe Negative Amplitudes:", "Ignore negative amplitudes (displayed as purple).",
-                   flagSetter(WaveformOptions::kWipeNegatives));
-    octaveOffsetSelector = MakeOctaveOffsetSelector(
-        kSelectorReportEveryStep, morpher.octaveOffset.helpText.String(), [this](int32_t offset) {
-            {
-                auto step = Module().Edit();
-                if (!step) return;
-                Processor()->octaveOffset.Set(offset);
-            }
-            UpdateFromProcessor();
-        });
-    auto row = [this](int32_t value) {
-        return Labelled(kValueLabels[value], MakeValueSelector(value));
+    evenFlipControl =
+        MakeSwitch(MixerRow(&SimpleWaveforms::evenFlip), flagSetter(WaveformOptions::kEvenFlip));
+    oddFlipControl =
+        MakeSwitch(MixerRow(&SimpleWaveforms::oddFlip), flagSetter(WaveformOptions::kOddFlip));
+    wipeControl = MakeSwitch(MixerRow(&SimpleWaveforms::wipeNegatives),
+                             flagSetter(WaveformOptions::kWipeNegatives));
+    // The count and the offset write through the edit step; the change notice refreshes
+    // the panel, which builds the snapshots anew for a new count.
+    MakeSettingControls();
+    using M = WaveformsWithTimeline;
+    column->AddChild(CountAndOffset(SettingOf(&M::harmonicCount), SettingOf(&M::octaveOffset)));
+    // The value rows are labelled with the mixer's names of the same values.
+    const ParameterTable values = SimpleWaveforms::kLayout.parameters;
+    auto row = [this, values](int32_t value) {
+        const PString label = PString(values[static_cast<size_t>(value)].name) + ":";
+        return Labelled(label.String(), MakeValueSelector(value));
     };
     using W = WaveformOptions;
-    column->AddChildren({Labelled("Harmonics:", harmonicsSelector), row(W::kSine),
-                         row(W::kTriangle), row(W::kSaw), row(W::kSquare), row(W::kOctaves),
-                         row(W::kOctavesDamping), row(W::kFifths), row(W::kFifthsDamping),
-                         row(W::kEven), row(W::kEvenDamping),
-                         Labelled("Even Flip Sign:", evenFlipControl), row(W::kOdd),
-                         row(W::kOddDamping), Labelled("Odd Flip Sign:", oddFlipControl),
-                         wipeControl, Labelled("Octave Offset:", octaveOffsetSelector)});
+    column->AddChildren({row(W::kSine), row(W::kTriangle), row(W::kSaw), row(W::kSquare),
+                         row(W::kOctaves), row(W::kOctavesDamping), row(W::kFifths),
+                         row(W::kFifthsDamping), row(W::kEven), row(W::kEvenDamping), row(W::kOdd),
+                         row(W::kOddDamping), SideBySide(evenFlipControl, oddFlipControl),
+                         wipeControl});
 
     waveformView = new UILineSegmentView();
     waveformView->SetLimits(1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 1, 0);
@@ -153,6 +140,9 @@ void UIWaveformsWithTimeline::Build() {
 void UIWaveformsWithTimeline::UpdateFromProcessor() {
     UIPartialProcessor::UpdateFromProcessor();
     WaveformsWithTimeline& morpher = *Processor();
+    const int32_t harmonics = morpher.harmonicCount.load();
+    if (shownHarmonics_ >= 0 && harmonics != shownHarmonics_) Regenerate();
+    shownHarmonics_ = harmonics;
     WaveformOptions shown;
     {
         auto step = Module().Edit();
@@ -171,8 +161,6 @@ void UIWaveformsWithTimeline::UpdateFromProcessor() {
     evenFlipControl->SetValue(shown.flags[WaveformOptions::kEvenFlip]);
     oddFlipControl->SetValue(shown.flags[WaveformOptions::kOddFlip]);
     wipeControl->SetValue(shown.flags[WaveformOptions::kWipeNegatives]);
-    harmonicsSelector->SetValue(morpher.harmonicCount);
-    octaveOffsetSelector->SetValue(morpher.octaveOffset.Get());
     timeline->Invalidate(false);
 }
 

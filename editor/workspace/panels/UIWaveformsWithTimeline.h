@@ -23,6 +23,8 @@
 #include "synth/partials/Partials.h"
 
 class GenericTimeline;
+template <typename T>
+class UIValueSelector;
 
 class UIWaveformsWithTimeline : public UIWaveformMixPanel {
 public:
@@ -31,8 +33,13 @@ public:
 
     void UpdateFromProcessor() override;
 
-    // The twelve value selectors in the settings' order (sine ... odd damping).
+    // The selected keyframe's twelve value selectors in the settings' order (sine ... odd
+    // damping) and its three switches; the morpher's harmonic count and octave offset are
+    // the generated controls of its table.
     std::array<UIValueSelector<float>*, WaveformOptions::kValueCount> valueSelectors{};
+    UIUniversalControllerT<int32_t>* evenFlipControl = nullptr;
+    UIUniversalControllerT<int32_t>* oddFlipControl = nullptr;
+    UIUniversalControllerT<int32_t>* wipeControl = nullptr;
     GenericTimeline* timeline = nullptr;
 
     // The timeline's work, also reached by the tests and the benchmarks: select keyframe k;
@@ -68,6 +75,9 @@ private:
     std::vector<std::unique_ptr<Partials>> staged_;
     // The mix a preview shows.
     Partials scratch_;
+    // The harmonic count the snapshots were last built with, as far as the panel knows: a
+    // count changed by its control (or another window) has them built anew.
+    int32_t shownHarmonics_ = -1;
     // The snapshots in the order of their settings, as last shown: a drag re-sorts the
     // snapshots, and their settings follow them.
     std::vector<const Partials*> order_;

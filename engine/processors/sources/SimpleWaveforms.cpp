@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 
+#include "base/attributes/DataItem.h"
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
 #include "base/containers/PList.h"
@@ -27,6 +28,8 @@ namespace {
 constexpr const char* kDescription =
     "Use standard waveforms as the source for harmonics.\n"
     "Mix the waveforms or use MIDI CC's or automation to control them.";
+constexpr const char* kOctaveOffsetHelp =
+    "Octave adjustment relative to the note frequency.\nIt is applied when a note is pressed.";
 constexpr const char* kDampingHelp =
     "Partial amplitudes exponential damping\n0: all partials have the same amplitude\n"
     "1: 1/N damping in amplitudes\n2: 1/N^2 damping in amplitudes\n"
@@ -91,6 +94,44 @@ static_assert(std::size(kParameters) == SimpleWaveforms::kParameterCount);
 
 // A stored harmonic count beyond this is taken for corruption: the tables would not fit.
 constexpr int32_t kMaxHarmonics = 16384;
+// The panel offers up to this many; a stored larger count stays as it is.
+constexpr int32_t kMostOfferedHarmonics = 1000;
+
+constexpr SettingChoice kNoYes[] = {{0, "No"}, {1, "Yes"}};
+
+bool AcceptHarmonics(int32_t& stored) {
+    return stored >= 0 && stored <= kMaxHarmonics;
+}
+
+bool AcceptOctaveOffset(int32_t& stored) {
+    return stored >= -4 && stored <= 4;
+}
+
+// In the panel's order; the class writes the chunk (see the members). The flips and the
+// wipe are drawn by Randomize and by a strong mutation, at even odds; the random phases
+// are not (Randomize turns them off).
+// clang-format off
+constexpr SettingDescription kSettings[] = {
+    {.name = "Harmonics", .value = SettingOf(&SimpleWaveforms::harmonicCount),
+     .defaultValue = SimpleWaveforms::kDefaultHarmonics, .accept = AcceptHarmonics,
+     .displayMin = 1, .displayMax = kMostOfferedHarmonics,
+     .help = "Set the number of harmonics"},
+    {.name = "Even Flip Sign", .value = SettingOf(&SimpleWaveforms::evenFlip),
+     .randomized = true, .randomHigh = 1, .mutateId = SimpleWaveforms::kEvenFlipOption,
+     .choices = kNoYes, .help = "Flip the sign of every 2nd even harmonic."},
+    {.name = "Odd Flip Sign", .value = SettingOf(&SimpleWaveforms::oddFlip),
+     .randomized = true, .randomHigh = 1, .mutateId = SimpleWaveforms::kOddFlipOption,
+     .choices = kNoYes, .help = "Flip the sign of every 2nd odd harmonic."},
+    {.name = "Randomize Phases", .value = SettingOf(&SimpleWaveforms::randomPhases),
+     .choices = kNoYes, .help = "Randomize phases for harmonics."},
+    {.name = "Wipe Negative Amplitudes", .value = SettingOf(&SimpleWaveforms::wipeNegatives),
+     .randomized = true, .randomHigh = 1, .mutateId = SimpleWaveforms::kWipeOption,
+     .choices = kNoYes, .help = "Ignore negative amplitudes (displayed as purple)."},
+    {.name = "Octave Offset", .value = SettingOf(&SimpleWaveforms::octaveOffset),
+     .accept = AcceptOctaveOffset, .displayMin = -4, .displayMax = 4, .format = "%+d",
+     .help = kOctaveOffsetHelp},
+};
+// clang-format on
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // n zeroed entries, keeping the storage once it is large enough.
@@ -115,19 +156,13 @@ bool SimpleWaveforms::Inputs::operator==(const Inputs& o) const {
            harmonics == o.harmonics && wipe == o.wipe && random == o.random;
 }
 
-const ProcessorLayout SimpleWaveforms::kLayout = {
-    .tag = kTag, .version = kVersion, .parameters = kParameters, .description = kDescription};
+const ProcessorLayout SimpleWaveforms::kLayout = {.tag = kTag,
+                                                  .version = kVersion,
+                                                  .parameters = kParameters,
+                                                  .settings = kSettings,
+                                                  .description = kDescription};
 
-SimpleWaveforms::SimpleWaveforms()
-    : PartialProcessor(kLayout),
-      wipeNegatives(0, "Ignore negative amplitudes (displayed as purple).",
-                    {{0, "No"}, {1, "Yes"}}),
-      randomPhases(0, "Randomize phases for harmonics.", {{0, "No"}, {1, "Yes"}}),
-      evenFlip(0, "Flip the sign of every 2nd even harmonic.", {{0, "No"}, {1, "Yes"}}),
-      oddFlip(0, "Flip the sign of every 2nd odd harmonic.", {{0, "No"}, {1, "Yes"}}),
-      octaveOffset(0, -4, 4, 1, 1, "%+d", "",
-                   "Octave adjustment relative to the note frequency\n"
-                   "It is applied when a note is pressed.") {}
+SimpleWaveforms::SimpleWaveforms() : PartialProcessor(kLayout) {}
 
 SimpleWaveforms::Builder::Builder()
     : builtOctaves{kNaN, 0}, builtFifths{kNaN, 0}, builtEven{kNaN, 0}, builtOdd{kNaN, 0} {
@@ -158,7 +193,7 @@ SimpleWaveformsVoice* SimpleWaveforms::VoiceRecord(int32_t voice) {
 }
 
 float SimpleWaveforms::OctaveFactor() const {
-    int32_t offset = std::clamp(octaveOffset.Get(), -4, 4);
+    int32_t offset = std::clamp(octaveOffset.load(), -4, 4);
     return std::ldexp(1.0f, offset);
 }
 
@@ -173,11 +208,11 @@ SimpleWaveforms::Inputs SimpleWaveforms::ReadInputs(const VoiceContext* context,
     in.fifthsDamping = fifthsDamping.GetCurrentValue(context, key);
     in.evenDamping = evenDamping.GetCurrentValue(context, key);
     in.oddDamping = oddDamping.GetCurrentValue(context, key);
-    in.evenFlip = evenFlip.Get() != 0 ? 1 : 0;
-    in.oddFlip = oddFlip.Get() != 0 ? 1 : 0;
+    in.evenFlip = evenFlip.load() != 0 ? 1 : 0;
+    in.oddFlip = oddFlip.load() != 0 ? 1 : 0;
     in.harmonics = std::clamp(harmonicCount.load(), 0, kMaxHarmonics);
-    in.wipe = wipeNegatives.Get();
-    in.random = randomPhases.Get() != 0 ? 1 : 0;
+    in.wipe = wipeNegatives.load();
+    in.random = randomPhases.load() != 0 ? 1 : 0;
     return in;
 }
 
@@ -276,7 +311,7 @@ void SimpleWaveforms::Process(const VoiceContext& context, int32_t voice, uint64
         record->noteState = note;
         float f = StartFrequency(context, note) * OctaveFactor();
         BuildWaveform(&context, builder, waveform, note, true);
-        int32_t random = randomPhases.Get();
+        int32_t random = randomPhases.load();
         if (random == record->randomPhaseSetting && partials.GetCount() > 0 &&
             partials.phasesInTableUnits) {
             // A retriggered voice keeps its running phases.
@@ -351,8 +386,8 @@ void SimpleWaveforms::PrepareBuilder(Builder& builder, int32_t harmonics) {
     base.fifthsDamping = fifthsDamping.GetValue();
     base.evenDamping = evenDamping.GetValue();
     base.oddDamping = oddDamping.GetValue();
-    base.evenFlip = evenFlip.Get() != 0 ? 1 : 0;
-    base.oddFlip = oddFlip.Get() != 0 ? 1 : 0;
+    base.evenFlip = evenFlip.load() != 0 ? 1 : 0;
+    base.oddFlip = oddFlip.load() != 0 ? 1 : 0;
     UpdateTables(builder, base, harmonics);
     TArray<float>& mixed = builder.tables.mixed;
     if (mixed.Capacity() < harmonics + 8) mixed.Reserve(harmonics + 8);
@@ -368,23 +403,10 @@ void SimpleWaveforms::ResetVoice(int32_t voice) {
     PartialProcessor::ResetVoice(voice);
 }
 
-void SimpleWaveforms::ResetToDefaults() {
-    harmonicCount.store(kDefaultHarmonics);
-    wipeNegatives.Set(0);
-    PartialProcessor::ResetToDefaults();
-    evenFlip.Set(0);
-    oddFlip.Set(0);
-    octaveOffset.Set(0);
-    randomPhases.Set(0);
-}
-
 bool SimpleWaveforms::Randomize() {
-    auto coin = [] { return RandomUnitFloat(nullptr) > 0.5f ? 1 : 0; };
+    // The table draws the levels, the dampings, the flips and the wipe.
     PartialProcessor::Randomize();
-    evenFlip.Set(coin());
-    oddFlip.Set(coin());
-    wipeNegatives.Set(coin());
-    randomPhases.Set(0);
+    randomPhases.store(0);
     AutoAdjustLevels();
     return true;
 }
@@ -402,26 +424,11 @@ void SimpleWaveforms::AutoAdjustLevels(const VoiceContext* context) {
     }
 }
 
-void SimpleWaveforms::GetMutateOptions(PList* options) {
-    AppendMutateOptions(options, {{"Even Flip Sign", kEvenFlipOption},
-                                  {"Odd Flip Sign", kOddFlipOption},
-                                  {"Wipe Negative Amplitudes", kWipeOption}});
-}
-
 void SimpleWaveforms::Mutate(ProcessorMutateOption* option, float amount) {
     if (option == nullptr) return;
+    // The table moves the levels and dampings and, for a strong mutation, draws the flips
+    // and the wipe.
     PartialProcessor::Mutate(option, amount);
-    if (amount >= 0.5f) {
-        const struct {
-            int32_t id;
-            TData<int32_t>& flag;
-        } flags[] = {
-            {kEvenFlipOption, evenFlip}, {kOddFlipOption, oddFlip}, {kWipeOption, wipeNegatives}};
-        for (const auto& f : flags) {
-            if (MutateOptionApplies(option, f.id))
-                f.flag.Set(RandomUnitFloat(nullptr) > 0.5f ? 1 : 0);
-        }
-    }
     AutoAdjustLevels();
 }
 
@@ -429,11 +436,11 @@ void SimpleWaveforms::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(static_cast<int32_t>(kTag));
     buffer.WriteInt32(kVersion);
     buffer.WriteInt32(harmonicCount.load());
-    wipeNegatives.Flatten(buffer);
-    int32_t flags = (evenFlip.Get() != 0 ? 1 : 0) | (oddFlip.Get() != 0 ? 2 : 0) |
-                    (randomPhases.Get() != 0 ? 4 : 0);
+    DataItem(wipeNegatives.load()).Flatten(buffer);
+    int32_t flags = (evenFlip.load() != 0 ? 1 : 0) | (oddFlip.load() != 0 ? 2 : 0) |
+                    (randomPhases.load() != 0 ? 4 : 0);
     buffer.WriteInt32(flags);
-    buffer.WriteInt32(octaveOffset.Get());
+    buffer.WriteInt32(octaveOffset.load());
     buffer.WriteInt32(kParameterCount);
     WriteParameters(buffer);
 }
@@ -447,12 +454,15 @@ int32_t SimpleWaveforms::UnflattenSpecific(PBuffer& buffer) {
     int32_t at = buffer.position;
     buffer.ReadInt32(peek);
     buffer.position = at;
-    if (static_cast<uint32_t>(peek) == FourCC("Data")) {
-        if (wipeNegatives.Unflatten(buffer) != 0) return -1;
+    if (static_cast<uint32_t>(peek) == DataItem::kTag) {
+        DataItem record(wipeNegatives.load());
+        const int32_t read = record.Unflatten(buffer);
+        if (read != 0 && read != DataItem::kOlderLayout) return -1;
+        wipeNegatives.store(record.AsInt32());
     } else {
         int32_t wipe = 0;
         buffer.ReadInt32(wipe);
-        wipeNegatives.Set(wipe);
+        wipeNegatives.store(wipe);
     }
     harmonicCount.store(std::clamp(n, 0, kMaxHarmonics));
     int32_t flags = 0;
@@ -461,9 +471,9 @@ int32_t SimpleWaveforms::UnflattenSpecific(PBuffer& buffer) {
     buffer.ReadInt32(flags);
     buffer.ReadInt32(offset);
     buffer.ReadInt32(count);
-    evenFlip.Set((flags & 1) != 0 ? 1 : 0);
-    oddFlip.Set((flags & 2) != 0 ? 1 : 0);
-    randomPhases.Set((flags & 4) != 0 ? 1 : 0);
-    octaveOffset.Set(offset >= -4 && offset <= 4 ? offset : 0);
+    evenFlip.store((flags & 1) != 0 ? 1 : 0);
+    oddFlip.store((flags & 2) != 0 ? 1 : 0);
+    randomPhases.store((flags & 4) != 0 ? 1 : 0);
+    octaveOffset.store(AcceptOctaveOffset(offset) ? offset : 0);
     return ReadParameters(buffer, count);
 }

@@ -11,7 +11,6 @@
 #include "base/containers/TArray.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/graph/PartialProcessor.h"
-#include "engine/graph/TData.h"
 #include "synth/partials/Partials.h"
 
 class PartialList;
@@ -64,10 +63,8 @@ public:
     void ResetVoice(int32_t voice) override;
     void UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t time,
                      float bend) override;
-    void ResetToDefaults() override;
     bool Randomize() override;
     void Mutate(ProcessorMutateOption* option, float amount) override;
-    void GetMutateOptions(PList* options) override;
     int32_t MostPartials() const override;
 
     // Fills target with the current waveform for the key, read against the voice's context
@@ -85,9 +82,16 @@ public:
     const WaveformTables& Tables() const { return editor_.tables; }
     Partials& Template() { return editor_.templateSet; }
 
+    // The settings of the table. The chunk keeps its own layout of them: the count, the
+    // wipe switch as a 'Data' record, the flips and the random phases as bits of one word,
+    // then the octave offset.
     std::atomic<int32_t> harmonicCount{kDefaultHarmonics};
-    TData<int32_t> wipeNegatives;
-    TData<int32_t> randomPhases;
+    std::atomic<int32_t> wipeNegatives{0};
+    std::atomic<int32_t> randomPhases{0};
+    std::atomic<int32_t> evenFlip{0};
+    std::atomic<int32_t> oddFlip{0};
+    // -4..4 octaves from the note, applied when a note is pressed.
+    std::atomic<int32_t> octaveOffset{0};
     MIDIParameter& sine = *Parameter(0);
     MIDIParameter& triangle = *Parameter(1);
     MIDIParameter& saw = *Parameter(2);
@@ -100,9 +104,6 @@ public:
     MIDIParameter& fifthsDamping = *Parameter(9);
     MIDIParameter& evenDamping = *Parameter(10);
     MIDIParameter& oddDamping = *Parameter(11);
-    TData<int32_t> evenFlip;
-    TData<int32_t> oddFlip;
-    TData<int32_t> octaveOffset;
 
 private:
     struct Inputs {

@@ -30,6 +30,30 @@ constexpr ParameterDescription kParameters[] = {
 
 constexpr int32_t kFirstDamping = WaveformOptions::kOctavesDamping;
 
+bool AcceptHarmonics(int32_t& stored) {
+    return stored >= 0 && stored <= WaveformsWithTimeline::kMaxHarmonics;
+}
+
+bool AcceptOctaveOffset(int32_t& stored) {
+    return stored >= -4 && stored <= 4;
+}
+
+// The morpher's own settings, for every keyframe at once; each keyframe's levels and
+// switches are its WaveformOptions, shown with the mixer's rows. The class writes the
+// chunk (the count, then the offset) and resets them itself; neither is drawn.
+// clang-format off
+constexpr SettingDescription kSettings[] = {
+    {.name = "Harmonics", .value = SettingOf(&WaveformsWithTimeline::harmonicCount),
+     .defaultValue = WaveformsWithTimeline::kDefaultHarmonics, .accept = AcceptHarmonics,
+     .displayMin = 1, .displayMax = WaveformsWithTimeline::kMostOfferedHarmonics,
+     .help = "Set the number of harmonics"},
+    {.name = "Octave Offset", .value = SettingOf(&WaveformsWithTimeline::octaveOffset),
+     .accept = AcceptOctaveOffset, .displayMin = -4, .displayMax = 4, .format = "%+d",
+     .help = "Octave adjustment relative to the note frequency.\n"
+             "It is applied when a note is pressed."},
+};
+// clang-format on
+
 // Mutation entries: a value of the settings, or (value -1) a flag.
 struct MutateEntry {
     const char* name;
@@ -104,14 +128,11 @@ int32_t WaveformOptions::Unflatten(PBuffer& buffer) {
 const ProcessorLayout WaveformsWithTimeline::kLayout = {.tag = WaveformsWithTimeline::kTag,
                                                         .version = WaveformsWithTimeline::kVersion,
                                                         .parameters = kParameters,
+                                                        .settings = kSettings,
                                                         .description = kDescription,
                                                         .makesOwnParameters = true};
 
-WaveformsWithTimeline::WaveformsWithTimeline()
-    : DrawnSource(kLayout),
-      octaveOffset(0, -4, 4, 1, 1, "%+d", "",
-                   "Octave adjustment relative to the note frequency\n"
-                   "It is applied when a note is pressed.") {
+WaveformsWithTimeline::WaveformsWithTimeline() : DrawnSource(kLayout) {
     timeline = new PartialBreakpointArray();
     timeline->interpolationType = PartialBreakpointArray::kSimple;
     timeline->matchDistance = 0.05f;
@@ -126,7 +147,7 @@ WaveformsWithTimeline::WaveformsWithTimeline()
 WaveformsWithTimeline::~WaveformsWithTimeline() = default;
 
 float WaveformsWithTimeline::FrequencyFactor() const {
-    return std::ldexp(1.0f, std::clamp(octaveOffset.Get(), -4, 4));
+    return std::ldexp(1.0f, std::clamp(octaveOffset.load(), -4, 4));
 }
 
 bool WaveformsWithTimeline::KeepsVoiceSet(const DrawnSourceVoice& record, int32_t ids) const {
@@ -176,10 +197,10 @@ void WaveformSnapshotBuilder::Build(Partials& target, const WaveformOptions& opt
     for (int32_t i = 0; i < WaveformOptions::kValueCount; ++i) {
         BuilderValue(b, i)->SetValue(options.values[i]);
     }
-    b.evenFlip.Set(options.flags[WaveformOptions::kEvenFlip] != 0 ? 1 : 0);
-    b.oddFlip.Set(options.flags[WaveformOptions::kOddFlip] != 0 ? 1 : 0);
-    b.wipeNegatives.Set(options.flags[WaveformOptions::kWipeNegatives] != 0 ? 1 : 0);
-    b.randomPhases.Set(zeroPhases ? 0 : 1);
+    b.evenFlip.store(options.flags[WaveformOptions::kEvenFlip] != 0 ? 1 : 0);
+    b.oddFlip.store(options.flags[WaveformOptions::kOddFlip] != 0 ? 1 : 0);
+    b.wipeNegatives.store(options.flags[WaveformOptions::kWipeNegatives] != 0 ? 1 : 0);
+    b.randomPhases.store(zeroPhases ? 0 : 1);
     // The generator belongs to no sound: a context with an idle MIDI state makes it read
     // the values just set.
     VoiceContext settings;
@@ -351,10 +372,10 @@ void WaveformsWithTimeline::AttachDefaultController() {
 }
 
 void WaveformsWithTimeline::ResetToDefaults() {
-    harmonicCount = kDefaultHarmonics;
+    harmonicCount.store(kDefaultHarmonics);
     MakeDefaultBreakpoints();
     currentBreakpoint = 0;
-    octaveOffset.Set(0);
+    octaveOffset.store(0);
     defaultControllerPending = false;
     timelineParameter->RemoveAllControllers();
     AttachDefaultController();
@@ -409,8 +430,8 @@ void WaveformsWithTimeline::Mutate(ProcessorMutateOption* option, float amount) 
 void WaveformsWithTimeline::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(static_cast<int32_t>(kTag));
     buffer.WriteInt32(kVersion);
-    buffer.WriteInt32(harmonicCount);
-    buffer.WriteInt32(octaveOffset.Get());
+    buffer.WriteInt32(harmonicCount.load());
+    buffer.WriteInt32(octaveOffset.load());
     timelineParameter->Flatten(buffer);
     const int32_t n = std::min(timeline->breakpoints.CountItems(), options_.CountItems());
     buffer.WriteInt32(n);
@@ -433,7 +454,7 @@ int32_t WaveformsWithTimeline::ReadChunk(PBuffer& buffer) {
     int32_t n = 0;
     int32_t offset = 0;
     buffer.ReadInt32(n).ReadInt32(offset);
-    if (n < 0 || n > kMaxHarmonics || offset < -4 || offset > 4) return -1;
+    if (!AcceptHarmonics(n) || !AcceptOctaveOffset(offset)) return -1;
     if (timelineParameter->Unflatten(buffer) != 0) return -1;
 
     // Older chunks end after the parameter: no records and no timeline options.
@@ -454,8 +475,8 @@ int32_t WaveformsWithTimeline::ReadChunk(PBuffer& buffer) {
     // Every breakpoint is made from its settings: the kept first one needs some.
     if (read.CountItems() == 0) read.AddItem(new WaveformOptions());
 
-    harmonicCount = n;
-    octaveOffset.Set(offset);
+    harmonicCount.store(n);
+    octaveOffset.store(offset);
     defaultControllerPending = false;
     RemoveBreakpointsButFirst();
     options_.AddItem(new WaveformOptions(*read.ItemAt(0)));

@@ -4,13 +4,13 @@
 // snapshots interpolated at its timeline position, so a note sweeps through the waveforms
 // like a wavetable. By default a "Passing Time" controller moves the position.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "base/chunks/FourCC.h"
 #include "base/containers/TObjectList.h"
 #include "engine/control/MIDIInputState.h"
-#include "engine/graph/TData.h"
 #include "engine/processors/sources/DrawnSource.h"
 
 class SimpleWaveforms;
@@ -82,6 +82,8 @@ public:
     static constexpr int32_t kVersion = 1;
     static constexpr int32_t kDefaultHarmonics = 100;
     static constexpr int32_t kMaxHarmonics = 16384;
+    // The panel offers up to this many; a stored larger count stays as it is.
+    static constexpr int32_t kMostOfferedHarmonics = 1000;
     static constexpr float kDefaultSweepSeconds = 2.0f;
 
     WaveformsWithTimeline();
@@ -153,8 +155,10 @@ public:
     WaveformOptions* Options(int32_t i) const { return options_.ItemAt(i); }
     PartialBreakpointArray& Timeline() { return *timeline; }
 
-    int32_t harmonicCount = kDefaultHarmonics;
-    TData<int32_t> octaveOffset;
+    // The settings of the table, for every keyframe: the snapshots' harmonic count (the
+    // panel builds them anew after a change) and the octaves from the note, -4..4.
+    std::atomic<int32_t> harmonicCount{kDefaultHarmonics};
+    std::atomic<int32_t> octaveOffset{0};
     float largestAmplitude = 0.0f;
     bool defaultControllerPending = true;
 

@@ -315,6 +315,11 @@ TEST_F(ModulePanels, EveryAudibleRowChangesTheRenderedSound) {
         int32_t type;
         const char* row;
         double value;
+        // Applied when a note is pressed: the note is struck anew before each measure.
+        bool atNoteOn = false;
+        // A row set first, so that the case's row has something to act on.
+        const char* firstRow = nullptr;
+        double firstValue = 0;
     };
     const Case cases[] = {
         {9, "PWM Type", 2},  // PWM
@@ -341,6 +346,12 @@ TEST_F(ModulePanels, EveryAudibleRowChangesTheRenderedSound) {
         {21, "Even Harm.", 100},
         {21, "Octaves", 100},
         {21, "Fifths", 100},
+        {21, "Harmonics", 2},
+        {21, "Wipe Negative Amplitudes", 1, false, "Square", -100},
+        {21, "Even Flip Sign", 1, false, "Even Harm.", 100},
+        {21, "Odd Flip Sign", 1, false, "Odd Harm.", 100},
+        {21, "Randomize Phases", 1, true},
+        {21, "Octave Offset", 1, true},
         {22, "Frequency", 200},  // Filter CC
         {22, "Bandwidth", 200},
         {23, "Center Frequency", 200},  // Noise
@@ -358,15 +369,19 @@ TEST_F(ModulePanels, EveryAudibleRowChangesTheRenderedSound) {
         {33, "Modulator", 20},      // Ring Modulator
         {36, "Ratio (Fc/Fm)", 20},  // FM
         {36, "Index", 50},
+        {35, "Octave Offset", -1, true},  // Wave Morpher (its first keyframe, a sine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((PartialProcessor::GetTypeName(c.type) + " " + c.row).String());
         PanelRig rig(c.type);
         ShowAtModuleWidth(rig);
-        const HeldSoundMeasure before = rig.HeldSound();
+        if (c.firstRow != nullptr) SetRow(rig, c.firstRow, c.firstValue);
+        HeldSoundMeasure before = rig.HeldSound();
+        // The note struck anew without the change: only the row makes the difference.
+        if (c.atNoteOn) before = rig.RestruckSound();
         ASSERT_GT(before.level, 1e-4f);
         SetRow(rig, c.row, c.value);
-        const HeldSoundMeasure after = rig.HeldSound();
+        const HeldSoundMeasure after = c.atNoteOn ? rig.RestruckSound() : rig.HeldSound();
         EXPECT_TRUE(after.DiffersFrom(before)) << before.level << " " << before.crossings << " to "
                                                << after.level << " " << after.crossings;
     }

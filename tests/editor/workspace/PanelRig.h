@@ -216,6 +216,15 @@ struct PanelRig {
     float HeldLevel() { return ::HeldLevel(sound, time_); }
     // The level and the crossings of the same note (HeldLevel.h).
     HeldSoundMeasure HeldSound() { return ::HeldSound(sound, time_); }
+    // The same for the note struck anew in a fresh voice, for what applies only when a
+    // note is pressed (an octave offset, random phases).
+    HeldSoundMeasure RestruckSound() {
+        if (time_ == 0) return HeldSound();
+        sound.sound->StopAllVoices();
+        sound.Strike(60, 100);
+        sound.sound->NoteOn(time_, 60, 1.0f, 0);
+        return HeldSound();
+    }
 
     SoundRig sound;
     PartialProcessor* module = nullptr;

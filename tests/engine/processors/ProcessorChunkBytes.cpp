@@ -15,6 +15,7 @@
 #include "engine/processors/sources/NoisePartials.h"
 #include "engine/processors/sources/SimpleWaveforms.h"
 #include "engine/processors/sources/SourcePartials.h"
+#include "engine/processors/sources/WaveMorpher.h"
 #include "tests/engine/SoundRig.h"
 
 namespace {
@@ -56,10 +57,10 @@ void SetNonDefaults(PartialProcessor& p) {
         volume->gain.SetValue(-12.0f);
     } else if (auto* waves = dynamic_cast<SimpleWaveforms*>(&p)) {
         waves->harmonicCount.store(64);
-        waves->wipeNegatives.Set(1);
-        waves->evenFlip.Set(1);
-        waves->randomPhases.Set(1);
-        waves->octaveOffset.Set(-2);
+        waves->wipeNegatives.store(1);
+        waves->evenFlip.store(1);
+        waves->randomPhases.store(1);
+        waves->octaveOffset.store(-2);
         float v = 10.0f;
         for (MIDIParameter* level :
              {&waves->sine, &waves->triangle, &waves->saw, &waves->square, &waves->evenHarmonics,
@@ -71,6 +72,15 @@ void SetNonDefaults(PartialProcessor& p) {
         waves->fifthsDamping.SetValue(1.5f);
         waves->evenDamping.SetValue(2.0f);
         waves->oddDamping.SetValue(2.5f);
+    } else if (auto* morpher = dynamic_cast<WaveformsWithTimeline*>(&p)) {
+        morpher->harmonicCount = 64;
+        morpher->octaveOffset.store(-3);
+        WaveformOptions* first = morpher->Options(0);
+        first->values[WaveformOptions::kSquare] = 55.0f;
+        first->values[WaveformOptions::kOddDamping] = 2.5f;
+        first->flags[WaveformOptions::kOddFlip] = 1;
+        first->flags[WaveformOptions::kWipeNegatives] = 1;
+        morpher->TimelineParameter()->SetValue(21.0f);
     } else if (auto* source = dynamic_cast<SourcePartials*>(&p)) {
         source->ownPartials.Clear();
         source->ownPartials.AddPartial(1.0f, 0.5f, 0.0f);
@@ -192,6 +202,18 @@ const Fixture kFixtures[] = {
      "736e725401000000000000001e00000001000000000020410000a0410000dc4200005c4300000000000000006c70"
      "754402000000000000000000c03f7261504d030000004d69780000002042000000007261504d0300000044657475"
      "6e65000000c03f00000000"},
+    {35,  // WaveformsWithTimeline
+     "736e725401000000010000002300000001000000000020410000a0410000dc4200005c43000000000000000061546"
+     "1"
+     "570100000040000000fdffffff7261504d0300000057617665204d6f72706865722054696d656c696e65000000a84"
+     "1"
+     "000000000200000001000000000000000000c842000000000000000000005c4200000000000000000000000000000"
+     "0"
+     "000000803f0000803f0000803f00002040000000000100000001000000010000000000803f0000000000000000000"
+     "0"
+     "c84200000000000000000000000000000000000000000000803f0000803f0000803f0000803f00000000000000000"
+     "0"
+     "0000006f7242500100000000000000cdcc4c3d00000000"},
     {32,  // NoisePartials
      "736e725401000000010000002000000001000000000020410000a0410000dc4200005c43000000000000000050657"
      "34e"
@@ -336,9 +358,12 @@ TEST(ProcessorChunkBytes, StoredBytesReadBackToTheSameValues) {
             EXPECT_EQ(b->GetValue(), a->GetValue()) << a->name.String();
             EXPECT_EQ(b->CountControllers(), a->CountControllers()) << a->name.String();
         }
-        for (const SettingDescription& s : read->Layout()->settings) {
-            EXPECT_EQ(read->GetSetting(s), written->GetSetting(s)) << s.name;
-            EXPECT_EQ(read->GetDecimalSetting(s), written->GetDecimalSetting(s)) << s.name;
+        // The settings of the type's table, however the class stores them.
+        ASSERT_NE(read->Layout(), nullptr) << "type " << fixture.typeId;
+        for (const SettingDescription& setting : read->Layout()->settings) {
+            EXPECT_EQ(read->GetSetting(setting), written->GetSetting(setting)) << setting.name;
+            EXPECT_EQ(read->GetDecimalSetting(setting), written->GetDecimalSetting(setting))
+                << setting.name;
         }
         // Whatever else the chunk holds comes back too: written again, it is the same.
         PBuffer again;

@@ -20,7 +20,7 @@ void NegativeOddHarmonics(PartialProcessor* p) {
     waves->square.SetValue(60);
     waves->oddHarmonics.SetValue(-70);
     waves->evenHarmonics.SetValue(40);
-    waves->evenFlip.Set(1);
+    waves->evenFlip.store(1);
     waves->harmonicCount.store(40);
 }
 

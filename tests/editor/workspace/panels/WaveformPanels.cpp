@@ -96,6 +96,19 @@ protected:
         window->UnlockWindow();
         window->SetModifiers(0);
     }
+    // The generated controls of the panel's table by row name: a number field (inside its
+    // label group) and a switch.
+    static UIValueSelector<int32_t>* NumberOf(PanelRig& rig, const char* row) {
+        auto* group = dynamic_cast<UILabelGroup*>(rig.panel->ControlOf(row));
+        EXPECT_NE(group, nullptr) << row;
+        if (group == nullptr || group->Children().empty()) return nullptr;
+        return dynamic_cast<UIValueSelector<int32_t>*>(group->Children()[0]);
+    }
+    static UIUniversalControllerT<int32_t>* SwitchOf(PanelRig& rig, const char* row) {
+        auto* control = dynamic_cast<UIUniversalControllerT<int32_t>*>(rig.panel->ControlOf(row));
+        EXPECT_NE(control, nullptr) << row;
+        return control;
+    }
     // The selected keyframe's values, as the panel's selectors set them.
     static void SetValue(PanelRig& rig, int32_t value, float v) {
         UIValueSelector<float>* selector = Morpher(rig).valueSelectors[static_cast<size_t>(value)];
@@ -109,7 +122,8 @@ TEST_F(WaveformPanel, ANewMixerShowsASawOfAHundredHarmonics) {
     PanelRig rig(kWaveformsType);
     Show(rig, 900, 600);
     UISimpleWaveforms& panel = Mixer(rig);
-    EXPECT_EQ(panel.harmonicsSelector->GetValue(), 100);
+    ASSERT_NE(NumberOf(rig, "Harmonics"), nullptr);
+    EXPECT_EQ(NumberOf(rig, "Harmonics")->GetValue(), 100);
     for (const char* name : kLevelNames) {
         ASSERT_NE(rig.Row(name), nullptr) << name;
         EXPECT_FLOAT_EQ(rig.Row(name)->Parameter().GetValue(), std::string(name) == "Saw" ? 100 : 0)
@@ -394,8 +408,8 @@ TEST_F(WaveformPanel, EveryControlChangesItsFieldAndTheRenderedSound) {
     auto parameter = [](int32_t i) -> Field {
         return [i](PanelRig& rig) { return rig.module->Parameter(i)->GetValue(); };
     };
-    auto option = [waves](TData<int32_t> SimpleWaveforms::*o) -> Field {
-        return [waves, o](PanelRig& rig) { return static_cast<float>((waves(rig).*o).Get()); };
+    auto option = [waves](std::atomic<int32_t> SimpleWaveforms::*o) -> Field {
+        return [waves, o](PanelRig& rig) { return static_cast<float>((waves(rig).*o).load()); };
     };
     auto keyframeValue = [](int32_t v) -> Field {
         return [v](PanelRig& rig) {
@@ -429,42 +443,43 @@ TEST_F(WaveformPanel, EveryControlChangesItsFieldAndTheRenderedSound) {
             {dampings[i], kWaveformsType, typeRow(dampings[i], "0.2"), parameter(8 + i)});
     cases.push_back(
         {"Harmonics", kWaveformsType,
-         [mixer](PanelRig& rig) {
-             auto* s = mixer(rig).harmonicsSelector;
+         [](PanelRig& rig) {
+             auto* s = NumberOf(rig, "Harmonics");
              s->SetValue(3);
              s->MouseWheel(s->Frame().Center(), -1, 0);
          },
          [waves](PanelRig& rig) { return static_cast<float>(waves(rig).harmonicCount.load()); }});
     cases.push_back({"Octave Offset", kWaveformsType,
-                     wheel([mixer](PanelRig& rig) { return mixer(rig).octaveOffsetSelector; }),
+                     wheel([](PanelRig& rig) { return NumberOf(rig, "Octave Offset"); }),
                      option(&SimpleWaveforms::octaveOffset)});
     cases.push_back({"Even Flip Sign", kWaveformsType,
-                     choose([mixer](PanelRig& rig) { return mixer(rig).evenFlipControl; }),
+                     choose([](PanelRig& rig) { return SwitchOf(rig, "Even Flip Sign"); }),
                      option(&SimpleWaveforms::evenFlip)});
     cases.push_back({"Odd Flip Sign", kWaveformsType,
-                     choose([mixer](PanelRig& rig) { return mixer(rig).oddFlipControl; }),
+                     choose([](PanelRig& rig) { return SwitchOf(rig, "Odd Flip Sign"); }),
                      option(&SimpleWaveforms::oddFlip)});
     cases.push_back({"Randomize Phases", kWaveformsType,
-                     choose([mixer](PanelRig& rig) { return mixer(rig).randomPhasesControl; }),
+                     choose([](PanelRig& rig) { return SwitchOf(rig, "Randomize Phases"); }),
                      option(&SimpleWaveforms::randomPhases)});
-    cases.push_back({"Wipe Negative Amplitudes", kWaveformsType,
-                     choose([mixer](PanelRig& rig) { return mixer(rig).wipeControl; }),
+    cases.push_back({"Wipe Negative Amplitudes", kWaveformsType, choose([](PanelRig& rig) {
+                         return SwitchOf(rig, "Wipe Negative Amplitudes");
+                     }),
                      option(&SimpleWaveforms::wipeNegatives)});
     for (int32_t v = 0; v < W::kValueCount; ++v)
         cases.push_back({"morpher value", kMorpherType,
                          value(v, v < W::kOctavesDamping ? -37 : 0.2f), keyframeValue(v)});
     cases.push_back(
         {"morpher Harmonics", kMorpherType,
-         [morph](PanelRig& rig) {
-             auto* s = morph(rig).harmonicsSelector;
+         [](PanelRig& rig) {
+             auto* s = NumberOf(rig, "Harmonics");
              s->SetValue(3);
              s->MouseWheel(s->Frame().Center(), -1, 0);
          },
          [](PanelRig& rig) { return static_cast<float>(MorpherModule(rig).harmonicCount); }});
     cases.push_back(
         {"morpher Octave Offset", kMorpherType,
-         wheel([morph](PanelRig& rig) { return morph(rig).octaveOffsetSelector; }),
-         [](PanelRig& rig) { return static_cast<float>(MorpherModule(rig).octaveOffset.Get()); }});
+         wheel([](PanelRig& rig) { return NumberOf(rig, "Octave Offset"); }),
+         [](PanelRig& rig) { return static_cast<float>(MorpherModule(rig).octaveOffset.load()); }});
     cases.push_back({"morpher Even Flip Sign", kMorpherType,
                      choose([morph](PanelRig& rig) { return morph(rig).evenFlipControl; }),
                      keyframeFlag(W::kEvenFlip)});
@@ -564,16 +579,37 @@ TEST(WaveformPeriod, APureSineIsOneEvenPeriod) {
 namespace {
 
 // A module preset puts a new processor in place: the controls edit the new one.
+// The morpher's harmonic count is a generated field: a new count, set as a user sets it,
+// has every keyframe's snapshot built anew with it (the last keyframe is a saw, which has
+// a partial for every harmonic).
+TEST_F(WaveformPanel, ANewHarmonicCountBuildsTheMorphersSnapshotsAnew) {
+    PanelRig rig(kMorpherType);
+    Show(rig, 900, 700);
+    WaveformsWithTimeline& morpher = MorpherModule(rig);
+    const int32_t last = morpher.CountBreakpoints() - 1;
+    ASSERT_GT(last, 0);
+    EXPECT_EQ(morpher.Breakpoint(last)->GetCount(), WaveformsWithTimeline::kDefaultHarmonics);
+    UIValueSelector<int32_t>* field = NumberOf(rig, "Harmonics");
+    ASSERT_NE(field, nullptr);
+    field->SetValue(6);
+    field->MouseWheel(field->Frame().Center(), -1, 0);
+    ASSERT_EQ(morpher.harmonicCount.load(), 5);
+    EXPECT_EQ(morpher.Breakpoint(last)->GetCount(), 5);
+    for (int32_t k = 0; k <= last; ++k) EXPECT_LE(morpher.Breakpoint(k)->GetCount(), 5) << k;
+}
+
 TEST_F(WaveformPanel, AfterAPresetTheControlsEditTheNewProcessor) {
     for (int32_t type : {kWaveformsType, kMorpherType}) {
         SCOPED_TRACE(type);
         PanelRig rig(type);
         Show(rig, 900, 700);
         ASSERT_TRUE(rig.LoadPreset());
-        auto& panel = *static_cast<UIWaveformMixPanel*>(rig.panel);
-        panel.evenFlipControl->ChooseValue(1);
+        if (type == kWaveformsType)
+            SwitchOf(rig, "Even Flip Sign")->ChooseValue(1);
+        else
+            Morpher(rig).evenFlipControl->ChooseValue(1);
         if (type == kWaveformsType) {
-            EXPECT_EQ(static_cast<SimpleWaveforms*>(rig.module)->evenFlip.Get(), 1);
+            EXPECT_EQ(static_cast<SimpleWaveforms*>(rig.module)->evenFlip.load(), 1);
             rig.Type("Square", "42");
             EXPECT_FLOAT_EQ(rig.module->Parameter(3)->GetValue(), 42);
         } else {

@@ -129,7 +129,7 @@ TEST(WaveMorpher, ChunkWithThreeRecords) {
     *written.Options(1) = *options;
     *options = saw;
     written.harmonicCount = 40;
-    written.octaveOffset.Set(-1);
+    written.octaveOffset.store(-1);
     written.RegenerateBreakpoints(true);
     PBuffer bytes;
     written.FlattenSpecific(bytes);
@@ -139,7 +139,7 @@ TEST(WaveMorpher, ChunkWithThreeRecords) {
     ASSERT_EQ(read.UnflattenSpecific(view), 0);
     ASSERT_EQ(read.CountBreakpoints(), 3);
     EXPECT_EQ(read.harmonicCount, 40);
-    EXPECT_EQ(read.octaveOffset.Get(), -1);
+    EXPECT_EQ(read.octaveOffset.load(), -1);
     EXPECT_EQ(read.Breakpoint(1)->timelinePosition, 0.5f);
     EXPECT_EQ(read.Options(1)->values[WaveformOptions::kSquare], 100.0f);
     // Regenerated: the square has no even harmonics, the saw has.
@@ -195,10 +195,10 @@ TEST(WaveMorpher, DamagedChunksAreRefusedWithoutChange) {
     }
     for (int32_t n = countAt + 1; n < bytes.position; ++n) {
         WaveformsWithTimeline target;
-        target.octaveOffset.Set(2);
+        target.octaveOffset.store(2);
         PBuffer cut = View(bytes, n);
         EXPECT_EQ(target.UnflattenSpecific(cut), -1) << n;
-        EXPECT_EQ(target.octaveOffset.Get(), 2) << n;
+        EXPECT_EQ(target.octaveOffset.load(), 2) << n;
         EXPECT_EQ(target.CountBreakpoints(), 2) << n;
     }
 

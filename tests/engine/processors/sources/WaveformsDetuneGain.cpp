@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/chunks/PBuffer.h"
+#include "base/containers/PList.h"
+#include "engine/graph/ProcessorMutateOption.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/PartialsEditing.h"
 #include "tests/engine/SoundRig.h"
@@ -55,7 +61,7 @@ TEST(SimpleWaveforms, NegativeWeightsFlipOrWipeHarmonics) {
     Partials& set = rig.Generate();
     EXPECT_LT(Signed(set, 0), 0.0f);  // harmonic 1 inverted
     EXPECT_GT(Signed(set, 2), 0.0f);  // harmonic 3 now positive
-    rig.waves->wipeNegatives.Set(1);
+    rig.waves->wipeNegatives.store(1);
     Partials& wiped = rig.Generate();
     EXPECT_EQ(wiped.FieldOf(0, Partials::kAmplitude), 0.0f);
     EXPECT_GT(wiped.FieldOf(2, Partials::kAmplitude), 0.0f);
@@ -65,7 +71,7 @@ TEST(SimpleWaveforms, EvenFlipSign) {
     WaveRig rig;
     rig.waves->saw.SetValue(0.0f);
     rig.waves->evenHarmonics.SetValue(100.0f);
-    rig.waves->evenFlip.Set(1);
+    rig.waves->evenFlip.store(1);
     Partials& set = rig.Generate();
     for (int32_t n : {2, 6, 10}) EXPECT_GT(Signed(set, n - 1), 0.0f) << n;
     for (int32_t n : {4, 8, 12}) EXPECT_LT(Signed(set, n - 1), 0.0f) << n;
@@ -83,12 +89,90 @@ TEST(SimpleWaveforms, TablesGrowWithTheHarmonicCountAndNeverShrink) {
     EXPECT_EQ(rig.waves->TableSize(), 1504);
 }
 
+// The options as they always behaved, now that the table holds them: a reset gives each
+// its default; Randomize draws the flips and the wipe, turns the random phases off and
+// leaves the count and the offset; a mutation offers the flips and the wipe under their
+// old names and ids and draws them only when strong.
+TEST(SimpleWaveforms, TheOptionsResetRandomizeAndMutateAsTheyAlwaysDid) {
+    SimpleWaveforms waves;
+    std::atomic<int32_t>* const drawn[] = {&waves.evenFlip, &waves.oddFlip, &waves.wipeNegatives};
+    auto setAll = [&] {
+        waves.harmonicCount.store(250);
+        waves.octaveOffset.store(-2);
+        waves.randomPhases.store(1);
+        for (std::atomic<int32_t>* flag : drawn) flag->store(1);
+    };
+    setAll();
+    waves.ResetToDefaults();
+    EXPECT_EQ(waves.harmonicCount.load(), SimpleWaveforms::kDefaultHarmonics);
+    EXPECT_EQ(waves.octaveOffset.load(), 0);
+    EXPECT_EQ(waves.randomPhases.load(), 0);
+    for (std::atomic<int32_t>* flag : drawn) EXPECT_EQ(flag->load(), 0);
+
+    std::set<int32_t> seen[3];
+    for (int32_t round = 0; round < 64; ++round) {
+        setAll();
+        ASSERT_TRUE(waves.Randomize());
+        EXPECT_EQ(waves.harmonicCount.load(), 250);
+        EXPECT_EQ(waves.octaveOffset.load(), -2);
+        EXPECT_EQ(waves.randomPhases.load(), 0);
+        for (int32_t f = 0; f < 3; ++f) seen[f].insert(drawn[f]->load());
+    }
+    for (const std::set<int32_t>& values : seen) EXPECT_EQ(values, (std::set<int32_t>{0, 1}));
+
+    PList offered;
+    waves.GetMutateOptions(&offered);
+    std::vector<std::pair<std::string, int32_t>> names;
+    for (int32_t i = 0; i < offered.CountItems(); ++i) {
+        auto* option = static_cast<ProcessorParameterMutateOption*>(offered.ItemAt(i));
+        names.emplace_back(option->name.String(), option->id);
+        delete option;
+    }
+    const std::vector<std::pair<std::string, int32_t>> expected = {
+        {"Sine", 1},
+        {"Triangle", 2},
+        {"Saw", 3},
+        {"Square", 4},
+        {"Even Harm.", 5},
+        {"Even Damping", 6},
+        {"Even Flip Sign", 7},
+        {"Odd Harm.", 8},
+        {"Odd Damping", 9},
+        {"Odd Flip Sign", 10},
+        {"Octaves", 11},
+        {"Octaves Damping", 12},
+        {"Wipe Negative Amplitudes", 13}};
+    EXPECT_EQ(names, expected);
+
+    const struct {
+        int32_t id;
+        std::atomic<int32_t>& flag;
+    } options[] = {{SimpleWaveforms::kEvenFlipOption, waves.evenFlip},
+                   {SimpleWaveforms::kOddFlipOption, waves.oddFlip},
+                   {SimpleWaveforms::kWipeOption, waves.wipeNegatives}};
+    for (const auto& o : options) {
+        SCOPED_TRACE(o.id);
+        ProcessorMutateOption only;
+        only.parameters.AddItem(new ProcessorParameterMutateOption{"", o.id, true, 0});
+        waves.ResetToDefaults();
+        for (int32_t round = 0; round < 16; ++round) waves.Mutate(&only, 0.4f);
+        EXPECT_EQ(o.flag.load(), 0) << "a weak mutation leaves the switch";
+        std::set<int32_t> values;
+        for (int32_t round = 0; round < 64; ++round) {
+            waves.Mutate(&only, 1.0f);
+            values.insert(o.flag.load());
+        }
+        EXPECT_EQ(values, (std::set<int32_t>{0, 1}));
+        EXPECT_EQ(waves.harmonicCount.load(), SimpleWaveforms::kDefaultHarmonics);
+    }
+}
+
 TEST(SimpleWaveforms, ChunkRoundTripAndOlderCounts) {
     SimpleWaveforms source;
     source.harmonicCount.store(250);
-    source.evenFlip.Set(1);
-    source.randomPhases.Set(1);
-    source.octaveOffset.Set(-2);
+    source.evenFlip.store(1);
+    source.randomPhases.store(1);
+    source.octaveOffset.store(-2);
     source.fifthsDamping.SetValue(2.5f);
     source.square.SetValue(-40.0f);
     PBuffer written;
@@ -98,10 +182,10 @@ TEST(SimpleWaveforms, ChunkRoundTripAndOlderCounts) {
     SimpleWaveforms copy;
     ASSERT_EQ(copy.UnflattenSpecific(view), 0);
     EXPECT_EQ(copy.harmonicCount.load(), 250);
-    EXPECT_EQ(copy.evenFlip.Get(), 1);
-    EXPECT_EQ(copy.oddFlip.Get(), 0);
-    EXPECT_EQ(copy.randomPhases.Get(), 1);
-    EXPECT_EQ(copy.octaveOffset.Get(), -2);
+    EXPECT_EQ(copy.evenFlip.load(), 1);
+    EXPECT_EQ(copy.oddFlip.load(), 0);
+    EXPECT_EQ(copy.randomPhases.load(), 1);
+    EXPECT_EQ(copy.octaveOffset.load(), -2);
     EXPECT_FLOAT_EQ(copy.fifthsDamping.GetValue(), 2.5f);
     EXPECT_FLOAT_EQ(copy.square.GetValue(), -40.0f);
 
@@ -123,8 +207,8 @@ TEST(SimpleWaveforms, ChunkRoundTripAndOlderCounts) {
     target.fifths.SetValue(12.0f);
     view.Borrow(older.data, older.position);
     ASSERT_EQ(target.UnflattenSpecific(view), 0);
-    EXPECT_EQ(target.wipeNegatives.Get(), 1);
-    EXPECT_EQ(target.octaveOffset.Get(), 0);
+    EXPECT_EQ(target.wipeNegatives.load(), 1);
+    EXPECT_EQ(target.octaveOffset.load(), 0);
     EXPECT_FLOAT_EQ(target.square.GetValue(), -40.0f);
     EXPECT_FLOAT_EQ(target.evenDamping.GetValue(), 0.5f);
     EXPECT_FLOAT_EQ(target.fifths.GetValue(), 12.0f);
