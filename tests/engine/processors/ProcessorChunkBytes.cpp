@@ -6,8 +6,10 @@
 
 #include "base/chunks/PBuffer.h"
 #include "engine/control/MIDIControllerSources.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/effects/Detune.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
+#include "engine/processors/sources/Noise.h"
 #include "engine/processors/sources/NoisePartials.h"
 #include "engine/processors/sources/SimpleWaveforms.h"
 #include "engine/processors/sources/SourcePartials.h"
@@ -73,6 +75,17 @@ void SetNonDefaults(PartialProcessor& p) {
         source->ownPartials.AddPartial(2.0f, 0.25f, 0.0f);
         source->octaveOffset.Set(2);
         source->TimelineParameter()->SetValue(42.0f);
+    } else if (auto* band = dynamic_cast<Noise*>(&p)) {
+        band->frequencyMode.store(Noise::kModeAbsolute);
+        band->UpdateParameterRanges();
+        band->noiseType.Set(2);
+        band->harmonicCount.Set(321);
+        band->pitchBendOff.Set(1);
+        band->randomize.Set(0);
+        band->center.SetValue(440.0f);
+        band->bandwidth.SetValue(120.0f);
+        band->amplitude.SetValue(0.25f);
+        band->amplitude.AddController(kSourceNoteOnVelocity, 0);
     } else if (auto* noise = dynamic_cast<NoisePartials*>(&p)) {
         noise->SetTimelineEnabled(true);
         noise->TimelineParameter()->SetValue(33.0f);
@@ -160,6 +173,13 @@ const Fixture kFixtures[] = {
      "61504d03000000466966746873000000a042000000007261504d030000004669667468732044616d70696e6700000"
      "0c0"
      "3f00000000"},
+    {23,  // Noise
+     "736e725401000000010000001700000001000000000020410000a0410000dc4200005c430000000000000000"
+     "73696f4e010000000000000002000000410100000100000000000000030000007261504d0300000043656e74"
+     "6572204672657175656e6379000000dc43000000007261504d0300000042616e647769647468000000f04200"
+     "0000007261504d03000000416d706c6974756465000000803e0100000081000000000001000000000000803f"
+     "7672634d010000000200000000000000000000000000803f000000000000803f0000803f0000803f00000000"
+     "0000000000000000010000000000803f0000000000000000000000000000000000000000"},
     {32,  // NoisePartials
      "736e725401000000010000002000000001000000000020410000a0410000dc4200005c43000000000000000050657"
      "34e"
@@ -304,6 +324,10 @@ TEST(ProcessorChunkBytes, StoredBytesReadBackToTheSameValues) {
             EXPECT_EQ(b->GetValue(), a->GetValue()) << a->name.String();
             EXPECT_EQ(b->CountControllers(), a->CountControllers()) << a->name.String();
         }
+        // So do the settings of its table, however the class's chunk holds them.
+        for (const SettingDescription& s : read->Layout()->settings)
+            EXPECT_EQ(read->GetSetting(s), written->GetSetting(s))
+                << "type " << fixture.typeId << " " << s.name;
         // Whatever else the chunk holds comes back too: written again, it is the same.
         PBuffer again;
         read->Flatten(again);
