@@ -59,7 +59,8 @@ GeneratedControl MakeSettingMenu(const SettingDescription& setting,
 GeneratedControl MakeSettingNumber(const SettingDescription& setting,
                                    std::shared_ptr<UIValueBinding> binding, float labelWidth) {
     auto* field = new UIValueSelector<int32_t>(0);
-    field->SetRange(setting.displayMin, setting.displayMax, 1, 1, "%d", "");
+    field->SetRange(setting.displayMin, setting.displayMax, 1, 1,
+                    *setting.format != 0 ? setting.format : "%d", "");
     if (*setting.help != 0) field->SetHelpText(setting.help);
     field->SetChangeHandler(
         [binding](UIValueSelector<int32_t>* control) { binding->Set(control->GetValue()); });

@@ -48,6 +48,8 @@ struct SettingDescription {
     // for the chunk, one a panel edits in its own way).
     int32_t displayMin = 0;
     int32_t displayMax = 0;
+    // The number's printf format ("%+d" for an offset); empty: "%d".
+    const char* format = "";
     // Shown beside the control, followed by ':' as a parameter's name is; empty: the name.
     const char* label = "";
     const char* help = "";

@@ -78,10 +78,10 @@ void SetNonDefaults(PartialProcessor& p) {
     } else if (auto* band = dynamic_cast<Noise*>(&p)) {
         band->frequencyMode.store(Noise::kModeAbsolute);
         band->UpdateParameterRanges();
-        band->noiseType.Set(2);
-        band->harmonicCount.Set(321);
-        band->pitchBendOff.Set(1);
-        band->randomize.Set(0);
+        band->noiseType.store(2);
+        band->harmonicCount.store(321);
+        band->pitchBendOff.store(1);
+        band->randomize.store(0);
         band->center.SetValue(440.0f);
         band->bandwidth.SetValue(120.0f);
         band->amplitude.SetValue(0.25f);
