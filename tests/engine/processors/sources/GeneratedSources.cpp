@@ -12,6 +12,7 @@
 #include "engine/control/MIDIControllerNames.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/graph/ProcessorMutateOption.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/sources/FrequencyModulator.h"
 #include "engine/processors/sources/Noise.h"
@@ -279,6 +280,55 @@ TEST(Noise, ParameterMovesReachPlayingVoicesAndMutingSilencesThem) {
     noise->muted.store(1);
     rig.Play(1024, 1536);
     for (float a : rig.capture->blocks.back().amplitudes[0]) EXPECT_EQ(a, 0.0f);
+}
+
+// The rows of its table: a reset gives each its default and the frequencies the relative
+// ranges; an edit through the table takes what a chunk may hold (a switch held to 0 or 1),
+// refuses the rest, and a new mode brings its ranges.
+TEST(Noise, TheTableResetsItsSettingsAndTakesOnlyWhatAChunkMayHold) {
+    Noise noise;
+    noise.frequencyMode.store(Noise::kModeAbsolute);
+    noise.UpdateParameterRanges();
+    noise.center.SetValue(5000.0f);
+    noise.noiseType.store(3);
+    noise.SetHarmonicCount(999);
+    noise.pitchBendOff.store(1);
+    noise.randomize.store(0);
+    noise.ResetToDefaults();
+    EXPECT_EQ(noise.frequencyMode.load(), Noise::kModeRelative);
+    EXPECT_EQ(noise.noiseType.load(), 0);
+    EXPECT_EQ(noise.harmonicCount.load(), Noise::kDefaultHarmonics);
+    EXPECT_EQ(noise.pitchBendOff.load(), 0);
+    EXPECT_EQ(noise.randomize.load(), 1);
+    EXPECT_FLOAT_EQ(noise.center.GetValue(), 6.0f);
+    EXPECT_FLOAT_EQ(noise.center.max, 200.0f);
+
+    const struct {
+        int32_t row;
+        int32_t value;
+        bool taken;
+        int32_t stored;
+    } cases[] = {
+        {Noise::kSpectrumSetting, 3, true, 3},
+        {Noise::kSpectrumSetting, 4, false, 0},
+        {Noise::kSpectrumSetting, -1, false, 0},
+        {Noise::kCountSetting, Noise::kMaxHarmonics, true, Noise::kMaxHarmonics},
+        {Noise::kCountSetting, 0, false, Noise::kDefaultHarmonics},
+        {Noise::kCountSetting, Noise::kMaxHarmonics + 1, false, Noise::kDefaultHarmonics},
+        {Noise::kPitchBendSetting, 5, true, 1},
+        {Noise::kRandomizeSetting, 0, true, 0},
+        {Noise::kModeSetting, Noise::kModeAbsolute, true, Noise::kModeAbsolute},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << " value " << c.value);
+        Noise edited;
+        const SettingDescription& row = edited.Layout()->settings[c.row];
+        EXPECT_EQ(edited.SetSetting(row, c.value), c.taken);
+        EXPECT_EQ(edited.GetSetting(row), c.stored);
+        const bool hertz = edited.frequencyMode.load() == Noise::kModeAbsolute;
+        EXPECT_FLOAT_EQ(edited.center.max, hertz ? 24000.0f : 200.0f);
+        EXPECT_EQ(edited.center.unit, hertz ? "Hz" : "");
+    }
 }
 
 TEST(Noise, AbsoluteSettingsSurviveAPresetRoundTrip) {
