@@ -216,6 +216,8 @@ struct PanelRig {
     float HeldLevel() { return ::HeldLevel(sound, time_); }
     // The level and the crossings of the same note (HeldLevel.h).
     HeldSoundMeasure HeldSound() { return ::HeldSound(sound, time_); }
+    // The same note let go and struck again (HeldLevel.h).
+    void StrikeAgain() { ::StrikeAgain(sound, time_); }
 
     SoundRig sound;
     PartialProcessor* module = nullptr;

@@ -73,7 +73,7 @@ void SetNonDefaults(PartialProcessor& p) {
         source->ownPartials.Clear();
         source->ownPartials.AddPartial(1.0f, 0.5f, 0.0f);
         source->ownPartials.AddPartial(2.0f, 0.25f, 0.0f);
-        source->octaveOffset.Set(2);
+        source->octaveOffset.store(2);
         source->TimelineParameter()->SetValue(42.0f);
     } else if (auto* band = dynamic_cast<Noise*>(&p)) {
         band->frequencyMode.store(Noise::kModeAbsolute);
