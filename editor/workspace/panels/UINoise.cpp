@@ -46,6 +46,8 @@ void UINoise::Build() {
     column->AddChild(modeRow);
     for (int32_t i = 0; i < Noise::kParameterCount; ++i) column->AddChild(MakeRow(i, width));
 
+    // The count's field writes through its binding too: the processor sizes the voices' sets
+    // for a new count in the same edit step.
     UIElement* partials = MakeSettingControl(Noise::kCountSetting, width);
     RelabelSettingRow(partials, ColumnLabel(settings[Noise::kCountSetting]).String());
     // The switch carries its label, under the count: beside it the row is wider than a
