@@ -29,7 +29,7 @@ void RenderGeneratedSource(benchmark::State& state) {
         source = new FrequencyModulator();
     } else {
         noise = new Noise();
-        noise->noiseType.Set(which == 2 ? 1 : 0);
+        noise->noiseType.store(which == 2 ? 1 : 0);
         source = noise;
     }
     auto* queue = new ProcessorQueue();

@@ -11,6 +11,7 @@
 #include "engine/graph/PartialProcessor.h"
 #include "engine/model/ParameterDescription.h"
 #include "engine/model/SettingDescription.h"
+#include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
 
 uint8_t ShownNote(SoundManager* manager) {
@@ -77,6 +78,11 @@ UIValueHandler SettingHandler(const ModuleHandle& module, const SettingDescripti
                         changed = s->decimal != nullptr
                                       ? processor->SetDecimalSetting(*s, static_cast<float>(value))
                                       : processor->SetSetting(*s, static_cast<int32_t>(value));
+                        // A new count may let the module make larger sets: what the graph
+                        // keeps of every set it gets (a delay's snapshots) grows now, not
+                        // while the render thread copies one in.
+                        Sound* sound = changed ? processor->GetSound() : nullptr;
+                        if (sound != nullptr) sound->PrepareInputPartials();
                     }
                     // The notice refreshes the panel, which needs no lock of the sound's.
                     if (changed) module.Changed();
@@ -132,7 +138,7 @@ UIValueBinding BindSetting(const ModuleHandle& module, const SettingDescription&
                       .step = 1,
                       .defaultValue = static_cast<double>(setting.defaultValue),
                       .hasDefault = true,
-                      .format = PString("%d"),
+                      .format = PString(*setting.format != 0 ? setting.format : "%d"),
                       .unit = PString()});
     binding.SetInteger(true);
     return binding;

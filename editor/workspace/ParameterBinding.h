@@ -12,8 +12,9 @@
 //
 // A setting's binding reads the atomic word and writes it through the module handle's
 // edit step, since a new mode or shape may change the parameters' ranges, which the render
-// thread reads under the sound's mutex. A value its table refuses is not stored. A decimal
-// row's binding does the same with its float.
+// thread reads under the sound's mutex, and a new count the size of the sets the module
+// makes, for which the sound sizes what its graph keeps in the same step. A value its
+// table refuses is not stored. A decimal row's binding does the same with its float.
 
 #include "editor/context/ModuleHandle.h"
 #include "ui/controls/UIValueBinding.h"

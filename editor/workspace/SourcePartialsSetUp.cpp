@@ -7,11 +7,14 @@
 #include "editor/curves/partials/UIPartialEditor.h"
 #include "editor/curves/scale/FrequencyScale.h"
 #include "editor/curves/timelines/PartialTimeline.h"
+#include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/PanelToolRow.h"
 #include "editor/workspace/PartialImports.h"
 #include "editor/workspace/UISourcePartials.h"
 #include "editor/workspace/WaveformPresets.h"
 #include "editor/workspace/WorkspaceTheme.h"
+#include "editor/workspace/panels/PanelChoices.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/sources/SourcePartials.h"
 #include "platform/MessageBox.h"
 #include "synth/analysis/PartialListImport.h"
@@ -22,7 +25,6 @@
 #include "ui/core/window/UIWindowGuards.h"
 #include "ui/dialogs/UIFilePanel.h"
 #include "ui/widgets/UIButton.h"
-#include "ui/widgets/UILabelGroup.h"
 #include "ui/widgets/UIString.h"
 #include "ui/widgets/frames/UIBorder.h"
 
@@ -138,10 +140,12 @@ UIElement* UISourcePartials::BuildAddWaveformMenu() {
     tableButton = PushButton("Wavetable...", kWaveTableHelp,
                              [this](UIButton* b) { OpenWaveTablePanel(b, true); });
 
-    auto* octave = UIValueSelector<int>::UIValueSelectorForOption(source->octaveOffset, 0);
-    octave->FixSizeToPreferred();
-    // The editor shown anew, but the pop-up that holds this selector stays open.
-    octave->SetChangeHandler([this](UIValueSelector<int>*) { ShowImported(false); });
+    // The offset's generated field, written through its binding in an edit step: the next
+    // note takes it. The pop-up stays open; the field goes with it.
+    const SettingDescription& offset =
+        source->Layout()->settings[SourcePartials::kOctaveOffsetSetting];
+    UIElement* octave = ::MakeSettingControl(Module(), offset, 0).element;
+    RelabelSettingRow(octave, (PString(SettingLabel(offset)) + ":").String());
 
     menu->AddChildren(
         {Title("Set Up Partials"), Row({UIString::UIStringPlain("Waveform:", false), preset}),
@@ -152,8 +156,7 @@ UIElement* UISourcePartials::BuildAddWaveformMenu() {
          UIBorder::UIBorderSeparator(1, 1, 64000), Title("Import"),
          Row({PushButton("CSV...", kCsvHelp, [this](UIButton*) { OpenPartialFilePanel(); }),
               frameButton, tableButton}),
-         UIBorder::UIBorderSeparator(1, 1, 64000),
-         new UILabelGroup("Octave Offset:", -1, octave, 0, nullptr, kLabelColorToken)});
+         UIBorder::UIBorderSeparator(1, 1, 64000), octave});
     // Hidden once in the menu: a child added takes its parent's hide count.
     if (chosen != static_cast<int32_t>(FourCC("sqdu"))) dutyRow->Hide();
     if (chosen != static_cast<int32_t>(FourCC("atri"))) asymmetryRow->Hide();

@@ -9,6 +9,7 @@
 #include "editor/workspace/PanelToolRow.h"
 #include "editor/workspace/WorkspaceTheme.h"
 #include "editor/workspace/midi/TimeModeMenu.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/sources/SourcePartials.h"
 #include "synth/partials/PartialBreakpointArray.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
@@ -76,6 +77,7 @@ void UISourcePartials::BuildToolRow() {
                                    kToolIconSize, 0, 0);
     setUpButton->SetClickHandler(
         [this](UIButton* button) { OpenPopup(button, 0, BuildAddWaveformMenu()); });
+    NameOctaveOffset();
 
     previewButton =
         QuickPreview::CreateButton([this](UIButton* button) { HandlePreviewClick(button); });
@@ -115,6 +117,11 @@ void UISourcePartials::BuildTimelineRow() {
         [this](UIButton* button) { OpenPopup(button, 0, CreateTimeModeMenu()); });
 }
 
+void UISourcePartials::NameOctaveOffset() {
+    const SettingTable settings = source->Layout()->settings;
+    NameControl(settings[SourcePartials::kOctaveOffsetSetting].name, setUpButton);
+}
+
 void UISourcePartials::WatchModule() {
     ModuleHandle handle = Module();
     // An edit of the editor's asks for no rebuild: the view stays where the user put it.
@@ -143,6 +150,7 @@ void UISourcePartials::ProcessorReplaced(PartialProcessor* replacement) {
     if (replaced == nullptr) return;
     UIPartialProcessor::ProcessorReplaced(replacement);
     source = replaced;
+    NameOctaveOffset();
     WatchModule();
     editor->SetModule(Module(), true);
     // The strip showed the old module's keyframes, which went with it.

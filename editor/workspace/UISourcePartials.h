@@ -108,6 +108,8 @@ public:
 
 private:
     void BuildToolRow();
+    // The set-up button stands for the octave offset's row, whose field is in its pop-up.
+    void NameOctaveOffset();
     void BuildTimelineRow();
     // The handle's notices and step hook, for the module it has now.
     void WatchModule();

@@ -185,7 +185,7 @@ TEST(SoundAllocation, NoiseBandsOfEveryShapePlayWithoutAllocating) {
         for (int32_t mode : {Noise::kModeRelative, Noise::kModeAbsolute}) {
             SoundRig rig;
             auto* noise = new Noise();
-            noise->noiseType.Set(type);
+            noise->noiseType.store(type);
             noise->frequencyMode.store(mode);
             noise->UpdateParameterRanges();
             noise->SetHarmonicCount(Noise::kMaxHarmonics);

@@ -68,7 +68,7 @@ TEST(VoiceContext, ProcessorsPlayFromAHandMadeContextAlone) {
 
     // A glide under way sets the start frequency; the octave offset applies on top.
     SourcePartials source;
-    source.octaveOffset.Set(1);
+    source.octaveOffset.store(1);
     VoiceContext gliding = HandMadeContext(input, 48000, 60);
     gliding.gliding = true;
     gliding.glideFrequency = 300.0f;

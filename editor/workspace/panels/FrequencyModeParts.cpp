@@ -12,32 +12,18 @@
 
 namespace {
 constexpr float kPreviewHeight = 120;
-
-UIUniversalControllerT<int32_t>* CreateChoice(int32_t value, const char* help,
-                                              std::function<void(int32_t)> choose) {
-    auto* control = new UIUniversalControllerT<int32_t>(kChoiceOneOf, 6);
-    control->SetValue(value);
-    control->SetHelpText(help);
-    control->SetActionHandler(
-        [choose = std::move(choose)](UIUniversalControllerT<int32_t>* chosen, ui_action) {
-            choose(chosen->GetValue());
-        });
-    return control;
-}
 }  // namespace
-
-UIUniversalControllerT<int32_t>* CreateFrequencyModeChoice(int32_t mode, const char* help,
-                                                           std::function<void(int32_t)> choose) {
-    UIUniversalControllerT<int32_t>* control = CreateChoice(mode, help, std::move(choose));
-    for (const SettingChoice& choice : FrequencyModeChoices())
-        control->AddItem(choice.label, choice.value);
-    return control;
-}
 
 UIUniversalControllerT<int32_t>* CreateFrequencyModeChoice(const SettingDescription& setting,
                                                            int32_t mode,
                                                            std::function<void(int32_t)> choose) {
-    UIUniversalControllerT<int32_t>* control = CreateChoice(mode, setting.help, std::move(choose));
+    auto* control = new UIUniversalControllerT<int32_t>(kChoiceOneOf, 6);
+    control->SetValue(mode);
+    control->SetHelpText(setting.help);
+    control->SetActionHandler(
+        [choose = std::move(choose)](UIUniversalControllerT<int32_t>* chosen, ui_action) {
+            choose(chosen->GetValue());
+        });
     for (const SettingChoice& choice : setting.choices)
         control->AddItem(choice.label, choice.value);
     return control;

@@ -1,8 +1,8 @@
 #pragma once
 // What the panels of the modules that work on harmonics or on absolute frequencies share
-// (the filter and resonance filters by controller, the noise source): the frequency mode's
-// choice, the mode change that gives two frequency parameters the mode's ranges and
-// starting values, and the small read-only preview of a filter's response.
+// (the filter and resonance filters by controller, the noise source): the choice of the
+// mode row of their tables, the mode change that gives two frequency parameters the mode's
+// ranges and starting values, and the small read-only preview of a filter's response.
 //
 // Threads: used on the window's threads with the window lock held; the mode change takes
 // the sound's lock through the module's handle.
@@ -26,12 +26,8 @@ struct FrequencyModeStart {
     float second;
 };
 
-// The frequency mode's menu (FrequencyModeChoices), showing the mode; choosing one calls
-// choose.
-UIUniversalControllerT<int32_t>* CreateFrequencyModeChoice(int32_t mode, const char* help,
-                                                           std::function<void(int32_t)> choose);
-
-// The same from a mode row of a module's settings table: its choices and help.
+// The mode row of a module's settings table ("Frequency" 0 and "Harmonics" 3) as a
+// choice of its choices and help, showing the mode; choosing one calls choose.
 UIUniversalControllerT<int32_t>* CreateFrequencyModeChoice(const SettingDescription& setting,
                                                            int32_t mode,
                                                            std::function<void(int32_t)> choose);

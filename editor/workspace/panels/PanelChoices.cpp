@@ -4,6 +4,7 @@
 
 #include "editor/workspace/UIPartialProcessor.h"
 #include "ui/controls/selectors/UIUniversalController.h"
+#include "ui/widgets/UILabelGroup.h"
 
 UIUniversalController* MakeSettingSelector(UIPartialProcessor& panel, int32_t index,
                                            const char* label, float labelWidth, uint32_t look) {
@@ -15,4 +16,8 @@ UIUniversalController* MakeSettingSelector(UIPartialProcessor& panel, int32_t in
     selector->SetLabel(label != nullptr ? label : "");
     selector->SetLabelWidth(labelWidth);
     return selector;
+}
+
+void RelabelSettingRow(UIElement* row, const char* label) {
+    if (auto* labelled = dynamic_cast<UILabelGroup*>(row)) labelled->SetLabel(label, false);
 }

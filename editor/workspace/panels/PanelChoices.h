@@ -3,7 +3,8 @@
 // the processor's table, in the look the panel wants, and one over a processor option (a
 // TData with its labelled choices). Both write under the module's edit step, since the
 // render thread reads the value under the sound's lock, and come with the way they re-read
-// the value for the panel's refresh, which runs no handler.
+// the value for the panel's refresh, which runs no handler. And the label a panel gives a
+// generated number row.
 //
 // Threads: built, refreshed and chosen on the window's threads with the window lock held.
 
@@ -23,6 +24,9 @@ class UIPartialProcessor;
 // refreshes it with its other generated controls.
 UIUniversalController* MakeSettingSelector(UIPartialProcessor& panel, int32_t index,
                                            const char* label, float labelWidth, uint32_t look);
+// A generated number field's row shows the label given instead of its setting's (a panel
+// whose labels end in a colon); nothing for another element.
+void RelabelSettingRow(UIElement* row, const char* label);
 
 // The option's choices in its order, buttons or a menu field as the width allows, and its
 // help text; the label before it (null: none) at the width.

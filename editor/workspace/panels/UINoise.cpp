@@ -2,17 +2,24 @@
 
 #include "editor/workspace/panels/UINoise.h"
 
+#include "base/strings/PString.h"
 #include "editor/curves/text/TextWidth.h"
+#include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/FrequencyModeParts.h"
+#include "editor/workspace/panels/PanelChoices.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/sources/Noise.h"
 #include "ui/controls/selectors/UIUniversalController.h"
-#include "ui/controls/selectors/UIValueSelector.h"
 #include "ui/widgets/UIBackground.h"
 
 namespace {
-constexpr const char* kModeHelp =
-    "Select if the noise generator should work on harmonics or absolute frequencies.";
+
+// A setting's label as the panel's column shows it, with the colon of the rows' names.
+PString ColumnLabel(const SettingDescription& setting) {
+    return PString(SettingLabel(setting)) + ":";
+}
+
 }  // namespace
 
 UINoise::UINoise(Noise* processor, UIWorkspace* workspace)
@@ -26,44 +33,43 @@ Noise* UINoise::Source() const {
 
 void UINoise::Build() {
     Noise* noise = Source();
+    const SettingTable settings = noise->Layout()->settings;
     UIBackground* column = AddRowsColumn();
     const float width = TextWidth(noise->center.name.String()) + 10;
 
-    modeControl = CreateFrequencyModeChoice(noise->frequencyMode.load(), kModeHelp,
-                                            [this](int32_t mode) { SetMode(mode); });
+    const SettingDescription& mode = settings[Noise::kModeSetting];
+    modeControl = CreateFrequencyModeChoice(mode, noise->frequencyMode.load(),
+                                            [this](int32_t chosen) { SetMode(chosen); });
+    NameControl(mode.name, modeControl);
     UIElement* modeRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
-    modeRow->AddChild(MakeLabelledControl("Mode:", width, modeControl));
+    modeRow->AddChild(MakeLabelledControl(ColumnLabel(mode).String(), width, modeControl));
     column->AddChild(modeRow);
     for (int32_t i = 0; i < Noise::kParameterCount; ++i) column->AddChild(MakeRow(i, width));
 
-    // Not bound to the option: a new count resizes the voices' sets, which the render
-    // thread fills, so it goes in through the processor under the sound's lock.
-    partialsControl = new UIValueSelector<int32_t>();
-    const TData<int32_t>& count = noise->harmonicCount;
-    partialsControl->SetRange(count.min, count.max, count.step, count.coarseStep,
-                              count.format.String(), count.unit.String());
-    partialsControl->SetValue(count.Get());
-    partialsControl->SetHelpText(count.helpText.String());
-    partialsControl->SetChangeHandler([this](UIValueSelector<int32_t>* chosen) {
-        if (ModuleHandle::EditStep step = Module().Edit())
-            Source()->SetHarmonicCount(chosen->GetValue());
-    });
-
-    randomizeControl = UIUniversalController::UIUniversalControllerForOption(
-        noise->randomize, kChoiceCheckBoxWithLabel);
-    randomizeControl->SetLabel("Randomize Frequencies")->SetLabelWidth(-1);
-    randomizeControl->FixSizeToPreferred();
-    // The check box under the count: beside it the row is wider than a module's box.
+    // The count's field writes through its binding too: the processor sizes the voices' sets
+    // for a new count in the same edit step.
+    UIElement* partials = MakeSettingControl(Noise::kCountSetting, width);
+    RelabelSettingRow(partials, ColumnLabel(settings[Noise::kCountSetting]).String());
+    // The switch carries its label, under the count: beside it the row is wider than a
+    // module's box.
+    auto* randomize =
+        static_cast<UIUniversalController*>(MakeSettingControl(Noise::kRandomizeSetting));
+    randomize->SetLabelWidth(-1);
+    randomize->FixSizeToPreferred();
     UIElement* partialsRow = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
-    partialsRow->AddChildren(
-        {MakeLabelledControl("Partials:", width, partialsControl), randomizeControl});
+    partialsRow->AddChildren({partials, randomize});
 
-    spectrumControl = UIUniversalController::UIUniversalControllerForOption(noise->noiseType, 6);
-    pitchBendControl =
-        UIUniversalController::UIUniversalControllerForOption(noise->pitchBendOff, 6);
-    pitchBendControl->SetLabel("Disable Pitch Bending:");
+    UIUniversalController* spectrum = MakeSettingSelector(*this, Noise::kSpectrumSetting, nullptr,
+                                                          0, kChoiceMenuField | kChoiceButtons);
+    // A check box after its label.
+    UIUniversalController* pitchBend = MakeSettingSelector(
+        *this, Noise::kPitchBendSetting, ColumnLabel(settings[Noise::kPitchBendSetting]).String(),
+        -1, kChoiceCheckBox);
     column->AddChildren(
-        {partialsRow, MakeLabelledControl("Spectrum:", width, spectrumControl), pitchBendControl});
+        {partialsRow,
+         MakeLabelledControl(ColumnLabel(settings[Noise::kSpectrumSetting]).String(), width,
+                             spectrum),
+         pitchBend});
 }
 
 void UINoise::SetMode(int32_t mode) {
@@ -84,10 +90,6 @@ void UINoise::UpdateFromProcessor() {
         ModuleHandle::EditStep step = Module().Edit();
         if (step) noise->UpdateParameterRanges();
     }
-    for (const auto& refresh : refresh_) refresh();
-    partialsControl->SetValue(noise->harmonicCount.Get());
-    spectrumControl->RefreshFromDescriptor();
-    pitchBendControl->RefreshFromDescriptor();
-    randomizeControl->RefreshFromDescriptor();
+    UIControllerRowsPanel::UpdateFromProcessor();
     modeControl->SetValue(noise->frequencyMode.load());
 }

@@ -36,7 +36,69 @@ constexpr ParameterDescription kParameters[] = {
 static_assert(std::size(kParameters) == Noise::kParameterCount);
 
 constexpr float kAbsoluteMax = 24000.0f;
-constexpr int32_t kNoiseTypes = 4;
+
+constexpr SettingChoice kModes[] = {
+    {Noise::kModeAbsolute, "Frequency"},
+    {Noise::kModeRelative, "Harmonics"},
+};
+constexpr SettingChoice kSpectra[] = {
+    {0, "White"},
+    {1, "Pink (3 dB/octave)"},
+    {2, "Brown (6 dB/octave)"},
+    {3, "Sinc"},
+};
+constexpr SettingChoice kNoYes[] = {{0, "No"}, {1, "Yes"}};
+constexpr auto kNoiseTypes = static_cast<int32_t>(std::size(kSpectra));
+
+// What a chunk or the panel may give: a spectrum and a count of the ranges, a switch
+// held to 0 or 1. A mode is taken as it is.
+bool KnownSpectrum(int32_t& stored) {
+    return stored >= 0 && stored < kNoiseTypes;
+}
+bool KnownCount(int32_t& stored) {
+    return stored >= 1 && stored <= Noise::kMaxHarmonics;
+}
+bool Switch(int32_t& stored) {
+    stored = stored != 0 ? 1 : 0;
+    return true;
+}
+
+// In the chunk's order. The class writes the chunk itself, as the switches are bytes of
+// one word there; it draws the spectrum and the count for Randomize and Mutate as it
+// always did, not by the table. The panel's mode choice also gives the frequencies the
+// mode's starting values.
+constexpr SettingDescription kSettings[] = {
+    {.name = "Frequency Mode",
+     .value = SettingOf(&Noise::frequencyMode),
+     .defaultValue = Noise::kModeRelative,
+     .choices = kModes,
+     .label = "Mode",
+     .help = "Select if the noise generator should work on harmonics or absolute frequencies."},
+    {.name = "Spectrum",
+     .value = SettingOf(&Noise::noiseType),
+     .accept = &KnownSpectrum,
+     .choices = kSpectra,
+     .help = "Select the noise spectrum."},
+    {.name = "Partials",
+     .value = SettingOf(&Noise::harmonicCount),
+     .defaultValue = Noise::kDefaultHarmonics,
+     .accept = &KnownCount,
+     .displayMin = 1,
+     .displayMax = Noise::kMaxHarmonics,
+     .help = "Set number of harmonics to use for noise generation."},
+    {.name = "Disable Pitch Bending",
+     .value = SettingOf(&Noise::pitchBendOff),
+     .accept = &Switch,
+     .choices = kNoYes,
+     .help = "Disable pitch bend for the noise generator."},
+    {.name = "Randomize Frequencies",
+     .value = SettingOf(&Noise::randomize),
+     .defaultValue = 1,
+     .accept = &Switch,
+     .choices = kNoYes,
+     .help = "Slightly randomize frequencies to reduce the 'machine gun' effect."},
+};
+static_assert(std::size(kSettings) == Noise::kRandomizeSetting + 1);
 
 // The most partials a band of n can hold: an even band n + 1 (n + 2 with rounding), an
 // octave band at most two per step.
@@ -46,19 +108,19 @@ int32_t MostBandPartials(int32_t n) {
 
 }  // namespace
 
-const ProcessorLayout Noise::kLayout = {
-    .tag = kTag, .version = kVersion, .parameters = kParameters, .description = kDescription};
+const ProcessorLayout Noise::kLayout = {.tag = kTag,
+                                        .version = kVersion,
+                                        .parameters = kParameters,
+                                        .settings = kSettings,
+                                        .description = kDescription};
 
-Noise::Noise()
-    : TemplateSource(kLayout),
-      noiseType(0, "Select the noise spectrum.",
-                {{0, "White"}, {1, "Pink (3 dB/octave)"}, {2, "Brown (6 dB/octave)"}, {3, "Sinc"}}),
-      harmonicCount(kDefaultHarmonics, 1, kMaxHarmonics, 1, 1, "%d", "",
-                    "Set number of harmonics to use for noise generation."),
-      pitchBendOff(0, "Disable pitch bend for the noise generator.", {{0, "No"}, {1, "Yes"}}),
-      randomize(1, "Slightly randomize frequencies to reduce the 'machine gun' effect.",
-                {{0, "No"}, {1, "Yes"}}) {
+Noise::Noise() : TemplateSource(kLayout) {
     UpdateParameterRanges();
+}
+
+void Noise::SettingsChanged() {
+    UpdateParameterRanges();
+    ReserveVoiceSets();
 }
 
 void Noise::UpdateParameterRanges() {
@@ -82,11 +144,11 @@ bool Noise::AbsoluteFrequencies() const {
 }
 
 int32_t Noise::MostPartials() const {
-    return MostBandPartials(harmonicCount.Get());
+    return MostBandPartials(harmonicCount.load());
 }
 
 void Noise::SetHarmonicCount(int32_t n) {
-    harmonicCount.Set(std::clamp(n, 1, kMaxHarmonics));
+    harmonicCount.store(std::clamp(n, 1, kMaxHarmonics));
     ReserveVoiceSets();
 }
 
@@ -104,8 +166,8 @@ void Noise::Generate(const VoiceContext& context, TemplateSourceVoice& record, u
     const float c = center.GetCurrentValue(&context, note);
     const float b = bandwidth.GetCurrentValue(&context, note);
     const float a = amplitude.GetCurrentValue(&context, note);
-    const int32_t words[4] = {noiseType.Get(), std::clamp(harmonicCount.Get(), 1, kMaxHarmonics),
-                              frequencyMode.load(), randomize.Get() != 0 ? 1 : 0};
+    const int32_t words[4] = {noiseType.load(), std::clamp(harmonicCount.load(), 1, kMaxHarmonics),
+                              frequencyMode.load(), randomize.load() != 0 ? 1 : 0};
     const float values[4] = {c, b, a, 0.0f};
     if (!force && record.generated && std::equal(values, values + 4, record.cache) &&
         std::equal(words, words + 4, record.cacheWords)) {
@@ -119,24 +181,13 @@ void Noise::Generate(const VoiceContext& context, TemplateSourceVoice& record, u
 
 void Noise::GenerateNoise(const VoiceContext* context, Partials& target, uint8_t key) {
     Build(target, center.GetCurrentValue(context, key), bandwidth.GetCurrentValue(context, key),
-          amplitude.GetCurrentValue(context, key), noiseType.Get(), harmonicCount.Get(),
-          frequencyMode.load(), randomize.Get() != 0);
-}
-
-void Noise::ResetToDefaults() {
-    noiseType.Set(0);
-    harmonicCount.Set(kDefaultHarmonics);
-    ReserveVoiceSets();
-    frequencyMode.store(kModeRelative);
-    pitchBendOff.Set(0);
-    randomize.Set(1);
-    UpdateParameterRanges();
-    ResetParametersToDefaults();
+          amplitude.GetCurrentValue(context, key), noiseType.load(), harmonicCount.load(),
+          frequencyMode.load(), randomize.load() != 0);
 }
 
 bool Noise::Randomize() {
-    noiseType.Set(static_cast<int32_t>(RandomFloatInRange(0.0f, 4.0f)));
-    harmonicCount.Set(static_cast<int32_t>(RandomFloatInRange(100.0f, 400.0f)));
+    noiseType.store(static_cast<int32_t>(RandomFloatInRange(0.0f, 4.0f)));
+    harmonicCount.store(static_cast<int32_t>(RandomFloatInRange(100.0f, 400.0f)));
     const bool absolute = RandomUnitFloat(nullptr) >= 0.6f;
     frequencyMode.store(absolute ? kModeAbsolute : kModeRelative);
     UpdateParameterRanges();
@@ -157,10 +208,10 @@ void Noise::Mutate(ProcessorMutateOption* option, float amount) {
     PartialProcessor::Mutate(option, amount);
     if (amount < 0.5f) return;
     if (MutateOptionApplies(option, kShapeOption)) {
-        noiseType.Set(static_cast<int32_t>(RandomFloatInRange(0.0f, 4.0f)));
+        noiseType.store(static_cast<int32_t>(RandomFloatInRange(0.0f, 4.0f)));
     }
     if (MutateOptionApplies(option, kDensityOption)) {
-        harmonicCount.Set(static_cast<int32_t>(RandomFloatInRange(100.0f, 800.0f)));
+        harmonicCount.store(static_cast<int32_t>(RandomFloatInRange(100.0f, 800.0f)));
         ReserveVoiceSets();
     }
 }
@@ -169,10 +220,10 @@ void Noise::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(static_cast<int32_t>(kTag));
     buffer.WriteInt32(kVersion);
     buffer.WriteInt32(frequencyMode.load());
-    buffer.WriteInt32(noiseType.Get());
-    buffer.WriteInt32(harmonicCount.Get());
-    buffer.WriteInt8(static_cast<int8_t>(pitchBendOff.Get()));
-    buffer.WriteInt8(static_cast<int8_t>(randomize.Get()));
+    buffer.WriteInt32(noiseType.load());
+    buffer.WriteInt32(harmonicCount.load());
+    buffer.WriteInt8(static_cast<int8_t>(pitchBendOff.load()));
+    buffer.WriteInt8(static_cast<int8_t>(randomize.load()));
     buffer.WriteInt8(0);
     buffer.WriteInt8(0);
     buffer.WriteFloat(0.0f);
@@ -184,34 +235,31 @@ int32_t Noise::UnflattenSpecific(PBuffer& buffer) {
     if (!FetchChunkHeader(buffer, kTag, kVersion)) return -1;
     constexpr int32_t kFixedBytes = 4 * 3 + 4 + 4 + 4;
     if (buffer.Remaining() < kFixedBytes) return -1;
-    int32_t mode = 0;
-    int32_t type = 0;
-    int32_t n = 0;
+    // The settings in table order: three words, then the two switches as bytes.
+    int32_t stored[std::size(kSettings)] = {};
     int8_t bendOff = 0;
     int8_t jitter = 0;
     int8_t reserved = 0;
     float reservedFloat = 0.0f;
     int32_t count = 0;
-    buffer.ReadInt32(mode);
-    buffer.ReadInt32(type);
-    buffer.ReadInt32(n);
+    buffer.ReadInt32(stored[kModeSetting]);
+    buffer.ReadInt32(stored[kSpectrumSetting]);
+    buffer.ReadInt32(stored[kCountSetting]);
     buffer.ReadInt8(bendOff);
     buffer.ReadInt8(jitter);
     buffer.ReadInt8(reserved);
     buffer.ReadInt8(reserved);
     buffer.ReadFloat(reservedFloat);
     buffer.ReadInt32(count);
-    if (type < 0 || type >= kNoiseTypes || n < 1 || n > kMaxHarmonics) return -1;
+    stored[kPitchBendSetting] = bendOff;
+    stored[kRandomizeSetting] = jitter;
+    for (size_t k = 0; k < std::size(kSettings); ++k)
+        if (kSettings[k].accept != nullptr && !kSettings[k].accept(stored[k])) return -1;
     if (!ParametersReadable(buffer, kParameterCount)) return -1;
+    for (size_t k = 0; k < std::size(kSettings); ++k) (this->*kSettings[k].value).store(stored[k]);
     // The ranges of the stored mode first, so that values in Hz are not clamped to the
     // relative range.
-    frequencyMode.store(mode);
-    UpdateParameterRanges();
+    SettingsChanged();
     ReadParameters(buffer, kParameterCount);
-    noiseType.Set(type);
-    harmonicCount.Set(n);
-    pitchBendOff.Set(bendOff != 0 ? 1 : 0);
-    randomize.Set(jitter != 0 ? 1 : 0);
-    ReserveVoiceSets();
     return 0;
 }

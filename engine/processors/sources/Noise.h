@@ -9,7 +9,6 @@
 
 #include "base/chunks/FourCC.h"
 #include "engine/control/MIDIParameter.h"
-#include "engine/graph/TData.h"
 #include "engine/processors/sources/TemplateSource.h"
 
 class Noise : public TemplateSource {
@@ -21,6 +20,12 @@ public:
     static constexpr int32_t kModeRelative = 3;
     static constexpr int32_t kDefaultHarmonics = 200;
     static constexpr int32_t kMaxHarmonics = 2000;
+    // The rows of its settings table, in the order of the chunk.
+    static constexpr int32_t kModeSetting = 0;
+    static constexpr int32_t kSpectrumSetting = 1;
+    static constexpr int32_t kCountSetting = 2;
+    static constexpr int32_t kPitchBendSetting = 3;
+    static constexpr int32_t kRandomizeSetting = 4;
     // Where centre and bandwidth start when the mode changes: in harmonics, and in Hz.
     static constexpr float kStartCenter = 6.0f;
     static constexpr float kStartBandwidth = 6.0f;
@@ -35,11 +40,11 @@ public:
 
     Noise();
 
-    // ResetToDefaults, Randomize, Mutate and UnflattenSpecific may change the partial count
-    // and so size the voices' sets: like SetHarmonicCount they run under the sound's mutex.
+    // ResetToDefaults (the table's), Randomize, Mutate and UnflattenSpecific may change the
+    // partial count and so size the voices' sets: like SetHarmonicCount they run under the
+    // sound's mutex.
     void FlattenSpecific(PBuffer& buffer) override;
     int32_t UnflattenSpecific(PBuffer& buffer) override;
-    void ResetToDefaults() override;
     bool Randomize() override;
     void Mutate(ProcessorMutateOption* option, float amount) override;
     void GetMutateOptions(PList* options) override;
@@ -53,21 +58,27 @@ public:
     // editors' reading).
     void GenerateNoise(const VoiceContext* context, Partials& target, uint8_t key);
 
-    TData<int32_t> noiseType;
-    TData<int32_t> harmonicCount;
+    // The settings of the table: the spectrum (0 white, 1 pink, 2 brown, 3 sinc), the
+    // partial count, the frequency mode (kModeRelative or kModeAbsolute; any other value
+    // counts as absolute and leaves the ranges alone) and two switches. A change of any
+    // through the table (SetSetting) gives the frequencies the mode's ranges and sizes the
+    // voices' sets for the count.
+    std::atomic<int32_t> noiseType{0};
+    std::atomic<int32_t> harmonicCount{kDefaultHarmonics};
     std::atomic<int32_t> frequencyMode{kModeRelative};
     MIDIParameter& center = *Parameter(0);
     MIDIParameter& bandwidth = *Parameter(1);
     MIDIParameter& amplitude = *Parameter(2);
-    TData<int32_t> pitchBendOff;
-    TData<int32_t> randomize;
+    std::atomic<int32_t> pitchBendOff{0};
+    std::atomic<int32_t> randomize{1};
 
 protected:
     void Generate(const VoiceContext& context, TemplateSourceVoice& record, uint8_t note,
                   bool force) override;
     int32_t MostPartials() const override;
     bool AbsoluteFrequencies() const override;
-    bool FollowsPitchBend() const override { return pitchBendOff.Get() == 0; }
+    bool FollowsPitchBend() const override { return pitchBendOff.load() == 0; }
+    void SettingsChanged() override;
 
 private:
     void Build(Partials& target, float c, float b, float a, int32_t type, int32_t n, int32_t mode,

@@ -32,19 +32,37 @@ constexpr ParameterDescription kParameters[] = {
 };
 // clang-format on
 
+constexpr int32_t kMostOctaves = 4;
+
+// A stored offset beyond four octaves is read as none, as it always was.
+bool KnownOffset(int32_t& stored) {
+    if (stored < -kMostOctaves || stored > kMostOctaves) stored = 0;
+    return true;
+}
+
+// The class writes its chunk, resets and mutates itself; the table neither randomises nor
+// mutates the offset.
+constexpr SettingDescription kSettings[] = {
+    {.name = "Octave Offset",
+     .value = SettingOf(&SourcePartials::octaveOffset),
+     .accept = &KnownOffset,
+     .displayMin = -kMostOctaves,
+     .displayMax = kMostOctaves,
+     .format = "%+d",
+     .help = "Octave adjustment relative to the note frequency.\n"
+             "It is applied when a note is pressed."},
+};
+
 }  // namespace
 
 const ProcessorLayout SourcePartials::kLayout = {.tag = SourcePartials::kTag,
                                                  .version = SourcePartials::kVersion,
                                                  .parameters = kParameters,
+                                                 .settings = kSettings,
                                                  .description = kDescription,
                                                  .makesOwnParameters = true};
 
-SourcePartials::SourcePartials()
-    : DrawnSource(kLayout),
-      octaveOffset(0, -4, 4, 1, 1, "%+d", "",
-                   "Octave adjustment relative to the note frequency.\n"
-                   "It is applied when a note is pressed.") {
+SourcePartials::SourcePartials() : DrawnSource(kLayout) {
     timeline = new PartialBreakpointArray();
     ownPartials.isBreakpoint = true;
     timeline->breakpoints.AddItem(&ownPartials);
@@ -58,7 +76,7 @@ void SourcePartials::MakeTimelineParameter() {
 }
 
 float SourcePartials::FrequencyFactor() const {
-    return std::ldexp(1.0f, std::clamp(octaveOffset.Get(), -4, 4));
+    return std::ldexp(1.0f, std::clamp(octaveOffset.load(), -kMostOctaves, kMostOctaves));
 }
 
 PartialBreakpointArray* SourcePartials::PlayedTimeline() const {
@@ -106,7 +124,7 @@ void SourcePartials::TrimAboveFrequency(float x) {
 }
 
 void SourcePartials::ResetToDefaults() {
-    octaveOffset.Set(0);
+    octaveOffset.store(0);
     ownPartials.Clear();
     ownPartials.MakeSine(1);
     timeline->MakeEmpty();
@@ -134,7 +152,8 @@ void SourcePartials::FlattenSpecific(PBuffer& buffer) {
     buffer.WriteInt32(static_cast<int32_t>(kTag));
     buffer.WriteInt32(kVersion);
     buffer.WriteInt8(static_cast<int8_t>(editingMode));
-    buffer.WriteInt8(static_cast<int8_t>(std::clamp(octaveOffset.Get(), -4, 4)));
+    buffer.WriteInt8(
+        static_cast<int8_t>(std::clamp(octaveOffset.load(), -kMostOctaves, kMostOctaves)));
     buffer.WriteInt8(0);
     buffer.WriteInt32(1);
     buffer.WriteInt32(currentBreakpoint);
@@ -157,7 +176,9 @@ int32_t SourcePartials::ReadChunk(PBuffer& buffer) {
     int8_t ignored = 0;
     buffer.ReadInt8(mode).ReadInt8(offset).ReadInt8(ignored);
     editingMode = static_cast<uint8_t>(mode);
-    octaveOffset.Set(offset >= -4 && offset <= 4 ? offset : 0);
+    int32_t stored = offset;
+    KnownOffset(stored);
+    octaveOffset.store(stored);
 
     int32_t present = 0;
     if (version == 2) {

@@ -3,10 +3,10 @@
 // timeline of such sets (breakpoints) that each voice interpolates at the position of its
 // timeline parameter, following the note with an octave offset.
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/chunks/FourCC.h"
-#include "engine/graph/TData.h"
 #include "engine/processors/sources/DrawnSource.h"
 
 using SourcePartialsVoice = DrawnSourceVoice;
@@ -15,10 +15,13 @@ class SourcePartials : public DrawnSource {
 public:
     static constexpr uint32_t kTag = FourCC("SrcP");
     static constexpr int32_t kVersion = 2;
+    // The row of its settings table.
+    static constexpr int32_t kOctaveOffsetSetting = 0;
 
     SourcePartials();
 
-    // Its table holds the timeline parameter, which the class makes itself.
+    // Its table holds the timeline parameter, which the class makes itself, and the octave
+    // offset.
 
     static const ProcessorLayout kLayout;
 
@@ -42,7 +45,9 @@ public:
     PartialBreakpointArray& Timeline() { return *timeline; }
 
     uint8_t editingMode = 1;
-    TData<int32_t> octaveOffset;
+    // Octaves up (1 to 4) or down (-1 to -4) from the note, taken when a note starts: the
+    // setting of the table, which the chunk keeps as a byte of its own.
+    std::atomic<int32_t> octaveOffset{0};
 
 protected:
     // The timeline, except while a preview plays.

@@ -46,6 +46,18 @@ inline HeldSoundMeasure HeldSound(SoundRig& rig, uint64_t& time) {
     return measure;
 }
 
+// The note HeldSound holds let go until its voice has ended, then struck again as a new
+// note, for what applies when a note starts.
+inline void StrikeAgain(SoundRig& rig, uint64_t& time) {
+    rig.sound->NoteOff(time, 60, 0.0f, 0);
+    for (int32_t block = 0; block < 2000 && rig.sound->CountActiveVoices() > 0; ++block) {
+        rig.Render(time, 256);
+        time += 256;
+    }
+    rig.Strike(60, 100);
+    rig.sound->NoteOn(time, 60, 1.0f, 0);
+}
+
 inline float HeldLevel(SoundRig& rig, uint64_t& time) {
     return HeldSound(rig, time).level;
 }

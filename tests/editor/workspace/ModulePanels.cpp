@@ -23,6 +23,8 @@
 #include "engine/model/ProcessorLayout.h"
 #include "engine/processors/filters/ControllerFilters.h"
 #include "tests/editor/workspace/PanelRig.h"
+#include "tests/editor/workspace/panels/PanelTest.h"
+#include "tests/support/ui/ElementsOfType.h"
 #include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/WidgetTestKit.h"
 #include "ui/controls/UIDurationEntry.h"
@@ -35,7 +37,7 @@
 
 namespace {
 
-class ModulePanels : public WidgetTest {
+class ModulePanels : public PanelTest {
 protected:
     // The panel placed in a window and laid out, so that its controls are built as a
     // user sees them.
@@ -54,6 +56,29 @@ protected:
         Place(rig.panel, PRect(0, 0, width, height));
         rig.panel->Relayout(width, height);
     }
+    // The wheel's and the buttons' pauses on the test's clock.
+    void PauseOnTheTestsClock() {
+        SetWidgetLoopPause([this](UIWindowBase*, int64_t us) { Advance(us); });
+    }
+    // A row edited in a pop-up: the button that stands for it opens the pop-up as a user's
+    // click does; the row's generated number field there (its labelled row), or null when
+    // the pop-up holds none (a chooser of its own).
+    UIElement* FieldInPopUp(UIButton& button, const SettingDescription& s) {
+        UIWindowBase* window = button.Window();
+        if (window == nullptr) return nullptr;
+        const int32_t layers = window->CountLayers();
+        Press(&button);
+        if (window->CountLayers() <= layers || !s.choices.empty()) return nullptr;
+        const char* label = SettingLabel(s);
+        for (UILabelGroup* row : ElementsOfType<UILabelGroup>(
+                 window->GetLayer(window->TopLayerID(), nullptr, nullptr, nullptr)))
+            if (std::strncmp(row->Label(), label, std::strlen(label)) == 0) return row;
+        return nullptr;
+    }
+    // What a user sets in a row: a parameter's value typed into its slider, a setting's
+    // choice in its menu or a number in its field, in the panel or in the pop-up its
+    // button opens.
+    void SetRow(PanelRig& rig, const char* name, double value);
 };
 
 const SettingDescription* SettingWithChoices(const PartialProcessor& p, const char* name) {
@@ -181,12 +206,14 @@ void ExpectTimeModeRow(PartialProcessor& module, MIDIParameter& parameter) {
     EXPECT_EQ(&row->Parameter(), &parameter);
 }
 
-// The settings a panel edits with a chooser of its own in a pop-up: the LFOs' shape, of
-// the tremolo and the vibrato (6, 7) and of their controller kinds (17, 18; EffectPanels.cpp
-// and LFOPanels.cpp test the chooser).
+// The settings a panel edits in a pop-up its button opens: the LFOs' shape, of the tremolo
+// and the vibrato (6, 7) and of their controller kinds (17, 18), in a chooser of its own
+// (EffectPanels.cpp and LFOPanels.cpp test the chooser), and the Partial Editor's octave
+// offset, the generated field in its set-up pop-up.
 bool IsEditedInAPopUp(int32_t type, const char* row) {
-    return (type == 6 || type == 7 || type == 17 || type == 18) &&
-           std::strcmp(row, "LFO Shape") == 0;
+    return ((type == 6 || type == 7 || type == 17 || type == 18) &&
+            std::strcmp(row, "LFO Shape") == 0) ||
+           (type == 1 && std::strcmp(row, "Octave Offset") == 0);
 }
 
 // Every type's panel, at the module width the workspace starts with: each row of its
@@ -195,6 +222,7 @@ bool IsEditedInAPopUp(int32_t type, const char* row) {
 TEST_F(ModulePanels, EveryControlOfEveryTypeMovesWhatItSaysWhileTheSoundPlays) {
     const std::vector<int32_t> types = RegisteredTypes();
     ASSERT_EQ(types.size(), 35u);
+    PauseOnTheTestsClock();
     int32_t moved = 0, timelines = 0;
     for (int32_t type : types) {
         SCOPED_TRACE(PartialProcessor::GetTypeName(type).String());
@@ -212,9 +240,16 @@ TEST_F(ModulePanels, EveryControlOfEveryTypeMovesWhatItSaysWhileTheSoundPlays) {
             if (!HasSettingControl(s)) continue;
             UIElement* control = rig.panel->ControlOf(s.name);
             if (IsEditedInAPopUp(type, s.name)) {
-                // Its control is the button that opens the chooser, inside the box.
-                ASSERT_NE(dynamic_cast<UIButton*>(control), nullptr) << s.name;
+                // Its control is the button that opens the pop-up, inside the box; a generated
+                // field there moves as it would in the panel.
+                auto* button = dynamic_cast<UIButton*>(control);
+                ASSERT_NE(button, nullptr) << s.name;
                 ExpectInside(*control, box, s.name);
+                if (UIElement* field = FieldInPopUp(*button, s)) {
+                    MoveSetting(field, *rig.module, s);
+                    ++moved;
+                }
+                rig.panel->ClosePopups();
                 continue;
             }
             ASSERT_NE(control, nullptr) << "no control for the setting " << s.name;
@@ -287,11 +322,15 @@ TEST_F(ModulePanels, EveryPanelFitsItsBoxAtTheDefaultWidthAndAtModuleZoom) {
     }
 }
 
-// What a user sets in a row: a parameter's value typed into its slider, a setting's
-// choice in its menu or a number in its field.
-void SetRow(PanelRig& rig, const char* name, double value) {
+void ModulePanels::SetRow(PanelRig& rig, const char* name, double value) {
     UIElement* control = rig.panel->ControlOf(name);
     ASSERT_NE(control, nullptr) << name;
+    if (auto* button = dynamic_cast<UIButton*>(control)) {
+        const SettingDescription* s = SettingWithChoices(*rig.module, name);
+        ASSERT_NE(s, nullptr) << name;
+        control = FieldInPopUp(*button, *s);
+        ASSERT_NE(control, nullptr) << name << " has no field in its pop-up";
+    }
     if (auto* row = dynamic_cast<UIMIDIParameter*>(control)) {
         TypeInSlider(*row->Slider(), PString::Format("%g", value).String());
     } else if (auto* menu = dynamic_cast<UIUniversalControllerT<int32_t>*>(control)) {
@@ -306,10 +345,12 @@ void SetRow(PanelRig& rig, const char* name, double value) {
     } else {
         FAIL() << name << " has a control of another kind";
     }
+    rig.panel->ClosePopups();
 }
 
 // The rows whose change a listener hears within a second of a held note, set in their
-// panels as a user sets them: the sound rendered after it differs from the sound before.
+// panels as a user sets them: the sound rendered after it differs from the sound before. A
+// row that applies when a note starts is heard on the note struck again.
 TEST_F(ModulePanels, EveryAudibleRowChangesTheRenderedSound) {
     struct Case {
         int32_t type;
@@ -322,7 +363,8 @@ TEST_F(ModulePanels, EveryAudibleRowChangesTheRenderedSound) {
         double firstValue = 0;
     };
     const Case cases[] = {
-        {9, "PWM Type", 2},  // PWM
+        {1, "Octave Offset", 2, true},  // Partial Editor
+        {9, "PWM Type", 2},             // PWM
         {9, "PWM Duty Cycle", 1},
         {10, "Piano Mode", 1},  // Inharmonicity
         {10, "Inharmonicity", 4},
@@ -356,6 +398,10 @@ TEST_F(ModulePanels, EveryAudibleRowChangesTheRenderedSound) {
         {22, "Bandwidth", 200},
         {23, "Center Frequency", 200},  // Noise
         {23, "Amplitude", 1},
+        {23, "Frequency Mode", 0},
+        {23, "Spectrum", 1},
+        {23, "Partials", 100},
+        {23, "Randomize Frequencies", 0},
         {26, "Average Decay Rate", 1},  // Random Decay
         {26, "Max. Difference From Average", 1},
         {29, "Jitter", 20},  // Jitter&Shimmer CC
@@ -371,6 +417,7 @@ TEST_F(ModulePanels, EveryAudibleRowChangesTheRenderedSound) {
         {36, "Index", 50},
         {35, "Octave Offset", -1, true},  // Wave Morpher (its first keyframe, a sine)
     };
+    PauseOnTheTestsClock();
     for (const Case& c : cases) {
         SCOPED_TRACE((PartialProcessor::GetTypeName(c.type) + " " + c.row).String());
         PanelRig rig(c.type);

@@ -225,6 +225,8 @@ struct PanelRig {
         sound.sound->NoteOn(time_, 60, 1.0f, 0);
         return HeldSound();
     }
+    // The same note let go and struck again (HeldLevel.h).
+    void StrikeAgain() { ::StrikeAgain(sound, time_); }
 
     SoundRig sound;
     PartialProcessor* module = nullptr;

@@ -32,7 +32,9 @@
 #include "ui/dialogs/UIFilePanel.h"
 #include "ui/dialogs/UIMessageRoute.h"
 #include "ui/widgets/UIButton.h"
+#include "ui/widgets/UILabelGroup.h"
 #include "ui/widgets/UIString.h"
+#include "ui/widgets/WidgetWindow.h"
 
 namespace {
 
@@ -233,6 +235,30 @@ TEST_F(SourcePartialsImport, APopUpOpensWithTheRowsOfTheStoredPresetOnly) {
         EXPECT_EQ(!floats[0]->Parent()->IsHidden(), p.code == FourCC("sqdu")) << p.label;
         EXPECT_EQ(!floats[1]->Parent()->IsHidden(), p.code == FourCC("atri")) << p.label;
     }
+}
+
+// The pop-up's octave offset is the generated field of the module's row: its sign shown,
+// its range four octaves each way, and each turn of the wheel written into the module.
+TEST_F(SourcePartialsImport, ThePopUpsOctaveOffsetShowsItsSignAndWritesTheModule) {
+    module->octaveOffset.store(-2);
+    UIElement* menu = panel->BuildAddWaveformMenu();
+    Place(menu, PRect(0, 0, 400, 400));
+    Redraw();
+    UIValueSelector<int32_t>* offset = nullptr;
+    for (UILabelGroup* row : ElementsOfType<UILabelGroup>(menu))
+        if (std::string(row->Label()) == "Octave Offset:")
+            offset = FindIn<UIValueSelector<int32_t>>(row);
+    ASSERT_NE(offset, nullptr);
+    EXPECT_STREQ(offset->GetLabel(), "-2");
+    EXPECT_EQ(offset->Minimum(), -4);
+    EXPECT_EQ(offset->Maximum(), 4);
+    SetWidgetLoopPause([this](UIWindowBase*, int64_t us) { Advance(us); });
+    ASSERT_TRUE(headless->LockWindow());
+    for (int32_t turn = 0; turn < 3; ++turn) offset->MouseWheel(offset->Frame().Center(), 1, 0);
+    headless->UnlockWindow();
+    EXPECT_EQ(module->octaveOffset.load(), 1);
+    Redraw();
+    EXPECT_STREQ(offset->GetLabel(), "+1");
 }
 
 TEST_F(SourcePartialsImport, DutyAndAsymmetryRowsShowExactlyForTheirPresets) {

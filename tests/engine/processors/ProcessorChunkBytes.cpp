@@ -12,6 +12,7 @@
 #include "engine/processors/effects/DuplicatePartials.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "engine/processors/envelopes/InstrumentEnvelope.h"
+#include "engine/processors/sources/Noise.h"
 #include "engine/processors/sources/NoisePartials.h"
 #include "engine/processors/sources/SimpleWaveforms.h"
 #include "engine/processors/sources/SourcePartials.h"
@@ -85,8 +86,19 @@ void SetNonDefaults(PartialProcessor& p) {
         source->ownPartials.Clear();
         source->ownPartials.AddPartial(1.0f, 0.5f, 0.0f);
         source->ownPartials.AddPartial(2.0f, 0.25f, 0.0f);
-        source->octaveOffset.Set(2);
+        source->octaveOffset.store(2);
         source->TimelineParameter()->SetValue(42.0f);
+    } else if (auto* band = dynamic_cast<Noise*>(&p)) {
+        band->frequencyMode.store(Noise::kModeAbsolute);
+        band->UpdateParameterRanges();
+        band->noiseType.store(2);
+        band->harmonicCount.store(321);
+        band->pitchBendOff.store(1);
+        band->randomize.store(0);
+        band->center.SetValue(440.0f);
+        band->bandwidth.SetValue(120.0f);
+        band->amplitude.SetValue(0.25f);
+        band->amplitude.AddController(kSourceNoteOnVelocity, 0);
     } else if (auto* noise = dynamic_cast<NoisePartials*>(&p)) {
         noise->SetTimelineEnabled(true);
         noise->TimelineParameter()->SetValue(33.0f);
@@ -214,6 +226,13 @@ const Fixture kFixtures[] = {
      "c84200000000000000000000000000000000000000000000803f0000803f0000803f0000803f00000000000000000"
      "0"
      "0000006f7242500100000000000000cdcc4c3d00000000"},
+    {23,  // Noise
+     "736e725401000000010000001700000001000000000020410000a0410000dc4200005c430000000000000000"
+     "73696f4e010000000000000002000000410100000100000000000000030000007261504d0300000043656e74"
+     "6572204672657175656e6379000000dc43000000007261504d0300000042616e647769647468000000f04200"
+     "0000007261504d03000000416d706c6974756465000000803e0100000081000000000001000000000000803f"
+     "7672634d010000000200000000000000000000000000803f000000000000803f0000803f0000803f00000000"
+     "0000000000000000010000000000803f0000000000000000000000000000000000000000"},
     {32,  // NoisePartials
      "736e725401000000010000002000000001000000000020410000a0410000dc4200005c43000000000000000050657"
      "34e"

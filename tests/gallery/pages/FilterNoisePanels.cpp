@@ -36,9 +36,9 @@ void PinkNoiseInHertz(PartialProcessor* p) {
     noise->UpdateParameterRanges();
     noise->center.value.store(100);
     noise->bandwidth.value.store(50);
-    noise->noiseType.Set(1);
+    noise->noiseType.store(1);
     noise->SetHarmonicCount(1500);
-    noise->pitchBendOff.Set(1);
+    noise->pitchBendOff.store(1);
 }
 
 void BuildFilterCCPanelsPage(UIElement* root) {

@@ -6,14 +6,18 @@
 
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include "editor/curves/curve/UICurveEditor.h"
 #include "editor/workspace/panels/UIFilterCC.h"
 #include "editor/workspace/panels/UINoise.h"
 #include "engine/model/ProcessorLayout.h"
+#include "engine/processors/effects/Delay.h"
+#include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "engine/processors/filters/ControllerFilters.h"
 #include "engine/processors/sources/Noise.h"
 #include "tests/editor/workspace/panels/PanelTest.h"
+#include "tests/support/ui/ElementsOfType.h"
 #include "ui/controls/selectors/UIUniversalController.h"
 #include "ui/controls/selectors/UIValueSelector.h"
 
@@ -22,7 +26,13 @@ namespace {
 constexpr int32_t kFilterCCType = 22;
 constexpr int32_t kNoiseType = 23;
 
-class FrequencyModePanel : public PanelTest {};
+class FrequencyModePanel : public PanelTest {
+protected:
+    // The noise panel's partial count: the field of the row's labelled control.
+    static UIValueSelector<int32_t>* CountField(const UIPartialProcessor& panel) {
+        return FindIn<UIValueSelector<int32_t>>(panel.ControlOf("Partials"));
+    }
+};
 
 TEST_F(FrequencyModePanel, AModeSetsItsRangesUnitAndStartingValues) {
     struct Case {
@@ -198,6 +208,26 @@ TEST(FilterPreview, PointsAndSegmentTypesByType) {
     EXPECT_EQ(curve.CountPoints(), 4);
 }
 
+// What a mutation or Randomize leaves in a parameter, the row shows after the panel's
+// refresh, beside the mode's own choice.
+TEST_F(FrequencyModePanel, ARefreshShowsTheValueEachRowHasNow) {
+    for (int32_t type : {kFilterCCType, kNoiseType}) {
+        SCOPED_TRACE(type);
+        PanelRig rig(type);
+        Show(rig);
+        for (int32_t i = 0; i < 2; ++i) {
+            MIDIParameter& parameter = *rig.module->Parameter(i);
+            UIMIDIParameter* row = rig.Row(parameter.name.String());
+            ASSERT_NE(row, nullptr);
+            parameter.SetValue(42);
+            rig.panel->UpdateFromProcessor();
+            Redraw();
+            EXPECT_TRUE(row->Slider()->LabelText().Contains("42.0"))
+                << parameter.name.String() << ": " << row->Slider()->LabelText().String();
+        }
+    }
+}
+
 TEST_F(FrequencyModePanel, TheFilterPreviewFollowsTypeShapeAndCurveAndTakesNoClick) {
     PanelRig rig(kFilterCCType);
     Show(rig);
@@ -273,13 +303,15 @@ TEST_F(FrequencyModePanel, EveryChoiceIsHeard) {
          }},
         {"noise partials", kNoiseType,
          [](PanelRig& rig) {
-             UIValueSelector<int32_t>& count = *static_cast<UINoise*>(rig.panel)->partialsControl;
+             UIValueSelector<int32_t>& count = *CountField(*rig.panel);
              ASSERT_TRUE(count.Window()->LockWindow());
              for (int32_t i = 0; i < 100; ++i) count.MouseWheel(count.Frame().Center(), 1, 0);
              count.Window()->UnlockWindow();
          }},
         {"noise spectrum", kNoiseType,
-         [](PanelRig& rig) { static_cast<UINoise*>(rig.panel)->spectrumControl->ChooseValue(2); }},
+         [](PanelRig& rig) {
+             ControlOf<UIUniversalController>(*rig.panel, "Spectrum")->ChooseValue(2);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,29 +332,76 @@ TEST_F(FrequencyModePanel, TheNoiseCountGoesInThroughTheProcessorAndTheSwitchesA
     Show(rig);
     auto& panel = *static_cast<UINoise*>(rig.panel);
     auto& noise = *static_cast<Noise*>(rig.module);
-    EXPECT_EQ(panel.partialsControl->GetValue(), Noise::kDefaultHarmonics);
-    EXPECT_EQ(panel.partialsControl->Maximum(), Noise::kMaxHarmonics);
+    UIValueSelector<int32_t>* partials = CountField(panel);
+    auto* spectrum = ControlOf<UIUniversalController>(panel, "Spectrum");
+    auto* pitchBend = ControlOf<UIUniversalController>(panel, "Disable Pitch Bending");
+    auto* randomize = ControlOf<UIUniversalController>(panel, "Randomize Frequencies");
+    ASSERT_TRUE(partials != nullptr && spectrum != nullptr && pitchBend != nullptr &&
+                randomize != nullptr);
+    EXPECT_EQ(partials->GetValue(), Noise::kDefaultHarmonics);
+    EXPECT_EQ(partials->Maximum(), Noise::kMaxHarmonics);
     rig.StartRendering();
     // The wheel over the field, as a user turns it, while the sound plays.
-    ASSERT_TRUE(panel.partialsControl->Window()->LockWindow());
-    panel.partialsControl->MouseWheel(panel.partialsControl->Frame().Center(), -1, 0);
-    panel.partialsControl->Window()->UnlockWindow();
+    ASSERT_TRUE(partials->Window()->LockWindow());
+    partials->MouseWheel(partials->Frame().Center(), -1, 0);
+    partials->Window()->UnlockWindow();
     rig.StopRendering();
-    EXPECT_NE(noise.harmonicCount.Get(), Noise::kDefaultHarmonics);
-    EXPECT_EQ(noise.harmonicCount.Get(), panel.partialsControl->GetValue());
+    EXPECT_NE(noise.harmonicCount.load(), Noise::kDefaultHarmonics);
+    EXPECT_EQ(noise.harmonicCount.load(), partials->GetValue());
 
-    panel.pitchBendControl->ChooseValue(1);
-    EXPECT_EQ(noise.pitchBendOff.Get(), 1);
-    panel.randomizeControl->ChooseValue(0);
-    EXPECT_EQ(noise.randomize.Get(), 0);
+    pitchBend->ChooseValue(1);
+    EXPECT_EQ(noise.pitchBendOff.load(), 1);
+    randomize->ChooseValue(0);
+    EXPECT_EQ(noise.randomize.load(), 0);
     // What a preset brings is shown again.
-    noise.noiseType.Set(3);
+    noise.noiseType.store(3);
     noise.SetHarmonicCount(1234);
-    noise.pitchBendOff.Set(0);
+    noise.pitchBendOff.store(0);
     rig.panel->UpdateFromProcessor();
-    EXPECT_EQ(panel.spectrumControl->GetValue(), 3);
-    EXPECT_EQ(panel.partialsControl->GetValue(), 1234);
-    EXPECT_EQ(panel.pitchBendControl->GetValue(), 0);
+    EXPECT_EQ(spectrum->GetValue(), 3);
+    EXPECT_EQ(partials->GetValue(), 1234);
+    EXPECT_EQ(pitchBend->GetValue(), 0);
+}
+
+// Where a delay's snapshots keep their partials: storage that grows while playing moves.
+std::vector<const void*> SnapshotStorage(Delay& delay) {
+    std::vector<const void*> storage;
+    for (int32_t v = 0; v < delay.CountVoiceRecords(); ++v) {
+        const DelayVoice* record = delay.VoiceRecord(v);
+        for (int32_t k = 0; k < record->capacity; ++k) {
+            storage.push_back(record->ring[k].set->records.Data());
+            storage.push_back(record->ring[k].set->blocks.Data());
+        }
+    }
+    return storage;
+}
+
+// A count raised in the panel lets the noise make larger sets than the sound sized its
+// graph for: the delay behind it holds them at once, before the render thread copies one.
+TEST_F(FrequencyModePanel, ARaisedPartialCountSizesTheDelayBehindTheNoiseAtOnce) {
+    PanelRig rig(kNoiseType);
+    ADSREnvelopeProcessor* envelope = nullptr;
+    rig.sound.sound->ForEachProcessor([&envelope](PartialProcessor* p) {
+        if (auto* found = dynamic_cast<ADSREnvelopeProcessor*>(p)) envelope = found;
+    });
+    auto* delay = new Delay();
+    ASSERT_TRUE(rig.sound.sound->InsertProcessorBetween(delay, rig.module, envelope));
+    Show(rig);
+    // The wheel's pauses on the test's clock.
+    SetWidgetLoopPause([this](UIWindowBase*, int64_t us) { Advance(us); });
+    UIValueSelector<int32_t>* partials = CountField(*rig.panel);
+    ASSERT_NE(partials, nullptr);
+    // Past the sets the sound sized the delay for (at most 2 x 200 + 8 partials).
+    const int32_t target = 2 * Noise::kDefaultHarmonics + 20;
+    ASSERT_TRUE(partials->Window()->LockWindow());
+    for (int32_t turn = 0; turn < 1000 && partials->GetValue() < target; ++turn)
+        partials->MouseWheel(partials->Frame().Center(), 1, 0);
+    partials->Window()->UnlockWindow();
+    EXPECT_EQ(static_cast<Noise*>(rig.module)->harmonicCount.load(), target);
+    const std::vector<const void*> sized = SnapshotStorage(*delay);
+    ASSERT_FALSE(sized.empty());
+    rig.HeldSound();
+    EXPECT_TRUE(SnapshotStorage(*delay) == sized) << "the snapshots grew while playing";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/control/MIDIControllerNames.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/graph/ProcessorMutateOption.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/sources/FrequencyModulator.h"
 #include "engine/processors/sources/Noise.h"
@@ -121,7 +122,7 @@ TEST(Noise, TheSameInputsGiveTheSameBandAndEverySpectrumStaysInsideIt) {
             Noise noise;
             noise.frequencyMode.store(mode);
             noise.UpdateParameterRanges();
-            noise.noiseType.Set(type);
+            noise.noiseType.store(type);
             const float c = mode == Noise::kModeRelative ? 20.0f : 1000.0f;
             const float b = mode == Noise::kModeRelative ? 10.0f : 400.0f;
             noise.center.SetValue(c);
@@ -154,7 +155,7 @@ TEST(Noise, ABandWiderThanTwiceItsCentreStartsAtTheLowestFrequency) {
         Noise noise;
         noise.frequencyMode.store(c.mode);
         noise.UpdateParameterRanges();
-        noise.randomize.Set(0);
+        noise.randomize.store(0);
         noise.center.SetValue(c.centre);
         noise.bandwidth.SetValue(c.width);
         Partials band;
@@ -256,7 +257,7 @@ TEST(Noise, PitchBendAndGlideMoveAnAbsoluteBandByTheirRatio) {
 
 TEST(Noise, PitchBendOffLeavesThePitchAlone) {
     auto* noise = new Noise();
-    noise->pitchBendOff.Set(1);
+    noise->pitchBendOff.store(1);
     SourceRig rig(noise);
     rig.sound->NoteOn(0, 69, 1.0f, 0);
     rig.Play(0, 512);
@@ -281,6 +282,55 @@ TEST(Noise, ParameterMovesReachPlayingVoicesAndMutingSilencesThem) {
     for (float a : rig.capture->blocks.back().amplitudes[0]) EXPECT_EQ(a, 0.0f);
 }
 
+// The rows of its table: a reset gives each its default and the frequencies the relative
+// ranges; an edit through the table takes what a chunk may hold (a switch held to 0 or 1),
+// refuses the rest, and a new mode brings its ranges.
+TEST(Noise, TheTableResetsItsSettingsAndTakesOnlyWhatAChunkMayHold) {
+    Noise noise;
+    noise.frequencyMode.store(Noise::kModeAbsolute);
+    noise.UpdateParameterRanges();
+    noise.center.SetValue(5000.0f);
+    noise.noiseType.store(3);
+    noise.SetHarmonicCount(999);
+    noise.pitchBendOff.store(1);
+    noise.randomize.store(0);
+    noise.ResetToDefaults();
+    EXPECT_EQ(noise.frequencyMode.load(), Noise::kModeRelative);
+    EXPECT_EQ(noise.noiseType.load(), 0);
+    EXPECT_EQ(noise.harmonicCount.load(), Noise::kDefaultHarmonics);
+    EXPECT_EQ(noise.pitchBendOff.load(), 0);
+    EXPECT_EQ(noise.randomize.load(), 1);
+    EXPECT_FLOAT_EQ(noise.center.GetValue(), 6.0f);
+    EXPECT_FLOAT_EQ(noise.center.max, 200.0f);
+
+    const struct {
+        int32_t row;
+        int32_t value;
+        bool taken;
+        int32_t stored;
+    } cases[] = {
+        {Noise::kSpectrumSetting, 3, true, 3},
+        {Noise::kSpectrumSetting, 4, false, 0},
+        {Noise::kSpectrumSetting, -1, false, 0},
+        {Noise::kCountSetting, Noise::kMaxHarmonics, true, Noise::kMaxHarmonics},
+        {Noise::kCountSetting, 0, false, Noise::kDefaultHarmonics},
+        {Noise::kCountSetting, Noise::kMaxHarmonics + 1, false, Noise::kDefaultHarmonics},
+        {Noise::kPitchBendSetting, 5, true, 1},
+        {Noise::kRandomizeSetting, 0, true, 0},
+        {Noise::kModeSetting, Noise::kModeAbsolute, true, Noise::kModeAbsolute},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << c.row << " value " << c.value);
+        Noise edited;
+        const SettingDescription& row = edited.Layout()->settings[c.row];
+        EXPECT_EQ(edited.SetSetting(row, c.value), c.taken);
+        EXPECT_EQ(edited.GetSetting(row), c.stored);
+        const bool hertz = edited.frequencyMode.load() == Noise::kModeAbsolute;
+        EXPECT_FLOAT_EQ(edited.center.max, hertz ? 24000.0f : 200.0f);
+        EXPECT_EQ(edited.center.unit, hertz ? "Hz" : "");
+    }
+}
+
 TEST(Noise, AbsoluteSettingsSurviveAPresetRoundTrip) {
     SoundRig rig;
     auto* noise = new Noise();
@@ -290,10 +340,10 @@ TEST(Noise, AbsoluteSettingsSurviveAPresetRoundTrip) {
     noise->center.SetValue(5000.0f);
     noise->bandwidth.SetValue(800.0f);
     noise->amplitude.SetValue(0.3f);
-    noise->noiseType.Set(2);
-    noise->harmonicCount.Set(321);
-    noise->pitchBendOff.Set(1);
-    noise->randomize.Set(0);
+    noise->noiseType.store(2);
+    noise->harmonicCount.store(321);
+    noise->pitchBendOff.store(1);
+    noise->randomize.store(0);
     SoundRig other;
     Noise* read = ThroughPreset<Noise>(rig, other);
     ASSERT_NE(read, nullptr);
@@ -301,10 +351,10 @@ TEST(Noise, AbsoluteSettingsSurviveAPresetRoundTrip) {
     EXPECT_EQ(read->center.GetValue(), 5000.0f);  // not clamped to the relative range
     EXPECT_EQ(read->bandwidth.GetValue(), 800.0f);
     EXPECT_FLOAT_EQ(read->amplitude.GetValue(), 0.3f);
-    EXPECT_EQ(read->noiseType.Get(), 2);
-    EXPECT_EQ(read->harmonicCount.Get(), 321);
-    EXPECT_EQ(read->pitchBendOff.Get(), 1);
-    EXPECT_EQ(read->randomize.Get(), 0);
+    EXPECT_EQ(read->noiseType.load(), 2);
+    EXPECT_EQ(read->harmonicCount.load(), 321);
+    EXPECT_EQ(read->pitchBendOff.load(), 1);
+    EXPECT_EQ(read->randomize.load(), 0);
     EXPECT_EQ(read->center.unit, "Hz");
 }
 
@@ -327,12 +377,12 @@ TEST(Noise, RefusedChunksLeaveTheProcessorUnchanged) {
     for (const auto& c : cases) {
         Noise target;
         target.center.SetValue(42.0f);
-        target.harmonicCount.Set(77);
+        target.harmonicCount.store(77);
         PBuffer patched = Patched(good, c.at, c.value);
         PBuffer bytes = View(patched);
         EXPECT_EQ(target.UnflattenSpecific(bytes), -1) << c.name;
         EXPECT_EQ(target.center.GetValue(), 42.0f) << c.name;
-        EXPECT_EQ(target.harmonicCount.Get(), 77) << c.name;
+        EXPECT_EQ(target.harmonicCount.load(), 77) << c.name;
     }
     // A chunk cut inside its last parameter is refused as a whole.
     for (int32_t cut : {10, 30, good.position - 4}) {
@@ -489,10 +539,10 @@ TEST(GeneratedSources, RandomizeAndMutateStayInRange) {
     for (int32_t round = 0; round < 50; ++round) {
         Noise noise;
         EXPECT_TRUE(noise.Randomize());
-        EXPECT_GE(noise.noiseType.Get(), 0);
-        EXPECT_LT(noise.noiseType.Get(), 4);
-        EXPECT_GE(noise.harmonicCount.Get(), 100);
-        EXPECT_LT(noise.harmonicCount.Get(), 400);
+        EXPECT_GE(noise.noiseType.load(), 0);
+        EXPECT_LT(noise.noiseType.load(), 4);
+        EXPECT_GE(noise.harmonicCount.load(), 100);
+        EXPECT_LT(noise.harmonicCount.load(), 400);
         const int32_t mode = noise.frequencyMode.load();
         EXPECT_TRUE(mode == Noise::kModeAbsolute || mode == Noise::kModeRelative);
         EXPECT_LE(noise.center.GetValue(), mode == Noise::kModeAbsolute ? 10000.0f : 30.0f);
@@ -500,8 +550,8 @@ TEST(GeneratedSources, RandomizeAndMutateStayInRange) {
         noise.GetMutateOptions(&option.parameters);
         EXPECT_EQ(option.parameters.CountItems(), 5);
         noise.Mutate(&option, 1.0f);
-        EXPECT_GE(noise.harmonicCount.Get(), 100);
-        EXPECT_LT(noise.harmonicCount.Get(), 800);
+        EXPECT_GE(noise.harmonicCount.load(), 100);
+        EXPECT_LT(noise.harmonicCount.load(), 800);
         EXPECT_GE(noise.bandwidth.GetValue(), 1.0f);
 
         FrequencyModulator fm;

@@ -14,6 +14,7 @@
 #include "base/containers/PList.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/graph/ProcessorMutateOption.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
 #include "engine/processors/sources/NoisePartials.h"
 #include "synth/partials/PartialsEditing.h"
@@ -142,7 +143,7 @@ TEST(SourcePartials, HeldNotePlaysTheSpectrumAtTheNoteFrequencyWithoutAllocating
 TEST(SourcePartials, OctaveOffsetAndPitchBendMoveTheBaseFrequency) {
     SoundRig rig;
     auto* source = new SourcePartials();
-    source->octaveOffset.Set(-4);
+    source->octaveOffset.store(-4);
     rig.Chain({source});
     Play(rig, 69, 2, 0);
     auto* voice = VoiceOf(source, rig.sound->GetVoiceCount(), 69);
@@ -342,7 +343,7 @@ TEST(SourcePartials, ChunkRoundTripAndDamagedInput) {
     Partials* end = source.Timeline().GetBreakpointAt(1.0f, true);
     end->AddPartial(3.0f, 0.25f, 0.0f);
     source.ReanalyzeBreakpoints(true);
-    source.octaveOffset.Set(-2);
+    source.octaveOffset.store(-2);
     source.editingMode = 0;
     source.currentBreakpoint = 1;
     source.TimelineParameter()->SetValue(37.0f);
@@ -351,7 +352,7 @@ TEST(SourcePartials, ChunkRoundTripAndDamagedInput) {
     SourcePartials copy;
     PBuffer in = Reader(written, written.position);
     ASSERT_EQ(copy.UnflattenSpecific(in), 0);
-    EXPECT_EQ(copy.octaveOffset.Get(), -2);
+    EXPECT_EQ(copy.octaveOffset.load(), -2);
     EXPECT_EQ(copy.editingMode, 0);
     EXPECT_EQ(copy.currentBreakpoint, 1);
     ASSERT_EQ(copy.Timeline().breakpoints.CountItems(), 2);
@@ -384,8 +385,45 @@ TEST(SourcePartials, ChunkRoundTripAndDamagedInput) {
         EXPECT_EQ(reader.UnflattenSpecific(oldIn), version == 1 ? 0 : -1);
         EXPECT_EQ(reader.Timeline().breakpoints.CountItems(), 1);
         EXPECT_EQ(reader.ownPartials.GetCount(), version == 1 ? 8 : 100);
-        EXPECT_EQ(reader.octaveOffset.Get(), version == 1 ? 1 : 0);
+        EXPECT_EQ(reader.octaveOffset.load(), version == 1 ? 1 : 0);
     }
+}
+
+// The octave offset is the row of the table: an edit through it takes up to four octaves
+// either way and reads a stored other as none, as a chunk's byte does; a reset gives 0, and
+// Randomize and the mutation leave it alone.
+TEST(SourcePartials, TheOctaveOffsetRowTakesFourOctavesEachWayAndAnyOtherAsNone) {
+    const struct {
+        int32_t value;
+        int32_t stored;
+    } cases[] = {{-4, -4}, {4, 4}, {1, 1}, {5, 0}, {-5, 0}, {127, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        SourcePartials source;
+        const SettingDescription& row =
+            source.Layout()->settings[SourcePartials::kOctaveOffsetSetting];
+        source.octaveOffset.store(2);
+        EXPECT_TRUE(source.SetSetting(row, c.value));
+        EXPECT_EQ(source.GetSetting(row), c.stored);
+
+        // The same byte in a chunk reads the same.
+        PBuffer written = Flattened(source);
+        PBuffer patched(written);
+        patched.data[9] = static_cast<uint8_t>(static_cast<int8_t>(c.value));
+        SourcePartials read;
+        PBuffer in = Reader(patched, patched.position);
+        ASSERT_EQ(read.UnflattenSpecific(in), 0);
+        EXPECT_EQ(read.octaveOffset.load(), c.stored);
+    }
+    SourcePartials source;
+    source.octaveOffset.store(-3);
+    source.Randomize();
+    ProcessorMutateOption option;
+    source.GetMutateOptions(&option.parameters);
+    source.Mutate(&option, 1.0f);
+    EXPECT_EQ(source.octaveOffset.load(), -3);
+    source.ResetToDefaults();
+    EXPECT_EQ(source.octaveOffset.load(), 0);
 }
 
 TEST(NoisePartials, ChunkRoundTripWithAndWithoutTimeline) {
@@ -482,7 +520,7 @@ TEST(EditorSources, RefusedChunksLeaveTheSourceAsItWas) {
     stored.ownPartials.MakeSawUp(4);
     stored.Timeline().GetBreakpointAt(1.0f, true)->AddPartial(2.0f, 0.5f, 0.0f);
     stored.ReanalyzeBreakpoints(true);
-    stored.octaveOffset.Set(3);
+    stored.octaveOffset.store(3);
     stored.currentBreakpoint = 1;
     PBuffer written = Flattened(stored);
 
@@ -490,11 +528,11 @@ TEST(EditorSources, RefusedChunksLeaveTheSourceAsItWas) {
         SourcePartials kept;
         kept.ownPartials.MakeSawUp(8);
         kept.ReanalyzeBreakpoints(true);
-        kept.octaveOffset.Set(-2);
+        kept.octaveOffset.store(-2);
         kept.TimelineParameter()->SetValue(55.0f);
         PBuffer cut = Reader(written, n);
         ASSERT_EQ(kept.UnflattenSpecific(cut), -1) << n;
-        EXPECT_EQ(kept.octaveOffset.Get(), -2) << n;
+        EXPECT_EQ(kept.octaveOffset.load(), -2) << n;
         EXPECT_EQ(kept.ownPartials.GetCount(), 8) << n;
         EXPECT_EQ(kept.Timeline().breakpoints.CountItems(), 1) << n;
         EXPECT_EQ(kept.TimelineParameter()->GetValue(), 55.0f) << n;
