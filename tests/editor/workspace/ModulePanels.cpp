@@ -2,7 +2,8 @@
 // every control moves its parameter or setting while the sound renders on its own
 // thread; a controller that moves a parameter moves its row's slider at the next refresh;
 // Gain, Compressor and a filter sound as their controls say; a setting's menu lists its
-// choices and keeps a stored value that names none.
+// choices and keeps a stored value that names none; a long name shortens with "..." only in
+// a box narrower than the default.
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
+#include "editor/curves/text/TextWidth.h"
 #include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/ParameterBinding.h"
 #include "editor/workspace/UINoisePartials.h"
@@ -211,8 +214,9 @@ TEST_F(ModulePanels, EveryControlOfEveryTypeMovesWhatItSaysWhileTheSoundPlays) {
 }
 
 // Every type's panel at the module width the workspace starts with and at a module zoom
-// of 1.5: every generated control lies inside the box and none is squeezed to nothing.
-// With VORL_PICTURE_DIR set, a picture of each ("panel-<type>-<width>").
+// of 1.5: every generated control lies inside the box and none is squeezed to nothing, and
+// every row shows its whole name. With VORL_PICTURE_DIR set, a picture of each
+// ("panel-<type>-<width>").
 TEST_F(ModulePanels, EveryPanelFitsItsBoxAtTheDefaultWidthAndAtModuleZoom) {
     UseTheme();
     for (float width :
@@ -230,9 +234,13 @@ TEST_F(ModulePanels, EveryPanelFitsItsBoxAtTheDefaultWidthAndAtModuleZoom) {
             for (const SettingDescription& s : layout->settings)
                 if (UIElement* control = rig.panel->ControlOf(s.name))
                     ExpectInside(*control, box, s.name);
-            for (const ParameterDescription& p : layout->parameters)
-                if (auto* row = dynamic_cast<UIMIDIParameter*>(rig.panel->ControlOf(p.name)))
+            for (const ParameterDescription& p : layout->parameters) {
+                if (auto* row = dynamic_cast<UIMIDIParameter*>(rig.panel->ControlOf(p.name))) {
                     ExpectInside(*row->Slider(), box, p.name);
+                    // Only a box narrower than the default shortens a name.
+                    EXPECT_STREQ(row->Label()->ShownLabel(), row->Label()->Label());
+                }
+            }
             // The title keeps clear of the header's buttons.
             if (rig.panel->titleLabel != nullptr && rig.panel->InfoButton() != nullptr) {
                 EXPECT_LT(rig.panel->titleLabel->Frame().right,
@@ -243,6 +251,55 @@ TEST_F(ModulePanels, EveryPanelFitsItsBoxAtTheDefaultWidthAndAtModuleZoom) {
                 *static_cast<HeadlessWindow*>(rig.panel->Window())->Bitmap(),
                 PString::Format("panel-%02d-%d", type, static_cast<int32_t>(width)).String());
         }
+    }
+}
+
+// In a box narrower than the default a name too long for its row shortens with "..." to
+// fit its column, the whole name kept; the row's slider stays whole inside the box. (At the
+// default width and wider every name is whole: the test above.)
+TEST_F(ModulePanels, InABoxNarrowerThanTheDefaultALongNameShortensWithAnEllipsis) {
+    UseTheme();
+    const struct {
+        int32_t type;
+        const char* row;
+        float width;
+        bool shortened;
+    } cases[] = {
+        {26, "Max. Difference From Average", 240, true},  // Random Decay
+        {26, "Average Decay Rate", 220, true},
+        {29, "Shimmer Rate Deviation", 260, true},  // Jitter&Shimmer CC
+        {29, "Jitter", 260, false},
+        {15, "Resonator Bandwidth", 240, true},                 // Resonance CC
+        {20, "Gain", UIWorkspace::kMinimumModuleWidth, false},  // Gain
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        PanelRig rig(c.type);
+        ShowAtModuleWidth(rig, c.width);
+        const PRect box = rig.panel->Frame();
+        ASSERT_FLOAT_EQ(box.Width(), c.width);
+        auto* row = dynamic_cast<UIMIDIParameter*>(rig.panel->ControlOf(c.row));
+        ASSERT_NE(row, nullptr);
+        const UILabelGroup& label = *row->Label();
+        const std::string whole = std::string(c.row) + ":", shown = label.ShownLabel();
+        EXPECT_EQ(label.Label(), whole) << "the whole name is kept";
+        if (!c.shortened) {
+            EXPECT_EQ(shown, whole);
+        } else {
+            ASSERT_GT(shown.size(), 3u);
+            EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+            EXPECT_EQ(whole.compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0)
+                << shown << " begins the name";
+        }
+        EXPECT_LE(TextWidth(shown.c_str()), label.Frame().Width()) << shown << " fits its column";
+        EXPECT_LE(label.Frame().right, row->AssignButton()->Frame().left);
+        const UIMIDISlider& slider = *row->Slider();
+        EXPECT_GE(slider.Frame().Width(), slider.MinW()) << "the slider is whole";
+        ExpectInside(slider, box, c.row);
+        Redraw();
+        SavePicture(*static_cast<HeadlessWindow*>(rig.panel->Window())->Bitmap(),
+                    PString::Format("panel-narrow-%02d-%d", c.type, static_cast<int32_t>(c.width))
+                        .String());
     }
 }
 

@@ -156,6 +156,51 @@ TEST_F(Widgets, LabelGroupColumns) {
     EXPECT_EQ(bare.PrefW(), modeWidth + 8);
 }
 
+// A label that may shorten keeps its whole column where the row has the room; a row
+// narrower than its column and its control's least width shortens the label with "..."
+// to the room left, never below its first letter, and keeps the whole text for Label().
+TEST_F(Widgets, ALabelGroupShortensItsLabelOnlyWhereTheRowIsNarrow) {
+    const char* text = "Portamento Time:";
+    const float whole = static_cast<float>(TextWidth(text) + 8);
+    const float least = static_cast<float>(TextWidth("P...") + 8);
+    struct Case {
+        float width;
+        float column;
+        const char* shown;  // null: shortened, ending in "..."
+    };
+    const Case cases[] = {
+        {whole + 60, whole, text},
+        {whole + 50, whole, text},
+        {whole + 20, whole - 30, nullptr},
+        {20, least, "P..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        UIElement* control = Control(50, 20);
+        UILabelGroup g(text, -1, control, UI_LABEL_SHORTEN_WHEN_NARROW, nullptr, 0xff000000);
+        g.ComputeLimits();
+        EXPECT_EQ(g.MinW(), 50 + least) << "the column gives way";
+        g.Relayout(c.width, 20);
+        EXPECT_EQ(g.ColumnWidth(), c.column);
+        EXPECT_EQ(control->Frame().left, c.column);
+        EXPECT_STREQ(g.Label(), text);
+        const std::string shown = g.ShownLabel();
+        if (c.shown != nullptr) {
+            EXPECT_EQ(shown, c.shown);
+        } else {
+            ASSERT_GT(shown.size(), 4u);
+            EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+            EXPECT_LE(TextWidth(shown.c_str()) + 8, c.column) << shown;
+        }
+    }
+    // Without the option the column stays whole and the control is pushed out.
+    UIElement* control = Control(50, 20);
+    UILabelGroup fixed(text, -1, control, 0, nullptr, 0xff000000);
+    fixed.Relayout(whole + 20, 20);
+    EXPECT_EQ(fixed.ColumnWidth(), whole);
+    EXPECT_STREQ(fixed.ShownLabel(), text);
+}
+
 TEST_F(Widgets, LabelGroupsAlignInAVerticalGroup) {
     UIElement* form = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     const char* texts[] = {"A:", "Octave:", "Portamento Time:"};
