@@ -76,9 +76,16 @@ float UILabelGroup::FitLabelTo(float width) {
 }
 
 float UILabelGroup::LeastLabelWidth() {
-    const float least = FitLabelTo(1);
     ShowWholeLabel();
-    return least;
+    // Measured again only when the whole label's width changed (another text or font
+    // size): rows ask at every layout.
+    if (least_ < 0 || leastOf_ != textW_) {
+        const float whole = textW_;
+        least_ = FitLabelTo(1);
+        ShowWholeLabel();
+        leastOf_ = whole;
+    }
+    return least_;
 }
 
 void UILabelGroup::MeasureLabel() {

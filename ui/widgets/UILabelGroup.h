@@ -64,6 +64,9 @@ private:
     uint32_t colour_;
     std::unique_ptr<PTextLayout> label_;
     std::string whole_;
+    // LeastLabelWidth's answer (-1 until measured) and the whole label's width it was for.
+    float least_ = -1;
+    float leastOf_ = -1;
     float requested_;
     float effective_;
     float column_ = -1;
