@@ -1,5 +1,6 @@
-// The ADSR envelope's panel (rows and editor in step, the "Decay Inactive" status, the
-// coalescing redraw thread) and the filter panels (modes from the array's mode, the axes of
+// The ADSR envelope's panel (rows and editor in step, the "Decay Inactive" status on one
+// line with the generated reset switch, the switch after a module preset, the coalescing
+// redraw thread) and the filter panels (modes from the array's mode, the axes of
 // each mode, the timeline's time-mode pop-up, deletion while it is open).
 
 #include <gtest/gtest.h>
@@ -105,6 +106,23 @@ TEST_F(EnvelopePanel, TheResetSwitchIsItsRowsControlOnTheStatusLine) {
         SavePicture(*static_cast<HeadlessWindow*>(Root()->Window())->Bitmap(),
                     PString::Format("adsr-%d", static_cast<int32_t>(width)).String());
     }
+}
+
+// A module preset brings a new envelope: the switch made anew shows its option and writes
+// it (the old envelope is gone), and the panel refreshes it with the rows.
+TEST_F(EnvelopePanel, AModulePresetGivesTheSwitchTheNewEnvelope) {
+    Show(rig);
+    Envelope().startFromZero.store(1);
+    ASSERT_TRUE(rig.LoadPreset());
+    UIUniversalControllerT<int32_t>* reset = Panel().resetControl;
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(rig.panel->ControlOf("Reset To Zero"), reset);
+    EXPECT_EQ(reset->GetValue(), 1) << "the stored option";
+    reset->ChooseValue(0);
+    EXPECT_EQ(Envelope().startFromZero.load(), 0);
+    Envelope().startFromZero.store(1);
+    Panel().UpdateFromProcessor();
+    EXPECT_EQ(reset->GetValue(), 1);
 }
 
 TEST_F(EnvelopePanel, ARowRedrawsTheEditorButTheAttackLevelDoesNot) {
