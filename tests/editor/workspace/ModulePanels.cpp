@@ -241,10 +241,11 @@ TEST_F(ModulePanels, EveryPanelFitsItsBoxAtTheDefaultWidthAndAtModuleZoom) {
                     EXPECT_STREQ(row->Label()->ShownLabel(), row->Label()->Label());
                 }
             }
-            // The title keeps clear of the header's buttons.
+            // The title keeps clear of the header's buttons, whole.
             if (rig.panel->titleLabel != nullptr && rig.panel->InfoButton() != nullptr) {
                 EXPECT_LT(rig.panel->titleLabel->Frame().right,
                           rig.panel->InfoButton()->Frame().left);
+                EXPECT_STREQ(rig.panel->titleLabel->ShownText(), rig.panel->titleLabel->Text());
             }
             Redraw();
             SavePicture(
@@ -254,23 +255,38 @@ TEST_F(ModulePanels, EveryPanelFitsItsBoxAtTheDefaultWidthAndAtModuleZoom) {
     }
 }
 
+// Whether the text is the whole one, or its start followed by "..." (shortened).
+void ExpectWholeOrShortened(const std::string& whole, const std::string& shown, bool shortened) {
+    if (!shortened) {
+        EXPECT_EQ(shown, whole);
+        return;
+    }
+    ASSERT_GT(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    EXPECT_EQ(whole.compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0)
+        << shown << " begins " << whole;
+}
+
 // In a box narrower than the default a name too long for its row shortens with "..." to
-// fit its column, the whole name kept; the row's slider stays whole inside the box. (At the
-// default width and wider every name is whole: the test above.)
+// fit its column, the whole name kept; the row's slider stays whole inside the box. A title
+// too long for the header shortens likewise, clear of the header's buttons, so that the box
+// keeps the width given. (At the default width and wider every name and title is whole:
+// the test above.)
 TEST_F(ModulePanels, InABoxNarrowerThanTheDefaultALongNameShortensWithAnEllipsis) {
     UseTheme();
     const struct {
         int32_t type;
         const char* row;
         float width;
-        bool shortened;
+        bool shortened, titleShortened;
     } cases[] = {
-        {26, "Max. Difference From Average", 240, true},  // Random Decay
-        {26, "Average Decay Rate", 220, true},
-        {29, "Shimmer Rate Deviation", 260, true},  // Jitter&Shimmer CC
-        {29, "Jitter", 260, false},
-        {15, "Resonator Bandwidth", 240, true},                 // Resonance CC
-        {20, "Gain", UIWorkspace::kMinimumModuleWidth, false},  // Gain
+        {26, "Max. Difference From Average", UIWorkspace::kMinimumModuleWidth, true, true},
+        {26, "Average Decay Rate", 240, true, false},      // Random Decay
+        {29, "Shimmer Rate Deviation", 260, true, false},  // Jitter&Shimmer CC
+        {29, "Jitter", 260, false, false},
+        {29, "Jitter", UIWorkspace::kMinimumModuleWidth, false, true},
+        {15, "Resonator Bandwidth", 240, true, false},                 // Resonance CC
+        {20, "Gain", UIWorkspace::kMinimumModuleWidth, false, false},  // Gain
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -283,19 +299,16 @@ TEST_F(ModulePanels, InABoxNarrowerThanTheDefaultALongNameShortensWithAnEllipsis
         const UILabelGroup& label = *row->Label();
         const std::string whole = std::string(c.row) + ":", shown = label.ShownLabel();
         EXPECT_EQ(label.Label(), whole) << "the whole name is kept";
-        if (!c.shortened) {
-            EXPECT_EQ(shown, whole);
-        } else {
-            ASSERT_GT(shown.size(), 3u);
-            EXPECT_EQ(shown.substr(shown.size() - 3), "...");
-            EXPECT_EQ(whole.compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0)
-                << shown << " begins the name";
-        }
+        ExpectWholeOrShortened(whole, shown, c.shortened);
         EXPECT_LE(TextWidth(shown.c_str()), label.Frame().Width()) << shown << " fits its column";
         EXPECT_LE(label.Frame().right, row->AssignButton()->Frame().left);
         const UIMIDISlider& slider = *row->Slider();
         EXPECT_GE(slider.Frame().Width(), slider.MinW()) << "the slider is whole";
         ExpectInside(slider, box, c.row);
+        UIString& title = *rig.panel->titleLabel;
+        EXPECT_EQ(title.Text(), PartialProcessor::GetTypeName(c.type)) << "the whole title is kept";
+        ExpectWholeOrShortened(title.Text(), title.ShownText(), c.titleShortened);
+        EXPECT_LT(title.Frame().right, rig.panel->InfoButton()->Frame().left);
         Redraw();
         SavePicture(*static_cast<HeadlessWindow*>(rig.panel->Window())->Bitmap(),
                     PString::Format("panel-narrow-%02d-%d", c.type, static_cast<int32_t>(c.width))
