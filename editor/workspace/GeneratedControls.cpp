@@ -78,8 +78,8 @@ GeneratedControl MakeMenu(const SettingDescription& setting, std::span<const Cho
 UIElement* LabelledRow(const SettingDescription& setting, float labelWidth, UIElement* field) {
     PFontEngine* fonts = PFontEngine::Instance();
     PFont* font = fonts != nullptr ? fonts->SystemFont() : nullptr;
-    auto* row = new UILabelGroup(SettingLabel(setting), labelWidth > 0 ? labelWidth : -2, field, 0,
-                                 font, kLabelColorToken);
+    auto* row = new UILabelGroup(SettingLabel(setting), labelWidth > 0 ? labelWidth : -2, field,
+                                 UI_LABEL_SHORTEN_WHEN_NARROW, font, kLabelColorToken);
     if (font != nullptr) font->Release();
     return row;
 }

@@ -88,6 +88,7 @@ UIString* CreateModuleTitle(const PString& title) {
     PFontEngine* fonts = PFontEngine::Instance();
     PFont* bold = fonts != nullptr ? fonts->SystemBoldFont() : nullptr;
     auto* label = new UIString(title.String(), bold, kNormalTextToken, true);
+    label->ShortenToFit();
     if (bold != nullptr) fonts->ReleaseFont(bold);
     return label;
 }

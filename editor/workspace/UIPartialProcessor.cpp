@@ -99,8 +99,27 @@ void UIPartialProcessor::Render(PBufferWindow* buffer) {
 
 void UIPartialProcessor::ComputeLimits() {
     UIElement::ComputeLimits();
-    if (iconImage == nullptr && header != nullptr)
-        SetCurrentLimits(MinW(), UI_UNBOUNDED, MinH(), UI_UNBOUNDED);
+    if (iconImage == nullptr && header != nullptr) {
+        float minW = MinW();
+        if (titleLabel != nullptr && body != nullptr) {
+            // The title gives way in a box narrower than the header (its buttons keep their
+            // sizes), so that the header does not hold the box wider than the workspace's
+            // module width.
+            const float before = header->MinW();
+            titleOthers_ = before - titleLabel->PrefW();
+            header->SetCurrentLimits(before - (titleLabel->PrefW() - titleLabel->LeastWidth()),
+                                     header->MaxW(), header->MinH(), header->MaxH());
+            minW -= std::max(before, body->MinW()) - std::max(header->MinW(), body->MinW());
+        }
+        SetCurrentLimits(minW, UI_UNBOUNDED, MinH(), UI_UNBOUNDED);
+    }
+}
+
+bool UIPartialProcessor::LayoutChildren(float w, float h) {
+    // Only a box too narrow for the whole title shortens it with "...".
+    if (iconImage == nullptr && titleLabel != nullptr && header != nullptr)
+        titleLabel->FitTo(w - titleOthers_);
+    return UIElement::LayoutChildren(w, h);
 }
 
 UIElement* UIPartialProcessor::Shown() {

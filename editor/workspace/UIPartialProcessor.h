@@ -89,6 +89,8 @@ public:
     // A framed box grows with the workspace's zoom however few rows it has: its controls
     // keep their sizes at the top and the body takes the rest.
     void ComputeLimits() override;
+    // A box narrower than its header shortens the title with "...".
+    bool LayoutChildren(float w, float h) override;
     void Render(PBufferWindow* buffer) override;
 
     // The element that shows the module in the workspace: the box, or its placeholder
@@ -201,6 +203,8 @@ private:
     void LoadPreset(const ProcessorPreset& preset);
     void SavePreset(const PString& name);
 
+    // The header's least width without its title, as last measured.
+    float titleOthers_ = 0;
     // The box's own fill (a token); 0 for the icon boxes.
     uint32_t fill_ = 0;
     UIButton* deleteButton_ = nullptr;

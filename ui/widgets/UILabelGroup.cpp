@@ -30,6 +30,7 @@ UILabelGroup::UILabelGroup(const char* text, float labelWidth, UIElement* contro
     : UIElement(PRect(0, 0, 1, 1), nullptr, kGroupFlags, 1, UI_UNBOUNDED, 1, 1024, 0, 0),
       colour_(colour),
       label_(std::make_unique<PTextLayout>(text ? text : "", font, colour)),
+      whole_(text ? text : ""),
       requested_(labelWidth),
       effective_(labelWidth),
       options_(options) {
@@ -51,12 +52,40 @@ UILabelGroup::~UILabelGroup() = default;
 
 void UILabelGroup::SetLabel(const char* text, bool redraw) {
     const char* next = text ? text : "";
-    if (std::strcmp(next, label_->Text()) == 0) return;
+    if (whole_ == next) return;
     UIWindowBase* window = Window();
     if (window && !window->LockWindow()) return;
+    whole_ = next;
     label_->SetText(next);
     if (redraw) Invalidate(false);
     if (window) window->UnlockWindow();
+}
+
+void UILabelGroup::ShowWholeLabel() {
+    if (whole_ != label_->Text()) label_->SetText(whole_.c_str());
+    MeasureLabel();
+}
+
+float UILabelGroup::FitLabelTo(float width) {
+    ShowWholeLabel();
+    if (textW_ > width) {
+        label_->Ellipsize(std::max(static_cast<int32_t>(width), 1), false);
+        MeasureLabel();
+    }
+    return textW_;
+}
+
+float UILabelGroup::LeastLabelWidth() {
+    ShowWholeLabel();
+    // Measured again only when the whole label's width changed (another text or font
+    // size): rows ask at every layout.
+    if (least_ < 0 || leastOf_ != textW_) {
+        const float whole = textW_;
+        least_ = FitLabelTo(1);
+        ShowWholeLabel();
+        leastOf_ = whole;
+    }
+    return least_;
 }
 
 void UILabelGroup::MeasureLabel() {
@@ -78,7 +107,8 @@ float UILabelGroup::MeasureLabelColumn() {
 
 void UILabelGroup::ComputeLimits() {
     float p0 = PrefW();
-    MeasureLabel();
+    // A label shortened for the last layout asks for its whole width again.
+    ShowWholeLabel();
     UIElement* c = ChildAt(0);
     if (c) c->ComputeLimits();
     float minW = MinW(), maxW = MaxW(), prefW = PrefW(), minH = MinH(), maxH = MaxH(),
@@ -116,6 +146,9 @@ void UILabelGroup::ComputeLimits() {
         else
             minW = cMinW + column_;
     }
+    // Its column gives way down to the shortest label.
+    if (c && (options_ & UI_LABEL_SHORTEN_WHEN_NARROW))
+        minW = std::min(minW, c->MinW() + LeastLabelWidth() + kLabelGap);
     SetCurrentLimits(minW, maxW, minH, maxH);
     SetPreferredSize(prefW, prefH);
     ApplyLayoutRules();
@@ -125,6 +158,7 @@ bool UILabelGroup::LayoutChildren(float w, float h) {
     UIElement* c = ChildAt(0);
     if (!c) return false;
     bool wasVisible = labelVisible_, wasAbove = labelAbove_;
+    if (options_ & UI_LABEL_SHORTEN_WHEN_NARROW) ShowWholeLabel();
     float drop = 0;
     float needed = ColumnRule();
     labelVisible_ = true;
@@ -132,7 +166,10 @@ bool UILabelGroup::LayoutChildren(float w, float h) {
     column_ = needed;
     if (options_ != 0) {
         float space = w - c->MinW();
-        if (space < needed && (options_ & UI_LABEL_MAY_GIVE_WAY)) {
+        if (space < needed && (options_ & UI_LABEL_SHORTEN_WHEN_NARROW)) {
+            column_ = std::max(space, LeastLabelWidth() + kLabelGap);
+            FitLabelTo(column_ - kLabelGap);
+        } else if (space < needed && (options_ & UI_LABEL_MAY_GIVE_WAY)) {
             if (textW_ <= space) {
                 column_ = space;
             } else if (options_ & UI_LABEL_HIDE_WHEN_NARROW) {

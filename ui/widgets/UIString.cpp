@@ -199,16 +199,46 @@ void UIString::SetWordWrap() {
     ComputeOwnSize();
 }
 
-void UIString::DrawPass(PBufferWindow* buffer, PPoint p, uint32_t colour) {
-    layout_->SetColor(colour);
-    layout_->Draw(buffer, p, 1);
+void UIString::DrawPass(PTextLayout& layout, PBufferWindow* buffer, PPoint p, uint32_t colour) {
+    layout.SetColor(colour);
+    layout.Draw(buffer, p, 1);
+}
+
+void UIString::FitTo(float width) {
+    const float whole = static_cast<float>(layout_->Width());
+    const float fitted = std::min(whole, std::max(std::floor(width), LeastWidth()));
+    SetCurrentLimits(fitted, fitted, MinH(), MaxH());
+    SetPreferredSize(fitted, PrefH());
+}
+
+float UIString::LeastWidth() const {
+    PTextLayout least(layout_->Text(), layout_->Font(), layout_->Color());
+    least.Ellipsize(1, false);
+    return std::min(static_cast<float>(least.Width()), static_cast<float>(layout_->Width()));
+}
+
+PTextLayout& UIString::Shown() {
+    const auto width = static_cast<int32_t>(Frame().Width());
+    if (!shortens_ || wrapMode_ != 0 || layout_->Width() <= width) return *layout_;
+    if (shortened_ == nullptr || shortenedWidth_ != width || shortenedFrom_ != layout_->Text()) {
+        shortenedFrom_ = layout_->Text();
+        shortenedWidth_ = width;
+        shortened_ = std::make_unique<PTextLayout>(layout_->Text(), layout_->Font(), 0xff000000);
+        shortened_->Ellipsize(width, false);
+    }
+    return *shortened_;
+}
+
+const char* UIString::ShownText() {
+    return Shown().Text();
 }
 
 void UIString::Render(PBufferWindow* buffer) {
     PRect f = Frame();
     if (background_ != 0) buffer->FillRect(f, 1, ResolveWidgetColor(background_, background_));
+    PTextLayout& shown = Shown();
     int32_t tw = 0, th = 0;
-    layout_->GetBounds(&tw, &th);
+    shown.GetBounds(&tw, &th);
     PPoint scrolled = DataPosition();
     f.OffsetBy(-std::floor(scrolled.x + 0.499f), -std::floor(scrolled.y + 0.499f));
     PPoint p = f.LeftTop();
@@ -243,25 +273,25 @@ void UIString::Render(PBufferWindow* buffer) {
             if (ColorLuminance(under) < 160) {
                 uint32_t dark =
                     textColour_ == 0xff787878 ? (IsEnabled() ? 0xffbbbbbb : 0xff808080) : c;
-                DrawPass(buffer, p, dark);
+                DrawPass(shown, buffer, p, dark);
                 return;
             }
-            DrawPass(buffer, p + PPoint(1, 1), effectColour_);
+            DrawPass(shown, buffer, p + PPoint(1, 1), effectColour_);
             break;
         }
         case 2:
-            for (PPoint d : kOutline1) DrawPass(buffer, p + d, effectColour_);
+            for (PPoint d : kOutline1) DrawPass(shown, buffer, p + d, effectColour_);
             break;
         case 3:
-            DrawPass(buffer, p + PPoint(2, 2), effectColour_);
+            DrawPass(shown, buffer, p + PPoint(2, 2), effectColour_);
             break;
         case 4:
-            for (PPoint d : kOutline2) DrawPass(buffer, p + d, effectColour_);
+            for (PPoint d : kOutline2) DrawPass(shown, buffer, p + d, effectColour_);
             break;
         default:
             break;
     }
-    DrawPass(buffer, p, IsEnabled() ? c : disabled);
+    DrawPass(shown, buffer, p, IsEnabled() ? c : disabled);
 }
 
 void UIString::MouseDown(PPoint, int32_t buttons, int32_t clicks, int32_t) {

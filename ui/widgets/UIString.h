@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "ui/core/element/UIElement.h"
 #include "ui/core/text/PTextLayout.h"
@@ -40,6 +41,14 @@ public:
     int32_t WrapMode() const { return wrapMode_; }
     void SetWrapMode(int32_t mode) { wrapMode_ = mode; }
     void SetHoverColor(uint32_t colour) { hoverColour_ = colour; }
+    // A one-line text that may be given less than its width: once ShortenToFit is on, a
+    // frame narrower than the text draws it shortened with "..."; FitTo makes it ask for no
+    // more than the width (never less than its first letter and "..."), until the next
+    // ComputeLimits. Text() stays whole; ShownText() is what is drawn.
+    void ShortenToFit() { shortens_ = true; }
+    void FitTo(float width);
+    float LeastWidth() const;
+    const char* ShownText();
     bool IsHovered() const { return hovered_; }
 
     void Render(PBufferWindow* buffer) override;
@@ -60,9 +69,16 @@ public:
 private:
     void SetWrapWidth(float width);
     void ApplyLineHeight(int32_t& h, bool forWrapping);
-    void DrawPass(PBufferWindow* buffer, PPoint p, uint32_t colour);
+    void DrawPass(PTextLayout& layout, PBufferWindow* buffer, PPoint p, uint32_t colour);
+    // The layout drawn: the text's own, or its copy shortened to the frame's width.
+    PTextLayout& Shown();
 
     std::unique_ptr<PTextLayout> layout_;
+    std::unique_ptr<PTextLayout> shortened_;
+    bool shortens_ = false;
+    // The text and width the shortened copy was made for.
+    std::string shortenedFrom_;
+    int32_t shortenedWidth_ = -1;
     uint32_t background_ = 0;
     int32_t wrapMode_ = 0;
     bool alphaOn_ = false;

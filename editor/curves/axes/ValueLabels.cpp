@@ -58,6 +58,16 @@ double DecibelRow(int db, PRect rect, float min, float max) {
     return ValueLabelRow(DBToAmplitude(static_cast<float>(db), kDecibelFloor), rect, min, max);
 }
 
+float WidestText(const std::vector<ValueLabel>& labels, PTextLayout* text) {
+    float widest = 0;
+    for (const ValueLabel& label : labels) {
+        if (label.text[0] == 0) continue;
+        text->SetText(label.text);
+        widest = std::max(widest, static_cast<float>(text->Width()));
+    }
+    return widest;
+}
+
 }  // namespace
 
 FractionLabelList PhaseLabels(bool degrees) {
@@ -240,4 +250,25 @@ void DrawFractionLabels(FractionLabelList labels, PRect rect, PBufferWindow* buf
         // The bottom label stays inside the frame.
         text->Draw(buffer, PPoint(rect.left, std::min(label.y, rect.bottom - textHeight)));
     }
+}
+
+float LinearValueLabelsWidth(PRect rect, float min, float max, const char* unit,
+                             PTextLayout* text) {
+    if (text == nullptr) return 0;
+    const LinearLabelPlan plan = PlanLinearValueLabels(rect, min, max, TextHeightOf(text));
+    float widest = WidestText(plan.labels, text);
+    if (widest <= 0 || unit == nullptr || unit[0] == 0) return widest;
+    // The unit follows the last label written.
+    for (auto label = plan.labels.rbegin(); label != plan.labels.rend(); ++label) {
+        if (label->text[0] == 0) continue;
+        text->SetText(label->text);
+        const float number = static_cast<float>(text->Width());
+        text->SetText(unit);
+        return std::max(widest, number + static_cast<float>(text->Width()));
+    }
+    return widest;
+}
+
+float FractionLabelsWidth(FractionLabelList labels, PRect rect, PTextLayout* text) {
+    return text != nullptr ? WidestText(PlanFractionLabels(labels, rect), text) : 0;
 }

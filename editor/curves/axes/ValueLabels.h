@@ -72,3 +72,9 @@ void DrawPhaseLabels(PBufferWindow* buffer, PRect rect, uint32_t colour, bool de
 // In the layout's colour.
 void DrawFractionLabels(FractionLabelList labels, PRect rect, PBufferWindow* buffer,
                         PTextLayout* text);
+
+// How far right of the rect's left edge the texts the painters above write reach (the
+// last linear label with its unit), so that a caller can keep what it draws clear of
+// them; 0 when they write no text. The layout is left holding the last text measured.
+float LinearValueLabelsWidth(PRect rect, float min, float max, const char* unit, PTextLayout* text);
+float FractionLabelsWidth(FractionLabelList labels, PRect rect, PTextLayout* text);

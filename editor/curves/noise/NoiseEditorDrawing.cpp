@@ -75,7 +75,9 @@ void UINoiseEditor::UpdateWaveform() {
 void UINoiseEditor::RenderWaveform(PBufferWindow* buffer) {
     if (!WaveformPreview::Fits(Frame())) return;
     if (!preview_.Valid()) UpdateWaveform();
-    preview_.Draw(buffer, Frame(), ResolveColor(kWaveformToken));
+    // The preview starts right of the amplitude labels: its line would cross their texts.
+    const float labels = AmplitudeLabelsWidth(PixelHeightToAmplitude(Frame().Height()));
+    preview_.Draw(buffer, ClearOfLabels(labels), ResolveColor(kWaveformToken));
 }
 
 void UINoiseEditor::RenderSections(PBufferWindow* buffer) {

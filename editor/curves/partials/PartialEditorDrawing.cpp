@@ -39,19 +39,29 @@ void UIPartialEditor::Render(PBufferWindow* buffer) {
 void UIPartialEditor::RenderWaveform(PBufferWindow* buffer) {
     if (!WaveformPreview::Fits(Frame())) return;
     if (!preview_.Valid()) preview_.Update(EditedPartials());
-    preview_.Draw(buffer, Frame(), ResolveColor(kWaveformToken));
+    // The preview starts right of the value labels: its line would cross their texts.
+    preview_.Draw(buffer, ClearOfLabels(ValueLabelsWidth()), ResolveColor(kWaveformToken));
+}
+
+PRect UIPartialEditor::PhaseLabelFrame() const {
+    PRect extended = Frame();
+    extended.bottom += 2;
+    return extended;
+}
+
+float UIPartialEditor::ValueLabelsWidth() const {
+    if (displayMode != 1) return AmplitudeLabelsWidth(HeightToAmplitude(Frame().Height()));
+    return FractionLabelsWidth(PhaseLabels(GetSpectrumDisplayOptions().useDegrees),
+                               PhaseLabelFrame(), LabelText());
 }
 
 void UIPartialEditor::RenderValueLabels(PBufferWindow* buffer) {
-    const PRect frame = Frame();
     if (displayMode != 1) {
-        RenderAmplitudeLabels(buffer, HeightToAmplitude(frame.Height()));
+        RenderAmplitudeLabels(buffer, HeightToAmplitude(Frame().Height()));
         return;
     }
-    PRect extended = frame;
-    extended.bottom += 2;
-    DrawPhaseLabels(buffer, extended, LabelColour(), GetSpectrumDisplayOptions().useDegrees,
-                    LabelText());
+    DrawPhaseLabels(buffer, PhaseLabelFrame(), LabelColour(),
+                    GetSpectrumDisplayOptions().useDegrees, LabelText());
 }
 
 void UIPartialEditor::RenderPartials(PBufferWindow* buffer) {

@@ -145,6 +145,10 @@ private:
     float BarX(float frequency);
     void RenderWaveform(PBufferWindow* buffer);
     void RenderValueLabels(PBufferWindow* buffer);
+    // The frame the phase labels are planned in, and how far right the texts of the labels
+    // shown (amplitude or phase) reach.
+    PRect PhaseLabelFrame() const;
+    float ValueLabelsWidth() const;
     void RenderPartials(PBufferWindow* buffer);
     // The module, null before it is set and once it is gone.
     SourcePartials* Source() const;

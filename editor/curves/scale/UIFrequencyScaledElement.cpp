@@ -14,6 +14,8 @@ namespace {
 constexpr uint32_t kLabelHoverToken = 0x1E0000;
 // Amplitude labels need this much height.
 constexpr float kAmplitudeLabelHeight = 60;
+// What is kept clear of the value labels starts this far right of their widest text.
+constexpr float kLabelGutterGap = 4;
 constexpr float kAutoScrollEdge = 10;      // pixels inside the frame where scrolling starts
 constexpr float kAutoScrollRate = 0.004f;  // of the visible width per pixel, per poll
 
@@ -78,18 +80,34 @@ uint32_t UIFrequencyScaledElement::LabelColour() const {
     return ResolveColor(labelStripHovered_ ? kLabelHoverToken : kVerticalScaleLabelToken);
 }
 
+UIFrequencyScaledElement::AmplitudeLabelRange UIFrequencyScaledElement::AmplitudeLabelAxis(
+    float top) const {
+    const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
+    if (!options.useDecibels) return {0, top, nullptr};
+    const auto loudest = static_cast<float>(options.maximumDecibels);
+    return {loudest - static_cast<float>(options.decibelRange), loudest, " dB"};
+}
+
 void UIFrequencyScaledElement::RenderAmplitudeLabels(PBufferWindow* buffer, float top) {
     const PRect frame = Frame();
     if (frame.Height() < kAmplitudeLabelHeight) return;
-    const SpectrumDisplayOptions options = GetSpectrumDisplayOptions();
-    if (options.useDecibels) {
-        const auto loudest = static_cast<float>(options.maximumDecibels);
-        DrawLinearValueLabels(buffer, frame, LabelColour(),
-                              loudest - static_cast<float>(options.decibelRange), loudest, " dB",
-                              labelText_.get());
-    } else {
-        DrawLinearValueLabels(buffer, frame, LabelColour(), 0, top, nullptr, labelText_.get());
-    }
+    const AmplitudeLabelRange axis = AmplitudeLabelAxis(top);
+    DrawLinearValueLabels(buffer, frame, LabelColour(), axis.min, axis.max, axis.unit,
+                          labelText_.get());
+}
+
+float UIFrequencyScaledElement::AmplitudeLabelsWidth(float top) const {
+    const PRect frame = Frame();
+    if (frame.Height() < kAmplitudeLabelHeight) return 0;
+    const AmplitudeLabelRange axis = AmplitudeLabelAxis(top);
+    return LinearValueLabelsWidth(frame, axis.min, axis.max, axis.unit, labelText_.get());
+}
+
+PRect UIFrequencyScaledElement::ClearOfLabels(float labelsWidth) const {
+    PRect frame = Frame();
+    if (labelsWidth > 0)
+        frame.left = std::min(frame.right, frame.left + std::ceil(labelsWidth) + kLabelGutterGap);
+    return frame;
 }
 
 void UIFrequencyScaledElement::ScrollAtEdges(float x) {

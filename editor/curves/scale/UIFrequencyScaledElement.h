@@ -91,6 +91,11 @@ protected:
     // Amplitude labels up the left edge, in decibels or linear from 0 to the top amplitude;
     // none on a frame too low for them.
     void RenderAmplitudeLabels(PBufferWindow* buffer, float top);
+    // How far right those labels' texts reach (0 when none are written).
+    float AmplitudeLabelsWidth(float top) const;
+    // The frame right of value labels that reach that far, for a picture drawn under them
+    // (the waveform preview) that must not cross them.
+    PRect ClearOfLabels(float labelsWidth) const;
     // The band, set while it is dragged and cleared after; the caller redraws.
     void SetBand(float low, float high) {
         bandLow_ = low;
@@ -104,6 +109,12 @@ protected:
     void ScrollAtEdges(float x);
 
 private:
+    // The amplitude labels' range and unit.
+    struct AmplitudeLabelRange {
+        float min, max;
+        const char* unit;
+    };
+    AmplitudeLabelRange AmplitudeLabelAxis(float top) const;
     bool OnZoomStrip(PPoint where) const;
     bool OnLabelStrip(PPoint where) const;
     void ZoomStripPress(PPoint where, int buttons, int clicks, int modifiers);

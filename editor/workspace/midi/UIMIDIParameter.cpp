@@ -2,6 +2,9 @@
 
 #include "editor/workspace/midi/UIMIDIParameter.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "base/chunks/FourCC.h"
 #include "editor/context/MIDILearnListener.h"
 #include "editor/workspace/UIPartialProcessor.h"
@@ -21,6 +24,9 @@ namespace {
 constexpr uint32_t kSliderIcon = FourCC("slid");
 // The icon's own size.
 constexpr int32_t kDefaultIconSize = 0;
+
+// A shortened name keeps this much room before the button.
+constexpr float kShortNameGap = 4;
 
 // The button keeps its state on a click: only the parameter's assignments set it.
 constexpr uint64_t kAssignButtonFlags = kButtonToggle | kButtonKeepState;
@@ -88,6 +94,33 @@ UIMIDIParameter::~UIMIDIParameter() {
         roster_->Unsubscribe(this);
         roster_->RemoveParameterRow(this);
     }
+}
+
+void UIMIDIParameter::ComputeLimits() {
+    UIElement::ComputeLimits();
+    // The name column gives way down to the shortest name, so that a row narrower than
+    // its parts is laid out within its width rather than pushing the slider out of it.
+    nameColumn_ = label_->PrefW();
+    leastNameColumn_ = std::min(nameColumn_, label_->LeastLabelWidth() + kShortNameGap);
+    SetCurrentLimits(MinW() - (nameColumn_ - leastNameColumn_), MaxW(), MinH(), MaxH());
+}
+
+bool UIMIDIParameter::LayoutChildren(float w, float h) {
+    // Only a row too narrow for its whole name column shortens the name with "...": a row
+    // with the room keeps its name and column as they are.
+    float room = w;
+    for (UIElement* child : Children())
+        if (child != label_ && IsLayoutChild(child)) room -= child->MinW() + Spacing();
+    float column = nameColumn_;
+    if (room < nameColumn_) {
+        column = std::max(room, leastNameColumn_);
+        label_->FitLabelTo(column - kShortNameGap);
+    } else {
+        label_->FitLabelTo(std::numeric_limits<float>::max());
+    }
+    label_->SetCurrentLimits(column, column, label_->MinH(), label_->MaxH());
+    label_->SetPreferredSize(column, label_->PrefH());
+    return UIElement::LayoutChildren(w, h);
 }
 
 void UIMIDIParameter::ShowAssignments() {

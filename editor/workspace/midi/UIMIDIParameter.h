@@ -91,6 +91,10 @@ public:
 
     void WindowAttached(UIWindowBase* window) override;
     void WindowDetached() override;
+    // In a row narrower than its name column, the button and the slider's least width, the
+    // column gives way and the name is shortened with "..." (never below its first letter).
+    void ComputeLimits() override;
+    bool LayoutChildren(float w, float h) override;
 
     // Fills the container with the assignment pop-up's content for the parameter, in place
     // of what it held; the assign button's state follows the assignments. Empty when no
@@ -126,6 +130,9 @@ private:
 
     MIDIParameter* parameter_;
     UILabelGroup* label_ = nullptr;
+    // The name column's whole width and the least it gives way to, as last measured.
+    float nameColumn_ = 0;
+    float leastNameColumn_ = 0;
     UIButton* assignButton_ = nullptr;
     UIMIDISlider* slider_ = nullptr;
     std::function<void(UIMIDIParameter*)> changeHandler_;

@@ -4,22 +4,18 @@
 
 #include "editor/curves/envelopes/UIADSREnvelopeEditor.h"
 #include "editor/curves/text/TextWidth.h"
-#include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/PanelToolRow.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/EditorRedrawThread.h"
-#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/widgets/UIBackground.h"
-#include "ui/widgets/UILabelGroup.h"
 #include "ui/widgets/UIString.h"
 
 namespace {
 
 constexpr uint32_t kPanelFillToken = 0x020000;
-constexpr uint32_t kLabelColorToken = 0xFF0000;
 constexpr uint32_t kStatusColour = 0xFFFF8080;
 // The rows top to bottom, by parameter index: the attack level sits with the attack.
 constexpr int32_t kRowOrder[] = {0, 1, 7, 2, 3, 4, 5, 6};
@@ -64,31 +60,22 @@ void UIADSREnvelope::Build() {
         if (index != 7) rows_[index]->SetChangeHandler([this](UIMIDIParameter*) { RowChanged(); });
     }
 
-    const float labelWidth = ParameterColumnWidth();
-    // The switch is its table row's, a check box after a label lined up with the rows'.
-    const SettingDescription& reset = envelope->Layout()->settings[kResetSetting];
-    resetControl = new UIUniversalControllerT<int32_t>(kChoiceOneOf, kChoiceCheckBox);
-    for (const SettingChoice& choice : reset.choices)
-        resetControl->AddItem(choice.label, choice.value);
-    resetControl->SetHelpText(reset.help);
-    resetControl->SetValue(envelope->startFromZero.load());
-    // The option is read by note starts under the sound's lock: it changes in an edit step.
-    resetControl->SetActionHandler([this](UIUniversalControllerT<int32_t>* control, ui_action) {
-        if (ModuleHandle::EditStep step = Module().Edit())
-            envelope->SetSetting(envelope->Layout()->settings[kResetSetting], control->GetValue());
-    });
-    resetControl->FixSizeToPreferred();
-    NameControl(reset.name, resetControl);
-    auto* resetGroup = new UILabelGroup((PString(SettingLabel(reset)) + ":").String(), labelWidth,
-                                        resetControl, 0, font, kLabelColorToken);
+    // The switch is its table row's generated check box, written in an edit step and
+    // refreshed with the rows.
+    resetControl =
+        dynamic_cast<UIUniversalControllerT<int32_t>*>(MakeSettingControl(kResetSetting));
+    if (resetControl != nullptr) resetControl->FixSizeToPreferred();
 
     status = new UIString("", font, kStatusColour, false);
     status->SetFixedWidth(TextWidth("Release Inactive..."));
+    // Centred on the line, as the switch's label is: a line's children keep to its top.
+    status->SetLimits(-1, -1, -1, -1, status->Weight(), 0.5f);
     lastSustain_ = -1;
     // The switch and the status share a line: the box stays low enough to open in a window
     // of twice its size.
     UIElement* resetLine = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0.5f);
-    resetLine->AddChildren({resetGroup, FixedSpacer(10), status});
+    if (resetControl != nullptr) resetLine->AddChildren({resetControl, FixedSpacer(10)});
+    resetLine->AddChild(status);
     column->AddChildren({resetLine, UIElement::UIElementLimits(0, 1, 1, 1, 64000, 0, 0)});
     if (font != nullptr) font->Release();
 
@@ -157,7 +144,6 @@ void UIADSREnvelope::UpdateStatus() {
 void UIADSREnvelope::UpdateFromProcessor() {
     UIPartialProcessor::UpdateFromProcessor();
     if (redraw_ != nullptr) redraw_->Request();
-    resetControl->SetValue(envelope->startFromZero.load());
     UpdateStatus();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // UIADSREnvelope: the panel of an ADSR envelope: a column of the envelope's parameter rows
-// (attack, decay, sustain, release and their shapes) with the "Reset To Zero:" switch,
+// (attack, decay, sustain, release and their shapes) with the reset switch its table row makes,
 // beside the graphic editor of the envelope. Both edit the same parameters and follow each
 // other: a dragged handle refreshes the rows it moves, a changed row redraws the editor
 // (through a redraw thread that coalesces bursts). A status line says "Decay Inactive"

@@ -2,7 +2,8 @@
 // every control moves its parameter or setting while the sound renders on its own
 // thread; a controller that moves a parameter moves its row's slider at the next refresh;
 // Gain, Compressor and a filter sound as their controls say; a setting's menu lists its
-// choices and keeps a stored value that names none.
+// choices and keeps a stored value that names none; a long name shortens with "..." only in
+// a box narrower than the default.
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
+#include "editor/curves/text/TextWidth.h"
 #include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/ParameterBinding.h"
 #include "editor/workspace/UINoisePartials.h"
@@ -287,8 +290,9 @@ TEST_F(ModulePanels, EveryControlOfEveryTypeMovesWhatItSaysWhileTheSoundPlays) {
 }
 
 // Every type's panel at the module width the workspace starts with and at a module zoom
-// of 1.5: every generated control lies inside the box and none is squeezed to nothing.
-// With VORL_PICTURE_DIR set, a picture of each ("panel-<type>-<width>").
+// of 1.5: every generated control lies inside the box and none is squeezed to nothing, and
+// every row shows its whole name. With VORL_PICTURE_DIR set, a picture of each
+// ("panel-<type>-<width>").
 TEST_F(ModulePanels, EveryPanelFitsItsBoxAtTheDefaultWidthAndAtModuleZoom) {
     UseTheme();
     for (float width :
@@ -306,19 +310,85 @@ TEST_F(ModulePanels, EveryPanelFitsItsBoxAtTheDefaultWidthAndAtModuleZoom) {
             for (const SettingDescription& s : layout->settings)
                 if (UIElement* control = rig.panel->ControlOf(s.name))
                     ExpectInside(*control, box, s.name);
-            for (const ParameterDescription& p : layout->parameters)
-                if (auto* row = dynamic_cast<UIMIDIParameter*>(rig.panel->ControlOf(p.name)))
+            for (const ParameterDescription& p : layout->parameters) {
+                if (auto* row = dynamic_cast<UIMIDIParameter*>(rig.panel->ControlOf(p.name))) {
                     ExpectInside(*row->Slider(), box, p.name);
-            // The title keeps clear of the header's buttons.
+                    // Only a box narrower than the default shortens a name.
+                    EXPECT_STREQ(row->Label()->ShownLabel(), row->Label()->Label());
+                }
+            }
+            // The title keeps clear of the header's buttons, whole.
             if (rig.panel->titleLabel != nullptr && rig.panel->InfoButton() != nullptr) {
                 EXPECT_LT(rig.panel->titleLabel->Frame().right,
                           rig.panel->InfoButton()->Frame().left);
+                EXPECT_STREQ(rig.panel->titleLabel->ShownText(), rig.panel->titleLabel->Text());
             }
             Redraw();
             SavePicture(
                 *static_cast<HeadlessWindow*>(rig.panel->Window())->Bitmap(),
                 PString::Format("panel-%02d-%d", type, static_cast<int32_t>(width)).String());
         }
+    }
+}
+
+// Whether the text is the whole one, or its start followed by "..." (shortened).
+void ExpectWholeOrShortened(const std::string& whole, const std::string& shown, bool shortened) {
+    if (!shortened) {
+        EXPECT_EQ(shown, whole);
+        return;
+    }
+    ASSERT_GT(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    EXPECT_EQ(whole.compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0)
+        << shown << " begins " << whole;
+}
+
+// In a box narrower than the default a name too long for its row shortens with "..." to
+// fit its column, the whole name kept; the row's slider stays whole inside the box. A title
+// too long for the header shortens likewise, clear of the header's buttons, so that the box
+// keeps the width given. (At the default width and wider every name and title is whole:
+// the test above.)
+TEST_F(ModulePanels, InABoxNarrowerThanTheDefaultALongNameShortensWithAnEllipsis) {
+    UseTheme();
+    const struct {
+        int32_t type;
+        const char* row;
+        float width;
+        bool shortened, titleShortened;
+    } cases[] = {
+        {26, "Max. Difference From Average", UIWorkspace::kMinimumModuleWidth, true, true},
+        {26, "Average Decay Rate", 240, true, false},      // Random Decay
+        {29, "Shimmer Rate Deviation", 260, true, false},  // Jitter&Shimmer CC
+        {29, "Jitter", 260, false, false},
+        {29, "Jitter", UIWorkspace::kMinimumModuleWidth, false, true},
+        {15, "Resonator Bandwidth", 240, true, false},                 // Resonance CC
+        {20, "Gain", UIWorkspace::kMinimumModuleWidth, false, false},  // Gain
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        PanelRig rig(c.type);
+        ShowAtModuleWidth(rig, c.width);
+        const PRect box = rig.panel->Frame();
+        ASSERT_FLOAT_EQ(box.Width(), c.width);
+        auto* row = dynamic_cast<UIMIDIParameter*>(rig.panel->ControlOf(c.row));
+        ASSERT_NE(row, nullptr);
+        const UILabelGroup& label = *row->Label();
+        const std::string whole = std::string(c.row) + ":", shown = label.ShownLabel();
+        EXPECT_EQ(label.Label(), whole) << "the whole name is kept";
+        ExpectWholeOrShortened(whole, shown, c.shortened);
+        EXPECT_LE(TextWidth(shown.c_str()), label.Frame().Width()) << shown << " fits its column";
+        EXPECT_LE(label.Frame().right, row->AssignButton()->Frame().left);
+        const UIMIDISlider& slider = *row->Slider();
+        EXPECT_GE(slider.Frame().Width(), slider.MinW()) << "the slider is whole";
+        ExpectInside(slider, box, c.row);
+        UIString& title = *rig.panel->titleLabel;
+        EXPECT_EQ(title.Text(), PartialProcessor::GetTypeName(c.type)) << "the whole title is kept";
+        ExpectWholeOrShortened(title.Text(), title.ShownText(), c.titleShortened);
+        EXPECT_LT(title.Frame().right, rig.panel->InfoButton()->Frame().left);
+        Redraw();
+        SavePicture(*static_cast<HeadlessWindow*>(rig.panel->Window())->Bitmap(),
+                    PString::Format("panel-narrow-%02d-%d", c.type, static_cast<int32_t>(c.width))
+                        .String());
     }
 }
 

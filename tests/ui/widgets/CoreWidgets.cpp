@@ -29,6 +29,17 @@ protected:
         layout.GetBounds(&w, &h);
         return w;
     }
+    // The text drawn: the one expected, or (expected null) a shortened text ending in
+    // "..." within the room.
+    static void ExpectShown(const std::string& shown, const char* expected, float room) {
+        if (expected != nullptr) {
+            EXPECT_EQ(shown, expected);
+            return;
+        }
+        ASSERT_GT(shown.size(), 4u);
+        EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+        EXPECT_LE(static_cast<float>(TextWidth(shown.c_str())), room) << shown;
+    }
 };
 
 // A fixed-size control: what a slider or text field reports.
@@ -154,6 +165,79 @@ TEST_F(Widgets, LabelGroupColumns) {
     UILabelGroup bare("Mode:", -1, nullptr, 0, nullptr, 0xff000000);
     bare.ComputeLimits();
     EXPECT_EQ(bare.PrefW(), modeWidth + 8);
+}
+
+// A string that shortens to fit asks for the width FitTo gives it, never less than its
+// first letter and "...", nor more than its text; a frame narrower than the text draws it
+// shortened, its text kept whole. A string that does not shorten draws its whole text.
+TEST_F(Widgets, AStringShortensToFitOnlyAFrameNarrowerThanItsText) {
+    const char* text = "Harmonic Modifier";
+    const float whole = static_cast<float>(TextWidth(text));
+    const float least = static_cast<float>(TextWidth("H..."));
+    struct Case {
+        float width, asked;
+        const char* shown;  // null: shortened, ending in "..."
+    };
+    const Case cases[] = {
+        {whole + 30, whole, text},
+        {whole, whole, text},
+        {whole - 20, whole - 20, nullptr},
+        {5, least, "H..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        UIString s(text, nullptr, 0xff000000, false);
+        s.ShortenToFit();
+        s.ComputeLimits();
+        EXPECT_EQ(s.LeastWidth(), least);
+        s.FitTo(c.width);
+        EXPECT_EQ(s.PrefW(), c.asked);
+        EXPECT_EQ(s.MinW(), c.asked);
+        s.SetFrame(PRect(0, 0, c.asked, 20));
+        EXPECT_STREQ(s.Text(), text);
+        ExpectShown(s.ShownText(), c.shown, c.asked);
+    }
+    UIString plain(text, nullptr, 0xff000000, false);
+    plain.SetFrame(PRect(0, 0, 40, 20));
+    EXPECT_STREQ(plain.ShownText(), text);
+}
+
+// A label that may shorten keeps its whole column where the row has the room; a row
+// narrower than its column and its control's least width shortens the label with "..."
+// to the room left, never below its first letter, and keeps the whole text for Label().
+TEST_F(Widgets, ALabelGroupShortensItsLabelOnlyWhereTheRowIsNarrow) {
+    const char* text = "Portamento Time:";
+    const float whole = static_cast<float>(TextWidth(text) + 8);
+    const float least = static_cast<float>(TextWidth("P...") + 8);
+    struct Case {
+        float width;
+        float column;
+        const char* shown;  // null: shortened, ending in "..."
+    };
+    const Case cases[] = {
+        {whole + 60, whole, text},
+        {whole + 50, whole, text},
+        {whole + 20, whole - 30, nullptr},
+        {20, least, "P..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        UIElement* control = Control(50, 20);
+        UILabelGroup g(text, -1, control, UI_LABEL_SHORTEN_WHEN_NARROW, nullptr, 0xff000000);
+        g.ComputeLimits();
+        EXPECT_EQ(g.MinW(), 50 + least) << "the column gives way";
+        g.Relayout(c.width, 20);
+        EXPECT_EQ(g.ColumnWidth(), c.column);
+        EXPECT_EQ(control->Frame().left, c.column);
+        EXPECT_STREQ(g.Label(), text);
+        ExpectShown(g.ShownLabel(), c.shown, c.column - 8);
+    }
+    // Without the option the column stays whole and the control is pushed out.
+    UIElement* control = Control(50, 20);
+    UILabelGroup fixed(text, -1, control, 0, nullptr, 0xff000000);
+    fixed.Relayout(whole + 20, 20);
+    EXPECT_EQ(fixed.ColumnWidth(), whole);
+    EXPECT_STREQ(fixed.ShownLabel(), text);
 }
 
 TEST_F(Widgets, LabelGroupsAlignInAVerticalGroup) {

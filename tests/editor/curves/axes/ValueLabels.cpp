@@ -167,4 +167,51 @@ TEST_F(ValueLabelDrawing, PaintersPutTicksOnThePlannedRows) {
     EXPECT_EQ(phase.At(60, 150), 0xff000000u);
 }
 
+// What the painters write reaches as far right as the width says, and no further: the
+// columns right of it hold only the grid lines (drawn across, skipped here on their rows).
+TEST_F(ValueLabelDrawing, TheLabelsWidthIsHowFarTheirTextsReach) {
+    PTextLayout text("", nullptr, 0xff000000);
+    const struct {
+        const char* name;
+        PRect rect;
+        const char* unit;
+        bool phase, texts;
+    } cases[] = {
+        {"linear", kTall, nullptr, false, true},
+        {"with a unit", kTall, " dB", false, true},
+        {"phase", kTall, nullptr, true, true},
+        {"too low for texts", PRect(5, 10, 105, 40), " dB", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(110, 320, 0xff000000);
+        float width = 0;
+        std::vector<ValueLabel> rows;
+        if (c.phase) {
+            DrawPhaseLabels(&canvas.buffer, c.rect, 0xffffffff, false, &text);
+            width = FractionLabelsWidth(PhaseLabels(false), c.rect, &text);
+            rows = PlanFractionLabels(PhaseLabels(false), c.rect);
+        } else {
+            DrawLinearValueLabels(&canvas.buffer, c.rect, 0xffffffff, -60, 0, c.unit, &text);
+            width = LinearValueLabelsWidth(c.rect, -60, 0, c.unit, &text);
+        }
+        int reach = 0;  // columns right of the left edge that something was written in
+        for (int y = 0; y < 320; ++y) {
+            bool grid = false;
+            for (const ValueLabel& l : rows) grid = grid || static_cast<int>(l.y) - 1 == y;
+            if (grid) continue;
+            for (int x = 0; x < 110; ++x)
+                if (canvas.At(x, y) != 0xff000000u)
+                    reach = std::max(reach, x + 1 - static_cast<int>(c.rect.left));
+        }
+        if (!c.texts) {
+            EXPECT_EQ(width, 0);
+            continue;
+        }
+        EXPECT_GT(reach, 8) << "texts past the ticks";
+        EXPECT_GE(width, reach);
+        EXPECT_LE(width, reach + 2);
+    }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "base/pixels/ColorBlend.h"
 #include "editor/curves/noise/SectionLabels.h"
 #include "editor/curves/scale/FrequencyScale.h"
+#include "tests/editor/curves/PreviewLine.h"
 #include "tests/editor/curves/noise/NoiseEditorKit.h"
 #include "tests/support/ui/SavePicture.h"
 #include "ui/core/input/UICursorKinds.h"
@@ -213,6 +214,29 @@ TEST_F(NoiseEditorView, ThePreviewAndTheValueLabelsNeedTheirHeight) {
         }
         EXPECT_EQ(preview > 0, c.waveform);
         EXPECT_EQ(labels > 0, c.labels);
+    }
+}
+
+// The preview's line starts right of the widest amplitude label, so that it never crosses
+// their texts; a frame too low for labels gives the line its whole width.
+TEST_F(NoiseEditorView, ThePreviewKeepsClearOfTheValueLabels) {
+    const auto pixel = [this](float x, float y) { return Pixel(x, y); };
+    const struct {
+        float height, least, most;
+    } cases[] = {
+        {120, WidestLabelText({"1.0", "0.8", "0.6", "0.4", "0.2"}), 8},
+        {50, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        Show({});  // no sections: the preview is a flat line at a quarter height
+        editor_->SetFrame(PRect(0, 10, 400, 10 + c.height));
+        Redraw();
+        const PRect f = editor_->Frame();
+        const float start =
+            PreviewLineStart(f, f.left + 100, std::floor(f.top + 0.25f * c.height), pixel);
+        EXPECT_GE(start, f.left + c.least) << "the line crosses a label";
+        EXPECT_LE(start, f.left + c.least + c.most) << "the line leaves more room than needed";
     }
 }
 

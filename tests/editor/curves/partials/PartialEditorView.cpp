@@ -15,6 +15,7 @@
 #include "editor/curves/scale/FrequencyScale.h"
 #include "engine/processors/sources/SourcePartials.h"
 #include "synth/partials/Partials.h"
+#include "tests/editor/curves/PreviewLine.h"
 #include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/WidgetTestKit.h"
 #include "ui/core/input/UICursorKinds.h"
@@ -273,6 +274,35 @@ TEST_F(PartialEditorView, WaveformAndLabelsNeedHeight) {
     Redraw();
     const PRect f = editor_->Frame();
     EXPECT_GT(Marks(60, f.top, f.bottom, {}, kBackground, pixel), 0) << "grid lines";
+}
+
+// The preview's line starts right of the widest value label, in each kind of labels, so
+// that it never crosses their texts.
+TEST_F(PartialEditorView, ThePreviewKeepsClearOfTheValueLabels) {
+    const auto pixel = [this](float x, float y) { return Pixel(x, y); };
+    const struct {
+        int32_t mode;
+        bool degrees;
+        std::initializer_list<const char*> labels;
+    } cases[] = {
+        {0, false, {"0 dB", "-20", "-40", "-60"}},
+        {1, false, {"0", "π/2", "π", "3π/2", "2π"}},
+        {1, true, {"0°", "90°", "180°", "270°", "360°"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode * 10 + c.degrees);
+        SpectrumDisplayOptions options;
+        options.useDegrees = c.degrees;
+        SetSpectrumDisplayOptions(options);
+        Show({}, 160);  // no partials: the preview is a flat line at a quarter height
+        editor_->SetDisplayMode(c.mode);
+        Redraw();
+        const PRect f = editor_->Frame();
+        const float start = PreviewLineStart(f, f.left + 200, std::floor(f.top + 40), pixel);
+        const float widest = WidestLabelText(c.labels);
+        EXPECT_GE(start, f.left + widest) << "the line crosses a label";
+        EXPECT_LE(start, f.left + widest + 8) << "the line leaves more room than the labels";
+    }
 }
 
 TEST_F(PartialEditorView, ThePreviewIsTheRenderedWaveOfThePartials) {

@@ -1,10 +1,13 @@
-// The ADSR envelope's panel (rows and editor in step, the "Decay Inactive" status, the
-// coalescing redraw thread) and the filter panels (modes from the array's mode, the axes of
+// The ADSR envelope's panel (rows and editor in step, the "Decay Inactive" status on one
+// line with the generated reset switch, the switch after a module preset, the coalescing
+// redraw thread) and the filter panels (modes from the array's mode, the axes of
 // each mode, the timeline's time-mode pop-up, deletion while it is open).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "editor/curves/curve/UICurveEditor.h"
@@ -18,6 +21,7 @@
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "engine/processors/filters/EnvelopeFilters.h"
 #include "tests/editor/workspace/panels/PanelTest.h"
+#include "tests/support/ui/SavePicture.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 #include "ui/widgets/UIString.h"
 
@@ -65,6 +69,60 @@ TEST_F(EnvelopePanel, RowsInTableOrderWithTheResetSwitchAndNoHoldTime) {
     Envelope().startFromZero.store(0);
     Panel().UpdateFromProcessor();
     EXPECT_EQ(Panel().resetControl->GetValue(), 0);
+}
+
+// The switch is its table row's generated control, on one line with the status, at the
+// module width and in the box's own window (twice its size); the box is no taller than
+// the rows, that line and the editor's least height make it, so that its own window fits
+// the display. With VORL_PICTURE_DIR set, a picture of each ("adsr-<width>").
+TEST_F(EnvelopePanel, TheResetSwitchIsItsRowsControlOnTheStatusLine) {
+    UseTheme();
+    for (float width : {320.0f, 640.0f}) {
+        SCOPED_TRACE(width);
+        PanelRig shown(kEnvelopeType);
+        auto& panel = *static_cast<UIADSREnvelope*>(shown.panel);
+        static_cast<ADSREnvelopeProcessor*>(shown.module)->sustainLevel.SetValue(1.0f);
+        panel.UpdateFromProcessor();  // the status shows "Decay Inactive"
+        panel.ComputeLimits();
+        const float asked = std::ceil(std::max(panel.PrefH(), panel.MinH()));
+        EXPECT_LE(asked, 351) << "the box grew";
+        Show(shown, width, std::max(asked, 160.0f) * width / 320);
+        UIElement* reset = panel.ControlOf("Reset To Zero");
+        ASSERT_NE(reset, nullptr);
+        EXPECT_EQ(reset, panel.resetControl);
+        const PRect box = panel.Frame(), control = reset->Frame(), status = panel.status->Frame();
+        EXPECT_STREQ(panel.status->Text(), "Decay Inactive");
+        EXPECT_LT(control.right, status.left) << "side by side";
+        EXPECT_LT(std::fabs(control.Center().y - status.Center().y), 2) << "on one line";
+        EXPECT_GT(control.top, shown.Row("Release Shape")->Frame().bottom) << "under the rows";
+        EXPECT_GE(control.left, box.left);
+        EXPECT_LE(status.right, box.right);
+        // Over the editor in a box as narrow as a module, beside it in a wider one.
+        if (width < UIPartialProcessor::kSideBySideWidth)
+            EXPECT_LE(control.bottom, panel.editor->Frame().top);
+        else
+            EXPECT_LE(status.right, panel.editor->Frame().left);
+        Redraw();
+        SavePicture(*static_cast<HeadlessWindow*>(Root()->Window())->Bitmap(),
+                    PString::Format("adsr-%d", static_cast<int32_t>(width)).String());
+    }
+}
+
+// A module preset brings a new envelope: the switch made anew shows its option and writes
+// it (the old envelope is gone), and the panel refreshes it with the rows.
+TEST_F(EnvelopePanel, AModulePresetGivesTheSwitchTheNewEnvelope) {
+    Show(rig);
+    Envelope().startFromZero.store(1);
+    ASSERT_TRUE(rig.LoadPreset());
+    UIUniversalControllerT<int32_t>* reset = Panel().resetControl;
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(rig.panel->ControlOf("Reset To Zero"), reset);
+    EXPECT_EQ(reset->GetValue(), 1) << "the stored option";
+    reset->ChooseValue(0);
+    EXPECT_EQ(Envelope().startFromZero.load(), 0);
+    Envelope().startFromZero.store(1);
+    Panel().UpdateFromProcessor();
+    EXPECT_EQ(reset->GetValue(), 1);
 }
 
 TEST_F(EnvelopePanel, ARowRedrawsTheEditorButTheAttackLevelDoesNot) {
