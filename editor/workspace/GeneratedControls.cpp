@@ -44,7 +44,7 @@ GeneratedControl MakeMenu(const SettingDescription& setting, std::span<const Cho
     const bool isSwitch = IsSwitch(setting);
     auto* menu =
         new MenuOf<T>(kChoiceOneOf, isSwitch ? kChoiceCheckBoxWithLabel : kChoiceMenuField);
-    menu->SetLabel(SettingLabel(setting));
+    menu->SetLabel(isSwitch ? SettingLabel(setting) : RowLabel(setting).String());
     if (!isSwitch) menu->SetLabelWidth(labelWidth);
     for (const Choice& choice : choices) menu->AddItem(choice.label, choice.value);
     if (*setting.help != 0) menu->SetHelpText(setting.help);
@@ -78,8 +78,8 @@ GeneratedControl MakeMenu(const SettingDescription& setting, std::span<const Cho
 UIElement* LabelledRow(const SettingDescription& setting, float labelWidth, UIElement* field) {
     PFontEngine* fonts = PFontEngine::Instance();
     PFont* font = fonts != nullptr ? fonts->SystemFont() : nullptr;
-    auto* row = new UILabelGroup(SettingLabel(setting), labelWidth > 0 ? labelWidth : -2, field,
-                                 UI_LABEL_SHORTEN_WHEN_NARROW, font, kLabelColorToken);
+    auto* row = new UILabelGroup(RowLabel(setting).String(), labelWidth > 0 ? labelWidth : -2,
+                                 field, UI_LABEL_SHORTEN_WHEN_NARROW, font, kLabelColorToken);
     if (font != nullptr) font->Release();
     return row;
 }
@@ -157,6 +157,10 @@ GeneratedControl MakeParameterControl(MIDIParameter& parameter, float labelWidth
 
 const char* SettingLabel(const SettingDescription& setting) {
     return setting.label != nullptr && *setting.label != 0 ? setting.label : setting.name;
+}
+
+PString RowLabel(const SettingDescription& setting) {
+    return PString(SettingLabel(setting)) + ":";
 }
 
 bool HasSettingControl(const SettingDescription& setting) {

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "base/strings/PString.h"
 #include "editor/context/ModuleHandle.h"
 #include "engine/model/SettingDescription.h"
 
@@ -30,6 +31,9 @@ GeneratedControl MakeSettingControl(const ModuleHandle& module, const SettingDes
                                     float labelWidth);
 // The label shown for a setting.
 const char* SettingLabel(const SettingDescription& setting);
+// What a menu's or a number field's row shows before its control: the label with the colon
+// a parameter row's name has. A switch's check box carries the label alone.
+PString RowLabel(const SettingDescription& setting);
 
 // Whether the setting gets a control at all.
 bool HasSettingControl(const SettingDescription& setting);

@@ -145,7 +145,6 @@ UIElement* UISourcePartials::BuildAddWaveformMenu() {
     const SettingDescription& offset =
         source->Layout()->settings[SourcePartials::kOctaveOffsetSetting];
     UIElement* octave = ::MakeSettingControl(Module(), offset, 0).element;
-    RelabelSettingRow(octave, (PString(SettingLabel(offset)) + ":").String());
 
     menu->AddChildren(
         {Title("Set Up Partials"), Row({UIString::UIStringPlain("Waveform:", false), preset}),

@@ -4,20 +4,14 @@
 
 #include "editor/workspace/UIPartialProcessor.h"
 #include "ui/controls/selectors/UIUniversalController.h"
-#include "ui/widgets/UILabelGroup.h"
 
 UIUniversalController* MakeSettingSelector(UIPartialProcessor& panel, int32_t index,
-                                           const char* label, float labelWidth, uint32_t look) {
-    // A setting with choices gets a menu; the look and label are set before it is measured.
+                                           float labelWidth, uint32_t look) {
+    // A setting with choices gets a menu; the look and width are set before it is measured.
     auto* selector = dynamic_cast<UIUniversalController*>(
         panel.MakeSettingControl(index, labelWidth > 0 ? labelWidth : 0));
     if (selector == nullptr) return nullptr;
     selector->SetRepresentation(look);
-    selector->SetLabel(label != nullptr ? label : "");
     selector->SetLabelWidth(labelWidth);
     return selector;
-}
-
-void RelabelSettingRow(UIElement* row, const char* label) {
-    if (auto* labelled = dynamic_cast<UILabelGroup*>(row)) labelled->SetLabel(label, false);
 }

@@ -51,11 +51,9 @@ void DressControllerLFO(UIPartialProcessor& panel) {
     panel.AddRefresher(
         [owner, waveformButton] { ShowLFOShapeName(waveformButton, LFOOf(*owner)->shape.load()); });
     UIElement* waveformRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
-    waveformRow->AddChild(
-        MakeLabelledControl((PString(SettingLabel(shape)) + ":").String(), width, waveformButton));
+    waveformRow->AddChild(MakeLabelledControl(RowLabel(shape).String(), width, waveformButton));
 
-    UIUniversalController* triggerSelector = MakeSettingSelector(
-        panel, kTriggerSetting, SettingLabel(panel.processor->Layout()->settings[kTriggerSetting]),
-        -1, kChoiceMenuField | kChoiceButtons);
+    UIUniversalController* triggerSelector =
+        MakeSettingSelector(panel, kTriggerSetting, -1, kChoiceMenuField | kChoiceButtons);
     column->AddChildren({waveformRow, triggerSelector});
 }

@@ -59,11 +59,11 @@ void UIDetune::Build() {
     // render thread walks the copies of the oscillators in use); the refresh their change
     // notice brings shows the oscillators in the editor.
     const SettingTable settings = detune->Layout()->settings;
-    const float width = TextWidth(SettingLabel(settings[kCountSetting])) + 10;
+    const float width = TextWidth(RowLabel(settings[kCountSetting]).String()) + 10;
     UIElement* countRow = MakeSettingControl(kCountSetting, width);
     countControl = static_cast<UIValueSelector<int32_t>*>(countRow->Children().front());
-    phaseControl = MakeSettingSelector(*this, kPhaseSetting, SettingLabel(settings[kPhaseSetting]),
-                                       width, kChoiceMenuField | kChoiceButtons);
+    phaseControl =
+        MakeSettingSelector(*this, kPhaseSetting, width, kChoiceMenuField | kChoiceButtons);
 
     UIElement* left = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     left->SetMargins(10, 10, 10, 10);

@@ -12,19 +12,16 @@
 #include "ui/widgets/UILabelGroup.h"
 
 void DressDelay(UIPartialProcessor& panel) {
-    // The delay's generated entry (a time or quarter notes, which its row sets under the
-    // sound's lock with the rings), its label with the colon a row shows.
-    const PString label = PString(SettingLabel(panel.processor->Layout()->settings[0])) + ":";
-    auto* row = static_cast<UILabelGroup*>(panel.MakeSettingControl(0, 0));
+    // The delay's generated entry: a time or quarter notes, which its row sets under the
+    // sound's lock with the rings.
+    UIElement* row = panel.MakeSettingControl(0, 0);
     if (row == nullptr) return;
-    row->SetLabel(label.String(), false);
     AddRowsColumn(panel)->AddChild(row);
 }
 
 void DressHarmonizer(UIPartialProcessor& panel) {
     // The grid's generated menu under the amount, its label with the colon a row shows.
-    const PString snap = PString(SettingLabel(panel.processor->Layout()->settings[0])) + ":";
     AddRowsColumn(panel)->AddChildren(
         {panel.MakeParameterControl(0, 0),
-         MakeSettingSelector(panel, 0, snap.String(), -1, kChoiceMenuField | kChoiceButtons)});
+         MakeSettingSelector(panel, 0, -1, kChoiceMenuField | kChoiceButtons)});
 }

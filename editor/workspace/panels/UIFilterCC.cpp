@@ -81,9 +81,8 @@ void UIFilterCC::Build() {
     const float width = TextWidth(filter->Parameter(FilterCC::kBandwidth)->name.String()) + 10;
     // The type is written through its binding in an edit step, as the render thread reads
     // it under the sound's lock; the refresh its change notice brings redraws the preview.
-    typeControl = MakeSettingSelector(*this, kTypeSetting,
-                                      SettingLabel(filter->Layout()->settings[kTypeSetting]), width,
-                                      kChoiceMenuField | kChoiceButtons);
+    typeControl =
+        MakeSettingSelector(*this, kTypeSetting, width, kChoiceMenuField | kChoiceButtons);
 
     UIElement* rows = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 1, 0);
     rows->AddChild(typeControl);

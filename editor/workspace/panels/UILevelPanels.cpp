@@ -93,9 +93,7 @@ void DressLevelSetter(UIPartialProcessor& panel, int32_t levels, int32_t widthOf
     for (int32_t i = 0; i < levels; ++i) column->AddChild(panel.MakeParameterControl(i, width));
     UIElement* modeRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
     modeRow->AddChild(
-        MakeSettingSelector(panel, kLevelModeSetting,
-                            SettingLabel(panel.processor->Layout()->settings[kLevelModeSetting]),
-                            width, kChoiceMenuField | kChoiceButtons));
+        MakeSettingSelector(panel, kLevelModeSetting, width, kChoiceMenuField | kChoiceButtons));
     column->AddChild(modeRow);
 }
 

@@ -35,24 +35,18 @@ void DressIrregulator(UIPartialProcessor& panel) {
     const float width = panel.WidestParameterColumn();
     for (int32_t i = 0; i < Irregulator::kParameterCount; ++i)
         column->AddChild(panel.MakeParameterControl(i, width));
-    // The shape's generated menu, its label lined up with the rows' names.
-    const PString shape = PString(SettingLabel(panel.processor->Layout()->settings[0])) + ":";
-    // A gap of its own between the rows and the shape, which a taller box does not widen.
-    column->AddChildren(
-        {FixedSpacer(1, 8),
-         MakeSettingSelector(panel, 0, shape.String(), width, kChoiceMenuField | kChoiceButtons)});
+    // The shape's generated menu, its label lined up with the rows' names, after a gap of its
+    // own between the rows and the shape, which a taller box does not widen.
+    column->AddChildren({FixedSpacer(1, 8),
+                         MakeSettingSelector(panel, 0, width, kChoiceMenuField | kChoiceButtons)});
 }
 
 void DressDuplicatePartials(UIPartialProcessor& panel) {
     UIBackground* column = AddRowsColumn(panel);
     column->SetMargins(10, 10, 10, 0);
-    // The multiplier's generated menu, its label with the colon the rows' names have, all
-    // lined up at its width.
-    const char* label = SettingLabel(panel.processor->Layout()->settings[0]);
-    const float width = RowLabelWidth(label);
-    auto* multiplier =
-        static_cast<UIUniversalControllerT<float>*>(panel.MakeSettingControl(0, width));
-    if (multiplier != nullptr) multiplier->SetLabel((PString(label) + ":").String());
+    // The multiplier's generated menu and the rows lined up at its label's width.
+    const float width = RowLabelWidth(SettingLabel(panel.processor->Layout()->settings[0]));
+    UIElement* multiplier = panel.MakeSettingControl(0, width);
     column->AddChildren(
         {multiplier, panel.MakeParameterControl(0, width), panel.MakeParameterControl(1, width)});
 }

@@ -13,15 +13,6 @@
 #include "ui/controls/selectors/UIUniversalController.h"
 #include "ui/widgets/UIBackground.h"
 
-namespace {
-
-// A setting's label as the panel's column shows it, with the colon of the rows' names.
-PString ColumnLabel(const SettingDescription& setting) {
-    return PString(SettingLabel(setting)) + ":";
-}
-
-}  // namespace
-
 UINoise::UINoise(Noise* processor, UIWorkspace* workspace)
     : UIControllerRowsPanel(processor, workspace) {
     Build();
@@ -42,14 +33,13 @@ void UINoise::Build() {
                                             [this](int32_t chosen) { SetMode(chosen); });
     NameControl(mode.name, modeControl);
     UIElement* modeRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
-    modeRow->AddChild(MakeLabelledControl(ColumnLabel(mode).String(), width, modeControl));
+    modeRow->AddChild(MakeLabelledControl(RowLabel(mode).String(), width, modeControl));
     column->AddChild(modeRow);
     for (int32_t i = 0; i < Noise::kParameterCount; ++i) column->AddChild(MakeRow(i, width));
 
     // The count's field writes through its binding too: the processor sizes the voices' sets
     // for a new count in the same edit step.
     UIElement* partials = MakeSettingControl(Noise::kCountSetting, width);
-    RelabelSettingRow(partials, ColumnLabel(settings[Noise::kCountSetting]).String());
     // The switch carries its label, under the count: beside it the row is wider than a
     // module's box.
     auto* randomize =
@@ -59,16 +49,17 @@ void UINoise::Build() {
     UIElement* partialsRow = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     partialsRow->AddChildren({partials, randomize});
 
-    UIUniversalController* spectrum = MakeSettingSelector(*this, Noise::kSpectrumSetting, nullptr,
-                                                          0, kChoiceMenuField | kChoiceButtons);
+    UIUniversalController* spectrum =
+        MakeSettingSelector(*this, Noise::kSpectrumSetting, 0, kChoiceMenuField | kChoiceButtons);
+    // The spectrum's label in the rows' column.
+    spectrum->SetLabel("");
     // A check box after its label.
-    UIUniversalController* pitchBend = MakeSettingSelector(
-        *this, Noise::kPitchBendSetting, ColumnLabel(settings[Noise::kPitchBendSetting]).String(),
-        -1, kChoiceCheckBox);
+    UIUniversalController* pitchBend =
+        MakeSettingSelector(*this, Noise::kPitchBendSetting, -1, kChoiceCheckBox);
+    pitchBend->SetLabel(RowLabel(settings[Noise::kPitchBendSetting]).String());
     column->AddChildren(
         {partialsRow,
-         MakeLabelledControl(ColumnLabel(settings[Noise::kSpectrumSetting]).String(), width,
-                             spectrum),
+         MakeLabelledControl(RowLabel(settings[Noise::kSpectrumSetting]).String(), width, spectrum),
          pitchBend});
 }
 

@@ -21,9 +21,8 @@ void UIPeakFilterPanel::Assemble(UIElement* rows, float labelWidth, const char* 
     const SettingTable settings = processor->Layout()->settings;
     // The shape is written through its binding; the refresh its change notice brings
     // redraws the preview and enables the curve row.
-    shapeControl =
-        MakeSettingSelector(*this, fields.shapeSetting, SettingLabel(settings[fields.shapeSetting]),
-                            labelWidth, kChoiceMenuField | kChoiceButtons);
+    shapeControl = MakeSettingSelector(*this, fields.shapeSetting, labelWidth,
+                                       kChoiceMenuField | kChoiceButtons);
     const SettingDescription& mode = settings[fields.modeSetting];
     modeControl =
         CreateFrequencyModeChoice(mode, fields.mode->load(), [this](int32_t m) { SetMode(m); });
@@ -32,7 +31,7 @@ void UIPeakFilterPanel::Assemble(UIElement* rows, float labelWidth, const char* 
     previewEditor = CreatePreviewEditor(&preview_, previewHelp);
 
     UIElement* modeRow = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
-    modeRow->AddChild(MakeLabelledControl(SettingLabel(mode), labelWidth, modeControl));
+    modeRow->AddChild(MakeLabelledControl(RowLabel(mode).String(), labelWidth, modeControl));
     // The preview under the rows at the box's width in a module's box, beside them in a
     // wide one.
     column->AddChildren({modeRow, StackRowsAndEditor(rows, previewEditor), shapeControl});

@@ -19,10 +19,8 @@ constexpr const char* kAmountHelp =
 
 void DressPWM(UIPartialProcessor& panel) {
     UIBackground* column = AddRowsColumn(panel);
-    column->AddChildren(
-        {MakeSettingSelector(panel, 0, SettingLabel(panel.processor->Layout()->settings[0]), -1,
-                             kChoiceMenuField | kChoiceButtons),
-         panel.MakeParameterControl(0, 0)});
+    column->AddChildren({MakeSettingSelector(panel, 0, -1, kChoiceMenuField | kChoiceButtons),
+                         panel.MakeParameterControl(0, 0)});
 }
 
 void DressInharmonicity(UIPartialProcessor& panel) {

@@ -55,27 +55,20 @@ UIElement* UIWaveformMixPanel::Labelled(const char* label, UIElement* control) {
     return MakeLabelledControl(label, LabelWidth(), control);
 }
 
-PString UIWaveformMixPanel::ColumnLabel(const SettingDescription& row) {
-    return PString(SettingLabel(row)) + ":";
-}
-
 void UIWaveformMixPanel::MakeSettingControls() {
     const ProcessorLayout& layout = *processor->Layout();
     for (int32_t i = 0; i < static_cast<int32_t>(layout.settings.size()); ++i) {
         // Their own label widths: the numbers stand two to a line.
         UIElement* made = MakeSettingControl(i, 0);
-        const PString label = ColumnLabel(layout.settings[static_cast<size_t>(i)]);
         if (auto* control = dynamic_cast<UIUniversalControllerT<int32_t>*>(made))
-            control->SetLabel(label.String());
-        else if (auto* group = dynamic_cast<UILabelGroup*>(made))
-            group->SetLabel(label.String(), false);
+            control->SetLabel(RowLabel(layout.settings[static_cast<size_t>(i)]).String());
     }
 }
 
 UIUniversalControllerT<int32_t>* UIWaveformMixPanel::MakeSwitch(const SettingDescription& row,
                                                                 std::function<void(int32_t)> set) {
     auto* control = new UIUniversalControllerT<int32_t>(kChoiceOneOf, kChoiceCheckBoxWithLabel);
-    control->SetLabel(ColumnLabel(row).String());
+    control->SetLabel(RowLabel(row).String());
     for (const SettingChoice& choice : row.choices) control->AddItem(choice.label, choice.value);
     if (*row.help != 0) control->SetHelpText(row.help);
     control->SetActionHandler([set = std::move(set)](UIUniversalControllerT<int32_t>* chosen,

@@ -47,11 +47,8 @@ protected:
     static float LabelWidth();
     // A "Label:" group around the control at the column's width.
     static UIElement* Labelled(const char* label, UIElement* control);
-    // A row's text in the column: its label with the colon every label of the column
-    // carries.
-    static PString ColumnLabel(const SettingDescription& row);
-    // The generated controls of every setting of the panel's table, labelled as the
-    // column's rows (for ControlOf; the panel places them).
+    // The generated controls of every setting of the panel's table, for ControlOf (the panel
+    // places them); their switches, which stand in the column, carry its colon as well.
     void MakeSettingControls();
     // A "No"/"Yes" switch for the row of the mixer's table, shown as a check box carrying
     // the row's label, with its help; set runs with the user's choice.
