@@ -5,6 +5,7 @@
 #include "base/curves/ShapeCurves.h"
 #include "base/system/Random.h"
 #include "engine/model/ProcessorLayout.h"
+#include "engine/processors/shared/FrequencyModeChoices.h"
 #include "engine/processors/shared/VoiceKey.h"
 #include "synth/dsp/FilterKernels.h"
 #include "synth/partials/PartialList.h"
@@ -77,10 +78,8 @@ constexpr SettingChoice kTypeChoices[] = {
     {kFilterBandPass, "BP"},
     {kFilterBandReject, "BR"},
 };
-constexpr SettingChoice kModeChoices[] = {
-    {kFilterModeHertz, "Frequency"},
-    {kFilterModeHarmonics, "Harmonics"},
-};
+static_assert(kFilterModeHertz == kFrequencyModeHertz &&
+              kFilterModeHarmonics == kFrequencyModeHarmonics);
 constexpr SettingChoice kShapeChoices[] = {
     {kFilterShapeExponential, "Exponential"},
     {kFilterShapeExponentialConnecting, "Exponential Connecting"},
@@ -110,7 +109,7 @@ constexpr SettingDescription kFilterSettings[] = {
      .value = SettingOf(&FilterCC::frequencyMode),
      .defaultValue = kFilterModeHarmonics,
      .accept = &KnownMode,
-     .choices = kModeChoices,
+     .choices = kFrequencyModeChoices,
      .label = "Mode",
      .help = "Select if the filter should work on harmonics or absolute frequencies."},
     {.name = "Shape",
@@ -126,7 +125,7 @@ constexpr SettingDescription kResonanceSettings[] = {
      .value = SettingOf(&ResonanceCC::frequencyMode),
      .defaultValue = kFilterModeHarmonics,
      .accept = &KnownMode,
-     .choices = kModeChoices,
+     .choices = kFrequencyModeChoices,
      .label = "Mode",
      .help = "Select if the resonance filter should work on harmonics or absolute "
              "frequencies.\nOn harmonics the peak follows the note that is pressed;\non "
@@ -176,10 +175,6 @@ void SetRandomInRange(MIDIParameter& p) {
 }
 
 }  // namespace
-
-std::span<const SettingChoice> FrequencyModeChoices() {
-    return kModeChoices;
-}
 
 // FilterCC
 

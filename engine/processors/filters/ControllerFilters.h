@@ -5,21 +5,15 @@
 
 #include <atomic>
 #include <cstdint>
-#include <span>
 
 #include "base/chunks/FourCC.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/graph/PartialProcessor.h"
-#include "engine/model/SettingDescription.h"
 
 enum FilterFrequencyMode : int32_t {
     kFilterModeHertz = 0,
     kFilterModeHarmonics = 3,
 };
-
-// The frequency mode's menu ("Frequency", "Harmonics"), as the filters' mode rows show it and
-// as every module that works on harmonics or on absolute frequencies offers it.
-std::span<const SettingChoice> FrequencyModeChoices();
 
 class FilterCC : public PartialProcessor {
 public:

@@ -9,6 +9,7 @@
 #include "engine/graph/ParameterMutation.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/model/VoiceContext.h"
+#include "engine/processors/shared/FrequencyModeChoices.h"
 #include "synth/dsp/SpectrumGenerators.h"
 
 namespace {
@@ -37,10 +38,8 @@ static_assert(std::size(kParameters) == Noise::kParameterCount);
 
 constexpr float kAbsoluteMax = 24000.0f;
 
-constexpr SettingChoice kModes[] = {
-    {Noise::kModeAbsolute, "Frequency"},
-    {Noise::kModeRelative, "Harmonics"},
-};
+static_assert(Noise::kModeAbsolute == kFrequencyModeHertz &&
+              Noise::kModeRelative == kFrequencyModeHarmonics);
 constexpr SettingChoice kSpectra[] = {
     {0, "White"},
     {1, "Pink (3 dB/octave)"},
@@ -71,7 +70,7 @@ constexpr SettingDescription kSettings[] = {
     {.name = "Frequency Mode",
      .value = SettingOf(&Noise::frequencyMode),
      .defaultValue = Noise::kModeRelative,
-     .choices = kModes,
+     .choices = kFrequencyModeChoices,
      .label = "Mode",
      .help = "Select if the noise generator should work on harmonics or absolute frequencies."},
     {.name = "Spectrum",

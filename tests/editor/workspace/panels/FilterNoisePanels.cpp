@@ -15,6 +15,7 @@
 #include "engine/processors/effects/Delay.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "engine/processors/filters/ControllerFilters.h"
+#include "engine/processors/shared/FrequencyModeChoices.h"
 #include "engine/processors/sources/Noise.h"
 #include "tests/editor/workspace/panels/PanelTest.h"
 #include "tests/support/ui/ElementsOfType.h"
@@ -77,12 +78,14 @@ TEST_F(FrequencyModePanel, AModeSetsItsRangesUnitAndStartingValues) {
     }
 }
 
-// The filter's menu comes from its mode row, the noise's from the shared frequency modes:
-// both offer the same entries, as the filter's table names them.
+// The filter's and the noise's menus come from their mode rows, which both hold the shared
+// frequency modes.
 TEST_F(FrequencyModePanel, BothModeMenusOfferTheFrequencyModesOfTheTable) {
-    const std::span<const SettingChoice> modes = FrequencyModeChoices();
+    const std::span<const SettingChoice> modes = kFrequencyModeChoices;
     ASSERT_EQ(modes.size(), 2u);
-    EXPECT_EQ(modes.data(), FilterCC::kLayout.settings[1].choices.data()) << "the mode row's";
+    EXPECT_EQ(modes.data(), FilterCC::kLayout.settings[1].choices.data()) << "the filter's row";
+    EXPECT_EQ(modes.data(), Noise::kLayout.settings[Noise::kModeSetting].choices.data())
+        << "the noise's row";
     for (int32_t type : {kFilterCCType, kNoiseType}) {
         SCOPED_TRACE(type);
         PanelRig rig(type);
