@@ -41,7 +41,17 @@ float RandomDecimal(const SettingDescription& setting) {
 }
 
 // A decimal number moved by up to amount x half its first range, held in its random range.
+// A value below 0 of a negated mode (a number of beats) moves in that mode instead, by up
+// to amount x half its range and within it, never to 0, which would make it a time.
 float MovedDecimal(const SettingDescription& setting, float value, float amount) {
+    if (value < 0) {
+        for (const DecimalRange& range : setting.ranges) {
+            if (!range.negated) continue;
+            const float d = (range.max - range.min) * amount / 2.0f;
+            const float shown = RandomFloatInRange(-value - d, -value + d);
+            return -std::clamp(shown, std::max(range.min, range.step), range.max);
+        }
+    }
     const DecimalRange& range = setting.ranges.front();
     const float d = (range.max - range.min) * amount / 2.0f;
     return std::clamp(RandomFloatInRange(value - d, value + d), setting.decimalRandomLow,

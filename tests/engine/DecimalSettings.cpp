@@ -158,6 +158,26 @@ TEST(DecimalSettings, MutationMovesTheNumberAndDrawsTheMenuOnlyWhenStrong) {
     }
 }
 
+// A number of beats (below 0) moves as beats, within the beats' range and by up to amount x
+// half of it; it never turns into a time, which the first range would make of it.
+TEST(DecimalSettings, MutationMovesANumberOfBeatsInBeats) {
+    for (const float amount : {0.2f, 1.0f}) {
+        bool moved = false;
+        for (int32_t round = 0; round < 200; ++round) {
+            Timer t;
+            t.time.store(-2.0f);
+            Options options(t, 2);
+            t.Mutate(&options.option, amount);
+            const float beats = -t.time.load();
+            moved = moved || beats != 2.0f;
+            EXPECT_GE(beats, 0.01f) << amount;
+            EXPECT_LE(beats, 8.0f) << amount;
+            EXPECT_LE(std::fabs(beats - 2.0f), amount * 4.0f + 1e-5f) << amount;
+        }
+        EXPECT_TRUE(moved) << amount;
+    }
+}
+
 TEST(DecimalSettings, AnEditIsStoredOnlyWithinTheRowsRanges) {
     static constexpr SettingDescription kForeign = {
         .name = "Time", .decimal = DecimalOf(&Timer::time), .ranges = kTimes};
