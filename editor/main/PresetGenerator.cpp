@@ -136,11 +136,14 @@ void GenerationPanel::ApplyGenerationOptions(PartialProcessor* processor, uint32
         editor_.ProcessorPresets()->GetProcessorPresets(
             PartialProcessor::GetTypeName(processor->typeId), presets);
     Sound* sound = processor->GetSound();
-    // Randomising moves settings and ranges that the render thread reads.
+    // Randomising moves settings and ranges that the render thread reads, and may raise a
+    // count, for which the sound sizes what its graph keeps of every set in the same step.
     auto randomize = [processor, sound] {
         if (sound == nullptr) return processor->Randomize();
         std::lock_guard<std::mutex> hold(sound->Mutex());
-        return processor->Randomize();
+        const bool randomized = processor->Randomize();
+        sound->PrepareInputPartials();
+        return randomized;
     };
     const bool usePreset = (word & generation::kUsePreset) != 0;
     const bool randomise = (word & generation::kRandomize) != 0;

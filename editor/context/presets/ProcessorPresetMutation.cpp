@@ -46,10 +46,13 @@ void ProcessorPresetDB::ApplyRandomProcessorPresets(const TList<ProcessorMutateO
                 presets.ItemAt(PickIndex(presets.CountItems(), random))->ApplyTo(*sound, processor);
             }
         } else if (mutate) {
-            // The render thread reads the parameters and settings that mutation moves.
+            // The render thread reads the parameters and settings that mutation moves. A new
+            // count may let the module make larger sets: what the graph keeps of every set
+            // it gets (a delay's snapshots) grows now, not while the render thread copies one.
             if (sound != nullptr) {
                 std::lock_guard<std::mutex> hold(sound->Mutex());
                 processor->Mutate(option, amount);
+                sound->PrepareInputPartials();
             } else {
                 processor->Mutate(option, amount);
             }

@@ -8,9 +8,12 @@
 #include <span>
 #include <vector>
 
+#include "base/system/Random.h"
+#include "editor/context/presets/ProcessorPresetDB.h"
 #include "editor/curves/curve/UICurveEditor.h"
 #include "editor/workspace/panels/UIFilterCC.h"
 #include "editor/workspace/panels/UINoise.h"
+#include "engine/graph/ProcessorMutateOption.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/processors/effects/Delay.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
@@ -401,6 +404,38 @@ TEST_F(FrequencyModePanel, ARaisedPartialCountSizesTheDelayBehindTheNoiseAtOnce)
         partials->MouseWheel(partials->Frame().Center(), 1, 0);
     partials->Window()->UnlockWindow();
     EXPECT_EQ(static_cast<Noise*>(rig.module)->harmonicCount.load(), target);
+    const std::vector<const void*> sized = SnapshotStorage(*delay);
+    ASSERT_FALSE(sized.empty());
+    rig.HeldSound();
+    EXPECT_TRUE(SnapshotStorage(*delay) == sized) << "the snapshots grew while playing";
+}
+
+// A mutation that raises the count does the same: the delay holds the larger sets before
+// the render thread copies one.
+TEST_F(FrequencyModePanel, AMutationThatRaisesThePartialCountSizesTheDelayAtOnce) {
+    PanelRig rig(kNoiseType);
+    ADSREnvelopeProcessor* envelope = nullptr;
+    rig.sound.sound->ForEachProcessor([&envelope](PartialProcessor* p) {
+        if (auto* found = dynamic_cast<ADSREnvelopeProcessor*>(p)) envelope = found;
+    });
+    auto* delay = new Delay();
+    ASSERT_TRUE(rig.sound.sound->InsertProcessorBetween(delay, rig.module, envelope));
+    auto* noise = static_cast<Noise*>(rig.module);
+    ProcessorPresetDB presets{PString()};
+    ProcessorMutateOption option;
+    option.processor = noise;
+    option.enabled = true;
+    option.allowParameterChanges = true;
+    option.allowPresetSelection = false;
+    noise->GetMutateOptions(&option.parameters);
+    TList<ProcessorMutateOption*> options;
+    options.AddItem(&option);
+    RandomState random{0x1234, 0x5678};
+    // Past the sets the sound sized the delay for (at most 2 x 200 + 8 partials).
+    const int32_t target = 2 * Noise::kDefaultHarmonics + 20;
+    for (int32_t round = 0; round < 200 && noise->harmonicCount.load() < target; ++round)
+        presets.ApplyRandomProcessorPresets(options, 1.0f, &random);
+    ASSERT_GE(noise->harmonicCount.load(), target);
     const std::vector<const void*> sized = SnapshotStorage(*delay);
     ASSERT_FALSE(sized.empty());
     rig.HeldSound();
