@@ -382,16 +382,22 @@ std::vector<const void*> SnapshotStorage(Delay& delay) {
     return storage;
 }
 
-// A count raised in the panel lets the noise make larger sets than the sound sized its
-// graph for: the delay behind it holds them at once, before the render thread copies one.
-TEST_F(FrequencyModePanel, ARaisedPartialCountSizesTheDelayBehindTheNoiseAtOnce) {
-    PanelRig rig(kNoiseType);
+// A delay put between the noise and the envelope of the rig's sound; null if it would not go.
+Delay* DelayBehindTheNoise(PanelRig& rig) {
     ADSREnvelopeProcessor* envelope = nullptr;
     rig.sound.sound->ForEachProcessor([&envelope](PartialProcessor* p) {
         if (auto* found = dynamic_cast<ADSREnvelopeProcessor*>(p)) envelope = found;
     });
     auto* delay = new Delay();
-    ASSERT_TRUE(rig.sound.sound->InsertProcessorBetween(delay, rig.module, envelope));
+    return rig.sound.sound->InsertProcessorBetween(delay, rig.module, envelope) ? delay : nullptr;
+}
+
+// A count raised in the panel lets the noise make larger sets than the sound sized its
+// graph for: the delay behind it holds them at once, before the render thread copies one.
+TEST_F(FrequencyModePanel, ARaisedPartialCountSizesTheDelayBehindTheNoiseAtOnce) {
+    PanelRig rig(kNoiseType);
+    Delay* delay = DelayBehindTheNoise(rig);
+    ASSERT_NE(delay, nullptr);
     Show(rig);
     // The wheel's pauses on the test's clock.
     SetWidgetLoopPause([this](UIWindowBase*, int64_t us) { Advance(us); });
@@ -414,12 +420,8 @@ TEST_F(FrequencyModePanel, ARaisedPartialCountSizesTheDelayBehindTheNoiseAtOnce)
 // the render thread copies one.
 TEST_F(FrequencyModePanel, AMutationThatRaisesThePartialCountSizesTheDelayAtOnce) {
     PanelRig rig(kNoiseType);
-    ADSREnvelopeProcessor* envelope = nullptr;
-    rig.sound.sound->ForEachProcessor([&envelope](PartialProcessor* p) {
-        if (auto* found = dynamic_cast<ADSREnvelopeProcessor*>(p)) envelope = found;
-    });
-    auto* delay = new Delay();
-    ASSERT_TRUE(rig.sound.sound->InsertProcessorBetween(delay, rig.module, envelope));
+    Delay* delay = DelayBehindTheNoise(rig);
+    ASSERT_NE(delay, nullptr);
     auto* noise = static_cast<Noise*>(rig.module);
     ProcessorPresetDB presets{PString()};
     ProcessorMutateOption option;
