@@ -120,11 +120,17 @@ void ChooseEveryEntry(UIUniversalControllerT<int32_t>& menu, PartialProcessor& m
     }
 }
 
-// The controls a user reaches lie inside the box the workspace gives the module.
+// The controls a user reaches lie inside the box the workspace gives the module, laid out:
+// neither they nor a group around them dropped for want of room (a dropped group keeps the
+// frames its children had).
 void ExpectInside(const UIElement& control, const PRect& box, const char* row) {
     const PRect f = control.Frame();
     EXPECT_TRUE(f.left >= box.left - 0.5f && f.right <= box.right + 0.5f && f.Width() > 0)
         << row << " at " << f.left << ".." << f.right << " in " << box.left << ".." << box.right;
+    for (const UIElement* e = &control; e != nullptr; e = e->Parent())
+        EXPECT_FALSE((e->Flags() & UI_TEMPORARILY_EXCLUDED_FROM_LAYOUT) != 0 ||
+                     e->Frame().Width() <= 0)
+            << row << ": dropped from the layout";
 }
 
 // A labelled row stands for the control it labels.
