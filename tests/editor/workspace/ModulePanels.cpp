@@ -51,13 +51,14 @@ protected:
         rig.panel->Relayout(640, 900);
     }
     // The panel in the box the workspace gives a module at its first width, as tall as
-    // the panel asks at that width.
-    void ShowAtModuleWidth(PanelRig& rig, float width = UIWorkspace::kDefaultModuleWidth) {
+    // the panel asks at that width; that box.
+    PRect ShowAtModuleWidth(PanelRig& rig, float width = UIWorkspace::kDefaultModuleWidth) {
         const float height =
             std::max(std::ceil(rig.panel->HeightAt(width)), std::floor(width * 0.5f));
         Window(static_cast<int32_t>(width), static_cast<int32_t>(height));
         Place(rig.panel, PRect(0, 0, width, height));
         rig.panel->Relayout(width, height);
+        return PRect(0, 0, width, height);
     }
     // The wheel's and the buttons' pauses on the test's clock.
     void PauseOnTheTestsClock() {
@@ -314,6 +315,13 @@ bool Shown(const UIElement& control, const UIElement& panel) {
     return true;
 }
 
+// The parts of the panel a box too small for them has left out of the layout.
+int32_t Dropped(const UIElement& e) {
+    int32_t dropped = (e.Flags() & UI_TEMPORARILY_EXCLUDED_FROM_LAYOUT) != 0 ? 1 : 0;
+    for (const UIElement* child : e.Children()) dropped += Dropped(*child);
+    return dropped;
+}
+
 // Every type's panel from the narrowest module width the workspace allows to a module zoom
 // of 1.5: the box is as wide as the module width, every generated control is shown whole
 // inside it and none is squeezed to nothing or lies over another row; at the default width
@@ -336,7 +344,7 @@ TEST_F(ModulePanels, EveryPanelFitsItsBoxFromTheNarrowestWidthToModuleZoom) {
         for (int32_t type : RegisteredTypes()) {
             SCOPED_TRACE(PartialProcessor::GetTypeName(type).String());
             PanelRig rig(type);
-            ShowAtModuleWidth(rig, w.width);
+            const PRect given = ShowAtModuleWidth(rig, w.width);
             const PRect box = rig.panel->Frame();
             // The Adder and the Splitter are an icon.
             if (rig.panel->iconImage == nullptr) {
@@ -347,14 +355,14 @@ TEST_F(ModulePanels, EveryPanelFitsItsBoxFromTheNarrowestWidthToModuleZoom) {
             for (const SettingDescription& s : layout->settings)
                 if (UIElement* control = rig.panel->ControlOf(s.name)) {
                     ExpectInside(*control, box, s.name);
-                    ExpectAboveBottom(*control, box, s.name);
+                    ExpectAboveBottom(*control, given, s.name);
                     EXPECT_TRUE(Shown(*control, *rig.panel)) << s.name;
                     rows.emplace_back(s.name, control);
                 }
             for (const ParameterDescription& p : layout->parameters) {
                 if (auto* row = dynamic_cast<UIMIDIParameter*>(rig.panel->ControlOf(p.name))) {
                     ExpectInside(*row->Slider(), box, p.name);
-                    ExpectAboveBottom(*row, box, p.name);
+                    ExpectAboveBottom(*row, given, p.name);
                     EXPECT_TRUE(Shown(*row, *rig.panel)) << p.name;
                     EXPECT_GE(row->Slider()->Frame().Width(), row->Slider()->MinW()) << p.name;
                     const std::string whole = row->Label()->Label(),
@@ -370,6 +378,10 @@ TEST_F(ModulePanels, EveryPanelFitsItsBoxFromTheNarrowestWidthToModuleZoom) {
                                        a.bottom <= b.top + 0.5f || b.bottom <= a.top + 0.5f;
                     EXPECT_TRUE(apart) << rows[i].first << " over " << rows[j].first;
                 }
+            EXPECT_EQ(Dropped(*rig.panel), 0) << "parts left out of the layout";
+            // The box the workspace gives is as tall as the panel is once laid out at its
+            // width (the lines a narrow box stacks make it taller).
+            EXPECT_LE(box.bottom, given.bottom + 0.5f);
             // The title keeps clear of the header's buttons, whole or shortened.
             if (rig.panel->titleLabel != nullptr && rig.panel->InfoButton() != nullptr) {
                 UIString& title = *rig.panel->titleLabel;
