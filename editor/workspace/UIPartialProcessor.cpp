@@ -122,6 +122,15 @@ bool UIPartialProcessor::LayoutChildren(float w, float h) {
     return UIElement::LayoutChildren(w, h);
 }
 
+float UIPartialProcessor::HeightAt(float width) {
+    ComputeLimits();
+    const float before = std::max(PrefH(), MinH());
+    if (iconImage != nullptr || !(width > 0)) return before;
+    Relayout(width, before);
+    ComputeLimits();
+    return std::max(PrefH(), MinH());
+}
+
 UIElement* UIPartialProcessor::Shown() {
     if (ownWindow && placeholder != nullptr) return placeholder;
     return this;

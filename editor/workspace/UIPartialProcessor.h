@@ -91,6 +91,9 @@ public:
     void ComputeLimits() override;
     // A box narrower than its header shortens the title with "...".
     bool LayoutChildren(float w, float h) override;
+    // The height the box needs at a width: laid out at that width once, so that the lines
+    // a narrow box stacks count.
+    float HeightAt(float width);
     void Render(PBufferWindow* buffer) override;
 
     // The element that shows the module in the workspace: the box, or its placeholder

@@ -131,8 +131,7 @@ UIPartialProcessor* UIWorkspace::CreatePanel(PartialProcessor* processor) {
     if (box == nullptr) return nullptr;
     // A panel is as tall as its rows and its editor's least height need at the width it
     // was made for.
-    box->ComputeLimits();
-    const float needed = std::max(box->PrefH(), box->MinH());
+    const float needed = box->HeightAt(box->referenceWidth);
     if (box->iconImage == nullptr && needed > box->referenceHeight)
         box->referenceHeight = std::ceil(needed);
     return box;

@@ -7,8 +7,8 @@
 
 namespace {
 constexpr uint32_t kLabelColorToken = 0xFF0000;
-// The switch's compact buttons.
-constexpr uint32_t kCompactButtons = 0x404;
+// The switch's compact buttons, a menu where they do not fit.
+constexpr uint32_t kCompactButtons = 0x404 | kChoiceMenuField;
 }  // namespace
 
 UIDurationEntry::UIDurationEntry(float value, int32_t flags, float timeMinimum, float timeMaximum,

@@ -49,8 +49,9 @@ void UIADSREnvelope::Build() {
     column->SetSpacing(2);
     column->SetFlags(column->Flags() | UI_REMOVE_WHEN_SIZED_TO_SMALLER_THAN_MINIMUM);
     // The rows keep their own size and the editor takes the rest: a stretchable column
-    // takes its share of the width by its size and leaves the editor a sliver.
-    column->FixWidthToPreferred();
+    // takes its share of the width by its size and leaves the editor a sliver. A box
+    // narrower than that gives the rows less, down to what they need.
+    column->LimitWidthToPreferred();
     column->FixHeightToPreferred();
     for (int32_t index : kRowOrder) {
         rows_[index] = static_cast<UIMIDIParameter*>(MakeParameterControl(index));
@@ -72,8 +73,9 @@ void UIADSREnvelope::Build() {
     status->SetLimits(-1, -1, -1, -1, status->Weight(), 0.5f);
     lastSustain_ = -1;
     // The switch and the status share a line: the box stays low enough to open in a window
-    // of twice its size.
+    // of twice its size. A box too narrow for both puts the status under the switch.
     UIElement* resetLine = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0.5f);
+    resetLine->StackWhenNarrow();
     if (resetControl != nullptr) resetLine->AddChildren({resetControl, FixedSpacer(10)});
     resetLine->AddChild(status);
     column->AddChildren({resetLine, UIElement::UIElementLimits(0, 1, 1, 1, 64000, 0, 0)});

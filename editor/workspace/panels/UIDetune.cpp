@@ -67,8 +67,10 @@ void UIDetune::Build() {
 
     UIElement* left = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 0, 0);
     left->SetMargins(10, 10, 10, 10);
-    // As large as the controls need, for the editor's sake.
-    left->SetFixedWidth(kControlsWidth);
+    // As large as the controls need, for the editor's sake; a narrower box gives them
+    // less, down to what they need.
+    left->SetRuleWidth(kControlsWidth);
+    left->LimitWidthToPreferred();
     left->FixHeightToPreferred();
     left->SetFlags(left->Flags() | UI_REMOVE_WHEN_SIZED_TO_SMALLER_THAN_MINIMUM);
     left->AddChildren({countRow, MakeRow(0, width), MakeRow(1, width), phaseControl});

@@ -71,7 +71,8 @@ void UIInstrumentEnvelope::Build() {
     column->SetGroupType(UI_VERTICAL);
     column->SetMargins(10, 10, 10, 10);
     column->SetFlags(column->Flags() | UI_REMOVE_WHEN_SIZED_TO_SMALLER_THAN_MINIMUM);
-    column->FixWidthToPreferred();
+    // A box narrower than the rows' own width gives them less, down to what they need.
+    column->LimitWidthToPreferred();
     for (int32_t index : {kAttackLevel, kReleaseTime, kReleaseShape})
         rows_[index] = static_cast<UIMIDIParameter*>(MakeParameterControl(index));
 
@@ -86,14 +87,20 @@ void UIInstrumentEnvelope::Build() {
         ChooseSustain(control->GetValue());
     });
     NameControl(sustain.name, sustainControl);
-    // As wide as its longest choice, whichever it shows: the column keeps its width.
+    // As wide as its longest choice, whichever it shows: the column keeps its width. A box
+    // narrower than that gives the menu less (its caption shortens).
     float widest = 0;
     for (const SettingChoice& choice : sustain.choices)
         widest = std::max(widest, TextWidth(choice.label));
-    sustainControl->SetFixedWidth(widest + kMenuArrowWidth);
+    sustainControl->SetRuleWidth(widest + kMenuArrowWidth);
+    sustainControl->LimitWidthToPreferred();
 
     pointCount = new UIString("", nullptr, kLabelColorToken, true);
-    pointCount->SetFixedWidth(TextWidth(kWidestPointCount));
+    pointCount->SetRuleWidth(TextWidth(kWidestPointCount));
+    pointCount->LimitWidthToPreferred();
+    pointCount->ShortenToFit();
+    // Sized by the column, not held at its own width.
+    pointCount->SetLimits(-1, -1, -1, -1, 0, pointCount->Ortho());
     loadButton =
         UIButton::UIButtonWithHandler("Load Envelope...", [this](UIButton*) { OpenFilePanel(); });
     loadButton->SetHelpText(kLoadHelp);
@@ -113,7 +120,8 @@ void UIInstrumentEnvelope::Build() {
                          UIElement::UIElementLimits(0, 1, 1, 1, UI_UNBOUNDED, 0, 0)});
 
     editor = new UINaturalEnvelopeEditor();
-    editor->SetLimits(20, UI_UNBOUNDED, 20, UI_UNBOUNDED, 1, 0);
+    // The rows keep what they need in a narrow box; the editor takes what is left.
+    editor->SetLimits(1, UI_UNBOUNDED, 20, UI_UNBOUNDED, 1, 0);
     // The render thread reads the sustain position: a drag writes it in edit steps.
     editor->SetSustainWriter([this](float position) {
         ModuleHandle::EditStep step = Module().Edit();

@@ -109,9 +109,13 @@ void UIFrequencyLFOPanel::Build() {
     ShowLFOShapeIcon(waveformButton, lfo_->shape.load());
     waveformButton->SetClickHandler([this](UIButton* button) { OpenWaveforms(button); });
 
+    // The shape's button goes under the others in a box too narrow for all of them.
+    UIElement* modes = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
+    modes->SetSpacing(2);
+    modes->AddChildren({frequencyButton, partialButton, FixedSpacer(10), curves, FixedSpacer(10)});
     UIBackground* modeRow = CreateModeRow(2);
-    modeRow->AddChildren(
-        {frequencyButton, partialButton, FixedSpacer(10), curves, FixedSpacer(10), waveformButton});
+    modeRow->StackWhenNarrow();
+    modeRow->AddChildren({modes, waveformButton});
 
     body->SetSpacing(0);
     body->SetFlags(body->Flags() | UI_CHECK_CHILDREN_FOR_EXCLUDING_FROM_LAYOUT);

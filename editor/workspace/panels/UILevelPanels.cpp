@@ -32,7 +32,8 @@ float RowLabelWidth(const PString& widestName) {
 UIElement* MakeLabelledControl(const char* label, float labelWidth, UIElement* control) {
     PFontEngine* fonts = PFontEngine::Instance();
     PFont* font = fonts != nullptr ? fonts->SystemFont() : nullptr;
-    auto* group = new UILabelGroup(label, labelWidth, control, 0, font, kLabelColorToken);
+    auto* group = new UILabelGroup(label, labelWidth, control, UI_LABEL_SHORTEN_WHEN_NARROW, font,
+                                   kLabelColorToken);
     if (font != nullptr) font->Release();
     return group;
 }

@@ -98,6 +98,8 @@ void DressRingModulator(UIPartialProcessor& panel) {
     });
     panel.NameControl(unit.name, unitSelector);
     UIElement* line = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0.5f);
+    // A box too narrow for the row and the unit beside it puts the unit under the row.
+    line->StackWhenNarrow();
     line->AddChildren({panel.MakeParameterControl(0, 0), unitSelector});
     column->AddChild(line);
 }

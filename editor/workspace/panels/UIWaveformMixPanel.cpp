@@ -80,6 +80,8 @@ UIUniversalControllerT<int32_t>* UIWaveformMixPanel::MakeSwitch(const SettingDes
 UIElement* UIWaveformMixPanel::SideBySide(UIElement* first, UIElement* second) {
     UIElement* line = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
     line->SetSpacing(0);
+    // A column too narrow for both puts the second under the first.
+    line->StackWhenNarrow();
     for (UIElement* control : {first, second}) {
         // Each half of the line, the control at its start.
         UIElement* half = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 1, 0);
@@ -107,7 +109,8 @@ UIBackground* UIWaveformMixPanel::StartColumn() {
                              UI_REMOVE_WHEN_SIZED_TO_SMALLER_THAN_MINIMUM);
     controlsColumn->SetMargins(10, 10, 10, 10);
     controlsColumn->SetLimits(1, UI_UNBOUNDED, 1, UI_UNBOUNDED, 0, 0);
-    controlsColumn->FixWidthToPreferred();
+    // A box narrower than the rows' own width gives them less, down to what they need.
+    controlsColumn->LimitWidthToPreferred();
     controlsColumn->FixHeightToPreferred();
     return controlsColumn;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "editor/curves/text/TextWidth.h"
@@ -50,14 +51,14 @@ protected:
         rig.panel->Relayout(640, 900);
     }
     // The panel in the box the workspace gives a module at its first width, as tall as
-    // the panel asks.
-    void ShowAtModuleWidth(PanelRig& rig, float width = UIWorkspace::kDefaultModuleWidth) {
-        rig.panel->ComputeLimits();
-        const float height = std::max(std::ceil(std::max(rig.panel->PrefH(), rig.panel->MinH())),
-                                      std::floor(width * 0.5f));
+    // the panel asks at that width; that box.
+    PRect ShowAtModuleWidth(PanelRig& rig, float width = UIWorkspace::kDefaultModuleWidth) {
+        const float height =
+            std::max(std::ceil(rig.panel->HeightAt(width)), std::floor(width * 0.5f));
         Window(static_cast<int32_t>(width), static_cast<int32_t>(height));
         Place(rig.panel, PRect(0, 0, width, height));
         rig.panel->Relayout(width, height);
+        return PRect(0, 0, width, height);
     }
     // The wheel's and the buttons' pauses on the test's clock.
     void PauseOnTheTestsClock() {
@@ -131,6 +132,11 @@ void ExpectInside(const UIElement& control, const PRect& box, const char* row) {
         EXPECT_FALSE((e->Flags() & UI_TEMPORARILY_EXCLUDED_FROM_LAYOUT) != 0 ||
                      e->Frame().Width() <= 0)
             << row << ": dropped from the layout";
+}
+
+// Nor does a control reach below the box.
+void ExpectAboveBottom(const UIElement& control, const PRect& box, const char* row) {
+    EXPECT_LE(control.Frame().bottom, box.bottom + 0.5f) << row;
 }
 
 // A labelled row stands for the control it labels.
@@ -295,48 +301,6 @@ TEST_F(ModulePanels, EveryControlOfEveryTypeMovesWhatItSaysWhileTheSoundPlays) {
     EXPECT_GT(timelines, 8);
 }
 
-// Every type's panel at the module width the workspace starts with and at a module zoom
-// of 1.5: every generated control lies inside the box and none is squeezed to nothing, and
-// every row shows its whole name. With VORL_PICTURE_DIR set, a picture of each
-// ("panel-<type>-<width>").
-TEST_F(ModulePanels, EveryPanelFitsItsBoxAtTheDefaultWidthAndAtModuleZoom) {
-    UseTheme();
-    for (float width :
-         {UIWorkspace::kDefaultModuleWidth, UIWorkspace::kDefaultModuleWidth * 1.5f}) {
-        for (int32_t type : RegisteredTypes()) {
-            SCOPED_TRACE(PartialProcessor::GetTypeName(type).String());
-            PanelRig rig(type);
-            ShowAtModuleWidth(rig, width);
-            const PRect box = rig.panel->Frame();
-            // The Adder and the Splitter are an icon.
-            if (rig.panel->iconImage == nullptr) {
-                EXPECT_FLOAT_EQ(box.Width(), width);
-            }
-            const ProcessorLayout* layout = rig.module->Layout();
-            for (const SettingDescription& s : layout->settings)
-                if (UIElement* control = rig.panel->ControlOf(s.name))
-                    ExpectInside(*control, box, s.name);
-            for (const ParameterDescription& p : layout->parameters) {
-                if (auto* row = dynamic_cast<UIMIDIParameter*>(rig.panel->ControlOf(p.name))) {
-                    ExpectInside(*row->Slider(), box, p.name);
-                    // Only a box narrower than the default shortens a name.
-                    EXPECT_STREQ(row->Label()->ShownLabel(), row->Label()->Label());
-                }
-            }
-            // The title keeps clear of the header's buttons, whole.
-            if (rig.panel->titleLabel != nullptr && rig.panel->InfoButton() != nullptr) {
-                EXPECT_LT(rig.panel->titleLabel->Frame().right,
-                          rig.panel->InfoButton()->Frame().left);
-                EXPECT_STREQ(rig.panel->titleLabel->ShownText(), rig.panel->titleLabel->Text());
-            }
-            Redraw();
-            SavePicture(
-                *static_cast<HeadlessWindow*>(rig.panel->Window())->Bitmap(),
-                PString::Format("panel-%02d-%d", type, static_cast<int32_t>(width)).String());
-        }
-    }
-}
-
 // Whether the text is the whole one, or its start followed by "..." (shortened).
 void ExpectWholeOrShortened(const std::string& whole, const std::string& shown, bool shortened) {
     if (!shortened) {
@@ -347,6 +311,96 @@ void ExpectWholeOrShortened(const std::string& whole, const std::string& shown, 
     EXPECT_EQ(shown.substr(shown.size() - 3), "...");
     EXPECT_EQ(whole.compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0)
         << shown << " begins " << whole;
+}
+
+// Whether a user sees the control: no group on its way up to the panel is left out of the
+// layout (a box too small for a column drops it).
+bool Shown(const UIElement& control, const UIElement& panel) {
+    for (const UIElement* e = &control; e != nullptr && e != &panel; e = e->Parent())
+        if ((e->Flags() & UI_TEMPORARILY_EXCLUDED_FROM_LAYOUT) != 0) return false;
+    return true;
+}
+
+// The parts of the panel a box too small for them has left out of the layout.
+int32_t Dropped(const UIElement& e) {
+    int32_t dropped = (e.Flags() & UI_TEMPORARILY_EXCLUDED_FROM_LAYOUT) != 0 ? 1 : 0;
+    for (const UIElement* child : e.Children()) dropped += Dropped(*child);
+    return dropped;
+}
+
+// Every type's panel from the narrowest module width the workspace allows to a module zoom
+// of 1.5: the box is as wide as the module width, every generated control is shown whole
+// inside it and none is squeezed to nothing or lies over another row; at the default width
+// and wider every row and title shows its whole name, in a narrower box a name too long
+// for its column shortens with "...". With VORL_PICTURE_DIR set, a picture of each
+// ("panel-<type>-<width>").
+TEST_F(ModulePanels, EveryPanelFitsItsBoxFromTheNarrowestWidthToModuleZoom) {
+    UseTheme();
+    const struct {
+        float width;
+        bool mayShorten;
+    } widths[] = {
+        {UIWorkspace::kMinimumModuleWidth, true},
+        {260, true},
+        {UIWorkspace::kDefaultModuleWidth, false},
+        {UIWorkspace::kDefaultModuleWidth * 1.5f, false},
+    };
+    for (const auto& w : widths) {
+        SCOPED_TRACE(w.width);
+        for (int32_t type : RegisteredTypes()) {
+            SCOPED_TRACE(PartialProcessor::GetTypeName(type).String());
+            PanelRig rig(type);
+            const PRect given = ShowAtModuleWidth(rig, w.width);
+            const PRect box = rig.panel->Frame();
+            // The Adder and the Splitter are an icon.
+            if (rig.panel->iconImage == nullptr) {
+                EXPECT_FLOAT_EQ(box.Width(), w.width);
+            }
+            const ProcessorLayout* layout = rig.module->Layout();
+            std::vector<std::pair<const char*, const UIElement*>> rows;
+            for (const SettingDescription& s : layout->settings)
+                if (UIElement* control = rig.panel->ControlOf(s.name)) {
+                    ExpectInside(*control, box, s.name);
+                    ExpectAboveBottom(*control, given, s.name);
+                    EXPECT_TRUE(Shown(*control, *rig.panel)) << s.name;
+                    rows.emplace_back(s.name, control);
+                }
+            for (const ParameterDescription& p : layout->parameters) {
+                if (auto* row = dynamic_cast<UIMIDIParameter*>(rig.panel->ControlOf(p.name))) {
+                    ExpectInside(*row->Slider(), box, p.name);
+                    ExpectAboveBottom(*row, given, p.name);
+                    EXPECT_TRUE(Shown(*row, *rig.panel)) << p.name;
+                    EXPECT_GE(row->Slider()->Frame().Width(), row->Slider()->MinW()) << p.name;
+                    const std::string whole = row->Label()->Label(),
+                                      shown = row->Label()->ShownLabel();
+                    ExpectWholeOrShortened(whole, shown, w.mayShorten && shown != whole);
+                    rows.emplace_back(p.name, row);
+                }
+            }
+            for (size_t i = 0; i < rows.size(); ++i)
+                for (size_t j = i + 1; j < rows.size(); ++j) {
+                    const PRect a = rows[i].second->Frame(), b = rows[j].second->Frame();
+                    const bool apart = a.right <= b.left + 0.5f || b.right <= a.left + 0.5f ||
+                                       a.bottom <= b.top + 0.5f || b.bottom <= a.top + 0.5f;
+                    EXPECT_TRUE(apart) << rows[i].first << " over " << rows[j].first;
+                }
+            EXPECT_EQ(Dropped(*rig.panel), 0) << "parts left out of the layout";
+            // The box the workspace gives is as tall as the panel is once laid out at its
+            // width (the lines a narrow box stacks make it taller).
+            EXPECT_LE(box.bottom, given.bottom + 0.5f);
+            // The title keeps clear of the header's buttons, whole or shortened.
+            if (rig.panel->titleLabel != nullptr && rig.panel->InfoButton() != nullptr) {
+                UIString& title = *rig.panel->titleLabel;
+                EXPECT_LT(title.Frame().right, rig.panel->InfoButton()->Frame().left);
+                const std::string whole = title.Text(), shown = title.ShownText();
+                ExpectWholeOrShortened(whole, shown, w.mayShorten && shown != whole);
+            }
+            Redraw();
+            SavePicture(
+                *static_cast<HeadlessWindow*>(rig.panel->Window())->Bitmap(),
+                PString::Format("panel-%02d-%d", type, static_cast<int32_t>(w.width)).String());
+        }
+    }
 }
 
 // In a box narrower than the default a name too long for its row shortens with "..." to

@@ -102,6 +102,32 @@ TEST_F(DurationEntry, AFixedUnitHasNoSwitch) {
     EXPECT_FLOAT_EQ(entry->ValueField()->GetValue(), 1500);
 }
 
+// The unit switch shows its two buttons where they fit beside the field and its menu where
+// they do not, whole inside the entry; the value keeps its unit either way.
+TEST_F(DurationEntry, ANarrowEntryShowsTheUnitAsAMenu) {
+    auto entry = Make(-2.0f);
+    entry->ComputeLimits();
+    UIUniversalControllerT<int32_t>& unit = *entry->UnitSwitch();
+    ASSERT_NE(unit.ButtonGroup(), nullptr);
+    ASSERT_NE(unit.MenuField(), nullptr);
+    const float wide = entry->PrefW();
+    EXPECT_LT(entry->MinW(), wide) << "the menu needs less than the buttons";
+    const struct {
+        float width;
+        UIUniversalController::Mode mode;
+    } steps[] = {{wide, UIUniversalController::kButtons},
+                 {entry->MinW(), UIUniversalController::kMenuField},
+                 {wide + 50, UIUniversalController::kButtons}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.width);
+        entry->Relayout(s.width, 30);
+        entry->Relayout(s.width, 30);
+        EXPECT_EQ(unit.ElementMode(), s.mode);
+        EXPECT_LE(unit.Frame().right, entry->Frame().right + 0.5f) << "inside the entry";
+        EXPECT_EQ(unit.GetValue(), 1) << "quarter notes";
+    }
+}
+
 // The field keeps the width of its unit's widest value whatever it shows, so the unit
 // beside it never moves as the value changes; a change of unit measures it anew.
 TEST_F(DurationEntry, TheFieldIsAsWideAsItsWidestValueInEachUnit) {

@@ -1,5 +1,7 @@
 #include "ui/controls/selectors/UIUniversalControllerT.h"
 
+#include <algorithm>
+
 #include "base/messaging/PMessage.h"
 #include "ui/core/text/PFontEngine.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -182,10 +184,10 @@ template <typename T>
 void UIUniversalControllerT<T>::SetLabelLimits(bool horizontal) {
     if (label_ == nullptr) return;
     const float ortho = horizontal ? 0.5f : 0;
-    if (labelWidth_ > 0) {
+    if (LabelColumn() > 0) {
         label_->SetLimits(10, 1000, 1, 1000, UI_NO_RESIZE, ortho);
         label_->ClearLayoutRules();
-        label_->AddLayoutRule(kRuleAtLeastMinimum, labelWidth_);
+        label_->AddLayoutRule(kRuleAtLeastMinimum, LabelColumn());
         label_->FixSizeToPreferred();
     } else {
         label_->SetLimits(horizontal ? 10 : 1, 1000, 1, 1000, UI_NO_RESIZE, ortho);
@@ -195,7 +197,7 @@ void UIUniversalControllerT<T>::SetLabelLimits(bool horizontal) {
 template <typename T>
 void UIUniversalControllerT<T>::MeasureLabel() {
     label_->ComputeOwnSize();
-    if (labelWidth_ <= 0) {
+    if (LabelColumn() <= 0) {
         label_->ClearLayoutRules();
         label_->AddLayoutRule(kRuleTextPlusTen, 10);
         label_->FixSizeToPreferred();
@@ -412,7 +414,23 @@ bool UIUniversalControllerT<T>::PlaceLabel(float beside) {
 }
 
 template <typename T>
+bool UIUniversalControllerT<T>::NarrowLabelColumn(float width) {
+    if (labelWidth_ <= 0 || label_ == nullptr || GroupType() != UI_HORIZONTAL) return false;
+    float least = UI_UNBOUNDED;
+    if (group_ != nullptr) least = std::min(least, group_->PrefW());
+    if (menuField_ != nullptr) least = std::min(least, menuField_->MinW());
+    if (checkBox_ != nullptr) least = std::min(least, checkBox_->MinW());
+    const bool narrow = width - labelWidth_ < least;
+    if (narrow == labelNarrowed_) return false;
+    labelNarrowed_ = narrow;
+    MeasureLabel();
+    RequestLayout(0, PPoint());
+    return true;
+}
+
+template <typename T>
 bool UIUniversalControllerT<T>::LayoutChildren(float width, float height) {
+    if (NarrowLabelColumn(width)) return true;
     const float beside = width - (label_ != nullptr ? label_->PrefW() : 0);
     if (PlaceLabel(beside)) return true;
     // A label above, or none shown, leaves the control the whole width; an element fits

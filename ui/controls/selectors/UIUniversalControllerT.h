@@ -156,6 +156,10 @@ protected:
     // that changed, for another layout pass. The typed instances keep the label and put it
     // above the control when the room is under 10 pixels.
     virtual bool PlaceLabel(float beside);
+    // A label lined up in a column (SetLabelWidth) takes only its text's width when the
+    // column leaves the narrowest form of the control no room; true when that changed.
+    bool NarrowLabelColumn(float width);
+    float LabelColumn() const { return labelNarrowed_ ? -1 : labelWidth_; }
 
     // Choices, help and home from the option; checkBoxFlags replace the flags for "No" and
     // "Yes".
@@ -200,6 +204,9 @@ private:
     UIChoiceStores<T> stores_;
     PString labelText_;
     float labelWidth_ = -1;
+    // The label at its own text's width: the column it lines up with leaves the control no
+    // room.
+    bool labelNarrowed_ = false;
     int32_t enabledState_ = -1;
     PString pendingCaption_;
     ActionHandler actionHandler_;

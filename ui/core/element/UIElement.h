@@ -125,7 +125,9 @@ struct UIHookSet {
 
 // Changes an element's subtree when its laid-out size crosses a threshold: mode 1 shows or
 // hides the first element, 2 swaps the first and second, 3 and 4 turn the first into a
-// horizontal or vertical group (3: horizontal when large, 4: vertical when large).
+// horizontal or vertical group (3: horizontal when large, 4: vertical when large); 5 makes
+// the element itself a line that stacks its children when narrower than they stand side by
+// side (it asks for that width, and takes as little as its widest child).
 struct UISizeSwitch {
     bool active = false;
     bool horizontal = true;
@@ -134,6 +136,7 @@ struct UISizeSwitch {
     int32_t state = 0;  // 0 undecided, 1 small, 2 large
     UIElement* first = nullptr;
     UIElement* second = nullptr;
+    float lineWidth = 0;  // mode 5: the width the children take side by side
 };
 
 class UIElement : public PInlineElement {
@@ -325,6 +328,8 @@ public:
     void AddLayoutRule(uint16_t code, float value);
     void FixSizeToPreferred();
     void FixWidthToPreferred() { AddLayoutRule(0x0C10, 0); }
+    // Never wider than the preferred width; a narrower room gives it down to its minimum.
+    void LimitWidthToPreferred() { AddLayoutRule(0x0810, 0); }
     void FixHeightToPreferred() { AddLayoutRule(0x3020, 0); }
     // The maximum height becomes the minimum one: the element never grows taller.
     void FixHeightToMinimum() { AddLayoutRule(0x2050, 0); }
@@ -337,6 +342,9 @@ public:
     void SetSizeSwitch(bool horizontal, float threshold, int32_t mode, UIElement* first,
                        UIElement* second);
     const UISizeSwitch* SizeSwitch() const { return sizeSwitch_.get(); }
+    // A horizontal group that stacks its children when narrower than they stand side by side
+    // (size switch mode 5).
+    void StackWhenNarrow() { SetSizeSwitch(true, 0, 5, this, nullptr); }
     int RequestLayout(int mode, PPoint where);
     void Relayout(float w, float h);
 

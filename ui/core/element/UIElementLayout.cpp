@@ -237,6 +237,14 @@ void UIElement::ComputeLimits() {
         default:
             break;
     }
+    if (sizeSwitch_ && sizeSwitch_->mode == 5) {
+        // Side by side or stacked, a line asks for the width its children take side by
+        // side, and needs only its widest child's.
+        if (groupType_ == UI_HORIZONTAL) sizeSwitch_->lineWidth = prefW_;
+        minW_ = o.largestMinW + hm;
+        prefW_ = std::max(prefW_, sizeSwitch_->lineWidth);
+        maxW_ = std::max(maxW_, prefW_);
+    }
     ApplyLayoutRules();
 }
 
@@ -436,7 +444,8 @@ bool UIElement::CheckSizeSwitch(float w, float h) {
         threshold = s.horizontal ? prefW_ : prefH_;
     else if (threshold < 0)
         threshold = 0;
-    bool large = size > threshold;
+    // A line stands side by side in exactly its children's width.
+    bool large = s.mode == 5 ? size >= s.lineWidth : size > threshold;
     int32_t state = large ? 2 : 1;
     if (s.state == state) return false;
     switch (s.mode) {
@@ -457,6 +466,9 @@ bool UIElement::CheckSizeSwitch(float w, float h) {
             break;
         case 4:
             if (s.first) s.first->SetGroupType(large ? UI_VERTICAL : UI_HORIZONTAL);
+            break;
+        case 5:
+            if (s.first) s.first->SetGroupType(large ? UI_HORIZONTAL : UI_VERTICAL);
             break;
         default:
             break;

@@ -103,6 +103,48 @@ TEST_F(UniversalController, ANarrowRowPutsTheLabelAbove) {
     EXPECT_FALSE(Shown(c->ButtonGroup()));
 }
 
+// A label lined up in a column keeps the column's width while the narrowest element fits
+// beside it; in a row too narrow for that it takes only its text's width, the menu field
+// beside it, and takes the column again when the room comes back.
+TEST_F(UniversalController, ALinedUpLabelGivesWayToItsTextBeforeTheControlGoes) {
+    constexpr float kColumn = 150;
+    std::unique_ptr<ByteController> c(ThreeChoices());
+    c->SetLabel("Mode");
+    c->SetLabelWidth(kColumn);
+    c->ComputeLimits();
+    ASSERT_NE(c->LabelElement(), nullptr);
+    const float menu = c->MenuField()->MinW();
+    const struct {
+        float width;
+        bool column;
+        ByteController::Mode mode;
+    } steps[] = {
+        {kColumn + 400, true, ByteController::kButtons},
+        {kColumn + menu, true, ByteController::kMenuField},
+        {kColumn + menu - 1, false, ByteController::kMenuField},
+        {100, false, ByteController::kMenuField},
+        {kColumn + 400, true, ByteController::kButtons},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.width);
+        c->Relayout(s.width, 30);
+        c->Relayout(s.width, 30);
+        EXPECT_EQ(c->GroupType(), UI_HORIZONTAL) << "the label stays beside";
+        const float label = c->LabelElement()->Frame().Width();
+        if (s.column) {
+            EXPECT_EQ(label, kColumn);
+        } else {
+            EXPECT_LT(label, menu + 20) << "its text's width";
+        }
+        EXPECT_EQ(c->ElementMode(), s.mode);
+        UIElement* shown = s.mode == ByteController::kButtons
+                               ? static_cast<UIElement*>(c->ButtonGroup())
+                               : c->MenuField();
+        EXPECT_TRUE(Shown(shown));
+        EXPECT_LE(shown->Frame().right, c->Frame().right) << "inside the row";
+    }
+}
+
 // The non-template controller keeps its row: with under 10 pixels beside its label it hides
 // the label (out of the layout, the control has the whole width) and shows it again when
 // there is room; a typed instance puts the label above instead (above).

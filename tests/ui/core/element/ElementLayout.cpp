@@ -2,6 +2,7 @@
 // children, removable children, layout rules, matrices and repeated passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ui/core/element/UIElement.h"
@@ -253,6 +254,7 @@ struct RuleCase {
 TEST(ElementLayout, LayoutRules) {
     const RuleCase cases[] = {
         {"fix width to preferred", 0x0C10, 0, 80, 80, 80, 0, 200},
+        {"width at most the preferred", 0x0810, 0, 0, 80, 80, 0, 200},
         {"fixed width", 0x0D00, 33, 33, 33, 33, 0, 200},
         {"minimum height above maximum stays", 0x1000, 300, 0, 150, 80, 300, 200},
         {"minimum width raises maximum", 0x0400, 170, 170, 170, 170, 0, 200},
@@ -381,6 +383,31 @@ TEST(ElementLayout, SizeSwitchTurnsAGroup) {
     EXPECT_EQ(inner->GroupType(), UI_HORIZONTAL);
     EXPECT_EQ(inner->ChildAt(1)->Frame().left, 60);
     delete outer;
+}
+
+// A line that stacks when narrow asks for its side-by-side width whichever way it stands,
+// and needs only its widest child's: side by side from exactly that width, stacked below,
+// back side by side when the room comes back.
+TEST(ElementLayout, LineStacksItsChildrenWhenNarrowerThanTheyStandSideBySide) {
+    UIElement* line = Group(UI_HORIZONTAL, {{50, 10, 0, 30, 50}, {60, 12, 0, 40, 60}}, 4);
+    line->StackWhenNarrow();
+    const struct {
+        float width;
+        bool sideBySide;
+    } steps[] = {{114, true}, {113, false}, {40, false}, {200, true}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.width);
+        line->Relayout(s.width, 26);
+        EXPECT_EQ(line->GroupType(), s.sideBySide ? UI_HORIZONTAL : UI_VERTICAL);
+        EXPECT_EQ(line->MinW(), 40) << "the widest child's minimum";
+        EXPECT_EQ(line->PrefW(), 114) << "the side-by-side width";
+        const PRect first = line->ChildAt(0)->Frame(), second = line->ChildAt(1)->Frame();
+        EXPECT_EQ(first.left, 0);
+        EXPECT_EQ(second.left, s.sideBySide ? 54 : 0);
+        EXPECT_EQ(second.top, s.sideBySide ? 0 : first.bottom + 4);
+        EXPECT_LE(std::max(first.right, second.right), s.width) << "inside the line";
+    }
+    delete line;
 }
 
 }  // namespace
