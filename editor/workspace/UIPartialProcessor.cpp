@@ -28,11 +28,12 @@ constexpr uint16_t kMinimumHeightRule = 0x1000;
 // Layout rule: the preferred height becomes the rule's value.
 constexpr uint16_t kPreferredHeightRule = 0x0200;
 
-// The label column of the settings' menus: the widest label and a gap.
+// The label column of the settings' menus: the widest label with its colon, and a gap.
 float SettingLabelWidth(const ProcessorLayout& layout) {
     float widest = 0;
     for (const SettingDescription& setting : layout.settings)
-        if (HasSettingControl(setting)) widest = std::max(widest, TextWidth(SettingLabel(setting)));
+        if (HasSettingControl(setting))
+            widest = std::max(widest, TextWidth(RowLabel(setting).String()));
     return widest > 0 ? widest + 10 : 0;
 }
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "base/curves/ShapeCurves.h"
-#include "editor/curves/text/TextWidth.h"
 #include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/FrequencyModeParts.h"
 #include "editor/workspace/panels/PanelChoices.h"
+#include "editor/workspace/panels/UILevelPanels.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/processors/filters/ControllerFilters.h"
@@ -78,7 +78,7 @@ void UIFilterCC::BuildPreview(MultiSegmentCurve& curve) {
 
 void UIFilterCC::Build() {
     FilterCC* filter = Filter();
-    const float width = TextWidth(filter->Parameter(FilterCC::kBandwidth)->name.String()) + 10;
+    const float width = RowLabelWidth(filter->Parameter(FilterCC::kBandwidth)->name);
     // The type is written through its binding in an edit step, as the render thread reads
     // it under the sound's lock; the refresh its change notice brings redraws the preview.
     typeControl =

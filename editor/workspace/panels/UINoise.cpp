@@ -3,11 +3,11 @@
 #include "editor/workspace/panels/UINoise.h"
 
 #include "base/strings/PString.h"
-#include "editor/curves/text/TextWidth.h"
 #include "editor/workspace/GeneratedControls.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/FrequencyModeParts.h"
 #include "editor/workspace/panels/PanelChoices.h"
+#include "editor/workspace/panels/UILevelPanels.h"
 #include "engine/model/ProcessorLayout.h"
 #include "engine/processors/sources/Noise.h"
 #include "ui/controls/selectors/UIUniversalController.h"
@@ -26,7 +26,7 @@ void UINoise::Build() {
     Noise* noise = Source();
     const SettingTable settings = noise->Layout()->settings;
     UIBackground* column = AddRowsColumn();
-    const float width = TextWidth(noise->center.name.String()) + 10;
+    const float width = RowLabelWidth(noise->center.name);
 
     const SettingDescription& mode = settings[Noise::kModeSetting];
     modeControl = CreateFrequencyModeChoice(mode, noise->frequencyMode.load(),

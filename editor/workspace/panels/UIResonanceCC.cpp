@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "base/curves/ShapeCurves.h"
-#include "editor/curves/text/TextWidth.h"
 #include "editor/workspace/midi/UIMIDIParameter.h"
 #include "editor/workspace/panels/FrequencyModeParts.h"
+#include "editor/workspace/panels/UILevelPanels.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/processors/filters/ControllerFilters.h"
 
@@ -56,7 +56,7 @@ void UIResonanceCC::BuildPreview(MultiSegmentCurve& curve) {
 void UIResonanceCC::Build() {
     ResonanceCC* resonance = Resonance();
     MIDIParameter* bandwidth = resonance->Parameter(ResonanceCC::kBandwidth);
-    const float width = TextWidth(bandwidth->name.String()) + 10;
+    const float width = RowLabelWidth(bandwidth->name);
     UIElement* rows = UIElement::UIElementGroup(UI_VERTICAL, nullptr, 1, 0);
     for (int32_t i = ResonanceCC::kCenter; i <= ResonanceCC::kCurve; ++i) {
         UIMIDIParameter* row = MakeRow(i, width);

@@ -34,6 +34,7 @@
 #include "ui/controls/UIDurationEntry.h"
 #include "ui/controls/selectors/UIUniversalController.h"
 #include "ui/controls/selectors/UIValueSelector.h"
+#include "ui/core/text/PFontEngine.h"
 #include "ui/widgets/UIButton.h"
 #include "ui/widgets/UILabelGroup.h"
 #include "ui/widgets/UIString.h"
@@ -328,25 +329,38 @@ int32_t Dropped(const UIElement& e) {
     return dropped;
 }
 
+// The fonts' size offset for the test's scope (the program's for a wider display), and the
+// offset 0 again after it.
+struct FontOffset {
+    explicit FontOffset(int32_t pixels) { PFontEngine::Instance()->SetScale(1, pixels); }
+    ~FontOffset() { PFontEngine::Instance()->SetScale(1, 0); }
+};
+
 // Every type's panel from the narrowest module width the workspace allows to a module zoom
-// of 1.5: the box is as wide as the module width, every generated control is shown whole
-// inside it and none is squeezed to nothing or lies over another row; at the default width
-// and wider every row and title shows its whole name, in a narrower box a name too long
-// for its column shortens with "...". With VORL_PICTURE_DIR set, a picture of each
-// ("panel-<type>-<width>").
+// of 1.5, and at the default width with the larger fonts the program takes for a display
+// up to 2048 pixels wide (+2) and beyond 2560 (+4): the box is as wide as the module
+// width, every generated control is shown whole inside it and none is squeezed to nothing
+// or lies over another row; at the default width and wider with the standard fonts every
+// row and title shows its whole name, elsewhere a name too long for its column shortens
+// with "...". With VORL_PICTURE_DIR set, a picture of each ("panel-<type>-<width>", with
+// "-font<offset>" for the larger fonts).
 TEST_F(ModulePanels, EveryPanelFitsItsBoxFromTheNarrowestWidthToModuleZoom) {
     UseTheme();
     const struct {
         float width;
         bool mayShorten;
+        int32_t fontOffset = 0;
     } widths[] = {
         {UIWorkspace::kMinimumModuleWidth, true},
         {260, true},
         {UIWorkspace::kDefaultModuleWidth, false},
         {UIWorkspace::kDefaultModuleWidth * 1.5f, false},
+        {UIWorkspace::kDefaultModuleWidth, true, 2},
+        {UIWorkspace::kDefaultModuleWidth, true, 4},
     };
     for (const auto& w : widths) {
-        SCOPED_TRACE(w.width);
+        SCOPED_TRACE(testing::Message() << w.width << " font +" << w.fontOffset);
+        FontOffset fonts(w.fontOffset);
         for (int32_t type : RegisteredTypes()) {
             SCOPED_TRACE(PartialProcessor::GetTypeName(type).String());
             PanelRig rig(type);
@@ -396,9 +410,12 @@ TEST_F(ModulePanels, EveryPanelFitsItsBoxFromTheNarrowestWidthToModuleZoom) {
                 ExpectWholeOrShortened(whole, shown, w.mayShorten && shown != whole);
             }
             Redraw();
+            const PString font =
+                w.fontOffset != 0 ? PString::Format("-font%d", w.fontOffset) : PString();
             SavePicture(
                 *static_cast<HeadlessWindow*>(rig.panel->Window())->Bitmap(),
-                PString::Format("panel-%02d-%d", type, static_cast<int32_t>(w.width)).String());
+                (PString::Format("panel-%02d-%d", type, static_cast<int32_t>(w.width)) + font)
+                    .String());
         }
     }
 }
