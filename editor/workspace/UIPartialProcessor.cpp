@@ -126,7 +126,9 @@ bool UIPartialProcessor::LayoutChildren(float w, float h) {
 float UIPartialProcessor::HeightAt(float width) {
     ComputeLimits();
     const float before = std::max(PrefH(), MinH());
-    if (iconImage != nullptr || !(width > 0)) return before;
+    // At its preferred width or wider no line of the panel stacks: the height it asks for
+    // holds, and the layout that would show it is saved (a workspace measures every box).
+    if (iconImage != nullptr || !(width > 0) || width >= PrefW()) return before;
     Relayout(width, before);
     ComputeLimits();
     return std::max(PrefH(), MinH());

@@ -212,9 +212,14 @@ void UIString::FitTo(float width) {
 }
 
 float UIString::LeastWidth() const {
+    const int32_t whole = layout_->Width();
+    if (whole == leastWhole_ && leastFrom_ == layout_->Text()) return least_;
     PTextLayout least(layout_->Text(), layout_->Font(), layout_->Color());
     least.Ellipsize(1, false);
-    return std::min(static_cast<float>(least.Width()), static_cast<float>(layout_->Width()));
+    leastFrom_ = layout_->Text();
+    leastWhole_ = whole;
+    least_ = std::min(static_cast<float>(least.Width()), static_cast<float>(whole));
+    return least_;
 }
 
 PTextLayout& UIString::Shown() {

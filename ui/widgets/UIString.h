@@ -79,6 +79,11 @@ private:
     // The text and width the shortened copy was made for.
     std::string shortenedFrom_;
     int32_t shortenedWidth_ = -1;
+    // The least width, measured once for a text at its whole width (a workspace asks for
+    // it of every title at every layout).
+    mutable std::string leastFrom_;
+    mutable int32_t leastWhole_ = -1;
+    mutable float least_ = 0;
     uint32_t background_ = 0;
     int32_t wrapMode_ = 0;
     bool alphaOn_ = false;
