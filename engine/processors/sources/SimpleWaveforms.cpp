@@ -122,8 +122,9 @@ constexpr SettingDescription kSettings[] = {
     {.name = "Odd Flip Sign", .value = SettingOf(&SimpleWaveforms::oddFlip),
      .randomized = true, .randomHigh = 1, .mutateId = SimpleWaveforms::kOddFlipOption,
      .choices = kNoYes, .help = "Flip the sign of every 2nd odd harmonic."},
+    // The help its switch has always shown.
     {.name = "Randomize Phases", .value = SettingOf(&SimpleWaveforms::randomPhases),
-     .choices = kNoYes, .help = "Randomize phases for harmonics."},
+     .choices = kNoYes, .help = "Very useful when using lots of even or odd harmonics"},
     {.name = "Wipe Negative Amplitudes", .value = SettingOf(&SimpleWaveforms::wipeNegatives),
      .randomized = true, .randomHigh = 1, .mutateId = SimpleWaveforms::kWipeOption,
      .choices = kNoYes, .help = "Ignore negative amplitudes (displayed as purple)."},
