@@ -7,12 +7,9 @@
 // Threads: built, refreshed and chosen on the window's threads with the window lock held.
 
 #include <cstdint>
-#include <functional>
 
-#include "editor/context/ModuleHandle.h"
 #include "editor/workspace/GeneratedControls.h"
 #include "ui/controls/selectors/UIUniversalController.h"
-#include "ui/controls/selectors/UIUniversalControllerT.h"
 
 class UIPartialProcessor;
 
