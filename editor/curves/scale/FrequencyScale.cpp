@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/chunks/PBufferWindow.h"
+#include "base/strings/NoteNames.h"
 #include "editor/curves/axes/SpectrumAxes.h"
 #include "editor/curves/colors/EditorColorTokens.h"
 #include "editor/curves/scale/ScaleTicks.h"
@@ -30,6 +31,16 @@ constexpr int kCtrl = 2, kAlt = 4;
 constexpr uint32_t kLabelColorToken = 0xFF0000;
 // Ruler labels stay at least a digit apart: a quarter of the reference text "9999".
 constexpr double kLabelGapShare = 0.25;
+// The semitones' gap, of the widest note name: the share the plan leaves (a name per 5/4 of
+// its width).
+constexpr double kSemitoneGapShare = 0.25;
+
+// The widest of the twelve note names ("C#" in most faces, but not in every one).
+double WidestSemitoneName() {
+    double widest = 0;
+    for (const char* name : kSharpNoteNames) widest = std::max(widest, double{TextWidth(name)});
+    return widest;
+}
 
 const char* KindSwitchText(FrequencyScaleKind kind) {
     switch (kind) {
@@ -210,19 +221,14 @@ void FrequencyScale::Render(PBufferWindow* buffer) {
     DrawTicksAndLabels(buffer, frame, kind, maximum, 0, text, low, high, label_.get());
 }
 
-void FrequencyScale::DrawTicksAndLabels(PBufferWindow* buffer, PRect frame,
-                                        FrequencyScaleKind axisKind, float axisMaximum,
-                                        uint32_t fillColour, uint32_t textColour, float lowEnd,
-                                        float highEnd, PTextLayout* label) {
-    if (buffer == nullptr) return;
-    const PRect clip = buffer->ClipRect();
-    buffer->SetClipRect(clip & frame);
-    if (fillColour != 0) buffer->FillRect(frame, 0, fillColour);
+std::vector<ScaleTick> FrequencyScale::ShownTicks(PRect frame, FrequencyScaleKind axisKind,
+                                                  float axisMaximum, float lowEnd, float highEnd,
+                                                  PTextLayout* label) {
     ScaleLabelWidths widths;
     widths.reference = ScaleReferenceLabelWidth();
     // Measured for this drawing only: the reference width stays that of "9999".
     if (axisKind == FS_OCTAVE_FRACTIONS) widths.fraction = TextWidth("+11/12");
-    if (axisKind == FS_OCTAVE_SEMITONES) widths.semitone = TextWidth("C#");
+    if (axisKind == FS_OCTAVE_SEMITONES) widths.semitone = WidestSemitoneName();
     ScaleAxis axis;
     axis.kind = axisKind;
     axis.maximum = axisMaximum;
@@ -233,15 +239,34 @@ void FrequencyScale::DrawTicksAndLabels(PBufferWindow* buffer, PRect frame,
     std::vector<ScaleTick> ticks;
     ticks.reserve(64);
     PlanScaleTicks(axis, widths, ticks);
-    if (label != nullptr) {
-        // A label cut by the right edge or run into its neighbour reads as another value.
-        const double gap = widths.reference > 0 ? widths.reference * kLabelGapShare : 4;
-        DropCrowdedScaleLabels(ticks, frame.right, gap, [label](const char* text) {
-            label->SetText(text);
-            return static_cast<double>(label->Width());
-        });
-        label->SetColor(textColour);
-    }
+    if (label == nullptr) return ticks;
+    // A label cut by the right edge or run into its neighbour reads as another value. The
+    // semitones stand one to a tick, each with the room the plan gave it: the plan names all
+    // twelve only where each has its width and a quarter of it to the next, which is their
+    // gap (a gap of the digits' would drop a few of the twelve, D and B first, and leave an
+    // axis that skips notes).
+    double gap = widths.reference > 0 ? widths.reference * kLabelGapShare : 4;
+    // (less a pixel: the ticks stand on whole pixels, a slot may be a pixel short).
+    if (axisKind == FS_OCTAVE_SEMITONES)
+        gap = std::max(0.0, widths.semitone * kSemitoneGapShare - 1);
+    DropCrowdedScaleLabels(ticks, frame.right, gap, [label](const char* text) {
+        label->SetText(text);
+        return static_cast<double>(label->Width());
+    });
+    return ticks;
+}
+
+void FrequencyScale::DrawTicksAndLabels(PBufferWindow* buffer, PRect frame,
+                                        FrequencyScaleKind axisKind, float axisMaximum,
+                                        uint32_t fillColour, uint32_t textColour, float lowEnd,
+                                        float highEnd, PTextLayout* label) {
+    if (buffer == nullptr) return;
+    const PRect clip = buffer->ClipRect();
+    buffer->SetClipRect(clip & frame);
+    if (fillColour != 0) buffer->FillRect(frame, 0, fillColour);
+    const std::vector<ScaleTick> ticks =
+        ShownTicks(frame, axisKind, axisMaximum, lowEnd, highEnd, label);
+    if (label != nullptr) label->SetColor(textColour);
     for (const ScaleTick& tick : ticks) {
         const float length = tick.major ? 5 : 2;
         buffer->FillRect(PRect(tick.x, frame.top, tick.x + 1, frame.top + length), 0, textColour);

@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "editor/curves/scale/FrequencyScaleKind.h"
+#include "editor/curves/scale/ScaleTicks.h"
 #include "ui/core/element/UIElement.h"
 
 class PTextLayout;
@@ -37,6 +39,10 @@ public:
 
     // The ticks and labels of an axis into the frame (clipped to it); a fill colour other
     // than 0 fills the frame first.
+    // The ticks of that axis in the frame with the labels it shows (those that fit whole and
+    // apart); every tick without a label when there is no label to measure them with.
+    static std::vector<ScaleTick> ShownTicks(PRect frame, FrequencyScaleKind kind, float maximum,
+                                             float low, float high, PTextLayout* label);
     static void DrawTicksAndLabels(PBufferWindow* buffer, PRect frame, FrequencyScaleKind kind,
                                    float maximum, uint32_t fillColour, uint32_t textColour,
                                    float low, float high, PTextLayout* label);

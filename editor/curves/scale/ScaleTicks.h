@@ -30,7 +30,7 @@ struct ScaleAxis {
 };
 
 // Text widths the spacing depends on: "9999" for every numeric kind, "+11/12" for the
-// octave fractions, "C#" for the semitones.
+// octave fractions, the widest note name for the semitones.
 struct ScaleLabelWidths {
     double reference = 0;
     double fraction = 0;

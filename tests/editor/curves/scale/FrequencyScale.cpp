@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <string>
@@ -17,6 +18,7 @@
 #include "tests/support/ui/WidgetTestKit.h"
 #include "ui/controls/selectors/UIValueSelector.h"
 #include "ui/core/input/UICursorKinds.h"
+#include "ui/core/text/PFontEngine.h"
 #include "ui/core/text/PTextLayout.h"
 #include "ui/widgets/UIString.h"
 
@@ -465,3 +467,45 @@ TEST_F(FrequencyScaleTest, OneOctaveAxesLeaveTheReferenceWidthAlone) {
 }
 
 }  // namespace
+
+// The octave in semitones names all twelve notes wherever its plan gives each its room, at
+// every width and with the larger fonts of wider displays: none of the twelve is dropped
+// for crowding (the digits' gap dropped D and B, or E and A, from a plan of twelve); where
+// twelve do not fit it names the seven naturals, or C, E and G# in a narrow one, never a
+// scattering of them.
+TEST_F(FrequencyScaleTest, TheOctaveInSemitonesNamesAllTwelveNotesWhereTheyFit) {
+    UseTheme();
+    const std::vector<std::string> twelve = {"C",  "C#", "D",  "D#", "E",  "F",
+                                             "F#", "G",  "G#", "A",  "A#", "B"};
+    const std::vector<std::string> naturals = {"C", "D", "E", "F", "G", "A", "B"};
+    const std::vector<std::string> thirds = {"C", "E", "G#"};
+    int32_t twelves = 0;
+    for (const int32_t offset : {0, 2, 4}) {
+        PFontEngine::Instance()->SetScale(1, offset);
+        PTextLayout label("", nullptr, 0);
+        float name = 0;
+        for (const std::string& n : twelve) {
+            label.SetText(n.c_str());
+            name = std::max(name, static_cast<float>(label.Width()));
+        }
+        for (float width = 120; width <= 720; width += 1) {
+            SCOPED_TRACE(testing::Message() << "font +" << offset << ", " << width << " px");
+            const std::vector<ScaleTick> ticks = FrequencyScale::ShownTicks(
+                PRect(0, 0, width, 16), FS_OCTAVE_SEMITONES, 2, 0, 1, &label);
+            ASSERT_EQ(ticks.size(), 12u) << "a tick for every semitone";
+            std::vector<std::string> shown;
+            for (const ScaleTick& tick : ticks)
+                if (tick.label[0] != 0) shown.emplace_back(tick.label);
+            // Room for every name and a gap: the widest name's width and a quarter of it.
+            if (width / 12 >= name * 1.25f + 1) {
+                EXPECT_EQ(shown, twelve);
+                ++twelves;
+            } else {
+                EXPECT_TRUE(shown == twelve || shown == naturals || shown == thirds)
+                    << testing::PrintToString(shown);
+            }
+        }
+    }
+    PFontEngine::Instance()->SetScale(1, 0);
+    EXPECT_GT(twelves, 1000) << "most widths name all twelve";
+}

@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "editor/curves/curve/UICurveEditor.h"
 #include "editor/curves/envelopes/UIADSREnvelopeEditor.h"
 #include "editor/curves/scale/FrequencyScale.h"
 #include "editor/curves/timelines/Timeline.h"
+#include "editor/workspace/UIWorkspace.h"
 #include "editor/workspace/panels/CurvePanelParts.h"
 #include "editor/workspace/panels/EditorRedrawThread.h"
 #include "editor/workspace/panels/UIADSREnvelope.h"
@@ -23,6 +26,8 @@
 #include "tests/editor/workspace/panels/PanelTest.h"
 #include "tests/support/ui/SavePicture.h"
 #include "ui/controls/selectors/UIUniversalControllerT.h"
+#include "ui/core/text/PFontEngine.h"
+#include "ui/core/text/PTextLayout.h"
 #include "ui/widgets/UIString.h"
 
 namespace {
@@ -263,6 +268,49 @@ TEST_F(FilterPanel, TheArraysModeChoosesTheEditingModeAndItsAxes) {
         EXPECT_EQ(panel.frequencyButton->GetState(), c.arrayMode == 3 ? 0 : 1);
         EXPECT_EQ(panel.editor->valueKind, kCurvePercentage);
         EXPECT_FALSE(panel.timelineRow->IsHidden());
+    }
+}
+
+// The Octave Filter's axis names all twelve notes, each at its tick, in a box of the default
+// width and at module zoom, with the standard fonts and the larger ones of a wider display
+// (the digits' gap left out D and B where the room was there). With VORL_PICTURE_DIR set, a
+// picture of each ("octave-axis-<width>-font<offset>").
+TEST_F(FilterPanel, TheOctaveFiltersAxisNamesAllTwelveNotes) {
+    UseTheme();
+    const struct {
+        float width;
+        int32_t fontOffset;
+    } cases[] = {{UIWorkspace::kDefaultModuleWidth, 0},
+                 {UIWorkspace::kDefaultModuleWidth, 2},
+                 {UIWorkspace::kDefaultModuleWidth * 1.5f, 0},
+                 {UIWorkspace::kDefaultModuleWidth * 1.5f, 2},
+                 {UIWorkspace::kDefaultModuleWidth * 1.5f, 4}};
+    const std::vector<std::string> twelve = {"C",  "C#", "D",  "D#", "E",  "F",
+                                             "F#", "G",  "G#", "A",  "A#", "B"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " px, font +" << c.fontOffset);
+        PFontEngine::Instance()->SetScale(1, c.fontOffset);
+        {
+            PanelRig rig(kOctaveFilterType);
+            Show(rig, c.width, std::ceil(rig.panel->HeightAt(c.width)));
+            auto& panel = *static_cast<UIOctaveFilter*>(rig.panel);
+            ASSERT_EQ(panel.scale->kind, FS_OCTAVE_SEMITONES);
+            const PRect frame = panel.scale->Frame();
+            EXPECT_GT(frame.Width(), c.width * 0.9f) << "the axis takes the box's width";
+            PTextLayout label("", nullptr, 0);
+            const std::vector<ScaleTick> ticks = FrequencyScale::ShownTicks(
+                frame, panel.scale->kind, panel.scale->maximum, 0, 1, &label);
+            std::vector<std::string> shown;
+            for (const ScaleTick& tick : ticks)
+                if (tick.label[0] != 0) shown.emplace_back(tick.label);
+            EXPECT_EQ(shown, twelve);
+            Redraw();
+            SavePicture(*static_cast<HeadlessWindow*>(rig.panel->Window())->Bitmap(),
+                        PString::Format("octave-axis-%d-font%d", static_cast<int32_t>(c.width),
+                                        c.fontOffset)
+                            .String());
+        }
+        PFontEngine::Instance()->SetScale(1, 0);
     }
 }
 
