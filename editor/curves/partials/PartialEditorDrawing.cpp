@@ -31,8 +31,10 @@ void UIPartialEditor::Render(PBufferWindow* buffer) {
     RenderBand(buffer, ResolveColor(kSelectionBackgroundToken));
     if (scaledHeight != frame.Height()) UpdateAmplitudeScale();
     RenderWaveform(buffer);
-    RenderValueLabels(buffer);
     RenderPartials(buffer);
+    // Over the bars: the fundamental's bar stands at the left edge, under the labels' minus
+    // signs, and a zoomed view puts any bar there.
+    RenderValueLabels(buffer);
     RenderStroke(buffer);
 }
 
@@ -57,7 +59,9 @@ float UIPartialEditor::ValueLabelsWidth() const {
 
 void UIPartialEditor::RenderValueLabels(PBufferWindow* buffer) {
     if (displayMode != 1) {
-        RenderAmplitudeLabels(buffer, HeightToAmplitude(Frame().Height()));
+        // Each text on the editor's ground, so that a bar behind it leaves it whole.
+        RenderAmplitudeLabels(buffer, HeightToAmplitude(Frame().Height()),
+                              ResolveColor(kPartialEditorBackgroundToken));
         return;
     }
     DrawPhaseLabels(buffer, PhaseLabelFrame(), LabelColour(),

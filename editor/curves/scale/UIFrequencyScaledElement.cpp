@@ -88,12 +88,13 @@ UIFrequencyScaledElement::AmplitudeLabelRange UIFrequencyScaledElement::Amplitud
     return {loudest - static_cast<float>(options.decibelRange), loudest, " dB"};
 }
 
-void UIFrequencyScaledElement::RenderAmplitudeLabels(PBufferWindow* buffer, float top) {
+void UIFrequencyScaledElement::RenderAmplitudeLabels(PBufferWindow* buffer, float top,
+                                                     uint32_t ground) {
     const PRect frame = Frame();
     if (frame.Height() < kAmplitudeLabelHeight) return;
     const AmplitudeLabelRange axis = AmplitudeLabelAxis(top);
     DrawLinearValueLabels(buffer, frame, LabelColour(), axis.min, axis.max, axis.unit,
-                          labelText_.get());
+                          labelText_.get(), ground);
 }
 
 float UIFrequencyScaledElement::AmplitudeLabelsWidth(float top) const {

@@ -89,8 +89,9 @@ protected:
     uint32_t LabelColour() const;
     PTextLayout* LabelText() const { return labelText_.get(); }
     // Amplitude labels up the left edge, in decibels or linear from 0 to the top amplitude;
-    // none on a frame too low for them.
-    void RenderAmplitudeLabels(PBufferWindow* buffer, float top);
+    // none on a frame too low for them; a ground other than 0 is filled behind each text
+    // (labels drawn over what the element has drawn already).
+    void RenderAmplitudeLabels(PBufferWindow* buffer, float top, uint32_t ground = 0);
     // How far right those labels' texts reach (0 when none are written).
     float AmplitudeLabelsWidth(float top) const;
     // The frame right of value labels that reach that far, for a picture drawn under them

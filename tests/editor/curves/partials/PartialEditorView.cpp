@@ -3,6 +3,7 @@
 // waveform preview and the value labels by height).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -303,6 +304,49 @@ TEST_F(PartialEditorView, ThePreviewKeepsClearOfTheValueLabels) {
         EXPECT_GE(start, f.left + widest) << "the line crosses a label";
         EXPECT_LE(start, f.left + widest + 8) << "the line leaves more room than the labels";
     }
+}
+
+// The decibel labels stay whole over the bars: loud partials a pixel apart under the label
+// column (the fundamental's bar stands there at the usual zoom) leave every pixel of the
+// labels' texts as it is without partials, the minus signs too. With VORL_PICTURE_DIR set, a
+// picture ("partial-editor-labels-over-bars").
+TEST_F(PartialEditorView, TheDecibelLabelsStayWholeOverTheBars) {
+    const float height = 160;
+    Show({}, height);
+    Redraw();
+    const PRect f = editor_->Frame();
+    const float widest = WidestLabelText({"0 dB", "-20", "-40", "-60"});
+    const auto column = static_cast<size_t>(widest);
+    // The texts' pixels; a label's tick (the row above it, eight pixels of one blended
+    // colour from the left edge) lies over a bar as a tick does.
+    std::vector<std::vector<uint32_t>> alone;
+    int32_t written = 0;
+    for (float y = f.top; y < f.bottom; ++y) {
+        std::vector<uint32_t>& row = alone.emplace_back();
+        for (float x = f.left; x < f.left + widest; ++x) row.push_back(Pixel(x, y));
+        const bool tick = std::all_of(row.begin(), row.begin() + 8, [&row](uint32_t p) {
+            return p == row[0] && p != kBackground;
+        });
+        if (tick) row.assign(column, kBackground);
+        written += static_cast<int32_t>(
+            std::count_if(row.begin(), row.end(), [](uint32_t p) { return p != kBackground; }));
+    }
+    ASSERT_GT(written, 40) << "the labels write their texts";
+    // 0..20 over 400 pixels: x = 20 per harmonic, a bar on every pixel of the column.
+    std::vector<Partial> bars;
+    for (int32_t x = 1; x <= static_cast<int32_t>(widest) + 2; ++x) bars.push_back({x / 20.0f, 1});
+    bars.push_back({20, 1});
+    Show(bars, height);
+    Redraw();
+    SavePicture(*static_cast<HeadlessWindow*>(Root()->Window())->Bitmap(),
+                "partial-editor-labels-over-bars");
+    EXPECT_EQ(Pixel(f.left + widest + 1, f.bottom - 1), kUnselected) << "the bars are drawn";
+    int32_t changed = 0;
+    for (size_t y = 0; y < alone.size(); ++y)
+        for (size_t x = 0; x < column; ++x)
+            if (alone[y][x] != kBackground && Pixel(f.left + x, f.top + y) != alone[y][x])
+                ++changed;
+    EXPECT_EQ(changed, 0) << "pixels of the labels' texts drawn over";
 }
 
 TEST_F(PartialEditorView, ThePreviewIsTheRenderedWaveOfThePartials) {
