@@ -12,11 +12,15 @@
 #include <cstdint>
 #include <functional>
 #include <numbers>
+#include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "editor/workspace/ModulePanels.h"
 #include "editor/workspace/panels/UIModulationPanels.h"
 #include "editor/workspace/panels/UIShaperPanels.h"
+#include "engine/model/ProcessorLayout.h"
 #include "engine/processors/effects/Delay.h"
 #include "engine/processors/effects/DuplicatePartials.h"
 #include "engine/processors/effects/Harmonizer.h"
@@ -53,9 +57,25 @@ constexpr int32_t kFrequencyModulatorType = 36;
 // Middle C, which the rig's note plays.
 const float kNoteHz = 440.0f * std::exp2(-9.0f / 12.0f);
 
-template <typename Panel>
-bool Is(const UIPartialProcessor* panel) {
-    return dynamic_cast<const Panel*>(panel) != nullptr;
+// The rows of the module's table that the panel shows, in the order a reader meets them
+// (depth first through the body): each name once, where its control stands.
+std::vector<std::string> ShownRows(const PanelRig& rig) {
+    std::vector<std::pair<const UIElement*, std::string>> named;
+    const ProcessorLayout* layout = rig.module->Layout();
+    for (const ParameterDescription& p : layout->parameters)
+        if (const UIElement* control = rig.panel->ControlOf(p.name))
+            named.emplace_back(control, p.name);
+    for (const SettingDescription& s : layout->settings)
+        if (const UIElement* control = rig.panel->ControlOf(s.name))
+            named.emplace_back(control, s.name);
+    std::vector<std::string> shown;
+    const std::function<void(const UIElement&)> walk = [&](const UIElement& element) {
+        for (const auto& [control, name] : named)
+            if (control == &element) shown.push_back(name);
+        for (const UIElement* child : element.Children()) walk(*child);
+    };
+    if (rig.panel->body != nullptr) walk(*rig.panel->body);
+    return shown;
 }
 
 // A note held from the first call on, rendered offline; each call answers the next
@@ -136,36 +156,51 @@ void TypeInEntry(UIDurationEntry& entry, const char* text) {
 class EffectPanel : public PanelTest {};
 
 TEST_F(EffectPanel, EachTypeGetsItsPanelWhoseRowsMoveTheirParametersWhileTheSoundPlays) {
+    // shown: every row of the table the panel shows, in its order; rows: the sliders moved.
     struct Case {
         int32_t type;
-        bool (*isPanel)(const UIPartialProcessor*);
+        std::vector<std::string> shown;
         std::vector<const char*> rows;
     };
     const Case cases[] = {
-        {kPWMType, Is<UIPWM>, {"PWM Duty Cycle"}},
-        {kInharmonicityType, Is<UIInharmonicity>, {"Inharmonicity"}},
-        {kPitchBendType, Is<UIPitchBendCC>, {"Pitch Bend Range", "Pitch Bend"}},
-        {kTremoloCCType, Is<UITremoloCC>, {"Tremolo Rate", "Tremolo Depth"}},
-        {kVibratoCCType, Is<UIVibratoCC>, {"Vibrato Rate", "Vibrato Depth"}},
-        {kVolumeType, Is<UIVolume>, {"Gain"}},
-        {kDelayType, Is<UIDelay>, {}},
+        {kPWMType, {"PWM Type", "PWM Duty Cycle"}, {"PWM Duty Cycle"}},
+        {kInharmonicityType, {"Inharmonicity", "Piano Mode"}, {"Inharmonicity"}},
+        {kPitchBendType, {"Pitch Bend Range", "Pitch Bend"}, {"Pitch Bend Range", "Pitch Bend"}},
+        {kTremoloCCType,
+         {"Tremolo Rate", "Tremolo Depth", "LFO Shape", "Trigger"},
+         {"Tremolo Rate", "Tremolo Depth"}},
+        {kVibratoCCType,
+         {"Vibrato Rate", "Vibrato Depth", "LFO Shape", "Trigger"},
+         {"Vibrato Rate", "Vibrato Depth"}},
+        {kVolumeType, {"Gain"}, {"Gain"}},
+        {kDelayType, {"Delay"}, {}},
         {kRandomDecayType,
-         Is<UIRandomDecay>,
+         {"Average Decay Rate", "Max. Difference From Average"},
          {"Average Decay Rate", "Max. Difference From Average"}},
-        {kHarmonizerType, Is<UIHarmonizer>, {"Amount"}},
+        {kHarmonizerType, {"Amount", "Snap To"}, {"Amount"}},
         {kIrregulatorType,
-         Is<UIIrregulator>,
+         {"Jitter", "Jitter Deviation", "Jitter Rate", "Jitter Rate Deviation", "Shimmer",
+          "Shimmer Deviation", "Shimmer Rate", "Shimmer Rate Deviation", "LFO Shape"},
          {"Jitter", "Jitter Deviation", "Jitter Rate", "Jitter Rate Deviation", "Shimmer",
           "Shimmer Deviation", "Shimmer Rate", "Shimmer Rate Deviation"}},
-        {kDuplicateType, Is<UIDuplicatePartials>, {"Mix", "Detune"}},
-        {kCompressorType, Is<UICompressor>, {"Compression"}},
-        {kRingModulatorType, Is<UIRingModulator>, {"Modulator"}},
-        {kFrequencyModulatorType, Is<UIFrequencyModulator>, {"Ratio (Fc/Fm)", "Index"}},
+        {kDuplicateType, {"Multiplier", "Mix", "Detune"}, {"Mix", "Detune"}},
+        {kCompressorType, {"Compression"}, {"Compression"}},
+        {kRingModulatorType, {"Modulator", "Mode"}, {"Modulator"}},
+        {kFrequencyModulatorType,
+         {"Ratio (Fc/Fm)", "Index", "Sidebands"},
+         {"Ratio (Fc/Fm)", "Index"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(PartialProcessor::GetTypeName(c.type).String());
         PanelRig rig(c.type);
-        EXPECT_TRUE(c.isPanel(rig.panel));
+        // The panel of its own type: the generated panel (none of these has a class of its
+        // own), titled with the type's name, on the rig's module, showing its type's rows
+        // in its type's order.
+        EXPECT_EQ(typeid(*rig.panel), typeid(UIPartialProcessor));
+        EXPECT_STREQ(rig.panel->GetTitle().String(),
+                     PartialProcessor::GetTypeName(c.type).String());
+        EXPECT_EQ(rig.panel->processor, rig.module);
+        EXPECT_EQ(ShownRows(rig), c.shown);
         Show(rig, 700, 520);
         rig.StartRendering();
         float left = -1;
