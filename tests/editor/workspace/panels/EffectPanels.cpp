@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "editor/workspace/ModulePanels.h"
+#include "editor/workspace/UIWorkspace.h"
 #include "editor/workspace/panels/UIModulationPanels.h"
 #include "editor/workspace/panels/UIShaperPanels.h"
 #include "engine/model/ProcessorLayout.h"
@@ -33,6 +34,7 @@
 #include "synth/dsp/LFOShapeNames.h"
 #include "tests/editor/workspace/panels/PanelTest.h"
 #include "tests/support/ui/ElementsOfType.h"
+#include "tests/support/ui/SavePicture.h"
 #include "ui/controls/UIDurationEntry.h"
 #include "ui/controls/selectors/UIUniversalController.h"
 #include "ui/controls/selectors/UIValueSelector.h"
@@ -512,9 +514,52 @@ TEST_F(EffectPanel, ADelayTypedInTheEntryDelaysTheSoundByThatTimeEvenPastTheFirs
     }
 }
 
-// The entry's switch hands the processor a count of quarter notes (a negative value),
-// which the sound's tempo times; switched back, the count is a time again.
+// The entry's switch changes the unit and keeps the number the delay holds: 10 ms (0.010
+// s) turns into 0.010 quarter notes and back into 10 ms, and no delay stays none in the
+// unit chosen. A count of quarter notes (a negative value) the sound's tempo times;
+// switched back, the count is a time again. With VORL_PICTURE_DIR set, a picture of the
+// panel in each unit ("delay-<unit>-<number>-<width>") at the default width and at module zoom.
 TEST_F(EffectPanel, TheDelaysUnitSwitchGivesQuarterNotesThatTheTempoTimes) {
+    UseTheme();
+    const struct {
+        float before;
+        int32_t unit;
+        float after;  // the delay's value, the field's number and its text
+        float shown;
+        const char* text;
+    } switches[] = {
+        {Delay::kDefaultDelay, 1, -Delay::kDefaultDelay, 0.01f, "0.010"},
+        {-Delay::kDefaultDelay, 0, Delay::kDefaultDelay, 10, "10.00"},
+        {0, 1, 0, 0, "0.000"},
+        {0, 0, 0, 0, "0.00"},
+    };
+    for (const float width :
+         {UIWorkspace::kDefaultModuleWidth, UIWorkspace::kDefaultModuleWidth * 1.5f}) {
+        for (const auto& c : switches) {
+            SCOPED_TRACE(testing::Message()
+                         << width << " px, " << c.before << " to unit " << c.unit);
+            PanelRig rig(kDelayType);
+            Delay& delay = *static_cast<Delay*>(rig.module);
+            delay.SetDelay(c.before);
+            rig.panel->UpdateFromProcessor();
+            Show(rig, width, std::ceil(rig.panel->HeightAt(width)));
+            auto* entry = FindIn<UIDurationEntry>(rig.panel->body);
+            ASSERT_NE(entry, nullptr);
+            ASSERT_NE(entry->UnitSwitch(), nullptr);
+            entry->UnitSwitch()->ChooseValue(c.unit);
+            EXPECT_FLOAT_EQ(delay.delay.load(), c.after);
+            EXPECT_EQ(entry->IsQuarterNotes(), c.unit == 1);
+            EXPECT_EQ(entry->UnitSwitch()->GetValue(), c.unit);
+            EXPECT_FLOAT_EQ(entry->ValueField()->GetValue(), c.shown);
+            EXPECT_STREQ(entry->ValueField()->ValueText(entry->ValueField()->GetValue()).String(),
+                         c.text);
+            Redraw();
+            SavePicture(*static_cast<HeadlessWindow*>(rig.panel->Window())->Bitmap(),
+                        PString::Format("delay-%s-%s-%d", c.unit == 1 ? "quarters" : "ms", c.text,
+                                        static_cast<int32_t>(width))
+                            .String());
+        }
+    }
     std::atomic<float> tempo{120};  // a quarter note lasts half a second
     PanelRig rig(kDelayType);
     rig.sound.sound->SetTempoPointer(&tempo);
@@ -524,7 +569,6 @@ TEST_F(EffectPanel, TheDelaysUnitSwitchGivesQuarterNotesThatTheTempoTimes) {
     Delay& delay = *static_cast<Delay*>(rig.module);
     ASSERT_NE(entry->UnitSwitch(), nullptr);
     entry->UnitSwitch()->ChooseValue(1);
-    EXPECT_FLOAT_EQ(delay.delay.load(), -Delay::kDefaultDelay) << "the magnitude kept";
     TypeInEntry(*entry, "1");
     EXPECT_FLOAT_EQ(delay.delay.load(), -1.0f);
     EXPECT_NEAR(HeardDelay(rig), 0.5f, kDelayResolution);
