@@ -8,20 +8,15 @@
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/model/ParameterDescription.h"
+#include "engine/model/ProcessorLayout.h"
+#include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 
 namespace {
 
-const ParameterDescription kAttackLevel = {
-    .name = "Attack Level",
-    .format = "%.3p",
-    .unit = "%",
-    .min = 0.0f,
-    .max = 1.0f,
-    .step = 0.001f,
-    .coarseStep = 0.01f,
-    .defaultValue = 1.0f,
-    .help = "Envelope attack level\nUsually this should depend on Note On velocity",
-};
+// The editor's attack level is the envelope's: its row of the envelope's table.
+const ParameterDescription& AttackLevelRow() {
+    return ADSREnvelopeProcessor::kLayout.parameters[ADSREnvelopeProcessor::kAttackLevelIndex];
+}
 
 constexpr const char* kAttackLevelKey = "attack_level";
 constexpr const char* kGenerationOptionsKey = "GenID";
@@ -29,10 +24,10 @@ constexpr const char* kGenerationOptionsKey = "GenID";
 }  // namespace
 
 const char* EditorSettings::AttackLevelName() {
-    return kAttackLevel.name;
+    return AttackLevelRow().name;
 }
 
-EditorSettings::EditorSettings(Object* owner) : attackLevel_(new MIDIParameter(kAttackLevel)) {
+EditorSettings::EditorSettings(Object* owner) : attackLevel_(new MIDIParameter(AttackLevelRow())) {
     generationOptions.SetGrowStep(128);
     previewNotes[kDefaultPreviewNote] = 1;
     // Registration only: each binder leaves a record in owner and may go.

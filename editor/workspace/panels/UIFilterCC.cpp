@@ -58,16 +58,10 @@ FilterCC* UIFilterCC::Filter() const {
 
 PeakFilterFields UIFilterCC::Fields() {
     FilterCC* filter = Filter();
-    return {&filter->frequencyMode,
-            &filter->shape,
-            kModeSetting,
-            kShapeSetting,
-            FilterCC::kFrequency,
-            FilterCC::kBandwidth,
-            FilterCC::kCurve,
-            {4000, 500},
-            {6, 3},
-            [filter] { filter->UpdateParameterRanges(); }};
+    return {&filter->frequencyMode, &filter->shape,
+            kModeSetting,           kShapeSetting,
+            FilterCC::kFrequency,   FilterCC::kBandwidth,
+            FilterCC::kCurve,       [filter] { filter->UpdateParameterRanges(); }};
 }
 
 void UIFilterCC::BuildPreview(MultiSegmentCurve& curve) {

@@ -3,8 +3,8 @@
 // band-reject): its frequency, bandwidth and curve rows, the "Mode:" (harmonics or
 // frequency), "Filter:" and "Shape:" choices, and a small read-only picture of the
 // response that follows the type, the shape and the curve. Choosing a mode gives the
-// frequency and the bandwidth that mode's ranges and starting values (6 and 3 harmonics,
-// 4000 and 500 Hz); a preset keeps the values it brought.
+// frequency and the bandwidth that mode's ranges and the peak filters'
+// starting values (UIPeakFilterPanel); a preset keeps the values it brought.
 //
 // Threads: built, refreshed and edited on the window's threads with the window lock held.
 

@@ -44,7 +44,7 @@ void UIPeakFilterPanel::SetMode(int32_t mode) {
     MIDIParameter* second = processor->Parameter(fields.second);
     if (first == nullptr || second == nullptr) return;
     if (!StoreFrequencyMode(Module(), *fields.mode, mode, fields.adaptRanges, *first, *second,
-                            fields.hertz, fields.harmonics))
+                            kHertzStart, kHarmonicsStart))
         return;
     for (MIDIParameter* p : {first, second})
         if (UIMIDIParameter* row = Row(p->name.String())) row->Refresh();

@@ -31,14 +31,17 @@ struct PeakFilterFields {
     int32_t second;
     // The curve parameter (index), which only the two exponential shapes use.
     int32_t curve;
-    FrequencyModeStart hertz;
-    FrequencyModeStart harmonics;
     // Gives the two parameters the ranges of the module's mode.
     std::function<void()> adaptRanges;
 };
 
 class UIPeakFilterPanel : public UIControllerRowsPanel {
 public:
+    // Where a mode starts the two frequency parameters, in both filters: 4000 and 500 Hz,
+    // 6 and 3 harmonics.
+    static constexpr FrequencyModeStart kHertzStart{4000, 500};
+    static constexpr FrequencyModeStart kHarmonicsStart{6, 3};
+
     void UpdateFromProcessor() override;
     // A mode the user chose: 0 (frequency) or 3 (harmonics) sets the ranges and the
     // starting values; another value is stored and nothing else changes.

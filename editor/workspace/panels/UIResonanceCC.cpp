@@ -39,8 +39,6 @@ PeakFilterFields UIResonanceCC::Fields() {
             ResonanceCC::kCenter,
             ResonanceCC::kBandwidth,
             ResonanceCC::kCurve,
-            {4000, 500},
-            {6, 3},
             [resonance] { resonance->UpdateParameterRanges(); }};
 }
 

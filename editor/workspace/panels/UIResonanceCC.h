@@ -2,8 +2,8 @@
 // UIResonanceCC: the panel of the resonance filter by controller: its centre, bandwidth,
 // gain and curve rows, the "Mode:" (harmonics or frequency) and "Shape:" choices, and a
 // small read-only picture of the resonant peak that follows the gain, curve and shape.
-// Choosing a mode gives the centre and the bandwidth that mode's ranges and starting values
-// (6 and 3 harmonics, 4000 and 500 Hz); a preset keeps the values it brought.
+// Choosing a mode gives the centre and the bandwidth that mode's ranges and the peak filters'
+// starting values (UIPeakFilterPanel); a preset keeps the values it brought.
 //
 // Threads: built, refreshed and edited on the window's threads with the window lock held.
 

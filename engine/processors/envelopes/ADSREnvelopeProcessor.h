@@ -29,6 +29,8 @@ public:
     static constexpr uint32_t kTag = FourCC("ADSR");
     static constexpr int32_t kVersion = 2;
     static constexpr int32_t kParameterCount = 9;
+    // The attack level's row (the editor's own attack level slider is made from it).
+    static constexpr int32_t kAttackLevelIndex = 7;
     // The most samples one evaluation simulates; a longer gap leaves the envelope behind.
     static constexpr uint64_t kMaxStepsPerEvaluation = 10000;
 
@@ -79,7 +81,7 @@ public:
     MIDIParameter& sustainLevel = *Parameter(4);
     MIDIParameter& releaseTime = *Parameter(5);
     MIDIParameter& releaseShape = *Parameter(6);
-    MIDIParameter& attackLevel = *Parameter(7);
+    MIDIParameter& attackLevel = *Parameter(kAttackLevelIndex);
     // Every attack starts from zero (1) or from the level the envelope is at (0): the setting
     // of the table, which the chunk keeps as a 'Data' record ahead of three reserved words.
     std::atomic<int32_t> startFromZero{0};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "base/attributes/Context.h"
@@ -10,6 +11,8 @@
 #include "base/messaging/PMessage.h"
 #include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIParameter.h"
+#include "engine/graph/PartialProcessor.h"
+#include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
 #include "ui/core/window/UIWindowBase.h"
 
 namespace {
@@ -76,6 +79,16 @@ TEST(EditorSettings, FirstStartGivesTheDefaults) {
     MIDIParameter& attack = editor->settings.AttackLevel();
     EXPECT_STREQ(attack.name.String(), "Attack Level");
     EXPECT_FLOAT_EQ(attack.GetValue(), 1.0f);
+    // The envelope's row: its help, range, steps and format.
+    PartialProcessor* envelope = PartialProcessor::CreateByType(4);
+    const MIDIParameter& row = static_cast<ADSREnvelopeProcessor*>(envelope)->attackLevel;
+    EXPECT_EQ(attack.name, row.name);
+    EXPECT_EQ(attack.description, row.description);
+    EXPECT_EQ(attack.format, row.format);
+    EXPECT_EQ(attack.unit, row.unit);
+    EXPECT_EQ(std::make_tuple(attack.min, attack.max, attack.step, attack.coarseStep),
+              std::make_tuple(row.min, row.max, row.step, row.coarseStep));
+    envelope->Release();
     ASSERT_EQ(attack.CountControllers(), 1);
     EXPECT_EQ(attack.ControllerAt(0)->source, kSourceNoteOnVelocity);
 }
