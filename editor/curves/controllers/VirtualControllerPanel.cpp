@@ -1,7 +1,10 @@
 // The settings panel of a virtual controller: its controls write the controller's settings
 // in place and publish them, and every change to an LFO or a random sample and hold
 // redraws the panel's curve.
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <span>
 
 #include "base/chunks/PBufferWindow.h"
 #include "editor/context/ModuleHandle.h"
@@ -10,6 +13,7 @@
 #include "editor/curves/scale/FrequencyScale.h"
 #include "editor/curves/text/TextWidth.h"
 #include "engine/control/VirtualControllerRoster.h"
+#include "engine/control/VirtualControllerRows.h"
 #include "ui/controls/UIDurationEntry.h"
 #include "ui/controls/selectors/UIUniversalController.h"
 #include "ui/controls/selectors/UIValueSelector.h"
@@ -71,100 +75,83 @@ UIElement* CurvePicture(const State& state) {
     return state->raster;
 }
 
-UIElement* ValueRow(const State& state, float width, const char* label, int32_t field,
-                    float maximum, float step, float coarse, const char* format, const char* unit,
-                    const char* help) {
-    auto* selector = new UIValueSelector<float>(0);
-    selector->SetRange(0, maximum, step, coarse, format, unit);
-    selector->BindVariable(&state->instance->p[field]);
-    selector->SetValue(state->instance->p[field]);
-    selector->SetHelpText(help);
-    selector->SetChangeHandler([state](UIValueSelector<float>*) { state->Changed(); });
-    return Row(label, width, selector);
+// The row's label column: the widest of its rows' labels with their colons, and a gap.
+float LabelWidth(std::span<const ControllerRow> rows) {
+    float widest = 0;
+    for (const ControllerRow& row : rows)
+        widest = std::max(widest, TextWidth((PString(row.name) + ":").String()));
+    return widest + 16;
 }
 
-UIElement* DurationRow(const State& state, float width, const char* label, int32_t field,
-                       int32_t flags, float timeMinimum, float timeMaximum, float quarterMaximum,
-                       const char* help, std::function<void()> after) {
-    auto* entry = new UIDurationEntry(state->instance->p[field], flags, timeMinimum, timeMaximum,
-                                      0.001f, 0, quarterMaximum, 0.001f, help);
+UIElement* Labelled(const ControllerRow& row, float width, UIElement* control) {
+    return Row((PString(row.name) + ":").String(), width, control);
+}
+
+UIElement* NumberRow(const State& state, const ControllerRow& row, float width) {
+    auto* selector = new UIValueSelector<float>(0);
+    selector->SetRange(row.min, row.max, row.step, row.coarseStep, row.format, row.unit);
+    selector->BindVariable(&state->instance->p[row.field]);
+    selector->SetValue(state->instance->p[row.field]);
+    selector->SetHelpText(row.help);
+    selector->SetChangeHandler([state](UIValueSelector<float>*) { state->Changed(); });
+    return Labelled(row, width, selector);
+}
+
+UIElement* DurationRow(const State& state, const ControllerRow& row, float width,
+                       std::function<void()> after = nullptr) {
+    const int32_t flags = kDurationMilliseconds | (row.fixedUnit ? kDurationFixedUnit : 0);
+    auto* entry = new UIDurationEntry(state->instance->p[row.field], flags, row.min, row.max,
+                                      row.step, 0, row.quarterMax, row.quarterStep, row.help);
+    const int32_t field = row.field;
     entry->SetChangeHandler([state, field, after](float value) {
         state->instance->p[field] = value;
         state->Changed();
         if (after) after();
     });
-    return Row(label, width, entry);
+    return Labelled(row, width, entry);
 }
 
-UIElement* LFOPanel(const State& state) {
-    UIElement* column = Column();
-    column->AddChild(CurvePicture(state));
-    const float w = TextWidth("LFO Final Depth:") + 16;
-    column->AddChild(
-        ValueRow(state, w, "LFO Rate:", 0, 10, 0.01f, 1, "%.2f", "Hz", "LFO rate in Hz"));
-    column->AddChild(ValueRow(state, w, "LFO Depth:", 1, 1, 0.001f, 0.01f, "%.1p", "%",
-                              "LFO depth between 0 and 100 percent"));
-    column->AddChild(ValueRow(state, w, "LFO Phase:", 2, 360, 0.01f, 1, "%.2f", "deg",
-                              "LFO initial phase in degrees (0 to 360)"));
-    column->AddChild(ValueRow(state, w, "LFO Final Rate:", 3, 10, 0.01f, 1, "%.2f", "Hz",
-                              "LFO final rate in Hz"));
-    column->AddChild(ValueRow(state, w, "LFO Final Depth:", 4, 1, 0.001f, 0.01f, "%.1p", "%",
-                              "LFO final depth between 0 and 100 percent"));
-    column->AddChild(DurationRow(
-        state, w, "LFO Final Time:", 5, kDurationMilliseconds, 0, 20, 64,
-        "LFO time to final rate/depth in milliseconds or quarter notes.\nWhen set to 0, the "
-        "rate and depth will not change, so Final Rate and Final Depth are ignored.",
-        nullptr));
-    auto* shape = new UIUniversalController(kChoiceOneOf, 6);
-    shape->AddItem("Sine", 0)->AddItem("Random Sine", 1);
-    shape->BindValue(&state->instance->k);
-    shape->SetHelpText("LFO shape");
-    shape->SetActionHandler(
-        [state](UIUniversalControllerT<int32_t>*, ui_action) { state->Changed(); });
-    column->AddChild(Row("LFO Shape:", w, shape));
-    return column;
-}
-
-UIElement* SampleAndHoldPanel(const State& state) {
-    UIElement* column = Column();
-    column->AddChild(CurvePicture(state));
-    const float w = TextWidth("Discreet Values:") + 16;
-    auto* values = new UIUniversalController(kChoiceOneOf, 2);
-    values->AddItem("Continuous", 0);
-    static const char* const kCounts[] = {"2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
-    for (int32_t i = 0; i < 11; ++i) values->AddItem(kCounts[i], i + 2);
-    values->SetValue(static_cast<int32_t>(state->instance->p[0]));
-    values->SetHelpText(
-        "You can limit the random value to discreet values. \nPossible values for 2: 0 or 1, for "
-        "3: 0, 0.5 or 1, and so on.");
-    values->SetActionHandler([state](UIUniversalControllerT<int32_t>* control, ui_action) {
-        state->instance->p[0] = static_cast<float>(control->GetValue());
+// A menu of the row's choices; choosing one writes its number into the row's setting, the
+// whole number k or a p value.
+UIElement* ChoiceRow(const State& state, const ControllerRow& row, float width) {
+    const int32_t field = row.field;
+    VirtualControllerInstance* instance = state->instance;
+    const bool whole = field == kControllerRowWholeNumber;
+    auto* menu = new UIUniversalController(kChoiceOneOf, whole ? 6 : 2);
+    for (const ControllerRowChoice& choice : row.choices) menu->AddItem(choice.label, choice.value);
+    for (int32_t n = row.countFrom; row.countTo > 0 && n <= row.countTo; ++n)
+        menu->AddItem(PString::Format("%d", n).String(), n);
+    menu->SetValue(whole ? instance->k : static_cast<int32_t>(instance->p[field]));
+    menu->SetHelpText(row.help);
+    menu->SetActionHandler([state, field](UIUniversalControllerT<int32_t>* control, ui_action) {
+        if (field == kControllerRowWholeNumber)
+            state->instance->k = control->GetValue();
+        else
+            state->instance->p[field] = static_cast<float>(control->GetValue());
         state->Changed();
     });
-    column->AddChild(Row("Discreet Values:", w, values));
-    column->AddChild(DurationRow(state, w, "Hold Time:", 1, kDurationMilliseconds, 0.1f, 10, 128,
-                                 "Hold time in milliseconds or quarter notes", nullptr));
-    return column;
+    return Labelled(row, width, menu);
 }
 
-UIElement* PassingTimePanel(const State& state) {
+UIElement* TableRow(const State& state, const ControllerRow& row, float width) {
+    switch (row.kind) {
+        case ControllerRowKind::kDuration:
+            return DurationRow(state, row, width);
+        case ControllerRowKind::kChoice:
+            return ChoiceRow(state, row, width);
+        default:
+            return NumberRow(state, row, width);
+    }
+}
+
+// The rows of the kind's table, under its curve's picture where it has one (an LFO, a
+// random sample and hold).
+UIElement* RowsPanel(const State& state, bool picture) {
     UIElement* column = Column();
-    column->AddChild(DurationRow(state, 0, "Envelope Duration:", 0, kDurationMilliseconds, 0, 30,
-                                 128, "Envelope duration in milliseconds or quarter notes",
-                                 nullptr));
-    auto* repeat = new UIUniversalController(kChoiceOneOf, 6);
-    repeat->AddItem("No", 0)->AddItem("Bounce", 1)->AddItem("Bounce Once", 3)->AddItem("Loop", 2);
-    repeat->SetValue(state->instance->k);
-    repeat->SetHelpText(
-        "Set repetition:\n[b]No[/b]: no repetition, the last value is held\n[b]Bounce[/b]: "
-        "bounce from left to right, then from right to left, repeatedly\n[b]Bounce Once[/b]: "
-        "bounce from left to right, then from right to left, first value is held\n[b]Loop[/b]: "
-        "restart envelope at the end, always repeat from left to right");
-    repeat->SetActionHandler([state](UIUniversalControllerT<int32_t>* control, ui_action) {
-        state->instance->k = control->GetValue();
-        state->Changed();
-    });
-    column->AddChild(Row("Repeat:", 0, repeat));
+    if (picture) column->AddChild(CurvePicture(state));
+    const std::span<const ControllerRow> rows = VirtualControllerRows(state->instance->type);
+    const float width = LabelWidth(rows);
+    for (const ControllerRow& row : rows) column->AddChild(TableRow(state, row, width));
     return column;
 }
 
@@ -187,14 +174,14 @@ UIElement* CustomEnvelopePanel(const State& state) {
     editorColumn->AddChild(editor);
     editorColumn->AddChild(scale);
     column->AddChild(editorColumn);
-    column->AddChild(DurationRow(state, 0, "Envelope Duration:", 0,
-                                 kDurationMilliseconds | kDurationFixedUnit, 0, 30, 128,
-                                 "Envelope duration in milliseconds", [state, editor, scale] {
-                                     const float p0 = state->instance->p[0];
-                                     editor->SetValueRange(0, p0);
-                                     scale->ApplyDuration(p0 * 1000);
-                                     scale->Invalidate(false);
-                                 }));
+    const std::span<const ControllerRow> rows = VirtualControllerRows(state->instance->type);
+    for (const ControllerRow& row : rows)
+        column->AddChild(DurationRow(state, row, LabelWidth(rows), [state, editor, scale] {
+            const float p0 = state->instance->p[0];
+            editor->SetValueRange(0, p0);
+            scale->ApplyDuration(p0 * 1000);
+            scale->Invalidate(false);
+        }));
     return column;
 }
 
@@ -210,13 +197,11 @@ UIElement* GenerateControllerUI(VirtualControllerRoster& roster, uint32_t id) {
             panel = Text("(Unspecified, please create a new automation)");
             break;
         case kVirtualControllerLFO:
-            panel = LFOPanel(state);
-            break;
         case kVirtualControllerSampleAndHold:
-            panel = SampleAndHoldPanel(state);
+            panel = RowsPanel(state, true);
             break;
         case kVirtualControllerPassingTime:
-            panel = PassingTimePanel(state);
+            panel = RowsPanel(state, false);
             break;
         case kVirtualControllerCustomEnvelope:
             panel = CustomEnvelopePanel(state);

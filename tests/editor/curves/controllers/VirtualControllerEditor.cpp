@@ -1,19 +1,26 @@
-// A virtual controller's settings panel and its pictures: the panels' texts, the span of
+// A virtual controller's settings panel and its pictures: the panels' texts, the rows of
+// each kind's table writing their settings, the span of
 // the LFO curve, the random sample and hold's choices writing the setting, small rects,
 // and the random symbols staying the same.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "base/chunks/PBufferWindow.h"
 #include "editor/curves/controllers/ControllerPanels.h"
 #include "engine/control/VirtualControllerRoster.h"
+#include "engine/control/VirtualControllerRows.h"
 #include "engine/sound/SoundManager.h"
 #include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/WidgetTestKit.h"
+#include "ui/controls/UIDurationEntry.h"
 #include "ui/controls/selectors/UIUniversalController.h"
+#include "ui/controls/selectors/UIValueSelector.h"
+#include "ui/widgets/UILabelGroup.h"
 #include "ui/widgets/UIRasterGraphics.h"
 #include "ui/widgets/UIString.h"
 
@@ -180,3 +187,108 @@ TEST_F(ControllerEditor, TheRandomSymbolsAreTheSameOnEveryCall) {
 }
 
 }  // namespace
+
+namespace {
+
+// A step as the field's arrows take it: up, or down from the top of the range.
+void Step(UIValueSelector<float>& field) {
+    if (field.GetValue() >= field.Maximum())
+        field.StepDown();
+    else
+        field.StepUp();
+}
+
+// Types a number into the field as a user does (a double-click, the text, Enter).
+void TypeIn(UIValueSelector<float>& field, const char* text) {
+    auto* window = static_cast<HeadlessWindow*>(field.Window());
+    ASSERT_NE(window, nullptr) << "the field is shown";
+    ASSERT_TRUE(window->LockWindow());
+    field.MouseDown(field.Frame().Center(), 1, 2, 0);
+    window->UnlockWindow();
+    ASSERT_TRUE(window->IsTextEditing());
+    window->TypeText(text);
+    window->EndTextEditing(true);
+}
+
+// The labelled rows of a panel, depth first.
+void LabelledRows(UIElement* e, std::vector<UILabelGroup*>& out) {
+    if (auto* row = dynamic_cast<UILabelGroup*>(e)) out.push_back(row);
+    for (UIElement* child : e->Children()) LabelledRows(child, out);
+}
+
+}  // namespace
+
+// Each kind's panel shows the rows of its table in their order, each labelled with its name
+// and a colon, as the control of its kind with the table's help, range and choices; each
+// control writes its row's setting (a p value or the whole number k), and the panel's curve
+// follows.
+TEST_F(ControllerEditor, EachKindShowsTheRowsOfItsTableAndEachRowWritesItsSetting) {
+    UseTheme();
+    for (const int32_t type : {kVirtualControllerLFO, kVirtualControllerSampleAndHold,
+                               kVirtualControllerPassingTime, kVirtualControllerCustomEnvelope}) {
+        SCOPED_TRACE(type);
+        uint32_t id = 0;
+        VirtualControllerInstance* instance = Make(type, &id);
+        Roster().PublishInstances();
+        HeadlessWindow& window = Window(600, 400);
+        UIElement* panel = Place(GenerateControllerUI(Roster(), id), PRect(0, 0, 600, 400));
+        panel->Relayout(600, 400);
+        Redraw();
+        SavePicture(*window.Bitmap(), PString::Format("controller-panel-%d", type).String());
+        const std::span<const ControllerRow> rows = VirtualControllerRows(type);
+        ASSERT_FALSE(rows.empty());
+        std::vector<UILabelGroup*> shown;
+        LabelledRows(panel, shown);
+        ASSERT_EQ(shown.size(), rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const ControllerRow& row = rows[i];
+            SCOPED_TRACE(row.name);
+            EXPECT_EQ(std::string(shown[i]->Label()), std::string(row.name) + ":");
+            ASSERT_FALSE(shown[i]->Children().empty());
+            UIElement* control = shown[i]->Children()[0];
+            const auto setting = [instance, &row] {
+                return row.field == kControllerRowWholeNumber ? static_cast<float>(instance->k)
+                                                              : instance->p[row.field];
+            };
+            const float before = setting();
+            switch (row.kind) {
+                case ControllerRowKind::kNumber: {
+                    auto* field = dynamic_cast<UIValueSelector<float>*>(control);
+                    ASSERT_NE(field, nullptr);
+                    EXPECT_STREQ(field->HelpText(), row.help);
+                    EXPECT_FLOAT_EQ(field->Maximum(), row.max);
+                    Step(*field);
+                    EXPECT_NE(setting(), before);
+                    EXPECT_FLOAT_EQ(setting(), field->GetValue());
+                    break;
+                }
+                case ControllerRowKind::kDuration: {
+                    auto* entry = dynamic_cast<UIDurationEntry*>(control);
+                    ASSERT_NE(entry, nullptr);
+                    EXPECT_STREQ(entry->ValueField()->HelpText(), row.help);
+                    EXPECT_EQ(entry->UnitSwitch() == nullptr, row.fixedUnit);
+                    EXPECT_FLOAT_EQ(entry->ValueField()->Maximum(), row.max * 1000) << "ms";
+                    TypeIn(*entry->ValueField(), "250");
+                    EXPECT_FLOAT_EQ(setting(), 0.25f) << "milliseconds";
+                    break;
+                }
+                case ControllerRowKind::kChoice: {
+                    auto* menu = dynamic_cast<UIUniversalController*>(control);
+                    ASSERT_NE(menu, nullptr);
+                    EXPECT_STREQ(menu->HelpText(), row.help);
+                    const int32_t counts = row.countTo > 0 ? row.countTo - row.countFrom + 1 : 0;
+                    ASSERT_EQ(menu->Choices().CountItems(),
+                              static_cast<int32_t>(row.choices.size()) + counts);
+                    const int32_t last = counts > 0 ? row.countTo : row.choices.back().value;
+                    EXPECT_STREQ(
+                        menu->Choices().ItemAt(menu->Choices().CountItems() - 1)->label.String(),
+                        counts > 0 ? PString::Format("%d", last).String()
+                                   : row.choices.back().label);
+                    menu->ChooseValue(last);
+                    EXPECT_FLOAT_EQ(setting(), static_cast<float>(last));
+                    break;
+                }
+            }
+        }
+    }
+}
