@@ -62,10 +62,13 @@ UIElement* Row(std::initializer_list<UIElement*> children) {
 UIElement* TuningTab::Build() {
     TuningPanelControls& c = controls_;
     if (!c.presetsLoaded) {
-        if (LoadTuningPresets() != 0) {
-            UIWindowBase::ShowErrorMessageString(
-                Window(),
-                PString("Tuning presets could not be read from path:\n") + TuningPresetsPath());
+        PString problem;
+        if (LoadTuningPresets(&problem) != 0) {
+            PString message =
+                PString("Tuning presets could not be read from path:\n") + TuningPresetsPath();
+            // Where the file can be mended, the user is told where.
+            if (!problem.IsEmpty()) message += PString("\n(") + problem + ")";
+            UIWindowBase::ShowErrorMessageString(Window(), message);
         }
         c.presetsLoaded = true;
     }
