@@ -546,8 +546,13 @@ TEST_F(TuningPanel, APresetsFileWithAZeroByteIsRefusedNamingTheLine) {
     Build();
     EXPECT_TRUE(Shows("Tuning presets could not be read from path:"));
     EXPECT_TRUE(Shows(PresetsPath().c_str()));
-    EXPECT_TRUE(Shows("line 2 holds the byte 0x00 (byte 60 of the file), which is no text"));
+    EXPECT_TRUE(Shows("Line 2 holds the byte 0x00 (byte 60 of the file), which is no text."));
     EXPECT_EQ(controls().presets.CountItems(), 0);
+    // Faded in on the test's clock.
+    for (int32_t step = 0; step < 30; ++step) {
+        Advance(UIWindowBase::kAnimationPeriod);
+        Locked([&] { window().RunAnimations(); });
+    }
     Picture("TuningPresetsRefused");
 }
 
