@@ -8,6 +8,7 @@
 
 #include "base/chunks/PBuffer.h"
 #include "base/files/PFile.h"
+#include "base/strings/TextDecoding.h"
 #include "platform/DebugOutput.h"
 
 namespace {
@@ -60,12 +61,30 @@ bool ProbeIsText(const char* text, int32_t length) {
     return true;
 }
 
-// A scrambled text has the top bit set in its first byte, as UTF-8 beyond ASCII has too;
-// only a text whose first bytes are no UTF-8 is taken for scrambled. Scrambled letters
-// are lead bytes in a row, so a stored scrambled text never reads as UTF-8.
+// Control characters besides the tab and the line breaks, which no text of ours holds.
+bool HasStrayControls(const char* text, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) return true;
+    }
+    return false;
+}
+
+// A scrambled text has the top bit set in its first byte, as UTF-8 and Latin-1 beyond
+// ASCII have too; a text is taken for scrambled when its first bytes are no UTF-8 (nor its
+// byte-order mark) and, unscrambled, are UTF-8 without stray control characters.
+// Scrambled letters are lead bytes in a row, so a scrambled text never reads as UTF-8,
+// and unscrambled Latin-1 or UTF-8 text hardly ever does.
 bool LooksScrambled(const char* text, int32_t length) {
-    return length > 0 && (static_cast<unsigned char>(text[0]) & 0x80) != 0 &&
-           !ProbeIsText(text, length);
+    if (length <= 0 || (static_cast<unsigned char>(text[0]) & 0x80) == 0) return false;
+    if (length >= 3 && std::memcmp(text, kByteOrderMark, 3) == 0) return false;
+    if (ProbeIsText(text, length)) return false;
+    char probe[kBinaryProbe];
+    const int32_t count = std::min(length, kBinaryProbe);
+    std::memcpy(probe, text, static_cast<size_t>(count));
+    ScrambleBytes(probe, count);
+    // Only the probe's bytes are read; the length says whether the text ends with them.
+    return ProbeIsText(probe, length) && !HasStrayControls(probe, count);
 }
 
 }  // namespace
@@ -135,15 +154,27 @@ void PropertyList::Reset() {
 
 void PropertyList::ReadFile(const char* path, Form form) {
     status_ = -1;
+    problem_ = nullptr;
     if (path == nullptr || *path == 0) return;
     PFile file(path, PFile::kModeRead);
-    if (file.InitCheck() != 0 || !file.IsFile()) return;
+    if (file.InitCheck() != 0) {
+        problem_ = "it cannot be opened";
+        return;
+    }
+    if (!file.IsFile()) {
+        problem_ = "it is no file";
+        return;
+    }
     int64_t size = file.GetSize();
-    if (size < 0 || size > kMaxFileSize) return;
+    if (size < 0 || size > kMaxFileSize) {
+        problem_ = "it is larger than 256 MB";
+        return;
+    }
 
     char* text = AllocateText(size + 1);
     if (size > 0 && file.Read(text, static_cast<int32_t>(size)) != size) {
         std::free(text);
+        problem_ = "it cannot be read";
         return;
     }
     text[size] = 0;
@@ -153,22 +184,54 @@ void PropertyList::ReadFile(const char* path, Form form) {
     length_ = static_cast<int32_t>(size);
     cursor_ = text_;
 
-    if (length_ >= 4 && std::memcmp(text_, "QMCD", 4) == 0 &&
-        (form == Form::kPlainText || Uncompress() != 0)) {
-        Reset();
-        return;
+    if (length_ >= 4 && std::memcmp(text_, "QMCD", 4) == 0) {
+        if (form == Form::kPlainText || Uncompress() != 0) {
+            Reset();
+            problem_ = form == Form::kPlainText ? "it is compressed, which this file never is"
+                                                : "its compressed content is damaged";
+            return;
+        }
     }
-    if (LooksScrambled(text_, length_)) ScrambleBytes(text_, length_);
-    if (length_ >= 3 && std::memcmp(text_, kByteOrderMark, 3) == 0) {
-        length_ -= 3;
-        std::memmove(text_, text_ + 3, static_cast<size_t>(length_) + 1);
-    }
-    if (!ProbeIsText(text_, length_)) {
+    if (DecodeText() != 0) {
         Reset();
         return;
     }
     status_ = 0;
     SkipLeadingLines();
+}
+
+int32_t PropertyList::DecodeText() {
+    size_t mark = 0;
+    TextEncoding encoding = EncodingOfMark(text_, static_cast<size_t>(length_), &mark);
+    if (encoding == TextEncoding::kUtf8OrLatin1 && LooksScrambled(text_, length_)) {
+        ScrambleBytes(text_, length_);
+        encoding = EncodingOfMark(text_, static_cast<size_t>(length_), &mark);
+    }
+    const char* bytes = text_ + mark;
+    const size_t count = static_cast<size_t>(length_) - mark;
+    const TextCheck check = CheckText(bytes, count, encoding, mark);
+    if (!check.text) {
+        problem_ = check.problem.c_str();
+        return -1;
+    }
+    if (check.utf8Length > static_cast<size_t>(kMaxFileSize)) {
+        problem_ = "it is larger than 256 MB as UTF-8 text";
+        return -1;
+    }
+    if (!check.converted) {
+        length_ = static_cast<int32_t>(count);
+        if (mark > 0) std::memmove(text_, bytes, count + 1);
+    } else {
+        char* converted = AllocateText(static_cast<int64_t>(check.utf8Length) + 1);
+        ConvertText(bytes, count, encoding, converted);
+        converted[check.utf8Length] = 0;
+        std::free(text_);
+        text_ = converted;
+        length_ = static_cast<int32_t>(check.utf8Length);
+    }
+    capacity_ = length_ + 1;
+    cursor_ = text_;
+    return 0;
 }
 
 void PropertyList::AssignRange(char* first, char* last, bool unscramble) {
@@ -476,7 +539,9 @@ int32_t PropertyList::Uncompress() {
     PBuffer content;
     if (content.Uncompress(source) != 0) return -1;
     int32_t raw = content.size > 0 ? content.size : 0;
-    // The content should end in its terminator; one is added in case it does not.
+    // The content ends in its terminator, which is no part of the text; one is added in
+    // case it does not. A zero byte before it stays in the text, for the reader to refuse.
+    if (raw > 0 && content.data[raw - 1] == 0) --raw;
     char* text = AllocateText(int64_t{raw} + 1);
     if (raw > 0) std::memcpy(text, content.data, static_cast<size_t>(raw));
     text[raw] = 0;
@@ -484,7 +549,7 @@ int32_t PropertyList::Uncompress() {
     text_ = text;
     ownsText_ = true;
     capacity_ = raw + 1;
-    length_ = static_cast<int32_t>(std::strlen(text));
+    length_ = raw;
     cursor_ = text_;
     dirty_ = true;
     return 0;

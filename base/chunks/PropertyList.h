@@ -58,19 +58,21 @@ public:
     // that a small file cannot unpack to millions of records.
     enum class Form : uint8_t { kAnyForm, kPlainText };
 
-    // Reading (writing false): the file, plain, compressed or scrambled; status -1 when it
-    // cannot be read or looks binary. Writing: an empty text saved to path on destruction.
-    // Plain text is read as UTF-8, its byte-order mark skipped; among its first 32 bytes
-    // the control characters 1 to 8 and bytes that are no UTF-8 make it binary.
+    // Reading (writing false): the file, plain, compressed or scrambled; status -1, and
+    // Problem saying why, when it cannot be read or is no text. Writing: an empty text
+    // saved to path on destruction. A file's text is read by one rule, whatever its bytes
+    // and wherever they stand (see TextDecoding): UTF-16 with its byte-order mark, else
+    // UTF-8 with bytes that are no UTF-8 taken as Latin-1; the control bytes 0 to 8 make
+    // the file no text, the problem naming the line and the byte.
     PropertyList(const char* path, bool writing, bool compressed);
     // A reader of the file in the forms given.
     PropertyList(const char* path, Form form);
     PropertyList(PropertyList& other, bool copy);
     // An in-memory writer, never saved.
     PropertyList();
-    // A reader over the caller's text [first, last), not owned; unscrambled in place when
-    // its first byte has the top bit set and its first bytes are no UTF-8; a byte-order
-    // mark is skipped.
+    // A reader over the caller's text [first, last), not owned, taken as it is (no
+    // conversion); unscrambled in place when its first byte has the top bit set and its
+    // first bytes are no UTF-8 but, unscrambled, are; a byte-order mark is skipped.
     PropertyList(char* first, char* last);
     PropertyList(const PropertyList&) = delete;
     PropertyList& operator=(const PropertyList&) = delete;
@@ -78,6 +80,9 @@ public:
     ~PropertyList();
 
     int32_t Status() const { return status_; }
+    // Why a file could not be read ("it cannot be opened", "line 3 holds the byte 0x00 ..."),
+    // or empty.
+    const PString& Problem() const { return problem_; }
     // Empties the text; the path is dropped, so nothing is saved any more.
     void Clear();
     // Without copy: shares the other's text, cursor and end. With copy: a private copy of
@@ -150,6 +155,8 @@ private:
 
     void Reset();
     void ReadFile(const char* path, Form form);
+    // The owned text unscrambled and made UTF-8: 0, or -1 with the problem.
+    int32_t DecodeText();
     void AssignRange(char* first, char* last, bool unscramble);
     void SkipLeadingLines();
     const char* TextEnd() const;
@@ -173,6 +180,7 @@ private:
     char* end_ = nullptr;
     PString path_;
     int32_t status_ = 0;
+    PString problem_;
     uint8_t* scratch_ = nullptr;
     int32_t scratchSize_ = 0;
     TObjectList<Int32Info*> intCache_;

@@ -79,10 +79,13 @@ void ReadRecords(PropertyList& records, TObjectList<TuningDef*>& presets) {
 
 }  // namespace
 
-int32_t ReadTuningPresets(const char* path, TObjectList<TuningDef*>& presets) {
+int32_t ReadTuningPresets(const char* path, TObjectList<TuningDef*>& presets, PString* problem) {
     // The file is only ever written as plain text: a compressed one is refused unpacked.
     PropertyList records(path, PropertyList::Form::kPlainText);
-    if (records.Status() != 0) return -1;
+    if (records.Status() != 0) {
+        if (problem != nullptr) *problem = records.Problem();
+        return -1;
+    }
     ReadRecords(records, presets);
     return 0;
 }

@@ -26,9 +26,12 @@ int32_t ProvideTuningPresetsFile(const std::string& path);
 
 // Appends one TuningDef (twelve-offset mode) for each line with a name and a count of 12;
 // comment lines, lines without a name or count and other counts are skipped, and a line
-// with fewer than twelve numbers keeps those it has. The file is plain or scrambled UTF-8
-// text, a byte-order mark skipped. 0, or -1 when the file cannot be read, looks binary or
-// is compressed.
-int32_t ReadTuningPresets(const char* path, TObjectList<TuningDef*>& presets);
+// with fewer than twelve numbers keeps those it has. The file is plain or scrambled text:
+// UTF-16 with its byte-order mark, or UTF-8 (a mark skipped) whose other bytes are taken
+// as Latin-1, wherever they stand; names come out as UTF-8. 0, or -1 when the file cannot
+// be read, holds a byte that is no text or is compressed; problem then says why (naming
+// the line and the byte that is no text).
+int32_t ReadTuningPresets(const char* path, TObjectList<TuningDef*>& presets,
+                          PString* problem = nullptr);
 // The same over a text in memory.
 void ReadTuningPresetsText(const char* text, TObjectList<TuningDef*>& presets);

@@ -4,7 +4,9 @@
 #include "editor/main/TuningTab.h"
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
+#include <string>
 
 #include "base/strings/NoteNames.h"
 #include "editor/context/EditorSettings.h"
@@ -62,10 +64,18 @@ UIElement* Row(std::initializer_list<UIElement*> children) {
 UIElement* TuningTab::Build() {
     TuningPanelControls& c = controls_;
     if (!c.presetsLoaded) {
-        if (LoadTuningPresets() != 0) {
-            UIWindowBase::ShowErrorMessageString(
-                Window(),
-                PString("Tuning presets could not be read from path:\n") + TuningPresetsPath());
+        PString problem;
+        if (LoadTuningPresets(&problem) != 0) {
+            PString message =
+                PString("Tuning presets could not be read from path:\n") + TuningPresetsPath();
+            // Where the file can be mended, the user is told where, in a sentence of its own.
+            if (!problem.IsEmpty()) {
+                std::string sentence = problem.String();
+                sentence[0] =
+                    static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+                message += PString("\n") + sentence.c_str() + ".";
+            }
+            UIWindowBase::ShowErrorMessageString(Window(), message);
         }
         c.presetsLoaded = true;
     }

@@ -50,8 +50,8 @@ public:
     // Refills the note-by-note list from the engine's tuning, under the window lock.
     void UpdateNoteTuningList();
     // Appends the presets of "TuningPresets.txt", which a data folder without it is given
-    // first: 0, or -1 when the file cannot be read.
-    int32_t LoadTuningPresets();
+    // first: 0, or -1 when the file cannot be read, problem saying why.
+    int32_t LoadTuningPresets(PString* problem = nullptr);
     // A ".tun" or ".scl" file becomes the tuning, note by note: true; false (the tuning
     // kept) after the file's error was shown, or for a path that ends in neither.
     bool ImportTuningFile(const char* path);

@@ -25,7 +25,7 @@ constexpr const char* kNotATuningPreset = "Not a Vorl tuning preset (.vlt)";
 
 }  // namespace
 
-int32_t TuningTab::LoadTuningPresets() {
+int32_t TuningTab::LoadTuningPresets(PString* problem) {
     const PString path = TuningPresetsPath();
     // A first start writes the program's own list; a data folder that cannot be written
     // still gets it, from memory.
@@ -33,7 +33,7 @@ int32_t TuningTab::LoadTuningPresets() {
         ReadTuningPresetsText(kBuiltInTuningPresets, controls_.presets);
         return 0;
     }
-    return ReadTuningPresets(path.String(), controls_.presets);
+    return ReadTuningPresets(path.String(), controls_.presets, problem);
 }
 
 int32_t TuningTab::TuningPresetIndex(const PString& name) const {

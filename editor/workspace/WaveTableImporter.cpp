@@ -110,9 +110,17 @@ int32_t WaveTableImporter::CycleSize() const {
     return singleCycle_ ? Length() : state_.cycleSize;
 }
 
+bool WaveTableImporter::CycleTooLong() const {
+    return CycleSize() > MaxAnalysedCycle();
+}
+
 void WaveTableImporter::SetStatus() {
-    char text[96];
-    if (singleCycle_) {
+    char text[128];
+    if (singleCycle_ && CycleTooLong()) {
+        std::snprintf(text, sizeof text,
+                      "(Not a wavetable file, and too long for a single cycle: %d samples!)",
+                      Length());
+    } else if (singleCycle_) {
         std::snprintf(text, sizeof text, "%s", kSingleCycleStatus);
     } else {
         std::snprintf(text, sizeof text, "%d frames%s", state_.frameCount,
@@ -146,6 +154,9 @@ void WaveTableImporter::ChooseFrame(int32_t shown) {
 
 void WaveTableImporter::RefreshView() {
     if (sample_ == nullptr || sample_->ChannelCount() == 0) return;
+    // A cycle the import refuses is not drawn either: a long file would take the window's
+    // thread for the copy and the picture of all its samples.
+    if (CycleTooLong()) return;
     const int32_t cycleSize = CycleSize();
     const int32_t start = state_.currentFrame * cycleSize;
     const int32_t taken = std::clamp(Length() - start, 0, cycleSize);
@@ -166,7 +177,7 @@ void WaveTableImporter::Import() {
     if (sample_ == nullptr || !action_) return;
     UIWindowBase* window = Window();
     // The analysis takes at most this many samples: a longer cycle would come out empty.
-    if (CycleSize() > MaxAnalysedCycle()) {
+    if (CycleTooLong()) {
         char text[128];
         std::snprintf(text, sizeof text,
                       "The waveform is too long to import as one cycle:\n"

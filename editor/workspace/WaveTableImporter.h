@@ -3,7 +3,8 @@
 // imports it: one frame into the current keyframe (kFrame), or every frame as keyframes
 // (kComplete), into the panel's source or a new one. A file whose length is no multiple of
 // 256 is no wavetable: the frame dialog shows it in cycles of the largest size that fits,
-// the complete dialog takes it whole as one single cycle.
+// the complete dialog takes it whole as one single cycle (up to the analysis' limit; its
+// spectrum takes a time of N log N, whatever the length).
 //
 // The dialog's content owns its state record and shares the sample with the import
 // action; both go with the content when its layer closes.
@@ -54,6 +55,9 @@ public:
     int32_t CycleSize() const;
     // A file the complete dialog takes whole as one cycle.
     bool SingleCycle() const { return singleCycle_; }
+    // A cycle longer than the analysis takes: the status says so, nothing is drawn, and
+    // the import refuses it with its message.
+    bool CycleTooLong() const;
 
     // What the controls do, callable as they call it.
     void ChooseCycleSize(int32_t size);

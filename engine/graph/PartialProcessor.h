@@ -122,10 +122,11 @@ public:
 
     // A panel's edit of a setting of the layout: stores the value in the setting's member
     // when the layout lists this setting (the very entry, not one of the same name) and the
-    // setting's accept takes the value (as it would from a chunk, which may change it), then
-    // lets the ranges that follow a mode follow (SettingsChanged). True when the stored value
-    // changed; false, and nothing stored, for a refused value, a word without a member and
-    // another layout's setting. The caller holds the sound's mutex: the render thread reads
+    // setting's accept takes the value (as it would from a chunk, which may change it) and
+    // its control could give it (one of its menu's values; a number is held to its range),
+    // then lets the ranges that follow a mode follow (SettingsChanged). True when the stored
+    // value changed; false, and nothing stored, for a refused value, a word without a member
+    // and another layout's setting. The caller holds the sound's mutex: the render thread reads
     // the parameters' ranges under it.
     bool SetSetting(const SettingDescription& setting, int32_t value);
     // The setting's word as the chunk holds it; its default for another layout's setting.

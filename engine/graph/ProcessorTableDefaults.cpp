@@ -69,6 +69,21 @@ bool InDecimalRanges(const SettingDescription& setting, float value) {
     });
 }
 
+// What the row's control can give: one of its menu's values (anything else is refused, as
+// the menu offers nothing else), or a number held to its range, as its number field holds a
+// typed one. A row without a control (a panel's own editor sets it, or the chunk alone
+// holds it) takes any value. Chunks are read by accept alone: stored files read as before.
+bool ControlTakes(const SettingDescription& setting, int32_t& value) {
+    if (setting.storedOnly) return true;
+    if (!setting.choices.empty()) {
+        return std::any_of(setting.choices.begin(), setting.choices.end(),
+                           [&](const SettingChoice& choice) { return choice.value == value; });
+    }
+    if (setting.displayMin != 0 || setting.displayMax != 0)
+        value = std::clamp(value, setting.displayMin, setting.displayMax);
+    return true;
+}
+
 bool HasChunk(const ProcessorLayout* layout) {
     return layout != nullptr && layout->tag != 0;
 }
@@ -85,6 +100,7 @@ bool PartialProcessor::ListsSetting(const SettingDescription& setting) const {
 bool PartialProcessor::SetSetting(const SettingDescription& setting, int32_t value) {
     if (setting.value == nullptr || !ListsSetting(setting)) return false;
     if (setting.accept != nullptr && !setting.accept(value)) return false;
+    if (!ControlTakes(setting, value)) return false;
     if ((this->*setting.value).exchange(value) == value) return false;
     SettingsChanged();
     return true;

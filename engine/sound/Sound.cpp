@@ -1,6 +1,7 @@
 #include "engine/sound/Sound.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/control/MIDIParameter.h"
 #include "engine/control/MIDIParameterRoster.h"
@@ -77,7 +78,11 @@ void Sound::AddQueue(ProcessorQueue* queue) {
 
 void Sound::AddQueuePrivate(ProcessorQueue* queue) {
     if (queue == nullptr) return;
-    if (queue->id == 0) queue->id = nextQueueId++;
+    if (queue->id == 0) {
+        queue->id = nextQueueId;
+        // A foreign chunk may store the largest id as the next one.
+        if (nextQueueId < INT32_MAX) ++nextQueueId;
+    }
     if (queues.IndexOf(queue) < 0) queues.AddItem(queue);
     queue->sound = this;
     const int32_t voiceCount = GetVoiceCount();

@@ -1,6 +1,8 @@
 // The sound's chunk 'Pres' and the module presets of single processors.
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 #include "base/chunks/ChunkHeader.h"
 #include "base/chunks/PBuffer.h"
@@ -152,6 +154,16 @@ int32_t Sound::ReadGraph(PBuffer& buffer, const StoredSettings& stored) {
     if (version < 5 && ReadControllerChunk(buffer) != 0) return -1;
 
     nextQueueId = stored.nextQueueId;
+    // A queue stored with the id 0 (damaged or foreign: the program never writes one) takes
+    // the next id; the counter first goes past every stored id, so that the id taken is
+    // no other queue's and the sound written then reads back the same.
+    bool unnamed = false;
+    for (ProcessorQueue* queue : read) unnamed = unnamed || queue->id == 0;
+    if (unnamed) {
+        nextQueueId = std::max(nextQueueId, 1);
+        for (ProcessorQueue* queue : read)
+            if (queue->id >= nextQueueId && queue->id < INT32_MAX) nextQueueId = queue->id + 1;
+    }
     const int32_t voiceCount = stored.settings.voiceCount;
     if (voiceCount != GetVoiceCount()) SetVoiceCountPrivate(voiceCount);
     read.SetOwning(false);

@@ -132,20 +132,75 @@ void AudioSpectrum::TransformDFT(const float* samples, int32_t size, int32_t rat
     bins.SetCount(std::max(half, 0));
     std::vector<double> reversed(samples, samples + std::max(size, 0));
     std::reverse(reversed.begin(), reversed.end());
+    // The sums directly for a small size; a longer one would take a time growing with the
+    // square of the size (a cycle of one second, 48,001 samples, half a minute), so its
+    // sums come from a convolution by FFT, the same bins within rounding.
+    if (size <= kLargestDirectSum) {
+        DirectSums(reversed, size, rate);
+    } else {
+        ChirpSums(reversed, size, rate);
+    }
+    FinishBins();
+}
+
+void AudioSpectrum::DirectSums(const std::vector<double>& x, int32_t size, int32_t rate) {
     freq_ampl* out = bins.Data();
-    for (int32_t k = 1; k <= half; ++k) {
+    for (int32_t k = 1; k <= size / 2; ++k) {
         const double w = kTwoPi * k / size;
         double re = 0.0;
         double im = 0.0;
         for (int32_t n = 0; n < size; ++n) {
-            re += reversed[n] * std::cos(n * w);
-            im -= reversed[n] * std::sin(n * w);
+            re += x[n] * std::cos(n * w);
+            im -= x[n] * std::sin(n * w);
         }
         out[k - 1].frequency = static_cast<float>(static_cast<double>(rate) * k / size);
         out[k - 1].amplitude = Magnitude(re, im, 1.0);
         out[k - 1].phase = PhaseOf(re, im);
     }
-    FinishBins();
+}
+
+// The sum of x[n] e^(-2 pi i k n / N) for every k, with k n = (k^2 + n^2 - (k - n)^2) / 2:
+// x[n] times the chirp e^(-pi i n^2 / N), convolved with the conjugate chirp, and times
+// the chirp again at k. The convolution is circular over a power of two of at least
+// 2N - 1, so that no product wraps onto another.
+void AudioSpectrum::ChirpSums(const std::vector<double>& x, int32_t size, int32_t rate) {
+    const auto n = static_cast<size_t>(size);
+    uint32_t length = 1;
+    while (length < 2 * n - 1) length <<= 1;
+    // The chirp's angle from n^2 modulo 2N, exact in integers, so that the large squares
+    // lose no precision.
+    std::vector<ComplexDouble> chirp(n);
+    const uint64_t period = 2 * static_cast<uint64_t>(size);
+    for (size_t i = 0; i < n; ++i) {
+        const double angle = kTwoPi / 2 * static_cast<double>((uint64_t{i} * i) % period) / size;
+        chirp[i] = {std::cos(angle), -std::sin(angle)};
+    }
+    std::vector<ComplexDouble> a(length, ComplexDouble{0.0, 0.0});
+    std::vector<ComplexDouble> b(length, ComplexDouble{0.0, 0.0});
+    for (size_t i = 0; i < n; ++i) a[i] = {x[i] * chirp[i].re, x[i] * chirp[i].im};
+    b[0] = {chirp[0].re, -chirp[0].im};
+    for (size_t i = 1; i < n; ++i) {
+        b[i] = {chirp[i].re, -chirp[i].im};
+        b[length - i] = b[i];
+    }
+    FFTForwardInPlace(a.data(), length);
+    FFTForwardInPlace(b.data(), length);
+    for (uint32_t i = 0; i < length; ++i) {
+        const ComplexDouble p = a[i];
+        const ComplexDouble q = b[i];
+        a[i] = {p.re * q.re - p.im * q.im, p.re * q.im + p.im * q.re};
+    }
+    FFTInverseInPlace(a.data(), length, true);
+    freq_ampl* out = bins.Data();
+    for (int32_t k = 1; k <= size / 2; ++k) {
+        const ComplexDouble& c = chirp[static_cast<size_t>(k)];
+        const ComplexDouble& v = a[static_cast<size_t>(k)];
+        const double re = v.re * c.re - v.im * c.im;
+        const double im = v.re * c.im + v.im * c.re;
+        out[k - 1].frequency = static_cast<float>(static_cast<double>(rate) * k / size);
+        out[k - 1].amplitude = Magnitude(re, im, 1.0);
+        out[k - 1].phase = PhaseOf(re, im);
+    }
 }
 
 void AudioSpectrum::FinishBins() {

@@ -8,6 +8,7 @@
 // different threads do not disturb each other.
 
 #include <cstdint>
+#include <vector>
 
 #include "base/containers/TArray.h"
 #include "base/strings/PString.h"
@@ -29,6 +30,8 @@ public:
     static constexpr int32_t kMaxTransformSize = 65536;
     static constexpr int32_t kMaxPartials = 4096;
     static constexpr float kFloorDB = -100.0f;
+    // Above this size the direct transform sums by FFT convolution.
+    static constexpr int32_t kLargestDirectSum = 256;
 
     AudioSpectrum() { bins.SetGrowStep(128); }
 
@@ -47,6 +50,7 @@ public:
     // hold size values.
     void Transform(const float* samples, int32_t size, int32_t rate);
     void TransformFFT(const float* samples, int32_t size, int32_t rate);
+    // Any size, unscaled, over the samples in reverse order; in a time of N log N.
     void TransformDFT(const float* samples, int32_t size, int32_t rate);
     void TruncatePeaks(int32_t n);
 
@@ -99,6 +103,10 @@ public:
 private:
     float Analyze(const float* samples, int32_t count, float rate, int32_t size,
                   const TArray<float>* window);
+    // The direct transform's bins from the reversed samples: summed one by one, or by
+    // convolution.
+    void DirectSums(const std::vector<double>& x, int32_t size, int32_t rate);
+    void ChirpSums(const std::vector<double>& x, int32_t size, int32_t rate);
     // Bin spacing and levels after a transform.
     void FinishBins();
     // Spacing of the bins as the peak interpolation uses it.

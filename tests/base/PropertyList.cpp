@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/chunks/PBuffer.h"
 #include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
 #include "tests/support/TestFolder.h"
@@ -182,20 +183,29 @@ TEST(PropertyList, APlainTextReaderRefusesACompressedFile) {
     EXPECT_EQ(plain.GetInt32("count", &count), -1);
 }
 
-TEST(PropertyList, UnreadableOrBinaryFilesGiveAnEmptyReader) {
-    std::string binary = TempPath("binary.txt");
-    WriteFile(binary, "name=Caf\xE9; count=1; \r\n");
+TEST(PropertyList, UnreadableOrBinaryFilesGiveAnEmptyReaderAndSayWhy) {
     std::string control = TempPath("control.txt");
     WriteFile(control, std::string("a=1;\x01 ", 6));
-    // A sequence that the text's end cuts is no UTF-8.
-    std::string cut = TempPath("cut.txt");
-    WriteFile(cut, "a=1; b=\xE2\x80");
+    std::string zero = TempPath("zero.txt");
+    WriteFile(zero, std::string("a=1;\r\nb=2;\0 ", 12));
     std::string truncated = TempPath("truncated.qmcd");
     WriteFile(truncated, std::string("QMCD\x40\0\0\0\x30\0\0\0xx", 14));
-    for (const std::string& path :
-         {binary, control, cut, truncated, TempPath("missing.txt"), std::string()}) {
-        PropertyList reader(path.c_str(), false, false);
-        EXPECT_EQ(reader.Status(), -1) << path;
+    const struct {
+        std::string path;
+        const char* problem;
+    } cases[] = {
+        {control, "line 1 holds the byte 0x01 (byte 5 of the file), which is no text"},
+        {zero, "line 2 holds the byte 0x00 (byte 11 of the file), which is no text"},
+        {truncated, "its compressed content is damaged"},
+        {TempPath("missing.txt"), "it cannot be opened"},
+        {TestFolder::OfCurrentTest().Path(), "it is no file"},
+        {std::string(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        PropertyList reader(c.path.c_str(), false, false);
+        EXPECT_EQ(reader.Status(), -1);
+        EXPECT_EQ(reader.Problem(), c.problem);
         int32_t value = 42;
         EXPECT_EQ(reader.GetInt32("count", &value), -1);
         EXPECT_EQ(value, 42);
@@ -209,6 +219,112 @@ TEST(PropertyList, UnreadableOrBinaryFilesGiveAnEmptyReader) {
     WriteFile(empty, "");
     PropertyList reader(empty.c_str(), false, false);
     EXPECT_EQ(reader.Status(), 0);
+    EXPECT_TRUE(reader.Problem().IsEmpty());
+}
+
+namespace {
+
+std::string Utf16(const std::string& ascii, bool little) {
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (char c : ascii) {
+        bytes += little ? std::string{c, '\0'} : std::string{'\0', c};
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// One rule for the whole file: bytes that are no UTF-8 are Latin-1 (the Windows letters
+// at 0x80-0x9F) wherever they stand, the first byte or the last; UTF-16 with its mark is
+// converted, a pair of surrogates to one letter; each comes out as UTF-8 text.
+TEST(PropertyList, EveryByteOfAFileIsReadByTheSameRule) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* text;
+    } cases[] = {
+        {"Latin-1 first", "name=\"Caf\xE9\"; \r\n", "name=\"Caf\xC3\xA9\"; \r\n"},
+        {"Latin-1 as the very first byte, which is no scrambled text", "\xE9t\xE9=1; a=2;",
+         "\xC3\xA9t\xC3\xA9=1; a=2;"},
+        {"Latin-1 after the first 32 bytes", "# a comment of more than 32 bytes\r\nb=\xFC\x80",
+         "# a comment of more than 32 bytes\r\nb=\xC3\xBC\xE2\x82\xAC"},
+        {"Latin-1 beside UTF-8", "a=\xC3\xA9\xE9\xE2\x80",
+         "a=\xC3\xA9\xC3\xA9\xC3\xA2\xE2\x82\xAC"},
+        {"an overlong form is no UTF-8", "a=\xC0\xAF", "a=\xC3\x80\xC2\xAF"},
+        {"a byte Windows leaves free", "a=\x81", "a=\xC2\x81"},
+        {"a byte-order mark and Latin-1",
+         "\xEF\xBB\xBF"
+         "a=\xE9",
+         "a=\xC3\xA9"},
+        {"UTF-16 little-endian", Utf16("a=1;\r\n", true), "a=1;\r\n"},
+        {"UTF-16 big-endian", Utf16("a=1;\r\n", false), "a=1;\r\n"},
+        {"UTF-16 beyond ASCII",
+         std::string("\xFF\xFE"
+                     "a\0=\0\xE9\0\x3D\xD8\x3B\xDF",
+                     12),
+         "a=\xC3\xA9\xF0\x9F\x9C\xBB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = TempPath("text.txt");
+        WriteFile(path, c.bytes);
+        PropertyList reader(path.c_str(), false, false);
+        ASSERT_EQ(reader.Status(), 0) << reader.Problem().String();
+        EXPECT_EQ(std::string(reader.Text(), static_cast<size_t>(reader.TextLength())), c.text);
+    }
+}
+
+// What is no text is refused wherever it stands, naming its line and byte; a UTF-16 text
+// refuses a lone surrogate and an odd byte at its end.
+TEST(PropertyList, WhatIsNoTextIsRefusedNamingTheLineAndTheByte) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* problem;
+    } cases[] = {
+        {"a zero byte between records", std::string("a=1;\r\nb=2;\r\n\0c=3;\r\n", 18),
+         "line 3 holds the byte 0x00 (byte 13 of the file), which is no text"},
+        {"a control byte late in a name", "# a comment of more than 32 bytes\nname=\"x\x08\";",
+         "line 2 holds the byte 0x08 (byte 42 of the file), which is no text"},
+        {"a zero character in UTF-16", Utf16(std::string("a\nb\0", 4), true),
+         "line 2 holds the character U+0000 (byte 9 of the file), which is no text"},
+        {"a lone surrogate", std::string("\xFE\xFF\0a\xD8\x00\0b", 8),
+         "line 1 holds half a UTF-16 character, 0xD800 (byte 5 of the file)"},
+        {"an odd end",
+         std::string("\xFF\xFE"
+                     "a\0\n\0b",
+                     7),
+         "line 2 ends the file with half a UTF-16 character, 0x62 (byte 7 of the file)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = TempPath("text.txt");
+        WriteFile(path, c.bytes);
+        PropertyList reader(path.c_str(), false, false);
+        EXPECT_EQ(reader.Status(), -1);
+        EXPECT_EQ(reader.Problem(), c.problem);
+    }
+}
+
+// A compressed file's terminator is no part of its text, but a zero byte inside is.
+TEST(PropertyList, ACompressedTextIsReadByTheSameRule) {
+    const std::string path = TempPath("packed.txt");
+    const auto pack = [&](const std::string& text) {
+        PBuffer raw;
+        raw.WriteBytes(text.data(), static_cast<int32_t>(text.size()));
+        raw.WriteUInt8(0);
+        PBuffer packed;
+        ASSERT_EQ(raw.Compress(packed, kPropertyListCompressedTag), 0);
+        ASSERT_EQ(packed.SaveToFile(path.c_str()), 0);
+    };
+    pack("a=\xE9; ");
+    PropertyList latin(path.c_str(), false, false);
+    ASSERT_EQ(latin.Status(), 0);
+    EXPECT_STREQ(latin.Text(), "a=\xC3\xA9; ");
+    pack(std::string("a=1;\r\n\0b=2; ", 12));
+    PropertyList zero(path.c_str(), false, false);
+    EXPECT_EQ(zero.Status(), -1);
+    EXPECT_EQ(zero.Problem(), "line 2 holds the byte 0x00 (byte 7 of the file), which is no text");
 }
 
 TEST(PropertyList, FieldLookupForms) {

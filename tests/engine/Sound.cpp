@@ -298,6 +298,63 @@ TEST(Sound, RefusedChunkKeepsTheSound) {
     expectUnchanged(*s);
 }
 
+namespace {
+
+std::vector<uint8_t> Bytes(const PBuffer& b) {
+    return std::vector<uint8_t>(b.data, b.data + b.position);
+}
+
+}  // namespace
+
+// A damaged or foreign chunk whose queues have the id 0, with the next id stored as read:
+// the queues take ids that no other queue has, above every stored one, and the sound
+// written then reads and writes back byte for byte; links that named the id 0 name no
+// queue, as 0 stands for an empty link.
+TEST(Sound, StoredQueueIdsOfZeroReadIntoIdsThatWriteBackTheSame) {
+    const struct {
+        const char* what;
+        int32_t forkId, leftId, rightId, nextId;
+    } cases[] = {
+        {"one id 0", 0, 2, 3, 4},
+        {"every id 0", 0, 0, 0, 1},
+        {"a next id below the stored ones", 0, 1, 7, 1},
+        {"a next id of 0", 0, 0, 5, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sound sound;
+        Graph g(sound);
+        g.fork->id = c.forkId;
+        g.left->id = c.leftId;
+        g.right->id = c.rightId;
+        PBuffer stored;
+        sound.Flatten(stored);
+        std::memcpy(stored.data + 8, &c.nextId, 4);
+
+        Sound first;
+        PBuffer in = View(stored);
+        ASSERT_EQ(first.Unflatten(in), 0);
+        std::vector<int32_t> ids;
+        for (ProcessorQueue* queue : first.GetQueues()) {
+            EXPECT_NE(queue->id, 0);
+            EXPECT_LT(queue->id, first.GetNextQueueId());
+            for (int32_t id : ids) EXPECT_NE(queue->id, id) << "ids are unique";
+            ids.push_back(queue->id);
+        }
+        ASSERT_EQ(ids.size(), 3u);
+        PBuffer written;
+        first.Flatten(written);
+
+        Sound second;
+        PBuffer again = View(written);
+        ASSERT_EQ(second.Unflatten(again), 0);
+        PBuffer rewritten;
+        second.Flatten(rewritten);
+        EXPECT_EQ(Bytes(rewritten), Bytes(written));
+        for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(second.GetQueues().ItemAt(i)->id, ids[size_t(i)]);
+    }
+}
+
 TEST(Sound, LabelsIndicesAndQueueIds) {
     Sound sound;
     EXPECT_EQ(sound.GetProcessorLabel(nullptr), "Error");

@@ -56,6 +56,53 @@ TEST(AudioSpectrum, FullScaleSineOnTheFFTAndTheDirectPath) {
     EXPECT_NEAR(strongest, 500.0f, 50.0f);
 }
 
+// Every size that is no power of two: the bins are the direct sums over the reversed
+// samples, unscaled, whether the size is summed one by one or by convolution (above 256),
+// checked against the sums made here from a table of the N roots.
+TEST(AudioSpectrum, TheDirectPathGivesTheSumsOfEverySize) {
+    for (int32_t size : {255, 256, 257, 1000, 4097, 6000}) {
+        SCOPED_TRACE(size);
+        std::vector<float> x(static_cast<size_t>(size));
+        uint32_t seed = 12345;
+        for (float& v : x) {
+            seed = seed * 1664525u + 1013904223u;
+            v = static_cast<float>(seed >> 8) / 16777216.0f * 2.0f - 1.0f;
+        }
+        AudioSpectrum spectrum;
+        spectrum.TransformDFT(x.data(), size, 48000);
+        ASSERT_EQ(spectrum.bins.Count(), size / 2);
+        std::vector<double> cosines(static_cast<size_t>(size));
+        std::vector<double> sines(static_cast<size_t>(size));
+        for (int32_t i = 0; i < size; ++i) {
+            cosines[size_t(i)] = std::cos(2 * M_PI * i / size);
+            sines[size_t(i)] = std::sin(2 * M_PI * i / size);
+        }
+        double worst = 0.0;
+        for (int32_t k = 1; k <= size / 2; ++k) {
+            double re = 0.0;
+            double im = 0.0;
+            for (int32_t n = 0; n < size; ++n) {
+                const double v = x[size_t(size - 1 - n)];
+                const auto at = static_cast<size_t>(int64_t{k} * n % size);
+                re += v * cosines[at];
+                im -= v * sines[at];
+            }
+            const freq_ampl& bin = spectrum.bins[k - 1];
+            const double magnitude = std::sqrt(re * re + im * im);
+            worst = std::max(worst, std::fabs(bin.amplitude - magnitude));
+            EXPECT_FLOAT_EQ(bin.frequency, static_cast<float>(48000.0 * k / size));
+            if (magnitude > 1.0) {
+                double phase = std::atan2(re, im);
+                if (phase < 0) phase += 2 * M_PI;
+                double off = std::fabs(bin.phase - phase);
+                off = std::min(off, 2 * M_PI - off);
+                EXPECT_LT(off, 1e-4) << "bin " << k;
+            }
+        }
+        EXPECT_LT(worst, 1e-4 * std::sqrt(size)) << "amplitudes of about sqrt(N)";
+    }
+}
+
 TEST(AudioSpectrum, SumOfSinesGivesItsPeaksWithinABin) {
     // Off-bin frequencies through the analysis window: peaks within a bin, amplitudes
     // within 5 % once the Blackman-Harris window's gain of 0.35875 and the zero padding

@@ -205,6 +205,65 @@ TEST(TuningPresetsFile, Utf8AndScrambledFilesReadAndACompressedOneIsRefused) {
     }
 }
 
+namespace {
+
+// The ASCII text as UTF-16 with its byte-order mark.
+std::string AsUtf16(const std::string& ascii, bool little) {
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (char c : ascii) bytes += little ? std::string{c, '\0'} : std::string{'\0', c};
+    return bytes;
+}
+
+}  // namespace
+
+// One rule for the whole file, whatever byte and wherever it stands: a Latin-1 letter in
+// the first line or a later one, and UTF-16 either way round, give the same UTF-8 names;
+// a zero byte is no text, and the file is refused naming its line and byte, never cut
+// short without a word.
+TEST(TuningPresetsFile, EveryEncodingGivesTheSameNamesAndAZeroByteIsNamed) {
+    TestFolder folder;
+    const std::string path = folder.File("TuningPresets.txt");
+    const std::string notes = "; count=12; notes=0,1,0,0,0,0,0,0,0,0,0,0;\r\n";
+    const std::string plain = "name=\"Plain\"" + notes;
+    const std::string latin = "name=\"R\xE9sum\xE9\"" + notes;
+    const char* const utf8Name = "R\xC3\xA9sum\xC3\xA9";
+    const std::string ascii = plain + "name=\"Second\"" + notes + "name=\"Third\"" + notes;
+    std::string zeroInThird = ascii;
+    zeroInThird[ascii.rfind("notes=") + 8] = '\0';
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> names;
+        const char* problem;
+    } cases[] = {
+        {"Latin-1 in the first line", latin + plain, {utf8Name, "Plain"}, nullptr},
+        {"Latin-1 in a later line", plain + plain + latin, {"Plain", "Plain", utf8Name}, nullptr},
+        {"UTF-16 little-endian", AsUtf16(ascii, true), {"Plain", "Second", "Third"}, nullptr},
+        {"UTF-16 big-endian", AsUtf16(ascii, false), {"Plain", "Second", "Third"}, nullptr},
+        {"a zero byte",
+         zeroInThird,
+         {},
+         "line 3 holds the byte 0x00 (byte 146 of the file), which is no text"},
+        {"a zero character in UTF-16",
+         AsUtf16(zeroInThird, true),
+         {},
+         "line 3 holds the character U+0000 (byte 293 of the file), which is no text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(path, c.bytes);
+        TObjectList<TuningDef*> presets;
+        PString problem;
+        ASSERT_EQ(ReadTuningPresets(path.c_str(), presets, &problem), c.problem ? -1 : 0);
+        EXPECT_EQ(problem, c.problem ? c.problem : "");
+        ASSERT_EQ(presets.CountItems(), static_cast<int32_t>(c.names.size()));
+        for (int32_t i = 0; i < presets.CountItems(); ++i) {
+            EXPECT_EQ(presets.ItemAt(i)->name, c.names[size_t(i)].c_str());
+            EXPECT_FLOAT_EQ(presets.ItemAt(i)->table[1], 1.0f);
+        }
+    }
+}
+
 TEST(TuningPresetsFile, AMissingFileIsGivenTheProgramsOwnAndAnExistingOneIsNeverWritten) {
     TestFolder folder;
     const std::string path = folder.File("Tunings/TuningPresets.txt");
@@ -476,6 +535,53 @@ TEST_F(TuningPanel, PresetsKeepMiddleAAndTheBaseNoteAndResetRestoresBoth) {
     EXPECT_EQ(std::string(PitchClassEntry(5)->Text()), "+0.00");
     // The file is only read.
     EXPECT_EQ(ReadAll(PresetsPath()).find("Stretched") != std::string::npos, true);
+}
+
+// A file that is no text is refused with the line and the byte the user has to mend.
+TEST_F(TuningPanel, APresetsFileWithAZeroByteIsRefusedNamingTheLine) {
+    WritePresets(
+        std::string("name=\"A\"; count=12; notes=0,0,0,0,0,0,0,0,0,0,0,0;\n"
+                    "name=\"B\"\0; count=12; notes=0,0,0,0,0,0,0,0,0,0,0,0;\n",
+                    103));
+    Build();
+    EXPECT_TRUE(Shows("Tuning presets could not be read from path:"));
+    EXPECT_TRUE(Shows(PresetsPath().c_str()));
+    EXPECT_TRUE(Shows("Line 2 holds the byte 0x00 (byte 60 of the file), which is no text."));
+    EXPECT_EQ(controls().presets.CountItems(), 0);
+    // Faded in on the test's clock.
+    for (int32_t step = 0; step < 30; ++step) {
+        Advance(UIWindowBase::kAnimationPeriod);
+        Locked([&] { window().RunAnimations(); });
+    }
+    Picture("TuningPresetsRefused");
+}
+
+// A Latin-1 name is offered, kept and written as UTF-8: the preset saved as a ".vlt" file
+// reads back with the same name and writes back the same bytes.
+TEST_F(TuningPanel, ALatin1PresetNameIsShownSavedAndReadBackAsUtf8) {
+    WritePresets(
+        "name=\"Equal Temperament\"; count=12; notes=0,0,0,0,0,0,0,0,0,0,0,0;\n"
+        "name=\"Stimmung f\xFCr Orgel\"; count=12; notes=0,5,0,0,0,0,0,0,0,0,0,0;\n");
+    Build(0);
+    ASSERT_EQ(controls().presets.CountItems(), 2);
+    Locked([&] { controls().presetSelector->ChooseValue(1); });
+    EXPECT_EQ(tuning().name, "Stimmung f\xC3\xBCr Orgel");
+    EXPECT_EQ(Caption(), "Stimmung f\xC3\xBCr Orgel");
+    Picture("TuningLatin1Preset");
+    const std::string first = files.File("organ.vlt");
+    Save(first);
+    const std::string bytes = ReadAll(first);
+    EXPECT_NE(bytes.find("Stimmung f\xC3\xBCr Orgel"), std::string::npos);
+    Locked([&] { editor->Tuning().ResetTuningClicked(); });
+    ASSERT_EQ(tuning().name, "Equal Temperament");
+    PBuffer file;
+    ASSERT_EQ(file.LoadFromFile(first.c_str()), 0);
+    ASSERT_EQ(tuning().Unflatten(file), 0);
+    EXPECT_EQ(tuning().name, "Stimmung f\xC3\xBCr Orgel");
+    EXPECT_FLOAT_EQ(tuning().GetPitchClassOffset(1), 5);
+    const std::string second = files.File("again.vlt");
+    Save(second);
+    EXPECT_EQ(ReadAll(second), bytes);
 }
 
 // A preset of fewer than twelve numbers: each box of the rest edits its own pitch class.

@@ -638,6 +638,90 @@ TEST_F(SourcePartialsImport, DropsOpenTheCompleteImportOrSayTheFileIsNoWavetable
     EXPECT_EQ(workspace->Modules().size(), modules + 1);
 }
 
+// A sound file that is no wavetable, dropped on the panel: one second (48,001 samples,
+// whose spectrum once took the window half a minute) opens the single-cycle import, which
+// makes the cycle's harmonics; ten seconds, beyond what one cycle's analysis takes, opens
+// a dialog that says so and an import that refuses it with the numbers, changing nothing.
+TEST_F(SourcePartialsImport, DroppedSoundsOfOneAndTenSecondsAreNamedAsNoWavetable) {
+    const auto texts = [&](int32_t layer) {
+        std::string all;
+        UIElement* top = headless->GetLayer(layer, nullptr, nullptr, nullptr);
+        for (UIString* s : ElementsOfType<UIString>(top)) all += std::string(s->Text()) + "|";
+        return all;
+    };
+    // Faded in on the test's clock, then drawn for a person to look at.
+    const auto picture = [&](const std::string& name) {
+        for (int32_t step = 0; step < 30; ++step) {
+            Advance(UIWindowBase::kAnimationPeriod);
+            ASSERT_TRUE(headless->LockWindow());
+            headless->RunAnimations();
+            headless->UnlockWindow();
+        }
+        ASSERT_TRUE(headless->Draw());
+        EXPECT_TRUE(SavePicture(*headless->Bitmap(), name.c_str()));
+    };
+    const struct {
+        const char* name;
+        int32_t samples;
+        const char* status;
+        const char* refusal;  // null: imported
+    } cases[] = {
+        {"one second.wav", 48001, "(Not a wavetable file, importing as single cycle waveform!)",
+         nullptr},
+        {"ten seconds.wav", 480001,
+         "(Not a wavetable file, and too long for a single cycle: 480001 samples!)",
+         "The waveform is too long to import as one cycle:\n480001 samples, at most 65536 can "
+         "be analysed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One cycle of a fundamental and its third harmonic at a third of its level.
+        std::vector<float> x(static_cast<size_t>(c.samples));
+        for (int32_t i = 0; i < c.samples; ++i) {
+            const double t = 2 * std::numbers::pi * i / c.samples;
+            x[size_t(i)] = static_cast<float>(0.6 * std::sin(t) + 0.2 * std::sin(3 * t));
+        }
+        PMessage drop(FourCC("_DRP"));
+        const std::string path = analysistest::TempPath(c.name);
+        analysistest::WriteWav16(path, x, 48000);
+        drop.AddString("file", path.c_str());
+        TwoKeyframes();
+        const std::vector<float> before = Snapshot();
+        ASSERT_TRUE(headless->LockWindow());
+        headless->CloseAllLayers();
+        panel->MessageDropped(PPoint(10, 10), &drop);
+        ASSERT_EQ(headless->CountLayers(), 1);
+        auto* dialog = FindIn<WaveTableImporter>(
+            headless->GetLayer(headless->TopLayerID(), nullptr, nullptr, nullptr));
+        headless->UnlockWindow();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->SingleCycle());
+        EXPECT_EQ(Status(dialog), c.status);
+        picture(std::string("DroppedNoWavetable ") + c.name);
+        UISourcePartials::completeImportState.harmonics = 4;
+        ASSERT_TRUE(headless->LockWindow());
+        dialog->Import();
+        const int32_t layers = headless->CountLayers();
+        const std::string shown = texts(headless->TopLayerID());
+        headless->UnlockWindow();
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(layers, 2) << "the message above the dialog";
+            EXPECT_NE(shown.find(c.refusal), std::string::npos) << shown;
+            EXPECT_EQ(Snapshot(), before);
+            picture(std::string("DroppedNoWavetableRefused ") + c.name);
+            continue;
+        }
+        ASSERT_EQ(Keyframes(), 1);
+        const Partials& made = Keyframe(0);
+        ASSERT_EQ(made.GetCount(), 4);
+        const float first = made.FieldOf(0, Partials::kAmplitude);
+        EXPECT_NEAR(made.FieldOf(2, Partials::kAmplitude) / first, 1.0f / 3.0f, 0.01f);
+        EXPECT_LT(made.FieldOf(1, Partials::kAmplitude) / first, 0.01f);
+        EXPECT_LT(made.FieldOf(3, Partials::kAmplitude) / first, 0.01f);
+        EXPECT_TRUE(AllFinite());
+    }
+}
+
 TEST_F(SourcePartialsImport, ADroppedFilesDialogClosesWithThePanelsPopUps) {
     // Its import reaches the panel through a plain pointer: the panel's going closes it.
     PMessage drop(FourCC("_DRP"));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <set>
 #include <string>
@@ -314,6 +315,50 @@ TEST(TypeLayouts, EverySettingOffersAMenuOrANumberRangeHoldingWhatItMayHold) {
     }
 }
 
+// The setting call takes what the row's control could give: a value no menu entry holds is
+// refused and the stored one stays; a number beyond its range is held to it, as the number
+// field holds it. What is stored then writes and reads back as itself.
+TEST(TypeLayouts, ValuesNoControlOffersAreRefusedOrHeldToTheRange) {
+    for (int32_t id : BuiltTypes()) {
+        const ProcessorLayout& layout = *FindProcessorType(id)->layout;
+        for (const SettingDescription& setting : layout.settings) {
+            if (setting.value == nullptr || setting.storedOnly || !HasControl(setting)) continue;
+            std::set<int32_t> offered;
+            for (const SettingChoice& choice : setting.choices) offered.insert(choice.value);
+            const bool menu = !offered.empty();
+            const int32_t low = menu ? *offered.begin() : setting.displayMin;
+            const int32_t high = menu ? *offered.rbegin() : setting.displayMax;
+            for (int32_t value : {-1, low - 1, high + 1, INT32_MIN, INT32_MAX}) {
+                if (offered.count(value) != 0 || (!menu && value >= low && value <= high)) continue;
+                const std::string where =
+                    std::to_string(id) + " " + setting.name + " " + std::to_string(value);
+                ProcessorPtr p = Create(id);
+                const int32_t before = p->GetSetting(setting);
+                p->SetSetting(setting, value);
+                const int32_t stored = p->GetSetting(setting);
+                if (menu) {
+                    EXPECT_EQ(offered.count(stored), 1u) << where;
+                    int32_t taken = value;
+                    if (setting.accept == nullptr || !setting.accept(taken) ||
+                        offered.count(taken) == 0) {
+                        EXPECT_EQ(stored, before) << where << ": refused";
+                    }
+                } else {
+                    EXPECT_GE(stored, low) << where;
+                    EXPECT_LE(stored, high) << where;
+                }
+                ProcessorPtr back = Create(id);
+                PBuffer chunk;
+                p->FlattenSpecific(chunk);
+                PBuffer in;
+                in.Borrow(chunk.data, chunk.position);
+                ASSERT_EQ(back->UnflattenSpecific(in), 0) << where;
+                EXPECT_EQ(back->GetSetting(setting), stored) << where;
+            }
+        }
+    }
+}
+
 // A panel's edit stores what a chunk would, and the ranges that follow a mode follow it.
 TEST(TypeLayouts, AnEditedSettingIsStoredAsAChunkWouldHoldIt) {
     const struct {
@@ -342,6 +387,10 @@ TEST(TypeLayouts, AnEditedSettingIsStoredAsAChunkWouldHoldIt) {
         // Any value above 0 is Replace, as in a chunk.
         {HarmonicsSetterCC::kLayout, "Mode", 5, true, kHarmonicLevelsReplace, -1, 0.0f},
         {TremoloCC::kLayout, "LFO Shape", kLFOSquareRootSine, true, kLFOSquareRootSine, -1, 0.0f},
+        // Values no control offers are refused, as the menu and the check box offer none.
+        {TremoloCC::kLayout, "LFO Shape", -1, false, kLFOSine, -1, 0.0f},
+        {Inharmonicity::kLayout, "Piano Mode", -1, false, 0, -1, 0.0f},
+        {Inharmonicity::kLayout, "Piano Mode", 2, false, 0, -1, 0.0f},
     };
     for (const auto& row : rows) {
         const std::string where = std::string(row.layout.description).substr(0, 20) + " " +
