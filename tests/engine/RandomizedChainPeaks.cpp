@@ -21,30 +21,12 @@
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
 #include "synth/bank/SharedTables.h"
-#include "synth/dsp/ModulationKernels.h"
-#include "synth/partials/Partials.h"
+#include "tests/engine/FMPulseBound.h"
 
 namespace {
 
 constexpr int32_t kRate = 48000;
 constexpr uint8_t kNote = 69;  // A4, as the draws were heard
-
-// The most the note's partials can add up to: the sum of their amplitudes after the pulse
-// shaper (the envelope and the decay only lower them).
-float Bound(FrequencyModulator& fm, const PWM& pwm) {
-    Partials spectrum;
-    fm.GenerateSpectrum(nullptr, spectrum, kNote);
-    const float duty = pwm.duty.GetValue() / 100.0f;
-    double sum = 0.0;
-    for (int32_t i = 0; i < spectrum.GetCount(); ++i) {
-        const float f = spectrum.FieldOf(i, Partials::kFrequency);
-        double s = PulseFactor(duty, f);
-        if (pwm.type.load() == kPWMStrong) s *= std::sqrt(f);
-        if (pwm.type.load() == kPWMAggressive) s *= f;
-        sum += std::fabs(spectrum.FieldOf(i, Partials::kAmplitude)) * s;
-    }
-    return static_cast<float>(sum * spectrum.outputGain);
-}
 
 TEST(RandomizedChainPeaks, EveryPeakIsOneThePartialsMake) {
     BuildSharedTables();
@@ -70,8 +52,8 @@ TEST(RandomizedChainPeaks, EveryPeakIsOneThePartialsMake) {
                 for (PartialProcessor* p : chain) p->Randomize();
                 sound->PrepareInputPartials();
             }
-            const float bound =
-                Bound(*static_cast<FrequencyModulator*>(chain[0]), *static_cast<PWM*>(chain[2]));
+            const float bound = FMPulsePeakBound(*static_cast<FrequencyModulator*>(chain[0]),
+                                                 static_cast<PWM*>(chain[2]), kNote);
             std::vector<float> note;
             std::vector<float> out(256);
             manager.NoteOn(clock, 0, kNote, 0.8f);
