@@ -104,8 +104,13 @@ void DecayBase::Process(const VoiceContext& context, int32_t voice, uint64_t, ui
         PrepareVoice(context, *record, note, voice);
         record->computed = true;
     }
+    // The voice has ended when every set has: a set that decays fast (a copy at its own
+    // random rates, an empty one) must not cut the others short.
+    bool decayed = true;
+    bool any = false;
     for (Partials* set : in->sets) {
         if (set == nullptr) continue;
+        any = true;
         // A set starts from full level at the note's start, and so does one whose slots
         // are new to it (a copy rebuilt by an effect before this one, a set that came
         // later): a fresh slot holds 0, which would read as decayed.
@@ -117,10 +122,11 @@ void DecayBase::Process(const VoiceContext& context, int32_t voice, uint64_t, ui
             SetSlotForAll(*set, level, 1.0f);
             ComputeFactors(context, *record, note, voice, *set, factor);
         }
-        if (ApplyDecay(*set, level, factor, static_cast<int32_t>(frames))) {
-            state.noteOffNote = ProcessorVoiceState::kNoNote;
-            state.finished = 1;
-        }
+        if (!ApplyDecay(*set, level, factor, static_cast<int32_t>(frames))) decayed = false;
+    }
+    if (any && decayed) {
+        state.noteOffNote = ProcessorVoiceState::kNoNote;
+        state.finished = 1;
     }
 }
 
