@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/system/Random.h"
+#include "engine/control/MIDIInputState.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
 #include "engine/model/ProcessorTypes.h"
@@ -71,8 +72,12 @@ float Peak(SoundManager& manager, const std::vector<Stage>& stages, int32_t note
     std::vector<float> out(kBlock);
     float peak = 0.0f;
     for (int32_t i = 0; i < notes; ++i) {
-        manager.NoteOn(position + static_cast<uint64_t>(i), 0, static_cast<uint8_t>(57 + 4 * i),
-                       0.8f);
+        const auto note = static_cast<uint8_t>(57 + 4 * i);
+        // What a keyboard's note-on leaves in the input state first: parameters that follow
+        // the velocity (the natural envelope's attack level) read it there.
+        manager.GetMIDIInputState()->ProcessMessage(0x90u | (note << 8) | (100u << 16), nullptr,
+                                                    nullptr);
+        manager.NoteOn(position + static_cast<uint64_t>(i), 0, note, 100.0f / 127.0f);
     }
     for (int32_t block = 0; block < kBlocks; ++block, position += kBlock) {
         manager.RenderMono(position, kBlock, out.data());
@@ -105,9 +110,14 @@ TEST(ProcessorPairs, EveryOrderedPairSoundsWhenEachHalfDoes) {
             ASSERT_GE(alone, 0.0f) << Name(type);
             if (alone > kSounds) sounding.push_back(type);
         }
-        // Most types pass a note through at their defaults; a few (a filter whose band
-        // starts empty, a compressor ...) may not, and their pairs say nothing.
-        EXPECT_GT(sounding.size(), types.size() * 2 / 3);
+        // Every type passes a note through at its defaults, but the natural envelope: it
+        // holds no samples until one is loaded, and plays nothing (so its pairs are left out).
+        std::vector<int32_t> silentAlone;
+        for (int32_t type : types) {
+            if (std::find(sounding.begin(), sounding.end(), type) == sounding.end())
+                silentAlone.push_back(type);
+        }
+        EXPECT_EQ(silentAlone, std::vector<int32_t>{27});
         int32_t silent = 0;
         for (int32_t first : sounding) {
             for (int32_t second : sounding) {
