@@ -45,15 +45,6 @@ void RunLFO(Partials& set, const FreqEnvelope& depthEnvelope, const FreqEnvelope
     }
 }
 
-// |sin(pi d f)| from the sine table. The index is folded to its absolute value, which
-// reads the same magnitude and keeps a negative duty or frequency inside the table.
-float PulseFactor(float duty, float f) {
-    double k = std::trunc(static_cast<double>(duty * 8192.0f * f));
-    if (!std::isfinite(k)) return 0.0f;
-    int32_t index = static_cast<int32_t>(std::fabs(std::fmod(k, 16384.0)));
-    return std::fabs(gSineTable[index]);
-}
-
 float OctaveLevelOf(float r, const OctaveLevels& levels) {
     if (r == 1.0f) return levels.octave;
     if (r == 1.5f) return levels.fifth;
@@ -63,6 +54,15 @@ float OctaveLevelOf(float r, const OctaveLevels& levels) {
 }
 
 }  // namespace
+
+// |sin(pi d f)| from the sine table. The index is folded to its absolute value, which
+// reads the same magnitude and keeps a negative duty or frequency inside the table.
+float PulseFactor(float duty, float f) {
+    double k = std::trunc(static_cast<double>(duty * 8192.0f * f));
+    if (!std::isfinite(k)) return 0.0f;
+    int32_t index = static_cast<int32_t>(std::fabs(std::fmod(k, 16384.0)));
+    return std::fabs(gSineTable[index]);
+}
 
 void ApplyTremolo(Partials& set, const FreqEnvelope& depth, const FreqEnvelope& rate, int32_t slot,
                   float frames, LFOShape shape) {

@@ -26,6 +26,8 @@ enum PWMType : int32_t { kPWMNormal = 0, kPWMStrong = 1, kPWMAggressive = 2 };
 // a x |sin(pi d f)| (read from the sine table), times sqrt(f) for "Strong" and f for
 // "Aggressive"; another type changes nothing.
 void ApplyPWM(Partials& set, float duty, int32_t type);
+// |sin(pi d f)|, the pulse's factor for a partial of frequency value f.
+float PulseFactor(float duty, float f);
 
 // f = f x sqrt(B f^2 + 1).
 void ApplyInharmonicity(Partials& set, float amount);

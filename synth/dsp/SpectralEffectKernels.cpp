@@ -38,7 +38,8 @@ bool ApplyDecay(Partials& set, int32_t levelSlot, int32_t factorSlot, int32_t fr
         float* amplitude = LanesOf(set, b, kTargetAmplitude);
         for (int32_t l = 0; l < UsedLanes(set, b); ++l) {
             PartialRecord* record = RecordOf(set, b * Partials::kLanes + l);
-            if (record == nullptr) return highest < 1e-5f;
+            // A partial without a record has no level to have decayed.
+            if (record == nullptr) return false;
             float level = record->slots[levelSlot];
             const float factor = record->slots[factorSlot];
             int32_t left = frames;

@@ -11,7 +11,8 @@
 #include "synth/partials/Partials.h"
 
 // level = level slot x factor slot^frames (frames successive multiplications), stored
-// back; a = level x a. True when every level is below 1e-5 (also for an empty set).
+// back; a = level x a. True when every level is below 1e-5 (also for an empty set); false
+// when a partial has no record, which holds no level.
 bool ApplyDecay(Partials& set, int32_t levelSlot, int32_t factorSlot, int32_t frames);
 
 // Per partial i, from element i of each array (the last element beyond an array's end):

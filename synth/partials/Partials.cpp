@@ -99,8 +99,11 @@ void Partials::CopyTo(Partials& d, int32_t cutFrequency, float baseFrequency,
         CopyArray(d.blocks, blocks);
         d.blocks.SetGrowStep(blocks.GrowStep());
         d.count = count;
+        // The records' slots hold the state of the processors registered with this set;
+        // the copy carries on from it, so a processor that ran on this set finds its state
+        // in the copy as well.
+        CopyArray(d.slotRegistrations, slotRegistrations);
     }
-    d.slotRegistrations.SetCount(0);
     d.clearedCount = 0;
 
     const float cut = static_cast<float>(cutFrequency);
@@ -171,7 +174,9 @@ void Partials::ReplaceDataOf(Partials& d, int32_t floats, int32_t length) const 
     }
     d.count = count;
     CopyArray(d.records, records);
-    for (PartialRecord& r : d.records) std::memset(r.slots, 0, sizeof(r.slots));
+    // The slots come with the registrations they belong to: zeroed slots under the
+    // destination's old registrations would be read as state nobody set.
+    CopyArray(d.slotRegistrations, slotRegistrations);
     d.clearedCount = 0;
 }
 
@@ -195,6 +200,8 @@ void Partials::InitFrom(const Partials& source, int32_t n) {
     ResetBlocks(n);
     count = n;
     ResetRecords(records, n);
+    // Fresh records hold no processor's state.
+    slotRegistrations.SetCount(0);
     clearedCount = 0;
     ClearUnusedTail(true);
 }

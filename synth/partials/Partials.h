@@ -65,10 +65,11 @@ public:
     // Construction and copying.
     void Clear();
     void ClearPartialsOnly();
+    // The destination takes everything, the processor slots with their registrations too.
     void CopyTo(Partials& destination, int32_t cutFrequency, float baseFrequency,
                 bool convertPhases) const;
     // Into a set of the same size only the moving fields; into another size the partials
-    // and the blocks that hold them.
+    // and the blocks that hold them (with the slots and their registrations).
     void CopyDataTo(Partials& destination) const;
     // This set takes the other's partials (header, count, records and blocks) and the other
     // this set's records and blocks (keeping its own header), with nothing allocated or
@@ -235,7 +236,8 @@ private:
     TArray<float> sortFields_;
     TArray<PartialRecord> sortRecords_;
 
-    // The whole-set part of the data copies: header, count and records (slots cleared),
+    // The whole-set part of the data copies: header, count, records and the slot
+    // registrations their slots belong to,
     // and `floats` floats of block data into a store of `length` floats, zero beyond them.
     void ReplaceDataOf(Partials& destination, int32_t floats, int32_t length) const;
     // Makes the block data cover whole blocks for n partials, all zero.

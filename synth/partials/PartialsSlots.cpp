@@ -4,7 +4,8 @@
 #include "synth/partials/PartialsLanes.h"
 #include "synth/partials/PartialsModes.h"
 
-int32_t GetProcessorSlot(Partials& set, const void* processor, int32_t key) {
+int32_t GetProcessorSlot(Partials& set, const void* processor, int32_t key, bool* fresh) {
+    if (fresh != nullptr) *fresh = false;
     uint32_t used = 0;
     for (const ProcessorSlotRegistration& r : set.slotRegistrations) {
         if (r.processor == processor && r.key == key) return r.slot;
@@ -15,6 +16,7 @@ int32_t GetProcessorSlot(Partials& set, const void* processor, int32_t key) {
     if (slot == kPartialSlotCount) return -1;
     set.slotRegistrations.AddItem({processor, key, slot});
     ClearSlot(set, slot);
+    if (fresh != nullptr) *fresh = true;
     return slot;
 }
 

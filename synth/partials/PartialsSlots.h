@@ -11,8 +11,11 @@ class FreqEnvelope;
 
 // Slot number of (processor, key): the registered one, else the lowest free number, which
 // is then registered and cleared in every side record. -1 when all 16 slots are taken;
-// every slot operation ignores a slot number outside 0 to 15.
-int32_t GetProcessorSlot(Partials& set, const void* processor, int32_t key);
+// every slot operation ignores a slot number outside 0 to 15. `fresh` (when given) tells
+// whether the slot was registered by this call: its values are then 0, set by nobody, and
+// a processor whose state does not start at 0 must set it before reading it. A set that is
+// copied, rebuilt or cleared may lose registrations its processors made in earlier blocks.
+int32_t GetProcessorSlot(Partials& set, const void* processor, int32_t key, bool* fresh = nullptr);
 // Removes every registration of the processor (all of them for null); slot values stay.
 void ReleaseProcessorSlots(Partials& set, const void* processor);
 

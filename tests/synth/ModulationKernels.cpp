@@ -86,6 +86,48 @@ TEST_F(ModulationKernels, ScalingAndClearingTargets) {
     EXPECT_EQ(Target(set, 0), 0.0f);
 }
 
+// A copy carries the slots with the registrations they belong to, whichever way it is
+// made; a slot that is new to a set says so, and a set rebuilt from fresh records keeps no
+// registration whose values it lost.
+TEST_F(ModulationKernels, CopiesKeepTheirSlotsRegistered) {
+    int decay = 0;
+    Partials source;
+    FillHarmonics(source, 3);
+    bool fresh = false;
+    const int32_t level = GetProcessorSlot(source, &decay, 0, &fresh);
+    EXPECT_TRUE(fresh);
+    SetSlotForAll(source, level, 0.75f);
+    EXPECT_EQ(GetProcessorSlot(source, &decay, 0, &fresh), level);
+    EXPECT_FALSE(fresh);
+
+    const struct {
+        const char* name;
+        void (*copy)(const Partials&, Partials&);
+    } copies[] = {
+        {"full copy", [](const Partials& s, Partials& d) { s.CopyTo(d, 0, 0.0f, false); }},
+        {"refill of another size", [](const Partials& s, Partials& d) { s.CopyDataTo(d); }},
+        {"copy without phases",
+         [](const Partials& s, Partials& d) { s.CopyDataExceptPhasesTo(d); }},
+    };
+    for (const auto& c : copies) {
+        Partials copy;
+        FillHarmonics(copy, 5);
+        int other = 0;
+        GetProcessorSlot(copy, &other, 0);  // state of a set no longer there
+        c.copy(source, copy);
+        EXPECT_EQ(GetProcessorSlot(copy, &decay, 0, &fresh), level) << c.name;
+        EXPECT_FALSE(fresh) << c.name;
+        EXPECT_EQ(copy.records[2].slots[level], 0.75f) << c.name;
+    }
+
+    Partials rebuilt;
+    rebuilt.InitFrom(source, 3);
+    EXPECT_EQ(rebuilt.slotRegistrations.Count(), 0);
+    source.InitFrom(source, 3);
+    GetProcessorSlot(source, &decay, 0, &fresh);
+    EXPECT_TRUE(fresh);
+}
+
 TEST_F(ModulationKernels, SlotRegistrationsTakeTheLowestFreeSlot) {
     Partials set;
     FillHarmonics(set, 3);

@@ -340,11 +340,17 @@ TEST(PartialsTest, CopyDataKeepsOrReplacesTheDestinationsPartials) {
     EXPECT_EQ(same.FieldOf(0, Partials::kIncrement), 11.0f);
     EXPECT_EQ(same.outputGain, 0.3f);
 
-    Partials other;  // 100 partials: takes everything, slots cleared
+    Partials other;  // 100 partials: takes everything, the slots with their registrations
+    int processor = 0;
+    other.slotRegistrations.AddItem({&processor, 0, 5});
+    source.slotRegistrations.AddItem({&processor, 1, 3});
     source.CopyDataTo(other);
     EXPECT_EQ(PartialsOf(other), PartialsOf(source));
     EXPECT_EQ(other.records.Count(), 2);
-    EXPECT_EQ(other.records[0].slots[3], 0.0f);
+    EXPECT_EQ(other.records[0].slots[3], 9.0f);
+    ASSERT_EQ(other.slotRegistrations.Count(), 1);
+    EXPECT_EQ(other.slotRegistrations[0].key, 1);
+    EXPECT_EQ(other.slotRegistrations[0].slot, 3);
 
     Fill(same, {{5, 0.1f, 0.1f}, {6, 0.1f, 0.1f}});
     source.CopyDataExceptPhasesTo(same);
@@ -376,7 +382,7 @@ TEST(PartialsTest, CopyUsedDataTakesOnlyTheBlocksInUse) {
     EXPECT_EQ(copy.BlockData(), storage);
     EXPECT_EQ(copy.blocks.Count(), used);
     EXPECT_EQ(PartialsOf(copy), PartialsOf(large));
-    EXPECT_EQ(copy.records[3].slots[1], 0.0f);
+    EXPECT_EQ(copy.records[3].slots[1], 2.0f);
 
     // A smaller set into it: the store keeps its length, zero past the new partials.
     Partials small;

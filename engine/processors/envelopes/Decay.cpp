@@ -99,24 +99,34 @@ void DecayBase::Process(const VoiceContext& context, int32_t voice, uint64_t, ui
     if (in == nullptr || record == nullptr || voiceStates.Count() <= 0) return;
     ProcessorVoiceState& state = voiceStates[std::clamp(voice, 0, voiceStates.Count() - 1)];
     const uint8_t note = state.noteOnNote == ProcessorVoiceState::kNoNote ? 0 : state.noteOnNote;
-    if (!record->computed) {
+    const bool newNote = !record->computed;
+    if (newNote) {
         PrepareVoice(context, *record, note, voice);
-        for (Partials* set : in->sets) {
-            if (set == nullptr) continue;
-            SetSlotForAll(*set, GetProcessorSlot(*set, this, kLevelKey), 1.0f);
-            ComputeFactors(context, *record, note, voice, *set,
-                           GetProcessorSlot(*set, this, kFactorKey));
-        }
         record->computed = true;
     }
+    // The voice has ended when every set has: a set that decays fast (a copy at its own
+    // random rates, an empty one) must not cut the others short.
+    bool decayed = true;
+    bool any = false;
     for (Partials* set : in->sets) {
         if (set == nullptr) continue;
-        const int32_t level = GetProcessorSlot(*set, this, kLevelKey);
-        const int32_t factor = GetProcessorSlot(*set, this, kFactorKey);
-        if (ApplyDecay(*set, level, factor, static_cast<int32_t>(frames))) {
-            state.noteOffNote = ProcessorVoiceState::kNoNote;
-            state.finished = 1;
+        any = true;
+        // A set starts from full level at the note's start, and so does one whose slots
+        // are new to it (a copy rebuilt by an effect before this one, a set that came
+        // later): a fresh slot holds 0, which would read as decayed.
+        bool freshLevel = false;
+        bool freshFactor = false;
+        const int32_t level = GetProcessorSlot(*set, this, kLevelKey, &freshLevel);
+        const int32_t factor = GetProcessorSlot(*set, this, kFactorKey, &freshFactor);
+        if (newNote || freshLevel || freshFactor) {
+            SetSlotForAll(*set, level, 1.0f);
+            ComputeFactors(context, *record, note, voice, *set, factor);
         }
+        if (!ApplyDecay(*set, level, factor, static_cast<int32_t>(frames))) decayed = false;
+    }
+    if (any && decayed) {
+        state.noteOffNote = ProcessorVoiceState::kNoNote;
+        state.finished = 1;
     }
 }
 

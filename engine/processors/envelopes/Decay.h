@@ -21,7 +21,7 @@ float DecayFactor(float rate, float sampleRate);
 
 struct DecayVoice {
     FreqEnvelope rates;     // the voice's curve, evaluated at its first block
-    bool computed = false;  // the factors of this note are set
+    bool computed = false;  // the voice's curve is evaluated for this note
 };
 
 // What both decays share: the slots, the voice flags and the decay itself.

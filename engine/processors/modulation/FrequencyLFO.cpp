@@ -114,16 +114,16 @@ void FrequencyLFO::Process(const VoiceContext& context, int32_t voice, uint64_t,
     depthCurves.Process(&context, record->depth, key, voice);
     for (Partials* set : in->sets) {
         if (set == nullptr) continue;
-        const int32_t slot = GetProcessorSlot(*set, this, kPhaseKey);
+        bool fresh = false;
+        const int32_t slot = GetProcessorSlot(*set, this, kPhaseKey, &fresh);
         if (slot < 0) continue;
-        // Only the first set after a note-on starts from the initial phases; the others
-        // keep what their slot holds.
-        if (!record->phasesStarted) {
-            SetSlotFromEnvelope(*set, slot, initialPhase);
-            record->phasesStarted = true;
-        }
+        // The note's first block starts every set from the initial phases, and so does a
+        // set whose slot is new to it (a copy rebuilt by an effect before this one); the
+        // others keep the phases their slot holds.
+        if (!record->phasesStarted || fresh) SetSlotFromEnvelope(*set, slot, initialPhase);
         Apply(*set, *record, slot, static_cast<float>(frames), context.Rate());
     }
+    record->phasesStarted = true;
 }
 
 void FrequencyLFO::ResetToDefaults() {

@@ -16,7 +16,9 @@
 #include "synth/dsp/LFOShape.h"
 #include "synth/dsp/LFOShapeNames.h"
 #include "synth/dsp/ModulationKernels.h"
+#include "synth/partials/PartialList.h"
 #include "tests/engine/ModulationRig.h"
+#include "tests/synth/PartialsTestSets.h"
 
 namespace {
 
@@ -267,6 +269,48 @@ TEST(Decay, FinishesTheVoiceOnlyWhenASetHasDecayed) {
     EXPECT_EQ(fast->VoiceState(0).finished, 0);
     other.Play(14000, 15000, 100);  // below 1e-5 after about 14400 samples
     EXPECT_EQ(fast->VoiceState(0).finished, 1);
+}
+
+// A voice carries several sets behind an effect that copies (detune, duplicates): it ends
+// when every one of them has decayed, not when the first has. An empty set has decayed; a
+// set whose partials have no records holds no level and has not.
+TEST(Decay, TheVoiceEndsWhenEverySetHasDecayed) {
+    const struct {
+        const char* name;
+        void (*make)(Partials&);
+        bool ends;  // once the full set has decayed
+    } others[] = {
+        {"an empty set", [](Partials& set) { set.Clear(); }, true},
+        {"a decaying set", [](Partials& set) { FillHarmonics(set, 2); }, true},
+        {"partials without records",
+         [](Partials& set) {
+             FillHarmonics(set, 2);
+             set.records.SetCount(0);
+         },
+         false},
+    };
+    for (const auto& other : others) {
+        auto* decay = new Decay();
+        ModulationRig rig({decay});
+        decay->rateCurves.GetEnvelope(0)->ResetToConstant(1.0f);
+        const VoiceContext context = rig.Context(0, 0);
+        decay->NoteOn(context, 0, 0, 60, 1.0f, 0);
+        Partials full;
+        FillHarmonics(full, 3);
+        Partials second;
+        other.make(second);
+        PartialList list(false);
+        list.sets.AddItem(&full);
+        list.sets.AddItem(&second);
+        PartialList* out = nullptr;
+        decay->Process(context, 0, 0, 0, &list, &out);  // the priming pass
+        for (uint64_t at = 0; at < 14000; at += 100)
+            decay->Process(context, 0, at, 100, &list, &out);
+        EXPECT_EQ(decay->VoiceState(0).finished, 0) << other.name;
+        for (uint64_t at = 14000; at < 15000; at += 100)
+            decay->Process(context, 0, at, 100, &list, &out);
+        EXPECT_EQ(decay->VoiceState(0).finished, other.ends ? 1 : 0) << other.name;
+    }
 }
 
 TEST(Decay, RandomRatesStayAroundTheAverage) {
