@@ -264,6 +264,7 @@ void Sound::StartVoice(int32_t i, uint64_t t, uint8_t n, float v, int32_t c) {
     voice.note = n;
     voice.velocity = v;
     voice.startTime = t;
+    voice.releaseTime = 0;
     voice.partialCount = 0;
     voice.released = 0;
     voice.midiChannel = c;
@@ -292,6 +293,11 @@ void Sound::ResetVoiceProcessors(int32_t i) {
 
 void Sound::NoteOnProcessors(int32_t i, uint64_t t, uint8_t n, float v, int32_t legato) {
     SoundVoice& voice = voices[i];
+    // A voice's events keep the order they came in: a key struck again at or before the
+    // frame of its release (all three in one block) strikes just after the release, where
+    // the voice and every processor see it after the note-off. Otherwise the note-off
+    // would seem to come after the new note and end it before it sounds.
+    if (voice.releaseTime != 0 && t <= voice.releaseTime) t = voice.releaseTime + 1;
     voice.startTime = t;
     voice.note = n;
     voice.velocity = v;
@@ -303,6 +309,10 @@ void Sound::NoteOnProcessors(int32_t i, uint64_t t, uint8_t n, float v, int32_t 
 }
 
 void Sound::NoteOffProcessors(int32_t i, uint64_t t, uint8_t n, float v) {
+    SoundVoice& voice = voices[i];
+    // And a release at or before its note's frame ends it just after the note starts.
+    if (t <= voice.startTime) t = voice.startTime + 1;
+    voice.releaseTime = t;
     const VoiceContext context = MakeVoiceContext(i, t);
     ForEachProcessorPrivate([&](PartialProcessor* p) { p->NoteOff(context, i, t, n, v); });
     if (useInternalEnvelope && internalEnvelope != nullptr) {
