@@ -46,15 +46,19 @@ int32_t SoundManager::HandleMIDIMessage(uint32_t word, uint64_t time) {
     // instrument unit and the preview as well as the devices' (which send note-offs): played
     // as a note-on it would start or restart a voice that nothing ends.
     MIDIEvent event = MIDIEvent::FromWord(word).AsPlayed();
-    event.time = time;
+    // Messages wait for their frames in the order they came: one timed absurdly far ahead
+    // would hold back everything after it, so beyond a second it takes effect at once.
+    const uint64_t soonest = nextBlockPosition_.load();
+    const int32_t knownRate = sampleRate.load();
+    const auto rate = static_cast<uint64_t>(knownRate > 0 ? knownRate : 48000);
+    event.time = time > soonest && time - soonest > rate ? soonest : time;
     uint8_t source = 0;
     uint8_t eventChannel = kNoChannel;
     inputState_->ProcessMessage(event, &source, &eventChannel);
 
     // The controllers' note hooks count from the frame where the note will sound, like the
     // note's own envelopes.
-    const uint64_t next = nextBlockPosition_.load();
-    const uint64_t start = MicrosecondsAt(time > next ? time : next);
+    const uint64_t start = MicrosecondsAt(std::max(event.time, soonest));
     switch (event.kind) {
         case MIDIEvent::kNoteOn:
             controllerRoster_->OnNoteOn(event.data1, start);
@@ -115,40 +119,80 @@ void SoundManager::QueueMIDIEvent(const MIDIEvent& event) {
 
 void SoundManager::ApplyQueuedEvents() {
     std::lock_guard<std::mutex> lock(mutex);
-    ApplyQueuedEventsLocked(samplePosition.load(), UINT64_MAX);
+    const uint64_t now = samplePosition.load();
+    TakeQueuedEventsLocked();
+    ApplyDueEventsLocked(now, UINT64_MAX);
+    ApplyOverflowReleasesLocked(now);
 }
 
-void SoundManager::ApplyQueuedEventsLocked(uint64_t time, uint64_t end) {
-    // Those kept back came before anything still queued.
-    int32_t kept = 0;
-    const int32_t count = keptBackCount_.load(std::memory_order_relaxed);
-    for (int32_t i = 0; i < count; ++i) {
-        const MIDIEvent& held = keptBack_[i];
-        if (held.time >= end) {
-            keptBack_[kept++] = held;
-        } else {
-            ApplyEventLocked(held, std::max(held.time, time));
+void SoundManager::TakeQueuedEventsLocked() {
+    int32_t count = pendingCount_.load(std::memory_order_relaxed);
+    while (count < kPendingCapacity) {
+        MIDIEvent event;
+        if (hasStalled_) {
+            event = stalled_;
+            hasStalled_ = false;
+        } else if (!midiEvents_.Pop(&event)) {
+            break;
         }
+        pending_[(pendingFirst_ + count) % kPendingCapacity] = event;
+        ++count;
     }
-    keptBackCount_.store(kept, std::memory_order_relaxed);
-    MIDIEvent event;
-    while (midiEvents_.Pop(&event)) {
-        if (event.time >= end) {
-            KeepBackEventLocked(event, time);
-        } else {
-            ApplyEventLocked(event, std::max(event.time, time));
-        }
+    if (count == kPendingCapacity && !hasStalled_) {
+        // Held aside, so that the queue keeps its room for the senders meanwhile.
+        hasStalled_ = midiEvents_.Pop(&stalled_);
     }
+    pendingCount_.store(count, std::memory_order_relaxed);
+}
 
+void SoundManager::ApplyDueEventsLocked(uint64_t floor, uint64_t limit) {
+    for (;;) {
+        int32_t count = pendingCount_.load(std::memory_order_relaxed);
+        if (count == 0 || pending_[pendingFirst_].time > limit) return;
+        const MIDIEvent event = pending_[pendingFirst_];
+        pendingFirst_ = (pendingFirst_ + 1) % kPendingCapacity;
+        pendingCount_.store(count - 1, std::memory_order_relaxed);
+        ApplyEventLocked(event, std::max(event.time, floor));
+        // Room again for what waited behind a full list.
+        if (hasStalled_) TakeQueuedEventsLocked();
+    }
+}
+
+uint64_t SoundManager::NextPendingTimeLocked() const {
+    if (pendingCount_.load(std::memory_order_relaxed) == 0) return UINT64_MAX;
+    return pending_[pendingFirst_].time;
+}
+
+bool SoundManager::PendsNoteOnLocked(uint8_t channel, uint8_t note) const {
+    const int32_t count = pendingCount_.load(std::memory_order_relaxed);
+    for (int32_t i = 0; i < count; ++i) {
+        const MIDIEvent& event = pending_[(pendingFirst_ + i) % kPendingCapacity];
+        if (event.kind == MIDIEvent::kNoteOn && (event.channel & 0x0F) == channel &&
+            (event.data1 & 0x7F) == note)
+            return true;
+    }
+    return false;
+}
+
+void SoundManager::ApplyOverflowReleasesLocked(uint64_t time) {
     for (int32_t word = 0; word < kOverflowWords; ++word) {
         if (overflowNoteOffs_[word].load(std::memory_order_relaxed) == 0) continue;
         uint64_t bits = overflowNoteOffs_[word].exchange(0);
+        uint64_t waiting = 0;
         while (bits != 0) {
-            const int32_t bit = word * 64 + std::countr_zero(bits);
+            const int32_t index = std::countr_zero(bits);
             bits &= bits - 1;
-            NoteOffLocked(time, static_cast<uint8_t>(bit / 128), static_cast<uint8_t>(bit % 128),
-                          0.0f);
+            const int32_t bit = word * 64 + index;
+            const auto channel = static_cast<uint8_t>(bit / 128);
+            const auto note = static_cast<uint8_t>(bit % 128);
+            // Its note-on came before it: a release now would leave that note hanging.
+            if (PendsNoteOnLocked(channel, note) || hasStalled_) {
+                waiting |= uint64_t{1} << index;
+                continue;
+            }
+            NoteOffLocked(time, channel, note, 0.0f);
         }
+        if (waiting != 0) overflowNoteOffs_[word].fetch_or(waiting);
     }
     if (overflowChannelReleases_.load(std::memory_order_relaxed) != 0) {
         uint32_t bits = overflowChannelReleases_.exchange(0);
@@ -157,17 +201,6 @@ void SoundManager::ApplyQueuedEventsLocked(uint64_t time, uint64_t end) {
             bits &= bits - 1;
         }
     }
-}
-
-void SoundManager::KeepBackEventLocked(const MIDIEvent& event, uint64_t time) {
-    const int32_t count = keptBackCount_.load(std::memory_order_relaxed);
-    if (count < kKeptBackCapacity) {
-        keptBack_[count] = event;
-        keptBackCount_.store(count + 1, std::memory_order_relaxed);
-        return;
-    }
-    // Early rather than lost.
-    ApplyEventLocked(event, time);
 }
 
 void SoundManager::ApplyEventLocked(const MIDIEvent& event, uint64_t time) {

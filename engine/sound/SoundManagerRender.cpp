@@ -26,7 +26,10 @@ bool SoundManager::RenderChannels(uint64_t position, int32_t n, float* out) {
     std::lock_guard<std::mutex> lock(mutex);
     // Messages that arrived since the last block take effect at this block's first frame,
     // which is where their notes' envelopes start, or at their own frame in it.
-    ApplyQueuedEventsLocked(position, position + static_cast<uint64_t>(n));
+    const uint64_t end = position + static_cast<uint64_t>(n);
+    TakeQueuedEventsLocked();
+    ApplyDueEventsLocked(position, end - 1);
+    ApplyOverflowReleasesLocked(position);
     if (!renderingEnabled.load(std::memory_order_relaxed) ||
         renderingPauses.load(std::memory_order_relaxed) > 0)
         return false;
@@ -55,7 +58,7 @@ bool SoundManager::RenderBlock(uint64_t position, int32_t n, float* out) {
         if (amount <= 0.0f || stereoDelay.IsSettledAndSilent(amount)) {
             ApplySilentOutputStage(out, n);
             // A paused engine is not silent: its voices wait.
-            return keptBackCount_.load(std::memory_order_relaxed) == 0 &&
+            return pendingCount_.load(std::memory_order_relaxed) == 0 &&
                    renderingEnabled.load(std::memory_order_relaxed) &&
                    renderingPauses.load(std::memory_order_relaxed) == 0;
         }
