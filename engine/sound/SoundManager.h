@@ -77,6 +77,10 @@ public:
     // Channel numbers from here on are auxiliary: never stored, addressed only exactly.
     static constexpr uint8_t kFirstAuxiliaryChannel = SoundChannel::kFirstAuxiliaryChannel;
     static constexpr int32_t kDefaultSubBlockSize = 100;
+    // Messages take effect at their frames, a sub-block rendering in parts between them;
+    // a part that messages begin lasts at least this many frames (denser ones wait for its
+    // end), so that dense automation costs few passes.
+    static constexpr uint64_t kShortestPart = 32;
     static constexpr int32_t kPeakHoldCount = 4;
     static constexpr int32_t kMessageTextSize = 256;
 
@@ -228,8 +232,9 @@ private:
     // queue; the queue is returned for the caller to fill before it is added.
     Sound* PrepareSound(ProcessorQueue** queue);
     void FinishPreparedSound(Sound* sound, ProcessorQueue* queue);
-    // The release of the voices of every channel addressed by the channel byte.
-    void ReleaseChannelsLocked(uint8_t channel);
+    // The release of the voices of every channel addressed by the channel byte, at `time`
+    // (0: the current block's first frame).
+    void ReleaseChannelsLocked(uint8_t channel, uint64_t time = 0);
     // The effects on the sounds, with the engine mutex held.
     void NoteOnLocked(uint64_t time, uint8_t channel, uint8_t note, float velocity);
     void NoteOffLocked(uint64_t time, uint8_t channel, uint8_t note, float velocity);
@@ -253,14 +258,20 @@ private:
     void TakeQueuedEventsLocked();
     // Applies the pending events, in the order they came, from the first on while their
     // time is at most `limit`: each at its own time, but never before `floor`. One that is
-    // not yet due holds back all that came after it.
-    void ApplyDueEventsLocked(uint64_t floor, uint64_t limit);
+    // not yet due holds back all that came after it. True when it applied any.
+    bool ApplyDueEventsLocked(uint64_t floor, uint64_t limit);
     // The note-offs and channel releases that found the queue full, at `time`; a note-off
     // whose note-on is still pending waits for a later block.
     void ApplyOverflowReleasesLocked(uint64_t time);
     // The time of the first pending event, UINT64_MAX when none.
     uint64_t NextPendingTimeLocked() const;
     bool PendsNoteOnLocked(uint8_t channel, uint8_t note) const;
+    // A sub-block that messages fall into, in parts between their frames, each applied at
+    // its own; the sounds stay locked over it.
+    // `begun`: messages took effect at its first frame.
+    void RenderPartsLocked(uint64_t time, uint64_t end, bool begun, float* out);
+    // Whether the channel at this index is the first with its sound (none is locked twice).
+    bool IsFirstChannelOfSoundLocked(int32_t index) const;
     // RenderMono's work; false when no channel had anything to render (the block is the
     // silence it was cleared to).
     bool RenderChannels(uint64_t position, int32_t n, float* out);
@@ -290,6 +301,9 @@ private:
     std::unique_ptr<MIDIEvent[]> pending_;
     int32_t pendingFirst_ = 0;
     std::atomic<int32_t> pendingCount_{0};
+    // Set while the render loop holds every sound's mutex (RenderPartsLocked): the
+    // messages it applies then reach the sounds through their locked entries.
+    bool soundsLocked_ = false;
     // The one taken from the queue that found the list full.
     MIDIEvent stalled_{};
     bool hasStalled_ = false;

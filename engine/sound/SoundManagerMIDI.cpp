@@ -54,7 +54,11 @@ int32_t SoundManager::HandleMIDIMessage(uint32_t word, uint64_t time) {
     event.time = time > soonest && time - soonest > rate ? soonest : time;
     uint8_t source = 0;
     uint8_t eventChannel = kNoChannel;
-    inputState_->ProcessMessage(event, &source, &eventChannel);
+    inputState_->ClassifyMessage(event, &source, &eventChannel);
+    // The sounds read the input state's values (velocities, controllers, bend) while they
+    // render: those of a message for a later frame must not reach what renders before it.
+    event.keptAtItsFrame = event.ReachesSounds() && event.time > soonest;
+    if (!event.keptAtItsFrame) inputState_->KeepMessage(event);
 
     // The controllers' note hooks count from the frame where the note will sound, like the
     // note's own envelopes.
@@ -82,7 +86,9 @@ int32_t SoundManager::HandleMIDIMessage(uint32_t word, uint64_t time) {
     if (event.ReachesSounds()) QueueMIDIEvent(event);
 
     if (eventChannel != kNoChannel) {
-        parameterRoster_->QueueControllerEvent(source, eventChannel, inputState_->GetLastNote());
+        const uint8_t note =
+            event.kind == MIDIEvent::kNoteOn ? event.data1 : inputState_->GetLastNote();
+        parameterRoster_->QueueControllerEvent(source, eventChannel, note);
     }
     if (queued) activity_.fetch_add(1, std::memory_order_acq_rel);
     return 0;
@@ -145,10 +151,10 @@ void SoundManager::TakeQueuedEventsLocked() {
     pendingCount_.store(count, std::memory_order_relaxed);
 }
 
-void SoundManager::ApplyDueEventsLocked(uint64_t floor, uint64_t limit) {
-    for (;;) {
+bool SoundManager::ApplyDueEventsLocked(uint64_t floor, uint64_t limit) {
+    for (bool applied = false;; applied = true) {
         int32_t count = pendingCount_.load(std::memory_order_relaxed);
-        if (count == 0 || pending_[pendingFirst_].time > limit) return;
+        if (count == 0 || pending_[pendingFirst_].time > limit) return applied;
         const MIDIEvent event = pending_[pendingFirst_];
         pendingFirst_ = (pendingFirst_ + 1) % kPendingCapacity;
         pendingCount_.store(count - 1, std::memory_order_relaxed);
@@ -197,13 +203,14 @@ void SoundManager::ApplyOverflowReleasesLocked(uint64_t time) {
     if (overflowChannelReleases_.load(std::memory_order_relaxed) != 0) {
         uint32_t bits = overflowChannelReleases_.exchange(0);
         while (bits != 0) {
-            ReleaseChannelsLocked(static_cast<uint8_t>(std::countr_zero(bits)));
+            ReleaseChannelsLocked(static_cast<uint8_t>(std::countr_zero(bits)), time);
             bits &= bits - 1;
         }
     }
 }
 
 void SoundManager::ApplyEventLocked(const MIDIEvent& event, uint64_t time) {
+    if (event.keptAtItsFrame) inputState_->KeepMessage(event);
     switch (event.kind) {
         case MIDIEvent::kNoteOn:
             NoteOnLocked(time, event.channel, event.data1, event.Value());
@@ -239,13 +246,15 @@ void SoundManager::NoteOnLocked(uint64_t time, uint8_t channel, uint8_t note, fl
         // Every MIDI channel plays the first channel's sound.
         SoundChannel* first = channels.FirstItem();
         if (first != nullptr && first->sound != nullptr) {
-            first->sound->NoteOn(time, note, velocity, channel);
+            soundsLocked_ ? first->sound->NoteOnLocked(time, note, velocity, channel)
+                          : first->sound->NoteOn(time, note, velocity, channel);
         }
         return;
     }
     for (SoundChannel* target : channels) {
         if (target->channelNumber == channel && target->sound != nullptr) {
-            target->sound->NoteOn(time, note, velocity, channel);
+            soundsLocked_ ? target->sound->NoteOnLocked(time, note, velocity, channel)
+                          : target->sound->NoteOn(time, note, velocity, channel);
         }
     }
 }
@@ -260,7 +269,9 @@ void SoundManager::NoteOff(uint64_t time, uint8_t channel, uint8_t note, float v
 void SoundManager::NoteOffLocked(uint64_t time, uint8_t channel, uint8_t note, float velocity) {
     if (time == 0) time = samplePosition.load();
     for (SoundChannel* target : channels) {
-        if (target->sound != nullptr) target->sound->NoteOff(time, note, velocity, channel);
+        if (target->sound == nullptr) continue;
+        soundsLocked_ ? target->sound->NoteOffLocked(time, note, velocity, channel)
+                      : target->sound->NoteOff(time, note, velocity, channel);
     }
 }
 
@@ -277,13 +288,14 @@ void SoundManager::ControllerChange(uint64_t time, uint8_t channel, uint8_t cont
 void SoundManager::ControllerChangeLocked(uint64_t time, uint8_t channel, uint8_t controller,
                                           float value) {
     if (controller >= kFirstChannelModeController && controller <= 127) {
-        ReleaseChannelsLocked(channel);
+        ReleaseChannelsLocked(channel, time);
         return;
     }
     if (time == 0) time = samplePosition.load();
     for (SoundChannel* target : channels) {
         if (target->sound != nullptr) {
-            target->sound->ControllerChange(time, controller, value, channel);
+            soundsLocked_ ? target->sound->ControllerChangeLocked(time, controller, value, channel)
+                          : target->sound->ControllerChange(time, controller, value, channel);
         }
     }
 }
@@ -297,7 +309,9 @@ void SoundManager::PitchBend(uint64_t time, uint8_t channel, float bend) {
 void SoundManager::PitchBendLocked(uint64_t time, uint8_t channel, float bend) {
     if (time == 0) time = samplePosition.load();
     for (SoundChannel* target : channels) {
-        if (target->sound != nullptr) target->sound->PitchBend(time, bend, channel);
+        if (target->sound == nullptr) continue;
+        soundsLocked_ ? target->sound->PitchBendLocked(time, bend, channel)
+                      : target->sound->PitchBend(time, bend, channel);
     }
 }
 
@@ -308,12 +322,14 @@ void SoundManager::ReleaseAllNotes(uint8_t channel) {
     ReleaseChannelsLocked(channel);
 }
 
-void SoundManager::ReleaseChannelsLocked(uint8_t channel) {
-    const uint64_t time = samplePosition.load();
+void SoundManager::ReleaseChannelsLocked(uint8_t channel, uint64_t time) {
+    if (time == 0) time = samplePosition.load();
     for (SoundChannel* target : channels) {
         bool addressed = IsAuxiliary(channel) ? target->channelNumber == channel
                                               : !IsAuxiliary(target->channelNumber);
-        if (addressed && target->sound != nullptr) target->sound->ReleaseAllNotes(time);
+        if (!addressed || target->sound == nullptr) continue;
+        soundsLocked_ ? target->sound->ReleaseAllNotesLocked(time)
+                      : target->sound->ReleaseAllNotes(time);
     }
 }
 

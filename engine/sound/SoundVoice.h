@@ -19,6 +19,8 @@ struct SoundVoice {
     int32_t sourcePartials;  // partials the sources handed on in the last pass
     int32_t midiChannel;
     PartialList* output;  // what the graph handed out in the voice's last pass; not owned
+    uint64_t rampEnd;     // where the ramps of the voice's last pass end
+    uint8_t retarget;     // a message reached the voice since its last pass
 
     void Reset() {
         *this = SoundVoice{};

@@ -1,6 +1,6 @@
-// A key struck, released and struck again within one block sounds its second strike,
-// whether the three messages share a frame or not, come timed or between the parts of a
-// block, at any block size.
+// A key struck, released and struck again within one block sounds its second strike (and
+// its first, if that had any length), whether the three messages share a frame or not,
+// come timed or between the parts of a block, at any block size.
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ TEST(NoteRestrike, SecondStrikeSoundsAtEveryBlockSize) {
         const int32_t k = block + block / 4;  // a frame inside the second block
         const Restrike cases[] = {
             {block, k, k, k},                    // all three at one frame
-            {block, k - block / 4 + 3, k, k},    // the release and the new strike together
+            {block, k - ms - 3, k, k},           // the release and the new strike together
             {block, k, k + 1, k + 2},            // on consecutive frames
             {block, k, k + 2 * ms, k + 4 * ms},  // a short note struck again after 4 ms
         };
@@ -84,6 +84,11 @@ TEST(NoteRestrike, SecondStrikeSoundsAtEveryBlockSize) {
                              << "block " << block << ", on " << c.on << ", off " << c.off
                              << ", again " << c.again << (timed ? ", timed" : ", between parts"));
                 const std::vector<float> out = Play(c, timed);
+                // A first strike held 1 ms or more sounds too, from its own frame.
+                if (c.off - c.on >= ms) {
+                    EXPECT_EQ(Peak(out, 0, c.on + 1), 0.0f);
+                    EXPECT_GT(Peak(out, c.on, c.off), 0.001f);
+                }
                 // The note is held from the second strike on: the default sound's
                 // sawtooth sounds near full scale after its 10 ms attack.
                 const int32_t attacked = c.again + 20 * ms;
