@@ -34,9 +34,9 @@ const Message kMessages[] = {
 
 // The output in blocks of `block` frames; the message, when given, goes in timed before
 // the block that holds its frame.
-std::vector<float> Play(int32_t block, int64_t frames, std::optional<uint32_t> word,
-                        int64_t frame) {
-    SoundManager manager(1);
+std::vector<float> Play(int32_t threads, int32_t block, int64_t frames,
+                        std::optional<uint32_t> word, int64_t frame) {
+    SoundManager manager(threads);
     manager.CreateBasicSound();
     manager.SetSampleRate(kRate);
     manager.HandleMIDIMessage(Word(0x90, 60, 100), 0);
@@ -60,22 +60,28 @@ int64_t FirstDifference(const std::vector<float>& a, const std::vector<float>& b
 }  // namespace
 
 TEST(EventFrames, NothingBeforeAMessagesFrameChangesAtAnyBlockSize) {
-    for (int32_t block : {64, 256, 1024}) {
-        // The third block: within the envelope's attack at 64 frames, its decay at 1024.
-        const int64_t blockStart = 2 * block;
-        const int64_t frames = blockStart + 4 * block;
-        const std::vector<float> plain = Play(block, frames, std::nullopt, 0);
-        for (int64_t k : {int64_t{1}, int64_t{37}, int64_t{block / 2 + 3}, int64_t{block - 1}}) {
-            for (const Message& message : kMessages) {
-                const int64_t frame = blockStart + k;
-                SCOPED_TRACE(::testing::Message() << "blocks of " << block << ", " << message.what
-                                                  << " at frame " << k << " of a block");
-                const std::vector<float> with = Play(block, frames, message.word, frame);
-                const int64_t first = FirstDifference(plain, with);
-                // Heard from its frame (whose sample a new note starts at the sine's zero)
-                // and within the sub-block that holds it.
-                EXPECT_GE(first, frame);
-                EXPECT_LE(first, frame + kSubBlock);
+    // One render thread, and several (the voices render on each, into their own buffers).
+    for (int32_t threads : {1, 3}) {
+        for (int32_t block : {64, 256, 1024}) {
+            // The third block: within the envelope's attack at 64 frames, its decay at 1024.
+            const int64_t blockStart = 2 * block;
+            const int64_t frames = blockStart + 4 * block;
+            const std::vector<float> plain = Play(threads, block, frames, std::nullopt, 0);
+            for (int64_t k :
+                 {int64_t{1}, int64_t{37}, int64_t{block / 2 + 3}, int64_t{block - 1}}) {
+                for (const Message& message : kMessages) {
+                    const int64_t frame = blockStart + k;
+                    SCOPED_TRACE(::testing::Message()
+                                 << threads << " threads, blocks of " << block << ", "
+                                 << message.what << " at frame " << k << " of a block");
+                    const std::vector<float> with =
+                        Play(threads, block, frames, message.word, frame);
+                    const int64_t first = FirstDifference(plain, with);
+                    // Heard from its frame (whose sample a new note starts at the sine's zero)
+                    // and within the sub-block that holds it.
+                    EXPECT_GE(first, frame);
+                    EXPECT_LE(first, frame + kSubBlock);
+                }
             }
         }
     }
