@@ -288,6 +288,27 @@ TEST(PluginEventTiming, NothingBeforeAMessagesFrameChanges) {
     }
 }
 
+// A key struck, released and struck again in one block, at one frame or a frame apart,
+// sounds its second strike at every block size.
+TEST(PluginEventTiming, AKeyStruckAgainInTheBlockOfItsReleaseSounds) {
+    for (const uint32_t block : kBlockSizes) {
+        for (const int64_t apart : {int64_t{0}, int64_t{1}}) {
+            SCOPED_TRACE(testing::Message()
+                         << "blocks of " << block << ", " << apart << " frame(s) apart");
+            const int64_t k = block + 128;  // in the second block
+            const std::vector<TimedEvent> events = {
+                {k, {0x90, 60, 100}}, {k + apart, {0x80, 60, 0}}, {k + 2 * apart, {0x90, 60, 100}}};
+            Lv2TestInstance instance;
+            ASSERT_TRUE(instance.Valid());
+            const int64_t frames = k + 8192;
+            const std::vector<float> out =
+                Render(instance, events, (frames + block - 1) / block * block, block, false);
+            // Held from the second strike on: near the sine's full level after the attack.
+            EXPECT_GT(Peak(out, k + 4096, k + 8192), 0.5f);
+        }
+    }
+}
+
 // A sound whose attack level follows note-on velocity (the basic sound's envelope): the
 // host's soft and hard notes differ in the plug-in as in the engine itself.
 TEST(PluginEventTiming, VelocityReachesTheEngine) {
