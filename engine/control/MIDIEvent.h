@@ -37,5 +37,8 @@ struct MIDIEvent {
     uint8_t channel = 0;  // 0-15
     uint8_t data1 = 0;    // note, controller number, pressure or the bend's low 7 bits
     uint8_t data2 = 0;    // velocity, controller value, key pressure or the bend's high bits
-    uint64_t time = 0;    // the stream position to sound at; 0: the next block's first frame
+    // The MIDI input state keeps its values when it takes effect (it waited for a later
+    // frame), not when it came.
+    bool keptAtItsFrame = false;
+    uint64_t time = 0;  // the stream position to sound at; 0: the next block's first frame
 };

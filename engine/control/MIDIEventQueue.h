@@ -17,7 +17,8 @@
 
 class MIDIEventQueue {
 public:
-    static constexpr uint32_t kCapacity = 1024;  // a power of two
+    // Room for the densest cycle of a sequencer's automation, a message or more per frame.
+    static constexpr uint32_t kCapacity = 4096;  // a power of two
     static constexpr uint32_t kReservedForReleases = 256;
 
     MIDIEventQueue();

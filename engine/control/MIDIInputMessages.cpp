@@ -27,6 +27,11 @@ void MIDIInputState::ProcessMessage(uint32_t word, uint8_t* source, uint8_t* cha
 }
 
 void MIDIInputState::ProcessMessage(const MIDIEvent& event, uint8_t* source, uint8_t* channel) {
+    ClassifyMessage(event, source, channel);
+    KeepMessage(event);
+}
+
+void MIDIInputState::ClassifyMessage(const MIDIEvent& event, uint8_t* source, uint8_t* channel) {
     const uint8_t c = event.channel & 0x0F;
     const uint8_t d1 = event.data1 & 0x7F;
     const uint8_t d2 = event.data2 & 0x7F;
@@ -36,18 +41,12 @@ void MIDIInputState::ProcessMessage(const MIDIEvent& event, uint8_t* source, uin
 
     switch (event.kind) {
         case MIDIEvent::kNoteOn:
-            noteToChannel[d1].store(c, kRelaxed);
-            state.noteOnVelocities[d1].store(d2, kRelaxed);
-            lastNote.store(d1, kRelaxed);
-            lastNoteChannel.store(c, kRelaxed);
             reportedSource = kSourceNoteOnVelocity;
             break;
         case MIDIEvent::kNoteOff:
-            state.noteOffVelocities[d1].store(d2, kRelaxed);
             reportedSource = kSourceNoteOffVelocity;
             break;
         case MIDIEvent::kController:
-            state.controllers[d1].store(d2, kRelaxed);
             reportedSource = d1;
             if (d1 == kParameterLSB) {
                 parameterSelectLSB = d2;
@@ -71,15 +70,12 @@ void MIDIInputState::ProcessMessage(const MIDIEvent& event, uint8_t* source, uin
             }
             break;
         case MIDIEvent::kPitchBend:
-            state.pitchBend.store(static_cast<uint16_t>(d2 * 128 + d1), kRelaxed);
             reportedSource = kSourcePitchBend;
             break;
         case MIDIEvent::kChannelPressure:
-            state.channelPressure.store(d1, kRelaxed);
             reportedSource = kSourceChannelAftertouch;
             break;
         case MIDIEvent::kKeyPressure:
-            state.keyPressure.store(d2, kRelaxed);
             reportedSource = kSourceKeyPressure;
             break;
         default:
@@ -88,7 +84,39 @@ void MIDIInputState::ProcessMessage(const MIDIEvent& event, uint8_t* source, uin
             if (channel != nullptr) *channel = kNone;
             return;
     }
-    lastChannel.store(c, kRelaxed);
     if (source != nullptr) *source = reportedSource;
     if (channel != nullptr) *channel = reportedChannel;
+}
+
+void MIDIInputState::KeepMessage(const MIDIEvent& event) {
+    const uint8_t c = event.channel & 0x0F;
+    const uint8_t d1 = event.data1 & 0x7F;
+    const uint8_t d2 = event.data2 & 0x7F;
+    MIDIChannelState& state = channels[c];
+    switch (event.kind) {
+        case MIDIEvent::kNoteOn:
+            noteToChannel[d1].store(c, kRelaxed);
+            state.noteOnVelocities[d1].store(d2, kRelaxed);
+            lastNote.store(d1, kRelaxed);
+            lastNoteChannel.store(c, kRelaxed);
+            break;
+        case MIDIEvent::kNoteOff:
+            state.noteOffVelocities[d1].store(d2, kRelaxed);
+            break;
+        case MIDIEvent::kController:
+            state.controllers[d1].store(d2, kRelaxed);
+            break;
+        case MIDIEvent::kPitchBend:
+            state.pitchBend.store(static_cast<uint16_t>(d2 * 128 + d1), kRelaxed);
+            break;
+        case MIDIEvent::kChannelPressure:
+            state.channelPressure.store(d1, kRelaxed);
+            break;
+        case MIDIEvent::kKeyPressure:
+            state.keyPressure.store(d2, kRelaxed);
+            break;
+        default:
+            return;
+    }
+    lastChannel.store(c, kRelaxed);
 }

@@ -45,6 +45,12 @@ public:
     // MIDI entry hands in the event it decoded; the word form decodes it here.
     void ProcessMessage(const MIDIEvent& event, uint8_t* source, uint8_t* channel);
     void ProcessMessage(uint32_t word, uint8_t* source, uint8_t* channel);
+    // ProcessMessage's two halves: what the message is (and the selections and modes it
+    // sets, in the order messages come), and the values it leaves for the sounds to read.
+    // The engine keeps a message's values once it takes effect, at its frame.
+    void ClassifyMessage(const MIDIEvent& event, uint8_t* source, uint8_t* channel);
+    // Lock-free: the render thread keeps the values of the messages it applies.
+    void KeepMessage(const MIDIEvent& event);
     // Where 'MPE!' (int32 "channels") is posted when the MPE mode changes; null for none.
     void SetNotificationLooper(PLooper* looper) { notificationLooper.store(looper); }
     // ---- end of MIDI messages ----

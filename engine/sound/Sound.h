@@ -231,6 +231,26 @@ public:
     // manager's render workers the voices render on several threads, each into its own
     // buffer, and are added in voice order: the same sum on every run.
     void Render(uint64_t time, int32_t frames, float* buffer);
+    // The render loop of the manager holds the mutex over a sub-block whose messages it
+    // applies at their frames, between the sub-block's parts; these are the operations
+    // above for the holder of the mutex.
+    void NoteOnLocked(uint64_t time, uint8_t note, float velocity, int32_t channel);
+    void NoteOffLocked(uint64_t time, uint8_t note, float velocity, int32_t channel);
+    void ControllerChangeLocked(uint64_t time, uint8_t controller, float value, int32_t channel);
+    void PitchBendLocked(uint64_t time, float value, int32_t channel);
+    void ReleaseAllNotesLocked(uint64_t time);
+    // The first `now` frames of the sub-block [time, time + frames): every voice's ramps
+    // run to the sub-block's end, as Render's do, so what renders here is what Render
+    // renders there.
+    void RenderPartLocked(uint64_t time, int32_t frames, int32_t now, float* buffer);
+    // The same sub-block on from `at` for `now` frames, after messages applied at `at`:
+    // the voices they reached take new targets for the sub-block's end from where their
+    // ramps stand, a voice they started starts here, and the others go on along their
+    // ramps. Nothing before `at` changes because of them.
+    void ContinueRenderLocked(uint64_t at, uint64_t end, int32_t now, float* buffer);
+    // The first frame in (after, before) at which a voice's first note is due to start,
+    // or `before` when none is.
+    uint64_t NextVoiceStartLocked(uint64_t after, uint64_t before) const;
     // Whether Render has anything to add: false once a rendered sub-block left no voice
     // active and no glide moving, true again from the start of a voice. Read without the
     // lock; a sound that needs none costs its channel no lock and no pass per block.
@@ -277,6 +297,8 @@ public:
     // voices of a block share nothing they write.
     VoiceContext MakeVoiceContext(int32_t voice, uint64_t time, bool moveGlide = true);
     void RenderVoice(int32_t voice, uint64_t time, int32_t frames, float* buffer);
+    // The first `now` frames of it; the ramps run to the end of the `frames`.
+    void RenderVoicePart(int32_t voice, uint64_t time, int32_t frames, int32_t now, float* buffer);
     MIDIInputState* GetMIDIInputState() const;
     // Sizes the held-note stack and gives the internal envelope its fixed settings (a 10 ms
     // fade in and out at full level).
@@ -355,10 +377,14 @@ private:
     struct ParallelBatch;
     // The active voices on the workers, each into its own buffer; false (nothing done)
     // when the sub-block or the graph does not allow it.
-    bool RenderParallel(RenderWorkers* workers, uint64_t time, int32_t frames, float* buffer);
+    bool RenderParallel(RenderWorkers* workers, uint64_t time, int32_t frames, int32_t now,
+                        float* buffer);
     // Job `index` of the sub-block's plan: its run of voices.
     static void RenderVoiceJob(void* batch, int32_t index);
-    void RenderVoicePasses(VoicePass& pass, uint64_t time, int32_t frames, float* buffer);
+    void RenderVoicePasses(VoicePass& pass, uint64_t time, int32_t frames, int32_t now,
+                           float* buffer);
+    // After a rendered part: the glide moves on, and whether the sound needs rendering.
+    void FinishRenderedPart(uint64_t end);
     void RenderPartials(VoicePass& pass, uint64_t end, uint64_t frames);
     PartialList* RunQueue(VoicePass& pass, ProcessorQueue* queue, int32_t start, PartialList* list,
                           ProcessorQueue** last);
@@ -367,7 +393,8 @@ private:
     bool RunJunctions(VoicePass& pass, PartialList*& list);
     // After the voice: the fault its passes found, or none.
     void ReportVoiceFault(const PassRecord& pass);
-    void RenderSets(int32_t voice, int32_t frames, float* buffer, bool startNew);
+    // Ramps the voice's sets to their targets over `frames` and renders the first `now`.
+    void RenderSets(int32_t voice, int32_t frames, int32_t now, float* buffer, bool startNew);
     // Sized with the voices, off the render path: a buffer of kParallelFrames per voice,
     // the voices of a parallel sub-block in order with their estimated costs and where
     // each job of them starts (one more entry), and what each voice's passes found.

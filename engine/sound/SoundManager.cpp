@@ -39,7 +39,8 @@ PartialProcessor* AppendProcessor(ProcessorQueue* queue, int32_t type) {
 
 }  // namespace
 
-SoundManager::SoundManager(int32_t renderThreads) {
+SoundManager::SoundManager(int32_t renderThreads)
+    : pending_(std::make_unique<MIDIEvent[]>(kPendingCapacity)) {
     for (auto& peak : peakHolds) peak.store(0.0f, std::memory_order_relaxed);
     hooks_.SetGrowStep(16);
     BuildSharedTables();

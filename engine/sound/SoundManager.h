@@ -77,6 +77,10 @@ public:
     // Channel numbers from here on are auxiliary: never stored, addressed only exactly.
     static constexpr uint8_t kFirstAuxiliaryChannel = SoundChannel::kFirstAuxiliaryChannel;
     static constexpr int32_t kDefaultSubBlockSize = 100;
+    // Messages take effect at their frames, a sub-block rendering in parts between them;
+    // a part that messages begin lasts at least this many frames (denser ones wait for its
+    // end), so that dense automation costs few passes.
+    static constexpr uint64_t kShortestPart = 32;
     static constexpr int32_t kPeakHoldCount = 4;
     static constexpr int32_t kMessageTextSize = 256;
 
@@ -228,8 +232,9 @@ private:
     // queue; the queue is returned for the caller to fill before it is added.
     Sound* PrepareSound(ProcessorQueue** queue);
     void FinishPreparedSound(Sound* sound, ProcessorQueue* queue);
-    // The release of the voices of every channel addressed by the channel byte.
-    void ReleaseChannelsLocked(uint8_t channel);
+    // The release of the voices of every channel addressed by the channel byte, at `time`
+    // (0: the current block's first frame).
+    void ReleaseChannelsLocked(uint8_t channel, uint64_t time = 0);
     // The effects on the sounds, with the engine mutex held.
     void NoteOnLocked(uint64_t time, uint8_t channel, uint8_t note, float velocity);
     void NoteOffLocked(uint64_t time, uint8_t channel, uint8_t note, float velocity);
@@ -248,11 +253,25 @@ private:
     uint64_t NextBlockMicroseconds() const;
     // A sample position of the manager's clock in microseconds; 0 without a rate.
     uint64_t MicrosecondsAt(uint64_t position) const;
-    // Everything queued (and every overflowed release) at the block's first frame, each
-    // event with a later time of its own at that time; those at or after `end` are kept
-    // back for the block that holds them.
-    void ApplyQueuedEventsLocked(uint64_t time, uint64_t end);
-    void KeepBackEventLocked(const MIDIEvent& event, uint64_t time);
+    // Takes what the queue holds into the pending list, in the order it came, as far as
+    // the list has room; what finds it full stays queued (or held aside) for later.
+    void TakeQueuedEventsLocked();
+    // Applies the pending events, in the order they came, from the first on while their
+    // time is at most `limit`: each at its own time, but never before `floor`. One that is
+    // not yet due holds back all that came after it. True when it applied any.
+    bool ApplyDueEventsLocked(uint64_t floor, uint64_t limit);
+    // The note-offs and channel releases that found the queue full, at `time`; a note-off
+    // whose note-on is still pending waits for a later block.
+    void ApplyOverflowReleasesLocked(uint64_t time);
+    // The time of the first pending event, UINT64_MAX when none.
+    uint64_t NextPendingTimeLocked() const;
+    bool PendsNoteOnLocked(uint8_t channel, uint8_t note) const;
+    // A sub-block that messages fall into, in parts between their frames, each applied at
+    // its own; the sounds stay locked over it.
+    // `begun`: messages took effect at its first frame.
+    void RenderPartsLocked(uint64_t time, uint64_t end, bool begun, float* out);
+    // Whether the channel at this index is the first with its sound (none is locked twice).
+    bool IsFirstChannelOfSoundLocked(int32_t index) const;
     // RenderMono's work; false when no channel had anything to render (the block is the
     // silence it was cleared to).
     bool RenderChannels(uint64_t position, int32_t n, float* out);
@@ -273,12 +292,21 @@ private:
 
     MIDIEventQueue midiEvents_;
     std::atomic<uint64_t> activity_{0};
-    // Timed events taken from the queue before their block, in the order they came, under
-    // the engine mutex (the count is read without it once a block is done). One that
-    // finds them full is applied at once.
-    static constexpr int32_t kKeptBackCapacity = 256;
-    MIDIEvent keptBack_[kKeptBackCapacity];
-    std::atomic<int32_t> keptBackCount_{0};
+    // Timed events taken from the queue before their frame, in the order they came: a ring
+    // under the engine mutex (the count is read without it once a block is done). It holds
+    // what the queue holds several times over, so that the densest cycle's messages wait
+    // here for their frames; should even that not do, the rest wait in the queue, never
+    // applied before what came first.
+    static constexpr int32_t kPendingCapacity = 2 * static_cast<int32_t>(MIDIEventQueue::kCapacity);
+    std::unique_ptr<MIDIEvent[]> pending_;
+    int32_t pendingFirst_ = 0;
+    std::atomic<int32_t> pendingCount_{0};
+    // Set while the render loop holds every sound's mutex (RenderPartsLocked): the
+    // messages it applies then reach the sounds through their locked entries.
+    bool soundsLocked_ = false;
+    // The one taken from the queue that found the list full.
+    MIDIEvent stalled_{};
+    bool hasStalled_ = false;
     // The frame after the last rendered block: where queued messages will take effect.
     std::atomic<uint64_t> nextBlockPosition_{0};
     std::atomic<uint64_t> droppedMIDIEvents_{0};

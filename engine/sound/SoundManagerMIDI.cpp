@@ -46,15 +46,23 @@ int32_t SoundManager::HandleMIDIMessage(uint32_t word, uint64_t time) {
     // instrument unit and the preview as well as the devices' (which send note-offs): played
     // as a note-on it would start or restart a voice that nothing ends.
     MIDIEvent event = MIDIEvent::FromWord(word).AsPlayed();
-    event.time = time;
+    // Messages wait for their frames in the order they came: one timed absurdly far ahead
+    // would hold back everything after it, so beyond a second it takes effect at once.
+    const uint64_t soonest = nextBlockPosition_.load();
+    const int32_t knownRate = sampleRate.load();
+    const auto rate = static_cast<uint64_t>(knownRate > 0 ? knownRate : 48000);
+    event.time = time > soonest && time - soonest > rate ? soonest : time;
     uint8_t source = 0;
     uint8_t eventChannel = kNoChannel;
-    inputState_->ProcessMessage(event, &source, &eventChannel);
+    inputState_->ClassifyMessage(event, &source, &eventChannel);
+    // The sounds read the input state's values (velocities, controllers, bend) while they
+    // render: those of a message for a later frame must not reach what renders before it.
+    event.keptAtItsFrame = event.ReachesSounds() && event.time > soonest;
+    if (!event.keptAtItsFrame) inputState_->KeepMessage(event);
 
     // The controllers' note hooks count from the frame where the note will sound, like the
     // note's own envelopes.
-    const uint64_t next = nextBlockPosition_.load();
-    const uint64_t start = MicrosecondsAt(time > next ? time : next);
+    const uint64_t start = MicrosecondsAt(std::max(event.time, soonest));
     switch (event.kind) {
         case MIDIEvent::kNoteOn:
             controllerRoster_->OnNoteOn(event.data1, start);
@@ -78,7 +86,9 @@ int32_t SoundManager::HandleMIDIMessage(uint32_t word, uint64_t time) {
     if (event.ReachesSounds()) QueueMIDIEvent(event);
 
     if (eventChannel != kNoChannel) {
-        parameterRoster_->QueueControllerEvent(source, eventChannel, inputState_->GetLastNote());
+        const uint8_t note =
+            event.kind == MIDIEvent::kNoteOn ? event.data1 : inputState_->GetLastNote();
+        parameterRoster_->QueueControllerEvent(source, eventChannel, note);
     }
     if (queued) activity_.fetch_add(1, std::memory_order_acq_rel);
     return 0;
@@ -115,62 +125,92 @@ void SoundManager::QueueMIDIEvent(const MIDIEvent& event) {
 
 void SoundManager::ApplyQueuedEvents() {
     std::lock_guard<std::mutex> lock(mutex);
-    ApplyQueuedEventsLocked(samplePosition.load(), UINT64_MAX);
+    const uint64_t now = samplePosition.load();
+    TakeQueuedEventsLocked();
+    ApplyDueEventsLocked(now, UINT64_MAX);
+    ApplyOverflowReleasesLocked(now);
 }
 
-void SoundManager::ApplyQueuedEventsLocked(uint64_t time, uint64_t end) {
-    // Those kept back came before anything still queued.
-    int32_t kept = 0;
-    const int32_t count = keptBackCount_.load(std::memory_order_relaxed);
-    for (int32_t i = 0; i < count; ++i) {
-        const MIDIEvent& held = keptBack_[i];
-        if (held.time >= end) {
-            keptBack_[kept++] = held;
-        } else {
-            ApplyEventLocked(held, std::max(held.time, time));
+void SoundManager::TakeQueuedEventsLocked() {
+    int32_t count = pendingCount_.load(std::memory_order_relaxed);
+    while (count < kPendingCapacity) {
+        MIDIEvent event;
+        if (hasStalled_) {
+            event = stalled_;
+            hasStalled_ = false;
+        } else if (!midiEvents_.Pop(&event)) {
+            break;
         }
+        pending_[(pendingFirst_ + count) % kPendingCapacity] = event;
+        ++count;
     }
-    keptBackCount_.store(kept, std::memory_order_relaxed);
-    MIDIEvent event;
-    while (midiEvents_.Pop(&event)) {
-        if (event.time >= end) {
-            KeepBackEventLocked(event, time);
-        } else {
-            ApplyEventLocked(event, std::max(event.time, time));
-        }
+    if (count == kPendingCapacity && !hasStalled_) {
+        // Held aside, so that the queue keeps its room for the senders meanwhile.
+        hasStalled_ = midiEvents_.Pop(&stalled_);
     }
+    pendingCount_.store(count, std::memory_order_relaxed);
+}
 
+bool SoundManager::ApplyDueEventsLocked(uint64_t floor, uint64_t limit) {
+    for (bool applied = false;; applied = true) {
+        int32_t count = pendingCount_.load(std::memory_order_relaxed);
+        if (count == 0 || pending_[pendingFirst_].time > limit) return applied;
+        const MIDIEvent event = pending_[pendingFirst_];
+        pendingFirst_ = (pendingFirst_ + 1) % kPendingCapacity;
+        pendingCount_.store(count - 1, std::memory_order_relaxed);
+        ApplyEventLocked(event, std::max(event.time, floor));
+        // Room again for what waited behind a full list.
+        if (hasStalled_) TakeQueuedEventsLocked();
+    }
+}
+
+uint64_t SoundManager::NextPendingTimeLocked() const {
+    if (pendingCount_.load(std::memory_order_relaxed) == 0) return UINT64_MAX;
+    return pending_[pendingFirst_].time;
+}
+
+bool SoundManager::PendsNoteOnLocked(uint8_t channel, uint8_t note) const {
+    const int32_t count = pendingCount_.load(std::memory_order_relaxed);
+    for (int32_t i = 0; i < count; ++i) {
+        const MIDIEvent& event = pending_[(pendingFirst_ + i) % kPendingCapacity];
+        if (event.kind == MIDIEvent::kNoteOn && (event.channel & 0x0F) == channel &&
+            (event.data1 & 0x7F) == note)
+            return true;
+    }
+    return false;
+}
+
+void SoundManager::ApplyOverflowReleasesLocked(uint64_t time) {
     for (int32_t word = 0; word < kOverflowWords; ++word) {
         if (overflowNoteOffs_[word].load(std::memory_order_relaxed) == 0) continue;
         uint64_t bits = overflowNoteOffs_[word].exchange(0);
+        uint64_t waiting = 0;
         while (bits != 0) {
-            const int32_t bit = word * 64 + std::countr_zero(bits);
+            const int32_t index = std::countr_zero(bits);
             bits &= bits - 1;
-            NoteOffLocked(time, static_cast<uint8_t>(bit / 128), static_cast<uint8_t>(bit % 128),
-                          0.0f);
+            const int32_t bit = word * 64 + index;
+            const auto channel = static_cast<uint8_t>(bit / 128);
+            const auto note = static_cast<uint8_t>(bit % 128);
+            // Its note-on came before it: a release now would leave that note hanging.
+            if (PendsNoteOnLocked(channel, note) || hasStalled_) {
+                waiting |= uint64_t{1} << index;
+                continue;
+            }
+            NoteOffLocked(time, channel, note, 0.0f);
         }
+        if (waiting != 0) overflowNoteOffs_[word].fetch_or(waiting);
     }
     if (overflowChannelReleases_.load(std::memory_order_relaxed) != 0) {
         uint32_t bits = overflowChannelReleases_.exchange(0);
         while (bits != 0) {
-            ReleaseChannelsLocked(static_cast<uint8_t>(std::countr_zero(bits)));
+            ReleaseChannelsLocked(static_cast<uint8_t>(std::countr_zero(bits)), time);
             bits &= bits - 1;
         }
     }
 }
 
-void SoundManager::KeepBackEventLocked(const MIDIEvent& event, uint64_t time) {
-    const int32_t count = keptBackCount_.load(std::memory_order_relaxed);
-    if (count < kKeptBackCapacity) {
-        keptBack_[count] = event;
-        keptBackCount_.store(count + 1, std::memory_order_relaxed);
-        return;
-    }
-    // Early rather than lost.
-    ApplyEventLocked(event, time);
-}
-
 void SoundManager::ApplyEventLocked(const MIDIEvent& event, uint64_t time) {
+    if (event.keptAtItsFrame) inputState_->KeepMessage(event);
     switch (event.kind) {
         case MIDIEvent::kNoteOn:
             NoteOnLocked(time, event.channel, event.data1, event.Value());
@@ -206,13 +246,15 @@ void SoundManager::NoteOnLocked(uint64_t time, uint8_t channel, uint8_t note, fl
         // Every MIDI channel plays the first channel's sound.
         SoundChannel* first = channels.FirstItem();
         if (first != nullptr && first->sound != nullptr) {
-            first->sound->NoteOn(time, note, velocity, channel);
+            soundsLocked_ ? first->sound->NoteOnLocked(time, note, velocity, channel)
+                          : first->sound->NoteOn(time, note, velocity, channel);
         }
         return;
     }
     for (SoundChannel* target : channels) {
         if (target->channelNumber == channel && target->sound != nullptr) {
-            target->sound->NoteOn(time, note, velocity, channel);
+            soundsLocked_ ? target->sound->NoteOnLocked(time, note, velocity, channel)
+                          : target->sound->NoteOn(time, note, velocity, channel);
         }
     }
 }
@@ -227,7 +269,9 @@ void SoundManager::NoteOff(uint64_t time, uint8_t channel, uint8_t note, float v
 void SoundManager::NoteOffLocked(uint64_t time, uint8_t channel, uint8_t note, float velocity) {
     if (time == 0) time = samplePosition.load();
     for (SoundChannel* target : channels) {
-        if (target->sound != nullptr) target->sound->NoteOff(time, note, velocity, channel);
+        if (target->sound == nullptr) continue;
+        soundsLocked_ ? target->sound->NoteOffLocked(time, note, velocity, channel)
+                      : target->sound->NoteOff(time, note, velocity, channel);
     }
 }
 
@@ -244,13 +288,14 @@ void SoundManager::ControllerChange(uint64_t time, uint8_t channel, uint8_t cont
 void SoundManager::ControllerChangeLocked(uint64_t time, uint8_t channel, uint8_t controller,
                                           float value) {
     if (controller >= kFirstChannelModeController && controller <= 127) {
-        ReleaseChannelsLocked(channel);
+        ReleaseChannelsLocked(channel, time);
         return;
     }
     if (time == 0) time = samplePosition.load();
     for (SoundChannel* target : channels) {
         if (target->sound != nullptr) {
-            target->sound->ControllerChange(time, controller, value, channel);
+            soundsLocked_ ? target->sound->ControllerChangeLocked(time, controller, value, channel)
+                          : target->sound->ControllerChange(time, controller, value, channel);
         }
     }
 }
@@ -264,7 +309,9 @@ void SoundManager::PitchBend(uint64_t time, uint8_t channel, float bend) {
 void SoundManager::PitchBendLocked(uint64_t time, uint8_t channel, float bend) {
     if (time == 0) time = samplePosition.load();
     for (SoundChannel* target : channels) {
-        if (target->sound != nullptr) target->sound->PitchBend(time, bend, channel);
+        if (target->sound == nullptr) continue;
+        soundsLocked_ ? target->sound->PitchBendLocked(time, bend, channel)
+                      : target->sound->PitchBend(time, bend, channel);
     }
 }
 
@@ -275,12 +322,14 @@ void SoundManager::ReleaseAllNotes(uint8_t channel) {
     ReleaseChannelsLocked(channel);
 }
 
-void SoundManager::ReleaseChannelsLocked(uint8_t channel) {
-    const uint64_t time = samplePosition.load();
+void SoundManager::ReleaseChannelsLocked(uint8_t channel, uint64_t time) {
+    if (time == 0) time = samplePosition.load();
     for (SoundChannel* target : channels) {
         bool addressed = IsAuxiliary(channel) ? target->channelNumber == channel
                                               : !IsAuxiliary(target->channelNumber);
-        if (addressed && target->sound != nullptr) target->sound->ReleaseAllNotes(time);
+        if (!addressed || target->sound == nullptr) continue;
+        soundsLocked_ ? target->sound->ReleaseAllNotesLocked(time)
+                      : target->sound->ReleaseAllNotes(time);
     }
 }
 

@@ -24,13 +24,19 @@ bool SoundManager::RenderChannels(uint64_t position, int32_t n, float* out) {
     std::memset(out, 0, sizeof(float) * static_cast<size_t>(n));
 
     std::lock_guard<std::mutex> lock(mutex);
-    // Messages that arrived since the last block take effect at this block's first frame,
-    // which is where their notes' envelopes start, or at their own frame in it.
-    ApplyQueuedEventsLocked(position, position + static_cast<uint64_t>(n));
+    // Messages that arrived since the last block take effect at their own frames, or at
+    // this block's first frame when theirs has passed.
+    const uint64_t end = position + static_cast<uint64_t>(n);
+    TakeQueuedEventsLocked();
+    ApplyDueEventsLocked(position, position);
+    ApplyOverflowReleasesLocked(position);
     if (!renderingEnabled.load(std::memory_order_relaxed) ||
-        renderingPauses.load(std::memory_order_relaxed) > 0)
+        renderingPauses.load(std::memory_order_relaxed) > 0) {
+        // Nothing renders: what falls in this block takes effect at once.
+        ApplyDueEventsLocked(position, end - 1);
         return false;
-    bool sounding = false;
+    }
+    bool sounding = NextPendingTimeLocked() < end;
     for (SoundChannel* channel : channels) {
         if (channel->sound != nullptr && channel->sound->NeedsRendering()) sounding = true;
     }
@@ -40,11 +46,71 @@ bool SoundManager::RenderChannels(uint64_t position, int32_t n, float* out) {
     for (int32_t offset = 0; offset < n; offset += chunk) {
         const int32_t frames = std::min(chunk, n - offset);
         const uint64_t time = position + static_cast<uint64_t>(offset);
+        const uint64_t subEnd = time + static_cast<uint64_t>(frames);
+        const bool begun = ApplyDueEventsLocked(time, time);
+        if (NextPendingTimeLocked() < subEnd) {
+            RenderPartsLocked(time, subEnd, begun, out + offset);
+            continue;
+        }
         for (SoundChannel* channel : channels) {
             if (channel->sound != nullptr) channel->sound->Render(time, frames, out + offset);
         }
     }
     return true;
+}
+
+bool SoundManager::IsFirstChannelOfSoundLocked(int32_t index) const {
+    Sound* sound = channels.ItemAt(index)->sound;
+    if (sound == nullptr) return false;
+    for (int32_t i = 0; i < index; ++i) {
+        if (channels.ItemAt(i)->sound == sound) return false;
+    }
+    return true;
+}
+
+void SoundManager::RenderPartsLocked(uint64_t time, uint64_t end, bool begun, float* out) {
+    // Messages fall inside this sub-block: it renders in parts between their frames. Each
+    // sound stays locked over all of it, so that the ramps its voices began are still
+    // theirs when the next part goes on; the messages reach the sounds through their
+    // locked entries meanwhile.
+    const int32_t count = channels.CountItems();
+    for (int32_t i = 0; i < count; ++i) {
+        if (IsFirstChannelOfSoundLocked(i)) channels.ItemAt(i)->sound->Mutex().lock();
+    }
+    soundsLocked_ = true;
+    auto forEachSound = [&](auto&& call) {
+        for (int32_t i = 0; i < count; ++i) {
+            if (IsFirstChannelOfSoundLocked(i)) call(*channels.ItemAt(i)->sound);
+        }
+    };
+    // Each part that messages begin takes new targets for the voices they reach: dense
+    // automation waits for the part's shortest length, so that the passes stay few (it
+    // takes effect a little after its frame, never before).
+    auto nextStop = [&](uint64_t from, bool messages) {
+        uint64_t next = NextPendingTimeLocked();
+        if (messages) next = std::max(next, from + kShortestPart);
+        return std::min(next, end);
+    };
+    uint64_t at = nextStop(time, begun);
+    forEachSound([&](Sound& sound) {
+        sound.RenderPartLocked(time, static_cast<int32_t>(end - time),
+                               static_cast<int32_t>(at - time), out);
+    });
+    while (at < end) {
+        ApplyDueEventsLocked(at, at);
+        // The next part ends at the next message, or where a voice started meanwhile is
+        // due to begin.
+        uint64_t next = nextStop(at, true);
+        forEachSound([&](Sound& sound) { next = sound.NextVoiceStartLocked(at, next); });
+        forEachSound([&](Sound& sound) {
+            sound.ContinueRenderLocked(at, end, static_cast<int32_t>(next - at), out + (at - time));
+        });
+        at = next;
+    }
+    soundsLocked_ = false;
+    for (int32_t i = count - 1; i >= 0; --i) {
+        if (IsFirstChannelOfSoundLocked(i)) channels.ItemAt(i)->sound->Mutex().unlock();
+    }
 }
 
 bool SoundManager::RenderBlock(uint64_t position, int32_t n, float* out) {
@@ -55,7 +121,7 @@ bool SoundManager::RenderBlock(uint64_t position, int32_t n, float* out) {
         if (amount <= 0.0f || stereoDelay.IsSettledAndSilent(amount)) {
             ApplySilentOutputStage(out, n);
             // A paused engine is not silent: its voices wait.
-            return keptBackCount_.load(std::memory_order_relaxed) == 0 &&
+            return pendingCount_.load(std::memory_order_relaxed) == 0 &&
                    renderingEnabled.load(std::memory_order_relaxed) &&
                    renderingPauses.load(std::memory_order_relaxed) == 0;
         }

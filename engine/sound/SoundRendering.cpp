@@ -103,70 +103,136 @@ void Sound::Render(uint64_t time, int32_t frames, float* buffer) {
     // the next sub-block, as it would had this pass taken the lock first.
     if (!NeedsRendering()) return;
     std::lock_guard<std::mutex> lock(mutex);
+    RenderPartLocked(time, frames, frames, buffer);
+}
+
+void Sound::RenderPartLocked(uint64_t time, int32_t frames, int32_t now, float* buffer) {
+    if (buffer == nullptr || frames <= 0 || !NeedsRendering()) return;
+    now = std::clamp(now, 0, frames);
     // The voices read published snapshots (controller assignments, virtual controllers)
     // without a lock: one read scope for the pass covers them, on the workers too. Taken
     // after the sound's mutex: an editor that holds it never needs this pass to end.
     snapshots::ReadScope reading;
     SoundManager* manager = GetSoundManager();
     RenderWorkers* workers = manager != nullptr ? manager->GetRenderWorkers() : nullptr;
-    if (!RenderParallel(workers, time, frames, buffer)) {
+    if (!RenderParallel(workers, time, frames, now, buffer)) {
         for (int32_t i = 0; i < voices.Count(); ++i) {
-            if (voices[i].active != 0) RenderVoice(i, time, frames, buffer);
+            if (voices[i].active != 0) RenderVoicePart(i, time, frames, now, buffer);
         }
     }
+    FinishRenderedPart(time + static_cast<uint64_t>(frames));
+}
+
+void Sound::ContinueRenderLocked(uint64_t at, uint64_t end, int32_t now, float* buffer) {
+    if (buffer == nullptr || now <= 0 || at >= end || !NeedsRendering()) return;
+    const auto frames = static_cast<int32_t>(end - at);
+    now = std::min(now, frames);
+    snapshots::ReadScope reading;
+    for (int32_t v = 0; v < voices.Count(); ++v) {
+        SoundVoice& voice = voices[v];
+        if (voice.active == 0) continue;
+        if (voice.firstBlockPending != 0 || voice.rampEnd != end) {
+            // Started since the part before, or not rendered in it: from here.
+            RenderVoicePart(v, at, frames, now, buffer);
+            continue;
+        }
+        if (voice.retarget == 0) {
+            // Nothing reached it: its ramps go on as they were.
+            if (voice.stopped == 0 && voice.output != nullptr) {
+                for (Partials* set : voice.output->sets) {
+                    if (set != nullptr) set->Render(now, buffer);
+                }
+            }
+            continue;
+        }
+        // A pass of no frames at the sub-block's end: the processors take what reached
+        // the voice and give its targets there, without moving on in time, and the ramps
+        // run from where they stand to them.
+        VoicePass pass(v);
+        RenderPartials(pass, end, 0);
+        voice.retarget = 0;
+        if (voice.stopped == 0 && pass.Failed()) {
+            EnvelopeFinished(v, false, pass.faulty);
+        } else if (voice.stopped == 0 && voice.output != nullptr) {
+            RenderSets(v, frames, now, buffer, true);
+        }
+        pass.finished = true;
+        ReportVoiceFault(pass);
+    }
+    FinishRenderedPart(end);
+}
+
+uint64_t Sound::NextVoiceStartLocked(uint64_t after, uint64_t before) const {
+    uint64_t first = before;
+    for (const SoundVoice& voice : voices) {
+        if (voice.active == 0 || voice.firstBlockPending == 0 || voice.note == kNoNote) continue;
+        if (voice.startTime > after && voice.startTime < first) first = voice.startTime;
+    }
+    return first;
+}
+
+void Sound::FinishRenderedPart(uint64_t end) {
     // The voices read the glide; it moves on once all of them have rendered.
-    if (IsMonoGliding()) GetGlideFrequency(time + static_cast<uint64_t>(frames));
+    if (IsMonoGliding()) GetGlideFrequency(end);
     // A glide still moving must be moved on by the next blocks too: a note that comes
     // while it moves starts from where it stands.
     needsRendering_.store(FindFirstActiveVoice() >= 0 || IsMonoGliding(),
                           std::memory_order_release);
 }
 
-void Sound::RenderSets(int32_t v, int32_t frames, float* buffer, bool startNew) {
+void Sound::RenderSets(int32_t v, int32_t frames, int32_t now, float* buffer, bool startNew) {
     int32_t count = 0;
     for (Partials* set : voices[v].output->sets) {
         if (set == nullptr) continue;
         if (startNew && (set->births > 0 || set->deaths > 0)) set->PrepareNewPartials();
         set->ComputeSteps(frames);
         if (startNew) set->births = set->deaths = 0;
-        set->Render(frames, buffer);
+        if (now > 0) set->Render(now, buffer);
         count += set->GetCount();
     }
     voices[v].partialCount = count;
 }
 
 void Sound::RenderVoice(int32_t v, uint64_t t, int32_t n, float* b) {
+    RenderVoicePart(v, t, n, n, b);
+}
+
+void Sound::RenderVoicePart(int32_t v, uint64_t t, int32_t n, int32_t now, float* b) {
     if (v < 0 || v >= voices.Count() || n <= 0 || b == nullptr) return;
     VoicePass pass(v);
-    RenderVoicePasses(pass, t, n, b);
+    RenderVoicePasses(pass, t, n, now, b);
     ReportVoiceFault(pass);
 }
 
-void Sound::RenderVoicePasses(VoicePass& pass, uint64_t t, int32_t n, float* b) {
+void Sound::RenderVoicePasses(VoicePass& pass, uint64_t t, int32_t n, int32_t now, float* b) {
     const int32_t v = pass.voice;
     SoundVoice& voice = voices[v];
     const uint64_t s = voice.startTime;
     const uint64_t end = t + static_cast<uint64_t>(n);
+    // What renders now; the rest of the ramps renders in the parts that follow.
+    const uint64_t stop = t + static_cast<uint64_t>(now);
     if (voice.note != kNoNote && voice.firstBlockPending != 0) {
-        // A new voice has nothing to play before its note: it waits for the sub-block of
-        // its start and begins at its own frame. (Evaluated earlier, its envelope would find
+        // A new voice has nothing to play before its note: it waits for the part of its
+        // start and begins at its own frame. (Evaluated earlier, its envelope would find
         // no note yet and end the voice.)
-        if (s >= end) return;
+        if (s >= stop) return;
         if (s > t) {
             auto d = static_cast<int32_t>(s - t);
             t = s;
             b += d;
             n -= d;
+            now -= d;
         }
-    } else if (voice.note != kNoNote && t < s && s < end) {
+    } else if (voice.note != kNoNote && t < s && s < stop) {
         // The part before a restarted note plays the voice's previous state.
         auto d = static_cast<int32_t>(s - t);
         RenderPartials(pass, s, static_cast<uint64_t>(d));
         if (voice.stopped != 0) return;
-        if (!pass.Failed() && voice.output != nullptr) RenderSets(v, d, b, false);
+        if (!pass.Failed() && voice.output != nullptr) RenderSets(v, d, d, b, false);
         t = s;
         b += d;
         n -= d;
+        now -= d;
     }
 
     if (voice.firstBlockPending != 0) {
@@ -187,10 +253,12 @@ void Sound::RenderVoicePasses(VoicePass& pass, uint64_t t, int32_t n, float* b) 
     }
 
     RenderPartials(pass, t + static_cast<uint64_t>(n), static_cast<uint64_t>(n));
+    voice.rampEnd = end;
+    voice.retarget = 0;
     if (voice.stopped == 0 && pass.Failed()) {
         EnvelopeFinished(v, false, pass.faulty);
     } else if (voice.stopped == 0 && voice.output != nullptr) {
-        RenderSets(v, n, b, true);
+        RenderSets(v, n, now, b, true);
     }
     pass.finished = true;
 }
@@ -208,13 +276,15 @@ struct Sound::ParallelBatch {
     Sound* sound;
     uint64_t time;
     int32_t frames;
+    int32_t now;
 };
 
 // A job renders a run of neighbouring voices (voicebatches::PlanJobs), each into its own
 // buffer; the sum is taken in voice order afterwards, so the samples are the same however
 // the voices were grouped and whichever thread rendered them.
 
-bool Sound::RenderParallel(RenderWorkers* workers, uint64_t time, int32_t frames, float* buffer) {
+bool Sound::RenderParallel(RenderWorkers* workers, uint64_t time, int32_t frames, int32_t now,
+                           float* buffer) {
     if (workers == nullptr || workers->ActiveThreads() < 2 || frames > kParallelFrames) {
         return false;
     }
@@ -242,7 +312,7 @@ bool Sound::RenderParallel(RenderWorkers* workers, uint64_t time, int32_t frames
                                   std::min(active, count));
     const voicebatches::Plan plan = voicebatches::PlanJobsOn(
         voiceCosts_.Data(), count, threadTuner_.Choose(cautious, most), jobStarts_.Data());
-    ParallelBatch batch{this, time, frames};
+    ParallelBatch batch{this, time, frames, now};
     // A plan for one thread renders the jobs right here, the same way.
     const auto start = std::chrono::steady_clock::now();
     const int32_t used = workers->Run(plan.jobs, &Sound::RenderVoiceJob, &batch, plan.threads);
@@ -254,7 +324,7 @@ bool Sound::RenderParallel(RenderWorkers* workers, uint64_t time, int32_t frames
     for (int32_t k = 0; k < count; ++k) {
         const int32_t v = parallelVoices_[k];
         const float* own = voiceBuffers_.Data() + static_cast<ptrdiff_t>(v) * kParallelFrames;
-        AddBlock(own, buffer, frames);
+        AddBlock(own, buffer, now);
         ReportVoiceFault(passRecords_[v]);
     }
     return true;
@@ -269,9 +339,9 @@ void Sound::RenderVoiceJob(void* context, int32_t index) {
     for (int32_t k = sound.jobStarts_[index]; k < end; ++k) {
         const int32_t v = sound.parallelVoices_[k];
         float* own = sound.voiceBuffers_.Data() + static_cast<ptrdiff_t>(v) * kParallelFrames;
-        std::fill(own, own + batch.frames, 0.0f);
+        std::fill(own, own + batch.now, 0.0f);
         VoicePass pass(v);
-        sound.RenderVoicePasses(pass, batch.time, batch.frames, own);
+        sound.RenderVoicePasses(pass, batch.time, batch.frames, batch.now, own);
         sound.passRecords_[v] = pass;
     }
 }

@@ -9,6 +9,7 @@ struct SoundVoice {
     uint8_t active;
     uint8_t firstBlockPending;  // the renderer primes the processors in the first block
     uint64_t startTime;         // sample position of the note start
+    uint64_t releaseTime;       // sample position of the voice's last note-off; 0: none
     uint8_t note;               // 255: none
     float velocity;             // 0 to 1
     int32_t runningEnvelopes;
@@ -18,6 +19,8 @@ struct SoundVoice {
     int32_t sourcePartials;  // partials the sources handed on in the last pass
     int32_t midiChannel;
     PartialList* output;  // what the graph handed out in the voice's last pass; not owned
+    uint64_t rampEnd;     // where the ramps of the voice's last pass end
+    uint8_t retarget;     // a message reached the voice since its last pass
 
     void Reset() {
         *this = SoundVoice{};

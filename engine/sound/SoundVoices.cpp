@@ -66,6 +66,10 @@ VoiceContext Sound::MakeVoiceContext(int32_t i, uint64_t t, bool moveGlide) {
 
 void Sound::NoteOn(uint64_t t, uint8_t n, float v, int32_t c) {
     std::lock_guard<std::mutex> lock(mutex);
+    NoteOnLocked(t, n, v, c);
+}
+
+void Sound::NoteOnLocked(uint64_t t, uint8_t n, float v, int32_t c) {
     const int32_t playMode = GetPlayMode();
     const bool portamento = GetPortamento() != 0;
     if (IsMonoMode(playMode)) {
@@ -101,6 +105,10 @@ void Sound::NoteOn(uint64_t t, uint8_t n, float v, int32_t c) {
 
 void Sound::NoteOff(uint64_t t, uint8_t n, float v, int32_t c) {
     std::lock_guard<std::mutex> lock(mutex);
+    NoteOffLocked(t, n, v, c);
+}
+
+void Sound::NoteOffLocked(uint64_t t, uint8_t n, float v, int32_t c) {
     const int32_t playMode = GetPlayMode();
     const bool portamento = GetPortamento() != 0;
     if (IsMonoMode(playMode)) {
@@ -167,6 +175,10 @@ void Sound::NoteOff(uint64_t t, uint8_t n, float v, int32_t c) {
 
 void Sound::ControllerChange(uint64_t t, uint8_t x, float y, int32_t c) {
     std::lock_guard<std::mutex> lock(mutex);
+    ControllerChangeLocked(t, x, y, c);
+}
+
+void Sound::ControllerChangeLocked(uint64_t t, uint8_t x, float y, int32_t c) {
     MIDIInputState* input = GetMIDIInputState();
     for (int32_t i = 0; i < voices.Count(); ++i) {
         const SoundVoice& voice = voices[i];
@@ -196,6 +208,10 @@ void Sound::ControllerChange(uint64_t t, uint8_t x, float y, int32_t c) {
 
 void Sound::PitchBend(uint64_t t, float value, int32_t c) {
     std::lock_guard<std::mutex> lock(mutex);
+    PitchBendLocked(t, value, c);
+}
+
+void Sound::PitchBendLocked(uint64_t t, float value, int32_t c) {
     MIDIInputState* input = GetMIDIInputState();
     for (int32_t i = 0; i < voices.Count(); ++i) {
         const SoundVoice& voice = voices[i];
@@ -228,6 +244,10 @@ void Sound::StopAllVoices() {
 
 void Sound::ReleaseAllNotes(uint64_t t) {
     std::lock_guard<std::mutex> lock(mutex);
+    ReleaseAllNotesLocked(t);
+}
+
+void Sound::ReleaseAllNotesLocked(uint64_t t) {
     heldNotes.SetCount(0);
     for (int32_t i = 0; i < voices.Count(); ++i) {
         const SoundVoice& voice = voices[i];
@@ -264,6 +284,9 @@ void Sound::StartVoice(int32_t i, uint64_t t, uint8_t n, float v, int32_t c) {
     voice.note = n;
     voice.velocity = v;
     voice.startTime = t;
+    voice.releaseTime = 0;
+    voice.rampEnd = 0;
+    voice.retarget = 0;
     voice.partialCount = 0;
     voice.released = 0;
     voice.midiChannel = c;
@@ -292,7 +315,13 @@ void Sound::ResetVoiceProcessors(int32_t i) {
 
 void Sound::NoteOnProcessors(int32_t i, uint64_t t, uint8_t n, float v, int32_t legato) {
     SoundVoice& voice = voices[i];
+    // A voice's events keep the order they came in: a key struck again at or before the
+    // frame of its release (all three in one block) strikes just after the release, where
+    // the voice and every processor see it after the note-off. Otherwise the note-off
+    // would seem to come after the new note and end it before it sounds.
+    if (voice.releaseTime != 0 && t <= voice.releaseTime) t = voice.releaseTime + 1;
     voice.startTime = t;
+    voice.retarget = 1;
     voice.note = n;
     voice.velocity = v;
     const VoiceContext context = MakeVoiceContext(i, t);
@@ -303,6 +332,11 @@ void Sound::NoteOnProcessors(int32_t i, uint64_t t, uint8_t n, float v, int32_t 
 }
 
 void Sound::NoteOffProcessors(int32_t i, uint64_t t, uint8_t n, float v) {
+    SoundVoice& voice = voices[i];
+    // And a release at or before its note's frame ends it just after the note starts.
+    if (t <= voice.startTime) t = voice.startTime + 1;
+    voice.releaseTime = t;
+    voice.retarget = 1;
     const VoiceContext context = MakeVoiceContext(i, t);
     ForEachProcessorPrivate([&](PartialProcessor* p) { p->NoteOff(context, i, t, n, v); });
     if (useInternalEnvelope && internalEnvelope != nullptr) {
@@ -311,12 +345,14 @@ void Sound::NoteOffProcessors(int32_t i, uint64_t t, uint8_t n, float v) {
 }
 
 void Sound::ControllerProcessors(int32_t i, uint64_t t, int32_t controller, float value) {
+    voices[i].retarget = 1;
     const VoiceContext context = MakeVoiceContext(i, t);
     ForEachProcessorPrivate(
         [&](PartialProcessor* p) { p->ControllerChange(context, i, t, controller, value); });
 }
 
 void Sound::PitchBendProcessors(int32_t i, uint64_t t, float bend) {
+    voices[i].retarget = 1;
     const VoiceContext context = MakeVoiceContext(i, t);
     ForEachProcessorPrivate([&](PartialProcessor* p) { p->UpdatePitch(context, i, t, bend); });
 }

@@ -93,7 +93,7 @@ void OrvexPlugin::ApplyControls() {
     }
 }
 
-void OrvexPlugin::HandleMIDI(const uint8_t* bytes, uint32_t size) {
+void OrvexPlugin::HandleMIDI(const uint8_t* bytes, uint32_t size, uint32_t frame) {
     if (size == 0 || size > 3) return;
     const uint8_t s = bytes[0];
     // Only short messages: a system-exclusive message is not a word.
@@ -105,7 +105,7 @@ void OrvexPlugin::HandleMIDI(const uint8_t* bytes, uint32_t size) {
     const bool silentNoteOn = kind == 0x90 && d2 == 0;
     // A note-on of velocity 0 is the note-off of that note, at the middle velocity.
     if (silentNoteOn) word = (0x80u | (s & 0x0F)) | static_cast<uint32_t>(d1) << 8 | 64u << 16;
-    unit_->Engine()->HandleMIDIMessage(word);
+    unit_->Engine()->HandleMIDIMessage(word, frames_ + frame);
     if (kind == 0x90 && !silentNoteOn) {
         lastNoteOn_.store(word);
         liveRequests_.fetch_or(kLiveNoteOn);
@@ -179,7 +179,7 @@ void OrvexPlugin::RenderUpTo(uint32_t frame) {
 uint32_t OrvexPlugin::EventFrame(int64_t time, uint32_t frames) const {
     // Events come in time order; one out of order, before the block or past its end, is
     // taken at the nearest frame still to come.
-    if (time <= static_cast<int64_t>(rendered_)) return rendered_;
+    if (time <= static_cast<int64_t>(lastEventFrame_)) return lastEventFrame_;
     if (time >= static_cast<int64_t>(frames)) return frames;
     return static_cast<uint32_t>(time);
 }
@@ -203,12 +203,14 @@ void OrvexPlugin::HandleEvents(uint32_t frames) {
         const uint32_t dataAt = at + static_cast<uint32_t>(sizeof event);
         if (event.body.size > total - dataAt) return;
         const uint8_t* data = body + dataAt;
-        // What sounds before the event's frame is rendered first: the engine applies what
-        // the event queued at the first frame of the next part, the event's own.
-        RenderUpTo(EventFrame(inFrames ? event.time.frames : 0, frames));
+        lastEventFrame_ = EventFrame(inFrames ? event.time.frames : 0, frames);
         if (event.body.type == uris_.midiEvent) {
-            HandleMIDI(data, event.body.size);
+            // The engine renders the block in parts between its messages' frames: nothing
+            // before a message's frame hears it, whatever the block size.
+            HandleMIDI(data, event.body.size, lastEventFrame_);
         } else if (event.body.type == uris_.atomObject || event.body.type == uris_.atomBlank) {
+            // The tempo reaches the engine at once: what sounds before it renders first.
+            RenderUpTo(lastEventFrame_);
             HandlePosition(data, event.body.size);
             ApplyHostTempo();
         }
@@ -238,9 +240,9 @@ void OrvexPlugin::Run(uint32_t frames) {
     const float gain =
         std::fmin(std::fmax(ControlValue(kPortGain, kDefaultGain), 0.0f), 400.0f) * 0.01f;
     engine->gain.store(gain, std::memory_order_relaxed);
-    // The block renders in parts between its events, so that each event takes effect at
-    // its own frame whatever the host's block size.
+    // Each event takes effect at its own frame whatever the host's block size.
     rendered_ = 0;
+    lastEventFrame_ = 0;
     HandleEvents(frames);
     RenderUpTo(frames);
     if (left_ != nullptr && right_ != nullptr)

@@ -82,7 +82,8 @@ private:
                  timeBeatsPerMinute = 0, stateChunk = 0;
     };
 
-    // The block's events in order, each after the frames before it have been rendered.
+    // The block's events in order: MIDI goes to the engine with its frame, which applies
+    // it there; a tempo takes effect once the frames before it have been rendered.
     void HandleEvents(uint32_t frames);
     // Renders the frames from rendered_ up to frame (not included) into the left output.
     void RenderUpTo(uint32_t frame);
@@ -90,7 +91,8 @@ private:
     uint32_t EventFrame(int64_t time, uint32_t frames) const;
     // A new tempo of the host reaches the engine.
     void ApplyHostTempo();
-    void HandleMIDI(const uint8_t* bytes, uint32_t size);
+    // The message to the engine, to take effect at this frame of the block.
+    void HandleMIDI(const uint8_t* bytes, uint32_t size, uint32_t frame);
     // A time:Position object's body (after its atom header).
     void HandlePosition(const uint8_t* body, uint32_t size);
     void ApplyControls();
@@ -110,8 +112,9 @@ private:
     float hostTempo_ = 0.0f;
     bool hostTempoChanged_ = false;
     uint64_t frames_ = 0;
-    // Frames of the current block rendered so far.
+    // Frames of the current block rendered so far, and the frame of its last event.
     uint32_t rendered_ = 0;
+    uint32_t lastEventFrame_ = 0;
     std::atomic<uint32_t> liveRequests_{0};
     std::atomic<uint32_t> lastNoteOn_{0};
     std::atomic<bool> editorOpen_{false};

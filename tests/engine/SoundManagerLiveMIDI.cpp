@@ -128,7 +128,8 @@ TEST(SoundManagerLiveMIDI, QueuedMessagesWaitForTheNextBlockAndStartAtItsFirstFr
     for (const auto& e : recorder->events) {
         if (e.kind == 'R') continue;
         kinds.push_back(e.kind);
-        EXPECT_EQ(e.time, 1100u) << e.kind;
+        // The note-off of a note that starts at the same frame comes one frame later.
+        EXPECT_EQ(e.time, e.kind == 'F' ? 1101u : 1100u) << e.kind;
     }
     EXPECT_EQ(kinds, (std::vector<char>{'N', 'C', 'F'}));
 }

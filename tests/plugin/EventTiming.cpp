@@ -137,11 +137,13 @@ TEST(PluginEventTiming, NotesStartAndEndAtTheirFramesForEveryBlockSize) {
                     // Silence up to the note's frame; its first sample there is the sine's
                     // zero, the next one sounds.
                     EXPECT_EQ(FirstSound(out, silentFrom), note.on + 1);
-                    // The same note whatever the blocks, to within the sub-blocks' ramps.
+                    // The same note whatever the blocks, to within the sub-blocks' ramps: the
+                    // sub-blocks start with each block, so where one cuts the corner at the
+                    // end of the attack depends on the block size (up to 1.8 % of the peak).
                     const float peak = Peak(reference, note.on, note.off);
                     for (int64_t i = note.on; i < note.off; ++i) {
                         const auto at = static_cast<size_t>(i);
-                        ASSERT_NEAR(out[at], reference[at], 0.015f * peak) << "frame " << i;
+                        ASSERT_NEAR(out[at], reference[at], 0.02f * peak) << "frame " << i;
                     }
                     // Held at its level until its end, then faded within the sub-block the
                     // reference's fade ends in.
@@ -245,6 +247,65 @@ TEST(PluginEventTiming, PitchBendTakesEffectAtItsFrame) {
             if (std::fabs(a[i] - b[i]) > 0.05f * peak) apart = static_cast<int64_t>(i);
         EXPECT_GE(apart, bend);
         EXPECT_LT(apart, bend + kSubBlock);
+    }
+}
+
+// A message changes nothing before its frame: with it and without it, the block renders
+// the same up to there, wherever in the block it falls, at any block size.
+TEST(PluginEventTiming, NothingBeforeAMessagesFrameChanges) {
+    struct Message {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Message messages[] = {{"note-off", {0x80, 60, 0}},
+                                {"note-on", {0x90, 67, 100}},
+                                {"pitch bend", {0xE0, 0, 0x60}},
+                                {"all notes off", {0xB0, 123, 0}}};
+    for (const uint32_t block : {64u, 256u, 1024u}) {
+        // Notes held from the first frame; the message in the third block. (The held key
+        // struck again changes nothing here once the default sound's attack is over; the
+        // engine's own tests strike it again in a sound that follows velocity.)
+        const std::vector<TimedEvent> held = {{0, {0x90, 60, 100}}, {0, {0x90, 64, 100}}};
+        const int64_t frames = 6 * block;
+        Lv2TestInstance plainInstance;
+        ASSERT_TRUE(plainInstance.Valid());
+        const std::vector<float> plain = Render(plainInstance, held, frames, block, false);
+        for (const int64_t k : {int64_t{1}, int64_t{block / 2 + 5}, int64_t{block - 1}}) {
+            for (const Message& message : messages) {
+                const int64_t frame = 2 * block + k;
+                SCOPED_TRACE(testing::Message() << "blocks of " << block << ", " << message.what
+                                                << " at frame " << k << " of a block");
+                std::vector<TimedEvent> events = held;
+                events.push_back({frame, message.bytes});
+                Lv2TestInstance instance;
+                ASSERT_TRUE(instance.Valid());
+                const std::vector<float> out = Render(instance, events, frames, block, false);
+                const int64_t first = FirstDifference(out, plain);
+                EXPECT_GE(first, frame);
+                EXPECT_LE(first, frame + kSubBlock);
+            }
+        }
+    }
+}
+
+// A key struck, released and struck again in one block, at one frame or a frame apart,
+// sounds its second strike at every block size.
+TEST(PluginEventTiming, AKeyStruckAgainInTheBlockOfItsReleaseSounds) {
+    for (const uint32_t block : kBlockSizes) {
+        for (const int64_t apart : {int64_t{0}, int64_t{1}}) {
+            SCOPED_TRACE(testing::Message()
+                         << "blocks of " << block << ", " << apart << " frame(s) apart");
+            const int64_t k = block + 128;  // in the second block
+            const std::vector<TimedEvent> events = {
+                {k, {0x90, 60, 100}}, {k + apart, {0x80, 60, 0}}, {k + 2 * apart, {0x90, 60, 100}}};
+            Lv2TestInstance instance;
+            ASSERT_TRUE(instance.Valid());
+            const int64_t frames = k + 8192;
+            const std::vector<float> out =
+                Render(instance, events, (frames + block - 1) / block * block, block, false);
+            // Held from the second strike on: near the sine's full level after the attack.
+            EXPECT_GT(Peak(out, k + 4096, k + 8192), 0.5f);
+        }
     }
 }
 

@@ -188,6 +188,14 @@ float ADSREnvelopeProcessor::EvaluateEnvelope(const VoiceContext& context, int32
             if (IsRunning(generator.GetStage())) {
                 generator.PrepareRelease();
                 generator.SetStage(ADSRGenerator::kRelease);
+                // A release that comes in the middle of a block the envelope has already
+                // gone through (its note-off applied at its frame, after the block's first
+                // part) started at its own frame: it has released since.
+                if (state.noteOffTime < record.lastTime) {
+                    StepGenerator(generator, std::min(record.lastTime - state.noteOffTime,
+                                                      kMaxStepsPerEvaluation));
+                    record.level = generator.GetOutput();
+                }
             }
         } else {
             bool start;
