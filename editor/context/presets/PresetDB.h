@@ -17,8 +17,10 @@
 //
 // The folders and banks are the user's, or whatever was copied or linked into the folder:
 // each folder is read once however many links lead to it, and what one bank and all banks
-// together may take in (file bytes and what containers unpack to) is bounded. What a scan
-// leaves out is named in one message.
+// together may take in (file bytes, what containers unpack to, what the listed presets hold)
+// is bounded. What a scan leaves out is named in one message, and nothing of it is lost: a
+// change to one preset of a bank of several rewrites only that preset's record, and the
+// marks in "User.db" of presets never listed stay.
 //
 // The editor's thread and the download of the online presets share the store under its one
 // lock (recursive): each public call takes it, and whoever walks a list an accessor
@@ -82,15 +84,19 @@ public:
     // refused there: presets read from it before stay listed, the rest is not read.
     struct Allowances {
         int64_t bankBytes = int64_t{32} << 20;
-        // Four times the bytes: presets of a kilobyte or more that unpack to 32 MiB (27,000
-        // of 1.2 KB, at about 4.3 KB each in memory, take some 113 MiB) fit whole, while a
-        // bank of records of a few bytes each stops at some 40,000 presets.
+        // Four times the bytes. A preset of every key and a sound of 1.1 KB takes 7.6 KB with
+        // its row: 12,000 of them take 91 MB, 16,000 fit. 1,500 sounds of 22 KB take 43 MB.
+        // A bank of records of a few bytes each stops at some 36,000 presets.
         int64_t bankMemoryBytes = int64_t{128} << 20;
         int64_t storeBytes = int64_t{512} << 20;
     };
-    // What a listed preset holds in memory: the preset, its names, its sound and every item
-    // of its attribute store, as read (each block with the allocator's own few bytes).
+    // What a listed preset takes in memory: what it holds, counted from the preset as read
+    // (the preset, its names, its sound and every item of its attribute store, each block
+    // with the allocator's own few bytes), and the row the browser shows it in.
     static int64_t MemoryOf(const SynthPreset& preset);
+    // The browser's row of a listed preset, as measured: 190,000 presets of empty records
+    // took 679 MB, of which their own 0.2 KB each.
+    static constexpr int64_t kBrowserRowBytes = 3400;
     // Why a folder or bank was left out.
     enum class Refused : uint8_t {
         kFolderReadAlready,    // a link to a folder read before (itself, a parent)

@@ -91,7 +91,7 @@ bool PresetDB::TakeInPreset(const SynthPreset& preset, const PString& filePath) 
 }
 
 int64_t PresetDB::MemoryOf(const SynthPreset& preset) {
-    int64_t bytes = static_cast<int64_t>(sizeof(SynthPreset)) + kBlockOverhead;
+    int64_t bytes = kBrowserRowBytes + static_cast<int64_t>(sizeof(SynthPreset)) + kBlockOverhead;
     // Its places in the list and in the table of records.
     bytes += static_cast<int64_t>(sizeof(void*)) + 4 * static_cast<int64_t>(sizeof(void*)) +
              kBlockOverhead;

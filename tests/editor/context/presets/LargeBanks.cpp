@@ -135,18 +135,19 @@ TEST(LargeBanks, TheFavouritesOfPresetsLeftOutStayInUserDatabase) {
 
     PresetDB::Allowances allowances;
     allowances.bankBytes = 1 << 20;
-    allowances.bankMemoryBytes = 400 << 10;
+    allowances.bankMemoryBytes = 800 << 10;
     {
         PresetDB db(root.c_str(), allowances);
         const int32_t listed = db.Presets().CountItems();
         ASSERT_GT(listed, 0);
-        // As many as their memory allows: about 2 KB of sound and 2.5 KB of the rest each.
+        // As many as their memory allows: about 2 KB of sound, 2.5 KB of the rest and the
+        // browser's row each.
         const int64_t each = PresetDB::MemoryOf(*db.Presets().ItemAt(0));
-        EXPECT_GT(each, 2000);
-        EXPECT_LT(each, 8000);
+        EXPECT_GT(each, 2000 + PresetDB::kBrowserRowBytes);
+        EXPECT_LT(each, 12000);
         EXPECT_NEAR(listed, allowances.bankMemoryBytes / each, 1);
         const std::string message = db.RefusalMessage().String();
-        EXPECT_NE(message.find(root + "/Many.vorl (a bank whose presets take over 400 KiB in " +
+        EXPECT_NE(message.find(root + "/Many.vorl (a bank whose presets take over 800 KiB in " +
                                "memory, the first " + std::to_string(listed) +
                                " listed, the rest not read)"),
                   std::string::npos)
