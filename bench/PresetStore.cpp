@@ -2,7 +2,8 @@
 // program), the browser's filter as the search field changes with each key typed, and
 // sorting the list by name. Then hostile folders, each scanned by a new store: links back
 // into the tree, a sparse bank of 2^31-1 bytes, banks of containers that unpack to 100 MiB
-// of zeros, and 20,000 presets each with an author of its own against one author for all.
+// of zeros, and 20,000 presets each with an author of its own against one author for all;
+// and one preset of a bank of 12,000 saved again.
 // Each scan reports its peak memory ("peak_MiB", what it adds to a process's resident
 // high-water mark, measured in a child process) beside its time.
 #include <benchmark/benchmark.h>
@@ -189,6 +190,31 @@ void BM_ScanAuthors(benchmark::State& state) {
     Scan(state, root);
 }
 BENCHMARK(BM_ScanAuthors)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Apply(BestOfRepetitions);
+
+// One preset of a bank of 12,000 (each with every key and a sound of 1.1 KB, 14 MiB in all)
+// saved again: the bank is read, its one record replaced and the bank written whole.
+void BM_SaveOneOfALargeBank(benchmark::State& state) {
+    static const std::string root = [] {
+        const std::string path = HostileRoot("large-bank");
+        PresetDB writer("");
+        PBuffer records;
+        for (int n = 0; n < 12000; ++n) {
+            records.Append(Record(writer, "P" + std::to_string(n), "Ann", 1100));
+        }
+        PutBank(path + "/Large.vorl", records);
+        return path;
+    }();
+    PresetDB db(root.c_str());
+    SynthPreset* preset = db.Presets().ItemAt(db.Presets().CountItems() / 2);
+    int32_t result = 0;
+    for (auto _ : state) {
+        result = db.WriteBankFile(preset, preset->folder);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["presets"] = db.Presets().CountItems();
+    state.counters["failed"] = result != 0 ? 1 : 0;
+}
+BENCHMARK(BM_SaveOneOfALargeBank)->Unit(benchmark::kMillisecond);
 
 // One filter per key typed into the search field, then the field cleared.
 void BM_FilterPerKey(benchmark::State& state) {

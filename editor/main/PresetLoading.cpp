@@ -87,7 +87,14 @@ void PresetFiling::OnPresetListEvent(Publisher*, uint32_t bits, void*, int32_t i
 int32_t PresetFiling::DeletePresetClicked(SynthPreset* preset) {
     if (preset == nullptr) return -1;
     const bool shared = (preset->flags & kPresetShared) != 0;
-    if (presets_->DeletePreset(preset) != 0) return -1;
+    if (presets_->DeletePreset(preset) != 0) {
+        // A bank that cannot be changed keeps the preset, and the user learns why.
+        if (!presets_->SaveError().IsEmpty() && window_ != nullptr && window_->LockWindow()) {
+            UIWindowBase::ShowErrorMessageString(window_, presets_->SaveError());
+            window_->UnlockWindow();
+        }
+        return -1;
+    }
     // The shared set lost a preset: the next close uploads what is left of it.
     if (shared) presets_->SetStoredSharedChecksum(~uint64_t{0});
     // The record is no longer listed (the store no longer has it as current): nothing may

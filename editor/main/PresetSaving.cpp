@@ -92,15 +92,21 @@ void PresetFiling::OpenSaveConfirmation(UIButton* button, const char* question,
 void PresetFiling::ShowSaveResult(int32_t result, UIElement* anchor, layer_id layer) {
     if (window_ == nullptr || !window_->LockWindow()) return;
     const PPoint where = anchor != nullptr ? anchor->Frame().Center() : PPoint(10, 10);
-    window_->ShowNotification(where, UIBubbleLayer::kTop,
-                              result == 0 ? " Preset Saved" : " Error When Saving Preset",
-                              result == 0 ? 0 : 1, true, kSaveResultTime);
+    // A refusal says why: which bank could not be read, written or changed.
+    PString text = result == 0 ? " Preset Saved" : " Error When Saving Preset";
+    if (result != 0 && !presets_->SaveError().IsEmpty()) {
+        text += "\n";
+        text += presets_->SaveError();
+    }
+    window_->ShowNotification(where, UIBubbleLayer::kTop, text, result == 0 ? 0 : 1, true,
+                              kSaveResultTime);
     browser_->PresetStoreChanged();
     if (layer != 0) window_->CloseLayer(layer, true, true);
     window_->UnlockWindow();
 }
 
 int32_t PresetFiling::SavePresetAsNew(const PString& folder, Sound* sound) {
+    presets_->ClearSaveError();
     if (sound == nullptr || record_.Current().id == 0) return -1;
     record_.Current().author = settings_.userName;
     record_.Current().flags = kPresetUser;
@@ -119,6 +125,7 @@ int32_t PresetFiling::SavePresetAsNew(const PString& folder, Sound* sound) {
 }
 
 int32_t PresetFiling::OverwritePreset(SynthPreset* entry, Sound* sound) {
+    presets_->ClearSaveError();
     if (sound == nullptr || entry == nullptr || record_.Current().id == 0) return -1;
     const PString fileName = PresetDB::BankFileNameOf(record_.Current().name);
     PresetNode* folder = record_.Current().folder;

@@ -3,6 +3,7 @@
 // current state saved under a new name. A save that fails is told and the pop-up stays.
 
 #include <mutex>
+#include <vector>
 
 #include "base/chunks/PBuffer.h"
 #include "editor/context/EditorContext.h"
@@ -71,7 +72,11 @@ UIElement* UIPartialProcessor::BuildPresetMenu() {
     menu->AddChild(Label((type + " Presets").String(), small));
     if (small != nullptr) fonts->ReleaseFont(small);
 
-    if (presets.CountItems() == 0) {
+    // Files of the type's folder that were not read are named, with the reason, so that a
+    // preset over a limit does not just vanish.
+    const std::vector<ProcessorPresetDB::Skipped> skipped =
+        store != nullptr ? store->SkippedFiles(type) : std::vector<ProcessorPresetDB::Skipped>();
+    if (presets.CountItems() == 0 && skipped.empty()) {
         UIString* none = Label("(No presets found)", nullptr);
         none->SetLimits(none->MinW(), none->MaxW(), none->MinH(), none->MaxH(), 0, 1);
         menu->AddChild(none);
@@ -113,6 +118,13 @@ UIElement* UIPartialProcessor::BuildPresetMenu() {
             menu->AddChild(row);
     }
     if (list != nullptr) menu->AddChild(new UIScrollGroup(16, "scroller", 0, 2, list, nullptr));
+    for (const ProcessorPresetDB::Skipped& file : skipped) {
+        UIString* note = Label(
+            (PString("Not read: ") + file.path.Leaf() + " (" + file.why + ")").String(), nullptr);
+        note->SetHelpText(file.path.String());
+        note->SetName("skipped");
+        menu->AddChild(note);
+    }
 
     menu->AddChild(UIBorder::UIBorderSeparator(1, 1, 64000));
     UIElement* save = UIElement::UIElementGroup(UI_HORIZONTAL, nullptr, 0, 0);
@@ -150,9 +162,15 @@ void UIPartialProcessor::SavePreset(const PString& name) {
         processor->FlattenSpecific(state);
     EditorContext* editor = workspace->Editor();
     const PString user = editor != nullptr ? editor->Settings().userName : PString();
-    if (store->SaveProcessorPreset(TypeName(processor), name, user, state) != 0) {
+    PString why;
+    if (store->SaveProcessorPreset(TypeName(processor), name, user, state, &why) != 0) {
         // The pop-up stays, with the name typed, so that the user can try another.
-        UIWindowBase::ShowErrorMessage(window, "The module preset could not be saved.");
+        PString text = "The module preset could not be saved.";
+        if (!why.IsEmpty()) {
+            text += "\n";
+            text += why;
+        }
+        UIWindowBase::ShowErrorMessageString(window, text);
         return;
     }
     if (window != nullptr && window->LockWindow()) {

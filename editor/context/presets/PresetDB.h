@@ -17,8 +17,10 @@
 //
 // The folders and banks are the user's, or whatever was copied or linked into the folder:
 // each folder is read once however many links lead to it, and what one bank and all banks
-// together may take in (file bytes and what containers unpack to) is bounded. What a scan
-// leaves out is named in one message.
+// together may take in (file bytes, what containers unpack to, what the listed presets hold)
+// is bounded. What a scan leaves out is named in one message, and nothing of it is lost: a
+// change to one preset of a bank of several rewrites only that preset's record, and the
+// marks in "User.db" of presets never listed stay.
 //
 // The editor's thread and the download of the online presets share the store under its one
 // lock (recursive): each public call takes it, and whoever walks a list an accessor
@@ -45,6 +47,7 @@
 #include "editor/context/presets/SynthPreset.h"
 
 class PBuffer;
+class PresetBankLayout;
 
 class PresetDB {
 public:
@@ -74,20 +77,26 @@ public:
     // and the temporary name written beside it stay within what file systems allow (255).
     static constexpr int32_t kMaxBankNameBytes = 200;
 
-    // What the store takes in: a bank's file bytes, what its containers unpack to and
-    // kListedPresetBytes for each of its records count against its own allowance and
-    // against the store's for every bank read. A bank over either is refused there
-    // (presets read from it before stay listed).
+    // What the store takes in. A bank's file, and what its containers unpack to in all,
+    // may each take bankBytes (they are read and let go); what its listed presets hold in
+    // memory (MemoryOf each, their sounds and attribute stores) may take bankMemoryBytes,
+    // and what the presets of every bank hold, storeBytes. A bank over one of them is
+    // refused there: presets read from it before stay listed, the rest is not read.
     struct Allowances {
         int64_t bankBytes = int64_t{32} << 20;
+        // Four times the bytes. A preset of every key and a sound of 1.1 KB takes 7.6 KB with
+        // its row: 12,000 of them take 91 MB, 16,000 fit. 1,500 sounds of 22 KB take 43 MB.
+        // A bank of records of a few bytes each stops at some 36,000 presets.
+        int64_t bankMemoryBytes = int64_t{128} << 20;
         int64_t storeBytes = int64_t{512} << 20;
     };
-    // What a listed preset is counted to take in memory beside its record's bytes. A bank
-    // of 190,000 records of a few bytes each (they compress to less than 5 bytes apiece)
-    // made the program hold 679 MB, some 3.6 KB a preset with its browser row; the store's
-    // own preset and attribute store take about 0.2 KB of it. At 3 KiB a bank's 32 MiB
-    // list at most some 10,000 presets.
-    static constexpr int64_t kListedPresetBytes = 3072;
+    // What a listed preset takes in memory: what it holds, counted from the preset as read
+    // (the preset, its names, its sound and every item of its attribute store, each block
+    // with the allocator's own few bytes), and the row the browser shows it in.
+    static int64_t MemoryOf(const SynthPreset& preset);
+    // The browser's row of a listed preset, as measured: 190,000 presets of empty records
+    // took 679 MB, of which their own 0.2 KB each.
+    static constexpr int64_t kBrowserRowBytes = 3400;
     // Why a folder or bank was left out.
     enum class Refused : uint8_t {
         kFolderReadAlready,    // a link to a folder read before (itself, a parent)
@@ -100,6 +109,8 @@ public:
     struct Refusal {
         PString path;
         Refused why;
+        // The presets listed from the bank before it was refused.
+        int32_t listed = 0;
     };
     // The first this many refusals are kept with their paths; later ones are only counted.
     static constexpr int32_t kMaxKeptRefusals = 100;
@@ -132,14 +143,16 @@ public:
     // Reads a bank file into the folder, unless a listed preset came from it already or it
     // is over the allowances.
     void LoadBankFile(PresetNode* folder, const PString& filePath);
-    // Writes the preset's bank file (a "001A" container around its full record) into the
-    // folder: 0, or -1 when it cannot be written.
+    // Writes the preset's record into its bank file in the folder (a "001A" container around
+    // it): in place of the record it was read from when the bank is the preset's own, else
+    // after the records a bank of that name holds already. Every other record of the file
+    // stays as it was. 0, or -1 when it cannot be written (SaveError says why).
     int32_t WriteBankFile(SynthPreset* preset, PresetNode* folder);
     // The bank file name a preset of that name is saved under.
     static PString BankFileNameOf(const PString& name);
-    // Writes the listed preset's bank under the new file name in its folder, then deletes
-    // the old file: 0, or -1 (nothing changed) when the new file cannot be written or
-    // another preset of the folder has that file.
+    // Writes the listed preset's record under the new file name in its folder, then takes it
+    // out of the old bank (deleted when nothing else is in it): 0, or -1 (nothing changed)
+    // when either cannot be written or another preset of the folder has that file.
     int32_t RenameBankFile(SynthPreset* preset, const PString& fileName);
 
     // -- saving, deleting, new presets --
@@ -148,8 +161,9 @@ public:
     // the stored preset's new identifier. 0, or -1 for a folder outside the root or a file
     // that cannot be written.
     int32_t SavePreset(SynthPreset* record, const PString& folderPath, uint64_t* newId);
-    // Deletes the preset's bank file and unlists it: 0, or -1 (still listed) for online,
-    // factory and unsaved presets and when the file stays. The record lives on until the
+    // Takes the preset's record out of its bank file (the file is deleted when nothing else
+    // is in it) and unlists it: 0, or -1 (still listed) for online, factory and unsaved
+    // presets and when the file cannot be changed. The record lives on until the
     // store is destroyed, but is no longer the current preset.
     int32_t DeletePreset(SynthPreset* preset);
     // A new record (not listed): new identifier, "New Preset", user flag, creation time.
@@ -211,6 +225,11 @@ public:
         std::lock_guard<std::recursive_mutex> hold_;
     };
 
+    // Why the last save, rename or delete failed; empty when it did not.
+    const PString& SaveError() const { return saveError_; }
+    // Forgets it: a save that fails before it reaches the store has a reason of its own.
+    void ClearSaveError() { saveError_ = PString(); }
+
     // -- what a scan left out --
     const std::vector<Refusal>& Refusals() const { return refusals_; }
     int32_t RefusedCount() const { return refusedCount_; }
@@ -220,9 +239,9 @@ public:
     // -- "User.db" --
     // Replaces the favourite and shared bits of the listed presets by the file's entries.
     void ReadUserDatabase();
-    // One entry per favourite or shared user preset (and, while no download brought the
-    // online presets, the file's entries of downloaded ones): 0, or -1 when it cannot be
-    // written.
+    // One entry per favourite or shared user preset, and the file's entries of presets this
+    // store never listed (banks left out or not read, online presets while no download
+    // brought them): 0, or -1 when it cannot be written.
     int32_t WriteUserDatabase() const;
 
     // -- accessors --
@@ -251,6 +270,20 @@ private:
     bool Fits(int64_t bytes, const PString& filePath, Refused overBank);
     // Fits, and then the bytes are counted as taken in.
     bool TakeIn(int64_t bytes, const PString& filePath, Refused overBank);
+    // Charges a preset read from the bank being parsed; false (refused) when it is over.
+    bool TakeInPreset(const SynthPreset& preset, const PString& filePath);
+    // Puts the preset's record into the bank at path as record n (after its records when n
+    // is past them or negative): the number it has there, or -1 with saveError_ set.
+    int32_t PutIntoBank(SynthPreset* preset, const std::string& path, int32_t n);
+    // Takes record n out of the bank at path, deleting a file left empty: 0 or -1.
+    int32_t TakeOutOfBank(const std::string& path, int32_t n);
+    // The record the listed preset is in its bank, or -1.
+    int32_t RecordOf(const SynthPreset* preset) const;
+    // After record n of the bank at path was taken out: the listed presets after it move up.
+    void RecordTakenOut(const std::string& path, int32_t n);
+    // Reads a bank into a layout of records: false, with saveError_ set, when it cannot.
+    bool ReadLayout(const std::string& path, PresetBankLayout& layout);
+    int32_t WriteBank(SynthPreset* preset, PresetNode* folder, int32_t* at);
     // Reads one record of a bank into a new preset and lists it.
     int32_t ReadBankRecord(PBuffer& src, PresetNode* folder, const PString& filePath);
     void AddAuthor(const PString& author);
@@ -291,9 +324,23 @@ private:
     // How many listed presets came from each bank file, so that a file is read once.
     std::unordered_map<std::string, int32_t> bankFiles_;
     Allowances allowances_;
-    // What the bank being parsed and every bank so far have taken in.
+    // What the bank being parsed has unpacked and its presets hold, and what the presets of
+    // every bank so far hold.
     int64_t bankBytes_ = 0;
+    int64_t bankMemory_ = 0;
+    int32_t bankListed_ = 0;
     int64_t storeBytes_ = 0;
+    // Which record of its bank each listed preset was read from or written as, and how many
+    // records the bank being parsed has given so far.
+    std::unordered_map<const SynthPreset*, int32_t> records_;
+    int32_t bankRecordsRead_ = 0;
+    // Identifiers this store listed and let go (deleted, replaced): their marks in
+    // "User.db" go too. Those of presets never listed are kept.
+    std::unordered_set<uint64_t> forgottenIds_;
+    PString saveError_;
     std::vector<Refusal> refusals_;
+    // The banks refused whole or in part: they take no new presets, which would not be
+    // listed at the next start.
+    std::unordered_set<std::string> refusedBanks_;
     int32_t refusedCount_ = 0;
 };

@@ -60,18 +60,27 @@ void PresetDB::ScanFolder(const PString& path, int32_t depth, FolderSet& read) {
 int32_t PresetDB::SavePreset(SynthPreset* record, const PString& folderPath, uint64_t* newId) {
     if (record == nullptr) return -1;
     Hold hold(*this);
+    saveError_ = PString();
     PresetNode* node = folderPath.IsEmpty() ? GetLocalPresetsNode() : GetOrCreateNode(folderPath);
-    if (node == nullptr) return -1;
+    if (node == nullptr) {
+        saveError_ = PString("No folder of the presets: ") + folderPath;
+        return -1;
+    }
     record->fileName = BankFileName(record->name);
     record->folder = node;
 
+    // The preset it replaces: one of that name in the bank of that file, or the bank's only
+    // listed preset. A bank of several presets none of which has the name takes the new
+    // one beside them.
     SynthPreset* stored = nullptr;
+    int32_t inFile = 0;
     for (SynthPreset* preset : presets_) {
-        if (preset->folder == node && preset->fileName == record->fileName) {
+        if (preset->folder != node || preset->fileName != record->fileName) continue;
+        ++inFile;
+        if (stored == nullptr || (stored->name != record->name && preset->name == record->name))
             stored = preset;
-            break;
-        }
     }
+    if (stored != nullptr && inFile > 1 && stored->name != record->name) stored = nullptr;
     uint64_t id = NewPresetId();
     record->id = id;
     if (newId != nullptr) *newId = id;
@@ -79,13 +88,21 @@ int32_t PresetDB::SavePreset(SynthPreset* record, const PString& folderPath, uin
     // listed, and a preset it would replace keeps what its file still holds.
     auto copy = std::make_unique<SynthPreset>();
     copy->CopyFrom(*record);
-    if (CreateDirectoryPath(node->path.String()) != 0 || WriteBankFile(copy.get(), node) != 0) {
+    if (CreateDirectoryPath(node->path.String()) != 0) {
+        saveError_ = PString("The folder could not be made: ") + node->path;
         return -1;
     }
+    const std::string path = BankFilePath(copy.get(), node).String();
+    const int32_t at = PutIntoBank(copy.get(), path, stored != nullptr ? RecordOf(stored) : -1);
+    if (at < 0) return -1;
     if (stored != nullptr) {
+        forgottenIds_.insert(stored->id);
         stored->CopyFrom(*copy);
+        records_[stored] = at;
     } else {
-        ListPreset(copy.release());
+        SynthPreset* listed = copy.release();
+        ListPreset(listed);
+        records_[listed] = at;
         SortPresets();
     }
     return 0;
@@ -97,13 +114,24 @@ int32_t PresetDB::DeletePreset(SynthPreset* preset) {
         return -1;
     }
     Hold hold(*this);
+    saveError_ = PString();
     int32_t index = presets_.IndexOf(preset);
     if (index < 0) return -1;
     std::string path = BankFilePath(preset, preset->folder).String();
-    // A file that is gone already counts as deleted; one that stays keeps its preset
-    // listed, since it would come back at the next start.
-    if (!platform::RemoveFile(path) && !platform::PathIsAbsent(path)) return -1;
+    // Only its own record goes: the bank's other presets stay in it. A bank that is gone
+    // already counts as changed; one that cannot be changed keeps the preset listed, since
+    // it would come back at the next start.
+    const int32_t record = RecordOf(preset);
+    if (record >= 0) {
+        if (TakeOutOfBank(path, record) != 0) return -1;
+    } else if (!platform::RemoveFile(path) && !platform::PathIsAbsent(path)) {
+        saveError_ = PString("The bank could not be deleted: ") + path.c_str();
+        return -1;
+    }
     presets_.RemoveItemAt(index);
+    records_.erase(preset);
+    if (record >= 0) RecordTakenOut(path, record);
+    forgottenIds_.insert(preset->id);
     if (current_ == preset) current_ = nullptr;
     auto file = bankFiles_.find(path);
     if (file != bankFiles_.end() && --file->second <= 0) bankFiles_.erase(file);
@@ -126,22 +154,46 @@ SynthPreset* PresetDB::FindPresetByFileName(const PresetNode* folder,
 
 int32_t PresetDB::RenameBankFile(SynthPreset* preset, const PString& fileName) {
     Hold hold(*this);
+    saveError_ = PString();
     if (preset == nullptr || preset->folder == nullptr || presets_.IndexOf(preset) < 0) return -1;
     if (fileName == preset->fileName) return WriteBankFile(preset, preset->folder);
     const SynthPreset* other = FindPresetByFileName(preset->folder, fileName);
-    if (other != nullptr) return -1;
+    if (other != nullptr) {
+        saveError_ = PString("Another preset of the folder is kept in ") + fileName;
+        return -1;
+    }
     const std::string oldPath = BankFilePath(preset, preset->folder).String();
     const PString oldName = preset->fileName;
+    const int32_t oldRecord = RecordOf(preset);
     preset->fileName = fileName;
-    if (WriteBankFile(preset, preset->folder) != 0) {
+    const std::string newPath = BankFilePath(preset, preset->folder).String();
+    // Written after what a file of that name holds already (one no listed preset came
+    // from): nothing in it is lost.
+    const int32_t at = PutIntoBank(preset, newPath, -1);
+    if (at < 0) {
         preset->fileName = oldName;
         return -1;
     }
-    // The old file would come back as a second preset at the next start.
-    platform::RemoveFile(oldPath);
+    // The old record would come back as a second preset at the next start; the other
+    // presets of its bank stay there.
+    int32_t out = 0;
+    if (oldRecord >= 0) {
+        out = TakeOutOfBank(oldPath, oldRecord);
+    } else {
+        platform::RemoveFile(oldPath);
+    }
+    if (out != 0) {
+        const PString why = saveError_;
+        TakeOutOfBank(newPath, at);
+        preset->fileName = oldName;
+        saveError_ = why;
+        return -1;
+    }
+    records_[preset] = at;
+    if (oldRecord >= 0) RecordTakenOut(oldPath, oldRecord);
     auto file = bankFiles_.find(oldPath);
     if (file != bankFiles_.end() && --file->second <= 0) bankFiles_.erase(file);
-    ++bankFiles_[BankFilePath(preset, preset->folder).String()];
+    ++bankFiles_[newPath];
     return 0;
 }
 
@@ -183,18 +235,20 @@ int32_t PresetDB::WriteUserDatabase() const {
             (preset->flags & (kPresetShared | kPresetUser)) == (kPresetShared | kPresetUser);
         if (favourite || sharedUser) bytes.WriteUInt64(preset->id).WriteUInt32(preset->flags);
     }
-    // Without a download that brought them the online presets are not listed, but their
-    // marks are still the user's: the entries of downloaded identifiers stay as they were.
+    // The marks of presets this store never listed are still the user's: those of banks
+    // it left out or could not read, and those of the online presets while no download
+    // brought them. Their entries stay as they were. Those of presets it let go (deleted,
+    // saved over) and, after a download, of online presets no longer offered, go.
     PBuffer old;
-    if (!onlineLoaded_ && old.LoadFromFile(rootPath_ + "/" + kUserDatabaseName) == 0) {
+    if (old.LoadFromFile(rootPath_ + "/" + kUserDatabaseName) == 0) {
         old.position = 0;
         while (old.Remaining() >= kUserEntrySize) {
             uint64_t id = 0;
             uint32_t flags = 0;
             old.ReadUInt64(id).ReadUInt32(flags);
-            if ((id & kOnlineIdBit) != 0 && listed.count(id) == 0) {
-                bytes.WriteUInt64(id).WriteUInt32(flags);
-            }
+            if (listed.count(id) != 0 || forgottenIds_.count(id) != 0) continue;
+            if (onlineLoaded_ && (id & kOnlineIdBit) != 0) continue;
+            bytes.WriteUInt64(id).WriteUInt32(flags);
         }
     }
     return bytes.SaveToFile(rootPath_ + "/" + kUserDatabaseName);

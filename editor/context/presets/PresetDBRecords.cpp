@@ -1,4 +1,5 @@
-// The 'PRST' record, the older 'Prst' record and the bank parse.
+// The 'PRST' record, the older 'Prst' record, the bank parse and the records of a bank
+// written, replaced and taken out.
 
 #include <cstring>
 #include <utility>
@@ -6,6 +7,7 @@
 #include "base/attributes/DataItem.h"
 #include "base/chunks/PBuffer.h"
 #include "editor/context/presets/MachineIdentifier.h"
+#include "editor/context/presets/PresetBankLayout.h"
 #include "editor/context/presets/PresetDB.h"
 #include "platform/FileSystem.h"
 
@@ -144,6 +146,8 @@ int32_t PresetDB::ReadBankRecord(PBuffer& src, PresetNode* folder, const PString
         delete preset;
         return -1;
     }
+    // Counted whether it is listed or not: the n-th record is the n-th a change finds.
+    const int32_t record = bankRecordsRead_++;
     preset->folder = folder;
     preset->fileName = filePath.Leaf();
     if (filePath == kOnlineFilePath) {
@@ -163,14 +167,29 @@ int32_t PresetDB::ReadBankRecord(PBuffer& src, PresetNode* folder, const PString
         delete preset;
         return 0;
     }
+    // What it holds is counted once it is read; one over the allowance is let go again and
+    // ends the bank.
+    if (!TakeInPreset(*preset, filePath)) {
+        delete preset;
+        return -1;
+    }
     ListPreset(preset);
+    records_[preset] = record;
     return 0;
 }
 
 int32_t PresetDB::ParseBank(PBuffer& src, PresetNode* folder, const PString& filePath) {
     Hold hold(*this);
     bankBytes_ = 0;
-    if (!TakeIn(src.size, filePath, Refused::kBankTooLarge)) return -1;
+    bankMemory_ = 0;
+    bankListed_ = 0;
+    bankRecordsRead_ = 0;
+    // The file is read and let go: it counts against the allowance on its own, not
+    // together with what it unpacks to.
+    if (src.size > allowances_.bankBytes) {
+        Refuse(filePath, Refused::kBankTooLarge);
+        return -1;
+    }
     return ParseBank(src, folder, filePath, 0);
 }
 
@@ -196,9 +215,6 @@ int32_t PresetDB::ParseBank(PBuffer& src, PresetNode* folder, const PString& fil
             if (inner.Uncompress(src, true) != 0) return -1;
             if (ParseBank(inner, folder, filePath, nesting + 1) != 0) return -1;
         } else if (word == kRecordMagic || word == kLegacyRecordMagic) {
-            // Taken in before it is read: records of a few bytes each would otherwise list
-            // hundreds of thousands of presets out of a bank of a megabyte.
-            if (!TakeIn(kListedPresetBytes, filePath, Refused::kBankListsTooMuch)) return -1;
             if (ReadBankRecord(src, folder, filePath) != 0) return -1;
         } else {
             return -1;
@@ -212,8 +228,15 @@ void PresetDB::LoadBankFile(PresetNode* folder, const PString& filePath) {
     // The size is weighed before anything is read: a bank of gigabytes is refused unread.
     platform::PathInfo info;
     if (!platform::GetPathInfo(filePath.String(), info) || info.isDirectory) return;
-    bankBytes_ = 0;
-    if (!Fits(info.size, filePath, Refused::kBankTooLarge)) return;
+    bankListed_ = 0;
+    if (info.size > allowances_.bankBytes) {
+        Refuse(filePath, Refused::kBankTooLarge);
+        return;
+    }
+    if (storeBytes_ >= allowances_.storeBytes) {
+        Refuse(filePath, Refused::kStoreFull);
+        return;
+    }
     PBuffer bytes;
     if (bytes.LoadFromFile(filePath) != 0) return;
     bytes.position = 0;
@@ -221,10 +244,94 @@ void PresetDB::LoadBankFile(PresetNode* folder, const PString& filePath) {
 }
 
 int32_t PresetDB::WriteBankFile(SynthPreset* preset, PresetNode* folder) {
+    return WriteBank(preset, folder, nullptr);
+}
+
+int32_t PresetDB::WriteBank(SynthPreset* preset, PresetNode* folder, int32_t* at) {
     if (preset == nullptr || folder == nullptr) return -1;
+    Hold hold(*this);
+    saveError_ = PString();
+    const bool listed = presets_.IndexOf(preset) >= 0;
+    // Its own record when the bank is the one it came from; else a record added to it.
+    const int32_t record = listed && preset->folder == folder ? RecordOf(preset) : -1;
+    const int32_t written = PutIntoBank(preset, BankFilePath(preset, folder).String(), record);
+    if (written < 0) return -1;
+    if (listed) records_[preset] = written;
+    if (at != nullptr) *at = written;
+    return 0;
+}
+
+int32_t PresetDB::RecordOf(const SynthPreset* preset) const {
+    auto found = records_.find(preset);
+    return found != records_.end() ? found->second : -1;
+}
+
+bool PresetDB::ReadLayout(const std::string& path, PresetBankLayout& layout) {
+    platform::PathInfo info;
+    if (!platform::GetPathInfo(path, info)) return true;  // no bank yet
+    if (info.isDirectory) {
+        saveError_ = PString("A folder has the bank's name: ") + path.c_str();
+        return false;
+    }
+    if (info.size == 0) return true;
+    // A bank the store would not read is not read to be changed either: what it holds
+    // beyond the allowance would be lost.
+    if (info.size > allowances_.bankBytes) {
+        saveError_ = PString::Format("The bank is over %lld MiB and cannot be changed: ",
+                                     static_cast<long long>(allowances_.bankBytes >> 20)) +
+                     path.c_str();
+        return false;
+    }
+    PBuffer bytes;
+    if (bytes.LoadFromFile(path.c_str()) != 0) {
+        saveError_ = PString("The bank could not be read: ") + path.c_str();
+        return false;
+    }
+    layout = PresetBankLayout(bytes.data, bytes.size, allowances_.bankBytes);
+    return true;
+}
+
+int32_t PresetDB::PutIntoBank(SynthPreset* preset, const std::string& path, int32_t n) {
+    if (n < 0 && refusedBanks_.count(path) != 0) {
+        saveError_ =
+            PString("The bank was not read whole, so it takes no more presets: ") + path.c_str();
+        return -1;
+    }
+    PresetBankLayout layout;
+    if (!ReadLayout(path, layout)) return -1;
     PBuffer record;
     WriteRecord(preset, record, false);
+    const int32_t at = layout.PutRecord(n, record);
     PBuffer bank;
-    if (record.Compress(bank, kBankContainerTag) != 0) return -1;
-    return bank.SaveToFile(BankFilePath(preset, folder));
+    if (layout.Join(bank) != 0 || bank.SaveToFile(path.c_str()) != 0) {
+        saveError_ = PString("The bank could not be written: ") + path.c_str();
+        return -1;
+    }
+    return at;
+}
+
+int32_t PresetDB::TakeOutOfBank(const std::string& path, int32_t n) {
+    PresetBankLayout layout;
+    if (!ReadLayout(path, layout)) return -1;
+    // A record that is gone already counts as taken out.
+    if (!layout.RemoveRecord(n)) return 0;
+    if (layout.IsEmpty()) {
+        if (platform::RemoveFile(path) || platform::PathIsAbsent(path)) return 0;
+        saveError_ = PString("The bank could not be deleted: ") + path.c_str();
+        return -1;
+    }
+    PBuffer bank;
+    if (layout.Join(bank) != 0 || bank.SaveToFile(path.c_str()) != 0) {
+        saveError_ = PString("The bank could not be written: ") + path.c_str();
+        return -1;
+    }
+    return 0;
+}
+
+void PresetDB::RecordTakenOut(const std::string& path, int32_t n) {
+    for (SynthPreset* preset : presets_) {
+        auto found = records_.find(preset);
+        if (found == records_.end() || found->second <= n || preset->folder == nullptr) continue;
+        if (BankFilePath(preset, preset->folder) == path.c_str()) --found->second;
+    }
 }

@@ -1,26 +1,51 @@
 // What the store takes in from its banks, and the folders and banks it leaves out.
 
+#include <cstring>
+
+#include "base/attributes/DataItem.h"
+#include "base/attributes/Object.h"
 #include "editor/context/presets/PresetDB.h"
 
 namespace {
 
-PString ReasonText(PresetDB::Refused why, const PresetDB::Allowances& allowances) {
-    const long long bankMiB = allowances.bankBytes >> 20;
-    switch (why) {
+// What the allocator keeps beside each block it hands out.
+constexpr int64_t kBlockOverhead = 16;
+
+int64_t TextMemory(const PString& text) {
+    return text.Length() + 1 + kBlockOverhead;
+}
+
+// An allowance as the user reads it.
+PString SizeText(int64_t bytes) {
+    const auto value = static_cast<long long>(bytes);
+    if (bytes % (1 << 20) == 0) return PString::Format("%lld MiB", value >> 20);
+    if (bytes % (1 << 10) == 0) return PString::Format("%lld KiB", value >> 10);
+    return PString::Format("%lld bytes", value);
+}
+
+// How many presets of the bank were listed before it stopped.
+PString ListedText(int32_t listed) {
+    if (listed == 0) return ", none listed";
+    return PString::Format(", the first %d listed, the rest not read", listed);
+}
+
+PString ReasonText(const PresetDB::Refusal& refusal, const PresetDB::Allowances& allowances) {
+    const PString bank = SizeText(allowances.bankBytes);
+    switch (refusal.why) {
         case PresetDB::Refused::kFolderReadAlready:
             return "a link to a folder read already";
         case PresetDB::Refused::kFolderTooDeep:
             return PString::Format("more than %d folders deep", PresetDB::kMaxFolderDepth);
         case PresetDB::Refused::kBankTooLarge:
-            return PString::Format("a bank over %lld MiB", bankMiB);
+            return PString("a bank over ") + bank + ", not read";
         case PresetDB::Refused::kBankUnpacksTooLarge:
-            return PString::Format("a bank that unpacks to over %lld MiB", bankMiB);
+            return PString("a bank that unpacks to over ") + bank + ListedText(refusal.listed);
         case PresetDB::Refused::kBankListsTooMuch:
-            return PString::Format("a bank whose presets take over %lld MiB, the rest not read",
-                                   bankMiB);
+            return PString("a bank whose presets take over ") +
+                   SizeText(allowances.bankMemoryBytes) + " in memory" + ListedText(refusal.listed);
         case PresetDB::Refused::kStoreFull:
-            return PString::Format("the banks before it fill the %lld MiB for presets",
-                                   static_cast<long long>(allowances.storeBytes >> 20));
+            return PString("the banks before it fill the ") + SizeText(allowances.storeBytes) +
+                   " for presets" + ListedText(refusal.listed);
     }
     return PString();
 }
@@ -29,16 +54,15 @@ PString ReasonText(PresetDB::Refused why, const PresetDB::Allowances& allowances
 
 void PresetDB::Refuse(const PString& path, Refused why) {
     ++refusedCount_;
-    if (refusals_.size() < static_cast<size_t>(kMaxKeptRefusals)) refusals_.push_back({path, why});
+    const bool bank = why != Refused::kFolderReadAlready && why != Refused::kFolderTooDeep;
+    if (bank) refusedBanks_.insert(path.String());
+    if (refusals_.size() < static_cast<size_t>(kMaxKeptRefusals))
+        refusals_.push_back({path, why, bank ? bankListed_ : 0});
 }
 
 bool PresetDB::Fits(int64_t bytes, const PString& filePath, Refused overBank) {
     if (bytes > allowances_.bankBytes - bankBytes_) {
         Refuse(filePath, overBank);
-        return false;
-    }
-    if (bytes > allowances_.storeBytes - storeBytes_) {
-        Refuse(filePath, Refused::kStoreFull);
         return false;
     }
     return true;
@@ -47,8 +71,54 @@ bool PresetDB::Fits(int64_t bytes, const PString& filePath, Refused overBank) {
 bool PresetDB::TakeIn(int64_t bytes, const PString& filePath, Refused overBank) {
     if (!Fits(bytes, filePath, overBank)) return false;
     bankBytes_ += bytes;
-    storeBytes_ += bytes;
     return true;
+}
+
+bool PresetDB::TakeInPreset(const SynthPreset& preset, const PString& filePath) {
+    const int64_t bytes = MemoryOf(preset);
+    if (bytes > allowances_.bankMemoryBytes - bankMemory_) {
+        Refuse(filePath, Refused::kBankListsTooMuch);
+        return false;
+    }
+    if (bytes > allowances_.storeBytes - storeBytes_) {
+        Refuse(filePath, Refused::kStoreFull);
+        return false;
+    }
+    bankMemory_ += bytes;
+    storeBytes_ += bytes;
+    ++bankListed_;
+    return true;
+}
+
+int64_t PresetDB::MemoryOf(const SynthPreset& preset) {
+    int64_t bytes = kBrowserRowBytes + static_cast<int64_t>(sizeof(SynthPreset)) + kBlockOverhead;
+    // Its places in the list and in the table of records.
+    bytes += static_cast<int64_t>(sizeof(void*)) + 4 * static_cast<int64_t>(sizeof(void*)) +
+             kBlockOverhead;
+    bytes += TextMemory(preset.name) + TextMemory(preset.author) + TextMemory(preset.note) +
+             TextMemory(preset.fileName);
+    if (preset.soundData.data != nullptr && preset.soundData.borrowed == 0)
+        bytes += preset.soundData.size + kBlockOverhead;
+    const Object& metadata = preset.metadata;
+    for (int32_t i = 0; i < metadata.CountAttributes(); ++i) {
+        const ObjectAttribute* attribute = metadata.AttributeAt(i);
+        bytes += static_cast<int64_t>(sizeof(ObjectAttribute)) + kBlockOverhead +
+                 static_cast<int64_t>(sizeof(void*));
+        if (!attribute->IsDataItem() || attribute->value == nullptr) continue;
+        const auto* item = static_cast<const DataItem*>(attribute->value);
+        bytes += static_cast<int64_t>(sizeof(DataItem)) + kBlockOverhead;
+        if (item->IsBound()) continue;
+        if (item->Type() == DataItem::kString) {
+            const char* text = item->AsCString();
+            bytes += static_cast<int64_t>(sizeof(PString)) + kBlockOverhead +
+                     (text != nullptr ? static_cast<int64_t>(std::strlen(text)) : 0) + 1 +
+                     kBlockOverhead;
+        } else if (item->BlockSize() > 8) {
+            bytes += item->BlockSize() + kBlockOverhead;
+        }
+    }
+    if (metadata.CountAttributes() > 0) bytes += 64 + kBlockOverhead;  // the list of attributes
+    return bytes;
 }
 
 PString PresetDB::RefusalMessage() const {
@@ -60,7 +130,7 @@ PString PresetDB::RefusalMessage() const {
         text += "\n";
         text += refusal.path;
         text += " (";
-        text += ReasonText(refusal.why, allowances_);
+        text += ReasonText(refusal, allowances_);
         text += ")";
         ++named;
     }

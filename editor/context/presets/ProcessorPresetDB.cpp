@@ -73,19 +73,49 @@ ProcessorPresetDB::~ProcessorPresetDB() {
 void ProcessorPresetDB::LoadFolder(const PString& path) {
     PFile folder(path, PFile::kModeRead);
     if (!folder.IsDirectory()) return;
+    const PString folderName = path.Leaf();
+    auto skip = [this, &folderName](const std::string& file, const PString& why) {
+        skipped_.push_back({folderName, {PString(file), why}});
+    };
     // The pattern compares letters without regard to case: ".PPRST" files are read too.
     for (const std::string& file : SortedListing(folder.GetFiles("*.pprst", true))) {
         // Weighed before it is read: a file of hundreds of megabytes would be read whole
         // only to be refused.
         platform::PathInfo info;
-        if (!platform::GetPathInfo(file, info) || info.size > kMaxFileBytes) continue;
+        if (!platform::GetPathInfo(file, info)) continue;
+        if (info.size > kMaxFileBytes) {
+            skip(file, PString::Format("over %lld MiB, not read",
+                                       static_cast<long long>(kMaxFileBytes >> 20)));
+            continue;
+        }
+        if (info.size == 0) {
+            skip(file, "empty");
+            continue;
+        }
         PBuffer content;
-        if (content.LoadFromFile(file.c_str()) != 0) continue;
+        if (content.LoadFromFile(file.c_str()) != 0) {
+            skip(file, "could not be read");
+            continue;
+        }
         ProcessorPreset* preset = ParsePreset(content);
-        if (preset == nullptr) continue;
+        if (preset == nullptr) {
+            skip(file, "not a module preset");
+            continue;
+        }
         preset->filePath = PString(file);
         presets_.AddItem(preset);
     }
+}
+
+std::vector<ProcessorPresetDB::Skipped> ProcessorPresetDB::SkippedFiles(
+    const PString& processorName) const {
+    const PString folder = PresetFileName(processorName);
+    std::lock_guard<std::mutex> hold(lock_);
+    std::vector<Skipped> found;
+    for (const SkippedFile& file : skipped_) {
+        if (file.folder == folder) found.push_back(file.skipped);
+    }
+    return found;
 }
 
 int32_t ProcessorPresetDB::ReadProcessorPreset(PBuffer& content) {
@@ -129,7 +159,21 @@ PString ProcessorPresetDB::PresetFilePath(const PString& processorName,
 
 int32_t ProcessorPresetDB::SaveProcessorPreset(const PString& processorName,
                                                const PString& presetName, const PString& user,
-                                               const PBuffer& state) {
+                                               const PBuffer& state, PString* why) {
+    // What the next start would not read is not saved: the metadata takes a few hundred
+    // bytes beside the state.
+    constexpr int64_t kMetadataRoom = 64 << 10;
+    const int64_t stateBytes = state.data != nullptr ? state.position : 0;
+    if (stateBytes + kMetadataRoom > kMaxFileBytes) {
+        if (why != nullptr) {
+            *why = PString::Format(
+                "The module preset would take %.1f MiB, more than the %lld MiB a module preset "
+                "may take.",
+                static_cast<double>(stateBytes) / (1 << 20),
+                static_cast<long long>(kMaxFileBytes >> 20));
+        }
+        return -1;
+    }
     auto* preset = new ProcessorPreset;
     preset->processorName = processorName;
     preset->presetName = presetName;
@@ -177,9 +221,13 @@ int32_t ProcessorPresetDB::SaveProcessorPreset(const PString& processorName,
     file.WriteUInt32(kMagic);
     metadata.Flatten(file);
     if (preset->state.position > 0) file.WriteBytes(preset->state.data, preset->state.position);
-    if (preset->filePath.IsEmpty()) return -1;
+    if (preset->filePath.IsEmpty()) {
+        if (why != nullptr) *why = "The module presets have no folder.";
+        return -1;
+    }
     const PString folder = preset->filePath.ParentPath();
     if (CreateDirectoryPath(folder.String()) != 0 || file.SaveToFile(preset->filePath) != 0) {
+        if (why != nullptr) *why = PString("The file could not be written: ") + preset->filePath;
         return -1;
     }
     // A copy read from another folder would bring the old state back at the next start.

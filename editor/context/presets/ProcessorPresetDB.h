@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "base/containers/TList.h"
 #include "base/containers/TObjectList.h"
@@ -35,9 +36,16 @@ public:
     static constexpr const char* kExtension = ".pprst";
     // The folder below the data folder that is the root of the program's store.
     static constexpr const char* kModulesFolder = "Modules";
-    // A preset file larger than this is skipped unread: one module's state, even a
-    // timeline of thousands of keyframes, stays far below it.
-    static constexpr int64_t kMaxFileBytes = int64_t{32} << 20;
+    // A preset file larger than this is skipped unread, and named in the module-preset menu
+    // of its type. The Partial Editor's timeline is the largest state the program makes: an
+    // import of 2,048 keyframes of 1,400 partials saves some 33 MiB, one of 4,096 partials
+    // (the most an analysis gives) some 96 MiB. A state over it is refused when saved.
+    static constexpr int64_t kMaxFileBytes = int64_t{128} << 20;
+    // A file of the store's folders that was not read, and why.
+    struct Skipped {
+        PString path;
+        PString why;
+    };
 
     // Stores the path and reads every preset in its sub-folders. A store with an empty
     // path reads nothing and writes nothing: its saves answer -1.
@@ -58,8 +66,12 @@ public:
     // name cannot hold share it), and writes its file with metadata for the user and this
     // computer: 0, or -1 when the file cannot be written (the preset stays listed until the
     // store goes). The state's bytes 0 to its position are copied.
+    // A state whose file would be over kMaxFileBytes is refused (-1, nothing listed or
+    // written). Why a save failed goes to why when given.
     int32_t SaveProcessorPreset(const PString& processorName, const PString& presetName,
-                                const PString& user, const PBuffer& state);
+                                const PString& user, const PBuffer& state, PString* why = nullptr);
+    // The files of the processor's folder that were not read, and why: the menu names them.
+    std::vector<Skipped> SkippedFiles(const PString& processorName) const;
     // Unlists every preset of those names and deletes the file of those names and the
     // files the unlisted presets were read from; a missing file is no fault.
     void DeleteProcessorPreset(const PString& processorName, const PString& presetName);
@@ -91,4 +103,10 @@ private:
     TList<ProcessorPreset*> presets_;
     // Presets no longer listed, kept for the menus that may still show them.
     TObjectList<ProcessorPreset*> unlisted_;
+    // Files of the folders left unread, with the folder's name (the processor's file name).
+    struct SkippedFile {
+        PString folder;
+        Skipped skipped;
+    };
+    std::vector<SkippedFile> skipped_;
 };

@@ -288,6 +288,62 @@ TEST_F(PresetLoadSave, RenamingAndSavingLeavesOneFileAndKeepsTheMarks) {
     EXPECT_EQ(presets->Presets().CountItems(), 2);
 }
 
+// A bank of three presets in one file: one saved under a new name through "Save Preset",
+// another deleted through the preset dialog. The bank keeps the third, and a new store
+// finds every preset that was not deleted.
+TEST_F(PresetLoadSave, ABankOfSeveralPresetsKeepsTheOthersThroughSaveAndDelete) {
+    Sound* sound = StartEngine();
+    {
+        PresetDB writer{PString(RootPath().c_str())};
+        PBuffer records;
+        for (const char* name : {"First", "Second", "Third"}) {
+            SynthPreset record;
+            record.name = name;
+            record.flags = kPresetUser;
+            record.instrumentType = kPad;
+            record.tags = kSaw;
+            record.id = writer.NewPresetId();
+            sound->Flatten(record.soundData);
+            writer.WriteRecord(&record, records, false);
+        }
+        PBuffer bank;
+        ASSERT_EQ(records.Compress(bank, PresetDB::kBankContainerTag), 0);
+        std::filesystem::create_directories(RootPath() + "/Local Presets");
+        ASSERT_EQ(bank.SaveToFile((RootPath() + "/Local Presets/Trio.vorl").c_str()), 0);
+    }
+    presets = std::make_unique<PresetDB>(PString(RootPath().c_str()));
+    playing = sound;
+    Build();
+    UIList* list = Browser().presetList;
+    list->DoubleClickItem(RowWith(list, "Second"));
+    ASSERT_EQ(editor->SelectedPreset(), Stored("Second"));
+    editor->EditedPreset().name = "Renamed";
+    editor->SavePresetClicked(Anchor());
+    Confirm();
+    EXPECT_TRUE(LayersShow("Preset Saved"));
+    EXPECT_TRUE(FileExists("Renamed.vorl"));
+    EXPECT_TRUE(FileExists("Trio.vorl"));
+
+    editor->ShowPresetDialog(list, UI_LIST_BIT_SECONDARY_CLICKED, nullptr,
+                             list->IndexOf(RowWith(list, "Third")));
+    UIButton* remove = nullptr;
+    for (int i = 0; i < window().CountLayers(); ++i) {
+        for (UIButton* b : ElementsOfType<UIButton>(window().LayerAt(i)->element))
+            if (b->Name() == PString("delete")) remove = b;
+    }
+    ASSERT_NE(remove, nullptr);
+    remove->Click(1);
+    EXPECT_EQ(Stored("Third"), nullptr);
+    EXPECT_EQ(ListedPresets(), (std::vector<std::string>{"First", "Renamed"}));
+    EXPECT_TRUE(FileExists("Trio.vorl"));
+    EndEditor();
+    PresetDB reread{PString(RootPath().c_str())};
+    std::vector<std::string> files;
+    for (const SynthPreset* preset : reread.Presets())
+        files.push_back(std::string(preset->name.String()) + " in " + preset->fileName.String());
+    EXPECT_EQ(files, (std::vector<std::string>{"First in Trio.vorl", "Renamed in Renamed.vorl"}));
+}
+
 TEST_F(PresetLoadSave, ARenameOntoAnotherPresetsNameIsASaveError) {
     StoreWithSound();
     Build();

@@ -9,16 +9,19 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/control/MIDIParameter.h"
 #include "engine/processors/effects/Compressor.h"
 #include "tests/editor/curves/RenderingSoundRig.h"
 #include "tests/editor/workspace/HeldLevel.h"
 #include "tests/editor/workspace/WorkspaceRig.h"
+#include "tests/support/ui/SavePicture.h"
 #include "ui/controls/UIURLString.h"
 #include "ui/core/window/UIWindowGuards.h"
 #include "ui/widgets/UIButton.h"
@@ -397,6 +400,50 @@ TEST_F(WorkspaceCommands, APresetIsSavedAppliedWithThePopUpOpenAndAFailedSaveIsT
     static_cast<UIString*>(saveAs)->clickHandler(static_cast<UIString*>(saveAs));
     // The pop-up stays and the error shows above it.
     EXPECT_GE(headless->CountLayers(), 2);
+}
+
+// A preset file of the type's folder that the store left unread (over its size limit) is
+// named in the box's presets pop-up with the reason, beside the presets it did read.
+TEST_F(WorkspaceCommands, ThePresetsPopUpNamesTheFilesLeftUnread) {
+    PartialProcessor* source = Link(kWaveforms, nullptr, nullptr);
+    PartialProcessor* envelope = HeldEnvelope(source);
+    Show();
+    UIPartialProcessor* box = Box(envelope);
+    const std::string root = TestFolder::OfCurrentTest().Path() + "/Modules";
+    {
+        ProcessorPresetDB writer(root.c_str());
+        ASSERT_EQ(writer.SaveProcessorPreset("ADSR Envelope", "Read", "U", PBuffer()), 0);
+        ASSERT_EQ(writer.SaveProcessorPreset("ADSR Envelope", "Huge", "U", PBuffer()), 0);
+    }
+    std::filesystem::resize_file(root + "/ADSR Envelope/Huge.pprst",
+                                 static_cast<uintmax_t>(ProcessorPresetDB::kMaxFileBytes + 1));
+    ProcessorPresetDB store(root.c_str());
+    editor.store = &store;
+    std::unique_ptr<UIElement> menu(box->BuildPresetMenu());
+    std::vector<std::string> notes;
+    bool read = false;
+    menu->FindElement(
+        [&](UIElement* e) {
+            if (auto* s = dynamic_cast<UIString*>(e);
+                s != nullptr && e->Name() == PString("skipped"))
+                notes.emplace_back(s->Text());
+            if (auto* l = dynamic_cast<UIURLString*>(e);
+                l != nullptr && std::string(l->Text()) == "Read")
+                read = true;
+            return false;
+        },
+        nullptr);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(notes, std::vector<std::string>{"Not read: Huge.pprst (over 128 MiB, not read)"});
+    // As the pop-up shows it.
+    box->PresetsButton()->Click(1);
+    ASSERT_EQ(headless->CountLayers(), 1);
+    ASSERT_TRUE(headless->Draw());
+    EXPECT_TRUE(SavePicture(*headless->Bitmap(), "ModulePresetsUnread"));
+    headless->LockWindow();
+    headless->CloseTopLayer(true);
+    headless->UnlockWindow();
+    editor.store = &editor.presets;
 }
 
 // Module presets of an envelope with attack 123 ms and hold 77 ms: "Whole", and "Cut",

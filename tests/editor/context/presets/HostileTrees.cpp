@@ -224,8 +224,8 @@ TEST(HostileTrees, EveryTreeIsReadOnceAndWhatIsLeftOutIsNamed) {
     }
 }
 
-// The store's allowance over every bank: the banks read first fill it, the rest are
-// refused unread and named in one message, the first few by path.
+// The store's allowance over every bank: the banks read first fill it with what their
+// presets hold, the rest are refused and named in one message, the first few by path.
 TEST(HostileTrees, BanksBeyondTheStoresAllowanceAreCountedInOneMessage) {
     const std::string root = PresetsRoot();
     // Sounds that do not compress, so each bank takes about 10 KiB.
@@ -243,11 +243,14 @@ TEST(HostileTrees, BanksBeyondTheStoresAllowanceAreCountedInOneMessage) {
     }
     PresetDB::Allowances allowances;
     allowances.bankBytes = 64 << 10;
-    allowances.storeBytes = 5 * (32 << 10);  // each bank: its 10 KiB and about 10 KiB unpacked
+    allowances.storeBytes = 5 * (32 << 10);
     PresetDB db(root.c_str(), allowances);
     const int32_t listed = db.Presets().CountItems();
-    EXPECT_GE(listed, 7);
-    EXPECT_LE(listed, 8);
+    ASSERT_GT(listed, 0);
+    // Every preset holds as much as the next: as many fit as the allowance takes.
+    const int64_t each = PresetDB::MemoryOf(*db.Presets().ItemAt(0));
+    EXPECT_GT(each, 10000);
+    EXPECT_EQ(listed, allowances.storeBytes / each);
     EXPECT_EQ(db.RefusedCount(), kBanks - listed);
     for (const PresetDB::Refusal& refusal : db.Refusals())
         EXPECT_EQ(refusal.why, Refused::kStoreFull);
@@ -264,33 +267,44 @@ TEST(HostileTrees, BanksBeyondTheStoresAllowanceAreCountedInOneMessage) {
     for (const SynthPreset* preset : db.Presets()) EXPECT_EQ(SoundText(preset), sound);
 }
 
-// A bank of tiny records compresses to a few bytes each: each record counts what its
-// listed preset takes against the allowance, the presets before the limit stay listed,
-// and the message names the bank and why the rest was left out.
-TEST(HostileTrees, ABankOfTinyRecordsIsBoundedByWhatItsPresetsTake) {
+// A bank of tiny records compresses to a few bytes each: what each listed preset holds
+// counts against the bank's allowance, the presets before the limit stay listed, and the
+// message names the bank, why the rest was left out and how many were listed.
+TEST(HostileTrees, ABankOfTinyRecordsIsBoundedByWhatItsPresetsHold) {
     const std::string root = PresetsRoot();
     PresetDB::Allowances allowances;
-    allowances.bankBytes = 256 << 10;
+    allowances.bankMemoryBytes = 1 << 20;
     PBuffer tiny;
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 4000; ++i)
         AppendRecord(tiny, {Text("name", ("T" + std::to_string(i)).c_str())});
     PBuffer bank;
     AppendContainer(bank, tiny);
-    ASSERT_LT(bank.position, 8 << 10) << "the whole bank is a few kilobytes";
+    ASSERT_LT(bank.position, 32 << 10) << "the whole bank is a few kilobytes";
     Put(root + "/Tiny.vorl", bank);
     Put(root + "/Other.vorl", Bank("Other"));
     PresetDB db(root.c_str(), allowances);
-    // The bank's bytes and what it unpacks to are taken in first.
-    const int64_t fit =
-        (allowances.bankBytes - bank.position - tiny.position) / PresetDB::kListedPresetBytes;
-    EXPECT_EQ(db.Presets().CountItems(), fit + 1) << "and the other bank's one";
     const std::vector<std::string> names = Names(db);
     EXPECT_NE(std::find(names.begin(), names.end(), "Other"), names.end());
+    int64_t held = 0;
+    int64_t most = 0;
+    for (const SynthPreset* preset : db.Presets()) {
+        if (preset->name == "Other") continue;
+        held += PresetDB::MemoryOf(*preset);
+        most = std::max(most, PresetDB::MemoryOf(*preset));
+    }
+    const int32_t fromTiny = db.Presets().CountItems() - 1;
+    EXPECT_GT(fromTiny, 100);
+    EXPECT_LT(fromTiny, 4000);
+    EXPECT_LE(held, allowances.bankMemoryBytes);
+    EXPECT_GT(held + most, allowances.bankMemoryBytes) << "the next one did not fit";
     ASSERT_EQ(db.RefusedCount(), 1);
     EXPECT_EQ(db.Refusals().front().why, Refused::kBankListsTooMuch);
+    EXPECT_EQ(db.Refusals().front().listed, fromTiny);
     const std::string message = db.RefusalMessage().String();
-    EXPECT_EQ(message, "Some presets were not read:\n" + root +
-                           "/Tiny.vorl (a bank whose presets take over 0 MiB, the rest not read)")
+    EXPECT_EQ(message,
+              "Some presets were not read:\n" + root +
+                  "/Tiny.vorl (a bank whose presets take over 1 MiB in memory, the first " +
+                  std::to_string(fromTiny) + " listed, the rest not read)")
         << message;
 }
 

@@ -14,6 +14,9 @@
 #include "base/system/Random.h"
 #include "editor/context/presets/ProcessorPresetDB.h"
 #include "engine/graph/ProcessorMutateOption.h"
+#include "engine/processors/sources/SourcePartials.h"
+#include "synth/partials/PartialBreakpointArray.h"
+#include "synth/partials/Partials.h"
 #include "tests/editor/context/presets/PresetBankFiles.h"
 #include "tests/engine/SoundRig.h"
 
@@ -276,6 +279,16 @@ TEST(ProcessorPresets, DamagedFilesAreSkipped) {
     ProcessorPresetDB db(root.c_str());
     EXPECT_EQ(PresetNames(db, "D"), (std::vector<std::string>{"Good"}));
     EXPECT_EQ(Bytes(Find(db, "D", "Good")->state), "g");
+    // Each is named for the type's menu, with what is wrong with it.
+    std::vector<std::string> skipped;
+    for (const ProcessorPresetDB::Skipped& file : db.SkippedFiles("D"))
+        skipped.push_back(std::string(file.path.Leaf().String()) + ": " + file.why.String());
+    EXPECT_EQ(skipped,
+              (std::vector<std::string>{
+                  "Cut.pprst: not a module preset", "Empty.pprst: empty",
+                  "Huge.pprst: not a module preset", "NoName.pprst: not a module preset",
+                  "NoProcessor.pprst: not a module preset", "NumberName.pprst: not a module preset",
+                  "OtherMagic.pprst: not a module preset", "Short.pprst: not a module preset"}));
 
     // The same bytes handed over directly.
     for (const Case& c : cases) {
@@ -306,6 +319,75 @@ TEST(ProcessorPresets, FilesOverTheSizeLimitAreSkippedUnread) {
     }
     ProcessorPresetDB db(root.c_str());
     EXPECT_EQ(PresetNames(db, "D"), (std::vector<std::string>{"AtLimit"}));
+    // The menu of the type names the files left out, and why.
+    std::vector<std::string> skipped;
+    for (const ProcessorPresetDB::Skipped& file : db.SkippedFiles("D"))
+        skipped.push_back(std::string(file.path.Leaf().String()) + ": " + file.why.String());
+    EXPECT_EQ(skipped, (std::vector<std::string>{"Huge.pprst: over 128 MiB, not read",
+                                                 "Over.pprst: over 128 MiB, not read"}));
+    EXPECT_TRUE(db.SkippedFiles("E").empty());
+}
+
+// A Partial Editor state over 32 MiB, as the program saves one (an import of 2,048
+// keyframes of 1,400 partials saves 33 MiB), is saved, listed by the next start and applied
+// to another module; a state the next start would not read is refused when saved, with the
+// reason. Every other keyframe is silent here: the pairing of partials between two full
+// keyframes takes a minute under the sanitizers for the import's 2,048.
+TEST(ProcessorPresets, AStateOverThirtyTwoMiBIsSavedListedAndApplied) {
+    const std::string root = ModulesRoot();
+    constexpr int32_t kKeyframes = 2048;
+    constexpr int32_t kPartials = 2800;
+    PString type;
+    int64_t partials = 0;
+    {
+        SoundRig rig;
+        auto* source = new SourcePartials();
+        rig.Chain({source});
+        type = PartialProcessor::GetTypeName(source->typeId);
+        PartialBreakpointArray& timeline = source->Timeline();
+        for (int32_t k = 0; k < kKeyframes; ++k) {
+            Partials* keyframe = k == 0 ? timeline.breakpoints.ItemAt(0)
+                                        : timeline.GetBreakpointAt(k / (kKeyframes - 1.0f), true);
+            if (k % 2 == 0) {
+                keyframe->ReserveFor(keyframe->GetCount() + kPartials);
+                for (int32_t i = 0; i < kPartials; ++i)
+                    keyframe->AddPartial(static_cast<float>(i + 1), 1.0f / (i + 1), 0.0f);
+            }
+            partials += keyframe->GetCount();
+        }
+        // Room for it at once: grown 16 KB at a time it would be copied over and over.
+        PBuffer state;
+        ASSERT_TRUE(state.Reserve(40 << 20, 0));
+        rig.sound->FlattenProcessorSpecific(source, state);
+        EXPECT_GT(state.position, 32 << 20);
+        ProcessorPresetDB db(root.c_str());
+        PString why;
+        ASSERT_EQ(db.SaveProcessorPreset(type, "Large", "U", state, &why), 0) << why.String();
+    }
+    ProcessorPresetDB db(root.c_str());
+    const ProcessorPreset* preset = Find(db, type.String(), "Large");
+    ASSERT_NE(preset, nullptr);
+    EXPECT_TRUE(db.SkippedFiles(type).empty());
+    SoundRig other;
+    auto* target = new SourcePartials();
+    other.Chain({target});
+    ASSERT_EQ(preset->ApplyTo(*other.sound, target), 0);
+    ASSERT_EQ(target->Timeline().breakpoints.CountItems(), kKeyframes);
+    int64_t applied = 0;
+    for (const Partials* keyframe : target->Timeline().breakpoints) applied += keyframe->GetCount();
+    EXPECT_EQ(applied, partials);
+
+    // Over the limit: not listed, not written, and the reason says how large it was.
+    PBuffer tooLarge;
+    ASSERT_NE(tooLarge.WriteBytes(nullptr, static_cast<int32_t>(ProcessorPresetDB::kMaxFileBytes)),
+              nullptr);
+    PString why;
+    EXPECT_EQ(db.SaveProcessorPreset(type, "Too Large", "U", tooLarge, &why), -1);
+    EXPECT_EQ(why.String(),
+              std::string("The module preset would take 128.0 MiB, more than the 128 MiB a "
+                          "module preset may take."));
+    EXPECT_EQ(Find(db, type.String(), "Too Large"), nullptr);
+    EXPECT_FALSE(fs::exists(db.PresetFilePath(type, "Too Large").String()));
 }
 
 TEST(ProcessorPresets, AFailedSaveAnswersMinusOneAndKeepsThePresetListed) {
