@@ -79,8 +79,10 @@ UIPartialProcessor::UIPartialProcessor(PartialProcessor* processor, UIWorkspace*
     body->SetSpacing(2);
     AddChild(header);
     AddChild(body);
-    referenceWidth =
-        workspace != nullptr ? workspace->ModuleWidth() : UIWorkspace::kDefaultModuleWidth;
+    // The design size is taken at the default width whatever the zoom the box is made at, so
+    // that a box made while zoomed out is the box made at zoom 1 and zoomed out.
+    referenceWidth = UIWorkspace::kDefaultModuleWidth *
+                     (workspace != nullptr ? workspace->DisplayScale() : 1.0f);
     referenceHeight = std::floor(referenceWidth * 0.5f);
     if (processor != nullptr && *processor->description.String() != 0)
         SetHelpText(processor->description.String());
@@ -126,9 +128,12 @@ bool UIPartialProcessor::LayoutChildren(float w, float h) {
 float UIPartialProcessor::HeightAt(float width) {
     ComputeLimits();
     const float before = std::max(PrefH(), MinH());
-    // At its preferred width or wider no line of the panel stacks: the height it asks for
-    // holds, and the layout that would show it is saved (a workspace measures every box).
-    if (iconImage != nullptr || !(width > 0) || width >= PrefW()) return before;
+    // At its preferred width or wider no line of the panel stacks: when it was last laid out
+    // that wide too, the height it asks for holds, and the layout that would show it is
+    // saved (a workspace measures every box at every step of a zoom). Laid out narrower, its
+    // lines still stand stacked and ask for their stacked height.
+    if (iconImage != nullptr || !(width > 0)) return before;
+    if (width >= PrefW() && Frame().Width() >= PrefW()) return before;
     Relayout(width, before);
     ComputeLimits();
     return std::max(PrefH(), MinH());

@@ -7,6 +7,7 @@
 #include "base/chunks/FourCC.h"
 #include "editor/context/EditorContext.h"
 #include "editor/context/EditorSettings.h"
+#include "editor/workspace/LayoutContainer.h"
 #include "editor/workspace/ModulePanels.h"
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/UIProcessorPlaceHolder.h"
@@ -212,8 +213,7 @@ void UIWorkspace::RegenerateUI() {
         hints_ = nullptr;
         for (UIPartialProcessor* box : modules_) {
             UIElement* shown = box->Shown();
-            shown->ComputeLimits();
-            shown->LayoutChildren(shown->Frame().Width(), shown->Frame().Height());
+            LayoutInFrame(shown);
             AddChildSimple(shown, -1);
         }
         if (modules_.empty()) BuildHints();
@@ -225,11 +225,7 @@ void UIWorkspace::RegenerateUI() {
 }
 
 void UIWorkspace::LayoutShown() {
-    for (UIPartialProcessor* box : modules_) {
-        UIElement* shown = box->Shown();
-        shown->ComputeLimits();
-        shown->LayoutChildren(shown->Frame().Width(), shown->Frame().Height());
-    }
+    for (UIPartialProcessor* box : modules_) LayoutInFrame(box->Shown());
 }
 
 void UIWorkspace::Relayout() {
