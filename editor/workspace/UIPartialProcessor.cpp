@@ -285,9 +285,9 @@ void UIPartialProcessor::AddRefresher(std::function<void()> refresh) {
 void UIPartialProcessor::AddGeneratedControls() {
     const ProcessorLayout* layout = processor != nullptr ? processor->Layout() : nullptr;
     if (layout == nullptr) return;
-    // The labels keep the left margin the panels of their own give their columns; the
-    // sliders end at the body's right edge (an icon box has no body).
-    if (body != nullptr) body->SetMargins(10, 10, 0, 10);
+    // The labels and the sliders keep the margins the panels of their own give their
+    // columns on both sides (an icon box has no body).
+    if (body != nullptr) body->SetMargins(10, 10, 10, 10);
     // Settings come first in the table's chunk, and a mode often decides what the
     // parameters below it mean.
     for (int32_t i = 0; i < static_cast<int32_t>(layout->settings.size()); ++i)

@@ -604,7 +604,8 @@ TEST_F(ModulePanels, AControllerMovingAParameterMovesItsSliderAtTheNextRefresh) 
 }
 
 // A slider alone is four lines wide, too short for a value with its unit: in a panel the
-// sliders take what the name column leaves and end together at the body's right edge.
+// sliders take what the name column leaves and end together short of the body's right
+// edge by the margin the names keep from its left one.
 TEST_F(ModulePanels, TheSlidersOfAPanelFillTheBodyAndLineUp) {
     PanelRig rig(22, true);  // Filter CC: Frequency, Bandwidth, Curve
     Show(rig);
@@ -614,7 +615,7 @@ TEST_F(ModulePanels, TheSlidersOfAPanelFillTheBodyAndLineUp) {
         UIMIDISlider* slider = rig.Slider(rig.module->Parameter(i)->name.String());
         ASSERT_NE(slider, nullptr);
         const PRect f = slider->Frame();
-        EXPECT_NEAR(f.right, body.right, 1) << rig.module->Parameter(i)->name.String();
+        EXPECT_NEAR(f.right, body.right - 10, 1) << rig.module->Parameter(i)->name.String();
         EXPECT_GT(f.Width(), 4 * f.Height());
         if (left < 0) left = f.left;
         EXPECT_FLOAT_EQ(f.left, left);
