@@ -81,8 +81,8 @@ UIPartialProcessor::UIPartialProcessor(PartialProcessor* processor, UIWorkspace*
     AddChild(body);
     // The design size is taken at the default width whatever the zoom the box is made at, so
     // that a box made while zoomed out is the box made at zoom 1 and zoomed out.
-    referenceWidth = UIWorkspace::kDefaultModuleWidth *
-                     (workspace != nullptr ? workspace->DisplayScale() : 1.0f);
+    referenceWidth =
+        workspace != nullptr ? workspace->DefaultModuleWidth() : UIWorkspace::kDefaultModuleWidth;
     referenceHeight = std::floor(referenceWidth * 0.5f);
     if (processor != nullptr && *processor->description.String() != 0)
         SetHelpText(processor->description.String());

@@ -60,7 +60,7 @@ void UIWorkspace::MouseWheel(PPoint where, float delta, int) {
     const float low = kMinimumModuleWidth * scale, high = kMaximumModuleWidth * scale;
     if (targetWidth_ == low && delta < 0) return;
     auto step = [&](float from) {
-        return NextRung(from, delta > 0, kDefaultModuleWidth * scale, low, high);
+        return NextRung(from, delta > 0, DefaultModuleWidth(), low, high);
     };
     bool chooseAnchor = true;
     if (animation_ != nullptr) {
@@ -165,7 +165,7 @@ void UIWorkspace::CenterLayout(UIPartialProcessor* shown, bool fit) {
     const PRect frame = Frame();
     // The layout grows with the width, nearly in proportion: two rounds find the width at
     // which it fits, where that is not below the minimum.
-    float width = kDefaultModuleWidth * scale;
+    float width = DefaultModuleWidth();
     moduleWidth_ = width;
     Relayout();
     for (int round = 0; fit && round < 2; ++round) {

@@ -17,6 +17,7 @@
 #include "tests/editor/workspace/WorkspaceRig.h"
 #include "tests/support/ui/ElementsOfType.h"
 #include "tests/support/ui/SavePicture.h"
+#include "ui/core/text/PFontEngine.h"
 #include "ui/widgets/UILabelGroup.h"
 #include "ui/widgets/UIString.h"
 
@@ -208,6 +209,43 @@ TEST_F(WorkspaceZoomEveryType, EveryBoxStaysWholeAtEveryZoomAndThroughRoundTrips
     Notches(1, 1);
     ZoomTo(UIWorkspace::kDefaultModuleWidth);
     ExpectSamePictures(first, Pictures("anew"));
+}
+
+// With the larger fonts the program takes for wider displays the boxes start wider, in
+// proportion to the fonts' size (14 and 16 pixels against 12), and every parameter row
+// keeps its whole name there (Random Decay's "Max. Difference From Average" shortened in a
+// box of 320 pixels with the fonts 2 pixels larger).
+TEST_F(WorkspaceZoomEveryType, WithLargerFontsTheBoxesStartWiderAndKeepTheirNamesWhole) {
+    struct Fonts {
+        explicit Fonts(int32_t pixels) { PFontEngine::Instance()->SetScale(1, pixels); }
+        ~Fonts() { PFontEngine::Instance()->SetScale(1, 0); }
+    };
+    for (int32_t type : RegisteredTypes())
+        if (type != kAdderId && type != kSplitterId) Link(type, nullptr, nullptr);
+    for (const int32_t offset : {2, 4}) {
+        SCOPED_TRACE(offset);
+        Fonts fonts(offset);
+        Show();
+        workspace->Relayout();
+        const float width = std::floor(UIWorkspace::kDefaultModuleWidth * (12 + offset) / 12);
+        EXPECT_FLOAT_EQ(workspace->ModuleWidth(), width);
+        ExpectEveryBoxWhole("larger fonts");
+        for (UIPartialProcessor* box : Boxes()) {
+            SCOPED_TRACE(box->GetTitle().String());
+            for (const auto& [row, control] : RowsOf(*box))
+                if (auto* r = dynamic_cast<const UIMIDIParameter*>(control)) {
+                    UILabelGroup* label = const_cast<UIMIDIParameter*>(r)->Label();
+                    EXPECT_STREQ(label->ShownLabel(), label->Label()) << row;
+                }
+        }
+        // The notches' ladder starts there too.
+        Notches(1, -1);
+        Notches(1, 1);
+        EXPECT_FLOAT_EQ(workspace->ModuleWidth(), width);
+        if (offset == 2) Pictures("font2");
+        workspace->Clear();
+        Root()->RemoveAllChildren(false, true);
+    }
 }
 
 TEST_F(WorkspaceZoom, AWheelNotchTargetsFivePercentWithinTheLimits) {
