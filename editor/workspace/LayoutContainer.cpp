@@ -57,6 +57,17 @@ bool LayoutContainer::HasUngroupedSplitter() const {
     return HasUngrouped(*this, kSplitterType);
 }
 
+void LayoutInFrame(UIElement* shown) {
+    constexpr int kMostPasses = 8;
+    const PRect frame = shown->Frame();
+    shown->ComputeLimits();
+    bool again = shown->LayoutChildren(frame.Width(), frame.Height());
+    for (int pass = 0; again && pass < kMostPasses; ++pass) {
+        shown->ComputeLimits();
+        again = shown->LayoutChildren(frame.Width(), frame.Height());
+    }
+}
+
 void MeasureContainer(LayoutContainer* c, float moduleWidth, float hgap, float vgap) {
     if (c->IsLeaf()) {
         if (c->box == nullptr) {
@@ -71,6 +82,11 @@ void MeasureContainer(LayoutContainer* c, float moduleWidth, float hgap, float v
         const float aspect =
             box->referenceWidth > 0 ? box->referenceHeight / box->referenceWidth : 0.5f;
         c->height = std::min(aspect * moduleWidth, box->MaxH());
+        // Its rows keep their sizes at every zoom: a box narrower than its design width may
+        // stack lines and need more than the aspect gives (in a window of its own the box is
+        // not measured here; its placeholder keeps the aspect).
+        if (box->iconImage == nullptr && box->Shown() == box)
+            c->height = std::max(c->height, std::ceil(box->HeightAt(c->width)));
         return;
     }
     float along = 0, across = 0;
@@ -100,7 +116,7 @@ void PlaceContainer(LayoutContainer* c, PPoint topLeft, float hgap, float vgap) 
         const PRect frame(round(c->x), round(c->y), round(c->x + c->width),
                           round(c->y + c->height));
         shown->SetFrame(frame);
-        shown->LayoutChildren(frame.Width(), frame.Height());
+        LayoutInFrame(shown);
         return;
     }
     float running = c->vertical ? c->y : c->x;

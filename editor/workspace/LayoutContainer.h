@@ -13,6 +13,7 @@
 
 #include "base/geometry/PRect.h"
 
+class UIElement;
 class UIPartialProcessor;
 
 struct LayoutContainer {
@@ -44,10 +45,15 @@ struct SplitterBypass {
 };
 
 // Sizes at a module width: a box keeps its reference aspect (capped by its maximum size),
-// a spacer is module width x 10, a column stacks, a row lines up.
+// and is never lower than it needs at that width; a spacer is module width x 10, a column
+// stacks, a row lines up.
 void MeasureContainer(LayoutContainer* container, float moduleWidth, float horizontalGap,
                       float verticalGap);
 // Positions from the top-left: columns centre their members, rows raise theirs to the
 // row's height; each leaf's frame, rounded, goes to its box's shown element.
 void PlaceContainer(LayoutContainer* container, PPoint topLeft, float horizontalGap,
                     float verticalGap);
+// Lays a box's shown element out in the frame it has, again while a line of it changed
+// between side by side and stacked (the pass that changes one leaves what it holds where it
+// was).
+void LayoutInFrame(UIElement* shown);

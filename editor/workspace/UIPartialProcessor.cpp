@@ -79,8 +79,10 @@ UIPartialProcessor::UIPartialProcessor(PartialProcessor* processor, UIWorkspace*
     body->SetSpacing(2);
     AddChild(header);
     AddChild(body);
+    // The design size is taken at the default width whatever the zoom the box is made at, so
+    // that a box made while zoomed out is the box made at zoom 1 and zoomed out.
     referenceWidth =
-        workspace != nullptr ? workspace->ModuleWidth() : UIWorkspace::kDefaultModuleWidth;
+        workspace != nullptr ? workspace->DefaultModuleWidth() : UIWorkspace::kDefaultModuleWidth;
     referenceHeight = std::floor(referenceWidth * 0.5f);
     if (processor != nullptr && *processor->description.String() != 0)
         SetHelpText(processor->description.String());
@@ -126,9 +128,12 @@ bool UIPartialProcessor::LayoutChildren(float w, float h) {
 float UIPartialProcessor::HeightAt(float width) {
     ComputeLimits();
     const float before = std::max(PrefH(), MinH());
-    // At its preferred width or wider no line of the panel stacks: the height it asks for
-    // holds, and the layout that would show it is saved (a workspace measures every box).
-    if (iconImage != nullptr || !(width > 0) || width >= PrefW()) return before;
+    // At its preferred width or wider no line of the panel stacks: when it was last laid out
+    // that wide too, the height it asks for holds, and the layout that would show it is
+    // saved (a workspace measures every box at every step of a zoom). Laid out narrower, its
+    // lines still stand stacked and ask for their stacked height.
+    if (iconImage != nullptr || !(width > 0)) return before;
+    if (width >= PrefW() && Frame().Width() >= PrefW()) return before;
     Relayout(width, before);
     ComputeLimits();
     return std::max(PrefH(), MinH());
@@ -280,9 +285,9 @@ void UIPartialProcessor::AddRefresher(std::function<void()> refresh) {
 void UIPartialProcessor::AddGeneratedControls() {
     const ProcessorLayout* layout = processor != nullptr ? processor->Layout() : nullptr;
     if (layout == nullptr) return;
-    // The labels keep the left margin the panels of their own give their columns; the
-    // sliders end at the body's right edge (an icon box has no body).
-    if (body != nullptr) body->SetMargins(10, 10, 0, 10);
+    // The labels and the sliders keep the margins the panels of their own give their
+    // columns on both sides (an icon box has no body).
+    if (body != nullptr) body->SetMargins(10, 10, 10, 10);
     // Settings come first in the table's chunk, and a mode often decides what the
     // parameters below it mean.
     for (int32_t i = 0; i < static_cast<int32_t>(layout->settings.size()); ++i)

@@ -146,6 +146,10 @@ public:
     // rows. Rows marked to go when their box is smaller than they are leave the editor the
     // room. Answers the group, for the caller to place.
     static constexpr float kEditorMinHeight = 100;
+    // The least height of an effect's curve or picture, which its box shares with rows that
+    // keep their sizes at every zoom: zoomed out, the box grows rather than squeeze it to a
+    // strip.
+    static constexpr float kCurveLeastHeight = 48;
     static constexpr float kSideBySideWidth = 600;
     static UIElement* StackRowsAndEditor(UIElement* rows, UIElement* editor);
     // The name column of the parameter rows made so far (-1 before the first), for a panel

@@ -144,6 +144,10 @@ public:
     bool Animating() const { return animation_ != nullptr; }
     UIPartialProcessor* AnchorModule() const { return anchor_; }
     float DisplayScale() const;
+    // The module width at zoom 1: the default width at the display's scale, wider by as much
+    // as the fonts are larger than the standard ones (a display wide enough for larger fonts
+    // gets boxes in which the rows keep their whole names), never narrower.
+    float DefaultModuleWidth() const;
 
     // ---- editing ----
     void MouseDown(PPoint where, int buttons, int clicks, int modifiers) override;

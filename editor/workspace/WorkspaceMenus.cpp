@@ -4,6 +4,8 @@
 // modules. A row creates its processor, hands it on and closes its menus from an "async"
 // thread.
 
+#include <algorithm>
+
 #include "base/chunks/PBuffer.h"
 #include "editor/context/AsyncJob.h"
 #include "editor/context/EditorContext.h"
@@ -184,7 +186,15 @@ void UIWorkspace::AddSubMenuLinks(UIElement* menu,
             new UIURLString(names[i], normalFont_, kNormalTextToken, kLinkHoverColour, true);
         const bool experimental = i == 1;
         link->SetClickHandler([this, experimental, create](UIURLString* clicked) {
-            OpenMenu(BuildSubMenu(experimental, create, 2), clicked->Frame(), 0);
+            // Beside the menu the link is in, at the link's height: anchored at the link
+            // alone, the submenu's arrow and edge would cover the link's own arrow and the
+            // rows' ends.
+            PRect anchor = clicked->Frame();
+            const UIElement* menu = clicked;
+            while (menu->Parent() != nullptr) menu = menu->Parent();
+            anchor.left = std::min(anchor.left, menu->Frame().left);
+            anchor.right = std::max(anchor.right, menu->Frame().right);
+            OpenMenu(BuildSubMenu(experimental, create, 2), anchor, 0);
         });
         menu->AddChild(link);
     }

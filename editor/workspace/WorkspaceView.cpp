@@ -1,12 +1,14 @@
 // The workspace's life cycle and whole-view rebuild: construction, the sound, clearing,
 // RegenerateUI and Relayout, the panel factory and drawing.
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
 #include "base/chunks/FourCC.h"
 #include "editor/context/EditorContext.h"
 #include "editor/context/EditorSettings.h"
+#include "editor/workspace/LayoutContainer.h"
 #include "editor/workspace/ModulePanels.h"
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/UIProcessorPlaceHolder.h"
@@ -34,7 +36,7 @@ UIWorkspace::UIWorkspace(Sound* sound, EditorContext* editor)
     : UIBackground(kWorkspaceBackgroundToken, 0), editor_(editor) {
     RegisterWorkspaceColors();
     const float scale = DisplayScale();
-    moduleWidth_ = kDefaultModuleWidth * scale;
+    moduleWidth_ = DefaultModuleWidth();
     targetWidth_ = moduleWidth_;
     savedModuleWidth_ = moduleWidth_;
     horizontalGap_ = kHorizontalGap * scale;
@@ -82,6 +84,17 @@ UIWorkspace::~UIWorkspace() {
 float UIWorkspace::DisplayScale() const {
     UIWindowBase* window = editor_ != nullptr ? editor_->Window() : nullptr;
     return window != nullptr && window->DisplayScale() > 0 ? window->DisplayScale() : 1.0f;
+}
+
+float UIWorkspace::DefaultModuleWidth() const {
+    // The standard fonts are 12 pixels at the display's scale.
+    constexpr float kStandardFontSize = 12;
+    const float scale = DisplayScale();
+    PFontEngine* fonts = PFontEngine::Instance();
+    const float larger =
+        fonts != nullptr ? static_cast<float>(fonts->BaseFontSize()) / (kStandardFontSize * scale)
+                         : 1.0f;
+    return std::floor(kDefaultModuleWidth * scale * std::max(1.0f, larger));
 }
 
 bool UIWorkspace::CenterBit(int32_t bit) const {
@@ -212,8 +225,7 @@ void UIWorkspace::RegenerateUI() {
         hints_ = nullptr;
         for (UIPartialProcessor* box : modules_) {
             UIElement* shown = box->Shown();
-            shown->ComputeLimits();
-            shown->LayoutChildren(shown->Frame().Width(), shown->Frame().Height());
+            LayoutInFrame(shown);
             AddChildSimple(shown, -1);
         }
         if (modules_.empty()) BuildHints();
@@ -225,11 +237,7 @@ void UIWorkspace::RegenerateUI() {
 }
 
 void UIWorkspace::LayoutShown() {
-    for (UIPartialProcessor* box : modules_) {
-        UIElement* shown = box->Shown();
-        shown->ComputeLimits();
-        shown->LayoutChildren(shown->Frame().Width(), shown->Frame().Height());
-    }
+    for (UIPartialProcessor* box : modules_) LayoutInFrame(box->Shown());
 }
 
 void UIWorkspace::Relayout() {

@@ -31,6 +31,28 @@ bool Ease(float& value, float target) {
     return false;
 }
 
+// The width a notch moves to from a width: the notches' widths lie on one ladder, 5 %
+// (down to whole pixels) a rung from the default width either way, and a notch goes to the
+// next rung, so that notches out and as many in come back to the width they left (steps
+// of 5 % of each width reached would not: 320 -> 304 -> 289 -> 303 -> 318).
+float NextRung(float from, bool in, float base, float low, float high) {
+    auto up = [](float w) { return w + std::max(1.0f, std::floor(w * kWheelStep)); };
+    auto down = [](float w) { return w - std::max(1.0f, std::floor(w * kWheelStep)); };
+    float w = base;
+    if (in) {
+        if (from < base)
+            while (down(w) > from && down(w) >= low) w = down(w);
+        else
+            while (w <= from && w < high) w = up(w);
+    } else {
+        if (from > base)
+            while (up(w) < from && up(w) <= high) w = up(w);
+        else
+            while (w >= from && w > low) w = down(w);
+    }
+    return std::clamp(w, low, high);
+}
+
 }  // namespace
 
 void UIWorkspace::MouseWheel(PPoint where, float delta, int) {
@@ -38,8 +60,7 @@ void UIWorkspace::MouseWheel(PPoint where, float delta, int) {
     const float low = kMinimumModuleWidth * scale, high = kMaximumModuleWidth * scale;
     if (targetWidth_ == low && delta < 0) return;
     auto step = [&](float from) {
-        const float change = std::floor(from * kWheelStep);
-        return std::clamp(delta > 0 ? from + change : from - change, low, high);
+        return NextRung(from, delta > 0, DefaultModuleWidth(), low, high);
     };
     bool chooseAnchor = true;
     if (animation_ != nullptr) {
@@ -144,7 +165,7 @@ void UIWorkspace::CenterLayout(UIPartialProcessor* shown, bool fit) {
     const PRect frame = Frame();
     // The layout grows with the width, nearly in proportion: two rounds find the width at
     // which it fits, where that is not below the minimum.
-    float width = kDefaultModuleWidth * scale;
+    float width = DefaultModuleWidth();
     moduleWidth_ = width;
     Relayout();
     for (int round = 0; fit && round < 2; ++round) {

@@ -126,7 +126,11 @@ void UILabelGroup::ComputeLimits() {
             prefW = std::max(textW_, c->PrefW());
             minH = textH_ + c->MinH(), maxH = textH_ + c->MaxH(), prefH = textH_ + c->PrefH();
         } else {
-            minW = column_ + c->MinW(), maxW = column_ + c->MaxW(), prefW = column_ + c->PrefW();
+            // A label shortened for a narrower layout asks for its whole column again, so that
+            // a wider layout shares out room as it did before it was ever narrower.
+            const float column =
+                (options_ & UI_LABEL_SHORTEN_WHEN_NARROW) != 0 ? ColumnRule() : column_;
+            minW = column + c->MinW(), maxW = column + c->MaxW(), prefW = column + c->PrefW();
             minH = std::max(textH_, c->MinH()), maxH = std::max(textH_, c->MaxH());
             prefH = std::max(textH_, c->PrefH());
         }

@@ -36,7 +36,7 @@ void UIDecay::Build() {
     editor->SetModule(Module());
     editor->xKind = preferredKind;
     editor->flags = kCurveFirstPinned;
-    editor->SetLimits(1, 64000, 24, 64000, 1, 0);
+    editor->SetLimits(1, 64000, UIPartialProcessor::kCurveLeastHeight, 64000, 1, 0);
 
     scale = new FrequencyScale(halfRate, preferredKind, editor);
     scale->allowMaxEdit = true;

@@ -44,7 +44,7 @@ void UIDetune::Build() {
     editor->SetModule(UIPartialProcessor::Module());
     editor->SetHelpText(kEditorHelp);
     // The editor takes what the controls leave.
-    editor->SetLimits(1, 64000, 24, 64000, 1, 0);
+    editor->SetLimits(1, 64000, UIPartialProcessor::kCurveLeastHeight, 64000, 1, 0);
     scale = new FrequencyScale(editor->GetMaxRatio(), FS_LINEAR, editor);
     scale->allowKindSwitch = false;
     scale->allowMaxEdit = false;

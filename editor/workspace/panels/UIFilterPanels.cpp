@@ -47,7 +47,7 @@ void UIEnvelopeFilterPanel::Build() {
     editor->xKind = preferredKind;
     editor->flags = octave ? kOctaveEditing : kFilterEditing;
     editor->minimumTop = 2;
-    editor->SetLimits(1, 64000, 24, 64000, 1, 0);
+    editor->SetLimits(1, 64000, UIPartialProcessor::kCurveLeastHeight, 64000, 1, 0);
 
     scale = new FrequencyScale(octave ? 2 : halfRate, preferredKind, editor);
     scale->allowMaxEdit = true;

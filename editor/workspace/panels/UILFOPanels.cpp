@@ -75,7 +75,7 @@ void UIFrequencyLFOPanel::Build() {
     editor->SetModule(Module());
     editor->xKind = preferredKind;
     editor->flags = kPlainEditing;
-    editor->SetLimits(1, 64000, 24, 64000, 1, 0);
+    editor->SetLimits(1, 64000, UIPartialProcessor::kCurveLeastHeight, 64000, 1, 0);
 
     scale = new FrequencyScale(halfRate, preferredKind, editor);
     scale->allowMaxEdit = true;

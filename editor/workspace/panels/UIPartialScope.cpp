@@ -21,7 +21,7 @@ UIPartialScope::UIPartialScope(PartialScope* scope, UIWorkspace* workspace)
 void UIPartialScope::Build(PartialScope* scope) {
     viewer = new UIPartialViewer(scope);
     // The viewer takes the body's height.
-    viewer->SetLimits(1, 64000, 24, 64000, 1, 0);
+    viewer->SetLimits(1, 64000, UIPartialProcessor::kCurveLeastHeight, 64000, 1, 0);
     // A sound that reports no rate counts as 48000, as the other panels count it: the axis
     // would otherwise end at the first snapshot's highest partial, or at 20 Hz before one.
     if (viewer->GetValueMaximum() <= 0) viewer->SetValueRange(0, HalfSampleRate(scope));

@@ -337,12 +337,12 @@ struct FontOffset {
 };
 
 // Every type's panel from the narrowest module width the workspace allows to a module zoom
-// of 1.5, and at the default width with the larger fonts the program takes for a display
-// up to 2048 pixels wide (+2) and beyond 2560 (+4): the box is as wide as the module
-// width, every generated control is shown whole inside it and none is squeezed to nothing
-// or lies over another row; at the default width and wider with the standard fonts every
-// row and title shows its whole name, elsewhere a name too long for its column shortens
-// with "...". With VORL_PICTURE_DIR set, a picture of each ("panel-<type>-<width>", with
+// of 1.5, and at the default width the workspace gives with the larger fonts the program
+// takes for a display up to 2048 pixels wide (+2) and beyond 2560 (+4): the box is as wide
+// as the module width, every generated control is shown whole inside it and none is
+// squeezed to nothing or lies over another row; at the default width and wider every row
+// and title shows its whole name, in a narrower box a name too long for its column
+// shortens with "...". With VORL_PICTURE_DIR set, a picture of each ("panel-<type>-<width>", with
 // "-font<offset>" for the larger fonts).
 TEST_F(ModulePanels, EveryPanelFitsItsBoxFromTheNarrowestWidthToModuleZoom) {
     UseTheme();
@@ -355,8 +355,10 @@ TEST_F(ModulePanels, EveryPanelFitsItsBoxFromTheNarrowestWidthToModuleZoom) {
         {260, true},
         {UIWorkspace::kDefaultModuleWidth, false},
         {UIWorkspace::kDefaultModuleWidth * 1.5f, false},
-        {UIWorkspace::kDefaultModuleWidth, true, 2},
-        {UIWorkspace::kDefaultModuleWidth, true, 4},
+        // The default width the workspace gives with the larger fonts: 14 and 16 pixels
+        // against 12.
+        {std::floor(UIWorkspace::kDefaultModuleWidth * 14 / 12), false, 2},
+        {std::floor(UIWorkspace::kDefaultModuleWidth * 16 / 12), false, 4},
     };
     for (const auto& w : widths) {
         SCOPED_TRACE(testing::Message() << w.width << " font +" << w.fontOffset);
@@ -604,7 +606,8 @@ TEST_F(ModulePanels, AControllerMovingAParameterMovesItsSliderAtTheNextRefresh) 
 }
 
 // A slider alone is four lines wide, too short for a value with its unit: in a panel the
-// sliders take what the name column leaves and end together at the body's right edge.
+// sliders take what the name column leaves and end together short of the body's right
+// edge by the margin the names keep from its left one.
 TEST_F(ModulePanels, TheSlidersOfAPanelFillTheBodyAndLineUp) {
     PanelRig rig(22, true);  // Filter CC: Frequency, Bandwidth, Curve
     Show(rig);
@@ -614,7 +617,7 @@ TEST_F(ModulePanels, TheSlidersOfAPanelFillTheBodyAndLineUp) {
         UIMIDISlider* slider = rig.Slider(rig.module->Parameter(i)->name.String());
         ASSERT_NE(slider, nullptr);
         const PRect f = slider->Frame();
-        EXPECT_NEAR(f.right, body.right, 1) << rig.module->Parameter(i)->name.String();
+        EXPECT_NEAR(f.right, body.right - 10, 1) << rig.module->Parameter(i)->name.String();
         EXPECT_GT(f.Width(), 4 * f.Height());
         if (left < 0) left = f.left;
         EXPECT_FLOAT_EQ(f.left, left);

@@ -21,6 +21,7 @@
 #include "tests/editor/curves/RenderingSoundRig.h"
 #include "tests/editor/workspace/HeldLevel.h"
 #include "tests/editor/workspace/WorkspaceRig.h"
+#include "tests/support/ui/ElementsOfType.h"
 #include "tests/support/ui/SavePicture.h"
 #include "ui/controls/UIURLString.h"
 #include "ui/core/window/UIWindowGuards.h"
@@ -573,6 +574,60 @@ TEST_F(WorkspaceCommands, AMenuClosedLaterNeverTouchesAWindowThatWent) {
     int32_t processors = 0;
     rig.sound->ForEachProcessor([&processors](PartialProcessor*) { ++processors; });
     EXPECT_EQ(processors, 21);
+}
+
+}  // namespace
+
+namespace {
+
+// Where a layer lies in the window.
+PRect LayerFrame(HeadlessWindow& window) {
+    PPoint where;
+    UIElement* layer = window.GetLayer(window.TopLayerID(), &where, nullptr, nullptr);
+    if (layer == nullptr) return PRect();
+    const PRect f = layer->Frame();
+    return PRect(where.x, where.y, where.x + f.Width(), where.y + f.Height());
+}
+
+// A submenu opens beside the menu whose link opened it, at the link's height, on the right
+// where there is room and on the left where there is not: never over the menu, its rows'
+// ends or the link's arrow. Picture "workspace-submenu".
+TEST_F(WorkspaceCommands, ASubmenuOpensBesideTheMenuOfItsLink) {
+    PartialProcessor* source = Link(kWaveforms, nullptr, nullptr);
+    Link(kEnvelope, source, nullptr);
+    Show();
+    const Junction* output = nullptr;
+    for (const Junction& j : workspace->Junctions())
+        if (!j.isInput) output = &j;
+    ASSERT_NE(output, nullptr);
+    // Near the left edge and near the right edge of the window.
+    for (const float x : {output->centre.x, 1150.0f}) {
+        SCOPED_TRACE(x);
+        const PPoint at(x, output->centre.y);
+        workspace->ScrollBy(PPoint(at.x - output->centre.x, 0));
+        workspace->MouseMoved(at, UI_TRANSIT_INSIDE, nullptr);
+        workspace->MouseDown(at, 2, 1, 0);
+        ASSERT_EQ(headless->CountLayers(), 1);
+        const PRect menu = LayerFrame(*headless);
+        UIElement* content = headless->GetLayer(headless->TopLayerID(), nullptr, nullptr, nullptr);
+        UIURLString* link = nullptr;
+        for (UIURLString* l : ElementsOfType<UIURLString>(content))
+            if (std::string(l->Text()).rfind("Experimental", 0) == 0) link = l;
+        ASSERT_NE(link, nullptr);
+        const PRect item = link->Frame();
+        Click(link);
+        ASSERT_EQ(headless->CountLayers(), 2);
+        const PRect sub = LayerFrame(*headless);
+        EXPECT_TRUE(sub.left >= menu.right - 0.5f || sub.right <= menu.left + 0.5f)
+            << "over the menu: " << sub.left << ".." << sub.right << " by " << menu.left << ".."
+            << menu.right;
+        EXPECT_TRUE(sub.top <= item.top && sub.bottom >= item.bottom) << "beside its link";
+        Redraw();
+        SavePicture(*headless->Bitmap(), x < 600 ? "workspace-submenu" : "workspace-submenu-left");
+        headless->CloseTopLayer(true);
+        headless->CloseTopLayer(true);
+        workspace->ScrollBy(PPoint(output->centre.x - at.x, 0));
+    }
 }
 
 }  // namespace

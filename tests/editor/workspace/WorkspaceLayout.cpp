@@ -168,7 +168,9 @@ TEST_F(WorkspaceLayout, ColumnsCentreTheirBoxesAndRowsKeepTheirGaps) {
     const PRect first = Box(w)->Frame();
     EXPECT_EQ(first.LeftTop(), PPoint(16, 16));
     EXPECT_FLOAT_EQ(first.Width(), 320);
-    EXPECT_FLOAT_EQ(first.Height(), 60);
+    // A design height lower than the rows need: the box is as tall as they need.
+    EXPECT_GT(first.Height(), 60);
+    EXPECT_FLOAT_EQ(first.Height(), std::ceil(Box(w)->HeightAt(320)));
 }
 
 TEST_F(WorkspaceLayout, AColumnCentresItsNarrowerMembers) {

@@ -50,6 +50,8 @@ TEST_F(WorkspacePictures, ADiamondDrawsItsLinesAndTheBypassLane) {
     Show();
     workspace->SetModuleWidth(240);
     workspace->Relayout();
+    // The source stacks its lines at this width and is tall: the diamond below it in view.
+    workspace->ScrollBy(PPoint(0, 40 - Box(splitter)->Frame().top));
     Picture("workspace-diamond");
     const uint32_t line = ResolveColor(0x060000);
     // The middle piece of the bypass runs down the lane among the branches.

@@ -2,10 +2,24 @@
 // 5 % away within 200..4000 and the animation eases there keeping the point under the
 // mouse on its module; a double click fills the workspace with a module and a second one
 // goes back; the default layout centres; a held zoom icon repeats every 20 ms; dragging
-// moves everything; the display scale sizes width and gaps.
+// moves everything; the display scale sizes width and gaps. Every type's box stays whole
+// at every zoom and through round trips of zooms.
 
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editor/workspace/midi/UIMIDIParameter.h"
+#include "editor/workspace/midi/UIMIDISlider.h"
+#include "engine/model/ProcessorLayout.h"
+#include "engine/model/ProcessorTypes.h"
+#include "tests/editor/workspace/PanelRig.h"
 #include "tests/editor/workspace/WorkspaceRig.h"
+#include "tests/support/ui/ElementsOfType.h"
 #include "tests/support/ui/SavePicture.h"
+#include "ui/core/text/PFontEngine.h"
+#include "ui/widgets/UILabelGroup.h"
+#include "ui/widgets/UIString.h"
 
 namespace {
 
@@ -20,6 +34,219 @@ protected:
     PartialProcessor* source = nullptr;
     PartialProcessor* envelope = nullptr;
 };
+
+// A box's controls, each with its row's name: the settings' controls and the parameters'
+// rows with their sliders.
+std::vector<std::pair<std::string, const UIElement*>> RowsOf(UIPartialProcessor& box) {
+    std::vector<std::pair<std::string, const UIElement*>> rows;
+    const ProcessorLayout* layout = box.processor->Layout();
+    for (const SettingDescription& s : layout->settings)
+        if (UIElement* control = box.ControlOf(s.name)) rows.emplace_back(s.name, control);
+    for (const ParameterDescription& p : layout->parameters)
+        if (auto* row = dynamic_cast<UIMIDIParameter*>(box.ControlOf(p.name))) {
+            rows.emplace_back(p.name, row);
+            rows.emplace_back(std::string(p.name) + " slider", row->Slider());
+        }
+    return rows;
+}
+
+// Every part of the box a user sees lies within its box's top and bottom and is at least its
+// least height (an editor squeezed to a dot is not); no part is left out of the layout.
+void ExpectWhole(const UIElement& e, const PRect& box, const std::string& path) {
+    if (e.IsHiddenWithin(e.Parent())) return;
+    const PRect f = e.Frame();
+    EXPECT_EQ(e.Flags() & UI_TEMPORARILY_EXCLUDED_FROM_LAYOUT, 0u)
+        << path << ": left out of the layout";
+    EXPECT_TRUE(f.top >= box.top - 0.5f && f.bottom <= box.bottom + 0.5f)
+        << path << " at " << f.top << ".." << f.bottom << " in " << box.top << ".." << box.bottom;
+    EXPECT_GE(f.Height(), e.MinH() - 0.5f) << path << " lower than its least height";
+    int32_t i = 0;
+    for (const UIElement* child : e.Children())
+        ExpectWhole(*child, box, path + "/" + std::to_string(i++));
+}
+
+// And every row of its table it shows is whole inside it, its slider at least its least
+// width.
+void ExpectBoxWhole(UIPartialProcessor& box) {
+    SCOPED_TRACE(box.GetTitle().String());
+    const PRect frame = box.Frame();
+    ExpectWhole(box, frame, "box");
+    for (const auto& [row, control] : RowsOf(box)) {
+        const PRect f = control->Frame();
+        EXPECT_TRUE(f.left >= frame.left - 0.5f && f.right <= frame.right + 0.5f && f.Width() > 0 &&
+                    f.Height() > 0 && !control->IsHiddenWithin(&box))
+            << row << " at " << f.left << ".." << f.right << " in " << frame.left << ".."
+            << frame.right;
+        if (auto* slider = dynamic_cast<const UIMIDISlider*>(control)) {
+            EXPECT_GE(f.Width(), slider->MinW() - 0.5f) << row;
+        }
+    }
+}
+
+// What a box looks like: its pixels in the window, with the texts its rows and title show.
+struct BoxPicture {
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    std::vector<std::string> texts;
+    bool operator==(const BoxPicture&) const = default;
+};
+
+class WorkspaceZoomEveryType : public WorkspaceZoom {
+protected:
+    // Every type but the Adder and the Splitter, each a module of its own.
+    void BuildEveryType() {
+        for (int32_t type : RegisteredTypes())
+            if (type != kAdderId && type != kSplitterId) Link(type, nullptr, nullptr);
+        Show();
+        workspace->Relayout();
+    }
+    std::vector<UIPartialProcessor*> Boxes() {
+        std::vector<UIPartialProcessor*> boxes;
+        for (UIPartialProcessor* box : workspace->Modules())
+            if (box->iconImage == nullptr && box->processor != nullptr) boxes.push_back(box);
+        return boxes;
+    }
+    void ExpectEveryBoxWhole(const char* when) {
+        SCOPED_TRACE(testing::Message() << when << " at " << workspace->ModuleWidth());
+        std::vector<UIPartialProcessor*> boxes = Boxes();
+        EXPECT_EQ(boxes.size(), RegisteredTypes().size() - 2) << "every type a box";
+        for (UIPartialProcessor* box : boxes) {
+            ExpectBoxWhole(*box);
+            EXPECT_FLOAT_EQ(box->Frame().Width(), workspace->ModuleWidth());
+        }
+    }
+    // Each box brought into the window's top left and drawn there.
+    std::vector<BoxPicture> Pictures(const char* name) {
+        std::vector<BoxPicture> pictures;
+        for (UIPartialProcessor* box : Boxes()) {
+            const PRect at = box->Frame();
+            workspace->ScrollBy(PPoint(16 - at.left, 40 - at.top));
+            Redraw(0xff000000);
+            const PRect f = box->Frame();
+            BoxPicture picture;
+            picture.width = static_cast<int32_t>(f.Width());
+            picture.height = std::min(static_cast<int32_t>(f.Height()), 800 - 40);
+            for (int32_t y = 0; y < picture.height; ++y)
+                for (int32_t x = 0; x < picture.width; ++x)
+                    picture.pixels.push_back(Pixel(f.left + x, f.top + y));
+            if (box->titleLabel != nullptr) picture.texts.push_back(box->titleLabel->ShownText());
+            for (UILabelGroup* label : ElementsOfType<UILabelGroup>(box))
+                picture.texts.push_back(label->ShownLabel());
+            pictures.push_back(std::move(picture));
+            SavePicture(*headless->Bitmap(),
+                        PString::Format("zoom-%s-%02d", name, box->processor->typeId).String());
+        }
+        return pictures;
+    }
+    void ExpectSamePictures(const std::vector<BoxPicture>& before,
+                            const std::vector<BoxPicture>& after) {
+        ASSERT_EQ(before.size(), after.size());
+        std::vector<UIPartialProcessor*> boxes = Boxes();
+        for (size_t i = 0; i < before.size(); ++i) {
+            SCOPED_TRACE(boxes[i]->GetTitle().String());
+            EXPECT_EQ(before[i].texts, after[i].texts);
+            ASSERT_EQ(before[i].width, after[i].width);
+            ASSERT_EQ(before[i].height, after[i].height);
+            int32_t differ = 0, first = -1;
+            for (size_t p = 0; p < before[i].pixels.size(); ++p)
+                if (before[i].pixels[p] != after[i].pixels[p]) {
+                    if (first < 0) first = static_cast<int32_t>(p);
+                    ++differ;
+                }
+            EXPECT_EQ(differ, 0) << "pixels differ, the first at "
+                                 << (first >= 0 ? first % before[i].width : 0) << ","
+                                 << (first >= 0 ? first / before[i].width : 0);
+        }
+    }
+    void Notches(int32_t count, float delta) {
+        const PPoint over = Boxes().front()->Frame().Center();
+        for (int32_t i = 0; i < count; ++i) {
+            workspace->MouseWheel(over, delta, 0);
+            RunAnimations();
+        }
+    }
+    void ZoomTo(float width) {
+        workspace->SetModuleWidth(width);
+        workspace->Relayout();
+    }
+};
+
+// Every type's box at the smallest and the largest zoom the workspace offers, and after
+// round trips of zooms: every part whole and inside its box, none left out, and back at the
+// default width each box looks exactly as it did there first. A sound shown anew while
+// zoomed out is laid out as one zoomed out from the default width, and comes back the same.
+TEST_F(WorkspaceZoomEveryType, EveryBoxStaysWholeAtEveryZoomAndThroughRoundTrips) {
+    BuildEveryType();
+    ASSERT_FLOAT_EQ(workspace->ModuleWidth(), UIWorkspace::kDefaultModuleWidth);
+    ExpectEveryBoxWhole("first");
+    const std::vector<BoxPicture> first = Pictures("first");
+
+    // Notches out and as many in, eased through the widths between.
+    Notches(2, -1);
+    EXPECT_LT(workspace->ModuleWidth(), UIWorkspace::kDefaultModuleWidth);
+    ExpectEveryBoxWhole("two notches out");
+    Notches(2, 1);
+    EXPECT_FLOAT_EQ(workspace->ModuleWidth(), UIWorkspace::kDefaultModuleWidth);
+    ExpectEveryBoxWhole("two notches back");
+    ExpectSamePictures(first, Pictures("notches"));
+    SCOPED_TRACE("through the extremes");
+
+    ZoomTo(UIWorkspace::kMinimumModuleWidth);
+    ExpectEveryBoxWhole("smallest zoom");
+    Pictures("smallest");
+    ZoomTo(UIWorkspace::kMaximumModuleWidth);
+    ExpectEveryBoxWhole("largest zoom");
+    ZoomTo(UIWorkspace::kDefaultModuleWidth);
+    ExpectSamePictures(first, Pictures("extremes"));
+
+    // The sound shown again (a preset loaded, a sound generated) while zoomed out.
+    SCOPED_TRACE("shown anew");
+    ZoomTo(UIWorkspace::kMinimumModuleWidth + 30);
+    workspace->Clear();
+    workspace->SetSound(rig.sound);
+    workspace->Relayout();
+    ExpectEveryBoxWhole("shown anew zoomed out");
+    Notches(1, 1);
+    ZoomTo(UIWorkspace::kDefaultModuleWidth);
+    ExpectSamePictures(first, Pictures("anew"));
+}
+
+// With the larger fonts the program takes for wider displays the boxes start wider, in
+// proportion to the fonts' size (14 and 16 pixels against 12), and every parameter row
+// keeps its whole name there (Random Decay's "Max. Difference From Average" shortened in a
+// box of 320 pixels with the fonts 2 pixels larger).
+TEST_F(WorkspaceZoomEveryType, WithLargerFontsTheBoxesStartWiderAndKeepTheirNamesWhole) {
+    struct Fonts {
+        explicit Fonts(int32_t pixels) { PFontEngine::Instance()->SetScale(1, pixels); }
+        ~Fonts() { PFontEngine::Instance()->SetScale(1, 0); }
+    };
+    for (int32_t type : RegisteredTypes())
+        if (type != kAdderId && type != kSplitterId) Link(type, nullptr, nullptr);
+    for (const int32_t offset : {2, 4}) {
+        SCOPED_TRACE(offset);
+        Fonts fonts(offset);
+        Show();
+        workspace->Relayout();
+        const float width = std::floor(UIWorkspace::kDefaultModuleWidth * (12 + offset) / 12);
+        EXPECT_FLOAT_EQ(workspace->ModuleWidth(), width);
+        ExpectEveryBoxWhole("larger fonts");
+        for (UIPartialProcessor* box : Boxes()) {
+            SCOPED_TRACE(box->GetTitle().String());
+            for (const auto& [row, control] : RowsOf(*box))
+                if (auto* r = dynamic_cast<const UIMIDIParameter*>(control)) {
+                    UILabelGroup* label = const_cast<UIMIDIParameter*>(r)->Label();
+                    EXPECT_STREQ(label->ShownLabel(), label->Label()) << row;
+                }
+        }
+        // The notches' ladder starts there too.
+        Notches(1, -1);
+        Notches(1, 1);
+        EXPECT_FLOAT_EQ(workspace->ModuleWidth(), width);
+        if (offset == 2) Pictures("font2");
+        workspace->Clear();
+        Root()->RemoveAllChildren(false, true);
+    }
+}
 
 TEST_F(WorkspaceZoom, AWheelNotchTargetsFivePercentWithinTheLimits) {
     BuildChain();

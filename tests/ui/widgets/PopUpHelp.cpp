@@ -187,6 +187,33 @@ TEST_F(HelpTest, PointerMotionPressesAndWheelDriveTheHelp) {
     win->SetInModalLoop(false);
 }
 
+// The platform reports the last position inside once the pointer has left the window, and
+// no motion follows: leaving closes the bubble, and the timer the last motion started shows
+// no help from that position.
+TEST_F(HelpTest, LeavingTheWindowClosesHelpAndShowsNoneFromTheLastPosition) {
+    win->SetHelpMode(2, 0, nullptr);
+    win->SetPointer(PPoint(100, 80));
+    win->MouseMovedAt(100, 80, 0, nullptr);
+    Advance(128000);
+    win->PollHelpTimer();
+    ASSERT_TRUE(win->IsHelpShowing());
+    ASSERT_EQ(win->CountLayers(), 1);
+    win->PointerLeftWindow();
+    EXPECT_FALSE(win->IsHelpShowing());
+    Advance(HelpBubble::kFadeTime);
+    win->RunAnimations();
+    EXPECT_EQ(win->CountLayers(), 0) << "faded out and closed";
+
+    // Left before the help came up.
+    win->MouseMovedAt(110, 90, 0, nullptr);
+    ASSERT_TRUE(win->HelpTimerRunning());
+    win->PointerLeftWindow();
+    Advance(200000);
+    win->PollHelpTimer();
+    EXPECT_FALSE(win->IsHelpShowing());
+    EXPECT_EQ(win->CountLayers(), 0);
+}
+
 TEST_F(HelpTest, WhichElementsLayersLeaveReachable) {
     EXPECT_EQ(win->HelpElementAt(PPoint(100, 80)), helped);
     EXPECT_EQ(win->HelpElementAt(PPoint(300, 80)), nullptr) << "no help text, no help";

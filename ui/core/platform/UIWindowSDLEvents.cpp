@@ -122,6 +122,8 @@ void UIWindowSDL::OnWindowEvent(const SDL_WindowEvent& event) {
             GetMouse(&where, &buttons);
             MouseMovedAt(static_cast<int>(where.x), static_cast<int>(where.y), buttons,
                          dragMessage_);
+            // The position reported is the last one inside: the help it would show is left.
+            if (event.event == SDL_WINDOWEVENT_LEAVE) PointerLeftWindow();
             break;
         }
         case SDL_WINDOWEVENT_FOCUS_GAINED:

@@ -467,6 +467,9 @@ public:
     int PostMouseUp(int x, int y);
     void HandleMouseButton(mouse_down_info info);
     void MouseMovedAt(int x, int y, int buttons, PMessage* drag);
+    // The pointer left the window: its help closes and does not come up again from the
+    // position the platform last reported inside (no motion follows to tell it left).
+    void PointerLeftWindow();
     // A motion that carries a dragged message to the elements even when the pointer rests
     // where the last motion left it (a drop from another program arrives without moving).
     void DragMovedAt(int x, int y, int buttons, PMessage* drag);

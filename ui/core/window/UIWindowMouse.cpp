@@ -486,6 +486,11 @@ void UIWindowBase::MouseMovedAt(int x, int y, int buttons, PMessage* drag) {
     MovedAt(x, y, drag, false);
 }
 
+void UIWindowBase::PointerLeftWindow() {
+    StopHelpTimer();
+    HideHelpBubble(false);
+}
+
 void UIWindowBase::DragMovedAt(int x, int y, int buttons, PMessage* drag) {
     if (TextEditingPointer(PPoint(static_cast<float>(x), static_cast<float>(y)), buttons)) return;
     MovedAt(x, y, drag, drag != nullptr);
