@@ -764,6 +764,9 @@ TEST_F(MainEditor, TheInfoUpdaterShowsCountsAndTheEnginesMessage) {
     engine = std::make_unique<SoundManager>(1);
     engine->SetSampleRate(44100);
     engine->CreateDefaultSound();
+    // Not a first start: the welcome panel opens on its own once the window is clear,
+    // which would make the count of layers below depend on when it came.
+    StoreEditorSettings();
     Build("app", 1600, engine.get());
     engine->HandleMIDIMessage(0x90 | (60 << 8) | (100 << 16));
     std::vector<float> block(512);
