@@ -1,0 +1,257 @@
+// The program's JACK MIDI port on a loaded machine, at short and long periods: a JACK
+// server of this file's own (dummy backend, synchronous) at the period of the case, the
+// program running on it with a sound that starts and stops at once, every core busy with
+// spinning threads of normal priority, and a client of the test that sends notes at
+// random frames into the port while a second one records the program's outputs. Each note
+// must start and stop at its frame, one constant latency after it was sent.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ASIOHost.h"
+#include "app/AudioDeviceManager.h"
+#include "app/JackMIDIInput.h"
+#include "app/MIDIDeviceManager.h"
+#include "app/OrvexApp.h"
+#include "engine/sound/SoundManager.h"
+#include "platform/JackClient.h"
+#include "tests/app/JackRecorder.h"
+#include "tests/app/RunningApp.h"
+#include "tests/support/AlsaTestConfig.h"
+#include "tests/support/BusyCores.h"
+#include "tests/support/JackMidiSender.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/WaitUntil.h"
+
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(120);
+
+// jackd at the given period under a name of its own, ended with the object.
+class OwnJackServer {
+public:
+    explicit OwnJackServer(int period) {
+        static int count = 0;
+        name_ = "vorl-midi-load-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+        std::vector<std::string> args = {"jackd", "-n", name_,   "-S", "-d",
+                                         "dummy", "-r", "48000", "-p", std::to_string(period),
+                                         "-C",    "2",  "-P",    "4"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ < 0) return;
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(1);
+            int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            execvp("jackd", argv.data());
+            _exit(127);
+        }
+        setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+        for (int i = 0; i < 200 && !up_; ++i) {
+            up_ = platform::JackServerRuns();
+            if (!up_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~OwnJackServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    OwnJackServer(const OwnJackServer&) = delete;
+    OwnJackServer& operator=(const OwnJackServer&) = delete;
+
+    bool Up() const { return up_; }
+
+private:
+    std::string name_;
+    pid_t pid_ = -1;
+    bool up_ = false;
+};
+
+std::string MidiPortName() {
+    char name[kASIOPortNameLength] = {};
+    return ASIOHostCommand(kASIOMidiPortName, 0, name) == 0 ? std::string(name) : std::string();
+}
+
+struct Note {
+    uint32_t on;
+    uint32_t off;
+};
+
+// Stretches of sound in the recording: [start, end) with end the first frame of a run of
+// at least `quiet` exact zeros.
+struct Stretch {
+    size_t start;
+    size_t end;
+};
+
+std::vector<Stretch> Stretches(const std::vector<double>& left, size_t quiet) {
+    std::vector<Stretch> found;
+    size_t i = 0;
+    while (i < left.size()) {
+        while (i < left.size() && left[i] == 0.0) ++i;
+        if (i >= left.size()) break;
+        const size_t start = i;
+        size_t zeros = 0;
+        size_t end = i;
+        for (; i < left.size(); ++i) {
+            if (left[i] == 0.0) {
+                if (++zeros >= quiet) break;
+            } else {
+                zeros = 0;
+                end = i + 1;
+            }
+        }
+        if (i >= left.size()) break;  // still sounding at the end of the recording
+        found.push_back({start, end});
+    }
+    return found;
+}
+
+class JackMIDIUnderLoad : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        AlsaTestConfig::Install();
+        setenv("VORL_DOCUMENTS_DIR", folder_.Path().c_str(), 1);
+        for (const char* name : {"VORL_START_SAFE", "VORL_START_NO_AUDIO", "VORL_MIDI_INPUT",
+                                 "VORL_AUDIO_API", "VORL_AUDIO_DEVICE"}) {
+            unsetenv(name);
+        }
+    }
+
+    TestFolder folder_;
+};
+
+// Long enough for the sound's attack to reach its level: every release then takes as long.
+constexpr uint32_t kHeldFrames = 1500;
+
+// Notes one after another, each held as long and each followed by a silence of random
+// frames (longer than the release), so that every start and every stop is a frame of its
+// own in the recording, at random places in the cycles.
+std::vector<Note> RandomNotes(uint32_t from, int count, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<uint32_t> gap(1800, 2800);
+    std::vector<Note> notes;
+    uint32_t at = from;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t on = at;
+        const uint32_t off = on + kHeldFrames;
+        notes.push_back({on, off});
+        at = off + gap(random);
+    }
+    return notes;
+}
+
+}  // namespace
+
+TEST_P(JackMIDIUnderLoad, EveryNoteStartsAndStopsAtItsFrame) {
+    const int period = GetParam();
+    OwnJackServer server(period);
+    if (!server.Up()) GTEST_SKIP() << "no JACK server could be started";
+    constexpr int kNotes = 200;
+    JackMidiSender sender;
+    ASSERT_TRUE(sender.IsOpen());
+    Recorder recorder;
+    ASSERT_TRUE(recorder.IsOpen());
+    std::vector<Note> notes;
+    std::vector<double> left;
+    uint32_t first = 0;
+    int block = 0;
+    {
+        RunningApp run([](PMessage& settings) {
+            settings.AddString("hostapi", "JACK");
+            settings.AddString("midiin", JackMIDIInput::kName);
+        });
+        ASSERT_NE(run.Object(), nullptr);
+        ASSERT_TRUE(MIDIDeviceManager::Instance()->IsInputOpen());
+        block = run.Object()->Audio()->GetBlockSize();
+        ASSERT_EQ(block, period);
+        // A plain sine without an envelope: it sounds from its note-on's frame and is
+        // silent from its note-off's; no echo fills the silences.
+        run.Engine()->CreateTestSound(1, 1);
+        run.Engine()->stereoDelayAmount.store(0.0f);
+        ASSERT_TRUE(recorder.Listen());
+        ASSERT_TRUE(sender.ConnectTo(MidiPortName()));
+        const BusyCores load;
+        notes = RandomNotes(sender.Now() + 48000, kNotes, static_cast<uint32_t>(period));
+        for (size_t i = 0; i < notes.size(); ++i) {
+            constexpr uint32_t key = 69;
+            sender.SendAt(notes[i].on, 0x90u | (key << 8) | (100u << 16));
+            sender.SendAt(notes[i].off, 0x80u | (key << 8));
+        }
+        first = recorder.FirstFrame();
+        const size_t needed = static_cast<size_t>(notes.back().off - first) + 24000;
+        ASSERT_LT(needed, Recorder::kCapacity);
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Count() >= needed; }, kPatience));
+        EXPECT_EQ(sender.Late(), 0);
+        const std::vector<uint32_t> sent = sender.Sent();
+        ASSERT_EQ(sent.size(), 2 * notes.size());
+        for (size_t i = 0; i < notes.size(); ++i) notes[i] = {sent[2 * i], sent[2 * i + 1]};
+        std::vector<double> right;
+        recorder.Levels(&left, &right);
+        run.Quit();
+    }
+
+    const std::vector<Stretch> heard = Stretches(left, 64);
+    ASSERT_EQ(heard.size(), notes.size()) << "every note sounds, each on its own";
+    const int64_t latency = static_cast<int64_t>(heard[0].start) - (notes[0].on - first);
+    // One period and one block at the most.
+    EXPECT_GE(latency, 0);
+    EXPECT_LE(latency, int64_t{period} + block);
+    // Each note-off starts the release in the sub-block that holds its frame: the level
+    // falls below half the held level as long after it, give or take a sub-block.
+    const auto windowPeak = [&](size_t from) {
+        double peak = 0.0;
+        for (size_t i = from; i < from + 128 && i < left.size(); ++i) {
+            peak = std::max(peak, std::fabs(left[i]));
+        }
+        return peak;
+    };
+    std::vector<int64_t> falls;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const size_t off =
+            static_cast<size_t>(static_cast<int64_t>(notes[i].off - first) + latency);
+        const double held = windowPeak(off - 600);
+        size_t at = off - 200;
+        while (at < heard[i].end && windowPeak(at) >= 0.5 * held) ++at;
+        falls.push_back(static_cast<int64_t>(at) - static_cast<int64_t>(off));
+    }
+    const int64_t earliest = *std::min_element(falls.begin(), falls.end());
+    int late_starts = 0;
+    int late_stops = 0;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int64_t start = static_cast<int64_t>(heard[i].start) - (notes[i].on - first);
+        if (start != latency) ++late_starts;
+        if (falls[i] - earliest > SoundManager::kDefaultSubBlockSize + 8) ++late_stops;
+        EXPECT_EQ(start, latency);
+        EXPECT_LE(falls[i] - earliest, SoundManager::kDefaultSubBlockSize + 8);
+    }
+    EXPECT_EQ(late_starts, 0);
+    EXPECT_EQ(late_stops, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, JackMIDIUnderLoad, ::testing::Values(64, 1024),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Period" + std::to_string(info.param);
+                         });
