@@ -255,3 +255,89 @@ INSTANTIATE_TEST_SUITE_P(Periods, JackMIDIUnderLoad, ::testing::Values(64, 1024)
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Period" + std::to_string(info.param);
                          });
+
+// The server's buffer size changed under a held note (jack_bufsize), from 256 frames to
+// 1024 and back: the note keeps sounding, with at most one silence of at most the new
+// period at each change, it stops at its note-off, and a note after the changes sounds
+// within a period and a block of its cycle again.
+TEST(JackMIDIBufferSize, AHeldNoteOutlivesChangesOfTheServersPeriod) {
+    OwnJackServer server(256);
+    if (!server.Up()) GTEST_SKIP() << "no JACK server could be started";
+    TestFolder folder;
+    AlsaTestConfig::Install();
+    setenv("VORL_DOCUMENTS_DIR", folder.Path().c_str(), 1);
+    JackMidiSender sender;
+    ASSERT_TRUE(sender.IsOpen());
+    Recorder recorder;
+    ASSERT_TRUE(recorder.IsOpen());
+    constexpr uint32_t kKey = 69;
+    std::vector<double> left;
+    uint32_t first = 0;
+    std::vector<uint32_t> sent;
+    // Recorded frames at the first cycle of each new size.
+    std::vector<size_t> changes;
+    {
+        RunningApp run([](PMessage& settings) {
+            settings.AddString("hostapi", "JACK");
+            settings.AddString("midiin", JackMIDIInput::kName);
+        });
+        ASSERT_NE(run.Object(), nullptr);
+        run.Engine()->CreateTestSound(1, 1);
+        run.Engine()->stereoDelayAmount.store(0.0f);
+        ASSERT_TRUE(recorder.Listen());
+        ASSERT_TRUE(sender.ConnectTo(MidiPortName()));
+        first = recorder.FirstFrame();
+        const uint32_t on = sender.Now() + 4800;
+        sender.SendAt(on, 0x90u | (kKey << 8) | (100u << 16));
+        const auto recorded = [&](size_t frames) {
+            return WaitUntil([&] { return recorder.Count() >= frames; }, kPatience);
+        };
+        ASSERT_TRUE(recorded(static_cast<size_t>(on - first) + 9600));
+        for (int frames : {1024, 256}) {
+            ASSERT_EQ(recorder.Client().RequestBufferFrames(frames), platform::kJackOk);
+            ASSERT_TRUE(WaitUntil([&] { return recorder.LastCycleFrames() == frames; }, kPatience));
+            changes.push_back(recorder.Count());
+            ASSERT_TRUE(recorded(recorder.Count() + 9600));
+        }
+        const uint32_t off = sender.Now() + 2400;
+        sender.SendAt(off, 0x80u | (kKey << 8));
+        const uint32_t again = off + 24000;
+        sender.SendAt(again, 0x90u | (kKey << 8) | (100u << 16));
+        sender.SendAt(again + kHeldFrames, 0x80u | (kKey << 8));
+        ASSERT_TRUE(recorded(static_cast<size_t>(again + kHeldFrames - first) + 24000));
+        EXPECT_EQ(sender.Late(), 0);
+        sent = sender.Sent();
+        std::vector<double> right;
+        recorder.Levels(&left, &right);
+        run.Quit();
+    }
+    ASSERT_EQ(sent.size(), 4u);
+    // Longer silences than a change may make.
+    const std::vector<Stretch> heard = Stretches(left, 2048);
+    ASSERT_EQ(heard.size(), 2u) << "the held note, and the note after it";
+    const size_t onset = heard[0].start;
+    EXPECT_LE(onset - (sent[0] - first), 512u);
+    EXPECT_GT(heard[0].end, static_cast<size_t>(sent[1] - first)) << "sounding to the note-off";
+    // Within the held note: each silence (a run of exact zeros longer than a sine's own)
+    // lies at a change and lasts at most the period after it.
+    const size_t held_end = static_cast<size_t>(sent[1] - first);
+    int silences = 0;
+    for (size_t i = onset; i < held_end;) {
+        if (left[i] != 0.0) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < held_end && left[j] == 0.0) ++j;
+        if (j - i >= 4) {
+            ++silences;
+            SCOPED_TRACE(i);
+            const bool at_first = changes[0] <= i + 2048 && i < changes[1];
+            EXPECT_LE(j - i, at_first ? 1024u : 256u);
+        }
+        i = j;
+    }
+    EXPECT_LE(silences, 2);
+    // The note after the changes: within a period and a block of its cycle.
+    EXPECT_LE(heard[1].start - (sent[2] - first), 512u);
+}
