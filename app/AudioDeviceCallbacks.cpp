@@ -133,6 +133,7 @@ int AudioDeviceManager::ASIOCallback(float** /*inputs*/, float** outputs, int /*
     if (!m || m->asio_stopping_.load()) return 0;
     if (!outputs || output_count < 2 || !outputs[0] || !outputs[1] || frames <= 0) return 0;
     // The render thread's next block is the size of this cycle, which the server may change.
+    const int32_t before = m->last_cycle_frames_.exchange(frames);
     m->SetBlockSizeFor(frames);
     float* left = outputs[0];
     float* right = outputs[1];
@@ -146,6 +147,14 @@ int AudioDeviceManager::ASIOCallback(float** /*inputs*/, float** outputs, int /*
         std::fill(left, left + frames, 0.0f);
         std::fill(right, right + frames, 0.0f);
         return 0;
+    }
+    if (before > frames) {
+        // The block rendered for this cycle at the old, longer size holds the frames of
+        // several cycles now: played out, they would stay ahead of every later block, and
+        // each note would sound that much later. This cycle keeps its own frames; the rest
+        // goes, crossfaded (the notes they started sound on).
+        const int excess = m->fifo_.GetFillFrames() - frames;
+        if (excess > 0) m->fifo_.DiscardWithCrossfade(excess);
     }
     m->RequestBlocks(frames, kASIOLowBlocks);
     if (wake) {

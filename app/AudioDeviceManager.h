@@ -276,6 +276,8 @@ private:
     int32_t drop_counter_ = 0;
     std::atomic<bool> render_stop_{false};
     std::atomic<bool> join_fade_set_{false};
+    // Frames of the JACK output's last cycle (0 before the first one of an opened output).
+    std::atomic<int32_t> last_cycle_frames_{0};
     // Units StopRenderThread released only to wake the thread; WaitForBlock renders none.
     std::atomic<int32_t> wake_units_{0};
     std::atomic<int64_t> block_delay_us_{0};

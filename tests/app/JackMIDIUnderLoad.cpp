@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -256,10 +257,37 @@ INSTANTIATE_TEST_SUITE_P(Periods, JackMIDIUnderLoad, ::testing::Values(64, 1024)
                              return "Period" + std::to_string(info.param);
                          });
 
+// The magnitude of one frequency in `frames` frames from `from` (Goertzel).
+double Magnitude(const std::vector<double>& left, size_t from, size_t frames, double hz) {
+    const double w = 2.0 * M_PI * hz / 48000.0;
+    const double k = 2.0 * std::cos(w);
+    double s1 = 0.0;
+    double s2 = 0.0;
+    for (size_t i = from; i < from + frames && i < left.size(); ++i) {
+        const double s0 = left[i] + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::sqrt(s1 * s1 + s2 * s2 - k * s1 * s2);
+}
+
+// Where a note of that frequency comes in over what sounds already: the first frame from
+// which a window of 300 frames (whole periods of the note) holds half its full magnitude.
+size_t ComesIn(const std::vector<double>& left, size_t from, double hz) {
+    constexpr size_t kWindow = 300;
+    const double full = Magnitude(left, from + 2400, kWindow, hz);
+    for (size_t i = from; i + kWindow < left.size(); ++i) {
+        if (Magnitude(left, i, kWindow, hz) >= 0.5 * full) return i;
+    }
+    return left.size();
+}
+
 // The server's buffer size changed under a held note (jack_bufsize), from 256 frames to
 // 1024 and back: the note keeps sounding, with at most one silence of at most the new
-// period at each change, it stops at its note-off, and a note after the changes sounds
-// within a period and a block of its cycle again.
+// period at each change, it stops at its note-off; a second note over it comes in as long
+// after it was sent after the changes as before them (what the longer period had rendered
+// ahead is not left between every later cycle and its sound), and a note after the
+// changes and a silence sounds within a period and a block of its cycle.
 TEST(JackMIDIBufferSize, AHeldNoteOutlivesChangesOfTheServersPeriod) {
     OwnJackServer server(256);
     if (!server.Up()) GTEST_SKIP() << "no JACK server could be started";
@@ -270,7 +298,9 @@ TEST(JackMIDIBufferSize, AHeldNoteOutlivesChangesOfTheServersPeriod) {
     ASSERT_TRUE(sender.IsOpen());
     Recorder recorder;
     ASSERT_TRUE(recorder.IsOpen());
-    constexpr uint32_t kKey = 69;
+    constexpr uint32_t kKey = 45;   // 110 Hz
+    constexpr uint32_t kOver = 93;  // 1760 Hz
+    constexpr double kOverHz = 1760.0;
     std::vector<double> left;
     uint32_t first = 0;
     std::vector<uint32_t> sent;
@@ -293,12 +323,21 @@ TEST(JackMIDIBufferSize, AHeldNoteOutlivesChangesOfTheServersPeriod) {
             return WaitUntil([&] { return recorder.Count() >= frames; }, kPatience);
         };
         ASSERT_TRUE(recorded(static_cast<size_t>(on - first) + 9600));
+        // The second note, before the changes.
+        const auto over = [&] {
+            const uint32_t at = sender.Now() + 2400 + static_cast<uint32_t>(recorder.Count() % 97);
+            sender.SendAt(at, 0x90u | (kOver << 8) | (100u << 16));
+            sender.SendAt(at + 4800, 0x80u | (kOver << 8));
+            return recorded(static_cast<size_t>(at - first) + 9600 + 4800);
+        };
+        ASSERT_TRUE(over());
         for (int frames : {1024, 256}) {
             ASSERT_EQ(recorder.Client().RequestBufferFrames(frames), platform::kJackOk);
             ASSERT_TRUE(WaitUntil([&] { return recorder.LastCycleFrames() == frames; }, kPatience));
             changes.push_back(recorder.Count());
             ASSERT_TRUE(recorded(recorder.Count() + 9600));
         }
+        ASSERT_TRUE(over());
         const uint32_t off = sender.Now() + 2400;
         sender.SendAt(off, 0x80u | (kKey << 8));
         const uint32_t again = off + 24000;
@@ -311,7 +350,15 @@ TEST(JackMIDIBufferSize, AHeldNoteOutlivesChangesOfTheServersPeriod) {
         recorder.Levels(&left, &right);
         run.Quit();
     }
-    ASSERT_EQ(sent.size(), 4u);
+    ASSERT_EQ(sent.size(), 8u);
+    // Before and after the changes, at the same latency.
+    const size_t before = static_cast<size_t>(sent[1] - first);
+    const size_t after = static_cast<size_t>(sent[3] - first);
+    const int64_t comes_before = static_cast<int64_t>(ComesIn(left, before, kOverHz) - before);
+    const int64_t comes_after = static_cast<int64_t>(ComesIn(left, after, kOverHz) - after);
+    EXPECT_LE(comes_before, 512 + 300);
+    EXPECT_NEAR(static_cast<double>(comes_after), static_cast<double>(comes_before), 64.0);
+    sent = {sent[0], sent[5], sent[6], sent[7]};
     // Longer silences than a change may make.
     const std::vector<Stretch> heard = Stretches(left, 2048);
     ASSERT_EQ(heard.size(), 2u) << "the held note, and the note after it";
