@@ -7,9 +7,11 @@
 
 namespace {
 
-// Above the window's threads: the editors' live view follows the keys. What sounds does
-// not wait for this thread.
-constexpr int32_t kFollowPriority = 15;
+// What sounds does not wait for this thread, but the render thread may wait for a lock
+// that it holds (the controllers' note hooks take the controller roster's): real-time
+// where the system grants it, as the render thread is, so that no busy thread of normal
+// priority keeps it from letting go.
+constexpr int32_t kFollowPriority = 120;
 
 // Data bytes a channel message of this status carries.
 size_t DataBytes(uint8_t status) {
