@@ -9,9 +9,9 @@
 // port in the cycle that carried it, in order, at its frame, one cycle after it came.
 //
 // Then the message goes into a ring allocated once, and a thread of its own
-// ("JackMIDIIn") hands it to the follow function: the hooks, the input state, learning
-// and the editors, which may lock and allocate. That thread may come late on a busy
-// machine; what is heard does not wait for it.
+// ("JackMIDIIn", real-time where the system grants it) hands it to the follow function:
+// the hooks, the input state, learning and the editors, which may lock and allocate.
+// What is heard does not wait for that thread.
 
 #include <atomic>
 #include <cstddef>
