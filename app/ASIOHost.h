@@ -15,7 +15,7 @@
 // (inputs, outputs, input count, output count, frames, position) -> 0.
 using ASIOFillCallback = int (*)(float** inputs, float** outputs, int input_count, int output_count,
                                  int frames, int position);
-// One event of the MIDI input port, on the server's real-time thread right after the
+// One event of the MIDI input port, on the server's real-time thread right before the
 // cycle's fill: its bytes (valid for the call only) and its frame in the cycle.
 using ASIOMidiCallback = void (*)(void* context, const uint8_t* bytes, size_t size, int frame);
 

@@ -35,6 +35,7 @@ PString OrvexApp::FirstKeyboardInput() {
 
 void OrvexApp::InstallMIDIHook() {
     midi_->SetInputHook(&OrvexApp::MIDIInputHook, engine_);
+    midi_->SetJackHooks(&OrvexApp::MIDISoundHook, &OrvexApp::MIDIFollowHook);
 }
 
 void OrvexApp::RemoveMIDIHook() {

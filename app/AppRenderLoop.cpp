@@ -61,3 +61,12 @@ void OrvexApp::MIDIInputHook(void* context, uint32_t word, uint64_t time) {
     // The editor's live mode counts the voices the message leaves.
     if (void (*editor)(uint32_t) = CurrentAppEditorHooks().midi) editor(word);
 }
+
+bool OrvexApp::MIDISoundHook(void* context, uint32_t word, uint64_t time) {
+    return static_cast<SoundManager*>(context)->QueueMIDIMessage(word, time);
+}
+
+void OrvexApp::MIDIFollowHook(void* context, uint32_t word, uint64_t time) {
+    static_cast<SoundManager*>(context)->FollowMIDIMessage(word, time);
+    if (void (*editor)(uint32_t) = CurrentAppEditorHooks().midi) editor(word);
+}

@@ -36,6 +36,10 @@ void AudioDeviceManager::SetBlockSizeFor(int frames) {
     block_size_.store(block);
     // Blocks asked for at the old size no longer match what the device counts.
     fifo_.ForgetRequests();
+    if (api_code_.load() == kAudioApiASIO && !join_fade_set_.load()) {
+        const int fade = std::min<int32_t>(kJoinFadeFrames, block / 2);
+        if (fade != fifo_.GetJoinFade()) fifo_.SetJoinFade(fade);
+    }
     cushion_units_.store(0);
     cushion_given_.store(0);
 }
@@ -62,12 +66,17 @@ bool AudioDeviceManager::ShouldDiscard(int fill_frames, int frames, int lower_bl
 }
 
 void AudioDeviceManager::SetJoinFade(int32_t frames) {
+    join_fade_set_.store(true);
     fifo_.SetJoinFade(frames);
 }
 
 int AudioDeviceManager::CushionBlocks() const {
     const int64_t block = std::max<int32_t>(block_size_.load(), 1);
-    const int64_t frames = cushion_frames_.load();
+    int64_t frames = cushion_frames_.load();
+    if (frames < 0) {
+        if (api_code_.load() == kAudioApiASIO) return kJackCushionBlocks;
+        frames = kRenderCushionFrames;
+    }
     if (frames <= 0) return 0;
     // A cushion a little above a whole block is not worth another block of latency.
     const int64_t wanted = std::max<int64_t>((frames + block / 2) / block, 1);
@@ -124,6 +133,7 @@ int AudioDeviceManager::ASIOCallback(float** /*inputs*/, float** outputs, int /*
     if (!m || m->asio_stopping_.load()) return 0;
     if (!outputs || output_count < 2 || !outputs[0] || !outputs[1] || frames <= 0) return 0;
     // The render thread's next block is the size of this cycle, which the server may change.
+    const int32_t before = m->last_cycle_frames_.exchange(frames);
     m->SetBlockSizeFor(frames);
     float* left = outputs[0];
     float* right = outputs[1];
@@ -137,6 +147,14 @@ int AudioDeviceManager::ASIOCallback(float** /*inputs*/, float** outputs, int /*
         std::fill(left, left + frames, 0.0f);
         std::fill(right, right + frames, 0.0f);
         return 0;
+    }
+    if (before > frames) {
+        // The block rendered for this cycle at the old, longer size holds the frames of
+        // several cycles now: played out, they would stay ahead of every later block, and
+        // each note would sound that much later. This cycle keeps its own frames; the rest
+        // goes, crossfaded (the notes they started sound on).
+        const int excess = m->fifo_.GetFillFrames() - frames;
+        if (excess > 0) m->fifo_.DiscardWithCrossfade(excess);
     }
     m->RequestBlocks(frames, kASIOLowBlocks);
     if (wake) {
@@ -210,6 +228,11 @@ bool AudioDeviceManager::IdleCycle(int frames, bool* wake) {
     idle_skip_frames_.fetch_add(static_cast<uint64_t>(frames));
     idle_frames_ += static_cast<uint64_t>(frames);
     return true;
+}
+
+uint64_t AudioDeviceManager::CycleBlockPosition() const {
+    // A cycle that wakes the output asks for its block where the rewind puts it.
+    return next_request_position_.load() - (idle_.load() ? IdleRewind() : 0);
 }
 
 uint64_t AudioDeviceManager::IdleRewind() const {

@@ -400,6 +400,8 @@ int AudioDeviceManager::SelectJACK(const PString& device_name, int rate, int lat
     const int server_rate = HostRate();
     sample_rate_.store(server_rate > 0 ? server_rate : kDefaultRate);
     asio_rate_ = sample_rate_.load();
+    // No cycle has reached the fill yet: the first is no change of the server's size.
+    last_cycle_frames_.store(0);
     // The block is the server's cycle, whatever its size.
     const int frames = HostBufferSize(kASIOSizeCurrent);
     SetBlockSizeFor(frames);

@@ -117,6 +117,12 @@ public:
     // frames of every block asked for so far and of every idle cycle. Any thread; the
     // device thread moves it.
     uint64_t GetNextRequestPosition() const { return next_request_position_.load(); }
+    // On the JACK output's thread, in a cycle before its fill: where the block this
+    // cycle's fill asks for starts in the render thread's stream (also when the cycle
+    // wakes an idle output). That block plays in the next cycle, so a message of this
+    // cycle stamped at this position plus its frame sounds one cycle after it came, at
+    // its frame.
+    uint64_t CycleBlockPosition() const;
 
     // Installs the idle watch (null: the output never idles). Clearing returns once no
     // call of the old watch runs, so that its context may then go.
@@ -135,7 +141,8 @@ public:
     // at 48 kHz, 64 frames (1.3 ms) make a fade's steepest step that of a 120 Hz sine at
     // the same level, where a cut steps by the whole level.
     static constexpr int32_t kJoinFadeFrames = 64;
-    // 0 plays what the FIFO has at once, and cuts.
+    // 0 plays what the FIFO has at once, and cuts. Unless set, JACK's is at most half
+    // its period, so that a note sounds within two periods of its cycle also at 64 frames.
     void SetJoinFade(int32_t frames);
     int32_t GetJoinFade() const { return fifo_.GetJoinFade(); }
 
@@ -154,7 +161,14 @@ public:
     // every frame where none lost 8,000 to 16,000 a minute.
     static constexpr int32_t kRenderCushionFrames = 512;
     static constexpr int32_t kMaxCushionBlocks = 8;
-    // The cushion asked for (kRenderCushionFrames unless set) in whole blocks: the nearest
+    // JACK renders one block ahead and no more: each cycle plays the block asked for in
+    // the cycle before, so a message of the port sounds one cycle after the cycle that
+    // carried it, at every period (a cushion in frames would be several cycles at short
+    // periods: eight at 64 frames). The render thread has one cycle for each block; it
+    // runs with real-time scheduling where the system grants it, as the server does.
+    static constexpr int32_t kJackCushionBlocks = 0;
+    // The cushion asked for in whole blocks: for JACK kJackCushionBlocks, for the others
+    // kRenderCushionFrames; once set, the frames set for every output: the nearest
     // count, at least one for a cushion above 0 and at most kMaxCushionBlocks. The
     // over-full rule's levels are raised by the cushion given, so it never discards the
     // cushion. A new size applies from the next callback when it grows, else from the
@@ -261,10 +275,14 @@ private:
     SampleFIFO fifo_;
     int32_t drop_counter_ = 0;
     std::atomic<bool> render_stop_{false};
+    std::atomic<bool> join_fade_set_{false};
+    // Frames of the JACK output's last cycle (0 before the first one of an opened output).
+    std::atomic<int32_t> last_cycle_frames_{0};
     // Units StopRenderThread released only to wake the thread; WaitForBlock renders none.
     std::atomic<int32_t> wake_units_{0};
     std::atomic<int64_t> block_delay_us_{0};
-    std::atomic<int32_t> cushion_frames_{kRenderCushionFrames};
+    // Below 0: each output's own (kJackCushionBlocks, kRenderCushionFrames).
+    std::atomic<int32_t> cushion_frames_{-1};
     // Units released as cushion since the block size was set, and their frames. The
     // callback counts them; opening a device resets them while a callback may run.
     std::atomic<int32_t> cushion_units_{0};

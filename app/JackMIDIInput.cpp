@@ -7,8 +7,11 @@
 
 namespace {
 
-// Above the window's threads, as a keyboard's messages are more urgent than a redraw.
-constexpr int32_t kDeliveryPriority = 15;
+// What sounds does not wait for this thread, but the render thread may wait for a lock
+// that it holds (the controllers' note hooks take the controller roster's): real-time
+// where the system grants it, as the render thread is, so that no busy thread of normal
+// priority keeps it from letting go.
+constexpr int32_t kFollowPriority = 120;
 
 // Data bytes a channel message of this status carries.
 size_t DataBytes(uint8_t status) {
@@ -44,28 +47,31 @@ void JackMIDIInput::Receive(void* input, const uint8_t* bytes, size_t size, int 
     auto* self = static_cast<JackMIDIInput*>(input);
     const uint32_t word = PackEvent(bytes, size);
     if (self == nullptr || word == 0) return;
-    // The first block the device asks for after this cycle starts here.
+    // The block this cycle's fill asks for starts there: it is rendered after this call.
     AudioDeviceManager* audio = AudioDeviceManager::Current();
-    const uint64_t start = audio != nullptr ? audio->GetNextRequestPosition() : 0;
+    const uint64_t start = audio != nullptr ? audio->CycleBlockPosition() : 0;
     const uint64_t time = start + static_cast<uint64_t>(frame < 0 ? 0 : frame);
+    const bool sounded = self->sound_ != nullptr && self->sound_(self->context_, word, time);
     const uint32_t at = self->write_.load(std::memory_order_relaxed);
     if (at - self->read_.load(std::memory_order_acquire) >= kCapacity) {
         self->dropped_.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    self->ring_[at & (kCapacity - 1)] = Entry{word, time};
+    self->ring_[at & (kCapacity - 1)] = Entry{word, sounded, time};
     self->write_.store(at + 1, std::memory_order_release);
     self->signal_.fetch_add(1, std::memory_order_release);
     platform::FutexWakeAll(&self->signal_);
 }
 
-int32_t JackMIDIInput::Start(MIDITimedWordFunction deliver, void* context) {
+int32_t JackMIDIInput::Start(MIDITimedSoundFunction sound, MIDITimedFollowFunction follow,
+                             void* context) {
     if (thread_ != nullptr) return 0;
-    deliver_ = deliver;
+    sound_ = sound;
+    follow_ = follow;
     context_ = context;
     stop_.store(false);
     read_.store(write_.load());
-    thread_ = std::make_unique<PThread>("JackMIDIIn", ThreadMain, kDeliveryPriority, this);
+    thread_ = std::make_unique<PThread>("JackMIDIIn", ThreadMain, kFollowPriority, this);
     if (thread_->Resume() != 0) {
         thread_.reset();
         return -1;
@@ -86,11 +92,11 @@ void JackMIDIInput::Stop() {
 }
 
 uint32_t JackMIDIInput::ThreadMain(void* input) {
-    static_cast<JackMIDIInput*>(input)->Deliver();
+    static_cast<JackMIDIInput*>(input)->Follow();
     return 0;
 }
 
-void JackMIDIInput::Deliver() {
+void JackMIDIInput::Follow() {
     for (;;) {
         const uint32_t seen = signal_.load(std::memory_order_acquire);
         if (stop_.load()) return;
@@ -98,7 +104,7 @@ void JackMIDIInput::Deliver() {
         while (at != write_.load(std::memory_order_acquire)) {
             const Entry entry = ring_[at & (kCapacity - 1)];
             read_.store(++at, std::memory_order_release);
-            if (deliver_ != nullptr) deliver_(context_, entry.word, entry.time);
+            if (follow_ != nullptr) follow_(context_, entry.word, entry.time, entry.sounded);
             if (stop_.load()) return;
         }
         platform::FutexWait(&signal_, seen);

@@ -67,7 +67,7 @@ int MIDIDeviceManager::OpenJackInput(int32_t index) {
         return 0;
     }
     CloseInput();
-    if (jack_->Start(TimedInputCallback, this) != 0) return -1;
+    if (jack_->Start(JackSoundCallback, JackFollowCallback, this) != 0) return -1;
     input_device_id_ = index;
     input_open_ = true;
     return 0;
@@ -114,7 +114,14 @@ void MIDIDeviceManager::SetInputHook(MIDIDeviceInputHook function, void* context
     input_hook_.store(function);
 }
 
+void MIDIDeviceManager::SetJackHooks(MIDIDeviceSoundHook sound, MIDIDeviceInputHook follow) {
+    jack_follow_hook_.store(follow);
+    jack_sound_hook_.store(sound);
+}
+
 void MIDIDeviceManager::ClearInputHook() {
+    jack_sound_hook_.store(nullptr);
+    jack_follow_hook_.store(nullptr);
     input_hook_.store(nullptr);
     // A message already on its way may still be using the old hook and its context.
     while (hooks_running_.load() != 0) std::this_thread::yield();
@@ -125,19 +132,48 @@ void MIDIDeviceManager::InputCallback(void* instance, uint32_t word) {
     TimedInputCallback(instance, word, 0);
 }
 
+bool MIDIDeviceManager::Normalise(uint32_t* word) {
+    const uint32_t status = *word & 0xFF;
+    if (status >= 0xF0) return false;  // system messages, clock and active sensing included
+    // A note on with velocity 0 is a note off on the same channel.
+    if ((status & 0xF0) == 0x90 && ((*word >> 16) & 0xFF) == 0) *word = (*word & ~0xF0u) | 0x80u;
+    return true;
+}
+
+void MIDIDeviceManager::CallHook(const std::atomic<MIDIDeviceInputHook>& hook, uint32_t word,
+                                 uint64_t time) {
+    hooks_running_.fetch_add(1);
+    if (MIDIDeviceInputHook function = hook.load()) {
+        function(input_hook_context_.load(), word, time);
+    }
+    hooks_running_.fetch_sub(1);
+}
+
 void MIDIDeviceManager::TimedInputCallback(void* instance, uint32_t word, uint64_t time) {
-    const uint32_t status = word & 0xFF;
-    if (status >= 0xF0) return;  // system messages, clock and active sensing included
+    if (!Normalise(&word)) return;
     auto* self = static_cast<MIDIDeviceManager*>(instance);
     if (!self) {
         std::lock_guard<std::mutex> guard(gInstanceLock);
         self = gInstance;
     }
-    if (!self) return;
-    // A note on with velocity 0 is a note off on the same channel.
-    if ((status & 0xF0) == 0x90 && ((word >> 16) & 0xFF) == 0) word = (word & ~0xF0u) | 0x80u;
+    if (self) self->CallHook(self->input_hook_, word, time);
+}
+
+bool MIDIDeviceManager::JackSoundCallback(void* instance, uint32_t word, uint64_t time) {
+    auto* self = static_cast<MIDIDeviceManager*>(instance);
+    if (!self || !Normalise(&word)) return false;
     self->hooks_running_.fetch_add(1);
-    MIDIDeviceInputHook hook = self->input_hook_.load();
-    if (hook) hook(self->input_hook_context_.load(), word, time);
+    bool sounded = false;
+    if (MIDIDeviceSoundHook sound = self->jack_sound_hook_.load()) {
+        sounded = sound(self->input_hook_context_.load(), word, time);
+    }
     self->hooks_running_.fetch_sub(1);
+    return sounded;
+}
+
+void MIDIDeviceManager::JackFollowCallback(void* instance, uint32_t word, uint64_t time,
+                                           bool sounded) {
+    auto* self = static_cast<MIDIDeviceManager*>(instance);
+    if (!self || !Normalise(&word)) return;
+    self->CallHook(sounded ? self->jack_follow_hook_ : self->input_hook_, word, time);
 }

@@ -38,6 +38,10 @@ public:
     static bool IdleWatch(void* app, uint64_t quietActivity, uint64_t nextPosition);
     // Installed as the MIDI input hook with the engine as context.
     static void MIDIInputHook(void* context, uint32_t word, uint64_t time);
+    // The JACK port's halves of MIDIInputHook: the sounds' part on the server's thread,
+    // the rest (the engine's hooks and input state, the editor) on the port's thread.
+    static bool MIDISoundHook(void* context, uint32_t word, uint64_t time);
+    static void MIDIFollowHook(void* context, uint32_t word, uint64_t time);
 
     SoundManager* Engine() const { return engine_; }
     AudioDeviceManager* Audio() const { return audio_; }

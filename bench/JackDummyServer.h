@@ -1,7 +1,7 @@
 #pragma once
 // A JACK server of a benchmark's own: jackd with the dummy backend (no sound card) at
-// 48 kHz and 256 frames a cycle, 2 capture and 4 playback ports, ended with the object.
-// JACK_DEFAULT_SERVER names it, so every client of the process reaches it.
+// 48 kHz and 256 frames a cycle (unless asked for another), 2 capture and 4 playback ports, ended
+// with the object. JACK_DEFAULT_SERVER names it, so every client of the process reaches it.
 
 #include <unistd.h>
 
@@ -23,6 +23,8 @@ public:
         bool realtime = true;
         // Each cycle ends when every client has run (jackd -S).
         bool synchronous = false;
+        // Frames a cycle.
+        int period = 256;
     };
 
     explicit JackDummyServer(const Options& options) {
@@ -30,7 +32,9 @@ public:
         std::vector<std::string> args = {"jackd", "-n", name_};
         if (!options.realtime) args.emplace_back("-r");
         if (options.synchronous) args.emplace_back("-S");
-        for (const char* a : {"-d", "dummy", "-r", "48000", "-p", "256", "-C", "2", "-P", "4"}) {
+        const std::string period = std::to_string(options.period);
+        for (const char* a :
+             {"-d", "dummy", "-r", "48000", "-p", period.c_str(), "-C", "2", "-P", "4"}) {
             args.emplace_back(a);
         }
         process_ = std::make_unique<ChildProcess>(std::move(args));

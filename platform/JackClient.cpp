@@ -91,6 +91,8 @@ int JackClientState::Process(jack_nframes_t frames, void* arg) {
     for (int k = 0; k < out; ++k) {
         s->output_buffers[k] = static_cast<float*>(jack_port_get_buffer(s->outputs[k], frames));
     }
+    // The cycle's messages first: the process call then plays what they start.
+    s->DeliverMidi(frames);
     if (s->callbacks.process) {
         s->callbacks.process(s->callbacks.context, s->input_buffers, in, s->output_buffers, out,
                              static_cast<int>(frames));
@@ -99,7 +101,6 @@ int JackClientState::Process(jack_nframes_t frames, void* arg) {
             for (jack_nframes_t i = 0; i < frames; ++i) s->output_buffers[k][i] = 0.0f;
         }
     }
-    s->DeliverMidi(frames);
     return 0;
 }
 

@@ -42,7 +42,7 @@ using JackProcessFunction = void (*)(void* context, float* const* inputs, int in
                                      float* const* outputs, int output_count, int frames);
 // The server's buffer size or rate changed, or the server went away (value 0).
 using JackNoticeFunction = void (*)(void* context, int value);
-// One event of the MIDI input port, after the cycle's process call on the same thread:
+// One event of the MIDI input port, before the cycle's process call on the same thread:
 // its bytes and its frame in the cycle. The bytes last only for the call.
 using JackMidiFunction = void (*)(void* context, const uint8_t* bytes, size_t size, int frame);
 

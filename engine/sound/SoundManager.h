@@ -129,6 +129,14 @@ public:
     // A time later than the next block's first frame is where the message sounds: the
     // block that holds it applies it at that frame, and a block before it keeps it back.
     int32_t HandleMIDIMessage(uint32_t word, uint64_t time = 0);
+    // The two halves of HandleMIDIMessage for an input whose messages must reach the
+    // sounds from a real-time thread. QueueMIDIMessage only queues the message's effect on
+    // the sounds (no hook, no lock, no allocation, no log): true when it queued one.
+    // FollowMIDIMessage then does the rest on a thread that may lock and allocate (the
+    // hooks, the input state, the controllers' note hooks, the parameters' controllers);
+    // a hook that consumes the message no longer keeps it from the sounds.
+    bool QueueMIDIMessage(uint32_t word, uint64_t time);
+    int32_t FollowMIDIMessage(uint32_t word, uint64_t time);
     // Applies the queued messages now, at the current sample position. Rendering does
     // this at the start of every block; callers that inspect voices without rendering
     // call it themselves.
@@ -241,7 +249,10 @@ private:
     void ControllerChangeLocked(uint64_t time, uint8_t channel, uint8_t controller, float value);
     void PitchBendLocked(uint64_t time, uint8_t channel, float bend);
     void ApplyEventLocked(const MIDIEvent& event, uint64_t time);
-    void QueueMIDIEvent(const MIDIEvent& event);
+    // queue: whether the sounds' part is queued too (HandleMIDIMessage) or was already.
+    int32_t DispatchMIDIMessage(uint32_t word, uint64_t time, bool queue);
+    // mayLog: whether a dropped message may be logged (not from a real-time thread).
+    void QueueMIDIEvent(const MIDIEvent& event, bool mayLog);
     // Counts at the end of the operation that holds it, once its effect is in place: a
     // block rendered before that, found silent, must not be taken for the last word.
     struct ActivityAfter {

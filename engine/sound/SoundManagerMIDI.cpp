@@ -26,6 +26,23 @@ bool IsAuxiliary(uint8_t channel) {
 }  // namespace
 
 int32_t SoundManager::HandleMIDIMessage(uint32_t word, uint64_t time) {
+    return DispatchMIDIMessage(word, time, true);
+}
+
+int32_t SoundManager::FollowMIDIMessage(uint32_t word, uint64_t time) {
+    return DispatchMIDIMessage(word, time, false);
+}
+
+bool SoundManager::QueueMIDIMessage(uint32_t word, uint64_t time) {
+    MIDIEvent event = MIDIEvent::FromWord(word).AsPlayed();
+    event.time = time;
+    if (!event.ReachesSounds()) return false;
+    QueueMIDIEvent(event, false);
+    activity_.fetch_add(1, std::memory_order_acq_rel);
+    return true;
+}
+
+int32_t SoundManager::DispatchMIDIMessage(uint32_t word, uint64_t time, bool queue) {
     bool consumed = false;
     {
         std::lock_guard<std::recursive_mutex> lock(hookMutex_);
@@ -82,8 +99,9 @@ int32_t SoundManager::HandleMIDIMessage(uint32_t word, uint64_t time) {
     }
     // Counted once what it queued is in place; a message that queues nothing (a clock tick,
     // active sensing, one a hook consumed) leaves an idle output asleep.
-    const bool queued = event.ReachesSounds() || eventChannel != kNoChannel;
-    if (event.ReachesSounds()) QueueMIDIEvent(event);
+    const bool reaches = queue && event.ReachesSounds();
+    const bool queued = reaches || eventChannel != kNoChannel;
+    if (reaches) QueueMIDIEvent(event, true);
 
     if (eventChannel != kNoChannel) {
         const uint8_t note =
@@ -98,7 +116,7 @@ uint64_t SoundManager::NextBlockMicroseconds() const {
     return MicrosecondsAt(nextBlockPosition_.load());
 }
 
-void SoundManager::QueueMIDIEvent(const MIDIEvent& event) {
+void SoundManager::QueueMIDIEvent(const MIDIEvent& event, bool mayLog) {
     const bool release = event.IsRelease();
     if (midiEvents_.Push(event, release)) return;
     const bool noteOff = release && event.kind != MIDIEvent::kController;
@@ -117,7 +135,7 @@ void SoundManager::QueueMIDIEvent(const MIDIEvent& event) {
     }
     const uint64_t dropped = droppedMIDIEvents_.fetch_add(1) + 1;
     // Once per power of two, so that a flood does not flood the log as well.
-    if ((dropped & (dropped - 1)) == 0) {
+    if (mayLog && (dropped & (dropped - 1)) == 0) {
         DebugLog(0, nullptr, 0, "MIDI event queue full: %llu message(s) dropped so far",
                  static_cast<unsigned long long>(dropped));
     }

@@ -91,12 +91,16 @@ struct Delivered {
     std::mutex lock;
     std::vector<uint32_t> words;
     std::vector<uint64_t> times;
-    static void Deliver(void* context, uint32_t word, uint64_t time) {
+    // Taken for sounded: each message is followed with what the sound function answered.
+    static bool Sound(void*, uint32_t, uint64_t) { return true; }
+    static void Follow(void* context, uint32_t word, uint64_t time, bool sounded) {
         auto* self = static_cast<Delivered*>(context);
         std::lock_guard<std::mutex> hold(self->lock);
         self->words.push_back(word);
         self->times.push_back(time);
+        self->sounded += sounded ? 1 : 0;
     }
+    int sounded = 0;
     size_t Count() {
         std::lock_guard<std::mutex> hold(lock);
         return words.size();
@@ -183,7 +187,7 @@ TEST_F(JackMIDIInputTest, MessagesKeepTheirFramesAndTheServersThreadAllocatesNot
     Delivered delivered;
     {
         JackMIDIInput input;
-        ASSERT_EQ(input.Start(Delivered::Deliver, &delivered), 0);
+        ASSERT_EQ(input.Start(Delivered::Sound, Delivered::Follow, &delivered), 0);
         ASSERT_TRUE(input.IsRunning());
         // The same receive, counted on the server's thread.
         ASIOHostCommand(kASIOMidiSink, reinterpret_cast<intptr_t>(&CountingReceive), &input);
@@ -206,6 +210,7 @@ TEST_F(JackMIDIInputTest, MessagesKeepTheirFramesAndTheServersThreadAllocatesNot
     m.Stop();
     std::lock_guard<std::mutex> hold(delivered.lock);
     ASSERT_EQ(delivered.words.size(), 60u);
+    EXPECT_EQ(delivered.sounded, 60);
     for (size_t i = 0; i < delivered.words.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(delivered.words[i], 0xB0u | (7u << 8) | ((i % 128) << 16));

@@ -79,3 +79,59 @@ TEST(SoundManagerRealtime, RenderingBlocksAllocatesNothingWhileMIDIMoves) {
 }
 
 }  // namespace
+
+// The JACK port's way in: the sounds' half on the server's thread takes no hook and
+// allocates nothing, the other half runs the hooks, and the two together sound exactly as
+// the whole entry does (nothing is queued twice).
+namespace {
+
+int32_t CountHook(void* calls, uint32_t) {
+    ++*static_cast<int32_t*>(calls);
+    return 0;
+}
+
+}  // namespace
+
+TEST(SoundManagerRealtime, TheSoundsHalfOfTheMIDIEntryQueuesAloneAndTheHalvesPlayAsTheWhole) {
+    SoundManager whole(1);
+    SoundManager halves(1);
+    int32_t wholeHooks = 0;
+    int32_t halvesHooks = 0;
+    for (SoundManager* m : {&whole, &halves}) {
+        m->CreateDefaultSound();
+        m->SetSampleRate(48000);
+    }
+    whole.AddMIDIInputHook(CountHook, &wholeHooks);
+    halves.AddMIDIInputHook(CountHook, &halvesHooks);
+    const struct {
+        uint32_t word;
+        bool sounds;
+    } messages[] = {
+        {Word(0x90, 60, 100), true}, {Word(0x90, 64, 90), true},  {Word(0xB0, 1, 80), true},
+        {Word(0xE0, 0, 90), true},   {Word(0xC0, 5, 0), false},   {Word(0x80, 60, 0), true},
+        {Word(0x90, 64, 0), true},   {Word(0x90, 67, 100), true},
+    };
+    std::vector<float> a(2 * kFrames);
+    std::vector<float> b(2 * kFrames);
+    uint64_t position = 0;
+    int32_t sent = 0;
+    for (const auto& m : messages) {
+        SCOPED_TRACE(m.word);
+        const uint64_t time = position + 17 * static_cast<uint64_t>(sent);
+        whole.HandleMIDIMessage(m.word, time);
+        AllocationCounter counter;
+        EXPECT_EQ(halves.QueueMIDIMessage(m.word, time), m.sounds);
+        EXPECT_EQ(counter.CountAllThreads(), 0);
+        EXPECT_EQ(halvesHooks, sent) << "no hook on the real-time half";
+        halves.FollowMIDIMessage(m.word, time);
+        ++sent;
+        EXPECT_EQ(halvesHooks, sent);
+        whole.RenderBlock(position, kFrames, a.data());
+        halves.RenderBlock(position, kFrames, b.data());
+        position += kFrames;
+        EXPECT_EQ(a, b);
+    }
+    EXPECT_EQ(wholeHooks, sent);
+    EXPECT_EQ(halves.CountActiveVoices(), whole.CountActiveVoices());
+    EXPECT_GT(halves.CountActiveVoices(), 0);
+}

@@ -1,0 +1,442 @@
+// The program's JACK MIDI port on a loaded machine, at short and long periods: a JACK
+// server of this file's own (dummy backend, synchronous) at the period of the case, the
+// program running on it with a sound that starts and stops at once, every core busy with
+// spinning threads of normal priority, and a client of the test that sends notes at
+// random frames into the port while a second one records the program's outputs. Each note
+// must start and stop at its frame, one constant latency after it was sent.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ASIOHost.h"
+#include "app/AudioDeviceManager.h"
+#include "app/JackMIDIInput.h"
+#include "app/MIDIDeviceManager.h"
+#include "app/OrvexApp.h"
+#include "engine/sound/SoundManager.h"
+#include "platform/JackClient.h"
+#include "tests/app/JackRecorder.h"
+#include "tests/app/RunningApp.h"
+#include "tests/support/AlsaTestConfig.h"
+#include "tests/support/BusyCores.h"
+#include "tests/support/JackMidiSender.h"
+#include "tests/support/TestFolder.h"
+#include "tests/support/WaitUntil.h"
+
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(120);
+
+// jackd at the given period under a name of its own, ended with the object.
+class OwnJackServer {
+public:
+    explicit OwnJackServer(int period) {
+        static int count = 0;
+        name_ = "vorl-midi-load-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+        // A long client time-out: on a loaded machine a client (the program's probe among them)
+        // may take more than the default half second to be let in.
+        std::vector<std::string> args = {"jackd", "-n",    name_, "-S",
+                                         "-t",    "10000", "-d",  "dummy",
+                                         "-r",    "48000", "-p",  std::to_string(period),
+                                         "-C",    "2",     "-P",  "4"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ < 0) return;
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(1);
+            int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            execvp("jackd", argv.data());
+            _exit(127);
+        }
+        setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+        for (int i = 0; i < 200 && !up_; ++i) {
+            up_ = platform::JackServerRuns();
+            if (!up_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ~OwnJackServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    OwnJackServer(const OwnJackServer&) = delete;
+    OwnJackServer& operator=(const OwnJackServer&) = delete;
+
+    bool Up() const { return up_; }
+
+private:
+    std::string name_;
+    pid_t pid_ = -1;
+    bool up_ = false;
+};
+
+// A client of the test on the server just started: several servers starting at once on
+// the machine may turn a first client away; it is asked again until it is let in.
+template <typename Client>
+std::unique_ptr<Client> OpenClient() {
+    std::unique_ptr<Client> client;
+    WaitUntil(
+        [&] {
+            client = std::make_unique<Client>();
+            return client->IsOpen();
+        },
+        kPatience);
+    return client;
+}
+
+std::string MidiPortName() {
+    char name[kASIOPortNameLength] = {};
+    return ASIOHostCommand(kASIOMidiPortName, 0, name) == 0 ? std::string(name) : std::string();
+}
+
+struct Note {
+    uint32_t on;
+    uint32_t off;
+};
+
+// Stretches of sound in the recording: [start, end) with end the first frame of a run of
+// at least `quiet` exact zeros.
+struct Stretch {
+    size_t start;
+    size_t end;
+};
+
+std::vector<Stretch> Stretches(const std::vector<double>& left, size_t quiet) {
+    std::vector<Stretch> found;
+    size_t i = 0;
+    while (i < left.size()) {
+        while (i < left.size() && left[i] == 0.0) ++i;
+        if (i >= left.size()) break;
+        const size_t start = i;
+        size_t zeros = 0;
+        size_t end = i;
+        for (; i < left.size(); ++i) {
+            if (left[i] == 0.0) {
+                if (++zeros >= quiet) break;
+            } else {
+                zeros = 0;
+                end = i + 1;
+            }
+        }
+        if (i >= left.size()) break;  // still sounding at the end of the recording
+        found.push_back({start, end});
+    }
+    return found;
+}
+
+class JackMIDIUnderLoad : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        AlsaTestConfig::Install();
+        setenv("VORL_DOCUMENTS_DIR", folder_.Path().c_str(), 1);
+        for (const char* name : {"VORL_START_SAFE", "VORL_START_NO_AUDIO", "VORL_MIDI_INPUT",
+                                 "VORL_AUDIO_API", "VORL_AUDIO_DEVICE"}) {
+            unsetenv(name);
+        }
+    }
+
+    TestFolder folder_;
+};
+
+// Long enough for the sound's attack to reach its level: every release then takes as long.
+constexpr uint32_t kHeldFrames = 1200;
+
+// Notes one after another, each held as long and each followed by a silence of random
+// frames (longer than the release), so that every start and every stop is a frame of its
+// own in the recording, at random places in the cycles.
+std::vector<Note> RandomNotes(uint32_t from, int count, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<uint32_t> gap(2200, 3200);
+    std::vector<Note> notes;
+    uint32_t at = from;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t on = at;
+        const uint32_t off = on + kHeldFrames;
+        notes.push_back({on, off});
+        at = off + gap(random);
+    }
+    return notes;
+}
+
+}  // namespace
+
+TEST_P(JackMIDIUnderLoad, EveryNoteStartsAndStopsAtItsFrame) {
+    const int period = GetParam();
+    OwnJackServer server(period);
+    if (!server.Up()) GTEST_SKIP() << "no JACK server could be started";
+    // One note sounds at a time: render workers would only add their hand-overs to each
+    // block's time, which at 64 frames is 1.3 ms.
+    setenv("VORL_RENDER_THREADS", "1", 1);
+    constexpr int kNotes = 200;
+    const std::unique_ptr<JackMidiSender> sending = OpenClient<JackMidiSender>();
+    ASSERT_TRUE(sending->IsOpen());
+    JackMidiSender& sender = *sending;
+    const std::unique_ptr<Recorder> recording = OpenClient<Recorder>();
+    ASSERT_TRUE(recording->IsOpen());
+    Recorder& recorder = *recording;
+    std::vector<Note> notes;
+    std::vector<double> left;
+    uint32_t first = 0;
+    int block = 0;
+    {
+        RunningApp run([](PMessage& settings) {
+            settings.AddString("hostapi", "JACK");
+            settings.AddString("midiin", JackMIDIInput::kName);
+        });
+        ASSERT_NE(run.Object(), nullptr);
+        ASSERT_TRUE(MIDIDeviceManager::Instance()->IsInputOpen());
+        block = run.Object()->Audio()->GetBlockSize();
+        ASSERT_EQ(block, period);
+        // A plain sine without an envelope: it sounds from its note-on's frame and is
+        // silent from its note-off's; no echo fills the silences.
+        run.Engine()->CreateTestSound(1, 1);
+        run.Engine()->stereoDelayAmount.store(0.0f);
+        ASSERT_TRUE(recorder.Listen());
+        ASSERT_TRUE(sender.ConnectTo(MidiPortName()));
+        const BusyCores load;
+        notes = RandomNotes(sender.Now() + 48000, kNotes, static_cast<uint32_t>(period));
+        for (size_t i = 0; i < notes.size(); ++i) {
+            constexpr uint32_t key = 69;
+            sender.SendAt(notes[i].on, 0x90u | (key << 8) | (100u << 16));
+            sender.SendAt(notes[i].off, 0x80u | (key << 8));
+        }
+        first = recorder.FirstFrame();
+        const size_t needed = static_cast<size_t>(notes.back().off - first) + 24000;
+        ASSERT_LT(needed, Recorder::kCapacity);
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Count() >= needed; }, kPatience));
+        EXPECT_EQ(sender.Late(), 0);
+        const std::vector<uint32_t> sent = sender.Sent();
+        ASSERT_EQ(sent.size(), 2 * notes.size());
+        for (size_t i = 0; i < notes.size(); ++i) notes[i] = {sent[2 * i], sent[2 * i + 1]};
+        std::vector<double> right;
+        recorder.Levels(&left, &right);
+        run.Quit();
+    }
+
+    // Each note against the recording: the first sound after a silence at its frame, one
+    // constant latency after it was sent, and silence again before the next note. A block
+    // the render thread made late on the loaded machine may cut a silence into a note or
+    // its release; the starts and stops are what is checked.
+    const auto firstSound = [&](size_t from) {
+        size_t i = from;
+        while (i < left.size() && left[i] == 0.0) ++i;
+        return i;
+    };
+    const size_t first_on = static_cast<size_t>(notes[0].on - first);
+    const int64_t latency =
+        static_cast<int64_t>(firstSound(first_on)) - static_cast<int64_t>(first_on);
+    // One period and one block at the most.
+    EXPECT_GE(latency, 0);
+    EXPECT_LE(latency, int64_t{period} + block);
+    std::vector<Stretch> heard;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const size_t on = static_cast<size_t>(static_cast<int64_t>(notes[i].on - first) + latency);
+        const size_t next =
+            i + 1 < notes.size()
+                ? static_cast<size_t>(static_cast<int64_t>(notes[i + 1].on - first) + latency)
+                : left.size();
+        // The last frame sounding before the next note, which must follow a silence.
+        size_t end = next;
+        while (end > on && left[end - 1] == 0.0) --end;
+        heard.push_back({firstSound(on - 256), end});
+        EXPECT_GE(next - end, 320u) << "note " << i << " stops before the next";
+    }
+    // Each note-off starts the release in the sub-block that holds its frame: the level
+    // falls below half the held level as long after it, give or take a sub-block (104
+    // frames between the earliest and the latest of a run).
+    const auto windowPeak = [&](size_t from) {
+        double peak = 0.0;
+        for (size_t i = from; i < from + 128 && i < left.size(); ++i) {
+            peak = std::max(peak, std::fabs(left[i]));
+        }
+        return peak;
+    };
+    std::vector<int64_t> falls;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const size_t off =
+            static_cast<size_t>(static_cast<int64_t>(notes[i].off - first) + latency);
+        const double held = windowPeak(off - 600);
+        size_t at = off - 200;
+        while (at < heard[i].end && windowPeak(at) >= 0.5 * held) ++at;
+        falls.push_back(static_cast<int64_t>(at) - static_cast<int64_t>(off));
+    }
+    // A late block in a release makes its fall early: only a fall later than the median
+    // by more than a sub-block is a note-off that came late.
+    std::vector<int64_t> sorted = falls;
+    std::sort(sorted.begin(), sorted.end());
+    const int64_t median = sorted[sorted.size() / 2];
+    int late_starts = 0;
+    int late_stops = 0;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int64_t start = static_cast<int64_t>(heard[i].start) - (notes[i].on - first);
+        if (start != latency) ++late_starts;
+        if (falls[i] - median > SoundManager::kDefaultSubBlockSize) ++late_stops;
+        EXPECT_EQ(start, latency);
+        EXPECT_LE(falls[i] - median, SoundManager::kDefaultSubBlockSize);
+    }
+    EXPECT_EQ(late_starts, 0);
+    EXPECT_EQ(late_stops, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, JackMIDIUnderLoad, ::testing::Values(64, 1024),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Period" + std::to_string(info.param);
+                         });
+
+// The magnitude of one frequency in `frames` frames from `from` (Goertzel).
+double Magnitude(const std::vector<double>& left, size_t from, size_t frames, double hz) {
+    const double w = 2.0 * M_PI * hz / 48000.0;
+    const double k = 2.0 * std::cos(w);
+    double s1 = 0.0;
+    double s2 = 0.0;
+    for (size_t i = from; i < from + frames && i < left.size(); ++i) {
+        const double s0 = left[i] + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::sqrt(s1 * s1 + s2 * s2 - k * s1 * s2);
+}
+
+// Where a note of that frequency comes in over what sounds already: the first frame from
+// which a window of 300 frames (whole periods of the note) holds half its full magnitude.
+size_t ComesIn(const std::vector<double>& left, size_t from, double hz) {
+    constexpr size_t kWindow = 300;
+    const double full = Magnitude(left, from + 2400, kWindow, hz);
+    for (size_t i = from; i + kWindow < left.size(); ++i) {
+        if (Magnitude(left, i, kWindow, hz) >= 0.5 * full) return i;
+    }
+    return left.size();
+}
+
+// The server's buffer size changed under a held note (jack_bufsize), from 256 frames to
+// 1024 and back: the note keeps sounding, with at most one silence of at most the new
+// period at each change, it stops at its note-off; a second note over it comes in as long
+// after it was sent after the changes as before them (what the longer period had rendered
+// ahead is not left between every later cycle and its sound), and a note after the
+// changes and a silence sounds within a period and a block of its cycle.
+TEST(JackMIDIBufferSize, AHeldNoteOutlivesChangesOfTheServersPeriod) {
+    OwnJackServer server(256);
+    if (!server.Up()) GTEST_SKIP() << "no JACK server could be started";
+    TestFolder folder;
+    AlsaTestConfig::Install();
+    setenv("VORL_DOCUMENTS_DIR", folder.Path().c_str(), 1);
+    const std::unique_ptr<JackMidiSender> sending = OpenClient<JackMidiSender>();
+    ASSERT_TRUE(sending->IsOpen());
+    JackMidiSender& sender = *sending;
+    const std::unique_ptr<Recorder> recording = OpenClient<Recorder>();
+    ASSERT_TRUE(recording->IsOpen());
+    Recorder& recorder = *recording;
+    constexpr uint32_t kKey = 45;   // 110 Hz
+    constexpr uint32_t kOver = 93;  // 1760 Hz
+    constexpr double kOverHz = 1760.0;
+    std::vector<double> left;
+    uint32_t first = 0;
+    std::vector<uint32_t> sent;
+    // Recorded frames at the first cycle of each new size.
+    std::vector<size_t> changes;
+    {
+        RunningApp run([](PMessage& settings) {
+            settings.AddString("hostapi", "JACK");
+            settings.AddString("midiin", JackMIDIInput::kName);
+        });
+        ASSERT_NE(run.Object(), nullptr);
+        run.Engine()->CreateTestSound(1, 1);
+        run.Engine()->stereoDelayAmount.store(0.0f);
+        ASSERT_TRUE(recorder.Listen());
+        ASSERT_TRUE(sender.ConnectTo(MidiPortName()));
+        first = recorder.FirstFrame();
+        const uint32_t on = sender.Now() + 4800;
+        sender.SendAt(on, 0x90u | (kKey << 8) | (100u << 16));
+        const auto recorded = [&](size_t frames) {
+            return WaitUntil([&] { return recorder.Count() >= frames; }, kPatience);
+        };
+        ASSERT_TRUE(recorded(static_cast<size_t>(on - first) + 9600));
+        // The second note, before the changes.
+        const auto over = [&] {
+            const uint32_t at = sender.Now() + 2400 + static_cast<uint32_t>(recorder.Count() % 97);
+            sender.SendAt(at, 0x90u | (kOver << 8) | (100u << 16));
+            sender.SendAt(at + 4800, 0x80u | (kOver << 8));
+            return recorded(static_cast<size_t>(at - first) + 9600 + 4800);
+        };
+        ASSERT_TRUE(over());
+        for (int frames : {1024, 256}) {
+            ASSERT_EQ(recorder.Client().RequestBufferFrames(frames), platform::kJackOk);
+            ASSERT_TRUE(WaitUntil([&] { return recorder.LastCycleFrames() == frames; }, kPatience));
+            changes.push_back(recorder.Count());
+            ASSERT_TRUE(recorded(recorder.Count() + 9600));
+        }
+        ASSERT_TRUE(over());
+        const uint32_t off = sender.Now() + 2400;
+        sender.SendAt(off, 0x80u | (kKey << 8));
+        const uint32_t again = off + 24000;
+        sender.SendAt(again, 0x90u | (kKey << 8) | (100u << 16));
+        sender.SendAt(again + kHeldFrames, 0x80u | (kKey << 8));
+        ASSERT_TRUE(recorded(static_cast<size_t>(again + kHeldFrames - first) + 24000));
+        EXPECT_EQ(sender.Late(), 0);
+        sent = sender.Sent();
+        std::vector<double> right;
+        recorder.Levels(&left, &right);
+        run.Quit();
+    }
+    ASSERT_EQ(sent.size(), 8u);
+    // Before and after the changes, at the same latency.
+    const size_t before = static_cast<size_t>(sent[1] - first);
+    const size_t after = static_cast<size_t>(sent[3] - first);
+    const int64_t comes_before = static_cast<int64_t>(ComesIn(left, before, kOverHz) - before);
+    const int64_t comes_after = static_cast<int64_t>(ComesIn(left, after, kOverHz) - after);
+    EXPECT_LE(comes_before, 512 + 300);
+    EXPECT_NEAR(static_cast<double>(comes_after), static_cast<double>(comes_before), 64.0);
+    sent = {sent[0], sent[5], sent[6], sent[7]};
+    // Longer silences than a change may make.
+    const std::vector<Stretch> heard = Stretches(left, 2048);
+    ASSERT_EQ(heard.size(), 2u) << "the held note, and the note after it";
+    const size_t onset = heard[0].start;
+    EXPECT_LE(onset - (sent[0] - first), 512u);
+    EXPECT_GT(heard[0].end, static_cast<size_t>(sent[1] - first)) << "sounding to the note-off";
+    // Within the held note: each silence (a run of exact zeros longer than a sine's own)
+    // lies at a change and lasts at most the period after it.
+    const size_t held_end = static_cast<size_t>(sent[1] - first);
+    int silences = 0;
+    for (size_t i = onset; i < held_end;) {
+        if (left[i] != 0.0) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < held_end && left[j] == 0.0) ++j;
+        if (j - i >= 4) {
+            ++silences;
+            SCOPED_TRACE(i);
+            const bool at_first = changes[0] <= i + 2048 && i < changes[1];
+            EXPECT_LE(j - i, at_first ? 1024u : 256u);
+        }
+        i = j;
+    }
+    EXPECT_LE(silences, 2);
+    // The note after the changes: within a period and a block of its cycle.
+    EXPECT_LE(heard[1].start - (sent[2] - first), 512u);
+}
