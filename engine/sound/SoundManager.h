@@ -253,6 +253,9 @@ private:
     int32_t DispatchMIDIMessage(uint32_t word, uint64_t time, bool queue);
     // mayLog: whether a dropped message may be logged (not from a real-time thread).
     void QueueMIDIEvent(const MIDIEvent& event, bool mayLog);
+    // The frame a message timed at time waits for: its own, or the next block's when it
+    // lies more than a second beyond that. Lock-free.
+    uint64_t LatestFrameFor(uint64_t time) const;
     // Counts at the end of the operation that holds it, once its effect is in place: a
     // block rendered before that, found silent, must not be taken for the last word.
     struct ActivityAfter {

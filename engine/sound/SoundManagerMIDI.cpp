@@ -35,8 +35,12 @@ int32_t SoundManager::FollowMIDIMessage(uint32_t word, uint64_t time) {
 
 bool SoundManager::QueueMIDIMessage(uint32_t word, uint64_t time) {
     MIDIEvent event = MIDIEvent::FromWord(word).AsPlayed();
-    event.time = time;
     if (!event.ReachesSounds()) return false;
+    event.time = LatestFrameFor(time);
+    // The follow-up runs later on another thread: the values this message carries
+    // (velocity, controller, bend) are kept by the render thread at the message's frame,
+    // so that the sounds read them however late the follow-up comes.
+    event.keptAtItsFrame = true;
     QueueMIDIEvent(event, false);
     activity_.fetch_add(1, std::memory_order_acq_rel);
     return true;
@@ -63,18 +67,15 @@ int32_t SoundManager::DispatchMIDIMessage(uint32_t word, uint64_t time, bool que
     // instrument unit and the preview as well as the devices' (which send note-offs): played
     // as a note-on it would start or restart a voice that nothing ends.
     MIDIEvent event = MIDIEvent::FromWord(word).AsPlayed();
-    // Messages wait for their frames in the order they came: one timed absurdly far ahead
-    // would hold back everything after it, so beyond a second it takes effect at once.
     const uint64_t soonest = nextBlockPosition_.load();
-    const int32_t knownRate = sampleRate.load();
-    const auto rate = static_cast<uint64_t>(knownRate > 0 ? knownRate : 48000);
-    event.time = time > soonest && time - soonest > rate ? soonest : time;
+    event.time = LatestFrameFor(time);
     uint8_t source = 0;
     uint8_t eventChannel = kNoChannel;
     inputState_->ClassifyMessage(event, &source, &eventChannel);
     // The sounds read the input state's values (velocities, controllers, bend) while they
     // render: those of a message for a later frame must not reach what renders before it.
-    event.keptAtItsFrame = event.ReachesSounds() && event.time > soonest;
+    // A follow-up's message was queued already, and keeps its values at its frame.
+    event.keptAtItsFrame = event.ReachesSounds() && (event.time > soonest || !queue);
     if (!event.keptAtItsFrame) inputState_->KeepMessage(event);
 
     // The controllers' note hooks count from the frame where the note will sound, like the
@@ -110,6 +111,15 @@ int32_t SoundManager::DispatchMIDIMessage(uint32_t word, uint64_t time, bool que
     }
     if (queued) activity_.fetch_add(1, std::memory_order_acq_rel);
     return 0;
+}
+
+// Messages wait for their frames in the order they came: one timed absurdly far ahead
+// would hold back everything after it, so beyond a second it takes effect at once.
+uint64_t SoundManager::LatestFrameFor(uint64_t time) const {
+    const uint64_t soonest = nextBlockPosition_.load();
+    const int32_t knownRate = sampleRate.load();
+    const auto rate = static_cast<uint64_t>(knownRate > 0 ? knownRate : 48000);
+    return time > soonest && time - soonest > rate ? soonest : time;
 }
 
 uint64_t SoundManager::NextBlockMicroseconds() const {

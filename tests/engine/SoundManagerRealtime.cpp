@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/control/MIDIInputState.h"
 #include "engine/control/MIDIParameter.h"
 #include "engine/control/VirtualControllerInstance.h"
 #include "engine/control/VirtualControllerRoster.h"
@@ -130,7 +131,18 @@ TEST(SoundManagerRealtime, TheSoundsHalfOfTheMIDIEntryQueuesAloneAndTheHalvesPla
         halves.RenderBlock(position, kFrames, b.data());
         position += kFrames;
         EXPECT_EQ(a, b);
+        // What the sounds read of the input (velocities, controllers, bend) is kept the
+        // same way, however late the follow-up half runs.
+        const MIDIChannelState& w = whole.GetMIDIInputState()->channels[0];
+        const MIDIChannelState& h = halves.GetMIDIInputState()->channels[0];
+        for (int32_t k = 0; k < 128; ++k) {
+            EXPECT_EQ(h.noteOnVelocities[k].load(), w.noteOnVelocities[k].load()) << k;
+            EXPECT_EQ(h.controllers[k].load(), w.controllers[k].load()) << k;
+        }
+        EXPECT_EQ(h.pitchBend.load(), w.pitchBend.load());
     }
+    EXPECT_EQ(halves.GetMIDIInputState()->channels[0].noteOnVelocities[67].load(), 100);
+    EXPECT_EQ(halves.GetMIDIInputState()->channels[0].pitchBend.load(), 90 * 128);
     EXPECT_EQ(wholeHooks, sent);
     EXPECT_EQ(halves.CountActiveVoices(), whole.CountActiveVoices());
     EXPECT_GT(halves.CountActiveVoices(), 0);
