@@ -18,6 +18,7 @@
 #include "base/chunks/FourCC.h"
 #include "base/containers/TArray.h"
 #include "base/containers/TList.h"
+#include "synth/partials/PartialMatching.h"
 #include "synth/partials/Partials.h"
 
 class NoiseSegment;
@@ -102,12 +103,7 @@ public:
     int32_t idCount = 0;
 
 private:
-    struct Match {
-        TArray<int32_t> pairA;  // pairs (pairA[k], pairB[k])
-        TArray<int32_t> pairB;
-        TArray<int32_t> deaths;
-        TArray<int32_t> births;
-    };
+    using Match = PartialMatch;
 
     void MatchPartials(Partials& a, Partials& b, Match& match);
     void FillInterpolationDataFromIds(Partials& a, const Partials& b, const TArray<int32_t>& ids,
