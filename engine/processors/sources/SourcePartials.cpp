@@ -188,7 +188,8 @@ int32_t SourcePartials::ReadChunk(PBuffer& buffer) {
     if (present != 1) {
         int32_t result = ownPartials.Unflatten(buffer);
         ownPartials.isBreakpoint = true;
-        timeline->AnalyzeBreakpoints(0);
+        // One analysis rebuilds every breakpoint; the one around index 0 would be a second
+        // run over the same sets with the same result.
         timeline->AnalyzeBreakpoints(-1);
         return result;
     }
@@ -209,9 +210,10 @@ int32_t SourcePartials::ReadChunk(PBuffer& buffer) {
             ownPartials.isBreakpoint = true;
             list.RemoveItemAt(0);
             list.AddItemAt(&ownPartials, 0);
-            timeline->AnalyzeBreakpoints(0);
             delete first;
         }
+        // The own partials stand in for the first breakpoint read: one analysis of every
+        // breakpoint (the analysis always covers them all) rebuilds the data around them.
         timeline->AnalyzeBreakpoints(-1);
     }
     if (result != 0) return result;
