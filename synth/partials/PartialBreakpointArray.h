@@ -50,8 +50,10 @@ public:
     // breakpoint that fails to read. On success the list holds the breakpoints read, the
     // first of which then belongs to the caller; the old breakpoints are taken out of the
     // list without being deleted (the caller empties the array with MakeEmpty before).
+    // Unflatten analyses what it read, unless analyse is false: a read that only checks
+    // the chunk, whose breakpoints are thrown away, needs no interpolation data.
     void Flatten(PBuffer& buffer) const;
-    int32_t Unflatten(PBuffer& buffer);
+    int32_t Unflatten(PBuffer& buffer, bool analyse = true);
     // 'PBro': interpolation type and match distance only.
     void FlattenOptions(PBuffer& buffer) const;
     int32_t UnflattenOptions(PBuffer& buffer);
