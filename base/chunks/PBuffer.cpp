@@ -39,6 +39,15 @@ void PBuffer::Release() {
     size = 0;
     position = 0;
     borrowed = 0;
+    block_ = nullptr;
+    capacity_ = 0;
+}
+
+void PBuffer::Own(uint8_t* block, int32_t capacity) {
+    data = block;
+    block_ = block;
+    capacity_ = capacity;
+    borrowed = 0;
 }
 
 PBuffer& PBuffer::operator=(const PBuffer& other) {
@@ -51,7 +60,7 @@ PBuffer& PBuffer::operator=(const PBuffer& other) {
     if (!block) return *this;
     std::memcpy(block, other.data, static_cast<size_t>(other.size));
     Release();
-    data = block;
+    Own(block, other.size);
     size = other.size;
     position = other.position;
     return *this;
@@ -69,10 +78,14 @@ void PBuffer::MoveAssign(PBuffer& other) {
     size = other.size;
     position = other.position;
     borrowed = other.borrowed;
+    block_ = other.block_;
+    capacity_ = other.capacity_;
     other.data = nullptr;
     other.size = 0;
     other.position = 0;
     other.borrowed = 0;
+    other.block_ = nullptr;
+    other.capacity_ = 0;
 }
 
 void PBuffer::Borrow(const void* bytes, int32_t count) {
@@ -84,15 +97,15 @@ void PBuffer::Borrow(const void* bytes, int32_t count) {
 }
 
 // n = 0 empties the buffer but keeps (or makes) a block. A block that is large enough is
-// kept. Otherwise a new zeroed block of n + slack bytes takes the old bytes; a borrowed
+// kept. Otherwise the block becomes n + slack bytes: the old bytes, then zeros; a borrowed
 // block is left to its owner and the buffer owns the copy.
 bool PBuffer::Reserve(int32_t n, int32_t slack) {
     if (n < 0) return false;
     if (n == 0) {
         if (!data) {
-            data = static_cast<uint8_t*>(std::calloc(1, 1));
-            if (!data) return false;
-            borrowed = 0;
+            auto* block = static_cast<uint8_t*>(std::calloc(1, 1));
+            if (!block) return false;
+            Own(block, 1);
         }
         size = 0;
         position = 0;
@@ -102,15 +115,39 @@ bool PBuffer::Reserve(int32_t n, int32_t slack) {
     int64_t wanted = static_cast<int64_t>(n) + slack;
     if (wanted <= 0) wanted = 1;
     if (wanted > INT32_MAX) wanted = INT32_MAX;
+    if (data && !borrowed && data == block_) return GrowOwnBlock(static_cast<int32_t>(wanted));
     auto* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(wanted), 1));
     if (!block) return false;
     bool hadBlock = data != nullptr;
-    if (hadBlock && size > 0) std::memcpy(block, data, static_cast<size_t>(size));
+    const int64_t kept = size < wanted ? size : wanted;
+    if (hadBlock && kept > 0) std::memcpy(block, data, static_cast<size_t>(kept));
     int32_t keptPosition = hadBlock ? position : 0;
     Release();
-    data = block;
+    Own(block, static_cast<int32_t>(wanted));
     size = static_cast<int32_t>(wanted);
     position = keptPosition;
+    return true;
+}
+
+// Writers grow the block by a fixed slack at a time, so the memory under it grows by half
+// at a time: a large state written in small steps is then copied a bounded number of times
+// in all, not once per step. The block reads exactly as a new one of wanted bytes would.
+bool PBuffer::GrowOwnBlock(int32_t wanted) {
+    if (wanted > capacity_) {
+        int64_t grown = static_cast<int64_t>(capacity_) + capacity_ / 2;
+        if (grown < wanted) grown = wanted;
+        if (grown > INT32_MAX) grown = INT32_MAX;
+        auto* block = static_cast<uint8_t*>(std::realloc(data, static_cast<size_t>(grown)));
+        if (!block && grown > wanted) {
+            grown = wanted;
+            block = static_cast<uint8_t*>(std::realloc(data, static_cast<size_t>(grown)));
+        }
+        if (!block) return false;
+        Own(block, static_cast<int32_t>(grown));
+    }
+    const int32_t kept = size > 0 ? size : 0;
+    if (kept < wanted) std::memset(data + kept, 0, static_cast<size_t>(wanted - kept));
+    size = wanted;
     return true;
 }
 
@@ -119,8 +156,7 @@ bool PBuffer::ReserveForWrite(int32_t n, int32_t slack) {
     auto* block = static_cast<uint8_t*>(std::calloc(size > 0 ? static_cast<size_t>(size) : 1, 1));
     if (!block) return false;
     if (size > 0) std::memcpy(block, data, static_cast<size_t>(size));
-    data = block;
-    borrowed = 0;
+    Own(block, size > 0 ? size : 1);
     return true;
 }
 
@@ -414,7 +450,7 @@ int32_t PBuffer::Unflatten(PBuffer& src) {
         block[0] = 0;
     src.position += count;
     Release();
-    data = block;
+    Own(block, count > 0 ? count : 1);
     size = count;
     position = count;
     return 0;

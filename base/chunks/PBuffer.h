@@ -39,8 +39,10 @@ public:
     void Borrow(const void* bytes, int32_t count);
 
     // Makes room for n bytes: n = 0 empties the buffer (keeping or making a block); a block
-    // of at least n bytes is kept; otherwise a new zeroed block of n + slack bytes takes the
-    // old bytes. False, with nothing changed, when n is negative or memory runs out.
+    // of at least n bytes is kept; otherwise the block becomes n + slack bytes, the old bytes
+    // kept and the new ones zero. False, with nothing changed, when n is negative or memory
+    // runs out. The memory under the block grows by half at a time, so that writing a large
+    // state in small steps copies each byte a bounded number of times; size stays n + slack.
     bool Reserve(int32_t n, int32_t slack);
     // Bytes left to read: size - position, never negative.
     int32_t Remaining() const;
@@ -138,7 +140,16 @@ public:
     int32_t borrowed = 0;
 
 private:
+    // The allocation under data when the buffer made it; trusted only while data is still
+    // that block, since the fields above are open to callers.
+    uint8_t* block_ = nullptr;
+    int32_t capacity_ = 0;
+
     void Release();
+    // Takes a block just allocated for this buffer, with the bytes it holds.
+    void Own(uint8_t* block, int32_t capacity);
+    // Resizes a block of ours to wanted bytes in place of a new block (Reserve's rule).
+    bool GrowOwnBlock(int32_t wanted);
     // Reserve for a write: a borrowed block is copied first even when it is large enough.
     bool ReserveForWrite(int32_t n, int32_t slack);
     template <typename T>

@@ -2,7 +2,6 @@
 // them ids and filling each breakpoint's interpolation data.
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "synth/partials/PartialBreakpointArray.h"
@@ -30,29 +29,6 @@ void ResizeZeroed(TArray<float>& array, int32_t n) {
     if (n > 0) std::memset(array.Data(), 0, sizeof(float) * static_cast<size_t>(n));
 }
 
-// Relative distance larger / smaller - 1.
-float Distance(float x, float y) {
-    return std::max(x, y) / std::min(x, y) - 1.0f;
-}
-
-// The candidate of the set nearest to frequency f (the lower index on equal distances);
-// -1 when there is none.
-int32_t Nearest(const Partials& set, const TArray<uint8_t>& candidate, float f, float* distance) {
-    int32_t best = -1;
-    float bestDistance = 0.0f;
-    for (int32_t j = 0; j < set.count; ++j) {
-        if (candidate.Data()[j] == 0) continue;
-        float d = Distance(f, FrequencyOf(set, j));
-        if (std::isnan(d)) continue;
-        if (best < 0 || d < bestDistance) {
-            best = j;
-            bestDistance = d;
-        }
-    }
-    *distance = bestDistance;
-    return best;
-}
-
 // Noise partials are generated and phases read in cycles before partials are compared.
 void Prepare(Partials& set) {
     set.GenerateNoisePartials();
@@ -64,69 +40,13 @@ void Prepare(Partials& set) {
 void PartialBreakpointArray::MatchPartials(Partials& a, Partials& b, Match& match) {
     Prepare(a);
     Prepare(b);
-    const int32_t na = a.count;
-    const int32_t nb = b.count;
-    match.pairA.SetCount(0);
-    match.pairB.SetCount(0);
-    match.deaths.SetCount(0);
-    match.births.SetCount(0);
-    TArray<uint8_t> takenA;
-    TArray<uint8_t> takenB;
-    Fill<uint8_t>(takenA, na, 0);
-    Fill<uint8_t>(takenB, nb, 0);
-    auto pair = [&](int32_t i, int32_t j) {
-        match.pairA.AddItem(i);
-        match.pairB.AddItem(j);
-        takenA.Data()[i] = 1;
-        takenB.Data()[j] = 1;
-    };
-
-    // Exact frequencies. A partial of B is paired once: two partials of A at the same
-    // frequency would otherwise share one partial of B and two ids one oscillator.
-    for (int32_t i = 0; i < na; ++i) {
-        const float f = FrequencyOf(a, i);
-        for (int32_t j = 0; j < nb; ++j) {
-            if (takenB.Data()[j] == 0 && FrequencyOf(b, j) == f) {
-                pair(i, j);
-                break;
-            }
-        }
-    }
-
-    // Mutual nearest neighbours among the partials the exact pass left free.
-    if (matchDistance > 0.0f) {
-        TArray<uint8_t> candidateA;
-        TArray<uint8_t> candidateB;
-        Fill<uint8_t>(candidateA, na, 0);
-        Fill<uint8_t>(candidateB, nb, 0);
-        for (int32_t i = 0; i < na; ++i) candidateA.Data()[i] = takenA.Data()[i] == 0;
-        for (int32_t j = 0; j < nb; ++j) candidateB.Data()[j] = takenB.Data()[j] == 0;
-        for (int32_t i = 0; i < na; ++i) {
-            if (takenA.Data()[i] != 0) continue;
-            float f = 0.0f;
-            const int32_t e = Nearest(b, candidateB, FrequencyOf(a, i), &f);
-            if (e < 0) continue;
-            float ignored = 0.0f;
-            const int32_t o = Nearest(a, candidateA, FrequencyOf(b, e), &ignored);
-            if (o == i && f <= matchDistance) {
-                if (takenB.Data()[e] == 0) pair(i, e);
-                continue;
-            }
-            float h = 0.0f;
-            const int32_t g = o >= 0 ? Nearest(b, candidateB, FrequencyOf(a, o), &h) : -1;
-            // o may already hold this very pair from an earlier i.
-            if (g == e && h <= matchDistance && takenA.Data()[o] == 0 && takenB.Data()[e] == 0) {
-                pair(o, e);
-            }
-        }
-    }
-
-    for (int32_t i = 0; i < na; ++i) {
-        if (takenA.Data()[i] == 0) match.deaths.AddItem(i);
-    }
-    for (int32_t j = 0; j < nb; ++j) {
-        if (takenB.Data()[j] == 0) match.births.AddItem(j);
-    }
+    TArray<float> fa;
+    TArray<float> fb;
+    fa.SetCount(a.count);
+    fb.SetCount(b.count);
+    for (int32_t i = 0; i < a.count; ++i) fa.Data()[i] = FrequencyOf(a, i);
+    for (int32_t j = 0; j < b.count; ++j) fb.Data()[j] = FrequencyOf(b, j);
+    MatchFrequencies(fa.Data(), a.count, fb.Data(), b.count, matchDistance, match);
 }
 
 void PartialBreakpointArray::FillInterpolationDataFromIds(Partials& a, const Partials& b,

@@ -18,6 +18,7 @@
 #include "base/chunks/FourCC.h"
 #include "base/containers/TArray.h"
 #include "base/containers/TList.h"
+#include "synth/partials/PartialMatching.h"
 #include "synth/partials/Partials.h"
 
 class NoiseSegment;
@@ -49,8 +50,10 @@ public:
     // breakpoint that fails to read. On success the list holds the breakpoints read, the
     // first of which then belongs to the caller; the old breakpoints are taken out of the
     // list without being deleted (the caller empties the array with MakeEmpty before).
+    // Unflatten analyses what it read, unless analyse is false: a read that only checks
+    // the chunk, whose breakpoints are thrown away, needs no interpolation data.
     void Flatten(PBuffer& buffer) const;
-    int32_t Unflatten(PBuffer& buffer);
+    int32_t Unflatten(PBuffer& buffer, bool analyse = true);
     // 'PBro': interpolation type and match distance only.
     void FlattenOptions(PBuffer& buffer) const;
     int32_t UnflattenOptions(PBuffer& buffer);
@@ -102,12 +105,7 @@ public:
     int32_t idCount = 0;
 
 private:
-    struct Match {
-        TArray<int32_t> pairA;  // pairs (pairA[k], pairB[k])
-        TArray<int32_t> pairB;
-        TArray<int32_t> deaths;
-        TArray<int32_t> births;
-    };
+    using Match = PartialMatch;
 
     void MatchPartials(Partials& a, Partials& b, Match& match);
     void FillInterpolationDataFromIds(Partials& a, const Partials& b, const TArray<int32_t>& ids,

@@ -29,7 +29,7 @@ void PartialBreakpointArray::Flatten(PBuffer& buffer) const {
     for (const Partials* p : breakpoints) p->Flatten(buffer);
 }
 
-int32_t PartialBreakpointArray::Unflatten(PBuffer& buffer) {
+int32_t PartialBreakpointArray::Unflatten(PBuffer& buffer, bool analyse) {
     if (!ReadHeader(buffer, kTag)) return -1;
     if (buffer.Remaining() < kOptionBytes + 4) return -1;
     int32_t type = 0;
@@ -54,7 +54,7 @@ int32_t PartialBreakpointArray::Unflatten(PBuffer& buffer) {
     matchDistance = distance;
     breakpoints.MakeEmpty();
     for (Partials* p : read) breakpoints.AddItem(p);
-    AnalyzeBreakpoints();
+    if (analyse) AnalyzeBreakpoints();
     return 0;
 }
 

@@ -330,6 +330,54 @@ TEST(PBuffer, CopyMoveAppendAndCompare) {
     EXPECT_TRUE(PBuffer() != two);
 }
 
+// Growing in small writes: the block's size follows the rule at every write (a write past
+// it makes it the write's end + 16,384), so the 'PBuf' record and whole-block comparisons
+// are the same however the memory under it grows, and every byte past what was written
+// reads 0, also after the buffer was emptied or a caller cut its size short.
+TEST(PBuffer, GrowthInSmallWritesKeepsSizesAndZeros) {
+    PBuffer buffer;
+    int32_t expectedSize = 0;
+    bool sizesFollowed = true;
+    for (int32_t i = 0; i < 300000; ++i) {
+        if (buffer.position + 4 > expectedSize) expectedSize = buffer.position + 4 + 16384;
+        buffer.WriteInt32(i * 2654435761u);
+        sizesFollowed = sizesFollowed && buffer.size == expectedSize;
+    }
+    EXPECT_TRUE(sizesFollowed);
+    ASSERT_EQ(buffer.position, 1200000);
+    for (int32_t i = 0; i < 300000; i += 9973) {
+        int32_t value = 0;
+        std::memcpy(&value, buffer.data + 4 * i, 4);
+        EXPECT_EQ(value, static_cast<int32_t>(i * 2654435761u));
+    }
+    EXPECT_EQ(Bytes(buffer, buffer.position, buffer.size),
+              std::vector<uint8_t>(static_cast<size_t>(buffer.size - buffer.position), 0));
+    PBuffer record;
+    buffer.Flatten(record);
+    int32_t storedSize = 0;
+    std::memcpy(&storedSize, record.data + 4, 4);
+    EXPECT_EQ(storedSize, expectedSize);
+
+    // Emptied, then written again: the old bytes do not come back as slack.
+    ASSERT_TRUE(buffer.Reserve(0, 0));
+    buffer.WriteUInt8(5);
+    EXPECT_EQ(buffer.size, 1 + 16384);
+    EXPECT_EQ(Bytes(buffer, 0, buffer.size), [] {
+        std::vector<uint8_t> bytes(1 + 16384, 0);
+        bytes[0] = 5;
+        return bytes;
+    }());
+
+    // A size cut short by a caller, then a write past it: zeros after the new end.
+    for (int32_t i = 0; i < 40000; ++i) buffer.WriteUInt8(0xee);
+    buffer.position = 10;
+    buffer.size = 10;
+    buffer.WriteInt32(-1);
+    EXPECT_EQ(buffer.size, 14 + 16384);
+    EXPECT_EQ(Bytes(buffer, 14, buffer.size), std::vector<uint8_t>(16384, 0));
+    EXPECT_EQ(Bytes(buffer, 1, 10), std::vector<uint8_t>(9, 0xee));
+}
+
 TEST(PBuffer, WriteBytesFromItsOwnBlockSurvivesGrowth) {
     PBuffer buffer;
     ASSERT_TRUE(buffer.Reserve(5, 0));  // exactly full, so the next write reallocates

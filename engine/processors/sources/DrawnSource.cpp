@@ -91,6 +91,7 @@ void DrawnSource::ResetVoice(int32_t voice) {
 
 int32_t DrawnSource::UnflattenWhole(PBuffer& buffer, DrawnSource& trial) {
     const int32_t start = buffer.position;
+    trial.readToCheck = true;
     if (trial.ReadChunk(buffer) != 0) {
         buffer.position = start;
         return -1;

@@ -70,6 +70,9 @@ protected:
     // halfway leaves this one as it was and registers nothing; then into this one, with
     // the edited breakpoint held inside the timeline.
     int32_t UnflattenWhole(PBuffer& buffer, DrawnSource& trial);
+    // Set on the trial of UnflattenWhole: its reading only checks the chunk, and the work
+    // only a kept state needs (analysing the timeline) may be left out.
+    bool readToCheck = false;
 
     PartialBreakpointArray* timeline = nullptr;
     MIDIParameter* timelineParameter = nullptr;

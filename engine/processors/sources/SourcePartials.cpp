@@ -188,14 +188,15 @@ int32_t SourcePartials::ReadChunk(PBuffer& buffer) {
     if (present != 1) {
         int32_t result = ownPartials.Unflatten(buffer);
         ownPartials.isBreakpoint = true;
-        timeline->AnalyzeBreakpoints(0);
-        timeline->AnalyzeBreakpoints(-1);
+        // One analysis rebuilds every breakpoint; the one around index 0 would be a second
+        // run over the same sets with the same result.
+        if (!readToCheck) timeline->AnalyzeBreakpoints(-1);
         return result;
     }
     if (buffer.Remaining() < 4) return -1;
     buffer.ReadInt32(currentBreakpoint);
     // A failed read leaves the list as it was: the own partials alone.
-    int32_t result = timeline->Unflatten(buffer);
+    int32_t result = timeline->Unflatten(buffer, !readToCheck);
     if (result == 0) {
         TList<Partials*>& list = timeline->breakpoints;
         if (list.CountItems() == 0) {
@@ -209,10 +210,11 @@ int32_t SourcePartials::ReadChunk(PBuffer& buffer) {
             ownPartials.isBreakpoint = true;
             list.RemoveItemAt(0);
             list.AddItemAt(&ownPartials, 0);
-            timeline->AnalyzeBreakpoints(0);
             delete first;
         }
-        timeline->AnalyzeBreakpoints(-1);
+        // The own partials stand in for the first breakpoint read: one analysis of every
+        // breakpoint (the analysis always covers them all) rebuilds the data around them.
+        if (!readToCheck) timeline->AnalyzeBreakpoints(-1);
     }
     if (result != 0) return result;
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -386,6 +387,44 @@ TEST(SourcePartials, ChunkRoundTripAndDamagedInput) {
         EXPECT_EQ(reader.Timeline().breakpoints.CountItems(), 1);
         EXPECT_EQ(reader.ownPartials.GetCount(), version == 1 ? 8 : 100);
         EXPECT_EQ(reader.octaveOffset.load(), version == 1 ? 1 : 0);
+    }
+}
+
+// A state read holds its timeline analysed as the source it was written from: the same
+// ids, births, deaths and interpolation data in every keyframe (the check read before it
+// analyses nothing, the read kept does).
+TEST(SourcePartials, AStateReadIsAnalysedAsTheSourceItCameFrom) {
+    SourcePartials source;
+    source.ownPartials.MakeSawUp(12);
+    for (int32_t k = 1; k <= 3; ++k) {
+        Partials* keyframe = source.Timeline().GetBreakpointAt(k / 3.0f, true);
+        for (int32_t i = 0; i < 12 + k; ++i) {
+            if ((i + k) % 5 == 0) continue;  // births and deaths
+            keyframe->AddPartial((i + 1) * (1.0f + 0.01f * k), 1.0f / (i + 1), 0.0f);
+        }
+    }
+    source.ReanalyzeBreakpoints(true);
+    const PBuffer written = Flattened(source);
+    SourcePartials copy;
+    for (int32_t round = 0; round < 2; ++round) {  // and once more into the same source
+        PBuffer in = Reader(written, written.position);
+        ASSERT_EQ(copy.UnflattenSpecific(in), 0);
+        const PartialBreakpointArray& a = source.Timeline();
+        const PartialBreakpointArray& b = copy.Timeline();
+        EXPECT_GT(b.GetIdCount(), 12);
+        EXPECT_EQ(b.GetIdCount(), a.GetIdCount());
+        ASSERT_EQ(b.breakpoints.CountItems(), 4);
+        for (int32_t k = 0; k < 4; ++k) {
+            const Partials& x = *a.breakpoints.ItemAt(k);
+            const Partials& y = *b.breakpoints.ItemAt(k);
+            EXPECT_EQ(y.segmentIdCount, x.segmentIdCount) << k;
+            EXPECT_EQ(y.births, x.births) << k;
+            EXPECT_EQ(y.deaths, x.deaths) << k;
+            ASSERT_EQ(y.interpolationData.Count(), x.interpolationData.Count()) << k;
+            EXPECT_TRUE(std::equal(x.interpolationData.begin(), x.interpolationData.end(),
+                                   y.interpolationData.begin()))
+                << k;
+        }
     }
 }
 
