@@ -214,7 +214,10 @@ void SampleFIFO::NoteShortfall(int n, int got) {
     // nothing older is owed.
     const int64_t older = std::max<int64_t>(owed_ - last_request_, 0);
     const int64_t missed = std::min<int64_t>(n - got, older - stale_);
-    if (missed > 0) stale_ += missed;
+    if (missed > 0) {
+        stale_ += missed;
+        late_frames_.fetch_add(missed, std::memory_order_relaxed);
+    }
 }
 
 uint8_t* SampleFIFO::FrameAt(int i) {

@@ -17,6 +17,7 @@
 // silence, and the first frames after it fade in. What a read gives is then only ever the
 // stream, a fade, or silence after a fade.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -74,6 +75,10 @@ public:
     // bytes), or linearises it in place when the size stays. 0, or -1 when memory fails.
     int Resize(int32_t new_size);
 
+    // Frames played as silence because the block that held them came late, since the
+    // FIFO was made: a test of timing counts only a stretch in which this stayed put.
+    int64_t CountLateFrames() const { return late_frames_.load(std::memory_order_relaxed); }
+
     int32_t SizeBytes() const { return size_; }
     int32_t FrameSize() const { return frame_size_; }
 
@@ -109,6 +114,7 @@ private:
     int64_t owed_ = 0;
     int64_t last_request_ = 0;
     int64_t stale_ = 0;
+    std::atomic<int64_t> late_frames_{0};
     // Held-back frames: a ring of join_fade_ frames (interleaved), the oldest at hold_at_.
     int join_fade_ = 0;
     int hold_at_ = 0;

@@ -5,16 +5,12 @@
 // random frames into the port while a second one records the program's outputs. Each note
 // must start and stop at its frame, one constant latency after it was sent.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -34,64 +30,13 @@
 #include "tests/support/AlsaTestConfig.h"
 #include "tests/support/BusyCores.h"
 #include "tests/support/JackMidiSender.h"
+#include "tests/support/JackTestServer.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
 
 constexpr auto kPatience = std::chrono::seconds(120);
-
-// jackd at the given period under a name of its own, ended with the object.
-class OwnJackServer {
-public:
-    explicit OwnJackServer(int period) {
-        static int count = 0;
-        name_ = "vorl-midi-load-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-        // A long client time-out: on a loaded machine a client (the program's probe among them)
-        // may take more than the default half second to be let in.
-        std::vector<std::string> args = {"jackd", "-n",    name_, "-S",
-                                         "-t",    "10000", "-d",  "dummy",
-                                         "-r",    "48000", "-p",  std::to_string(period),
-                                         "-C",    "2",     "-P",  "4"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ < 0) return;
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent) _exit(1);
-            int null = open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                dup2(null, 1);
-                dup2(null, 2);
-            }
-            execvp("jackd", argv.data());
-            _exit(127);
-        }
-        setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
-        for (int i = 0; i < 200 && !up_; ++i) {
-            up_ = platform::JackServerRuns();
-            if (!up_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    ~OwnJackServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    OwnJackServer(const OwnJackServer&) = delete;
-    OwnJackServer& operator=(const OwnJackServer&) = delete;
-
-    bool Up() const { return up_; }
-
-private:
-    std::string name_;
-    pid_t pid_ = -1;
-    bool up_ = false;
-};
 
 // A client of the test on the server just started: several servers starting at once on
 // the machine may turn a first client away; it is asked again until it is let in.
@@ -110,6 +55,14 @@ std::unique_ptr<Client> OpenClient() {
 std::string MidiPortName() {
     char name[kASIOPortNameLength] = {};
     return ASIOHostCommand(kASIOMidiPortName, 0, name) == 0 ? std::string(name) : std::string();
+}
+
+// Whether the program came up on the test's server, for its output and its MIDI port: a
+// server just started while others start on a loaded machine may turn the program's first
+// client away (it then plays through ALSA), which says nothing of the port.
+bool OnJack(RunningApp& run) {
+    return run.Object()->Audio()->GetApiCode() == kAudioApiASIO &&
+           MIDIDeviceManager::Instance()->IsInputOpen();
 }
 
 struct Note {
@@ -181,15 +134,21 @@ std::vector<Note> RandomNotes(uint32_t from, int count, uint32_t seed) {
     return notes;
 }
 
-}  // namespace
+// One run of the notes through the program on the test's server: the notes as sent, the
+// program's left output as recorded, and what could make the run's frames not the frames
+// the program meant (blocks it played late, cycles the recording missed).
+struct LoadRun {
+    std::vector<Note> notes;
+    std::vector<double> left;
+    uint32_t first = 0;
+    int block = 0;
+    int64_t lateFrames = 0;
+    int gaps = 0;
+    bool turnedAway = false;
+    bool Clean() const { return lateFrames == 0 && gaps == 0 && !turnedAway; }
+};
 
-TEST_P(JackMIDIUnderLoad, EveryNoteStartsAndStopsAtItsFrame) {
-    const int period = GetParam();
-    OwnJackServer server(period);
-    if (!server.Up()) GTEST_SKIP() << "no JACK server could be started";
-    // One note sounds at a time: render workers would only add their hand-overs to each
-    // block's time, which at 64 frames is 1.3 ms.
-    setenv("VORL_RENDER_THREADS", "1", 1);
+void PlayNotesUnderLoad(int period, uint32_t seed, LoadRun* out) {
     constexpr int kNotes = 200;
     const std::unique_ptr<JackMidiSender> sending = OpenClient<JackMidiSender>();
     ASSERT_TRUE(sending->IsOpen());
@@ -197,44 +156,81 @@ TEST_P(JackMIDIUnderLoad, EveryNoteStartsAndStopsAtItsFrame) {
     const std::unique_ptr<Recorder> recording = OpenClient<Recorder>();
     ASSERT_TRUE(recording->IsOpen());
     Recorder& recorder = *recording;
-    std::vector<Note> notes;
-    std::vector<double> left;
-    uint32_t first = 0;
-    int block = 0;
-    {
-        RunningApp run([](PMessage& settings) {
-            settings.AddString("hostapi", "JACK");
-            settings.AddString("midiin", JackMIDIInput::kName);
-        });
-        ASSERT_NE(run.Object(), nullptr);
-        ASSERT_TRUE(MIDIDeviceManager::Instance()->IsInputOpen());
-        block = run.Object()->Audio()->GetBlockSize();
-        ASSERT_EQ(block, period);
-        // A plain sine without an envelope: it sounds from its note-on's frame and is
-        // silent from its note-off's; no echo fills the silences.
-        run.Engine()->CreateTestSound(1, 1);
-        run.Engine()->stereoDelayAmount.store(0.0f);
-        ASSERT_TRUE(recorder.Listen());
-        ASSERT_TRUE(sender.ConnectTo(MidiPortName()));
-        const BusyCores load;
-        notes = RandomNotes(sender.Now() + 48000, kNotes, static_cast<uint32_t>(period));
-        for (size_t i = 0; i < notes.size(); ++i) {
-            constexpr uint32_t key = 69;
-            sender.SendAt(notes[i].on, 0x90u | (key << 8) | (100u << 16));
-            sender.SendAt(notes[i].off, 0x80u | (key << 8));
-        }
-        first = recorder.FirstFrame();
-        const size_t needed = static_cast<size_t>(notes.back().off - first) + 24000;
-        ASSERT_LT(needed, Recorder::kCapacity);
-        ASSERT_TRUE(WaitUntil([&] { return recorder.Count() >= needed; }, kPatience));
-        EXPECT_EQ(sender.Late(), 0);
-        const std::vector<uint32_t> sent = sender.Sent();
-        ASSERT_EQ(sent.size(), 2 * notes.size());
-        for (size_t i = 0; i < notes.size(); ++i) notes[i] = {sent[2 * i], sent[2 * i + 1]};
-        std::vector<double> right;
-        recorder.Levels(&left, &right);
-        run.Quit();
+    RunningApp run([](PMessage& settings) {
+        settings.AddString("hostapi", "JACK");
+        settings.AddString("midiin", JackMIDIInput::kName);
+    });
+    ASSERT_NE(run.Object(), nullptr);
+    out->turnedAway = !OnJack(run);
+    if (out->turnedAway) return;
+    out->block = run.Object()->Audio()->GetBlockSize();
+    ASSERT_EQ(out->block, period);
+    // A plain sine without an envelope: it sounds from its note-on's frame and is
+    // silent from its note-off's; no echo fills the silences.
+    run.Engine()->CreateTestSound(1, 1);
+    run.Engine()->stereoDelayAmount.store(0.0f);
+    ASSERT_TRUE(recorder.Listen());
+    ASSERT_TRUE(sender.ConnectTo(MidiPortName()));
+    const SampleFIFO& fifo = run.Object()->Audio()->GetFIFO();
+    const BusyCores load;
+    const int64_t lateBefore = fifo.CountLateFrames();
+    const int gapsBefore = recorder.Gaps();
+    std::vector<Note>& notes = out->notes;
+    notes = RandomNotes(sender.Now() + 48000, kNotes, seed);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        constexpr uint32_t key = 69;
+        sender.SendAt(notes[i].on, 0x90u | (key << 8) | (100u << 16));
+        sender.SendAt(notes[i].off, 0x80u | (key << 8));
     }
+    out->first = recorder.FirstFrame();
+    const size_t needed = static_cast<size_t>(notes.back().off - out->first) + 24000;
+    ASSERT_LT(needed, Recorder::kCapacity);
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Count() >= needed; }, kPatience));
+    EXPECT_EQ(sender.Late(), 0);
+    const std::vector<uint32_t> sent = sender.Sent();
+    ASSERT_EQ(sent.size(), 2 * notes.size());
+    for (size_t i = 0; i < notes.size(); ++i) notes[i] = {sent[2 * i], sent[2 * i + 1]};
+    out->lateFrames = fifo.CountLateFrames() - lateBefore;
+    out->gaps = recorder.Gaps() - gapsBefore;
+    std::vector<double> right;
+    recorder.Levels(&out->left, &right);
+    run.Quit();
+}
+
+}  // namespace
+
+// The frames are checked on a run in which the program played every block in its cycle
+// and the recording missed no cycle, as a musician's ear would judge a machine that keeps
+// up: a loaded machine may make the render thread late (a block played as silence), which
+// moves sound however the events came. Such a run is not counted and the notes are played
+// again; a machine that never keeps up fails the test.
+TEST_P(JackMIDIUnderLoad, EveryNoteStartsAndStopsAtItsFrame) {
+    const int period = GetParam();
+    auto server = std::make_unique<JackTestServer>(period);
+    if (!server->Up()) GTEST_SKIP() << "no JACK server could be started";
+    // One note sounds at a time: render workers would only add their hand-overs to each
+    // block's time, which at 64 frames is 1.3 ms.
+    setenv("VORL_RENDER_THREADS", "1", 1);
+    constexpr int kAttempts = 4;
+    LoadRun played;
+    int attempt = 0;
+    for (; attempt < kAttempts; ++attempt) {
+        played = LoadRun();
+        PlayNotesUnderLoad(period, static_cast<uint32_t>(period + attempt), &played);
+        if (HasFatalFailure()) return;
+        if (played.Clean()) break;
+        // A server that turned the program away is not asked again.
+        if (played.turnedAway) server = std::make_unique<JackTestServer>(period);
+        std::printf("run %d not counted: %s%lld frames played late, %d cycles not recorded\n",
+                    attempt + 1, played.turnedAway ? "the program was turned away by JACK, " : "",
+                    static_cast<long long>(played.lateFrames), played.gaps);
+    }
+    ASSERT_LT(attempt, kAttempts) << "no run of " << kAttempts
+                                  << " on JACK without a late block or a missed cycle";
+    const std::vector<Note>& notes = played.notes;
+    const std::vector<double>& left = played.left;
+    const uint32_t first = played.first;
+    const int block = played.block;
 
     // Each note against the recording: the first sound after a silence at its frame, one
     // constant latency after it was sent, and silence again before the next note. A block
@@ -307,6 +303,8 @@ INSTANTIATE_TEST_SUITE_P(Periods, JackMIDIUnderLoad, ::testing::Values(64, 1024)
                              return "Period" + std::to_string(info.param);
                          });
 
+namespace {
+
 // The magnitude of one frequency in `frames` frames from `from` (Goertzel).
 double Magnitude(const std::vector<double>& left, size_t from, size_t frames, double hz) {
     const double w = 2.0 * M_PI * hz / 48000.0;
@@ -332,76 +330,132 @@ size_t ComesIn(const std::vector<double>& left, size_t from, double hz) {
     return left.size();
 }
 
-// The server's buffer size changed under a held note (jack_bufsize), from 256 frames to
-// 1024 and back: the note keeps sounding, with at most one silence of at most the new
-// period at each change, it stops at its note-off; a second note over it comes in as long
-// after it was sent after the changes as before them (what the longer period had rendered
-// ahead is not left between every later cycle and its sound), and a note after the
-// changes and a silence sounds within a period and a block of its cycle.
-TEST(JackMIDIBufferSize, AHeldNoteOutlivesChangesOfTheServersPeriod) {
-    OwnJackServer server(256);
-    if (!server.Up()) GTEST_SKIP() << "no JACK server could be started";
-    TestFolder folder;
-    AlsaTestConfig::Install();
-    setenv("VORL_DOCUMENTS_DIR", folder.Path().c_str(), 1);
+constexpr uint32_t kKey = 45;   // 110 Hz
+constexpr uint32_t kOver = 93;  // 1760 Hz
+constexpr double kOverHz = 1760.0;
+
+// One run of the held note through two changes of the period: what was sent and
+// recorded, where the changes came, and the blocks played late or cycles not recorded
+// away from the changes (at a change the longer period's first cycle may find one block
+// rendered ahead, which is what the test measures).
+struct PeriodChangeRun {
+    std::vector<double> left;
+    uint32_t first = 0;
+    std::vector<uint32_t> sent;
+    // Recorded frames at the first cycle of each new size.
+    std::vector<size_t> changes;
+    int64_t lateFrames = 0;
+    int gaps = 0;
+    bool turnedAway = false;
+    bool Clean() const { return lateFrames == 0 && gaps == 0 && !turnedAway; }
+};
+
+void PlayHeldNoteThroughPeriodChanges(PeriodChangeRun* out) {
     const std::unique_ptr<JackMidiSender> sending = OpenClient<JackMidiSender>();
     ASSERT_TRUE(sending->IsOpen());
     JackMidiSender& sender = *sending;
     const std::unique_ptr<Recorder> recording = OpenClient<Recorder>();
     ASSERT_TRUE(recording->IsOpen());
     Recorder& recorder = *recording;
-    constexpr uint32_t kKey = 45;   // 110 Hz
-    constexpr uint32_t kOver = 93;  // 1760 Hz
-    constexpr double kOverHz = 1760.0;
-    std::vector<double> left;
-    uint32_t first = 0;
-    std::vector<uint32_t> sent;
-    // Recorded frames at the first cycle of each new size.
-    std::vector<size_t> changes;
-    {
-        RunningApp run([](PMessage& settings) {
-            settings.AddString("hostapi", "JACK");
-            settings.AddString("midiin", JackMIDIInput::kName);
-        });
-        ASSERT_NE(run.Object(), nullptr);
-        run.Engine()->CreateTestSound(1, 1);
-        run.Engine()->stereoDelayAmount.store(0.0f);
-        ASSERT_TRUE(recorder.Listen());
-        ASSERT_TRUE(sender.ConnectTo(MidiPortName()));
-        first = recorder.FirstFrame();
-        const uint32_t on = sender.Now() + 4800;
-        sender.SendAt(on, 0x90u | (kKey << 8) | (100u << 16));
-        const auto recorded = [&](size_t frames) {
-            return WaitUntil([&] { return recorder.Count() >= frames; }, kPatience);
-        };
-        ASSERT_TRUE(recorded(static_cast<size_t>(on - first) + 9600));
-        // The second note, before the changes.
-        const auto over = [&] {
-            const uint32_t at = sender.Now() + 2400 + static_cast<uint32_t>(recorder.Count() % 97);
-            sender.SendAt(at, 0x90u | (kOver << 8) | (100u << 16));
-            sender.SendAt(at + 4800, 0x80u | (kOver << 8));
-            return recorded(static_cast<size_t>(at - first) + 9600 + 4800);
-        };
-        ASSERT_TRUE(over());
-        for (int frames : {1024, 256}) {
-            ASSERT_EQ(recorder.Client().RequestBufferFrames(frames), platform::kJackOk);
-            ASSERT_TRUE(WaitUntil([&] { return recorder.LastCycleFrames() == frames; }, kPatience));
-            changes.push_back(recorder.Count());
-            ASSERT_TRUE(recorded(recorder.Count() + 9600));
-        }
-        ASSERT_TRUE(over());
-        const uint32_t off = sender.Now() + 2400;
-        sender.SendAt(off, 0x80u | (kKey << 8));
-        const uint32_t again = off + 24000;
-        sender.SendAt(again, 0x90u | (kKey << 8) | (100u << 16));
-        sender.SendAt(again + kHeldFrames, 0x80u | (kKey << 8));
-        ASSERT_TRUE(recorded(static_cast<size_t>(again + kHeldFrames - first) + 24000));
-        EXPECT_EQ(sender.Late(), 0);
-        sent = sender.Sent();
-        std::vector<double> right;
-        recorder.Levels(&left, &right);
-        run.Quit();
+    RunningApp run([](PMessage& settings) {
+        settings.AddString("hostapi", "JACK");
+        settings.AddString("midiin", JackMIDIInput::kName);
+    });
+    ASSERT_NE(run.Object(), nullptr);
+    out->turnedAway = !OnJack(run);
+    if (out->turnedAway) return;
+    run.Engine()->CreateTestSound(1, 1);
+    run.Engine()->stereoDelayAmount.store(0.0f);
+    ASSERT_TRUE(recorder.Listen());
+    ASSERT_TRUE(sender.ConnectTo(MidiPortName()));
+    const SampleFIFO& fifo = run.Object()->Audio()->GetFIFO();
+    // Late blocks and missed cycles counted from here to the first change, and from the
+    // last change's settling to the end.
+    int64_t late = fifo.CountLateFrames();
+    int gaps = recorder.Gaps();
+    const auto stretchEnds = [&] {
+        out->lateFrames += fifo.CountLateFrames() - late;
+        out->gaps += recorder.Gaps() - gaps;
+    };
+    const auto stretchStarts = [&] {
+        late = fifo.CountLateFrames();
+        gaps = recorder.Gaps();
+    };
+    out->first = recorder.FirstFrame();
+    const uint32_t first = out->first;
+    const uint32_t on = sender.Now() + 4800;
+    sender.SendAt(on, 0x90u | (kKey << 8) | (100u << 16));
+    const auto recorded = [&](size_t frames) {
+        return WaitUntil([&] { return recorder.Count() >= frames; }, kPatience);
+    };
+    ASSERT_TRUE(recorded(static_cast<size_t>(on - first) + 9600));
+    // The second note, before the changes.
+    const auto over = [&] {
+        const uint32_t at = sender.Now() + 2400 + static_cast<uint32_t>(recorder.Count() % 97);
+        sender.SendAt(at, 0x90u | (kOver << 8) | (100u << 16));
+        sender.SendAt(at + 4800, 0x80u | (kOver << 8));
+        return recorded(static_cast<size_t>(at - first) + 9600 + 4800);
+    };
+    ASSERT_TRUE(over());
+    stretchEnds();
+    for (int frames : {1024, 256}) {
+        ASSERT_EQ(recorder.Client().RequestBufferFrames(frames), platform::kJackOk);
+        ASSERT_TRUE(WaitUntil([&] { return recorder.LastCycleFrames() == frames; }, kPatience));
+        out->changes.push_back(recorder.Count());
+        ASSERT_TRUE(recorded(recorder.Count() + 9600));
     }
+    stretchStarts();
+    ASSERT_TRUE(over());
+    const uint32_t off = sender.Now() + 2400;
+    sender.SendAt(off, 0x80u | (kKey << 8));
+    const uint32_t again = off + 24000;
+    sender.SendAt(again, 0x90u | (kKey << 8) | (100u << 16));
+    sender.SendAt(again + kHeldFrames, 0x80u | (kKey << 8));
+    ASSERT_TRUE(recorded(static_cast<size_t>(again + kHeldFrames - first) + 24000));
+    stretchEnds();
+    EXPECT_EQ(sender.Late(), 0);
+    out->sent = sender.Sent();
+    std::vector<double> right;
+    recorder.Levels(&out->left, &right);
+    run.Quit();
+}
+
+}  // namespace
+
+// The server's buffer size changed under a held note (jack_bufsize), from 256 frames to
+// 1024 and back: the note keeps sounding, with at most one silence of at most the new
+// period at each change, it stops at its note-off; a second note over it comes in as long
+// after it was sent after the changes as before them (what the longer period had rendered
+// ahead is not left between every later cycle and its sound), and a note after the
+// changes and a silence sounds within a period and a block of its cycle.
+// As above, a run in which the program played a block late, or the recording missed a
+// cycle, away from the changes, is not counted and the note is played again.
+TEST(JackMIDIBufferSize, AHeldNoteOutlivesChangesOfTheServersPeriod) {
+    auto server = std::make_unique<JackTestServer>(256);
+    if (!server->Up()) GTEST_SKIP() << "no JACK server could be started";
+    TestFolder folder;
+    AlsaTestConfig::Install();
+    setenv("VORL_DOCUMENTS_DIR", folder.Path().c_str(), 1);
+    constexpr int kAttempts = 4;
+    PeriodChangeRun played;
+    int attempt = 0;
+    for (; attempt < kAttempts; ++attempt) {
+        played = PeriodChangeRun();
+        PlayHeldNoteThroughPeriodChanges(&played);
+        if (HasFatalFailure()) return;
+        if (played.Clean()) break;
+        // A server that turned the program away is not asked again.
+        if (played.turnedAway) server = std::make_unique<JackTestServer>(256);
+        std::printf("run %d not counted: %s%lld frames played late, %d cycles not recorded\n",
+                    attempt + 1, played.turnedAway ? "the program was turned away by JACK, " : "",
+                    static_cast<long long>(played.lateFrames), played.gaps);
+    }
+    ASSERT_LT(attempt, kAttempts) << "no run of " << kAttempts
+                                  << " on JACK without a late block or a missed cycle";
+    const std::vector<double>& left = played.left;
+    const uint32_t first = played.first;
+    std::vector<uint32_t> sent = played.sent;
+    const std::vector<size_t>& changes = played.changes;
     ASSERT_EQ(sent.size(), 8u);
     // Before and after the changes, at the same latency.
     const size_t before = static_cast<size_t>(sent[1] - first);

@@ -48,6 +48,9 @@ public:
     // The server's frame count at the first recorded frame.
     uint32_t FirstFrame() const { return first_frame_.load(); }
     int LastCycleFrames() const { return last_frames_.load(); }
+    // Cycles of the server the recording did not follow on from (missed, or recorded out
+    // of turn): where there was one, frames of the recording are not the server's frames.
+    int Gaps() const { return gaps_.load(); }
 
     // The last `frames` samples of the left channel, or nothing when fewer were recorded.
     std::vector<float> LeftTail(size_t frames) const {
@@ -86,7 +89,12 @@ private:
         self->last_frames_.store(frames);
         if (input_count < 2) return;
         size_t at = self->count_.load();
-        if (at == 0) self->first_frame_.store(self->client_.CycleStartFrame());
+        const uint32_t cycle = self->client_.CycleStartFrame();
+        if (at == 0) self->first_frame_.store(cycle);
+        // A cycle this client missed (the server's xrun) leaves the recording short of it.
+        if (at > 0 && cycle != self->first_frame_.load() + static_cast<uint32_t>(at)) {
+            self->gaps_.fetch_add(1);
+        }
         const size_t n = std::min(static_cast<size_t>(frames), kCapacity - at);
         std::copy(inputs[0], inputs[0] + n, self->left_.begin() + static_cast<long>(at));
         std::copy(inputs[1], inputs[1] + n, self->right_.begin() + static_cast<long>(at));
@@ -99,5 +107,6 @@ private:
     std::vector<float> right_;
     std::atomic<size_t> count_{0};
     std::atomic<int> last_frames_{0};
+    std::atomic<int> gaps_{0};
     std::atomic<uint32_t> first_frame_{0};
 };

@@ -24,7 +24,45 @@ bool WaitForServer() {
     return false;
 }
 
+// jackd with the dummy backend under `name` at `period` frames, ended with the process
+// that started it; patient: its clients may take ten seconds to be let in. Synchronous:
+// each cycle ends when every client has run, so a recording client hears exactly what
+// our ports held in that cycle, also when it was late itself (in the default mode a late
+// recorder reads our ports while the next cycle rewrites them).
+pid_t StartDummyServer(const std::string& name, int period, bool patient) {
+    std::vector<std::string> args = {"jackd", "-n", name, "-S"};
+    if (patient) args.insert(args.end(), {"-t", "10000"});
+    args.insert(args.end(),
+                {"-d", "dummy", "-r", "48000", "-p", std::to_string(period), "-C", "2", "-P", "4"});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    // The server ends with the test, also when the test dies.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+    }
+    execvp("jackd", argv.data());
+    _exit(127);
+}
+
 }  // namespace
+
+JackTestServer::JackTestServer(int period) {
+    static int count = 0;
+    name_ = "vorl-own-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    const pid_t pid = StartDummyServer(name_, period, true);
+    if (pid < 0) return;
+    pid_ = pid;
+    setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+    up_ = WaitForServer();
+}
 
 JackTestServer::~JackTestServer() {
     if (pid_ > 0) {
@@ -50,31 +88,8 @@ const JackTestServer* JackTestServer::Use() {
             return;
         }
         server.name_ = "vorl-test-" + std::to_string(getpid());
-        // Synchronous: each cycle ends when every client has run, so a recording client
-        // hears exactly what our ports held in that cycle, also when it was late itself
-        // (in the default mode a late recorder reads our ports while the next cycle
-        // rewrites them).
-        std::vector<std::string> args = {"jackd", "-n", server.name_, "-S", "-d", "dummy", "-r",
-                                         "48000", "-p", "256",        "-C", "2",  "-P"};
-        args.emplace_back("4");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const pid_t parent = getpid();
-        const pid_t pid = fork();
+        const pid_t pid = StartDummyServer(server.name_, 256, false);
         if (pid < 0) return;
-        if (pid == 0) {
-            // The server ends with the test, also when the test dies.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent) _exit(1);
-            int null = open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                dup2(null, 1);
-                dup2(null, 2);
-            }
-            execvp("jackd", argv.data());
-            _exit(127);
-        }
         server.pid_ = pid;
         setenv("JACK_DEFAULT_SERVER", server.name_.c_str(), 1);
         ok = WaitForServer();

@@ -13,11 +13,21 @@ public:
     static const JackTestServer* Use();
     // Points JACK_DEFAULT_SERVER at a server that does not run.
     static void UseAbsentServer();
+    // A server of the caller's own at `period` frames, under a name of its own that
+    // JACK_DEFAULT_SERVER then names, ended with the object. Its clients may take ten
+    // seconds to be let in, as on a loaded machine. Up() tells whether it came up.
+    explicit JackTestServer(int period);
     ~JackTestServer();
+    JackTestServer(const JackTestServer&) = delete;
+    JackTestServer& operator=(const JackTestServer&) = delete;
 
     const std::string& Name() const { return name_; }
+    bool Up() const { return up_; }
 
 private:
+    JackTestServer() = default;
+
     std::string name_;
     int pid_ = 0;  // of a server started here
+    bool up_ = false;
 };
