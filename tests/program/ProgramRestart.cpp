@@ -91,18 +91,13 @@ TEST(ProgramRestart, TheThemeAndTheWindowsFrameComeBackAtTheNextStart) {
         const XWindow shown = XWindowOf(window);
         ASSERT_NE(shown, 0u);
         UIColorManager::Instance()->SetColor(kWorkspaceBackground, kGreen);
-        // Moved and resized as a user drags the window, again while the window coming up
-        // (its first layouts, SDL putting it back where it last knew it whenever its size
-        // limits change) undoes it.
+        // Moved and resized as a user drags the window, as soon as it shows: what the window
+        // does after (its first layouts change its size limits) keeps the move.
+        x.MoveResize(shown, moved);
         PRect frame;
-        bool placed = false;
-        for (int attempt = 0; attempt < 20 && !placed; ++attempt) {
-            x.MoveResize(shown, moved);
-            placed = WaitUntil([&] { return ProgramWindowFrame(&frame) && frame == moved; },
-                               std::chrono::seconds(3));
-        }
-        EXPECT_TRUE(placed) << frame.left << ", " << frame.top << " " << frame.Width() << " x "
-                            << frame.Height();
+        EXPECT_TRUE(
+            WaitUntil([&] { return ProgramWindowFrame(&frame) && frame == moved; }, kPatience))
+            << frame.left << ", " << frame.top << " " << frame.Width() << " x " << frame.Height();
     });
     // A new process starts with the built-in colours.
     UIColorManager::Instance()->SetColor(kWorkspaceBackground, kFirstBackground);

@@ -11,6 +11,7 @@
 #include "ui/core/platform/SDLForeignParent.h"
 #include "ui/core/platform/SDLMainThread.h"
 #include "ui/core/platform/SDLTextServices.h"
+#include "ui/core/platform/SDLWindowPlace.h"
 #include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/platform/UIKeyInput.h"
 #include "ui/core/platform/UIMenuShowerSDL.h"
@@ -139,8 +140,12 @@ void UIWindowSDL::CreateOnMainThread(CreationRecord& record) {
         ReportFailure("Initialization error", text.c_str());
     } else {
         sdlWindowId_ = SDL_GetWindowID(window_);
-        SDL_SetWindowMinimumSize(window_, 128, 128);
-        SDL_SetWindowMaximumSize(window_, 8192, 8192);
+        {
+            // A window made shown may already have been moved.
+            SDLWindowPlaceGuard keepPlace(window_);
+            SDL_SetWindowMinimumSize(window_, 128, 128);
+            SDL_SetWindowMaximumSize(window_, 8192, 8192);
+        }
         if (CreateRenderer()) {
             int rendererWidth = 0, rendererHeight = 0, windowWidth = 0, windowHeight = 0;
             SDL_GetRendererOutputSize(renderer_, &rendererWidth, &rendererHeight);

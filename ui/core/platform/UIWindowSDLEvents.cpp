@@ -6,6 +6,7 @@
 #include "ui/core/platform/KeyTables.h"
 #include "ui/core/platform/SDLMainThread.h"
 #include "ui/core/platform/SDLWaitTimeout.h"
+#include "ui/core/platform/SDLWindowPlace.h"
 #include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/platform/UIKeyInput.h"
 #include "ui/core/platform/UISDLDrops.h"
@@ -189,6 +190,7 @@ void UIWindowSDL::ExecuteRequest(const SDL_UserEvent& request) {
             int32_t minW, minH, maxW, maxH;
             UnpackSizePair(IntOf(request.data1), &minW, &minH);
             UnpackSizePair(IntOf(request.data2), &maxW, &maxH);
+            SDLWindowPlaceGuard keepPlace(window_);
             if (minW >= 0 && minH >= 0)
                 SDL_SetWindowMinimumSize(window_, std::max(minW, 1), std::max(minH, 1));
             if (maxW >= 0 && maxH >= 0)

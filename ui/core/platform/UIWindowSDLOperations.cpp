@@ -5,6 +5,7 @@
 #include "base/chunks/PBufferWindow.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/platform/SDLMainThread.h"
+#include "ui/core/platform/SDLWindowPlace.h"
 #include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/platform/UIWindowSDL.h"
@@ -67,6 +68,8 @@ bool UIWindowSDL::ResizeTo(float width, float height) {
 void UIWindowSDL::ApplyPendingSize() {
     if (window_ == nullptr) return;
     const float s = DisplayScale();
+    // The user may have moved the window a moment ago: the new size and limits keep it there.
+    SDLWindowPlaceGuard keepPlace(window_);
     if (UIElement* root = Root()) {
         // The window may not grow past what its tree can fill, nor shrink below its needs.
         SDL_SetWindowMaximumSize(window_, static_cast<int>(root->MaxW() / s),
