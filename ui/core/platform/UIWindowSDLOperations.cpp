@@ -47,6 +47,15 @@ PRect UIWindowSDL::Frame() {
     return PRect(origin.x, origin.y, origin.x + bounds.Width() / s, origin.y + bounds.Height() / s);
 }
 
+PRect UIWindowSDL::PlacementFrame() {
+    PRect frame = Frame();
+    int top = 0, left = 0;
+    // Made at a point, a window's decoration starts there and its content below and right.
+    if (window_ != nullptr && SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0)
+        frame.OffsetBy(static_cast<float>(-left), static_cast<float>(-top));
+    return frame;
+}
+
 void UIWindowSDL::MoveTo(PPoint where) {
     pendingPosition_ = where;
     PostRequest(kRequestMove);
