@@ -145,6 +145,9 @@ void UIWindowSDL::CreateOnMainThread(CreationRecord& record) {
         ReportFailure("Initialization error", text.c_str());
     } else {
         sdlWindowId_ = SDL_GetWindowID(window_);
+        int madeWidth = 0, madeHeight = 0;
+        SDL_GetWindowSize(window_, &madeWidth, &madeHeight);
+        TakeSize(madeWidth, madeHeight);
         SDL_SetWindowMinimumSize(window_, 128, 128);
         SDL_SetWindowMaximumSize(window_, 8192, 8192);
         if (CreateRenderer()) {

@@ -107,11 +107,13 @@ void UIWindowSDL::OnWindowEvent(const SDL_WindowEvent& event) {
             break;
         // SDL reports window units; the window base works in pixels.
         case SDL_WINDOWEVENT_RESIZED:
+            TakeSize(event.data1, event.data2);
             if (!resizing_)
                 SizeChanged(static_cast<float>(event.data1 * Scale()),
                             static_cast<float>(event.data2 * Scale()));
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            TakeSize(event.data1, event.data2);
             SizeChanged(static_cast<float>(event.data1 * Scale()),
                         static_cast<float>(event.data2 * Scale()));
             RedrawAll();

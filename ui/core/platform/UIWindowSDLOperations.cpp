@@ -65,6 +65,11 @@ bool UIWindowSDL::ResizeTo(float width, float height) {
     int w = 0, h = 0;
     if (window_ != nullptr) SDL_GetWindowSize(window_, &w, &h);
     if (static_cast<float>(w) == width && static_cast<float>(h) == height) return false;
+    // The size the tree already has asks for no change: SDL's may be one the user has just
+    // given the window, which the tree takes once SDL's event reaches it.
+    if (width == static_cast<float>(takenWidth_.load()) &&
+        height == static_cast<float>(takenHeight_.load()))
+        return false;
     pendingWidth_ = width;
     pendingHeight_ = height;
     if (IsOnSDLMainThread(app_))
@@ -87,6 +92,12 @@ void UIWindowSDL::ApplyPendingSize() {
                                  static_cast<int>(root->MinH() / s));
     }
     SDL_SetWindowSize(window_, static_cast<int>(pendingWidth_), static_cast<int>(pendingHeight_));
+    TakeSize(static_cast<int32_t>(pendingWidth_), static_cast<int32_t>(pendingHeight_));
+}
+
+void UIWindowSDL::TakeSize(int32_t width, int32_t height) {
+    takenWidth_.store(width);
+    takenHeight_.store(height);
 }
 
 void UIWindowSDL::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) {
@@ -333,4 +344,5 @@ void UIWindowSDL::SmoothResizeMove(PPoint where) {
                            resizeMinHeight_, resizeMaxHeight_);
     if (sizeCallback_) sizeCallback_(width, height);
     SDL_SetWindowSize(window_, width, height);
+    TakeSize(width, height);
 }

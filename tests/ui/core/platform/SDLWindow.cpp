@@ -968,4 +968,35 @@ TEST_F(SDLWindowTest, AMoveNotYetSeenIsKeptWhenTheWindowChangesItsSize) {
     XCloseDisplay(user);
 }
 
+// A user resizes the window; SDL has read of it, the window's tree not yet, and the tree's
+// layout asks for the size it has: that asks for no change, and the user's size stays.
+TEST_F(SDLWindowTest, TheTreesOwnSizeAskedAgainKeepsAResizeItHasNotHeardOf) {
+    Display* user = XOpenDisplay(nullptr);
+    ASSERT_NE(user, nullptr);
+    RecordingWindow window(kWindowResizableWidth | kWindowResizableHeight, PRect(40, 40, 240, 190));
+    DispatchPendingSDLEvents();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window.SDLWindow(), &info));
+    const ::Window shown = info.info.x11.window;
+    XResizeWindow(user, shown, 320, 260);
+    XSync(user, False);
+    // SDL reads the event; it waits in SDL's queue for the window.
+    XSync(info.info.x11.display, False);
+    SDL_PumpEvents();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window.SDLWindow(), &w, &h);
+    ASSERT_TRUE(w == 320 && h == 260) << w << " x " << h;
+    EXPECT_FALSE(window.ResizeTo(200, 150));
+    XSync(info.info.x11.display, False);
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(user, shown, &attributes), 0);
+    EXPECT_TRUE(attributes.width == 320 && attributes.height == 260)
+        << attributes.width << " x " << attributes.height;
+    // Once the tree has the user's size, its own old size is a change again.
+    DispatchPendingSDLEvents();
+    EXPECT_TRUE(window.ResizeTo(200, 150));
+    XCloseDisplay(user);
+}
+
 }  // namespace
