@@ -63,8 +63,14 @@ TEST(RestartUnderWindowManager, TheWindowOpensWhereItWasLeftAtEachOfThreeRestart
         ASSERT_NE(window, nullptr);
         const XWindow shown = XWindowOf(window);
         ASSERT_NE(shown, 0u);
-        ASSERT_TRUE(
-            WaitUntil([&] { return x.Framed(shown) && x.Frame(shown).IsValid(); }, kPatience))
+        // Dragged once it is up: the manager has framed it and the program knows the frame.
+        PRect placed;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return x.Framed(shown) && x.Frame(shown).IsValid() && ProgramWindowFrame(&placed) &&
+                       placed.LeftTop() != x.Frame(shown).LeftTop();
+            },
+            kPatience))
             << "the window manager never framed the window";
         x.Move(shown, static_cast<int>(dragged.x), static_cast<int>(dragged.y));
         // The program's frame, as it stores it, starts at the decoration's corner.
