@@ -71,9 +71,16 @@ void OrvexApp::OpenAudioOutput() {
     // An output that is not open has failed, whatever the selection answered.
     if (result != 0 || (!audio_->IsOpen() && !disabledOnRequest)) {
         const PString tried = audio_->TriedDeviceName(hostApi_, audioDevice_);
-        audioFailure_ = tried.IsEmpty() ? PString::Format("%s has no device", hostApi_.String())
-                                        : PString::Format("%s '%s' did not open", hostApi_.String(),
-                                                          tried.String());
+        const PString& why = audio_->SelectionFailure();
+        if (tried.IsEmpty())
+            audioFailure_ = PString::Format("%s has no device", hostApi_.String());
+        else if (why.IsEmpty())
+            audioFailure_ =
+                PString::Format("%s '%s' did not open", hostApi_.String(), tried.String());
+        else
+            // In the words of the call that failed.
+            audioFailure_ = PString::Format("%s '%s' did not open (%s)", hostApi_.String(),
+                                            tried.String(), why.String());
         startupMessages_ += CouldNotSet(hostApi_, tried);
     }
     // Written back only for an output in use or audio turned off on purpose: after a

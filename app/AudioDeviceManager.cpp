@@ -194,6 +194,8 @@ int AudioDeviceManager::SelectDevice(const PString& api_name, const PString& dev
                                      int latency_ms, int asio_channel_pair, bool start_asio) {
     const bool first_selection = api_code_.load() == kAudioApiNone && !open_.load();
     int result = -1;
+    failure_ = "";
+    selection_failure_ = "";
     switch (ApiCodeForName(api_name)) {
         case kAudioApiDisabled:
             StopCurrentDevice();
@@ -215,6 +217,8 @@ int AudioDeviceManager::SelectDevice(const PString& api_name, const PString& dev
             // Unknown names: nothing changes.
             break;
     }
+    // The fallback's own failures are not what the caller asked about.
+    selection_failure_ = result != 0 ? failure_ : PString();
     if (result != 0 && first_selection && !open_.load()) SelectFallback(rate, latency_ms);
     return result;
 }
@@ -231,6 +235,7 @@ int AudioDeviceManager::SelectALSA(const PString& device_name, int rate, int lat
     WASAPIRenderer* renderer = wasapi_devices_->GetRenderer();
     const int32_t status = renderer ? renderer->GetStatus() : kWASAPIFailed;
     if (status != kWASAPIOk) {
+        failure_ = renderer ? renderer->Failure().c_str() : "no such device";
         if (show_errors) platform::ShowMessageBox(kErrorTitle, StatusText(status));
         // A device that did not start is not an open output.
         wasapi_devices_->Stop();

@@ -85,6 +85,10 @@ public:
     // 0..15 is refused.
     int SelectDevice(const PString& api_name, const PString& device_name, int rate, int latency_ms,
                      int asio_channel_pair, bool start_asio);
+    // Why the output the last SelectDevice asked for did not open, in the words of the
+    // failing call (an ALSA device's "snd_pcm_open: No such file or directory", say);
+    // empty when it opened, or when the output gives no reason.
+    const PString& SelectionFailure() const { return selection_failure_; }
     void GetCurrentSelection(PString& api_name, PString& device_name) const;
     // The device a selection of these names tries: the device name, or for an ALSA mode
     // with none given, the mode's first device (empty when the mode has none).
@@ -254,6 +258,9 @@ private:
     PString mme_device_name_;
     std::unique_ptr<WASAPIDeviceList> wasapi_devices_;
     PString wasapi_device_name_;
+    // Why the last output tried did not open; SelectDevice keeps the one asked for.
+    PString failure_;
+    PString selection_failure_;
     std::unique_ptr<PSemaphore> render_semaphore_;
     std::atomic<int32_t> sample_rate_{48000};
     std::atomic<int32_t> block_size_{480};

@@ -67,7 +67,8 @@ public:
     void CollectSaveFailures(PString* failures) { saveFailures_ = failures; }
 
     // "last_window_x/y/width/height": the main window's frame on the screen as it was at
-    // the last quit (left-top and size); the editor side stores it. A first start's frame.
+    // the last quit (the left-top of its decoration and the size of its content, as the
+    // window is made); the editor side stores it. A first start's frame.
     static constexpr PRect kFirstWindowFrame{50, 50, 1250, 850};
     PRect LastWindowFrame() const;
     void SetLastWindowFrame(PRect frame);

@@ -13,12 +13,16 @@ constexpr int kExclusivePeriods = 2;
 
 WASAPIRenderer::WASAPIRenderer(int32_t endpoint_id, bool shared, WASAPIDeviceList* list)
     : list_(list), shared_(shared) {
-    if (!list_ || list_->FindDeviceById(endpoint_id, endpoint_) != 0) return;
+    if (!list_ || list_->FindDeviceById(endpoint_id, endpoint_) != 0) {
+        failure_ = "no such device";
+        return;
+    }
     int32_t r = output_.Open(endpoint_.name.String(), !shared_);
     if (r == platform::kPcmOutputOk) {
         status_ = kWASAPIOk;
     } else {
         status_ = r == platform::kPcmOutputInUse ? kWASAPIDeviceInUse : kWASAPIFailed;
+        failure_ = output_.Failure();
     }
 }
 
@@ -47,6 +51,7 @@ int32_t WASAPIRenderer::Start() {
     if (r == platform::kPcmOutputOk) r = output_.Start(Fill, this);
     if (r != platform::kPcmOutputOk) {
         status_ = kWASAPIFailed;
+        failure_ = output_.Failure();
         buffer_frames_ = 0;
         return status_;
     }

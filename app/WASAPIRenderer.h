@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "app/WASAPIDeviceList.h"
 #include "platform/PcmOutput.h"
@@ -45,6 +46,9 @@ public:
     void Stop();
 
     int32_t GetStatus() const { return status_; }
+    // Why the endpoint did not open or start, in the words of the failing call; empty
+    // while nothing failed.
+    const std::string& Failure() const { return failure_; }
     bool IsRunning() const { return running_.load(); }
     bool IsShared() const { return shared_; }
 
@@ -54,6 +58,7 @@ private:
     WASAPIDeviceList* list_;
     bool shared_;
     int32_t status_ = kWASAPIFailed;
+    std::string failure_;
     int32_t buffer_frames_ = 0;
     device_info endpoint_;
     float volume_ = 1.0f;

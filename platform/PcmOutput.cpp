@@ -98,6 +98,16 @@ struct PcmOutputState {
     std::atomic<bool> alive{false};
     ThreadHandle thread;
     ClocklessPacer pacer;
+    // Why the last Open, Configure or Start failed; empty after one that did not.
+    std::string failure;
+
+    // True for a call that did not fail; otherwise keeps the call's name and ALSA's words
+    // for its error.
+    bool Succeeded(const char* call, int result) {
+        if (result >= 0) return true;
+        failure = std::string(call) + ": " + snd_strerror(result);
+        return false;
+    }
 
     void Run();
     bool WritePeriod();
@@ -182,10 +192,14 @@ PcmOutput::~PcmOutput() {
 
 int32_t PcmOutput::Open(const char* name, bool exclusive) {
     Close();
-    if (!name || !*name) return kPcmOutputFailed;
+    state_->failure.clear();
+    if (!name || !*name) {
+        state_->failure = "no device name";
+        return kPcmOutputFailed;
+    }
     RouteAlsaErrorsToDebugOutput();
     int r = snd_pcm_open(&state_->pcm, name, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
-    if (r < 0) {
+    if (!state_->Succeeded("snd_pcm_open", r)) {
         state_->pcm = nullptr;
         return r == -EBUSY ? kPcmOutputInUse : kPcmOutputFailed;
     }
@@ -198,46 +212,64 @@ int32_t PcmOutput::Configure(int rate, int period_frames, int periods) {
     if (!s.pcm) return kPcmOutputNotOpen;
     if (s.thread) return kPcmOutputFailed;
     s.configured = false;
+    s.failure.clear();
 
     snd_pcm_hw_params_t* hw = nullptr;
-    if (snd_pcm_hw_params_malloc(&hw) < 0) return kPcmOutputFailed;
+    if (!s.Succeeded("snd_pcm_hw_params_malloc", snd_pcm_hw_params_malloc(&hw)))
+        return kPcmOutputFailed;
     unsigned int r = static_cast<unsigned int>(rate > 0 ? rate : kDefaultRate);
     snd_pcm_uframes_t period = static_cast<snd_pcm_uframes_t>(std::clamp(
         period_frames > 0 ? period_frames : static_cast<int>(r / 100), 16, kPcmMaxPeriodFrames));
     snd_pcm_uframes_t buffer = period * static_cast<snd_pcm_uframes_t>(std::max(periods, 2));
-    bool ok = snd_pcm_hw_params_any(s.pcm, hw) >= 0 &&
-              snd_pcm_hw_params_set_rate_resample(s.pcm, hw, s.exclusive ? 0 : 1) >= 0 &&
-              snd_pcm_hw_params_set_access(s.pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) >= 0 &&
-              snd_pcm_hw_params_set_format(s.pcm, hw, SND_PCM_FORMAT_S16) >= 0 &&
-              snd_pcm_hw_params_set_channels(s.pcm, hw, 2) >= 0 &&
-              snd_pcm_hw_params_set_rate_near(s.pcm, hw, &r, nullptr) >= 0;
+    bool ok = s.Succeeded("snd_pcm_hw_params_any", snd_pcm_hw_params_any(s.pcm, hw)) &&
+              s.Succeeded("snd_pcm_hw_params_set_rate_resample",
+                          snd_pcm_hw_params_set_rate_resample(s.pcm, hw, s.exclusive ? 0 : 1)) &&
+              s.Succeeded("snd_pcm_hw_params_set_access",
+                          snd_pcm_hw_params_set_access(s.pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) &&
+              s.Succeeded("snd_pcm_hw_params_set_format (16-bit)",
+                          snd_pcm_hw_params_set_format(s.pcm, hw, SND_PCM_FORMAT_S16)) &&
+              s.Succeeded("snd_pcm_hw_params_set_channels (stereo)",
+                          snd_pcm_hw_params_set_channels(s.pcm, hw, 2)) &&
+              s.Succeeded("snd_pcm_hw_params_set_rate_near",
+                          snd_pcm_hw_params_set_rate_near(s.pcm, hw, &r, nullptr));
     if (ok) {
         snd_pcm_uframes_t most = kPcmMaxPeriodFrames;
-        ok = snd_pcm_hw_params_set_period_size_max(s.pcm, hw, &most, nullptr) >= 0 &&
-             snd_pcm_hw_params_set_period_size_near(s.pcm, hw, &period, nullptr) >= 0;
+        ok = s.Succeeded("snd_pcm_hw_params_set_period_size_max",
+                         snd_pcm_hw_params_set_period_size_max(s.pcm, hw, &most, nullptr)) &&
+             s.Succeeded("snd_pcm_hw_params_set_period_size_near",
+                         snd_pcm_hw_params_set_period_size_near(s.pcm, hw, &period, nullptr));
     }
     if (ok) {
         // The buffer is a wish: a device may keep its own, which only changes the latency.
         snd_pcm_hw_params_set_buffer_size_near(s.pcm, hw, &buffer);
-        ok = snd_pcm_hw_params(s.pcm, hw) >= 0 &&
-             snd_pcm_hw_params_get_rate(hw, &r, nullptr) >= 0 &&
-             snd_pcm_hw_params_get_period_size(hw, &period, nullptr) >= 0 &&
-             snd_pcm_hw_params_get_buffer_size(hw, &buffer) >= 0;
+        ok = s.Succeeded("snd_pcm_hw_params", snd_pcm_hw_params(s.pcm, hw)) &&
+             s.Succeeded("snd_pcm_hw_params_get_rate",
+                         snd_pcm_hw_params_get_rate(hw, &r, nullptr)) &&
+             s.Succeeded("snd_pcm_hw_params_get_period_size",
+                         snd_pcm_hw_params_get_period_size(hw, &period, nullptr)) &&
+             s.Succeeded("snd_pcm_hw_params_get_buffer_size",
+                         snd_pcm_hw_params_get_buffer_size(hw, &buffer));
     }
     snd_pcm_hw_params_free(hw);
-    if (!ok || period == 0 || period > static_cast<snd_pcm_uframes_t>(kPcmMaxPeriodFrames) ||
-        buffer < period) {
-        return kPcmOutputNoFormat;
+    if (ok && (period == 0 || period > static_cast<snd_pcm_uframes_t>(kPcmMaxPeriodFrames) ||
+               buffer < period)) {
+        s.failure = "the device's period of " + std::to_string(period) + " frames in a buffer of " +
+                    std::to_string(buffer) + " cannot be used";
+        ok = false;
     }
+    if (!ok) return kPcmOutputNoFormat;
 
     snd_pcm_sw_params_t* sw = nullptr;
-    if (snd_pcm_sw_params_malloc(&sw) < 0) return kPcmOutputFailed;
+    if (!s.Succeeded("snd_pcm_sw_params_malloc", snd_pcm_sw_params_malloc(&sw)))
+        return kPcmOutputFailed;
     // Whole periods are written, so the stream starts once they fill the buffer.
     snd_pcm_uframes_t start = buffer / period * period;
-    ok = snd_pcm_sw_params_current(s.pcm, sw) >= 0 &&
-         snd_pcm_sw_params_set_start_threshold(s.pcm, sw, start) >= 0 &&
-         snd_pcm_sw_params_set_avail_min(s.pcm, sw, period) >= 0 &&
-         snd_pcm_sw_params(s.pcm, sw) >= 0;
+    ok = s.Succeeded("snd_pcm_sw_params_current", snd_pcm_sw_params_current(s.pcm, sw)) &&
+         s.Succeeded("snd_pcm_sw_params_set_start_threshold",
+                     snd_pcm_sw_params_set_start_threshold(s.pcm, sw, start)) &&
+         s.Succeeded("snd_pcm_sw_params_set_avail_min",
+                     snd_pcm_sw_params_set_avail_min(s.pcm, sw, period)) &&
+         s.Succeeded("snd_pcm_sw_params", snd_pcm_sw_params(s.pcm, sw));
     snd_pcm_sw_params_free(sw);
     if (!ok) return kPcmOutputFailed;
 
@@ -253,9 +285,15 @@ int32_t PcmOutput::Start(PcmFillFunction fill, void* context) {
     PcmOutputState& s = *state_;
     if (!s.pcm || !s.configured) return kPcmOutputNotOpen;
     if (!fill || s.thread) return kPcmOutputFailed;
+    s.failure.clear();
     int count = snd_pcm_poll_descriptors_count(s.pcm);
-    if (count < 0 || snd_pcm_prepare(s.pcm) < 0) return kPcmOutputFailed;
-    if (!OpenWakePipe(s.wake)) return kPcmOutputFailed;
+    if (!s.Succeeded("snd_pcm_poll_descriptors_count", count) ||
+        !s.Succeeded("snd_pcm_prepare", snd_pcm_prepare(s.pcm)))
+        return kPcmOutputFailed;
+    if (!OpenWakePipe(s.wake)) {
+        s.failure = std::string("pipe: ") + std::strerror(errno);
+        return kPcmOutputFailed;
+    }
     s.fds.assign(static_cast<size_t>(count) + 1, pollfd{});
     s.fill = fill;
     s.context = context;
@@ -269,6 +307,7 @@ int32_t PcmOutput::Start(PcmFillFunction fill, void* context) {
         },
         "AudioOutput");
     if (!s.thread) {
+        s.failure = "the output thread could not be started";
         s.running.store(false);
         s.alive.store(false);
         Stop();
@@ -297,6 +336,10 @@ void PcmOutput::Close() {
 
 bool PcmOutput::IsOpen() const {
     return state_->pcm != nullptr;
+}
+
+const std::string& PcmOutput::Failure() const {
+    return state_->failure;
 }
 
 bool PcmOutput::IsRunning() const {

@@ -60,6 +60,10 @@ public:
     void Close();
 
     bool IsOpen() const;
+    // Why the last Open, Configure or Start failed, in the words of the failing call: its
+    // name and ALSA's text for its error ("snd_pcm_open: Device or resource busy", say);
+    // empty after one that succeeded.
+    const std::string& Failure() const;
     // True while the writer thread runs (it ends on its own after a device failure or
     // ten seconds in which the device took nothing).
     bool IsRunning() const;

@@ -4,6 +4,7 @@
 #include "base/strings/PString.h"
 #include "base/threads/PSemaphore.h"
 #include "ui/core/icons/IconFactory.h"
+#include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/platform/UIWindowSDL.h"
 #include "ui/core/window/UIWindowGuards.h"
@@ -11,9 +12,11 @@
 
 namespace {
 
-// As the workspace asks: a plain top-level look with a close button.
+// As the workspace asks: a plain top-level look with a close button. Made hidden: the
+// workspace places and sizes the window before it shows it, so that nothing the program
+// asks of it later moves a window the user could already have moved.
 constexpr int kModuleWindowLook = 63;
-constexpr int kModuleWindowFlags = 1;
+constexpr int kModuleWindowFlags = 1 | static_cast<int>(kWindowCreateHidden);
 
 // Runs the call on the main thread and waits for it without any window lock held: the
 // main thread takes window locks for pointer motion.

@@ -7,7 +7,8 @@
 class UIWindowBase;
 
 // From a window thread: waits (holding no window lock) until the main thread has made the
-// window; null when there is no main-thread loop or no SDL window could be made.
+// window, hidden until it is shown; null when there is no main-thread loop or no SDL
+// window could be made.
 UIWindowBase* MakeModuleWindow(PRect frame, const char* title);
 // The first display's bounds; kUnknownDisplayBounds when they cannot be read.
 PRect ModuleDisplayBounds();

@@ -126,7 +126,8 @@ bool ProgramWindowFrame(PRect* frame) {
     OnWindowThread([frame, &found] {
         UIWindowSDL* window = gWindow.load();
         if (window == nullptr || !window->HasSDLWindow()) return;
-        *frame = window->Frame();
+        // The frame the window is made at when the program starts again.
+        *frame = window->PlacementFrame();
         found = true;
     });
     return found;

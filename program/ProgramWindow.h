@@ -14,6 +14,8 @@ ProgramWindowHooks ProgramWindow();
 // asked for) and answers it, with the first display's width; null without a window.
 UIWindowBase* ProgramWindowOnceMade(float* displayWidth);
 
-// From another thread, once the window was asked for: its frame on the screen (left-top
-// and size, in screen units); false without a window.
+// From another thread, once the window was asked for: its frame on the screen as the
+// window is made at it (the left-top of its decoration under a window manager, the size of
+// its content, in screen units), so that the frame stored opens the window where it stood;
+// false without a window.
 bool ProgramWindowFrame(PRect* frame);

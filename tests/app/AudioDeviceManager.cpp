@@ -233,6 +233,8 @@ TEST_F(AudioDeviceManagerTest, MissingDeviceAtStartIsReportedThenFallsBack) {
     EXPECT_TRUE(m.IsOpen());
     EXPECT_EQ(Selection(m),
               std::make_pair(std::string("ALSA Shared Mode"), std::string("default")));
+    // Why the device asked for did not open, not what the fallback met.
+    EXPECT_STREQ(m.SelectionFailure().String(), "no such device");
 }
 
 TEST_F(AudioDeviceManagerTest, MissingEverythingEndsWithAudioDisabled) {
@@ -254,8 +256,11 @@ TEST_F(AudioDeviceManagerTest, FailedOpenIsAFailureAndLeavesNothingOpen) {
     AudioDeviceManager m;
     SKIP_WITHOUT_TEST_CONFIG(m);
     ASSERT_EQ(m.SelectDevice("ALSA Shared Mode", "vorltest", 0, 0, 0, false), 0);
-    // Listed, but its sound card is missing: the device is found and does not open.
+    EXPECT_STREQ(m.SelectionFailure().String(), "");
+    // Listed, but its sound card is missing: the device is found and does not open, and
+    // the manager says why in the words of the call that failed.
     EXPECT_EQ(m.SelectDevice("ALSA Shared Mode", "vorlbroken", 0, 0, 0, false), -1);
+    EXPECT_STREQ(m.SelectionFailure().String(), "snd_pcm_open: No such file or directory");
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].text, "ALSA device initialization failed.\n");
     EXPECT_FALSE(m.IsOpen());

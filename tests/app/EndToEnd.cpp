@@ -686,7 +686,7 @@ TEST_F(EndToEndTest, StartUpNamesTheOutputTriedAndLogsTheLibrarysOwnMessages) {
     } cases[] = {
         {"ALSA Shared Mode", "vorlbroken",
          "Could not set 'ALSA Shared Mode' audio device 'vorlbroken'\n", playing,
-         "ALSA Shared Mode 'vorlbroken' did not open"},
+         "ALSA Shared Mode 'vorlbroken' did not open (snd_pcm_open: No such file or directory)"},
         // No device of the mode: the message says so rather than naming ''.
         {"ALSA Exclusive Mode", "",
          "Could not set 'ALSA Exclusive Mode' audio device: none found\n", playing,

@@ -106,10 +106,20 @@ TEST(PcmOutput, RefusesWhatCannotOpenAndCallsOutOfOrder) {
     PcmOutput output;
     EXPECT_EQ(output.Configure(48000, 480, 2), platform::kPcmOutputNotOpen);
     EXPECT_EQ(output.Start(Producer::Fill, nullptr), platform::kPcmOutputNotOpen);
-    EXPECT_EQ(output.Open("no_such_device_here", false), platform::kPcmOutputFailed);
-    EXPECT_EQ(output.Open("", false), platform::kPcmOutputFailed);
-    EXPECT_EQ(output.Open(nullptr, false), platform::kPcmOutputFailed);
-    EXPECT_EQ(output.Open("vorlbroken", false), platform::kPcmOutputFailed);
+    // Each failure says why, in the words of the call that failed.
+    const struct {
+        const char* name;
+        const char* why;
+    } refused[] = {
+        {"no_such_device_here", "snd_pcm_open: No such file or directory"},
+        {"", "no device name"},
+        {nullptr, "no device name"},
+        {"vorlbroken", "snd_pcm_open: No such file or directory"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(output.Open(r.name, false), platform::kPcmOutputFailed) << r.why;
+        EXPECT_EQ(output.Failure(), r.why) << (r.name != nullptr ? r.name : "(null)");
+    }
     EXPECT_FALSE(output.IsOpen());
     EXPECT_FALSE(output.IsRunning());
     output.Stop();
@@ -128,6 +138,7 @@ TEST(PcmOutput, WriterThreadPlaysWhatTheFillFunctionProduced) {
         EXPECT_EQ(output.PeriodFrames(), 441);
         EXPECT_GE(output.BufferFrames(), output.PeriodFrames());
         ASSERT_EQ(output.Start(Producer::Fill, &producer), platform::kPcmOutputOk);
+        EXPECT_EQ(output.Failure(), "") << "nothing failed";
         EXPECT_TRUE(Eventually([&] { return producer.calls.load() >= 40; }));
         EXPECT_TRUE(output.IsRunning());
         output.Stop();

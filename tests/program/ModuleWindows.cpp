@@ -3,10 +3,11 @@
 // the window is looked at as the X server has it (scripts/test starts Xvfb; without
 // DISPLAY those tests skip). Opening puts the box in a window with its type's name and the
 // program's icon at (100, 100), twice the box's size, raised and kept on top; a window
-// moved on the server (as a user moves it) and closed by its close button brings the box
-// back and reopens where it was left; removing the module, or clearing the workspace,
-// while its window is open closes the window, and nothing hangs. Without a main-thread
-// loop no window is made and the display counts as 1920 x 1200.
+// moved on the server (as a user moves it) as soon as it shows keeps the move, and closed
+// by its close button brings the box back and reopens where it was left; removing the
+// module, or clearing the workspace, while its window is open closes the window, and
+// nothing hangs. Without a main-thread loop no window is made and the display counts as
+// 1920 x 1200.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 
 #include "base/messaging/EventLoop.h"
 #include "base/messaging/PApplication.h"
-#include "base/threads/PSemaphore.h"
 #include "editor/workspace/UIProcessorPlaceHolder.h"
 #include "platform/SdlVideo.h"
 #include "program/ProgramModuleWindows.h"
@@ -96,19 +96,11 @@ protected:
         scenario.join();
     }
 
-    // Opens the box's window with its header button; its X window, 0 when none came. The
-    // window shows as it is made; what the opening asks of it after (its frame, its size
-    // limits) the main thread does later, and would undo a user's move made before.
+    // Opens the box's window with its header button; its X window, 0 when none came.
     XWindow Open(UIPartialProcessor* box) {
         box->ownWindowButton->Click(1);
         if (!box->ownWindow) return 0;
-        UIWindowBase* window = box->Window();
-        // The window's requests are done in the order they were made: once this one has
-        // run, so have those of the opening.
-        PSemaphore done;
-        window->RunOnMainThread([&done] { done.Release(1); });
-        done.Acquire();
-        return XWindowOf(window);
+        return XWindowOf(box->Window());
     }
     // Until the X server shows the window at the frame.
     bool ShownAt(XWindow window, PRect frame) {
@@ -146,7 +138,9 @@ TEST_F(ProgramModuleWindows, OpenMovedClosedAndReopenedWhereItWasLeft) {
                   0u);
         EXPECT_EQ(x_->TopLevels().back(), window) << "raised above every other window";
 
-        // Moved by the user: the window's frame follows, and the close stores it.
+        // Moved by the user as soon as it shows: what the window does after (its first
+        // layouts change its size limits) keeps the move, the window's frame follows, and
+        // the close stores it.
         x_->Move(window, 300, 200);
         const PRect moved(300, 200, 300 + opened.Width(), 200 + opened.Height());
         ASSERT_TRUE(WaitUntil([&] { return box->Window()->Frame() == moved; }, kPatience))

@@ -9,22 +9,14 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <string>
-#include <thread>
 
-#include "app/ApplicationHandler.h"
-#include "app/CommandLine.h"
-#include "app/OrvexApp.h"
-#include "app/ProgramEntry.h"
-#include "base/messaging/PApplication.h"
-#include "program/ProgramEditor.h"
 #include "program/ProgramWindow.h"
+#include "tests/program/ProgramRuns.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/ui/SavePicture.h"
 #include "ui/core/colors/UIColorManager.h"
-#include "ui/core/element/UIElement.h"
 #include "ui/core/window/UIWindowBase.h"
 
 // After the project's headers: X11's macros would rename their members.
@@ -34,41 +26,10 @@ namespace {
 
 #if defined(VORL_X11)
 
-constexpr auto kPatience = std::chrono::seconds(60);
+constexpr auto kPatience = kProgramPatience;
 constexpr uint32_t kWorkspaceBackground = 0x010000;
 constexpr uint32_t kFirstBackground = 0xFF1F1F1F;
 constexpr uint32_t kGreen = 0xFF00A000;
-
-// The program's window once the editor is built in it; null after the patience ran out.
-UIWindowBase* EditorWindow() {
-    UIWindowBase* window = nullptr;
-    const bool built = WaitUntil(
-        [&window] {
-            if (PApplication::Current() == nullptr || CurrentOrvexApp() == nullptr) return false;
-            window = ProgramWindowOnceMade(nullptr);
-            if (window == nullptr || !window->LockWindow()) return false;
-            UIElement* root = window->RootElement();
-            const bool found = root != nullptr && root->FindChildByName("statusline") != nullptr;
-            window->UnlockWindow();
-            return found;
-        },
-        kPatience);
-    return built ? window : nullptr;
-}
-
-// Starts the program on this (main) thread and quits it once `steps` return, which run on
-// a thread of their own meanwhile.
-void RunProgramWhile(const std::function<void()>& steps) {
-    std::thread scenario([&steps] {
-        steps();
-        if (PApplication* app = PApplication::Current()) app->PostMessage(kWhatQuitProgram);
-    });
-    const char* words[] = {"Vorl"};
-    SetAppEditorHooks(ProgramEditorHooks());
-    RunProgram(CommandLineFromWords(1, words), ProgramWindow());
-    SetAppEditorHooks(AppEditorHooks{});
-    scenario.join();
-}
 
 TEST(ProgramRestart, TheThemeAndTheWindowsFrameComeBackAtTheNextStart) {
     const char* display = std::getenv("DISPLAY");
@@ -91,18 +52,13 @@ TEST(ProgramRestart, TheThemeAndTheWindowsFrameComeBackAtTheNextStart) {
         const XWindow shown = XWindowOf(window);
         ASSERT_NE(shown, 0u);
         UIColorManager::Instance()->SetColor(kWorkspaceBackground, kGreen);
-        // Moved and resized as a user drags the window, again while the window coming up
-        // (its first layouts, SDL putting it back where it last knew it whenever its size
-        // limits change) undoes it.
+        // Moved and resized as a user drags the window, as soon as it shows: what the window
+        // does after (its first layouts change its size limits) keeps the move.
+        x.MoveResize(shown, moved);
         PRect frame;
-        bool placed = false;
-        for (int attempt = 0; attempt < 20 && !placed; ++attempt) {
-            x.MoveResize(shown, moved);
-            placed = WaitUntil([&] { return ProgramWindowFrame(&frame) && frame == moved; },
-                               std::chrono::seconds(3));
-        }
-        EXPECT_TRUE(placed) << frame.left << ", " << frame.top << " " << frame.Width() << " x "
-                            << frame.Height();
+        EXPECT_TRUE(
+            WaitUntil([&] { return ProgramWindowFrame(&frame) && frame == moved; }, kPatience))
+            << frame.left << ", " << frame.top << " " << frame.Width() << " x " << frame.Height();
     });
     // A new process starts with the built-in colours.
     UIColorManager::Instance()->SetColor(kWorkspaceBackground, kFirstBackground);

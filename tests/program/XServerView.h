@@ -63,14 +63,37 @@ public:
     // On the screen, in screen coordinates; empty while it is not shown.
     PRect Frame(XWindow window) const {
         XWindowAttributes a;
-        if (!Exists(window) || XGetWindowAttributes(display_, window, &a) == 0 ||
-            a.map_state != IsViewable)
+        // Under a window manager the window is inside the manager's frame, not a top level.
+        if (XGetWindowAttributes(display_, window, &a) == 0 || a.map_state != IsViewable)
             return PRect();
         int x = 0, y = 0;
         XWindow child = 0;
         XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
         return PRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + a.width),
                      static_cast<float>(y + a.height));
+    }
+    // A window manager runs on the server (it names itself on the root window).
+    bool WindowManagerRuns() const {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool named =
+            XGetWindowProperty(display_, DefaultRootWindow(display_),
+                               XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
+                               False, XA_WINDOW, &type, &format, &count, &after,
+                               &data) == Success &&
+            data != nullptr && count == 1;
+        if (data != nullptr) XFree(data);
+        return named;
+    }
+    // The window manager has taken the window into a frame of its own (title bar, borders).
+    bool Framed(XWindow window) const {
+        XWindow root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display_, window, &root, &parent, &children, &count) == 0) return false;
+        if (children != nullptr) XFree(children);
+        return parent != 0 && parent != root;
     }
     std::string Title(XWindow window) const {
         char* name = nullptr;
@@ -100,7 +123,7 @@ public:
         }
         return size;
     }
-    // As a user drags it (there is no window manager to ask).
+    // As a user drags it (under a window manager, the manager moves its frame there).
     void Move(XWindow window, int x, int y) {
         XMoveWindow(display_, window, x, y);
         XFlush(display_);

@@ -117,7 +117,13 @@ void UIWindowSDL::CreateFromRequest(const SDL_UserEvent& request) {
 
 void UIWindowSDL::CreateOnMainThread(CreationRecord& record) {
     SetDisplayScale(1);
-    const uint32_t sdlFlags = SDLWindowFlagsFor(record.look, record.flags);
+    // Made hidden and shown once its renderer is there: making a renderer may make the
+    // native window anew where SDL last saw the window, and under a window manager that is
+    // where its content went, one title bar below the place asked for.
+    const uint32_t asked = SDLWindowFlagsFor(record.look, record.flags);
+    const bool show = (asked & SDL_WINDOW_SHOWN) != 0 && record.parentHandle == nullptr;
+    const uint32_t sdlFlags =
+        (asked & ~static_cast<uint32_t>(SDL_WINDOW_SHOWN)) | SDL_WINDOW_HIDDEN;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_EnableScreenSaver();
@@ -139,6 +145,9 @@ void UIWindowSDL::CreateOnMainThread(CreationRecord& record) {
         ReportFailure("Initialization error", text.c_str());
     } else {
         sdlWindowId_ = SDL_GetWindowID(window_);
+        int madeWidth = 0, madeHeight = 0;
+        SDL_GetWindowSize(window_, &madeWidth, &madeHeight);
+        TakeSize(madeWidth, madeHeight);
         SDL_SetWindowMinimumSize(window_, 128, 128);
         SDL_SetWindowMaximumSize(window_, 8192, 8192);
         if (CreateRenderer()) {
@@ -154,6 +163,7 @@ void UIWindowSDL::CreateOnMainThread(CreationRecord& record) {
             SetMenuShower(this, menuShower_.get());
         }
         if (record.parentHandle != nullptr) EmbedInForeignParent(window_, record.parentHandle);
+        if (show) SDL_ShowWindow(window_);
     }
     if (record.creator != nullptr) record.creator->Release(1);
     if (renderer_ != nullptr) {

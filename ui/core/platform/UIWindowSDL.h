@@ -54,6 +54,10 @@ public:
     PPoint ConvertFromScreen(PPoint p) override;
     PRect Bounds() override;
     PRect Frame() override;
+    // Where a window made at this frame opens where this one stands: the top-left of the
+    // decoration a window manager puts around it (title bar and borders; none without
+    // one) and the size of its content, in screen units. Frame() is the content's.
+    PRect PlacementFrame();
     void MoveTo(PPoint where) override;
     bool ResizeTo(float width, float height) override;
     void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) override;
@@ -159,6 +163,7 @@ private:
     void ExecuteRequest(const SDL_UserEvent& request);
     void RunQueuedCalls();
     void ApplyPendingSize();
+    void TakeSize(int32_t width, int32_t height);
     // The window's new size in pixels: a bitmap that covers it, the tree laid out anew.
     void SizeChanged(float width, float height);
     void OnWindowEvent(const SDL_WindowEvent& event);
@@ -182,6 +187,10 @@ private:
     PPoint pendingPosition_;
     float pendingWidth_ = 0;
     float pendingHeight_ = 0;
+    // The size (window units) the window's tree last took: from SDL's size events, the
+    // window's making and its own resizes. SDL may know of a size the user gave the window
+    // before the tree has heard of it.
+    std::atomic<int32_t> takenWidth_{0}, takenHeight_{0};
     float resizeStartWidth_ = -1;
     float resizeStartHeight_ = -1;
     int32_t resizeMinWidth_ = 0, resizeMaxWidth_ = -1, resizeMinHeight_ = 0, resizeMaxHeight_ = -1;

@@ -6,6 +6,7 @@
 #include "ui/core/platform/KeyTables.h"
 #include "ui/core/platform/SDLMainThread.h"
 #include "ui/core/platform/SDLWaitTimeout.h"
+#include "ui/core/platform/SDLWindowPlace.h"
 #include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/platform/UIKeyInput.h"
 #include "ui/core/platform/UISDLDrops.h"
@@ -106,11 +107,13 @@ void UIWindowSDL::OnWindowEvent(const SDL_WindowEvent& event) {
             break;
         // SDL reports window units; the window base works in pixels.
         case SDL_WINDOWEVENT_RESIZED:
+            TakeSize(event.data1, event.data2);
             if (!resizing_)
                 SizeChanged(static_cast<float>(event.data1 * Scale()),
                             static_cast<float>(event.data2 * Scale()));
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            TakeSize(event.data1, event.data2);
             SizeChanged(static_cast<float>(event.data1 * Scale()),
                         static_cast<float>(event.data2 * Scale()));
             RedrawAll();
@@ -191,6 +194,7 @@ void UIWindowSDL::ExecuteRequest(const SDL_UserEvent& request) {
             int32_t minW, minH, maxW, maxH;
             UnpackSizePair(IntOf(request.data1), &minW, &minH);
             UnpackSizePair(IntOf(request.data2), &maxW, &maxH);
+            SDLWindowPlaceGuard keepPlace(window_);
             if (minW >= 0 && minH >= 0)
                 SDL_SetWindowMinimumSize(window_, std::max(minW, 1), std::max(minH, 1));
             if (maxW >= 0 && maxH >= 0)

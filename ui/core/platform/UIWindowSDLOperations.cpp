@@ -5,6 +5,7 @@
 #include "base/chunks/PBufferWindow.h"
 #include "ui/core/element/UIElement.h"
 #include "ui/core/platform/SDLMainThread.h"
+#include "ui/core/platform/SDLWindowPlace.h"
 #include "ui/core/platform/SDLWindowRules.h"
 #include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/platform/UIWindowSDL.h"
@@ -46,6 +47,15 @@ PRect UIWindowSDL::Frame() {
     return PRect(origin.x, origin.y, origin.x + bounds.Width() / s, origin.y + bounds.Height() / s);
 }
 
+PRect UIWindowSDL::PlacementFrame() {
+    PRect frame = Frame();
+    int top = 0, left = 0;
+    // Made at a point, a window's decoration starts there and its content below and right.
+    if (window_ != nullptr && SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0)
+        frame.OffsetBy(static_cast<float>(-left), static_cast<float>(-top));
+    return frame;
+}
+
 void UIWindowSDL::MoveTo(PPoint where) {
     pendingPosition_ = where;
     PostRequest(kRequestMove);
@@ -55,6 +65,11 @@ bool UIWindowSDL::ResizeTo(float width, float height) {
     int w = 0, h = 0;
     if (window_ != nullptr) SDL_GetWindowSize(window_, &w, &h);
     if (static_cast<float>(w) == width && static_cast<float>(h) == height) return false;
+    // The size the tree already has asks for no change: SDL's may be one the user has just
+    // given the window, which the tree takes once SDL's event reaches it.
+    if (width == static_cast<float>(takenWidth_.load()) &&
+        height == static_cast<float>(takenHeight_.load()))
+        return false;
     pendingWidth_ = width;
     pendingHeight_ = height;
     if (IsOnSDLMainThread(app_))
@@ -67,6 +82,8 @@ bool UIWindowSDL::ResizeTo(float width, float height) {
 void UIWindowSDL::ApplyPendingSize() {
     if (window_ == nullptr) return;
     const float s = DisplayScale();
+    // The user may have moved the window a moment ago: the new size and limits keep it there.
+    SDLWindowPlaceGuard keepPlace(window_);
     if (UIElement* root = Root()) {
         // The window may not grow past what its tree can fill, nor shrink below its needs.
         SDL_SetWindowMaximumSize(window_, static_cast<int>(root->MaxW() / s),
@@ -75,6 +92,12 @@ void UIWindowSDL::ApplyPendingSize() {
                                  static_cast<int>(root->MinH() / s));
     }
     SDL_SetWindowSize(window_, static_cast<int>(pendingWidth_), static_cast<int>(pendingHeight_));
+    TakeSize(static_cast<int32_t>(pendingWidth_), static_cast<int32_t>(pendingHeight_));
+}
+
+void UIWindowSDL::TakeSize(int32_t width, int32_t height) {
+    takenWidth_.store(width);
+    takenHeight_.store(height);
 }
 
 void UIWindowSDL::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) {
@@ -321,4 +344,5 @@ void UIWindowSDL::SmoothResizeMove(PPoint where) {
                            resizeMinHeight_, resizeMaxHeight_);
     if (sizeCallback_) sizeCallback_(width, height);
     SDL_SetWindowSize(window_, width, height);
+    TakeSize(width, height);
 }

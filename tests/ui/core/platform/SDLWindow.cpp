@@ -27,6 +27,9 @@
 #include "ui/core/platform/UIMouseCursor.h"
 #include "ui/core/platform/UIWindowSDL.h"
 
+// After the project's headers: X11's macros would rename their members.
+#include <SDL_syswm.h>
+
 namespace {
 
 constexpr uint32_t kRootColour = 0xFF2060A0;
@@ -921,6 +924,79 @@ TEST_F(SDLWindowTest, TheWindowsRendererIsNamedAsTheDriversAre) {
     const std::vector<std::string> drivers = SDLRenderDriverNames();
     EXPECT_NE(std::find(drivers.begin(), drivers.end(), "software"), drivers.end());
     EXPECT_EQ(SDLRendererName(nullptr), "");
+}
+
+// A user moves the window, and before SDL has read of the move the window changes its size
+// (its first layouts do, right after it shows): SDL's X11 driver would put the window back
+// where it last saw it, whether the user may resize it or not.
+TEST_F(SDLWindowTest, AMoveNotYetSeenIsKeptWhenTheWindowChangesItsSize) {
+    Display* user = XOpenDisplay(nullptr);
+    ASSERT_NE(user, nullptr);
+    struct Case {
+        const char* name;
+        uint32_t flags;
+    };
+    const Case cases[] = {{"resizable", kWindowResizableWidth | kWindowResizableHeight},
+                          {"of a fixed size", 0}};
+    for (const Case& c : cases) {
+        RecordingWindow window(c.flags, PRect(40, 40, 240, 190));
+        DispatchPendingSDLEvents();
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(window.SDLWindow(), &info));
+        ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+        const ::Window shown = info.info.x11.window;
+        // The server has moved it; SDL has not read of it.
+        XMoveWindow(user, shown, 300, 200);
+        XSync(user, False);
+        EXPECT_TRUE(window.ResizeTo(260, 210));
+        // Once the server has done all the window asked, the window is where the user left it.
+        XSync(info.info.x11.display, False);
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(user, shown, DefaultRootWindow(user), 0, 0, &x, &y, &child);
+        XWindowAttributes attributes;
+        ASSERT_NE(XGetWindowAttributes(user, shown, &attributes), 0);
+        EXPECT_TRUE(x == 300 && y == 200) << "a window " << c.name << " at " << x << ", " << y;
+        EXPECT_TRUE(attributes.width == 260 && attributes.height == 210)
+            << "a window " << c.name << " of " << attributes.width << " x " << attributes.height;
+        DispatchPendingSDLEvents();
+        const PRect frame = window.Frame();
+        EXPECT_EQ(frame, PRect(300, 200, 560, 410))
+            << "a window " << c.name << " at " << frame.left << ", " << frame.top;
+    }
+    XCloseDisplay(user);
+}
+
+// A user resizes the window; SDL has read of it, the window's tree not yet, and the tree's
+// layout asks for the size it has: that asks for no change, and the user's size stays.
+TEST_F(SDLWindowTest, TheTreesOwnSizeAskedAgainKeepsAResizeItHasNotHeardOf) {
+    Display* user = XOpenDisplay(nullptr);
+    ASSERT_NE(user, nullptr);
+    RecordingWindow window(kWindowResizableWidth | kWindowResizableHeight, PRect(40, 40, 240, 190));
+    DispatchPendingSDLEvents();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window.SDLWindow(), &info));
+    const ::Window shown = info.info.x11.window;
+    XResizeWindow(user, shown, 320, 260);
+    XSync(user, False);
+    // SDL reads the event; it waits in SDL's queue for the window.
+    XSync(info.info.x11.display, False);
+    SDL_PumpEvents();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window.SDLWindow(), &w, &h);
+    ASSERT_TRUE(w == 320 && h == 260) << w << " x " << h;
+    EXPECT_FALSE(window.ResizeTo(200, 150));
+    XSync(info.info.x11.display, False);
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(user, shown, &attributes), 0);
+    EXPECT_TRUE(attributes.width == 320 && attributes.height == 260)
+        << attributes.width << " x " << attributes.height;
+    // Once the tree has the user's size, its own old size is a change again.
+    DispatchPendingSDLEvents();
+    EXPECT_TRUE(window.ResizeTo(200, 150));
+    XCloseDisplay(user);
 }
 
 }  // namespace
