@@ -549,7 +549,7 @@ TEST_F(ModulePanels, EveryAudibleRowChangesTheRenderedSound) {
         {23, "Amplitude", 1},
         {23, "Frequency Mode", 0},
         {23, "Spectrum", 1},
-        {23, "Partials", 100},
+        {23, "Partials", 20},  // a tenth of the default: the level falls by half whatever the draws
         {23, "Randomize Frequencies", 0},
         {26, "Average Decay Rate", 1},  // Random Decay
         {26, "Max. Difference From Average", 1},
