@@ -298,7 +298,7 @@ TEST_P(JackMIDIUnderLoad, EveryNoteStartsAndStopsAtItsFrame) {
     EXPECT_EQ(late_stops, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Periods, JackMIDIUnderLoad, ::testing::Values(64, 1024),
+INSTANTIATE_TEST_SUITE_P(Periods, JackMIDIUnderLoad, ::testing::Values(64, 1024, 2048),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Period" + std::to_string(info.param);
                          });
