@@ -72,11 +72,20 @@ TEST(RestartUnderWindowManager, TheWindowOpensWhereItWasLeftAtEachOfThreeRestart
             },
             kPatience))
             << "the window manager never framed the window";
-        x.Move(shown, static_cast<int>(dragged.x), static_cast<int>(dragged.y));
+        // The drag is a configure request that the manager carries out in its own time. One
+        // still waiting when the program's first layouts change the window's size limits is
+        // undone by SDL's own request, which the manager takes after it (a drag the manager
+        // has carried out is kept: the platform tests show it); so the drag is made again
+        // while the window is not where it was dragged.
         // The program's frame, as it stores it, starts at the decoration's corner.
         PRect frame;
         ASSERT_TRUE(WaitUntil(
-            [&] { return ProgramWindowFrame(&frame) && frame.LeftTop() == dragged; }, kPatience))
+            [&] {
+                if (ProgramWindowFrame(&frame) && frame.LeftTop() == dragged) return true;
+                x.Move(shown, static_cast<int>(dragged.x), static_cast<int>(dragged.y));
+                return false;
+            },
+            kPatience))
             << "the program has the window at " << Describe(frame);
         left = x.Frame(shown);
         EXPECT_GT(left.top, dragged.y) << "the content under a title bar";
