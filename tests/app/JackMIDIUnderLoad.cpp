@@ -65,6 +65,61 @@ bool OnJack(RunningApp& run) {
            MIDIDeviceManager::Instance()->IsInputOpen();
 }
 
+// What could make a run's frames not the frames the program meant: blocks it played late,
+// cycles the recording missed, or the program turned away by the server.
+struct RunHealth {
+    int64_t lateFrames = 0;
+    int gaps = 0;
+    bool turnedAway = false;
+    bool Clean() const { return lateFrames == 0 && gaps == 0 && !turnedAway; }
+};
+
+// The test's two clients and the program on the test's server, its MIDI port connected to
+// the sender and its outputs to the recorder, playing a plain sine without an envelope: it
+// sounds from its note-on's frame and is silent from its note-off's; no echo fills the
+// silences.
+struct JackRig {
+    std::unique_ptr<JackMidiSender> sender = OpenClient<JackMidiSender>();
+    std::unique_ptr<Recorder> recorder = OpenClient<Recorder>();
+    RunningApp run{[](PMessage& settings) {
+        settings.AddString("hostapi", "JACK");
+        settings.AddString("midiin", JackMIDIInput::kName);
+    }};
+};
+
+// Readies the rig; `turnedAway` tells that the program came up off the test's server (and
+// nothing more was done).
+void ConnectRig(JackRig& rig, bool* turnedAway) {
+    ASSERT_TRUE(rig.sender->IsOpen());
+    ASSERT_TRUE(rig.recorder->IsOpen());
+    ASSERT_NE(rig.run.Object(), nullptr);
+    *turnedAway = !OnJack(rig.run);
+    if (*turnedAway) return;
+    rig.run.Engine()->CreateTestSound(1, 1);
+    rig.run.Engine()->stereoDelayAmount.store(0.0f);
+    ASSERT_TRUE(rig.recorder->Listen());
+    ASSERT_TRUE(rig.sender->ConnectTo(MidiPortName()));
+}
+
+// Plays `play(attempt, run)` until a run is clean, at most four times: a loaded machine may
+// make the render thread late (a block played as silence), which moves sound however the
+// events came, so such a run is not counted. A server that turned the program away is not
+// asked again: a fresh one at `period` takes its place.
+template <typename Run, typename Play>
+void PlayUntilClean(int period, std::unique_ptr<JackTestServer>* server, Play play, Run* played) {
+    constexpr int kAttempts = 4;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        *played = Run();
+        play(attempt, played);
+        if (::testing::Test::HasFatalFailure() || played->Clean()) return;
+        if (played->turnedAway) *server = std::make_unique<JackTestServer>(period);
+        std::printf("run %d not counted: %s%lld frames played late, %d cycles not recorded\n",
+                    attempt + 1, played->turnedAway ? "the program was turned away by JACK, " : "",
+                    static_cast<long long>(played->lateFrames), played->gaps);
+    }
+    FAIL() << "no run of " << kAttempts << " on JACK without a late block or a missed cycle";
+}
+
 struct Note {
     uint32_t on;
     uint32_t off;
@@ -137,40 +192,23 @@ std::vector<Note> RandomNotes(uint32_t from, int count, uint32_t seed) {
 // One run of the notes through the program on the test's server: the notes as sent, the
 // program's left output as recorded, and what could make the run's frames not the frames
 // the program meant (blocks it played late, cycles the recording missed).
-struct LoadRun {
+struct LoadRun : RunHealth {
     std::vector<Note> notes;
     std::vector<double> left;
     uint32_t first = 0;
     int block = 0;
-    int64_t lateFrames = 0;
-    int gaps = 0;
-    bool turnedAway = false;
-    bool Clean() const { return lateFrames == 0 && gaps == 0 && !turnedAway; }
 };
 
 void PlayNotesUnderLoad(int period, uint32_t seed, LoadRun* out) {
     constexpr int kNotes = 200;
-    const std::unique_ptr<JackMidiSender> sending = OpenClient<JackMidiSender>();
-    ASSERT_TRUE(sending->IsOpen());
-    JackMidiSender& sender = *sending;
-    const std::unique_ptr<Recorder> recording = OpenClient<Recorder>();
-    ASSERT_TRUE(recording->IsOpen());
-    Recorder& recorder = *recording;
-    RunningApp run([](PMessage& settings) {
-        settings.AddString("hostapi", "JACK");
-        settings.AddString("midiin", JackMIDIInput::kName);
-    });
-    ASSERT_NE(run.Object(), nullptr);
-    out->turnedAway = !OnJack(run);
-    if (out->turnedAway) return;
+    JackRig rig;
+    ConnectRig(rig, &out->turnedAway);
+    if (::testing::Test::HasFatalFailure() || out->turnedAway) return;
+    JackMidiSender& sender = *rig.sender;
+    Recorder& recorder = *rig.recorder;
+    RunningApp& run = rig.run;
     out->block = run.Object()->Audio()->GetBlockSize();
     ASSERT_EQ(out->block, period);
-    // A plain sine without an envelope: it sounds from its note-on's frame and is
-    // silent from its note-off's; no echo fills the silences.
-    run.Engine()->CreateTestSound(1, 1);
-    run.Engine()->stereoDelayAmount.store(0.0f);
-    ASSERT_TRUE(recorder.Listen());
-    ASSERT_TRUE(sender.ConnectTo(MidiPortName()));
     const SampleFIFO& fifo = run.Object()->Audio()->GetFIFO();
     const BusyCores load;
     const int64_t lateBefore = fifo.CountLateFrames();
@@ -211,22 +249,14 @@ TEST_P(JackMIDIUnderLoad, EveryNoteStartsAndStopsAtItsFrame) {
     // One note sounds at a time: render workers would only add their hand-overs to each
     // block's time, which at 64 frames is 1.3 ms.
     setenv("VORL_RENDER_THREADS", "1", 1);
-    constexpr int kAttempts = 4;
     LoadRun played;
-    int attempt = 0;
-    for (; attempt < kAttempts; ++attempt) {
-        played = LoadRun();
-        PlayNotesUnderLoad(period, static_cast<uint32_t>(period + attempt), &played);
-        if (HasFatalFailure()) return;
-        if (played.Clean()) break;
-        // A server that turned the program away is not asked again.
-        if (played.turnedAway) server = std::make_unique<JackTestServer>(period);
-        std::printf("run %d not counted: %s%lld frames played late, %d cycles not recorded\n",
-                    attempt + 1, played.turnedAway ? "the program was turned away by JACK, " : "",
-                    static_cast<long long>(played.lateFrames), played.gaps);
-    }
-    ASSERT_LT(attempt, kAttempts) << "no run of " << kAttempts
-                                  << " on JACK without a late block or a missed cycle";
+    PlayUntilClean(
+        period, &server,
+        [&](int attempt, LoadRun* run) {
+            PlayNotesUnderLoad(period, static_cast<uint32_t>(period + attempt), run);
+        },
+        &played);
+    if (HasFatalFailure()) return;
     const std::vector<Note>& notes = played.notes;
     const std::vector<double>& left = played.left;
     const uint32_t first = played.first;
@@ -338,36 +368,21 @@ constexpr double kOverHz = 1760.0;
 // recorded, where the changes came, and the blocks played late or cycles not recorded
 // away from the changes (at a change the longer period's first cycle may find one block
 // rendered ahead, which is what the test measures).
-struct PeriodChangeRun {
+struct PeriodChangeRun : RunHealth {
     std::vector<double> left;
     uint32_t first = 0;
     std::vector<uint32_t> sent;
     // Recorded frames at the first cycle of each new size.
     std::vector<size_t> changes;
-    int64_t lateFrames = 0;
-    int gaps = 0;
-    bool turnedAway = false;
-    bool Clean() const { return lateFrames == 0 && gaps == 0 && !turnedAway; }
 };
 
 void PlayHeldNoteThroughPeriodChanges(PeriodChangeRun* out) {
-    const std::unique_ptr<JackMidiSender> sending = OpenClient<JackMidiSender>();
-    ASSERT_TRUE(sending->IsOpen());
-    JackMidiSender& sender = *sending;
-    const std::unique_ptr<Recorder> recording = OpenClient<Recorder>();
-    ASSERT_TRUE(recording->IsOpen());
-    Recorder& recorder = *recording;
-    RunningApp run([](PMessage& settings) {
-        settings.AddString("hostapi", "JACK");
-        settings.AddString("midiin", JackMIDIInput::kName);
-    });
-    ASSERT_NE(run.Object(), nullptr);
-    out->turnedAway = !OnJack(run);
-    if (out->turnedAway) return;
-    run.Engine()->CreateTestSound(1, 1);
-    run.Engine()->stereoDelayAmount.store(0.0f);
-    ASSERT_TRUE(recorder.Listen());
-    ASSERT_TRUE(sender.ConnectTo(MidiPortName()));
+    JackRig rig;
+    ConnectRig(rig, &out->turnedAway);
+    if (::testing::Test::HasFatalFailure() || out->turnedAway) return;
+    JackMidiSender& sender = *rig.sender;
+    Recorder& recorder = *rig.recorder;
+    RunningApp& run = rig.run;
     const SampleFIFO& fifo = run.Object()->Audio()->GetFIFO();
     // Late blocks and missed cycles counted from here to the first change, and from the
     // last change's settling to the end.
@@ -436,22 +451,11 @@ TEST(JackMIDIBufferSize, AHeldNoteOutlivesChangesOfTheServersPeriod) {
     TestFolder folder;
     AlsaTestConfig::Install();
     setenv("VORL_DOCUMENTS_DIR", folder.Path().c_str(), 1);
-    constexpr int kAttempts = 4;
     PeriodChangeRun played;
-    int attempt = 0;
-    for (; attempt < kAttempts; ++attempt) {
-        played = PeriodChangeRun();
-        PlayHeldNoteThroughPeriodChanges(&played);
-        if (HasFatalFailure()) return;
-        if (played.Clean()) break;
-        // A server that turned the program away is not asked again.
-        if (played.turnedAway) server = std::make_unique<JackTestServer>(256);
-        std::printf("run %d not counted: %s%lld frames played late, %d cycles not recorded\n",
-                    attempt + 1, played.turnedAway ? "the program was turned away by JACK, " : "",
-                    static_cast<long long>(played.lateFrames), played.gaps);
-    }
-    ASSERT_LT(attempt, kAttempts) << "no run of " << kAttempts
-                                  << " on JACK without a late block or a missed cycle";
+    PlayUntilClean(
+        256, &server, [](int, PeriodChangeRun* run) { PlayHeldNoteThroughPeriodChanges(run); },
+        &played);
+    if (HasFatalFailure()) return;
     const std::vector<double>& left = played.left;
     const uint32_t first = played.first;
     std::vector<uint32_t> sent = played.sent;
