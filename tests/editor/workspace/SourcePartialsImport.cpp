@@ -199,6 +199,17 @@ protected:
         return dialog;
     }
     std::string Status(WaveTableImporter* d) { return d->status->Text(); }
+    // A drop of the file at `path`, as the window hands it on.
+    static PMessage DropOf(const std::string& path) {
+        PMessage drop(FourCC("_DRP"));
+        drop.AddString("file", path.c_str());
+        return drop;
+    }
+    // The import dialog in the bubble of the top layer, if it holds one.
+    WaveTableImporter* TopImporter() {
+        return FindIn<WaveTableImporter>(
+            headless->GetLayer(headless->TopLayerID(), nullptr, nullptr, nullptr));
+    }
 
     SourcePartials* module = nullptr;
     UISourcePartials* panel = nullptr;
@@ -603,18 +614,14 @@ TEST_F(SourcePartialsImport, FrameImportWritesTheChosenFrameIntoTheCurrentKeyfra
 }
 
 TEST_F(SourcePartialsImport, DropsOpenTheCompleteImportOrSayTheFileIsNoWavetable) {
-    PMessage bad(FourCC("_DRP"));
-    const std::string text = Write("notes.txt", "not audio");
-    bad.AddString("file", text.c_str());
+    PMessage bad = DropOf(Write("notes.txt", "not audio"));
     ASSERT_TRUE(headless->LockWindow());
     panel->MessageDropped(PPoint(10, 10), &bad);
     headless->UnlockWindow();
     const int afterBad = headless->CountLayers();
     EXPECT_EQ(afterBad, 1) << "the error message";
 
-    PMessage good(FourCC("_DRP"));
-    const std::string wav = WriteWav("drop.wav", WaveTable(2, 2048));
-    good.AddString("file", wav.c_str());
+    PMessage good = DropOf(WriteWav("drop.wav", WaveTable(2, 2048)));
     ASSERT_TRUE(headless->LockWindow());
     panel->MessageDropped(PPoint(10, 10), &good);
     headless->UnlockWindow();
@@ -627,9 +634,7 @@ TEST_F(SourcePartialsImport, DropsOpenTheCompleteImportOrSayTheFileIsNoWavetable
     headless->CloseAllLayers();
     workspace->MessageDropped(PPoint(600, 400), &good);
     EXPECT_EQ(headless->CountLayers(), 1);
-    // The layer holds the dialog in its bubble.
-    auto* dialog = FindIn<WaveTableImporter>(
-        headless->GetLayer(headless->TopLayerID(), nullptr, nullptr, nullptr));
+    auto* dialog = TopImporter();
     headless->UnlockWindow();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(headless->LockWindow());
@@ -681,18 +686,16 @@ TEST_F(SourcePartialsImport, DroppedSoundsOfOneAndTenSecondsAreNamedAsNoWavetabl
             const double t = 2 * std::numbers::pi * i / c.samples;
             x[size_t(i)] = static_cast<float>(0.6 * std::sin(t) + 0.2 * std::sin(3 * t));
         }
-        PMessage drop(FourCC("_DRP"));
         const std::string path = analysistest::TempPath(c.name);
         analysistest::WriteWav16(path, x, 48000);
-        drop.AddString("file", path.c_str());
+        PMessage drop = DropOf(path);
         TwoKeyframes();
         const std::vector<float> before = Snapshot();
         ASSERT_TRUE(headless->LockWindow());
         headless->CloseAllLayers();
         panel->MessageDropped(PPoint(10, 10), &drop);
         ASSERT_EQ(headless->CountLayers(), 1);
-        auto* dialog = FindIn<WaveTableImporter>(
-            headless->GetLayer(headless->TopLayerID(), nullptr, nullptr, nullptr));
+        auto* dialog = TopImporter();
         headless->UnlockWindow();
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(dialog->SingleCycle());
@@ -724,9 +727,7 @@ TEST_F(SourcePartialsImport, DroppedSoundsOfOneAndTenSecondsAreNamedAsNoWavetabl
 
 TEST_F(SourcePartialsImport, ADroppedFilesDialogClosesWithThePanelsPopUps) {
     // Its import reaches the panel through a plain pointer: the panel's going closes it.
-    PMessage drop(FourCC("_DRP"));
-    const std::string wav = WriteWav("drop.wav", WaveTable(2, 2048));
-    drop.AddString("file", wav.c_str());
+    PMessage drop = DropOf(WriteWav("drop.wav", WaveTable(2, 2048)));
     ASSERT_TRUE(headless->LockWindow());
     panel->MessageDropped(PPoint(10, 10), &drop);
     const int open = headless->CountLayers();
@@ -775,8 +776,7 @@ protected:
 TEST_F(SourcePartialsFilePanels, TheDialogsImportClosesItAndThePopUpItCameFrom) {
     OpenCompleteImport(WriteWav("chosen.wav", WaveTable(2, 2048)));
     ASSERT_EQ(headless->CountLayers(), 2) << "the pop-up and the dialog over it";
-    auto* dialog = FindIn<WaveTableImporter>(
-        headless->GetLayer(headless->TopLayerID(), nullptr, nullptr, nullptr));
+    auto* dialog = TopImporter();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(headless->LockWindow());
     dialog->Import();
