@@ -6,14 +6,14 @@
 
 namespace {
 
-constexpr ControllerRowChoice kLFOShapes[] = {{.value = 0, .label = "Sine"},
-                                              {.value = 1, .label = "Random Sine"}};
-constexpr ControllerRowChoice kContinuous[] = {{.value = 0, .label = "Continuous"}};
+constexpr SettingChoice kLFOShapes[] = {{.value = 0, .label = "Sine"},
+                                        {.value = 1, .label = "Random Sine"}};
+constexpr SettingChoice kContinuous[] = {{.value = 0, .label = "Continuous"}};
 // In menu order: the menu names the repetitions as a user meets them.
-constexpr ControllerRowChoice kRepeats[] = {{.value = 0, .label = "No"},
-                                            {.value = 1, .label = "Bounce"},
-                                            {.value = 3, .label = "Bounce Once"},
-                                            {.value = 2, .label = "Loop"}};
+constexpr SettingChoice kRepeats[] = {{.value = 0, .label = "No"},
+                                      {.value = 1, .label = "Bounce"},
+                                      {.value = 3, .label = "Bounce Once"},
+                                      {.value = 2, .label = "Loop"}};
 
 // clang-format off
 constexpr ControllerRow kLFORows[] = {

@@ -8,15 +8,12 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/model/SettingDescription.h"
+
 enum class ControllerRowKind : int32_t {
     kNumber,    // a number field
     kDuration,  // a time, or a count of quarter notes (stored negated)
     kChoice,    // one of a menu's choices
-};
-
-struct ControllerRowChoice {
-    int32_t value;
-    const char* label;
 };
 
 // The row's setting is the controller's whole number (k) rather than one of its p values.
@@ -41,7 +38,7 @@ struct ControllerRow {
     bool fixedUnit = false;
     // A menu: its choices in menu order, then the whole numbers countFrom to countTo (both
     // included; none when countTo is 0), each its own value and label.
-    std::span<const ControllerRowChoice> choices = {};
+    std::span<const SettingChoice> choices = {};
     int32_t countFrom = 0;
     int32_t countTo = 0;
     const char* help = "";

@@ -118,7 +118,7 @@ UIElement* ChoiceRow(const State& state, const ControllerRow& row, float width) 
     VirtualControllerInstance* instance = state->instance;
     const bool whole = field == kControllerRowWholeNumber;
     auto* menu = new UIUniversalController(kChoiceOneOf, whole ? 6 : 2);
-    for (const ControllerRowChoice& choice : row.choices) menu->AddItem(choice.label, choice.value);
+    for (const SettingChoice& choice : row.choices) menu->AddItem(choice.label, choice.value);
     for (int32_t n = row.countFrom; row.countTo > 0 && n <= row.countTo; ++n)
         menu->AddItem(PString::Format("%d", n).String(), n);
     menu->SetValue(whole ? instance->k : static_cast<int32_t>(instance->p[field]));
