@@ -148,6 +148,9 @@ public:
     // as the fonts are larger than the standard ones (a display wide enough for larger fonts
     // gets boxes in which the rows keep their whole names), never narrower.
     float DefaultModuleWidth() const;
+    // The narrowest zoom, widened as the default is: with larger fonts the rows' least widths
+    // grow, and a box narrower than its controls would drop them.
+    float MinimumModuleWidth() const;
 
     // ---- editing ----
     void MouseDown(PPoint where, int buttons, int clicks, int modifiers) override;

@@ -30,6 +30,17 @@ constexpr float kPreferredSize = 10000;
 // LayoutChildren (it does so for groups only), and the workspace places its boxes itself.
 constexpr int32_t kWorkspaceGroup = 0x57;
 
+// How much wider than at the display's scale a box must be for the fonts: their size against
+// the standard fonts' 12 pixels at that scale, never below 1.
+float FontWidening(float scale) {
+    constexpr float kStandardFontSize = 12;
+    PFontEngine* fonts = PFontEngine::Instance();
+    const float larger =
+        fonts != nullptr ? static_cast<float>(fonts->BaseFontSize()) / (kStandardFontSize * scale)
+                         : 1.0f;
+    return std::max(1.0f, larger);
+}
+
 }  // namespace
 
 UIWorkspace::UIWorkspace(Sound* sound, EditorContext* editor)
@@ -87,14 +98,13 @@ float UIWorkspace::DisplayScale() const {
 }
 
 float UIWorkspace::DefaultModuleWidth() const {
-    // The standard fonts are 12 pixels at the display's scale.
-    constexpr float kStandardFontSize = 12;
     const float scale = DisplayScale();
-    PFontEngine* fonts = PFontEngine::Instance();
-    const float larger =
-        fonts != nullptr ? static_cast<float>(fonts->BaseFontSize()) / (kStandardFontSize * scale)
-                         : 1.0f;
-    return std::floor(kDefaultModuleWidth * scale * std::max(1.0f, larger));
+    return std::floor(kDefaultModuleWidth * scale * FontWidening(scale));
+}
+
+float UIWorkspace::MinimumModuleWidth() const {
+    const float scale = DisplayScale();
+    return std::floor(kMinimumModuleWidth * scale * FontWidening(scale));
 }
 
 bool UIWorkspace::CenterBit(int32_t bit) const {

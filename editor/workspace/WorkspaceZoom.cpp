@@ -57,7 +57,7 @@ float NextRung(float from, bool in, float base, float low, float high) {
 
 void UIWorkspace::MouseWheel(PPoint where, float delta, int) {
     const float scale = DisplayScale();
-    const float low = kMinimumModuleWidth * scale, high = kMaximumModuleWidth * scale;
+    const float low = MinimumModuleWidth(), high = kMaximumModuleWidth * scale;
     if (targetWidth_ == low && delta < 0) return;
     auto step = [&](float from) {
         return NextRung(from, delta > 0, DefaultModuleWidth(), low, high);
@@ -160,7 +160,6 @@ void UIWorkspace::CenterLayout(UIPartialProcessor* shown, bool fit) {
     // Also run from editor jobs: the layout it measures is what drawing reads.
     UIWindowScopedLock lock(Window());
     if (root_ == nullptr) return;
-    const float scale = DisplayScale();
     const float kept = moduleWidth_;
     const PRect frame = Frame();
     // The layout grows with the width, nearly in proportion: two rounds find the width at
@@ -172,7 +171,7 @@ void UIWorkspace::CenterLayout(UIPartialProcessor* shown, bool fit) {
         const float room =
             std::min((frame.Width() - 4) / root_->width, (frame.Height() - 32) / root_->height);
         if (!(room < 1)) break;
-        width = std::max(kMinimumModuleWidth * scale, std::floor(width * room));
+        width = std::max(MinimumModuleWidth(), std::floor(width * room));
         moduleWidth_ = width;
         Relayout();
     }
@@ -277,8 +276,7 @@ void UIWorkspace::RepeatZoom(PPoint where, bool in) {
     if (window == nullptr) return;
     const float scale = DisplayScale();
     while (!window->HasQuit()) {
-        if (in ? moduleWidth_ > kMaximumModuleWidth * scale
-               : moduleWidth_ < kMinimumModuleWidth * scale)
+        if (in ? moduleWidth_ > kMaximumModuleWidth * scale : moduleWidth_ < MinimumModuleWidth())
             break;
         (in ? zoomInHover_ : zoomOutHover_) = true;
         skipAnchor_ = true;

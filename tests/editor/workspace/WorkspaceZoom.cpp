@@ -214,7 +214,8 @@ TEST_F(WorkspaceZoomEveryType, EveryBoxStaysWholeAtEveryZoomAndThroughRoundTrips
 // With the larger fonts the program takes for wider displays the boxes start wider, in
 // proportion to the fonts' size (14 and 16 pixels against 12), and every parameter row
 // keeps its whole name there (Random Decay's "Max. Difference From Average" shortened in a
-// box of 320 pixels with the fonts 2 pixels larger).
+// box of 320 pixels with the fonts 2 pixels larger); the narrowest zoom is wider as well,
+// every box whole there and the same again back at zoom 1.
 TEST_F(WorkspaceZoomEveryType, WithLargerFontsTheBoxesStartWiderAndKeepTheirNamesWhole) {
     struct Fonts {
         explicit Fonts(int32_t pixels) { PFontEngine::Instance()->SetScale(1, pixels); }
@@ -242,7 +243,19 @@ TEST_F(WorkspaceZoomEveryType, WithLargerFontsTheBoxesStartWiderAndKeepTheirName
         Notches(1, -1);
         Notches(1, 1);
         EXPECT_FLOAT_EQ(workspace->ModuleWidth(), width);
-        if (offset == 2) Pictures("font2");
+        const std::vector<BoxPicture> first = Pictures(offset == 2 ? "font2" : "font4");
+        // The narrowest zoom is as much wider: every control stays in its box there (at
+        // 200 pixels Waveforms' column left its box with the fonts 2 pixels larger), and a
+        // notch out from it changes nothing.
+        const float narrowest = std::floor(UIWorkspace::kMinimumModuleWidth * (12 + offset) / 12);
+        EXPECT_FLOAT_EQ(workspace->MinimumModuleWidth(), narrowest);
+        ZoomTo(narrowest);
+        ExpectEveryBoxWhole("narrowest zoom with larger fonts");
+        Pictures(offset == 2 ? "font2-narrowest" : "font4-narrowest");
+        Notches(1, -1);
+        EXPECT_FLOAT_EQ(workspace->ModuleWidth(), narrowest);
+        ZoomTo(width);
+        ExpectSamePictures(first, Pictures(offset == 2 ? "font2-back" : "font4-back"));
         workspace->Clear();
         Root()->RemoveAllChildren(false, true);
     }
