@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -26,6 +27,7 @@
 #include "engine/sound/SoundManager.h"
 #include "tests/editor/main/EditorWindowKit.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/ui/ElementsOfType.h"
 #include "tests/support/ui/SavePicture.h"
 #include "tests/support/ui/WidgetTestKit.h"
@@ -771,12 +773,24 @@ TEST_F(MainEditor, TheInfoUpdaterShowsCountsAndTheEnginesMessage) {
     engine->HandleMIDIMessage(0x90 | (60 << 8) | (100 << 16));
     std::vector<float> block(512);
     engine->RenderBlock(0, 256, block.data());
-    engine->SetMessageText("Graph error");
     const int32_t layers = Layers();
-    editor->UpdateInfo();
-    EXPECT_STREQ(editor->Status().VoicesLabel()->Text(), "1");
-    EXPECT_STRNE(editor->Status().PartialsLabel()->Text(), "0");
-    EXPECT_GT(Layers(), layers) << "the message is shown";
+    engine->SetMessageText("Graph error");
+    // The window's own refresh runs the updater too, and one that counted while the block
+    // was rendering (the voice started, its partials not yet counted) may write its labels
+    // after these: the counts are asked for again until the labels hold them.
+    const auto shown = [&](std::string* voices, std::string* partials) {
+        editor->UpdateInfo();
+        if (!window().LockWindow()) return false;
+        *voices = editor->Status().VoicesLabel()->Text();
+        *partials = editor->Status().PartialsLabel()->Text();
+        const int32_t count = window().CountLayers();
+        window().UnlockWindow();
+        return *voices == "1" && *partials != "0" && count > layers;
+    };
+    std::string voices, partials;
+    EXPECT_TRUE(WaitUntil([&] { return shown(&voices, &partials); }, std::chrono::seconds(30)))
+        << "voices " << voices << ", partials " << partials
+        << ", the message shown: " << (Layers() > layers);
     PString left;
     EXPECT_FALSE(engine->TakeMessageText(&left));
 }
