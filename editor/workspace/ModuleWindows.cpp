@@ -57,7 +57,9 @@ bool CloseModuleWindow(void* data, PMessage*) {
     UIPartialProcessor* box = link->box;
     if (box == nullptr) return true;
     link->box = nullptr;
-    if (box->processor != nullptr) box->processor->box = window->Frame();
+    // Kept as the frame it is made at again: under a window manager that puts the
+    // decoration's corner there, the content's would reopen a title bar lower.
+    if (box->processor != nullptr) box->processor->box = window->PlacementFrame();
     if (window->LockWindow()) {
         window->CloseAllLayers();
         window->SetRootElement(

@@ -6,7 +6,8 @@
 // moved on the server (as a user moves it) as soon as it shows keeps the move, and closed
 // by its close button brings the box back and reopens where it was left; removing the
 // module, or clearing the workspace, while its window is open closes the window, and
-// nothing hangs. Without a main-thread loop no window is made and the display counts as
+// nothing hangs. Under a window manager the window reopens where it was left at each of
+// three reopenings. Without a main-thread loop no window is made and the display counts as
 // 1920 x 1200.
 
 #include <SDL.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -25,6 +27,7 @@
 #include "platform/SdlVideo.h"
 #include "program/ProgramModuleWindows.h"
 #include "tests/editor/workspace/WorkspaceRig.h"
+#include "tests/program/WindowManagerDisplay.h"
 #include "tests/support/WaitUntil.h"
 #include "ui/core/platform/SDLEventLoop.h"
 #include "ui/core/platform/SDLMainThread.h"
@@ -183,6 +186,113 @@ TEST_F(ProgramModuleWindows, RemovedOrClearedWhileItsWindowIsOpenTheWindowCloses
         workspace->Clear();
         EXPECT_TRUE(workspace->Modules().empty());
         EXPECT_TRUE(Gone(other));
+    });
+}
+
+// Whether the window manager takes windows in: one mapped while openbox is still starting
+// may be left unmapped for good (the request is dropped), so a new probe is mapped every
+// 20 polls until one is framed.
+bool TakesWindowsIn(XServer& x) {
+    XWindow probe = 0;
+    int polls = 0;
+    const bool framed = WaitUntil(
+        [&] {
+            if (probe != 0 && x.Framed(probe)) return true;
+            if (probe == 0 || ++polls % 20 == 0) {
+                if (probe != 0) x.Destroy(probe);
+                probe = x.MapProbe();
+            }
+            return false;
+        },
+        kPatience);
+    if (probe != 0) x.Destroy(probe);
+    return framed;
+}
+
+// The same under a window manager (openbox on an X server of the test's own, as
+// RestartUnderWindowManager starts it): the manager puts a window made at a point with its
+// decoration's corner there. A window kept by its content's place would reopen one title
+// bar lower and one border further right at every reopening.
+class ModuleWindowsUnderWindowManager : public ProgramModuleWindows {
+protected:
+    void SetUp() override {
+        desktop_ = std::make_unique<WindowManagerDisplay>();
+        const bool up = desktop_->Missing().empty() && desktop_->Failure().empty();
+        if (const char* shared = std::getenv("DISPLAY")) before_ = shared;
+        // The manager takes windows in before the program's first connection: the program
+        // runs on a desktop that is there.
+        if (up) {
+            setenv("DISPLAY", desktop_->Name().c_str(), 1);
+            XServer x(desktop_->Name().c_str());
+            managing_ = x.Connected() &&
+                        WaitUntil([&] { return x.WindowManagerRuns() || !desktop_->ManagerRuns(); },
+                                  kPatience) &&
+                        desktop_->ManagerRuns() && TakesWindowsIn(x);
+        }
+        ProgramModuleWindows::SetUp();
+        if (!desktop_->Missing().empty())
+            GTEST_SKIP() << desktop_->Missing() << " is not installed (scripts/deps installs it)";
+        ASSERT_TRUE(desktop_->Failure().empty()) << desktop_->Failure();
+        ASSERT_TRUE(managing_) << "openbox did not take the display's windows in";
+    }
+    void TearDown() override {
+        ProgramModuleWindows::TearDown();
+        if (before_)
+            setenv("DISPLAY", before_->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+        desktop_.reset();
+    }
+
+    std::unique_ptr<WindowManagerDisplay> desktop_;
+    std::optional<std::string> before_;
+    bool managing_ = false;
+};
+
+std::string Describe(PRect frame) {
+    return std::to_string(static_cast<int>(frame.left)) + ", " +
+           std::to_string(static_cast<int>(frame.top)) + " " +
+           std::to_string(static_cast<int>(frame.Width())) + " x " +
+           std::to_string(static_cast<int>(frame.Height()));
+}
+
+TEST_F(ModuleWindowsUnderWindowManager, ReopensWhereItWasLeftAtEachOfThreeReopenings) {
+    WhileTheLoopRuns([this] {
+        UIPartialProcessor* box = Box(envelope);
+        XWindow window = Open(box);
+        ASSERT_NE(window, 0u) << "no SDL window was made";
+        ASSERT_TRUE(
+            WaitUntil([&] { return x_->Framed(window) && x_->Frame(window).IsValid(); }, kPatience))
+            << "the window manager never framed the window";
+        // Dragged by its title bar: the decoration's corner goes there. A drag the manager
+        // has not carried out yet when the window's first layouts change its size limits is
+        // undone by SDL's request after it, so it is made again while the window is not
+        // there.
+        const PPoint dragged(200, 120);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                if (box->Window()->PlacementFrame().LeftTop() == dragged) return true;
+                x_->Move(window, static_cast<int>(dragged.x), static_cast<int>(dragged.y));
+                return false;
+            },
+            kPatience))
+            << "the window is at " << Describe(box->Window()->PlacementFrame());
+        const PRect left = x_->Frame(window);
+        EXPECT_GT(left.top, dragged.y) << "the content under a title bar";
+        for (int reopening = 1; reopening <= 3; ++reopening) {
+            x_->PressCloseButton(window);
+            ASSERT_TRUE(Back(box)) << "the close never brought the box back";
+            ASSERT_TRUE(Gone(window));
+            window = Open(box);
+            ASSERT_NE(window, 0u);
+            EXPECT_TRUE(WaitUntil([&] { return x_->Framed(window) && x_->Frame(window) == left; },
+                                  kPatience))
+                << "reopening " << reopening << ": the window opened at "
+                << Describe(x_->Frame(window)) << ", left at " << Describe(left);
+        }
+        x_->PressCloseButton(window);
+        EXPECT_TRUE(Back(box));
+        EXPECT_TRUE(Gone(window));
     });
 }
 

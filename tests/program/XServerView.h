@@ -123,6 +123,19 @@ public:
         }
         return size;
     }
+    // A small window of this connection's own, mapped: a window manager that names itself
+    // may not yet take windows in, and one that has framed this one does.
+    XWindow MapProbe() {
+        const XWindow probe =
+            XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 16, 16, 0, 0, 0);
+        XMapWindow(display_, probe);
+        XFlush(display_);
+        return probe;
+    }
+    void Destroy(XWindow window) {
+        XDestroyWindow(display_, window);
+        XFlush(display_);
+    }
     // As a user drags it (under a window manager, the manager moves its frame there).
     void Move(XWindow window, int x, int y) {
         XMoveWindow(display_, window, x, y);

@@ -54,10 +54,10 @@ public:
     PPoint ConvertFromScreen(PPoint p) override;
     PRect Bounds() override;
     PRect Frame() override;
-    // Where a window made at this frame opens where this one stands: the top-left of the
-    // decoration a window manager puts around it (title bar and borders; none without
-    // one) and the size of its content, in screen units. Frame() is the content's.
-    PRect PlacementFrame();
+    // The top-left of the decoration a window manager puts around it (title bar and
+    // borders; none without one) and the size of its content, in screen units. Frame() is
+    // the content's.
+    PRect PlacementFrame() override;
     void MoveTo(PPoint where) override;
     bool ResizeTo(float width, float height) override;
     void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) override;

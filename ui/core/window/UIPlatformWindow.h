@@ -34,6 +34,10 @@ public:
     virtual PRect Bounds() = 0;
     // The window's screen rectangle, logical.
     virtual PRect Frame() = 0;
+    // Where a window made at this frame opens where this one stands: where a window
+    // manager puts the decoration's corner, with the content's size. Without decorations
+    // it is the frame.
+    virtual PRect PlacementFrame() { return Frame(); }
     virtual void MoveTo(PPoint screenPosition) = 0;
     // Content size, logical; false when the size is unchanged.
     virtual bool ResizeTo(float width, float height) = 0;

@@ -115,6 +115,7 @@ public:
     PPoint ConvertFromScreen(PPoint where) { return Platform().ConvertFromScreen(where); }
     PRect Bounds() { return Platform().Bounds(); }
     PRect Frame() { return Platform().Frame(); }
+    PRect PlacementFrame() { return Platform().PlacementFrame(); }
     PRect ScreenFrame() { return Frame(); }
     void MoveTo(PPoint screenPosition) { Platform().MoveTo(screenPosition); }
     bool ResizeTo(float width, float height) { return Platform().ResizeTo(width, height); }
