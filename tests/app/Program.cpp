@@ -590,15 +590,21 @@ TEST_F(ProgramTest, AModuleIsAddedAndRemovedOnTheEditPageWithThePointer) {
         GTEST_SKIP() << "xdotool is not installed";
     const std::string lastState = documents_ + "/Vorl/Settings/laststate";
     output_ = documents_ + "/terminal.txt";
-    // Polls the window's picture until it shows what is asked for.
-    auto pictureOnce = [display](unsigned long window,
-                                 const std::function<bool(const Picture&)>& shows) {
+    // Polls the window's picture until it shows what is asked for. What the last one held
+    // is kept for a failure's message.
+    std::string lastSeen;
+    auto pictureOnce = [display, &lastSeen](unsigned long window,
+                                            const std::function<bool(const Picture&)>& shows) {
         Picture picture;
         for (const auto end = Clock::now() + kPatience; Clock::now() < end;) {
             picture = TakePicture(display, window);
             if (picture.width > 0 && shows(picture)) return picture;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        lastSeen = picture.width > 0 ? "the last picture: " + std::to_string(picture.width) + "x" +
+                                           std::to_string(picture.height) + ", " +
+                                           std::to_string(CountBluePixels(picture)) + " blue pixels"
+                                     : "no picture of the window could be taken";
         return Picture();
     };
     auto boxes = [](size_t count) {
@@ -615,14 +621,15 @@ TEST_F(ProgramTest, AModuleIsAddedAndRemovedOnTheEditPageWithThePointer) {
     ASSERT_NE(window, 0u);
     ASSERT_GT(
         pictureOnce(window, [](const Picture& p) { return CountBluePixels(p) >= 20000; }).width, 0)
-        << "the welcome panel shows";
+        << "the welcome panel shows; " << lastSeen << "; the program printed:\n"
+        << TerminalText();
     RequestClose(display, window);
     ASSERT_EQ(WaitForExit(), 0) << TerminalText();
 
     window = startShowing("to add a module");
     ASSERT_NE(window, 0u);
     const Picture one = pictureOnce(window, boxes(1));
-    ASSERT_GT(one.width, 0) << "the default sound's one box";
+    ASSERT_GT(one.width, 0) << "the default sound's one box; " << lastSeen;
     const int menuX = 200, menuY = 600;
     ASSERT_TRUE(Click(window, menuX, menuY, 3));
     ASSERT_GT(pictureOnce(window,
@@ -632,10 +639,10 @@ TEST_F(ProgramTest, AModuleIsAddedAndRemovedOnTheEditPageWithThePointer) {
                           })
                   .width,
               0)
-        << "the sources menu opens right of the pointer";
+        << "the sources menu opens right of the pointer; " << lastSeen;
     // Its rows are some 33 pixels apart, the first level with the pointer.
     ASSERT_TRUE(Click(window, menuX + 100, menuY + 39, 1));
-    ASSERT_GT(pictureOnce(window, boxes(2)).width, 0) << "a second box";
+    ASSERT_GT(pictureOnce(window, boxes(2)).width, 0) << "a second box; " << lastSeen;
     RequestClose(display, window);
     ASSERT_EQ(WaitForExit(), 0) << TerminalText();
     EXPECT_EQ(ModulesOfLastState(lastState),
@@ -644,7 +651,7 @@ TEST_F(ProgramTest, AModuleIsAddedAndRemovedOnTheEditPageWithThePointer) {
     window = startShowing("to remove the module");
     ASSERT_NE(window, 0u);
     const Picture two = pictureOnce(window, boxes(2));
-    ASSERT_GT(two.width, 0) << "both boxes of the stored sound";
+    ASSERT_GT(two.width, 0) << "both boxes of the stored sound; " << lastSeen;
     const PPoint button = DeleteButtons(two).back();
     const int x = static_cast<int>(button.x), y = static_cast<int>(button.y);
     ASSERT_TRUE(Click(window, x, y, 1));
@@ -654,9 +661,9 @@ TEST_F(ProgramTest, AModuleIsAddedAndRemovedOnTheEditPageWithThePointer) {
                           })
                   .width,
               0)
-        << "the remove row opens right of the button";
+        << "the remove row opens right of the button; " << lastSeen;
     ASSERT_TRUE(Click(window, x + 90, y, 1));
-    EXPECT_GT(pictureOnce(window, boxes(1)).width, 0) << "one box left";
+    EXPECT_GT(pictureOnce(window, boxes(1)).width, 0) << "one box left; " << lastSeen;
     RequestClose(display, window);
     ASSERT_EQ(WaitForExit(), 0) << TerminalText();
     EXPECT_EQ(ModulesOfLastState(lastState), std::vector<std::string>{"Waveforms"});
