@@ -10,7 +10,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -184,38 +186,61 @@ TEST_F(JackMIDIInputTest, MessagesKeepTheirFramesAndTheServersThreadAllocatesNot
     ASSERT_EQ(m.InitASIO(nullptr), 1);
     ASSERT_EQ(m.SelectDevice("JACK", "", 0, 0, 0, true), 0);
     ASSERT_EQ(m.Start(), 0);
-    Delivered delivered;
-    {
+    ASSERT_TRUE(sender.ConnectTo(MidiPortName()));
+    // A run in which the server had an xrun or the sender missed a cycle may lose or repeat
+    // a message on JACK's side (on a loaded machine, under a sanitizer): it is played again.
+    constexpr int kAttempts = 4;
+    constexpr uint32_t kMessages = 60;
+    std::unique_ptr<Delivered> delivered;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        delivered = std::make_unique<Delivered>();
+        gReceiveAllocations.store(0);
+        gReceived.store(0);
         JackMIDIInput input;
-        ASSERT_EQ(input.Start(Delivered::Sound, Delivered::Follow, &delivered), 0);
+        ASSERT_EQ(input.Start(Delivered::Sound, Delivered::Follow, delivered.get()), 0);
         ASSERT_TRUE(input.IsRunning());
         // The same receive, counted on the server's thread.
         ASIOHostCommand(kASIOMidiSink, reinterpret_cast<intptr_t>(&CountingReceive), &input);
-        ASSERT_TRUE(sender.ConnectTo(MidiPortName()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int disturbed = sender.Disturbances();
         // Several to a cycle, at offsets that are no multiple of the cycle, over many cycles.
         const uint32_t start = sender.Now() + 4800;
-        std::vector<uint32_t> frames;
-        for (uint32_t i = 0; i < 60; ++i) frames.push_back(start + i * 97 + (i % 7) * 13);
-        for (uint32_t i = 0; i < frames.size(); ++i) {
-            sender.SendAt(frames[i], 0xB0 | (7 << 8) | ((i % 128) << 16));
+        for (uint32_t i = 0; i < kMessages; ++i) {
+            sender.SendAt(start + i * 97 + (i % 7) * 13, 0xB0 | (7 << 8) | ((i % 128) << 16));
         }
-        ASSERT_TRUE(WaitUntil([&] { return delivered.Count() >= frames.size(); }, kPatience));
-        EXPECT_EQ(sender.Late(), 0);
-        EXPECT_EQ(gReceiveAllocations.load(), 0);
-        EXPECT_GE(gReceived.load(), static_cast<int>(frames.size()));
+        ASSERT_TRUE(WaitUntil([&] { return sender.AllSent(); }, kPatience));
+        // What a cycle sends reaches the input in that cycle, unless JACK lost it.
+        const bool received = WaitUntil(
+            [&] {
+                return gReceived.load() >= static_cast<int>(kMessages) ||
+                       sender.Disturbances() != disturbed;
+            },
+            kPatience);
+        ASSERT_TRUE(received) << gReceived.load() << " received";
+        ASSERT_TRUE(
+            WaitUntil([&] { return delivered->Count() >= static_cast<size_t>(gReceived.load()); },
+                      kPatience));
+        // A cycle the sender missed after its last message is known once it runs again.
+        const uint64_t cycles = sender.Cycles();
+        ASSERT_TRUE(WaitUntil([&] { return sender.Cycles() >= cycles + 2; }, kPatience));
         input.Stop();
         EXPECT_FALSE(input.IsRunning());
+        if (sender.Disturbances() == disturbed) break;
+        std::printf("run %d not counted: the server had an xrun or the sender missed a cycle\n",
+                    attempt + 1);
+        ASSERT_LT(attempt + 1, kAttempts) << "no run without an xrun or a missed cycle";
     }
     m.Stop();
-    std::lock_guard<std::mutex> hold(delivered.lock);
-    ASSERT_EQ(delivered.words.size(), 60u);
-    EXPECT_EQ(delivered.sounded, 60);
-    for (size_t i = 0; i < delivered.words.size(); ++i) {
+    EXPECT_EQ(sender.Late(), 0);
+    EXPECT_EQ(gReceiveAllocations.load(), 0);
+    EXPECT_EQ(gReceived.load(), static_cast<int>(kMessages));
+    std::lock_guard<std::mutex> hold(delivered->lock);
+    ASSERT_EQ(delivered->words.size(), size_t{kMessages});
+    EXPECT_EQ(delivered->sounded, static_cast<int>(kMessages));
+    for (size_t i = 0; i < delivered->words.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(delivered.words[i], 0xB0u | (7u << 8) | ((i % 128) << 16));
+        EXPECT_EQ(delivered->words[i], 0xB0u | (7u << 8) | ((i % 128) << 16));
         // The stream moves as the server's clock does: the spacing is the frames'.
-        EXPECT_EQ(delivered.times[i] - delivered.times[0], uint64_t{97} * i + (i % 7) * 13);
+        EXPECT_EQ(delivered->times[i] - delivered->times[0], uint64_t{97} * i + (i % 7) * 13);
     }
 }
 

@@ -3,6 +3,9 @@
 // at frames of the server's clock: each cycle writes those whose frame falls in it at
 // their offset. A message whose frame had passed before it was queued goes out at the
 // next cycle's start and is counted as late; Sent tells each message's real frame.
+// Disturbances counts what can lose or repeat a message on its way: the server's xruns
+// (a client that missed its cycle reads or leaves stale port buffers) and the cycles this
+// client was not run for.
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -24,7 +27,7 @@ public:
         port_ =
             jack_port_register(client_, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         if (port_ == nullptr || jack_set_process_callback(client_, Process, this) != 0 ||
-            jack_activate(client_) != 0) {
+            jack_set_xrun_callback(client_, XRun, this) != 0 || jack_activate(client_) != 0) {
             jack_client_close(client_);
             client_ = nullptr;
         }
@@ -55,6 +58,9 @@ public:
         pending_.push_back({frame, word});
     }
     int Late() const { return late_.load(); }
+    int Disturbances() const { return xruns_.load() + missed_.load(); }
+    // Cycles this client has run.
+    uint64_t Cycles() const { return cycles_.load(); }
     // The frames the messages went out at, in the order sent.
     std::vector<uint32_t> Sent() {
         std::lock_guard<std::mutex> hold(lock_);
@@ -76,6 +82,9 @@ private:
         void* buffer = jack_port_get_buffer(self->port_, frames);
         jack_midi_clear_buffer(buffer);
         const uint32_t start = jack_last_frame_time(self->client_);
+        const uint32_t expected = self->next_.exchange(start + frames);
+        if (expected != 0 && start != expected) self->missed_.fetch_add(1);
+        self->cycles_.fetch_add(1);
         // The test's thread holds the lock only to queue; a cycle that finds it taken
         // sends next time.
         std::unique_lock<std::mutex> hold(self->lock_, std::try_to_lock);
@@ -100,10 +109,19 @@ private:
         return 0;
     }
 
+    static int XRun(void* arg) {
+        static_cast<JackMidiSender*>(arg)->xruns_.fetch_add(1);
+        return 0;
+    }
+
     jack_client_t* client_ = nullptr;
     jack_port_t* port_ = nullptr;
     std::mutex lock_;
     std::vector<Message> pending_;
     std::vector<uint32_t> sent_;
     std::atomic<int> late_{0};
+    std::atomic<int> xruns_{0};
+    std::atomic<int> missed_{0};
+    std::atomic<uint64_t> cycles_{0};
+    std::atomic<uint32_t> next_{0};  // the frame the next cycle starts at; 0 before the first
 };
