@@ -192,6 +192,7 @@ TEST_F(JackMIDIInputTest, MessagesKeepTheirFramesAndTheServersThreadAllocatesNot
     constexpr int kAttempts = 4;
     constexpr uint32_t kMessages = 60;
     std::unique_ptr<Delivered> delivered;
+    int late = 0;  // before the counted run
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         delivered = std::make_unique<Delivered>();
         gReceiveAllocations.store(0);
@@ -202,12 +203,12 @@ TEST_F(JackMIDIInputTest, MessagesKeepTheirFramesAndTheServersThreadAllocatesNot
         // The same receive, counted on the server's thread.
         ASIOHostCommand(kASIOMidiSink, reinterpret_cast<intptr_t>(&CountingReceive), &input);
         const int disturbed = sender.Disturbances();
+        late = sender.Late();
         // Several to a cycle, at offsets that are no multiple of the cycle, over many cycles.
         const uint32_t start = sender.Now() + 4800;
         for (uint32_t i = 0; i < kMessages; ++i) {
             sender.SendAt(start + i * 97 + (i % 7) * 13, 0xB0 | (7 << 8) | ((i % 128) << 16));
         }
-        ASSERT_TRUE(WaitUntil([&] { return sender.AllSent(); }, kPatience));
         // What a cycle sends reaches the input in that cycle, unless JACK lost it.
         const bool received = WaitUntil(
             [&] {
@@ -228,9 +229,13 @@ TEST_F(JackMIDIInputTest, MessagesKeepTheirFramesAndTheServersThreadAllocatesNot
         std::printf("run %d not counted: the server had an xrun or the sender missed a cycle\n",
                     attempt + 1);
         ASSERT_LT(attempt + 1, kAttempts) << "no run without an xrun or a missed cycle";
+        // What the sender still holds goes out before the next run's input listens.
+        ASSERT_TRUE(WaitUntil([&] { return sender.AllSent(); }, kPatience));
+        const uint64_t sent = sender.Cycles();
+        ASSERT_TRUE(WaitUntil([&] { return sender.Cycles() >= sent + 2; }, kPatience));
     }
     m.Stop();
-    EXPECT_EQ(sender.Late(), 0);
+    EXPECT_EQ(sender.Late(), late);
     EXPECT_EQ(gReceiveAllocations.load(), 0);
     EXPECT_EQ(gReceived.load(), static_cast<int>(kMessages));
     std::lock_guard<std::mutex> hold(delivered->lock);
