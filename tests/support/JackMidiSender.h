@@ -66,6 +66,8 @@ public:
         std::lock_guard<std::mutex> hold(lock_);
         return sent_;
     }
+    // Takes the lock a cycle only tries, and a cycle that finds it taken sends its messages
+    // late: ask while none is due.
     bool AllSent() {
         std::lock_guard<std::mutex> hold(lock_);
         return pending_.empty();
