@@ -249,13 +249,6 @@ protected:
     bool managing_ = false;
 };
 
-std::string Describe(PRect frame) {
-    return std::to_string(static_cast<int>(frame.left)) + ", " +
-           std::to_string(static_cast<int>(frame.top)) + " " +
-           std::to_string(static_cast<int>(frame.Width())) + " x " +
-           std::to_string(static_cast<int>(frame.Height()));
-}
-
 TEST_F(ModuleWindowsUnderWindowManager, ReopensWhereItWasLeftAtEachOfThreeReopenings) {
     WhileTheLoopRuns([this] {
         UIPartialProcessor* box = Box(envelope);

@@ -26,13 +26,6 @@ namespace {
 
 constexpr auto kPatience = kProgramPatience;
 
-std::string Describe(PRect frame) {
-    return std::to_string(static_cast<int>(frame.left)) + ", " +
-           std::to_string(static_cast<int>(frame.top)) + " " +
-           std::to_string(static_cast<int>(frame.Width())) + " x " +
-           std::to_string(static_cast<int>(frame.Height()));
-}
-
 TEST(RestartUnderWindowManager, TheWindowOpensWhereItWasLeftAtEachOfThreeRestarts) {
     WindowManagerDisplay desktop;
     if (!desktop.Missing().empty())

@@ -22,6 +22,14 @@
 // The name the test's fixtures do not hide (their Window makes a window).
 using XWindow = ::Window;
 
+// A frame as a failure message gives it: "left, top width x height".
+inline std::string Describe(PRect frame) {
+    return std::to_string(static_cast<int>(frame.left)) + ", " +
+           std::to_string(static_cast<int>(frame.top)) + " " +
+           std::to_string(static_cast<int>(frame.Width())) + " x " +
+           std::to_string(static_cast<int>(frame.Height()));
+}
+
 // The X server's view of a window, through a connection of the test's own, as another
 // program (a window manager, a user's tool) would see and handle it.
 class XServer {
