@@ -65,6 +65,8 @@ public:
     static constexpr const char* kFactoryAuthor = "Factory Preset";
     // The author name of the older factory banks, read as kFactoryAuthor.
     static constexpr const char* kLegacyFactoryAuthor = "Vorl Factory";
+    // Set in the identifiers of downloaded presets.
+    static constexpr uint64_t kOnlineIdBit = 0x80000000ull;
     // The file path under which downloaded records are parsed.
     static constexpr const char* kOnlineFilePath = "online";
     // What the online folder is called after a failed download.
@@ -286,6 +288,9 @@ private:
     int32_t WriteBank(SynthPreset* preset, PresetNode* folder, int32_t* at);
     // Reads one record of a bank into a new preset and lists it.
     int32_t ReadBankRecord(PBuffer& src, PresetNode* folder, const PString& filePath);
+    // Gives the listed presets whose records hold no identifier each a new one that no
+    // other listed preset holds.
+    void IdentifyPresets();
     void AddAuthor(const PString& author);
     PString BankFilePath(const SynthPreset* preset, const PresetNode* folder) const;
     // The node below parent whose path is the given one, made when missing.
@@ -334,6 +339,10 @@ private:
     // records the bank being parsed has given so far.
     std::unordered_map<const SynthPreset*, int32_t> records_;
     int32_t bankRecordsRead_ = 0;
+    // While the constructor reads the folders: presets read without an identifier wait
+    // for theirs until every bank is read.
+    bool scanning_ = false;
+    std::vector<SynthPreset*> unidentified_;
     // Identifiers this store listed and let go (deleted, replaced): their marks in
     // "User.db" go too. Those of presets never listed are kept.
     std::unordered_set<uint64_t> forgottenIds_;

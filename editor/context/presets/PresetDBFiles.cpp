@@ -16,8 +16,6 @@
 namespace {
 
 constexpr int32_t kUserEntrySize = 12;
-// Set in the identifiers of downloaded presets.
-constexpr uint64_t kOnlineIdBit = 0x80000000ull;
 
 // A name is the user's text, or another user's for a downloaded preset. A long name is cut
 // (between characters) so that its file, and the temporary file beside it, can be written.
@@ -247,7 +245,7 @@ int32_t PresetDB::WriteUserDatabase() const {
             uint32_t flags = 0;
             old.ReadUInt64(id).ReadUInt32(flags);
             if (listed.count(id) != 0 || forgottenIds_.count(id) != 0) continue;
-            if (onlineLoaded_ && (id & kOnlineIdBit) != 0) continue;
+            if (onlineLoaded_ && (id & PresetDB::kOnlineIdBit) != 0) continue;
             bytes.WriteUInt64(id).WriteUInt32(flags);
         }
     }
