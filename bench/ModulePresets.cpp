@@ -64,8 +64,8 @@ void BM_LargestModulePreset(benchmark::State& state) {
         keyframes = 0;
         for (ProcessorPreset* preset : store.GetProcessorPresets(type)) {
             SourcePartials target;
-            PBuffer view = preset->StateView();
-            if (target.UnflattenSpecific(view) == 0)
+            PBuffer view;
+            if (preset->ReadState(view) == 0 && target.UnflattenSpecific(view) == 0)
                 keyframes = target.Timeline().breakpoints.CountItems();
         }
         apply = MillisecondsSince(start);

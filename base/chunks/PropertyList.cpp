@@ -15,7 +15,6 @@ namespace {
 
 // Files larger than this are not taken as property lists.
 constexpr int64_t kMaxFileSize = 0x10000000;
-constexpr int32_t kBinaryProbe = 32;
 constexpr int32_t kCompressStart = 4096;
 
 char* AllocateText(int64_t capacity) {
@@ -40,51 +39,47 @@ int32_t Utf8Followers(unsigned char c) {
     return -1;
 }
 
-// Whether the first kBinaryProbe bytes (up to a terminator) are text: no control character
-// from 1 to 8, and UTF-8 throughout, where the probe's end may cut the last sequence.
-bool ProbeIsText(const char* text, int32_t length) {
+// How far the bytes are from text of ours, each read XORed with the mask (0: as they are):
+// a byte that is no text (0 to 8) weighs most, another control character (besides the tab
+// and the line breaks) less, a byte that begins no UTF-8 character (it reads as Latin-1)
+// least: a Latin-1 letter (0xC0 on) less than a Latin-1 sign or control (0x80 to 0xBF),
+// which texts hardly hold but the scrambled spaces, digits, signs and line breaks of ASCII
+// are. Well-formed UTF-8 and ASCII weigh nothing.
+int64_t TextFlaws(const char* text, int32_t length, unsigned char mask) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    const int32_t probe = std::min(length, kBinaryProbe);
+    int64_t flaws = 0;
     int32_t i = 0;
-    while (i < probe && bytes[i] != 0) {
-        const unsigned char c = bytes[i];
-        if (c < 9) return false;
+    while (i < length) {
+        const unsigned char c = bytes[i] ^ mask;
+        if (c < 9) {
+            flaws += 64;
+        } else if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) {
+            flaws += 8;
+        }
         const int32_t followers = Utf8Followers(c);
-        if (followers < 0) return false;
-        for (int32_t k = 1; k <= followers; ++k) {
-            if (i + k >= length) return false;  // the text ends inside the sequence
-            if (i + k >= probe) return true;
-            if ((bytes[i + k] & 0xC0) != 0x80) return false;
+        bool whole = followers >= 0 && i + followers < length;
+        for (int32_t k = 1; whole && k <= followers; ++k) {
+            whole = ((bytes[i + k] ^ mask) & 0xC0) == 0x80;
+        }
+        if (!whole) {
+            flaws += c >= 0xC0 ? 1 : 4;
+            ++i;
+            continue;
         }
         i += 1 + followers;
     }
-    return true;
-}
-
-// Control characters besides the tab and the line breaks, which no text of ours holds.
-bool HasStrayControls(const char* text, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) return true;
-    }
-    return false;
+    return flaws;
 }
 
 // A scrambled text has the top bit set in its first byte, as UTF-8 and Latin-1 beyond
-// ASCII have too; a text is taken for scrambled when its first bytes are no UTF-8 (nor its
-// byte-order mark) and, unscrambled, are UTF-8 without stray control characters.
-// Scrambled letters are lead bytes in a row, so a scrambled text never reads as UTF-8,
-// and unscrambled Latin-1 or UTF-8 text hardly ever does.
-bool LooksScrambled(const char* text, int32_t length) {
+// ASCII have too: a text whose first byte has it (and that starts with no byte-order mark)
+// is taken for scrambled only when, unscrambled, it is better text than as it stands. A
+// first line of Latin-1 letters unscrambles to ASCII letters, but the lines after it, ASCII
+// as they stand, to bytes that begin no UTF-8: it stays as it is.
+bool UnscrambledReadsBetter(const char* text, int32_t length) {
     if (length <= 0 || (static_cast<unsigned char>(text[0]) & 0x80) == 0) return false;
     if (length >= 3 && std::memcmp(text, kByteOrderMark, 3) == 0) return false;
-    if (ProbeIsText(text, length)) return false;
-    char probe[kBinaryProbe];
-    const int32_t count = std::min(length, kBinaryProbe);
-    std::memcpy(probe, text, static_cast<size_t>(count));
-    ScrambleBytes(probe, count);
-    // Only the probe's bytes are read; the length says whether the text ends with them.
-    return ProbeIsText(probe, length) && !HasStrayControls(probe, count);
+    return TextFlaws(text, length, kPropertyListScrambleMask) < TextFlaws(text, length, 0);
 }
 
 }  // namespace
@@ -192,7 +187,7 @@ void PropertyList::ReadFile(const char* path, Form form) {
             return;
         }
     }
-    if (DecodeText() != 0) {
+    if (DecodeText(form != Form::kPlainText) != 0) {
         Reset();
         return;
     }
@@ -200,12 +195,29 @@ void PropertyList::ReadFile(const char* path, Form form) {
     SkipLeadingLines();
 }
 
-int32_t PropertyList::DecodeText() {
+int32_t PropertyList::DecodeText(bool unscramble) {
     size_t mark = 0;
     TextEncoding encoding = EncodingOfMark(text_, static_cast<size_t>(length_), &mark);
-    if (encoding == TextEncoding::kUtf8OrLatin1 && LooksScrambled(text_, length_)) {
+    if (encoding == TextEncoding::kUtf8OrLatin1 && UnscrambledReadsBetter(text_, length_)) {
+        // Taken as it stands it would give no records, and nothing would say why.
+        if (!unscramble) {
+            problem_ = "it is scrambled, which this file never is";
+            return -1;
+        }
         ScrambleBytes(text_, length_);
-        encoding = EncodingOfMark(text_, static_cast<size_t>(length_), &mark);
+        size_t unscrambledMark = 0;
+        const TextEncoding unscrambled =
+            EncodingOfMark(text_, static_cast<size_t>(length_), &unscrambledMark);
+        // Unscrambled bytes that are no text are no better: the file is taken as it
+        // stands, and a refusal names a byte it holds.
+        if (CheckText(text_ + unscrambledMark, static_cast<size_t>(length_) - unscrambledMark,
+                      unscrambled, unscrambledMark)
+                .text) {
+            encoding = unscrambled;
+            mark = unscrambledMark;
+        } else {
+            ScrambleBytes(text_, length_);
+        }
     }
     const char* bytes = text_ + mark;
     const size_t count = static_cast<size_t>(length_) - mark;
@@ -241,7 +253,7 @@ void PropertyList::AssignRange(char* first, char* last, bool unscramble) {
     status_ = 0;
     if (first == nullptr) return;
     if (last == nullptr || last < first) last = first + std::strlen(first);
-    if (unscramble && LooksScrambled(first, static_cast<int32_t>(last - first)))
+    if (unscramble && UnscrambledReadsBetter(first, static_cast<int32_t>(last - first)))
         ScrambleBytes(first, static_cast<int32_t>(last - first));
     if (last - first >= 3 && std::memcmp(first, kByteOrderMark, 3) == 0) first += 3;
     text_ = first;

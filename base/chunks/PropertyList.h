@@ -8,7 +8,8 @@
 // with SetTo (no copy) or GetSubList share its text and must not outlive it. A writer builds
 // the text in a growing buffer and saves it when destroyed (or at Save), plainly or in the
 // compressed container. Files may also arrive scrambled (every byte XORed with a fixed mask);
-// the reader undoes that.
+// a reader of every form undoes that when the text unscrambled is better text than as it
+// stands (fewer bytes that are no UTF-8, fewer control bytes).
 //
 // Lookups answer 0, or -1 when the field or item is missing (outputs then stay untouched,
 // except that a PString output is emptied). Nothing throws.
@@ -53,9 +54,11 @@ public:
     static constexpr int32_t kGrowRoom = 65536;
     static constexpr int32_t kCopyRoom = 128;
 
-    // What a reader of a file takes: every form, or only plain (and scrambled) text, for
-    // files that are never written compressed: a container there is refused unpacked, so
-    // that a small file cannot unpack to millions of records.
+    // What a reader of a file takes: every form, or only plain text, for files that are
+    // only ever written plain: a container there is refused unpacked, so that a small file
+    // cannot unpack to millions of records, and the text is never unscrambled, so that a
+    // first line of Latin-1 letters is never taken for a scrambled one (a text that reads
+    // better unscrambled is refused, saying so).
     enum class Form : uint8_t { kAnyForm, kPlainText };
 
     // Reading (writing false): the file, plain, compressed or scrambled; status -1, and
@@ -71,8 +74,8 @@ public:
     // An in-memory writer, never saved.
     PropertyList();
     // A reader over the caller's text [first, last), not owned, taken as it is (no
-    // conversion); unscrambled in place when its first byte has the top bit set and its
-    // first bytes are no UTF-8 but, unscrambled, are; a byte-order mark is skipped.
+    // conversion); unscrambled in place when its first byte has the top bit set and,
+    // unscrambled, it is better text than as it stands; a byte-order mark is skipped.
     PropertyList(char* first, char* last);
     PropertyList(const PropertyList&) = delete;
     PropertyList& operator=(const PropertyList&) = delete;
@@ -155,8 +158,9 @@ private:
 
     void Reset();
     void ReadFile(const char* path, Form form);
-    // The owned text unscrambled and made UTF-8: 0, or -1 with the problem.
-    int32_t DecodeText();
+    // The owned text made UTF-8, unscrambled first when it reads better so: 0, or -1 with
+    // the problem (a reader that may not unscramble refuses such a text).
+    int32_t DecodeText(bool unscramble);
     void AssignRange(char* first, char* last, bool unscramble);
     void SkipLeadingLines();
     const char* TextEnd() const;

@@ -147,7 +147,15 @@ UIElement* UIPartialProcessor::BuildPresetMenu() {
 
 void UIPartialProcessor::LoadPreset(const ProcessorPreset& preset) {
     if (processor == nullptr || workspace == nullptr) return;
-    PBuffer state = preset.StateView();
+    // The state is read from its file now: one that is gone or changed loads nothing and
+    // says why.
+    PBuffer state;
+    PString why;
+    if (preset.ReadState(state, &why) != 0) {
+        UIWindowBase::ShowErrorMessageString(
+            Window(), PString("The module preset could not be read.\n") + why);
+        return;
+    }
     LoadModulePreset(*this, state);
 }
 

@@ -64,8 +64,14 @@ UIElement* UIWorkspace::PrepareProcMenuItem(
                                           kNormalTextToken, kLinkHoverColour, true);
             // The record lives as long as the store, listed or not.
             entry->SetClickHandler([this, type, layers, create, preset](UIURLString*) {
-                if (PartialProcessor* processor = PartialProcessor::CreateByType(type)) {
-                    PBuffer state = preset->StateView();
+                // The state is read from its file now: one that is gone or changed makes no
+                // module and says why.
+                PBuffer state;
+                PString why;
+                if (preset->ReadState(state, &why) != 0) {
+                    UIWindowBase::ShowErrorMessageString(
+                        Window(), PString("The module preset could not be read.\n") + why);
+                } else if (PartialProcessor* processor = PartialProcessor::CreateByType(type)) {
                     create(processor, &state);
                 }
                 CloseLayersLater(layers + 1);

@@ -123,7 +123,8 @@ TEST(PropertyList, ScrambledTextsAreReadTransparently) {
 }
 
 // UTF-8 beyond ASCII among the first bytes, even the very first, is text, and a byte-order
-// mark is skipped; a scrambled text still reads, and so does one that holds UTF-8.
+// mark is skipped; a scrambled text still reads, and so does one that holds UTF-8, where
+// every form is read; a reader of plain text only refuses it, saying so.
 TEST(PropertyList, Utf8TextsAndByteOrderMarksAreReadAsText) {
     auto scrambled = [](std::string text) {
         ScrambleBytes(text.data(), static_cast<int32_t>(text.size()));
@@ -151,6 +152,12 @@ TEST(PropertyList, Utf8TextsAndByteOrderMarksAreReadAsText) {
         for (PropertyList::Form form :
              {PropertyList::Form::kAnyForm, PropertyList::Form::kPlainText}) {
             PropertyList reader(path.c_str(), form);
+            if (form == PropertyList::Form::kPlainText &&
+                std::string(c.what).find("scrambled") == 0) {
+                EXPECT_EQ(reader.Status(), -1);
+                EXPECT_EQ(reader.Problem(), "it is scrambled, which this file never is");
+                continue;
+            }
             ASSERT_EQ(reader.Status(), 0);
             EXPECT_NE(static_cast<unsigned char>(reader.Text()[0]), 0xEF) << "no mark left";
             int32_t count = 0;
@@ -165,6 +172,60 @@ TEST(PropertyList, Utf8TextsAndByteOrderMarksAreReadAsText) {
         int32_t count = 0;
         EXPECT_EQ(inMemory.GetInt32("count", &count), 0);
         EXPECT_EQ(count, 3);
+    }
+}
+
+// Latin-1 letters unscramble to ASCII ones: a text whose first line is accented names, or
+// starts with bytes 0xFF, is read as it stands by every reader, for its lines after the
+// first would unscramble to no text. A scrambled text is taken only when it reads better
+// unscrambled; one whose unscrambled bytes are no text is read as it stands, and refused
+// naming a byte the file holds.
+TEST(PropertyList, LatinOneTextIsNeverTakenForScrambled) {
+    const std::string record = "name=\"Plain\"; count=3; \r\n";
+    std::string damaged = record;
+    ScrambleBytes(damaged.data(), static_cast<int32_t>(damaged.size()));
+    // Unscrambled, byte 5 would be 0x01; as it stands the file holds 0x00 at byte 9.
+    damaged[4] = static_cast<char>(0x01 ^ kPropertyListScrambleMask);
+    damaged[8] = 0;
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* problem;
+    } cases[] = {
+        {"accented names first", "\xC9l\xE9gie, R\xEAverie, \xC0 la fa\xE7on de\r\n" + record,
+         nullptr},
+        {"accented letters only first", std::string(40, '\xE9') + "\r\n" + record, nullptr},
+        {"31 bytes 0xFF first", std::string(31, '\xFF') + "\r\n" + record, nullptr},
+        {"31 bytes 0xFF, then 0xAD", std::string(31, '\xFF') + "\xAD\r\n" + record, nullptr},
+        {"scrambled, damaged", damaged,
+         "line 1 holds the byte 0x00 (byte 9 of the file), which is no text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = TempPath("latin.txt");
+        WriteFile(path, c.bytes);
+        for (PropertyList::Form form :
+             {PropertyList::Form::kAnyForm, PropertyList::Form::kPlainText}) {
+            PropertyList reader(path.c_str(), form);
+            if (c.problem != nullptr) {
+                EXPECT_EQ(reader.Status(), -1);
+                // A reader of plain text never unscrambles: it says what the text looks like.
+                EXPECT_EQ(reader.Problem(), form == PropertyList::Form::kAnyForm
+                                                ? c.problem
+                                                : "it is scrambled, which this file never is");
+                continue;
+            }
+            ASSERT_EQ(reader.Status(), 0) << reader.Problem().String();
+            PString name;
+            EXPECT_EQ(reader.GetPString("name", name), -1) << "the first line is no record";
+            ASSERT_EQ(reader.NextRecord(), 0);
+            EXPECT_EQ(reader.GetPString("name", name), 0);
+            EXPECT_EQ(name, "Plain");
+        }
+        if (c.problem != nullptr) continue;
+        std::vector<char> text(c.bytes.begin(), c.bytes.end());
+        PropertyList inMemory(text.data(), text.data() + text.size());
+        EXPECT_EQ(std::string(text.begin(), text.end()), c.bytes) << "left as it is";
     }
 }
 

@@ -37,7 +37,10 @@ PresetDB::PresetDB(const PString& rootPath, const Allowances& allowances)
     root_ = new PresetNode(nullptr, rootPath_);
     if (!rootPath_.IsEmpty()) {
         FolderSet read;
+        scanning_ = true;
         ScanFolder(rootPath_, 0, read);
+        scanning_ = false;
+        IdentifyPresets();
         SortPresets();
         SortNodes(root_);
         ReadUserDatabase();

@@ -65,6 +65,8 @@ public:
     static constexpr const char* kFactoryAuthor = "Factory Preset";
     // The author name of the older factory banks, read as kFactoryAuthor.
     static constexpr const char* kLegacyFactoryAuthor = "Vorl Factory";
+    // Set in the identifiers of downloaded presets.
+    static constexpr uint64_t kOnlineIdBit = 0x80000000ull;
     // The file path under which downloaded records are parsed.
     static constexpr const char* kOnlineFilePath = "online";
     // What the online folder is called after a failed download.
@@ -84,19 +86,22 @@ public:
     // refused there: presets read from it before stay listed, the rest is not read.
     struct Allowances {
         int64_t bankBytes = int64_t{32} << 20;
-        // Four times the bytes. A preset of every key and a sound of 1.1 KB takes 7.6 KB with
-        // its row: 12,000 of them take 91 MB, 16,000 fit. 1,500 sounds of 22 KB take 43 MB.
-        // A bank of records of a few bytes each stops at some 36,000 presets.
+        // Four times the bytes. A preset of every key and a sound of 1.1 KB takes 10.5 KB with
+        // its row: 12,000 of them take 126 MB. 1,500 sounds of 22 KB take 47 MB. A bank of
+        // records of a few bytes each stops at some 14,000 presets.
         int64_t bankMemoryBytes = int64_t{128} << 20;
-        int64_t storeBytes = int64_t{512} << 20;
+        // In the order of one bank's: a few small files of sounds of zeros, each within its
+        // bank's allowance, cannot make a start hold hundreds of megabytes.
+        int64_t storeBytes = int64_t{192} << 20;
     };
     // What a listed preset takes in memory: what it holds, counted from the preset as read
     // (the preset, its names, its sound and every item of its attribute store, each block
     // with the allocator's own few bytes), and the row the browser shows it in.
     static int64_t MemoryOf(const SynthPreset& preset);
-    // The browser's row of a listed preset, as measured: 190,000 presets of empty records
-    // took 679 MB, of which their own 0.2 KB each.
-    static constexpr int64_t kBrowserRowBytes = 3400;
+    // The browser's row of a listed preset, and what else the program holds per listed
+    // preset beside what the preset holds, as measured: a bank of 20,781 presets of small
+    // records raised the program's peak by 185 MB, 8.9 KB each, of which 2.9 KB their own.
+    static constexpr int64_t kBrowserRowBytes = 6300;
     // Why a folder or bank was left out.
     enum class Refused : uint8_t {
         kFolderReadAlready,    // a link to a folder read before (itself, a parent)
@@ -286,6 +291,9 @@ private:
     int32_t WriteBank(SynthPreset* preset, PresetNode* folder, int32_t* at);
     // Reads one record of a bank into a new preset and lists it.
     int32_t ReadBankRecord(PBuffer& src, PresetNode* folder, const PString& filePath);
+    // Gives the listed presets whose records hold no identifier each a new one that no
+    // other listed preset holds.
+    void IdentifyPresets();
     void AddAuthor(const PString& author);
     PString BankFilePath(const SynthPreset* preset, const PresetNode* folder) const;
     // The node below parent whose path is the given one, made when missing.
@@ -334,6 +342,10 @@ private:
     // records the bank being parsed has given so far.
     std::unordered_map<const SynthPreset*, int32_t> records_;
     int32_t bankRecordsRead_ = 0;
+    // While the constructor reads the folders: presets read without an identifier wait
+    // for theirs until every bank is read.
+    bool scanning_ = false;
+    std::vector<SynthPreset*> unidentified_;
     // Identifiers this store listed and let go (deleted, replaced): their marks in
     // "User.db" go too. Those of presets never listed are kept.
     std::unordered_set<uint64_t> forgottenIds_;

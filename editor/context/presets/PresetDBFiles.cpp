@@ -1,5 +1,6 @@
 // The folder scan, saving and deleting bank files, and "User.db".
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -16,8 +17,6 @@
 namespace {
 
 constexpr int32_t kUserEntrySize = 12;
-// Set in the identifiers of downloaded presets.
-constexpr uint64_t kOnlineIdBit = 0x80000000ull;
 
 // A name is the user's text, or another user's for a downloaded preset. A long name is cut
 // (between characters) so that its file, and the temporary file beside it, can be written.
@@ -26,6 +25,24 @@ PString BankFileName(const PString& name) {
         CutUtf8(PresetFileName(name).String(), static_cast<size_t>(PresetDB::kMaxBankNameBytes));
     if (base.empty()) base = "_";
     return PString((base + PresetDB::kBankExtension).c_str());
+}
+
+// A file's bytes are written beside it under this suffix and renamed over it; a program
+// stopped between the two leaves this file behind.
+constexpr const char* kSavingSuffix = ".saving";
+
+// What a stopped save left: the file it was for is whole (the old one, since the rename
+// never came), so the leftover goes; where there is none (its first save), the leftover is
+// all there is of it and takes its place. A leftover cut short reads as a damaged bank,
+// whose records before the cut are listed and whose rest is kept.
+void MendStoppedSave(const std::string& leftover) {
+    const std::string target = leftover.substr(0, leftover.size() - std::strlen(kSavingSuffix));
+    platform::PathInfo info;
+    if (platform::GetPathInfo(target, info)) {
+        if (!info.isDirectory) platform::RemoveFile(leftover);
+        return;
+    }
+    platform::ReplacePath(leftover, target);
 }
 
 }  // namespace
@@ -44,6 +61,15 @@ void PresetDB::ScanFolder(const PString& path, int32_t depth, FolderSet& read) {
     if (node == nullptr) return;
     PFile folder(path, PFile::kModeRead);
     if (!folder.IsDirectory()) return;
+    for (const std::string& file : SortedListing(
+             folder.GetFiles((std::string("*") + kBankExtension + kSavingSuffix).c_str(), true))) {
+        MendStoppedSave(file);
+    }
+    if (depth == 0) {
+        const std::string database = std::string(path.String()) + "/" + kUserDatabaseName;
+        if (platform::PathExists(database + kSavingSuffix))
+            MendStoppedSave(database + kSavingSuffix);
+    }
     // The pattern compares letters without regard to case: ".VORL" banks are read too.
     for (const std::string& file : SortedListing(folder.GetFiles("*.vorl", true))) {
         LoadBankFile(node, PString(file));
@@ -247,7 +273,7 @@ int32_t PresetDB::WriteUserDatabase() const {
             uint32_t flags = 0;
             old.ReadUInt64(id).ReadUInt32(flags);
             if (listed.count(id) != 0 || forgottenIds_.count(id) != 0) continue;
-            if (onlineLoaded_ && (id & kOnlineIdBit) != 0) continue;
+            if (onlineLoaded_ && (id & PresetDB::kOnlineIdBit) != 0) continue;
             bytes.WriteUInt64(id).WriteUInt32(flags);
         }
     }

@@ -2,6 +2,7 @@
 // written, replaced and taken out.
 
 #include <cstring>
+#include <unordered_set>
 #include <utility>
 
 #include "base/attributes/DataItem.h"
@@ -148,18 +149,21 @@ int32_t PresetDB::ReadBankRecord(PBuffer& src, PresetNode* folder, const PString
     }
     // Counted whether it is listed or not: the n-th record is the n-th a change finds.
     const int32_t record = bankRecordsRead_++;
+    // A record without one is given its identifier once every bank is read, above every
+    // stored one: one given now could be the identifier of a preset of a later bank.
+    const bool identified = Item(preset->metadata, "id", kDataULongLong) != nullptr;
     preset->folder = folder;
     preset->fileName = filePath.Leaf();
     if (filePath == kOnlineFilePath) {
-        preset->id |= 0x80000000ull;
+        preset->id |= kOnlineIdBit;
         preset->flags = (preset->flags & ~kPresetUser) | kPresetOnline | kPresetFactory;
     }
     // Favourite and shared come only from "User.db".
     preset->flags &= ~(kPresetFavourite | kPresetShared);
     // New identifiers must never repeat one of this computer's stored ones.
     uint32_t low = static_cast<uint32_t>(preset->id);
-    if (static_cast<uint32_t>(preset->id >> 32) == GetMachineIdentifier() && low != 0xFFFFFFFFu &&
-        counter_ < low + 1) {
+    if (identified && static_cast<uint32_t>(preset->id >> 32) == GetMachineIdentifier() &&
+        low != 0xFFFFFFFFu && counter_ < low + 1) {
         counter_ = low + 1;
     }
     AddAuthor(preset->author);
@@ -175,7 +179,26 @@ int32_t PresetDB::ReadBankRecord(PBuffer& src, PresetNode* folder, const PString
     }
     ListPreset(preset);
     records_[preset] = record;
+    if (!identified) unidentified_.push_back(preset);
     return 0;
+}
+
+void PresetDB::IdentifyPresets() {
+    if (unidentified_.empty()) return;
+    std::unordered_set<const SynthPreset*> pending(unidentified_.begin(), unidentified_.end());
+    std::unordered_set<uint64_t> taken;
+    for (const SynthPreset* preset : presets_) {
+        if (pending.count(preset) == 0) taken.insert(preset->id);
+    }
+    for (SynthPreset* preset : unidentified_) {
+        const uint64_t online = (preset->flags & kPresetOnline) != 0 ? kOnlineIdBit : 0;
+        uint64_t id = 0;
+        do {
+            id = NewPresetId() | online;
+        } while (!taken.insert(id).second);
+        preset->id = id;
+    }
+    unidentified_.clear();
 }
 
 int32_t PresetDB::ParseBank(PBuffer& src, PresetNode* folder, const PString& filePath) {
@@ -190,7 +213,10 @@ int32_t PresetDB::ParseBank(PBuffer& src, PresetNode* folder, const PString& fil
         Refuse(filePath, Refused::kBankTooLarge);
         return -1;
     }
-    return ParseBank(src, folder, filePath, 0);
+    const int32_t parsed = ParseBank(src, folder, filePath, 0);
+    // The scan gives the identifiers once it has read every bank.
+    if (!scanning_) IdentifyPresets();
+    return parsed;
 }
 
 int32_t PresetDB::ParseBank(PBuffer& src, PresetNode* folder, const PString& filePath,

@@ -1,6 +1,7 @@
 // What the store takes in from its banks, and the folders and banks it leaves out.
 
 #include <cstring>
+#include <string>
 
 #include "base/attributes/DataItem.h"
 #include "base/attributes/Object.h"
@@ -48,6 +49,44 @@ PString ReasonText(const PresetDB::Refusal& refusal, const PresetDB::Allowances&
                    " for presets" + ListedText(refusal.listed);
     }
     return PString();
+}
+
+// The message is shown as it is set, line by line: a line is kept to this many bytes,
+// which the window shows whole at its smallest size.
+constexpr int32_t kMessageLineBytes = 64;
+
+// The text on lines of at most kMessageLineBytes bytes (a word longer than that alone),
+// broken after a space or a folder separator, never inside a UTF-8 character; lines after
+// the first are indented by indent, which takes from their room.
+PString OnLines(const PString& text, const char* indent) {
+    const std::string all = text.String();
+    const size_t room = kMessageLineBytes;
+    std::string out;
+    size_t start = 0;
+    bool first = true;
+    while (start < all.size()) {
+        const size_t width = first ? room : room - std::strlen(indent);
+        size_t end = all.size();
+        if (end - start > width) {
+            // The last break that fits, else the first character boundary at the width.
+            size_t at = std::string::npos;
+            for (size_t i = start; i < start + width; ++i) {
+                if (all[i] == ' ' || all[i] == '/') at = i + 1;
+            }
+            if (at == std::string::npos || at <= start) {
+                at = start + width;
+                while (at > start + 1 && (static_cast<unsigned char>(all[at]) & 0xC0) == 0x80) --at;
+            }
+            end = at;
+        }
+        // A space a line ends with stays at its end: without the breaks and indents the
+        // text is as it was.
+        if (!first) out += std::string("\n") + indent;
+        out += all.substr(start, end - start);
+        start = end;
+        first = false;
+    }
+    return PString(out.c_str());
 }
 
 }  // namespace
@@ -127,11 +166,11 @@ PString PresetDB::RefusalMessage() const {
     int32_t named = 0;
     for (const Refusal& refusal : refusals_) {
         if (named == kMaxNamedRefusals) break;
+        // The path on lines of its own, the reason on the lines after it.
         text += "\n";
-        text += refusal.path;
-        text += " (";
-        text += ReasonText(refusal, allowances_);
-        text += ")";
+        text += OnLines(refusal.path, "  ");
+        text += "\n";
+        text += OnLines(PString("(") + ReasonText(refusal, allowances_) + ")", "  ");
         ++named;
     }
     if (refusedCount_ > named) text += PString::Format("\nand %d more", refusedCount_ - named);

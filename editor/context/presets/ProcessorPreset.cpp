@@ -1,16 +1,20 @@
 #include "editor/context/presets/ProcessorPreset.h"
 
+#include "editor/context/presets/ProcessorPresetFile.h"
 #include "engine/sound/Sound.h"
 
-int32_t ProcessorPreset::ApplyTo(Sound& sound, PartialProcessor* processor) const {
+int32_t ProcessorPreset::ApplyTo(Sound& sound, PartialProcessor* processor, PString* why) const {
     // No bytes would leave the processor to read zeros for every field.
-    if (state.position <= 0) return -1;
-    PBuffer view = StateView();
+    if (StateBytes() <= 0) return -1;
+    PBuffer view;
+    if (ReadState(view, why) != 0) return -1;
     return sound.UnflattenProcessorSpecific(processor, view);
 }
 
-PBuffer ProcessorPreset::StateView() const {
+int32_t ProcessorPreset::ReadState(PBuffer& reader, PString* why) const {
+    if (stateOffset >= 0) return presetfile::ReadState(*this, reader, why);
     PBuffer view;
     view.Borrow(state.data, state.position);
-    return view;
+    reader.MoveAssign(view);
+    return 0;
 }

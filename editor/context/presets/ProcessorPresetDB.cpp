@@ -10,6 +10,7 @@
 #include "base/files/PFile.h"
 #include "editor/context/presets/MachineIdentifier.h"
 #include "editor/context/presets/PresetFiles.h"
+#include "editor/context/presets/ProcessorPresetFile.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -17,40 +18,16 @@ namespace {
 constexpr const char* kPresetNameKey = "preset_name";
 constexpr const char* kProcessorNameKey = "processor_name";
 
-// The text of the key when it is a text item.
-bool TextItem(const Object& metadata, const char* key, PString& out) {
-    const DataItem* item = metadata.FindDataItem(key);
-    if (item == nullptr || item->Type() != DataItem::kString) return false;
-    out = item->AsPString();
-    return true;
-}
-
-// A listed record is never changed: a save gives its successor the keys it had.
-void CopyDataItems(const Object& from, Object& to) {
-    for (int32_t i = 0; i < from.CountAttributes(); ++i) {
-        const ObjectAttribute* attribute = from.AttributeAt(i);
-        if (!attribute->IsDataItem() || attribute->value == nullptr) continue;
-        to.SetDataItem(new DataItem(*static_cast<const DataItem*>(attribute->value)),
-                       attribute->name, false);
-    }
-}
-
-// The record as read from bytes, or null when they are not a preset.
+// The record as read from bytes, keeping its state, or null when they are not a preset.
 ProcessorPreset* ParsePreset(PBuffer& content) {
-    content.position = 0;
-    if (content.data == nullptr || content.size < 4) return nullptr;
-    uint32_t magic = 0;
-    content.ReadUInt32(magic);
-    if (magic != ProcessorPresetDB::kMagic) return nullptr;
     auto* preset = new ProcessorPreset;
-    if (preset->metadata.Unflatten(content) != 0 ||
-        !TextItem(preset->metadata, kPresetNameKey, preset->presetName) ||
-        !TextItem(preset->metadata, kProcessorNameKey, preset->processorName)) {
+    const int64_t offset = presetfile::ParseHeader(content, *preset);
+    if (offset < 0) {
         delete preset;
         return nullptr;
     }
-    const int32_t rest = content.Remaining();
-    if (rest > 0) preset->state.WriteBytes(content.data + content.position, rest);
+    const int32_t rest = content.size - static_cast<int32_t>(offset);
+    if (rest > 0) preset->state.WriteBytes(content.data + offset, rest);
     content.position = content.size;
     return preset;
 }
@@ -92,13 +69,11 @@ void ProcessorPresetDB::LoadFolder(const PString& path) {
             skip(file, "empty");
             continue;
         }
-        PBuffer content;
-        if (content.LoadFromFile(file.c_str()) != 0) {
-            skip(file, "could not be read");
-            continue;
-        }
-        ProcessorPreset* preset = ParsePreset(content);
-        if (preset == nullptr) {
+        // Only the metadata is read now: the state, up to the limit, is read when the preset
+        // is applied, so that large presets cost nothing at start.
+        auto* preset = new ProcessorPreset;
+        if (presetfile::ReadHeader(file, info.size, *preset) != 0) {
+            delete preset;
             skip(file, "not a module preset");
             continue;
         }
@@ -166,10 +141,13 @@ int32_t ProcessorPresetDB::SaveProcessorPreset(const PString& processorName,
     const int64_t stateBytes = state.data != nullptr ? state.position : 0;
     if (stateBytes + kMetadataRoom > kMaxFileBytes) {
         if (why != nullptr) {
+            // The figure compared, rounded up: a state one byte over shows over.
+            const int64_t kib = (stateBytes + kMetadataRoom + 1023) >> 10;
             *why = PString::Format(
-                "The module preset would take %.1f MiB, more than the %lld MiB a module preset "
-                "may take.",
-                static_cast<double>(stateBytes) / (1 << 20),
+                "With the %lld KiB kept for its metadata it would take %lld KiB,\n"
+                "more than the %lld KiB (%lld MiB) a module preset may take.",
+                static_cast<long long>(kMetadataRoom >> 10), static_cast<long long>(kib),
+                static_cast<long long>(kMaxFileBytes >> 10),
                 static_cast<long long>(kMaxFileBytes >> 20));
         }
         return -1;
@@ -196,7 +174,7 @@ int32_t ProcessorPresetDB::SaveProcessorPreset(const PString& processorName,
         if (!sameNames && !sameFile) continue;
         if (at < 0) {
             at = i;
-            CopyDataItems(listed->metadata, preset->metadata);
+            presetfile::CopyDataItems(listed->metadata, preset->metadata);
         }
         replaced.push_back(listed);
     }

@@ -1,8 +1,11 @@
 #pragma once
-// ProcessorPresetDB: the store of processor presets. It keeps every preset found under its
+// ProcessorPresetDB: the store of processor presets. It lists every preset found under its
 // root folder (the data folder's "Modules"), one sub-folder per processor type and one
-// ".pprst" file per preset, lists them per processor type for the module panels, saves
-// and deletes them, and picks random ones for preset mutation.
+// ".pprst" file per preset, per processor type for the module panels, saves and deletes
+// them, and picks random ones for preset mutation. At start only each file's metadata is
+// read (names, type, where the state lies and its length); a preset's state is read from
+// its file when the preset is applied, so that a folder of large presets costs their names,
+// and one applied its state once.
 //
 // ".pprst" file, little-endian: int32 0x50725072 (the bytes "rPrP"), the flattened
 // metadata Object, then the processor's state, which takes every remaining byte. A file
@@ -37,9 +40,10 @@ public:
     // The folder below the data folder that is the root of the program's store.
     static constexpr const char* kModulesFolder = "Modules";
     // A preset file larger than this is skipped unread, and named in the module-preset menu
-    // of its type. The Partial Editor's timeline is the largest state the program makes: an
-    // import of 2,048 keyframes of 1,400 partials saves some 33 MiB, one of 4,096 partials
-    // (the most an analysis gives) some 96 MiB. A state over it is refused when saved.
+    // of its type; a state is never read from a file larger than this either. The Partial Editor's
+    // timeline is the largest state the program makes: an import of 2,048 keyframes of 1,400
+    // partials saves some 33 MiB, one of 4,096 partials (the most an analysis gives) some 96 MiB. A
+    // state over it is refused when saved.
     static constexpr int64_t kMaxFileBytes = int64_t{128} << 20;
     // A file of the store's folders that was not read, and why.
     struct Skipped {
@@ -66,8 +70,9 @@ public:
     // name cannot hold share it), and writes its file with metadata for the user and this
     // computer: 0, or -1 when the file cannot be written (the preset stays listed until the
     // store goes). The state's bytes 0 to its position are copied.
-    // A state whose file would be over kMaxFileBytes is refused (-1, nothing listed or
-    // written). Why a save failed goes to why when given.
+    // A state that with room for its metadata would be over kMaxFileBytes is refused (-1,
+    // nothing listed or written). Why a save failed goes to why when given. The record
+    // keeps the state it was given for the rest of the run.
     int32_t SaveProcessorPreset(const PString& processorName, const PString& presetName,
                                 const PString& user, const PBuffer& state, PString* why = nullptr);
     // The files of the processor's folder that were not read, and why: the menu names them.
@@ -75,7 +80,8 @@ public:
     // Unlists every preset of those names and deletes the file of those names and the
     // files the unlisted presets were read from; a missing file is no fault.
     void DeleteProcessorPreset(const PString& processorName, const PString& presetName);
-    // Reads one file's content (the whole buffer, from byte 0) and lists the preset: 0, or
+    // Reads one file's content (the whole buffer, from byte 0) and lists the preset, which
+    // keeps its state: 0, or
     // -1 for another magic, damaged metadata or metadata without "preset_name" or
     // "processor_name" (nothing listed).
     int32_t ReadProcessorPreset(PBuffer& content);

@@ -160,9 +160,10 @@ TEST(TuningPresetsFile, LinesOfTwelveNamedOffsetsAreTheOnlyPresets) {
     EXPECT_EQ(ReadTuningPresets(folder.File("missing.txt").c_str(), presets), -1);
 }
 
-// Names and comments in UTF-8, a byte-order mark and a scrambled file are presets; a
-// compressed file (never written so) is refused unpacked, however many it would hold.
-TEST(TuningPresetsFile, Utf8AndScrambledFilesReadAndACompressedOneIsRefused) {
+// Names and comments in UTF-8 and a byte-order mark are presets; a compressed or a
+// scrambled file (never written so) is refused unpacked, however many it would hold, and
+// says why.
+TEST(TuningPresetsFile, Utf8FilesReadAndCompressedOrScrambledOnesAreRefused) {
     TestFolder folder;
     const std::string path = folder.File("TuningPresets.txt");
     const std::string line =
@@ -177,25 +178,28 @@ TEST(TuningPresetsFile, Utf8AndScrambledFilesReadAndACompressedOneIsRefused) {
     const struct {
         const char* what;
         std::string bytes;
-        int32_t read;
+        const char* problem;
     } cases[] = {
-        {"a UTF-8 name", line, 0},
+        {"a UTF-8 name", line, nullptr},
         {"a UTF-8 comment first",
          "# \xC3\x9C"
          "ber die Stimmungen\n" +
              line,
-         0},
-        {"a byte-order mark", "\xEF\xBB\xBF" + line, 0},
-        {"scrambled", scrambled, 0},
+         nullptr},
+        {"a byte-order mark", "\xEF\xBB\xBF" + line, nullptr},
+        {"scrambled", scrambled, "it is scrambled, which this file never is"},
         {"compressed",
-         std::string(reinterpret_cast<const char*>(packed.data), size_t(packed.position)), -1},
+         std::string(reinterpret_cast<const char*>(packed.data), size_t(packed.position)),
+         "it is compressed, which this file never is"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteAll(path, c.bytes);
         TObjectList<TuningDef*> presets;
-        ASSERT_EQ(ReadTuningPresets(path.c_str(), presets), c.read);
-        if (c.read != 0) {
+        PString problem;
+        ASSERT_EQ(ReadTuningPresets(path.c_str(), presets, &problem), c.problem ? -1 : 0);
+        if (c.problem != nullptr) {
+            EXPECT_EQ(problem, c.problem);
             EXPECT_EQ(presets.CountItems(), 0);
             continue;
         }
@@ -238,6 +242,19 @@ TEST(TuningPresetsFile, EveryEncodingGivesTheSameNamesAndAZeroByteIsNamed) {
     } cases[] = {
         {"Latin-1 in the first line", latin + plain, {utf8Name, "Plain"}, nullptr},
         {"Latin-1 in a later line", plain + plain + latin, {"Plain", "Plain", utf8Name}, nullptr},
+        // Accented letters unscramble to ASCII ones: a first line of them is still Latin-1.
+        {"a first line of accented names",
+         "\xC9l\xE9gie, R\xEAverie, \xC0 la fa\xE7on\r\n" + latin + plain,
+         {utf8Name, "Plain"},
+         nullptr},
+        {"Latin-1 letters first",
+         std::string(32, '\xE9') + "\r\n" + latin + plain,
+         {utf8Name, "Plain"},
+         nullptr},
+        {"31 bytes 0xFF first",
+         std::string(31, '\xFF') + "\xAD\r\n" + plain + latin,
+         {"Plain", utf8Name},
+         nullptr},
         {"UTF-16 little-endian", AsUtf16(ascii, true), {"Plain", "Second", "Third"}, nullptr},
         {"UTF-16 big-endian", AsUtf16(ascii, false), {"Plain", "Second", "Third"}, nullptr},
         {"a zero byte",

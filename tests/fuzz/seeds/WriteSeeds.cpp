@@ -332,6 +332,12 @@ void BaseSeeds(const fs::path& root) {
     list.AddSubList("_", inner);
     list.EndRecord();
     lists.Add(list.Text(), static_cast<size_t>(list.TextLength()));
+    // Latin-1 letters first, which unscramble to ASCII ones, and bytes 0xFF first.
+    const std::string latin =
+        "\xC9l\xE9gie, R\xEAverie, \xC0 la fa\xE7on\r\nname=\"R\xE9sum\xE9\"; count=3; \r\n";
+    lists.Add(latin.data(), latin.size());
+    const std::string high = std::string(31, '\xFF') + "\xAD\r\nname=\"Plain\"; count=3; \r\n";
+    lists.Add(high.data(), high.size());
 }
 
 void PresetBankSeeds(const fs::path& root) {

@@ -216,7 +216,7 @@ TEST(HostileTrees, EveryTreeIsReadOnceAndWhatIsLeftOutIsNamed) {
         EXPECT_EQ(RefusedBelow(db, base), c.refused);
         EXPECT_EQ(db.RefusedCount(), static_cast<int32_t>(c.refused.size()));
         // One message names them all.
-        const std::string message = db.RefusalMessage().String();
+        const std::string message = Unwrapped(db.RefusalMessage());
         for (const auto& [path, why] : c.refused) {
             EXPECT_NE(message.find(base + "/" + path), std::string::npos) << message;
         }
@@ -254,7 +254,7 @@ TEST(HostileTrees, BanksBeyondTheStoresAllowanceAreCountedInOneMessage) {
     EXPECT_EQ(db.RefusedCount(), kBanks - listed);
     for (const PresetDB::Refusal& refusal : db.Refusals())
         EXPECT_EQ(refusal.why, Refused::kStoreFull);
-    const std::string message = db.RefusalMessage().String();
+    const std::string message = Unwrapped(db.RefusalMessage());
     EXPECT_EQ(message.rfind("Some presets were not read:", 0), 0u) << message;
     ASSERT_FALSE(db.Refusals().empty());
     EXPECT_NE(message.find(db.Refusals().front().path.String()), std::string::npos);
@@ -300,12 +300,21 @@ TEST(HostileTrees, ABankOfTinyRecordsIsBoundedByWhatItsPresetsHold) {
     ASSERT_EQ(db.RefusedCount(), 1);
     EXPECT_EQ(db.Refusals().front().why, Refused::kBankListsTooMuch);
     EXPECT_EQ(db.Refusals().front().listed, fromTiny);
-    const std::string message = db.RefusalMessage().String();
+    const std::string message = Unwrapped(db.RefusalMessage());
     EXPECT_EQ(message,
               "Some presets were not read:\n" + root +
-                  "/Tiny.vorl (a bank whose presets take over 1 MiB in memory, the first " +
+                  "/Tiny.vorl\n(a bank whose presets take over 1 MiB in memory, the first " +
                   std::to_string(fromTiny) + " listed, the rest not read)")
         << message;
+    // Set on lines the window shows whole.
+    const std::string shown = db.RefusalMessage().String();
+    size_t start = 0;
+    while (start <= shown.size()) {
+        size_t end = shown.find('\n', start);
+        if (end == std::string::npos) end = shown.size();
+        EXPECT_LE(end - start, 64u) << shown.substr(start, end - start);
+        start = end + 1;
+    }
 }
 
 // A data folder given relative to the current folder: its sub-folders are read too.

@@ -146,13 +146,13 @@ TEST(LargeBanks, TheFavouritesOfPresetsLeftOutStayInUserDatabase) {
         EXPECT_GT(each, 2000 + PresetDB::kBrowserRowBytes);
         EXPECT_LT(each, 12000);
         EXPECT_NEAR(listed, allowances.bankMemoryBytes / each, 1);
-        const std::string message = db.RefusalMessage().String();
-        EXPECT_NE(message.find(root + "/Many.vorl (a bank whose presets take over 800 KiB in " +
+        const std::string message = Unwrapped(db.RefusalMessage());
+        EXPECT_NE(message.find(root + "/Many.vorl\n(a bank whose presets take over 800 KiB in " +
                                "memory, the first " + std::to_string(listed) +
                                " listed, the rest not read)"),
                   std::string::npos)
             << message;
-        EXPECT_NE(message.find(root + "/Huge.vorl (a bank over 1 MiB, not read)"),
+        EXPECT_NE(message.find(root + "/Huge.vorl\n(a bank over 1 MiB, not read)"),
                   std::string::npos)
             << message;
         // The listed ones have their marks.

@@ -136,6 +136,15 @@ inline std::vector<std::string> FilesBelow(const std::string& folder) {
     return files;
 }
 
+// The store's message of what it left out without the breaks and indents that set it on
+// lines: each path, then on the next line its reason.
+inline std::string Unwrapped(const PString& message) {
+    std::string text = message.String();
+    for (size_t at = text.find("\n  "); at != std::string::npos; at = text.find("\n  ", at))
+        text.erase(at, 3);
+    return text;
+}
+
 // The "Presets" folder of a test, made on demand.
 inline std::string PresetsRoot() {
     std::string root = TestFolder::OfCurrentTest().Path() + "/Presets";

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "editor/context/presets/PresetDB.h"
@@ -265,6 +266,45 @@ TEST(PresetBanks, StoredIdsOfThisComputerRaiseTheCounter) {
 
     PresetDB db(PresetsRoot().c_str());
     EXPECT_EQ(db.NewPresetId(), (uint64_t{kMachine} << 32) | 42);
+}
+
+// A record without an identifier is given one above every identifier stored in the folder,
+// once every bank is read: a bank read later may hold the identifier it would have been
+// given first. Downloaded records without one get one no listed preset holds either.
+TEST(PresetBanks, ARecordWithoutAnIdGetsOneNoOtherPresetHolds) {
+    const uint64_t mine = uint64_t{kMachine} << 32;
+    PBuffer bare;
+    AppendRecord(bare, {Text("name", "Bare")});
+    PBuffer bareBank;
+    AppendContainer(bareBank, bare);
+    // Read first ("A" before "B"), before the bank that holds the first new identifiers.
+    WriteFile(BankPath("A.vorl"), bareBank);
+    PBuffer stored;
+    AppendRecord(stored, {Text("name", "One"), ULongLong("id", mine | 1)});
+    AppendRecord(stored, {Text("name", "Two"), ULongLong("id", mine | 2)});
+    PBuffer storedBank;
+    AppendContainer(storedBank, stored);
+    WriteFile(BankPath("B.vorl"), storedBank);
+
+    PresetDB db(PresetsRoot().c_str());
+    ASSERT_EQ(Names(db), (std::vector<std::string>{"Bare", "One", "Two"}));
+    const SynthPreset* given = Named(db, "Bare");
+    EXPECT_EQ(given->id, mine | 3);
+    EXPECT_EQ(db.FindPresetById(mine | 1), Named(db, "One"));
+    EXPECT_EQ(db.FindPresetById(given->id), given);
+
+    // Online: a download holds the identifier the record without one would be given next.
+    PBuffer online;
+    AppendRecord(online, {Text("name", "Holder"), ULongLong("id", mine | 5)});
+    AppendRecord(online, {Text("name", "Unmarked")});
+    PBuffer read = ForReading(online);
+    ASSERT_EQ(db.ParseBank(read, db.RootNode(), PresetDB::kOnlineFilePath), 0);
+    std::set<uint64_t> ids;
+    for (const SynthPreset* preset : db.Presets()) {
+        EXPECT_TRUE(ids.insert(preset->id).second) << preset->name.String();
+    }
+    EXPECT_EQ(ids.size(), 5u);
+    EXPECT_NE(Named(db, "Unmarked")->id & PresetDB::kOnlineIdBit, 0u);
 }
 
 TEST(PresetBanks, BanksOfAnyLetterCaseAreReadOnce) {

@@ -245,3 +245,36 @@ TEST(PresetStore, DeletingRemovesTheFileOrKeepsThePresetListed) {
     PresetDB db(root.c_str());
     EXPECT_EQ(Names(db), (std::vector<std::string>{"Factory", "Stays"}));
 }
+
+// A save stopped between writing the bank beside it and the rename leaves "<bank>.saving":
+// the next start removes it where the bank is there (whole: the old one), and puts it in
+// the bank's place where there is none (its first save), cut short or not; "User.db" alike.
+TEST(PresetStore, WhatAStoppedSaveLeftIsRemovedOrTakesTheBanksPlace) {
+    const std::string root = PresetsRoot();
+    const uint64_t mine = uint64_t{kMachine} << 32;
+    WriteBank(root + "/Kept.vorl", "Kept", mine | 1);
+    WriteBank(root + "/Kept.vorl.saving", "Newer", mine | 2);
+    // A first save, whole and cut short.
+    WriteBank(root + "/Sub/First.vorl.saving", "First", mine | 3);
+    PBuffer two;
+    AppendRecord(two, {Text("name", "Whole"), ULongLong("id", mine | 4)});
+    PBuffer cut;
+    AppendRecord(cut, {Text("name", "Cut"), ULongLong("id", mine | 5)});
+    cut.position -= 3;
+    two.Append(cut);
+    WriteFile(root + "/Cut.vorl.saving", two);
+    // "User.db" stopped while being written: the favourite mark of "Kept".
+    PBuffer entries;
+    entries.WriteUInt64(mine | 1).WriteUInt32(kPresetFavourite);
+    WriteFile(root + "/User.db.saving", entries);
+    {
+        PresetDB db(root.c_str());
+        EXPECT_EQ(Names(db), (std::vector<std::string>{"First", "Kept", "Whole"}));
+        EXPECT_NE(Named(db, "Kept")->flags & kPresetFavourite, 0u);
+    }
+    const std::vector<std::string> files = FilesBelow(root);
+    EXPECT_EQ(files,
+              (std::vector<std::string>{"Cut.vorl", "Kept.vorl", "Sub/First.vorl", "User.db"}));
+    // The cut record is still in its bank, as it was written.
+    EXPECT_EQ(fs::file_size(root + "/Cut.vorl"), static_cast<uintmax_t>(two.position));
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "synth/partials/Partials.h"
 #include "tests/editor/context/presets/PresetBankFiles.h"
 #include "tests/engine/SoundRig.h"
+#include "tests/support/PeakMemory.h"
 
 using namespace presettest;
 namespace fs = std::filesystem;
@@ -31,9 +33,11 @@ PBuffer StateOf(const std::string& bytes) {
     return state;
 }
 
-std::string Bytes(const PBuffer& buffer) {
-    return std::string(reinterpret_cast<const char*>(buffer.data),
-                       static_cast<size_t>(buffer.position));
+// The record's state as it reads it: kept, or from its file now.
+std::string StateText(const ProcessorPreset* preset) {
+    PBuffer state;
+    if (preset->ReadState(state) != 0) return "(unreadable)";
+    return std::string(reinterpret_cast<const char*>(state.data), static_cast<size_t>(state.size));
 }
 
 std::vector<std::string> PresetNames(const ProcessorPresetDB& db, const char* processor) {
@@ -93,7 +97,7 @@ TEST(ProcessorPresets, SavedPresetsAreReadBackByANewStore) {
 
     const ProcessorPreset* pad = Find(db, "ADSR Envelope", "Pad");
     ASSERT_NE(pad, nullptr);
-    EXPECT_EQ(Bytes(pad->state), "pad");
+    EXPECT_EQ(StateText(pad), "pad");
     EXPECT_EQ(pad->processorName, "ADSR Envelope");
     EXPECT_EQ(TextKey(pad, "preset_name"), "Pad");
     EXPECT_EQ(TextKey(pad, "processor_name"), "ADSR Envelope");
@@ -104,7 +108,7 @@ TEST(ProcessorPresets, SavedPresetsAreReadBackByANewStore) {
     ASSERT_NE(id, nullptr);
     EXPECT_EQ(id->Type(), DataItem::kULong);
     EXPECT_EQ(id->AsUInt32(), kMachine);
-    EXPECT_EQ(Find(db, "ADSR Envelope", "Empty")->state.position, 0);
+    EXPECT_EQ(Find(db, "ADSR Envelope", "Empty")->StateBytes(), 0);
 
     // The file: "rPrP", the metadata, the state up to the end.
     PBuffer file;
@@ -153,7 +157,7 @@ TEST(ProcessorPresets, NamesBecomeOneFolderAndOneFileAndReadBack) {
         SCOPED_TRACE(c.preset);
         const ProcessorPreset* preset = Find(db, c.processor, c.preset);
         ASSERT_NE(preset, nullptr);
-        EXPECT_EQ(Bytes(preset->state), c.preset);
+        EXPECT_EQ(StateText(preset), c.preset);
     }
     EXPECT_EQ(db.CountProcessorPresets("Even/Odd Harmonics Filter"), 1);
 }
@@ -168,9 +172,9 @@ TEST(ProcessorPresets, SavingAgainReplacesThePresetAndItsFile) {
 
     ASSERT_EQ(db.SaveProcessorPreset("Detune", "Wide", "V", StateOf("new")), 0);
     EXPECT_EQ(PresetNames(db, "Detune"), (std::vector<std::string>{"First", "Wide", "Last"}));
-    EXPECT_EQ(Bytes(Find(db, "Detune", "Wide")->state), "new");
+    EXPECT_EQ(StateText(Find(db, "Detune", "Wide")), "new");
     // A list handed out before still shows what it showed.
-    EXPECT_EQ(Bytes(before.ItemAt(1)->state), "old");
+    EXPECT_EQ(StateText(before.ItemAt(1)), "old");
 
     // "Wide:" and "Wide/" share the file "Wide_": the one saved last is the one kept.
     ASSERT_EQ(db.SaveProcessorPreset("Detune", "Wide:", "U", StateOf("colon")), 0);
@@ -183,9 +187,9 @@ TEST(ProcessorPresets, SavingAgainReplacesThePresetAndItsFile) {
 
     ProcessorPresetDB again(root.c_str());
     EXPECT_EQ(again.CountProcessorPresets("Detune"), 4);
-    EXPECT_EQ(Bytes(Find(again, "Detune", "Wide")->state), "new");
+    EXPECT_EQ(StateText(Find(again, "Detune", "Wide")), "new");
     EXPECT_EQ(TextKey(Find(again, "Detune", "Wide"), "user"), "V");
-    EXPECT_EQ(Bytes(Find(again, "Detune", "Wide/")->state), "slash");
+    EXPECT_EQ(StateText(Find(again, "Detune", "Wide/")), "slash");
 }
 
 TEST(ProcessorPresets, DeletingRemovesThePresetAndItsFile) {
@@ -201,7 +205,7 @@ TEST(ProcessorPresets, DeletingRemovesThePresetAndItsFile) {
     EXPECT_FALSE(fs::exists(root + "/ADSR Envelope/Bright _ Soft.pprst"));
     EXPECT_EQ(db.CountProcessorPresets("Detune"), 1);
     // The menu that showed it can still read it.
-    EXPECT_EQ(Bytes(shown.ItemAt(0)->state), "b");
+    EXPECT_EQ(StateText(shown.ItemAt(0)), "b");
 
     // Nothing of those names, or a file gone already: nothing happens.
     db.DeleteProcessorPreset("ADSR Envelope", "Never Saved");
@@ -240,7 +244,7 @@ TEST(ProcessorPresets, ACopyInAnotherFolderIsListedByItsMetadata) {
 
     ProcessorPresetDB again(root.c_str());
     EXPECT_EQ(PresetNames(again, "Detune"), (std::vector<std::string>{"Narrow"}));
-    EXPECT_EQ(Bytes(Find(again, "Detune", "Narrow")->state), "n2");
+    EXPECT_EQ(StateText(Find(again, "Detune", "Narrow")), "n2");
 }
 
 // Whatever a file holds, it is listed whole or not at all, and the files beside it are read.
@@ -278,7 +282,7 @@ TEST(ProcessorPresets, DamagedFilesAreSkipped) {
 
     ProcessorPresetDB db(root.c_str());
     EXPECT_EQ(PresetNames(db, "D"), (std::vector<std::string>{"Good"}));
-    EXPECT_EQ(Bytes(Find(db, "D", "Good")->state), "g");
+    EXPECT_EQ(StateText(Find(db, "D", "Good")), "g");
     // Each is named for the type's menu, with what is wrong with it.
     std::vector<std::string> skipped;
     for (const ProcessorPresetDB::Skipped& file : db.SkippedFiles("D"))
@@ -326,6 +330,77 @@ TEST(ProcessorPresets, FilesOverTheSizeLimitAreSkippedUnread) {
     EXPECT_EQ(skipped, (std::vector<std::string>{"Huge.pprst: over 128 MiB, not read",
                                                  "Over.pprst: over 128 MiB, not read"}));
     EXPECT_TRUE(db.SkippedFiles("E").empty());
+}
+
+// At start only each file's metadata is read: presets of 128 MiB (here of zeros after a
+// preset of a few bytes, which take no disk) are listed with their names, types and sizes
+// at the cost of their names, however many there are; a state is read when the preset is
+// applied, once, and a file gone or changed since is named, not applied.
+TEST(ProcessorPresets, StatesAreReadWhenAppliedNotAtStart) {
+    const std::string root = ModulesRoot();
+    constexpr int32_t kFiles = 8;
+    const int64_t size = ProcessorPresetDB::kMaxFileBytes - 1;
+    for (int32_t i = 0; i < kFiles; ++i) {
+        const std::string name = "Large " + std::to_string(i);
+        const std::string path = root + "/Waveforms/" + name + ".pprst";
+        WriteFile(path, PresetFile({Text("preset_name", name.c_str()), Text("processor_name", "W")},
+                                   "state"));
+        fs::resize_file(path, static_cast<uintmax_t>(size));
+    }
+    WriteFile(root + "/Waveforms/Small.pprst",
+              PresetFile({Text("preset_name", "Small"), Text("processor_name", "W")}, "small"));
+
+    const double listing = ChildPeakMiB([&] {
+        ProcessorPresetDB db(root.c_str());
+        if (db.CountProcessorPresets("W") != kFiles + 1) _exit(1);
+    });
+    ASSERT_GE(listing, 0) << "the child did not list every preset";
+    EXPECT_LT(listing, 16.0) << "eight presets of 128 MiB listed";
+    RecordProperty("listing_peak_MiB", std::to_string(listing));
+
+    ProcessorPresetDB db(root.c_str());
+    ASSERT_EQ(db.CountProcessorPresets("W"), kFiles + 1);
+    const ProcessorPreset* large = Find(db, "W", "Large 3");
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(large->StateBytes(), size - (large->stateOffset));
+    EXPECT_GT(large->stateOffset, 4);
+    EXPECT_EQ(StateText(Find(db, "W", "Small")), "small");
+
+    // One applied costs its state once: not its file and a copy beside it.
+    const double applying = ChildPeakMiB([&] {
+        PBuffer state;
+        if (large->ReadState(state) != 0 || state.size != large->StateBytes()) _exit(1);
+        if (std::memcmp(state.data, "state", 5) != 0 || state.data[state.size - 1] != 0) _exit(1);
+    });
+    ASSERT_GE(applying, 0) << "the state was not read whole";
+    EXPECT_LT(applying, 128.0 + 32.0);
+    RecordProperty("applying_peak_MiB", std::to_string(applying));
+
+    // Gone, or over the limit since: not applied, and why.
+    fs::remove(root + "/Waveforms/Large 1.pprst");
+    fs::resize_file(root + "/Waveforms/Large 2.pprst",
+                    static_cast<uintmax_t>(ProcessorPresetDB::kMaxFileBytes + 1));
+    WriteFile(root + "/Waveforms/Large 4.pprst",
+              PresetFile({Text("preset_name", "Other"), Text("processor_name", "W")}, "o"));
+    WriteFile(root + "/Waveforms/Large 5.pprst", StateOf("no longer a preset"));
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {{"Large 1", "Its file is gone."},
+                 {"Large 2", "Its file is now over 128 MiB."},
+                 {"Large 4", "Its file holds another preset now."},
+                 {"Large 5", "Its file is no module preset any more."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PBuffer state;
+        PString why;
+        EXPECT_EQ(Find(db, "W", c.name)->ReadState(state, &why), -1);
+        EXPECT_EQ(why, c.why);
+        SoundRig rig;
+        auto* source = new SourcePartials();
+        rig.Chain({source});
+        EXPECT_EQ(Find(db, "W", c.name)->ApplyTo(*rig.sound, source), -1);
+    }
 }
 
 // A Partial Editor state over 32 MiB, as the program saves one (an import of 2,048
@@ -384,8 +459,18 @@ TEST(ProcessorPresets, AStateOverThirtyTwoMiBIsSavedListedAndApplied) {
     PString why;
     EXPECT_EQ(db.SaveProcessorPreset(type, "Too Large", "U", tooLarge, &why), -1);
     EXPECT_EQ(why.String(),
-              std::string("The module preset would take 128.0 MiB, more than the 128 MiB a "
-                          "module preset may take."));
+              std::string("With the 64 KiB kept for its metadata it would take 131136 KiB,\n"
+                          "more than the 131072 KiB (128 MiB) a module preset may take."));
+    // One byte over: the figure compared is over the limit too.
+    PBuffer justOver;
+    ASSERT_NE(justOver.WriteBytes(
+                  nullptr, static_cast<int32_t>(ProcessorPresetDB::kMaxFileBytes - (64 << 10) + 1)),
+              nullptr);
+    EXPECT_EQ(db.SaveProcessorPreset(type, "Too Large", "U", justOver, &why), -1);
+    EXPECT_EQ(why.String(),
+              std::string("With the 64 KiB kept for its metadata it would take 131073 KiB,\n"
+                          "more than the 131072 KiB (128 MiB) a module preset may take."));
+
     EXPECT_EQ(Find(db, type.String(), "Too Large"), nullptr);
     EXPECT_FALSE(fs::exists(db.PresetFilePath(type, "Too Large").String()));
 }
@@ -396,7 +481,7 @@ TEST(ProcessorPresets, AFailedSaveAnswersMinusOneAndKeepsThePresetListed) {
     // A file where the processor's folder would be.
     WriteFile(root + "/Detune", StateOf("in the way"));
     EXPECT_EQ(db.SaveProcessorPreset("Detune", "Wide", "U", StateOf("w")), -1);
-    EXPECT_EQ(Bytes(Find(db, "Detune", "Wide")->state), "w");
+    EXPECT_EQ(StateText(Find(db, "Detune", "Wide")), "w");
     // A folder where the file would be.
     fs::create_directories(root + "/Delay/Long.pprst");
     EXPECT_EQ(db.SaveProcessorPreset("Delay", "Long", "U", StateOf("l")), -1);
@@ -546,7 +631,7 @@ TEST(ProcessorPresets, ListsStayReadableWhileAnotherThreadSaves) {
     int64_t bytes = 0;
     do {
         for (const ProcessorPreset* preset : db.GetProcessorPresets("Detune")) {
-            bytes += static_cast<int64_t>(Bytes(preset->state).size());
+            bytes += static_cast<int64_t>(StateText(preset).size());
         }
         bytes += db.CountProcessorPresets("Detune");
     } while (!done);
