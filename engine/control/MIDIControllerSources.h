@@ -18,3 +18,19 @@ enum MIDIControllerSource : uint8_t {
 // positive entry is the distance to the least significant partner of a 14-bit pair; -1 the
 // least significant half lies one below; -128 not usable as a source.
 int8_t MIDIControllerPairing(int32_t controller);
+
+// Sources as a set (controller numbers and the sources above them): what the parameters
+// and processors of a sound read, so that a message no one reads changes nothing.
+struct MIDISourceSet {
+    uint64_t words[4] = {};
+
+    void Add(int32_t source) {
+        if (source >= 0 && source < 256) words[source / 64] |= uint64_t{1} << (source % 64);
+    }
+    bool Has(int32_t source) const {
+        return source >= 0 && source < 256 && (words[source / 64] >> (source % 64) & 1u) != 0;
+    }
+    void AddAll() {
+        for (uint64_t& word : words) word = ~uint64_t{0};
+    }
+};

@@ -169,6 +169,21 @@ float MIDIParameter::GetCurrentValue(const VoiceContext* context, uint8_t note) 
                : Clamp(value.load(kRelaxed));
 }
 
+void MIDIParameter::AddReadSources(MIDISourceSet& set) const {
+    if (published_.load(std::memory_order_acquire) == nullptr) return;
+    snapshots::ReadScope reading;
+    const ControllerSnapshot* snapshot = published_.load(std::memory_order_acquire);
+    if (snapshot == nullptr) return;
+    for (const MIDIControllerInfo& info : snapshot->list) {
+        if (info.disabled != 0) continue;
+        set.Add(info.source);
+        if (info.source >= 128) continue;
+        const int8_t pairing = MIDIControllerPairing(info.source);
+        if (pairing > 0) set.Add(info.source + pairing);
+        if (pairing == -1) set.Add(info.source - 1);
+    }
+}
+
 void MIDIParameter::PublishControllers() {
     ControllerSnapshot* fresh = nullptr;
     {

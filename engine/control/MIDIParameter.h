@@ -22,6 +22,7 @@
 #include "base/strings/PString.h"
 #include "base/threads/PLock.h"
 #include "engine/control/MIDIControllerInfo.h"
+#include "engine/control/MIDIControllerSources.h"
 #include "engine/model/ParameterDescription.h"
 #include "synth/curves/ParameterSource.h"
 
@@ -111,6 +112,10 @@ public:
     // The 0..1 value of a source for a channel and note.
     static float SourceValue(uint8_t source, uint32_t controllerId, const MIDIInputState& input,
                              VirtualControllerRoster* roster, uint8_t channel, uint8_t note);
+
+    // Adds what the published assignments read: each enabled one's source, and for a
+    // controller of a 14-bit pair its partner too. Render path: no lock, no allocation.
+    void AddReadSources(MIDISourceSet& set) const;
 
     PLock& Lock() { return lock; }
     SoundManager* GetSoundManager() const;

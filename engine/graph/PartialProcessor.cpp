@@ -148,6 +148,14 @@ void PartialProcessor::ControllerChange(const VoiceContext&, int32_t, uint64_t, 
 
 void PartialProcessor::UpdatePitch(const VoiceContext&, int32_t, uint64_t, float) {}
 
+void PartialProcessor::AddReadSources(MIDISourceSet& set) const {
+    // A class may list a parameter it did not make from its table.
+    for (const MIDIParameter* parameter : ownedParameters_) parameter->AddReadSources(set);
+    for (const MIDIParameter* parameter : parameters) {
+        if (parameter != nullptr) parameter->AddReadSources(set);
+    }
+}
+
 void PartialProcessor::AddedToQueue() {}
 
 int32_t PartialProcessor::MostPartials() const {

@@ -26,6 +26,7 @@
 
 class MIDIParameter;
 class MIDIParameterRoster;
+struct MIDISourceSet;
 class PBuffer;
 class PList;
 class PartialList;
@@ -65,8 +66,9 @@ public:
     // The note and render operations get the voice's context: everything they may know of
     // the sound, the manager and MIDI. They must not reach their owners (GetSound and the
     // like) and must not write state shared with other voices.
-    // time: sample position of the end of the interval; frames 0 is the priming pass of
-    // a new voice; in is null for a source at the head of a queue.
+    // time: sample position of the end of the interval; frames 0 is a priming or a
+    // re-target pass, which context.pass tells apart; in is null for a source at the head
+    // of a queue.
     virtual void Process(const VoiceContext& context, int32_t voice, uint64_t time, uint64_t frames,
                          PartialList* in, PartialList** out);
     virtual void PublishToViewer(int32_t voice);
@@ -79,6 +81,11 @@ public:
     virtual void ControllerChange(const VoiceContext& context, int32_t voice, uint64_t time,
                                   int32_t controller, float value);
     virtual void UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t time, float bend);
+    // Adds the sources whose messages change what the processor renders: what its
+    // parameters' assignments read (the base), and for a processor that follows the bend
+    // itself kSourcePitchBend. A voice takes new targets in the middle of a sub-block only
+    // for a message that something of its sound reads.
+    virtual void AddReadSources(MIDISourceSet& set) const;
     // The layout's settings and parameters to their defaults (settings kept for the chunk
     // stay); controller assignments stay.
     virtual void ResetToDefaults();

@@ -17,6 +17,7 @@
 #include "base/containers/TObjectList.h"
 #include "base/curves/ShapeTable.h"
 #include "base/strings/PString.h"
+#include "engine/control/MIDIControllerSources.h"
 #include "engine/graph/ProcessorQueue.h"
 #include "engine/model/NoteFrequencies.h"
 #include "engine/model/VoiceContext.h"
@@ -359,6 +360,14 @@ private:
 
     VirtualControllerRoster* detachedControllers_ = nullptr;
 
+    // What the graph's processors read (MIDISourceSet), gathered once per round of
+    // messages of the manager (a block, mostly) at its first controller or bend: a
+    // message that nothing reads reaches the processors but leaves the voices' ramps alone.
+    bool ReadsSource(int32_t source);
+    MIDISourceSet readSources_;
+    uint64_t readSourcesRound_ = 0;
+    bool readSourcesKnown_ = false;
+
     // ---- Rendering (SoundRendering.cpp) ----
     // What went wrong in a voice's passes, reported by the sound once the voice is done.
     enum class PassFault : uint8_t { kNone, kSourceNotFound, kNotAnAdder, kNotASplitter };
@@ -375,17 +384,23 @@ private:
     // that rendering a voice writes nothing another voice reads.
     struct VoicePass;
     struct ParallelBatch;
-    // The active voices on the workers, each into its own buffer; false (nothing done)
-    // when the sub-block or the graph does not allow it.
-    bool RenderParallel(RenderWorkers* workers, uint64_t time, int32_t frames, int32_t now,
-                        float* buffer);
+    // The active voices each into its own buffer, then added in voice order: on the
+    // manager's workers when there are several and the graph allows it, else here. The
+    // first part of a sub-block, or (`continued`) a part after messages. False (nothing
+    // done) when the sub-block is longer than the buffers.
+    bool RenderVoices(uint64_t time, int32_t frames, int32_t now, float* buffer, bool continued);
+    // One voice's part of a sub-block after messages applied at `at`: a new voice starts,
+    // one they reached takes new targets in a re-target pass, the others go on along their
+    // ramps; `now` frames into the buffer.
+    void ContinueVoicePasses(VoicePass& pass, uint64_t at, uint64_t end, int32_t now,
+                             float* buffer);
     // Job `index` of the sub-block's plan: its run of voices.
     static void RenderVoiceJob(void* batch, int32_t index);
     void RenderVoicePasses(VoicePass& pass, uint64_t time, int32_t frames, int32_t now,
                            float* buffer);
     // After a rendered part: the glide moves on, and whether the sound needs rendering.
     void FinishRenderedPart(uint64_t end);
-    void RenderPartials(VoicePass& pass, uint64_t end, uint64_t frames);
+    void RenderPartials(VoicePass& pass, uint64_t end, uint64_t frames, PassKind kind);
     PartialList* RunQueue(VoicePass& pass, ProcessorQueue* queue, int32_t start, PartialList* list,
                           ProcessorQueue** last);
     // Serves the pending junctions of one voice; false when a pending Adder can never

@@ -145,6 +145,12 @@ public:
     uint64_t CountDroppedMIDIEvents() const { return droppedMIDIEvents_.load(); }
     // Note-offs and channel releases that found the queue full and took the overflow way.
     uint64_t CountOverflowReleases() const { return overflowReleases_.load(); }
+    // Counts the rounds in which messages reach the sounds (each block, each call that
+    // applies them outside one): a sound gathers what its graph reads once per round.
+    uint64_t MessageRound() const { return messageRound_.load(std::memory_order_relaxed); }
+    // Pending messages the render thread looked at beyond the first of the list, since
+    // the manager was made (under the engine mutex; for tests).
+    uint64_t CountPendingEntriesExamined() const { return pendingEntriesExamined_; }
     void NoteOn(uint64_t time, uint8_t channel, uint8_t note, float velocity);
     void NoteOff(uint64_t time, uint8_t channel, uint8_t note, float velocity);
     void ControllerChange(uint64_t time, uint8_t channel, uint8_t controller, float value);
@@ -279,7 +285,15 @@ private:
     void ApplyOverflowReleasesLocked(uint64_t time);
     // The time of the first pending event, UINT64_MAX when none.
     uint64_t NextPendingTimeLocked() const;
+    // Whether a note-on of the channel and key waits in the pending list: a count kept as
+    // events enter and leave it, so that no message costs a walk through the list.
     bool PendsNoteOnLocked(uint8_t channel, uint8_t note) const;
+    // Where the part that starts at `from` ends: at the next pending message, but for
+    // controller automation (controllers, pressure, bends) that messages began no sooner
+    // than kShortestPart frames on. A note-on or note-off, or a channel's release, ends
+    // the part at its own frame: notes are never moved later. The walk covers only the
+    // messages that the part's end then applies.
+    uint64_t NextPartEndLocked(uint64_t from, uint64_t end, bool messages);
     // A sub-block that messages fall into, in parts between their frames, each applied at
     // its own; the sounds stay locked over it.
     // `begun`: messages took effect at its first frame.
@@ -306,6 +320,7 @@ private:
 
     MIDIEventQueue midiEvents_;
     std::atomic<uint64_t> activity_{0};
+    std::atomic<uint64_t> messageRound_{0};
     // Timed events taken from the queue before their frame, in the order they came: a ring
     // under the engine mutex (the count is read without it once a block is done). It holds
     // what the queue holds several times over, so that the densest cycle's messages wait
@@ -315,6 +330,12 @@ private:
     std::unique_ptr<MIDIEvent[]> pending_;
     int32_t pendingFirst_ = 0;
     std::atomic<int32_t> pendingCount_{0};
+    // The note-ons in the pending list per channel x 128 + key.
+    static constexpr int32_t kPendingKeys = 16 * 128;
+    uint16_t pendingNoteOns_[kPendingKeys] = {};
+    // Pending entries the render thread looked at beyond the first: the work a flood of
+    // messages costs, which the tests hold to a bound.
+    uint64_t pendingEntriesExamined_ = 0;
     // Set while the render loop holds every sound's mutex (RenderPartsLocked): the
     // messages it applies then reach the sounds through their locked entries.
     bool soundsLocked_ = false;

@@ -19,6 +19,24 @@ namespace {
 constexpr uint8_t kNoChannel = 255;
 constexpr uint8_t kFirstChannelModeController = 120;
 
+int32_t PendingKey(const MIDIEvent& event) {
+    return (event.channel & 0x0F) * 128 + (event.data1 & 0x7F);
+}
+
+// Notes and channel releases take effect at their own frames; only controller automation
+// may wait for the end of a part.
+bool EndsPartAtItsFrame(const MIDIEvent& event) {
+    switch (event.kind) {
+        case MIDIEvent::kNoteOn:
+        case MIDIEvent::kNoteOff:
+            return true;
+        case MIDIEvent::kController:
+            return event.data1 >= kFirstChannelModeController;
+        default:
+            return false;
+    }
+}
+
 bool IsAuxiliary(uint8_t channel) {
     return channel >= SoundManager::kFirstAuxiliaryChannel;
 }
@@ -153,6 +171,7 @@ void SoundManager::QueueMIDIEvent(const MIDIEvent& event, bool mayLog) {
 
 void SoundManager::ApplyQueuedEvents() {
     std::lock_guard<std::mutex> lock(mutex);
+    messageRound_.fetch_add(1, std::memory_order_relaxed);
     const uint64_t now = samplePosition.load();
     TakeQueuedEventsLocked();
     ApplyDueEventsLocked(now, UINT64_MAX);
@@ -170,6 +189,7 @@ void SoundManager::TakeQueuedEventsLocked() {
             break;
         }
         pending_[(pendingFirst_ + count) % kPendingCapacity] = event;
+        if (event.kind == MIDIEvent::kNoteOn) ++pendingNoteOns_[PendingKey(event)];
         ++count;
     }
     if (count == kPendingCapacity && !hasStalled_) {
@@ -186,6 +206,7 @@ bool SoundManager::ApplyDueEventsLocked(uint64_t floor, uint64_t limit) {
         const MIDIEvent event = pending_[pendingFirst_];
         pendingFirst_ = (pendingFirst_ + 1) % kPendingCapacity;
         pendingCount_.store(count - 1, std::memory_order_relaxed);
+        if (event.kind == MIDIEvent::kNoteOn) --pendingNoteOns_[PendingKey(event)];
         ApplyEventLocked(event, std::max(event.time, floor));
         // Room again for what waited behind a full list.
         if (hasStalled_) TakeQueuedEventsLocked();
@@ -198,14 +219,23 @@ uint64_t SoundManager::NextPendingTimeLocked() const {
 }
 
 bool SoundManager::PendsNoteOnLocked(uint8_t channel, uint8_t note) const {
+    return pendingNoteOns_[(channel & 0x0F) * 128 + (note & 0x7F)] != 0;
+}
+
+uint64_t SoundManager::NextPartEndLocked(uint64_t from, uint64_t end, bool messages) {
+    const uint64_t next = std::min(NextPendingTimeLocked(), end);
+    if (!messages || next >= from + kShortestPart) return next;
+    // Automation waits for the part's shortest length, but no longer than the first note
+    // among what falls before it.
+    const uint64_t grouped = std::min(from + kShortestPart, end);
     const int32_t count = pendingCount_.load(std::memory_order_relaxed);
     for (int32_t i = 0; i < count; ++i) {
         const MIDIEvent& event = pending_[(pendingFirst_ + i) % kPendingCapacity];
-        if (event.kind == MIDIEvent::kNoteOn && (event.channel & 0x0F) == channel &&
-            (event.data1 & 0x7F) == note)
-            return true;
+        if (event.time >= grouped) break;
+        if (i > 0) ++pendingEntriesExamined_;
+        if (EndsPartAtItsFrame(event)) return std::max(event.time, from + 1);
     }
-    return false;
+    return grouped;
 }
 
 void SoundManager::ApplyOverflowReleasesLocked(uint64_t time) {
@@ -307,6 +337,7 @@ void SoundManager::ControllerChange(uint64_t time, uint8_t channel, uint8_t cont
                                     float value) {
     const ActivityAfter activity{*this};
     std::lock_guard<std::mutex> lock(mutex);
+    messageRound_.fetch_add(1, std::memory_order_relaxed);
     if (controller >= kFirstChannelModeController && controller <= 127) {
         controllerRoster_->OnAllNotesReleased();
     }
@@ -331,6 +362,7 @@ void SoundManager::ControllerChangeLocked(uint64_t time, uint8_t channel, uint8_
 void SoundManager::PitchBend(uint64_t time, uint8_t channel, float bend) {
     const ActivityAfter activity{*this};
     std::lock_guard<std::mutex> lock(mutex);
+    messageRound_.fetch_add(1, std::memory_order_relaxed);
     PitchBendLocked(time, channel, bend);
 }
 

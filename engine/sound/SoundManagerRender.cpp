@@ -24,6 +24,7 @@ bool SoundManager::RenderChannels(uint64_t position, int32_t n, float* out) {
     std::memset(out, 0, sizeof(float) * static_cast<size_t>(n));
 
     std::lock_guard<std::mutex> lock(mutex);
+    messageRound_.fetch_add(1, std::memory_order_relaxed);
     // Messages that arrived since the last block take effect at their own frames, or at
     // this block's first frame when theirs has passed.
     const uint64_t end = position + static_cast<uint64_t>(n);
@@ -85,13 +86,8 @@ void SoundManager::RenderPartsLocked(uint64_t time, uint64_t end, bool begun, fl
     };
     // Each part that messages begin takes new targets for the voices they reach: dense
     // automation waits for the part's shortest length, so that the passes stay few (it
-    // takes effect a little after its frame, never before).
-    auto nextStop = [&](uint64_t from, bool messages) {
-        uint64_t next = NextPendingTimeLocked();
-        if (messages) next = std::max(next, from + kShortestPart);
-        return std::min(next, end);
-    };
-    uint64_t at = nextStop(time, begun);
+    // takes effect a little after its frame, never before); a note never waits.
+    uint64_t at = NextPartEndLocked(time, end, begun);
     forEachSound([&](Sound& sound) {
         sound.RenderPartLocked(time, static_cast<int32_t>(end - time),
                                static_cast<int32_t>(at - time), out);
@@ -100,7 +96,7 @@ void SoundManager::RenderPartsLocked(uint64_t time, uint64_t end, bool begun, fl
         ApplyDueEventsLocked(at, at);
         // The next part ends at the next message, or where a voice started meanwhile is
         // due to begin.
-        uint64_t next = nextStop(at, true);
+        uint64_t next = NextPartEndLocked(at, end, true);
         forEachSound([&](Sound& sound) { next = sound.NextVoiceStartLocked(at, next); });
         forEachSound([&](Sound& sound) {
             sound.ContinueRenderLocked(at, end, static_cast<int32_t>(next - at), out + (at - time));

@@ -113,9 +113,7 @@ void Sound::RenderPartLocked(uint64_t time, int32_t frames, int32_t now, float* 
     // without a lock: one read scope for the pass covers them, on the workers too. Taken
     // after the sound's mutex: an editor that holds it never needs this pass to end.
     snapshots::ReadScope reading;
-    SoundManager* manager = GetSoundManager();
-    RenderWorkers* workers = manager != nullptr ? manager->GetRenderWorkers() : nullptr;
-    if (!RenderParallel(workers, time, frames, now, buffer)) {
+    if (!RenderVoices(time, frames, now, buffer, false)) {
         for (int32_t i = 0; i < voices.Count(); ++i) {
             if (voices[i].active != 0) RenderVoicePart(i, time, frames, now, buffer);
         }
@@ -128,38 +126,49 @@ void Sound::ContinueRenderLocked(uint64_t at, uint64_t end, int32_t now, float* 
     const auto frames = static_cast<int32_t>(end - at);
     now = std::min(now, frames);
     snapshots::ReadScope reading;
-    for (int32_t v = 0; v < voices.Count(); ++v) {
-        SoundVoice& voice = voices[v];
-        if (voice.active == 0) continue;
-        if (voice.firstBlockPending != 0 || voice.rampEnd != end) {
-            // Started since the part before, or not rendered in it: from here.
-            RenderVoicePart(v, at, frames, now, buffer);
-            continue;
+    // On the workers as the sub-block's first part: a message costs the passes of the
+    // voices it reached, spread over the threads, not the other threads' share.
+    if (!RenderVoices(at, frames, now, buffer, true)) {
+        for (int32_t v = 0; v < voices.Count(); ++v) {
+            if (voices[v].active == 0) continue;
+            VoicePass pass(v);
+            ContinueVoicePasses(pass, at, end, now, buffer);
+            ReportVoiceFault(pass);
         }
-        if (voice.retarget == 0) {
-            // Nothing reached it: its ramps go on as they were.
-            if (voice.stopped == 0 && voice.output != nullptr) {
-                for (Partials* set : voice.output->sets) {
-                    if (set != nullptr) set->Render(now, buffer);
-                }
-            }
-            continue;
-        }
-        // A pass of no frames at the sub-block's end: the processors take what reached
-        // the voice and give its targets there, without moving on in time, and the ramps
-        // run from where they stand to them.
-        VoicePass pass(v);
-        RenderPartials(pass, end, 0);
-        voice.retarget = 0;
-        if (voice.stopped == 0 && pass.Failed()) {
-            EnvelopeFinished(v, false, pass.faulty);
-        } else if (voice.stopped == 0 && voice.output != nullptr) {
-            RenderSets(v, frames, now, buffer, true);
-        }
-        pass.finished = true;
-        ReportVoiceFault(pass);
     }
     FinishRenderedPart(end);
+}
+
+void Sound::ContinueVoicePasses(VoicePass& pass, uint64_t at, uint64_t end, int32_t now,
+                                float* buffer) {
+    const int32_t v = pass.voice;
+    SoundVoice& voice = voices[v];
+    const auto frames = static_cast<int32_t>(end - at);
+    if (voice.firstBlockPending != 0 || voice.rampEnd != end) {
+        // Started since the part before, or not rendered in it: from here.
+        RenderVoicePasses(pass, at, frames, now, buffer);
+        return;
+    }
+    if (voice.retarget == 0) {
+        // Nothing reached it: its ramps go on as they were.
+        if (voice.stopped == 0 && voice.output != nullptr) {
+            for (Partials* set : voice.output->sets) {
+                if (set != nullptr) set->Render(now, buffer);
+            }
+        }
+        return;
+    }
+    // A pass of no frames at the sub-block's end: the processors take what reached the
+    // voice and give its targets there, without moving on in time, and the ramps run from
+    // where they stand to them.
+    RenderPartials(pass, end, 0, PassKind::kRetarget);
+    voice.retarget = 0;
+    if (voice.stopped == 0 && pass.Failed()) {
+        EnvelopeFinished(v, false, pass.faulty);
+    } else if (voice.stopped == 0 && voice.output != nullptr) {
+        RenderSets(v, frames, now, buffer, true);
+    }
+    pass.finished = true;
 }
 
 uint64_t Sound::NextVoiceStartLocked(uint64_t after, uint64_t before) const {
@@ -226,7 +235,7 @@ void Sound::RenderVoicePasses(VoicePass& pass, uint64_t t, int32_t n, int32_t no
     } else if (voice.note != kNoNote && t < s && s < stop) {
         // The part before a restarted note plays the voice's previous state.
         auto d = static_cast<int32_t>(s - t);
-        RenderPartials(pass, s, static_cast<uint64_t>(d));
+        RenderPartials(pass, s, static_cast<uint64_t>(d), PassKind::kTime);
         if (voice.stopped != 0) return;
         if (!pass.Failed() && voice.output != nullptr) RenderSets(v, d, d, b, false);
         t = s;
@@ -236,7 +245,7 @@ void Sound::RenderVoicePasses(VoicePass& pass, uint64_t t, int32_t n, int32_t no
     }
 
     if (voice.firstBlockPending != 0) {
-        RenderPartials(pass, t, 0);
+        RenderPartials(pass, t, 0, PassKind::kPriming);
         if (voice.stopped != 0) return;
         if (pass.Failed()) {
             EnvelopeFinished(v, false, pass.faulty);
@@ -252,7 +261,7 @@ void Sound::RenderVoicePasses(VoicePass& pass, uint64_t t, int32_t n, int32_t no
         voice.firstBlockPending = 0;
     }
 
-    RenderPartials(pass, t + static_cast<uint64_t>(n), static_cast<uint64_t>(n));
+    RenderPartials(pass, t + static_cast<uint64_t>(n), static_cast<uint64_t>(n), PassKind::kTime);
     voice.rampEnd = end;
     voice.retarget = 0;
     if (voice.stopped == 0 && pass.Failed()) {
@@ -271,54 +280,65 @@ bool Sound::CanRenderVoicesInParallel() const {
     return !shared;
 }
 
-// What the workers need for one parallel sub-block.
+// What the jobs of one sub-block's part need.
 struct Sound::ParallelBatch {
     Sound* sound;
     uint64_t time;
     int32_t frames;
     int32_t now;
+    bool continued;  // a part after messages (ContinueVoicePasses), else the first
 };
 
 // A job renders a run of neighbouring voices (voicebatches::PlanJobs), each into its own
 // buffer; the sum is taken in voice order afterwards, so the samples are the same however
-// the voices were grouped and whichever thread rendered them.
+// the voices were grouped and whichever thread rendered them, one thread included.
 
-bool Sound::RenderParallel(RenderWorkers* workers, uint64_t time, int32_t frames, int32_t now,
-                           float* buffer) {
-    if (workers == nullptr || workers->ActiveThreads() < 2 || frames > kParallelFrames) {
-        return false;
-    }
+bool Sound::RenderVoices(uint64_t time, int32_t frames, int32_t now, float* buffer,
+                         bool continued) {
+    if (frames > kParallelFrames) return false;
     const int32_t slots = std::min(voices.Count(), parallelVoices_.Count());
     if (voiceBuffers_.Count() < slots * kParallelFrames || passRecords_.Count() < slots) {
         return false;
     }
     if (voiceCosts_.Count() < slots || jobStarts_.Count() < slots + 1) return false;
+    const uint64_t end = time + static_cast<uint64_t>(frames);
     int32_t count = 0;
     int64_t total = 0;
     for (int32_t i = 0; i < slots; ++i) {
         const SoundVoice& voice = voices[i];
         if (voice.active == 0) continue;
+        const bool fresh = voice.firstBlockPending != 0 || (continued && voice.rampEnd != end);
+        // What renders now: a part after messages renders `now` frames of ramps.
         voiceCosts_[count] =
-            voicebatches::VoiceCost(voice.partialCount, frames, voice.firstBlockPending != 0);
+            voicebatches::VoiceCost(voice.partialCount, continued ? now : frames, fresh);
         total += voiceCosts_[count];
         parallelVoices_[count++] = i;
     }
-    if (count < 2 || !CanRenderVoicesInParallel()) return false;
-    // The cost model's count to start from; never a thread for less than a job's work.
-    const int32_t active = workers->ActiveThreads();
-    const int32_t cautious =
-        std::min(voicebatches::PaidThreads(total, voicebatches::kWorkPerThread), active);
-    const int32_t most = std::min(voicebatches::PaidThreads(total, voicebatches::kMinJobCost),
-                                  std::min(active, count));
-    const voicebatches::Plan plan = voicebatches::PlanJobsOn(
-        voiceCosts_.Data(), count, threadTuner_.Choose(cautious, most), jobStarts_.Data());
-    ParallelBatch batch{this, time, frames, now};
-    // A plan for one thread renders the jobs right here, the same way.
-    const auto start = std::chrono::steady_clock::now();
-    const int32_t used = workers->Run(plan.jobs, &Sound::RenderVoiceJob, &batch, plan.threads);
-    const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now() - start);
-    threadTuner_.Record(used, total, took.count());
+    ParallelBatch batch{this, time, frames, now, continued};
+    SoundManager* manager = GetSoundManager();
+    RenderWorkers* workers = manager != nullptr ? manager->GetRenderWorkers() : nullptr;
+    if (workers != nullptr && workers->ActiveThreads() >= 2 && count >= 2 &&
+        CanRenderVoicesInParallel()) {
+        // The cost model's count to start from; never a thread for less than a job's work.
+        const int32_t active = workers->ActiveThreads();
+        const int32_t cautious =
+            std::min(voicebatches::PaidThreads(total, voicebatches::kWorkPerThread), active);
+        const int32_t most = std::min(voicebatches::PaidThreads(total, voicebatches::kMinJobCost),
+                                      std::min(active, count));
+        const voicebatches::Plan plan = voicebatches::PlanJobsOn(
+            voiceCosts_.Data(), count, threadTuner_.Choose(cautious, most), jobStarts_.Data());
+        // A plan for one thread renders the jobs right here, the same way.
+        const auto start = std::chrono::steady_clock::now();
+        const int32_t used = workers->Run(plan.jobs, &Sound::RenderVoiceJob, &batch, plan.threads);
+        const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now() - start);
+        threadTuner_.Record(used, total, took.count());
+    } else {
+        // One job of every voice, in voice order, on this thread.
+        jobStarts_[0] = 0;
+        jobStarts_[1] = count;
+        if (count > 0) RenderVoiceJob(&batch, 0);
+    }
     // In voice order, like the voices that render one after another: the same sum on
     // every run, whichever thread rendered which voice.
     for (int32_t k = 0; k < count; ++k) {
@@ -341,7 +361,12 @@ void Sound::RenderVoiceJob(void* context, int32_t index) {
         float* own = sound.voiceBuffers_.Data() + static_cast<ptrdiff_t>(v) * kParallelFrames;
         std::fill(own, own + batch.now, 0.0f);
         VoicePass pass(v);
-        sound.RenderVoicePasses(pass, batch.time, batch.frames, batch.now, own);
+        if (batch.continued) {
+            sound.ContinueVoicePasses(
+                pass, batch.time, batch.time + static_cast<uint64_t>(batch.frames), batch.now, own);
+        } else {
+            sound.RenderVoicePasses(pass, batch.time, batch.frames, batch.now, own);
+        }
         sound.passRecords_[v] = pass;
     }
 }
@@ -374,7 +399,7 @@ void Sound::ReportVoiceFault(const PassRecord& pass) {
     if (SoundManager* manager = GetSoundManager()) manager->SetMessageText(errorMessage.String());
 }
 
-void Sound::RenderPartials(VoicePass& pass, uint64_t e, uint64_t f) {
+void Sound::RenderPartials(VoicePass& pass, uint64_t e, uint64_t f, PassKind kind) {
     const int32_t v = pass.voice;
     pass.ran = true;
     pass.fault = PassFault::kNone;
@@ -384,6 +409,7 @@ void Sound::RenderPartials(VoicePass& pass, uint64_t e, uint64_t f) {
     pass.adders.MakeEmpty();
     pass.splitters.MakeEmpty();
     pass.context = MakeVoiceContext(v, e, false);
+    pass.context.pass = kind;
     const VoiceContext& context = pass.context;
     SoundVoice& voice = voices[v];
     // A pass that stops early leaves no output: sets of another voice must not be

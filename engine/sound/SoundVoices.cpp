@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/control/MIDIControllerNames.h"
+#include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/processors/envelopes/ADSREnvelopeProcessor.h"
@@ -344,15 +345,32 @@ void Sound::NoteOffProcessors(int32_t i, uint64_t t, uint8_t n, float v) {
     }
 }
 
+bool Sound::ReadsSource(int32_t source) {
+    SoundManager* manager = GetSoundManager();
+    // Without a manager every message comes by a call of its own: no round to keep to.
+    const uint64_t round = manager != nullptr ? manager->MessageRound() : 0;
+    if (manager == nullptr || !readSourcesKnown_ || readSourcesRound_ != round) {
+        readSources_ = MIDISourceSet{};
+        ForEachProcessorPrivate([this](PartialProcessor* p) { p->AddReadSources(readSources_); });
+        if (useInternalEnvelope && internalEnvelope != nullptr) {
+            internalEnvelope->AddReadSources(readSources_);
+        }
+        readSourcesRound_ = round;
+        readSourcesKnown_ = true;
+    }
+    return readSources_.Has(source);
+}
+
 void Sound::ControllerProcessors(int32_t i, uint64_t t, int32_t controller, float value) {
-    voices[i].retarget = 1;
+    // Controller numbers below 128, channel pressure as its source number.
+    if (ReadsSource(controller)) voices[i].retarget = 1;
     const VoiceContext context = MakeVoiceContext(i, t);
     ForEachProcessorPrivate(
         [&](PartialProcessor* p) { p->ControllerChange(context, i, t, controller, value); });
 }
 
 void Sound::PitchBendProcessors(int32_t i, uint64_t t, float bend) {
-    voices[i].retarget = 1;
+    if (ReadsSource(kSourcePitchBend)) voices[i].retarget = 1;
     const VoiceContext context = MakeVoiceContext(i, t);
     ForEachProcessorPrivate([&](PartialProcessor* p) { p->UpdatePitch(context, i, t, bend); });
 }

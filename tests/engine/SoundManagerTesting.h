@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/control/MIDIControllerSources.h"
 #include "engine/graph/PartialProcessor.h"
 #include "engine/graph/ProcessorQueue.h"
 #include "engine/sound/Sound.h"
@@ -26,6 +27,8 @@ public:
 
     // One list of every voice's events, in the order they happen.
     bool SharesStateAcrossVoices() const override { return true; }
+    // It writes every message down: each one it hears changes what it renders.
+    void AddReadSources(MIDISourceSet& set) const override { set.AddAll(); }
 
     void Process(const VoiceContext&, int32_t voice, uint64_t time, uint64_t frames, PartialList*,
                  PartialList** out) override {

@@ -178,11 +178,26 @@ void Delay::Process(const VoiceContext& context, int32_t voice, uint64_t time, u
     }
     if (v->delaySamples <= 0 || v->capacity <= 0) return;
 
-    // Recording.
+    // Recording. A re-target pass comes at the end of the block the pass before recorded:
+    // its sets take that block's snapshots over (the echo follows what reached the voice),
+    // so the ring holds one snapshot per block however many messages came.
     const int32_t sets = in->sets.CountItems();
+    const bool retarget = context.pass == PassKind::kRetarget;
     for (int32_t i = 0; i < sets; ++i) {
         Partials* set = in->sets.ItemAt(i);
         if (set == nullptr) continue;
+        if (retarget) {
+            DelaySnapshot* same = nullptr;
+            for (int32_t k = v->count - 1; k >= 0; --k) {
+                DelaySnapshot& s = v->ring[(v->head + k) % v->capacity];
+                if (s.time != time) break;
+                if (s.index == i) same = &s;
+            }
+            if (same != nullptr) {
+                set->CopyDataTo(*same->set);
+                continue;
+            }
+        }
         if (v->count == v->capacity) {  // too short a ring: the oldest goes
             v->head = (v->head + 1) % v->capacity;
             --v->count;

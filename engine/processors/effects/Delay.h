@@ -1,7 +1,8 @@
 #pragma once
 // Delay: delays everything that reaches it, amplitudes and frequencies alike. Each block it
 // records a snapshot of its input sets and hands on the snapshot recorded nearest to one
-// delay time earlier, so the resolution is one block.
+// delay time earlier, so the resolution is one block. A re-target pass (messages in the
+// middle of a block) replaces the block's snapshot rather than adding one.
 //
 // Snapshots live in a ring per voice, sized off the render path for the delay at the
 // highest sample rate the processor has played at, at least 96 kHz, assuming blocks of at

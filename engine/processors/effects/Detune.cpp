@@ -159,7 +159,7 @@ void Detune::Process(const VoiceContext& context, int32_t voice, uint64_t, uint6
 
     bool applyPending[kMaxOscillators];
     for (int32_t i = 0; i < kMaxOscillators; ++i) {
-        applyPending[i] = record->phasePending[i] && frames > 0;
+        applyPending[i] = record->phasePending[i] && !context.IsPriming(frames);
     }
     const int32_t incoming = in->sets.CountItems();
     for (int32_t j = 0; j < incoming; ++j) {
@@ -179,7 +179,7 @@ void Detune::Process(const VoiceContext& context, int32_t voice, uint64_t, uint6
                 // A fresh copy, or the first rendered block after priming: the incoming
                 // set's phases, delayed by the oscillator's start phase.
                 source->CopyTo(*copy, 0, 0.0f, false);
-                if (frames == 0) {
+                if (context.IsPriming(frames)) {
                     record->phasePending[i] = true;
                 } else if (mode != kDetunePhasesSame) {
                     AdvancePhasesByFrequency(*copy, record->startPhases[i]);

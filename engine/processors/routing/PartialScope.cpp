@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/model/ProcessorLayout.h"
+#include "engine/model/VoiceContext.h"
 #include "synth/partials/PartialList.h"
 
 namespace {
@@ -73,12 +74,13 @@ void PartialScope::Record(int32_t voice, PartialList* in) {
     lastVoice_.store(voice);
 }
 
-void PartialScope::Process(const VoiceContext&, int32_t voice, uint64_t, uint64_t frames,
+void PartialScope::Process(const VoiceContext& context, int32_t voice, uint64_t, uint64_t frames,
                            PartialList* in, PartialList** out) {
     if (out != nullptr) *out = in;
-    // A new voice's priming pass is not a block: counted, it would make the voice appear
-    // twice in one block and end the snapshot early.
-    if (frames == 0) return;
+    // A new voice's priming pass is not a block, nor is a re-target pass after a message:
+    // counted, either would make the voice appear twice in one block and end the snapshot
+    // early.
+    if (!context.MovesTime(frames)) return;
     if (!capturing_.load()) {
         lastVoice_.store(voice);
         return;

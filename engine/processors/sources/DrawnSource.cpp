@@ -1,6 +1,7 @@
 #include "engine/processors/sources/DrawnSource.h"
 
 #include "base/chunks/PBuffer.h"
+#include "engine/control/MIDIControllerSources.h"
 #include "engine/model/VoiceContext.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/PartialsBlockOps.h"
@@ -64,6 +65,11 @@ void DrawnSource::Process(const VoiceContext& context, int32_t voice, uint64_t, 
     record->output->sets.AddItem(&partials);
     if (muted.load() != 0) ClearTargetAmplitudes(partials);
     if (out != nullptr) *out = record->output;
+}
+
+void DrawnSource::AddReadSources(MIDISourceSet& set) const {
+    PartialProcessor::AddReadSources(set);
+    if (FollowsPitchBend()) set.Add(kSourcePitchBend);
 }
 
 void DrawnSource::UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t, float bend) {

@@ -34,6 +34,8 @@ public:
     void ResetVoice(int32_t voice) override;
     void UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t time,
                      float bend) override;
+    // The bend too, while the source follows it.
+    void AddReadSources(MIDISourceSet& set) const override;
     int32_t MostPartials() const override { return VoiceSetSize(); }
 
     DrawnSourceVoice* VoiceRecord(int32_t voice) { return voices_.Record(voice); }

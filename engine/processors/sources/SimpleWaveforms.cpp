@@ -12,6 +12,7 @@
 #include "base/containers/PList.h"
 #include "base/system/Random.h"
 #include "engine/control/MIDIControllerNames.h"
+#include "engine/control/MIDIControllerSources.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/graph/ParameterMutation.h"
 #include "engine/model/ProcessorLayout.h"
@@ -320,7 +321,9 @@ void SimpleWaveforms::Process(const VoiceContext& context, int32_t voice, uint64
         } else {
             waveform.CopyTo(partials, static_cast<int32_t>(rate * 0.5f), f, true);
             record->randomPhaseSetting = random;
-            record->phasesPending = random != 0 && frames == 0;
+            // Only a new voice's priming pass leaves them for its first block; a re-target
+            // pass takes them now, as a pass that moves time does.
+            record->phasesPending = random != 0 && context.IsPriming(frames);
         }
         partials.SetBaseFrequency(f, rate, true);
     } else {
@@ -328,7 +331,7 @@ void SimpleWaveforms::Process(const VoiceContext& context, int32_t voice, uint64
             partials.SetBaseFrequency(context.glideFrequency * OctaveFactor(), rate, true);
         }
         BuildWaveform(&context, builder, waveform, note, false);
-        if (record->phasesPending && frames > 0) {
+        if (record->phasesPending && !context.IsPriming(frames)) {
             // The template's phases do not depend on the key: the same random series.
             int32_t n = std::min(partials.GetCount(), waveform.GetCount());
             float scale = waveform.phasesInTableUnits ? 1.0f : Partials::kTableLength;
@@ -345,6 +348,11 @@ void SimpleWaveforms::Process(const VoiceContext& context, int32_t voice, uint64
     record->flag = 0;
     if (muted.load() != 0) ClearTargetAmplitudes(partials);
     if (out != nullptr) *out = record->list;
+}
+
+void SimpleWaveforms::AddReadSources(MIDISourceSet& set) const {
+    PartialProcessor::AddReadSources(set);
+    set.Add(kSourcePitchBend);
 }
 
 void SimpleWaveforms::UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t,

@@ -63,6 +63,8 @@ public:
     void ResetVoice(int32_t voice) override;
     void UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t time,
                      float bend) override;
+    // The bend too, while the source follows it.
+    void AddReadSources(MIDISourceSet& set) const override;
     bool Randomize() override;
     void Mutate(ProcessorMutateOption* option, float amount) override;
     int32_t MostPartials() const override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/control/MIDIControllerSources.h"
 #include "engine/model/VoiceContext.h"
 #include "synth/partials/PartialList.h"
 #include "synth/partials/PartialsBlockOps.h"
@@ -49,6 +50,11 @@ void TemplateSource::Process(const VoiceContext& context, int32_t voice, uint64_
     record->output->sets.AddItem(&partials);
     if (muted.load() != 0) ClearTargetAmplitudes(partials);
     if (out != nullptr) *out = record->output;
+}
+
+void TemplateSource::AddReadSources(MIDISourceSet& set) const {
+    PartialProcessor::AddReadSources(set);
+    if (FollowsPitchBend()) set.Add(kSourcePitchBend);
 }
 
 void TemplateSource::UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t, float bend) {

@@ -32,6 +32,8 @@ public:
     void ResetVoice(int32_t voice) override;
     void UpdatePitch(const VoiceContext& context, int32_t voice, uint64_t time,
                      float bend) override;
+    // The bend too, while the source follows it.
+    void AddReadSources(MIDISourceSet& set) const override;
 
     // Partials a template or voice set can hold with the current settings.
     int32_t MostPartials() const override = 0;

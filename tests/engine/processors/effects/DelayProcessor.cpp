@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,8 @@
 #include "base/chunks/PBuffer.h"
 #include "engine/graph/ProcessorMutateOption.h"
 #include "engine/processors/effects/Delay.h"
+#include "engine/sound/SoundChannel.h"
+#include "engine/sound/SoundManager.h"
 #include "tests/engine/ModulationRig.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -256,6 +259,75 @@ TEST(Delay, RingsAreSizedFromTheDelay) {
             for (int32_t k = 0; k < record->capacity; ++k) {
                 EXPECT_LE(record->ring[k].set->blocks.Capacity(), 17 * Partials::kBlockFloats);
             }
+        }
+    }
+}
+
+TEST(Delay, KeepsItsTimeWhileMessagesComeInEverySubBlock) {
+    // The waveforms fall silent at a block's start: the echo falls silent one delay later,
+    // however many bends (which the waveforms follow, so each re-targets the voice) fall
+    // in each sub-block. A re-target pass takes its block's snapshot over instead of
+    // adding one to the ring, which would drop the oldest and hand on a later one.
+    constexpr float kSeconds = 0.5f;
+    constexpr int32_t kSubBlock = SoundManager::kDefaultSubBlockSize;
+    constexpr int32_t kBlock = 4 * kSubBlock;
+    for (const int32_t rate : {44100, 48000, 96000}) {
+        for (const int32_t messages : {0, 1, 2, 20}) {
+            SCOPED_TRACE(std::to_string(rate) + " Hz, " + std::to_string(messages) +
+                         " message(s) per sub-block");
+            SoundManager manager(1);
+            auto* sound = new Sound();
+            auto* waves = new SimpleWaveforms();
+            waves->sine.SetValue(0.0f);
+            waves->square.SetValue(0.0f);
+            waves->triangle.SetValue(0.0f);
+            waves->saw.SetValue(1.0f);
+            auto* delay = new Delay();
+            delay->SetDelay(kSeconds);
+            auto* queue = new ProcessorQueue();
+            queue->InsertProcessor(waves, nullptr);
+            queue->InsertProcessor(delay, nullptr);
+            sound->AddQueue(queue);
+            manager.AddChannel(new SoundChannel(0, sound));
+            manager.SetSampleRate(rate);
+            const int64_t d = Delay::DelayInSamples(kSeconds, static_cast<float>(rate), 0.0f);
+            const int64_t silenced = (rate / 5) / kBlock * kBlock;
+            manager.HandleMIDIMessage(0x90u | (60u << 8) | (100u << 16), 0);
+            std::vector<float> out(static_cast<size_t>(kBlock));
+            float peak = 0.0f;
+            int64_t quiet = -1;  // the first sub-block of the echo's silence
+            uint32_t bend = 0;
+            for (int64_t start = 0; start < silenced + d + 4 * kBlock && quiet < 0;
+                 start += kBlock) {
+                if (start == silenced) waves->saw.SetValue(0.0f);
+                for (int32_t s = 0; s < kBlock; s += kSubBlock) {
+                    for (int32_t m = 0; m < messages; ++m) {
+                        const int64_t frame = start + s + (m + 1) * kSubBlock / (messages + 1);
+                        const uint32_t value = 64 + bend++ % 8;
+                        manager.HandleMIDIMessage(0xE0u | (value << 16),
+                                                  static_cast<uint64_t>(frame));
+                    }
+                }
+                manager.RenderMono(static_cast<uint64_t>(start), kBlock, out.data());
+                for (int32_t s = 0; s < kBlock && quiet < 0; s += kSubBlock) {
+                    float most = 0.0f;
+                    for (int32_t i = s; i < s + kSubBlock; ++i) {
+                        most = std::max(most, std::fabs(out[static_cast<size_t>(i)]));
+                    }
+                    peak = std::max(peak, most);
+                    if (start > silenced && most < peak * 1e-3f) quiet = start + s;
+                }
+            }
+            ASSERT_GT(peak, 1e-3f);
+            ASSERT_GE(quiet, 0) << "the echo never fell silent";
+            // The last loud snapshot is handed on until one delay after it, and its ramp
+            // down takes a sub-block.
+            EXPECT_GE(quiet, silenced + d - kSubBlock);
+            EXPECT_LE(quiet, silenced + d + 2 * kSubBlock);
+            // The ring stays within what it was sized for: one snapshot per sub-block.
+            const DelayVoice* v = delay->VoiceRecord(0);
+            ASSERT_NE(v, nullptr);
+            EXPECT_LT(v->count, v->capacity);
         }
     }
 }
