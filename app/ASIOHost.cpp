@@ -49,6 +49,9 @@ struct HostState {
     std::atomic<void*> midi_context{nullptr};
     std::atomic<int32_t> midi_calls{0};
     platform::JackClient client;
+    // Why the last init listed no server, or the last load did not join it.
+    int32_t failure_status = platform::kJackOk;
+    std::string failure;
 };
 
 HostState& Host() {
@@ -179,7 +182,9 @@ int Load(HostState& h, intptr_t n) {
     callbacks.server_gone = ServerGone;
     callbacks.midi = MidiEvent;
     callbacks.context = &h;
-    if (h.client.Open(kClientName, callbacks) != platform::kJackOk) return -1;
+    h.failure_status = h.client.Open(kClientName, callbacks);
+    h.failure = h.client.OpenFailure();
+    if (h.failure_status != platform::kJackOk) return -1;
     h.loaded = true;
     h.server_gone.store(false);
     h.playback_ports = h.client.PhysicalPorts(true);
@@ -227,7 +232,10 @@ int ASIOHostCommand(int command, intptr_t n, void* p) {
             h.window = p;
             // A server comes and goes with its user: it is looked for at every init.
             h.drivers.clear();
-            if (platform::JackServerRuns()) h.drivers.push_back(platform::JackServerName());
+            h.failure_status = platform::ProbeJackServer(&h.failure);
+            if (h.failure_status == platform::kJackOk) {
+                h.drivers.push_back(platform::JackServerName());
+            }
             return 0;
         case kASIOLoad:
             return Load(h, n);
@@ -325,6 +333,9 @@ int ASIOHostCommand(int command, intptr_t n, void* p) {
             CopyText(static_cast<char*>(p), kASIOPortNameLength, name);
             return name.empty() ? -1 : 0;
         }
+        case kASIODriverFailure:
+            CopyText(static_cast<char*>(p), kASIOFailureLength, h.failure);
+            return h.failure_status;
         default:
             return 0;
     }

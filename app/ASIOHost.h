@@ -40,6 +40,11 @@ enum ASIOHostCommandCode : int {
     // a change returns, no call of the previous sink runs.
     kASIOMidiSink = 18,
     kASIOMidiPortName = 19,  // p: char[kASIOPortNameLength]; -1 while no port exists
+    // p: char[kASIOFailureLength]: why the last init listed no server, or the last load
+    // failed, in JACK's words (empty when neither happened). Returns the JACK status of
+    // that failure: kJackNoServer when no server answered, kJackRefused when one answered
+    // and refused the client; 0 without a failure.
+    kASIODriverFailure = 20,
 };
 
 // Selectors of kASIOBufferSize reads.
@@ -56,6 +61,7 @@ constexpr int kASIOMaxChannels = 8;
 constexpr int kASIODriverNameLength = 128;
 constexpr int kASIOChannelNameLength = 32;
 constexpr int kASIOPortNameLength = 320;
+constexpr int kASIOFailureLength = 512;
 // The MIDI input port every load registers beside the audio outputs.
 constexpr const char* kASIOMidiPortShortName = "midi_in";
 

@@ -125,20 +125,29 @@ void OrvexApp::DeleteAudioOutput() {
 void OrvexApp::ReportAudioOutput() {
     PString api, device;
     audio_->GetCurrentSelection(api, device);
+    // A JACK server that runs but let no client in is not listed: the line says why its
+    // user hears another output (once: a failure of JACK asked for says it already).
+    const PString refusal = audio_->JackRefusal();
+    const bool told =
+        std::string(audioFailure_.String()).find(refusal.String()) != std::string::npos;
+    const PString jack = refusal.IsEmpty() || told
+                             ? PString()
+                             : PString::Format("; JACK not used: %s", refusal.String());
     if (!audio_->IsOpen()) {
         // Without a failure the output is off on purpose, and stays off while the settings
         // say so: the line says where, as no settings panel can change it yet.
         if (audioFailure_.IsEmpty()) {
             PApplication* app = PApplication::Current();
             PString settings = app != nullptr ? app->DefaultSettingsFilePath() : "the settings";
-            DebugLog(0, nullptr, 0, "Audio output: off (%s is stored in %s)", api.String(),
-                     settings.String());
+            DebugLog(0, nullptr, 0, "Audio output: off (%s is stored in %s)%s", api.String(),
+                     settings.String(), jack.String());
         } else {
-            DebugLog(0, nullptr, 0, "Audio output: none; %s", audioFailure_.String());
+            DebugLog(0, nullptr, 0, "Audio output: none; %s%s", audioFailure_.String(),
+                     jack.String());
         }
         return;
     }
-    DebugLog(0, nullptr, 0, "Audio output: %s '%s', %d Hz, %d frames per block%s%s", api.String(),
+    DebugLog(0, nullptr, 0, "Audio output: %s '%s', %d Hz, %d frames per block%s%s%s", api.String(),
              device.String(), audio_->GetSampleRate(), audio_->GetBlockSize(),
-             audioFailure_.IsEmpty() ? "" : "; ", audioFailure_.String());
+             audioFailure_.IsEmpty() ? "" : "; ", audioFailure_.String(), jack.String());
 }

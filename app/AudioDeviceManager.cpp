@@ -9,6 +9,7 @@
 #include "base/threads/PSemaphore.h"
 #include "base/threads/PThread.h"
 #include "base/threads/SystemTime.h"
+#include "platform/JackClient.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -102,7 +103,15 @@ int AudioDeviceManager::InitASIO(void* window_handle) {
     HostCommand(kASIOInit, reinterpret_cast<intptr_t>(&ASIOCallback), window_handle);
     asio_driver_count_ = HostCommand(kASIODriverCount);
     asio_available_ = asio_driver_count_ > 0;
+    ReadJackFailure(&jack_probe_failure_);
+    jack_refused_ = !asio_available_ && HostCommand(kASIODriverFailure) == platform::kJackRefused;
     return asio_driver_count_;
+}
+
+void AudioDeviceManager::ReadJackFailure(PString* into) {
+    char text[kASIOFailureLength] = {};
+    HostCommand(kASIODriverFailure, 0, text);
+    *into = text;
 }
 
 int AudioDeviceManager::ListApis(ApiEntry (&apis)[4]) const {
@@ -384,7 +393,11 @@ int AudioDeviceManager::SelectJACK(const PString& device_name, int rate, int lat
     // A pair past the 32 channels a mask holds names no channel.
     if (channel_pair < 0 || channel_pair >= kMaxChannelPairs) return -1;
     const int driver = FindASIODriver(device_name);
-    if (driver < 0) return -1;
+    if (driver < 0) {
+        // No server listed: the probe said why.
+        if (!asio_available_) failure_ = jack_probe_failure_;
+        return -1;
+    }
     StopCurrentDevice();
     open_.store(false);
     SelectOutputPair(channel_pair);
@@ -398,6 +411,7 @@ int AudioDeviceManager::SelectJACK(const PString& device_name, int rate, int lat
     api_code_.store(kAudioApiASIO);
     // A server that went away since it was listed: nothing is open, and the caller says so.
     if (HostCommand(kASIOLoad, driver) != 0) {
+        ReadJackFailure(&failure_);
         sample_rate_.store(kDefaultRate);
         block_size_.store(0);
         return -1;

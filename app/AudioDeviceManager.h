@@ -71,6 +71,9 @@ public:
 
     // Lists the low-latency drivers: the JACK server, while one runs.
     int InitASIO(void* window_handle);
+    // Why the last InitASIO listed no JACK server although one answered (it refused the
+    // client, also when asked again), in JACK's words; empty otherwise.
+    PString JackRefusal() const { return jack_refused_ ? jack_probe_failure_ : PString(); }
     int GetApiCount() const;
     const char* GetApiName(int index) const;
     int GetDeviceCount(int api_index) const;
@@ -219,6 +222,8 @@ private:
     int FindASIODriver(const PString& device_name);
     void SelectFallback(int rate, int latency_ms);
     void Disable();
+    // The JACK host's account of its last failure.
+    static void ReadJackFailure(PString* into);
 
     void SetBlockSizeFor(int frames);
     // Units released per callback: one per block of render size in the callback.
@@ -258,6 +263,9 @@ private:
     PString mme_device_name_;
     std::unique_ptr<WASAPIDeviceList> wasapi_devices_;
     PString wasapi_device_name_;
+    // Why the last InitASIO listed no server, and whether one answered and refused.
+    PString jack_probe_failure_;
+    bool jack_refused_ = false;
     // Why the last output tried did not open; SelectDevice keeps the one asked for.
     PString failure_;
     PString selection_failure_;

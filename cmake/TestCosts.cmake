@@ -4,6 +4,7 @@
 # (Testing/Temporary/CTestCostData.txt); these serve a fresh tree, as CI's is. A test left
 # out here only starts later; refresh the list when the slowest tests change.
 set(VORL_TEST_COSTS
+    platform.JackProbe=50
     app.Program=38
     engine.DamagedSounds=30
     app.EndToEnd=29

@@ -2,11 +2,15 @@
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
+#include <thread>
 
 #include "platform/DebugOutput.h"
 
@@ -16,7 +20,12 @@ namespace {
 
 std::atomic<JackMessageSink> gSink{nullptr};
 
+// While an open runs on this thread, the library's last line: it names what failed.
+thread_local bool tKeepLastLine = false;
+thread_local std::string tLastLine;
+
 void LibraryLine(const char* text) {
+    if (tKeepLastLine) tLastLine = text ? text : "";
     std::string line = std::string("JACK ") + (text ? text : "");
     if (JackMessageSink sink = gSink.load()) {
         sink(line.c_str());
@@ -35,12 +44,87 @@ void RouteJackMessagesToDebugOutput() {
     });
 }
 
-jack_client_t* OpenClient(const char* name, jack_status_t* status) {
+// The status bits of a failed open as the library's header describes them.
+std::string StatusWords(jack_status_t status) {
+    static const struct {
+        int bit;
+        const char* words;
+    } kBits[] = {
+        {::JackFailure, "Overall operation failed"},
+        {::JackInvalidOption, "The operation contained an invalid or unsupported option"},
+        {::JackServerFailed, "Unable to connect to the JACK server"},
+        {::JackServerError, "Communication error with the JACK server"},
+        {::JackNoSuchClient, "Requested client does not exist"},
+        {::JackLoadFailure, "Unable to load internal client"},
+        {::JackInitFailure, "Unable to initialize client"},
+        {::JackShmFailure, "Unable to access shared memory"},
+        {::JackVersionError, "Client's protocol version does not match"},
+        {::JackBackendError, "Backend error"},
+        {::JackClientZombie, "Client zombified failure"},
+    };
+    std::string words;
+    for (const auto& b : kBits) {
+        if ((status & b.bit) == 0) continue;
+        if (!words.empty()) words += "; ";
+        words += b.words;
+    }
+    return words.empty() ? "no reason given" : words;
+}
+
+// Waits before asking a server that refused a client again: a second in all. A server
+// refuses while it still takes down a client that just left (its notifications to that
+// client fail), which lasts some milliseconds, longer on a loaded machine.
+constexpr int kRefusalWaitsMs[] = {10, 20, 40, 80, 150, 300, 400};
+
+struct OpenedClient {
+    jack_client_t* client = nullptr;
+    int32_t status = kJackFailed;
+    std::string why;  // empty when open
+};
+
+OpenedClient OpenClient(const char* name) {
     RouteJackMessagesToDebugOutput();
     const std::string server = JackServerName();
-    return jack_client_open(name,
-                            static_cast<jack_options_t>(::JackNoStartServer | ::JackServerName),
-                            status, server.c_str());
+    OpenedClient opened;
+    for (size_t attempt = 0;; ++attempt) {
+        jack_status_t status{};
+        tLastLine.clear();
+        tKeepLastLine = true;
+        opened.client = jack_client_open(
+            name, static_cast<jack_options_t>(::JackNoStartServer | ::JackServerName), &status,
+            server.c_str());
+        tKeepLastLine = false;
+        if (opened.client) {
+            opened.status = kJackOk;
+            return opened;
+        }
+        std::string words = StatusWords(status);
+        if (!tLastLine.empty()) words += " (" + tLastLine + ")";
+        // No connection at all: no server runs under that name.
+        if (status & ::JackServerFailed) {
+            opened.status = kJackNoServer;
+            opened.why = "no JACK server '" + server + "' runs: " + words;
+            return opened;
+        }
+        // What asking again cannot mend.
+        const bool lasting = (status & (::JackInvalidOption | ::JackVersionError)) != 0;
+        if (lasting || attempt == std::size(kRefusalWaitsMs)) {
+            opened.status = lasting ? kJackFailed : kJackRefused;
+            opened.why = "the JACK server '" + server + "' refused client '" + name + "'";
+            if (attempt > 0) opened.why += " " + std::to_string(attempt + 1) + " times in a second";
+            opened.why += ": " + words;
+            return opened;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRefusalWaitsMs[attempt]));
+    }
+}
+
+// A name no client of this process had before: the server takes some time to forget a
+// client that left (its socket and semaphore are named after it), and a new client of
+// that name meanwhile can be refused, or let in with the old one's semaphore.
+std::string ProbeName() {
+    static std::atomic<uint32_t> probes{0};
+    return "vorl-probe-" + std::to_string(getpid()) + "-" + std::to_string(++probes);
 }
 
 }  // namespace
@@ -55,17 +139,21 @@ JackMessageSink SetJackMessageSink(JackMessageSink sink) {
     return gSink.exchange(sink);
 }
 
+int32_t ProbeJackServer(std::string* why) {
+    OpenedClient opened = OpenClient(ProbeName().c_str());
+    if (why) *why = opened.why;
+    if (opened.client) jack_client_close(opened.client);
+    return opened.status;
+}
+
 bool JackServerRuns() {
-    jack_status_t status{};
-    jack_client_t* client = OpenClient("vorl-probe", &status);
-    if (!client) return false;
-    jack_client_close(client);
-    return true;
+    return ProbeJackServer() == kJackOk;
 }
 
 struct JackClientState {
     jack_client_t* client = nullptr;
     JackCallbacks callbacks;
+    std::string open_failure;
     std::vector<jack_port_t*> inputs;
     std::vector<jack_port_t*> outputs;
     jack_port_t* midi_input = nullptr;
@@ -145,16 +233,18 @@ JackClient::~JackClient() {
 
 int32_t JackClient::Open(const char* client_name, const JackCallbacks& callbacks) {
     Close();
-    jack_status_t status{};
-    jack_client_t* client = OpenClient(client_name && *client_name ? client_name : "vorl", &status);
-    if (!client) return (status & JackServerFailed) ? kJackNoServer : kJackFailed;
     JackClientState& s = *state_;
+    OpenedClient opened = OpenClient(client_name && *client_name ? client_name : "vorl");
+    s.open_failure = opened.why;
+    if (!opened.client) return opened.status;
+    jack_client_t* client = opened.client;
     s.client = client;
     s.callbacks = callbacks;
     if (jack_set_process_callback(client, JackClientState::Process, &s) != 0 ||
         jack_set_buffer_size_callback(client, JackClientState::BufferSize, &s) != 0 ||
         jack_set_sample_rate_callback(client, JackClientState::SampleRate, &s) != 0) {
         Close();
+        s.open_failure = "the JACK library did not take the client's callbacks";
         return kJackFailed;
     }
     jack_on_shutdown(client, JackClientState::Shutdown, &s);
@@ -230,6 +320,10 @@ void JackClient::Close() {
     s.outputs.clear();
     s.midi_input = nullptr;
     s.callbacks = JackCallbacks{};
+}
+
+const std::string& JackClient::OpenFailure() const {
+    return state_->open_failure;
 }
 
 bool JackClient::IsOpen() const {

@@ -15,7 +15,23 @@ namespace platform {
 // The server a client reaches: JACK_DEFAULT_SERVER when set, else "default".
 std::string JackServerName();
 
-// True when the server answers: a client is opened and closed again.
+enum JackStatus : int32_t {
+    kJackOk = 0,
+    kJackFailed = -1,
+    kJackNoServer = -2,
+    kJackTooManyPorts = -3,
+    // The server answers but let no client in, also when asked again for a while.
+    kJackRefused = -4,
+};
+
+// Whether the server runs: a client is opened and closed again. kJackNoServer when no
+// server answers; kJackRefused when one answers but refuses the client (as it may while
+// it takes down a client that just left), asked again for up to a second. Each probe
+// opens a name of its own, never one a client it closed before may still hold. `why`,
+// when given, receives the reason for anything but kJackOk in JACK's words.
+int32_t ProbeJackServer(std::string* why = nullptr);
+
+// True when the probe finds the server.
 bool JackServerRuns();
 
 // Receives one line of the JACK library's own messages, without a line feed, on whichever
@@ -26,13 +42,6 @@ using JackMessageSink = void (*)(const char* line);
 // previous sink. The program sends them to its log file: when no server runs the library
 // reports several lines at every probe.
 JackMessageSink SetJackMessageSink(JackMessageSink sink);
-
-enum JackStatus : int32_t {
-    kJackOk = 0,
-    kJackFailed = -1,
-    kJackNoServer = -2,
-    kJackTooManyPorts = -3,
-};
 
 // Most ports of one direction a client registers.
 constexpr int kJackMaxPorts = 32;
@@ -65,7 +74,11 @@ public:
     JackClient& operator=(const JackClient&) = delete;
 
     // Connects to the server under the given client name (the server may add a suffix).
+    // A server that answers but refuses the client is asked again for up to a second
+    // (kJackRefused after that); kJackNoServer when none answers.
     int32_t Open(const char* client_name, const JackCallbacks& callbacks);
+    // Why the last Open failed, in JACK's words; empty after one that succeeded.
+    const std::string& OpenFailure() const;
     // Registers "in_1".."in_<inputs>" and "out_1".."out_<outputs>" once, before Activate.
     int32_t RegisterPorts(int inputs, int outputs);
     // Registers one MIDI input port of that name, before Activate; its events reach the

@@ -55,27 +55,53 @@ protected:
         return {api.String(), device.String()};
     }
 
+    // What one run of PlayAndCount heard.
+    struct Played {
+        int in_order = 0;  // frames of the stream at full level, in order
+        // Frames that did not play, beyond those the output played as silence because
+        // their block came late (and the fades beside them): 0 unless frames went missing.
+        int64_t unexplained = 0;
+    };
+
     // Renders numbered frames into the open output until the recorder has heard `frames`
-    // of them, then stops; returns how many arrived in order. The numbering goes on from
-    // the last run: frames of that run may still wait in the FIFO.
-    int PlayAndCount(AudioDeviceManager& m, Recorder& recorder, size_t frames) {
+    // frames of the stream, then stops. The numbering goes on from the last run: frames of
+    // that run may still wait in the FIFO. Nothing here depends on how much processor the
+    // machine gives: the render thread may come late as often as it likes, as long as
+    // every frame that did not play is one the output counted as late.
+    Played Play(AudioDeviceManager& m, Recorder& recorder, size_t frames) {
         // Both ports are heard from the same cycle on before anything but silence plays.
         EXPECT_TRUE(recorder.Listen());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         RenderProbe& probe = probe_;
         probe.manager = &m;
+        const size_t first = recorder.Count();
+        const int64_t late = m.GetFIFO().CountLateFrames();
         // As on a machine busy with other work.
         BusyCores load;
         EXPECT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
         EXPECT_EQ(m.Start(), 0);
-        const size_t start = recorder.Count();
-        EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= start + frames; }, kPatience));
+        const size_t sounding = recorder.Sounding();
+        EXPECT_TRUE(WaitUntil([&] { return recorder.Sounding() >= sounding + frames; }, kPatience));
         m.Stop();
         m.StopRenderThread();
         std::vector<double> left;
         std::vector<double> right;
         recorder.Levels(&left, &right);
-        return CountFramesInOrder(left, right);
+        left.erase(left.begin(), left.begin() + static_cast<long>(std::min(first, left.size())));
+        right.erase(right.begin(),
+                    right.begin() + static_cast<long>(std::min(first, right.size())));
+        Played played;
+        played.in_order = CountFramesInOrder(left, right);
+        played.unexplained =
+            UnexplainedSilence(left, m.GetFIFO().CountLateFrames() - late, m.GetJoinFade());
+        return played;
+    }
+
+    // Play, and every frame that did not play was late: returns the frames in order.
+    int PlayAndCount(AudioDeviceManager& m, Recorder& recorder, size_t frames) {
+        const Played played = Play(m, recorder, frames);
+        EXPECT_LE(played.unexplained, 0) << "frames missing that did not come late";
+        return played.in_order;
     }
 
     const JackTestServer* server_ = nullptr;
@@ -110,9 +136,25 @@ TEST_F(JackOutputTest, ServerIsListedFirstAndPlaysAtItsRateAndBlockSize) {
 
     Recorder recorder;
     ASSERT_TRUE(recorder.IsOpen());
-    EXPECT_GT(PlayAndCount(m, recorder, 4 * kServerRate / 10), kServerRate / 10);
+    EXPECT_GT(PlayAndCount(m, recorder, 4 * kServerRate / 10), 0);
     EXPECT_EQ(recorder.LastCycleFrames(), kServerFrames);
     EXPECT_TRUE(messages_.empty());
+}
+
+// The bound of every run above holds only for an output that plays all it should: a rig
+// whose blocks are lost on their way (every fourth one written as silence) fails it on
+// any machine, busy or not.
+TEST_F(JackOutputTest, ARigThatLosesBlocksFailsTheRunsBound) {
+    AudioDeviceManager m;
+    ASSERT_EQ(m.InitASIO(nullptr), 1);
+    ASSERT_EQ(m.SelectDevice("JACK", "", 0, 0, 0, false), 0);
+    Recorder recorder;
+    ASSERT_TRUE(recorder.IsOpen());
+    probe_.silence_every = 4;
+    const Played played = Play(m, recorder, kServerRate / 4);
+    EXPECT_GT(played.unexplained, 0);
+    // Numbered on as if played: what is heard is still in order.
+    EXPECT_GT(played.in_order, 0);
 }
 
 TEST_F(JackOutputTest, PlaysAgainAfterStopAndReopen) {
@@ -287,6 +329,9 @@ TEST_F(JackOutputTest, MissingServerFallsBackAndLaterSelectionsFail) {
         ASSERT_EQ(m.InitASIO(nullptr), 1);
         JackTestServer::UseAbsentServer();
         EXPECT_EQ(m.SelectDevice("JACK", "", 0, 0, 0, false), -1);
+        // Why, in JACK's words.
+        const std::string why = m.SelectionFailure().String();
+        EXPECT_NE(why.find("Unable to connect to the JACK server"), std::string::npos) << why;
         // The first selection of a manager falls back to the first output that opens.
         EXPECT_TRUE(m.IsOpen());
         EXPECT_EQ(Selection(m).first, "ALSA Shared Mode");
@@ -294,9 +339,13 @@ TEST_F(JackOutputTest, MissingServerFallsBackAndLaterSelectionsFail) {
     {
         AudioDeviceManager m;
         EXPECT_EQ(m.InitASIO(nullptr), 0);
+        // No server is no refusal: nothing to say when JACK is not asked for.
+        EXPECT_TRUE(m.JackRefusal().IsEmpty());
         ASSERT_EQ(m.GetApiCount(), 3);
         EXPECT_STREQ(m.GetApiName(0), "ALSA Shared Mode");
         EXPECT_EQ(m.SelectDevice("JACK", "", 0, 0, 0, false), -1);
+        const std::string why = m.SelectionFailure().String();
+        EXPECT_NE(why.find("no JACK server 'vorl-absent-"), std::string::npos) << why;
         EXPECT_EQ(Selection(m).first, "ALSA Shared Mode");
         // Not the first selection: nothing changes.
         EXPECT_EQ(m.SelectDevice("JACK", "", 0, 0, 0, true), -1);

@@ -45,6 +45,8 @@ public:
     }
 
     size_t Count() const { return count_.load(); }
+    // Frames recorded so far whose left sample was not silence.
+    size_t Sounding() const { return sounding_.load(); }
     // The server's frame count at the first recorded frame.
     uint32_t FirstFrame() const { return first_frame_.load(); }
     int LastCycleFrames() const { return last_frames_.load(); }
@@ -98,6 +100,9 @@ private:
         const size_t n = std::min(static_cast<size_t>(frames), kCapacity - at);
         std::copy(inputs[0], inputs[0] + n, self->left_.begin() + static_cast<long>(at));
         std::copy(inputs[1], inputs[1] + n, self->right_.begin() + static_cast<long>(at));
+        size_t sounding = 0;
+        for (size_t i = 0; i < n; ++i) sounding += inputs[0][i] != 0.0f ? 1 : 0;
+        self->sounding_.fetch_add(sounding);
         self->count_.store(at + n);
     }
 
@@ -106,6 +111,7 @@ private:
     std::vector<float> left_;
     std::vector<float> right_;
     std::atomic<size_t> count_{0};
+    std::atomic<size_t> sounding_{0};
     std::atomic<int> last_frames_{0};
     std::atomic<int> gaps_{0};
     std::atomic<uint32_t> first_frame_{0};

@@ -300,7 +300,36 @@ struct RenderProbe {
     // The render thread's real-time priority, 0 without real-time scheduling.
     std::atomic<int> realtime_priority{-1};
     int next_frame = 1;
+    // A rig that plays less than it should: above 0, every block of that number is
+    // written as silence (its frames still counted and numbered), as a block lost on its
+    // way to the device would sound.
+    int silence_every = 0;
 };
+
+// Frames between the first and the last frame of a played stream that did not play at
+// full level, beyond what the device accounts for: the frames it played as silence because
+// their block came late (`late`, as the FIFO counts them), and the fade on either side
+// of each such silence (`fade` frames each). Above 0, frames went missing that were not
+// late.
+inline int64_t UnexplainedSilence(const std::vector<double>& left, int64_t late, int fade) {
+    size_t first = 0;
+    while (first < left.size() && left[first] == 0.0) ++first;
+    size_t last = left.size();
+    while (last > first && left[last - 1] == 0.0) --last;
+    int64_t quiet = 0;
+    int64_t runs = 0;
+    bool in_run = false;
+    for (size_t i = first; i < last; ++i) {
+        const int frame = static_cast<int>(std::floor(left[i]));
+        const bool full = left[i] != 0.0 && IsFrame(left[i], frame);
+        if (!full) {
+            ++quiet;
+            if (!in_run) ++runs;
+        }
+        in_run = !full;
+    }
+    return quiet - late - 2 * int64_t{fade} * runs;
+}
 
 // The calling thread's real-time priority, 0 without real-time scheduling.
 inline int RealtimePriority() {
@@ -322,9 +351,11 @@ inline int NumberedRenderLoop(void* argument) {
     int frames = 0;
     while (probe->manager->WaitForBlock(&position, &frames)) {
         std::vector<float> block;
+        const bool lost =
+            probe->silence_every > 0 && (probe->blocks.load() + 1) % probe->silence_every == 0;
         for (int i = 0; i < frames; ++i) {
-            block.push_back(NumberedSample(probe->next_frame));
-            block.push_back(-NumberedSample(probe->next_frame));
+            block.push_back(lost ? 0.0f : NumberedSample(probe->next_frame));
+            block.push_back(lost ? 0.0f : -NumberedSample(probe->next_frame));
             probe->next_frame = probe->next_frame % kNumberCycle + 1;
         }
         probe->manager->GetFIFO().Write(block.data(), frames);

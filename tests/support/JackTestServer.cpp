@@ -25,13 +25,13 @@ bool WaitForServer() {
 }
 
 // jackd with the dummy backend under `name` at `period` frames, ended with the process
-// that started it; patient: its clients may take ten seconds to be let in. Synchronous:
+// that started it; a client timeout above 0 (milliseconds) replaces the server's own. Synchronous:
 // each cycle ends when every client has run, so a recording client hears exactly what
 // our ports held in that cycle, also when it was late itself (in the default mode a late
 // recorder reads our ports while the next cycle rewrites them).
-pid_t StartDummyServer(const std::string& name, int period, bool patient) {
+pid_t StartDummyServer(const std::string& name, int period, int client_timeout_ms) {
     std::vector<std::string> args = {"jackd", "-n", name, "-S"};
-    if (patient) args.insert(args.end(), {"-t", "10000"});
+    if (client_timeout_ms > 0) args.insert(args.end(), {"-t", std::to_string(client_timeout_ms)});
     args.insert(args.end(),
                 {"-d", "dummy", "-r", "48000", "-p", std::to_string(period), "-C", "2", "-P", "4"});
     std::vector<char*> argv;
@@ -54,10 +54,10 @@ pid_t StartDummyServer(const std::string& name, int period, bool patient) {
 
 }  // namespace
 
-JackTestServer::JackTestServer(int period) {
+JackTestServer::JackTestServer(int period, int client_timeout_ms) {
     static int count = 0;
     name_ = "vorl-own-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-    const pid_t pid = StartDummyServer(name_, period, true);
+    const pid_t pid = StartDummyServer(name_, period, client_timeout_ms);
     if (pid < 0) return;
     pid_ = pid;
     setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
@@ -88,7 +88,7 @@ const JackTestServer* JackTestServer::Use() {
             return;
         }
         server.name_ = "vorl-test-" + std::to_string(getpid());
-        const pid_t pid = StartDummyServer(server.name_, 256, false);
+        const pid_t pid = StartDummyServer(server.name_, 256, 0);
         if (pid < 0) return;
         server.pid_ = pid;
         setenv("JACK_DEFAULT_SERVER", server.name_.c_str(), 1);

@@ -14,9 +14,10 @@ public:
     // Points JACK_DEFAULT_SERVER at a server that does not run.
     static void UseAbsentServer();
     // A server of the caller's own at `period` frames, under a name of its own that
-    // JACK_DEFAULT_SERVER then names, ended with the object. Its clients may take ten
-    // seconds to be let in, as on a loaded machine. Up() tells whether it came up.
-    explicit JackTestServer(int period);
+    // JACK_DEFAULT_SERVER then names, ended with the object. By default its clients may
+    // take ten seconds to be let in, as on a loaded machine; a cycle waits that long (in
+    // milliseconds) for a client that does not finish it. Up() tells whether it came up.
+    explicit JackTestServer(int period, int client_timeout_ms = 10000);
     ~JackTestServer();
     JackTestServer(const JackTestServer&) = delete;
     JackTestServer& operator=(const JackTestServer&) = delete;
