@@ -179,15 +179,14 @@ void UIWorkspace::CenterAt(float width, UIPartialProcessor* shown) {
     moduleWidth_ = width;
     Relayout();
     PPoint target(std::floor((frame.Width() - root_->width) / 2), 0);
-    LayoutContainer* box =
-        shown != nullptr && HoldsBox(shown) ? root_->FindContainerOf(shown) : nullptr;
-    if (box != nullptr) {
-        // Where the box lies once the layout is at the target, and how far it must move.
+    if (shown != nullptr && HoldsBox(shown)) {
+        // Where the box lies once the layout is at the target, and how far it must move: its
+        // own frame at that width, not its container's, which a row raises to its tallest
+        // member's height (a small module beside a tall column moved the layout up).
+        const PRect box = shown->Shown()->Frame();
         const float dx = target.x - scroll_.x, dy = target.y - scroll_.y;
-        target.x +=
-            IntoView(box->x + dx, box->x + dx + box->width, frame.left + 8, frame.right - 8);
-        target.y +=
-            IntoView(box->y + dy, box->y + dy + box->height, frame.top + 8, frame.bottom - 8);
+        target.x += IntoView(box.left + dx, box.right + dx, frame.left + 8, frame.right - 8);
+        target.y += IntoView(box.top + dy, box.bottom + dy, frame.top + 8, frame.bottom - 8);
     }
     moduleWidth_ = kept;
     Relayout();

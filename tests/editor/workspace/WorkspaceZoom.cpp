@@ -370,6 +370,23 @@ TEST_F(WorkspaceZoom, AModuleAddedWithCentringOnComesIntoViewWhole) {
     EXPECT_TRUE(SavePicture(*headless->Bitmap(), "WorkspaceModuleAddedAtTheBottom"));
 }
 
+// A small module added beside a column taller than the workspace is in view where the
+// layout puts it: the layout keeps its top (moved by the column's height, as the row gives it
+// to each of its members, the top went 8 pixels up).
+TEST_F(WorkspaceZoom, AModuleAddedBesideATallColumnLeavesTheLayoutsTop) {
+    PartialProcessor* last = Link(kWaveforms, nullptr, nullptr);
+    for (int i = 0; i < 6; ++i) last = Link(kEnvelope, last, nullptr);
+    Show();
+    editor.settings.autoCenter = UIWorkspace::kCenterOnAdd;
+    ASSERT_GT(Box(last)->Frame().bottom, workspace->Frame().bottom);
+    UIPartialProcessor* noise = workspace->AddSource(Make(kNoiseId), nullptr);
+    ASSERT_NE(noise, nullptr);
+    RunAnimations();
+    EXPECT_FLOAT_EQ(workspace->ScrollOffset().y, 0);
+    EXPECT_FLOAT_EQ(noise->Frame().top, workspace->Frame().top + 16);
+    EXPECT_LE(noise->Frame().bottom, workspace->Frame().bottom);
+}
+
 // A sound shown anew and centred, as a generated one is, keeps the zoom the user chose, the
 // default one and a zoomed-out one, however tall its layout (fitted into the workspace, a
 // generated sound opened at the narrowest width, its boxes' names cut).
