@@ -232,11 +232,8 @@ void UIWorkspace::RegenerateUI() {
             if (child == hints_) delete child;
         }
         hints_ = nullptr;
-        for (UIPartialProcessor* box : modules_) {
-            UIElement* shown = box->Shown();
-            LayoutInFrame(shown);
-            AddChildSimple(shown, -1);
-        }
+        // Placing the tree laid every box out in its frame (each is a leaf of it).
+        for (UIPartialProcessor* box : modules_) AddChildSimple(box->Shown(), -1);
         if (modules_.empty()) BuildHints();
         placedOrigin_ = Frame().LeftTop();
         placedWidth_ = Frame().Width();
@@ -252,11 +249,13 @@ void UIWorkspace::LayoutShown() {
 void UIWorkspace::Relayout() {
     UIWindowLockGuard guard(Window(), true);
     if (root_ != nullptr) {
+        // Placing lays every box out in its new frame.
         MeasureAndPlace(LayoutOrigin());
         placedOrigin_ = Frame().LeftTop();
+    } else {
+        LayoutShown();
     }
     RebuildConnections();
-    LayoutShown();
 }
 
 void UIWorkspace::ComputeLimits() {
