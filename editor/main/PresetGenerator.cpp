@@ -262,8 +262,8 @@ void GenerationPanel::GenerateRandomPreset() {
     editing_.EditedPreset().name = "Generated";
     if (UIWorkspace* workspace = editing_.Workspace(); workspace != nullptr) {
         workspace->SetSound(sound);
-        // The new graph in view, smaller where it is larger than the workspace.
-        workspace->CenterLayout(nullptr, true);
+        // The new graph centred at the zoom the user chose.
+        workspace->RecenterLayout();
     }
 
     const int32_t rate = Engine()->sampleRate.load();

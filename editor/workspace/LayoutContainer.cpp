@@ -86,7 +86,7 @@ void MeasureContainer(LayoutContainer* c, float moduleWidth, float hgap, float v
         // stack lines and need more than the aspect gives (in a window of its own the box is
         // not measured here; its placeholder keeps the aspect).
         if (box->iconImage == nullptr && box->Shown() == box)
-            c->height = std::max(c->height, std::ceil(box->HeightAt(c->width)));
+            c->height = std::max(c->height, std::ceil(box->HeightAtWithLimits(c->width)));
         return;
     }
     float along = 0, across = 0;

@@ -127,6 +127,10 @@ bool UIPartialProcessor::LayoutChildren(float w, float h) {
 
 float UIPartialProcessor::HeightAt(float width) {
     ComputeLimits();
+    return HeightAtWithLimits(width);
+}
+
+float UIPartialProcessor::HeightAtWithLimits(float width) {
     const float before = std::max(PrefH(), MinH());
     // At its preferred width or wider no line of the panel stacks: when it was last laid out
     // that wide too, the height it asks for holds, and the layout that would show it is

@@ -94,6 +94,9 @@ public:
     // The height the box needs at a width: laid out at that width once, so that the lines
     // a narrow box stacks count.
     float HeightAt(float width);
+    // The same with the box's limits computed already (a workspace measuring its boxes has
+    // just done so for each).
+    float HeightAtWithLimits(float width);
     void Render(PBufferWindow* buffer) override;
 
     // The element that shows the module in the workspace: the box, or its placeholder

@@ -130,11 +130,12 @@ public:
     void MouseWheel(PPoint where, float delta, int modifiers) override;
     // One animation step; false when width and offset reached their targets.
     bool ZoomAnimationStep();
-    // Width back to the default and the layout centred ("Default layout"). With shown (a
-    // module just added), the view also moves as far as needed to show that module whole;
-    // with fit (a graph just made), a layout larger than the workspace is shown smaller,
-    // down to the minimum width, to fit it.
-    void CenterLayout(UIPartialProcessor* shown = nullptr, bool fit = false);
+    // Width back to the default and the layout centred ("Default layout").
+    void CenterLayout();
+    // The layout centred at the zoom the user chose (after an edit, for a new sound): a
+    // zoomed-out workspace stays zoomed out. With shown (a module just added), the view also
+    // moves as far as needed to show that module whole.
+    void RecenterLayout(UIPartialProcessor* shown = nullptr);
     // Double click on a module: fills the workspace with it, or back.
     void ZoomModule(UIPartialProcessor* box, PPoint where);
     // Moves the layout by the offset at once, as a drag step does.
@@ -213,12 +214,20 @@ private:
     void SetHoveredJunction(int index);
     void SetHoveredSegment(int index);
     void StartZoomAnimation();
+    // Animates to the layout centred at the width, and shown whole when given.
+    void CenterAt(float width, UIPartialProcessor* shown);
     void DragWorkspace(PPoint where);
     void RepeatZoom(PPoint where, bool in);
     void OpenMenu(UIElement* menu, PRect anchor, int32_t side);
     void AddSubMenuLinks(UIElement* menu, std::function<void(PartialProcessor*, PBuffer*)> create);
     void CloseLayersLater(int32_t layers);
     void InsertBox(UIPartialProcessor* box, PartialProcessor* before, PartialProcessor* after);
+    // Where the layout's top left lies: the scroll offset from the workspace's top left, a
+    // margin lower. The rebuild and every zoom step place it there alike, so that the first
+    // zoom after a rebuild does not move it.
+    PPoint LayoutOrigin() const;
+    static constexpr float kLayoutTop = 16;
+    static constexpr float kUncentredLeft = 16;
     void PlaceRoot(bool centre);
     void MeasureAndPlace(PPoint topLeft);
     void LayoutShown();

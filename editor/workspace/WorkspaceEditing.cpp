@@ -54,7 +54,7 @@ UIPartialProcessor* UIWorkspace::InsertProcessor(PartialProcessor* processor,
     if (!wasQueued && (box = CreatePanel(processor)) != nullptr) InsertBox(box, before, after);
     RegenerateUI();
     // The new module comes into view with the layout centred.
-    if (CenterBit(kCenterOnAdd)) CenterLayout(box);
+    if (CenterBit(kCenterOnAdd)) RecenterLayout(box);
     return box;
 }
 
@@ -72,7 +72,7 @@ void UIWorkspace::ConnectJunction(UIPartialProcessor* box, bool input, UIPartial
             sound_->Connect(other->processor, box->processor);
     }
     RegenerateUI();
-    if (CenterBit(kCenterOnConnect)) CenterLayout();
+    if (CenterBit(kCenterOnConnect)) RecenterLayout();
     CloseLayersLater(1);
 }
 
@@ -88,7 +88,7 @@ void UIWorkspace::Disconnect(UIPartialProcessor* from, UIPartialProcessor* to) {
         sound_->Disconnect(downstream, upstream);
     }
     RegenerateUI();
-    if (CenterBit(kCenterOnDisconnect)) CenterLayout();
+    if (CenterBit(kCenterOnDisconnect)) RecenterLayout();
 }
 
 void UIWorkspace::ForgetBox(const UIPartialProcessor* box) {
@@ -140,5 +140,5 @@ void UIWorkspace::RemoveModule(UIPartialProcessor* box) {
     // The processor left the graph under the sound's mutex; it is freed with no lock held.
     processor->Release();
     RegenerateUI();
-    if (CenterBit(kCenterOnRemove)) CenterLayout();
+    if (CenterBit(kCenterOnRemove)) RecenterLayout();
 }

@@ -128,7 +128,8 @@ void UIWorkspace::SetSound(Sound* sound) {
     }
     UIWindowLockGuard guard(Window(), true);
     sound_ = sound;
-    scroll_ = PPoint(0, 0);
+    // A layout that is not centred starts a margin from the left.
+    scroll_ = PPoint(kUncentredLeft, 0);
     targetScroll_ = scroll_;
     modules_ = std::move(boxes);
     RegenerateUI();
@@ -188,22 +189,20 @@ void UIWorkspace::MeasureAndPlace(PPoint topLeft) {
     PlaceContainer(root_.get(), topLeft, horizontalGap_, verticalGap_);
 }
 
+PPoint UIWorkspace::LayoutOrigin() const {
+    return Frame().LeftTop() + scroll_ + PPoint(0, kLayoutTop);
+}
+
 void UIWorkspace::PlaceRoot(bool centre) {
     root_->parent = nullptr;
-    const PRect frame = Frame();
     MeasureContainer(root_.get(), moduleWidth_, horizontalGap_, verticalGap_);
-    if (!centre) {
-        PlaceContainer(root_.get(), PPoint(frame.left + scroll_.x + 16, frame.top + scroll_.y + 16),
-                       horizontalGap_, verticalGap_);
-        return;
+    if (centre) {
+        // Centred whatever the scroll was: adding the offset that the last centring left
+        // would move the layout further right at every rebuild.
+        targetScroll_ = PPoint(std::floor((Frame().Width() - root_->width) / 2), 0);
+        scroll_ = targetScroll_;
     }
-    // Centred whatever the scroll was: adding the offset that the last centring left
-    // would move the layout further right at every rebuild.
-    const float x = std::floor((frame.Width() - root_->width) / 2);
-    PlaceContainer(root_.get(), PPoint(frame.left + x, frame.top + 16), horizontalGap_,
-                   verticalGap_);
-    targetScroll_ = PPoint(x, 0);
-    scroll_ = targetScroll_;
+    PlaceContainer(root_.get(), LayoutOrigin(), horizontalGap_, verticalGap_);
 }
 
 void UIWorkspace::RegenerateUI() {
@@ -233,11 +232,8 @@ void UIWorkspace::RegenerateUI() {
             if (child == hints_) delete child;
         }
         hints_ = nullptr;
-        for (UIPartialProcessor* box : modules_) {
-            UIElement* shown = box->Shown();
-            LayoutInFrame(shown);
-            AddChildSimple(shown, -1);
-        }
+        // Placing the tree laid every box out in its frame (each is a leaf of it).
+        for (UIPartialProcessor* box : modules_) AddChildSimple(box->Shown(), -1);
         if (modules_.empty()) BuildHints();
         placedOrigin_ = Frame().LeftTop();
         placedWidth_ = Frame().Width();
@@ -253,12 +249,13 @@ void UIWorkspace::LayoutShown() {
 void UIWorkspace::Relayout() {
     UIWindowLockGuard guard(Window(), true);
     if (root_ != nullptr) {
-        const PRect frame = Frame();
-        MeasureAndPlace(PPoint(frame.left + scroll_.x + 2, frame.top + scroll_.y + 16));
-        placedOrigin_ = frame.LeftTop();
+        // Placing lays every box out in its new frame.
+        MeasureAndPlace(LayoutOrigin());
+        placedOrigin_ = Frame().LeftTop();
+    } else {
+        LayoutShown();
     }
     RebuildConnections();
-    LayoutShown();
 }
 
 void UIWorkspace::ComputeLimits() {

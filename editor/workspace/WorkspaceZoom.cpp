@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "editor/workspace/UIPartialProcessor.h"
 #include "editor/workspace/UIWorkspace.h"
@@ -17,6 +18,12 @@ namespace {
 constexpr float kWheelStep = 0.05f;
 constexpr float kEasing = 0.2f;
 constexpr int64_t kIconRepeatMicroseconds = 20000;
+// A press on a zoom icon is one notch; only held longer than a click lasts does it repeat.
+// The release is read from the pointer state the window's event thread keeps, and while the
+// window draws a zoom's frames that thread sees a click's release (12 ms after the press
+// from a tool, about 100 ms from a hand) late: read after the first pause, it made a click
+// two notches.
+constexpr int64_t kIconHoldMicroseconds = 400000;
 constexpr int64_t kDragPollMicroseconds = 10000;
 constexpr int32_t kHandCursor = 6;
 constexpr int32_t kArrowCursor = 0;
@@ -56,28 +63,28 @@ float NextRung(float from, bool in, float base, float low, float high) {
 }  // namespace
 
 void UIWorkspace::MouseWheel(PPoint where, float delta, int) {
+    // A caller's computed target (skip anchor) is for this call only: left set, it would make
+    // a later notch zoom without an anchor.
+    const bool computed = std::exchange(skipAnchor_, false);
     const float scale = DisplayScale();
     const float low = MinimumModuleWidth(), high = kMaximumModuleWidth * scale;
-    if (targetWidth_ == low && delta < 0) return;
-    auto step = [&](float from) {
-        return NextRung(from, delta > 0, DefaultModuleWidth(), low, high);
-    };
-    bool chooseAnchor = true;
-    if (animation_ != nullptr) {
-        if (delta == 0) return;
-        targetWidth_ = step(targetWidth_);
-        targetScroll_ = scroll_;
-        if (anchor_ != nullptr || skipAnchor_) return;
-    } else if (delta == 0) {
+    const bool running = animation_ != nullptr;
+    if (delta == 0) {
+        // The targets are set: the zoom heads there with no module kept under the mouse.
         anchor_ = nullptr;
-        chooseAnchor = false;
-    } else if (skipAnchor_) {
-        anchor_ = nullptr;
-        chooseAnchor = false;
-        targetWidth_ = step(moduleWidth_);
-        targetScroll_ = scroll_;
+        if (!running) StartZoomAnimation();
+        return;
     }
-    if (chooseAnchor) {
+    if (targetWidth_ == low && delta < 0) return;
+    // A notch is one rung on from where the zoom is heading: taken from the width the
+    // animation has reached, a notch during it would land on the rung it already heads for
+    // (a notch 0.4 s after another, 355.07 on the way to 355, went to 355 again).
+    targetWidth_ =
+        NextRung(running ? targetWidth_ : moduleWidth_, delta > 0, DefaultModuleWidth(), low, high);
+    targetScroll_ = scroll_;
+    if (computed) {
+        anchor_ = nullptr;
+    } else if (!running || anchor_ == nullptr) {
         anchor_ = nullptr;
         float nearest = 0;
         for (UIPartialProcessor* box : modules_) {
@@ -98,14 +105,12 @@ void UIWorkspace::MouseWheel(PPoint where, float delta, int) {
             relativeAnchor_ =
                 PPoint((where.x - frame.left) / moduleWidth_, (where.y - frame.top) / moduleWidth_);
         }
-        targetWidth_ = step(moduleWidth_);
-        if (delta != 0) targetScroll_ = scroll_;
     }
-    StartZoomAnimation();
+    // A running animation follows the new targets.
+    if (!running) StartZoomAnimation();
 }
 
 void UIWorkspace::StartZoomAnimation() {
-    skipAnchor_ = false;
     UIWindowBase* window = Window();
     if (window == nullptr) {
         // Without a window the targets are taken at once.
@@ -156,35 +161,32 @@ float IntoView(float low, float high, float viewLow, float viewHigh) {
 
 }  // namespace
 
-void UIWorkspace::CenterLayout(UIPartialProcessor* shown, bool fit) {
+void UIWorkspace::CenterLayout() {
+    CenterAt(DefaultModuleWidth(), nullptr);
+}
+
+void UIWorkspace::RecenterLayout(UIPartialProcessor* shown) {
+    // The zoom the user chose: where a running zoom is heading.
+    CenterAt(Animating() ? targetWidth_ : moduleWidth_, shown);
+}
+
+void UIWorkspace::CenterAt(float width, UIPartialProcessor* shown) {
     // Also run from editor jobs: the layout it measures is what drawing reads.
     UIWindowScopedLock lock(Window());
     if (root_ == nullptr) return;
     const float kept = moduleWidth_;
     const PRect frame = Frame();
-    // The layout grows with the width, nearly in proportion: two rounds find the width at
-    // which it fits, where that is not below the minimum.
-    float width = DefaultModuleWidth();
     moduleWidth_ = width;
     Relayout();
-    for (int round = 0; fit && round < 2; ++round) {
-        const float room =
-            std::min((frame.Width() - 4) / root_->width, (frame.Height() - 32) / root_->height);
-        if (!(room < 1)) break;
-        width = std::max(MinimumModuleWidth(), std::floor(width * room));
-        moduleWidth_ = width;
-        Relayout();
-    }
     PPoint target(std::floor((frame.Width() - root_->width) / 2), 0);
-    LayoutContainer* box =
-        shown != nullptr && HoldsBox(shown) ? root_->FindContainerOf(shown) : nullptr;
-    if (box != nullptr) {
-        // Where the box lies once the layout is at the target, and how far it must move.
+    if (shown != nullptr && HoldsBox(shown)) {
+        // Where the box lies once the layout is at the target, and how far it must move: its
+        // own frame at that width, not its container's, which a row raises to its tallest
+        // member's height (a small module beside a tall column moved the layout up).
+        const PRect box = shown->Shown()->Frame();
         const float dx = target.x - scroll_.x, dy = target.y - scroll_.y;
-        target.x +=
-            IntoView(box->x + dx, box->x + dx + box->width, frame.left + 8, frame.right - 8);
-        target.y +=
-            IntoView(box->y + dy, box->y + dy + box->height, frame.top + 8, frame.bottom - 8);
+        target.x += IntoView(box.left + dx, box.right + dx, frame.left + 8, frame.right - 8);
+        target.y += IntoView(box.top + dy, box.bottom + dy, frame.top + 8, frame.bottom - 8);
     }
     moduleWidth_ = kept;
     Relayout();
@@ -275,13 +277,19 @@ void UIWorkspace::RepeatZoom(PPoint where, bool in) {
     UIWindowBase* window = Window();
     if (window == nullptr) return;
     const float scale = DisplayScale();
+    (in ? zoomInHover_ : zoomOutHover_) = true;
+    int64_t held = 0;
     while (!window->HasQuit()) {
-        if (in ? moduleWidth_ > kMaximumModuleWidth * scale : moduleWidth_ < MinimumModuleWidth())
-            break;
-        (in ? zoomInHover_ : zoomOutHover_) = true;
-        skipAnchor_ = true;
-        MouseWheel(where, in ? 8.0f : -8.0f, 0);
+        // The press's notch, then one a pause once the icon is held.
+        if (held == 0 || held >= kIconHoldMicroseconds) {
+            if (in ? moduleWidth_ > kMaximumModuleWidth * scale
+                   : moduleWidth_ < MinimumModuleWidth())
+                break;
+            skipAnchor_ = true;
+            MouseWheel(where, in ? 8.0f : -8.0f, 0);
+        }
         WidgetLoopPause(window, kIconRepeatMicroseconds);
+        held += kIconRepeatMicroseconds;
         PPoint now;
         int32_t buttons = 0;
         WidgetMouse(window, &now, &buttons);

@@ -11,6 +11,8 @@
 #include "editor/context/presets/GenerationOptions.h"
 #include "editor/main/PresetProperties.h"
 #include "editor/main/StatusLine.h"
+#include "editor/workspace/UIPartialProcessor.h"
+#include "editor/workspace/UIWorkspace.h"
 #include "engine/control/MIDIInputState.h"
 #include "engine/graph/ProcessorQueue.h"
 #include "engine/processors/effects/Detune.h"
@@ -124,6 +126,48 @@ TEST_F(PresetGeneration, EachLayoutBuildsItsGraphAndPlays) {
         EXPECT_LE(engine->GetVolume(), 3.9811f);
         EXPECT_GT(PlayedPeak(*engine), 0.0f);
         EXPECT_FALSE(LayersShow("?")) << "no refusal";
+    }
+}
+
+// A generated sound opens at the zoom the workspace had, the default one and a zoomed-out
+// one, for the longest chains too (fitted into the workspace, one opened at the narrowest
+// width, its boxes' names cut): centred, every box as wide as the zoom.
+TEST_F(PresetGeneration, AGeneratedSoundKeepsTheZoom) {
+    Build();
+    UIWorkspace* workspace = editor->Workspace();
+    ASSERT_NE(workspace, nullptr);
+    auto settle = [this] {
+        for (int step = 0; window().CountAnimations() > 0 && step < 500; ++step) {
+            Advance(UIWindowBase::kAnimationPeriod);
+            window().LockWindow();
+            window().RunAnimations();
+            window().UnlockWindow();
+        }
+    };
+    const float zoom1 = workspace->DefaultModuleWidth();
+    for (const int notches : {0, 2}) {
+        SCOPED_TRACE(notches);
+        for (int i = 0; i < notches; ++i) {
+            workspace->MouseWheel(PPoint(10, 10), -1, 0);
+            settle();
+        }
+        const float width = workspace->ModuleWidth();
+        EXPECT_LT(width, notches == 0 ? zoom1 + 1 : zoom1);
+        for (const int bit : {3, 16}) {
+            SCOPED_TRACE(bit);
+            editor->Settings().generationLayout = 1 << bit;
+            editor->GenerateRandomPreset();
+            settle();
+            EXPECT_FLOAT_EQ(workspace->ModuleWidth(), width);
+            for (UIPartialProcessor* box : workspace->Modules()) {
+                if (box->iconImage == nullptr) {
+                    EXPECT_FLOAT_EQ(box->Frame().Width(), width);
+                }
+            }
+            const float centred =
+                std::floor((workspace->Frame().Width() - workspace->Root()->width) / 2);
+            EXPECT_NEAR(workspace->ScrollOffset().x, centred, 0.5f);
+        }
     }
 }
 

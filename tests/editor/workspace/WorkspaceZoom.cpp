@@ -1,11 +1,15 @@
 // Zooming and scrolling the workspace on a fake clock: a wheel notch sets the target width
 // 5 % away within 200..4000 and the animation eases there keeping the point under the
 // mouse on its module; a double click fills the workspace with a module and a second one
-// goes back; the default layout centres; a held zoom icon repeats every 20 ms; dragging
-// moves everything; the display scale sizes width and gaps. Every type's box stays whole
-// at every zoom and through round trips of zooms.
+// goes back; the default layout centres; edits and a new sound centre at the zoom the user
+// chose; notches during a zoom move a rung each; a click on a zoom icon is one notch and a
+// held icon repeats every 20 ms; a round trip from a fresh start is exact to the pixel;
+// dragging moves everything; the display scale sizes width and gaps. Every type's box stays
+// whole at every zoom and through round trips of zooms.
 
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -366,43 +370,193 @@ TEST_F(WorkspaceZoom, AModuleAddedWithCentringOnComesIntoViewWhole) {
     EXPECT_TRUE(SavePicture(*headless->Bitmap(), "WorkspaceModuleAddedAtTheBottom"));
 }
 
-// A generated sound's layout larger than the workspace is shown smaller until it fits,
-// never below the minimum width; one that fits keeps the default width.
-TEST_F(WorkspaceZoom, TheCentredLayoutFitsTheWorkspaceDownToTheMinimumWidth) {
+// A small module added beside a column taller than the workspace is in view where the
+// layout puts it: the layout keeps its top (moved by the column's height, as the row gives it
+// to each of its members, the top went 8 pixels up).
+TEST_F(WorkspaceZoom, AModuleAddedBesideATallColumnLeavesTheLayoutsTop) {
     PartialProcessor* last = Link(kWaveforms, nullptr, nullptr);
-    last = Link(kEnvelope, last, nullptr);
+    for (int i = 0; i < 6; ++i) last = Link(kEnvelope, last, nullptr);
     Show();
-    for (int chain = 0; chain < 3; ++chain) {
-        SCOPED_TRACE(chain);
-        for (int i = 0; i < 2; ++i) last = Link(kEnvelope, last, nullptr);
-        workspace->SetSound(rig.sound);
-        workspace->CenterLayout(nullptr, true);
-        RunAnimations();
-        const float width = workspace->ModuleWidth();
-        EXPECT_GE(width, UIWorkspace::kMinimumModuleWidth);
-        EXPECT_LE(width, UIWorkspace::kDefaultModuleWidth);
-        const PRect view = workspace->Frame();
-        PRect all = Box(last)->Shown()->Frame();
-        for (UIPartialProcessor* box : workspace->Modules()) all = all | box->Shown()->Frame();
-        if (width > UIWorkspace::kMinimumModuleWidth) {
-            EXPECT_LE(all.bottom, view.bottom) << "at width " << width;
-            EXPECT_GE(all.top, view.top);
+    editor.settings.autoCenter = UIWorkspace::kCenterOnAdd;
+    ASSERT_GT(Box(last)->Frame().bottom, workspace->Frame().bottom);
+    UIPartialProcessor* noise = workspace->AddSource(Make(kNoiseId), nullptr);
+    ASSERT_NE(noise, nullptr);
+    RunAnimations();
+    EXPECT_FLOAT_EQ(workspace->ScrollOffset().y, 0);
+    EXPECT_FLOAT_EQ(noise->Frame().top, workspace->Frame().top + 16);
+    EXPECT_LE(noise->Frame().bottom, workspace->Frame().bottom);
+}
+
+// A sound shown anew and centred, as a generated one is, keeps the zoom the user chose, the
+// default one and a zoomed-out one, however tall its layout (fitted into the workspace, a
+// generated sound opened at the narrowest width, its boxes' names cut).
+TEST_F(WorkspaceZoom, ASoundShownAnewAndCentredKeepsTheZoom) {
+    PartialProcessor* last = Link(kWaveforms, nullptr, nullptr);
+    for (int i = 0; i < 6; ++i) last = Link(kEnvelope, last, nullptr);
+    Show();
+    for (const int notches : {0, 3}) {
+        SCOPED_TRACE(notches);
+        for (int i = 0; i < notches; ++i) {
+            workspace->MouseWheel(Box(last)->Frame().Center(), -1, 0);
+            RunAnimations();
         }
+        const float width = workspace->ModuleWidth();
+        EXPECT_FLOAT_EQ(width, notches == 0 ? 320 : 275);
+        workspace->Clear();
+        workspace->SetSound(rig.sound);
+        workspace->RecenterLayout();
+        RunAnimations();
+        EXPECT_FLOAT_EQ(workspace->ModuleWidth(), width);
+        EXPECT_NEAR(workspace->ScrollOffset().x, std::floor((1200 - workspace->Root()->width) / 2),
+                    0.5f);
+        EXPECT_FLOAT_EQ(Box(last)->Frame().Width(), width);
     }
 }
 
+// Every edit that centres the layout again ("Center layout when:" all on) keeps a
+// zoomed-out workspace zoomed out: a module of each type inserted, a connection made and
+// cut, a module removed.
+TEST_F(WorkspaceZoom, EditsThatCentreTheLayoutKeepTheZoom) {
+    BuildChain();
+    editor.settings.autoCenter = 31;
+    for (int i = 0; i < 2; ++i) {
+        workspace->MouseWheel(Box(source)->Frame().Center(), -1, 0);
+        RunAnimations();
+    }
+    ASSERT_FLOAT_EQ(workspace->ModuleWidth(), 289);
+    auto expectKept = [this](const std::string& edit) {
+        RunAnimations();
+        EXPECT_FLOAT_EQ(workspace->ModuleWidth(), 289) << edit;
+        for (UIPartialProcessor* box : workspace->Modules()) {
+            if (box->iconImage == nullptr) {
+                EXPECT_FLOAT_EQ(box->Frame().Width(), 289) << edit;
+            }
+        }
+    };
+    for (int32_t type : RegisteredTypes()) {
+        if (type == kAdderId || type == kSplitterId) continue;
+        UIPartialProcessor* box =
+            workspace->InsertProcessor(Make(type), envelope, nullptr, nullptr);
+        ASSERT_NE(box, nullptr) << type;
+        expectKept("inserting type " + std::to_string(type));
+        RemoveAsTheLooperDoes(box, envelope);
+        expectKept("removing type " + std::to_string(type));
+    }
+    UIPartialProcessor* adder = workspace->AddSource(Make(kAdderId), nullptr);
+    ASSERT_NE(adder, nullptr);
+    expectKept("adding an Adder");
+    workspace->ConnectJunction(adder, true, Box(envelope));
+    expectKept("connecting");
+    workspace->Disconnect(Box(envelope), adder);
+    expectKept("disconnecting");
+}
+
+// Notches 0.4 s apart, each while the last one's zoom still eases: each moves one rung, and
+// as many back come back to the width and the place they left, from the wheel over a module
+// and from the zoom icons alike.
+TEST_F(WorkspaceZoom, NotchesDuringAZoomMoveARungEach) {
+    BuildChain();
+    const PPoint over = Box(source)->Frame().Center();
+    const PPoint in = workspace->ZoomInIconRect().Center(),
+                 out = workspace->ZoomOutIconRect().Center();
+    const int apart = static_cast<int>(400000 / UIWindowBase::kAnimationPeriod);
+    struct Way {
+        const char* name;
+        std::function<void(bool in)> notch;
+    };
+    const Way ways[] = {
+        {"wheel", [&](bool zoomIn) { workspace->MouseWheel(over, zoomIn ? 1 : -1, 0); }},
+        {"icons",
+         [&](bool zoomIn) {
+             ScriptPointer({});
+             headless->SetButtons(1);
+             workspace->MouseDown(zoomIn ? in : out, 1, 1, 0);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const PRect start = Box(source)->Frame();
+        const float widths[] = {304, 289, 275, 262, 249};
+        for (float width : widths) {
+            way.notch(false);
+            EXPECT_FLOAT_EQ(workspace->TargetModuleWidth(), width);
+            RunAnimations(apart);
+            EXPECT_TRUE(workspace->Animating()) << "the notches come while the zoom eases";
+        }
+        for (int i = 0; i < 5; ++i) {
+            way.notch(true);
+            RunAnimations(apart);
+        }
+        RunAnimations();
+        EXPECT_FLOAT_EQ(workspace->ModuleWidth(), 320);
+        EXPECT_EQ(Box(source)->Frame(), start);
+    }
+}
+
+// A click on a zoom icon is one notch, also when its release is seen late (the window busy
+// drawing a zoom).
+TEST_F(WorkspaceZoom, AClickOnAZoomIconIsOneNotch) {
+    BuildChain();
+    const PPoint icon = workspace->ZoomInIconRect().Center();
+    headless->SetPointer(icon);
+    for (const int held : {0, 1, 5, 19}) {
+        SCOPED_TRACE(held);
+        workspace->SetModuleWidth(320);
+        std::deque<PointerStep> script(static_cast<size_t>(held), PointerStep{icon, 1});
+        ScriptPointer(script);
+        headless->SetButtons(1);
+        workspace->MouseDown(icon, 1, 1, 0);
+        EXPECT_EQ(pauses_, held + 1);
+        EXPECT_FLOAT_EQ(workspace->TargetModuleWidth(), 336);
+        RunAnimations();
+    }
+}
+
+// Held 0.6 s: the press's notch, and one at every 20 ms pause from 0.4 s on.
 TEST_F(WorkspaceZoom, AHeldZoomIconRepeatsEveryTwentyMilliseconds) {
     BuildChain();
     const PPoint icon = workspace->ZoomInIconRect().Center();
     headless->SetPointer(icon);
+    ScriptPointer(std::deque<PointerStep>(29, PointerStep{icon, 1}));
     headless->SetButtons(1);
-    ScriptPointer({{icon, 1}, {icon, 1}, {icon, 1}});
     const int64_t start = Now();
     workspace->MouseDown(icon, 1, 1, 0);
-    // One notch at the press and one after each of three pauses, the last after release.
-    EXPECT_EQ(pauses_, 4);
-    EXPECT_EQ(Now() - start, 4 * 20000);
-    EXPECT_GT(workspace->TargetModuleWidth(), 336);
+    EXPECT_EQ(pauses_, 30);
+    EXPECT_EQ(Now() - start, 30 * 20000);
+    float expected = 320;
+    for (int notch = 0; notch < 1 + 10; ++notch) expected += std::floor(expected * 0.05f);
+    EXPECT_FLOAT_EQ(workspace->TargetModuleWidth(), expected);
+}
+
+// From a fresh start, centred as the program shows a sound and placed at the margin, a zoom
+// round trip puts every box back exactly where it was, the first included (the rebuild
+// placed the layout two pixels left of where every zoom step did).
+TEST_F(WorkspaceZoom, ARoundTripFromAFreshStartIsExactToThePixel) {
+    for (const int32_t centring : {31, 0}) {
+        SCOPED_TRACE(centring);
+        editor.settings.autoCenter = centring;
+        if (source == nullptr) {
+            source = Link(kWaveforms, nullptr, nullptr);
+            envelope = Link(kEnvelope, source, nullptr);
+            Link(kWaveforms, nullptr, nullptr);
+        }
+        Show();
+        std::vector<PRect> first;
+        for (UIPartialProcessor* box : workspace->Modules()) first.push_back(box->Frame());
+        const PPoint out = workspace->ZoomOutIconRect().Center();
+        const PPoint in = workspace->ZoomInIconRect().Center();
+        for (const PPoint icon : {out, out, out, out, out, in, in, in, in, in}) {
+            ScriptPointer({});
+            headless->SetButtons(1);
+            workspace->MouseDown(icon, 1, 1, 0);
+            RunAnimations();
+        }
+        std::vector<PRect> back;
+        for (UIPartialProcessor* box : workspace->Modules()) back.push_back(box->Frame());
+        EXPECT_EQ(back, first);
+        workspace->Clear();
+        Root()->RemoveAllChildren(false, true);
+    }
 }
 
 TEST_F(WorkspaceZoom, DraggingTheWorkspaceMovesBoxesLinesAndPorts) {
@@ -413,8 +567,9 @@ TEST_F(WorkspaceZoom, DraggingTheWorkspaceMovesBoxesLinesAndPorts) {
     headless->SetPointer(empty);
     headless->SetButtons(1);
     ScriptPointer({{empty + PPoint(10, 5), 1}, {empty + PPoint(30, 20), 1}});
+    const PPoint scrolled = workspace->ScrollOffset();
     workspace->MouseDown(empty, 1, 1, 0);
-    EXPECT_EQ(workspace->ScrollOffset(), PPoint(30, 20));
+    EXPECT_EQ(workspace->ScrollOffset(), scrolled + PPoint(30, 20));
     EXPECT_EQ(Box(source)->Frame().LeftTop(), before.LeftTop() + PPoint(30, 20));
     EXPECT_EQ(workspace->Junctions().front().centre, port + PPoint(30, 20));
     EXPECT_EQ(headless->CursorKind(), 0);
