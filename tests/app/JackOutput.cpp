@@ -74,26 +74,35 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         RenderProbe& probe = probe_;
         probe.manager = &m;
-        const size_t first = recorder.Count();
-        const int64_t late = m.GetFIFO().CountLateFrames();
         // As on a machine busy with other work.
         BusyCores load;
         EXPECT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
         EXPECT_EQ(m.Start(), 0);
         const size_t sounding = recorder.Sounding();
+        EXPECT_TRUE(WaitUntil([&] { return recorder.Sounding() > sounding; }, kPatience));
+        // The frames judged are those recorded between two marks, and the late frames
+        // those the FIFO counted between them: a block missed while the output started (or
+        // stopped) is silence outside what is judged, and must not excuse one inside it.
+        // Each count is read before the recorder's mark at the start and after it at the
+        // end, so a late cycle at either mark is counted, never a recorded one left out.
+        const int64_t late = m.GetFIFO().CountLateFrames();
+        const size_t first = recorder.Count();
         EXPECT_TRUE(WaitUntil([&] { return recorder.Sounding() >= sounding + frames; }, kPatience));
+        const size_t last = recorder.Count();
+        const int64_t late_frames = m.GetFIFO().CountLateFrames() - late;
         m.Stop();
         m.StopRenderThread();
         std::vector<double> left;
         std::vector<double> right;
         recorder.Levels(&left, &right);
-        left.erase(left.begin(), left.begin() + static_cast<long>(std::min(first, left.size())));
-        right.erase(right.begin(),
-                    right.begin() + static_cast<long>(std::min(first, right.size())));
+        for (std::vector<double>* levels : {&left, &right}) {
+            levels->resize(std::min(last, levels->size()));
+            levels->erase(levels->begin(),
+                          levels->begin() + static_cast<long>(std::min(first, levels->size())));
+        }
         Played played;
         played.in_order = CountFramesInOrder(left, right);
-        played.unexplained =
-            UnexplainedSilence(left, m.GetFIFO().CountLateFrames() - late, m.GetJoinFade());
+        played.unexplained = UnexplainedSilence(left, late_frames, m.GetJoinFade());
         return played;
     }
 
