@@ -90,6 +90,19 @@ PRect FitToDisplay(PRect frame, PRect display) {
 
 }  // namespace
 
+void UIWorkspace::KeepOwnWindowPlaces() {
+    // Under the workspace's lock no box comes back from its window (that takes this lock),
+    // and the frame is read from the window as its close reads it, without its lock.
+    UIWindowLockGuard guard(Window(), false);
+    if (Window() != nullptr && !guard.Locked()) return;
+    for (UIPartialProcessor* box : modules_) {
+        if (box == nullptr || !box->ownWindow || box->processor == nullptr) continue;
+        // Null once its close has taken the box out of the window: the close stores it.
+        UIWindowBase* window = box->Window();
+        if (window != nullptr && window != Window()) box->processor->box = window->PlacementFrame();
+    }
+}
+
 void UIWorkspace::ToggleOwnWindow(UIPartialProcessor* box) {
     if (box == nullptr || box->body == nullptr) return;
     if (box->ownWindow) {

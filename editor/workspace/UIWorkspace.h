@@ -189,6 +189,9 @@ public:
 
     // ---- module windows ----
     void ToggleOwnWindow(UIPartialProcessor* box);
+    // Stores the frame of every module window still open in its processor, as its close
+    // does: at quit, before the sound is written, so that it reopens where it was left.
+    void KeepOwnWindowPlaces();
     void SetModuleWindowMaker(ModuleWindowMaker maker) { windowMaker_ = std::move(maker); }
     // Where a module window must fit; the window's own display when it can tell.
     void SetDisplayBoundsSource(std::function<PRect()> source) {
