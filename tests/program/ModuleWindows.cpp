@@ -312,6 +312,8 @@ TEST_F(ModuleWindowsUnderWindowManager, ResizedTenTimesNoOtherClientWaitsForIt) 
         const auto alone = other.Longest();
 
         other.Restart();
+        // Each size is asked as soon as the server shows the one before: the window takes it
+        // while SDL and the tree still have the size before.
         for (int resize = 0; resize < 10; ++resize) {
             const float grow = resize % 2 == 0 ? 40.0f : 0.0f;
             const float width = opened.Width() + grow, height = opened.Height() + grow;

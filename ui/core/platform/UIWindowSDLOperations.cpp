@@ -62,17 +62,32 @@ void UIWindowSDL::MoveTo(PPoint where) {
     PostRequest(kRequestMove);
 }
 
+namespace {
+
+int64_t PackedSize(int width, int height) {
+    return (static_cast<int64_t>(width) << 32) | static_cast<uint32_t>(height);
+}
+
+}  // namespace
+
 bool UIWindowSDL::ResizeTo(float width, float height) {
-    int w = 0, h = 0;
-    if (window_ != nullptr) SDL_GetWindowSize(window_, &w, &h);
-    if (static_cast<float>(w) == width && static_cast<float>(h) == height) return false;
-    // The size the tree already has asks for no change: SDL's may be one the user has just
-    // given the window, which the tree takes once SDL's event reaches it.
-    if (width == static_cast<float>(takenWidth_.load()) &&
-        height == static_cast<float>(takenHeight_.load()))
-        return false;
+    const int64_t onItsWay = sizeOnItsWay_.load();
+    if (onItsWay >= 0) {
+        // The window is about to have that size, whatever SDL and the tree have now.
+        if (onItsWay == PackedSize(static_cast<int>(width), static_cast<int>(height))) return false;
+    } else {
+        int w = 0, h = 0;
+        if (window_ != nullptr) SDL_GetWindowSize(window_, &w, &h);
+        if (static_cast<float>(w) == width && static_cast<float>(h) == height) return false;
+        // The size the tree already has asks for no change: SDL's may be one the user has
+        // just given the window, which the tree takes once SDL's event reaches it.
+        if (width == static_cast<float>(takenWidth_.load()) &&
+            height == static_cast<float>(takenHeight_.load()))
+            return false;
+    }
     pendingWidth_ = width;
     pendingHeight_ = height;
+    sizeOnItsWay_.store(PackedSize(static_cast<int>(width), static_cast<int>(height)));
     if (IsOnSDLMainThread(app_))
         ApplyPendingSize();
     else
@@ -109,6 +124,9 @@ void UIWindowSDL::ApplyPendingSize() {
         SDL_SetWindowSize(window_, width, height);
     }
     TakeSize(width, height);
+    // A newer size asked meanwhile stays on its way.
+    int64_t carriedOut = PackedSize(width, height);
+    sizeOnItsWay_.compare_exchange_strong(carriedOut, -1);
 }
 
 void UIWindowSDL::TakeSize(int32_t width, int32_t height) {
