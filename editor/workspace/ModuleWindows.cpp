@@ -5,6 +5,9 @@
 // while the module window's is taken.
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include "base/messaging/PLooper.h"
 #include "base/messaging/PMessage.h"
@@ -100,6 +103,26 @@ void UIWorkspace::KeepOwnWindowPlaces() {
         // Null once its close has taken the box out of the window: the close stores it.
         UIWindowBase* window = box->Window();
         if (window != nullptr && window != Window()) box->processor->box = window->PlacementFrame();
+    }
+}
+
+void UIWorkspace::CloseOwnWindows() {
+    std::vector<UIPartialProcessor*> away;
+    {
+        UIWindowLockGuard guard(Window(), false);
+        for (UIPartialProcessor* box : modules_) {
+            if (box == nullptr || !box->ownWindow) continue;
+            UIWindowBase* own = box->Window();
+            if (own != nullptr && own != Window()) own->PostMessage(FourCC("_QRQ"));
+            away.push_back(box);
+        }
+    }
+    // Each close puts its box back under this window's lock: the wait holds no window lock.
+    for (UIPartialProcessor* box : away) {
+        for (int32_t poll = 0; poll < kBackPolls && box->ownWindow; ++poll) {
+            UIWindowUnlockedWait unlocked;
+            std::this_thread::sleep_for(std::chrono::microseconds(kBackPollMicroseconds));
+        }
     }
 }
 
