@@ -142,7 +142,11 @@ void OrvexApp::WriteProcessorReport() {
 
 void OrvexApp::LoadLastState() {
     if ((platform::GetModifierKeys() & platform::kModifierCtrl) != 0) {
-        startupMessages_ += "Control pressed, skipped loading last edited preset\n";
+        // The message names what asked for the safe start: a user who set the variable
+        // pressed no key.
+        const bool held = (platform::StandInModifierKeys() & platform::kModifierCtrl) == 0;
+        startupMessages_ += held ? "Control pressed, skipped loading last edited preset\n"
+                                 : "VORL_START_SAFE set, skipped loading last edited preset\n";
         startedSafe_ = true;
         engine_->CreateDefaultSound();
         return;

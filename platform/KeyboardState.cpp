@@ -27,7 +27,11 @@ uint32_t KeyboardModifiers() {
 }  // namespace
 
 uint32_t GetModifierKeys() {
-    uint32_t keys = KeyboardModifiers();
+    return KeyboardModifiers() | StandInModifierKeys();
+}
+
+uint32_t StandInModifierKeys() {
+    uint32_t keys = 0;
     if (StandInHeld("VORL_START_SAFE")) keys |= kModifierCtrl;
     if (StandInHeld("VORL_START_NO_AUDIO")) keys |= kModifierAlt;
     if (StandInHeld("VORL_START_SOFTWARE_RENDERER")) keys |= kModifierLeftShift;

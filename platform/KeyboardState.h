@@ -14,4 +14,7 @@ constexpr uint32_t kModifierLeftShift = 0x80;  // VORL_START_SOFTWARE_RENDERER
 
 uint32_t GetModifierKeys();
 
+// Those of the modifier bits that only an environment variable holds: no key is down.
+uint32_t StandInModifierKeys();
+
 }  // namespace platform

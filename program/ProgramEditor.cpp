@@ -12,6 +12,7 @@
 #include "editor/context/presets/PresetDB.h"
 #include "editor/context/presets/ProcessorPresetDB.h"
 #include "editor/main/OrvexEditor.h"
+#include "editor/workspace/UIWorkspace.h"
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPreviewManager.h"
@@ -98,6 +99,11 @@ bool EditorSaveState(PBuffer* state) {
 void EditorSaveSettings(OrvexApp* app, PMessage* settings) {
     PRect frame;
     if (ProgramWindowFrame(&frame)) app->SetLastWindowFrame(frame);
+    // Before the last state is written: module windows left open keep their places in it.
+    if (gHandle != nullptr) {
+        EditorHandle<OrvexEditor>::Hold editor(gHandle.get());
+        if (editor && editor->Workspace() != nullptr) editor->Workspace()->KeepOwnWindowPlaces();
+    }
     if (UIColorManager* colours = UIColorManager::Current()) colours->StoreInSettings(settings);
 }
 

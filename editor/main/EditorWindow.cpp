@@ -65,6 +65,8 @@ void OrvexEditor::BuildEditorWindow(float width, float height) {
     // The fonts are what drawing reads, and a start-up message may already be drawn in this
     // window: they are rescaled under its lock.
     ApplyFontSize();
+    // A message panel sized in the fonts as they were would cut its text.
+    window_->FitMessagePanels();
     window_->DisableUpdates();
     // The root paints the window's background under everything: without it a closed panel
     // stays drawn in the window until something else draws there, and shows through the

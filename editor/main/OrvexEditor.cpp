@@ -22,6 +22,7 @@
 #include "editor/main/UserInterfaceTab.h"
 #include "editor/main/VoicingPanel.h"
 #include "editor/main/WelcomePanel.h"
+#include "editor/workspace/UIWorkspace.h"
 #include "engine/sound/SoundChannel.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPreviewManager.h"
@@ -134,6 +135,8 @@ void OrvexEditor::EndOutsideCalls() {
 
 OrvexEditor::~OrvexEditor() {
     EndOutsideCalls();
+    // A module window left open would close after the sound its rows reach has gone.
+    if (workspace_ != nullptr) workspace_->CloseOwnWindows();
     if (preview_ != nullptr) preview_->Stop();
     windowLife_.Visit([this](UIWindowBase* window) {
         EditorContext* context = this;

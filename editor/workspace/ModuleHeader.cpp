@@ -130,6 +130,13 @@ void UIPartialProcessor::BuildIconBox() {
     SetHelpText(adder ? "Adder: adds all incoming partials" : "Splitter: splits data path");
 }
 
+void UIPartialProcessor::ShowMuted(bool muted) {
+    if (muteButton_ == nullptr) return;
+    muteButton_->SetStateQuiet(muted ? 1 : 0);
+    // The help says what the next click does.
+    muteButton_->SetHelpText(muted ? "Click to unmute module" : "Click to mute module");
+}
+
 void UIPartialProcessor::BuildHeader() {
     const uint32_t flags = processor != nullptr ? processor->flags : 0;
     header = CreateModuleHeader(processor);
@@ -145,10 +152,12 @@ void UIPartialProcessor::BuildHeader() {
         const bool muted = processor->muted.load() != 0;
         muteButton_ = CreateHeaderIconButton(false, IconCode("powr"), icon, IconCode("powr"),
                                              kDeleteOnColour);
-        muteButton_->SetHelpText(muted ? "Click to unmute module" : "Click to mute module");
-        muteButton_->SetStateQuiet(muted ? 1 : 0);
-        muteButton_->SetClickHandler(
-            [this](UIButton* button) { processor->muted.store(button->GetState() > 0 ? 1 : 0); });
+        ShowMuted(muted);
+        muteButton_->SetClickHandler([this](UIButton* button) {
+            const bool nowMuted = button->GetState() > 0;
+            processor->muted.store(nowMuted ? 1 : 0);
+            ShowMuted(nowMuted);
+        });
         header->AddChild(muteButton_);
     }
     if ((flags & kProcessorCanDetach) != 0) {

@@ -5,6 +5,9 @@
 // while the module window's is taken.
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include "base/messaging/PLooper.h"
 #include "base/messaging/PMessage.h"
@@ -89,6 +92,39 @@ PRect FitToDisplay(PRect frame, PRect display) {
 }
 
 }  // namespace
+
+void UIWorkspace::KeepOwnWindowPlaces() {
+    // Under the workspace's lock no box comes back from its window (that takes this lock),
+    // and the frame is read from the window as its close reads it, without its lock.
+    UIWindowLockGuard guard(Window(), false);
+    if (Window() != nullptr && !guard.Locked()) return;
+    for (UIPartialProcessor* box : modules_) {
+        if (box == nullptr || !box->ownWindow || box->processor == nullptr) continue;
+        // Null once its close has taken the box out of the window: the close stores it.
+        UIWindowBase* window = box->Window();
+        if (window != nullptr && window != Window()) box->processor->box = window->PlacementFrame();
+    }
+}
+
+void UIWorkspace::CloseOwnWindows() {
+    std::vector<UIPartialProcessor*> away;
+    {
+        UIWindowLockGuard guard(Window(), false);
+        for (UIPartialProcessor* box : modules_) {
+            if (box == nullptr || !box->ownWindow) continue;
+            UIWindowBase* own = box->Window();
+            if (own != nullptr && own != Window()) own->PostMessage(FourCC("_QRQ"));
+            away.push_back(box);
+        }
+    }
+    // Each close puts its box back under this window's lock: the wait holds no window lock.
+    for (UIPartialProcessor* box : away) {
+        for (int32_t poll = 0; poll < kBackPolls && box->ownWindow; ++poll) {
+            UIWindowUnlockedWait unlocked;
+            std::this_thread::sleep_for(std::chrono::microseconds(kBackPollMicroseconds));
+        }
+    }
+}
 
 void UIWorkspace::ToggleOwnWindow(UIPartialProcessor* box) {
     if (box == nullptr || box->body == nullptr) return;

@@ -253,7 +253,7 @@ void UIPartialProcessor::ProcessorReplaced(PartialProcessor* replacement) {
     processor = replacement;
     module_ = HandleFor(replacement);
     module_.SetChangeNotice([this] { UpdateFromProcessor(); });
-    if (muteButton_ != nullptr) muteButton_->SetStateQuiet(replacement->muted.load() != 0 ? 1 : 0);
+    ShowMuted(replacement->muted.load() != 0);
     if (body == nullptr) return;
     // The controls bound the old processor's parameters: new ones take their places.
     refreshers_.clear();

@@ -207,6 +207,8 @@ private:
     UIElement* Place(UIElement* control);
     void BuildIconBox();
     void BuildHeader();
+    // The mute button in the state and with the help of a muted or a sounding module.
+    void ShowMuted(bool muted);
     void ResetNow();
     void ShowInfo();
     void OpenPresets();

@@ -190,6 +190,12 @@ public:
 
     // ---- module windows ----
     void ToggleOwnWindow(UIPartialProcessor* box);
+    // Stores the frame of every module window still open in its processor, as its close
+    // does: at quit, before the sound is written, so that it reopens where it was left.
+    void KeepOwnWindowPlaces();
+    // Closes every module window still open and waits until its box is back: before the
+    // editor and the sound go, which the boxes' rows in those windows still reach.
+    void CloseOwnWindows();
     void SetModuleWindowMaker(ModuleWindowMaker maker) { windowMaker_ = std::move(maker); }
     // Where a module window must fit; the window's own display when it can tell.
     void SetDisplayBoundsSource(std::function<PRect()> source) {

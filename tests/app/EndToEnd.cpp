@@ -297,10 +297,10 @@ TEST_F(EndToEndTest, SafeStartSkipsTheLastStateAndReplacesIt) {
         RunningApp safe;
         EXPECT_FLOAT_EQ(safe.Engine()->GetVolume(), defaultVolume);
         EXPECT_STREQ(safe.Object()->StartupMessages().String(),
-                     "Control pressed, skipped loading last edited preset\n");
+                     "VORL_START_SAFE set, skipped loading last edited preset\n");
         std::vector<Box> boxes = TakeBoxes();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, "Control pressed, skipped loading last edited preset\n");
+        EXPECT_EQ(boxes[0].text, "VORL_START_SAFE set, skipped loading last edited preset\n");
     }
     unsetenv("VORL_START_SAFE");
 

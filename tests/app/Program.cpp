@@ -434,7 +434,7 @@ TEST_F(ProgramTest, StartUpMessagesShowInTheWindowAndInTheTerminalWithoutOne) {
         GTEST_SKIP() << "DISPLAY is not set: no X server for the window test";
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xdotool is not installed";
-    const std::string message = "Control pressed, skipped loading last edited preset";
+    const std::string message = "VORL_START_SAFE set, skipped loading last edited preset";
     safeStart_ = true;
     output_ = documents_ + "/terminal.txt";
     Start(nullptr);

@@ -289,6 +289,61 @@ TEST_F(ModuleWindowsUnderWindowManager, ReopensWhereItWasLeftAtEachOfThreeReopen
     });
 }
 
+// The window fits its content ten times (grows, shrinks back) while another client asks the
+// server something every 2 ms: the window manager carries each size out while the program
+// waits for it, and the other client never waits for the program. A program that held the
+// server while it waited for the manager kept every client waiting about a tenth of a
+// second per size. The other client's longest wait while the window is left alone, in the
+// same run, is what the machine itself adds.
+TEST_F(ModuleWindowsUnderWindowManager, ResizedTenTimesNoOtherClientWaitsForIt) {
+    WhileTheLoopRuns([this] {
+        UIPartialProcessor* box = Box(envelope);
+        const XWindow window = Open(box);
+        ASSERT_NE(window, 0u) << "no SDL window was made";
+        ASSERT_TRUE(
+            WaitUntil([&] { return x_->Framed(window) && x_->Frame(window).IsValid(); }, kPatience))
+            << "the window manager never framed the window";
+        const PRect opened = x_->Frame(window);
+        XRoundTrips other(desktop_->Name().c_str());
+        ASSERT_TRUE(other.Connected());
+        // As many round trips as the resizes take, and more.
+        other.Restart();
+        ASSERT_TRUE(WaitUntil([&] { return other.Count() >= 200; }, kPatience));
+        const auto alone = other.Longest();
+
+        other.Restart();
+        // Each size is asked as soon as the server shows the one before: the window takes it
+        // while SDL and the tree still have the size before.
+        for (int resize = 0; resize < 10; ++resize) {
+            const float grow = resize % 2 == 0 ? 40.0f : 0.0f;
+            const float width = opened.Width() + grow, height = opened.Height() + grow;
+            UIWindowBase* shown = box->Window();
+            ASSERT_TRUE(shown->LockWindow());
+            shown->ResizeTo(width, height);
+            shown->UnlockWindow();
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    const PRect frame = x_->Frame(window);
+                    return frame.Width() == width && frame.Height() == height;
+                },
+                kPatience))
+                << "resize " << resize << ": the window is " << Describe(x_->Frame(window));
+        }
+        // The round trip under way when the last size came out has ended.
+        const int64_t made = other.Count();
+        ASSERT_TRUE(WaitUntil([&] { return other.Count() >= made + 2; }, kPatience));
+        EXPECT_LT(other.Longest(), std::chrono::milliseconds(25) + alone)
+            << "the other client waited " << other.Longest().count() << " us (left alone, "
+            << alone.count() << " us)";
+        EXPECT_EQ(x_->Frame(window).LeftTop(), opened.LeftTop())
+            << "the window stayed where it was";
+
+        x_->PressCloseButton(window);
+        EXPECT_TRUE(Back(box));
+        EXPECT_TRUE(Gone(window));
+    });
+}
+
 #endif
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "editor/workspace/UIPartialProcessor.h"
+#include "editor/workspace/UIWorkspace.h"
 #include "program/ProgramWindow.h"
 #include "tests/program/ProgramRuns.h"
 #include "tests/support/TestFolder.h"
@@ -18,6 +20,7 @@
 #include "tests/support/ui/SavePicture.h"
 #include "ui/core/colors/UIColorManager.h"
 #include "ui/core/window/UIWindowBase.h"
+#include "ui/widgets/UIButton.h"
 
 // After the project's headers: X11's macros would rename their members.
 #include "tests/program/XServerView.h"
@@ -87,6 +90,76 @@ TEST(ProgramRestart, TheThemeAndTheWindowsFrameComeBackAtTheNextStart) {
     });
     // Back to the built-in colour for the tests that follow in this process.
     UIColorManager::Instance()->SetColor(kWorkspaceBackground, kFirstBackground);
+    unsetenv("VORL_DOCUMENTS_DIR");
+    unsetenv("VORL_AUDIO_API");
+}
+
+// The workspace in the element tree, and its first module that opens in a window of its own;
+// null when there is none.
+UIWorkspace* WorkspaceIn(UIElement* element) {
+    if (element == nullptr) return nullptr;
+    if (auto* workspace = dynamic_cast<UIWorkspace*>(element)) return workspace;
+    for (int32_t i = 0; i < element->CountChildren(); ++i)
+        if (UIWorkspace* found = WorkspaceIn(element->ChildAt(i))) return found;
+    return nullptr;
+}
+UIPartialProcessor* FirstDetachable(UIWindowBase* window) {
+    UIPartialProcessor* found = nullptr;
+    if (!window->LockWindow()) return nullptr;
+    if (UIWorkspace* workspace = WorkspaceIn(window->RootElement()))
+        for (UIPartialProcessor* box : workspace->Modules())
+            if (box->ownWindowButton != nullptr) {
+                found = box;
+                break;
+            }
+    window->UnlockWindow();
+    return found;
+}
+
+// A module window moved by the user and left open when the program quits: the next start
+// opens the module's window where it was, as it would after a close.
+TEST(ProgramRestart, AModuleWindowLeftOpenAtQuitReopensWhereItWas) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == 0)
+        GTEST_SKIP() << "DISPLAY is not set: no X server for window tests";
+    XServer x(display);
+    ASSERT_TRUE(x.Connected());
+    setenv("VORL_DOCUMENTS_DIR", TestFolder::OfCurrentTest().Path().c_str(), 1);
+    setenv("VORL_AUDIO_API", "Audio Disabled", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    PRect left;
+    RunProgramWhile([&] {
+        UIWindowBase* window = EditorWindow();
+        ASSERT_NE(window, nullptr);
+        UIPartialProcessor* box = FirstDetachable(window);
+        ASSERT_NE(box, nullptr) << "no module of the first sound opens in a window";
+        box->ownWindowButton->Click(1);
+        ASSERT_TRUE(
+            WaitUntil([&] { return box->ownWindow && XWindowOf(box->Window()) != 0; }, kPatience));
+        const XWindow own = XWindowOf(box->Window());
+        ASSERT_TRUE(WaitUntil([&] { return x.Frame(own).IsValid(); }, kPatience));
+        const PRect opened = x.Frame(own);
+        // Elsewhere than it opened, within the test server's 1280 x 1024 (a window as tall
+        // as this one reopens no lower than it opened: it keeps clear of the display's foot).
+        const PPoint moved(opened.left + 250, opened.top);
+        x.Move(own, static_cast<int>(moved.x), static_cast<int>(moved.y));
+        ASSERT_TRUE(WaitUntil([&] { return box->Window()->Frame().LeftTop() == moved; }, kPatience))
+            << "the module window is at " << Describe(box->Window()->Frame());
+        left = x.Frame(own);
+    });
+    ASSERT_TRUE(left.IsValid());
+    RunProgramWhile([&] {
+        UIWindowBase* window = EditorWindow();
+        ASSERT_NE(window, nullptr);
+        UIPartialProcessor* box = FirstDetachable(window);
+        ASSERT_NE(box, nullptr);
+        box->ownWindowButton->Click(1);
+        ASSERT_TRUE(
+            WaitUntil([&] { return box->ownWindow && XWindowOf(box->Window()) != 0; }, kPatience));
+        const XWindow own = XWindowOf(box->Window());
+        EXPECT_TRUE(WaitUntil([&] { return x.Frame(own) == left; }, kPatience))
+            << "reopened at " << Describe(x.Frame(own)) << ", left at " << Describe(left);
+    });
     unsetenv("VORL_DOCUMENTS_DIR");
     unsetenv("VORL_AUDIO_API");
 }

@@ -22,6 +22,8 @@ constexpr int64_t kShortDisplay = 3000000, kLongDisplay = 6000000;
 constexpr size_t kShortTextBytes = 100;
 constexpr int64_t kFadeIn = 300000, kFadeOut = 500000;
 constexpr float kShownOpacity = 0.8f;
+// The name by which the window finds its message panels among its layers.
+constexpr const char* kMessagePanelName = "messagepanel";
 
 size_t Length(const char* text) {
     return text != nullptr ? std::strlen(text) : 0;
@@ -68,6 +70,7 @@ UIRoundedBackground* UIWindowBase::BuildMessagePanel(uint32_t colour, int32_t co
     panel->edgeColour = 0x80ffffff;
     panel->edgeStyle = 2;
     panel->SetGroupType(UI_VERTICAL);
+    panel->SetName(kMessagePanelName);
     const float m = margin != 0 ? static_cast<float>(margin) : EmSize(1.3f);
     panel->SetMargins(m, m, m, m);
 
@@ -95,6 +98,22 @@ UIRoundedBackground* UIWindowBase::BuildMessagePanel(uint32_t colour, int32_t co
 }
 
 namespace {
+// A group takes its labels' sizes as they were measured: each is measured again first.
+void MeasureLabelsAgain(UIElement* element) {
+    for (int32_t i = 0; i < element->CountChildren(); ++i) {
+        UIElement* child = element->ChildAt(i);
+        MeasureLabelsAgain(child);
+        if (child->GroupType() == UI_NOT_GROUP) child->ComputeLimits();
+    }
+}
+
+// Where a panel of that size stands: in the middle of the window.
+PPoint CentreIn(UIWindowBase& window, UIElement* panel) {
+    const PRect bounds = window.Bounds();
+    return PPoint(std::floor((bounds.Width() - panel->PrefW()) * 0.5f),
+                  std::floor((bounds.Height() - panel->PrefH()) * 0.5f));
+}
+
 layer_id ShowMessagePanelIn(UIWindowBase& window, uint32_t colour, int32_t cornerRadius,
                             int32_t margin, const char* text, float textSize, uint32_t textColour,
                             const char* detail, float detailSize, uint32_t detailColour,
@@ -103,11 +122,8 @@ layer_id ShowMessagePanelIn(UIWindowBase& window, uint32_t colour, int32_t corne
     UIRoundedBackground* panel =
         UIWindowBase::BuildMessagePanel(colour, cornerRadius, margin, text, textSize, textColour,
                                         detail, detailSize, detailColour, &displayTime);
-    const PRect bounds = window.Bounds();
-    const PPoint at(std::floor((bounds.Width() - panel->PrefW()) * 0.5f),
-                    std::floor((bounds.Height() - panel->PrefH()) * 0.5f));
-    const layer_id id =
-        window.AddLayer(panel, at, 0.0f, kPanelFlags, 0, false, window.LayerGroups(), 0);
+    const layer_id id = window.AddLayer(panel, CentreIn(window, panel), 0.0f, kPanelFlags, 0, false,
+                                        window.LayerGroups(), 0);
     if (id == 0) {
         delete panel;
         return 0;
@@ -129,6 +145,25 @@ layer_id UIWindowBase::ShowMessagePanel(uint32_t colour, int32_t cornerRadius, i
                                         bool autoClose) {
     return ShowMessagePanelIn(*this, colour, cornerRadius, margin, text, textSize, textColour,
                               detail, detailSize, detailColour, autoClose);
+}
+
+void UIWindowBase::FitMessagePanels() {
+    if (!LockWindow()) return;
+    for (int i = 0; i < CountLayers(); ++i) {
+        layer_info* layer = LayerAt(i);
+        UIElement* panel = layer != nullptr ? layer->element : nullptr;
+        if (panel == nullptr || panel->Name() == nullptr ||
+            std::strcmp(panel->Name(), kMessagePanelName) != 0)
+            continue;
+        const PRect old = panel->Frame();
+        MeasureLabelsAgain(panel);
+        panel->ComputeLimits();
+        panel->ResizeTo(panel->PrefW(), panel->PrefH(), false);
+        panel->LayoutChildren(panel->PrefW(), panel->PrefH());
+        panel->MoveTo(CentreIn(*this, panel), false);
+        InvalidateLayerChange(layer, old);
+    }
+    UnlockWindow();
 }
 
 void UIWindowBase::ShowErrorMessage(UIWindowBase* window, const char* text) {

@@ -519,6 +519,67 @@ TEST_F(MainEditor, TheWelcomePanelWaitsUntilTheStartUpMessagesHaveGone) {
     EXPECT_EQ(shown(), 0);
 }
 
+// A start-up message shows before the editor gives the fonts the size the display asks
+// for (a larger one on a display 1920 px wide): its panel then takes the size the text needs
+// in those fonts, so the text stands whole in it, at the editor's narrowest window and at
+// one as wide as the display.
+TEST_F(MainEditor, AStartUpMessageStandsWholeInItsPanelAtTheNarrowestAndWidestWindow) {
+    const char* text = "VORL_START_SAFE set, skipped loading last edited preset";
+    auto inside = [](PRect inner, PRect outer) {
+        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+               inner.bottom <= outer.bottom;
+    };
+    EditorServices services;
+    services.displayWidth = [] { return 1920.0f; };
+    // The narrowest window the editor allows in these fonts.
+    StoreEditorSettings();
+    OpenEditor(services, "app", 1200, 800);
+    ASSERT_TRUE(window().LockWindow());
+    const auto narrowest = static_cast<int32_t>(window().RootElement()->MinW());
+    window().UnlockWindow();
+    CloseEditor();
+    PFontEngine::Instance()->SetScale(1, 0);
+    ASSERT_GT(narrowest, 0);
+    ASSERT_LT(narrowest, 1920);
+
+    for (const int32_t width : {narrowest, 1920}) {
+        file = PMessage();
+        StoreEditorSettings();
+        layer_id shown = 0;
+        OpenEditor(services, "app", width, 800, [this, &shown, text] {
+            ASSERT_TRUE(window().LockWindow());
+            UIWindowBase::ShowErrorMessage(&window(), text);
+            shown = window().TopLayerID();
+            window().UnlockWindow();
+        });
+        ASSERT_NE(shown, 0u) << width;
+        EXPECT_EQ(editor->Settings().fontSizeDelta, 2) << "the fonts grew after the message";
+        Advance(1000000);
+        window().RunAnimations();
+        ASSERT_TRUE(window().Draw());
+        SavePicture(*window().Bitmap(),
+                    ("StartUpMessageInAWindow" + std::to_string(width) + "Wide").c_str());
+        ASSERT_TRUE(window().LockWindow());
+        UIElement* panel = window().GetLayer(shown, nullptr, nullptr, nullptr);
+        ASSERT_NE(panel, nullptr) << width;
+        auto* label = dynamic_cast<UIString*>(panel->ChildAt(0));
+        ASSERT_NE(label, nullptr) << width;
+        EXPECT_STREQ(label->Text(), text);
+        const PRect placed = label->Frame();
+        // Measured again in the fonts as they are now.
+        label->ComputeLimits();
+        EXPECT_GE(placed.Width(), label->PrefW()) << width << " px wide: the text is cut";
+        EXPECT_TRUE(inside(placed, panel->Frame())) << width;
+        EXPECT_TRUE(inside(panel->Frame(), window().Bounds())) << width;
+        // In the middle of the window.
+        EXPECT_NEAR(panel->Frame().left + panel->Frame().right, static_cast<float>(width), 1.0f)
+            << width;
+        window().UnlockWindow();
+        CloseEditor();
+        PFontEngine::Instance()->SetScale(1, 0);
+    }
+}
+
 // The window is drawn where it changed, as the platform draws it: where a message panel
 // faded out, the window's background must come back, or the panel stays visible (and
 // shows through the next half see-through panel as a lighter band).

@@ -165,10 +165,17 @@ TEST_F(WorkspaceCommands, MutingTheOnlySourceSilencesItAndRemovingAGainRestoresT
 
     UIButton* mute = Box(source)->MuteButton();
     ASSERT_NE(mute, nullptr);
+    EXPECT_STREQ(mute->HelpText(), "Click to mute module");
     mute->SetStateQuiet(1);
     mute->Click(1);
     EXPECT_EQ(source->muted.load(), 1);
     EXPECT_LT(Level(), open * 0.01f);
+    // The help says what the next click does.
+    EXPECT_STREQ(mute->HelpText(), "Click to unmute module");
+    mute->SetStateQuiet(0);
+    mute->Click(1);
+    EXPECT_EQ(source->muted.load(), 0);
+    EXPECT_STREQ(mute->HelpText(), "Click to mute module");
 }
 
 TEST_F(WorkspaceCommands, CommandsFromSeveralWindowThreadsWhileTheSoundRenders) {

@@ -191,6 +191,10 @@ private:
     // window's making and its own resizes. SDL may know of a size the user gave the window
     // before the tree has heard of it.
     std::atomic<int32_t> takenWidth_{0}, takenHeight_{0};
+    // The size last asked of the window (width in the high half, height in the low one)
+    // until the main thread has carried it out; -1 while none is on its way. SDL and the
+    // tree still have the size before meanwhile.
+    std::atomic<int64_t> sizeOnItsWay_{-1};
     float resizeStartWidth_ = -1;
     float resizeStartHeight_ = -1;
     int32_t resizeMinWidth_ = 0, resizeMaxWidth_ = -1, resizeMinHeight_ = 0, resizeMaxHeight_ = -1;

@@ -100,6 +100,14 @@ void UIWindowSDL::OnDrop(const SDL_DropEvent& drop) {
 }
 
 void UIWindowSDL::OnWindowEvent(const SDL_WindowEvent& event) {
+    if (event.event == SDL_WINDOWEVENT_RESIZED || event.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        // A size the window has left since (a window manager answers each request, late)
+        // would undo a newer one: only the size SDL has now is taken, and its own event
+        // comes after every older one.
+        int width = 0, height = 0;
+        if (window_ != nullptr) SDL_GetWindowSize(window_, &width, &height);
+        if (window_ != nullptr && (event.data1 != width || event.data2 != height)) return;
+    }
     switch (event.event) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:

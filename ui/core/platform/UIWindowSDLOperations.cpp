@@ -1,6 +1,7 @@
 // The window operations of UIWindowSDL: geometry, title, visibility, focus, message boxes
 // and the main-thread call queue.
 #include <algorithm>
+#include <optional>
 
 #include "base/chunks/PBufferWindow.h"
 #include "ui/core/element/UIElement.h"
@@ -61,17 +62,32 @@ void UIWindowSDL::MoveTo(PPoint where) {
     PostRequest(kRequestMove);
 }
 
+namespace {
+
+int64_t PackedSize(int width, int height) {
+    return (static_cast<int64_t>(width) << 32) | static_cast<uint32_t>(height);
+}
+
+}  // namespace
+
 bool UIWindowSDL::ResizeTo(float width, float height) {
-    int w = 0, h = 0;
-    if (window_ != nullptr) SDL_GetWindowSize(window_, &w, &h);
-    if (static_cast<float>(w) == width && static_cast<float>(h) == height) return false;
-    // The size the tree already has asks for no change: SDL's may be one the user has just
-    // given the window, which the tree takes once SDL's event reaches it.
-    if (width == static_cast<float>(takenWidth_.load()) &&
-        height == static_cast<float>(takenHeight_.load()))
-        return false;
+    const int64_t onItsWay = sizeOnItsWay_.load();
+    if (onItsWay >= 0) {
+        // The window is about to have that size, whatever SDL and the tree have now.
+        if (onItsWay == PackedSize(static_cast<int>(width), static_cast<int>(height))) return false;
+    } else {
+        int w = 0, h = 0;
+        if (window_ != nullptr) SDL_GetWindowSize(window_, &w, &h);
+        if (static_cast<float>(w) == width && static_cast<float>(h) == height) return false;
+        // The size the tree already has asks for no change: SDL's may be one the user has
+        // just given the window, which the tree takes once SDL's event reaches it.
+        if (width == static_cast<float>(takenWidth_.load()) &&
+            height == static_cast<float>(takenHeight_.load()))
+            return false;
+    }
     pendingWidth_ = width;
     pendingHeight_ = height;
+    sizeOnItsWay_.store(PackedSize(static_cast<int>(width), static_cast<int>(height)));
     if (IsOnSDLMainThread(app_))
         ApplyPendingSize();
     else
@@ -82,17 +98,35 @@ bool UIWindowSDL::ResizeTo(float width, float height) {
 void UIWindowSDL::ApplyPendingSize() {
     if (window_ == nullptr) return;
     const float s = DisplayScale();
-    // The user may have moved the window a moment ago: the new size and limits keep it there.
-    SDLWindowPlaceGuard keepPlace(window_);
-    if (UIElement* root = Root()) {
-        // The window may not grow past what its tree can fill, nor shrink below its needs.
-        SDL_SetWindowMaximumSize(window_, static_cast<int>(root->MaxW() / s),
-                                 static_cast<int>(root->MaxH() / s));
-        SDL_SetWindowMinimumSize(window_, static_cast<int>(root->MinW() / s),
-                                 static_cast<int>(root->MinH() / s));
+    const int width = static_cast<int>(pendingWidth_), height = static_cast<int>(pendingHeight_);
+    // The window may not grow past what its tree can fill, nor shrink below its needs.
+    SDLWindowSizeLimits limits;
+    UIElement* root = Root();
+    if (root != nullptr) {
+        limits.minWidth = static_cast<int>(root->MinW() / s);
+        limits.minHeight = static_cast<int>(root->MinH() / s);
+        limits.maxWidth = static_cast<int>(root->MaxW() / s);
+        limits.maxHeight = static_cast<int>(root->MaxH() / s);
     }
-    SDL_SetWindowSize(window_, static_cast<int>(pendingWidth_), static_cast<int>(pendingHeight_));
-    TakeSize(static_cast<int32_t>(pendingWidth_), static_cast<int32_t>(pendingHeight_));
+    // The window manager carries the size out while nothing holds the server; what follows
+    // then finds it done and holds the server only while it sends.
+    const bool done = SDLWindowSizeAhead(window_, width, height, limits);
+    {
+        // The user may have moved the window a moment ago: the new size and limits keep it
+        // there. A size the window manager has not carried out would be waited for again,
+        // so that change goes out without holding the server.
+        std::optional<SDLWindowPlaceGuard> keepPlace;
+        if (done) keepPlace.emplace(window_);
+        if (root != nullptr) {
+            SDL_SetWindowMaximumSize(window_, limits.maxWidth, limits.maxHeight);
+            SDL_SetWindowMinimumSize(window_, limits.minWidth, limits.minHeight);
+        }
+        SDL_SetWindowSize(window_, width, height);
+    }
+    TakeSize(width, height);
+    // A newer size asked meanwhile stays on its way.
+    int64_t carriedOut = PackedSize(width, height);
+    sizeOnItsWay_.compare_exchange_strong(carriedOut, -1);
 }
 
 void UIWindowSDL::TakeSize(int32_t width, int32_t height) {

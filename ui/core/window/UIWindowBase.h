@@ -585,6 +585,9 @@ public:
     void SetMessageText(layer_id id, const char* text);
     void SetMessageDetail(layer_id id, const char* text);
     void FadeOutMessage(layer_id id);
+    // The message panels shown take the size their texts need in the fonts as they are now,
+    // in the middle of the window: after the fonts were rescaled.
+    void FitMessagePanels();
     // How long short feedback stays: 3 s, or 50 ms per byte when that is longer.
     static int64_t FeedbackDisplayTime(const char* text);
 
