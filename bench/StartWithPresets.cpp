@@ -300,11 +300,12 @@ void BM_StartWithPresets(benchmark::State& state) {
     state.counters["presets"] = store.Presets().CountItems();
     state.counters["module_presets"] = modulePresets;
     state.counters["held_MiB"] = static_cast<double>(store.HeldBytes()) / (1 << 20);
-    std::printf("  %s: %.1f MiB of files, editor shown after %.2f s, peak %.1f MiB, quit in %.2f s; "
-                "%d presets (held %.1f MiB), %d module presets\n",
-                each.name, filesMiB, start.shownSeconds, start.peakKiB / 1024.0,
-                start.quitSeconds, store.Presets().CountItems(),
-                static_cast<double>(store.HeldBytes()) / (1 << 20), modulePresets);
+    std::printf(
+        "  %s: %.1f MiB of files, editor shown after %.2f s, peak %.1f MiB, quit in %.2f s; "
+        "%d presets (held %.1f MiB), %d module presets\n",
+        each.name, filesMiB, start.shownSeconds, start.peakKiB / 1024.0, start.quitSeconds,
+        store.Presets().CountItems(), static_cast<double>(store.HeldBytes()) / (1 << 20),
+        modulePresets);
     const PString message = store.RefusalMessage();
     if (!message.IsEmpty()) std::printf("  message:\n%s\n", message.String());
     for (const char* type : {"Waveforms", "Partial Editor"}) {
