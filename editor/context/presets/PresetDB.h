@@ -86,22 +86,25 @@ public:
     // refused there: presets read from it before stay listed, the rest is not read.
     struct Allowances {
         int64_t bankBytes = int64_t{32} << 20;
-        // Four times the bytes. A preset of every key and a sound of 1.1 KB takes 10.5 KB with
-        // its row: 12,000 of them take 126 MB. 1,500 sounds of 22 KB take 47 MB. A bank of
-        // records of a few bytes each stops at some 14,000 presets.
-        int64_t bankMemoryBytes = int64_t{128} << 20;
-        // In the order of one bank's: a few small files of sounds of zeros, each within its
-        // bank's allowance, cannot make a start hold hundreds of megabytes.
-        int64_t storeBytes = int64_t{192} << 20;
+        // A preset of every key and a sound of 1.1 KB takes 12.3 KB with its row: 12,000 of
+        // them take 141 MiB. 1,500 sounds of 22 KB take 44 MiB. A bank of records of a few
+        // bytes each stops at some 13,500 presets (11.2 KB each).
+        int64_t bankMemoryBytes = int64_t{144} << 20;
+        // One bank's: a few small files of sounds of zeros, each within its bank's
+        // allowance, cannot make a start hold more than one large bank does. The program
+        // itself holds some 50 MB; what a bank unpacks to (32 MiB at most) and the sound
+        // read from it are held beside the store while it is read.
+        int64_t storeBytes = int64_t{144} << 20;
     };
     // What a listed preset takes in memory: what it holds, counted from the preset as read
     // (the preset, its names, its sound and every item of its attribute store, each block
     // with the allocator's own few bytes), and the row the browser shows it in.
     static int64_t MemoryOf(const SynthPreset& preset);
-    // The browser's row of a listed preset, and what else the program holds per listed
-    // preset beside what the preset holds, as measured: a bank of 20,781 presets of small
-    // records raised the program's peak by 185 MB, 8.9 KB each, of which 2.9 KB their own.
-    static constexpr int64_t kBrowserRowBytes = 6300;
+    // The browser's row of a listed preset (its element, its star button and their texts),
+    // as measured: 14,297 listed presets of small records raised the peak of the program
+    // with its window by 155.5 MiB, of which the store read alone 42.4 MiB (3.0 KB each,
+    // which MemoryOf counts within 6 %); the rows took the other 8.3 KB each.
+    static constexpr int64_t kBrowserRowBytes = 8300;
     // Why a folder or bank was left out.
     enum class Refused : uint8_t {
         kFolderReadAlready,    // a link to a folder read before (itself, a parent)
@@ -237,6 +240,9 @@ public:
 
     // -- what a scan left out --
     const std::vector<Refusal>& Refusals() const { return refusals_; }
+    // What the listed presets of every bank hold as the store counts it (MemoryOf each),
+    // against the store's allowance.
+    int64_t HeldBytes() const { return storeBytes_; }
     int32_t RefusedCount() const { return refusedCount_; }
     // One text for the user naming what was left out and why; empty when nothing was.
     PString RefusalMessage() const;
@@ -275,6 +281,9 @@ private:
     bool Fits(int64_t bytes, const PString& filePath, Refused overBank);
     // Fits, and then the bytes are counted as taken in.
     bool TakeIn(int64_t bytes, const PString& filePath, Refused overBank);
+    // Whether what a preset holds fits into what is left of the bank's and the store's
+    // allowance for presets; the bank is named when it does not.
+    bool HasRoomFor(int64_t bytes, const PString& filePath);
     // Charges a preset read from the bank being parsed; false (refused) when it is over.
     bool TakeInPreset(const SynthPreset& preset, const PString& filePath);
     // Puts the preset's record into the bank at path as record n (after its records when n

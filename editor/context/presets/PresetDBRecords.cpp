@@ -142,6 +142,16 @@ void PresetDB::ListPreset(SynthPreset* preset) {
 }
 
 int32_t PresetDB::ReadBankRecord(PBuffer& src, PresetNode* folder, const PString& filePath) {
+    // A sound that with its row alone is over what is left is refused before it is copied:
+    // a bank of zeros would otherwise hold it twice, unpacked and copied, to be let go.
+    int32_t soundLength = 0;
+    if (src.Remaining() >= 12) {
+        uint32_t magic = 0;
+        std::memcpy(&magic, src.data + src.position, sizeof(magic));
+        if (magic == kRecordMagic)
+            std::memcpy(&soundLength, src.data + src.position + 8, sizeof(soundLength));
+    }
+    if (soundLength > 0 && !HasRoomFor(soundLength + kBrowserRowBytes, filePath)) return -1;
     auto* preset = new SynthPreset;
     if (ReadRecord(preset, src, false) != 0) {
         delete preset;
@@ -235,6 +245,13 @@ int32_t PresetDB::ParseBank(PBuffer& src, PresetNode* folder, const PString& fil
             uint32_t unpacked = 0;
             if (left >= 8) std::memcpy(&unpacked, src.data + src.position + 4, sizeof(unpacked));
             if (!TakeIn(unpacked, filePath, Refused::kBankUnpacksTooLarge)) return -1;
+            // Nor is a container unpacked whose bytes are over what is left for presets:
+            // they would be held beside the store while it is read, and unpacking the
+            // containers of zeros of bank after bank only to refuse them takes seconds.
+            if (unpacked > allowances_.storeBytes - storeBytes_) {
+                Refuse(filePath, Refused::kStoreFull);
+                return -1;
+            }
             src.position += 4;
             // The framework's reader refuses lengths beyond its limit or the data.
             PBuffer inner;

@@ -113,8 +113,7 @@ bool PresetDB::TakeIn(int64_t bytes, const PString& filePath, Refused overBank) 
     return true;
 }
 
-bool PresetDB::TakeInPreset(const SynthPreset& preset, const PString& filePath) {
-    const int64_t bytes = MemoryOf(preset);
+bool PresetDB::HasRoomFor(int64_t bytes, const PString& filePath) {
     if (bytes > allowances_.bankMemoryBytes - bankMemory_) {
         Refuse(filePath, Refused::kBankListsTooMuch);
         return false;
@@ -123,6 +122,12 @@ bool PresetDB::TakeInPreset(const SynthPreset& preset, const PString& filePath) 
         Refuse(filePath, Refused::kStoreFull);
         return false;
     }
+    return true;
+}
+
+bool PresetDB::TakeInPreset(const SynthPreset& preset, const PString& filePath) {
+    const int64_t bytes = MemoryOf(preset);
+    if (!HasRoomFor(bytes, filePath)) return false;
     bankMemory_ += bytes;
     storeBytes_ += bytes;
     ++bankListed_;

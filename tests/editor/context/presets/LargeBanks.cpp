@@ -140,11 +140,11 @@ TEST(LargeBanks, TheFavouritesOfPresetsLeftOutStayInUserDatabase) {
         PresetDB db(root.c_str(), allowances);
         const int32_t listed = db.Presets().CountItems();
         ASSERT_GT(listed, 0);
-        // As many as their memory allows: about 2 KB of sound, 2.5 KB of the rest and the
+        // As many as their memory allows: about 2 KB of sound, 3 KB of the rest and the
         // browser's row each.
         const int64_t each = PresetDB::MemoryOf(*db.Presets().ItemAt(0));
         EXPECT_GT(each, 2000 + PresetDB::kBrowserRowBytes);
-        EXPECT_LT(each, 12000);
+        EXPECT_LT(each, 2000 + PresetDB::kBrowserRowBytes + 4000);
         EXPECT_NEAR(listed, allowances.bankMemoryBytes / each, 1);
         const std::string message = Unwrapped(db.RefusalMessage());
         EXPECT_NE(message.find(root + "/Many.vorl\n(a bank whose presets take over 800 KiB in " +
