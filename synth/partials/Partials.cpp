@@ -267,9 +267,17 @@ void Partials::SetBaseFrequency(float baseFrequency, float sampleRate, bool from
     incrementFactor = perSample * kTableLength;
     if (harmonicMode != 0) frequencyScale = baseFrequency;
     int32_t source = fromCurrent ? kFrequency : kTargetFrequency;
-    for (int32_t i = 0; i < BlockCount() * kLanes; ++i) {
-        float increment = FieldOf(i, source) * frequencyScale * kTableLength * perSample;
-        FieldOf(i, kIncrement) = increment > kMaxIncrement ? 0.0f : increment;
+    const float scale = frequencyScale;
+    // A block at a time through local lanes: vector code, the same products.
+    for (int32_t b = 0; b < BlockCount(); ++b) {
+        float* block = blocks.Data() + b * kBlockFloats;
+        float increments[kLanes];
+        for (int32_t l = 0; l < kLanes; ++l) {
+            increments[l] = block[source * kLanes + l] * scale * kTableLength * perSample;
+        }
+        for (int32_t l = 0; l < kLanes; ++l) {
+            block[kIncrement * kLanes + l] = increments[l] > kMaxIncrement ? 0.0f : increments[l];
+        }
     }
 }
 
