@@ -422,8 +422,10 @@ private:
     TArray<int64_t> voiceCosts_;
     TArray<int32_t> jobStarts_;
     TArray<PassRecord> passRecords_;
-    // How many threads the parallel sub-blocks use, from what the last ones took.
+    // How many threads the parallel sub-blocks use, from what the last ones took; the
+    // parts after messages (ContinueRenderLocked) apart.
     ThreadTuner threadTuner_;
+    ThreadTuner partTuner_;
     // ---- end of rendering ----
 };
 
