@@ -159,6 +159,24 @@ void Partials::CopyDataTo(Partials& d) const {
     ReplaceDataOf(d, used, std::max(used, d.blocks.Count()));
 }
 
+void Partials::CopyTargetsTo(Partials& d) const {
+    if (&d == this) return;
+    if (d.records.Count() != records.Count()) {
+        CopyDataTo(d);
+        return;
+    }
+    d.CopyHeaderFrom(*this);
+    int32_t n = std::min(d.BlockCount(), std::min(d.blocks.Count(), blocks.Count()) / 64);
+    for (int32_t b = 0; b < n; ++b) {
+        const float* from = blocks.Data() + b * kBlockFloats;
+        float* to = d.blocks.Data() + b * kBlockFloats;
+        // The two target fields lie side by side.
+        static_assert(kTargetFrequency == kTargetAmplitude + 1);
+        std::memcpy(to + kTargetAmplitude * kLanes, from + kTargetAmplitude * kLanes,
+                    sizeof(float) * 2 * kLanes);
+    }
+}
+
 void Partials::ReserveFor(int32_t n, bool exactly) {
     n += kLanes;
     records.Reserve(n, exactly);
