@@ -249,6 +249,10 @@ public:
     // ramps stand, a voice they started starts here, and the others go on along their
     // ramps. Nothing before `at` changes because of them.
     void ContinueRenderLocked(uint64_t at, uint64_t end, int32_t now, float* buffer);
+    // Whether a message of the source (a controller below 128, kSourceChannelAftertouch or
+    // kSourcePitchBend) changes what the voices render: something of the graph reads it.
+    // One that nothing reads needs no part of a sub-block of its own.
+    bool ReadsSourceLocked(int32_t source) { return ReadsSource(source); }
     // The first frame in (after, before) at which a voice's first note is due to start,
     // or `before` when none is.
     uint64_t NextVoiceStartLocked(uint64_t after, uint64_t before) const;
@@ -418,8 +422,10 @@ private:
     TArray<int64_t> voiceCosts_;
     TArray<int32_t> jobStarts_;
     TArray<PassRecord> passRecords_;
-    // How many threads the parallel sub-blocks use, from what the last ones took.
+    // How many threads the parallel sub-blocks use, from what the last ones took; the
+    // parts after messages (ContinueRenderLocked) apart.
     ThreadTuner threadTuner_;
+    ThreadTuner partTuner_;
     // ---- end of rendering ----
 };
 

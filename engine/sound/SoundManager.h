@@ -151,6 +151,9 @@ public:
     // Pending messages the render thread looked at beyond the first of the list, since
     // the manager was made (under the engine mutex; for tests).
     uint64_t CountPendingEntriesExamined() const { return pendingEntriesExamined_; }
+    // The parts after messages that sub-blocks were cut into, since the manager was made
+    // (under the engine mutex; for tests): a message that reaches no voice cuts none.
+    uint64_t CountPartsAfterMessages() const { return partsAfterMessages_; }
     void NoteOn(uint64_t time, uint8_t channel, uint8_t note, float velocity);
     void NoteOff(uint64_t time, uint8_t channel, uint8_t note, float velocity);
     void ControllerChange(uint64_t time, uint8_t channel, uint8_t controller, float value);
@@ -294,6 +297,15 @@ private:
     // the part at its own frame: notes are never moved later. The walk covers only the
     // messages that the part's end then applies.
     uint64_t NextPartEndLocked(uint64_t from, uint64_t end, bool messages);
+    // Whether a message due before `end` changes what a voice renders there: a note, a
+    // channel's release, or a controller, the pressure or a bend that a sounding sound
+    // reads. The others take effect at their frames once the sub-block has rendered whole:
+    // nothing that renders reads them, so no part of their own is needed. The walk covers
+    // only messages that the sub-block then applies, and stops at the first that cuts it.
+    bool PendingCutsLocked(uint64_t end);
+    bool ReachesVoicesLocked(const MIDIEvent& event);
+    // Whether a sounding sound reads the source (Sound::ReadsSourceLocked).
+    bool SoundsReadLocked(int32_t source);
     // A sub-block that messages fall into, in parts between their frames, each applied at
     // its own; the sounds stay locked over it.
     // `begun`: messages took effect at its first frame.
@@ -336,6 +348,7 @@ private:
     // Pending entries the render thread looked at beyond the first: the work a flood of
     // messages costs, which the tests hold to a bound.
     uint64_t pendingEntriesExamined_ = 0;
+    uint64_t partsAfterMessages_ = 0;
     // Set while the render loop holds every sound's mutex (RenderPartsLocked): the
     // messages it applies then reach the sounds through their locked entries.
     bool soundsLocked_ = false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <mutex>
 
 #include "base/files/DebugLog.h"
 #include "engine/control/MIDIControllerNames.h"
@@ -236,6 +237,47 @@ uint64_t SoundManager::NextPartEndLocked(uint64_t from, uint64_t end, bool messa
         if (EndsPartAtItsFrame(event)) return std::max(event.time, from + 1);
     }
     return grouped;
+}
+
+bool SoundManager::PendingCutsLocked(uint64_t end) {
+    const int32_t count = pendingCount_.load(std::memory_order_relaxed);
+    for (int32_t i = 0; i < count; ++i) {
+        const MIDIEvent& event = pending_[(pendingFirst_ + i) % kPendingCapacity];
+        if (event.time >= end) return false;
+        if (i > 0) ++pendingEntriesExamined_;
+        if (ReachesVoicesLocked(event)) return true;
+    }
+    // What waits behind a full list may fall inside too: the parts apply it at its frame.
+    return count > 0 && hasStalled_;
+}
+
+bool SoundManager::ReachesVoicesLocked(const MIDIEvent& event) {
+    switch (event.kind) {
+        case MIDIEvent::kNoteOn:
+        case MIDIEvent::kNoteOff:
+            return true;
+        case MIDIEvent::kController:
+            return event.data1 >= kFirstChannelModeController || SoundsReadLocked(event.data1);
+        case MIDIEvent::kChannelPressure:
+            return SoundsReadLocked(kSourceChannelAftertouch);
+        case MIDIEvent::kPitchBend:
+            return SoundsReadLocked(kSourcePitchBend);
+        case MIDIEvent::kNone:
+        case MIDIEvent::kKeyPressure:
+            break;
+    }
+    return false;
+}
+
+bool SoundManager::SoundsReadLocked(int32_t source) {
+    for (SoundChannel* channel : channels) {
+        Sound* sound = channel->sound;
+        // A sound without voices has nothing to re-target.
+        if (sound == nullptr || !sound->NeedsRendering()) continue;
+        std::lock_guard<std::mutex> lock(sound->Mutex());
+        if (sound->ReadsSourceLocked(source)) return true;
+    }
+    return false;
 }
 
 void SoundManager::ApplyOverflowReleasesLocked(uint64_t time) {

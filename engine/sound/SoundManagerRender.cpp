@@ -49,13 +49,16 @@ bool SoundManager::RenderChannels(uint64_t position, int32_t n, float* out) {
         const uint64_t time = position + static_cast<uint64_t>(offset);
         const uint64_t subEnd = time + static_cast<uint64_t>(frames);
         const bool begun = ApplyDueEventsLocked(time, time);
-        if (NextPendingTimeLocked() < subEnd) {
+        if (PendingCutsLocked(subEnd)) {
             RenderPartsLocked(time, subEnd, begun, out + offset);
             continue;
         }
         for (SoundChannel* channel : channels) {
             if (channel->sound != nullptr) channel->sound->Render(time, frames, out + offset);
         }
+        // What fell inside reaches no voice: it takes effect at its own frame, as it would
+        // between parts that left every voice on its ramps.
+        if (NextPendingTimeLocked() < subEnd) ApplyDueEventsLocked(time, subEnd - 1);
     }
     return true;
 }
@@ -93,6 +96,7 @@ void SoundManager::RenderPartsLocked(uint64_t time, uint64_t end, bool begun, fl
                                static_cast<int32_t>(at - time), out);
     });
     while (at < end) {
+        ++partsAfterMessages_;
         ApplyDueEventsLocked(at, at);
         // The next part ends at the next message, or where a voice started meanwhile is
         // due to begin.

@@ -52,15 +52,22 @@ void Partials::ComputeSteps(int32_t n) {
     const int32_t blockCount = std::min(BlockCount(), blocks.Count() / kBlockFloats);
     for (int32_t b = 0; b < blockCount; ++b) {
         float* block = data + b * kBlockFloats;
+        // Through local lanes, so that the compiler makes vector code of each loop: it
+        // would keep to one lane at a time for stores it cannot tell from the loads.
+        float ampSteps[kLanes], freqSteps[kLanes];
         for (int32_t l = 0; l < kLanes; ++l) {
-            float ampStep =
+            ampSteps[l] =
                 (block[kTargetAmplitude * kLanes + l] - block[kAmplitude * kLanes + l]) * r;
-            float freqStep =
+            freqSteps[l] =
                 (block[kTargetFrequency * kLanes + l] - block[kFrequency * kLanes + l]) * r;
-            block[kAmplitudeStep * kLanes + l] = ampStep;
-            block[kFrequencyStep * kLanes + l] = freqStep;
-            gliding |= !(freqStep == 0.0f);  // NaN glides too
         }
+        int32_t moving = 0;
+        for (int32_t l = 0; l < kLanes; ++l) {
+            block[kAmplitudeStep * kLanes + l] = ampSteps[l];
+            block[kFrequencyStep * kLanes + l] = freqSteps[l];
+            moving |= freqSteps[l] == 0.0f ? 0 : 1;  // NaN glides too
+        }
+        gliding = gliding || moving != 0;
     }
     glide = gliding;
 }

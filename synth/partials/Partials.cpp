@@ -159,6 +159,24 @@ void Partials::CopyDataTo(Partials& d) const {
     ReplaceDataOf(d, used, std::max(used, d.blocks.Count()));
 }
 
+void Partials::CopyTargetsTo(Partials& d) const {
+    if (&d == this) return;
+    if (d.records.Count() != records.Count()) {
+        CopyDataTo(d);
+        return;
+    }
+    d.CopyHeaderFrom(*this);
+    int32_t n = std::min(d.BlockCount(), std::min(d.blocks.Count(), blocks.Count()) / 64);
+    for (int32_t b = 0; b < n; ++b) {
+        const float* from = blocks.Data() + b * kBlockFloats;
+        float* to = d.blocks.Data() + b * kBlockFloats;
+        // The two target fields lie side by side.
+        static_assert(kTargetFrequency == kTargetAmplitude + 1);
+        std::memcpy(to + kTargetAmplitude * kLanes, from + kTargetAmplitude * kLanes,
+                    sizeof(float) * 2 * kLanes);
+    }
+}
+
 void Partials::ReserveFor(int32_t n, bool exactly) {
     n += kLanes;
     records.Reserve(n, exactly);
@@ -267,9 +285,17 @@ void Partials::SetBaseFrequency(float baseFrequency, float sampleRate, bool from
     incrementFactor = perSample * kTableLength;
     if (harmonicMode != 0) frequencyScale = baseFrequency;
     int32_t source = fromCurrent ? kFrequency : kTargetFrequency;
-    for (int32_t i = 0; i < BlockCount() * kLanes; ++i) {
-        float increment = FieldOf(i, source) * frequencyScale * kTableLength * perSample;
-        FieldOf(i, kIncrement) = increment > kMaxIncrement ? 0.0f : increment;
+    const float scale = frequencyScale;
+    // A block at a time through local lanes: vector code, the same products.
+    for (int32_t b = 0; b < BlockCount(); ++b) {
+        float* block = blocks.Data() + b * kBlockFloats;
+        float increments[kLanes];
+        for (int32_t l = 0; l < kLanes; ++l) {
+            increments[l] = block[source * kLanes + l] * scale * kTableLength * perSample;
+        }
+        for (int32_t l = 0; l < kLanes; ++l) {
+            block[kIncrement * kLanes + l] = increments[l] > kMaxIncrement ? 0.0f : increments[l];
+        }
     }
 }
 

@@ -71,6 +71,10 @@ public:
     // Into a set of the same size only the moving fields; into another size the partials
     // and the blocks that hold them (with the slots and their registrations).
     void CopyDataTo(Partials& destination) const;
+    // As CopyDataTo, but into a set of the same size only the targets: for a copy whose
+    // increments are made again from its targets and whose ramp steps the renderer makes
+    // before it reads them.
+    void CopyTargetsTo(Partials& destination) const;
     // This set takes the other's partials (header, count, records and blocks) and the other
     // this set's records and blocks (keeping its own header), with nothing allocated or
     // freed: a set the render thread reads takes new partials in a short locked step, and

@@ -14,30 +14,48 @@ void ScaleWholeBlocks(Partials& set, int32_t field, float x) {
     }
 }
 
-// Multiplies one field of the partials below the count by x.
+// Multiplies one field of the partials below the count by x. The whole blocks run on all
+// their lanes at once, with the counts kept aside: the compiler makes vector code of a
+// loop of fixed length over a block and no other; the products are the same.
 void ScaleField(Partials& set, int32_t field, float x) {
-    for (int32_t b = 0; b < StoredBlockCount(set); ++b) {
+    const int32_t blocks = StoredBlockCount(set);
+    const int32_t whole = std::min(blocks, set.count / L);
+    for (int32_t b = 0; b < whole; ++b) {
         float* lanes = LanesOf(set, b, field);
-        for (int32_t l = 0; l < UsedLanes(set, b); ++l) lanes[l] *= x;
+        for (int32_t l = 0; l < L; ++l) lanes[l] *= x;
+    }
+    if (whole < blocks) {
+        float* lanes = LanesOf(set, whole, field);
+        for (int32_t l = 0; l < UsedLanes(set, whole); ++l) lanes[l] *= x;
     }
 }
 
 void ClearField(Partials& set, int32_t field) {
-    for (int32_t b = 0; b < StoredBlockCount(set); ++b) {
+    const int32_t blocks = StoredBlockCount(set);
+    const int32_t whole = std::min(blocks, set.count / L);
+    for (int32_t b = 0; b < whole; ++b) {
         float* lanes = LanesOf(set, b, field);
-        for (int32_t l = 0; l < UsedLanes(set, b); ++l) lanes[l] = 0.0f;
+        for (int32_t l = 0; l < L; ++l) lanes[l] = 0.0f;
+    }
+    if (whole < blocks) {
+        float* lanes = LanesOf(set, whole, field);
+        for (int32_t l = 0; l < UsedLanes(set, whole); ++l) lanes[l] = 0.0f;
     }
 }
 
 void UpdateIncrementsFrom(Partials& set, int32_t field, float sampleRate) {
     const float factor = set.frequencyScale * Partials::kTableLength / sampleRate;
-    for (int32_t b = 0; b < StoredBlockCount(set); ++b) {
+    const int32_t blocks = StoredBlockCount(set);
+    for (int32_t b = 0; b < blocks; ++b) {
         const float* frequency = LanesOf(set, b, field);
         float* increment = LanesOf(set, b, Partials::kIncrement);
+        // Through a local block: the two fields may be the same for all the compiler
+        // knows, and it would keep to one lane at a time.
+        float values[L];
+        for (int32_t l = 0; l < L; ++l) values[l] = frequency[l] * factor;
+        // NaN counts as beyond the Nyquist frequency too.
         for (int32_t l = 0; l < L; ++l) {
-            float value = frequency[l] * factor;
-            // NaN counts as beyond the Nyquist frequency too.
-            increment[l] = value <= Partials::kMaxIncrement ? value : 0.0f;
+            increment[l] = values[l] <= Partials::kMaxIncrement ? values[l] : 0.0f;
         }
     }
 }

@@ -39,12 +39,16 @@ public:
             EXPECT_GT(frames, 0u);
         }
     }
+    void ControllerChange(const VoiceContext&, int32_t, uint64_t time, int32_t, float) override {
+        controllerTimes.push_back(time);
+    }
     int32_t Total() const {
         int32_t n = 0;
         for (int32_t r : retargets) n += r;
         return n;
     }
     std::vector<int32_t> retargets = std::vector<int32_t>(32, 0);
+    std::vector<uint64_t> controllerTimes;
 };
 
 // The basic sound with a pass counter behind its source, notes 60 on MIDI channel 1 and
@@ -75,6 +79,13 @@ struct CountingRig {
         manager.HandleMIDIMessage(word, position + 40);
         Render();
         return {counter->retargets[0], counter->retargets[1]};
+    }
+    // The parts after messages that the message at frame 40 of a sub-block cuts it into.
+    uint64_t PartsOf(uint32_t word) {
+        const uint64_t before = manager.CountPartsAfterMessages();
+        manager.HandleMIDIMessage(word, position + 40);
+        Render();
+        return manager.CountPartsAfterMessages() - before;
     }
     SoundManager manager{1};
     Sound* sound = nullptr;
@@ -111,6 +122,36 @@ TEST(TimedMessages, AMessageRetargetsOnlyTheVoicesItReachesWhereSomethingReadsIt
     rig.detune->detune.ControllerAt(0)->disabled = 1;
     rig.detune->detune.PublishControllers();
     EXPECT_EQ(rig.RetargetsOf(Word(0xB2, 7, 31)), (Retargets{0, 0})) << "CC 7 disabled";
+}
+
+TEST(TimedMessages, AMessageThatReachesNoVoiceLeavesTheSubBlockWhole) {
+    CountingRig rig;
+    ASSERT_NE(rig.detune, nullptr);
+    struct Case {
+        const char* what;
+        uint32_t word;
+        bool cuts;
+    };
+    const Case before[] = {
+        {"an unused controller", Word(0xB1, 1, 64), false},
+        {"unread channel pressure", Word(0xD1, 90, 0), false},
+        {"a bend the waveforms follow", Word(0xE1, 0, 0x50), true},
+        {"a note-on", Word(0x93, 70, 100), true},
+        {"a note-off", Word(0x83, 70, 0), true},
+    };
+    for (const Case& c : before) EXPECT_EQ(rig.PartsOf(c.word) > 0, c.cuts) << c.what;
+
+    // The detune's depth follows CC 7: it cuts now, CC 1 still does not.
+    rig.detune->detune.AddController(7, 0);
+    rig.detune->detune.PublishControllers();
+    EXPECT_GT(rig.PartsOf(Word(0xB2, 7, 30)), 0u) << "CC 7, read";
+    EXPECT_EQ(rig.PartsOf(Word(0xB2, 1, 30)), 0u) << "CC 1, unread";
+
+    // Without a part of its own the message still reaches the processors at its frame.
+    rig.counter->controllerTimes.clear();
+    const uint64_t frame = rig.position + 40;
+    EXPECT_EQ(rig.PartsOf(Word(0xB1, 1, 99)), 0u);
+    EXPECT_EQ(rig.counter->controllerTimes, std::vector<uint64_t>(1, frame)) << "channel 1's voice";
 }
 
 TEST(TimedMessages, ANoteCloseAfterAnotherOrACutStartsAtItsFrame) {

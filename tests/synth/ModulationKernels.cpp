@@ -432,6 +432,26 @@ TEST_F(ModulationKernels, KernelsLeaveAnEmptySetAndUnusedLanesAlone) {
     EXPECT_EQ(TargetFrequency(set, 2), 3.0f);
 }
 
+// The scalings run on whole blocks at once and on the last block lane by lane: every
+// partial below the count changes, from the first block to the last, and no lane past it.
+TEST_F(ModulationKernels, ScalingReachesEveryPartialBelowTheCountAndNoLanePast) {
+    for (const int32_t count : {1, 7, 8, 9, 16, 19, 23}) {
+        SCOPED_TRACE(count);
+        Partials set;
+        FillHarmonics(set, 24);
+        set.count = count;
+        ScaleAmplitudes(set, 2.0f);
+        ScaleTargetFrequencies(set, 3.0f);
+        for (int32_t i = 0; i < 24; ++i) {
+            const bool below = i < count;
+            EXPECT_EQ(Target(set, i), below ? 2.0f : 1.0f) << i;
+            EXPECT_EQ(TargetFrequency(set, i), float(i + 1) * (below ? 3.0f : 1.0f)) << i;
+        }
+        ClearTargetAmplitudes(set);
+        for (int32_t i = 0; i < 24; ++i) EXPECT_EQ(Target(set, i), i < count ? 0.0f : 1.0f) << i;
+    }
+}
+
 TEST_F(ModulationKernels, KernelsDoNotAllocate) {
     Partials set;
     FillHarmonics(set, 40);

@@ -169,8 +169,9 @@ void Detune::Process(const VoiceContext& context, int32_t voice, uint64_t, uint6
             TObjectList<Partials*>& copies = record->copies[i];
             Partials* copy = copies.ItemAt(j);
             if (copy != nullptr && copy->GetCount() > 0 && !applyPending[i]) {
-                // Keeps its own phases, amplitudes and frequencies.
-                source->CopyDataTo(*copy);
+                // Keeps its own phases, amplitudes and frequencies; its increments follow
+                // from its targets below.
+                source->CopyTargetsTo(*copy);
             } else {
                 if (copy == nullptr) {
                     copy = new Partials();
