@@ -321,6 +321,11 @@ inline int NumberedRenderLoop(void* argument) {
     uint64_t position = 0;
     int frames = 0;
     while (probe->manager->WaitForBlock(&position, &frames)) {
+        // As the program's loop: the frames the device already played silence for are not
+        // rendered, and the numbers go on past them, so the stream stays on the clock.
+        const int late = frames - probe->manager->SkipLateFrames(&position, frames);
+        probe->next_frame = FrameAfter(probe->next_frame, late);
+        frames -= late;
         std::vector<float> block;
         for (int i = 0; i < frames; ++i) {
             block.push_back(NumberedSample(probe->next_frame));
