@@ -65,14 +65,31 @@ bool OnJack(RunningApp& run) {
            MIDIDeviceManager::Instance()->IsInputOpen();
 }
 
-// What could make a run's frames not the frames the program meant: blocks it played late,
-// cycles the recording missed, or the program turned away by the server.
+// What a run tells of the program and of the machine: the blocks the program played late,
+// and the cycles its neighbours on the server missed in the same run (the recorder's gaps,
+// the sender's xruns and missed cycles). The sender is a minimal client doing little in
+// its cycles: where it kept up, a program that did not has only itself to blame.
 struct RunHealth {
     int64_t lateFrames = 0;
     int gaps = 0;
+    int referenceMissed = 0;
     bool turnedAway = false;
-    bool Clean() const { return lateFrames == 0 && gaps == 0 && !turnedAway; }
+    bool MachineKeptUp() const { return gaps == 0 && referenceMissed == 0 && !turnedAway; }
 };
+
+// Plays `play(run)` once, or once more where the server turned the program away (a fresh
+// server at `period` takes its place): that says nothing of the program. A run is never
+// played again because the program played late.
+template <typename Run, typename Play>
+void PlayOnce(int period, std::unique_ptr<JackTestServer>* server, Play play, Run* played) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        *played = Run();
+        play(played);
+        if (::testing::Test::HasFatalFailure() || !played->turnedAway) return;
+        *server = std::make_unique<JackTestServer>(period);
+    }
+    FAIL() << "the server turned the program away twice";
+}
 
 // The test's two clients and the program on the test's server, its MIDI port connected to
 // the sender and its outputs to the recorder, playing a plain sine without an envelope: it
@@ -99,25 +116,6 @@ void ConnectRig(JackRig& rig, bool* turnedAway) {
     rig.run.Engine()->stereoDelayAmount.store(0.0f);
     ASSERT_TRUE(rig.recorder->Listen());
     ASSERT_TRUE(rig.sender->ConnectTo(MidiPortName()));
-}
-
-// Plays `play(attempt, run)` until a run is clean, at most four times: a loaded machine may
-// make the render thread late (a block played as silence), which moves sound however the
-// events came, so such a run is not counted. A server that turned the program away is not
-// asked again: a fresh one at `period` takes its place.
-template <typename Run, typename Play>
-void PlayUntilClean(int period, std::unique_ptr<JackTestServer>* server, Play play, Run* played) {
-    constexpr int kAttempts = 4;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        *played = Run();
-        play(attempt, played);
-        if (::testing::Test::HasFatalFailure() || played->Clean()) return;
-        if (played->turnedAway) *server = std::make_unique<JackTestServer>(period);
-        std::printf("run %d not counted: %s%lld frames played late, %d cycles not recorded\n",
-                    attempt + 1, played->turnedAway ? "the program was turned away by JACK, " : "",
-                    static_cast<long long>(played->lateFrames), played->gaps);
-    }
-    FAIL() << "no run of " << kAttempts << " on JACK without a late block or a missed cycle";
 }
 
 struct Note {
@@ -213,6 +211,7 @@ void PlayNotesUnderLoad(int period, uint32_t seed, LoadRun* out) {
     const BusyCores load;
     const int64_t lateBefore = fifo.CountLateFrames();
     const int gapsBefore = recorder.Gaps();
+    const int missedBefore = sender.Disturbances();
     std::vector<Note>& notes = out->notes;
     notes = RandomNotes(sender.Now() + 48000, kNotes, seed);
     for (size_t i = 0; i < notes.size(); ++i) {
@@ -230,6 +229,7 @@ void PlayNotesUnderLoad(int period, uint32_t seed, LoadRun* out) {
     for (size_t i = 0; i < notes.size(); ++i) notes[i] = {sent[2 * i], sent[2 * i + 1]};
     out->lateFrames = fifo.CountLateFrames() - lateBefore;
     out->gaps = recorder.Gaps() - gapsBefore;
+    out->referenceMissed = sender.Disturbances() - missedBefore;
     std::vector<double> right;
     recorder.Levels(&out->left, &right);
     run.Quit();
@@ -237,26 +237,28 @@ void PlayNotesUnderLoad(int period, uint32_t seed, LoadRun* out) {
 
 }  // namespace
 
-// The frames are checked on a run in which the program played every block in its cycle
-// and the recording missed no cycle, as a musician's ear would judge a machine that keeps
-// up: a loaded machine may make the render thread late (a block played as silence), which
-// moves sound however the events came. Such a run is not counted and the notes are played
-// again; a machine that never keeps up fails the test.
+// At the default render threads and with every core busy, one run: where the test's own
+// clients on the server kept up, the program played no block late and every note starts
+// and stops at its frame. A run in which they missed cycles too judges the machine, not the
+// program: it is reported and not judged.
 TEST_P(JackMIDIUnderLoad, EveryNoteStartsAndStopsAtItsFrame) {
     const int period = GetParam();
     auto server = std::make_unique<JackTestServer>(period);
     if (!server->Up()) GTEST_SKIP() << "no JACK server could be started";
-    // One note sounds at a time: render workers would only add their hand-overs to each
-    // block's time, which at 64 frames is 1.3 ms.
-    setenv("VORL_RENDER_THREADS", "1", 1);
     LoadRun played;
-    PlayUntilClean(
+    PlayOnce(
         period, &server,
-        [&](int attempt, LoadRun* run) {
-            PlayNotesUnderLoad(period, static_cast<uint32_t>(period + attempt), run);
-        },
+        [&](LoadRun* run) { PlayNotesUnderLoad(period, static_cast<uint32_t>(period), run); },
         &played);
     if (HasFatalFailure()) return;
+    if (!played.MachineKeptUp()) {
+        std::printf(
+            "not judged: the test's own clients missed cycles too (%d recorder gaps, "
+            "%d sender xruns or missed cycles); the program played %lld frames late\n",
+            played.gaps, played.referenceMissed, static_cast<long long>(played.lateFrames));
+        return;
+    }
+    EXPECT_EQ(played.lateFrames, 0) << "the program played late while its neighbours kept up";
     const std::vector<Note>& notes = played.notes;
     const std::vector<double>& left = played.left;
     const uint32_t first = played.first;
@@ -328,7 +330,7 @@ TEST_P(JackMIDIUnderLoad, EveryNoteStartsAndStopsAtItsFrame) {
     EXPECT_EQ(late_stops, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Periods, JackMIDIUnderLoad, ::testing::Values(64, 1024, 2048),
+INSTANTIATE_TEST_SUITE_P(Periods, JackMIDIUnderLoad, ::testing::Values(64, 256, 1024, 2048),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Period" + std::to_string(info.param);
                          });
@@ -388,13 +390,16 @@ void PlayHeldNoteThroughPeriodChanges(PeriodChangeRun* out) {
     // last change's settling to the end.
     int64_t late = fifo.CountLateFrames();
     int gaps = recorder.Gaps();
+    int missed = sender.Disturbances();
     const auto stretchEnds = [&] {
         out->lateFrames += fifo.CountLateFrames() - late;
         out->gaps += recorder.Gaps() - gaps;
+        out->referenceMissed += sender.Disturbances() - missed;
     };
     const auto stretchStarts = [&] {
         late = fifo.CountLateFrames();
         gaps = recorder.Gaps();
+        missed = sender.Disturbances();
     };
     out->first = recorder.FirstFrame();
     const uint32_t first = out->first;
@@ -443,8 +448,8 @@ void PlayHeldNoteThroughPeriodChanges(PeriodChangeRun* out) {
 // after it was sent after the changes as before them (what the longer period had rendered
 // ahead is not left between every later cycle and its sound), and a note after the
 // changes and a silence sounds within a period and a block of its cycle.
-// As above, a run in which the program played a block late, or the recording missed a
-// cycle, away from the changes, is not counted and the note is played again.
+// As above, a run in which the test's clients missed cycles is not judged; where they kept
+// up, the program played no block late away from the changes.
 TEST(JackMIDIBufferSize, AHeldNoteOutlivesChangesOfTheServersPeriod) {
     auto server = std::make_unique<JackTestServer>(256);
     if (!server->Up()) GTEST_SKIP() << "no JACK server could be started";
@@ -452,10 +457,17 @@ TEST(JackMIDIBufferSize, AHeldNoteOutlivesChangesOfTheServersPeriod) {
     AlsaTestConfig::Install();
     setenv("VORL_DOCUMENTS_DIR", folder.Path().c_str(), 1);
     PeriodChangeRun played;
-    PlayUntilClean(
-        256, &server, [](int, PeriodChangeRun* run) { PlayHeldNoteThroughPeriodChanges(run); },
-        &played);
+    PlayOnce(
+        256, &server, [](PeriodChangeRun* run) { PlayHeldNoteThroughPeriodChanges(run); }, &played);
     if (HasFatalFailure()) return;
+    if (!played.MachineKeptUp()) {
+        std::printf(
+            "not judged: the test's own clients missed cycles too (%d recorder gaps, "
+            "%d sender xruns or missed cycles)\n",
+            played.gaps, played.referenceMissed);
+        return;
+    }
+    EXPECT_EQ(played.lateFrames, 0) << "the program played late while its neighbours kept up";
     const std::vector<double>& left = played.left;
     const uint32_t first = played.first;
     std::vector<uint32_t> sent = played.sent;
@@ -497,4 +509,104 @@ TEST(JackMIDIBufferSize, AHeldNoteOutlivesChangesOfTheServersPeriod) {
     EXPECT_LE(silences, 2);
     // The note after the changes: within a period and a block of its cycle.
     EXPECT_LE(heard[1].start - (sent[2] - first), 512u);
+}
+
+namespace {
+
+// The longest run of exact zeros in [from, to) of the recording.
+size_t LongestSilence(const std::vector<double>& left, size_t from, size_t to) {
+    size_t longest = 0;
+    size_t run = 0;
+    for (size_t i = from; i < to && i < left.size(); ++i) {
+        run = left[i] == 0.0 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+}  // namespace
+
+// A held note, and the render thread held once for k cycles at a time (k = 1, 3, 20, 100)
+// with every core busy: each hold costs at most its k cycles of silence, and the block
+// that is due when it ends plays at once (the render thread renders none of the frames
+// the device played silence for). Where the test's own
+// clients missed cycles too, the run is reported and not judged.
+TEST(JackMIDIHeldRenderThread, AHoldOfKCyclesCostsAtMostKCycles) {
+    constexpr int kPeriod = 256;
+    auto server = std::make_unique<JackTestServer>(kPeriod);
+    if (!server->Up()) GTEST_SKIP() << "no JACK server could be started";
+    TestFolder folder;
+    AlsaTestConfig::Install();
+    setenv("VORL_DOCUMENTS_DIR", folder.Path().c_str(), 1);
+    struct Hold {
+        int cycles;
+        size_t from = 0;
+        size_t to = 0;
+    };
+    std::vector<Hold> holds = {{1}, {3}, {20}, {100}};
+    RunHealth health;
+    std::vector<double> left;
+    int64_t dropped = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        JackRig rig;
+        ConnectRig(rig, &health.turnedAway);
+        if (HasFatalFailure()) return;
+        if (health.turnedAway) {
+            server = std::make_unique<JackTestServer>(kPeriod);
+            continue;
+        }
+        JackMidiSender& sender = *rig.sender;
+        Recorder& recorder = *rig.recorder;
+        AudioDeviceManager* audio = rig.run.Object()->Audio();
+        ASSERT_EQ(audio->GetBlockSize(), kPeriod);
+        const SampleFIFO& fifo = audio->GetFIFO();
+        const BusyCores load;
+        const uint32_t first = recorder.FirstFrame();
+        const auto recorded = [&](size_t frames) {
+            return WaitUntil([&] { return recorder.Count() >= frames; }, kPatience);
+        };
+        const uint32_t on = sender.Now() + 4800;
+        sender.SendAt(on, 0x90u | (kKey << 8) | (100u << 16));
+        ASSERT_TRUE(recorded(static_cast<size_t>(on - first) + 9600));
+        const int64_t droppedBefore = fifo.CountDroppedFrames();
+        const int missedBefore = sender.Disturbances();
+        const int gapsBefore = recorder.Gaps();
+        for (Hold& hold : holds) {
+            hold.from = recorder.Count();
+            audio->DelayNextBlock(int64_t{hold.cycles} * kPeriod * 1000000 / 48000);
+            hold.to = hold.from + static_cast<size_t>(hold.cycles + 4) * kPeriod + 9600;
+            ASSERT_TRUE(recorded(hold.to));
+        }
+        sender.SendAt(sender.Now() + 2400, 0x80u | (kKey << 8));
+        health.gaps = recorder.Gaps() - gapsBefore;
+        health.referenceMissed = sender.Disturbances() - missedBefore;
+        dropped = fifo.CountDroppedFrames() - droppedBefore;
+        std::vector<double> right;
+        recorder.Levels(&left, &right);
+        rig.run.Quit();
+        break;
+    }
+    ASSERT_FALSE(health.turnedAway);
+    if (!health.MachineKeptUp()) {
+        std::printf(
+            "not judged: the test's own clients missed cycles too (%d recorder gaps, "
+            "%d sender xruns or missed cycles)\n",
+            health.gaps, health.referenceMissed);
+        return;
+    }
+    // A hold that ends just before a cycle can still leave the render thread one block
+    // that turns late while it renders it: those frames are told, not judged.
+    std::printf("frames rendered but dropped as late: %lld\n", static_cast<long long>(dropped));
+    for (const Hold& hold : holds) {
+        SCOPED_TRACE(hold.cycles);
+        const size_t longest = LongestSilence(left, hold.from, hold.to);
+        std::printf("held %d cycles (%d frames): longest silence %zu frames\n", hold.cycles,
+                    hold.cycles * kPeriod, longest);
+        EXPECT_LE(longest, static_cast<size_t>(hold.cycles) * kPeriod);
+        // The fades at its edges take up to a fade each of the cycles the hold costs.
+        if (hold.cycles >= 3) {
+            EXPECT_GE(longest, static_cast<size_t>(hold.cycles - 1) * kPeriod -
+                                   2 * AudioDeviceManager::kJoinFadeFrames);
+        }
+    }
 }
