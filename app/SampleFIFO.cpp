@@ -164,6 +164,7 @@ void SampleFIFO::FoldDeferredLocked() {
 void SampleFIFO::PublishLocked() {
     fill_frames_.store(StoredBytes() / frame_size_, std::memory_order_release);
     owed_frames_.store(owed_, std::memory_order_release);
+    stale_frames_.store(stale_, std::memory_order_release);
 }
 
 void SampleFIFO::MissLocked(int64_t n) {
@@ -226,6 +227,12 @@ int SampleFIFO::GetStaleFrames() {
 
 int SampleFIFO::TakeStaleFrames(int n) {
     if (n <= 0) return 0;
+    // Asked right after the device's request, while its read may be under way: without
+    // anything stale, nor a missed read left aside, the lock is not taken, so that the
+    // read does not find it taken and play its cycle as silence.
+    if (stale_frames_.load(std::memory_order_acquire) == 0 && deferred_missed_.load() == 0) {
+        return 0;
+    }
     LockScope scope(*this);
     const int taken = static_cast<int>(std::min<int64_t>(stale_, n));
     stale_ -= taken;

@@ -70,7 +70,8 @@ public:
     int GetStaleFrames();
     // For a render thread about to render n frames of the stream: the stale frames among
     // them, at their front, are taken as written now; the caller renders and writes only
-    // the frames after them. Returns how many were taken.
+    // the frames after them. Returns how many were taken. Takes no lock while nothing is
+    // stale.
     int TakeStaleFrames(int n);
 
     // Discards up to n frames from the front, joined to what follows by a linear
@@ -154,6 +155,7 @@ private:
     std::atomic<int64_t> deferred_missed_{0};
     std::atomic<int32_t> fill_frames_{0};
     std::atomic<int64_t> owed_frames_{0};
+    std::atomic<int64_t> stale_frames_{0};
     // Held-back frames: a ring of join_fade_ frames (interleaved), the oldest at hold_at_.
     int join_fade_ = 0;
     std::atomic<int> join_fade_frames_{0};

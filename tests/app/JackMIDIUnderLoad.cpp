@@ -71,6 +71,8 @@ bool OnJack(RunningApp& run) {
 // its cycles: where it kept up, a program that did not has only itself to blame.
 struct RunHealth {
     int64_t lateFrames = 0;
+    // Of them, the cycles whose read found the FIFO taken by the render thread.
+    int64_t busyReads = 0;
     int gaps = 0;
     int referenceMissed = 0;
     bool turnedAway = false;
@@ -210,6 +212,7 @@ void PlayNotesUnderLoad(int period, uint32_t seed, LoadRun* out) {
     const SampleFIFO& fifo = run.Object()->Audio()->GetFIFO();
     const BusyCores load;
     const int64_t lateBefore = fifo.CountLateFrames();
+    const int64_t busyBefore = fifo.CountBusyReads();
     const int gapsBefore = recorder.Gaps();
     const int missedBefore = sender.Disturbances();
     std::vector<Note>& notes = out->notes;
@@ -228,6 +231,7 @@ void PlayNotesUnderLoad(int period, uint32_t seed, LoadRun* out) {
     ASSERT_EQ(sent.size(), 2 * notes.size());
     for (size_t i = 0; i < notes.size(); ++i) notes[i] = {sent[2 * i], sent[2 * i + 1]};
     out->lateFrames = fifo.CountLateFrames() - lateBefore;
+    out->busyReads = fifo.CountBusyReads() - busyBefore;
     out->gaps = recorder.Gaps() - gapsBefore;
     out->referenceMissed = sender.Disturbances() - missedBefore;
     std::vector<double> right;
@@ -258,7 +262,8 @@ TEST_P(JackMIDIUnderLoad, EveryNoteStartsAndStopsAtItsFrame) {
             played.gaps, played.referenceMissed, static_cast<long long>(played.lateFrames));
         return;
     }
-    EXPECT_EQ(played.lateFrames, 0) << "the program played late while its neighbours kept up";
+    EXPECT_EQ(played.lateFrames, 0) << "the program played late while its neighbours kept up ("
+                                    << played.busyReads << " reads found the FIFO taken)";
     const std::vector<Note>& notes = played.notes;
     const std::vector<double>& left = played.left;
     const uint32_t first = played.first;
@@ -544,6 +549,16 @@ TEST(JackMIDIHeldRenderThread, AHoldOfKCyclesCostsAtMostKCycles) {
         size_t to = 0;
     };
     std::vector<Hold> holds = {{1}, {3}, {20}, {100}};
+    // The note played inside a hold: where the recording stood before it and the frame
+    // it was sent at.
+    constexpr int kNoteHoldCycles = 40;
+    struct PlayedNote {
+        size_t from = 0;
+        uint32_t on = 0;
+    };
+    PlayedNote plainNote;
+    PlayedNote shortNote;
+    uint32_t firstFrame = 0;
     RunHealth health;
     std::vector<double> left;
     int64_t dropped = 0;
@@ -562,6 +577,7 @@ TEST(JackMIDIHeldRenderThread, AHoldOfKCyclesCostsAtMostKCycles) {
         const SampleFIFO& fifo = audio->GetFIFO();
         const BusyCores load;
         const uint32_t first = recorder.FirstFrame();
+        firstFrame = first;
         const auto recorded = [&](size_t frames) {
             return WaitUntil([&] { return recorder.Count() >= frames; }, kPatience);
         };
@@ -578,6 +594,23 @@ TEST(JackMIDIHeldRenderThread, AHoldOfKCyclesCostsAtMostKCycles) {
             ASSERT_TRUE(recorded(hold.to));
         }
         sender.SendAt(sender.Now() + 2400, 0x80u | (kKey << 8));
+        ASSERT_TRUE(recorded(recorder.Count() + 2400 + 9600));
+        // The same note as below, played while nothing holds the render thread: how long
+        // it sounds with its release.
+        plainNote.from = recorder.Count();
+        plainNote.on = sender.Now() + 8 * kPeriod;
+        sender.SendAt(plainNote.on, 0x90u | (kKey << 8) | (100u << 16));
+        sender.SendAt(plainNote.on + kHeldFrames, 0x80u | (kKey << 8));
+        ASSERT_TRUE(recorded(static_cast<size_t>(plainNote.on - first) + kHeldFrames + 9600));
+        // A note that begins and ends while the render thread is held (from the block
+        // it wakes the output for, or from the next one).
+        shortNote.from = recorder.Count();
+        audio->DelayNextBlock(int64_t{kNoteHoldCycles} * kPeriod * 1000000 / 48000);
+        shortNote.on = sender.Now() + 8 * kPeriod;
+        sender.SendAt(shortNote.on, 0x90u | (kKey << 8) | (100u << 16));
+        sender.SendAt(shortNote.on + kHeldFrames, 0x80u | (kKey << 8));
+        ASSERT_TRUE(recorded(static_cast<size_t>(shortNote.on - first) +
+                             (kNoteHoldCycles + 4) * kPeriod + 9600));
         health.gaps = recorder.Gaps() - gapsBefore;
         health.referenceMissed = sender.Disturbances() - missedBefore;
         dropped = fifo.CountDroppedFrames() - droppedBefore;
@@ -609,4 +642,26 @@ TEST(JackMIDIHeldRenderThread, AHoldOfKCyclesCostsAtMostKCycles) {
                                    2 * AudioDeviceManager::kJoinFadeFrames);
         }
     }
+    // The note played inside the hold sounds once the render thread is back, late by at
+    // most the hold, and for its whole length.
+    const auto heardAfter = [&](const PlayedNote& note, size_t to) {
+        return Stretches(std::vector<double>(left.begin() + static_cast<std::ptrdiff_t>(note.from),
+                                             left.begin() + static_cast<std::ptrdiff_t>(to)),
+                         2 * kPeriod);
+    };
+    const std::vector<Stretch> plain = heardAfter(plainNote, shortNote.from);
+    const std::vector<Stretch> held = heardAfter(shortNote, left.size());
+    ASSERT_EQ(plain.size(), 1u) << "the note played while nothing held the render thread";
+    ASSERT_EQ(held.size(), 1u) << "the note played while the render thread was held";
+    const size_t sent = shortNote.on - firstFrame - shortNote.from;
+    const size_t length = plain[0].end - plain[0].start;
+    std::printf("note inside the hold: sent at %zu, heard from %zu for %zu frames (%zu unheld)\n",
+                sent, held[0].start, held[0].end - held[0].start, length);
+    EXPECT_GE(held[0].start, sent);
+    EXPECT_LE(held[0].start, sent + static_cast<size_t>(kNoteHoldCycles + 2) * kPeriod);
+    // Its note-off, stamped inside the hold too, comes its length after the note-on (a
+    // sub-block sooner at most: it takes effect in the sub-block that holds its frame),
+    // not at the same frame; nor later than the unheld note's.
+    EXPECT_GE(held[0].end - held[0].start, kHeldFrames - SoundManager::kDefaultSubBlockSize);
+    EXPECT_LE(held[0].end - held[0].start, length + SoundManager::kDefaultSubBlockSize);
 }
