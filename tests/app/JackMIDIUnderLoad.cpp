@@ -26,6 +26,7 @@
 #include "engine/sound/SoundManager.h"
 #include "platform/JackClient.h"
 #include "tests/app/JackRecorder.h"
+#include "tests/app/JackRenderReference.h"
 #include "tests/app/RunningApp.h"
 #include "tests/support/AlsaTestConfig.h"
 #include "tests/support/BusyCores.h"
@@ -67,16 +68,23 @@ bool OnJack(RunningApp& run) {
 
 // What a run tells of the program and of the machine: the blocks the program played late,
 // and the cycles its neighbours on the server missed in the same run (the recorder's gaps,
-// the sender's xruns and missed cycles). The sender is a minimal client doing little in
-// its cycles: where it kept up, a program that did not has only itself to blame.
+// the sender's xruns and missed cycles, the render reference's late blocks). The sender
+// does little in its cycles; the render reference renders each block as the program does,
+// on a thread of the render thread's making, one cycle ahead: a cycle that the server
+// gave right after one it delayed leaves it too little time as well. Where they all kept
+// up, a program that did not has only itself to blame.
 struct RunHealth {
     int64_t lateFrames = 0;
     // Of them, the cycles whose read found the FIFO taken by the render thread.
     int64_t busyReads = 0;
     int gaps = 0;
     int referenceMissed = 0;
+    // Cycles the reference built as the program's output is missed.
+    int renderReferenceLate = 0;
     bool turnedAway = false;
-    bool MachineKeptUp() const { return gaps == 0 && referenceMissed == 0 && !turnedAway; }
+    bool MachineKeptUp() const {
+        return gaps == 0 && referenceMissed == 0 && renderReferenceLate == 0 && !turnedAway;
+    }
 };
 
 // Plays `play(run)` once, or once more where the server turned the program away (a fresh
@@ -100,6 +108,7 @@ void PlayOnce(int period, std::unique_ptr<JackTestServer>* server, Play play, Ru
 struct JackRig {
     std::unique_ptr<JackMidiSender> sender = OpenClient<JackMidiSender>();
     std::unique_ptr<Recorder> recorder = OpenClient<Recorder>();
+    std::unique_ptr<JackRenderReference> reference = OpenClient<JackRenderReference>();
     RunningApp run{[](PMessage& settings) {
         settings.AddString("hostapi", "JACK");
         settings.AddString("midiin", JackMIDIInput::kName);
@@ -111,6 +120,7 @@ struct JackRig {
 void ConnectRig(JackRig& rig, bool* turnedAway) {
     ASSERT_TRUE(rig.sender->IsOpen());
     ASSERT_TRUE(rig.recorder->IsOpen());
+    ASSERT_TRUE(rig.reference->IsOpen());
     ASSERT_NE(rig.run.Object(), nullptr);
     *turnedAway = !OnJack(rig.run);
     if (*turnedAway) return;
@@ -215,6 +225,7 @@ void PlayNotesUnderLoad(int period, uint32_t seed, LoadRun* out) {
     const int64_t busyBefore = fifo.CountBusyReads();
     const int gapsBefore = recorder.Gaps();
     const int missedBefore = sender.Disturbances();
+    const int referenceLateBefore = rig.reference->Late();
     std::vector<Note>& notes = out->notes;
     notes = RandomNotes(sender.Now() + 48000, kNotes, seed);
     for (size_t i = 0; i < notes.size(); ++i) {
@@ -234,6 +245,7 @@ void PlayNotesUnderLoad(int period, uint32_t seed, LoadRun* out) {
     out->busyReads = fifo.CountBusyReads() - busyBefore;
     out->gaps = recorder.Gaps() - gapsBefore;
     out->referenceMissed = sender.Disturbances() - missedBefore;
+    out->renderReferenceLate = rig.reference->Late() - referenceLateBefore;
     std::vector<double> right;
     recorder.Levels(&out->left, &right);
     run.Quit();
@@ -255,11 +267,15 @@ TEST_P(JackMIDIUnderLoad, EveryNoteStartsAndStopsAtItsFrame) {
         [&](LoadRun* run) { PlayNotesUnderLoad(period, static_cast<uint32_t>(period), run); },
         &played);
     if (HasFatalFailure()) return;
+    std::printf("the program played %lld frames late; the render reference %d blocks\n",
+                static_cast<long long>(played.lateFrames), played.renderReferenceLate);
     if (!played.MachineKeptUp()) {
         std::printf(
             "not judged: the test's own clients missed cycles too (%d recorder gaps, "
-            "%d sender xruns or missed cycles); the program played %lld frames late\n",
-            played.gaps, played.referenceMissed, static_cast<long long>(played.lateFrames));
+            "%d sender xruns or missed cycles, %d late blocks of the render reference); the "
+            "program played %lld frames late\n",
+            played.gaps, played.referenceMissed, played.renderReferenceLate,
+            static_cast<long long>(played.lateFrames));
         return;
     }
     EXPECT_EQ(played.lateFrames, 0) << "the program played late while its neighbours kept up ("
@@ -396,15 +412,18 @@ void PlayHeldNoteThroughPeriodChanges(PeriodChangeRun* out) {
     int64_t late = fifo.CountLateFrames();
     int gaps = recorder.Gaps();
     int missed = sender.Disturbances();
+    int referenceLate = rig.reference->Late();
     const auto stretchEnds = [&] {
         out->lateFrames += fifo.CountLateFrames() - late;
         out->gaps += recorder.Gaps() - gaps;
         out->referenceMissed += sender.Disturbances() - missed;
+        out->renderReferenceLate += rig.reference->Late() - referenceLate;
     };
     const auto stretchStarts = [&] {
         late = fifo.CountLateFrames();
         gaps = recorder.Gaps();
         missed = sender.Disturbances();
+        referenceLate = rig.reference->Late();
     };
     out->first = recorder.FirstFrame();
     const uint32_t first = out->first;
@@ -468,8 +487,8 @@ TEST(JackMIDIBufferSize, AHeldNoteOutlivesChangesOfTheServersPeriod) {
     if (!played.MachineKeptUp()) {
         std::printf(
             "not judged: the test's own clients missed cycles too (%d recorder gaps, "
-            "%d sender xruns or missed cycles)\n",
-            played.gaps, played.referenceMissed);
+            "%d sender xruns or missed cycles, %d late blocks of the render reference)\n",
+            played.gaps, played.referenceMissed, played.renderReferenceLate);
         return;
     }
     EXPECT_EQ(played.lateFrames, 0) << "the program played late while its neighbours kept up";
@@ -587,6 +606,7 @@ TEST(JackMIDIHeldRenderThread, AHoldOfKCyclesCostsAtMostKCycles) {
         const int64_t droppedBefore = fifo.CountDroppedFrames();
         const int missedBefore = sender.Disturbances();
         const int gapsBefore = recorder.Gaps();
+        const int referenceLateBefore = rig.reference->Late();
         for (Hold& hold : holds) {
             hold.from = recorder.Count();
             audio->DelayNextBlock(int64_t{hold.cycles} * kPeriod * 1000000 / 48000);
@@ -613,6 +633,7 @@ TEST(JackMIDIHeldRenderThread, AHoldOfKCyclesCostsAtMostKCycles) {
                              (kNoteHoldCycles + 4) * kPeriod + 9600));
         health.gaps = recorder.Gaps() - gapsBefore;
         health.referenceMissed = sender.Disturbances() - missedBefore;
+        health.renderReferenceLate = rig.reference->Late() - referenceLateBefore;
         dropped = fifo.CountDroppedFrames() - droppedBefore;
         std::vector<double> right;
         recorder.Levels(&left, &right);
@@ -623,8 +644,8 @@ TEST(JackMIDIHeldRenderThread, AHoldOfKCyclesCostsAtMostKCycles) {
     if (!health.MachineKeptUp()) {
         std::printf(
             "not judged: the test's own clients missed cycles too (%d recorder gaps, "
-            "%d sender xruns or missed cycles)\n",
-            health.gaps, health.referenceMissed);
+            "%d sender xruns or missed cycles, %d late blocks of the render reference)\n",
+            health.gaps, health.referenceMissed, health.renderReferenceLate);
         return;
     }
     // A hold that ends just before a cycle can still leave the render thread one block
