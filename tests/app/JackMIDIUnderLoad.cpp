@@ -600,6 +600,13 @@ TEST(JackMIDIHeldRenderThread, AHoldOfKCyclesCostsAtMostKCycles) {
         const auto recorded = [&](size_t frames) {
             return WaitUntil([&] { return recorder.Count() >= frames; }, kPatience);
         };
+        // The render thread takes its block just after a cycle began: held for whole
+        // cycles it would wake just as a later one reads, and meet the read at the FIFO
+        // (which then plays that cycle as silence rather than wait). Half a cycle more
+        // ends each hold between two reads; it costs as many cycles.
+        const auto heldFor = [](int cycles) {
+            return (2 * int64_t{cycles} + 1) * kPeriod * 1000000 / (2 * 48000);
+        };
         const uint32_t on = sender.Now() + 4800;
         sender.SendAt(on, 0x90u | (kKey << 8) | (100u << 16));
         ASSERT_TRUE(recorded(static_cast<size_t>(on - first) + 9600));
@@ -609,7 +616,7 @@ TEST(JackMIDIHeldRenderThread, AHoldOfKCyclesCostsAtMostKCycles) {
         const int referenceLateBefore = rig.reference->Late();
         for (Hold& hold : holds) {
             hold.from = recorder.Count();
-            audio->DelayNextBlock(int64_t{hold.cycles} * kPeriod * 1000000 / 48000);
+            audio->DelayNextBlock(heldFor(hold.cycles));
             hold.to = hold.from + static_cast<size_t>(hold.cycles + 4) * kPeriod + 9600;
             ASSERT_TRUE(recorded(hold.to));
         }
@@ -625,7 +632,7 @@ TEST(JackMIDIHeldRenderThread, AHoldOfKCyclesCostsAtMostKCycles) {
         // A note that begins and ends while the render thread is held (from the block
         // it wakes the output for, or from the next one).
         shortNote.from = recorder.Count();
-        audio->DelayNextBlock(int64_t{kNoteHoldCycles} * kPeriod * 1000000 / 48000);
+        audio->DelayNextBlock(heldFor(kNoteHoldCycles));
         shortNote.on = sender.Now() + 8 * kPeriod;
         sender.SendAt(shortNote.on, 0x90u | (kKey << 8) | (100u << 16));
         sender.SendAt(shortNote.on + kHeldFrames, 0x80u | (kKey << 8));

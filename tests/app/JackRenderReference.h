@@ -37,8 +37,8 @@ public:
         port_ = jack_port_register(client_, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
         // The program's render thread's priority.
         constexpr int32_t kRenderThreadPriority = 120;
-        thread_ = std::make_unique<PThread>("RenderReference", ThreadMain, kRenderThreadPriority,
-                                            this);
+        thread_ =
+            std::make_unique<PThread>("RenderReference", ThreadMain, kRenderThreadPriority, this);
         if (port_ == nullptr || thread_->Resume() != 0 ||
             jack_set_process_callback(client_, Process, this) != 0 || jack_activate(client_) != 0) {
             Close();

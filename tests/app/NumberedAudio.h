@@ -299,6 +299,9 @@ struct RenderProbe {
     std::atomic<bool> denormals_are_zero{false};
     // The render thread's real-time priority, 0 without real-time scheduling.
     std::atomic<int> realtime_priority{-1};
+    // For the tests of the tests: every drop_every-th block is rendered and then not
+    // written, as a program that loses blocks (0: none is).
+    int drop_every = 0;
     int next_frame = 1;
 };
 
@@ -332,7 +335,9 @@ inline int NumberedRenderLoop(void* argument) {
             block.push_back(-NumberedSample(probe->next_frame));
             probe->next_frame = probe->next_frame % kNumberCycle + 1;
         }
-        probe->manager->GetFIFO().Write(block.data(), frames);
+        const bool dropped =
+            probe->drop_every > 0 && (probe->blocks.load() + 1) % probe->drop_every == 0;
+        if (!dropped) probe->manager->GetFIFO().Write(block.data(), frames);
         probe->blocks.fetch_add(1);
         probe->frames.fetch_add(frames);
     }
