@@ -156,7 +156,7 @@ void SampleFIFO::FoldDeferredLocked() {
     }
     if (const int64_t n = deferred_discard_.exchange(0); n > 0) {
         DiscardLocked(static_cast<int>(std::min<int64_t>(n, std::numeric_limits<int>::max())),
-                      join_fade_);
+                      join_fade_frames_.load());
     }
     if (const int64_t n = deferred_missed_.exchange(0); n > 0) MissLocked(n);
 }
@@ -183,11 +183,7 @@ void SampleFIFO::MissLocked(int64_t n) {
     const int64_t missed = std::min<int64_t>(n - drop, older - stale_);
     if (missed > 0) stale_ += missed;
     late_frames_.fetch_add(n, std::memory_order_relaxed);
-    // Nor were the frames held back played: the stream starts again after a silence.
-    std::fill(std::begin(hold_), std::end(hold_), 0.0f);
-    hold_at_ = 0;
-    since_silence_ = 0;
-    silent_ = true;
+    // The frames held back were played out by the read itself, faded to zero.
 }
 
 void SampleFIFO::RequestFrames(int n) {
@@ -241,9 +237,15 @@ int SampleFIFO::TakeStaleFrames(int n) {
 }
 
 void SampleFIFO::SetJoinFade(int frames) {
-    LockScope scope(*this);
-    join_fade_ = std::clamp(frames, 0, kMaxJoinFadeFrames);
-    join_fade_frames_.store(join_fade_);
+    // Taken by the next read: the frames held back belong to the reading side, which may
+    // read without the lock.
+    join_fade_frames_.store(std::clamp(frames, 0, kMaxJoinFadeFrames));
+}
+
+void SampleFIFO::TakeJoinFadeChange() {
+    const int fade = join_fade_frames_.load();
+    if (fade == join_fade_) return;
+    join_fade_ = fade;
     std::fill(std::begin(hold_), std::end(hold_), 0.0f);
     hold_at_ = 0;
     since_silence_ = 0;
@@ -363,6 +365,7 @@ void SampleFIFO::TakeFrames(int n, Take take) {
 
 template <typename Emit>
 int SampleFIFO::ReadFrames(int n, Emit emit) {
+    TakeJoinFadeChange();
     const int taken = std::min(n, StoredBytes() / frame_size_);
     if (join_fade_ == 0) {
         TakeFrames(taken, [&](const uint8_t* frame, int i) {
@@ -388,16 +391,32 @@ int SampleFIFO::ReadFrames(int n, Emit emit) {
     return taken;
 }
 
+template <typename Emit>
+int SampleFIFO::ReadBusy(int n, Emit emit) {
+    // Touches only what the reading side owns: the frames held back play out, faded to
+    // zero, and the silence after them fades the stream in again at the next read.
+    TakeJoinFadeChange();
+    float left = 0.0f;
+    float right = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        if (join_fade_ > 0) Hold(0.0f, 0.0f, false, &left, &right);
+        emit(i, left, right);
+    }
+    busy_reads_.fetch_add(1, std::memory_order_relaxed);
+    deferred_missed_.fetch_add(n);
+    return join_fade_ > 0 ? n : 0;
+}
+
 int SampleFIFO::ReadPlanar(float* left, float* right, int n, int* got) {
     int taken = 0;
     if (frame_size_ == kStereoFloatFrame && left && right && n > 0) {
         LockScope scope(*this, std::try_to_lock);
         if (!scope.Held()) {
-            std::fill(left, left + n, 0.0f);
-            std::fill(right, right + n, 0.0f);
-            busy_reads_.fetch_add(1, std::memory_order_relaxed);
-            deferred_missed_.fetch_add(n);
-            if (got) *got = 0;
+            taken = ReadBusy(n, [&](int i, float l, float r) {
+                left[i] = ClampSample(l);
+                right[i] = ClampSample(r);
+            });
+            if (got) *got = taken;
             return 0;
         }
         taken = ReadFrames(n, [&](int i, float l, float r) {
@@ -415,10 +434,12 @@ int SampleFIFO::ReadInt16Interleaved(int16_t* out, int n, int* got) {
     if (frame_size_ == kStereoFloatFrame && out && n > 0) {
         LockScope scope(*this, std::try_to_lock);
         if (!scope.Held()) {
-            std::fill(out, out + 2 * static_cast<int64_t>(n), int16_t{0});
-            busy_reads_.fetch_add(1, std::memory_order_relaxed);
-            deferred_missed_.fetch_add(n);
-            if (got) *got = 0;
+            taken = ReadBusy(n, [&](int i, float l, float r) {
+                out[2 * i] = static_cast<int16_t>(static_cast<double>(ClampSample(l)) * 32767.0);
+                out[2 * i + 1] =
+                    static_cast<int16_t>(static_cast<double>(ClampSample(r)) * 32767.0);
+            });
+            if (got) *got = taken;
             return 0;
         }
         taken = ReadFrames(n, [&](int i, float l, float r) {

@@ -97,6 +97,9 @@ public:
     // Reads that found the lock taken and played silence.
     int64_t CountBusyReads() const { return busy_reads_.load(std::memory_order_relaxed); }
 
+    // Holds the lock as a render thread that writes does, for a test of the device side.
+    std::unique_lock<std::mutex> HoldLock() { return std::unique_lock<std::mutex>(lock_); }
+
     int32_t SizeBytes() const { return size_; }
     int32_t FrameSize() const { return frame_size_; }
 
@@ -118,6 +121,13 @@ private:
     void PublishLocked();
     // A read of n frames that played silence without the lock.
     void MissLocked(int64_t n);
+    // On the reading side: a join fade set since the last read starts afresh, with
+    // silence held back.
+    void TakeJoinFadeChange();
+    // A read that found the lock taken: the frames held back and then silence, through
+    // emit(index, left, right). Returns the frames written, as a read does.
+    template <typename Emit>
+    int ReadBusy(int n, Emit emit);
     void WrapPositions();
     int ResizeLocked(int32_t new_size);
     int DiscardLocked(int n, int fade_frames);
