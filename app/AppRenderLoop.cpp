@@ -22,10 +22,28 @@ int OrvexApp::RenderThreadLoop(void* argument) {
 
     uint64_t position = 0;
     int frames = 0;
+    // The last stretch of frames left out as late, one block after another.
+    uint64_t skippedFrom = 0;
+    uint64_t skippedTo = 0;
     while (audio->WaitForBlock(&position, &frames)) {
         // Frames the device has played silence for are not rendered: the notes this block
         // starts begin at the first frame that is heard.
+        const uint64_t asked = position;
         frames = audio->SkipLateFrames(&position, frames);
+        if (position > asked) {
+            if (skippedTo != asked) {
+                engine->MoveMessagesPastSkippedFrames(skippedFrom, skippedTo);
+                skippedFrom = asked;
+            }
+            skippedTo = position;
+        }
+        if (frames > 0 && skippedTo > skippedFrom) {
+            // What was played in the stretch still sounds, from its first heard frame on,
+            // a note that began and ended there included: moved once for all of it, so
+            // that its messages keep their distances.
+            engine->MoveMessagesPastSkippedFrames(skippedFrom, skippedTo);
+            skippedFrom = skippedTo;
+        }
         // Read before the block takes the messages in: what comes later wakes an idle
         // output.
         const uint64_t activity = engine->CountActivity();

@@ -20,6 +20,27 @@ float ClampSample(float v) {
 
 }  // namespace
 
+class SampleFIFO::LockScope {
+public:
+    explicit LockScope(SampleFIFO& fifo) : fifo_(fifo), lock_(fifo.lock_) {
+        fifo_.FoldDeferredLocked();
+    }
+    LockScope(SampleFIFO& fifo, std::try_to_lock_t)
+        : fifo_(fifo), lock_(fifo.lock_, std::try_to_lock) {
+        if (Held()) fifo_.FoldDeferredLocked();
+    }
+    ~LockScope() {
+        if (Held()) fifo_.PublishLocked();
+    }
+    LockScope(const LockScope&) = delete;
+    LockScope& operator=(const LockScope&) = delete;
+    bool Held() const { return lock_.owns_lock(); }
+
+private:
+    SampleFIFO& fifo_;
+    std::unique_lock<std::mutex> lock_;
+};
+
 SampleFIFO::SampleFIFO(int32_t capacity_frames, int32_t frame_limit, int32_t frame_size)
     : frame_size_(std::max<int32_t>(frame_size, 1)), frame_limit_(frame_limit) {
     int64_t bytes = static_cast<int64_t>(std::max<int32_t>(capacity_frames, 0)) * frame_size_;
@@ -49,11 +70,13 @@ void SampleFIFO::WrapPositions() {
 int SampleFIFO::Write(const void* frames, int n) {
     if (n == 0) return 0;
     if (n < 0 || !frames) return -1;
-    std::lock_guard<std::mutex> guard(lock_);
+    LockScope scope(*this);
     owed_ = std::max<int64_t>(owed_ - n, 0);
-    // The device played silence for these already: they would only come late.
+    // The device played silence for these already (they turned late while they were
+    // rendered): they would only come late.
     const int stale = static_cast<int>(std::min<int64_t>(stale_, n));
     stale_ -= stale;
+    if (stale > 0) dropped_frames_.fetch_add(stale, std::memory_order_relaxed);
     frames = static_cast<const uint8_t*>(frames) + static_cast<int64_t>(stale) * frame_size_;
     n -= stale;
     if (n == 0) return 0;
@@ -80,7 +103,7 @@ int SampleFIFO::Write(const void* frames, int n) {
 }
 
 int SampleFIFO::Resize(int32_t new_size) {
-    std::lock_guard<std::mutex> guard(lock_);
+    LockScope scope(*this);
     return ResizeLocked(new_size);
 }
 
@@ -117,38 +140,96 @@ int SampleFIFO::ResizeLocked(int32_t new_size) {
     return 0;
 }
 
-int SampleFIFO::GetFillFrames() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return StoredBytes() / frame_size_;
+int SampleFIFO::GetFillFrames() const {
+    return fill_frames_.load(std::memory_order_acquire);
+}
+
+void SampleFIFO::FoldDeferredLocked() {
+    if (deferred_forget_.exchange(false)) {
+        owed_ = 0;
+        last_request_ = 0;
+        stale_ = 0;
+    }
+    if (const int64_t n = deferred_request_.exchange(0); n > 0) {
+        owed_ += n;
+        last_request_ = deferred_last_request_.load();
+    }
+    if (const int64_t n = deferred_discard_.exchange(0); n > 0) {
+        DiscardLocked(static_cast<int>(std::min<int64_t>(n, std::numeric_limits<int>::max())),
+                      join_fade_frames_.load());
+    }
+    if (const int64_t n = deferred_missed_.exchange(0); n > 0) MissLocked(n);
+}
+
+void SampleFIFO::PublishLocked() {
+    fill_frames_.store(StoredBytes() / frame_size_, std::memory_order_release);
+    owed_frames_.store(owed_, std::memory_order_release);
+    stale_frames_.store(stale_, std::memory_order_release);
+}
+
+void SampleFIFO::MissLocked(int64_t n) {
+    // A device that announces no requests keeps no time with the stream: the frames wait
+    // for its next read.
+    if (last_request_ == 0) return;
+    // The device played these frames as silence: those the ring holds are past, and the
+    // rest, where earlier requests still owe them, are stale.
+    const int fill = StoredBytes() / frame_size_;
+    const int drop = static_cast<int>(std::min<int64_t>(n, fill));
+    if (drop > 0) {
+        DiscardLocked(drop, 0);
+        dropped_frames_.fetch_add(drop, std::memory_order_relaxed);
+    }
+    const int64_t older = std::max<int64_t>(owed_ - last_request_, 0);
+    const int64_t missed = std::min<int64_t>(n - drop, older - stale_);
+    if (missed > 0) stale_ += missed;
+    late_frames_.fetch_add(n, std::memory_order_relaxed);
+    // The frames held back were played out by the read itself, faded to zero.
 }
 
 void SampleFIFO::RequestFrames(int n) {
     if (n <= 0) return;
-    std::lock_guard<std::mutex> guard(lock_);
+    LockScope scope(*this, std::try_to_lock);
+    if (!scope.Held()) {
+        deferred_last_request_.store(n);
+        deferred_request_.fetch_add(n);
+        return;
+    }
     owed_ += n;
     last_request_ = n;
 }
 
 void SampleFIFO::ForgetRequests() {
-    std::lock_guard<std::mutex> guard(lock_);
+    LockScope scope(*this, std::try_to_lock);
+    if (!scope.Held()) {
+        // What was left aside before is forgotten with the rest.
+        deferred_request_.store(0);
+        deferred_missed_.store(0);
+        deferred_forget_.store(true);
+        return;
+    }
     owed_ = 0;
     last_request_ = 0;
     stale_ = 0;
 }
 
-int SampleFIFO::GetOwedFrames() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return static_cast<int>(owed_);
+int SampleFIFO::GetOwedFrames() const {
+    return static_cast<int>(owed_frames_.load(std::memory_order_acquire));
 }
 
 int SampleFIFO::GetStaleFrames() {
-    std::lock_guard<std::mutex> guard(lock_);
+    LockScope scope(*this);
     return static_cast<int>(stale_);
 }
 
 int SampleFIFO::TakeStaleFrames(int n) {
     if (n <= 0) return 0;
-    std::lock_guard<std::mutex> guard(lock_);
+    // Asked right after the device's request, while its read may be under way: without
+    // anything stale, nor a missed read left aside, the lock is not taken, so that the
+    // read does not find it taken and play its cycle as silence.
+    if (stale_frames_.load(std::memory_order_acquire) == 0 && deferred_missed_.load() == 0) {
+        return 0;
+    }
+    LockScope scope(*this);
     const int taken = static_cast<int>(std::min<int64_t>(stale_, n));
     stale_ -= taken;
     owed_ = std::max<int64_t>(owed_ - taken, 0);
@@ -156,8 +237,15 @@ int SampleFIFO::TakeStaleFrames(int n) {
 }
 
 void SampleFIFO::SetJoinFade(int frames) {
-    std::lock_guard<std::mutex> guard(lock_);
-    join_fade_ = std::clamp(frames, 0, kMaxJoinFadeFrames);
+    // Taken by the next read: the frames held back belong to the reading side, which may
+    // read without the lock.
+    join_fade_frames_.store(std::clamp(frames, 0, kMaxJoinFadeFrames));
+}
+
+void SampleFIFO::TakeJoinFadeChange() {
+    const int fade = join_fade_frames_.load();
+    if (fade == join_fade_) return;
+    join_fade_ = fade;
     std::fill(std::begin(hold_), std::end(hold_), 0.0f);
     hold_at_ = 0;
     since_silence_ = 0;
@@ -165,8 +253,7 @@ void SampleFIFO::SetJoinFade(int frames) {
 }
 
 int SampleFIFO::GetJoinFade() const {
-    std::lock_guard<std::mutex> guard(lock_);
-    return join_fade_;
+    return join_fade_frames_.load();
 }
 
 void SampleFIFO::Hold(float left, float right, bool stream, float* out_left, float* out_right) {
@@ -228,14 +315,17 @@ uint8_t* SampleFIFO::FrameAt(int i) {
 
 int SampleFIFO::DiscardWithCrossfade(int n, int fade_frames) {
     if (n <= 0) return 0;
-    std::lock_guard<std::mutex> guard(lock_);
+    LockScope scope(*this, std::try_to_lock);
+    if (!scope.Held()) {
+        // Done by the next operation that holds the lock, over the join fade.
+        deferred_discard_.fetch_add(n);
+        return 0;
+    }
     return DiscardLocked(n, fade_frames);
 }
 
 int SampleFIFO::DiscardWithCrossfade(int n) {
-    if (n <= 0) return 0;
-    std::lock_guard<std::mutex> guard(lock_);
-    return DiscardLocked(n, join_fade_);
+    return DiscardWithCrossfade(n, join_fade_frames_.load());
 }
 
 int SampleFIFO::DiscardLocked(int n, int fade_frames) {
@@ -275,6 +365,7 @@ void SampleFIFO::TakeFrames(int n, Take take) {
 
 template <typename Emit>
 int SampleFIFO::ReadFrames(int n, Emit emit) {
+    TakeJoinFadeChange();
     const int taken = std::min(n, StoredBytes() / frame_size_);
     if (join_fade_ == 0) {
         TakeFrames(taken, [&](const uint8_t* frame, int i) {
@@ -300,10 +391,34 @@ int SampleFIFO::ReadFrames(int n, Emit emit) {
     return taken;
 }
 
+template <typename Emit>
+int SampleFIFO::ReadBusy(int n, Emit emit) {
+    // Touches only what the reading side owns: the frames held back play out, faded to
+    // zero, and the silence after them fades the stream in again at the next read.
+    TakeJoinFadeChange();
+    float left = 0.0f;
+    float right = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        if (join_fade_ > 0) Hold(0.0f, 0.0f, false, &left, &right);
+        emit(i, left, right);
+    }
+    busy_reads_.fetch_add(1, std::memory_order_relaxed);
+    deferred_missed_.fetch_add(n);
+    return join_fade_ > 0 ? n : 0;
+}
+
 int SampleFIFO::ReadPlanar(float* left, float* right, int n, int* got) {
     int taken = 0;
     if (frame_size_ == kStereoFloatFrame && left && right && n > 0) {
-        std::lock_guard<std::mutex> guard(lock_);
+        LockScope scope(*this, std::try_to_lock);
+        if (!scope.Held()) {
+            taken = ReadBusy(n, [&](int i, float l, float r) {
+                left[i] = ClampSample(l);
+                right[i] = ClampSample(r);
+            });
+            if (got) *got = taken;
+            return 0;
+        }
         taken = ReadFrames(n, [&](int i, float l, float r) {
             left[i] = ClampSample(l);
             right[i] = ClampSample(r);
@@ -317,7 +432,16 @@ int SampleFIFO::ReadPlanar(float* left, float* right, int n, int* got) {
 int SampleFIFO::ReadInt16Interleaved(int16_t* out, int n, int* got) {
     int taken = 0;
     if (frame_size_ == kStereoFloatFrame && out && n > 0) {
-        std::lock_guard<std::mutex> guard(lock_);
+        LockScope scope(*this, std::try_to_lock);
+        if (!scope.Held()) {
+            taken = ReadBusy(n, [&](int i, float l, float r) {
+                out[2 * i] = static_cast<int16_t>(static_cast<double>(ClampSample(l)) * 32767.0);
+                out[2 * i + 1] =
+                    static_cast<int16_t>(static_cast<double>(ClampSample(r)) * 32767.0);
+            });
+            if (got) *got = taken;
+            return 0;
+        }
         taken = ReadFrames(n, [&](int i, float l, float r) {
             // Held to -1..1 first: outside it the cast would wrap around or be undefined.
             out[2 * i] = static_cast<int16_t>(static_cast<double>(ClampSample(l)) * 32767.0);

@@ -16,6 +16,14 @@
 // finds the stream missing the frames held back play out with a fade to zero before the
 // silence, and the first frames after it fade in. What a read gives is then only ever the
 // stream, a fade, or silence after a fade.
+//
+// The device's side never waits for the lock: the render thread holds it while it writes,
+// and a render thread held up by the machine would make the device's cycle late too. A
+// request, a discard or a forgetting that finds the lock taken is kept aside and done by
+// the next operation that holds it; a read that finds it taken plays its frames as
+// silence, and once the device announces requests they count as played (what the FIFO
+// held of them is dropped, the rest is stale), so the stream stays on the device's time. The fill
+// and the frames owed are read without the lock.
 
 #include <atomic>
 #include <cstdint>
@@ -33,7 +41,8 @@ public:
     // Stale frames at the front of the write are dropped first (a write of only stale
     // frames stores nothing and answers 0).
     int Write(const void* frames, int n);
-    int GetFillFrames();
+    // Without the lock: as the last operation left it.
+    int GetFillFrames() const;
     // Up to n frames of two floats, each held to -1..1, into two arrays. Frame size 8 only.
     // `got` tells the frames written: without a join fade those taken from the FIFO, with
     // one all n (the frames held back, those taken, and silence for the rest).
@@ -56,11 +65,13 @@ public:
     // Forgets what is owed and stale, where requests and blocks stop matching (the block
     // size changed).
     void ForgetRequests();
-    int GetOwedFrames();
+    // Without the lock: as the last operation left it.
+    int GetOwedFrames() const;
     int GetStaleFrames();
     // For a render thread about to render n frames of the stream: the stale frames among
     // them, at their front, are taken as written now; the caller renders and writes only
-    // the frames after them. Returns how many were taken.
+    // the frames after them. Returns how many were taken. Takes no lock while nothing is
+    // stale.
     int TakeStaleFrames(int n);
 
     // Discards up to n frames from the front, joined to what follows by a linear
@@ -78,17 +89,45 @@ public:
     // Frames played as silence because the block that held them came late, since the
     // FIFO was made: a test of timing counts only a stretch in which this stayed put.
     int64_t CountLateFrames() const { return late_frames_.load(std::memory_order_relaxed); }
+    // Frames that were written but never played because their time had passed (a block
+    // that came late while it was being rendered, or frames a read that found the lock
+    // taken stood for). A render thread that asks TakeStaleFrames first renders none of
+    // the frames it knows are late, so only those that turned late while it rendered them.
+    int64_t CountDroppedFrames() const { return dropped_frames_.load(std::memory_order_relaxed); }
+    // Reads that found the lock taken and played silence.
+    int64_t CountBusyReads() const { return busy_reads_.load(std::memory_order_relaxed); }
+
+    // Holds the lock as a render thread that writes does, for a test of the device side.
+    std::unique_lock<std::mutex> HoldLock() { return std::unique_lock<std::mutex>(lock_); }
 
     int32_t SizeBytes() const { return size_; }
     int32_t FrameSize() const { return frame_size_; }
 
 private:
+    // Holds the lock (or, made with std::try_to_lock, tries it) for one operation: folds in
+    // what was left aside when it takes it, and publishes the fill and owed on leaving.
+    class LockScope;
+
     int32_t StoredBytes() const;
     // Frame i counted from the read position; i below the fill level.
     uint8_t* FrameAt(int i);
     // A read of n frames that got `got`: owed frames of earlier requests that it missed
     // were played as silence and are stale now.
     void NoteShortfall(int n, int got);
+    // Does what device operations that found the lock taken left aside, then keeps the
+    // lock-free copies of the fill and the frames owed. Every locked operation starts
+    // with the first and ends with the second.
+    void FoldDeferredLocked();
+    void PublishLocked();
+    // A read of n frames that played silence without the lock.
+    void MissLocked(int64_t n);
+    // On the reading side: a join fade set since the last read starts afresh, with
+    // silence held back.
+    void TakeJoinFadeChange();
+    // A read that found the lock taken: the frames held back and then silence, through
+    // emit(index, left, right). Returns the frames written, as a read does.
+    template <typename Emit>
+    int ReadBusy(int n, Emit emit);
     void WrapPositions();
     int ResizeLocked(int32_t new_size);
     int DiscardLocked(int n, int fade_frames);
@@ -115,8 +154,21 @@ private:
     int64_t last_request_ = 0;
     int64_t stale_ = 0;
     std::atomic<int64_t> late_frames_{0};
+    std::atomic<int64_t> dropped_frames_{0};
+    std::atomic<int64_t> busy_reads_{0};
+    // Left aside by device operations that found the lock taken, in the order they came:
+    // a forgetting, then requests (their frames and the latest one), discards and reads.
+    std::atomic<bool> deferred_forget_{false};
+    std::atomic<int64_t> deferred_request_{0};
+    std::atomic<int64_t> deferred_last_request_{0};
+    std::atomic<int64_t> deferred_discard_{0};
+    std::atomic<int64_t> deferred_missed_{0};
+    std::atomic<int32_t> fill_frames_{0};
+    std::atomic<int64_t> owed_frames_{0};
+    std::atomic<int64_t> stale_frames_{0};
     // Held-back frames: a ring of join_fade_ frames (interleaved), the oldest at hold_at_.
     int join_fade_ = 0;
+    std::atomic<int> join_fade_frames_{0};
     int hold_at_ = 0;
     float hold_[2 * kMaxJoinFadeFrames] = {};
     // Frames of the stream since the last silence (up to the fade's length), and whether

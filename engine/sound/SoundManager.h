@@ -177,6 +177,11 @@ public:
     // its next block will start, so that messages handed in meanwhile count from there.
     // Lock-free; any thread.
     void ContinueClockAt(uint64_t position);
+    // For the render thread, before the block that follows frames it never rendered
+    // (the output played silence for them): the messages stamped in [from, to) take
+    // effect from `to` on instead, in their order and at their distances from the first of
+    // them, so that a note that began and ended there still sounds for its length.
+    void MoveMessagesPastSkippedFrames(uint64_t from, uint64_t to);
     // The environment's VORL_RENDER_THREADS when it holds a positive number (tests and
     // measurements), else the machine's hardware threads.
     static int32_t DefaultRenderThreads();

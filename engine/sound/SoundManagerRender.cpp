@@ -140,6 +140,23 @@ bool SoundManager::RenderBlock(uint64_t position, int32_t n, float* out) {
     return false;
 }
 
+void SoundManager::MoveMessagesPastSkippedFrames(uint64_t from, uint64_t to) {
+    if (to <= from) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    TakeQueuedEventsLocked();
+    // The pending list is in the order the messages came, which is their frames' order:
+    // what lies in the stretch is at its front, after the messages already due.
+    const int32_t count = pendingCount_.load(std::memory_order_relaxed);
+    uint64_t shift = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        MIDIEvent& event = pending_[(pendingFirst_ + i) % kPendingCapacity];
+        if (event.time >= to) break;
+        if (event.time < from) continue;
+        if (shift == 0) shift = to - event.time;
+        event.time += shift;
+    }
+}
+
 void SoundManager::ContinueClockAt(uint64_t position) {
     samplePosition.store(position);
     nextBlockPosition_.store(position);

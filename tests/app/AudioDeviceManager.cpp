@@ -788,7 +788,15 @@ TEST_F(AudioDeviceManagerTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachin
     EXPECT_TRUE(check.faults.empty()) << Faults(check);
     EXPECT_GE(check.silences, 1);
     EXPECT_GE(check.longest_silence, 5 * 480) << check.silences << " silences";
-    EXPECT_GT(check.played, 20 * 480);
+    // Every frame the sink took from the stream's start on was due, and played but for
+    // the hold's: its periods, one more where it ended inside one, and a fade at each of
+    // its edges.
+    ASSERT_GE(check.first, 0);
+    const int64_t silent = static_cast<int64_t>(left.size()) - check.first - check.played;
+    EXPECT_LE(silent, int64_t{kHeldMicroseconds} * 48000 / 1000000 + 480 +
+                          2 * AudioDeviceManager::kJoinFadeFrames)
+        << check.played << " of " << static_cast<int64_t>(left.size()) - check.first
+        << " frames played";
 }
 
 namespace {

@@ -26,6 +26,7 @@
 #include "engine/sound/SoundManager.h"
 #include "platform/JackClient.h"
 #include "tests/app/JackRecorder.h"
+#include "tests/app/JackRenderReference.h"
 #include "tests/app/RunningApp.h"
 #include "tests/support/AlsaTestConfig.h"
 #include "tests/support/BusyCores.h"
@@ -65,14 +66,40 @@ bool OnJack(RunningApp& run) {
            MIDIDeviceManager::Instance()->IsInputOpen();
 }
 
-// What could make a run's frames not the frames the program meant: blocks it played late,
-// cycles the recording missed, or the program turned away by the server.
+// What a run tells of the program and of the machine: the blocks the program played late,
+// and the cycles its neighbours on the server missed in the same run (the recorder's gaps,
+// the sender's xruns and missed cycles, the render reference's late blocks). The sender
+// does little in its cycles; the render reference renders each block as the program does,
+// on a thread of the render thread's making, one cycle ahead: a cycle that the server
+// gave right after one it delayed leaves it too little time as well. Where they all kept
+// up, a program that did not has only itself to blame.
 struct RunHealth {
     int64_t lateFrames = 0;
+    // Of them, the cycles whose read found the FIFO taken by the render thread.
+    int64_t busyReads = 0;
     int gaps = 0;
+    int referenceMissed = 0;
+    // Cycles the reference built as the program's output is missed.
+    int renderReferenceLate = 0;
     bool turnedAway = false;
-    bool Clean() const { return lateFrames == 0 && gaps == 0 && !turnedAway; }
+    bool MachineKeptUp() const {
+        return gaps == 0 && referenceMissed == 0 && renderReferenceLate == 0 && !turnedAway;
+    }
 };
+
+// Plays `play(run)` once, or once more where the server turned the program away (a fresh
+// server at `period` takes its place): that says nothing of the program. A run is never
+// played again because the program played late.
+template <typename Run, typename Play>
+void PlayOnce(int period, std::unique_ptr<JackTestServer>* server, Play play, Run* played) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        *played = Run();
+        play(played);
+        if (::testing::Test::HasFatalFailure() || !played->turnedAway) return;
+        *server = std::make_unique<JackTestServer>(period);
+    }
+    FAIL() << "the server turned the program away twice";
+}
 
 // The test's two clients and the program on the test's server, its MIDI port connected to
 // the sender and its outputs to the recorder, playing a plain sine without an envelope: it
@@ -81,6 +108,7 @@ struct RunHealth {
 struct JackRig {
     std::unique_ptr<JackMidiSender> sender = OpenClient<JackMidiSender>();
     std::unique_ptr<Recorder> recorder = OpenClient<Recorder>();
+    std::unique_ptr<JackRenderReference> reference = OpenClient<JackRenderReference>();
     RunningApp run{[](PMessage& settings) {
         settings.AddString("hostapi", "JACK");
         settings.AddString("midiin", JackMIDIInput::kName);
@@ -92,6 +120,7 @@ struct JackRig {
 void ConnectRig(JackRig& rig, bool* turnedAway) {
     ASSERT_TRUE(rig.sender->IsOpen());
     ASSERT_TRUE(rig.recorder->IsOpen());
+    ASSERT_TRUE(rig.reference->IsOpen());
     ASSERT_NE(rig.run.Object(), nullptr);
     *turnedAway = !OnJack(rig.run);
     if (*turnedAway) return;
@@ -99,25 +128,6 @@ void ConnectRig(JackRig& rig, bool* turnedAway) {
     rig.run.Engine()->stereoDelayAmount.store(0.0f);
     ASSERT_TRUE(rig.recorder->Listen());
     ASSERT_TRUE(rig.sender->ConnectTo(MidiPortName()));
-}
-
-// Plays `play(attempt, run)` until a run is clean, at most four times: a loaded machine may
-// make the render thread late (a block played as silence), which moves sound however the
-// events came, so such a run is not counted. A server that turned the program away is not
-// asked again: a fresh one at `period` takes its place.
-template <typename Run, typename Play>
-void PlayUntilClean(int period, std::unique_ptr<JackTestServer>* server, Play play, Run* played) {
-    constexpr int kAttempts = 4;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        *played = Run();
-        play(attempt, played);
-        if (::testing::Test::HasFatalFailure() || played->Clean()) return;
-        if (played->turnedAway) *server = std::make_unique<JackTestServer>(period);
-        std::printf("run %d not counted: %s%lld frames played late, %d cycles not recorded\n",
-                    attempt + 1, played->turnedAway ? "the program was turned away by JACK, " : "",
-                    static_cast<long long>(played->lateFrames), played->gaps);
-    }
-    FAIL() << "no run of " << kAttempts << " on JACK without a late block or a missed cycle";
 }
 
 struct Note {
@@ -212,7 +222,10 @@ void PlayNotesUnderLoad(int period, uint32_t seed, LoadRun* out) {
     const SampleFIFO& fifo = run.Object()->Audio()->GetFIFO();
     const BusyCores load;
     const int64_t lateBefore = fifo.CountLateFrames();
+    const int64_t busyBefore = fifo.CountBusyReads();
     const int gapsBefore = recorder.Gaps();
+    const int missedBefore = sender.Disturbances();
+    const int referenceLateBefore = rig.reference->Late();
     std::vector<Note>& notes = out->notes;
     notes = RandomNotes(sender.Now() + 48000, kNotes, seed);
     for (size_t i = 0; i < notes.size(); ++i) {
@@ -229,7 +242,10 @@ void PlayNotesUnderLoad(int period, uint32_t seed, LoadRun* out) {
     ASSERT_EQ(sent.size(), 2 * notes.size());
     for (size_t i = 0; i < notes.size(); ++i) notes[i] = {sent[2 * i], sent[2 * i + 1]};
     out->lateFrames = fifo.CountLateFrames() - lateBefore;
+    out->busyReads = fifo.CountBusyReads() - busyBefore;
     out->gaps = recorder.Gaps() - gapsBefore;
+    out->referenceMissed = sender.Disturbances() - missedBefore;
+    out->renderReferenceLate = rig.reference->Late() - referenceLateBefore;
     std::vector<double> right;
     recorder.Levels(&out->left, &right);
     run.Quit();
@@ -237,26 +253,33 @@ void PlayNotesUnderLoad(int period, uint32_t seed, LoadRun* out) {
 
 }  // namespace
 
-// The frames are checked on a run in which the program played every block in its cycle
-// and the recording missed no cycle, as a musician's ear would judge a machine that keeps
-// up: a loaded machine may make the render thread late (a block played as silence), which
-// moves sound however the events came. Such a run is not counted and the notes are played
-// again; a machine that never keeps up fails the test.
+// At the default render threads and with every core busy, one run: where the test's own
+// clients on the server kept up, the program played no block late and every note starts
+// and stops at its frame. A run in which they missed cycles too judges the machine, not the
+// program: it is reported and not judged.
 TEST_P(JackMIDIUnderLoad, EveryNoteStartsAndStopsAtItsFrame) {
     const int period = GetParam();
     auto server = std::make_unique<JackTestServer>(period);
     if (!server->Up()) GTEST_SKIP() << "no JACK server could be started";
-    // One note sounds at a time: render workers would only add their hand-overs to each
-    // block's time, which at 64 frames is 1.3 ms.
-    setenv("VORL_RENDER_THREADS", "1", 1);
     LoadRun played;
-    PlayUntilClean(
+    PlayOnce(
         period, &server,
-        [&](int attempt, LoadRun* run) {
-            PlayNotesUnderLoad(period, static_cast<uint32_t>(period + attempt), run);
-        },
+        [&](LoadRun* run) { PlayNotesUnderLoad(period, static_cast<uint32_t>(period), run); },
         &played);
     if (HasFatalFailure()) return;
+    std::printf("the program played %lld frames late; the render reference %d blocks\n",
+                static_cast<long long>(played.lateFrames), played.renderReferenceLate);
+    if (!played.MachineKeptUp()) {
+        std::printf(
+            "not judged: the test's own clients missed cycles too (%d recorder gaps, "
+            "%d sender xruns or missed cycles, %d late blocks of the render reference); the "
+            "program played %lld frames late\n",
+            played.gaps, played.referenceMissed, played.renderReferenceLate,
+            static_cast<long long>(played.lateFrames));
+        return;
+    }
+    EXPECT_EQ(played.lateFrames, 0) << "the program played late while its neighbours kept up ("
+                                    << played.busyReads << " reads found the FIFO taken)";
     const std::vector<Note>& notes = played.notes;
     const std::vector<double>& left = played.left;
     const uint32_t first = played.first;
@@ -328,7 +351,7 @@ TEST_P(JackMIDIUnderLoad, EveryNoteStartsAndStopsAtItsFrame) {
     EXPECT_EQ(late_stops, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Periods, JackMIDIUnderLoad, ::testing::Values(64, 1024, 2048),
+INSTANTIATE_TEST_SUITE_P(Periods, JackMIDIUnderLoad, ::testing::Values(64, 256, 1024, 2048),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Period" + std::to_string(info.param);
                          });
@@ -388,13 +411,19 @@ void PlayHeldNoteThroughPeriodChanges(PeriodChangeRun* out) {
     // last change's settling to the end.
     int64_t late = fifo.CountLateFrames();
     int gaps = recorder.Gaps();
+    int missed = sender.Disturbances();
+    int referenceLate = rig.reference->Late();
     const auto stretchEnds = [&] {
         out->lateFrames += fifo.CountLateFrames() - late;
         out->gaps += recorder.Gaps() - gaps;
+        out->referenceMissed += sender.Disturbances() - missed;
+        out->renderReferenceLate += rig.reference->Late() - referenceLate;
     };
     const auto stretchStarts = [&] {
         late = fifo.CountLateFrames();
         gaps = recorder.Gaps();
+        missed = sender.Disturbances();
+        referenceLate = rig.reference->Late();
     };
     out->first = recorder.FirstFrame();
     const uint32_t first = out->first;
@@ -443,8 +472,8 @@ void PlayHeldNoteThroughPeriodChanges(PeriodChangeRun* out) {
 // after it was sent after the changes as before them (what the longer period had rendered
 // ahead is not left between every later cycle and its sound), and a note after the
 // changes and a silence sounds within a period and a block of its cycle.
-// As above, a run in which the program played a block late, or the recording missed a
-// cycle, away from the changes, is not counted and the note is played again.
+// As above, a run in which the test's clients missed cycles is not judged; where they kept
+// up, the program played no block late away from the changes.
 TEST(JackMIDIBufferSize, AHeldNoteOutlivesChangesOfTheServersPeriod) {
     auto server = std::make_unique<JackTestServer>(256);
     if (!server->Up()) GTEST_SKIP() << "no JACK server could be started";
@@ -452,10 +481,17 @@ TEST(JackMIDIBufferSize, AHeldNoteOutlivesChangesOfTheServersPeriod) {
     AlsaTestConfig::Install();
     setenv("VORL_DOCUMENTS_DIR", folder.Path().c_str(), 1);
     PeriodChangeRun played;
-    PlayUntilClean(
-        256, &server, [](int, PeriodChangeRun* run) { PlayHeldNoteThroughPeriodChanges(run); },
-        &played);
+    PlayOnce(
+        256, &server, [](PeriodChangeRun* run) { PlayHeldNoteThroughPeriodChanges(run); }, &played);
     if (HasFatalFailure()) return;
+    if (!played.MachineKeptUp()) {
+        std::printf(
+            "not judged: the test's own clients missed cycles too (%d recorder gaps, "
+            "%d sender xruns or missed cycles, %d late blocks of the render reference)\n",
+            played.gaps, played.referenceMissed, played.renderReferenceLate);
+        return;
+    }
+    EXPECT_EQ(played.lateFrames, 0) << "the program played late while its neighbours kept up";
     const std::vector<double>& left = played.left;
     const uint32_t first = played.first;
     std::vector<uint32_t> sent = played.sent;
@@ -497,4 +533,163 @@ TEST(JackMIDIBufferSize, AHeldNoteOutlivesChangesOfTheServersPeriod) {
     EXPECT_LE(silences, 2);
     // The note after the changes: within a period and a block of its cycle.
     EXPECT_LE(heard[1].start - (sent[2] - first), 512u);
+}
+
+namespace {
+
+// The longest run of exact zeros in [from, to) of the recording.
+size_t LongestSilence(const std::vector<double>& left, size_t from, size_t to) {
+    size_t longest = 0;
+    size_t run = 0;
+    for (size_t i = from; i < to && i < left.size(); ++i) {
+        run = left[i] == 0.0 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+}  // namespace
+
+// A held note, and the render thread held once for k cycles at a time (k = 1, 3, 20, 100)
+// with every core busy: each hold costs at most its k cycles of silence, and the block
+// that is due when it ends plays at once (the render thread renders none of the frames
+// the device played silence for). Where the test's own
+// clients missed cycles too, the run is reported and not judged.
+TEST(JackMIDIHeldRenderThread, AHoldOfKCyclesCostsAtMostKCycles) {
+    constexpr int kPeriod = 256;
+    auto server = std::make_unique<JackTestServer>(kPeriod);
+    if (!server->Up()) GTEST_SKIP() << "no JACK server could be started";
+    TestFolder folder;
+    AlsaTestConfig::Install();
+    setenv("VORL_DOCUMENTS_DIR", folder.Path().c_str(), 1);
+    struct Hold {
+        int cycles;
+        size_t from = 0;
+        size_t to = 0;
+    };
+    std::vector<Hold> holds = {{1}, {3}, {20}, {100}};
+    // The note played inside a hold: where the recording stood before it and the frame
+    // it was sent at.
+    constexpr int kNoteHoldCycles = 40;
+    struct PlayedNote {
+        size_t from = 0;
+        uint32_t on = 0;
+    };
+    PlayedNote plainNote;
+    PlayedNote shortNote;
+    uint32_t firstFrame = 0;
+    RunHealth health;
+    std::vector<double> left;
+    int64_t dropped = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        JackRig rig;
+        ConnectRig(rig, &health.turnedAway);
+        if (HasFatalFailure()) return;
+        if (health.turnedAway) {
+            server = std::make_unique<JackTestServer>(kPeriod);
+            continue;
+        }
+        JackMidiSender& sender = *rig.sender;
+        Recorder& recorder = *rig.recorder;
+        AudioDeviceManager* audio = rig.run.Object()->Audio();
+        ASSERT_EQ(audio->GetBlockSize(), kPeriod);
+        const SampleFIFO& fifo = audio->GetFIFO();
+        const BusyCores load;
+        const uint32_t first = recorder.FirstFrame();
+        firstFrame = first;
+        const auto recorded = [&](size_t frames) {
+            return WaitUntil([&] { return recorder.Count() >= frames; }, kPatience);
+        };
+        // The render thread takes its block just after a cycle began: held for whole
+        // cycles it would wake just as a later one reads, and meet the read at the FIFO
+        // (which then plays that cycle as silence rather than wait). Half a cycle more
+        // ends each hold between two reads; it costs as many cycles.
+        const auto heldFor = [](int cycles) {
+            return (2 * int64_t{cycles} + 1) * kPeriod * 1000000 / (2 * 48000);
+        };
+        const uint32_t on = sender.Now() + 4800;
+        sender.SendAt(on, 0x90u | (kKey << 8) | (100u << 16));
+        ASSERT_TRUE(recorded(static_cast<size_t>(on - first) + 9600));
+        const int64_t droppedBefore = fifo.CountDroppedFrames();
+        const int missedBefore = sender.Disturbances();
+        const int gapsBefore = recorder.Gaps();
+        const int referenceLateBefore = rig.reference->Late();
+        for (Hold& hold : holds) {
+            hold.from = recorder.Count();
+            audio->DelayNextBlock(heldFor(hold.cycles));
+            hold.to = hold.from + static_cast<size_t>(hold.cycles + 4) * kPeriod + 9600;
+            ASSERT_TRUE(recorded(hold.to));
+        }
+        sender.SendAt(sender.Now() + 2400, 0x80u | (kKey << 8));
+        ASSERT_TRUE(recorded(recorder.Count() + 2400 + 9600));
+        // The same note as below, played while nothing holds the render thread: how long
+        // it sounds with its release.
+        plainNote.from = recorder.Count();
+        plainNote.on = sender.Now() + 8 * kPeriod;
+        sender.SendAt(plainNote.on, 0x90u | (kKey << 8) | (100u << 16));
+        sender.SendAt(plainNote.on + kHeldFrames, 0x80u | (kKey << 8));
+        ASSERT_TRUE(recorded(static_cast<size_t>(plainNote.on - first) + kHeldFrames + 9600));
+        // A note that begins and ends while the render thread is held (from the block
+        // it wakes the output for, or from the next one).
+        shortNote.from = recorder.Count();
+        audio->DelayNextBlock(heldFor(kNoteHoldCycles));
+        shortNote.on = sender.Now() + 8 * kPeriod;
+        sender.SendAt(shortNote.on, 0x90u | (kKey << 8) | (100u << 16));
+        sender.SendAt(shortNote.on + kHeldFrames, 0x80u | (kKey << 8));
+        ASSERT_TRUE(recorded(static_cast<size_t>(shortNote.on - first) +
+                             (kNoteHoldCycles + 4) * kPeriod + 9600));
+        health.gaps = recorder.Gaps() - gapsBefore;
+        health.referenceMissed = sender.Disturbances() - missedBefore;
+        health.renderReferenceLate = rig.reference->Late() - referenceLateBefore;
+        dropped = fifo.CountDroppedFrames() - droppedBefore;
+        std::vector<double> right;
+        recorder.Levels(&left, &right);
+        rig.run.Quit();
+        break;
+    }
+    ASSERT_FALSE(health.turnedAway);
+    if (!health.MachineKeptUp()) {
+        std::printf(
+            "not judged: the test's own clients missed cycles too (%d recorder gaps, "
+            "%d sender xruns or missed cycles, %d late blocks of the render reference)\n",
+            health.gaps, health.referenceMissed, health.renderReferenceLate);
+        return;
+    }
+    // A hold that ends just before a cycle can still leave the render thread one block
+    // that turns late while it renders it: those frames are told, not judged.
+    std::printf("frames rendered but dropped as late: %lld\n", static_cast<long long>(dropped));
+    for (const Hold& hold : holds) {
+        SCOPED_TRACE(hold.cycles);
+        const size_t longest = LongestSilence(left, hold.from, hold.to);
+        std::printf("held %d cycles (%d frames): longest silence %zu frames\n", hold.cycles,
+                    hold.cycles * kPeriod, longest);
+        EXPECT_LE(longest, static_cast<size_t>(hold.cycles) * kPeriod);
+        // The fades at its edges take up to a fade each of the cycles the hold costs.
+        if (hold.cycles >= 3) {
+            EXPECT_GE(longest, static_cast<size_t>(hold.cycles - 1) * kPeriod -
+                                   2 * AudioDeviceManager::kJoinFadeFrames);
+        }
+    }
+    // The note played inside the hold sounds once the render thread is back, late by at
+    // most the hold, and for its whole length.
+    const auto heardAfter = [&](const PlayedNote& note, size_t to) {
+        return Stretches(std::vector<double>(left.begin() + static_cast<std::ptrdiff_t>(note.from),
+                                             left.begin() + static_cast<std::ptrdiff_t>(to)),
+                         2 * kPeriod);
+    };
+    const std::vector<Stretch> plain = heardAfter(plainNote, shortNote.from);
+    const std::vector<Stretch> held = heardAfter(shortNote, left.size());
+    ASSERT_EQ(plain.size(), 1u) << "the note played while nothing held the render thread";
+    ASSERT_EQ(held.size(), 1u) << "the note played while the render thread was held";
+    const size_t sent = shortNote.on - firstFrame - shortNote.from;
+    const size_t length = plain[0].end - plain[0].start;
+    std::printf("note inside the hold: sent at %zu, heard from %zu for %zu frames (%zu unheld)\n",
+                sent, held[0].start, held[0].end - held[0].start, length);
+    EXPECT_GE(held[0].start, sent);
+    EXPECT_LE(held[0].start, sent + static_cast<size_t>(kNoteHoldCycles + 2) * kPeriod);
+    // Its note-off, stamped inside the hold too, comes its length after the note-on (a
+    // sub-block sooner at most: it takes effect in the sub-block that holds its frame),
+    // not at the same frame; nor later than the unheld note's.
+    EXPECT_GE(held[0].end - held[0].start, kHeldFrames - SoundManager::kDefaultSubBlockSize);
+    EXPECT_LE(held[0].end - held[0].start, length + SoundManager::kDefaultSubBlockSize);
 }

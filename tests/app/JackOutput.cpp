@@ -438,15 +438,15 @@ int PriorityRecordingFill(float** inputs, float** outputs, int input_count, int 
                                             position);
 }
 
-}  // namespace
+// One run of the held render thread below: the recording's check, and the frames that
+// played as silence beyond those of the hold (its whole cycles, one more where it ended
+// inside a cycle, and a fade at each of its edges).
+struct HeldRun {
+    StreamCheck check;
+    int64_t excessSilence = 0;
+};
 
-// Every core busy with threads of normal priority, and the render thread held back once
-// for about three cycles beyond its cushion: the recording has that gap, faded out before
-// and in after it, after which the frame that was due plays, and no frame out of order,
-// repeated or cut anywhere.
-// (Real-time threads of other programs can still hold up the server's cycles now and
-// then: every other gap must be whole cycles followed by the frame that was due as well.)
-TEST_F(JackOutputTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
+void PlayHeldRenderThread(RenderProbe* probe, HeldRun* out) {
     AudioDeviceManager m;
     ASSERT_EQ(m.InitASIO(nullptr), 1);
     ASSERT_EQ(m.SelectDevice("JACK", "", 0, 0, 0, false), 0);
@@ -456,8 +456,8 @@ TEST_F(JackOutputTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
     ASSERT_TRUE(recorder.IsOpen());
     ASSERT_TRUE(recorder.Listen());
     BusyCores load;
-    probe_.manager = &m;
-    ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe_), 0);
+    probe->manager = &m;
+    ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, probe), 0);
     ASSERT_EQ(m.Start(), 0);
     const size_t start = recorder.Count();
     ASSERT_TRUE(WaitUntil([&] { return recorder.Count() >= start + kServerRate / 4; }, kPatience));
@@ -467,20 +467,50 @@ TEST_F(JackOutputTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
     m.DelayNextBlock(hold_frames * 1000000 / kServerRate);
     const size_t held = recorder.Count();
     EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= held + kServerRate / 4; }, kPatience));
+    // Every cycle recorded up to here was due a block of the stream.
+    const size_t due = recorder.Count();
     m.Stop();
     m.StopRenderThread();
     std::vector<double> left;
     std::vector<double> right;
     recorder.Levels(&left, &right);
-    const StreamCheck check = CheckFadedJoins(left, right, m.GetJoinFade());
+    out->check = CheckFadedJoins(left, right, m.GetJoinFade());
+    ASSERT_GE(out->check.first, 0);
+    const int64_t silent = static_cast<int64_t>(due) - out->check.first - out->check.played;
+    out->excessSilence = silent - (hold_frames + kServerFrames + 2 * m.GetJoinFade());
+}
+
+}  // namespace
+
+// Every core busy with threads of normal priority, and the render thread held back once
+// for about three cycles beyond its cushion: the recording has that gap, faded out before
+// and in after it, after which the frame that was due plays, and no frame out of order,
+// repeated or cut anywhere; every other frame that was due played.
+// (Real-time threads of other programs can still hold up the server's cycles now and
+// then: every other gap must be whole cycles followed by the frame that was due as well.)
+TEST_F(JackOutputTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
+    HeldRun run;
+    PlayHeldRenderThread(&probe_, &run);
+    if (HasFatalFailure()) return;
+    const StreamCheck& check = run.check;
     EXPECT_TRUE(check.faults.empty()) << Faults(check);
     EXPECT_GE(check.silences, 1);
     // Whole cycles of silence: the held one and those that passed while it slept.
-    EXPECT_GE(check.longest_silence, kHeldFrames - kServerFrames);
+    EXPECT_GE(check.longest_silence, 3 * kServerFrames - kServerFrames);
     EXPECT_EQ(check.longest_silence % kServerFrames, 0) << check.longest_silence;
-    EXPECT_GT(check.played, kServerRate / 3);
+    EXPECT_LE(run.excessSilence, 0) << check.played << " frames played";
     // Rendering never outranks the cycles it renders for.
     if (gCyclePriority.load() > 0 && probe_.realtime_priority.load() > 0) {
         EXPECT_LT(probe_.realtime_priority.load(), gCyclePriority.load());
     }
+}
+
+// The bound above sees a program that loses blocks: one that renders every 16th block and
+// never writes it plays that much more silence than the hold.
+TEST_F(JackOutputTest, TheHeldRenderThreadsBoundSeesLostBlocks) {
+    probe_.drop_every = 16;
+    HeldRun run;
+    PlayHeldRenderThread(&probe_, &run);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(run.excessSilence, 0) << run.check.played << " frames played";
 }

@@ -299,6 +299,9 @@ struct RenderProbe {
     std::atomic<bool> denormals_are_zero{false};
     // The render thread's real-time priority, 0 without real-time scheduling.
     std::atomic<int> realtime_priority{-1};
+    // For the tests of the tests: every drop_every-th block is rendered and then not
+    // written, as a program that loses blocks (0: none is).
+    int drop_every = 0;
     int next_frame = 1;
     // A rig that plays less than it should: above 0, every block of that number is
     // written as silence (its frames still counted and numbered), as a block lost on its
@@ -350,6 +353,11 @@ inline int NumberedRenderLoop(void* argument) {
     uint64_t position = 0;
     int frames = 0;
     while (probe->manager->WaitForBlock(&position, &frames)) {
+        // As the program's loop: the frames the device already played silence for are not
+        // rendered, and the numbers go on past them, so the stream stays on the clock.
+        const int late = frames - probe->manager->SkipLateFrames(&position, frames);
+        probe->next_frame = FrameAfter(probe->next_frame, late);
+        frames -= late;
         std::vector<float> block;
         const bool lost =
             probe->silence_every > 0 && (probe->blocks.load() + 1) % probe->silence_every == 0;
@@ -358,7 +366,9 @@ inline int NumberedRenderLoop(void* argument) {
             block.push_back(lost ? 0.0f : -NumberedSample(probe->next_frame));
             probe->next_frame = probe->next_frame % kNumberCycle + 1;
         }
-        probe->manager->GetFIFO().Write(block.data(), frames);
+        const bool dropped =
+            probe->drop_every > 0 && (probe->blocks.load() + 1) % probe->drop_every == 0;
+        if (!dropped) probe->manager->GetFIFO().Write(block.data(), frames);
         probe->blocks.fetch_add(1);
         probe->frames.fetch_add(frames);
     }

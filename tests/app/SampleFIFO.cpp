@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -405,6 +406,36 @@ TEST(SampleFIFO, HeldBackFramesFadeOutBeforeASilenceAndTheStreamFadesInAfterIt) 
     ExpectFaded(ReadAll(fifo, 8), {0, 0, 0, 0, 27, 28, 0, 0}, {1, 1, 1, 1, f1 * f2, f2 * f1, 1, 1});
     // The reads took only what the FIFO held.
     EXPECT_EQ(fifo.GetFillFrames(), 0);
+}
+
+// A read that finds the render thread writing plays no step either: it plays out what it
+// held back, faded, and the stream fades in again after it.
+TEST(SampleFIFO, AReadThatFindsTheLockTakenFadesOutWhatItHeldBack) {
+    SampleFIFO fifo(64, 0, 8);
+    fifo.SetJoinFade(4);
+    const float f1 = 1.0f / 5.0f;
+    const float f2 = 2.0f / 5.0f;
+    const float f3 = 3.0f / 5.0f;
+    const float f4 = 4.0f / 5.0f;
+    Write(fifo, 1, 16);
+    ExpectFaded(ReadAll(fifo, 8), {0, 0, 0, 0, 1, 2, 3, 4}, {1, 1, 1, 1, f1, f2, f3, f4});
+    {
+        // Another thread holds the lock, as the render thread does while it writes.
+        std::promise<void> locked;
+        std::promise<void> read;
+        std::thread writer([&] {
+            std::unique_lock<std::mutex> writing = fifo.HoldLock();
+            locked.set_value();
+            read.get_future().wait();
+        });
+        locked.get_future().wait();
+        ExpectFaded(ReadAll(fifo, 8), {5, 6, 7, 8, 0, 0, 0, 0}, {f4, f3, f2, f1, 1, 1, 1, 1});
+        read.set_value();
+        writer.join();
+    }
+    EXPECT_EQ(fifo.CountBusyReads(), 1);
+    // A device that announces no requests keeps no time: what the ring held waits.
+    ExpectFaded(ReadAll(fifo, 8), {0, 0, 0, 0, 9, 10, 11, 12}, {1, 1, 1, 1, f1, f2, f3, f4});
 }
 
 TEST(SampleFIFO, JoinFadeSettings) {

@@ -116,3 +116,31 @@ TEST(EventFrames, DenseMessagesTakeEffectSoonAfterTheirFramesInFewPasses) {
     // A pass per sub-block and one per shortest part, not one per message.
     EXPECT_LE(passes, kBlock / kSubBlock + 1 + kBlock / int64_t{SoundManager::kShortestPart} + 1);
 }
+
+// Frames an output played silence for are never rendered: the messages stamped inside
+// them take effect from the first frame rendered after them, their distances kept, so a
+// note that began and ended there sounds as the same note played from that frame on.
+TEST(EventFrames, MessagesInSkippedFramesSoundFromTheirEndAtTheirDistances) {
+    constexpr int32_t kBlock = 256;
+    constexpr uint64_t kSkipFrom = 2 * kBlock;
+    constexpr uint64_t kSkipTo = 5 * kBlock;
+    constexpr uint64_t kLength = 300;
+    const auto play = [&](bool skip, uint64_t on) {
+        SoundManager manager(1);
+        manager.CreateBasicSound();
+        manager.SetSampleRate(kRate);
+        std::vector<float> out(12 * kBlock);
+        manager.HandleMIDIMessage(Word(0x90, 60, 100), on);
+        manager.HandleMIDIMessage(Word(0x80, 60, 64), on + kLength);
+        for (uint64_t start = 0; start < out.size(); start += kBlock) {
+            if (skip && start >= kSkipFrom && start < kSkipTo) continue;
+            if (skip && start == kSkipTo) manager.MoveMessagesPastSkippedFrames(kSkipFrom, kSkipTo);
+            manager.RenderMono(start, kBlock, out.data() + start);
+        }
+        return std::vector<float>(out.begin() + kSkipTo, out.end());
+    };
+    const std::vector<float> moved = play(true, kSkipFrom + 37);
+    const std::vector<float> played = play(false, kSkipTo);
+    EXPECT_EQ(FirstDifference(moved, played), -1);
+    EXPECT_GT(*std::max_element(moved.begin(), moved.end()), 0.0f);
+}
