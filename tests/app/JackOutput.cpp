@@ -248,14 +248,22 @@ TEST_F(JackOutputTest, BlockSizeIsTheServerCycleEvenOutsideTheUsualRange) {
     ASSERT_EQ(m.Start(), 0);
     ASSERT_EQ(recorder.Client().RequestBufferFrames(1024), platform::kJackOk);
     EXPECT_TRUE(WaitUntil([&] { return m.GetBlockSize() == 1024; }, kPatience));
+    // Until the recorder heard that many frames of the stream at the new size, however
+    // late the busy machine makes the render thread. With no fades, each of them is a
+    // frame of the stream at full level, in order. (The recording is taken from before
+    // the count, so that it holds every frame counted.)
     const size_t heard = recorder.Count();
-    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= heard + kServerRate / 4; }, kPatience));
+    const size_t sounding = recorder.Sounding();
+    constexpr size_t kHeard = kServerRate / 4;
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Sounding() >= sounding + kHeard; }, kPatience));
     m.Stop();
     m.StopRenderThread();
     std::vector<double> left;
     std::vector<double> right;
     recorder.Levels(&left, &right);
-    EXPECT_GT(CountFramesInOrder(left, right), 0);
+    left.erase(left.begin(), left.begin() + static_cast<long>(std::min(heard, left.size())));
+    right.erase(right.begin(), right.begin() + static_cast<long>(std::min(heard, right.size())));
+    EXPECT_GE(CountFramesInOrder(left, right), static_cast<int>(kHeard));
     EXPECT_EQ(recorder.LastCycleFrames(), 1024);
 }
 
