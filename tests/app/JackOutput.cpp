@@ -250,10 +250,12 @@ TEST_F(JackOutputTest, BlockSizeIsTheServerCycleEvenOutsideTheUsualRange) {
     EXPECT_TRUE(WaitUntil([&] { return m.GetBlockSize() == 1024; }, kPatience));
     // Until the recorder heard that many frames of the stream at the new size, however
     // late the busy machine makes the render thread. With no fades, each of them is a
-    // frame of the stream at full level, in order. (The recording is taken from before
-    // the count, so that it holds every frame counted.)
+    // frame of the stream at full level, in order, and every frame missing in between was
+    // late. (The recorder's place is read first: the recording from there on holds every
+    // frame counted, and the late count, read after it, leaves out no cycle it holds.)
     const size_t heard = recorder.Count();
     const size_t sounding = recorder.Sounding();
+    const int64_t late = m.GetFIFO().CountLateFrames();
     constexpr size_t kHeard = kServerRate / 4;
     EXPECT_TRUE(WaitUntil([&] { return recorder.Sounding() >= sounding + kHeard; }, kPatience));
     m.Stop();
@@ -264,6 +266,8 @@ TEST_F(JackOutputTest, BlockSizeIsTheServerCycleEvenOutsideTheUsualRange) {
     left.erase(left.begin(), left.begin() + static_cast<long>(std::min(heard, left.size())));
     right.erase(right.begin(), right.begin() + static_cast<long>(std::min(heard, right.size())));
     EXPECT_GE(CountFramesInOrder(left, right), static_cast<int>(kHeard));
+    EXPECT_LE(UnexplainedSilence(left, m.GetFIFO().CountLateFrames() - late, 0), 0)
+        << "frames missing that did not come late";
     EXPECT_EQ(recorder.LastCycleFrames(), 1024);
 }
 

@@ -330,9 +330,7 @@ TEST_F(SdlAudioTest, BufferThreadDoesNotAllocate) {
     gOpeningThread = std::this_thread::get_id();
     CSoundOut out(16);
     ASSERT_EQ(out.Open("", 48000, 10, ThreadCountingFill, 3), 0);
-    for (int i = 0; i < 1000 && gThreadFills.load() < 30; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    EXPECT_TRUE(WaitUntil([] { return gThreadFills.load() >= 30; }, kPatience));
     out.Reset();
     out.Close();
     EXPECT_GE(gThreadFills.load(), 30);
