@@ -82,8 +82,10 @@ protected:
     }
 
     // Frames of a numbered stream the device has played so far at full level. Reads only
-    // what was written since the last call (the file starts again when a device opens),
-    // so that a long run costs no more to follow than a short one.
+    // what was written since the last call, so that a long run costs no more to follow
+    // than a short one. The file starts again when a device opens: the count does too
+    // once the file is shorter than what was read (frames the new file holds before that
+    // point are not counted, which only makes a wait longer).
     static int64_t FramesHeard() {
         static size_t read = 0;
         static int64_t heard = 0;
