@@ -75,12 +75,17 @@ protected:
         RenderProbe& probe = probe_;
         probe.manager = &m;
         const size_t first = recorder.Count();
-        const int64_t late = m.GetFIFO().CountLateFrames();
         // As on a machine busy with other work.
         BusyCores load;
         EXPECT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
         EXPECT_EQ(m.Start(), 0);
         const size_t sounding = recorder.Sounding();
+        // Once the stream plays, every frame that does not is one the output counts late.
+        // The recorder's place is read after the count and taken a cycle on: a cycle of
+        // ours may be counted before the count is read and heard after the place is.
+        EXPECT_TRUE(WaitUntil([&] { return recorder.Sounding() > sounding; }, kPatience));
+        const int64_t late = m.GetFIFO().CountLateFrames();
+        const size_t from = recorder.Count() + static_cast<size_t>(recorder.LastCycleFrames());
         EXPECT_TRUE(WaitUntil([&] { return recorder.Sounding() >= sounding + frames; }, kPatience));
         m.Stop();
         m.StopRenderThread();
@@ -92,8 +97,11 @@ protected:
                     right.begin() + static_cast<long>(std::min(first, right.size())));
         Played played;
         played.in_order = CountFramesInOrder(left, right);
+        const std::vector<double> after(
+            left.begin() + static_cast<long>(std::min(from - std::min(from, first), left.size())),
+            left.end());
         played.unexplained =
-            UnexplainedSilence(left, m.GetFIFO().CountLateFrames() - late, m.GetJoinFade());
+            UnexplainedSilence(after, m.GetFIFO().CountLateFrames() - late, m.GetJoinFade());
         return played;
     }
 
@@ -251,11 +259,12 @@ TEST_F(JackOutputTest, BlockSizeIsTheServerCycleEvenOutsideTheUsualRange) {
     // Until the recorder heard that many frames of the stream at the new size, however
     // late the busy machine makes the render thread. With no fades, each of them is a
     // frame of the stream at full level, in order, and every frame missing in between was
-    // late. (The recorder's place is read first: the recording from there on holds every
-    // frame counted, and the late count, read after it, leaves out no cycle it holds.)
+    // late. (The late count is read first, and checked from a cycle past the recorder's
+    // place: a cycle of ours may be counted before the count is read and heard after the
+    // place is.)
+    const int64_t late = m.GetFIFO().CountLateFrames();
     const size_t heard = recorder.Count();
     const size_t sounding = recorder.Sounding();
-    const int64_t late = m.GetFIFO().CountLateFrames();
     constexpr size_t kHeard = kServerRate / 4;
     EXPECT_TRUE(WaitUntil([&] { return recorder.Sounding() >= sounding + kHeard; }, kPatience));
     m.Stop();
@@ -266,7 +275,9 @@ TEST_F(JackOutputTest, BlockSizeIsTheServerCycleEvenOutsideTheUsualRange) {
     left.erase(left.begin(), left.begin() + static_cast<long>(std::min(heard, left.size())));
     right.erase(right.begin(), right.begin() + static_cast<long>(std::min(heard, right.size())));
     EXPECT_GE(CountFramesInOrder(left, right), static_cast<int>(kHeard));
-    EXPECT_LE(UnexplainedSilence(left, m.GetFIFO().CountLateFrames() - late, 0), 0)
+    const std::vector<double> after(left.begin() + std::min<long>(1024, std::ssize(left)),
+                                    left.end());
+    EXPECT_LE(UnexplainedSilence(after, m.GetFIFO().CountLateFrames() - late, 0), 0)
         << "frames missing that did not come late";
     EXPECT_EQ(recorder.LastCycleFrames(), 1024);
 }
