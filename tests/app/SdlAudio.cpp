@@ -438,8 +438,13 @@ TEST_F(SdlAudioTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
         ASSERT_EQ(m.Start(), 0);
         EXPECT_TRUE(WaitToHear(heard / 2));
         mark = MarkNow(m);
-        // Longer than the two queued buffers and the cushion that play while it is held.
-        m.DelayNextBlock((int64_t{5} * block + m.GetCushionFrames()) * 1000000 / 48000);
+        // Held until the output has played two blocks of silence for it, past the queued
+        // buffers and the cushion: however seldom the machine runs the device's thread.
+        const int64_t late = LateFrames(m);
+        probe.hold.store(true);
+        EXPECT_TRUE(
+            WaitUntil([&] { return LateFrames(m) >= late + 2 * int64_t{block}; }, kPatience));
+        probe.hold.store(false);
         EXPECT_TRUE(WaitToHear(heard - heard / 2 + kWriteLag + 2 * int64_t{block}));
         m.Stop();
         m.StopRenderThread();
