@@ -148,6 +148,7 @@ void CSoundOut::Pull(void* context, uint8_t* bytes, int length) {
             // The buffer thread fell behind: silence, and the ring keeps its order.
             std::memset(bytes, 0, static_cast<size_t>(length));
             self->late_bytes_ += length;
+            self->late_frames_.fetch_add(length / kBytesPerFrame, std::memory_order_relaxed);
             return;
         }
         // The frames that silence stood for are not played late.

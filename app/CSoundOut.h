@@ -58,6 +58,10 @@ public:
     int GetBufferCount() const { return buffer_count_; }
     const char* GetOpenedDeviceName() const { return device_name_.data(); }
     bool IsOpen() const { return output_.IsOpen(); }
+    // Frames the device played as silence because the buffer that held them came late,
+    // since the output was made: a test of timing counts only a stretch in which this
+    // stayed put, or allows each such frame a frame of the stream that did not play.
+    int64_t CountLateFrames() const { return late_frames_.load(std::memory_order_relaxed); }
 
 private:
     struct Header {
@@ -90,6 +94,7 @@ private:
     int play_index_ = 0;
     int play_offset_ = 0;
     int64_t late_bytes_ = 0;
+    std::atomic<int64_t> late_frames_{0};
     std::vector<char> device_name_ = std::vector<char>(256, '\0');
     std::vector<char> name_buffer_ = std::vector<char>(256, '\0');
     platform::SdlAudioOutput output_;

@@ -257,14 +257,29 @@ TEST_F(JackOutputTest, BlockSizeIsTheServerCycleEvenOutsideTheUsualRange) {
     ASSERT_EQ(m.Start(), 0);
     ASSERT_EQ(recorder.Client().RequestBufferFrames(1024), platform::kJackOk);
     EXPECT_TRUE(WaitUntil([&] { return m.GetBlockSize() == 1024; }, kPatience));
+    // Until the recorder heard that many frames of the stream at the new size, however
+    // late the busy machine makes the render thread. With no fades, each of them is a
+    // frame of the stream at full level, in order, and every frame missing in between was
+    // late. (The late count is read first, and checked from a cycle past the recorder's
+    // place: a cycle of ours may be counted before the count is read and heard after the
+    // place is.)
+    const int64_t late = m.GetFIFO().CountLateFrames();
     const size_t heard = recorder.Count();
-    EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= heard + kServerRate / 4; }, kPatience));
+    const size_t sounding = recorder.Sounding();
+    constexpr size_t kHeard = kServerRate / 4;
+    EXPECT_TRUE(WaitUntil([&] { return recorder.Sounding() >= sounding + kHeard; }, kPatience));
     m.Stop();
     m.StopRenderThread();
     std::vector<double> left;
     std::vector<double> right;
     recorder.Levels(&left, &right);
-    EXPECT_GT(CountFramesInOrder(left, right), 0);
+    left.erase(left.begin(), left.begin() + static_cast<long>(std::min(heard, left.size())));
+    right.erase(right.begin(), right.begin() + static_cast<long>(std::min(heard, right.size())));
+    EXPECT_GE(CountFramesInOrder(left, right), static_cast<int>(kHeard));
+    const std::vector<double> after(left.begin() + std::min<long>(1024, std::ssize(left)),
+                                    left.end());
+    EXPECT_LE(UnexplainedSilence(after, m.GetFIFO().CountLateFrames() - late, 0), 0)
+        << "frames missing that did not come late";
     EXPECT_EQ(recorder.LastCycleFrames(), 1024);
 }
 

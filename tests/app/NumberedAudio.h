@@ -307,6 +307,10 @@ struct RenderProbe {
     // written as silence (its frames still counted and numbered), as a block lost on its
     // way to the device would sound.
     int silence_every = 0;
+    // While set, the render loop holds back its next block, as a render thread the
+    // machine does not run would: the test lets go once the output has played silence
+    // for as long as it needs.
+    std::atomic<bool> hold{false};
 };
 
 // Frames between the first and the last frame of a played stream that did not play at
@@ -353,6 +357,7 @@ inline int NumberedRenderLoop(void* argument) {
     uint64_t position = 0;
     int frames = 0;
     while (probe->manager->WaitForBlock(&position, &frames)) {
+        while (probe->hold.load()) sched_yield();
         // As the program's loop: the frames the device already played silence for are not
         // rendered, and the numbers go on past them, so the stream stays on the clock.
         const int late = frames - probe->manager->SkipLateFrames(&position, frames);

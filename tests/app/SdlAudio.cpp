@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "tests/support/AlsaTestConfig.h"
 #include "tests/support/BusyCores.h"
 #include "tests/support/JackTestServer.h"
+#include "tests/support/WaitUntil.h"
 
 VORL_COUNT_GLOBAL_ALLOCATIONS();
 
@@ -32,6 +34,8 @@ namespace fs = std::filesystem;
 
 const char* const kDiskDevice = "System audio output device";
 
+constexpr auto kPatience = std::chrono::seconds(30);
+
 std::atomic<int> gFillCalls{0};
 
 void CountingFill(int16_t* buffer, int frames) {
@@ -40,12 +44,21 @@ void CountingFill(int16_t* buffer, int frames) {
 }
 
 class SdlAudioTest : public ::testing::Test {
+public:
+    static std::string PlayedFile() { return (folder_ / "played.raw").string(); }
+
+    static std::vector<char> PlayedBytes() {
+        std::ifstream in(PlayedFile(), std::ios::binary);
+        return std::vector<char>((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
+    }
+
 protected:
     static void SetUpTestSuite() {
         folder_ = fs::path(platform::TempFolder()) / ("sdl-audio-" + std::to_string(getpid()));
         fs::create_directories(folder_);
         setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", Played().c_str(), 1);
+        setenv("SDL_DISKAUDIOFILE", PlayedFile().c_str(), 1);
         JackTestServer::UseAbsentServer();
         AlsaTestConfig::Install();
     }
@@ -61,14 +74,6 @@ protected:
     }
     void TearDown() override { platform::SetMessageBoxSink(previous_); }
 
-    static std::string Played() { return (folder_ / "played.raw").string(); }
-
-    static std::vector<char> PlayedBytes() {
-        std::ifstream in(Played(), std::ios::binary);
-        return std::vector<char>((std::istreambuf_iterator<char>(in)),
-                                 std::istreambuf_iterator<char>());
-    }
-
     static std::pair<std::string, std::string> Selection(const AudioDeviceManager& m) {
         PString api;
         PString device;
@@ -76,26 +81,121 @@ protected:
         return {api.String(), device.String()};
     }
 
-    // Renders numbered frames into the open output for `blocks` device blocks, stops,
-    // and returns how many played frames arrived in order. The probe's numbering goes on
-    // from the last run, as frames of that run may still wait in the FIFO.
-    static int PlayAndCount(AudioDeviceManager& m, RenderProbe& probe, int blocks) {
+    // Frames of a numbered stream the device has played so far at full level. Reads only
+    // what was written since the last call, so that a long run costs no more to follow
+    // than a short one. The file starts again when a device opens: the count does too
+    // once the file is shorter than what was read (frames the new file holds before that
+    // point are not counted, which only makes a wait longer).
+    static int64_t FramesHeard() {
+        static size_t read = 0;
+        static int64_t heard = 0;
+        std::ifstream in(PlayedFile(), std::ios::binary | std::ios::ate);
+        const auto size = static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0));
+        if (size < read) {
+            read = 0;
+            heard = 0;
+        }
+        std::vector<char> bytes((size - read) / 4 * 4);
+        in.seekg(static_cast<std::streamoff>(read));
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        read += static_cast<size_t>(in.gcount()) / 4 * 4;
+        bytes.resize(static_cast<size_t>(in.gcount()) / 4 * 4);
+        std::vector<double> left;
+        std::vector<double> right;
+        ReadInt16Levels(bytes, &left, &right);
+        for (double level : left) {
+            heard += level > 0.0 && IsFrame(level, static_cast<int>(std::floor(level))) ? 1 : 0;
+        }
+        return heard;
+    }
+
+    // Waits until the device has played `frames` more frames of the stream at full level
+    // than it had when called, however seldom the machine lets the threads run.
+    static bool WaitToHear(int64_t frames) {
+        const int64_t heard = FramesHeard();
+        return WaitUntil([&] { return FramesHeard() >= heard + frames; }, kPatience,
+                         std::chrono::milliseconds(50));
+    }
+
+    // Frames the output played as silence because they came late: those the FIFO had no
+    // block for, and those the device had no buffer for.
+    static int64_t LateFrames(AudioDeviceManager& m) {
+        return m.GetFIFO().CountLateFrames() + m.GetSoundOut().CountLateFrames();
+    }
+
+    // A point in a run from which on the silence heard is checked against the frames the
+    // output counted late: the count then, and the first frame of the recording that was
+    // surely played after it. The device writes to the file through a buffer of the C
+    // library, and a buffer of its own before that, so the recording is read as ending
+    // that much later than the file did.
+    struct Mark {
+        int64_t late = 0;
+        size_t from = 0;
+    };
+    static constexpr int64_t kWriteLag = 8192;
+    static Mark MarkNow(AudioDeviceManager& m) {
+        Mark mark;
+        mark.late = LateFrames(m);
+        std::error_code ignored;
+        const auto bytes = static_cast<int64_t>(fs::file_size(PlayedFile(), ignored));
+        mark.from = static_cast<size_t>(std::max<int64_t>(bytes, 0) / 4 + kWriteLag +
+                                        2 * int64_t{m.GetBlockSize()});
+        return mark;
+    }
+    // Frames of the recording from the mark on that did not play at full level, beyond
+    // those the output counted late since and the fades beside them: 0 unless frames went
+    // missing.
+    static int64_t UnexplainedSince(const Mark& mark, AudioDeviceManager& m,
+                                    const std::vector<double>& left) {
+        const std::vector<double> after(
+            left.begin() + static_cast<long>(std::min(mark.from, left.size())), left.end());
+        return UnexplainedSilence(after, LateFrames(m) - mark.late, m.GetJoinFade());
+    }
+
+    // What one run of Play heard.
+    struct Played {
+        int in_order = 0;  // frames of the stream at full level, in order
+        // Frames that did not play, beyond those the output played as silence because
+        // they came late (and the fades beside them): 0 unless frames went missing.
+        int64_t unexplained = 0;
+    };
+
+    // Renders numbered frames into the open output until the device has played `frames`
+    // frames of the stream past a mark set once the stream plays, then stops. The probe's
+    // numbering goes on from the last run, as frames of that run may still wait in the
+    // FIFO (the device plays them as soon as it opens). The render and buffer threads may
+    // come late as often as the machine makes them: every frame past the mark that did not
+    // play must be one the output counted as late.
+    static Played Play(AudioDeviceManager& m, RenderProbe& probe, int64_t frames) {
         probe.manager = &m;
         probe.blocks.store(0);
-        // As on a machine busy with other work.
-        BusyCores load;
-        EXPECT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
-        EXPECT_EQ(m.Start(), 0);
-        for (int i = 0; i < 3000 && probe.blocks.load() < blocks; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Mark mark;
+        {
+            // As on a machine busy with other work.
+            BusyCores load;
+            EXPECT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
+            EXPECT_EQ(m.Start(), 0);
+            EXPECT_TRUE(WaitToHear(m.GetBlockSize())) << FramesHeard() << " frames heard";
+            mark = MarkNow(m);
+            EXPECT_TRUE(WaitToHear(kWriteLag + 2 * int64_t{m.GetBlockSize()} + frames))
+                << FramesHeard() << " frames heard";
+            m.Stop();
+            m.StopRenderThread();
         }
-        EXPECT_GE(probe.blocks.load(), blocks);
-        m.Stop();
-        m.StopRenderThread();
         std::vector<double> left;
         std::vector<double> right;
         ReadInt16Levels(PlayedBytes(), &left, &right);
-        return CountFramesInOrder(left, right);
+        Played played;
+        played.in_order = CountFramesInOrder(left, right);
+        played.unexplained = UnexplainedSince(mark, m, left);
+        return played;
+    }
+
+    // Play, and every frame that did not play was late: returns the frames in order.
+    static int PlayAndCount(AudioDeviceManager& m, RenderProbe& probe, int64_t frames) {
+        const Played played = Play(m, probe, frames);
+        EXPECT_LE(played.unexplained, 0) << "frames missing that did not come late";
+        return played.in_order;
     }
 
     static fs::path folder_;
@@ -185,9 +285,11 @@ TEST_F(SdlAudioTest, ManagerPlaysStopsAndReopens) {
         EXPECT_EQ(m.GetBlockSize(), c.block);
         // Rendered blocks are played whole and in order; a buffer filled before the
         // renderer ran is silence, never a repeat. The first blocks answer callbacks
-        // that came while the device settled (they are dropped, as the device played
-        // silence for them), so more are rendered than that backlog.
-        EXPECT_GT(PlayAndCount(m, probe, 40), 2 * c.block) << c.api << " " << c.rate;
+        // that came while the device settled: they are dropped, as the device played
+        // silence for them, and so are blocks that come late on a busy machine, but
+        // every frame heard is one of the stream, in order.
+        const int64_t heard = 3 * int64_t{c.block};
+        EXPECT_GE(PlayAndCount(m, probe, heard), heard) << c.api << " " << c.rate;
     }
     EXPECT_TRUE(messages_.empty());
 }
@@ -230,9 +332,7 @@ TEST_F(SdlAudioTest, BufferThreadDoesNotAllocate) {
     gOpeningThread = std::this_thread::get_id();
     CSoundOut out(16);
     ASSERT_EQ(out.Open("", 48000, 10, ThreadCountingFill, 3), 0);
-    for (int i = 0; i < 1000 && gThreadFills.load() < 30; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    EXPECT_TRUE(WaitUntil([] { return gThreadFills.load() >= 30; }, kPatience));
     out.Reset();
     out.Close();
     EXPECT_GE(gThreadFills.load(), 30);
@@ -242,69 +342,110 @@ TEST_F(SdlAudioTest, BufferThreadDoesNotAllocate) {
 namespace {
 
 // Numbered frames straight from the fill; one chosen call first sleeps, as a buffer
-// thread held by a busy machine would.
+// thread held by a busy machine would. A rig that plays less than it should writes every
+// `gSilentEvery`-th buffer as silence (its frames still numbered), as a buffer lost on its
+// way to the device would sound.
 std::atomic<int> gNumberedCalls{0};
 std::atomic<int> gSleepingCall{-1};
+int gSilentEvery = 0;
 int gNextFrame = 1;
 
 void NumberedFill(int16_t* buffer, int frames) {
-    if (gNumberedCalls.fetch_add(1) == gSleepingCall.load()) {
+    const int call = gNumberedCalls.fetch_add(1);
+    if (call == gSleepingCall.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
     }
+    const bool lost = gSilentEvery > 0 && (call + 1) % gSilentEvery == 0;
     for (int i = 0; i < frames; ++i) {
-        buffer[2 * i] = static_cast<int16_t>(gNextFrame);
-        buffer[2 * i + 1] = static_cast<int16_t>(-gNextFrame);
+        buffer[2 * i] = lost ? int16_t{0} : static_cast<int16_t>(gNextFrame);
+        buffer[2 * i + 1] = lost ? int16_t{0} : static_cast<int16_t>(-gNextFrame);
         gNextFrame = gNextFrame % kNumberCycle + 1;
     }
+}
+
+// What a run of the numbered fill played, and the output's own counts beside it.
+struct DirectRun {
+    StreamCheck check;
+    int frames = 0;  // per buffer
+    // Frames of the stream the device has taken from its buffers (played, or left out
+    // for the silence of a late buffer): every buffer handed back for a fill after the
+    // first ones was played whole.
+    int64_t taken = 0;
+    int64_t late = 0;         // frames the output played as silence for late buffers
+    int64_t unexplained = 0;  // silent frames of the stream that were not late
+};
+
+// Plays the numbered fill through its own output, with the fill's 31st call held back,
+// until the fill was called 50 times.
+DirectRun PlayNumberedFill(int silent_every) {
+    CSoundOut out(16);
+    gNumberedCalls.store(0);
+    gNextFrame = 1;
+    gSilentEvery = silent_every;
+    gSleepingCall.store(30);
+    DirectRun run;
+    if (out.Open("", 48000, 20, NumberedFill, 3) != 0) {
+        ADD_FAILURE() << "the output did not open";
+        return run;
+    }
+    run.frames = out.GetFramesPerBuffer();
+    EXPECT_TRUE(WaitUntil([] { return gNumberedCalls.load() >= 50; }, kPatience));
+    out.Reset();
+    out.Close();
+    run.taken = int64_t{gNumberedCalls.load() - out.GetBufferCount()} * run.frames;
+    run.late = out.CountLateFrames();
+    std::vector<int> left;
+    std::vector<int> right;
+    ReadInt16Frames(SdlAudioTest::PlayedBytes(), &left, &right);
+    run.check = CheckWholeSilences(left, right);
+    std::vector<double> levels(left.begin(), left.end());
+    for (double& level : levels) level = level == 0 ? 0.0 : level + 0.5;
+    run.unexplained = UnexplainedSilence(levels, run.late, 0);
+    return run;
 }
 
 }  // namespace
 
 // The device plays silence while the buffer thread is late; the late buffer then leaves
-// out as many frames, so the frame that was due follows the silence.
+// out as many frames, so the frame that was due follows the silence. Only late buffers
+// leave silence: the held one, and any other the busy machine made late.
 TEST_F(SdlAudioTest, ALateBufferCostsOnlyTheSilencePlayedForIt) {
-    CSoundOut out(16);
-    gNumberedCalls.store(0);
-    gNextFrame = 1;
-    gSleepingCall.store(30);
-    ASSERT_EQ(out.Open("", 48000, 20, NumberedFill, 3), 0);
-    const int frames = out.GetFramesPerBuffer();
-    for (int i = 0; i < 1000 && gNumberedCalls.load() < 50; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    out.Reset();
-    out.Close();
-    std::vector<int> left;
-    std::vector<int> right;
-    ReadInt16Frames(PlayedBytes(), &left, &right);
-    const StreamCheck check = CheckWholeSilences(left, right);
-    EXPECT_TRUE(check.faults.empty()) << Faults(check);
-    EXPECT_EQ(check.silences, 1);
-    EXPECT_GE(check.longest_silence, frames / 2);
-    EXPECT_GT(check.played, 40 * frames);
+    const DirectRun run = PlayNumberedFill(0);
+    EXPECT_TRUE(run.check.faults.empty()) << Faults(run.check);
+    EXPECT_GE(run.check.silences, 1);
+    EXPECT_GE(run.check.longest_silence, run.frames / 2);
+    EXPECT_LE(run.unexplained, 0) << "silence where no buffer came late";
+    // Every frame the device took played, but those a late buffer left out.
+    EXPECT_GE(run.check.played, run.taken - run.late);
 }
 
 // The whole path on a busy machine, with the render thread held back once: whole runs of
 // silence, faded out before and in after, each followed by the frame that was due, and
-// nothing out of order or cut.
+// nothing out of order or cut; every frame that did not play was late.
 TEST_F(SdlAudioTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
     AudioDeviceManager m;
     ASSERT_EQ(m.SelectDevice("SDL Audio", "", 48000, 20, 0, false), 0);
     const int block = m.GetBlockSize();
     RenderProbe probe;
     probe.manager = &m;
+    // The check of the joins skips the first numbers (a first fade in may play them
+    // lower) and begins with a run of frames: beyond those, eight blocks were heard.
+    const int64_t heard = 8 * int64_t{block} + m.GetJoinFade() + 200;
+    Mark mark;
     {
         BusyCores load;
         ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, &probe), 0);
         ASSERT_EQ(m.Start(), 0);
-        for (int i = 0; i < 2000 && probe.blocks.load() < 30; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        // Longer than the two queued buffers and the cushion that play while it is held.
-        m.DelayNextBlock((int64_t{5} * block + m.GetCushionFrames()) * 1000000 / 48000);
-        for (int i = 0; i < 2000 && probe.blocks.load() < 70; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        EXPECT_TRUE(WaitToHear(heard / 2));
+        mark = MarkNow(m);
+        // Held until the output has played two blocks of silence for it, past the queued
+        // buffers and the cushion: however seldom the machine runs the device's thread.
+        const int64_t late = LateFrames(m);
+        probe.hold.store(true);
+        EXPECT_TRUE(
+            WaitUntil([&] { return LateFrames(m) >= late + 2 * int64_t{block}; }, kPatience));
+        probe.hold.store(false);
+        EXPECT_TRUE(WaitToHear(heard - heard / 2 + kWriteLag + 2 * int64_t{block}));
         m.Stop();
         m.StopRenderThread();
     }
@@ -316,4 +457,28 @@ TEST_F(SdlAudioTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
     EXPECT_GE(check.silences, 1);
     EXPECT_GE(check.longest_silence, 2 * block) << check.silences << " silences";
     EXPECT_GT(check.played, 8 * block);
+    EXPECT_LE(UnexplainedSince(mark, m, left), 0) << "frames missing that did not come late";
+}
+
+// The bounds above hold only for an output that plays all it should: rigs that lose
+// blocks on their way (every fourth one written as silence, its frames still numbered)
+// fail them on any machine, busy or not.
+TEST_F(SdlAudioTest, RigsThatLoseBlocksFailTheBounds) {
+    // Through the device manager: the silence of the lost blocks was never late.
+    {
+        AudioDeviceManager m;
+        ASSERT_EQ(m.SelectDevice("SDL Audio", "", 48000, 20, 0, false), 0);
+        RenderProbe probe;
+        probe.silence_every = 4;
+        const Played played = Play(m, probe, 12 * int64_t{m.GetBlockSize()});
+        EXPECT_GT(played.unexplained, 0);
+        // Numbered on as if played: what is heard is still in order.
+        EXPECT_GT(played.in_order, 0);
+    }
+    // Straight from the output's fill: silence no late buffer accounts for, and fewer
+    // frames played than the device took.
+    const DirectRun run = PlayNumberedFill(4);
+    EXPECT_TRUE(run.check.faults.empty()) << Faults(run.check);
+    EXPECT_GT(run.unexplained, 0);
+    EXPECT_LT(run.check.played, run.taken - run.late);
 }

@@ -27,18 +27,21 @@ TEST(SystemTime, SleepsWholeMillisecondsAndNeverNegative) {
     EXPECT_EQ(SleepMicroseconds(2500), 0);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(2));
 
-    // Below one millisecond and negative durations do not block.
+    // Below one millisecond and negative durations do not block. A sleep that took the
+    // size of an hour in the past would last an hour: far past the bound, which no busy
+    // machine reaches by holding the thread back.
+    constexpr int64_t kHour = int64_t{3600} * 1000000;
     start = Clock::now();
     EXPECT_EQ(SleepMicroseconds(999), 0);
-    EXPECT_EQ(SleepMicroseconds(-5000000), 0);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(SleepMicroseconds(-kHour), 0);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(60));
 
     int64_t target = SystemTimeMicroseconds() + 3000;
     EXPECT_EQ(SleepUntilMicroseconds(target), 0);
     EXPECT_GE(SystemTimeMicroseconds(), target - 1000) << "sleeps (target - now) / 1000 ms";
     start = Clock::now();
-    EXPECT_EQ(SleepUntil(SystemTimeMicroseconds() - 10000000), 0);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(SleepUntil(SystemTimeMicroseconds() - kHour), 0);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(60));
 }
 
 TEST(SystemTime, ElapsedSecondsStartsAtZeroAndResets) {

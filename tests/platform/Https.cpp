@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/support/HttpsTestServer.h"
+#include "tests/support/WaitUntil.h"
 
 using namespace platform;
 
@@ -24,7 +25,9 @@ protected:
     }
     void TearDown() override { SetHttpsSettings(HttpsSettings()); }
 
-    void Use(const std::string& host, int32_t requestTimeoutMs = 5000) {
+    // A request that works never waits for its time-out: long enough that no busy
+    // machine reaches it.
+    void Use(const std::string& host, int32_t requestTimeoutMs = 60000) {
         HttpsSettings settings = server_.Settings(requestTimeoutMs);
         settings.presetHost = host;
         settings.updateHost = host;
@@ -100,13 +103,27 @@ TEST_F(HttpsTest, ErrorStatusesFail) {
     EXPECT_EQ(out, "");
 }
 
-TEST_F(HttpsTest, AStalledAnswerFailsWithinTheTimeOut) {
-    Use(server_.Host(), 700);
-    server_.AnswerWith("late", 200, 5.0);
-    std::string out;
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Get(out), -1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+// A request ends at its time-out: an answer stalled far past it never arrives, while one
+// that comes within it does. Nothing is timed here: the stall is longer than any machine
+// could hold the request up by (and shorter than the test server lives), so a failure
+// can come only from the time-out; without one the answer would arrive.
+TEST_F(HttpsTest, AStalledAnswerFailsAtTheTimeOut) {
+    struct Case {
+        int32_t timeout_ms;
+        double stall_seconds;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {700, 30.0, -1},
+        {60000, 0.7, 0},
+    };
+    for (const Case& c : cases) {
+        Use(server_.Host(), c.timeout_ms);
+        server_.AnswerWith("late", 200, c.stall_seconds);
+        std::string out;
+        EXPECT_EQ(Get(out), c.result) << c.timeout_ms << " ms";
+        EXPECT_EQ(out, c.result == 0 ? "late" : "") << c.timeout_ms << " ms";
+    }
 }
 
 TEST_F(HttpsTest, AServerThatIsGoneFails) {
@@ -160,20 +177,24 @@ TEST_F(HttpsTest, QueriesAndHostsThatCouldChangeTheRequestAreRefused) {
     EXPECT_EQ(server_.CountRequests(), 1);
 }
 
+// Cancelled once the server holds the request, it ends with no answer: without the
+// cancel, the answer would arrive (well within the time-out and the test server's life).
 TEST_F(HttpsTest, ACancelledRequestEndsEarly) {
-    Use(server_.Host(), 20000);
-    server_.AnswerWith("late", 200, 10.0);
+    Use(server_.Host(), 240000);
+    server_.AnswerWith("late", 200, 30.0);
     std::atomic<bool> cancel{false};
     std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        WaitUntil([&] { return server_.CountRequests() >= 1; }, std::chrono::seconds(60));
         cancel.store(true);
     });
     std::string out;
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(HttpsTransfer(kHttpsGetPresets, nullptr, nullptr, HttpsAnswer::kBinary, out, &cancel),
               -1);
     canceller.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(cancel.load());
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(server_.CountRequests(), 1);
+    EXPECT_FALSE(server_.Answered(1));
 }
 
 }  // namespace

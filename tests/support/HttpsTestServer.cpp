@@ -105,7 +105,7 @@ platform::HttpsSettings HttpsTestServer::Settings(int32_t requestTimeoutMs) cons
     settings.presetHost = Host();
     settings.updateHost = Host();
     settings.extraCaFile = CertificateFile();
-    settings.connectTimeoutMs = 2000;
+    settings.connectTimeoutMs = 60000;
     settings.requestTimeoutMs = requestTimeoutMs;
     return settings;
 }
@@ -141,6 +141,10 @@ int32_t HttpsTestServer::CountRequests() const {
     int32_t n = 0;
     while (Exists(folder_.File("request-" + std::to_string(n + 1) + ".json"))) ++n;
     return n;
+}
+
+bool HttpsTestServer::Answered(int32_t n) const {
+    return Exists(folder_.File("request-" + std::to_string(n) + ".answered"));
 }
 
 bool HttpsTestServer::RequestAt(int32_t n, Request& out) const {

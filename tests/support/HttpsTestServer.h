@@ -31,8 +31,9 @@ public:
     int32_t Port() const { return port_; }
     // The certificate to trust.
     std::string CertificateFile() const { return folder_.File("cert.pem"); }
-    // Settings that send both servers' requests here, trusting its certificate.
-    platform::HttpsSettings Settings(int32_t requestTimeoutMs = 5000) const;
+    // Settings that send both servers' requests here, trusting its certificate. The
+    // connection's time-out is longer than any busy machine takes to connect.
+    platform::HttpsSettings Settings(int32_t requestTimeoutMs = 60000) const;
 
     // What the next requests are answered with.
     void AnswerWith(const std::string& body, int32_t status = 200, double stallSeconds = 0);
@@ -48,6 +49,8 @@ public:
     int32_t CountRequests() const;
     // Request n (from 1); false when it has not arrived.
     bool RequestAt(int32_t n, Request& out) const;
+    // Whether the answer to request n has begun to go out (its stall is over).
+    bool Answered(int32_t n) const;
 
 private:
     void WriteAnswer(const std::string& json);

@@ -5,7 +5,8 @@
 
 Makes a certificate for 127.0.0.1 with openssl (FOLDER/cert.pem, which the tests trust),
 listens on a free port and writes it to FOLDER/port once it answers. Every request is
-recorded as FOLDER/request-N.json (method, path, query, headers) and FOLDER/request-N.body.
+recorded as FOLDER/request-N.json (method, path, query, headers) and FOLDER/request-N.body,
+and FOLDER/request-N.answered is made once its stall is over, before its answer goes out.
 The answer is what FOLDER/answer.json says when the request arrives:
     status   HTTP status (200)
     body     a file in FOLDER whose bytes are the body
@@ -66,15 +67,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             json.dump({"method": self.command, "path": url.path, "query": url.query,
                        "headers": {k.lower(): v for k, v in self.headers.items()}}, f)
         os.rename(base + ".json.part", base + ".json")
+        return base
 
     def handle_request(self):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length > 0 else b""
-        self.record(body)
+        base = self.record(body)
         settings = self.answer_settings()
         stall = float(settings.get("stall", 0))
         if stall > 0:
             time.sleep(stall)
+        open(base + ".answered", "w").close()
         status = int(settings.get("status", 200))
         try:
             self.send_response(status)

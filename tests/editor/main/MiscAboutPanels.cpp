@@ -86,7 +86,7 @@ protected:
         if (serverRunning) {
             stored.AddString("update_server", server.Host().c_str());
             stored.AddString("https_certificate_file", server.CertificateFile().c_str());
-            stored.AddFloat("https_request_timeout", 5.0f);
+            stored.AddFloat("https_request_timeout", 60.0f);
         }
         file = PMessage();
         StoreEditorSettings(stored);

@@ -70,7 +70,9 @@ protected:
     void SetUp() override {
         if (!server_.Start()) GTEST_SKIP() << "python3 or openssl missing: no HTTPS test server";
         root_ = PresetsRoot();
-        Use(5000);
+        // A request that works never waits for its time-out: long enough that no busy
+        // machine reaches it.
+        Use(60000);
     }
     void TearDown() override { platform::SetHttpsSettings(platform::HttpsSettings()); }
 
@@ -135,7 +137,8 @@ TEST_F(OnlineExchange, ADamagedAnswerKeepsTheRecordsBeforeTheDamage) {
     EXPECT_EQ(Names(db), (std::vector<std::string>{"Bass One", "Warm Pad"}));
 }
 
-// No answer: the folder is listed under its error name and the callback hears -1.
+// No answer: the folder is listed under its error name and the callback hears -1. The
+// stalled answer would come only after Download stopped waiting: its time-out ends it.
 TEST_F(OnlineExchange, WithoutAnAnswerTheFolderShowsTheError) {
     struct Case {
         const char* what;
@@ -144,17 +147,15 @@ TEST_F(OnlineExchange, WithoutAnAnswerTheFolderShowsTheError) {
         bool gone;
     };
     for (const Case& c : {Case{"404", 404, 0, false}, Case{"500", 500, 0, false},
-                          Case{"stalled", 200, 5.0, false}, Case{"gone", 200, 0, true}}) {
+                          Case{"stalled", 200, 30.0, false}, Case{"gone", 200, 0, true}}) {
         PBuffer bank;
         AppendContainer(bank, TwoRecords());
         server_.AnswerWith(Bytes(bank), c.status, c.stall);
-        Use(c.stall > 0 ? 600 : 5000);
+        Use(c.stall > 0 ? 600 : 60000);
         if (c.gone) server_.Stop();
         PresetDB db(root_.c_str());
         db.GetOrCreateNode(PString(OnlinePath().c_str()));
-        auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(Download(db), -1) << c.what;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << c.what;
         EXPECT_TRUE(db.Presets().IsEmpty()) << c.what;
         EXPECT_NE(db.FindNode(PString((root_ + "/" + PresetDB::kOnlineErrorFolder).c_str())),
                   nullptr)
@@ -317,12 +318,12 @@ TEST_F(OnlineExchange, AFailedUploadIsTriedAgainAtTheNextClose) {
 // The store closes while the server keeps the download waiting: the download stops, the
 // callback is not called, and nothing of the store is touched after it is gone.
 TEST_F(OnlineExchange, ClosingDuringADownloadStopsIt) {
-    Use(30000);
+    // The answer would come well within the time-out, and within the server's life.
+    Use(50000);
     PBuffer bank;
     AppendContainer(bank, TwoRecords());
-    server_.AnswerWith(Bytes(bank), 200, 20.0);
+    server_.AnswerWith(Bytes(bank), 200, 40.0);
     auto called = std::make_shared<std::atomic<bool>>(false);
-    auto start = std::chrono::steady_clock::now();
     {
         auto db = std::make_unique<PresetDB>(root_.c_str());
         db->LoadSharedPresets([called](int32_t) { called->store(true); });
@@ -330,7 +331,8 @@ TEST_F(OnlineExchange, ClosingDuringADownloadStopsIt) {
             WaitUntil([&] { return server_.CountRequests() == 1; }, std::chrono::seconds(10)));
         db.reset();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    // The close did not wait for the answer.
+    EXPECT_FALSE(server_.Answered(1));
     EXPECT_FALSE(called->load());
     // A store closed at once, before its download thread ran, waits for it all the same.
     server_.AnswerWith(Bytes(bank));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "engine/control/MIDIParameter.h"
 #include "engine/model/ParameterDescription.h"
 #include "tests/editor/workspace/PanelRig.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/ui/WidgetTestKit.h"
 
 namespace {
@@ -323,9 +325,7 @@ TEST_F(MIDISlider, TheWheelDisplayEndsAfterThreeSecondsOfTheWindowsClock) {
         slider.Window()->UnlockWindow();
         return showing;
     };
-    for (int i = 0; i < 200 && showingBase(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(showingBase());
+    EXPECT_TRUE(WaitUntil([&] { return !showingBase(); }, std::chrono::seconds(30)));
 }
 
 TEST_F(MIDISlider, TheWheelDisplayNeverReachesASliderThatWentMeanwhile) {
