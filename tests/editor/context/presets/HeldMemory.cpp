@@ -75,9 +75,9 @@ TEST(HeldMemory, TheStoresCountIsWhatItsPresetsHold) {
         SCOPED_TRACE(folder.what);
         const std::string root = PresetsRoot() + "/" + folder.what;
         const std::string note = Pattern(folder.noteBytes);
-        const std::string sound =
-            folder.zeros ? std::string(static_cast<size_t>(folder.soundBytes), '\0')
-                         : Pattern(folder.soundBytes);
+        const std::string sound = folder.zeros
+                                      ? std::string(static_cast<size_t>(folder.soundBytes), '\0')
+                                      : Pattern(folder.soundBytes);
         for (int32_t b = 0; b < folder.banks; ++b) {
             PBuffer payload;
             for (int32_t n = 0; n < folder.presetsPerBank; ++n)
