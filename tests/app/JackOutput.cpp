@@ -71,7 +71,15 @@ protected:
     Played Play(AudioDeviceManager& m, Recorder& recorder, size_t frames) {
         // Both ports are heard from the same cycle on before anything but silence plays.
         EXPECT_TRUE(recorder.Listen());
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // A connection holds from the server's next cycle on: two whole cycles recorded
+        // after both were made, both ports are heard.
+        const size_t listening = recorder.Count();
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return recorder.Count() >=
+                       listening + 3 * static_cast<size_t>(std::max(recorder.LastCycleFrames(), 1));
+            },
+            kPatience));
         RenderProbe& probe = probe_;
         probe.manager = &m;
         // As on a machine busy with other work.
