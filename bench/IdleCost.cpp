@@ -84,10 +84,14 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        char number[32] = {};
-        ssize_t got = pid_ > 0 ? read(fds[0], number, sizeof(number) - 1) : -1;
+        // Xvfb writes the number and the line feed apart, and ends at once when the second
+        // write finds the pipe closed: read up to the line feed, or the display is gone
+        // before the program opens it.
+        std::string number;
+        char c = 0;
+        while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
-        if (got > 0) display_ = ":" + std::to_string(std::atoi(number));
+        if (!number.empty()) display_ = ":" + number;
     }
     ~Xvfb() {
         if (pid_ > 0) {

@@ -51,8 +51,23 @@ bool HasDisplay() {
     return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
 }
 
-int InitVideo() {
+int InitVideo(DisplayFallback fallback) {
     if (!HasDisplay() && !IsSet("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // With a display named, SDL would go on to its offscreen driver when the display cannot
+    // be reached: a window nobody sees, and a main thread that polls every millisecond
+    // because that driver cannot wait for events. Only the named window systems are tried
+    // (in SDL's own order), so the failure is reported instead. A driver the user names
+    // still wins: the environment overrides a hint of normal priority.
+    std::string drivers;
+    if (fallback == DisplayFallback::kNone && !IsSet("SDL_VIDEODRIVER")) {
+        if (IsSet("DISPLAY")) drivers = "x11";
+        if (IsSet("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    }
+    if (drivers.empty()) {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    } else {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     return SDL_Init(SDL_INIT_VIDEO);
 }
 

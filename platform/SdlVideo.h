@@ -15,8 +15,13 @@ namespace platform {
 // True when a window system can be reached.
 bool HasDisplay();
 
-// SDL_Init for video: 0, or a negative value with the reason in VideoError.
-int InitVideo();
+// Whether SDL may fall back to its offscreen driver when the display that DISPLAY or
+// WAYLAND_DISPLAY names cannot be reached.
+enum class DisplayFallback { kNone, kOffscreen };
+
+// SDL_Init for video: 0, or a negative value with the reason in VideoError. By default a
+// display that is named but cannot be reached is such a failure.
+int InitVideo(DisplayFallback fallback = DisplayFallback::kNone);
 std::string VideoError();
 void QuitVideo();
 bool IsVideoRunning();

@@ -33,7 +33,9 @@ PApplication* PluginSharedServices::Acquire(bool* video) {
     if (!*video) {
         // The host's process: its SIGINT and SIGTERM stay the host's.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        *video = platform::InitVideo() == 0;
+        // Without video the plug-in has no unit and plays nothing: in a host whose display
+        // is gone it rather runs with an editor nobody sees.
+        *video = platform::InitVideo(platform::DisplayFallback::kOffscreen) == 0;
         if (!*video) {
             const std::string text = "SDL Initialization error: " + platform::VideoError();
             platform::ShowMessageBox("SDL initialization failed!", text.c_str());

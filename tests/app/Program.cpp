@@ -7,10 +7,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -301,6 +304,40 @@ TEST_F(ProgramTest, ARefusedPresetRecordKeepsTheRestoredSoundAndTheState) {
 TEST_F(ProgramTest, EndsWithItsOwnCodeWhenVideoCannotStart) {
     Start("no-such-video-driver");
     EXPECT_EQ(WaitForExit(), 0x13);
+    EXPECT_FALSE(fs::exists(documents_ + "/Vorl"));
+}
+
+// Whether an X server takes connections on display :number (the sockets Xlib tries).
+bool XServerListens(int number) {
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (const bool abstract : {true, false}) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0) return true;
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        // An abstract name starts with a zero byte and is as long as its length says.
+        const size_t offset = abstract ? 1 : 0;
+        path.copy(address.sun_path + offset, sizeof(address.sun_path) - offset - 1);
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+        const bool connected =
+            connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+        close(fd);
+        if (connected) return true;
+    }
+    return false;
+}
+
+TEST_F(ProgramTest, ADisplayThatCannotBeReachedIsAVideoFailure) {
+    int unused = 4242;
+    while (XServerListens(unused)) ++unused;
+    const std::string display = ":" + std::to_string(unused);
+    output_ = documents_ + "/terminal.txt";
+    // Not a window nobody sees on SDL's offscreen driver, polling every millisecond.
+    Start(nullptr, display.c_str());
+    EXPECT_EQ(WaitForExit(), 0x13);
+    EXPECT_NE(TerminalText().find("SDL Initialization error: "), std::string::npos)
+        << TerminalText();
     EXPECT_FALSE(fs::exists(documents_ + "/Vorl"));
 }
 
