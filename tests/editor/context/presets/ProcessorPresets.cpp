@@ -336,6 +336,14 @@ TEST(ProcessorPresets, FilesOverTheSizeLimitAreSkippedUnread) {
 // preset of a few bytes, which take no disk) are listed with their names, types and sizes
 // at the cost of their names, however many there are; a state is read when the preset is
 // applied, once, and a file gone or changed since is named, not applied.
+// ThreadSanitizer keeps shadow memory beside every byte the program touches, four times
+// its size: what the program holds shows in the process's peak five times over.
+#if defined(__SANITIZE_THREAD__)
+constexpr double kPeakPerByte = 5.0;
+#else
+constexpr double kPeakPerByte = 1.0;
+#endif
+
 TEST(ProcessorPresets, StatesAreReadWhenAppliedNotAtStart) {
     const std::string root = ModulesRoot();
     constexpr int32_t kFiles = 8;
@@ -355,7 +363,7 @@ TEST(ProcessorPresets, StatesAreReadWhenAppliedNotAtStart) {
         if (db.CountProcessorPresets("W") != kFiles + 1) _exit(1);
     });
     ASSERT_GE(listing, 0) << "the child did not list every preset";
-    EXPECT_LT(listing, 16.0) << "eight presets of 128 MiB listed";
+    EXPECT_LT(listing, 16.0 * kPeakPerByte) << "eight presets of 128 MiB listed";
     RecordProperty("listing_peak_MiB", std::to_string(listing));
 
     ProcessorPresetDB db(root.c_str());
@@ -373,7 +381,7 @@ TEST(ProcessorPresets, StatesAreReadWhenAppliedNotAtStart) {
         if (std::memcmp(state.data, "state", 5) != 0 || state.data[state.size - 1] != 0) _exit(1);
     });
     ASSERT_GE(applying, 0) << "the state was not read whole";
-    EXPECT_LT(applying, 128.0 + 32.0);
+    EXPECT_LT(applying, (128.0 + 32.0) * kPeakPerByte);
     RecordProperty("applying_peak_MiB", std::to_string(applying));
 
     // Gone, or over the limit since: not applied, and why.
