@@ -7,14 +7,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/sound/SoundManager.h"
 
-inline void RenderHeldNotes(benchmark::State& state, SoundManager& manager) {
+// The same with `notes` held, and `before_block(position)` called before each block (to
+// hand the engine the block's timed messages, say).
+inline void RenderHeldNotes(benchmark::State& state, SoundManager& manager, int32_t notes,
+                            const std::function<void(uint64_t)>& before_block) {
     constexpr int32_t kRate = 48000;
     constexpr int32_t kFrames = 480;
-    const auto notes = static_cast<int32_t>(state.range(0));
     manager.SetSampleRate(kRate);
     for (int32_t i = 0; i < notes; ++i) {
         auto note = static_cast<uint32_t>(36 + i);
@@ -23,9 +26,11 @@ inline void RenderHeldNotes(benchmark::State& state, SoundManager& manager) {
     std::vector<float> out(2 * kFrames);
     uint64_t position = 0;
     for (int32_t i = 0; i < 20; ++i, position += kFrames) {
+        if (before_block) before_block(position);
         manager.RenderBlock(position, kFrames, out.data());
     }
     for (auto _ : state) {
+        if (before_block) before_block(position);
         manager.RenderBlock(position, kFrames, out.data());
         position += kFrames;
         benchmark::DoNotOptimize(out.data());
@@ -38,4 +43,8 @@ inline void RenderHeldNotes(benchmark::State& state, SoundManager& manager) {
     int32_t rendered = 0;
     manager.CountPartials(&generated, &rendered);
     state.counters["partials"] = rendered;
+}
+
+inline void RenderHeldNotes(benchmark::State& state, SoundManager& manager) {
+    RenderHeldNotes(state, manager, static_cast<int32_t>(state.range(0)), {});
 }

@@ -16,7 +16,6 @@
 #include "base/attributes/Object.h"
 #include "base/chunks/PBuffer.h"
 #include "base/chunks/PropertyList.h"
-#include "bench/PeakMemory.h"
 #include "editor/context/ModuleHandle.h"
 #include "editor/context/presets/PresetDB.h"
 #include "editor/main/TuningPresets.h"
@@ -24,6 +23,7 @@
 #include "engine/processors/sources/SourcePartials.h"
 #include "platform/Folders.h"
 #include "synth/analysis/PartialListImport.h"
+#include "tests/support/PeakMemory.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void Measure(benchmark::State& state, const std::string& file, const char* count
     for (auto _ : state) count = work();
     state.counters["file_KB"] = static_cast<double>(fs::file_size(file)) / 1000.0;
     state.counters[counted] = count;
-    state.counters["peak_MiB"] = PeakMiBOf([&work] { work(); });
+    state.counters["peak_MiB"] = ChildPeakMiB([&work] { work(); });
 }
 
 int32_t ReadTunings(const std::string& path) {

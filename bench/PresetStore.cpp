@@ -17,9 +17,9 @@
 #include "base/attributes/DataItem.h"
 #include "base/chunks/PBuffer.h"
 #include "bench/BestOfRepetitions.h"
-#include "bench/PeakMemory.h"
 #include "editor/context/presets/PresetDB.h"
 #include "platform/Folders.h"
+#include "tests/support/PeakMemory.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ void Scan(benchmark::State& state, const std::string& root) {
     }
     state.counters["presets"] = listed;
     state.counters["refused"] = refused;
-    state.counters["peak_MiB"] = PeakMiBOf([&root] { PresetDB db(root.c_str()); });
+    state.counters["peak_MiB"] = ChildPeakMiB([&root] { PresetDB db(root.c_str()); });
 }
 
 void BM_ScanBanks(benchmark::State& state) {

@@ -9,16 +9,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "bench/BestOfRepetitions.h"
+#include "bench/HeldNotes.h"
 #include "engine/processors/sources/SimpleWaveforms.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
 
 namespace {
 
-constexpr int32_t kRate = 48000;
 constexpr int32_t kFrames = 480;
 constexpr int32_t kNotes = 32;
 
@@ -78,29 +77,10 @@ void BM_TimedMessages(benchmark::State& state) {
     sound->ForEachProcessorPrivate([](PartialProcessor* p) {
         if (auto* waves = dynamic_cast<SimpleWaveforms*>(p)) waves->harmonicCount.store(200);
     });
-    manager.SetSampleRate(kRate);
-    for (int32_t i = 0; i < kNotes; ++i) {
-        auto note = static_cast<uint32_t>(36 + i);
-        manager.HandleMIDIMessage(0x90u | (note << 8) | (100u << 16));
-    }
-    std::vector<float> out(2 * kFrames);
-    uint64_t position = 0;
     uint32_t step = 0;
     const int64_t kind = state.range(0);
-    for (int32_t i = 0; i < 20; ++i, position += kFrames) {
-        HandBlockMessages(manager, kind, position, step);
-        manager.RenderBlock(position, kFrames, out.data());
-    }
-    for (auto _ : state) {
-        HandBlockMessages(manager, kind, position, step);
-        manager.RenderBlock(position, kFrames, out.data());
-        position += kFrames;
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["realtime_factor"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kFrames / kRate, benchmark::Counter::kIsRate);
-    state.counters["voices"] = manager.CountSoundingVoices();
+    RenderHeldNotes(state, manager, kNotes,
+                    [&](uint64_t position) { HandBlockMessages(manager, kind, position, step); });
     state.counters["threads"] = manager.GetRenderThreads();
 }
 

@@ -370,6 +370,12 @@ std::vector<float> ReadAll(SampleFIFO& fifo, int n) {
     return left;
 }
 
+// The gains of a join fade of four frames.
+constexpr float f1 = 1.0f / 5.0f;
+constexpr float f2 = 2.0f / 5.0f;
+constexpr float f3 = 3.0f / 5.0f;
+constexpr float f4 = 4.0f / 5.0f;
+
 // Frames k / 1024 at the given gains, as far apart as rounding leaves them.
 void ExpectFaded(const std::vector<float>& played, std::vector<int> frames,
                  std::vector<float> gains) {
@@ -386,10 +392,6 @@ TEST(SampleFIFO, HeldBackFramesFadeOutBeforeASilenceAndTheStreamFadesInAfterIt) 
     SampleFIFO fifo(64, 0, 8);
     fifo.SetJoinFade(4);
     EXPECT_EQ(fifo.GetJoinFade(), 4);
-    const float f1 = 1.0f / 5.0f;
-    const float f2 = 2.0f / 5.0f;
-    const float f3 = 3.0f / 5.0f;
-    const float f4 = 4.0f / 5.0f;
     Write(fifo, 1, 16);
     // Four frames of silence held back at first, then the stream fading in.
     ExpectFaded(ReadAll(fifo, 8), {0, 0, 0, 0, 1, 2, 3, 4}, {1, 1, 1, 1, f1, f2, f3, f4});
@@ -413,10 +415,6 @@ TEST(SampleFIFO, HeldBackFramesFadeOutBeforeASilenceAndTheStreamFadesInAfterIt) 
 TEST(SampleFIFO, AReadThatFindsTheLockTakenFadesOutWhatItHeldBack) {
     SampleFIFO fifo(64, 0, 8);
     fifo.SetJoinFade(4);
-    const float f1 = 1.0f / 5.0f;
-    const float f2 = 2.0f / 5.0f;
-    const float f3 = 3.0f / 5.0f;
-    const float f4 = 4.0f / 5.0f;
     Write(fifo, 1, 16);
     ExpectFaded(ReadAll(fifo, 8), {0, 0, 0, 0, 1, 2, 3, 4}, {1, 1, 1, 1, f1, f2, f3, f4});
     {

@@ -1,8 +1,8 @@
 #pragma once
 // What a piece of work adds to the resident high-water mark of a process, in MiB, as the
 // system counts it for the process: the work runs in a child, whose mark is its own,
-// against a child that does nothing. For tests that bound what reading hostile input
-// may cost, never by time.
+// against a child that does nothing. For tests that bound what reading hostile input may
+// cost (never by time), and for benchmarks that report memory beside time ("peak_MiB").
 
 #include <malloc.h>
 #include <sys/resource.h>
