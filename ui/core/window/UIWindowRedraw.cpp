@@ -66,6 +66,8 @@ void UIWindowBase::SetMinimumWindowSize(float width, float height) {
 void UIWindowBase::PerformPendingLayouts() {
     if (redraw_.LayersPending()) PerformLayerLayouts();
     if (!redraw_.RootPending() || !root_) return;
+    const PRect before = root_->Frame();
+    const bool inPlace = redraw_.RootMode() != 1 && redraw_.RootMode() != 2;
     if (redraw_.RootMode() == 1) {
         root_->SetPreferredSize(-1, -1);
         root_->Relayout(0, 0);
@@ -88,7 +90,11 @@ void UIWindowBase::PerformPendingLayouts() {
         }
     }
     PRect f = root_->Frame();
-    ResizeWindow(f.Width() / s, f.Height() / s);
+    // A layout in place keeps the size the window gave the root, unless its limits changed
+    // it. Asking the window for that size again would undo a newer one on its way there:
+    // the root takes a new size only once the window's event about it arrives.
+    if (!inPlace || f.Width() != before.Width() || f.Height() != before.Height())
+        ResizeWindow(f.Width() / s, f.Height() / s);
     if (!HasQuit() && LockWindow()) {
         AllocateBitmap(static_cast<int>(f.Width() / s), static_cast<int>(f.Height() / s));
         UnlockWindow();

@@ -999,4 +999,34 @@ TEST_F(SDLWindowTest, TheTreesOwnSizeAskedAgainKeepsAResizeItHasNotHeardOf) {
     XCloseDisplay(user);
 }
 
+// The window is given a new size; before SDL's event about it reaches the tree, a layout of
+// the tree in place runs (any element asking to be laid out again). The root still has the
+// old size, and the layout must not ask the window for it: that undid the new size.
+TEST_F(SDLWindowTest, ALayoutInPlaceBeforeTheNewSizeArrivesKeepsIt) {
+    Display* user = XOpenDisplay(nullptr);
+    ASSERT_NE(user, nullptr);
+    RecordingWindow window(kWindowResizableWidth | kWindowResizableHeight, PRect(40, 40, 240, 190));
+    window.InstallRecorder();
+    DispatchPendingSDLEvents();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window.SDLWindow(), &info));
+    const ::Window shown = info.info.x11.window;
+    ASSERT_TRUE(window.ResizeTo(320, 260));
+    ASSERT_EQ(window.Root()->Frame().Width(), 200.0f) << "the tree took the size early";
+    window.ScheduleLayout(window.Root(), 0, PPoint());
+    window.PerformPendingLayouts();
+    XSync(info.info.x11.display, False);
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(user, shown, &attributes), 0);
+    EXPECT_TRUE(attributes.width == 320 && attributes.height == 260)
+        << attributes.width << " x " << attributes.height;
+    // Once the event arrives, the tree has the new size.
+    DispatchPendingSDLEvents();
+    window.PerformPendingLayouts();
+    EXPECT_EQ(window.Root()->Frame().Width(), 320.0f);
+    EXPECT_EQ(window.Root()->Frame().Height(), 260.0f);
+    XCloseDisplay(user);
+}
+
 }  // namespace
