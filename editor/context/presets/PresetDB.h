@@ -105,6 +105,8 @@ public:
     // with its window by 155.5 MiB, of which the store read alone 42.4 MiB (3.0 KB each,
     // which MemoryOf counts within 6 %); the rows took the other 8.3 KB each.
     static constexpr int64_t kBrowserRowBytes = 8300;
+    // A bank that unpacked at least this much gives the freed memory back once it is read.
+    static constexpr int64_t kReturnFreedAfterBytes = int64_t{8} << 20;
     // Why a folder or bank was left out.
     enum class Refused : uint8_t {
         kFolderReadAlready,    // a link to a folder read before (itself, a parent)

@@ -11,6 +11,7 @@
 #include "editor/context/presets/PresetBankLayout.h"
 #include "editor/context/presets/PresetDB.h"
 #include "platform/FileSystem.h"
+#include "platform/FreedMemory.h"
 
 namespace {
 
@@ -224,6 +225,9 @@ int32_t PresetDB::ParseBank(PBuffer& src, PresetNode* folder, const PString& fil
         return -1;
     }
     const int32_t parsed = ParseBank(src, folder, filePath, 0);
+    // What it unpacked is let go by now, but the allocator would keep blocks that large
+    // for the next bank, and the program would hold them beside what the store counts.
+    if (bankBytes_ >= kReturnFreedAfterBytes) platform::ReturnFreedMemory();
     // The scan gives the identifiers once it has read every bank.
     if (!scanning_) IdentifyPresets();
     return parsed;
