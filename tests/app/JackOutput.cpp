@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/JackClient.h"
 #include "platform/MessageBox.h"
 #include "tests/app/JackRecorder.h"
+#include "tests/app/JackRenderReference.h"
 #include "tests/app/NumberedAudio.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/AlsaTestConfig.h"
@@ -32,6 +34,20 @@ constexpr int kServerRate = 48000;
 constexpr int kServerFrames = 256;
 
 constexpr auto kPatience = std::chrono::seconds(30);
+
+// Both ports are heard from the same cycle on before anything but silence plays. A
+// connection holds from the server's next cycle on: two whole cycles recorded after both
+// were made, both ports are heard.
+bool ListenToBothPorts(Recorder& recorder) {
+    if (!recorder.Listen()) return false;
+    const size_t listening = recorder.Count();
+    return WaitUntil(
+        [&] {
+            return recorder.Count() >=
+                   listening + 3 * static_cast<size_t>(std::max(recorder.LastCycleFrames(), 1));
+        },
+        kPatience);
+}
 
 class JackOutputTest : public ::testing::Test {
 protected:
@@ -69,17 +85,7 @@ protected:
     // machine gives: the render thread may come late as often as it likes, as long as
     // every frame that did not play is one the output counted as late.
     Played Play(AudioDeviceManager& m, Recorder& recorder, size_t frames) {
-        // Both ports are heard from the same cycle on before anything but silence plays.
-        EXPECT_TRUE(recorder.Listen());
-        // A connection holds from the server's next cycle on: two whole cycles recorded
-        // after both were made, both ports are heard.
-        const size_t listening = recorder.Count();
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                return recorder.Count() >=
-                       listening + 3 * static_cast<size_t>(std::max(recorder.LastCycleFrames(), 1));
-            },
-            kPatience));
+        EXPECT_TRUE(ListenToBothPorts(recorder));
         RenderProbe& probe = probe_;
         probe.manager = &m;
         // As on a machine busy with other work.
@@ -461,12 +467,16 @@ int PriorityRecordingFill(float** inputs, float** outputs, int input_count, int 
                                             position);
 }
 
-// One run of the held render thread below: the recording's check, and the frames that
-// played as silence beyond those of the hold (its whole cycles, one more where it ended
-// inside a cycle, and a fade at each of its edges).
+// One run of the held render thread below: the recording's check, the frames that played
+// as silence beyond those of the hold (its whole cycles, one more where it ended inside a
+// cycle, and a fade at each of its edges), and the cycles the render reference on the same
+// server missed meanwhile: a machine that kept a minimal client's render thread from its
+// block kept the program's from it as well, and each such cycle may cost the program one.
 struct HeldRun {
     StreamCheck check;
     int64_t excessSilence = 0;
+    int referenceLate = 0;
+    int64_t Allowed() const { return int64_t{referenceLate} * kServerFrames; }
 };
 
 void PlayHeldRenderThread(RenderProbe* probe, HeldRun* out) {
@@ -477,11 +487,30 @@ void PlayHeldRenderThread(RenderProbe* probe, HeldRun* out) {
     ASIOHostCommand(kASIOInit, reinterpret_cast<intptr_t>(&PriorityRecordingFill), nullptr);
     Recorder recorder;
     ASSERT_TRUE(recorder.IsOpen());
-    ASSERT_TRUE(recorder.Listen());
+    ASSERT_TRUE(ListenToBothPorts(recorder));
+    // A server busy with a client that just left may refuse a new one for a moment.
+    std::unique_ptr<JackRenderReference> reference;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            reference = std::make_unique<JackRenderReference>();
+            return reference->IsOpen();
+        },
+        kPatience));
     BusyCores load;
     probe->manager = &m;
+    // A rig that loses blocks loses them once the stream is heard: one whose first blocks
+    // all came late would never catch up again, and never be heard.
+    const int dropEvery = probe->drop_every.exchange(0);
+    const int referenceLate = reference->Late();
     ASSERT_EQ(m.StartRenderThread(NumberedRenderLoop, probe), 0);
     ASSERT_EQ(m.Start(), 0);
+    // A whole block of the stream is heard before the hold: on a busy machine the render
+    // thread's first blocks may all come late, and a recording without a run of the stream
+    // before the hold has nothing to judge.
+    const size_t sounding = recorder.Sounding();
+    ASSERT_TRUE(
+        WaitUntil([&] { return recorder.Sounding() > sounding + kServerFrames; }, kPatience));
+    probe->drop_every.store(dropEvery);
     const size_t start = recorder.Count();
     ASSERT_TRUE(WaitUntil([&] { return recorder.Count() >= start + kServerRate / 4; }, kPatience));
     constexpr int kHeldFrames = 3 * kServerFrames;
@@ -492,6 +521,7 @@ void PlayHeldRenderThread(RenderProbe* probe, HeldRun* out) {
     EXPECT_TRUE(WaitUntil([&] { return recorder.Count() >= held + kServerRate / 4; }, kPatience));
     // Every cycle recorded up to here was due a block of the stream.
     const size_t due = recorder.Count();
+    out->referenceLate = reference->Late() - referenceLate;
     m.Stop();
     m.StopRenderThread();
     std::vector<double> left;
@@ -521,7 +551,9 @@ TEST_F(JackOutputTest, AHeldRenderThreadCostsOnlyItsSilenceOnABusyMachine) {
     // Whole cycles of silence: the held one and those that passed while it slept.
     EXPECT_GE(check.longest_silence, 3 * kServerFrames - kServerFrames);
     EXPECT_EQ(check.longest_silence % kServerFrames, 0) << check.longest_silence;
-    EXPECT_LE(run.excessSilence, 0) << check.played << " frames played";
+    EXPECT_LE(run.excessSilence, run.Allowed())
+        << check.played << " frames played; the render reference missed " << run.referenceLate
+        << " cycles";
     // Rendering never outranks the cycles it renders for.
     if (gCyclePriority.load() > 0 && probe_.realtime_priority.load() > 0) {
         EXPECT_LT(probe_.realtime_priority.load(), gCyclePriority.load());
@@ -535,5 +567,7 @@ TEST_F(JackOutputTest, TheHeldRenderThreadsBoundSeesLostBlocks) {
     HeldRun run;
     PlayHeldRenderThread(&probe_, &run);
     if (HasFatalFailure()) return;
-    EXPECT_GT(run.excessSilence, 0) << run.check.played << " frames played";
+    EXPECT_GT(run.excessSilence, run.Allowed())
+        << run.check.played << " frames played; the render reference missed " << run.referenceLate
+        << " cycles";
 }

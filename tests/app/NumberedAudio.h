@@ -300,8 +300,9 @@ struct RenderProbe {
     // The render thread's real-time priority, 0 without real-time scheduling.
     std::atomic<int> realtime_priority{-1};
     // For the tests of the tests: every drop_every-th block is rendered and then not
-    // written, as a program that loses blocks (0: none is).
-    int drop_every = 0;
+    // written, as a program that loses blocks (0: none is). A test may arm it while the
+    // render thread runs.
+    std::atomic<int> drop_every{0};
     int next_frame = 1;
     // A rig that plays less than it should: above 0, every block of that number is
     // written as silence (its frames still counted and numbered), as a block lost on its
@@ -371,8 +372,8 @@ inline int NumberedRenderLoop(void* argument) {
             block.push_back(lost ? 0.0f : -NumberedSample(probe->next_frame));
             probe->next_frame = probe->next_frame % kNumberCycle + 1;
         }
-        const bool dropped =
-            probe->drop_every > 0 && (probe->blocks.load() + 1) % probe->drop_every == 0;
+        const int drop_every = probe->drop_every.load();
+        const bool dropped = drop_every > 0 && (probe->blocks.load() + 1) % drop_every == 0;
         if (!dropped) probe->manager->GetFIFO().Write(block.data(), frames);
         probe->blocks.fetch_add(1);
         probe->frames.fetch_add(frames);
