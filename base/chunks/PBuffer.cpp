@@ -151,6 +151,21 @@ bool PBuffer::GrowOwnBlock(int32_t wanted) {
     return true;
 }
 
+bool PBuffer::KeepOnly(int32_t from, int32_t n) {
+    if (borrowed || data == nullptr || from < 0 || n <= 0 || from > size - n) return false;
+    if (from > 0) std::memmove(data, data + from, static_cast<size_t>(n));
+    // A little slack stays: shrinking may copy the block (a sanitizer's allocator always
+    // does), which for a large part would hold it twice.
+    if (data == block_ && capacity_ - n > capacity_ / 16) {
+        // A block that cannot shrink stays as it is: its bytes are already kept.
+        if (auto* block = static_cast<uint8_t*>(std::realloc(data, static_cast<size_t>(n))))
+            Own(block, n);
+    }
+    size = n;
+    position = n;
+    return true;
+}
+
 bool PBuffer::ReserveForWrite(int32_t n, int32_t slack) {
     if (!borrowed || !data || n > size) return Reserve(n, slack);
     auto* block = static_cast<uint8_t*>(std::calloc(size > 0 ? static_cast<size_t>(size) : 1, 1));

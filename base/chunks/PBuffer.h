@@ -44,6 +44,11 @@ public:
     // runs out. The memory under the block grows by half at a time, so that writing a large
     // state in small steps copies each byte a bounded number of times; size stays n + slack.
     bool Reserve(int32_t n, int32_t slack);
+    // Keeps only the n bytes at `from`, moved to the start, and gives the rest of the block
+    // back unless it is at most a sixteenth of it: size and position n, as a buffer just
+    // written with them. For taking a large part out of a buffer without holding it twice.
+    // False, with nothing changed, for a borrowed block or bytes outside the buffer.
+    bool KeepOnly(int32_t from, int32_t n);
     // Bytes left to read: size - position, never negative.
     int32_t Remaining() const;
 

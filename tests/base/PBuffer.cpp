@@ -1,6 +1,7 @@
 #include "base/chunks/PBuffer.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -334,6 +335,43 @@ TEST(PBuffer, CopyMoveAppendAndCompare) {
 // it makes it the write's end + 16,384), so the 'PBuf' record and whole-block comparisons
 // are the same however the memory under it grows, and every byte past what was written
 // reads 0, also after the buffer was emptied or a caller cut its size short.
+// A part kept alone reads as a buffer written with it, and the rest of the block is given
+// back. What it cannot keep changes nothing.
+TEST(PBuffer, KeepOnlyLeavesThePartAsIfWritten) {
+    struct Case {
+        int32_t from, n;
+        bool kept;
+    };
+    const Case cases[] = {{0, 5, true},   {3, 4, true},  {6, 1, true}, {0, 0, false},
+                          {-1, 2, false}, {5, 3, false}, {7, 1, false}};
+    for (const Case& c : cases) {
+        // Seven bytes in a block of 64 KiB.
+        PBuffer buffer = WrittenBuffer({1, 2, 3, 4, 5, 6, 7});
+        ASSERT_TRUE(buffer.Reserve(64 * 1024, 0));
+        buffer.size = 7;
+        ASSERT_EQ(buffer.KeepOnly(c.from, c.n), c.kept) << c.from << ", " << c.n;
+        if (!c.kept) {
+            EXPECT_EQ(buffer.size, 7);
+            EXPECT_EQ(Bytes(buffer, 0, 7), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7}));
+            continue;
+        }
+        std::vector<uint8_t> expected;
+        for (int32_t i = 0; i < c.n; ++i) expected.push_back(static_cast<uint8_t>(c.from + i + 1));
+        EXPECT_EQ(buffer.size, c.n);
+        EXPECT_EQ(Written(buffer), expected);
+        EXPECT_LT(malloc_usable_size(buffer.data), 1024u);
+        // Written on, it grows from the part.
+        buffer.WriteUInt8(9);
+        expected.push_back(9);
+        EXPECT_EQ(Written(buffer), expected);
+    }
+    const uint8_t outside[] = {1, 2, 3};
+    PBuffer borrowed;
+    borrowed.Borrow(outside, 3);
+    EXPECT_FALSE(borrowed.KeepOnly(1, 2));
+    EXPECT_EQ(borrowed.data, outside);
+}
+
 TEST(PBuffer, GrowthInSmallWritesKeepsSizesAndZeros) {
     PBuffer buffer;
     int32_t expectedSize = 0;

@@ -105,6 +105,8 @@ public:
     // with its window by 155.5 MiB, of which the store read alone 42.4 MiB (3.0 KB each,
     // which MemoryOf counts within 6 %); the rows took the other 8.3 KB each.
     static constexpr int64_t kBrowserRowBytes = 8300;
+    // A sound this large is taken out of the buffer unpacked for it rather than copied.
+    static constexpr int32_t kTakenSoundBytes = 1 << 20;
     // A bank that unpacked at least this much gives the freed memory back once it is read.
     static constexpr int64_t kReturnFreedAfterBytes = int64_t{8} << 20;
     // Why a folder or bank was left out.
@@ -144,8 +146,12 @@ public:
     // Reads the record at the buffer's position into the preset (fields from its metadata,
     // defaults for missing keys, the factory author rule): 0, or -1 at the end of the data,
     // on an unknown magic (its four bytes consumed) or on lengths that are negative or
-    // beyond the data. With metadataOnly the preset's sound data is left as it is.
-    int32_t ReadRecord(SynthPreset* preset, PBuffer& src, bool metadataOnly);
+    // beyond the data. With metadataOnly the preset's sound data is left as it is. With
+    // mayTakeSource, a sound of at least kTakenSoundBytes that ends src and is nearly all
+    // of it (all but a sixteenth) takes src's block instead of a copy, and src is left
+    // empty.
+    int32_t ReadRecord(SynthPreset* preset, PBuffer& src, bool metadataOnly,
+                       bool mayTakeSource = false);
     // Adds the presets of a bank's bytes to the folder: 0, or -1 when the parse failed or
     // a container would unpack beyond the allowances (presets read before stay). The bytes
     // count against the allowances. filePath names the file the records came from.
@@ -300,8 +306,12 @@ private:
     // Reads a bank into a layout of records: false, with saveError_ set, when it cannot.
     bool ReadLayout(const std::string& path, PresetBankLayout& layout);
     int32_t WriteBank(SynthPreset* preset, PresetNode* folder, int32_t* at);
-    // Reads one record of a bank into a new preset and lists it.
-    int32_t ReadBankRecord(PBuffer& src, PresetNode* folder, const PString& filePath);
+    // Reads one record of a bank into a new preset and lists it. With ownsSource, src was
+    // unpacked for this parse alone, and the record may take its block (ReadRecord).
+    int32_t ReadBankRecord(PBuffer& src, PresetNode* folder, const PString& filePath,
+                           bool ownsSource);
+    // The preset's fields from its metadata, once ReadRecord has read it.
+    int32_t ReadRecordItems(SynthPreset* preset);
     // Gives the listed presets whose records hold no identifier each a new one that no
     // other listed preset holds.
     void IdentifyPresets();

@@ -75,7 +75,8 @@ void PresetDB::WriteRecord(SynthPreset* preset, PBuffer& dest, bool metadataOnly
     if (soundLength > 0) dest.WriteBytes(preset->soundData.data, soundLength);
 }
 
-int32_t PresetDB::ReadRecord(SynthPreset* preset, PBuffer& src, bool metadataOnly) {
+int32_t PresetDB::ReadRecord(SynthPreset* preset, PBuffer& src, bool metadataOnly,
+                             bool mayTakeSource) {
     if (src.position < 0 || src.Remaining() < 4) return -1;
     uint32_t magic = 0;
     src.ReadUInt32(magic);
@@ -101,6 +102,20 @@ int32_t PresetDB::ReadRecord(SynthPreset* preset, PBuffer& src, bool metadataOnl
         soundStart = src.position;
         soundLength = src.size - soundStart;
     }
+    const int32_t soundEnd = soundStart + soundLength;
+    if (!metadataOnly && mayTakeSource && !src.borrowed && soundEnd == src.size &&
+        soundLength >= kTakenSoundBytes && src.size - soundLength <= src.size / 16) {
+        // The sound ends the buffer and is nearly all of it: it takes the buffer's block
+        // (the little left over is given back or kept), so that a bank unpacked to a large
+        // sound is never held twice, unpacked and copied.
+        PBuffer sound;
+        sound.MoveAssign(src);
+        if (sound.KeepOnly(soundStart, soundLength)) {
+            preset->soundData = std::move(sound);
+            return ReadRecordItems(preset);
+        }
+        src.MoveAssign(sound);
+    }
     if (!metadataOnly) {
         // Exactly the sound's bytes, without the slack of a buffer being written: every
         // listed preset keeps its sound.
@@ -110,8 +125,11 @@ int32_t PresetDB::ReadRecord(SynthPreset* preset, PBuffer& src, bool metadataOnl
         }
         preset->soundData = std::move(sound);
     }
-    src.position = soundStart + soundLength;
+    src.position = soundEnd;
+    return ReadRecordItems(preset);
+}
 
+int32_t PresetDB::ReadRecordItems(SynthPreset* preset) {
     const Object& metadata = preset->metadata;
     preset->name = TextOf(metadata, "name", "Default Preset");
     const DataItem* id = Item(metadata, "id", kDataULongLong);
@@ -142,7 +160,8 @@ void PresetDB::ListPreset(SynthPreset* preset) {
     }
 }
 
-int32_t PresetDB::ReadBankRecord(PBuffer& src, PresetNode* folder, const PString& filePath) {
+int32_t PresetDB::ReadBankRecord(PBuffer& src, PresetNode* folder, const PString& filePath,
+                                 bool ownsSource) {
     // A sound that with its row alone is over what is left is refused before it is copied:
     // a bank of zeros would otherwise hold it twice, unpacked and copied, to be let go.
     int32_t soundLength = 0;
@@ -154,7 +173,7 @@ int32_t PresetDB::ReadBankRecord(PBuffer& src, PresetNode* folder, const PString
     }
     if (soundLength > 0 && !HasRoomFor(soundLength + kBrowserRowBytes, filePath)) return -1;
     auto* preset = new SynthPreset;
-    if (ReadRecord(preset, src, false) != 0) {
+    if (ReadRecord(preset, src, false, ownsSource) != 0) {
         delete preset;
         return -1;
     }
@@ -262,7 +281,8 @@ int32_t PresetDB::ParseBank(PBuffer& src, PresetNode* folder, const PString& fil
             if (inner.Uncompress(src, true) != 0) return -1;
             if (ParseBank(inner, folder, filePath, nesting + 1) != 0) return -1;
         } else if (word == kRecordMagic || word == kLegacyRecordMagic) {
-            if (ReadBankRecord(src, folder, filePath) != 0) return -1;
+            // An inner buffer was unpacked for this parse alone: a record may take it.
+            if (ReadBankRecord(src, folder, filePath, nesting > 0) != 0) return -1;
         } else {
             return -1;
         }

@@ -11,6 +11,7 @@
 
 #include "editor/context/presets/PresetDB.h"
 #include "tests/editor/context/presets/PresetBankFiles.h"
+#include "tests/support/PeakMemory.h"
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #include <malloc.h>
@@ -103,4 +104,45 @@ TEST(HeldMemory, TheStoresCountIsWhatItsPresetsHold) {
         EXPECT_LE(static_cast<double>(counted), kMostOver * static_cast<double>(held))
             << counted << " counted, " << held << " held";
     }
+}
+
+namespace {
+
+// ThreadSanitizer keeps four bytes of shadow beside each byte the program touches, and
+// AddressSanitizer one beside eight (with blocks it has freed kept a while): what the
+// store holds shows in the peak that many times over.
+#if defined(__SANITIZE_THREAD__)
+constexpr double kPeakPerByte = 5.0;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr double kPeakPerByte = 1.25;
+#else
+constexpr double kPeakPerByte = 1.0;
+#endif
+
+}  // namespace
+
+// Banks each of one large sound of zeros, packed: reading them peaks at about what the
+// store then holds. A sound copied out of the buffer it was unpacked into was held twice
+// for a moment, and the last bank's pair raised the peak by twice its sound.
+TEST(HeldMemory, ReadingPackedSoundsPeaksAtWhatTheStoreHolds) {
+    constexpr int32_t kBanks = 3;
+    constexpr int32_t kSoundBytes = 8 << 20;
+    const std::string root = PresetsRoot() + "/packed sounds";
+    const std::string sound(static_cast<size_t>(kSoundBytes), '\0');
+    for (int32_t b = 0; b < kBanks; ++b) {
+        PBuffer payload;
+        AppendPreset(payload, b, "", sound);
+        PBuffer bank;
+        AppendContainer(bank, payload);
+        WriteFile(root + "/Bank " + std::to_string(b) + ".vorl", bank);
+    }
+    const double peak = ChildPeakMiB([&] {
+        PresetDB db(root.c_str());
+        if (db.Presets().CountItems() != kBanks) _exit(1);
+    });
+    ASSERT_GE(peak, 0) << "the child did not list every preset";
+    const double heldMiB = double{kBanks} * kSoundBytes / (1 << 20);
+    RecordProperty("peak_MiB", std::to_string(peak));
+    EXPECT_LT(peak, (1.15 * heldMiB + 2.0) * kPeakPerByte)
+        << "the store holds " << heldMiB << " MiB";
 }
