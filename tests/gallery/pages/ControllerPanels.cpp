@@ -1,6 +1,6 @@
 // The panels of the controller-driven level modules: the octave filter's five levels, the
-// harmonics setter's thirteen in four columns with its mode, the even/odd filter, and the
-// resonance filter with its peak preview (Sinc: the curve row disabled) and over
+// harmonics setter's thirteen with its mode and the even/odd filter on one page; on the
+// next, the resonance filter with its peak preview (Sinc: the curve row disabled) and over
 // frequencies with an exponential peak.
 
 #include "editor/workspace/ModulePanels.h"
@@ -24,15 +24,20 @@ void ExponentialOverFrequency(PartialProcessor* p) {
 }
 
 void BuildControllerPanelsPage(UIElement* root) {
-    GalleryModulePanel(root, 13, "Harmonics Setter CC", 16, 16, 990, 190);
-    GalleryModulePanel(root, 12, "Octave Filter CC", 16, 240, 400, 190);
-    GalleryModulePanel(root, 14, "Even/Odd Harmonics CC", 440, 240, 400, 150);
-    GalleryModulePanel(root, 15, "Resonance CC", 16, 464, 490, 260);
-    GalleryModulePanel(root, 15, "Resonance CC, frequencies, exponential, -12 dB", 520, 464, 490,
-                       260, &ExponentialOverFrequency);
+    GalleryModulePanel(root, 13, "Harmonics Setter CC", 16, 16, 490, 476);
+    GalleryModulePanel(root, 12, "Octave Filter CC", 520, 16, 490, 220);
+    GalleryModulePanel(root, 14, "Even/Odd Harmonics CC", 520, 260, 490, 170);
+}
+
+void BuildResonancePanelsPage(UIElement* root) {
+    GalleryModulePanel(root, 15, "Resonance CC", 16, 16, 490, 340);
+    GalleryModulePanel(root, 15, "Resonance CC, frequencies, exponential, -12 dB", 520, 16, 490,
+                       340, &ExponentialOverFrequency);
 }
 
 const GalleryPageRegistration kControllerPanels("controller-panels", 242,
                                                 BuildControllerPanelsPage);
+const GalleryPageRegistration kResonancePanels("resonance-cc-panels", 242,
+                                               BuildResonancePanelsPage);
 
 }  // namespace

@@ -42,10 +42,10 @@ void PinkNoiseInHertz(PartialProcessor* p) {
 }
 
 void BuildFilterCCPanelsPage(UIElement* root) {
-    GalleryModulePanel(root, 22, "Filter CC", 16, 16, 490, 230);
-    GalleryModulePanel(root, 22, "Filter CC, frequencies, band-pass brickwall", 520, 16, 490, 230,
+    GalleryModulePanel(root, 22, "Filter CC", 16, 16, 490, 340);
+    GalleryModulePanel(root, 22, "Filter CC, frequencies, band-pass brickwall", 520, 16, 490, 340,
                        &BandPassBrickwallInHertz);
-    GalleryModulePanel(root, 22, "Filter CC, high-pass sinc", 16, 280, 490, 230, &HighPassSinc);
+    GalleryModulePanel(root, 22, "Filter CC, high-pass sinc", 16, 390, 490, 340, &HighPassSinc);
 }
 
 void BuildNoisePanelsPage(UIElement* root) {

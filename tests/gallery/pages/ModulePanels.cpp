@@ -27,10 +27,10 @@ void UnknownFilterType(PartialProcessor* p) {
 
 void BuildModulePanelsPage(UIElement* root) {
     Panel(root, 22, "Filter CC", 16, 16);
-    Panel(root, 20, "Gain", 16, 290);
-    Panel(root, 31, "Compressor", 16, 400);
+    Panel(root, 20, "Gain", 16, 420);
+    Panel(root, 31, "Compressor", 16, 530);
     Panel(root, 17, "Tremolo CC", 350, 16);
-    Panel(root, 22, "Filter CC, stored type 9", 350, 290, &UnknownFilterType);
+    Panel(root, 22, "Filter CC, stored type 9", 350, 230, &UnknownFilterType);
     Panel(root, 9, "PWM", 684, 16);
     Panel(root, 10, "Inharmonicity", 684, 290);
 }
