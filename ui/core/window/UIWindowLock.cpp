@@ -1,9 +1,9 @@
 #include "ui/core/window/UIWindowLock.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "base/threads/PThread.h"
-#include "base/threads/SystemTime.h"
 
 namespace {
 // The window locks the thread holds, in the order it took them.
@@ -19,11 +19,15 @@ bool UIWindowLock::OwnerAllows() const {
 
 bool UIWindowLock::Lock() {
     if (closed_.load() || !OwnerAllows()) return false;
-    // Waiters try, look at the close flag and sleep a little. (A timed wait would do the
-    // same, but ThreadSanitizer does not see a lock taken that way.)
+    // Waiters try, look at the close flag and sleep a little, longer the longer the lock
+    // stays taken. (A timed wait would do the same, but ThreadSanitizer does not see a lock
+    // taken that way.) A real sleep: only yielding, the waiter of a lock held for a long
+    // build of the window took as much of the processor as the builder on a busy machine.
+    int64_t wait = kRetryMicroseconds;
     while (!mutex_.try_lock()) {
         if (closed_.load()) return false;
-        SleepMicroseconds(kRetryMicroseconds);
+        std::this_thread::sleep_for(std::chrono::microseconds(wait));
+        wait = std::min(wait * 2, kLongestRetryMicroseconds);
     }
     return Claim();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // UIWindowLock: a window's lock. It is recursive; only the registered owner thread (any
 // thread while none is registered) may take it, and nobody may once the window has closed.
-// A thread that finds it taken retries every kRetryMicroseconds while watching for the
-// close, so that closing, even from a thread that holds the lock, releases the waiters.
+// A thread that finds it taken retries after kRetryMicroseconds, then less and less often
+// (up to kLongestRetryMicroseconds apart), while watching for the close, so that closing,
+// even from a thread that holds the lock, releases the waiters.
 // Each thread keeps the window locks it holds, so that a wait can let go of all of them.
 //
 // A window's threads and locks:
@@ -35,7 +36,7 @@
 //
 // Locks, in the order they may be taken (never a later one, then an earlier one):
 //   1. the window lock (recursive; the owner rule; refused after Quit; a thread that finds
-//      it taken retries every kRetryMicroseconds while watching the quit flag);
+//      it taken retries, ever less often, while watching the quit flag);
 //   2. the mouse-down lock of the mouse-event queue (the worker only, during a press);
 //   3. the animation lock (recursive: the list of animations);
 //   4. the listener lock (recursive: the global mouse listeners; not held while a
@@ -68,6 +69,8 @@
 class UIWindowLock {
 public:
     static constexpr int64_t kRetryMicroseconds = 50;
+    // A waiter's retries space out to this.
+    static constexpr int64_t kLongestRetryMicroseconds = 1000;
 
     UIWindowLock() = default;
     UIWindowLock(const UIWindowLock&) = delete;
