@@ -115,19 +115,29 @@ struct JackRig {
     }};
 };
 
-// Readies the rig; `turnedAway` tells that the program came up off the test's server (and
-// nothing more was done).
+// Whether the server let a client of the test go: a server starved on a loaded machine
+// may turn one out while another opens.
+bool RigClientGone(const JackRig& rig) {
+    return rig.sender->Gone() || rig.recorder->Gone() || rig.reference->Gone();
+}
+
+// Readies the rig; `turnedAway` tells that the program came up off the test's server, or
+// that the server let a client of the test go before anything played (and nothing more
+// was done).
 void ConnectRig(JackRig& rig, bool* turnedAway) {
     ASSERT_TRUE(rig.sender->IsOpen());
     ASSERT_TRUE(rig.recorder->IsOpen());
     ASSERT_TRUE(rig.reference->IsOpen());
     ASSERT_NE(rig.run.Object(), nullptr);
-    *turnedAway = !OnJack(rig.run);
+    *turnedAway = !OnJack(rig.run) || RigClientGone(rig);
     if (*turnedAway) return;
     rig.run.Engine()->CreateTestSound(1, 1);
     rig.run.Engine()->stereoDelayAmount.store(0.0f);
-    ASSERT_TRUE(rig.recorder->Listen());
-    ASSERT_TRUE(rig.sender->ConnectTo(MidiPortName()));
+    const bool connected = rig.recorder->Listen() && rig.sender->ConnectTo(MidiPortName());
+    *turnedAway = !connected && RigClientGone(rig);
+    if (!*turnedAway) {
+        ASSERT_TRUE(connected);
+    }
 }
 
 struct Note {

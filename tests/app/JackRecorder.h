@@ -18,6 +18,9 @@ public:
     Recorder() : left_(kCapacity), right_(kCapacity) {
         platform::JackCallbacks callbacks;
         callbacks.process = Process;
+        callbacks.server_gone = [](void* context, int) {
+            static_cast<Recorder*>(context)->gone_.store(true);
+        };
         callbacks.context = this;
         open_ = client_.Open("vorl-recorder", callbacks) == platform::kJackOk &&
                 client_.RegisterPorts(2, 0) == platform::kJackOk &&
@@ -28,6 +31,8 @@ public:
     ~Recorder() { client_.Close(); }
 
     bool IsOpen() const { return open_; }
+    // The server let the client go (it shut down or turned the client out).
+    bool Gone() const { return gone_.load(); }
     platform::JackClient& Client() { return client_; }
 
     // Our ports that feed the named playback port.
@@ -37,6 +42,7 @@ public:
 
     // Listens to whatever feeds the first two playback ports.
     bool Listen() {
+        if (gone_.load()) return false;
         std::vector<std::string> left = Feeding("system:playback_1");
         std::vector<std::string> right = Feeding("system:playback_2");
         if (left.size() != 1 || right.size() != 1) return false;
@@ -108,6 +114,7 @@ private:
 
     platform::JackClient client_;
     bool open_ = false;
+    std::atomic<bool> gone_{false};
     std::vector<float> left_;
     std::vector<float> right_;
     std::atomic<size_t> count_{0};

@@ -35,6 +35,9 @@ public:
         engine_.stereoDelayAmount.store(0.0f);
         engine_.HandleMIDIMessage(0x90u | (45u << 8) | (100u << 16), 0);
         port_ = jack_port_register(client_, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        jack_on_shutdown(
+            client_, [](void* self) { static_cast<JackRenderReference*>(self)->gone_.store(true); },
+            this);
         // The program's render thread's priority.
         constexpr int32_t kRenderThreadPriority = 120;
         thread_ =
@@ -49,6 +52,8 @@ public:
     JackRenderReference& operator=(const JackRenderReference&) = delete;
 
     bool IsOpen() const { return client_ != nullptr; }
+    // The server let the client go (it shut down or turned the client out).
+    bool Gone() const { return gone_.load(); }
     // Cycles whose block the thread had not rendered in time, and cycles run.
     int Late() const { return late_.load(); }
     uint64_t Cycles() const { return cycles_.load(); }
@@ -107,6 +112,7 @@ private:
     PSemaphore wake_;
     SoundManager engine_{1};
     std::atomic<bool> stop_{false};
+    std::atomic<bool> gone_{false};
     // Two blocks: the one playing and the one being rendered.
     std::vector<float> blocks_[2];
     std::atomic<int> frames_{0};

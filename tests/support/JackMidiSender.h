@@ -26,6 +26,9 @@ public:
         if (client_ == nullptr) return;
         port_ =
             jack_port_register(client_, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        // A server that lets the client go leaves it unusable: the library's calls on it
+        // then read freed memory.
+        jack_on_shutdown(client_, Shutdown, this);
         if (port_ == nullptr || jack_set_process_callback(client_, Process, this) != 0 ||
             jack_set_xrun_callback(client_, XRun, this) != 0 || jack_activate(client_) != 0) {
             jack_client_close(client_);
@@ -39,13 +42,15 @@ public:
     JackMidiSender& operator=(const JackMidiSender&) = delete;
 
     bool IsOpen() const { return client_ != nullptr; }
+    // The server let the client go (it shut down or turned the client out).
+    bool Gone() const { return gone_.load(); }
 
     // Whether a port of that full name exists on the server.
     bool PortExists(const std::string& name) const {
         return client_ != nullptr && jack_port_by_name(client_, name.c_str()) != nullptr;
     }
     bool ConnectTo(const std::string& port) {
-        if (client_ == nullptr) return false;
+        if (client_ == nullptr || gone_.load()) return false;
         const int r = jack_connect(client_, jack_port_name(port_), port.c_str());
         return r == 0 || r == EEXIST;
     }
@@ -115,6 +120,7 @@ private:
         static_cast<JackMidiSender*>(arg)->xruns_.fetch_add(1);
         return 0;
     }
+    static void Shutdown(void* arg) { static_cast<JackMidiSender*>(arg)->gone_.store(true); }
 
     jack_client_t* client_ = nullptr;
     jack_port_t* port_ = nullptr;
@@ -124,6 +130,7 @@ private:
     std::atomic<int> late_{0};
     std::atomic<int> xruns_{0};
     std::atomic<int> missed_{0};
+    std::atomic<bool> gone_{false};
     std::atomic<uint64_t> cycles_{0};
     std::atomic<uint32_t> next_{0};  // the frame the next cycle starts at; 0 before the first
 };
