@@ -6,6 +6,7 @@
 #include "base/messaging/EventLoop.h"
 #include "base/messaging/PApplication.h"
 #include "base/messaging/PMessage.h"
+#include "platform/HeapArenas.h"
 #include "platform/MessageBox.h"
 #include "platform/SdlVideo.h"
 
@@ -18,6 +19,7 @@ bool MakeArgumentsMessage(const CommandLine& commandLine, PMessage* message) {
 }
 
 int RunProgram(const CommandLine& commandLine, const ProgramWindowHooks& window) {
+    platform::UseOneHeapArena();
     if (platform::InitVideo() < 0) {
         PString text =
             PString::Format("SDL Initialization error: %s", platform::VideoError().c_str());
