@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/messaging/LooperThreads.h"
@@ -35,6 +36,14 @@ namespace {
 constexpr uint32_t kRootColour = 0xFF2060A0;
 constexpr uint32_t kRectColour = 0xFFE0C020;
 const PRect kRect(20, 30, 60, 70);
+
+// The window's size as the X server has it, asked by another client; 0 x 0 when the
+// server does not know the window.
+std::pair<int, int> ServerSize(Display* user, ::Window shown) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(user, shown, &attributes) == 0) return {0, 0};
+    return {attributes.width, attributes.height};
+}
 
 // Fills the window with one colour and draws one rectangle.
 class Picture : public UIElement {
@@ -955,11 +964,8 @@ TEST_F(SDLWindowTest, AMoveNotYetSeenIsKeptWhenTheWindowChangesItsSize) {
         int x = 0, y = 0;
         ::Window child = 0;
         XTranslateCoordinates(user, shown, DefaultRootWindow(user), 0, 0, &x, &y, &child);
-        XWindowAttributes attributes;
-        ASSERT_NE(XGetWindowAttributes(user, shown, &attributes), 0);
         EXPECT_TRUE(x == 300 && y == 200) << "a window " << c.name << " at " << x << ", " << y;
-        EXPECT_TRUE(attributes.width == 260 && attributes.height == 210)
-            << "a window " << c.name << " of " << attributes.width << " x " << attributes.height;
+        EXPECT_EQ(ServerSize(user, shown), std::make_pair(260, 210)) << "a window " << c.name;
         DispatchPendingSDLEvents();
         const PRect frame = window.Frame();
         EXPECT_EQ(frame, PRect(300, 200, 560, 410))
@@ -989,10 +995,7 @@ TEST_F(SDLWindowTest, TheTreesOwnSizeAskedAgainKeepsAResizeItHasNotHeardOf) {
     ASSERT_TRUE(w == 320 && h == 260) << w << " x " << h;
     EXPECT_FALSE(window.ResizeTo(200, 150));
     XSync(info.info.x11.display, False);
-    XWindowAttributes attributes;
-    ASSERT_NE(XGetWindowAttributes(user, shown, &attributes), 0);
-    EXPECT_TRUE(attributes.width == 320 && attributes.height == 260)
-        << attributes.width << " x " << attributes.height;
+    EXPECT_EQ(ServerSize(user, shown), std::make_pair(320, 260));
     // Once the tree has the user's size, its own old size is a change again.
     DispatchPendingSDLEvents();
     EXPECT_TRUE(window.ResizeTo(200, 150));
@@ -1017,10 +1020,7 @@ TEST_F(SDLWindowTest, ALayoutInPlaceBeforeTheNewSizeArrivesKeepsIt) {
     window.ScheduleLayout(window.Root(), 0, PPoint());
     window.PerformPendingLayouts();
     XSync(info.info.x11.display, False);
-    XWindowAttributes attributes;
-    ASSERT_NE(XGetWindowAttributes(user, shown, &attributes), 0);
-    EXPECT_TRUE(attributes.width == 320 && attributes.height == 260)
-        << attributes.width << " x " << attributes.height;
+    EXPECT_EQ(ServerSize(user, shown), std::make_pair(320, 260));
     // Once the event arrives, the tree has the new size.
     DispatchPendingSDLEvents();
     window.PerformPendingLayouts();
