@@ -26,8 +26,8 @@ public:
         if (client_ == nullptr) return;
         port_ =
             jack_port_register(client_, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        // A server that lets the client go leaves it unusable: the library's calls on it
-        // then read freed memory.
+        // A client the server let go is unusable: connecting its port then crashed inside
+        // the library.
         jack_on_shutdown(client_, Shutdown, this);
         if (port_ == nullptr || jack_set_process_callback(client_, Process, this) != 0 ||
             jack_set_xrun_callback(client_, XRun, this) != 0 || jack_activate(client_) != 0) {
