@@ -131,6 +131,10 @@ TEST_F(WindowStress, InputRenderingAndAnimationsAtOnce) {
         }
         window.SetButtons(0);
         window.PostMouseUp(static_cast<int>(from.x + dx * 5), static_cast<int>(from.y + dy * 5));
+        // The press's loop ends once it has seen the button up: a next press that came first
+        // (the button down again) kept it dragging the thumb, and on a busy machine every
+        // later press waited behind it.
+        settle();
     };
 
     window.BeginTextEditing(PRect(10, 120, 110, 150), "typed", nullptr, nullptr, false, nullptr,
