@@ -32,26 +32,13 @@
 #include "tests/support/BusyCores.h"
 #include "tests/support/JackMidiSender.h"
 #include "tests/support/JackTestServer.h"
+#include "tests/support/OpenWhenLetIn.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
 
 constexpr auto kPatience = std::chrono::seconds(120);
-
-// A client of the test on the server just started: several servers starting at once on
-// the machine may turn a first client away; it is asked again until it is let in.
-template <typename Client>
-std::unique_ptr<Client> OpenClient() {
-    std::unique_ptr<Client> client;
-    WaitUntil(
-        [&] {
-            client = std::make_unique<Client>();
-            return client->IsOpen();
-        },
-        kPatience);
-    return client;
-}
 
 std::string MidiPortName() {
     char name[kASIOPortNameLength] = {};
@@ -106,9 +93,9 @@ void PlayOnce(int period, std::unique_ptr<JackTestServer>* server, Play play, Ru
 // sounds from its note-on's frame and is silent from its note-off's; no echo fills the
 // silences.
 struct JackRig {
-    std::unique_ptr<JackMidiSender> sender = OpenClient<JackMidiSender>();
-    std::unique_ptr<Recorder> recorder = OpenClient<Recorder>();
-    std::unique_ptr<JackRenderReference> reference = OpenClient<JackRenderReference>();
+    std::unique_ptr<JackMidiSender> sender = OpenWhenLetIn<JackMidiSender>(kPatience);
+    std::unique_ptr<Recorder> recorder = OpenWhenLetIn<Recorder>(kPatience);
+    std::unique_ptr<JackRenderReference> reference = OpenWhenLetIn<JackRenderReference>(kPatience);
     RunningApp run{[](PMessage& settings) {
         settings.AddString("hostapi", "JACK");
         settings.AddString("midiin", JackMIDIInput::kName);

@@ -24,6 +24,7 @@
 #include "tests/support/AlsaTestConfig.h"
 #include "tests/support/BusyCores.h"
 #include "tests/support/JackTestServer.h"
+#include "tests/support/OpenWhenLetIn.h"
 #include "tests/support/WaitUntil.h"
 
 VORL_COUNT_GLOBAL_ALLOCATIONS();
@@ -489,13 +490,9 @@ void PlayHeldRenderThread(RenderProbe* probe, HeldRun* out) {
     ASSERT_TRUE(recorder.IsOpen());
     ASSERT_TRUE(ListenToBothPorts(recorder));
     // A server busy with a client that just left may refuse a new one for a moment.
-    std::unique_ptr<JackRenderReference> reference;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            reference = std::make_unique<JackRenderReference>();
-            return reference->IsOpen();
-        },
-        kPatience));
+    const std::unique_ptr<JackRenderReference> reference =
+        OpenWhenLetIn<JackRenderReference>(kPatience);
+    ASSERT_TRUE(reference->IsOpen());
     BusyCores load;
     probe->manager = &m;
     // A rig that loses blocks loses them once the stream is heard: one whose first blocks

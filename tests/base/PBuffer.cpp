@@ -331,10 +331,6 @@ TEST(PBuffer, CopyMoveAppendAndCompare) {
     EXPECT_TRUE(PBuffer() != two);
 }
 
-// Growing in small writes: the block's size follows the rule at every write (a write past
-// it makes it the write's end + 16,384), so the 'PBuf' record and whole-block comparisons
-// are the same however the memory under it grows, and every byte past what was written
-// reads 0, also after the buffer was emptied or a caller cut its size short.
 // A part kept alone reads as a buffer written with it, and the rest of the block is given
 // back. What it cannot keep changes nothing.
 TEST(PBuffer, KeepOnlyLeavesThePartAsIfWritten) {
@@ -372,6 +368,10 @@ TEST(PBuffer, KeepOnlyLeavesThePartAsIfWritten) {
     EXPECT_EQ(borrowed.data, outside);
 }
 
+// Growing in small writes: the block's size follows the rule at every write (a write past
+// it makes it the write's end + 16,384), so the 'PBuf' record and whole-block comparisons
+// are the same however the memory under it grows, and every byte past what was written
+// reads 0, also after the buffer was emptied or a caller cut its size short.
 TEST(PBuffer, GrowthInSmallWritesKeepsSizesAndZeros) {
     PBuffer buffer;
     int32_t expectedSize = 0;
