@@ -55,13 +55,11 @@ SampleFIFO::~SampleFIFO() {
 }
 
 int32_t SampleFIFO::StoredBytes() const {
-    if (write_position_ == read_position_) return full_ ? size_ : 0;
-    if (write_position_ > read_position_) return write_position_ - read_position_;
-    return size_ - read_position_ + write_position_;
+    return static_cast<int32_t>(folded_bytes_ - consumed_bytes_.load(std::memory_order_relaxed));
 }
 
 void SampleFIFO::WrapPositions() {
-    for (int32_t* p : {&read_position_, &write_position_}) {
+    for (int32_t* p : {&read_position_, &write_position_, &write_at_}) {
         if (*p < 0) *p += size_;
         if (*p >= size_) *p -= size_;
     }
@@ -70,6 +68,32 @@ void SampleFIFO::WrapPositions() {
 int SampleFIFO::Write(const void* frames, int n) {
     if (n == 0) return 0;
     if (n < 0 || !frames) return -1;
+    const int64_t bytes = static_cast<int64_t>(n) * frame_size_;
+    // Acquired: the reads of what was consumed are done before its bytes are written over.
+    const int64_t held = written_bytes_ - consumed_bytes_.load(std::memory_order_acquire);
+    if (bytes > size_ - held) return WriteGrowing(frames, n);
+    CopyIn(frames, bytes);
+    // Released: the frames are in the ring before the fold that takes them in.
+    pending_bytes_.fetch_add(bytes, std::memory_order_release);
+    return 0;
+}
+
+void SampleFIFO::CopyIn(const void* frames, int64_t bytes) {
+    // The free space may be split around the end; the ring is a whole number of frames,
+    // so each part holds whole frames.
+    const auto* from = static_cast<const uint8_t*>(frames);
+    const int64_t first = std::min<int64_t>(bytes, size_ - write_at_);
+    std::memcpy(ring_ + write_at_, from, static_cast<size_t>(first));
+    std::memcpy(ring_, from + first, static_cast<size_t>(bytes - first));
+    int64_t at = write_at_ + bytes;
+    if (at >= size_) at -= size_;
+    write_at_ = static_cast<int32_t>(at);
+    written_bytes_ += bytes;
+}
+
+int SampleFIFO::WriteGrowing(const void* frames, int n) {
+    // Everything written before is folded in by the scope: the writer's frames and the
+    // stored ones are one.
     LockScope scope(*this);
     owed_ = std::max<int64_t>(owed_ - n, 0);
     // The device played silence for these already (they turned late while they were
@@ -81,25 +105,41 @@ int SampleFIFO::Write(const void* frames, int n) {
     n -= stale;
     if (n == 0) return 0;
     const int64_t bytes = static_cast<int64_t>(n) * frame_size_;
-    const int32_t stored = StoredBytes();
-    const int32_t free_frames = (size_ - stored) / frame_size_;
+    const int32_t free_frames = (size_ - StoredBytes()) / frame_size_;
     if (free_frames < n) {
         int64_t new_size = size_ + static_cast<int64_t>(n - free_frames) * frame_size_;
         bool over_limit =
             frame_limit_ > 0 && new_size > static_cast<int64_t>(frame_limit_) * frame_size_;
         if (over_limit || new_size > std::numeric_limits<int32_t>::max()) return -1;
         if (ResizeLocked(static_cast<int32_t>(new_size)) != 0) return -1;
-    } else if (write_position_ >= read_position_ && size_ - write_position_ < bytes) {
-        // The free space is split around the end: gather the stored bytes at the start.
-        std::memmove(ring_, ring_ + read_position_, static_cast<size_t>(stored));
-        write_position_ -= read_position_;
-        read_position_ = 0;
     }
-    std::memcpy(ring_ + write_position_, frames, static_cast<size_t>(bytes));
-    write_position_ += static_cast<int32_t>(bytes);
-    WrapPositions();
-    if (write_position_ == read_position_) full_ = true;
+    CopyIn(frames, bytes);
+    write_position_ = write_at_;
+    folded_bytes_ += bytes;
     return 0;
+}
+
+void SampleFIFO::FoldWrittenLocked(int64_t bytes) {
+    const int n = static_cast<int>(bytes / frame_size_);
+    owed_ = std::max<int64_t>(owed_ - n, 0);
+    write_position_ += static_cast<int32_t>(bytes % size_);
+    WrapPositions();
+    folded_bytes_ += bytes;
+    // Frames turn stale only when a read has emptied the ring, and the first write after
+    // it settles them: they are the oldest frames the ring holds, and would only come late.
+    const int stale = static_cast<int>(std::min<int64_t>(stale_, n));
+    if (stale > 0) {
+        stale_ -= stale;
+        dropped_frames_.fetch_add(stale, std::memory_order_relaxed);
+        ConsumeLocked(stale * frame_size_);
+    }
+}
+
+void SampleFIFO::ConsumeLocked(int32_t bytes) {
+    read_position_ += bytes;
+    WrapPositions();
+    // Released: the writer may put new frames where these were once it sees the count.
+    consumed_bytes_.fetch_add(bytes, std::memory_order_release);
 }
 
 int SampleFIFO::Resize(int32_t new_size) {
@@ -111,14 +151,15 @@ int SampleFIFO::ResizeLocked(int32_t new_size) {
     const int32_t stored = StoredBytes();
     if (new_size == size_) {
         if (stored == 0) {
-            read_position_ = write_position_ = 0;
+            read_position_ = write_position_ = write_at_ = 0;
             return 0;
         }
-        if (full_ && read_position_ == write_position_) return 0;
+        if (stored == size_) return 0;
         // Rotating the whole ring brings the stored bytes, wrapped or not, to the start.
         std::rotate(ring_, ring_ + read_position_, ring_ + size_);
         read_position_ = 0;
         write_position_ = stored;
+        write_at_ = stored;
         WrapPositions();
         return 0;
     }
@@ -135,16 +176,25 @@ int SampleFIFO::ResizeLocked(int32_t new_size) {
     size_ = new_size;
     read_position_ = 0;
     write_position_ = stored;
-    full_ = stored == new_size;
+    write_at_ = stored;
     WrapPositions();
     return 0;
 }
 
 int SampleFIFO::GetFillFrames() const {
-    return fill_frames_.load(std::memory_order_acquire);
+    // In this order, a fold between the loads can only make the answer smaller than what
+    // the FIFO holds: never larger, which would have a discard drop frames that are not there.
+    const int64_t fill = fill_frames_.load(std::memory_order_acquire);
+    const int64_t stale = stale_frames_.load(std::memory_order_acquire);
+    const int64_t written = pending_bytes_.load(std::memory_order_acquire) / frame_size_;
+    return static_cast<int>(fill + std::max<int64_t>(written - stale, 0));
 }
 
 void SampleFIFO::FoldDeferredLocked() {
+    // The writes come first: they were in the ring before this operation began.
+    if (const int64_t bytes = pending_bytes_.exchange(0, std::memory_order_acquire); bytes > 0) {
+        FoldWrittenLocked(bytes);
+    }
     if (deferred_forget_.exchange(false)) {
         owed_ = 0;
         last_request_ = 0;
@@ -213,7 +263,10 @@ void SampleFIFO::ForgetRequests() {
 }
 
 int SampleFIFO::GetOwedFrames() const {
-    return static_cast<int>(owed_frames_.load(std::memory_order_acquire));
+    // A fold between the loads leaves the answer larger than what is owed, never smaller.
+    const int64_t owed = owed_frames_.load(std::memory_order_acquire);
+    const int64_t written = pending_bytes_.load(std::memory_order_acquire) / frame_size_;
+    return static_cast<int>(std::max<int64_t>(owed - written, 0));
 }
 
 int SampleFIFO::GetStaleFrames() {
@@ -344,9 +397,7 @@ int SampleFIFO::DiscardLocked(int n, int fade_frames) {
             std::memcpy(kept, to, sizeof(to));
         }
     }
-    read_position_ += discard * frame_size_;
-    WrapPositions();
-    if (discard > 0) full_ = false;
+    ConsumeLocked(discard * frame_size_);
     return discard;
 }
 
@@ -358,9 +409,7 @@ void SampleFIFO::TakeFrames(int n, Take take) {
         take(ring_ + position, i);
         position += frame_size_;
     }
-    read_position_ = position;
-    WrapPositions();
-    if (n > 0) full_ = false;
+    ConsumeLocked(n * frame_size_);
 }
 
 template <typename Emit>

@@ -2,7 +2,7 @@
 // SampleFIFO: ring of fixed-size frames between the render thread, which appends whole
 // blocks, and the device thread, which takes one block per callback in its own format.
 // It grows on demand up to a frame limit so the renderer never waits for room; keeping
-// the level low is the device callbacks' job. One mutex guards every operation.
+// the level low is the device callbacks' job. One thread writes; a mutex guards the rest.
 //
 // It also keeps the stream on the device's time. The device announces the frames it asks
 // the renderer for (RequestFrames); when a read then falls short while frames of earlier
@@ -17,13 +17,20 @@
 // silence, and the first frames after it fade in. What a read gives is then only ever the
 // stream, a fade, or silence after a fade.
 //
-// The device's side never waits for the lock: the render thread holds it while it writes,
-// and a render thread held up by the machine would make the device's cycle late too. A
-// request, a discard or a forgetting that finds the lock taken is kept aside and done by
-// the next operation that holds it; a read that finds it taken plays its frames as
-// silence, and once the device announces requests they count as played (what the FIFO
-// held of them is dropped, the rest is stale), so the stream stays on the device's time. The fill
-// and the frames owed are read without the lock.
+// A write takes no lock while the ring has room: the frames go into the free space,
+// which only the writer touches, and are handed on through a counter that the next
+// operation holding the lock folds in (the writer's frames are then the stream's). So a
+// device read never finds a write in its way, however long the machine holds the writer
+// up in the middle of one. Only a write that grows the ring, and a render thread taking
+// stale frames, hold the lock.
+//
+// The device's side never waits for the lock: a render thread held up by the machine
+// while it holds it would make the device's cycle late too. A request, a discard or a
+// forgetting that finds the lock taken is kept aside and done by the next operation that
+// holds it; a read that finds it taken plays its frames as silence, and once the device
+// announces requests they count as played (what the FIFO held of them is dropped, the
+// rest is stale), so the stream stays on the device's time. The fill and the frames owed
+// are read without the lock.
 
 #include <atomic>
 #include <cstdint>
@@ -38,10 +45,11 @@ public:
     SampleFIFO& operator=(const SampleFIFO&) = delete;
 
     // 0 when stored; -1 when the limit or memory does not allow it (nothing is stored).
-    // Stale frames at the front of the write are dropped first (a write of only stale
-    // frames stores nothing and answers 0).
+    // Stale frames at the front of the write are dropped (a write of only stale frames
+    // stores nothing and answers 0). Called by one thread at a time, the writer.
     int Write(const void* frames, int n);
-    // Without the lock: as the last operation left it.
+    // Without the lock: as the last operation left it, with the writes since (less the
+    // stale frames they bring). Never more than the FIFO holds.
     int GetFillFrames() const;
     // Up to n frames of two floats, each held to -1..1, into two arrays. Frame size 8 only.
     // `got` tells the frames written: without a join fade those taken from the FIFO, with
@@ -65,7 +73,8 @@ public:
     // Forgets what is owed and stale, where requests and blocks stop matching (the block
     // size changed).
     void ForgetRequests();
-    // Without the lock: as the last operation left it.
+    // Without the lock: as the last operation left it, less the writes since. Never less
+    // than what is owed.
     int GetOwedFrames() const;
     int GetStaleFrames();
     // For a render thread about to render n frames of the stream: the stale frames among
@@ -84,6 +93,7 @@ public:
 
     // Grows the ring to new_size bytes (a whole number of frames, at least the stored
     // bytes), or linearises it in place when the size stays. 0, or -1 when memory fails.
+    // On the writer's side: it moves the free space the writer fills.
     int Resize(int32_t new_size);
 
     // Frames played as silence because the block that held them came late, since the
@@ -97,7 +107,8 @@ public:
     // Reads that found the lock taken and played silence.
     int64_t CountBusyReads() const { return busy_reads_.load(std::memory_order_relaxed); }
 
-    // Holds the lock as a render thread that writes does, for a test of the device side.
+    // Holds the lock as a render thread that grows the ring does, for a test of the device
+    // side.
     std::unique_lock<std::mutex> HoldLock() { return std::unique_lock<std::mutex>(lock_); }
 
     int32_t SizeBytes() const { return size_; }
@@ -108,7 +119,18 @@ private:
     // what was left aside when it takes it, and publishes the fill and owed on leaving.
     class LockScope;
 
+    // The frames folded in and not yet read.
     int32_t StoredBytes() const;
+    // The writer's side: n frames into the free space at write_at_, around the end when it
+    // is split there.
+    void CopyIn(const void* frames, int64_t bytes);
+    // A write that needs the ring to grow, under the lock.
+    int WriteGrowing(const void* frames, int n);
+    // Takes in `bytes` that the writer put in the free space since the last fold: they
+    // settle what was owed, and their stale frames at the front are passed over.
+    void FoldWrittenLocked(int64_t bytes);
+    // Moves the read position on by `bytes` that have been read or dropped.
+    void ConsumeLocked(int32_t bytes);
     // Frame i counted from the read position; i below the fill level.
     uint8_t* FrameAt(int i);
     // A read of n frames that got `got`: owed frames of earlier requests that it missed
@@ -149,7 +171,15 @@ private:
     int32_t read_position_ = 0;
     int32_t write_position_ = 0;
     uint8_t* ring_ = nullptr;
-    bool full_ = false;
+    // Bytes folded in and bytes consumed, since the FIFO was made; their difference is
+    // what it holds. The writer compares its own count with the consumed one for room.
+    int64_t folded_bytes_ = 0;
+    std::atomic<int64_t> consumed_bytes_{0};
+    // The writer's own: where its next frames go and all it has put in the ring.
+    int32_t write_at_ = 0;
+    int64_t written_bytes_ = 0;
+    // Written and not yet folded in.
+    std::atomic<int64_t> pending_bytes_{0};
     int64_t owed_ = 0;
     int64_t last_request_ = 0;
     int64_t stale_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <limits>
@@ -81,7 +82,7 @@ TEST(SampleFIFO, RefusesAWriteBeyondTheLimitAndKeepsWhatItHeld) {
     EXPECT_EQ(Read(fifo, 6), Range(1, 6));
 }
 
-TEST(SampleFIFO, SplitFreeSpaceIsGatheredBeforeAWrite) {
+TEST(SampleFIFO, AWriteFillsFreeSpaceSplitAroundTheEndWithoutGrowing) {
     SampleFIFO fifo(4, 0, 8);
     Write(fifo, 1, 3);
     EXPECT_EQ(Read(fifo, 2), Range(1, 2));
@@ -243,6 +244,48 @@ TEST(SampleFIFO, WriterAndReaderThreadsKeepEveryFrameInOrder) {
         if (got == 0) std::this_thread::yield();
     }
     writer.join();
+    EXPECT_EQ(fifo.GetFillFrames(), 0);
+}
+
+// A read never finds a write in its way: while the ring has room, writing takes no lock,
+// so a device read plays the stream however the writer is held up in the middle of a write.
+TEST(SampleFIFO, ReadsNeverFindTheLockTakenByAWriteThatFits) {
+    constexpr int kBlock = 256;
+    constexpr int kBlocks = 4000;
+    constexpr int kCapacity = kBlock * 8;
+    SampleFIFO fifo(kCapacity, 0, 8);
+    std::atomic<int64_t> read{0};
+    std::thread writer([&] {
+        std::vector<float> frames(2 * kBlock);
+        for (int b = 0; b < kBlocks; ++b) {
+            // Room for the block by the frames the reader has finished with: the ring
+            // never grows, which would take the lock.
+            while (static_cast<int64_t>(b) * kBlock - read.load() > kCapacity - kBlock) {
+                std::this_thread::yield();
+            }
+            for (int i = 0; i < kBlock; ++i) {
+                const float v = static_cast<float>(b * kBlock + i) / 2097152.0f;
+                frames[2 * i] = v;
+                frames[2 * i + 1] = v;
+            }
+            ASSERT_EQ(fifo.Write(frames.data(), kBlock), 0);
+        }
+    });
+    int64_t next = 0;
+    std::vector<float> left(kBlock / 4), right(kBlock / 4);
+    while (next < int64_t{kBlock} * kBlocks) {
+        int got = 0;
+        fifo.ReadPlanar(left.data(), right.data(), kBlock / 4, &got);
+        for (int i = 0; i < got; ++i) {
+            ASSERT_EQ(static_cast<int64_t>(left[i] * 2097152.0f), next);
+            ++next;
+        }
+        read.store(next);
+        if (got == 0) std::this_thread::yield();
+    }
+    writer.join();
+    EXPECT_EQ(fifo.CountBusyReads(), 0);
+    EXPECT_EQ(fifo.SizeBytes(), kCapacity * 8);
     EXPECT_EQ(fifo.GetFillFrames(), 0);
 }
 
@@ -410,15 +453,15 @@ TEST(SampleFIFO, HeldBackFramesFadeOutBeforeASilenceAndTheStreamFadesInAfterIt) 
     EXPECT_EQ(fifo.GetFillFrames(), 0);
 }
 
-// A read that finds the render thread writing plays no step either: it plays out what it
-// held back, faded, and the stream fades in again after it.
+// A read that finds the lock taken (by a write that grows the ring) plays no step either: it
+// plays out what it held back, faded, and the stream fades in again after it.
 TEST(SampleFIFO, AReadThatFindsTheLockTakenFadesOutWhatItHeldBack) {
     SampleFIFO fifo(64, 0, 8);
     fifo.SetJoinFade(4);
     Write(fifo, 1, 16);
     ExpectFaded(ReadAll(fifo, 8), {0, 0, 0, 0, 1, 2, 3, 4}, {1, 1, 1, 1, f1, f2, f3, f4});
     {
-        // Another thread holds the lock, as the render thread does while it writes.
+        // Another thread holds the lock, as the render thread does while it grows the ring.
         std::promise<void> locked;
         std::promise<void> read;
         std::thread writer([&] {
