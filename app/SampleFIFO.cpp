@@ -59,7 +59,7 @@ int32_t SampleFIFO::StoredBytes() const {
 }
 
 void SampleFIFO::WrapPositions() {
-    for (int32_t* p : {&read_position_, &write_position_, &write_at_}) {
+    for (int32_t* p : {&read_position_, &write_position_}) {
         if (*p < 0) *p += size_;
         if (*p >= size_) *p -= size_;
     }
@@ -159,8 +159,8 @@ int SampleFIFO::ResizeLocked(int32_t new_size) {
         std::rotate(ring_, ring_ + read_position_, ring_ + size_);
         read_position_ = 0;
         write_position_ = stored;
-        write_at_ = stored;
         WrapPositions();
+        write_at_ = write_position_;
         return 0;
     }
     if (new_size < stored || new_size <= 0 || new_size % frame_size_ != 0) return -1;
@@ -176,8 +176,8 @@ int SampleFIFO::ResizeLocked(int32_t new_size) {
     size_ = new_size;
     read_position_ = 0;
     write_position_ = stored;
-    write_at_ = stored;
     WrapPositions();
+    write_at_ = write_position_;
     return 0;
 }
 
