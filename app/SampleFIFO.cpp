@@ -41,6 +41,29 @@ private:
     std::unique_lock<std::mutex> lock_;
 };
 
+uint64_t SampleFIFO::PackDebt(Debt debt) {
+    const int64_t owed = std::clamp<int64_t>(debt.owed, 0, kMaxOwedFrames);
+    const int64_t stale = std::clamp<int64_t>(debt.stale, 0, owed);
+    return (static_cast<uint64_t>(owed) << 32) | static_cast<uint64_t>(stale);
+}
+
+SampleFIFO::Debt SampleFIFO::LoadDebt() const {
+    const uint64_t word = debt_.load();
+    return {static_cast<int64_t>(word >> 32), static_cast<int64_t>(word & 0xffffffffu)};
+}
+
+template <typename Change>
+void SampleFIFO::ChangeDebt(Change change) {
+    uint64_t word = debt_.load();
+    for (;;) {
+        const Debt debt{static_cast<int64_t>(word >> 32), static_cast<int64_t>(word & 0xffffffffu)};
+        const uint64_t changed = PackDebt(change(debt));
+        // Another thread changed it meanwhile: the change is worked out again from what
+        // it left.
+        if (changed == word || debt_.compare_exchange_weak(word, changed)) return;
+    }
+}
+
 SampleFIFO::SampleFIFO(int32_t capacity_frames, int32_t frame_limit, int32_t frame_size)
     : frame_size_(std::max<int32_t>(frame_size, 1)), frame_limit_(frame_limit) {
     int64_t bytes = static_cast<int64_t>(std::max<int32_t>(capacity_frames, 0)) * frame_size_;
@@ -95,11 +118,9 @@ int SampleFIFO::WriteGrowing(const void* frames, int n) {
     // Everything written before is folded in by the scope: the writer's frames and the
     // stored ones are one.
     LockScope scope(*this);
-    owed_ = std::max<int64_t>(owed_ - n, 0);
     // The device played silence for these already (they turned late while they were
     // rendered): they would only come late.
-    const int stale = static_cast<int>(std::min<int64_t>(stale_, n));
-    stale_ -= stale;
+    const int stale = SettleWritten(n);
     if (stale > 0) dropped_frames_.fetch_add(stale, std::memory_order_relaxed);
     frames = static_cast<const uint8_t*>(frames) + static_cast<int64_t>(stale) * frame_size_;
     n -= stale;
@@ -119,17 +140,23 @@ int SampleFIFO::WriteGrowing(const void* frames, int n) {
     return 0;
 }
 
+int SampleFIFO::SettleWritten(int n) {
+    int stale = 0;
+    ChangeDebt([&](Debt debt) {
+        stale = static_cast<int>(std::min<int64_t>(debt.stale, n));
+        return Debt{debt.owed - n, debt.stale - stale};
+    });
+    return stale;
+}
+
 void SampleFIFO::FoldWrittenLocked(int64_t bytes) {
-    const int n = static_cast<int>(bytes / frame_size_);
-    owed_ = std::max<int64_t>(owed_ - n, 0);
     write_position_ += static_cast<int32_t>(bytes % size_);
     WrapPositions();
     folded_bytes_ += bytes;
     // Frames turn stale only when a read has emptied the ring, and the first write after
     // it settles them: they are the oldest frames the ring holds, and would only come late.
-    const int stale = static_cast<int>(std::min<int64_t>(stale_, n));
+    const int stale = SettleWritten(static_cast<int>(bytes / frame_size_));
     if (stale > 0) {
-        stale_ -= stale;
         dropped_frames_.fetch_add(stale, std::memory_order_relaxed);
         ConsumeLocked(stale * frame_size_);
     }
@@ -182,26 +209,30 @@ int SampleFIFO::ResizeLocked(int32_t new_size) {
 }
 
 int SampleFIFO::GetFillFrames() const {
-    // In this order, a fold between the loads can only make the answer smaller than what
-    // the FIFO holds: never larger, which would have a discard drop frames that are not there.
+    // Exact between the device's own operations, which fold on its thread; only a fold by
+    // a write that grows the ring, between the loads, may leave it off by what that write
+    // settled.
     const int64_t fill = fill_frames_.load(std::memory_order_acquire);
-    const int64_t stale = stale_frames_.load(std::memory_order_acquire);
-    const int64_t written = pending_bytes_.load(std::memory_order_acquire) / frame_size_;
+    const int64_t stale = LoadDebt().stale;
+    const int64_t written = pending_bytes_.load() / frame_size_;
     return static_cast<int>(fill + std::max<int64_t>(written - stale, 0));
 }
 
 void SampleFIFO::FoldDeferredLocked() {
-    // The writes come first: they were in the ring before this operation began.
-    if (const int64_t bytes = pending_bytes_.exchange(0, std::memory_order_acquire); bytes > 0) {
+    // The writes come first: they were in the ring before this operation began. They
+    // leave the count of pending writes only once their frames settled the debt, so that
+    // a render thread taking stale frames meanwhile counts them one way or the other,
+    // never neither.
+    if (const int64_t bytes = pending_bytes_.load(); bytes > 0) {
         FoldWrittenLocked(bytes);
+        pending_bytes_.fetch_sub(bytes);
     }
     if (deferred_forget_.exchange(false)) {
-        owed_ = 0;
+        debt_.store(0);
         last_request_ = 0;
-        stale_ = 0;
     }
     if (const int64_t n = deferred_request_.exchange(0); n > 0) {
-        owed_ += n;
+        ChangeDebt([n](Debt debt) { return Debt{debt.owed + n, debt.stale}; });
         last_request_ = deferred_last_request_.load();
     }
     if (const int64_t n = deferred_discard_.exchange(0); n > 0) {
@@ -213,8 +244,6 @@ void SampleFIFO::FoldDeferredLocked() {
 
 void SampleFIFO::PublishLocked() {
     fill_frames_.store(StoredBytes() / frame_size_, std::memory_order_release);
-    owed_frames_.store(owed_, std::memory_order_release);
-    stale_frames_.store(stale_, std::memory_order_release);
 }
 
 void SampleFIFO::MissLocked(int64_t n) {
@@ -229,9 +258,7 @@ void SampleFIFO::MissLocked(int64_t n) {
         DiscardLocked(drop, 0);
         dropped_frames_.fetch_add(drop, std::memory_order_relaxed);
     }
-    const int64_t older = std::max<int64_t>(owed_ - last_request_, 0);
-    const int64_t missed = std::min<int64_t>(n - drop, older - stale_);
-    if (missed > 0) stale_ += missed;
+    MarkStale(n - drop);
     late_frames_.fetch_add(n, std::memory_order_relaxed);
     // The frames held back were played out by the read itself, faded to zero.
 }
@@ -244,7 +271,7 @@ void SampleFIFO::RequestFrames(int n) {
         deferred_request_.fetch_add(n);
         return;
     }
-    owed_ += n;
+    ChangeDebt([n](Debt debt) { return Debt{debt.owed + n, debt.stale}; });
     last_request_ = n;
 }
 
@@ -257,35 +284,36 @@ void SampleFIFO::ForgetRequests() {
         deferred_forget_.store(true);
         return;
     }
-    owed_ = 0;
+    debt_.store(0);
     last_request_ = 0;
-    stale_ = 0;
 }
 
 int SampleFIFO::GetOwedFrames() const {
-    // A fold between the loads leaves the answer larger than what is owed, never smaller.
-    const int64_t owed = owed_frames_.load(std::memory_order_acquire);
-    const int64_t written = pending_bytes_.load(std::memory_order_acquire) / frame_size_;
+    // As exact as the fill (see there).
+    const int64_t owed = LoadDebt().owed;
+    const int64_t written = pending_bytes_.load() / frame_size_;
     return static_cast<int>(std::max<int64_t>(owed - written, 0));
 }
 
 int SampleFIFO::GetStaleFrames() {
     LockScope scope(*this);
-    return static_cast<int>(stale_);
+    return static_cast<int>(LoadDebt().stale);
 }
 
 int SampleFIFO::TakeStaleFrames(int n) {
     if (n <= 0) return 0;
-    // Asked right after the device's request, while its read may be under way: without
-    // anything stale, nor a missed read left aside, the lock is not taken, so that the
-    // read does not find it taken and play its cycle as silence.
-    if (stale_frames_.load(std::memory_order_acquire) == 0 && deferred_missed_.load() == 0) {
-        return 0;
-    }
-    LockScope scope(*this);
-    const int taken = static_cast<int>(std::min<int64_t>(stale_, n));
-    stale_ -= taken;
-    owed_ = std::max<int64_t>(owed_ - taken, 0);
+    // Asked right after the device's request, while its read may be under way: no lock,
+    // so that the read never finds it taken and plays its cycle as silence. The render
+    // thread's own writes not yet folded in settle the oldest stale frames first: they are
+    // not this block's to take. They are loaded before the debt, and a fold takes them off
+    // the count only after they settled it, so no frame counts as neither written nor
+    // stale: never more is taken than is stale.
+    const int64_t written = pending_bytes_.load() / frame_size_;
+    int taken = 0;
+    ChangeDebt([&](Debt debt) {
+        taken = static_cast<int>(std::clamp<int64_t>(debt.stale - written, 0, n));
+        return Debt{debt.owed - taken, debt.stale - taken};
+    });
     return taken;
 }
 
@@ -350,14 +378,20 @@ void SampleFIFO::Hold(float left, float right, bool stream, float* out_left, flo
 
 void SampleFIFO::NoteShortfall(int n, int got) {
     if (got >= n) return;
-    // Writes settle the oldest requests first: once any of the latest request arrived,
-    // nothing older is owed.
-    const int64_t older = std::max<int64_t>(owed_ - last_request_, 0);
-    const int64_t missed = std::min<int64_t>(n - got, older - stale_);
-    if (missed > 0) {
-        stale_ += missed;
-        late_frames_.fetch_add(missed, std::memory_order_relaxed);
-    }
+    late_frames_.fetch_add(MarkStale(n - got), std::memory_order_relaxed);
+}
+
+int64_t SampleFIFO::MarkStale(int64_t missing) {
+    int64_t missed = 0;
+    ChangeDebt([&](Debt debt) {
+        // Writes settle the oldest requests first: once any of the latest request arrived,
+        // nothing older is owed. A render thread taking stale frames meanwhile lowers the
+        // owed and the stale alike, which leaves this the same.
+        const int64_t older = std::max<int64_t>(debt.owed - last_request_, 0);
+        missed = std::max<int64_t>(std::min<int64_t>(missing, older - debt.stale), 0);
+        return Debt{debt.owed, debt.stale + missed};
+    });
+    return missed;
 }
 
 uint8_t* SampleFIFO::FrameAt(int i) {

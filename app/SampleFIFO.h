@@ -21,8 +21,10 @@
 // which only the writer touches, and are handed on through a counter that the next
 // operation holding the lock folds in (the writer's frames are then the stream's). So a
 // device read never finds a write in its way, however long the machine holds the writer
-// up in the middle of one. Only a write that grows the ring, and a render thread taking
-// stale frames, hold the lock.
+// up in the middle of one. Only a write that grows the ring holds the lock on the
+// render thread's side. The frames owed and, of them, the stale ones are one atomic word
+// that both sides change without the lock: the render thread takes stale frames from it
+// as the device's reads count new ones.
 //
 // The device's side never waits for the lock: a render thread held up by the machine
 // while it holds it would make the device's cycle late too. A request, a discard or a
@@ -49,7 +51,7 @@ public:
     // stores nothing and answers 0). Called by one thread at a time, the writer.
     int Write(const void* frames, int n);
     // Without the lock: as the last operation left it, with the writes since (less the
-    // stale frames they bring). Never more than the FIFO holds.
+    // stale frames they bring).
     int GetFillFrames() const;
     // Up to n frames of two floats, each held to -1..1, into two arrays. Frame size 8 only.
     // `got` tells the frames written: without a join fade those taken from the FIFO, with
@@ -73,14 +75,13 @@ public:
     // Forgets what is owed and stale, where requests and blocks stop matching (the block
     // size changed).
     void ForgetRequests();
-    // Without the lock: as the last operation left it, less the writes since. Never less
-    // than what is owed.
+    // Without the lock: as the last operation left it, less the writes since.
     int GetOwedFrames() const;
     int GetStaleFrames();
     // For a render thread about to render n frames of the stream: the stale frames among
     // them, at their front, are taken as written now; the caller renders and writes only
-    // the frames after them. Returns how many were taken. Takes no lock while nothing is
-    // stale.
+    // the frames after them. Returns how many were taken. Takes no lock. Stale frames
+    // of a read that found the lock taken count from the next locked operation on.
     int TakeStaleFrames(int n);
 
     // Discards up to n frames from the front, joined to what follows by a linear
@@ -180,9 +181,28 @@ private:
     int64_t written_bytes_ = 0;
     // Written and not yet folded in.
     std::atomic<int64_t> pending_bytes_{0};
-    int64_t owed_ = 0;
+    // Frames the device asked for and not yet written (the owed) and, of them, those it
+    // played silence for (the stale), owed in the upper half of the word. Never more
+    // stale than owed.
+    struct Debt {
+        int64_t owed;
+        int64_t stale;
+    };
+    static constexpr int64_t kMaxOwedFrames = 0x7fffffff;
+    std::atomic<uint64_t> debt_{0};
+    static uint64_t PackDebt(Debt debt);
+    Debt LoadDebt() const;
+    // Sets the debt to change(debt) in one step, worked out again when another thread
+    // changed it meanwhile.
+    template <typename Change>
+    void ChangeDebt(Change change);
+    // n frames written settle what was owed; the stale ones at their front are passed
+    // over. Returns those.
+    int SettleWritten(int n);
+    // Of `missing` frames a read did not find, those that earlier requests owe turn stale.
+    // Returns how many did.
+    int64_t MarkStale(int64_t missing);
     int64_t last_request_ = 0;
-    int64_t stale_ = 0;
     std::atomic<int64_t> late_frames_{0};
     std::atomic<int64_t> dropped_frames_{0};
     std::atomic<int64_t> busy_reads_{0};
@@ -194,8 +214,6 @@ private:
     std::atomic<int64_t> deferred_discard_{0};
     std::atomic<int64_t> deferred_missed_{0};
     std::atomic<int32_t> fill_frames_{0};
-    std::atomic<int64_t> owed_frames_{0};
-    std::atomic<int64_t> stale_frames_{0};
     // Held-back frames: a ring of join_fade_ frames (interleaved), the oldest at hold_at_.
     int join_fade_ = 0;
     std::atomic<int> join_fade_frames_{0};

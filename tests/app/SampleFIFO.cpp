@@ -289,6 +289,62 @@ TEST(SampleFIFO, ReadsNeverFindTheLockTakenByAWriteThatFits) {
     EXPECT_EQ(fifo.GetFillFrames(), 0);
 }
 
+// A device that asks for a block and reads one at once, as fast as it can, and a render
+// thread that answers each request: many reads come before their block, whose frames
+// turn stale, and the render thread takes them instead of rendering them right while the
+// next reads are under way. No read finds the lock taken, and every frame heard is the
+// one due: the frames of the request before the read, or silence.
+TEST(SampleFIFO, StaleFramesAreTakenWithoutTheLockWhileTheDeviceReads) {
+    constexpr int kBlock = 64;
+    constexpr int kCycles = 40000;
+    SampleFIFO fifo(kBlock * 64, 0, 8);
+    std::atomic<int> requested{0};
+    std::atomic<int> answered{0};
+    std::atomic<int> read{0};
+    std::atomic<int64_t> taken{0};
+    std::thread render([&] {
+        std::vector<float> frames(2 * kBlock);
+        for (int r = 0; r < kCycles; ++r) {
+            while (requested.load() <= r) std::this_thread::yield();
+            // Every eighth block comes after the read that was due to play it, so some
+            // frames surely turn stale.
+            while (r % 8 == 7 && read.load() < r + 2 && r + 2 <= kCycles) {
+                std::this_thread::yield();
+            }
+            const int stale = fifo.TakeStaleFrames(kBlock);
+            taken.fetch_add(stale);
+            for (int i = stale; i < kBlock; ++i) {
+                const float v = static_cast<float>(r * kBlock + i + 1) / 4194304.0f;
+                frames[2 * (i - stale)] = v;
+                frames[2 * (i - stale) + 1] = v;
+            }
+            ASSERT_EQ(fifo.Write(frames.data(), kBlock - stale), 0);
+            answered.store(r + 1);
+        }
+    });
+    std::vector<float> left(kBlock), right(kBlock);
+    int64_t heard = 0;
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        fifo.RequestFrames(kBlock);
+        requested.store(cycle + 1);
+        // Every eighth read waits for its block, so some frames surely play.
+        while (cycle % 8 == 4 && answered.load() < cycle) std::this_thread::yield();
+        int got = 0;
+        fifo.ReadPlanar(left.data(), right.data(), kBlock, &got);
+        read.store(cycle + 1);
+        for (int i = 0; i < got; ++i) {
+            // The frames of the request before this read's own.
+            const int64_t due = static_cast<int64_t>(cycle - 1) * kBlock + i + 1;
+            ASSERT_EQ(static_cast<int64_t>(left[i] * 4194304.0f), due) << "cycle " << cycle;
+        }
+        heard += got;
+    }
+    render.join();
+    EXPECT_EQ(fifo.CountBusyReads(), 0);
+    EXPECT_GE(heard, int64_t{kBlock} * (kCycles / 8));
+    EXPECT_GE(taken.load(), int64_t{kBlock} * (kCycles / 8 - 1));
+}
+
 // A device callback as the manager makes it: asks for `request` frames, then reads n.
 std::vector<int> Callback(SampleFIFO& fifo, int request, int n) {
     fifo.RequestFrames(request);
