@@ -24,6 +24,18 @@ void MIDIChannelState::Reset() {
     mpeMemberChannels.store(0, kRelaxed);
 }
 
+void MIDIChannelState::CopyValuesFrom(const MIDIChannelState& other) {
+    for (int32_t i = 0; i < 128; ++i) {
+        controllers[i].store(other.controllers[i].load(kRelaxed), kRelaxed);
+        noteOnVelocities[i].store(other.noteOnVelocities[i].load(kRelaxed), kRelaxed);
+        noteOffVelocities[i].store(other.noteOffVelocities[i].load(kRelaxed), kRelaxed);
+    }
+    pitchBend.store(other.pitchBend.load(kRelaxed), kRelaxed);
+    channelPressure.store(other.channelPressure.load(kRelaxed), kRelaxed);
+    keyPressure.store(other.keyPressure.load(kRelaxed), kRelaxed);
+    mpeMemberChannels.store(other.mpeMemberChannels.load(kRelaxed), kRelaxed);
+}
+
 MIDIInputState::MIDIInputState() {
     Reset();
 }
@@ -31,6 +43,18 @@ MIDIInputState::MIDIInputState() {
 void MIDIInputState::Reset() {
     for (MIDIChannelState& channel : channels) channel.Reset();
     for (auto& entry : noteToChannel) entry.store(kNone, kRelaxed);
+}
+
+void MIDIInputState::CopyValuesFrom(const MIDIInputState& other) {
+    for (int32_t c = 0; c < kChannelCount; ++c) channels[c].CopyValuesFrom(other.channels[c]);
+    for (int32_t n = 0; n < 128; ++n)
+        noteToChannel[n].store(other.noteToChannel[n].load(kRelaxed), kRelaxed);
+    mpeMode.store(other.mpeMode.load(kRelaxed), kRelaxed);
+    parameterSelectLSB.store(other.parameterSelectLSB.load(kRelaxed), kRelaxed);
+    parameterSelectMSB.store(other.parameterSelectMSB.load(kRelaxed), kRelaxed);
+    lastNote.store(other.lastNote.load(kRelaxed), kRelaxed);
+    lastNoteChannel.store(other.lastNoteChannel.load(kRelaxed), kRelaxed);
+    lastChannel.store(other.lastChannel.load(kRelaxed), kRelaxed);
 }
 
 MIDIChannelState& MIDIInputState::Channel(int32_t channel) {

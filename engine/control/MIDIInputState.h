@@ -16,6 +16,7 @@ struct MIDIChannelState {
 
     MIDIChannelState() { Reset(); }
     void Reset();
+    void CopyValuesFrom(const MIDIChannelState& other);
 
     std::atomic<uint8_t> controllers[128];
     std::atomic<uint8_t> noteOnVelocities[128];
@@ -38,6 +39,10 @@ public:
     // Every channel record back to its start values and every note to no channel; the
     // last-note values stay.
     void Reset();
+    // Every value `other` holds, as it holds them now; the notification looper stays. The
+    // render thread keeps copies of what the messages of a sub-block leave, for the voices
+    // that render the sub-block's parts out of step.
+    void CopyValuesFrom(const MIDIInputState& other);
 
     // ---- MIDI messages (MIDIInputMessages.cpp) ----
     // Stores what a message says and tells which controller source it moved and on which

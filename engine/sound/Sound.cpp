@@ -51,12 +51,19 @@ void Sound::ResizeVoices(int32_t count) {
         passRecords_.FreeAll();
         passRecords_.Reserve(std::max(slots, 1));
         voiceBuffers_.AllocateZeroed(slots * kParallelFrames);
+        splitRecords_.FreeAll();
+        splitRecords_.Reserve(std::max(slots, 1) * SplitSubBlock::kMaxParts);
+        splitFrames_.AllocateZeroed(slots);
+        splitParts_.AllocateZeroed(slots);
     }
     parallelVoices_.SetCount(slots);
     voiceCosts_.SetCount(slots);
     jobStarts_.SetCount(slots + 1);
     passRecords_.SetCount(slots);
     voiceBuffers_.SetCount(slots * kParallelFrames);
+    splitRecords_.SetCount(slots * SplitSubBlock::kMaxParts);
+    splitFrames_.SetCount(slots);
+    splitParts_.SetCount(slots);
 }
 
 void Sound::Reset() {

@@ -24,6 +24,7 @@
 #include "engine/render/ThreadTuner.h"
 #include "engine/sound/SoundSettings.h"
 #include "engine/sound/SoundVoice.h"
+#include "engine/sound/SplitSubBlock.h"
 
 class Adder;
 class MIDIInputState;
@@ -256,6 +257,15 @@ public:
     // The first frame in (after, before) at which a voice's first note is due to start,
     // or `before` when none is.
     uint64_t NextVoiceStartLocked(uint64_t after, uint64_t before) const;
+    // Whether the sub-block [time, end) can render through all its parts in one batch of
+    // the manager's workers (RenderSplitLocked): the voices render in parallel, no glide
+    // moves, and the buffers hold the sub-block.
+    bool CanRenderSplitLocked(uint64_t time, uint64_t end);
+    // The planned sub-block, every part of it: each voice renders its parts one after
+    // another on one thread, its part's messages applied to it before each, and reads the
+    // input state of its part; the samples are those that RenderPartLocked and
+    // ContinueRenderLocked give part by part.
+    void RenderSplitLocked(SplitSubBlock& split, float* buffer);
     // Whether Render has anything to add: false once a rendered sub-block left no voice
     // active and no glide moving, true again from the start of a voice. Read without the
     // lock; a sound that needs none costs its channel no lock and no pass per block.
@@ -273,8 +283,16 @@ public:
     void NoteOnProcessors(int32_t voice, uint64_t time, uint8_t note, float velocity,
                           int32_t legato);
     void NoteOffProcessors(int32_t voice, uint64_t time, uint8_t note, float velocity);
-    void ControllerProcessors(int32_t voice, uint64_t time, int32_t controller, float value);
-    void PitchBendProcessors(int32_t voice, uint64_t time, float bend);
+    // One voice's share of a controller or a bend, the values read from `input`; `reaches`:
+    // the graph reads the source, so the voice takes new targets.
+    void ControllerVoice(int32_t voice, uint64_t time, uint8_t controller, float value,
+                         int32_t channel, const MIDIInputState* input, bool reaches);
+    void PitchBendVoice(int32_t voice, uint64_t time, float value, int32_t channel,
+                        const MIDIInputState* input, bool reaches);
+    void ControllerProcessors(int32_t voice, uint64_t time, int32_t controller, float value,
+                              const MIDIInputState* input, bool reaches);
+    void PitchBendProcessors(int32_t voice, uint64_t time, float bend, const MIDIInputState* input,
+                             bool reaches);
     int32_t FindVoiceByNote(uint8_t note) const;
     int32_t FindHeldVoiceByNote(uint8_t note) const;
     int32_t FindFirstActiveVoice() const;
@@ -300,7 +318,9 @@ public:
     // time. Note events move the glide to their time; a render pass only reads it, and
     // Render moves it to the end of the block once every voice has rendered, so that the
     // voices of a block share nothing they write.
-    VoiceContext MakeVoiceContext(int32_t voice, uint64_t time, bool moveGlide = true);
+    // `input`: the MIDI state to read, when not the manager's as it is now.
+    VoiceContext MakeVoiceContext(int32_t voice, uint64_t time, bool moveGlide = true,
+                                  const MIDIInputState* input = nullptr);
     void RenderVoice(int32_t voice, uint64_t time, int32_t frames, float* buffer);
     // The first `now` frames of it; the ramps run to the end of the `frames`.
     void RenderVoicePart(int32_t voice, uint64_t time, int32_t frames, int32_t now, float* buffer);
@@ -426,6 +446,18 @@ private:
     // parts after messages (ContinueRenderLocked) apart.
     ThreadTuner threadTuner_;
     ThreadTuner partTuner_;
+    // A split sub-block (RenderSplitLocked): each voice's pass records part by part
+    // (SplitSubBlock::kMaxParts a voice), the frames it rendered from the sub-block's start
+    // and the parts it rendered, and the tuner of these batches, whose work per unit differs
+    // from a whole sub-block's.
+    struct SplitBatch;
+    static void RenderSplitJob(void* batch, int32_t index);
+    void RenderSplitVoice(int32_t voice, const SplitSubBlock& split);
+    void ApplySplitMessage(int32_t voice, const SplitMessage& message);
+    TArray<PassRecord> splitRecords_;
+    TArray<int32_t> splitFrames_;
+    TArray<int32_t> splitParts_;
+    ThreadTuner splitTuner_;
     // ---- end of rendering ----
 };
 

@@ -55,6 +55,8 @@ SoundManager::SoundManager(int32_t renderThreads)
         this);
     parameterRoster_ = new MIDIParameterRoster(controllerRoster_);
     inputState_ = new MIDIInputState();
+    split_ = std::make_unique<SplitSubBlock>();
+    splitInputs_ = std::make_unique<MIDIInputState[]>(SplitSubBlock::kMaxMessages + 1);
     SetRenderThreadFloatMode();
     renderWorkers_ =
         std::make_unique<RenderWorkers>(renderThreads > 0 ? renderThreads : DefaultRenderThreads());

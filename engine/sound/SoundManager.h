@@ -59,6 +59,7 @@ class PLooper;
 class ProcessorQueue;
 class RenderWorkers;
 class Sound;
+struct SplitSubBlock;
 class VirtualControllerRoster;
 
 // A MIDI input hook sees every packed word first: 0 lets it through, 1 consumes it (later
@@ -302,6 +303,9 @@ private:
     // the part at its own frame: notes are never moved later. The walk covers only the
     // messages that the part's end then applies.
     uint64_t NextPartEndLocked(uint64_t from, uint64_t end, bool messages);
+    // The same as if the first `skip` pending messages had been applied already.
+    uint64_t NextPartEndAfterLocked(int32_t skip, uint64_t from, uint64_t end, bool messages);
+    uint64_t PendingTimeLocked(int32_t skip) const;
     // Whether a message due before `end` changes what a voice renders there: a note, a
     // channel's release, or a controller, the pressure or a bend that a sounding sound
     // reads. The others take effect at their frames once the sub-block has rendered whole:
@@ -315,6 +319,19 @@ private:
     // its own; the sounds stay locked over it.
     // `begun`: messages took effect at its first frame.
     void RenderPartsLocked(uint64_t time, uint64_t end, bool begun, float* out);
+    // The same sub-block, whose first part ends at `at`, in one batch of the workers when
+    // only one sound sounds, it may render so (Sound::CanRenderSplitLocked) and the messages
+    // inside are bends and controllers few enough for the plan (SoundManagerSplit.cpp).
+    // False, with nothing changed, when it cannot.
+    bool RenderSplitLocked(uint64_t time, uint64_t end, uint64_t at, float* out);
+    // The one sound that needs rendering, on one channel; null when none or more.
+    Sound* SplitSoundLocked() const;
+    // The parts and messages of the sub-block into split_, each as the loop of
+    // RenderPartsLocked would find it; false when a message or the count does not fit.
+    bool PlanSplitLocked(const Sound& sound, uint64_t time, uint64_t end, uint64_t at);
+    // Takes the planned messages from the pending list and keeps their values in the
+    // input state, as applying them would, with a copy of the state after each.
+    void TakeSplitMessagesLocked();
     // Whether the channel at this index is the first with its sound (none is locked twice).
     bool IsFirstChannelOfSoundLocked(int32_t index) const;
     // RenderMono's work; false when no channel had anything to render (the block is the
@@ -329,6 +346,10 @@ private:
     MIDIParameterRoster* parameterRoster_ = nullptr;
     VirtualControllerRoster* controllerRoster_ = nullptr;
     MIDIInputState* inputState_ = nullptr;
+    // The plan of a sub-block rendered in one batch and the input states its messages
+    // leave, the first as it was before them; made here, since rendering never allocates.
+    std::unique_ptr<SplitSubBlock> split_;
+    std::unique_ptr<MIDIInputState[]> splitInputs_;
 
     // Hook registration and dispatch share this lock: a hook removed by one thread is
     // never called afterwards by another. Recursive, so a hook may unregister itself.

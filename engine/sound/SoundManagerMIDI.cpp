@@ -215,8 +215,12 @@ bool SoundManager::ApplyDueEventsLocked(uint64_t floor, uint64_t limit) {
 }
 
 uint64_t SoundManager::NextPendingTimeLocked() const {
-    if (pendingCount_.load(std::memory_order_relaxed) == 0) return UINT64_MAX;
-    return pending_[pendingFirst_].time;
+    return PendingTimeLocked(0);
+}
+
+uint64_t SoundManager::PendingTimeLocked(int32_t skip) const {
+    if (pendingCount_.load(std::memory_order_relaxed) <= skip) return UINT64_MAX;
+    return pending_[(pendingFirst_ + skip) % kPendingCapacity].time;
 }
 
 bool SoundManager::PendsNoteOnLocked(uint8_t channel, uint8_t note) const {
@@ -224,14 +228,19 @@ bool SoundManager::PendsNoteOnLocked(uint8_t channel, uint8_t note) const {
 }
 
 uint64_t SoundManager::NextPartEndLocked(uint64_t from, uint64_t end, bool messages) {
-    const uint64_t next = std::min(NextPendingTimeLocked(), end);
+    return NextPartEndAfterLocked(0, from, end, messages);
+}
+
+uint64_t SoundManager::NextPartEndAfterLocked(int32_t skip, uint64_t from, uint64_t end,
+                                              bool messages) {
+    const uint64_t next = std::min(PendingTimeLocked(skip), end);
     if (!messages || next >= from + kShortestPart) return next;
     // Automation waits for the part's shortest length, but no longer than the first note
     // among what falls before it.
     const uint64_t grouped = std::min(from + kShortestPart, end);
-    const int32_t count = pendingCount_.load(std::memory_order_relaxed);
+    const int32_t count = pendingCount_.load(std::memory_order_relaxed) - skip;
     for (int32_t i = 0; i < count; ++i) {
-        const MIDIEvent& event = pending_[(pendingFirst_ + i) % kPendingCapacity];
+        const MIDIEvent& event = pending_[(pendingFirst_ + skip + i) % kPendingCapacity];
         if (event.time >= grouped) break;
         if (i > 0) ++pendingEntriesExamined_;
         if (EndsPartAtItsFrame(event)) return std::max(event.time, from + 1);

@@ -91,10 +91,15 @@ void SoundManager::RenderPartsLocked(uint64_t time, uint64_t end, bool begun, fl
     // automation waits for the part's shortest length, so that the passes stay few (it
     // takes effect a little after its frame, never before); a note never waits.
     uint64_t at = NextPartEndLocked(time, end, begun);
-    forEachSound([&](Sound& sound) {
-        sound.RenderPartLocked(time, static_cast<int32_t>(end - time),
-                               static_cast<int32_t>(at - time), out);
-    });
+    // All parts in one batch where the plan allows it; else part by part, a batch each.
+    if (at < end && RenderSplitLocked(time, end, at, out)) {
+        at = end;
+    } else {
+        forEachSound([&](Sound& sound) {
+            sound.RenderPartLocked(time, static_cast<int32_t>(end - time),
+                                   static_cast<int32_t>(at - time), out);
+        });
+    }
     while (at < end) {
         ++partsAfterMessages_;
         ApplyDueEventsLocked(at, at);

@@ -18,6 +18,7 @@
 #include "engine/render/VoiceBatches.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/sound/SoundVoicePass.h"
 #include "synth/audiofiles/AudioFormat.h"
 #include "synth/audiofiles/SampleFunctions.h"
 #include "synth/audiofiles/WavFile.h"
@@ -79,23 +80,6 @@ void RemoveDone(TList<T*>& list, int32_t voice) {
 }
 
 }  // namespace
-
-struct Sound::VoicePass : Sound::PassRecord {
-    explicit VoicePass(int32_t v) : voice(v) {}
-
-    void Fail(PassFault kind, PartialProcessor* processor) {
-        fault = kind;
-        faulty = processor;
-    }
-    bool Failed() const { return fault != PassFault::kNone; }
-
-    int32_t voice;
-    VoiceContext context;
-    uint64_t end = 0;
-    uint64_t frames = 0;
-    TList<Adder*> adders;
-    TList<Splitter*> splitters;
-};
 
 void Sound::Render(uint64_t time, int32_t frames, float* buffer) {
     if (buffer == nullptr || frames <= 0) return;
@@ -411,7 +395,7 @@ void Sound::RenderPartials(VoicePass& pass, uint64_t e, uint64_t f, PassKind kin
     pass.frames = f;
     pass.adders.MakeEmpty();
     pass.splitters.MakeEmpty();
-    pass.context = MakeVoiceContext(v, e, false);
+    pass.context = MakeVoiceContext(v, e, false, pass.input);
     pass.context.pass = kind;
     const VoiceContext& context = pass.context;
     SoundVoice& voice = voices[v];

@@ -38,7 +38,8 @@ MIDIInputState* Sound::GetMIDIInputState() const {
     return manager != nullptr ? manager->GetMIDIInputState() : nullptr;
 }
 
-VoiceContext Sound::MakeVoiceContext(int32_t i, uint64_t t, bool moveGlide) {
+VoiceContext Sound::MakeVoiceContext(int32_t i, uint64_t t, bool moveGlide,
+                                     const MIDIInputState* input) {
     VoiceContext context;
     context.sampleRate = sampleRate;
     context.voice = i;
@@ -49,7 +50,7 @@ VoiceContext Sound::MakeVoiceContext(int32_t i, uint64_t t, bool moveGlide) {
         context.midiChannel = voice.midiChannel;
     }
     if (SoundManager* manager = GetSoundManager()) {
-        context.input = manager->GetMIDIInputState();
+        context.input = input != nullptr ? input : manager->GetMIDIInputState();
         context.controllers = manager->GetVirtualControllerRoster();
     }
     if (context.input != nullptr)
@@ -180,31 +181,35 @@ void Sound::ControllerChange(uint64_t t, uint8_t x, float y, int32_t c) {
 }
 
 void Sound::ControllerChangeLocked(uint64_t t, uint8_t x, float y, int32_t c) {
-    MIDIInputState* input = GetMIDIInputState();
-    for (int32_t i = 0; i < voices.Count(); ++i) {
-        const SoundVoice& voice = voices[i];
-        if (voice.active == 0) continue;
-        int32_t own = voice.midiChannel;
-        float value = y;
-        if (x == kChannelPressure || x == kMPETimbre) {
-            if (c > 0 && own != c) continue;
-            if (input != nullptr) {
-                const MIDIChannelState& global = input->Channel(0);
-                const MIDIChannelState& mine = input->Channel(own);
-                int32_t sum = x == kMPETimbre
-                                  ? CombinedValue(global.controllers[kMPETimbre].load(),
-                                                  mine.controllers[kMPETimbre].load(), own)
-                                  : CombinedValue(global.channelPressure.load(),
-                                                  mine.channelPressure.load(), own);
-                value = static_cast<float>(sum) / 127.0f;
-            }
-        } else if (x < 128) {
-            if (c > 0 && own != c) continue;
-        } else if (c >= 0 && own != c) {
-            continue;
+    const MIDIInputState* input = GetMIDIInputState();
+    // Controller numbers below 128, channel pressure as its source number.
+    const bool reaches = ReadsSource(x);
+    for (int32_t i = 0; i < voices.Count(); ++i) ControllerVoice(i, t, x, y, c, input, reaches);
+}
+
+void Sound::ControllerVoice(int32_t i, uint64_t t, uint8_t x, float y, int32_t c,
+                            const MIDIInputState* input, bool reaches) {
+    const SoundVoice& voice = voices[i];
+    if (voice.active == 0) return;
+    int32_t own = voice.midiChannel;
+    float value = y;
+    if (x == kChannelPressure || x == kMPETimbre) {
+        if (c > 0 && own != c) return;
+        if (input != nullptr) {
+            const MIDIChannelState& global = input->Channel(0);
+            const MIDIChannelState& mine = input->Channel(own);
+            int32_t sum = x == kMPETimbre ? CombinedValue(global.controllers[kMPETimbre].load(),
+                                                          mine.controllers[kMPETimbre].load(), own)
+                                          : CombinedValue(global.channelPressure.load(),
+                                                          mine.channelPressure.load(), own);
+            value = static_cast<float>(sum) / 127.0f;
         }
-        ControllerProcessors(i, t, x, value);
+    } else if (x < 128) {
+        if (c > 0 && own != c) return;
+    } else if (c >= 0 && own != c) {
+        return;
     }
+    ControllerProcessors(i, t, x, value, input, reaches);
 }
 
 void Sound::PitchBend(uint64_t t, float value, int32_t c) {
@@ -213,19 +218,23 @@ void Sound::PitchBend(uint64_t t, float value, int32_t c) {
 }
 
 void Sound::PitchBendLocked(uint64_t t, float value, int32_t c) {
-    MIDIInputState* input = GetMIDIInputState();
-    for (int32_t i = 0; i < voices.Count(); ++i) {
-        const SoundVoice& voice = voices[i];
-        if (voice.active == 0) continue;
-        if (c > 0 && voice.midiChannel != c) continue;
-        float bend = value;
-        if (input != nullptr) {
-            int32_t own = voice.midiChannel;
-            bend = PitchBendToBipolar(input->Channel(own).pitchBend.load());
-            if (own != 0) bend += PitchBendToBipolar(input->Channel(0).pitchBend.load());
-        }
-        PitchBendProcessors(i, t, bend);
+    const MIDIInputState* input = GetMIDIInputState();
+    const bool reaches = ReadsSource(kSourcePitchBend);
+    for (int32_t i = 0; i < voices.Count(); ++i) PitchBendVoice(i, t, value, c, input, reaches);
+}
+
+void Sound::PitchBendVoice(int32_t i, uint64_t t, float value, int32_t c,
+                           const MIDIInputState* input, bool reaches) {
+    const SoundVoice& voice = voices[i];
+    if (voice.active == 0) return;
+    if (c > 0 && voice.midiChannel != c) return;
+    float bend = value;
+    if (input != nullptr) {
+        int32_t own = voice.midiChannel;
+        bend = PitchBendToBipolar(input->Channel(own).pitchBend.load());
+        if (own != 0) bend += PitchBendToBipolar(input->Channel(0).pitchBend.load());
     }
+    PitchBendProcessors(i, t, bend, input, reaches);
 }
 
 void Sound::StopAllVoices() {
@@ -361,17 +370,18 @@ bool Sound::ReadsSource(int32_t source) {
     return readSources_.Has(source);
 }
 
-void Sound::ControllerProcessors(int32_t i, uint64_t t, int32_t controller, float value) {
-    // Controller numbers below 128, channel pressure as its source number.
-    if (ReadsSource(controller)) voices[i].retarget = 1;
-    const VoiceContext context = MakeVoiceContext(i, t);
+void Sound::ControllerProcessors(int32_t i, uint64_t t, int32_t controller, float value,
+                                 const MIDIInputState* input, bool reaches) {
+    if (reaches) voices[i].retarget = 1;
+    const VoiceContext context = MakeVoiceContext(i, t, true, input);
     ForEachProcessorPrivate(
         [&](PartialProcessor* p) { p->ControllerChange(context, i, t, controller, value); });
 }
 
-void Sound::PitchBendProcessors(int32_t i, uint64_t t, float bend) {
-    if (ReadsSource(kSourcePitchBend)) voices[i].retarget = 1;
-    const VoiceContext context = MakeVoiceContext(i, t);
+void Sound::PitchBendProcessors(int32_t i, uint64_t t, float bend, const MIDIInputState* input,
+                                bool reaches) {
+    if (reaches) voices[i].retarget = 1;
+    const VoiceContext context = MakeVoiceContext(i, t, true, input);
     ForEachProcessorPrivate([&](PartialProcessor* p) { p->UpdatePitch(context, i, t, bend); });
 }
 

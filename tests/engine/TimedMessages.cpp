@@ -272,3 +272,48 @@ TEST(TimedMessages, RendersWithMessagesAreTheSameOnOneThreadAndOnEight) {
     EXPECT_GT(peak, 0.01f);
     EXPECT_EQ(one, eight);
 }
+
+// Sub-blocks whose bends and controllers the workers render in one batch, every voice
+// through all of its parts on one thread, against the same on one thread, part by part:
+// bends at several spacings, on the whole keyboard and on the voices' own channels, with
+// a controller that a graph might read between them.
+TEST(TimedMessages, BendsAndControllersRenderedInOneBatchAreThoseOfThePartsOneByOne) {
+    struct Case {
+        int32_t spacing;
+        uint32_t bendStatus;  // 0xE0: the whole keyboard; 0xE1: the voices' own channel
+        bool controller;
+    };
+    for (const Case& c : {Case{32, 0xE0, false}, Case{96, 0xE0, true}, Case{32, 0xE1, true},
+                          Case{20, 0xE0, true}}) {
+        auto play = [&c](int32_t threads) {
+            SoundManager manager(threads);
+            manager.SetSampleRate(kRate);
+            manager.CreateBasicSound();
+            for (uint32_t i = 0; i < 8; ++i) {
+                manager.HandleMIDIMessage(Word(0x90 | (i % 2), 48 + 3 * i, 100), 0);
+            }
+            constexpr int32_t kBlock = 480;
+            std::vector<float> out(12 * kBlock);
+            for (int32_t b = 0; b < 12; ++b) {
+                const auto start = static_cast<uint64_t>(b * kBlock);
+                for (int32_t f = c.spacing / 2; f < kBlock; f += c.spacing) {
+                    const auto value = static_cast<uint32_t>(40 + (b * kBlock + f) / 7 % 60);
+                    manager.HandleMIDIMessage(Word(c.bendStatus, 0, value),
+                                              start + static_cast<uint64_t>(f));
+                    if (c.controller) {
+                        manager.HandleMIDIMessage(Word(0xB0, 7, value),
+                                                  start + static_cast<uint64_t>(f + 1));
+                    }
+                }
+                manager.RenderMono(start, kBlock, out.data() + start);
+            }
+            return out;
+        };
+        const std::vector<float> one = play(1);
+        const std::vector<float> eight = play(8);
+        float peak = 0.0f;
+        for (float x : one) peak = std::max(peak, std::abs(x));
+        EXPECT_GT(peak, 0.01f) << c.spacing;
+        EXPECT_EQ(one, eight) << "bends every " << c.spacing << " frames, status " << c.bendStatus;
+    }
+}
