@@ -14,6 +14,11 @@ struct NamedDataItem {
 
 class NamedDataItemList {
 public:
+    // Most lists hold an entry or two (a list row's client values): room grows from a few
+    // entries, not from the array's default step of 128, which a row would carry unused.
+    static constexpr int32_t kFirstEntries = 2;
+    NamedDataItemList() { entries_.SetGrowStep(kFirstEntries); }
+
     // Assigns a copy of the value to the first entry of that name, else appends one.
     void Set(const DataItem& value, const char* name);
     DataItem& Get(const char* name);
@@ -26,6 +31,7 @@ public:
     void FreeStorage() { entries_.FreeStorage(); }
 
     int32_t Count() const { return entries_.Count(); }
+    int32_t Capacity() const { return entries_.Capacity(); }
     const NamedDataItem& EntryAt(int32_t index) const { return entries_[index]; }
 
 private:

@@ -54,4 +54,18 @@ TEST(NamedDataItemList, RemoveAllTakesAdjacentEntriesAndKeepsTheOrder) {
     EXPECT_EQ(list.Count(), 0);
 }
 
+// A list row carries its list for one or two values, and a list may hold tens of thousands
+// of rows: a list's room grows from a few entries, and on to as many as are set.
+TEST(NamedDataItemList, RoomGrowsFromAFewEntries) {
+    NamedDataItemList list;
+    list.Set(DataItem(int32_t{1}), "preset");
+    EXPECT_LE(list.Capacity(), NamedDataItemList::kFirstEntries);
+    for (int32_t i = 0; i < 300; ++i)
+        list.Set(DataItem(i), PString::Format("n%d", static_cast<int>(i)).String());
+    ASSERT_EQ(list.Count(), 301);
+    EXPECT_EQ(list.Get("preset").AsInt32(), 1);
+    EXPECT_EQ(list.Get("n299").AsInt32(), 299);
+    EXPECT_LT(list.Capacity(), 2 * 301);
+}
+
 }  // namespace
