@@ -392,23 +392,18 @@ void PresetBrowser::AddPresetRows(const TList<SynthPreset*>& presets) {
                                     : UI_OPTIONS_STAR | UI_OPTIONS_BUTTONS_FIRST;
         auto* row = new UIOptionsListItem(text.String(), options, kOptionOff, kOptionOn, nullptr);
         // The switches change the preset in memory; the store writes them when it closes.
-        UIButton* star = row->StarButton();
-        star->SetHelpText("Favourite");
-        star->SetStateQuiet((preset->flags & kPresetFavourite) != 0 ? 1 : 0);
-        star->SetClickHandler([preset](UIButton* button) {
-            if (button->GetState() != 0) {
-                preset->flags |= kPresetFavourite;
-            } else {
-                preset->flags &= ~kPresetFavourite;
-            }
-        });
-        if (UIButton* share = row->ClupButton()) {
-            share->SetHelpText("Shared");
-            share->SetStateQuiet((preset->flags & (kPresetShared | kPresetUser)) ==
-                                         (kPresetShared | kPresetUser)
-                                     ? 1
-                                     : 0);
-            share->SetClickHandler([preset](UIButton* button) {
+        row->SetToggle(UI_OPTIONS_STAR, (preset->flags & kPresetFavourite) != 0 ? 1 : 0,
+                       "Favourite", [preset](UIButton* button) {
+                           if (button->GetState() != 0) {
+                               preset->flags |= kPresetFavourite;
+                           } else {
+                               preset->flags &= ~kPresetFavourite;
+                           }
+                       });
+        if ((options & UI_OPTIONS_CLOUD) != 0) {
+            const bool shared =
+                (preset->flags & (kPresetShared | kPresetUser)) == (kPresetShared | kPresetUser);
+            row->SetToggle(UI_OPTIONS_CLOUD, shared ? 1 : 0, "Shared", [preset](UIButton* button) {
                 if ((preset->flags & kPresetUser) == 0) return;
                 if (button->GetState() != 0) {
                     preset->flags |= kPresetShared;

@@ -12,6 +12,7 @@
 #include "base/threads/PLock.h"
 #include "base/threads/SystemTime.h"
 #include "ui/core/element/UIElement.h"
+#include "ui/core/element/UIElementWatcher.h"
 #include "ui/core/input/InputState.h"
 #include "ui/core/input/UIKeyCodes.h"
 #include "ui/core/window/UIWindowBase.h"
@@ -534,7 +535,17 @@ void UIWindowBase::MovedAt(int x, int y, PMessage* drag, bool force) {
             if (n->IsEnabled()) n->DispatchMouseMoved(p, UI_TRANSIT_INSIDE, drag);
         } else {
             if (mouse_.Hover()) mouse_.Hover()->DispatchMouseMoved(p, UI_TRANSIT_EXITED, drag);
+            const UIElementWatcher entered(n);
             if (n->IsEnabled()) n->DispatchMouseMoved(p, UI_TRANSIT_ENTERED, drag);
+            // An element may make a child under the pointer as it is entered (a list row the
+            // button of a toggle): the pointer is over the child from then on, as over one that
+            // was there before, and a help bubble the child shows is not taken for another's.
+            UIElement* made = FindElementAt(p, true, false);
+            if (entered.Alive() && made != nullptr && made != n && n->HasDescendant(made)) {
+                n->DispatchMouseMoved(p, UI_TRANSIT_EXITED, drag);
+                if (made->IsEnabled()) made->DispatchMouseMoved(p, UI_TRANSIT_ENTERED, drag);
+                n = made;
+            }
             mouse_.SetHover(n);
         }
     }

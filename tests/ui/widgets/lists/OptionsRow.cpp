@@ -1,9 +1,14 @@
 // The options row: where its star and cloud buttons sit and where its text starts for each
 // option set, buttons that keep their look when the row is selected, a row that a text
-// filter never finds, and the icon buttons it is made of.
+// filter never finds, and the icon buttons it is made of; toggles that the row draws, helps
+// and toggles itself as their buttons would, until the pointer or a press makes those.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "base/chunks/PBufferWindow.h"
 #include "tests/support/ui/Canvas.h"
@@ -24,6 +29,13 @@ protected:
         auto* row = new UIOptionsListItem(text, options, 0xFF666666, 0xF30000, nullptr);
         list_->InsertItem(row, -1, nullptr, false);
         return row;
+    }
+    // The pixels of a rectangle of the window, row by row.
+    std::vector<uint32_t> PixelsOf(PRect r) {
+        std::vector<uint32_t> pixels;
+        for (float y = r.top; y < r.bottom; ++y)
+            for (float x = r.left; x < r.right; ++x) pixels.push_back(Pixel(x, y));
+        return pixels;
     }
     // A button's x from the row's content start.
     float X(UIOptionsListItem* row, UIButton* button) {
@@ -96,6 +108,138 @@ TEST_F(OptionsRow, ATextFilterNeverFindsTheRow) {
     EXPECT_TRUE(row->SearchText().IsEmpty());
     list_->SetFilterText("find");
     EXPECT_FALSE(row->IsVisibleRow());
+}
+
+TEST_F(OptionsRow, ARowDrawsItsTogglesAsTheirButtonsDo) {
+    UseTheme();
+    struct Case {
+        const char* what;
+        int32_t options;
+        int32_t star, clup;
+        bool selected;
+    };
+    const Case cases[] = {
+        {"both before the text, the star on", 7, 1, 0, false},
+        {"both before the text, the cloud on, selected", 7, 0, 1, true},
+        {"the star over the text, on", 1, 1, 0, false},
+        {"the cloud alone, off", 6, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeList(0);
+        UIOptionsListItem* row = AddRow(c.options);
+        row->SetToggle(UI_OPTIONS_STAR, c.star, "Favourite", nullptr);
+        row->SetToggle(UI_OPTIONS_CLOUD, c.clup, "Shared", nullptr);
+        if (c.selected) list_->ClickItem(row, false, true, false, false);
+        Redraw();
+        ASSERT_EQ(row->CountChildren(), 0) << "no button before one is asked for";
+        std::vector<std::vector<uint32_t>> drawn;
+        for (int32_t option : {UI_OPTIONS_STAR, UI_OPTIONS_CLOUD}) {
+            if ((c.options & option) == 0) continue;
+            const PRect frame = row->ToggleFrame(option);
+            EXPECT_EQ(frame.Width(), PFontEngine::Instance()->TextHeight(nullptr) + 2);
+            drawn.push_back(PixelsOf(frame));
+            const auto& pixels = drawn.back();
+            EXPECT_NE(std::count(pixels.begin(), pixels.end(), pixels.front()),
+                      static_cast<std::ptrdiff_t>(pixels.size()))
+                << "the icon shows";
+        }
+        (void)row->StarButton();
+        (void)row->ClupButton();
+        Redraw();
+        size_t i = 0;
+        for (int32_t option : {UI_OPTIONS_STAR, UI_OPTIONS_CLOUD}) {
+            if ((c.options & option) == 0) continue;
+            const PRect frame = row->ToggleFrame(option);
+            EXPECT_EQ(PixelsOf(frame), drawn[i++]) << "option " << option;
+        }
+    }
+}
+
+// The pointer reaching a toggle, or a press on one, makes its button with what the owner
+// gave; elsewhere on the row neither does.
+TEST_F(OptionsRow, TheButtonOfAToggleIsMadeWhereThePointerReachesIt) {
+    struct Case {
+        const char* what;
+        bool press;
+        int32_t buttons;
+        int32_t option;
+        bool onToggle;
+    };
+    const Case cases[] = {
+        {"the pointer on the star", false, 0, UI_OPTIONS_STAR, true},
+        {"the pointer on the cloud", false, 0, UI_OPTIONS_CLOUD, true},
+        {"the pointer on the text", false, 0, 0, false},
+        {"a press on the star", true, 1, UI_OPTIONS_STAR, true},
+        {"a right press on the cloud", true, 2, UI_OPTIONS_CLOUD, true},
+        {"a press on the text", true, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeList(0);
+        // Shown: a hidden window finds no element under the pointer.
+        static_cast<HeadlessWindow*>(Root()->Window())->ShowWindow();
+        UIOptionsListItem* row = AddRow(7);
+        std::vector<std::pair<int32_t, int32_t>> clicks;
+        for (int32_t option : {UI_OPTIONS_STAR, UI_OPTIONS_CLOUD}) {
+            row->SetToggle(option, 0, option == UI_OPTIONS_STAR ? "Favourite" : "Shared",
+                           [&clicks, option](UIButton* button) {
+                               clicks.emplace_back(option, button->GetState());
+                           });
+        }
+        Redraw();
+        const PPoint at = c.onToggle ? row->ToggleFrame(c.option).Center()
+                                     : PPoint(list_->Frame().left + 150, row->Frame().top + 2);
+        if (c.press) {
+            PressAndRelease(at, c.buttons);
+        } else {
+            Root()->Window()->MouseMovedAt(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y),
+                                           0, nullptr);
+        }
+        if (!c.onToggle) {
+            EXPECT_EQ(row->CountChildren(), 0);
+            EXPECT_TRUE(clicks.empty());
+            EXPECT_EQ(TakeEvents().empty(), !c.press) << "a press on the text selects the row";
+            continue;
+        }
+        ASSERT_EQ(row->CountChildren(), 1) << "only the toggle reached";
+        auto* button = dynamic_cast<UIButton*>(row->ChildAt(0));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->Frame(), row->ToggleFrame(c.option));
+        EXPECT_STREQ(button->HelpText(), c.option == UI_OPTIONS_STAR ? "Favourite" : "Shared");
+        if (c.press) {
+            EXPECT_EQ(clicks, (std::vector<std::pair<int32_t, int32_t>>{{c.option, 1}}));
+            EXPECT_EQ(row->ToggleState(c.option), 1);
+        } else {
+            EXPECT_TRUE(clicks.empty());
+            EXPECT_TRUE(button->IsHovered()) << "the pointer is over the button made under it";
+            // The button takes the press from here on.
+            PressAndRelease(at, 1);
+            EXPECT_EQ(clicks, (std::vector<std::pair<int32_t, int32_t>>{{c.option, 1}}));
+        }
+        EXPECT_TRUE(TakeEvents().empty()) << "a toggle does not select its row";
+        EXPECT_EQ(
+            row->ToggleState(c.option == UI_OPTIONS_STAR ? UI_OPTIONS_CLOUD : UI_OPTIONS_STAR), 0);
+    }
+}
+
+TEST_F(OptionsRow, TheRowSpeaksForAToggleNotYetMade) {
+    MakeList(0);
+    UIOptionsListItem* row = AddRow(7, "Short");
+    row->SetToggle(UI_OPTIONS_STAR, 0, "Favourite", nullptr);
+    row->SetToggle(UI_OPTIONS_CLOUD, 1, "Shared", nullptr);
+    Redraw();
+    row->UpdateHelpText(row->ToggleFrame(UI_OPTIONS_CLOUD).Center());
+    EXPECT_STREQ(row->HelpText(), "Shared");
+    row->UpdateHelpText(row->ToggleFrame(UI_OPTIONS_STAR).Center());
+    EXPECT_STREQ(row->HelpText(), "Favourite");
+    row->UpdateHelpText(PPoint(list_->Frame().left + 150, row->Frame().top + 2));
+    EXPECT_EQ(row->HelpText(), nullptr) << "the text is not cut";
+    EXPECT_EQ(row->CountChildren(), 0);
+    // The buttons made later have the states and help texts given.
+    EXPECT_EQ(row->StarButton()->GetState(), 0);
+    EXPECT_EQ(row->ClupButton()->GetState(), 1);
+    EXPECT_STREQ(row->ClupButton()->HelpText(), "Shared");
 }
 
 // The most opaque pixel of the button drawn in its state, as RGB.
