@@ -86,9 +86,9 @@ public:
     // refused there: presets read from it before stay listed, the rest is not read.
     struct Allowances {
         int64_t bankBytes = int64_t{32} << 20;
-        // A preset of every key and a sound of 1.1 KB takes 12.3 KB with its row: 12,000 of
-        // them take 141 MiB. 1,500 sounds of 22 KB take 44 MiB. A bank of records of a few
-        // bytes each stops at some 13,500 presets (11.2 KB each).
+        // A preset of every key and a sound of 1.1 KB takes 5.4 KB with its row: 12,000 of
+        // them take 61 MiB. 1,500 sounds of 22 KB take 34 MiB. A bank of records of a few
+        // bytes each stops at some 34,000 presets (4.4 KB each).
         int64_t bankMemoryBytes = int64_t{144} << 20;
         // One bank's: a few small files of sounds of zeros, each within its bank's
         // allowance, cannot make a start hold more than one large bank does. The program
@@ -100,11 +100,11 @@ public:
     // (the preset, its names, its sound and every item of its attribute store, each block
     // with the allocator's own few bytes), and the row the browser shows it in.
     static int64_t MemoryOf(const SynthPreset& preset);
-    // The browser's row of a listed preset (its element, its star button and their texts),
-    // as measured: 14,297 listed presets of small records raised the peak of the program
-    // with its window by 155.5 MiB, of which the store read alone 42.4 MiB (3.0 KB each,
-    // which MemoryOf counts within 6 %); the rows took the other 8.3 KB each.
-    static constexpr int64_t kBrowserRowBytes = 8300;
+    // The browser's row of a listed preset (its element, its texts, its client value and
+    // its toggles' states; a toggle's button is made only once the pointer reaches it), as
+    // measured: the rows of 13,259 listed presets of small records, laid out, took 17.9 MB
+    // from the allocator, 1.35 KB each.
+    static constexpr int64_t kBrowserRowBytes = 1350;
     // A sound this large is taken out of the buffer unpacked for it rather than copied.
     static constexpr int32_t kTakenSoundBytes = 1 << 20;
     // A bank that unpacked at least this much gives the freed memory back once it is read.

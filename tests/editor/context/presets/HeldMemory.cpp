@@ -11,31 +11,16 @@
 
 #include "editor/context/presets/PresetDB.h"
 #include "tests/editor/context/presets/PresetBankFiles.h"
+#include "tests/support/AllocatedBytes.h"
 #include "tests/support/PeakMemory.h"
-
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#include <malloc.h>
-#endif
 
 using namespace presettest;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizers' runtimes define it (their header is not always installed).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-// The bytes asked for: a small block's header of 16 bytes is counted but not seen.
-constexpr double kMostOver = 1.30;
-int64_t AllocatedBytes() {
-    return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
-}
-#else
-constexpr double kMostOver = 1.10;
-int64_t AllocatedBytes() {
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<int64_t>(info.uordblks + info.hblkhd);
-}
-#endif
+// The bytes asked for under the sanitizers: a small block's header of 16 bytes is counted
+// but not seen.
+constexpr double kMostOver = kAllocatorCountsHeaders ? 1.10 : 1.30;
 constexpr double kLeastOver = 0.90;
 
 std::string Pattern(int32_t bytes) {
