@@ -115,6 +115,12 @@ void Options(UIElement* root) {
     for (const Preset& p : presets) {
         auto* row = new UIOptionsListItem(p.name, p.options, 0xFF666666, 0xF30000, nullptr);
         list->InsertItem(row, -1, nullptr, false);
+        if (p.enabled) {
+            // As the preset browser gives them: drawn by the row until the pointer comes.
+            row->SetToggle(UI_OPTIONS_STAR, p.star ? 1 : 0, "Favourite", nullptr);
+            row->SetToggle(UI_OPTIONS_CLOUD, p.cloud ? 1 : 0, "Shared", nullptr);
+            continue;
+        }
         if (UIButton* star = row->StarButton()) {
             star->SetState(p.star ? 1 : 0);
             star->SetEnabled(p.enabled);
