@@ -101,9 +101,9 @@ public:
     // with the allocator's own few bytes), and the row the browser shows it in.
     static int64_t MemoryOf(const SynthPreset& preset);
     // The browser's row of a listed preset (its element, its texts, its client value and
-    // its toggles' states; a toggle's button is made only once the pointer reaches it), as
-    // measured: the rows of 13,259 listed presets of small records, laid out, took 17.9 MB
-    // from the allocator, 1.35 KB each.
+    // its toggles' states; a toggle's button, some 2.3 KB more, is made only for a row the
+    // pointer reaches), as measured: the rows of 13,259 listed presets of small records,
+    // laid out, took 17.9 MB from the allocator, 1.35 KB each.
     static constexpr int64_t kBrowserRowBytes = 1350;
     // A sound this large is taken out of the buffer unpacked for it rather than copied.
     static constexpr int32_t kTakenSoundBytes = 1 << 20;

@@ -5,7 +5,8 @@
 // A list may hold tens of thousands of such rows, of which a few are ever pointed at: the
 // row keeps each toggle as its state, help text and handler and draws its icon itself, and
 // makes the toggle's icon button when the pointer first reaches it, a press lands on it or
-// its owner asks for it. From then on the button draws, toggles, reports and helps.
+// its owner asks for it. From then on the button draws, toggles, reports and helps, until
+// the row goes.
 // Size, drawing and help follow the text row; the row leaves its searchable text empty.
 
 #include <cstdint>
