@@ -420,6 +420,11 @@ private:
                              float* buffer);
     // Job `index` of the sub-block's plan: its run of voices.
     static void RenderVoiceJob(void* batch, int32_t index);
+    // The `count` voices in parallelVoices_, of `total` estimated work (voiceCosts_), as
+    // jobs `job(batch, index)` on as many of the workers as `tuner` chooses, which then
+    // learns what they took.
+    void RunVoiceJobs(RenderWorkers& workers, ThreadTuner& tuner, int32_t count, int64_t total,
+                      void (*job)(void*, int32_t), void* batch);
     void RenderVoicePasses(VoicePass& pass, uint64_t time, int32_t frames, int32_t now,
                            float* buffer);
     // After a rendered part: the glide moves on, and whether the sound needs rendering.

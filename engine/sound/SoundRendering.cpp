@@ -305,21 +305,8 @@ bool Sound::RenderVoices(uint64_t time, int32_t frames, int32_t now, float* buff
         CanRenderVoicesInParallel()) {
         // The parts after messages have a tuner of their own: their work is a fraction of
         // a whole sub-block's, and one tuner for both would start afresh at every part.
-        ThreadTuner& tuner = continued ? partTuner_ : threadTuner_;
-        // The cost model's count to start from; never a thread for less than a job's work.
-        const int32_t active = workers->ActiveThreads();
-        const int32_t cautious =
-            std::min(voicebatches::PaidThreads(total, voicebatches::kWorkPerThread), active);
-        const int32_t most = std::min(voicebatches::PaidThreads(total, voicebatches::kMinJobCost),
-                                      std::min(active, count));
-        const voicebatches::Plan plan = voicebatches::PlanJobsOn(
-            voiceCosts_.Data(), count, tuner.Choose(cautious, most), jobStarts_.Data());
-        // A plan for one thread renders the jobs right here, the same way.
-        const auto start = std::chrono::steady_clock::now();
-        const int32_t used = workers->Run(plan.jobs, &Sound::RenderVoiceJob, &batch, plan.threads);
-        const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(
-            std::chrono::steady_clock::now() - start);
-        tuner.Record(used, total, took.count());
+        RunVoiceJobs(*workers, continued ? partTuner_ : threadTuner_, count, total,
+                     &Sound::RenderVoiceJob, &batch);
     } else {
         // One job of every voice, in voice order, on this thread.
         jobStarts_[0] = 0;
@@ -335,6 +322,24 @@ bool Sound::RenderVoices(uint64_t time, int32_t frames, int32_t now, float* buff
         ReportVoiceFault(passRecords_[v]);
     }
     return true;
+}
+
+void Sound::RunVoiceJobs(RenderWorkers& workers, ThreadTuner& tuner, int32_t count, int64_t total,
+                         void (*job)(void*, int32_t), void* batch) {
+    // The cost model's count to start from; never a thread for less than a job's work.
+    const int32_t active = workers.ActiveThreads();
+    const int32_t cautious =
+        std::min(voicebatches::PaidThreads(total, voicebatches::kWorkPerThread), active);
+    const int32_t most = std::min(voicebatches::PaidThreads(total, voicebatches::kMinJobCost),
+                                  std::min(active, count));
+    const voicebatches::Plan plan = voicebatches::PlanJobsOn(
+        voiceCosts_.Data(), count, tuner.Choose(cautious, most), jobStarts_.Data());
+    // A plan for one thread renders the jobs right here, the same way.
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t used = workers.Run(plan.jobs, job, batch, plan.threads);
+    const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now() - start);
+    tuner.Record(used, total, took.count());
 }
 
 void Sound::RenderVoiceJob(void* context, int32_t index) {

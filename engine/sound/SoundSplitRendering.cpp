@@ -7,7 +7,6 @@
 // the voices need not wait for each other between parts.
 
 #include <algorithm>
-#include <chrono>
 
 #include "base/threads/SnapshotReaders.h"
 #include "engine/render/RenderWorkers.h"
@@ -69,19 +68,8 @@ void Sound::RenderSplitLocked(SplitSubBlock& split, float* buffer) {
         parallelVoices_[count++] = i;
     }
     SplitBatch batch{this, &split};
-    RenderWorkers* workers = GetSoundManager()->GetRenderWorkers();
-    const int32_t active = workers->ActiveThreads();
-    const int32_t cautious =
-        std::min(voicebatches::PaidThreads(total, voicebatches::kWorkPerThread), active);
-    const int32_t most = std::min(voicebatches::PaidThreads(total, voicebatches::kMinJobCost),
-                                  std::min(active, count));
-    const voicebatches::Plan plan = voicebatches::PlanJobsOn(
-        voiceCosts_.Data(), count, splitTuner_.Choose(cautious, most), jobStarts_.Data());
-    const auto start = std::chrono::steady_clock::now();
-    const int32_t used = workers->Run(plan.jobs, &Sound::RenderSplitJob, &batch, plan.threads);
-    const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now() - start);
-    splitTuner_.Record(used, total, took.count());
+    RunVoiceJobs(*GetSoundManager()->GetRenderWorkers(), splitTuner_, count, total,
+                 &Sound::RenderSplitJob, &batch);
     // In voice order over the frames each voice rendered: every sample takes the voices
     // that sounded in its part in the order that the parts one by one add them.
     for (int32_t k = 0; k < count; ++k) {

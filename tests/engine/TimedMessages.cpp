@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/control/MIDIControllerSources.h"
@@ -94,6 +95,18 @@ struct CountingRig {
     uint64_t position = 0;
     std::vector<float> out = std::vector<float>(kSubBlock);
 };
+
+// What play(threads) renders is heard, and the same sample for sample on one thread and
+// on eight.
+template <typename Play>
+void ExpectSameAtOneAndEightThreads(Play play, const std::string& what) {
+    const std::vector<float> one = play(1);
+    const std::vector<float> eight = play(8);
+    float peak = 0.0f;
+    for (float x : one) peak = std::max(peak, std::abs(x));
+    EXPECT_GT(peak, 0.01f) << what;
+    EXPECT_EQ(one, eight) << what;
+}
 
 }  // namespace
 
@@ -265,12 +278,7 @@ TEST(TimedMessages, RendersWithMessagesAreTheSameOnOneThreadAndOnEight) {
         }
         return out;
     };
-    const std::vector<float> one = play(1);
-    const std::vector<float> eight = play(8);
-    float peak = 0.0f;
-    for (float x : one) peak = std::max(peak, std::abs(x));
-    EXPECT_GT(peak, 0.01f);
-    EXPECT_EQ(one, eight);
+    ExpectSameAtOneAndEightThreads(play, "");
 }
 
 // Sub-blocks whose bends and controllers the workers render in one batch, every voice
@@ -309,11 +317,7 @@ TEST(TimedMessages, BendsAndControllersRenderedInOneBatchAreThoseOfThePartsOneBy
             }
             return out;
         };
-        const std::vector<float> one = play(1);
-        const std::vector<float> eight = play(8);
-        float peak = 0.0f;
-        for (float x : one) peak = std::max(peak, std::abs(x));
-        EXPECT_GT(peak, 0.01f) << c.spacing;
-        EXPECT_EQ(one, eight) << "bends every " << c.spacing << " frames, status " << c.bendStatus;
+        ExpectSameAtOneAndEightThreads(play, "bends every " + std::to_string(c.spacing) +
+                                                 " frames, status " + std::to_string(c.bendStatus));
     }
 }
