@@ -27,6 +27,7 @@
 #include "platform/JackClient.h"
 #include "tests/app/JackRecorder.h"
 #include "tests/app/JackRenderReference.h"
+#include "tests/app/JackRunHealth.h"
 #include "tests/app/RunningApp.h"
 #include "tests/support/AlsaTestConfig.h"
 #include "tests/support/BusyCores.h"
@@ -52,27 +53,6 @@ bool OnJack(RunningApp& run) {
     return run.Object()->Audio()->GetApiCode() == kAudioApiASIO &&
            MIDIDeviceManager::Instance()->IsInputOpen();
 }
-
-// What a run tells of the program and of the machine: the blocks the program played late,
-// and the cycles its neighbours on the server missed in the same run (the recorder's gaps,
-// the sender's xruns and missed cycles, the render reference's late blocks). The sender
-// does little in its cycles; the render reference renders each block as the program does,
-// on a thread of the render thread's making, one cycle ahead: a cycle that the server
-// gave right after one it delayed leaves it too little time as well. Where they all kept
-// up, a program that did not has only itself to blame.
-struct RunHealth {
-    int64_t lateFrames = 0;
-    // Of them, the cycles whose read found the FIFO taken by the render thread.
-    int64_t busyReads = 0;
-    int gaps = 0;
-    int referenceMissed = 0;
-    // Cycles the reference built as the program's output is missed.
-    int renderReferenceLate = 0;
-    bool turnedAway = false;
-    bool MachineKeptUp() const {
-        return gaps == 0 && referenceMissed == 0 && renderReferenceLate == 0 && !turnedAway;
-    }
-};
 
 // Plays `play(run)` once, or once more where the server turned the program away (a fresh
 // server at `period` takes its place): that says nothing of the program. A run is never
@@ -218,11 +198,7 @@ void PlayNotesUnderLoad(int period, uint32_t seed, LoadRun* out) {
     ASSERT_EQ(out->block, period);
     const SampleFIFO& fifo = run.Object()->Audio()->GetFIFO();
     const BusyCores load;
-    const int64_t lateBefore = fifo.CountLateFrames();
-    const int64_t busyBefore = fifo.CountBusyReads();
-    const int gapsBefore = recorder.Gaps();
-    const int missedBefore = sender.Disturbances();
-    const int referenceLateBefore = rig.reference->Late();
+    const RunCounts counts(fifo, recorder, sender, *rig.reference);
     std::vector<Note>& notes = out->notes;
     notes = RandomNotes(sender.Now() + 48000, kNotes, seed);
     for (size_t i = 0; i < notes.size(); ++i) {
@@ -238,11 +214,7 @@ void PlayNotesUnderLoad(int period, uint32_t seed, LoadRun* out) {
     const std::vector<uint32_t> sent = sender.Sent();
     ASSERT_EQ(sent.size(), 2 * notes.size());
     for (size_t i = 0; i < notes.size(); ++i) notes[i] = {sent[2 * i], sent[2 * i + 1]};
-    out->lateFrames = fifo.CountLateFrames() - lateBefore;
-    out->busyReads = fifo.CountBusyReads() - busyBefore;
-    out->gaps = recorder.Gaps() - gapsBefore;
-    out->referenceMissed = sender.Disturbances() - missedBefore;
-    out->renderReferenceLate = rig.reference->Late() - referenceLateBefore;
+    counts.AddTo(out);
     std::vector<double> right;
     recorder.Levels(&out->left, &right);
     run.Quit();
@@ -406,22 +378,7 @@ void PlayHeldNoteThroughPeriodChanges(PeriodChangeRun* out) {
     const SampleFIFO& fifo = run.Object()->Audio()->GetFIFO();
     // Late blocks and missed cycles counted from here to the first change, and from the
     // last change's settling to the end.
-    int64_t late = fifo.CountLateFrames();
-    int gaps = recorder.Gaps();
-    int missed = sender.Disturbances();
-    int referenceLate = rig.reference->Late();
-    const auto stretchEnds = [&] {
-        out->lateFrames += fifo.CountLateFrames() - late;
-        out->gaps += recorder.Gaps() - gaps;
-        out->referenceMissed += sender.Disturbances() - missed;
-        out->renderReferenceLate += rig.reference->Late() - referenceLate;
-    };
-    const auto stretchStarts = [&] {
-        late = fifo.CountLateFrames();
-        gaps = recorder.Gaps();
-        missed = sender.Disturbances();
-        referenceLate = rig.reference->Late();
-    };
+    RunCounts counts(fifo, recorder, sender, *rig.reference);
     out->first = recorder.FirstFrame();
     const uint32_t first = out->first;
     const uint32_t on = sender.Now() + 4800;
@@ -438,14 +395,14 @@ void PlayHeldNoteThroughPeriodChanges(PeriodChangeRun* out) {
         return recorded(static_cast<size_t>(at - first) + 9600 + 4800);
     };
     ASSERT_TRUE(over());
-    stretchEnds();
+    counts.AddTo(out);
     for (int frames : {1024, 256}) {
         ASSERT_EQ(recorder.Client().RequestBufferFrames(frames), platform::kJackOk);
         ASSERT_TRUE(WaitUntil([&] { return recorder.LastCycleFrames() == frames; }, kPatience));
         out->changes.push_back(recorder.Count());
         ASSERT_TRUE(recorded(recorder.Count() + 9600));
     }
-    stretchStarts();
+    counts.Restart();
     ASSERT_TRUE(over());
     const uint32_t off = sender.Now() + 2400;
     sender.SendAt(off, 0x80u | (kKey << 8));
@@ -453,7 +410,7 @@ void PlayHeldNoteThroughPeriodChanges(PeriodChangeRun* out) {
     sender.SendAt(again, 0x90u | (kKey << 8) | (100u << 16));
     sender.SendAt(again + kHeldFrames, 0x80u | (kKey << 8));
     ASSERT_TRUE(recorded(static_cast<size_t>(again + kHeldFrames - first) + 24000));
-    stretchEnds();
+    counts.AddTo(out);
     EXPECT_EQ(sender.Late(), 0);
     out->sent = sender.Sent();
     std::vector<double> right;
@@ -608,9 +565,8 @@ TEST(JackMIDIHeldRenderThread, AHoldOfKCyclesCostsAtMostKCycles) {
         sender.SendAt(on, 0x90u | (kKey << 8) | (100u << 16));
         ASSERT_TRUE(recorded(static_cast<size_t>(on - first) + 9600));
         const int64_t droppedBefore = fifo.CountDroppedFrames();
-        const int missedBefore = sender.Disturbances();
-        const int gapsBefore = recorder.Gaps();
-        const int referenceLateBefore = rig.reference->Late();
+        // The holds make the program late on purpose: its late frames are not judged.
+        const RunCounts counts(fifo, recorder, sender, *rig.reference);
         for (Hold& hold : holds) {
             hold.from = recorder.Count();
             audio->DelayNextBlock(heldFor(hold.cycles));
@@ -635,9 +591,7 @@ TEST(JackMIDIHeldRenderThread, AHoldOfKCyclesCostsAtMostKCycles) {
         sender.SendAt(shortNote.on + kHeldFrames, 0x80u | (kKey << 8));
         ASSERT_TRUE(recorded(static_cast<size_t>(shortNote.on - first) +
                              (kNoteHoldCycles + 4) * kPeriod + 9600));
-        health.gaps = recorder.Gaps() - gapsBefore;
-        health.referenceMissed = sender.Disturbances() - missedBefore;
-        health.renderReferenceLate = rig.reference->Late() - referenceLateBefore;
+        counts.AddTo(&health);
         dropped = fifo.CountDroppedFrames() - droppedBefore;
         std::vector<double> right;
         recorder.Levels(&left, &right);
