@@ -35,6 +35,7 @@
 #include "ui/widgets/UIButton.h"
 
 // After the project's headers: X11's macros would rename their members.
+#include "tests/program/XGrabWatch.h"
 #include "tests/program/XServerView.h"
 
 namespace {
@@ -289,12 +290,12 @@ TEST_F(ModuleWindowsUnderWindowManager, ReopensWhereItWasLeftAtEachOfThreeReopen
     });
 }
 
-// The window fits its content ten times (grows, shrinks back) while another client asks the
-// server something every 2 ms: the window manager carries each size out while the program
-// waits for it, and the other client never waits for the program. A program that held the
-// server while it waited for the manager kept every client waiting about a tenth of a
-// second per size. The other client's longest wait while the window is left alone, in the
-// same run, is what the machine itself adds.
+// The window fits its content ten times (grows, shrinks back): the window manager carries
+// each size out while the program waits for it, and nothing holds the server meanwhile. A
+// program that held the server while it waited for the manager kept every client waiting
+// about a tenth of a second per size: while it holds the server, it asks for no size the
+// window does not have (the server's record of the program's requests tells).
+#if defined(VORL_XRECORD)
 TEST_F(ModuleWindowsUnderWindowManager, ResizedTenTimesNoOtherClientWaitsForIt) {
     WhileTheLoopRuns([this] {
         UIPartialProcessor* box = Box(envelope);
@@ -304,14 +305,11 @@ TEST_F(ModuleWindowsUnderWindowManager, ResizedTenTimesNoOtherClientWaitsForIt) 
             WaitUntil([&] { return x_->Framed(window) && x_->Frame(window).IsValid(); }, kPatience))
             << "the window manager never framed the window";
         const PRect opened = x_->Frame(window);
-        XRoundTrips other(desktop_->Name().c_str());
-        ASSERT_TRUE(other.Connected());
-        // As many round trips as the resizes take, and more.
-        other.Restart();
-        ASSERT_TRUE(WaitUntil([&] { return other.Count() >= 200; }, kPatience));
-        const auto alone = other.Longest();
+        XGrabWatch watch(desktop_->Name().c_str(), window, static_cast<int>(opened.Width()),
+                         static_cast<int>(opened.Height()));
+        ASSERT_TRUE(WaitUntil([&] { return watch.Recording(); }, kPatience))
+            << "the server does not record the program's requests";
 
-        other.Restart();
         // Each size is asked as soon as the server shows the one before: the window takes it
         // while SDL and the tree still have the size before.
         for (int resize = 0; resize < 10; ++resize) {
@@ -329,12 +327,12 @@ TEST_F(ModuleWindowsUnderWindowManager, ResizedTenTimesNoOtherClientWaitsForIt) 
                 kPatience))
                 << "resize " << resize << ": the window is " << Describe(x_->Frame(window));
         }
-        // The round trip under way when the last size came out has ended.
-        const int64_t made = other.Count();
-        ASSERT_TRUE(WaitUntil([&] { return other.Count() >= made + 2; }, kPatience));
-        EXPECT_LT(other.Longest(), std::chrono::milliseconds(25) + alone)
-            << "the other client waited " << other.Longest().count() << " us (left alone, "
-            << alone.count() << " us)";
+        // The record has reached the last size.
+        ASSERT_TRUE(WaitUntil([&] { return watch.SizesGiven() >= 10; }, kPatience))
+            << watch.SizesGiven() << " sizes recorded";
+        EXPECT_EQ(watch.SizesAskedWhileHeld(), 0)
+            << "the program held the server while the window manager had a size to carry out ("
+            << watch.Grabs() << " grabs)";
         EXPECT_EQ(x_->Frame(window).LeftTop(), opened.LeftTop())
             << "the window stayed where it was";
 
@@ -343,6 +341,7 @@ TEST_F(ModuleWindowsUnderWindowManager, ResizedTenTimesNoOtherClientWaitsForIt) 
         EXPECT_TRUE(Gone(window));
     });
 }
+#endif
 
 #endif
 

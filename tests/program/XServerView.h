@@ -12,11 +12,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/geometry/PRect.h"
@@ -185,53 +182,6 @@ public:
 private:
     Display* display_ = nullptr;
     int (*previous_)(Display*, XErrorEvent*) = nullptr;
-};
-
-// Another program on the desktop: a client of its own that asks the server something and
-// waits for the answer every 2 ms, on a thread of its own, and keeps its longest wait
-// since the last Restart. While any client holds the server, the answer waits for it.
-class XRoundTrips {
-public:
-    explicit XRoundTrips(const char* name) : display_(XOpenDisplay(name)) {
-        if (display_ != nullptr) thread_ = std::thread([this] { Run(); });
-    }
-    ~XRoundTrips() {
-        stop_.store(true);
-        if (thread_.joinable()) thread_.join();
-        if (display_ != nullptr) XCloseDisplay(display_);
-    }
-    XRoundTrips(const XRoundTrips&) = delete;
-    XRoundTrips& operator=(const XRoundTrips&) = delete;
-
-    bool Connected() const { return display_ != nullptr; }
-    void Restart() {
-        longest_.store(0);
-        count_.store(0);
-    }
-    // Round trips since the last Restart, and the longest of them in microseconds.
-    int64_t Count() const { return count_.load(); }
-    std::chrono::microseconds Longest() const { return std::chrono::microseconds(longest_.load()); }
-
-private:
-    void Run() {
-        while (!stop_.load()) {
-            const auto start = std::chrono::steady_clock::now();
-            XSync(display_, False);
-            const int64_t took = std::chrono::duration_cast<std::chrono::microseconds>(
-                                     std::chrono::steady_clock::now() - start)
-                                     .count();
-            int64_t longest = longest_.load();
-            while (took > longest && !longest_.compare_exchange_weak(longest, took)) {
-            }
-            count_.fetch_add(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-
-    Display* display_ = nullptr;
-    std::atomic<bool> stop_{false};
-    std::atomic<int64_t> longest_{0}, count_{0};
-    std::thread thread_;
 };
 
 // The X window under a toolkit window made by SDL; 0 for any other window.
