@@ -308,6 +308,12 @@ bool AudioDeviceManager::WaitForBlock(uint64_t* position, int* frames) {
         if (wake <= 0 || render_stop_.load()) break;
     }
     if (const int64_t delay = block_delay_us_.exchange(0); delay > 0) SleepMicroseconds(delay);
+    if (const int32_t cycles = block_hold_cycles_.exchange(0); cycles > 0) {
+        // Each cycle that finds no block counts its frames late once its read is done.
+        const int64_t until =
+            fifo_.CountLateFrames() + int64_t{cycles} * std::max<int32_t>(block_size_.load(), 1);
+        while (fifo_.CountLateFrames() < until && !render_stop_.load()) SleepMicroseconds(100);
+    }
     const int32_t block = block_size_.load();
     // The frames the device played as idle silence meanwhile.
     render_position_ += idle_skip_frames_.exchange(0);

@@ -116,6 +116,10 @@ public:
     // For tests: the next block the render thread takes is held back this long before
     // WaitForBlock hands it over, as a busy machine would hold the thread.
     void DelayNextBlock(int64_t microseconds) { block_delay_us_.store(microseconds); }
+    // For tests: the next block the render thread takes is held back until the device has
+    // played `cycles` cycles of silence for want of it, and handed over right after the
+    // last of them. The thread then has a cycle for the block that is due, as for any.
+    void HoldNextBlockForCycles(int32_t cycles) { block_hold_cycles_.store(cycles); }
     // For the render thread, before it renders the block WaitForBlock handed over: leaves
     // out the frames at the block's front that the device already played silence for
     // (moving the position past them) and returns the frames still to render and write.
@@ -296,6 +300,7 @@ private:
     // Units StopRenderThread released only to wake the thread; WaitForBlock renders none.
     std::atomic<int32_t> wake_units_{0};
     std::atomic<int64_t> block_delay_us_{0};
+    std::atomic<int32_t> block_hold_cycles_{0};
     // Below 0: each output's own (kJackCushionBlocks, kRenderCushionFrames).
     std::atomic<int32_t> cushion_frames_{-1};
     // Units released as cushion since the block size was set, and their frames. The

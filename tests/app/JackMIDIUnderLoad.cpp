@@ -507,7 +507,9 @@ size_t LongestSilence(const std::vector<double>& left, size_t from, size_t to) {
 // A held note, and the render thread held once for k cycles at a time (k = 1, 3, 20, 100)
 // with every core busy: each hold costs at most its k cycles of silence, and the block
 // that is due when it ends plays at once (the render thread renders none of the frames
-// the device played silence for). Where the test's own
+// the device played silence for). A hold ends right after the k-th cycle the device
+// played silence for it: the render thread then has a cycle for the block that is due,
+// as it has for every block, and as the render reference has. Where the test's own
 // clients missed cycles too, the run is reported and not judged.
 TEST(JackMIDIHeldRenderThread, AHoldOfKCyclesCostsAtMostKCycles) {
     constexpr int kPeriod = 256;
@@ -554,13 +556,6 @@ TEST(JackMIDIHeldRenderThread, AHoldOfKCyclesCostsAtMostKCycles) {
         const auto recorded = [&](size_t frames) {
             return WaitUntil([&] { return recorder.Count() >= frames; }, kPatience);
         };
-        // The render thread takes its block just after a cycle began: held for whole
-        // cycles it would wake just as a later one reads, and meet the read at the FIFO
-        // (which then plays that cycle as silence rather than wait). Half a cycle more
-        // ends each hold between two reads; it costs as many cycles.
-        const auto heldFor = [](int cycles) {
-            return (2 * int64_t{cycles} + 1) * kPeriod * 1000000 / (2 * 48000);
-        };
         const uint32_t on = sender.Now() + 4800;
         sender.SendAt(on, 0x90u | (kKey << 8) | (100u << 16));
         ASSERT_TRUE(recorded(static_cast<size_t>(on - first) + 9600));
@@ -569,7 +564,7 @@ TEST(JackMIDIHeldRenderThread, AHoldOfKCyclesCostsAtMostKCycles) {
         const RunCounts counts(fifo, recorder, sender, *rig.reference);
         for (Hold& hold : holds) {
             hold.from = recorder.Count();
-            audio->DelayNextBlock(heldFor(hold.cycles));
+            audio->HoldNextBlockForCycles(hold.cycles);
             hold.to = hold.from + static_cast<size_t>(hold.cycles + 4) * kPeriod + 9600;
             ASSERT_TRUE(recorded(hold.to));
         }
@@ -585,7 +580,7 @@ TEST(JackMIDIHeldRenderThread, AHoldOfKCyclesCostsAtMostKCycles) {
         // A note that begins and ends while the render thread is held (from the block
         // it wakes the output for, or from the next one).
         shortNote.from = recorder.Count();
-        audio->DelayNextBlock(heldFor(kNoteHoldCycles));
+        audio->HoldNextBlockForCycles(kNoteHoldCycles);
         shortNote.on = sender.Now() + 8 * kPeriod;
         sender.SendAt(shortNote.on, 0x90u | (kKey << 8) | (100u << 16));
         sender.SendAt(shortNote.on + kHeldFrames, 0x80u | (kKey << 8));
