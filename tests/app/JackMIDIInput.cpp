@@ -311,26 +311,22 @@ TEST_F(JackMIDIInputTest, NotesSoundAndStopAtTheirFramesAndTheChoiceIsKept) {
     platform::SetDebugOutputSink(previous);
     EXPECT_NE(output.find("  'JACK MIDI' (open)"), std::string::npos) << output;
 
-    // The frames are the program's to judge where it played none late and the recorder
-    // and the sender missed no cycle. A block played late (by more than the cushion)
-    // moves the notes rendered after it: that is the program's fault unless the test's
-    // own clients on the server missed cycles in the same run.
-    if (health.lateFrames != 0 || health.gaps != 0 || health.referenceMissed != 0) {
-        if (health.MachineKeptUp()) {
-            ADD_FAILURE() << "the program played " << health.lateFrames
-                          << " frames late while its neighbours kept up (" << health.busyReads
-                          << " reads found the FIFO taken)";
-        } else {
-            std::printf(
-                "frames not judged: the program played %lld frames late, the test's own "
-                "clients missed cycles too (%d recorder gaps, %d sender xruns or missed "
-                "cycles, %d late blocks of the render reference)\n",
-                static_cast<long long>(health.lateFrames), health.gaps, health.referenceMissed,
-                health.renderReferenceLate);
-        }
+    // The frames are the program's to judge where it played none late, the recorder
+    // missed no cycle and the sender sent every message at its frame. A block played late
+    // (by more than the cushion) moves the notes rendered after it: that is the program's
+    // fault unless the test's own clients on the server missed cycles in the same run.
+    EXPECT_FALSE(health.lateFrames != 0 && health.MachineKeptUp())
+        << "the program played " << health.lateFrames << " frames late while its neighbours "
+        << "kept up (" << health.busyReads << " reads found the FIFO taken)";
+    if (health.lateFrames != 0 || health.gaps != 0 || sentLate != 0) {
+        std::printf(
+            "frames not judged: the program played %lld frames late, the sender %d messages "
+            "(%d recorder gaps, %d sender xruns or missed cycles, %d late blocks of the "
+            "render reference)\n",
+            static_cast<long long>(health.lateFrames), sentLate, health.gaps,
+            health.referenceMissed, health.renderReferenceLate);
         return;
     }
-    EXPECT_EQ(sentLate, 0);
 
     // Silence is exact zeros; each note's first frame after silence is where it starts.
     const auto soundFrom = [&](size_t from) {
