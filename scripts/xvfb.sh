@@ -8,6 +8,7 @@
 # ends could miss the display and run without a window.
 
 XVFB_PID=""
+XVFB_LOG=""
 
 start_xvfb() {
     unset DISPLAY
@@ -15,6 +16,7 @@ start_xvfb() {
     : >"$1/xvfb.display"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$1/xvfb.display" >"$1/xvfb.log" 2>&1 &
     XVFB_PID=$!
+    XVFB_LOG="$1/xvfb.log"
     tries=0
     while [ ! -s "$1/xvfb.display" ] && [ $tries -lt 100 ] && kill -0 "$XVFB_PID" 2>/dev/null; do
         sleep 0.1
@@ -28,9 +30,19 @@ start_xvfb() {
     fi
 }
 
+# A server that ended before the tests did fails the run, and says so: the tests that
+# needed it after that skipped, although CTest counts them as passed.
 stop_xvfb() {
     [ -n "$XVFB_PID" ] || return 0
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null || true
+    pid=$XVFB_PID
     XVFB_PID=""
+    if kill "$pid" 2>/dev/null; then
+        wait "$pid" 2>/dev/null || true
+        return 0
+    fi
+    code=0
+    wait "$pid" 2>/dev/null || code=$?
+    echo "The tests' X server (Xvfb) ended before they did (exit status $code); its log:" >&2
+    tail -n 20 "$XVFB_LOG" >&2 || true
+    return 1
 }
