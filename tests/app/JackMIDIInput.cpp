@@ -273,7 +273,6 @@ TEST_F(JackMIDIInputTest, NotesSoundAndStopAtTheirFramesAndTheChoiceIsKept) {
     uint32_t first = 0;
     uint32_t on = 0;
     RunHealth health;
-    int sentLate = 0;
     {
         RunningApp run([](PMessage& settings) {
             settings.AddString("hostapi", "JACK");
@@ -300,7 +299,6 @@ TEST_F(JackMIDIInputTest, NotesSoundAndStopAtTheirFramesAndTheChoiceIsKept) {
         const size_t needed = static_cast<size_t>(on - first) + kAgain + kHeld + 48000;
         ASSERT_TRUE(WaitUntil([&] { return recorder.Count() >= needed; }, kPatience));
         counts.AddTo(&health);
-        sentLate = sender.Late();
         std::vector<double> levels, right;
         recorder.Levels(&levels, &right);
         // Back from the recorder's 16-bit scale; silence stays exact zeros.
@@ -318,13 +316,13 @@ TEST_F(JackMIDIInputTest, NotesSoundAndStopAtTheirFramesAndTheChoiceIsKept) {
     EXPECT_FALSE(health.lateFrames != 0 && health.MachineKeptUp())
         << "the program played " << health.lateFrames << " frames late while its neighbours "
         << "kept up (" << health.busyReads << " reads found the FIFO taken)";
-    if (health.lateFrames != 0 || health.gaps != 0 || sentLate != 0) {
+    if (health.lateFrames != 0 || health.gaps != 0 || health.sentLate != 0) {
         std::printf(
-            "frames not judged: the program played %lld frames late, the sender %d messages "
-            "(%d recorder gaps, %d sender xruns or missed cycles, %d late blocks of the "
+            "frames not judged: the program played %lld frames late (%d recorder gaps, %d "
+            "sender xruns or missed cycles, %d messages sent late, %d late blocks of the "
             "render reference)\n",
-            static_cast<long long>(health.lateFrames), sentLate, health.gaps,
-            health.referenceMissed, health.renderReferenceLate);
+            static_cast<long long>(health.lateFrames), health.gaps, health.referenceMissed,
+            health.sentLate, health.renderReferenceLate);
         return;
     }
 

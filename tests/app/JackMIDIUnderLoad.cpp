@@ -210,7 +210,6 @@ void PlayNotesUnderLoad(int period, uint32_t seed, LoadRun* out) {
     const size_t needed = static_cast<size_t>(notes.back().off - out->first) + 24000;
     ASSERT_LT(needed, Recorder::kCapacity);
     ASSERT_TRUE(WaitUntil([&] { return recorder.Count() >= needed; }, kPatience));
-    EXPECT_EQ(sender.Late(), 0);
     const std::vector<uint32_t> sent = sender.Sent();
     ASSERT_EQ(sent.size(), 2 * notes.size());
     for (size_t i = 0; i < notes.size(); ++i) notes[i] = {sent[2 * i], sent[2 * i + 1]};
@@ -241,9 +240,10 @@ TEST_P(JackMIDIUnderLoad, EveryNoteStartsAndStopsAtItsFrame) {
     if (!played.MachineKeptUp()) {
         std::printf(
             "not judged: the test's own clients missed cycles too (%d recorder gaps, "
-            "%d sender xruns or missed cycles, %d late blocks of the render reference); the "
+            "%d sender xruns or missed cycles, %d messages sent late, %d late blocks of the render "
+            "reference); the "
             "program played %lld frames late\n",
-            played.gaps, played.referenceMissed, played.renderReferenceLate,
+            played.gaps, played.referenceMissed, played.sentLate, played.renderReferenceLate,
             static_cast<long long>(played.lateFrames));
         return;
     }
@@ -411,7 +411,8 @@ void PlayHeldNoteThroughPeriodChanges(PeriodChangeRun* out) {
     sender.SendAt(again + kHeldFrames, 0x80u | (kKey << 8));
     ASSERT_TRUE(recorded(static_cast<size_t>(again + kHeldFrames - first) + 24000));
     counts.AddTo(out);
-    EXPECT_EQ(sender.Late(), 0);
+    // Every message of the run, the changes' stretches included (the rig's sender is new).
+    out->sentLate = sender.Late();
     out->sent = sender.Sent();
     std::vector<double> right;
     recorder.Levels(&out->left, &right);
@@ -441,8 +442,9 @@ TEST(JackMIDIBufferSize, AHeldNoteOutlivesChangesOfTheServersPeriod) {
     if (!played.MachineKeptUp()) {
         std::printf(
             "not judged: the test's own clients missed cycles too (%d recorder gaps, "
-            "%d sender xruns or missed cycles, %d late blocks of the render reference)\n",
-            played.gaps, played.referenceMissed, played.renderReferenceLate);
+            "%d sender xruns or missed cycles, %d messages sent late, %d late blocks of the render "
+            "reference)\n",
+            played.gaps, played.referenceMissed, played.sentLate, played.renderReferenceLate);
         return;
     }
     EXPECT_EQ(played.lateFrames, 0) << "the program played late while its neighbours kept up";
@@ -597,8 +599,9 @@ TEST(JackMIDIHeldRenderThread, AHoldOfKCyclesCostsAtMostKCycles) {
     if (!health.MachineKeptUp()) {
         std::printf(
             "not judged: the test's own clients missed cycles too (%d recorder gaps, "
-            "%d sender xruns or missed cycles, %d late blocks of the render reference)\n",
-            health.gaps, health.referenceMissed, health.renderReferenceLate);
+            "%d sender xruns or missed cycles, %d messages sent late, %d late blocks of the render "
+            "reference)\n",
+            health.gaps, health.referenceMissed, health.sentLate, health.renderReferenceLate);
         return;
     }
     // A hold that ends just before a cycle can still leave the render thread one block

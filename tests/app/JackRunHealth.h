@@ -1,12 +1,12 @@
 #pragma once
 // What a run of the program on the test's JACK server tells of the program and of the
 // machine: the frames the program played late, and the cycles its neighbours on the server
-// missed in the same run (the recorder's gaps, the sender's xruns and missed cycles, the
-// render reference's late blocks). The sender does little in its cycles; the render
-// reference renders each block as the program does, on a thread of the render thread's
-// making, one cycle ahead: a cycle that the server gave right after one it delayed leaves
-// it too little time as well. Where they all kept up, a program that did not has only
-// itself to blame.
+// missed in the same run (the recorder's gaps, the sender's xruns, missed cycles and
+// messages sent late, the render reference's late blocks). The sender does little in its
+// cycles; the render reference renders each block as the program does, on a thread of the
+// render thread's making, one cycle ahead: a cycle that the server gave right after one it
+// delayed leaves it too little time as well. Where they all kept up, a program that did
+// not has only itself to blame.
 
 #include <cstdint>
 
@@ -21,11 +21,14 @@ struct RunHealth {
     int64_t busyReads = 0;
     int gaps = 0;
     int referenceMissed = 0;
+    // Messages the sender sent after their frame (it missed the cycle that was due).
+    int sentLate = 0;
     // Cycles the reference built as the program's output is missed.
     int renderReferenceLate = 0;
     bool turnedAway = false;
     bool MachineKeptUp() const {
-        return gaps == 0 && referenceMissed == 0 && renderReferenceLate == 0 && !turnedAway;
+        return gaps == 0 && referenceMissed == 0 && sentLate == 0 && renderReferenceLate == 0 &&
+               !turnedAway;
     }
 };
 
@@ -44,6 +47,7 @@ public:
         busy_ = fifo_.CountBusyReads();
         gaps_ = recorder_.Gaps();
         missed_ = sender_.Disturbances();
+        sentLate_ = sender_.Late();
         referenceLate_ = reference_.Late();
     }
     void AddTo(RunHealth* health) const {
@@ -51,6 +55,7 @@ public:
         health->busyReads += fifo_.CountBusyReads() - busy_;
         health->gaps += recorder_.Gaps() - gaps_;
         health->referenceMissed += sender_.Disturbances() - missed_;
+        health->sentLate += sender_.Late() - sentLate_;
         health->renderReferenceLate += reference_.Late() - referenceLate_;
     }
 
@@ -63,5 +68,6 @@ private:
     int64_t busy_ = 0;
     int gaps_ = 0;
     int missed_ = 0;
+    int sentLate_ = 0;
     int referenceLate_ = 0;
 };
