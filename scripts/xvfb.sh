@@ -3,6 +3,7 @@
 # screen for the tests that open windows and exports DISPLAY; it picks a free display
 # number itself and writes it to DIR/xvfb.display once it accepts clients. XVFB_PID is its
 # process (empty when none runs); stop_xvfb ends it. Without Xvfb those tests skip.
+# stop_test_server ends any server of the tests (scripts/test's JACK server too).
 # -noreset: by default the server resets whenever its last client leaves and refuses
 # connections meanwhile, so a program starting while a window finder's short connection
 # ends could miss the display and run without a window.
@@ -30,19 +31,24 @@ start_xvfb() {
     fi
 }
 
-# A server that ended before the tests did fails the run, and says so: the tests that
-# needed it after that skipped, although CTest counts them as passed.
+# Ends a server the tests used (stop_test_server PID NAME LOG). One that ended before the
+# tests did fails the run, and says so: the tests that needed it after that skipped,
+# although CTest counts them as passed.
+stop_test_server() {
+    if kill "$1" 2>/dev/null; then
+        wait "$1" 2>/dev/null || true
+        return 0
+    fi
+    code=0
+    wait "$1" 2>/dev/null || code=$?
+    echo "The tests' $2 ended before they did (exit status $code); its log:" >&2
+    tail -n 20 "$3" >&2 || true
+    return 1
+}
+
 stop_xvfb() {
     [ -n "$XVFB_PID" ] || return 0
     pid=$XVFB_PID
     XVFB_PID=""
-    if kill "$pid" 2>/dev/null; then
-        wait "$pid" 2>/dev/null || true
-        return 0
-    fi
-    code=0
-    wait "$pid" 2>/dev/null || code=$?
-    echo "The tests' X server (Xvfb) ended before they did (exit status $code); its log:" >&2
-    tail -n 20 "$XVFB_LOG" >&2 || true
-    return 1
+    stop_test_server "$pid" "X server (Xvfb)" "$XVFB_LOG"
 }
