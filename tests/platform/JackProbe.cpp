@@ -17,12 +17,17 @@ namespace {
 
 constexpr int kRounds = 200;
 
-// A client of that name that ran cycles and closed.
-bool RunClientAndClose(const char* name) {
+// A client of that name that ran cycles and closed; what failed, in JACK's words where
+// it gave some, else empty.
+std::string RunClientAndClose(const char* name) {
     platform::JackClient client;
-    if (client.Open(name, platform::JackCallbacks{}) != platform::kJackOk) return false;
-    if (client.RegisterPorts(0, 2) != platform::kJackOk) return false;
-    return client.Activate() == platform::kJackOk;
+    if (const int32_t opened = client.Open(name, platform::JackCallbacks{});
+        opened != platform::kJackOk) {
+        return "open failed (" + std::to_string(opened) + "): " + client.OpenFailure();
+    }
+    if (client.RegisterPorts(0, 2) != platform::kJackOk) return "its ports were refused";
+    if (client.Activate() != platform::kJackOk) return "its activation was refused";
+    return "";
 }
 
 // Tells the parent through the pipe that a cycle runs, then never lets that cycle end.
@@ -64,25 +69,42 @@ bool KillClientInItsCycle(const char* name) {
 
 class JackProbeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // A short client timeout: while a killed client's cycle is overdue the server lets
-        // no client in, about ten times its timeout (jackd's).
-        server_ = std::make_unique<JackTestServer>(256, 10);
-        if (!server_->Up()) GTEST_SKIP() << "no JACK server could be started";
+    // A server of the test's own at that client timeout, in place of the one before.
+    bool StartServer(int client_timeout_ms) {
+        server_.reset();
+        server_ = std::make_unique<JackTestServer>(256, client_timeout_ms);
+        return server_->Up();
     }
     std::unique_ptr<JackTestServer> server_;
 };
 
+// The test servers' usual client timeout. With the kills' short one, a server on a loaded
+// machine was seen to refuse the activation of a client it had just let in.
+constexpr int kUsualTimeoutMs = 10000;
+// A short client timeout: while a killed client's cycle is overdue the server lets no
+// client in, about ten times its timeout (jackd's).
+constexpr int kKillTimeoutMs = 10;
+// Each client killed leaves what it held in JACK's metadata store (a Berkeley DB of the
+// user's under /dev/shm) behind, about nine of the store's locks; once its locks run out
+// every client's library fails there and leaks. The store goes with the server, so the
+// kills are spread over servers, each well within the store's room.
+constexpr int kKillsPerServer = 50;
+
 TEST_F(JackProbeTest, FindsTheServerRightAfterProbesAndClientsOfTheSameName) {
+    if (!StartServer(kUsualTimeoutMs)) GTEST_SKIP() << "no JACK server could be started";
     for (int i = 0; i < kRounds; ++i) {
         ASSERT_TRUE(platform::JackServerRuns()) << "round " << i << ", right after a probe";
-        ASSERT_TRUE(RunClientAndClose("vorl-probe")) << "round " << i;
+        ASSERT_EQ(RunClientAndClose("vorl-probe"), "") << "round " << i;
         ASSERT_TRUE(platform::JackServerRuns()) << "round " << i << ", right after a client";
     }
 }
 
 TEST_F(JackProbeTest, FindsTheServerRightAfterAClientWasKilledInItsCycle) {
     for (int i = 0; i < kRounds; ++i) {
+        if (i % kKillsPerServer == 0 && !StartServer(kKillTimeoutMs)) {
+            if (i == 0) GTEST_SKIP() << "no JACK server could be started";
+            FAIL() << "no JACK server could be started again after round " << i;
+        }
         ASSERT_TRUE(KillClientInItsCycle("vorl-probe")) << "round " << i;
         ASSERT_TRUE(platform::JackServerRuns()) << "round " << i;
     }
