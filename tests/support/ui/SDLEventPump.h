@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "ui/core/platform/SDLEventLoop.h"
 
 // Every pending event to its window, as the main thread's loop does, without an application.
@@ -14,15 +16,19 @@ inline void DispatchPendingSDLEvents() {
     while (SDL_PollEvent(&event)) DispatchSDLEvent(&event);
 }
 
-// Dispatches until the condition holds; false when it never did within many passes.
+// Dispatches until the condition holds; false when it still does not once the patience has
+// passed. Nothing is timed: the patience only bounds how long a test that has already
+// failed waits on, so it is long enough for threads a loaded machine holds back.
 template <typename Condition>
-bool DispatchSDLEventsUntil(Condition done) {
-    for (int pass = 0; pass < 5000; ++pass) {
+bool DispatchSDLEventsUntil(
+    Condition done, std::chrono::steady_clock::duration patience = std::chrono::seconds(60)) {
+    const auto end = std::chrono::steady_clock::now() + patience;
+    for (;;) {
         DispatchPendingSDLEvents();
         if (done()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
         SDL_Delay(1);
     }
-    return false;
 }
 
 // Handles what the X server sends about a window just opened (mapping, focus, the pointer's
