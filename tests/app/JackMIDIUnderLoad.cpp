@@ -142,6 +142,34 @@ std::vector<Stretch> Stretches(const std::vector<double>& left, size_t quiet) {
     return found;
 }
 
+// Frames counted late, and how far the recording had come when the test saw them.
+struct LateSeen {
+    size_t recorded;
+    int64_t frames;
+};
+
+// Where each late stretch was seen, by the notes sent: before the first, in a note (from
+// its note-on to the next one) or after the last.
+std::string WhereLate(const std::vector<LateSeen>& seen, const std::vector<Note>& notes,
+                      uint32_t first) {
+    std::string where;
+    for (const LateSeen& late : seen) {
+        const auto sent = static_cast<int64_t>(first) + static_cast<int64_t>(late.recorded);
+        size_t i = 0;
+        while (i < notes.size() && static_cast<int64_t>(notes[i].on) <= sent) ++i;
+        where += std::to_string(late.frames) + " frames seen late at recorded frame " +
+                 std::to_string(late.recorded);
+        if (i == 0) {
+            where += ", before the first note; ";
+        } else {
+            where += ", " + std::to_string(sent - notes[i - 1].on) + " frames after note " +
+                     std::to_string(i - 1) + "'s on (held " +
+                     std::to_string(notes[i - 1].off - notes[i - 1].on) + "); ";
+        }
+    }
+    return where.empty() ? "none seen while the test watched the notes" : where;
+}
+
 class JackMIDIUnderLoad : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -180,6 +208,7 @@ std::vector<Note> RandomNotes(uint32_t from, int count, uint32_t seed) {
 // program's left output as recorded, and what could make the run's frames not the frames
 // the program meant (blocks it played late, cycles the recording missed).
 struct LoadRun : RunHealth {
+    std::vector<LateSeen> lateSeen;
     std::vector<Note> notes;
     std::vector<double> left;
     uint32_t first = 0;
@@ -209,7 +238,16 @@ void PlayNotesUnderLoad(int period, uint32_t seed, LoadRun* out) {
     out->first = recorder.FirstFrame();
     const size_t needed = static_cast<size_t>(notes.back().off - out->first) + 24000;
     ASSERT_LT(needed, Recorder::kCapacity);
-    ASSERT_TRUE(WaitUntil([&] { return recorder.Count() >= needed; }, kPatience));
+    int64_t late = fifo.CountLateFrames();
+    const auto recordedAll = [&] {
+        // Where in the run the program played late, to within the poll's step.
+        if (const int64_t now = fifo.CountLateFrames(); now != late) {
+            out->lateSeen.push_back({recorder.Count(), now - late});
+            late = now;
+        }
+        return recorder.Count() >= needed;
+    };
+    ASSERT_TRUE(WaitUntil(recordedAll, kPatience, std::chrono::milliseconds(1)));
     const std::vector<uint32_t> sent = sender.Sent();
     ASSERT_EQ(sent.size(), 2 * notes.size());
     for (size_t i = 0; i < notes.size(); ++i) notes[i] = {sent[2 * i], sent[2 * i + 1]};
@@ -247,12 +285,13 @@ TEST_P(JackMIDIUnderLoad, EveryNoteStartsAndStopsAtItsFrame) {
             static_cast<long long>(played.lateFrames));
         return;
     }
-    EXPECT_EQ(played.lateFrames, 0) << "the program played late while its neighbours kept up ("
-                                    << played.busyReads << " reads found the FIFO taken)";
     const std::vector<Note>& notes = played.notes;
     const std::vector<double>& left = played.left;
     const uint32_t first = played.first;
     const int block = played.block;
+    EXPECT_EQ(played.lateFrames, 0)
+        << "the program played late while its neighbours kept up (" << played.busyReads
+        << " reads found the FIFO taken); " << WhereLate(played.lateSeen, notes, first);
 
     // Each note against the recording: the first sound after a silence at its frame, one
     // constant latency after it was sent, and silence again before the next note. A block
