@@ -1,5 +1,7 @@
 #include "ui/core/platform/UIKeyInput.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 
 #include "ui/core/input/InputState.h"
@@ -80,6 +82,20 @@ bool UIKeyInput::TakePending(uint64_t press, Pending* out) {
 }
 
 void UIKeyInput::Expire(uint64_t press) {
+    // SDL queues a press's text right behind it, so a text still waiting in the queue is
+    // most likely this press's: the main thread was only held up before it took it (a
+    // loaded machine), and the press waits on for it rather than go without.
+    if (SDL_WasInit(SDL_INIT_EVENTS) != 0 && SDL_HasEvent(SDL_TEXTINPUT) == SDL_TRUE) {
+        bool waiting = false;
+        {
+            std::lock_guard<std::mutex> guard(pendingLock_);
+            waiting = pending_.press == press;
+        }
+        if (waiting) {
+            scheduler_(kKeyTextWait, [this, press] { Expire(press); });
+            return;
+        }
+    }
     Pending taken;
     if (!TakePending(press, &taken)) return;
     if (handlers_.post) handlers_.post(KeyMessage(taken.key, taken.character, "", taken.modifiers));

@@ -2,7 +2,8 @@
 // UIKeyInput: turns a window's key and text-input events into '_KYD' messages. The text a
 // key produces arrives in a separate event that may or may not follow the press, so a
 // press waits as the pending key: the text input that follows sends it with that text, or,
-// when none comes, it is sent 10 ms after the press with an empty text. Each press has its
+// when none comes, it is sent 10 ms after the press with an empty text (later while a text
+// waits in SDL's queue: the main thread was held up before it took it). Each press has its
 // own expiry, so a later press is never sent early by an earlier press's expiry.
 //
 // Events come in on the UI thread; the expiry runs on the delay thread (or whatever the

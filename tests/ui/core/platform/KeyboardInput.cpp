@@ -1,5 +1,6 @@
 // Keyboard input: the key and character tables, key names, the modifier mask from SDL's
 // modifier word, and the pending key that waits for the text its press produces.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -206,6 +207,31 @@ TEST_F(Keyboard, PressWithoutTextIsSentEmptyWhenItExpires) {
     ExpectKey(0, 4101, 0, "", 0);
     input->TextInput("x");  // no pending key: ignored
     EXPECT_EQ(posted.size(), 1u);
+}
+
+// The main thread held up between a press and its text, which SDL has queued already: the
+// press's wait ends meanwhile, and it waits on for the text instead of going without.
+TEST_F(Keyboard, PressWaitsOnWhileItsTextIsQueued) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_Event text = {};
+    text.text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "a", sizeof text.text.text);
+    ASSERT_EQ(SDL_PushEvent(&text), 1) << SDL_GetError();
+    input->KeyDown('a');
+    expiries.at(0)();
+    EXPECT_TRUE(posted.empty());
+    ASSERT_EQ(expiries.size(), 2u);
+    // The main thread takes the text from the queue.
+    SDL_FlushEvent(SDL_TEXTINPUT);
+    input->TextInput("a");
+    ExpectKey(0, 65, 97, "a", 0);
+    expiries.at(1)();
+    EXPECT_EQ(posted.size(), 1u);
+    // With no text queued, a press's wait ends as before.
+    input->KeyDown(Scan(0x3E));
+    expiries.at(2)();
+    ExpectKey(1, 4101, 0, "", 0);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 TEST_F(Keyboard, EarlierExpiryDoesNotSendALaterPressEarly) {
