@@ -24,7 +24,9 @@
 //   (TrackMouse, TrackMouseRepeat, WaitForClick, WaitForLongPress, WaitForDragStart, a
 //   widget loop with WidgetLoopPause, a drag): it acts with the lock held and sleeps
 //   without it. A press that deletes its window returns without touching it (its
-//   UIWindowWatcher says so); the queue goes once that job has returned.
+//   UIWindowWatcher says so); the queue goes once that job has returned. A press that
+//   finds its window ending on another thread returns at once too, and its job gives back
+//   the lock before that thread goes on to quit the window.
 // - The animation thread ("anim", started by the first animation) steps the animations
 //   about 60 times a second with the window lock held (RunAnimations), then the animation
 //   lock inside it. Animation functions do not wait.

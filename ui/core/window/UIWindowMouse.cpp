@@ -53,12 +53,18 @@ UIMouseEventQueue* UIWindowBase::MouseQueue() {
     return mouse_.Queue([this] {
         auto* q = new UIMouseEventQueue(this);
         q->queue.SetHandler([q](const mouse_down_info& info) {
-            if (UIWindowBase* w = q->window.load()) w->HandleMouseButton(info);
-            // A press that ended its window returned at once, still holding the lock.
+            UIWindowBase* w = q->window.load();
+            if (w) w->HandleMouseButton(info);
+            // A press that found its window ending returned at once, still holding the locks.
             if (q->downLockHeld) {
                 q->downLockHeld = false;
                 q->downLock.Unlock();
             }
+            // Ended by a thread of its own, the window waits in EndMouseInput for this job
+            // and then quits, which takes the window lock: the levels the press kept must
+            // go back, or the quitting thread waits for good on a lock nobody holds.
+            if (w && !q->orphaned.load())
+                while (w->IsLockedByCaller()) w->UnlockWindow();
             if (!q->orphaned.load()) return true;
             // The window went while this job ran, on this thread: its queue is ours to end.
             delete q;

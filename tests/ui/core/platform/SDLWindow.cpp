@@ -428,7 +428,10 @@ TEST_F(SDLWindowTest, PressesAndReleasesReachTheTree) {
     EXPECT_EQ(downs[1].where, PPoint(120, 60));
     EXPECT_EQ(downs[1].buttons, 2);
     std::vector<Input> ups = tree->Of("up");
-    ASSERT_EQ(ups.size(), 1u);
+    std::string upsAt;
+    for (const Input& i : ups)
+        upsAt += " (" + std::to_string(i.where.x) + ", " + std::to_string(i.where.y) + ")";
+    ASSERT_EQ(ups.size(), 1u) << "releases at" << upsAt;
     EXPECT_EQ(ups[0].where, PPoint(31, 41));
     // Worker threads read the pointer from what the events told.
     PPoint where;

@@ -1,9 +1,11 @@
 // Mouse input of the window: click counting, the pressed and hovered elements, global
 // listeners, modal layers taking presses, layer dragging, the element search, drop targets,
-// the modal mouse loops on a fake clock, and a press that destroys its own window.
+// the modal mouse loops on a fake clock, and a press that destroys its own window or finds
+// it ending on another thread.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -662,16 +664,22 @@ TEST(MouseWindowLifetime, PressThatEndsItsWindowReturnsWithoutTouchingIt) {
     }
 }
 
+// Shows the window with one element over the whole of it that takes presses.
+Probe* ShowWithOnePressable(HeadlessWindow* window) {
+    window->ShowWindow();
+    auto* e = new Probe(PRect(0, 0, 100, 100), kDown);
+    window->SetRoot(e);
+    e->SetFrame(PRect(0, 0, 100, 100));
+    return e;
+}
+
 TEST(MouseWindowLifetime, WindowDeletedElsewhereWaitsForTheRunningPress) {
     int before = CountProcessThreads();
     PSemaphore entered, gate;
     std::atomic<bool> pressReturned{false};
     auto* window = new HeadlessWindow(100, 100);
     const UIWindowWatcher watch(window);
-    window->ShowWindow();
-    auto* e = new Probe(PRect(0, 0, 100, 100), kDown);
-    window->SetRoot(e);
-    e->SetFrame(PRect(0, 0, 100, 100));
+    Probe* e = ShowWithOnePressable(window);
     e->onDown = [&] {
         entered.Release(1);
         {
@@ -689,6 +697,47 @@ TEST(MouseWindowLifetime, WindowDeletedElsewhereWaitsForTheRunningPress) {
     gate.Release(1);
     closer.join();
     EXPECT_TRUE(pressReturned.load());
+    while (CountProcessThreads() > before) SleepMicroseconds(1000);
+}
+
+// Ends its mouse input before it quits, as a platform window's destructor does.
+class InputFirstWindow : public HeadlessWindow {
+public:
+    InputFirstWindow() : HeadlessWindow(100, 100) {}
+    ~InputFirstWindow() override {
+        EndMouseInput();
+        Quit();
+    }
+};
+
+TEST(MouseWindowLifetime, APressThatFindsItsWindowEndingElsewhereGivesItsLockBack) {
+    // The press returns at once when it sees the window going, with the window lock still
+    // held; the thread ending the window then quits it, which takes that lock.
+    int before = CountProcessThreads();
+    PSemaphore entered;
+    auto* window = new InputFirstWindow();
+    const UIWindowWatcher watch(window);
+    Probe* e = ShowWithOnePressable(window);
+    e->onDown = [&] {
+        entered.Release(1);
+        // Holding the lock, as element code does, until the destruction has begun.
+        while (watch.Alive()) SleepMicroseconds(1000);
+    };
+    window->PostMouseDown(10, 10, 0, 1, 1);
+    entered.Acquire();
+    std::atomic<bool> deleted{false};
+    std::thread closer([window, &deleted] {
+        delete window;
+        deleted = true;
+    });
+    // Bounded only so that a failing run ends: the closer waited for good before.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!deleted.load() && std::chrono::steady_clock::now() < giveUp) SleepMicroseconds(1000);
+    if (!deleted.load()) {
+        closer.detach();  // it would wait on for good
+        FAIL() << "the window's quit still waits for the press's lock";
+    }
+    closer.join();
     while (CountProcessThreads() > before) SleepMicroseconds(1000);
 }
 
