@@ -8,6 +8,17 @@
 
 namespace {
 
+// A ring fresh from the allocator is only address space: each of its pages would be made
+// on the render thread's first write into it, and on a machine short of memory making one
+// can wait for the kernel to reclaim some, for longer than a cycle. So the thread that makes
+// the FIFO writes it all, once (under a millisecond for the device's megabyte; it makes the
+// memory checkers' shadow of it too). Volatile, so that the writes are not folded into a
+// calloc, which leaves fresh pages as they are.
+void TouchEveryByte(uint8_t* bytes, int32_t size) {
+    volatile uint8_t* touch = bytes;
+    for (int32_t at = 0; at < size; ++at) touch[at] = 0;
+}
+
 constexpr int32_t kStereoFloatFrame = 8;
 
 // Held to -1..1; NaN becomes silence instead of reaching a driver or an integer cast.
@@ -70,6 +81,7 @@ SampleFIFO::SampleFIFO(int32_t capacity_frames, int32_t frame_limit, int32_t fra
     if (bytes > 0 && bytes <= std::numeric_limits<int32_t>::max()) {
         ring_ = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes)));
         if (ring_) size_ = static_cast<int32_t>(bytes);
+        TouchEveryByte(ring_, size_);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/SampleFIFO.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <cmath>
@@ -45,6 +46,13 @@ std::vector<int> Range(int first, int count) {
     std::vector<int> ids;
     for (int k = first; k < first + count; ++k) ids.push_back(k);
     return ids;
+}
+
+// The page faults of the calling thread so far.
+long PageFaultsOfThisThread() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 }  // namespace
@@ -249,6 +257,31 @@ TEST(SampleFIFO, WriterAndReaderThreadsKeepEveryFrameInOrder) {
 
 // A read never finds a write in its way: while the ring has room, writing takes no lock,
 // so a device read plays the stream however the writer is held up in the middle of a write.
+TEST(SampleFIFO, TheWriterFillsANewRingWithoutMakingItsPages) {
+    // As the device manager's FIFO: a megabyte, which the render thread's first pass
+    // through would otherwise fault in a page at a time.
+    constexpr int kBlock = 1000;
+    constexpr int kCapacity = 128 * kBlock;
+    SampleFIFO fifo(kCapacity, 0, 8);
+    long faults = -1;
+    std::thread writer([&] {
+        std::vector<float> frames(2 * kBlock, 0.25f);
+        ASSERT_EQ(fifo.Write(frames.data(), kBlock), 0);  // the calls' own first steps
+        const long before = PageFaultsOfThisThread();
+        for (int b = 1; b < kCapacity / kBlock; ++b)
+            ASSERT_EQ(fifo.Write(frames.data(), kBlock), 0);
+        faults = PageFaultsOfThisThread() - before;
+    });
+    writer.join();
+    EXPECT_EQ(fifo.GetFillFrames(), kCapacity);
+    EXPECT_EQ(fifo.SizeBytes(), kCapacity * 8);  // filled, not grown
+    // A fresh ring costs one fault per page: 250 here. Made beforehand it costs none, or a
+    // few that a memory checker makes for itself (12 under ThreadSanitizer).
+    constexpr long kRingPages = kCapacity * 8 / 4096;
+    EXPECT_LT(faults, kRingPages / 10) << "the writer made the ring's pages";
+    EXPECT_GE(faults, 0);
+}
+
 TEST(SampleFIFO, ReadsNeverFindTheLockTakenByAWriteThatFits) {
     constexpr int kBlock = 256;
     constexpr int kBlocks = 4000;
