@@ -11,9 +11,9 @@ namespace {
 // A ring fresh from the allocator is only address space: each of its pages would be made
 // on the render thread's first write into it, and on a machine short of memory making one
 // can wait for the kernel to reclaim some, for longer than a cycle. So the thread that makes
-// the FIFO writes it all, once (under a millisecond for the device's megabyte; it makes the
-// memory checkers' shadow of it too). Volatile, so that the writes are not folded into a
-// calloc, which leaves fresh pages as they are.
+// the FIFO writes it all, once (which makes the memory checkers' shadow of it too).
+// Volatile, so that the writes are not folded into a calloc, which leaves fresh pages as
+// they are.
 void TouchEveryByte(uint8_t* bytes, int32_t size) {
     volatile uint8_t* touch = bytes;
     for (int32_t at = 0; at < size; ++at) touch[at] = 0;

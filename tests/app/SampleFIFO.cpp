@@ -255,8 +255,6 @@ TEST(SampleFIFO, WriterAndReaderThreadsKeepEveryFrameInOrder) {
     EXPECT_EQ(fifo.GetFillFrames(), 0);
 }
 
-// A read never finds a write in its way: while the ring has room, writing takes no lock,
-// so a device read plays the stream however the writer is held up in the middle of a write.
 TEST(SampleFIFO, TheWriterFillsANewRingWithoutMakingItsPages) {
     // As the device manager's FIFO: a megabyte, which the render thread's first pass
     // through would otherwise fault in a page at a time.
@@ -282,6 +280,8 @@ TEST(SampleFIFO, TheWriterFillsANewRingWithoutMakingItsPages) {
     EXPECT_GE(faults, 0);
 }
 
+// A read never finds a write in its way: while the ring has room, writing takes no lock,
+// so a device read plays the stream however the writer is held up in the middle of a write.
 TEST(SampleFIFO, ReadsNeverFindTheLockTakenByAWriteThatFits) {
     constexpr int kBlock = 256;
     constexpr int kBlocks = 4000;

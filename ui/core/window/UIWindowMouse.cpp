@@ -60,9 +60,9 @@ UIMouseEventQueue* UIWindowBase::MouseQueue() {
                 q->downLockHeld = false;
                 q->downLock.Unlock();
             }
-            // Ended by a thread of its own, the window waits in EndMouseInput for this job
-            // and then quits, which takes the window lock: the levels the press kept must
-            // go back, or the quitting thread waits for good on a lock nobody holds.
+            // A window that another thread ends waits in EndMouseInput for this job and
+            // then quits, which takes the window lock: the levels the press kept go back,
+            // or the quitting thread would wait for good on a lock nobody holds.
             if (w && !q->orphaned.load())
                 while (w->IsLockedByCaller()) w->UnlockWindow();
             if (!q->orphaned.load()) return true;
